@@ -1,0 +1,421 @@
+#include "clifsmowner.hpp"
+
+#include "inputlinehandler.hpp"
+#include "requestserver.hpp"
+#include "scriptresultjson.hpp"
+
+#include <backendhandler.hpp>
+#include <fmtqt.hpp>
+#include <objectthread.hpp>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <spdlog/spdlog.h>
+
+#include <wobjectimpl.h>
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+W_OBJECT_IMPL(CliFsmOwner)
+
+namespace {
+
+// The command-line program has no widgets: every request for user input is answered at
+// once, without a result.
+void answerUserInputRequest(zorv::api::ui::WidgetConfig, std::optional<zorv::api::ui::WidgetResult> *,
+                            QMutex *mutex, QWaitCondition *waitCondition)
+{
+    mutex->lock();
+    waitCondition->wakeAll();
+    mutex->unlock();
+}
+
+} // namespace
+
+CliFsmOwner::CliFsmOwner(bool useThreads, std::unique_ptr<QCommandLineParser> parser, QString applicationName,
+                         zorv::ProgramVersion programVersion, QObject *parent)
+    : QObject(parent)
+    , useThreads(useThreads)
+    , commandLineParser(std::move(parser))
+    , appName(std::move(applicationName))
+    , version(programVersion)
+{
+    using zorv::backend::BackendHandler;
+    backend = new vnqtbase::ObjectThread<BackendHandler>(
+        this, useThreads, useThreads, commandLineParser->isSet(profileOption()),
+        commandLineParser->values(profileFuncOption()), appName, version, nullptr);
+    shell = new InputLineHandler(this);
+    server = std::make_unique<RequestServer>();
+    machine = std::make_unique<Machine>(*this);
+
+    BackendHandler *handler = backend->object();
+    connect(this, &CliFsmOwner::quit, QCoreApplication::instance(), [](int code) { QCoreApplication::exit(code); },
+            Qt::QueuedConnection);
+    connect(this, &CliFsmOwner::establishServerConnections, handler, &BackendHandler::onEstablishServerConnections,
+            Qt::QueuedConnection);
+    connect(this, &CliFsmOwner::loginChanged, handler, &BackendHandler::loginChanged, Qt::QueuedConnection);
+    connect(this, &CliFsmOwner::runScript, handler, &BackendHandler::onRunScript, Qt::QueuedConnection);
+    connect(this, &CliFsmOwner::runScriptModule, handler, &BackendHandler::onRunScriptModule, Qt::QueuedConnection);
+    connect(this, &CliFsmOwner::scriptLocationsChanged, handler, &BackendHandler::scriptLocationsChanged);
+    connect(this, &CliFsmOwner::printFunctionCallProfile, handler, &BackendHandler::printFunctionCallProfile);
+    connect(handler, &BackendHandler::backgroundThreadChange, this, &CliFsmOwner::onBackgroundThreadChange);
+    connect(handler, &BackendHandler::scriptResult, this, &CliFsmOwner::onScriptResult);
+    connect(handler, &BackendHandler::userInputRequest, handler, &answerUserInputRequest, Qt::DirectConnection);
+    connect(handler, &BackendHandler::quit, this, &CliFsmOwner::onScriptQuit);
+    connect(handler, &BackendHandler::databaseFatalError, this, &CliFsmOwner::onDatabaseServerInternalError);
+    connect(handler, &BackendHandler::databaseRecoverableError, this, &CliFsmOwner::onDatabaseServerInternalError);
+    connect(handler, &BackendHandler::databaseAccessDenied, this, &CliFsmOwner::onDatabaseAccessDenied);
+    connect(handler, &BackendHandler::databaseLoginRequired, this, &CliFsmOwner::onDatabaseLoginRequired);
+    connect(handler, &BackendHandler::databaseSyncComplete, this, &CliFsmOwner::onDatabaseSyncComplete);
+    connect(handler, &BackendHandler::databaseClientVersionError, this, &CliFsmOwner::onDatabaseClientVersionError);
+    connect(shell, &InputLineHandler::quit, this, &CliFsmOwner::onQuit);
+    connect(this, &CliFsmOwner::getInputLine, shell, &InputLineHandler::onGetInputLine, Qt::QueuedConnection);
+    connect(shell, &InputLineHandler::inputLine, this, &CliFsmOwner::onInputLine);
+    connect(this, &CliFsmOwner::getServerInput, this, &CliFsmOwner::onGetServerInput, Qt::QueuedConnection);
+
+    for (int i = 0; i < 5; ++i) {
+        machine->processStartEvent();
+    }
+}
+
+CliFsmOwner::~CliFsmOwner() = default;
+
+template <typename Event>
+void CliFsmOwner::process(const Event &event)
+{
+    machine->processEvent(event);
+}
+
+void CliFsmOwner::onInputLine(std::string line)
+{
+    process(InputLineEvent{std::move(line)});
+}
+
+void CliFsmOwner::onScriptResult(zorv::ScriptResult result)
+{
+    process(ScriptResultEvent{std::move(result)});
+}
+
+void CliFsmOwner::onDatabaseLoginRequired(zorv::LoginDataRequest request)
+{
+    process(DatabaseLoginRequiredEvent{std::move(request)});
+}
+
+void CliFsmOwner::onDatabaseServerInternalError()
+{
+    process(DatabaseInternalErrorEvent{});
+}
+
+void CliFsmOwner::onDatabaseAccessDenied()
+{
+    process(DatabaseAccessDeniedEvent{});
+}
+
+void CliFsmOwner::onDatabaseSyncComplete()
+{
+    process(DatabaseSyncCompleteEvent{});
+}
+
+void CliFsmOwner::onDatabaseClientVersionError(zorv::ClientVersionError error)
+{
+    process(ClientVersionErrorEvent{error});
+}
+
+void CliFsmOwner::onBackgroundThreadChange(int diff)
+{
+    process(BackgroundThreadChangeEvent{diff});
+}
+
+void CliFsmOwner::onQuit(VNflagSet<ReturnCode> returnCodes)
+{
+    process(QuitEvent{returnCodes});
+}
+
+void CliFsmOwner::onScriptQuit()
+{
+    process(QuitEvent{ReturnCodes{ReturnCode::success}});
+}
+
+void CliFsmOwner::onGetServerInput()
+{
+    const ServerRequest request = server->readRequest();
+    switch (request.kind) {
+    case ServerRequestKind::Get:
+        process(GetRequestEvent{request.path});
+        return;
+    case ServerRequestKind::Post:
+        if (commandLineParser->isSet(passThroughOption())) {
+            process(PostRequestEvent{request.body, true, std::nullopt, std::nullopt, {}});
+        } else {
+            ServerModuleCall call = processServerRequest(request.body);
+            process(PostRequestEvent{QString(), false, std::move(call.modulePath), std::move(call.functionName),
+                                     std::move(call.args)});
+        }
+        return;
+    case ServerRequestKind::None:
+        if (server->usesStandardStreams() && server->inputEnded()) {
+            process(InputEndEvent{});
+        } else {
+            process(PostRequestEvent{});
+        }
+        return;
+    }
+}
+
+CliFsmState CliFsmOwner::mainState() const
+{
+    return machine->mainState();
+}
+
+template <>
+std::optional<QString> getClOptionValue<QString>(const QCommandLineParser &parser, const QCommandLineOption &option)
+{
+    if (!parser.isSet(option)) {
+        return std::nullopt;
+    }
+    const QStringList values = parser.values(option);
+    if (values.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString prefix = invalidOptionPrefix(option);
+    if (values.size() > 1) {
+        SPDLOG_ERROR("{}Only one value can be passed for this option. Got {} values.", prefix, values.size());
+        return std::nullopt;
+    }
+    if (values.front().isEmpty()) {
+        SPDLOG_ERROR("{}Expecting string value. Got empty string.", prefix);
+        return std::nullopt;
+    }
+    return values.front();
+}
+
+template <>
+std::optional<quint16> getClOptionValue<quint16>(const QCommandLineParser &parser, const QCommandLineOption &option)
+{
+    const auto text = getClOptionValue<QString>(parser, option);
+    if (!text) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int value = text->toInt(&ok, 10);
+    // Only port numbers are read this way: values that are no port are refused rather
+    // than wrapped into one.
+    if (!ok || value < 1 || value > 65535) {
+        SPDLOG_ERROR("{}Expecting integer value. Got \"{}\"", invalidOptionPrefix(option), *text);
+        return std::nullopt;
+    }
+    return static_cast<quint16>(value);
+}
+
+QString CliFsmOwner::nextRunId()
+{
+    return QString::number(runCounter++);
+}
+
+std::optional<QString> CliFsmOwner::resolveScriptPath(const QString &modulePath) const
+{
+    return zorv::findScriptPath(modulePath, scriptLocations);
+}
+
+void CliFsmOwner::setScriptLocations(zorv::ScriptLocations locations)
+{
+    scriptLocations = std::move(locations);
+    Q_EMIT scriptLocationsChanged(scriptLocations);
+}
+
+void CliFsmOwner::requestServerConnections(zorv::DatabaseConfig config, bool useDbdevServer)
+{
+    Q_EMIT establishServerConnections(config, useDbdevServer);
+}
+
+void CliFsmOwner::sendLoginChanged(zorv::LoginDataReply reply)
+{
+    Q_EMIT loginChanged(std::move(reply));
+}
+
+void CliFsmOwner::sendCommandLineArguments(const QStringList &positional, const QStringList &scriptArgs)
+{
+    Q_EMIT backend->object()->commandLineArguments(positional, scriptArgs);
+}
+
+void CliFsmOwner::sendRunScript(const QString &runId, const QString &script, const QVariantList &args)
+{
+    Q_EMIT runScript(runId, script, args);
+}
+
+void CliFsmOwner::sendRunScriptModule(const QString &runId, const QString &modulePath, const QString &functionName,
+                                      const QVariantList &args)
+{
+    Q_EMIT runScriptModule(runId, modulePath, functionName, args);
+}
+
+void CliFsmOwner::requestInputLine()
+{
+    Q_EMIT getInputLine();
+}
+
+void CliFsmOwner::requestServerInput()
+{
+    Q_EMIT getServerInput();
+}
+
+void CliFsmOwner::requestPrintFunctionCallProfile()
+{
+    Q_EMIT printFunctionCallProfile();
+}
+
+void CliFsmOwner::sendQuit(int code)
+{
+    Q_EMIT quit(code);
+}
+
+void CliFsmOwner::pauseBeforeQuit()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+void CliFsmOwner::setShellPrompt(const QString &prompt)
+{
+    shell->setPrompt(prompt);
+}
+
+void CliFsmOwner::saveShellHistory()
+{
+    shell->saveHistory();
+}
+
+QString CliFsmOwner::scriptResultText(const zorv::ScriptResult &result) const
+{
+    const auto format = commandLineParser->isSet(compactOption()) ? QJsonDocument::Compact : QJsonDocument::Indented;
+    return QString::fromUtf8(scriptResultToJson(result, format));
+}
+
+void CliFsmOwner::printShellResult(const zorv::ScriptResult &result)
+{
+    std::cout << scriptResultText(result).toStdString() << '\n';
+}
+
+void CliFsmOwner::printScriptResult(const zorv::ScriptResult &result)
+{
+    const std::string text = scriptResultText(result).toStdString();
+    std::cout << text;
+    if (text.empty() || text.back() != '\n') {
+        std::cout << '\n';
+    }
+    std::cout << std::flush;
+}
+
+void CliFsmOwner::prepareServerConnection(quint16 port)
+{
+    server->prepare(commandLineParser->isSet(ioStreamOption()), port);
+}
+
+bool CliFsmOwner::serverTransportReady() const
+{
+    return server->ready();
+}
+
+ServerModuleCall CliFsmOwner::processServerRequest(const QString &body) const
+{
+    ServerModuleCall call;
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        // Bodies can be large: log their length and a short prefix only.
+        SPDLOG_ERROR("processServerRequest(): Body invalid; expecting JSON object;  body: {}{}", body.left(80),
+                     body.size() > 80 ? QStringLiteral("... (%1 characters)").arg(body.size()) : QString());
+        return call;
+    }
+    const QJsonObject object = document.object();
+    const auto stringValue = [&object](const QString &key) -> std::optional<QString> {
+        const auto it = object.constFind(key);
+        if (it == object.constEnd()) {
+            SPDLOG_ERROR("processServerRequest(): Mandatory key missing: {}", key);
+            return std::nullopt;
+        }
+        if (!it->isString()) {
+            SPDLOG_ERROR("processServerRequest(): Value for mandatory key invalid: {}.  Expecting String", key);
+            return std::nullopt;
+        }
+        return it->toString();
+    };
+    const auto modulePath = stringValue(QStringLiteral("modulePath"));
+    if (!modulePath) {
+        return call;
+    }
+    const auto resolved = resolveScriptPath(*modulePath);
+    if (!resolved) {
+        SPDLOG_ERROR("processServerRequest(): No script found for modulePath {}", *modulePath);
+        return call;
+    }
+    const auto functionName = stringValue(QStringLiteral("functionName"));
+    if (!functionName) {
+        return call;
+    }
+    const auto args = object.constFind(QStringLiteral("args"));
+    if (args != object.constEnd()) {
+        if (args->isArray()) {
+            call.args = args->toArray().toVariantList();
+        } else {
+            SPDLOG_ERROR("processServerRequest(): Invalid value for key {}.  Expecting array.", QStringLiteral("args"));
+        }
+    }
+    call.functionName = functionName;
+    call.modulePath = resolved;
+    return call;
+}
+
+void CliFsmOwner::writePostRequestResponse(const QString &json)
+{
+    server->writePostResponse(json.toUtf8());
+}
+
+void CliFsmOwner::writeServerErrorResponse(int status)
+{
+    server->writeErrorResponse(status);
+}
+
+void CliFsmOwner::closeConnectionOnDemand()
+{
+    server->closeConnectionOnDemand();
+}
+
+void CliFsmOwner::handleGetRequest(const QString &path)
+{
+    const auto root = getClOptionValue<QString>(serverRootOption());
+    if (!root) {
+        SPDLOG_ERROR("For now server root is mandatory but missing.");
+        writeServerErrorResponse(404);
+        return;
+    }
+    QString p = path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
+    if (p == QLatin1String("/")) {
+        p += QStringLiteral("index.html");
+    }
+    if (p.split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
+        writeServerErrorResponse(400);
+        return;
+    }
+    // Serve only regular files that really lie below the root, also when a symbolic
+    // link on the way points elsewhere.
+    const QString filePath = *root + p;
+    const QFileInfo file(filePath);
+    const QString canonicalRoot = QFileInfo(*root).canonicalFilePath();
+    const QString canonicalFile = file.canonicalFilePath();
+    if (canonicalRoot.isEmpty() || canonicalFile.isEmpty() || !file.isFile()
+        || !canonicalFile.startsWith(canonicalRoot.endsWith(QLatin1Char('/')) ? canonicalRoot
+                                                                               : canonicalRoot + QLatin1Char('/'))) {
+        writeServerErrorResponse(404);
+        return;
+    }
+    server->writeFileResponse(canonicalFile, filePath);
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "clifsm.hpp"
+#include "returncode.hpp"
+
+#include <backendtypes.hpp>
+
+#include <QCommandLineParser>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <wobjectdefs.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class InputLineHandler;
+class RequestServer;
+struct ServerModuleCall;
+
+namespace zorv::backend {
+class BackendHandler;
+}
+namespace vnqtbase {
+template <typename ThreadObject>
+class ObjectThread;
+}
+
+// The validated value of a single-valued option of the parser; nothing when the option is
+// absent or its value is rejected (with a log line). Instances: QString, and quint16 for
+// port numbers (1 to 65535).
+template <typename T>
+[[nodiscard]] std::optional<T> getClOptionValue(const QCommandLineParser &parser, const QCommandLineOption &option);
+template <>
+std::optional<QString> getClOptionValue<QString>(const QCommandLineParser &parser, const QCommandLineOption &option);
+template <>
+std::optional<quint16> getClOptionValue<quint16>(const QCommandLineParser &parser, const QCommandLineOption &option);
+
+// The front end's one QObject: owns the parser, the start-up state machine, the backend
+// in its thread, the shell and the request server. Its slots turn incoming signals into
+// events of the machine; its signals are what the machine's actions emit.
+class CliFsmOwner : public QObject
+{
+    W_OBJECT(CliFsmOwner)
+
+public:
+    CliFsmOwner(bool useThreads, std::unique_ptr<QCommandLineParser> parser, QString applicationName,
+                zorv::ProgramVersion programVersion, QObject *parent = nullptr);
+    ~CliFsmOwner() override;
+
+private:
+    void establishServerConnections(zorv::DatabaseConfig databaseConfig, bool useDbdevServer)
+        W_SIGNAL(establishServerConnections, databaseConfig, useDbdevServer)
+    void loginChanged(zorv::LoginDataReply reply) W_SIGNAL(loginChanged, reply)
+    void quit(int code) W_SIGNAL(quit, code)
+    void printFunctionCallProfile() W_SIGNAL(printFunctionCallProfile)
+    void runScript(QString runId, QString script, QVariantList args) W_SIGNAL(runScript, runId, script, args)
+    void runScriptModule(QString runId, QString modulePath, QString functionName, QVariantList args)
+        W_SIGNAL(runScriptModule, runId, modulePath, functionName, args)
+    void getInputLine() W_SIGNAL(getInputLine)
+    void getServerInput() W_SIGNAL(getServerInput)
+    void scriptLocationsChanged(zorv::ScriptLocations scriptLocations)
+        W_SIGNAL(scriptLocationsChanged, scriptLocations)
+
+public:
+    void onInputLine(std::string line);
+    W_SLOT(onInputLine)
+    void onScriptResult(zorv::ScriptResult result);
+    W_SLOT(onScriptResult)
+
+private:
+    void onDatabaseLoginRequired(zorv::LoginDataRequest request);
+    W_SLOT(onDatabaseLoginRequired)
+    void onDatabaseServerInternalError();
+    W_SLOT(onDatabaseServerInternalError)
+    void onDatabaseAccessDenied();
+    W_SLOT(onDatabaseAccessDenied)
+    void onDatabaseSyncComplete();
+    W_SLOT(onDatabaseSyncComplete)
+    void onDatabaseClientVersionError(zorv::ClientVersionError error);
+    W_SLOT(onDatabaseClientVersionError)
+    void onBackgroundThreadChange(int diff);
+    W_SLOT(onBackgroundThreadChange)
+    void onGetServerInput();
+    W_SLOT(onGetServerInput)
+    void onQuit(VNflagSet<ReturnCode> returnCodes);
+    W_SLOT(onQuit)
+    void onScriptQuit();
+    W_SLOT(onScriptQuit)
+
+public:
+    // The validated value of a single-valued option; nothing when it is absent or its
+    // value is rejected (with a log line).
+    template <typename T>
+    [[nodiscard]] std::optional<T> getClOptionValue(const QCommandLineOption &option) const
+    {
+        return ::getClOptionValue<T>(*commandLineParser, option);
+    }
+
+    [[nodiscard]] CliFsmState mainState() const;
+
+private:
+    friend class CliFsmImplT<CliFsmOwner>;
+    using Machine = CliFsmImplT<CliFsmOwner>;
+
+    // The machine's window on the program.
+    [[nodiscard]] const QCommandLineParser &parser() const { return *commandLineParser; }
+    [[nodiscard]] const QString &applicationName() const { return appName; }
+    [[nodiscard]] const zorv::ProgramVersion &programVersion() const { return version; }
+    QString nextRunId();
+    [[nodiscard]] std::optional<QString> resolveScriptPath(const QString &modulePath) const;
+    void setScriptLocations(zorv::ScriptLocations locations);
+    void requestServerConnections(zorv::DatabaseConfig config, bool useDbdevServer);
+    void sendLoginChanged(zorv::LoginDataReply reply);
+    void sendCommandLineArguments(const QStringList &positional, const QStringList &scriptArgs);
+    void sendRunScript(const QString &runId, const QString &script, const QVariantList &args);
+    void sendRunScriptModule(const QString &runId, const QString &modulePath, const QString &functionName,
+                             const QVariantList &args);
+    void requestInputLine();
+    void requestServerInput();
+    void requestPrintFunctionCallProfile();
+    void sendQuit(int code);
+    void pauseBeforeQuit();
+    void setShellPrompt(const QString &prompt);
+    void saveShellHistory();
+    void printShellResult(const zorv::ScriptResult &result);
+    void printScriptResult(const zorv::ScriptResult &result);
+    [[nodiscard]] QString scriptResultText(const zorv::ScriptResult &result) const;
+
+    // Request server.
+    void prepareServerConnection(quint16 port);
+    [[nodiscard]] bool serverTransportReady() const;
+    [[nodiscard]] ServerModuleCall processServerRequest(const QString &body) const;
+    void writePostRequestResponse(const QString &json);
+    void writeServerErrorResponse(int status);
+    void closeConnectionOnDemand();
+    void handleGetRequest(const QString &path);
+
+    template <typename Event>
+    void process(const Event &event);
+
+    std::unique_ptr<Machine> machine;
+    bool useThreads;
+    std::unique_ptr<QCommandLineParser> commandLineParser;
+    QString appName;
+    zorv::ProgramVersion version;
+    vnqtbase::ObjectThread<zorv::backend::BackendHandler> *backend = nullptr;
+    InputLineHandler *shell = nullptr;
+    std::uint64_t runCounter = 0;
+    std::unique_ptr<RequestServer> server;
+    zorv::ScriptLocations scriptLocations;
+};

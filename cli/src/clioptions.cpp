@@ -1,0 +1,173 @@
+#include "clioptions.hpp"
+
+#include "returncode.hpp"
+
+#include <programversion.hpp>
+
+#include <QStringList>
+
+namespace {
+
+const QString productName = QStringLiteral("Zorv");
+
+QCommandLineOption makeOption(const QStringList &names, const QString &description,
+                              const QString &valueName = {})
+{
+    return QCommandLineOption(names, description, valueName);
+}
+
+} // namespace
+
+QCommandLineOption dbNameOption()
+{
+    return makeOption({QStringLiteral("n"), QStringLiteral("db-name")}, QStringLiteral("Set database name"),
+                      QStringLiteral("name"));
+}
+
+QCommandLineOption resetOption()
+{
+    return makeOption({QStringLiteral("r"), QStringLiteral("reset")}, QStringLiteral("Reset Zorv"));
+}
+
+QCommandLineOption scriptDirOption()
+{
+    return makeOption({QStringLiteral("script-dir")}, QStringLiteral("Define custom script directory"),
+                      QStringLiteral("path/to/script/dir"));
+}
+
+QCommandLineOption scriptArgOption()
+{
+    return makeOption({QStringLiteral("script-arg")}, QStringLiteral("Script argument"), QStringLiteral("JSON"));
+}
+
+QCommandLineOption serverOption()
+{
+    return makeOption({QStringLiteral("s"), QStringLiteral("server")},
+                      QStringLiteral("Start rest-server instead of interactive shell"));
+}
+
+QCommandLineOption portOption()
+{
+    return makeOption({QStringLiteral("port")},
+                      QStringLiteral("Set TCP port (only with -%1 / --%2;  this option and --%3 are mutually "
+                                     "exclusive; default is 8193)")
+                          .arg(QStringLiteral("s"), QStringLiteral("server"), QStringLiteral("io-stream")),
+                      QStringLiteral("port"));
+}
+
+QCommandLineOption ioStreamOption()
+{
+    return makeOption({QStringLiteral("io-stream")},
+                      QStringLiteral("Use I/O-stream instead of network socket (only with -%1 / --%2;  this "
+                                     "option and --%3 are mutually exclusive)")
+                          .arg(QStringLiteral("s"), QStringLiteral("server"), QStringLiteral("port")));
+}
+
+QCommandLineOption passThroughOption()
+{
+    return makeOption({QStringLiteral("pass-through")},
+                      QStringLiteral("Pass-through server requests to script engine (only with -%1 / --%2)")
+                          .arg(QStringLiteral("s"), QStringLiteral("server")));
+}
+
+QCommandLineOption serverRootOption()
+{
+    return makeOption({QStringLiteral("server-root")},
+                      QStringLiteral("Define directory used as server-root for GET requests (only with -%1 / --%2)")
+                          .arg(QStringLiteral("s"), QStringLiteral("server")),
+                      QStringLiteral("path/to/server/root"));
+}
+
+QCommandLineOption compactOption()
+{
+    return makeOption({QStringLiteral("c"), QStringLiteral("compact")},
+                      QStringLiteral("Set ScriptResult JSON Ouput to compact"));
+}
+
+QCommandLineOption localeOption()
+{
+    return makeOption({QStringLiteral("l"), QStringLiteral("locale")},
+                      QStringLiteral("Set Locale of output of scripts. Default is \"en_US\""),
+                      QStringLiteral("locale"));
+}
+
+QCommandLineOption jobsOption()
+{
+    return makeOption({QStringLiteral("j"), QStringLiteral("jobs")}, QStringLiteral("Set thread count per thread pool"),
+                      QStringLiteral("n"));
+}
+
+QCommandLineOption syncOption()
+{
+    return makeOption({QStringLiteral("y"), QStringLiteral("sync")}, QStringLiteral("Activate single thread mode"));
+}
+
+QCommandLineOption profileOption()
+{
+    return makeOption({QStringLiteral("profile")},
+                      QStringLiteral("Emit profiling output upon program termination for main script engine"));
+}
+
+QCommandLineOption profileFuncOption()
+{
+    return makeOption({QStringLiteral("profile-func")},
+                      QStringLiteral("Emit profiling output for function that utilizes internal script engine"),
+                      QStringLiteral("func"));
+}
+
+QCommandLineOption moduleOption()
+{
+    return makeOption({QStringLiteral("m"), QStringLiteral("module")},
+                      QStringLiteral("Run a function from this module and exit"), QStringLiteral("/path/to/module"));
+}
+
+QCommandLineOption functionOption()
+{
+    return makeOption({QStringLiteral("function")},
+                      QStringLiteral("Script function in module defined via %1 / %2; defaults to \"run\"")
+                          .arg(QStringLiteral("m"), QStringLiteral("module")),
+                      QStringLiteral("function-name"));
+}
+
+std::unique_ptr<QCommandLineParser> createCommandLineParser()
+{
+    auto parser = std::make_unique<QCommandLineParser>();
+    for (const auto &option : {dbNameOption(), resetOption(), scriptDirOption(), scriptArgOption(), serverOption(),
+                               portOption(), ioStreamOption(), passThroughOption(), serverRootOption(),
+                               compactOption(), localeOption(), jobsOption(), syncOption(), profileOption(),
+                               profileFuncOption(), moduleOption(), functionOption()}) {
+        parser->addOption(option);
+    }
+    parser->addHelpOption();
+    parser->addVersionOption();
+    parser->addPositionalArgument(QStringLiteral("Positional arguments"), QStringLiteral("List of positional arguments"));
+
+    QString description = QStringLiteral("\n") + productName + QLatin1Char(' ') + zorv::programVersion.toQString()
+                          + QStringLiteral("\n\n") + QStringLiteral("Modes:\n")
+                          + QStringLiteral("\tInteractive: (default)\n")
+                          + QStringLiteral("\tServer: -%1 / --%2; handle requests via HTTP (default) or stdin (--%3)\n")
+                                .arg(QStringLiteral("s"), QStringLiteral("server"), QStringLiteral("io-stream"))
+                          + QStringLiteral("\tCLI utility: -%1 / --%2; run a single script function and exit.\n")
+                                .arg(QStringLiteral("m"), QStringLiteral("module"))
+                          + QStringLiteral("\n") + QStringLiteral("The three modes are mutually exclusive.\n")
+                          + QStringLiteral("\n") + QStringLiteral("Return codes:\n") + returnCodesHelpText();
+    parser->setApplicationDescription(description);
+    return parser;
+}
+
+QString optionNamesText(const QCommandLineOption &option)
+{
+    const QStringList names = option.names();
+    if (names.size() == 1) {
+        return names.front();
+    }
+    if (names.size() == 2) {
+        return names.at(0) + QStringLiteral(" / ") + names.at(1);
+    }
+    return {};
+}
+
+QString invalidOptionPrefix(const QCommandLineOption &option)
+{
+    return QStringLiteral("Invalid usage of option \"") + optionNamesText(option) + QStringLiteral("\". ");
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+
+#include <memory>
+
+// One factory per option: the parser set-up and every reader of an option call the same
+// factory, so names and texts exist in one place only.
+[[nodiscard]] QCommandLineOption dbNameOption();
+[[nodiscard]] QCommandLineOption resetOption();
+[[nodiscard]] QCommandLineOption scriptDirOption();
+[[nodiscard]] QCommandLineOption scriptArgOption();
+[[nodiscard]] QCommandLineOption serverOption();
+[[nodiscard]] QCommandLineOption portOption();
+[[nodiscard]] QCommandLineOption ioStreamOption();
+[[nodiscard]] QCommandLineOption passThroughOption();
+[[nodiscard]] QCommandLineOption serverRootOption();
+[[nodiscard]] QCommandLineOption compactOption();
+[[nodiscard]] QCommandLineOption localeOption();
+[[nodiscard]] QCommandLineOption jobsOption();
+[[nodiscard]] QCommandLineOption syncOption();
+[[nodiscard]] QCommandLineOption profileOption();
+[[nodiscard]] QCommandLineOption profileFuncOption();
+[[nodiscard]] QCommandLineOption moduleOption();
+[[nodiscard]] QCommandLineOption functionOption();
+
+// The port the request server listens on when the option is absent or rejected.
+inline constexpr quint16 defaultServerPort = 8193;
+inline constexpr const char *defaultLocaleName = "en_US";
+
+// A parser with every option, help and version, the positional argument and the
+// description with the modes and the return codes.
+[[nodiscard]] std::unique_ptr<QCommandLineParser> createCommandLineParser();
+
+// The option's names as text: one name alone, two joined by " / ", otherwise empty.
+[[nodiscard]] QString optionNamesText(const QCommandLineOption &option);
+
+// The prefix of every message about a rejected option value.
+[[nodiscard]] QString invalidOptionPrefix(const QCommandLineOption &option);

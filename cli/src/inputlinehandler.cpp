@@ -1,0 +1,70 @@
+#include "inputlinehandler.hpp"
+
+#include "clifsm.hpp"
+#include "lineeditor.hpp"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStringList>
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(InputLineHandler)
+
+namespace {
+
+const QString historyKey = QStringLiteral("StringListCommandLineHistory/lines");
+constexpr int maxHistoryLines = 256;
+
+std::unique_ptr<QSettings> historySettings()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
+
+} // namespace
+
+InputLineHandler::InputLineHandler(QObject *parent)
+    : QObject(parent)
+    , editor(std::make_unique<LineEditor>())
+{
+    editor->setMaxHistorySize(maxHistoryLines);
+    const QVariant stored = historySettings()->value(historyKey, QStringList());
+    const QStringList lines = stored.canConvert<QStringList>() ? stored.toStringList() : QStringList();
+    for (const QString &line : lines) {
+        editor->addHistory(line.toStdString());
+    }
+    setPrompt(shellPrompt);
+}
+
+InputLineHandler::~InputLineHandler()
+{
+    saveHistory();
+}
+
+void InputLineHandler::onGetInputLine()
+{
+    if (auto line = editor->readLine()) {
+        Q_EMIT inputLine(*line);
+        editor->addHistory(*line);
+    } else {
+        Q_EMIT quit(VNflagSet<ReturnCode>{});
+    }
+}
+
+void InputLineHandler::setPrompt(const QString &prompt)
+{
+    editor->setPrompt(prompt.toStdString());
+}
+
+void InputLineHandler::saveHistory()
+{
+    QStringList lines;
+    for (int i = 0; i < editor->historySize(); ++i) {
+        lines.append(QString::fromStdString(editor->historyLine(i)));
+    }
+    auto settings = historySettings();
+    settings->setValue(historyKey, lines);
+    // The process ends without destructors: write to storage now.
+    settings->sync();
+}

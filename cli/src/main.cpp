@@ -1,0 +1,147 @@
+#include "climetatypes.hpp"
+#include "clifsmowner.hpp"
+#include "clioptions.hpp"
+
+#include <backendmetatypes.hpp>
+#include <fmtqt.hpp>
+#include <programversion.hpp>
+#include <vnlog.hpp>
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QSettings>
+#include <QThreadPool>
+#include <QTranslator>
+
+#include <spdlog/spdlog.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+namespace {
+
+const QString translationFolder = QStringLiteral(":/translations");
+constexpr std::array<const char *, 2> catalogPrefixes{"zorv", "vncommonqt"};
+
+QLocale chooseLocale(const QCommandLineParser &parser)
+{
+    const QCommandLineOption option = localeOption();
+    const QString fallback = QString::fromLatin1(defaultLocaleName);
+    if (!parser.isSet(option)) {
+        return QLocale(fallback);
+    }
+    const QStringList values = parser.values(option);
+    const QString prefix = invalidOptionPrefix(option);
+    if (values.size() > 1) {
+        SPDLOG_ERROR("{}Only one value can be passed for this option. Got {} values. Using default locale.", prefix,
+                     values.size());
+        return QLocale(fallback);
+    }
+    if (values.isEmpty() || values.front().isEmpty()) {
+        SPDLOG_ERROR("{}Expecting string value. Got empty string. Using default locale.", prefix);
+        return QLocale(fallback);
+    }
+    return QLocale(values.front());
+}
+
+int chooseThreadCount(const QCommandLineParser &parser)
+{
+    const int ideal = QThread::idealThreadCount();
+    if (!parser.isSet(jobsOption())) {
+        return ideal;
+    }
+    const QStringList values = parser.values(jobsOption());
+    if (values.size() != 1) {
+        SPDLOG_WARN("Job option value invalid. Expecting integer.");
+        return ideal;
+    }
+    bool ok = false;
+    const int count = values.front().toInt(&ok, 10);
+    if (!ok) {
+        SPDLOG_WARN("Job option value invalid. Expecting integer. Got \"{}\"", values.front());
+        return ideal;
+    }
+    if (count <= 0) {
+        SPDLOG_WARN("Job option value invalid. Expecting integer > 0. Got {}", count);
+        return ideal;
+    }
+    return count;
+}
+
+void resetSettings()
+{
+    const QString organisation = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    QSettings(organisation, application).clear();
+    QSettings(QSettings::IniFormat, QSettings::UserScope, organisation, application).remove(QString());
+    QSettings(organisation, application).sync();
+}
+
+// The program draws (documents, images) but never opens a window.
+std::vector<char *> argumentsWithOffscreenPlatform(int argc, char *argv[])
+{
+    static char platformFlag[] = "-platform";
+    static char platformName[] = "offscreen";
+    std::vector<char *> arguments;
+    arguments.reserve(static_cast<std::size_t>(argc) + 3);
+    arguments.push_back(argv[0]);
+    arguments.push_back(platformFlag);
+    arguments.push_back(platformName);
+    for (int i = 1; i < argc; ++i) {
+        arguments.push_back(argv[i]);
+    }
+    arguments.push_back(nullptr);
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    std::array<QTranslator *, catalogPrefixes.size()> translators{};
+    for (auto &translator : translators) {
+        translator = new QTranslator;
+    }
+
+    std::vector<char *> arguments = argumentsWithOffscreenPlatform(argc, argv);
+    int appArgc = static_cast<int>(arguments.size()) - 1;
+    QGuiApplication app(appArgc, arguments.data());
+    QCoreApplication::setOrganizationName(QStringLiteral("Vantrel"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("vantrel.example"));
+    QCoreApplication::setApplicationVersion(zorv::programVersion.toQString());
+    QCoreApplication::setApplicationName(QStringLiteral("Zorv") + QStringLiteral("cli"));
+
+    std::unique_ptr<QCommandLineParser> parser = createCommandLineParser();
+    parser->process(app);
+
+    vnlog::addConsoleSink(1, 1);
+    registerCliMetaTypes();
+    zorv::backend::registerMetaTypes();
+
+    const QLocale locale = chooseLocale(*parser);
+    SPDLOG_INFO("Using language: {}", QLocale::languageToString(locale.language()));
+    QLocale::setDefault(locale);
+    for (std::size_t i = 0; i < catalogPrefixes.size(); ++i) {
+        translators[i]->load(locale, QString::fromLatin1(catalogPrefixes[i]), QStringLiteral("_"), translationFolder,
+                             QStringLiteral(".qm"));
+        QCoreApplication::installTranslator(translators[i]);
+    }
+
+    if (parser->isSet(resetOption())) {
+        resetSettings();
+    }
+    const bool useThreads = !parser->isSet(syncOption());
+    QThreadPool::globalInstance()->setMaxThreadCount(chooseThreadCount(*parser));
+
+    new CliFsmOwner(useThreads, std::move(parser), QCoreApplication::applicationName(), zorv::programVersion, &app);
+
+    const int status = QCoreApplication::exec();
+    // End at once: no object is destroyed and no thread joined. What must survive has
+    // been written; flush the streams so that no output is lost.
+    std::cout.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}

@@ -1,0 +1,93 @@
+# One place that declares every library, test and benchmark of the project, so that
+# warnings, defines and dependencies are set the same way everywhere.
+include_guard(GLOBAL)
+
+# Project-wide definitions: every log call keeps its level (filtering is done by the
+# sinks), and cereal archives are used from several threads at once.
+add_compile_definitions(
+  SPDLOG_ACTIVE_LEVEL=SPDLOG_LEVEL_TRACE
+  CEREAL_THREAD_SAFE=1
+  QT_NO_KEYWORDS
+  QT_USE_QSTRINGBUILDER
+  QT_NO_CAST_FROM_BYTEARRAY
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_DEPRECATED_WARNINGS)
+
+set(ZORV_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+
+if(ZORV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(ZORV_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# Paths in log lines and assertions are written relative to the checkout, so that
+# builds in different folders give the same objects (and ccache hits across clones).
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
+function(_zorv_fail_unparsed prefix)
+  if(${prefix}_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "Unknown arguments: ${${prefix}_UNPARSED_ARGUMENTS}")
+  endif()
+endfunction()
+
+# zorv_add_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIR dir])
+# A static library whose public include root is its src folder.
+function(zorv_add_library name)
+  cmake_parse_arguments(A "" "INCLUDE_DIR" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  _zorv_fail_unparsed(A)
+  add_library(${name} STATIC ${A_SOURCES})
+  if(NOT A_INCLUDE_DIR)
+    set(A_INCLUDE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  endif()
+  target_include_directories(${name} PUBLIC ${A_INCLUDE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  target_compile_options(${name} PRIVATE ${ZORV_WARNINGS})
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# zorv_add_executable(<name> SOURCES ... [DEPS ...])
+function(zorv_add_executable name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  _zorv_fail_unparsed(A)
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_compile_options(${name} PRIVATE ${ZORV_WARNINGS})
+endfunction()
+
+# zorv_add_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [TIMEOUT s])
+# One GoogleTest executable per library or area; its cases are discovered when the
+# tests run, so ctest can run them in parallel. Tests never touch the user's settings.
+function(zorv_add_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  _zorv_fail_unparsed(A)
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} zorv_testsupport GTest::gtest GTest::gmock)
+  target_compile_options(${name} PRIVATE ${ZORV_WARNINGS})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
+    PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${A_ENVIRONMENT}")
+endfunction()
+
+# zorv_add_benchmark(<name> SOURCES ... [DEPS ...])
+function(zorv_add_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  _zorv_fail_unparsed(A)
+  if(NOT ZORV_BUILD_BENCH)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+  target_compile_options(${name} PRIVATE ${ZORV_WARNINGS})
+endfunction()

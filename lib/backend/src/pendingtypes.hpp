@@ -1,0 +1,113 @@
+#pragma once
+
+// Minimal definitions of value types that travel in queued signals but whose own
+// subsystems (document graph, work steps, user tables, geometry, script API values)
+// are not built yet. Each type leaves this file for its own header, with its real
+// content, when its subsystem is built; until then it only needs to be copyable so
+// that the signals that name it can be declared and queued.
+
+#include <QString>
+#include <QVariantMap>
+
+#include <vnstdvector.hpp>
+
+#include <cstdint>
+#include <memory>
+
+class QGraphicsItemGroup;
+
+namespace vngeo {
+struct Box3d
+{
+};
+namespace d2 {
+struct Layered
+{
+};
+} // namespace d2
+namespace d3 {
+class Assembly;
+class Brep;
+} // namespace d3
+} // namespace vngeo
+
+namespace vngraph {
+struct Vertex
+{
+    std::size_t index = 0;
+};
+} // namespace vngraph
+
+namespace zorv {
+
+class DocumentGraph;
+class GraphNode;
+class FileHeader;
+
+struct GraphData
+{
+};
+struct ImportGraphNodeAttributes
+{
+};
+enum class GraphNodeProcessingState : std::int32_t {};
+struct GraphNodeId
+{
+    std::uint64_t value = 0;
+};
+struct ArticleAttributes
+{
+};
+struct InitialGraphNodeAttributes
+{
+};
+struct GraphNodeAttributes
+{
+};
+struct UserData
+{
+    QVariantMap values;
+};
+struct WorkStepSpecificData
+{
+};
+struct LogEvent
+{
+};
+enum class ProcessType : std::int32_t {};
+
+namespace cam {
+enum class WorkStepType : std::int32_t {};
+struct WorkStep
+{
+};
+class TwoDimRepresentation;
+} // namespace cam
+
+namespace rowapi {
+enum class Type : std::int32_t {};
+struct AnyTables
+{
+};
+} // namespace rowapi
+
+namespace api {
+namespace ui {
+struct WidgetConfig
+{
+};
+struct WidgetResult
+{
+};
+} // namespace ui
+namespace internal {
+struct NodeId
+{
+};
+struct GuiData
+{
+};
+} // namespace internal
+} // namespace api
+
+} // namespace zorv

@@ -1,0 +1,225 @@
+// End-to-end tests of the command-line program: they run the real binary.
+
+#include "processrunner.hpp"
+
+#include <testsupport.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using zorvtest::logLines;
+using zorvtest::runZorvcli;
+
+QString writeModule(const QString &name, const QString &text)
+{
+    static const QString dir = QString::fromStdString(zorvtest::makeTempDir("modules"));
+    QFile file(dir + QLatin1Char('/') + name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    return dir;
+}
+
+bool hasLine(const QStringList &lines, const QString &pattern)
+{
+    const QRegularExpression re(pattern);
+    return std::any_of(lines.begin(), lines.end(), [&re](const QString &l) { return re.match(l).hasMatch(); });
+}
+
+TEST(CliHelp, PrintsTheGoldenText)
+{
+    const auto result = runZorvcli({QStringLiteral("--help")});
+    QFile golden(QStringLiteral(ZORV_TESTDATA_DIR "/help.txt"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    QByteArray expected = golden.readAll();
+    expected.replace("@ZORVCLI@", ZORVCLI_PATH);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out.toStdString(), expected.toStdString());
+    EXPECT_TRUE(logLines(result.err).isEmpty()) << "help comes before any log sink exists";
+}
+
+TEST(CliHelp, VersionNamesTheApplication)
+{
+    const auto result = runZorvcli({QStringLiteral("--version")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out.toStdString(), "Zorvcli 1.16.3\n");
+}
+
+struct MalformedCase
+{
+    const char *name;
+    QStringList arguments;
+    const char *message;
+};
+
+class MalformedCommandLine : public ::testing::TestWithParam<MalformedCase>
+{
+};
+
+TEST_P(MalformedCommandLine, ExitsWithOneAndNoLogLine)
+{
+    const auto result = runZorvcli(GetParam().arguments);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_TRUE(result.err.contains(GetParam().message)) << result.err.toStdString();
+    EXPECT_TRUE(logLines(result.err).isEmpty()) << result.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, MalformedCommandLine,
+                         ::testing::Values(MalformedCase{"UnknownOption", {QStringLiteral("-x")}, "Unknown option 'x'."},
+                                           MalformedCase{"LocaleWithoutValue", {QStringLiteral("-l")},
+                                                         "Missing value after '-l'."},
+                                           MalformedCase{"PortWithoutValue", {QStringLiteral("--port")},
+                                                         "Missing value after '--port'."}),
+                         [](const auto &info) { return info.param.name; });
+
+struct OptionMessageCase
+{
+    const char *name;
+    QStringList arguments;
+    QString logPattern;
+};
+
+class OptionMessages : public ::testing::TestWithParam<OptionMessageCase>
+{
+};
+
+TEST_P(OptionMessages, AreLoggedAndTheProgramGoesOn)
+{
+    // Standard input is empty: the shell (or the standard-stream server) ends at once.
+    const auto result = runZorvcli(GetParam().arguments);
+    const QStringList lines = logLines(result.err);
+    EXPECT_TRUE(hasLine(lines, GetParam().logPattern)) << result.err.toStdString();
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("] quitting")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionMessages,
+    ::testing::Values(
+        OptionMessageCase{"JobsZero", {QStringLiteral("-j"), QStringLiteral("0")},
+                          R"(^\[warning\] \[main\.cpp:\d+\] Job option value invalid\. Expecting integer > 0\. Got 0$)"},
+        OptionMessageCase{"JobsNotANumber", {QStringLiteral("-j"), QStringLiteral("x")},
+                          R"(^\[warning\] .* Job option value invalid\. Expecting integer\. Got "x"$)"},
+        OptionMessageCase{"JobsTwice", {QStringLiteral("-j"), QStringLiteral("2"), QStringLiteral("-j"), QStringLiteral("3")},
+                          R"(^\[warning\] .* Job option value invalid\. Expecting integer\.$)"},
+        OptionMessageCase{"LocaleTwice", {QStringLiteral("-l"), QStringLiteral("de"), QStringLiteral("-l"), QStringLiteral("fr")},
+                          R"(^\[error\] .* Invalid usage of option "l / locale"\. Only one value can be passed for this option\. Got 2 values\. Using default locale\.$)"},
+        OptionMessageCase{"LocaleEmpty", {QStringLiteral("--locale=")},
+                          R"(^\[error\] .* Invalid usage of option "l / locale"\. Expecting string value\. Got empty string\. Using default locale\.$)"},
+        OptionMessageCase{"LocaleGerman", {QStringLiteral("-l"), QStringLiteral("de_DE")},
+                          R"(^\[info\] \[main\.cpp:\d+\] Using language: German$)"},
+        OptionMessageCase{"LocaleUnknown", {QStringLiteral("-l"), QStringLiteral("xx")},
+                          R"(^\[info\] .* Using language: C$)"},
+        OptionMessageCase{"NoOptions", {}, R"(^\[info\] .* Using language: English$)"},
+        OptionMessageCase{"PortAboveRange",
+                          {QStringLiteral("-s"), QStringLiteral("--io-stream"), QStringLiteral("--port"), QStringLiteral("70000")},
+                          R"(^\[error\] \[clifsmowner\.cpp:\d+\] Invalid usage of option "port"\. Expecting integer value\. Got "70000"$)"},
+        OptionMessageCase{"SyncWithOneJob", {QStringLiteral("-y"), QStringLiteral("-j"), QStringLiteral("1")},
+                          R"(^\[info\] \[clifsm\.hpp:\d+\] Zorvcli \(1\.16\.3\)$)"}),
+    [](const auto &info) { return info.param.name; });
+
+struct RunCase
+{
+    const char *name;
+    QStringList arguments;
+    QByteArray input;
+    int exitCode;
+    QByteArray out;
+    QString logPattern;
+};
+
+class Runs : public ::testing::TestWithParam<RunCase>
+{
+};
+
+TEST_P(Runs, EndWithTheirOutputAndExitCode)
+{
+    const auto &c = GetParam();
+    const auto result = runZorvcli(c.arguments, c.input);
+    EXPECT_FALSE(result.crashed);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.out.toStdString(), c.out.toStdString());
+    const QStringList lines = logLines(result.err);
+    EXPECT_TRUE(c.logPattern.isEmpty() || hasLine(lines, c.logPattern)) << result.err.toStdString();
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("] quitting"))) << result.err.toStdString();
+}
+
+const QString moduleDir = writeModule(QStringLiteral("m.js"), QStringLiteral("export function run() { return 1; }\n"));
+
+const QByteArray noEngine = R"({"error":"No script engine is available yet","return":null,"runId":"","type":"Error"})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Runs,
+    ::testing::Values(
+        RunCase{"OneShotModule",
+                {QStringLiteral("-m"), QStringLiteral("m.js"), QStringLiteral("--script-dir"), moduleDir, QStringLiteral("-c")},
+                {}, 0x04, noEngine + '\n', R"(Using default function name "run"$)"},
+        RunCase{"OneShotModuleSingleThread",
+                {QStringLiteral("-y"), QStringLiteral("-m"), QStringLiteral("m.js"), QStringLiteral("--script-dir"), moduleDir,
+                 QStringLiteral("-c"), QStringLiteral("--function"), QStringLiteral("go")},
+                {}, 0x04, noEngine + '\n', {}},
+        RunCase{"MissingModule", {QStringLiteral("-m"), QStringLiteral("missing.js")}, {}, 0x20, {},
+                R"(^\[error\] .* Script module not found: missing\.js$)"},
+        RunCase{"ModuleTwice", {QStringLiteral("-m"), QStringLiteral("a.js"), QStringLiteral("-m"), QStringLiteral("b.js")},
+                {}, 0x20, {}, R"(Expecting exactly one module path\. Got 2$)"},
+        RunCase{"EmptyShell", {}, {}, 0, {}, R"(^\[info\] \[clifsm\.hpp:\d+\] Database server online$)"},
+        RunCase{"PipedShell", {QStringLiteral("-c")}, "1+2\nfoo(\n", 0x04,
+                R"({"error":"No script engine is available yet","return":null,"runId":"1","type":"Error"})"
+                "\n"
+                R"({"error":"No script engine is available yet","return":null,"runId":"2","type":"Error"})"
+                "\n",
+                {}},
+        RunCase{"StandardStreamServer", {QStringLiteral("-s"), QStringLiteral("--io-stream"), QStringLiteral("-c"),
+                                         QStringLiteral("--script-dir"), moduleDir},
+                "\n{\"modulePath\":\"m.js\",\"functionName\":\"run\",\"args\":[1]}\n[1]\n", 0x04,
+                "{\"error\" : \"Bad request\"}\n"
+                R"({"error":"No script engine is available yet","return":null,"runId":"serverRequest","type":"Error"})"
+                "\n{\"error\" : \"Bad request\"}\n",
+                R"(Connection to client closed\.  Shutting down\.$)"}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(CliShell, HistoryIsKeptAndResetClearsIt)
+{
+    const QString settingsFile =
+        QString::fromStdString(zorvtest::testHome()) + QStringLiteral("/.config/Vantrel/Zorvcli.ini");
+    QFile::remove(settingsFile);
+    runZorvcli({}, "first line\nsecond line\n");
+    {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        EXPECT_EQ(settings.value(QStringLiteral("StringListCommandLineHistory/lines")).toStringList(),
+                  (QStringList{QStringLiteral("first line"), QStringLiteral("second line")}));
+    }
+    runZorvcli({}, "third line\n");
+    {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        EXPECT_EQ(settings.value(QStringLiteral("StringListCommandLineHistory/lines")).toStringList().size(), 3);
+    }
+    runZorvcli({QStringLiteral("--reset")}, "");
+    {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        EXPECT_TRUE(settings.value(QStringLiteral("StringListCommandLineHistory/lines")).toStringList().isEmpty());
+    }
+}
+
+TEST(CliLog, LinesUseTheDefaultPatternWithFileAndLine)
+{
+    const auto result = runZorvcli({});
+    const QStringList raw = QString::fromUtf8(result.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QRegularExpression pattern(
+        QStringLiteral(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[info\] \[clifsm\.hpp:\d+\] Zorvcli \(1\.16\.3\)$)"));
+    EXPECT_TRUE(std::any_of(raw.begin(), raw.end(), [&](const QString &l) { return pattern.match(l).hasMatch(); }))
+        << result.err.toStdString();
+}
+
+} // namespace
