@@ -14,7 +14,7 @@ packages=(
   libboost-all-dev libspdlog-dev libfmt-dev libcereal-dev nlohmann-json3-dev libdraco-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev libtbb-dev
-  libedit-dev
+  libreadline-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine curl python3 python3-shapely
 )

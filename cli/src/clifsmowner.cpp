@@ -39,6 +39,21 @@ void answerUserInputRequest(zorv::api::ui::WidgetConfig, std::optional<zorv::api
     mutex->unlock();
 }
 
+// Requests come from outside: their module must lie inside the script folders, not be
+// reached by an absolute path, parent steps or a symbolic link that points elsewhere.
+bool liesInScriptFolders(const QString &modulePath, const QString &resolved, const zorv::ScriptLocations &locations)
+{
+    if (QDir::isAbsolutePath(modulePath) || modulePath.split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
+        return false;
+    }
+    if (resolved.startsWith(QLatin1Char(':'))) {
+        return true; // the built-in library
+    }
+    const QString folder = QFileInfo(locations.scriptDir).canonicalFilePath();
+    const QString file = QFileInfo(resolved).canonicalFilePath();
+    return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+}
+
 } // namespace
 
 CliFsmOwner::CliFsmOwner(bool useThreads, std::unique_ptr<QCommandLineParser> parser, QString applicationName,
@@ -353,7 +368,7 @@ ServerModuleCall CliFsmOwner::processServerRequest(const QString &body) const
         return call;
     }
     const auto resolved = resolveScriptPath(*modulePath);
-    if (!resolved) {
+    if (!resolved || !liesInScriptFolders(*modulePath, *resolved, scriptLocations)) {
         SPDLOG_ERROR("processServerRequest(): No script found for modulePath {}", *modulePath);
         return call;
     }

@@ -3,6 +3,8 @@
 #include "clifsm.hpp"
 #include "lineeditor.hpp"
 
+#include <scripting/apihelp.hpp>
+
 #include <QCoreApplication>
 #include <QSettings>
 #include <QStringList>
@@ -26,8 +28,12 @@ std::unique_ptr<QSettings> historySettings()
 
 InputLineHandler::InputLineHandler(QObject *parent)
     : QObject(parent)
-    , editor(std::make_unique<LineEditor>())
 {
+    std::vector<HelpTopic> topics;
+    for (auto &entry : zorv::backend::apiReference()) {
+        topics.push_back({std::move(entry.name), std::move(entry.description), std::move(entry.text), entry.listed});
+    }
+    editor = std::make_unique<LineEditor>(":help", std::move(topics));
     editor->setMaxHistorySize(maxHistoryLines);
     const QVariant stored = historySettings()->value(historyKey, QStringList());
     const QStringList lines = stored.canConvert<QStringList>() ? stored.toStringList() : QStringList();

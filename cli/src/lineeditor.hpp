@@ -4,24 +4,65 @@
 #include <string>
 #include <vector>
 
-// Reads lines from standard input, with a prompt and a bounded history.
+// One help topic of the shell, taken from one module of the script API reference.
+struct HelpTopic
+{
+    std::string name;
+    std::string description;
+    std::string text;
+    bool listed = true;
+};
+
+// Reads lines for the interactive shell. At a terminal it edits the line (history,
+// completion of help topics, a grey hint of the rest of a topic name, Ctrl-C drops the
+// line, Ctrl-D on an empty line ends the input); otherwise it reads plain lines. It also
+// answers the help command itself.
 class LineEditor
 {
 public:
-    LineEditor();
+    LineEditor(std::string helpCommand, std::vector<HelpTopic> topics);
     ~LineEditor();
+    LineEditor(const LineEditor &) = delete;
+    LineEditor &operator=(const LineEditor &) = delete;
 
     void setPrompt(std::string prompt);
+    void setHintColor(int color);
+    void setWordBreakCharacters(std::string characters);
+    void setMinimumWordLength(int length);
     void setMaxHistorySize(int size);
     void addHistory(const std::string &line);
     [[nodiscard]] int historySize() const;
     // The line at the index, oldest first; empty for an index out of range.
     [[nodiscard]] std::string historyLine(int index) const;
-    // The next line, or nothing at the end of the input.
+
+    // The next line that is not a help command (help commands are answered on standard
+    // output), or nothing at the end of the input.
     [[nodiscard]] std::optional<std::string> readLine();
 
+    // The answer to a help command, or nothing when the line is none.
+    [[nodiscard]] std::optional<std::string> helpReply(const std::string &line) const;
+    [[nodiscard]] std::string helpOverview() const;
+
+    // Completions and hints for the text before the cursor.
+    [[nodiscard]] std::vector<std::string> completions(const std::string &context) const;
+    // The hints and whether they are shown in the hint colour.
+    [[nodiscard]] std::vector<std::string> hints(const std::string &context, bool &colored) const;
+
+    [[nodiscard]] const std::string &hintEscape() const { return hintColorEscape; }
+
 private:
+    [[nodiscard]] std::optional<std::string> readTerminalLine();
+    [[nodiscard]] std::string currentWord(const std::string &context) const;
+    [[nodiscard]] std::vector<std::string> candidates(const std::string &word) const;
+
+    std::string helpCommand;
+    std::vector<HelpTopic> topics;
+    int hintColor = 7;
+    std::string hintColorEscape;
     std::string prompt;
+    std::string wordBreakCharacters;
+    std::string editorBreakCharacters; // the set the line editing uses: without the comma
+    int minimumWordLength = 2;
     std::vector<std::string> history;
     std::size_t maxHistorySize = 1024;
     bool interactive = false;

@@ -1,0 +1,251 @@
+// The request server over HTTP, against curl.
+
+#include "processrunner.hpp"
+
+#include <testsupport.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+struct CurlResult
+{
+    int exitCode = -1;
+    QByteArray headers;
+    QByteArray body;
+    int status = 0;
+};
+
+class ServerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        root = QString::fromStdString(zorvtest::makeTempDir("www"));
+        scripts = QString::fromStdString(zorvtest::makeTempDir("scripts"));
+        writeFile(root + QStringLiteral("/index.html"), "<html>home</html>");
+        writeFile(root + QStringLiteral("/logo.png"), "PNG");
+        writeFile(root + QStringLiteral("/LOGO.PNG"), "PNG");
+        writeFile(root + QStringLiteral("/empty.txt"), "");
+        QDir().mkpath(root + QStringLiteral("/docs"));
+        const QString outside = QString::fromStdString(zorvtest::makeTempDir("outside"));
+        writeFile(outside + QStringLiteral("/secret.txt"), "secret");
+        std::filesystem::create_symlink(QString(outside + QStringLiteral("/secret.txt")).toStdString(),
+                                        QString(root + QStringLiteral("/link.txt")).toStdString());
+        writeFile(scripts + QStringLiteral("/m.js"), "export function run() { return 1; }\n");
+
+        port = freePort();
+        server = new QProcess;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString home = QString::fromStdString(zorvtest::testHome());
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        server->setProcessEnvironment(environment);
+        server->start(QStringLiteral(ZORVCLI_PATH),
+                      {QStringLiteral("-s"), QStringLiteral("--port"), QString::number(port), QStringLiteral("-c"),
+                       QStringLiteral("--server-root"), root, QStringLiteral("--script-dir"), scripts});
+        ASSERT_TRUE(server->waitForStarted());
+        server->setReadChannel(QProcess::StandardError);
+        QByteArray log;
+        while (!log.contains("Server started.  Listening on port") && server->waitForReadyRead(10000)) {
+            log += server->readAllStandardError();
+        }
+        ASSERT_TRUE(log.contains("Server started.  Listening on port")) << log.toStdString();
+    }
+
+    static void TearDownTestSuite()
+    {
+        server->kill();
+        server->waitForFinished();
+        delete server;
+    }
+
+    static void writeFile(const QString &path, const QByteArray &content)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    static quint16 freePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
+    static QString url(const QString &path) { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
+
+    static CurlResult curl(QStringList arguments)
+    {
+        QProcess process;
+        arguments.prepend(QStringLiteral("--max-time"));
+        arguments.insert(1, QStringLiteral("30"));
+        process.start(QStringLiteral("curl"), QStringList{QStringLiteral("-s"), QStringLiteral("-i")} + arguments);
+        process.waitForFinished(60000);
+        CurlResult result;
+        result.exitCode = process.exitCode();
+        const QByteArray all = process.readAllStandardOutput();
+        const int split = all.indexOf("\r\n\r\n");
+        result.headers = split < 0 ? all : all.left(split);
+        result.body = split < 0 ? QByteArray() : all.mid(split + 4);
+        if (result.headers.startsWith("HTTP/1.1 ")) {
+            result.status = result.headers.mid(9, 3).toInt();
+        }
+        return result;
+    }
+
+    static CurlResult post(const QByteArray &body, QStringList extra = {})
+    {
+        return curl(QStringList{QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("--data-binary"),
+                                QString::fromUtf8(body)}
+                    + extra + QStringList{url(QStringLiteral("/"))});
+    }
+
+    static inline QProcess *server = nullptr;
+    static inline quint16 port = 0;
+    static inline QString root;
+    static inline QString scripts;
+};
+
+TEST_F(ServerTest, PostAnswersWithTheScriptResult)
+{
+    const auto result = post(R"({"modulePath":"m.js","functionName":"run","args":[1]})");
+    EXPECT_EQ(result.status, 200);
+    EXPECT_TRUE(result.headers.contains("Server: Boost.Beast/300\r\n"));
+    EXPECT_TRUE(result.headers.contains("Content-Type: application/json\r\n"));
+    EXPECT_TRUE(result.headers.contains("Connection: close\r\n"));
+    EXPECT_EQ(result.body.toStdString(),
+              R"({"error":"No script engine is available yet","return":null,"runId":"serverRequest","type":"Error"})");
+}
+
+struct GetCase
+{
+    const char *name;
+    const char *path;
+    int status;
+    const char *contentType;
+    const char *body;
+};
+
+class ServerGet : public ServerTest, public ::testing::WithParamInterface<GetCase>
+{
+};
+
+TEST_P(ServerGet, ServesFilesBelowTheRootOnly)
+{
+    const auto &c = GetParam();
+    const auto result = curl({QStringLiteral("--path-as-is"), url(QString::fromLatin1(c.path))});
+    EXPECT_EQ(result.status, c.status) << result.headers.toStdString();
+    if (c.contentType != nullptr) {
+        EXPECT_TRUE(result.headers.contains(QByteArray("Content-Type: ") + c.contentType + "\r\n"))
+            << result.headers.toStdString();
+    } else {
+        EXPECT_FALSE(result.headers.contains("Content-Type:"));
+    }
+    EXPECT_EQ(result.body.toStdString(), c.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ServerGet,
+    ::testing::Values(GetCase{"Index", "/", 200, "text/html", "<html>home</html>"},
+                      GetCase{"Png", "/logo.png", 200, "image/png", "PNG"},
+                      GetCase{"EndingsAreCaseSensitive", "/LOGO.PNG", 200, "application/text", "PNG"},
+                      GetCase{"EmptyFile", "/empty.txt", 200, "text/plain", ""},
+                      GetCase{"Missing", "/nothing.html", 404, nullptr, ""},
+                      GetCase{"QueryStaysInTheName", "/index.html?x=1", 404, nullptr, ""},
+                      GetCase{"ParentStep", "/../outside/secret.txt", 400, nullptr, ""},
+                      GetCase{"InnerParentStep", "/docs/../index.html", 400, nullptr, ""},
+                      GetCase{"SymlinkOutOfTheRoot", "/link.txt", 404, nullptr, ""},
+                      GetCase{"Directory", "/docs/", 404, nullptr, ""}),
+    [](const auto &info) { return info.param.name; });
+
+struct MalformedCase
+{
+    const char *name;
+    QStringList curlArguments; // before the URL
+    int status;                // 0: no answer at all
+};
+
+class ServerMalformed : public ServerTest, public ::testing::WithParamInterface<MalformedCase>
+{
+};
+
+TEST_P(ServerMalformed, GetTheirStatusAndTheServerGoesOn)
+{
+    const auto result = curl(GetParam().curlArguments + QStringList{url(QStringLiteral("/"))});
+    EXPECT_EQ(result.status, GetParam().status) << result.headers.toStdString();
+    if (GetParam().status != 0 && GetParam().status != 200) {
+        EXPECT_TRUE(QByteArray(result.headers + "\r\n").contains("Content-Length: 0\r\n"));
+        EXPECT_TRUE(result.body.isEmpty());
+    }
+    const auto next = post(R"({"modulePath":"m.js","functionName":"run"})");
+    EXPECT_EQ(next.status, 200) << "the server keeps serving";
+}
+
+const QString bigHeader = QStringLiteral("X-Big: ") + QString(9000, QLatin1Char('a'));
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ServerMalformed,
+    ::testing::Values(
+        MalformedCase{"BadJson", {QStringLiteral("--data-binary"), QStringLiteral("{not json")}, 400},
+        MalformedCase{"JsonArray", {QStringLiteral("--data-binary"), QStringLiteral("[1]")}, 400},
+        MalformedCase{"MissingModulePath", {QStringLiteral("--data-binary"), QStringLiteral(R"({"functionName":"run"})")}, 400},
+        MalformedCase{"MissingFunctionName", {QStringLiteral("--data-binary"), QStringLiteral(R"({"modulePath":"m.js"})")}, 400},
+        MalformedCase{"ModulePathNotAString",
+                      {QStringLiteral("--data-binary"), QStringLiteral(R"({"modulePath":1,"functionName":"run"})")}, 400},
+        MalformedCase{"UnknownModule",
+                      {QStringLiteral("--data-binary"), QStringLiteral(R"({"modulePath":"no.js","functionName":"run"})")}, 400},
+        MalformedCase{"ModuleOutsideTheScriptFolders",
+                      {QStringLiteral("--data-binary"),
+                       QStringLiteral(R"({"modulePath":"../www/index.html","functionName":"run"})")},
+                      400},
+        MalformedCase{"ArgsNotAnArrayRunsWithoutArgs",
+                      {QStringLiteral("--data-binary"), QStringLiteral(R"({"modulePath":"m.js","functionName":"run","args":"x"})")},
+                      200},
+        MalformedCase{"OtherMethod", {QStringLiteral("-X"), QStringLiteral("PUT")}, 400},
+        MalformedCase{"Head", {QStringLiteral("-I")}, 400},
+        MalformedCase{"OversizedHeader", {QStringLiteral("-H"), bigHeader}, 0},
+        MalformedCase{"BodyOverTheLimit",
+                      {QStringLiteral("-H"), QStringLiteral("Content-Length: 300000000"), QStringLiteral("--data-binary"),
+                       QStringLiteral("x")},
+                      0}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(ServerTest, KeepAliveClientsLoseNoRequest)
+{
+    // curl sends both requests on one connection if it can; the server closes after each
+    // answer and says so, so the second request goes on a new connection.
+    QProcess process;
+    process.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("30"),
+                                           url(QStringLiteral("/logo.png")), url(QStringLiteral("/index.html"))});
+    process.waitForFinished(60000);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), "PNG<html>home</html>");
+}
+
+TEST_F(ServerTest, StalledClientIsDroppedAndTheNextOneServed)
+{
+    QTcpSocket stalled;
+    stalled.connectToHost(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(stalled.waitForConnected(5000));
+    stalled.write("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"mod");
+    stalled.flush();
+    stalled.waitForBytesWritten(1000);
+    const auto next = post(R"({"modulePath":"m.js","functionName":"run"})");
+    EXPECT_EQ(next.status, 200);
+    EXPECT_FALSE(stalled.waitForReadyRead(100) && stalled.bytesAvailable() > 0) << "the stalled client gets no answer";
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// The interactive shell at a terminal and its help command.
+
+#include "processrunner.hpp"
+#include "ptysession.hpp"
+
+#include <testsupport.hpp>
+
+#include <QFile>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zorvtest::PtySession;
+
+const std::string prompt = "Zo\033[92mr\033[0mv > ";
+
+TEST(ShellAtTerminal, EditsRunsCompletesHintsAndEnds)
+{
+    {
+        PtySession shell({});
+        ASSERT_TRUE(shell.expect(prompt)) << shell.output();
+        shell.send("1+2\r");
+        EXPECT_TRUE(shell.expect("\"runId\": \"1\"")) << shell.output();
+        ASSERT_TRUE(shell.expect(prompt));
+
+        shell.send("zorv.io.f\t\r"); // completed, then run (and kept in the history)
+        EXPECT_TRUE(shell.expect("\"runId\": \"2\"")) << shell.output();
+        ASSERT_TRUE(shell.expect(prompt));
+        shell.send("zorv.ge");
+        EXPECT_TRUE(shell.expect("\033[0;22;37mo.")) << "light grey hint of the common rest";
+
+        shell.send("\x03"); // Ctrl-C drops the line and asks again
+        EXPECT_TRUE(shell.expect("^C"));
+        EXPECT_TRUE(shell.expect(prompt));
+        shell.send("\x04"); // Ctrl-D on an empty line ends the input
+        EXPECT_EQ(shell.wait(), 0x04) << "the lines that ran failed against the stand-in backend";
+    }
+    const QString settingsFile =
+        QString::fromStdString(zorvtest::testHome()) + QStringLiteral("/.config/Vantrel/Zorvcli.ini");
+    EXPECT_EQ(QSettings(settingsFile, QSettings::IniFormat)
+                  .value(QStringLiteral("StringListCommandLineHistory/lines"))
+                  .toStringList(),
+              (QStringList{QStringLiteral("1+2"), QStringLiteral("zorv.io.fs")}));
+    {
+        // The history of the first start is there in the second.
+        PtySession shell({});
+        ASSERT_TRUE(shell.expect(prompt));
+        shell.send("\033[A\033[A");
+        EXPECT_TRUE(shell.expect("1+2")) << shell.output();
+        shell.send("\x15\x04");
+        EXPECT_EQ(shell.wait(), 0);
+    }
+}
+
+QByteArray golden(const char *name)
+{
+    QFile file(QStringLiteral(ZORV_TESTDATA_DIR "/") + QString::fromLatin1(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+struct HelpCase
+{
+    const char *name;
+    QByteArray input;
+    QByteArray expected;
+};
+
+class ShellHelp : public ::testing::TestWithParam<HelpCase>
+{
+};
+
+TEST_P(ShellHelp, IsAnsweredByTheShellItself)
+{
+    const auto result = zorvtest::runZorvcli({}, GetParam().input);
+    EXPECT_EQ(result.out.toStdString(), GetParam().expected.toStdString());
+    EXPECT_EQ(result.exitCode, 0) << "help lines are no script runs";
+}
+
+const QByteArray overview = golden("help-overview.txt");
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ShellHelp,
+    ::testing::Values(HelpCase{"Overview", ":help\n", overview},
+                      HelpCase{"OverviewWithBlanks", " \t:help  \n", overview},
+                      HelpCase{"Topic", ":help zorv.io.fs\n", golden("help-io-fs.txt")},
+                      HelpCase{"TopicWithoutBlank", ":helpzorv.io.fs\n", golden("help-io-fs.txt")},
+                      HelpCase{"FunctionList", ":help zorv.documentCreator\n", golden("help-documentcreator.txt")},
+                      HelpCase{"UnknownTopic", ":help nothing\n", "Unknown command `nothing`.\n\n" + overview},
+                      HelpCase{"TrailingBlankIsPartOfTheTopic", ":help zorv.io.fs \n",
+                               "Unknown command `zorv.io.fs `.\n\n" + overview}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(ShellHelp, LookalikesAreScriptLines)
+{
+    const auto result = zorvtest::runZorvcli({QStringLiteral("-c")}, ":hel\n:HELP\nx :help\n\n");
+    EXPECT_EQ(result.out.count("\"type\":\"Error\""), 4) << result.out.toStdString();
+}
+
+} // namespace
