@@ -155,38 +155,70 @@ TEST_P(Runs, EndWithTheirOutputAndExitCode)
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("] quitting"))) << result.err.toStdString();
 }
 
-const QString moduleDir = writeModule(QStringLiteral("m.js"), QStringLiteral("export function run() { return 1; }\n"));
-
-const QByteArray noEngine = R"({"error":"No script engine is available yet","return":null,"runId":"","type":"Error"})";
+const QString moduleDir = writeModule(QStringLiteral("m.js"), QStringLiteral("export function run() { return 1; }\n"
+                                                                              "export function go() { return [1, null, 2]; }\n"
+                                                                              "export function fail() {\n  throw new Error('bad');\n}\n"));
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, Runs,
     ::testing::Values(
         RunCase{"OneShotModule",
                 {QStringLiteral("-m"), QStringLiteral("m.js"), QStringLiteral("--script-dir"), moduleDir, QStringLiteral("-c")},
-                {}, 0x04, noEngine + '\n', R"(Using default function name "run"$)"},
+                {}, 0, R"({"error":"","return":1,"runId":"","type":"Success"})" "\n", R"(Using default function name "run"$)"},
         RunCase{"OneShotModuleSingleThread",
                 {QStringLiteral("-y"), QStringLiteral("-m"), QStringLiteral("m.js"), QStringLiteral("--script-dir"), moduleDir,
                  QStringLiteral("-c"), QStringLiteral("--function"), QStringLiteral("go")},
-                {}, 0x04, noEngine + '\n', {}},
+                {}, 0, R"({"error":"","return":[1,null,2],"runId":"","type":"Success"})" "\n", {}},
+        RunCase{"OneShotModuleFromTheLibrary", {QStringLiteral("-m"), QStringLiteral("src/cli_configuration.js"), QStringLiteral("-c")},
+                {}, 0, R"({"error":"","return":true,"runId":"","type":"Success"})" "\n", {}},
+        RunCase{"ThrowingModule",
+                {QStringLiteral("-m"), QStringLiteral("m.js"), QStringLiteral("--script-dir"), moduleDir, QStringLiteral("-c"),
+                 QStringLiteral("--function"), QStringLiteral("fail")},
+                {}, 0x04,
+                QByteArray(R"({"error":"In script \"file://)") + moduleDir.toUtf8()
+                    + R"(/m.js\" at line 4:0: Error: bad","return":null,"runId":"","type":"Error"})" "\n",
+                R"(^\[error\] .* \[js\]: fail@file://.*/m\.js:4)"},
+        RunCase{"MissingFunction",
+                {QStringLiteral("-m"), QStringLiteral("m.js"), QStringLiteral("--script-dir"), moduleDir, QStringLiteral("-c"),
+                 QStringLiteral("--function"), QStringLiteral("nothing")},
+                {}, 0x04,
+                QByteArray(R"({"error":"Function <nothing> not found in module <)") + moduleDir.toUtf8()
+                    + R"(/m.js>.","return":null,"runId":"","type":"ModuleInvalid"})" "\n",
+                R"(ScriptEngine: Cannot call function "nothing" in module ")"},
         RunCase{"MissingModule", {QStringLiteral("-m"), QStringLiteral("missing.js")}, {}, 0x20, {},
                 R"(^\[error\] .* Script module not found: missing\.js$)"},
         RunCase{"ModuleTwice", {QStringLiteral("-m"), QStringLiteral("a.js"), QStringLiteral("-m"), QStringLiteral("b.js")},
                 {}, 0x20, {}, R"(Expecting exactly one module path\. Got 2$)"},
         RunCase{"EmptyShell", {}, {}, 0, {}, R"(^\[info\] \[clifsm\.hpp:\d+\] Database server online$)"},
-        RunCase{"PipedShell", {QStringLiteral("-c")}, "1+2\nfoo(\n", 0x04,
-                R"({"error":"No script engine is available yet","return":null,"runId":"1","type":"Error"})"
-                "\n"
-                R"({"error":"No script engine is available yet","return":null,"runId":"2","type":"Error"})"
+        RunCase{"PipedShell", {QStringLiteral("-c")}, "1+2\n", 0,
+                R"({"error":"","return":3,"runId":"1","type":"Success"})" "\n", {}},
+        RunCase{"PipedShellContinuesUnfinishedStatements", {QStringLiteral("-c")},
+                "function f() {\nreturn 5; }\nf()\n", 0x04,
+                R"({"error":"","return":null,"runId":"2","type":"Success"})" "\n"
+                R"({"error":"","return":5,"runId":"3","type":"Success"})" "\n",
+                {}},
+        RunCase{"PipedShellSyntaxErrorInTheLineIsAnErrorAtOnce", {QStringLiteral("-c")}, "a ? b ; c\n", 0x04,
+                R"({"error":"In script \"file:1\" at line 1:0: SyntaxError: Expected token `:'","return":null,"runId":"1","type":"Error"})"
                 "\n",
                 {}},
+        RunCase{"PipedShellKeepsLargeIntegers", {QStringLiteral("-c")}, "[2147483648 * 4, -2147483649]\n", 0,
+                R"({"error":"","return":[8589934592,-2147483649],"runId":"1","type":"Success"})" "\n", {}},
         RunCase{"StandardStreamServer", {QStringLiteral("-s"), QStringLiteral("--io-stream"), QStringLiteral("-c"),
                                          QStringLiteral("--script-dir"), moduleDir},
-                "\n{\"modulePath\":\"m.js\",\"functionName\":\"run\",\"args\":[1]}\n[1]\n", 0x04,
+                "\n{\"modulePath\":\"m.js\",\"functionName\":\"run\",\"args\":[1]}\n[1]\n", 0,
                 "{\"error\" : \"Bad request\"}\n"
-                R"({"error":"No script engine is available yet","return":null,"runId":"serverRequest","type":"Error"})"
+                R"({"error":"","return":1,"runId":"serverRequest","type":"Success"})"
                 "\n{\"error\" : \"Bad request\"}\n",
-                R"(Connection to client closed\.  Shutting down\.$)"}),
+                R"(Connection to client closed\.  Shutting down\.$)"},
+        RunCase{"PassThroughRunsTheBodyAsScript", {QStringLiteral("-s"), QStringLiteral("--io-stream"),
+                                                    QStringLiteral("--pass-through"), QStringLiteral("-c")},
+                "6*7\n",  0,
+                R"({"error":"","return":42,"runId":"serverRequest","type":"Success"})" "\n",
+                {}},
+        RunCase{"LongInvalidBodyIsLoggedByPrefixAndLength",
+                {QStringLiteral("-s"), QStringLiteral("--io-stream"), QStringLiteral("-c")},
+                QByteArray(300, 'x') + '\n', 0, "{\"error\" : \"Bad request\"}\n",
+                R"(expecting JSON object;  body: x{80}\.\.\. \(300 characters\)$)"}),
     [](const auto &info) { return info.param.name; });
 
 TEST(CliShell, HistoryIsKeptAndResetClearsIt)

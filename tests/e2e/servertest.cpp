@@ -127,7 +127,7 @@ TEST_F(ServerTest, PostAnswersWithTheScriptResult)
     EXPECT_TRUE(result.headers.contains("Content-Type: application/json\r\n"));
     EXPECT_TRUE(result.headers.contains("Connection: close\r\n"));
     EXPECT_EQ(result.body.toStdString(),
-              R"({"error":"No script engine is available yet","return":null,"runId":"serverRequest","type":"Error"})");
+              R"({"error":"","return":1,"runId":"serverRequest","type":"Success"})");
 }
 
 struct GetCase

@@ -35,7 +35,7 @@ TEST(ShellAtTerminal, EditsRunsCompletesHintsAndEnds)
         EXPECT_TRUE(shell.expect("^C"));
         EXPECT_TRUE(shell.expect(prompt));
         shell.send("\x04"); // Ctrl-D on an empty line ends the input
-        EXPECT_EQ(shell.wait(), 0x04) << "the lines that ran failed against the stand-in backend";
+        EXPECT_EQ(shell.wait(), 0);
     }
     const QString settingsFile =
         QString::fromStdString(zorvtest::testHome()) + QStringLiteral("/.config/Vantrel/Zorvcli.ini");
@@ -77,6 +77,7 @@ TEST_P(ShellHelp, IsAnsweredByTheShellItself)
     const auto result = zorvtest::runZorvcli({}, GetParam().input);
     EXPECT_EQ(result.out.toStdString(), GetParam().expected.toStdString());
     EXPECT_EQ(result.exitCode, 0) << "help lines are no script runs";
+    EXPECT_TRUE(zorvtest::logLines(result.err).filter(QStringLiteral("[js]")).isEmpty());
 }
 
 const QByteArray overview = golden("help-overview.txt");
@@ -96,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ShellHelp, LookalikesAreScriptLines)
 {
     const auto result = zorvtest::runZorvcli({QStringLiteral("-c")}, ":hel\n:HELP\nx :help\n\n");
-    EXPECT_EQ(result.out.count("\"type\":\"Error\""), 4) << result.out.toStdString();
+    EXPECT_EQ(result.out.count("\"type\":\"Error\""), 3) << result.out.toStdString();
+    EXPECT_EQ(result.out.count("\"type\":\"Success\""), 1) << "the empty line";
 }
 
 } // namespace

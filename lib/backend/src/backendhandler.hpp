@@ -1,6 +1,9 @@
 #pragma once
 
 #include "backendtypes.hpp"
+#include "scriptengine.hpp"
+
+#include <objectthread.hpp>
 
 #include <QObject>
 #include <QString>
@@ -11,11 +14,11 @@
 
 namespace zorv::backend {
 
+class Database;
+
 // Stands between the front end and the backend objects (table-server client and script
 // engine) and relays their signals, so that the front end never connects to either
-// directly. Until the script engine and the table client exist, runs are answered here:
-// the configuration module succeeds, every other run ends with an error, and the table
-// synchronisation completes at once.
+// directly. The engine lives in a thread of its own when threads are used.
 class BackendHandler : public QObject
 {
     W_OBJECT(BackendHandler)
@@ -73,8 +76,12 @@ public:
     void onRunScriptModule(QString runId, QString modulePath, QString functionName, QVariantList args);
     W_SLOT(onRunScriptModule)
 
+    [[nodiscard]] Database *database() const { return tableClient; }
+    [[nodiscard]] MainScriptEngine *scriptEngine() const { return engine->object(); }
+
 private:
-    void answerRun(const QString &runId, bool success);
+    Database *tableClient;
+    vnqtbase::ObjectThread<MainScriptEngine> *engine;
 };
 
 } // namespace zorv::backend

@@ -24,6 +24,8 @@ namespace d2 {
 struct Layered
 {
 };
+class Scene;
+class Polygon;
 } // namespace d2
 namespace d3 {
 class Assembly;
@@ -40,7 +42,9 @@ struct Vertex
 
 namespace zorv {
 
-class DocumentGraph;
+class DocumentGraph
+{
+};
 class GraphNode;
 class FileHeader;
 
@@ -82,7 +86,14 @@ struct WorkStep
 {
 };
 class TwoDimRepresentation;
+namespace nest3 {
+struct ResultBox;
+} // namespace nest3
 } // namespace cam
+
+namespace backend {
+struct MeasurementScene;
+} // namespace backend
 
 namespace rowapi {
 enum class Type : std::int32_t {};

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "backendtypes.hpp"
+#include "callprofile.hpp"
+#include "scripting/scriptreferencer.hpp"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+
+#include <wobjectdefs.h>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+class QJSEngine;
+class QJSValue;
+
+namespace zorv::backend {
+
+class JsAssembly;
+class JsBend;
+class JsBrep;
+class JsCamLaser;
+class JsCamUtil;
+class JsClassifier;
+class JsDocumentCreator;
+class JsDocumentGraph;
+class JsDocumentGraphManipulator;
+class JsFileSystem;
+class JsGeometryUtil;
+class JsGraphNode;
+class JsHttp;
+class JsInternal;
+class JsLocale;
+class JsNest2;
+class JsNest3;
+class JsSettings;
+class JsSharedData;
+class JsSql;
+class JsTables;
+class JsUi;
+class JsUtil;
+class JsZorvEnvironment;
+
+// Owns the JavaScript engine and the script API: the global object zorv with one script
+// object per class in PropertiesT, created in that order. Runs script texts and module
+// functions and reports each run as one ScriptResult.
+template <typename... PropertiesT>
+class ScriptEngine : public QObject
+{
+    W_OBJECT(ScriptEngine)
+
+public:
+    ScriptEngine(bool useThreads, bool profile, QStringList profileFunctions,
+                 std::optional<zorv::ProgramVersion> programVersion, QObject *parent = nullptr);
+    ~ScriptEngine() override;
+
+    void backgroundThreadChange(int diff) W_SIGNAL(backgroundThreadChange, diff)
+    void documentGraphChanged(std::shared_ptr<const zorv::DocumentGraph> documentGraph)
+        W_SIGNAL(documentGraphChanged, documentGraph)
+    void scriptResult(zorv::ScriptResult result) W_SIGNAL(scriptResult, result)
+    void setCommandLineArguments(QStringList positionalArguments, QStringList scriptArgs)
+        W_SIGNAL(setCommandLineArguments, positionalArguments, scriptArgs)
+    void scriptLocationsChanged(zorv::ScriptLocations scriptLocations)
+        W_SIGNAL(scriptLocationsChanged, scriptLocations)
+    void undoPossible(bool possible) W_SIGNAL(undoPossible, possible)
+    void redoPossible(bool possible) W_SIGNAL(redoPossible, possible)
+    void userInputRequest(zorv::api::ui::WidgetConfig config, std::optional<zorv::api::ui::WidgetResult> *resultOpt,
+                          QMutex *mutex, QWaitCondition *waitCondition)
+        W_SIGNAL(userInputRequest, config, resultOpt, mutex, waitCondition)
+    void databaseTablesChanged(zorv::rowapi::AnyTables anyTables, zorv::DbStateMap dbStateMap)
+        W_SIGNAL(databaseTablesChanged, anyTables, dbStateMap)
+    void databasePermissionsChanged(zorv::DatabasePermissions permissions)
+        W_SIGNAL(databasePermissionsChanged, permissions)
+    void sharedDataChanged(zorv::UserData data) W_SIGNAL(sharedDataChanged, data)
+    void internalTablesChanged(zorv::rowapi::AnyTables internalTables) W_SIGNAL(internalTablesChanged, internalTables)
+    void externalTablesChanged(zorv::rowapi::AnyTables externalTables) W_SIGNAL(externalTablesChanged, externalTables)
+    void setDatabaseTables(zorv::rowapi::AnyTables anyTables) W_SIGNAL(setDatabaseTables, anyTables)
+    void quit() W_SIGNAL(quit)
+    void guiData(zorv::api::internal::GuiData gd) W_SIGNAL(guiData, gd)
+
+    void onRunScript(QString runId, QString script, QVariantList args);
+    W_SLOT(onRunScript)
+    void onRunScriptModule(QString runId, QString modulePath, QString functionName, QVariantList args);
+    W_SLOT(onRunScriptModule)
+    void onDatabaseTablesChanged(zorv::rowapi::AnyTables anyTables, zorv::DbStateMap dbStateMap);
+    W_SLOT(onDatabaseTablesChanged)
+    void onPrintFunctionCallProfile();
+    W_SLOT(onPrintFunctionCallProfile)
+
+private:
+    void onThrowError(QString message);
+    W_SLOT(onThrowError)
+
+public:
+    // Calls one exported function of a module; the module path is used as given.
+    [[nodiscard]] zorv::ScriptResult runScriptModule(const QString &runId, const QString &modulePath,
+                                                     const QString &functionName, const QVariantList &args);
+
+    [[nodiscard]] QJSEngine *javaScriptEngine() const { return jsEngine; }
+    [[nodiscard]] const CallProfile &functionCallProfile() const { return callProfile; }
+    [[nodiscard]] ScriptReferencer *currentReferencer() const { return activeReferencer; }
+    [[nodiscard]] const std::shared_ptr<const zorv::DocumentGraph> &currentDocumentGraph() const
+    {
+        return documentGraph;
+    }
+
+private:
+    template <typename T>
+    void createScriptObject(QJSValue &zorv);
+    [[nodiscard]] QString documentGraphAddress() const;
+
+    QJSEngine *jsEngine = nullptr;
+    bool useThreads;
+    bool profile;
+    QStringList profileFunctions;
+    std::optional<zorv::ProgramVersion> programVersion;
+    ScriptReferencer textRunReferencer;
+    ScriptReferencer moduleRunReferencer;
+    ScriptReferencer *activeReferencer = nullptr;
+    CallProfile callProfile;
+    std::shared_ptr<const zorv::DocumentGraph> documentGraph;
+};
+
+// The engine of the script thread, with the whole script API.
+using MainScriptEngine =
+    ScriptEngine<JsAssembly, JsBend, JsBrep, JsCamLaser, JsCamUtil, JsClassifier, JsDocumentCreator, JsDocumentGraph,
+                 JsDocumentGraphManipulator, JsFileSystem, JsGeometryUtil, JsGraphNode, JsHttp, JsInternal, JsLocale,
+                 JsNest2, JsNest3, JsSettings, JsSharedData, JsSql, JsTables, JsUi, JsUtil>;
+
+extern template class ScriptEngine<JsAssembly, JsBend, JsBrep, JsCamLaser, JsCamUtil, JsClassifier, JsDocumentCreator,
+                                   JsDocumentGraph, JsDocumentGraphManipulator, JsFileSystem, JsGeometryUtil,
+                                   JsGraphNode, JsHttp, JsInternal, JsLocale, JsNest2, JsNest3, JsSettings,
+                                   JsSharedData, JsSql, JsTables, JsUi, JsUtil>;
+
+// Puts an object into the script-side tree below parent under a dotted name, creating
+// plain objects for the inner levels ("io.net.http": io, then net) where missing.
+void registerObject(QJSValue &parent, std::string_view dottedName, QJSEngine *engine, std::unique_ptr<QObject> object);
+
+} // namespace zorv::backend

@@ -1,0 +1,5 @@
+#include "jsassembly.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsAssembly)

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "scriptreferencer.hpp"
+
+#include <callprofile.hpp>
+
+#include <QObject>
+#include <QString>
+
+#include <wobjectdefs.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace zorv::backend {
+
+// Base of every script object: where its calls find the referencer of the run in
+// progress and record their time.
+template <typename Derived>
+class JsBase : public QObject
+{
+public:
+    JsBase(ScriptReferencer **activeReferencer, CallProfile *callProfile, QObject *parent = nullptr)
+        : QObject(parent)
+        , activeReferencer(activeReferencer)
+        , callProfile(callProfile)
+    {
+    }
+
+    // Read at every call: each run has its own referencer.
+    ScriptReferencer **activeReferencer;
+    CallProfile *callProfile;
+    bool profile = false;
+
+    // Times one call of a script-visible function into the call profile (only with
+    // profiling on) and adds it on every way out.
+    class CallTimer
+    {
+    public:
+        CallTimer(JsBase &object, std::string_view function)
+            : object(object)
+            , function(function)
+            , start(object.profile ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{})
+        {
+        }
+        ~CallTimer()
+        {
+            if (!object.profile) {
+                return;
+            }
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            std::string key(Derived::scriptName);
+            key += '.';
+            key += function;
+            auto &entry = (*object.callProfile)[key];
+            entry.combinedTime += std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+            entry.count += 1;
+        }
+        CallTimer(const CallTimer &) = delete;
+        CallTimer &operator=(const CallTimer &) = delete;
+
+    private:
+        JsBase &object;
+        std::string_view function;
+        std::chrono::steady_clock::time_point start;
+    };
+
+public:
+    // Raises an error in the running script.
+    void raiseScriptError(const QString &message) { Q_EMIT static_cast<Derived *>(this)->throwErrorSignal(message); }
+};
+
+} // namespace zorv::backend

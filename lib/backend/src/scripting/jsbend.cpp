@@ -1,0 +1,5 @@
+#include "jsbend.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsBend)

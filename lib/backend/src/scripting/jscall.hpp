@@ -1,0 +1,58 @@
+#pragma once
+
+// The frame of every script-visible function: the call is timed into the call profile,
+// its arguments are converted to native values, and whatever fails inside becomes an
+// error of the calling script, named after the object and the function.
+
+#include "scriptconversion.hpp"
+
+#include <fmtqt.hpp>
+#include <vnexception.hpp>
+
+#include <QVariant>
+
+#include <spdlog/spdlog.h>
+
+#include <exception>
+#include <optional>
+#include <string_view>
+
+namespace zorv::backend {
+
+// One argument; a value that does not convert raises the conversion error in the script.
+template <typename T, typename Object>
+[[nodiscard]] std::optional<T> convertArgument(Object &object, const QVariant &value, std::string_view function)
+{
+    try {
+        return fromQVariant<T>(**object.activeReferencer, value);
+    } catch (const detail::ConversionException &error) {
+        object.raiseScriptError(conversionErrorMessage(error, function));
+        return std::nullopt;
+    }
+}
+
+// Runs the body of a script function of the object. Failures are logged and raised in the
+// script as "<object>.<function>(): <message>"; the function then returns undefined.
+template <typename Object, typename Body>
+[[nodiscard]] QVariant scriptCall(Object &object, std::string_view function, Body &&body)
+{
+    const typename Object::CallTimer timer(object, function);
+    QString message;
+    try {
+        return body();
+    } catch (const detail::ConversionException &error) {
+        object.raiseScriptError(conversionErrorMessage(error, function));
+        return {};
+    } catch (const VNexception &error) {
+        message = QString::fromStdString(error.what());
+    } catch (const std::exception &error) {
+        message = QString::fromUtf8(error.what());
+    }
+    const QString text = QString::fromUtf8(Object::scriptName.data(), static_cast<int>(Object::scriptName.size()))
+                         + QLatin1Char('.') + QString::fromUtf8(function.data(), static_cast<int>(function.size()))
+                         + QStringLiteral("(): ") + message;
+    object.raiseScriptError(text);
+    return {};
+}
+
+} // namespace zorv::backend

@@ -1,0 +1,5 @@
+#include "jscamlaser.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsCamLaser)

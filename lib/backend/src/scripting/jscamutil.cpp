@@ -1,0 +1,5 @@
+#include "jscamutil.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsCamUtil)

@@ -1,0 +1,5 @@
+#include "jsclassifier.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsClassifier)

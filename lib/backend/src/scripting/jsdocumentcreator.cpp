@@ -1,0 +1,5 @@
+#include "jsdocumentcreator.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsDocumentCreator)

@@ -1,0 +1,5 @@
+#include "jsfilesystem.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsFileSystem)

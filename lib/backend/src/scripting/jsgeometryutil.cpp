@@ -1,0 +1,5 @@
+#include "jsgeometryutil.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsGeometryUtil)

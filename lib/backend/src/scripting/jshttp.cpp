@@ -1,0 +1,5 @@
+#include "jshttp.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsHttp)

@@ -1,0 +1,5 @@
+#include "jsinternal.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsInternal)

@@ -1,0 +1,5 @@
+#include "jslocale.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsLocale)

@@ -1,0 +1,5 @@
+#include "jsnest2.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsNest2)

@@ -1,0 +1,5 @@
+#include "jsnest3.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsNest3)

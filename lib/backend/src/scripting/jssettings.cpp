@@ -1,0 +1,5 @@
+#include "jssettings.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsSettings)

@@ -1,0 +1,15 @@
+#include "jsshareddata.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsSharedData)
+
+namespace zorv::backend {
+
+void JsSharedData::onSetCommandLineArguments(QStringList positional, QStringList scriptArgs)
+{
+    positionalArguments = std::move(positional);
+    scriptArguments = std::move(scriptArgs);
+}
+
+} // namespace zorv::backend

@@ -1,0 +1,5 @@
+#include "jsui.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsUi)

@@ -1,0 +1,5 @@
+#include "jsutil.hpp"
+
+#include <wobjectimpl.h>
+
+W_OBJECT_IMPL(zorv::backend::JsUtil)

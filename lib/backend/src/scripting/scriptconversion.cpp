@@ -1,0 +1,42 @@
+#include "scriptconversionimpl.hpp"
+
+#include <qvariantarchivecommon.hpp>
+
+namespace zorv::backend {
+
+namespace detail {
+
+ConversionException::ConversionException(const std::type_info &type) noexcept
+    : name(type.name())
+{
+    if (*name == '*')
+        ++name;
+}
+
+} // namespace detail
+
+QString conversionErrorMessage(const detail::ConversionException &error, std::string_view function)
+{
+    const std::string text = "Error converting script argument of type " +
+                             vnqtbase::demangledTypeName(error.typeName()) + " for function \"" +
+                             std::string(function) + '"';
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+template QString fromQVariant<QString>(ScriptReferencer &, const QVariant &);
+template double fromQVariant<double>(ScriptReferencer &, const QVariant &);
+template bool fromQVariant<bool>(ScriptReferencer &, const QVariant &);
+template FileType fromQVariant<FileType>(ScriptReferencer &, const QVariant &);
+template std::shared_ptr<const vngeo::d3::Assembly>
+fromQVariant<std::shared_ptr<const vngeo::d3::Assembly>>(ScriptReferencer &, const QVariant &);
+template QVariant toQVariant<QByteArray>(detail::ConstReferencer &, const QByteArray &);
+template QVariant toQVariant<std::shared_ptr<const vngeo::d3::Assembly>>(
+    ScriptReferencer &, const std::shared_ptr<const vngeo::d3::Assembly> &);
+template QVariant toQVariant<std::vector<std::shared_ptr<const vngeo::d3::Assembly>>>(
+    ScriptReferencer &, const std::vector<std::shared_ptr<const vngeo::d3::Assembly>> &);
+template QVariant toQVariant<OrUndefined<std::shared_ptr<const vngeo::d3::Brep>>>(
+    ScriptReferencer &, const OrUndefined<std::shared_ptr<const vngeo::d3::Brep>> &);
+template QVariant toQVariant<std::shared_ptr<const vnqtbase::Future<QByteArray>>>(
+    ScriptReferencer &, const std::shared_ptr<const vnqtbase::Future<QByteArray>> &);
+
+} // namespace zorv::backend

@@ -1,0 +1,110 @@
+#pragma once
+
+// Conversion of script arguments to native values and of native results to script
+// values. A script function converts its arguments with fromQVariant (the last argument
+// first), turns a ConversionException into the script error of conversionErrorMessage,
+// and returns its result through toQVariant. Shared native objects cross as handles
+// registered in the run's referencer.
+//
+// This header declares the converters; the converters of the common types (below) are
+// compiled once in the backend. Other types need scriptconversionimpl.hpp, which brings
+// in the archives.
+
+#include "scriptreferencer.hpp"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <variant>
+
+namespace zorv::backend {
+
+// Values stored as one variant without being taken apart.
+template <typename T>
+struct IsForward
+    : std::bool_constant<std::is_same_v<T, QByteArray> || std::is_same_v<T, QVariant> ||
+                         std::is_same_v<T, QVariantMap> || std::is_same_v<T, QVariantList> ||
+                         std::is_same_v<T, QStringList>>
+{
+};
+
+// Script functions never accept a null handle.
+template <typename T>
+struct DisallowInvalidPtr : std::true_type
+{
+};
+
+// A result that may be undefined: the value, or std::monostate for `undefined`.
+template <typename T>
+using OrUndefined = std::variant<T, std::monostate>;
+
+namespace detail {
+
+// The referencer policy of results that hold no shared native objects: registers nothing.
+struct ConstReferencer
+{
+};
+
+// The only error of the argument converters; names the target type. Deliberately not a
+// VNexception: it is handled by the script function that converts, nowhere else.
+class ConversionException
+{
+public:
+    explicit ConversionException(const std::type_info &type) noexcept;
+
+    // The mangled name of the target type.
+    [[nodiscard]] const char *typeName() const noexcept { return name; }
+
+private:
+    const char *name;
+};
+
+} // namespace detail
+
+// The script error of a failed argument conversion:
+// Error converting script argument of type <type> for function "<function>"
+[[nodiscard]] QString conversionErrorMessage(const detail::ConversionException &error, std::string_view function);
+
+// One argument as a T, handles resolved through the run's referencer. Throws only
+// detail::ConversionException; the argument is not changed.
+template <typename T>
+[[nodiscard]] T fromQVariant(ScriptReferencer &referencer, const QVariant &argument);
+
+// All arguments of a call, converted from the last to the first: when several are bad,
+// the error names the last of them.
+template <typename... Ts>
+[[nodiscard]] std::tuple<Ts...> fromQVariants(ScriptReferencer &referencer,
+                                              const std::array<QVariant, sizeof...(Ts)> &arguments)
+{
+    constexpr std::size_t count = sizeof...(Ts);
+    using Types = std::tuple<Ts...>;
+    std::tuple<std::optional<Ts>...> converted;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (std::get<count - 1 - I>(converted).emplace(
+             fromQVariant<std::tuple_element_t<count - 1 - I, Types>>(referencer, arguments[count - 1 - I])),
+         ...);
+    }(std::index_sequence_for<Ts...>{});
+    return std::apply([](auto &...value) { return Types(std::move(*value)...); }, converted);
+}
+
+// A result with no shared native objects.
+template <typename T>
+[[nodiscard]] QVariant toQVariant(detail::ConstReferencer &referencer, const T &value);
+
+// A result that holds shared native objects; they are registered in the run's referencer
+// and become handles.
+template <typename T>
+[[nodiscard]] QVariant toQVariant(ScriptReferencer &referencer, const T &value);
+
+} // namespace zorv::backend

@@ -1,0 +1,81 @@
+#pragma once
+
+// The converters of scriptconversion.hpp for any type with cereal functions. Include it
+// where a script object converts a type of its own; the common types are compiled once
+// in scriptconversion.cpp.
+
+#include "filetype.hpp"
+#include "scriptconversion.hpp"
+
+#include <qvariantinputarchive.hpp>
+#include <qvariantoutputarchive.hpp>
+
+#include <cereal/types/vector.hpp>
+
+#include <memory>
+#include <vector>
+
+namespace zorv::backend {
+
+using ScriptInputArchive = vnqtbase::QVariantInputArchive<ScriptReferencer, vnqtbase::detail::AlwayFalseImpl,
+                                                          IsForward, DisallowInvalidPtr, false, false>;
+using ScriptOutputArchive = vnqtbase::QVariantOutputArchive<ScriptReferencer, vnqtbase::detail::AlwayFalseImpl,
+                                                            IsForward, DisallowInvalidPtr, false, false>;
+using ConstOutputArchive = vnqtbase::QVariantOutputArchive<detail::ConstReferencer, vnqtbase::detail::AlwayFalseImpl,
+                                                           IsForward, DisallowInvalidPtr, false, false>;
+
+template <typename T>
+T fromQVariant(ScriptReferencer &referencer, const QVariant &argument)
+{
+    try {
+        ScriptInputArchive archive(QVariant(argument), &referencer);
+        T value{};
+        archive(value);
+        return value;
+    } catch (...) {
+        // Whatever failed (archive, enumeration name, memory), the script only learns the
+        // type and the function.
+        throw detail::ConversionException(typeid(T));
+    }
+}
+
+template <typename T>
+QVariant toQVariant(detail::ConstReferencer &referencer, const T &value)
+{
+    QVariant result;
+    {
+        ConstOutputArchive archive(result, referencer);
+        archive(value);
+    }
+    return result;
+}
+
+template <typename T>
+QVariant toQVariant(ScriptReferencer &referencer, const T &value)
+{
+    QVariant result;
+    {
+        ScriptOutputArchive archive(result, referencer);
+        archive(value);
+    }
+    return result;
+}
+
+// Compiled once, in scriptconversion.cpp.
+extern template QString fromQVariant<QString>(ScriptReferencer &, const QVariant &);
+extern template double fromQVariant<double>(ScriptReferencer &, const QVariant &);
+extern template bool fromQVariant<bool>(ScriptReferencer &, const QVariant &);
+extern template FileType fromQVariant<FileType>(ScriptReferencer &, const QVariant &);
+extern template std::shared_ptr<const vngeo::d3::Assembly>
+fromQVariant<std::shared_ptr<const vngeo::d3::Assembly>>(ScriptReferencer &, const QVariant &);
+extern template QVariant toQVariant<QByteArray>(detail::ConstReferencer &, const QByteArray &);
+extern template QVariant toQVariant<std::shared_ptr<const vngeo::d3::Assembly>>(
+    ScriptReferencer &, const std::shared_ptr<const vngeo::d3::Assembly> &);
+extern template QVariant toQVariant<std::vector<std::shared_ptr<const vngeo::d3::Assembly>>>(
+    ScriptReferencer &, const std::vector<std::shared_ptr<const vngeo::d3::Assembly>> &);
+extern template QVariant toQVariant<OrUndefined<std::shared_ptr<const vngeo::d3::Brep>>>(
+    ScriptReferencer &, const OrUndefined<std::shared_ptr<const vngeo::d3::Brep>> &);
+extern template QVariant toQVariant<std::shared_ptr<const vnqtbase::Future<QByteArray>>>(
+    ScriptReferencer &, const std::shared_ptr<const vnqtbase::Future<QByteArray>> &);
+
+} // namespace zorv::backend

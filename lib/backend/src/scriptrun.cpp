@@ -1,0 +1,153 @@
+#include "scriptrun.hpp"
+
+#include <fmtqt.hpp>
+
+#include <QJSEngine>
+#include <QJSValueIterator>
+#include <QVariantMap>
+
+#include <spdlog/spdlog.h>
+
+#include <limits>
+
+namespace zorv::backend {
+
+QList<QJSValue> processArgumentList(QJSEngine *engine, const QVariantList &args)
+{
+    QList<QJSValue> values;
+    values.reserve(args.size());
+    for (const QVariant &arg : args) {
+        values.append(toQJSValue(engine, arg));
+    }
+    return values;
+}
+
+QJSValue toQJSValue(QJSEngine *engine, const QVariant &value)
+{
+    switch (static_cast<QMetaType::Type>(value.userType())) {
+    case QMetaType::UnknownType:
+        return QJSValue(QJSValue::UndefinedValue);
+    case QMetaType::Bool:
+        return QJSValue(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong: {
+        const qlonglong number = value.toLongLong();
+        if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()) {
+            return QJSValue(static_cast<int>(number));
+        }
+        return QJSValue(static_cast<double>(number));
+    }
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong number = value.toULongLong();
+        if (number <= std::numeric_limits<uint>::max()) {
+            return QJSValue(static_cast<uint>(number));
+        }
+        return QJSValue(static_cast<double>(number));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QJSValue(value.toDouble());
+    case QMetaType::QString:
+        return QJSValue(value.toString());
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        QJSValue object = engine->newObject();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            object.setProperty(it.key(), toQJSValue(engine, it.value()));
+        }
+        return object;
+    }
+    case QMetaType::QVariantList: {
+        const QVariantList list = value.toList();
+        QJSValue array = engine->newArray(static_cast<uint>(list.size()));
+        for (int i = 0; i < list.size(); ++i) {
+            array.setProperty(static_cast<quint32>(i), toQJSValue(engine, list.at(i)));
+        }
+        return array;
+    }
+    default:
+        SPDLOG_ERROR("ScriptEngine::processArgumentList(): Argument of invalid type {} ({}) submitted.",
+                     value.typeName() != nullptr ? value.typeName() : "", value.userType());
+        return QJSValue(QJSValue::UndefinedValue);
+    }
+}
+
+QJSValue deepCopy(QJSEngine *engine, const QJSValue &value)
+{
+    if (value.isArray()) {
+        const quint32 length = value.property(QStringLiteral("length")).toUInt();
+        QJSValue copy = engine->newArray(length);
+        for (quint32 i = 0; i < length; ++i) {
+            const QJSValue element = value.property(i);
+            // Null elements stay where they are: positions in an array carry meaning.
+            copy.setProperty(i, element.isNull() ? QJSValue(QJSValue::NullValue) : deepCopy(engine, element));
+        }
+        return copy;
+    }
+    if (value.isObject()) {
+        QJSValue copy = engine->newObject();
+        QJSValueIterator it(value);
+        while (it.hasNext()) {
+            it.next();
+            const QJSValue member = it.value();
+            if (member.isNull() || member.isUndefined()) {
+                continue;
+            }
+            copy.setProperty(it.name(), deepCopy(engine, member));
+        }
+        return copy;
+    }
+    return value;
+}
+
+bool isIncompleteError(const QJSValue &value)
+{
+    return value.isError() && value.property(QStringLiteral("message")).toString().contains(QLatin1String("Expected token"));
+}
+
+bool errorIsAtEndOfText(QJSEngine *engine, const QJSValue &error, const QString &script, const QString &fileName)
+{
+    // A line that can never be valid code: if the parser now stops at it, it had read the
+    // whole text before; if it stops on the same line as before, the error lies inside.
+    const QJSValue probe = engine->evaluate(script + QStringLiteral("\n#"), fileName, 1);
+    if (!probe.isError()) {
+        return false;
+    }
+    return probe.property(QStringLiteral("lineNumber")).toInt() > error.property(QStringLiteral("lineNumber")).toInt();
+}
+
+zorv::ScriptResult processResult(QJSEngine *engine, const QString &runId, const QJSValue &value,
+                                 const QString &documentGraphAddress, bool incompleteAllowed)
+{
+    zorv::ScriptResult result;
+    result.runId = runId;
+    result.documentGraphAddress = documentGraphAddress;
+    if (!value.isError()) {
+        result.type = zorv::ScriptResult::Type::Success;
+        result.returnValue = deepCopy(engine, value).toVariant();
+        return result;
+    }
+    if (incompleteAllowed && isIncompleteError(value)) {
+        result.type = zorv::ScriptResult::Type::Incomplete;
+        return result;
+    }
+    const int line = value.property(QStringLiteral("lineNumber")).toInt();
+    const int column = value.property(QStringLiteral("columnNumber")).toInt();
+    const QString fileName = value.property(QStringLiteral("fileName")).toString();
+    const QJSValue fileProperty = value.property(QStringLiteral("fileName"));
+    const QString position = QStringLiteral("%1:%2: ").arg(line).arg(column);
+    if (!fileProperty.isUndefined() && !fileName.isEmpty()) {
+        result.error = QStringLiteral("In script \"") + fileName + QStringLiteral("\" at line ") + position
+                       + value.toString();
+    } else {
+        result.error = QStringLiteral("Line ") + position + value.toString();
+    }
+    SPDLOG_ERROR("[js]: {}", value.property(QStringLiteral("stack")).toString());
+    result.type = zorv::ScriptResult::Type::Error;
+    return result;
+}
+
+} // namespace zorv::backend

@@ -1,0 +1,196 @@
+#include <scripting/scriptconversionimpl.hpp>
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using zorv::FileType;
+using zorv::backend::fromQVariant;
+using zorv::backend::ScriptReferencer;
+using zorv::backend::toQVariant;
+using AssemblyPtr = std::shared_ptr<const vngeo::d3::Assembly>;
+using BrepPtr = std::shared_ptr<const vngeo::d3::Brep>;
+
+const char *const assemblyType = "St10shared_ptrIKN5vngeo2d38AssemblyEE";
+const char *const brepType = "St10shared_ptrIKN5vngeo2d34BrepEE";
+
+// Assemblies and B-reps are only handled by pointer here; the conversion never looks
+// into them. Each stand-in owns a distinct allocation, so it has an address of its own.
+template <typename T>
+std::shared_ptr<const T> standIn()
+{
+    auto owner = std::make_shared<int>(0);
+    return std::shared_ptr<const T>(owner, reinterpret_cast<const T *>(owner.get()));
+}
+
+QVariant js(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray("[") + json + "]").toVariant().toList().value(0);
+}
+
+QVariant handle(const char *type, int id)
+{
+    return QVariantMap{{QStringLiteral("_type"), QString::fromLatin1(type)}, {QStringLiteral("_referenceId"), id}};
+}
+
+std::string handleText(const QVariant &value)
+{
+    const QVariantMap map = value.toMap();
+    return map.value(QStringLiteral("_type")).toString().toStdString() + "#" +
+           std::to_string(map.value(QStringLiteral("_referenceId")).toInt()) + "/" +
+           map.value(QStringLiteral("_referenceId")).typeName();
+}
+
+// The text a script function reports for its arguments, or "ok".
+template <typename... Ts>
+std::string callError(ScriptReferencer &referencer, std::string_view function,
+                      const std::array<QVariant, sizeof...(Ts)> &arguments)
+{
+    try {
+        (void)zorv::backend::fromQVariants<Ts...>(referencer, arguments);
+        return "ok";
+    } catch (const zorv::backend::detail::ConversionException &e) {
+        return zorv::backend::conversionErrorMessage(e, function).toStdString();
+    }
+}
+
+// A module run's referencer with an assembly (id 1) and a B-rep (id 2).
+class ScriptConversion : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(referencer.add(assembly), 1);
+        ASSERT_EQ(referencer.add(brep), 2);
+    }
+    ScriptReferencer referencer;
+    AssemblyPtr assembly = standIn<vngeo::d3::Assembly>();
+    BrepPtr brep = standIn<vngeo::d3::Brep>();
+};
+
+struct ArgumentErrorCase
+{
+    std::string name;
+    std::function<std::string(ScriptReferencer &)> call;
+    std::string message;
+};
+
+void PrintTo(const ArgumentErrorCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+template <typename T>
+ArgumentErrorCase badArgument(std::string name, const char *function, QVariant argument, std::string message)
+{
+    return {std::move(name),
+            [function, argument](ScriptReferencer &r) { return callError<T>(r, function, {argument}); },
+            std::move(message)};
+}
+
+class ArgumentErrors : public ScriptConversion, public ::testing::WithParamInterface<ArgumentErrorCase>
+{
+};
+
+TEST_P(ArgumentErrors, NameTheTypeAndTheFunction)
+{
+    EXPECT_EQ(GetParam().call(referencer), GetParam().message);
+}
+
+const std::string assemblyError =
+    "Error converting script argument of type std::shared_ptr<vngeo::d3::Assembly const> for function ";
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptArguments, ArgumentErrors,
+    ::testing::Values(
+        badArgument<FileType>("FileTypeInCapitals", "createFileContent", js(R"("PNG")"),
+                              R"(Error converting script argument of type zorv::FileType for function "createFileContent")"),
+        badArgument<AssemblyPtr>("NullAssemblyHandle", "brep", handle(assemblyType, -1), assemblyError + R"("brep")"),
+        badArgument<AssemblyPtr>("ObjectWithoutType", "name", js(R"({"_referenceId": 1})"), assemblyError + R"("name")"),
+        badArgument<AssemblyPtr>("IdNeverHandedOut", "gltf", handle(assemblyType, 7), assemblyError + R"("gltf")"),
+        badArgument<AssemblyPtr>("BrepHandleForAnAssembly", "subAssemblies", handle(brepType, 2),
+                                 assemblyError + R"("subAssemblies")"),
+        badArgument<QString>("ObjectForAText", "readFile", js("{}"),
+                             R"(Error converting script argument of type QString for function "readFile")"),
+        badArgument<double>("UndefinedForANumber", "floatToString", QVariant(),
+                            R"(Error converting script argument of type double for function "floatToString")"),
+        ArgumentErrorCase{"WhenBothAreBadTheLastIsNamed",
+                          [](ScriptReferencer &r) {
+                              return callError<AssemblyPtr, FileType>(r, "createFileContent",
+                                                                      {handle(assemblyType, -1), js(R"("PNG")")});
+                          },
+                          R"(Error converting script argument of type zorv::FileType for function "createFileContent")"}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(ScriptConversion, ArgumentsThatConvert)
+{
+    EXPECT_EQ(fromQVariant<QString>(referencer, js("12")), QStringLiteral("12"));
+    EXPECT_EQ(fromQVariant<double>(referencer, js(R"("abc")")), 0.0);
+    EXPECT_EQ(fromQVariant<double>(referencer, js(R"("2.5")")), 2.5);
+    EXPECT_EQ(fromQVariant<FileType>(referencer, js(R"("png")")), FileType::png);
+    EXPECT_EQ(fromQVariant<FileType>(referencer, js(R"("geo")")), FileType::geo);
+    const QVariant argument = handle(assemblyType, 1);
+    const auto [resolved, type] =
+        zorv::backend::fromQVariants<AssemblyPtr, FileType>(referencer, {argument, js(R"("svg")")});
+    EXPECT_EQ(resolved, assembly);
+    EXPECT_EQ(type, FileType::svg);
+    EXPECT_EQ(handleText(argument), std::string(assemblyType) + "#1/int") << "the argument is not changed";
+}
+
+TEST_F(ScriptConversion, HandleResultsShareIdsAndKeepNullsInPlace)
+{
+    const auto other = standIn<vngeo::d3::Assembly>();
+    EXPECT_EQ(handleText(toQVariant(referencer, assembly)), std::string(assemblyType) + "#1/int");
+    const QVariantList list =
+        toQVariant(referencer, std::vector<AssemblyPtr>{other, nullptr, assembly, other}).toList();
+    ASSERT_EQ(list.size(), 4);
+    EXPECT_EQ(handleText(list[0]), std::string(assemblyType) + "#3/int");
+    EXPECT_EQ(handleText(list[1]), std::string(assemblyType) + "#-1/int");
+    EXPECT_EQ(handleText(list[2]), std::string(assemblyType) + "#1/int");
+    EXPECT_EQ(handleText(list[3]), std::string(assemblyType) + "#3/int");
+    EXPECT_EQ(toQVariant(referencer, std::vector<AssemblyPtr>{}).userType(), QMetaType::QVariantList);
+    EXPECT_TRUE(toQVariant(referencer, std::vector<AssemblyPtr>{}).toList().isEmpty());
+
+    const auto future = vnqtbase::Future<QByteArray>::ready(QByteArray("glb"));
+    EXPECT_EQ(handleText(toQVariant(referencer, future)), "St10shared_ptrIKN8vnqtbase6FutureI10QByteArrayEEE#4/int");
+}
+
+TEST_F(ScriptConversion, MaybeResultsAreUndefinedWhenEmpty)
+{
+    using MaybeBrep = zorv::backend::OrUndefined<BrepPtr>;
+    EXPECT_FALSE(toQVariant(referencer, MaybeBrep(std::monostate{})).isValid());
+    EXPECT_EQ(handleText(toQVariant(referencer, MaybeBrep(brep))), std::string(brepType) + "#2/int");
+}
+
+TEST_F(ScriptConversion, PlainResults)
+{
+    zorv::backend::detail::ConstReferencer none;
+    const QVariant bytes = toQVariant(none, QByteArray("\x89PNG", 4));
+    EXPECT_EQ(bytes.userType(), QMetaType::QByteArray) << "becomes an ArrayBuffer in the script";
+    EXPECT_EQ(bytes.toByteArray(), QByteArray("\x89PNG", 4));
+    const QVariant big = toQVariant(none, std::int64_t{1} << 40);
+    EXPECT_EQ(big.userType(), QMetaType::LongLong);
+    EXPECT_EQ(big.toLongLong(), std::int64_t{1} << 40);
+    EXPECT_EQ(toQVariant(none, FileType::step), QVariant(QStringLiteral("step")));
+}
+
+// Every module run starts with an empty referencer: ids start at 1 again, whatever the
+// type, and handles of the previous run no longer resolve.
+TEST_F(ScriptConversion, ANewModuleRunReleasesTheHandlesOfThePreviousOne)
+{
+    std::weak_ptr<const vngeo::d3::Assembly> watched = assembly;
+    const QVariant oldHandle = toQVariant(referencer, assembly);
+    assembly.reset();
+    EXPECT_FALSE(watched.expired());
+
+    referencer.clear();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(handleText(toQVariant(referencer, brep)), std::string(brepType) + "#1/int");
+    EXPECT_EQ(callError<AssemblyPtr>(referencer, "name", {oldHandle}), assemblyError + R"("name")");
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+#include <callprofile.hpp>
+#include <scriptengine.hpp>
+#include <vnlog.hpp>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJSEngine>
+#include <QSignalSpy>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <future.hpp>
+
+#include <testsupport.hpp>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+using zorv::ScriptResult;
+using zorv::backend::MainScriptEngine;
+
+int argc = 1;
+char appName[] = "scriptenginetest";
+char *argv[] = {appName, nullptr};
+
+QCoreApplication &app()
+{
+    static QCoreApplication instance(argc, argv);
+    return instance;
+}
+
+// Collects the messages of every log line.
+struct LogLines : vnlog::MessageHandler
+{
+    explicit LogLines(std::vector<std::string> &lines) : lines(lines) {}
+    void handleMessage(const vnlog::Message &m) override { lines.push_back(m.text); }
+    void flush() override {}
+    std::vector<std::string> &lines;
+};
+
+class ScriptEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        (void)app();
+        vnlog::addCustomSink(std::make_unique<LogLines>(log), 0);
+        engine = std::make_unique<MainScriptEngine>(false, true, QStringList{}, zorv::programVersion);
+        QObject::connect(engine.get(), &MainScriptEngine::scriptResult,
+                         [this](const ScriptResult &result) { results.push_back(result); });
+    }
+    void TearDown() override { vnlog::clearSinks(); }
+
+    ScriptResult runText(const QString &script, const QVariantList &args = {})
+    {
+        results.clear();
+        engine->onRunScript(QStringLiteral("7"), script, args);
+        EXPECT_EQ(results.size(), 1u) << "exactly one result per run";
+        return results.empty() ? ScriptResult{} : results.back();
+    }
+
+    bool logged(const std::string &text) const
+    {
+        return std::any_of(log.begin(), log.end(), [&](const std::string &l) { return l.find(text) != l.npos; });
+    }
+
+    std::vector<std::string> log;
+    std::unique_ptr<MainScriptEngine> engine;
+    std::vector<ScriptResult> results;
+};
+
+struct TextRunCase
+{
+    const char *name;
+    QString script;
+    QVariantList args;
+    ScriptResult::Type type;
+    QVariant value;        // Success: the return value
+    const char *errorText; // Error and the others: the error text (prefix)
+};
+
+class TextRuns : public ScriptEngineTest, public ::testing::WithParamInterface<TextRunCase>
+{
+};
+
+TEST_P(TextRuns, EndInTheirResult)
+{
+    const auto &c = GetParam();
+    const ScriptResult result = runText(c.script, c.args);
+    EXPECT_EQ(static_cast<int>(result.type), static_cast<int>(c.type)) << result.error.toStdString();
+    EXPECT_EQ(result.runId, QStringLiteral("7"));
+    EXPECT_EQ(result.documentGraphAddress, QStringLiteral("0x0"));
+    if (c.type == ScriptResult::Type::Success) {
+        EXPECT_TRUE(result.error.isEmpty());
+        EXPECT_EQ(result.returnValue, c.value) << result.returnValue.toString().toStdString();
+    } else {
+        EXPECT_FALSE(result.returnValue.isValid());
+        if (*c.errorText != '\0') {
+            EXPECT_TRUE(result.error.startsWith(QString::fromUtf8(c.errorText))) << result.error.toStdString();
+        } else {
+            EXPECT_TRUE(result.error.isEmpty());
+        }
+    }
+}
+
+const QVariantList withNull{1, QVariant::fromValue(nullptr), 2};
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, TextRuns,
+    ::testing::Values(
+        TextRunCase{"Sum", QStringLiteral("1+2"), {}, ScriptResult::Type::Success, 3, ""},
+        TextRunCase{"CallableGetsTheArguments", QStringLiteral("(function(x) { return x * 2; })"), {3},
+                    ScriptResult::Type::Success, 6, ""},
+        TextRunCase{"NotCallableWithArguments", QStringLiteral("5"), {3}, ScriptResult::Type::ScriptInvalid, {},
+                    "Arguments provided but script is not callable"},
+        TextRunCase{"SyntaxErrorWithArguments", QStringLiteral("1+)"), {3}, ScriptResult::Type::ScriptInvalid, {},
+                    "Arguments provided but script is not callable"},
+        TextRunCase{"UnfinishedFunction", QStringLiteral("function f() {"), {}, ScriptResult::Type::Incomplete, {}, ""},
+        TextRunCase{"UnfinishedCall", QStringLiteral("foo("), {}, ScriptResult::Type::Incomplete, {}, ""},
+        TextRunCase{"UnfinishedOverLines", QStringLiteral("if (1) {\n x = 1;\n"), {}, ScriptResult::Type::Incomplete,
+                    {}, ""},
+        TextRunCase{"SyntaxErrorOnAnEarlierLineIsAnError", QStringLiteral("var = 3;\n4"), {}, ScriptResult::Type::Error, {},
+                    "In script \"file:7\" at line 1:0: SyntaxError: Expected token"},
+        TextRunCase{"SyntaxErrorBeforeTheEndOfALine", QStringLiteral("a ? b ; c"), {}, ScriptResult::Type::Error,
+                    {}, "In script \"file:7\" at line 1:0: SyntaxError: Expected token `:'"},
+        TextRunCase{"ReferenceError", QStringLiteral("undefinedVariable + 1"), {}, ScriptResult::Type::Error, {},
+                    "In script \"file:7\" at line 1:0: ReferenceError: undefinedVariable is not defined"},
+        TextRunCase{"ThrownStringIsAValue", QStringLiteral("throw 'str'"), {}, ScriptResult::Type::Success,
+                    QStringLiteral("str"), ""},
+        TextRunCase{"ArrayKeepsNullPositions", QStringLiteral("[1, null, 2]"), {}, ScriptResult::Type::Success,
+                    withNull, ""},
+        TextRunCase{"ObjectDropsNullMembers", QStringLiteral("({a: null, b: 1, c: undefined})"), {},
+                    ScriptResult::Type::Success, QVariantMap{{QStringLiteral("b"), 1}}, ""},
+        TextRunCase{"MapArgumentKeysInOrder", QStringLiteral("(function(o) { return Object.keys(o).join(); })"),
+                    {QVariantMap{{QStringLiteral("b"), 1}, {QStringLiteral("a"), 2}}}, ScriptResult::Type::Success,
+                    QStringLiteral("a,b"), ""},
+        TextRunCase{"LargeIntegerArgumentIsNotTruncated", QStringLiteral("(function(n) { return n; })"),
+                    {qlonglong(1) << 40}, ScriptResult::Type::Success, double(qlonglong(1) << 40), ""},
+        TextRunCase{"Version", QStringLiteral("zorv.version()"), {}, ScriptResult::Type::Success,
+                    QVariantMap{{QStringLiteral("major"), 1}, {QStringLiteral("minor"), 16}, {QStringLiteral("patch"), 3}},
+                    ""},
+        TextRunCase{"ThrowErrorIsCatchable",
+                    QStringLiteral("try { zorv.throwError('x'); 1 } catch (e) { e.message }"), {},
+                    ScriptResult::Type::Success, QStringLiteral("x"), ""},
+        TextRunCase{"ThrowErrorUncaught", QStringLiteral("zorv.throwError('boom')"), {}, ScriptResult::Type::Error, {},
+                    "In script \"file:7\" at line 1:0: Error: boom"},
+        TextRunCase{"ThrowErrorWithAnObject",
+                    QStringLiteral("try { zorv.throwError({a: 1}); 1 } catch (e) { e.message }"), {},
+                    ScriptResult::Type::Success,
+                    QStringLiteral("Error converting script argument of type QString for function \"throwError\""), ""},
+        TextRunCase{"QuitDoesNotStopTheScript", QStringLiteral("zorv.quit(); 5"), {}, ScriptResult::Type::Success, 5,
+                    ""}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(ScriptEngineTest, ScriptObjectsHangBelowZorv)
+{
+    const ScriptResult result = runText(QStringLiteral(
+        "[zorv.geo.assembly, zorv.geo.brep, zorv.geo.util, zorv.cam.bend, zorv.cam.laser, zorv.cam.util, "
+        "zorv.cam.nest2, zorv.cam.nest3, zorv.io.fs, zorv.io.net.http, zorv.io.settings, zorv.io.sql, zorv.classifier, "
+        "zorv.documentCreator, zorv.graph, zorv.graphManipulator, zorv.node, zorv.internal, zorv.locale, "
+        "zorv.sharedData, zorv.tables, zorv.ui, zorv.util].every(function(o) { return typeof o === 'object'; }) && "
+        "Object.keys(zorv.geo).join()"));
+    EXPECT_EQ(result.returnValue, QStringLiteral("assembly,brep,util"));
+}
+
+TEST_F(ScriptEngineTest, QuitIsSignalled)
+{
+    QSignalSpy quit(engine.get(), &MainScriptEngine::quit);
+    runText(QStringLiteral("zorv.quit()"));
+    EXPECT_EQ(quit.count(), 1);
+}
+
+TEST_F(ScriptEngineTest, InvalidArgumentTypeIsUndefinedAndLogged)
+{
+    const ScriptResult result =
+        runText(QStringLiteral("(function(x) { return typeof x; })"), {QByteArray("bytes")});
+    EXPECT_EQ(result.returnValue, QStringLiteral("undefined"));
+    EXPECT_TRUE(logged("ScriptEngine::processArgumentList(): Argument of invalid type QByteArray (12) submitted."));
+}
+
+TEST_F(ScriptEngineTest, ThrownErrorsAreLogged)
+{
+    runText(QStringLiteral("try { zorv.throwError('x'); } catch (e) {}"));
+    EXPECT_TRUE(logged("[error] [scriptengineimpl.hpp:"));
+    EXPECT_TRUE(logged("] [js]: x\n"));
+}
+
+TEST_F(ScriptEngineTest, CallsAreProfiled)
+{
+    runText(QStringLiteral("zorv.quit(); zorv.quit(); zorv.version()"));
+    const auto &profile = engine->functionCallProfile();
+    ASSERT_EQ(profile.count(".quit"), 1u);
+    EXPECT_EQ(profile.at(".quit").count, 2);
+    EXPECT_EQ(profile.at(".version").count, 1);
+}
+
+class ModuleRuns : public ScriptEngineTest
+{
+protected:
+    QString writeModule(const QString &name, const QByteArray &text)
+    {
+        const QString path = QString::fromStdString(zorvtest::makeTempDir("modules")) + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+};
+
+TEST_F(ModuleRuns, CallTheExportedFunction)
+{
+    const QString path = writeModule(QStringLiteral("m.mjs"), "export function twice(x) { return 2 * x; }\n");
+    const ScriptResult result =
+        engine->runScriptModule(QStringLiteral("id"), path, QStringLiteral("twice"), {21});
+    EXPECT_EQ(static_cast<int>(result.type), static_cast<int>(ScriptResult::Type::Success));
+    EXPECT_EQ(result.returnValue, 42);
+    EXPECT_EQ(result.runId, QStringLiteral("id"));
+}
+
+TEST_F(ModuleRuns, MissingFunctionOrModuleIsModuleInvalid)
+{
+    const QString path = writeModule(QStringLiteral("m.mjs"), "export function run() { return 1; }\n");
+    for (const auto &[module, function] : {std::pair{path, QStringLiteral("other")},
+                                           std::pair{QString(path + QStringLiteral(".missing")), QStringLiteral("run")}}) {
+        const ScriptResult result = engine->runScriptModule(QString(), module, function, {});
+        EXPECT_EQ(static_cast<int>(result.type), static_cast<int>(ScriptResult::Type::ModuleInvalid));
+        EXPECT_EQ(result.error, QStringLiteral("Function <") + function + QStringLiteral("> not found in module <")
+                                    + module + QStringLiteral(">."));
+    }
+    EXPECT_TRUE(logged("ScriptEngine: Cannot call function \"other\" in module \""));
+}
+
+TEST_F(ModuleRuns, ErrorInAModuleNamesTheFile)
+{
+    const QString path = writeModule(QStringLiteral("bad.mjs"), "export function run() {\n  return nope;\n}\n");
+    const ScriptResult result = engine->runScriptModule(QString(), path, QStringLiteral("run"), {});
+    EXPECT_EQ(static_cast<int>(result.type), static_cast<int>(ScriptResult::Type::Error));
+    EXPECT_TRUE(result.error.startsWith(QStringLiteral("In script \"file://") + path + QStringLiteral("\" at line 2:")))
+        << result.error.toStdString();
+    EXPECT_TRUE(result.error.endsWith(QStringLiteral("ReferenceError: nope is not defined")));
+}
+
+TEST_F(ModuleRuns, HandlesLastUntilTheNextModuleRun)
+{
+    const QString path = writeModule(QStringLiteral("m.mjs"), "export function run() { return 1; }\n");
+    auto held = vnqtbase::Future<bool>::ready(true);
+    std::weak_ptr<const vnqtbase::Future<bool>> watch = held;
+
+    (void)engine->runScriptModule(QString(), path, QStringLiteral("run"), {});
+    EXPECT_EQ(engine->currentReferencer()->add(held), 1);
+    held.reset();
+    ASSERT_FALSE(watch.expired()) << "the referencer keeps what scripts hold";
+
+    (void)engine->runScriptModule(QString(), path, QStringLiteral("run"), {});
+    EXPECT_TRUE(watch.expired()) << "released when the next module run starts";
+
+    // Script-text runs use a referencer of their own that is never emptied.
+    runText(QStringLiteral("1"));
+    auto kept = vnqtbase::Future<bool>::ready(false);
+    std::weak_ptr<const vnqtbase::Future<bool>> keptWatch = kept;
+    engine->currentReferencer()->add(kept);
+    kept.reset();
+    (void)engine->runScriptModule(QString(), path, QStringLiteral("run"), {});
+    runText(QStringLiteral("2"));
+    EXPECT_FALSE(keptWatch.expired());
+}
+
+TEST(ScriptEngineWithoutVersion, VersionIsAnError)
+{
+    (void)app();
+    zorv::backend::MainScriptEngine engine(false, false, {}, std::nullopt);
+    std::vector<ScriptResult> results;
+    QObject::connect(&engine, &MainScriptEngine::scriptResult, [&](const ScriptResult &r) { results.push_back(r); });
+    engine.onRunScript(QStringLiteral("1"), QStringLiteral("try { zorv.version(); } catch (e) { e.message }"), {});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].returnValue, QStringLiteral("zorv.version() is limited to main script engine"));
+    EXPECT_TRUE(engine.functionCallProfile().empty()) << "nothing is recorded without profiling";
+}
+
+TEST(CallProfileReport, LinesAndTotal)
+{
+    zorv::backend::CallProfile profile;
+    profile[".quit"] = {3500, 2};
+    EXPECT_EQ(zorv::backend::functionCallProfileReport(profile),
+              "    .quit         2    Combined time:          3us    Average time:          1us\n"
+              "\xce\xa3 Combined time:        3e-06s\n");
+
+    profile.clear();
+    profile["a.slow"] = {5000, 1};
+    profile["a.fast"] = {2000, 1};
+    profile["a.mid"] = {3000, 1};
+    profile["a.tiny"] = {999, 1};
+    const std::string report = zorv::backend::functionCallProfileReport(profile);
+    EXPECT_LT(report.find("a.tiny"), report.find("a.fast"));
+    EXPECT_LT(report.find("a.fast"), report.find("a.mid"));
+    EXPECT_LT(report.find("a.mid"), report.find("a.slow"));
+    EXPECT_NE(report.find("a.tiny         1    Combined time:          0us"), std::string::npos) << report;
+    EXPECT_NE(report.find("Combined time:        1e-05s\n"), std::string::npos) << report;
+}
+
+} // namespace
