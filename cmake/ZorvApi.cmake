@@ -76,6 +76,7 @@ function(zorv_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
+    TEST_PREFIX "${name}."
     PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${A_ENVIRONMENT}")
 endfunction()
 

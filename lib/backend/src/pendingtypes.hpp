@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <vngeotypes.hpp>
 #include <vnstdvector.hpp>
 
 #include <cstdint>
@@ -17,9 +18,6 @@
 class QGraphicsItemGroup;
 
 namespace vngeo {
-struct Box3d
-{
-};
 namespace d2 {
 struct Layered
 {

@@ -1,0 +1,91 @@
+#pragma once
+
+// Stored forms of segments, polygons and inner/outer polygons in the program's cereal
+// archives. Polygons store their segments only; reading one builds a new polygon, whose
+// derived values are computed again when asked for.
+
+#include "d2/innerouterpolygon.hpp"
+#include "vngeoarchive.hpp"
+
+#include <vnexception.hpp>
+
+#include <cereal/types/vector.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace vngeo::d2 {
+
+template <typename Archive>
+void save(Archive &archive, const Segment &s, std::uint32_t /*version*/)
+{
+    archive(cereal::make_nvp("from", s.from), cereal::make_nvp("to", s.to), cereal::make_nvp("center", s.center),
+            cereal::make_nvp("radius", s.radius), cereal::make_nvp("length", s.length),
+            cereal::make_nvp("type", static_cast<std::int32_t>(s.type)));
+}
+
+// Version 1 holds all six fields and is taken as stored. Version 0 held a legacy kind
+// (0 line, 1 counter-clockwise arc, 2 clockwise arc, anything else a line), the ends and
+// for arcs the centre; those segments are rebuilt by their constructors.
+template <typename Archive>
+void load(Archive &archive, Segment &s, std::uint32_t version)
+{
+    if (version >= 1) {
+        std::int32_t type = 0;
+        archive(cereal::make_nvp("from", s.from), cereal::make_nvp("to", s.to), cereal::make_nvp("center", s.center),
+                cereal::make_nvp("radius", s.radius), cereal::make_nvp("length", s.length),
+                cereal::make_nvp("type", type));
+        s.type = static_cast<Segment::Type>(type);
+        return;
+    }
+    std::int32_t legacyKind = 0;
+    Point2d from;
+    Point2d to;
+    archive(cereal::make_nvp("Type", legacyKind), cereal::make_nvp("from", from), cereal::make_nvp("to", to));
+    if (legacyKind == 1 || legacyKind == 2) {
+        Point2d center;
+        archive(cereal::make_nvp("center", center));
+        s = Segment(from, to, center, legacyKind == 1 ? Segment::Type::arcCcw : Segment::Type::arcCw);
+    } else {
+        s = Segment(from, to);
+    }
+}
+
+template <typename Archive>
+void save(Archive &archive, const Polygon &polygon, std::uint32_t /*version*/)
+{
+    archive(cereal::make_nvp("path", polygon.path));
+}
+
+// A stored polygon must be closed within 1e-4; it is then joined and cleaned like any
+// polygon built from a path.
+template <typename Archive>
+void load(Archive &archive, Polygon &polygon, std::uint32_t /*version*/)
+{
+    Path path;
+    archive(cereal::make_nvp("path", path));
+    if (!isClosed(path, usualTolerance)) {
+        throw VNCerealException("Non-closed Path");
+    }
+    polygon = Polygon(path);
+}
+
+template <typename Archive>
+void save(Archive &archive, const InnerOuterPolygon &region, std::uint32_t /*version*/)
+{
+    archive(cereal::make_nvp("outerPolygon", region.outerPolygon),
+            cereal::make_nvp("innerPolygons", static_cast<const std::vector<Polygon> &>(region.innerPolygons)));
+}
+
+template <typename Archive>
+void load(Archive &archive, InnerOuterPolygon &region, std::uint32_t /*version*/)
+{
+    std::vector<Polygon> holes;
+    archive(cereal::make_nvp("outerPolygon", region.outerPolygon), cereal::make_nvp("innerPolygons", holes));
+    region.innerPolygons = vnstd::vector<Polygon>(std::move(holes));
+}
+
+} // namespace vngeo::d2
+
+// Segments are written with class version 1; polygons and inner/outer polygons keep 0.
+CEREAL_CLASS_VERSION(vngeo::d2::Segment, 1);

@@ -1,0 +1,135 @@
+#include "d2/innerouterpolygon.hpp"
+
+#include <cmath>
+#include <sstream>
+
+namespace vngeo::d2 {
+
+namespace {
+
+// Replaces the contour's segments by its reversed segments, joined and cleaned.
+void reverseContour(Polygon &contour)
+{
+    const Path reversedPath = reversed(std::move(contour.path));
+    Polygon rebuilt(reversedPath);
+    contour.path = std::move(rebuilt.path);
+    contour.assignFutures();
+}
+
+} // namespace
+
+double InnerOuterPolygon::area() const
+{
+    double a = std::abs(outerPolygon.signedArea());
+    for (const Polygon &hole : innerPolygons) {
+        a -= std::abs(hole.signedArea());
+    }
+    return a;
+}
+
+Point2d InnerOuterPolygon::centroid() const
+{
+    const double outerArea = std::abs(outerPolygon.signedArea());
+    const Point2d &outerCentroid = outerPolygon.centroid();
+    double w = outerArea;
+    double sx = outerArea * outerCentroid.x();
+    double sy = outerArea * outerCentroid.y();
+    for (const Polygon &hole : innerPolygons) {
+        const double a = std::abs(hole.signedArea());
+        const Point2d &c = hole.centroid();
+        w -= a;
+        sx -= a * c.x();
+        sy -= a * c.y();
+    }
+    const double f = 1 / w;
+    const Point2d centroid(sx * f, sy * f);
+    if (w == 0 || !std::isfinite(centroid.x()) || !std::isfinite(centroid.y())) {
+        // The holes take all the area: no weight is left to divide by.
+        return outerCentroid;
+    }
+    return centroid;
+}
+
+void InnerOuterPolygon::normalizeOrientation()
+{
+    if (outerPolygon.signedArea() < 0) {
+        reverseContour(outerPolygon);
+    }
+    for (Polygon &hole : innerPolygons) {
+        if (hole.signedArea() >= 0) {
+            reverseContour(hole);
+        }
+    }
+}
+
+bool InnerOuterPolygon::hasNormalizedOrientation() const
+{
+    if (outerPolygon.signedArea() < 0) {
+        return false;
+    }
+    for (const Polygon &hole : innerPolygons) {
+        if (!(hole.signedArea() < 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+InnerOuterPolygon normalizedOrientation(InnerOuterPolygon &&region)
+{
+    region.normalizeOrientation();
+    return std::move(region);
+}
+
+InnerOuterPolygon oriented(const InnerOuterPolygon &region, int orientation)
+{
+    InnerOuterPolygon result;
+    result.outerPolygon = oriented(Polygon(region.outerPolygon), orientation);
+    result.innerPolygons.reserve(region.innerPolygons.size());
+    for (const Polygon &hole : region.innerPolygons) {
+        result.innerPolygons.push_back(oriented(Polygon(hole), -orientation));
+    }
+    return result;
+}
+
+InnerOuterPolygon transformed(InnerOuterPolygon &&region, const CoordinateSystem<double, 2> &cs)
+{
+    auto map = [&](Polygon &contour) {
+        const Path mapped = transformed(contour.path, cs);
+        Polygon rebuilt(mapped);
+        contour.path = std::move(rebuilt.path);
+        contour.assignFutures();
+    };
+    for (Polygon &hole : region.innerPolygons) {
+        map(hole);
+    }
+    map(region.outerPolygon);
+    return std::move(region);
+}
+
+bool isEqual(const InnerOuterPolygon &a, const InnerOuterPolygon &b, double tolerance)
+{
+    if (!isEqual(a.outerPolygon, b.outerPolygon, tolerance) || a.innerPolygons.size() != b.innerPolygons.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.innerPolygons.size(); ++i) {
+        if (!isEqual(a.innerPolygons[i], b.innerPolygons[i], tolerance)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string toConstructorString(const InnerOuterPolygon &region, const std::string &name)
+{
+    std::ostringstream out;
+    out << "vngeo::d2::InnerOuterPolygon " << name << "{\n";
+    out << toConstructorString(region.outerPolygon, std::string()) << ",{\n";
+    for (const Polygon &hole : region.innerPolygons) {
+        out << toConstructorString(hole, std::string()) << ",\n";
+    }
+    out << "},\n};\n";
+    return out.str();
+}
+
+} // namespace vngeo::d2

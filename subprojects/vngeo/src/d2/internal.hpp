@@ -1,0 +1,129 @@
+#pragma once
+
+// Small helpers shared by the .cpp files of the 2-D geometry; not part of the interface.
+
+#include "d2/segment.hpp"
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace vngeo::d2::Internal {
+
+// How often each lazily computed polygon value has been computed in this process; lets
+// tests check that a value is computed once however many threads ask for it.
+struct PolygonComputations
+{
+    std::atomic<std::uint64_t> samplePoints{0};
+    std::atomic<std::uint64_t> reducedSamples{0};
+    std::atomic<std::uint64_t> points{0};
+    std::atomic<std::uint64_t> boundingBox{0};
+    std::atomic<std::uint64_t> centroid{0};
+    std::atomic<std::uint64_t> isCircle{0};
+    std::atomic<std::uint64_t> signedArea{0};
+};
+extern PolygonComputations polygonComputations;
+
+inline constexpr double twoPi = 2 * std::numbers::pi;
+
+inline double sq(double v)
+{
+    return v * v;
+}
+
+inline double dist2(Point2d a, Point2d b)
+{
+    return sq(a.x() - b.x()) + sq(a.y() - b.y());
+}
+
+// |a - b| < t, on squared values.
+inline bool within(Point2d a, Point2d b, double t)
+{
+    return dist2(a, b) < t * t;
+}
+
+inline bool coincide(Point2d a, Point2d b)
+{
+    return dist2(a, b) < coincidentSquared;
+}
+
+// Equal unless one coordinate is less or greater than the other (NaN matches).
+inline bool sameCoordinates(Point2d a, Point2d b)
+{
+    return !(a.x() < b.x()) && !(a.x() > b.x()) && !(a.y() < b.y()) && !(a.y() > b.y());
+}
+
+inline double crossOf(double ax, double ay, double bx, double by)
+{
+    return ax * by - ay * bx;
+}
+
+inline Point2d add(Point2d p, double dx, double dy)
+{
+    return Point2d(p.x() + dx, p.y() + dy);
+}
+
+inline double angleOf(Point2d p, Point2d center)
+{
+    return std::atan2(p.y() - center.y(), p.x() - center.x());
+}
+
+inline Point2d rotatedAbout(Point2d p, Point2d center, double angle)
+{
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const double x = p.x() - center.x();
+    const double y = p.y() - center.y();
+    return Point2d(center.x() + x * c - y * s, center.y() + x * s + y * c);
+}
+
+inline Point2d unit(Point2d from, Point2d to)
+{
+    const double dx = to.x() - from.x();
+    const double dy = to.y() - from.y();
+    const double n = std::sqrt(dx * dx + dy * dy);
+    return Point2d(dx / n, dy / n);
+}
+
+// The segment with the same geometry kind rebuilt between new ends: the line
+// constructor for a line, otherwise the arc fit with the old centre as proposal.
+inline Segment rebuilt(const Segment &s, Point2d from, Point2d to)
+{
+    if (s.type == Segment::Type::line) {
+        return Segment(from, to);
+    }
+    return Segment(from, to, s.center, s.type);
+}
+
+// Same centre and radius, ends swapped, turning sense reversed.
+inline Segment reversedSegment(Segment s)
+{
+    std::swap(s.from, s.to);
+    if (s.type == Segment::Type::arcCcw) {
+        s.type = Segment::Type::arcCw;
+    } else if (s.type == Segment::Type::arcCw) {
+        s.type = Segment::Type::arcCcw;
+    }
+    return s;
+}
+
+// `intersects` without its first rejection of segments whose boxes lie apart; kept
+// apart so that tests can check that the rejection never changes an answer.
+bool intersectsUnfiltered(const Segment &a, const Segment &b, bool excludeEnds1, bool excludeEnds2,
+                          double tolerance);
+
+// Unit tangent at the end.
+inline Point2d endDirection(const Segment &s)
+{
+    if (s.type == Segment::Type::line) {
+        return unit(s.from, s.to);
+    }
+    const Point2d r = unit(s.center, s.to);
+    if (s.type == Segment::Type::arcCcw) {
+        return Point2d(-r.y(), r.x());
+    }
+    return Point2d(r.y(), -r.x());
+}
+
+} // namespace vngeo::d2::Internal

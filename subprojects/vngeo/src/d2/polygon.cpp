@@ -1,0 +1,655 @@
+#include "d2/polygon.hpp"
+
+#include "d2/internal.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <unordered_set>
+
+namespace vngeo::d2 {
+
+Internal::PolygonComputations Internal::polygonComputations;
+
+using namespace Internal;
+
+namespace {
+
+// Arcs shorter or narrower than this are dropped by the cleaning pass.
+constexpr double degenerateArc = 1e-4;
+// Orientation 0 below this absolute signed area.
+constexpr double orientationArea = 1e-4;
+// Every reducedStride-th sample is kept in the reduced samples, and the first sample of
+// every segment at least reducedSegmentLength long.
+constexpr std::uint32_t reducedStride = 32;
+constexpr double reducedSegmentLength = 0.2;
+// "No previous sample" when the samples are thinned: far from every real contour.
+constexpr double noSampleYet = 99999.99999999999;
+
+struct ExactPointHash
+{
+    std::size_t operator()(Point2d p) const noexcept
+    {
+        auto bits = [](double v) {
+            if (v == 0) {
+                v = 0; // -0 and +0 are the same coordinate
+            }
+            std::uint64_t b;
+            std::memcpy(&b, &v, sizeof b);
+            return b;
+        };
+        const std::uint64_t h = bits(p.x()) * 0x9E3779B97F4A7C15ull ^ bits(p.y());
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+using PointSet = std::unordered_set<Point2d, ExactPointHash>;
+
+// The polygon path of an arbitrary path: joined into a closed chain, then cleaned of
+// degenerate segments.
+Path joinedAndCleaned(const Path &input)
+{
+    const std::size_t n = input.size();
+    Path path;
+    path.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        path.push_back(input[k]);
+        if (k > 0) {
+            path.back() = rebuilt(path.back(), path[k - 1].to, path.back().to);
+        }
+        const Point2d b = path.back().from;
+        const Point2d c = input[(k + 1) % n].from;
+        const bool nextStartsHere = coincide(b, c);
+        const bool degenerate = coincide(b, path.back().to);
+        if (nextStartsHere == degenerate) {
+            path.back() = rebuilt(path.back(), b, c);
+        }
+    }
+    Path cleaned;
+    cleaned.reserve(path.size());
+    std::optional<Point2d> carried;
+    for (const Segment &s : path) {
+        if (!carried) {
+            if (s.type == Segment::Type::line && coincide(s.from, s.to)) {
+                carried = s.from;
+            } else if (isArc(s) && (s.length < degenerateArc || s.radius < degenerateArc)) {
+                carried = s.from;
+            } else {
+                cleaned.push_back(s);
+            }
+            continue;
+        }
+        bool drop = false;
+        if (s.type == Segment::Type::line) {
+            drop = coincide(s.from, s.to) && coincide(*carried, s.to);
+        } else if (isArc(s)) {
+            drop = (s.length <= degenerateArc || s.radius <= degenerateArc) && coincide(*carried, s.to);
+        } else {
+            drop = coincide(*carried, s.to);
+        }
+        if (!drop) {
+            cleaned.push_back(rebuilt(s, *carried, s.to));
+            carried.reset();
+        }
+    }
+    if (carried && !cleaned.empty()) {
+        cleaned.front() = withStart(cleaned.front(), *carried);
+    }
+    cleaned.shrink_to_fit();
+    return cleaned;
+}
+
+template <typename T>
+std::shared_future<T> deferred(const Polygon *polygon, T (Polygon::*compute)() const)
+{
+    return std::async(std::launch::deferred, [polygon, compute] { return (polygon->*compute)(); }).share();
+}
+
+} // namespace
+
+// ---- life cycle ------------------------------------------------------------------
+
+Polygon::Polygon()
+    : subPathMutex(std::make_unique<std::mutex>())
+{
+    assignFutures();
+}
+
+Polygon::Polygon(const Path &path)
+    : Polygon()
+{
+    this->path = joinedAndCleaned(path);
+}
+
+Polygon::Polygon(std::vector<Segment> &&segments)
+    : path(std::move(segments))
+    , subPathMutex(std::make_unique<std::mutex>())
+{
+    assignFutures();
+}
+
+Polygon::Polygon(const Polygon &other)
+    : path(other.path)
+    , subPathMutex(std::make_unique<std::mutex>())
+{
+    assignFutures();
+}
+
+Polygon::Polygon(Polygon &&other) noexcept
+    : path(std::move(other.path))
+    , subPathMutex(std::make_unique<std::mutex>())
+{
+    assignFutures();
+    other.releaseMovedFrom();
+}
+
+Polygon &Polygon::operator=(const Polygon &other)
+{
+    if (this != &other) {
+        path = other.path;
+        assignFutures();
+    }
+    return *this;
+}
+
+Polygon &Polygon::operator=(Polygon &&other) noexcept
+{
+    if (this != &other) {
+        path = std::move(other.path);
+        assignFutures();
+        other.releaseMovedFrom();
+    }
+    return *this;
+}
+
+Polygon::~Polygon() = default;
+
+void Polygon::assignFutures()
+{
+    samplePointsFuture = deferred(this, &Polygon::computeSamplePoints);
+    reducedSamplesFuture = deferred(this, &Polygon::computeReducedSamples);
+    pointsFuture = deferred(this, &Polygon::computePoints);
+    boundingBoxFuture = deferred(this, &Polygon::computeBoundingBox);
+    centroidFuture = deferred(this, &Polygon::computeCentroid);
+    isCircleFuture = deferred(this, &Polygon::computeIsCircle);
+    signedAreaFuture = deferred(this, &Polygon::computeSignedArea);
+    resetCache();
+}
+
+void Polygon::resetCache() const
+{
+    if (subPathMutex) {
+        const std::lock_guard lock(*subPathMutex);
+        subPathCache.clear();
+    } else {
+        subPathCache.clear();
+    }
+}
+
+void Polygon::releaseMovedFrom() noexcept
+{
+    path.clear();
+    // Values computed before the move describe segments this polygon no longer has.
+    auto computed = [](const auto &future) {
+        return future.valid() && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    if (computed(samplePointsFuture) || computed(reducedSamplesFuture) || computed(pointsFuture)
+        || computed(boundingBoxFuture) || computed(centroidFuture) || computed(isCircleFuture)
+        || computed(signedAreaFuture)) {
+        assignFutures();
+    } else {
+        resetCache();
+    }
+}
+
+// ---- lazily computed values --------------------------------------------------------
+
+const Polygon::SamplePoints &Polygon::samplePoints() const
+{
+    return samplePointsFuture.get();
+}
+
+const Polygon::ReducedSamples &Polygon::reducedSamples() const
+{
+    return reducedSamplesFuture.get();
+}
+
+const vnstd::vector<Point2d> &Polygon::points() const
+{
+    return pointsFuture.get();
+}
+
+const Box<double, 2> &Polygon::boundingBox() const
+{
+    return boundingBoxFuture.get();
+}
+
+const Point2d &Polygon::centroid() const
+{
+    return centroidFuture.get();
+}
+
+const bool &Polygon::isCircle() const
+{
+    return isCircleFuture.get();
+}
+
+const double &Polygon::signedArea() const
+{
+    return signedAreaFuture.get();
+}
+
+Polygon::SamplePoints Polygon::computeSamplePoints() const
+{
+    polygonComputations.samplePoints.fetch_add(1, std::memory_order_relaxed);
+    return d2::samplePoints(path);
+}
+
+Polygon::ReducedSamples Polygon::computeReducedSamples() const
+{
+    polygonComputations.reducedSamples.fetch_add(1, std::memory_order_relaxed);
+    const auto &[points, segmentOf] = samplePoints();
+    const auto n = static_cast<std::uint32_t>(points.size());
+    ReducedSamples reduced;
+    reduced.first.reserve(n / reducedStride + path.size());
+    reduced.second.reserve(n / reducedStride + path.size());
+    std::uint32_t current = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const auto segment = static_cast<std::uint32_t>(segmentOf[i]);
+        if (i % reducedStride == 0) {
+            reduced.first.push_back(points[i]);
+            reduced.second.push_back(d1::IntervalIndex(i));
+        } else if (segment != current) {
+            current = segment;
+            if (path[segment].length >= reducedSegmentLength) {
+                reduced.first.push_back(points[i]);
+                reduced.second.push_back(d1::IntervalIndex(i));
+            }
+        }
+    }
+    reduced.first.shrink_to_fit();
+    reduced.second.shrink_to_fit();
+    return reduced;
+}
+
+vnstd::vector<Point2d> Polygon::computePoints() const
+{
+    polygonComputations.points.fetch_add(1, std::memory_order_relaxed);
+    vnstd::vector<Point2d> vertices;
+    vertices.reserve(path.size());
+    for (const Segment &s : path) {
+        if (s.type == Segment::Type::line) {
+            vertices.push_back(s.from);
+            continue;
+        }
+        if (!isArc(s)) {
+            break;
+        }
+        const auto q = discretize(s);
+        // All samples but the last (or the only one); repeats within 1e-4 skipped.
+        const std::size_t m = std::max<std::size_t>(q.size(), 2) - 1;
+        Point2d lastTaken = q.front();
+        vertices.push_back(lastTaken);
+        for (std::size_t k = 1; k < m; ++k) {
+            if (!coincide(q[k], lastTaken)) {
+                vertices.push_back(q[k]);
+                lastTaken = q[k];
+            }
+        }
+    }
+    vertices.shrink_to_fit();
+    return vertices;
+}
+
+Box<double, 2> Polygon::computeBoundingBox() const
+{
+    polygonComputations.boundingBox.fetch_add(1, std::memory_order_relaxed);
+    Box<double, 2> box;
+    for (const Segment &s : path) {
+        box = united(box, d2::boundingBox(s));
+    }
+    return box;
+}
+
+Point2d Polygon::computeCentroid() const
+{
+    polygonComputations.centroid.fetch_add(1, std::memory_order_relaxed);
+    const auto &p = points();
+    const double a = signedArea();
+    const std::size_t n = p.size();
+    if (n == 0) {
+        return Point2d(0, 0);
+    }
+    double sx = 0;
+    double sy = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2d &u = p[i];
+        const Point2d &v = i + 1 < n ? p[i + 1] : p[0];
+        const double c = u.x() * v.y() - v.x() * u.y();
+        sx += (u.x() + v.x()) * c;
+        sy += (u.y() + v.y()) * c;
+    }
+    const double f = 0.16666666666666666 / a;
+    const Point2d centroid(f * sx, f * sy);
+    if (a != 0 && std::isfinite(centroid.x()) && std::isfinite(centroid.y())) {
+        return centroid;
+    }
+    // No area to divide by: the centre of the contour line itself (its chords weighted
+    // by length), or the only vertex when the contour has no length either.
+    double wx = 0;
+    double wy = 0;
+    double total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2d &u = p[i];
+        const Point2d &v = p[(i + 1) % n];
+        const double l = std::sqrt(dist2(u, v));
+        wx += l * (u.x() + v.x()) / 2;
+        wy += l * (u.y() + v.y()) / 2;
+        total += l;
+    }
+    if (total > 0) {
+        return Point2d(wx / total, wy / total);
+    }
+    return p.front();
+}
+
+bool Polygon::computeIsCircle() const
+{
+    polygonComputations.isCircle.fetch_add(1, std::memory_order_relaxed);
+    if (path.empty() || !isArc(path.front())) {
+        return false;
+    }
+    const Segment &first = path.front();
+    for (const Segment &s : path) {
+        if (s.type != first.type || !coincide(s.center, first.center)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double Polygon::computeSignedArea() const
+{
+    polygonComputations.signedArea.fetch_add(1, std::memory_order_relaxed);
+    const auto &p = points();
+    const std::size_t n = p.size();
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2d &u = p[i];
+        const Point2d &v = i + 1 < n ? p[i + 1] : p[0];
+        sum += u.x() * v.y() - v.x() * u.y();
+    }
+    return 0.5 * sum;
+}
+
+// ---- accessors -------------------------------------------------------------------
+
+double Polygon::area() const
+{
+    return std::abs(signedArea());
+}
+
+bool Polygon::isClockwise() const
+{
+    return signedArea() < 0;
+}
+
+int Polygon::orientation() const
+{
+    const double a = signedArea();
+    if (std::abs(a) < orientationArea) {
+        return 0;
+    }
+    return a >= 0 ? 1 : -1;
+}
+
+double Polygon::width() const
+{
+    const auto &box = boundingBox();
+    return box.upper.x() - box.lower.x();
+}
+
+double Polygon::height() const
+{
+    const auto &box = boundingBox();
+    return box.upper.y() - box.lower.y();
+}
+
+double Polygon::length() const
+{
+    return d2::length(path);
+}
+
+double Polygon::distance(Point2d p, double tolerance) const
+{
+    double best = std::numeric_limits<double>::max();
+    for (const Segment &s : path) {
+        best = std::min(best, squaredDistance(s, p, tolerance));
+    }
+    return std::sqrt(best);
+}
+
+bool Polygon::contains(double x, double y, double tolerance) const
+{
+    const double t = tolerance;
+    const auto &box = boundingBox();
+    if (box.lower.x() - x >= t || x - box.upper.x() >= t || box.lower.y() - y >= t || y - box.upper.y() >= t) {
+        return false;
+    }
+    const std::size_t n = path.size();
+    if (n == 0) {
+        return false;
+    }
+    const Point2d p(x, y);
+    auto onRay = [&](Point2d v) { return v.x() > x - t && std::abs(v.y() - y) < t; };
+    bool inside = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Segment &s = path[i];
+        if (!onRay(s.from)) {
+            if (crossesHorizontalRay(s, p, t)) {
+                inside = !inside;
+            }
+            continue;
+        }
+        if (s.type == Segment::Type::line && std::abs(s.to.y() - y) < t) {
+            continue; // runs along the ray
+        }
+        if (s.type != Segment::Type::line && onRay(path[(i + 1) % n].from)) {
+            // An arc from the ray back to it counts only when every start of the contour
+            // lies on the ray.
+            bool allOnRay = true;
+            for (std::size_t k = 1; k < n && allOnRay; ++k) {
+                allOnRay = onRay(path[(i + k) % n].from);
+            }
+            if (!allOnRay) {
+                continue;
+            }
+        }
+        const bool up = s.type == Segment::Type::line ? s.to.y() > y : isArcAboveStart(s, t);
+        // The segment that arrives at this vertex from off the ray.
+        std::size_t q = (i + 1) % n;
+        for (std::size_t k = 1; k < n; ++k) {
+            const std::size_t candidate = (i + n - k) % n;
+            if (!onRay(path[candidate].from)) {
+                q = candidate;
+                break;
+            }
+        }
+        const Segment &arriving = path[q];
+        const bool fromAbove =
+            arriving.type == Segment::Type::line ? arriving.from.y() > y : isArcAboveEnd(arriving, t);
+        const bool crosses = crossesHorizontalRay(s, p, t);
+        if (up != fromAbove ? crosses : !crosses) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+// ---- free functions ----------------------------------------------------------------
+
+Polygon::SamplePoints samplePoints(const Path &path)
+{
+    std::vector<Point2d> all;
+    std::vector<std::size_t> segmentOf;
+    PointSet starts;
+    starts.reserve(path.size());
+    for (std::size_t k = 0; k < path.size(); ++k) {
+        const Segment &s = path[k];
+        const auto q = discretize(s);
+        if (q.size() == 1 && coincide(s.from, s.to)) {
+            continue;
+        }
+        starts.insert(q.front());
+        all.insert(all.end(), q.begin(), q.end());
+        segmentOf.insert(segmentOf.end(), q.size(), k);
+    }
+    PointSet pending = starts;
+    Polygon::SamplePoints result;
+    result.first.reserve(all.size());
+    result.second.reserve(all.size());
+    Point2d last(noSampleYet, noSampleYet);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Point2d p = all[i];
+        const Point2d next = all[(i + 1) % all.size()];
+        if (pending.erase(p) > 0) {
+            // The first sample with a segment start's coordinates is always kept.
+        } else if (coincide(p, last)) {
+            continue;
+        } else if (coincide(p, next) && starts.contains(next)) {
+            continue;
+        }
+        result.first.push_back(p);
+        result.second.push_back(segmentOf[i]);
+        last = p;
+    }
+    result.first.shrink_to_fit();
+    result.second.shrink_to_fit();
+    return result;
+}
+
+std::vector<Point2d> samplePointList(const Path &path)
+{
+    std::vector<Point2d> list;
+    if (path.empty()) {
+        return list;
+    }
+    const auto samples = samplePoints(path);
+    list.assign(samples.first.begin(), samples.first.end());
+    if (!coincide(path.back().to, path.front().from)) {
+        list.push_back(path.back().to);
+    }
+    return list;
+}
+
+Polygon oriented(Polygon &&polygon, int orientation)
+{
+    if (orientation == polygon.orientation()) {
+        return Polygon(std::move(polygon.path));
+    }
+    const Path reversedPath = reversed(std::move(polygon.path));
+    return Polygon(reversedPath);
+}
+
+Polygon createRectangle(double x0, double y0, double x1, double y1)
+{
+    const Path sides{Segment(Point2d(x0, y0), Point2d(x0, y1)), Segment(Point2d(x0, y1), Point2d(x1, y1)),
+                     Segment(Point2d(x1, y1), Point2d(x1, y0)), Segment(Point2d(x1, y0), Point2d(x0, y0))};
+    return Polygon(sides);
+}
+
+std::optional<Polygon> scaled(const Polygon &polygon, double sx, double sy)
+{
+    const auto path = scaled(polygon.path, sx, sy);
+    if (!path || path->empty()) {
+        return std::nullopt;
+    }
+    const Path closedPath = reconnected(*path);
+    return Polygon(closedPath);
+}
+
+Polygon translated(const Polygon &polygon, double dx, double dy)
+{
+    const Path moved = translated(polygon.path, dx, dy);
+    return Polygon(moved);
+}
+
+Polygon rotated(const Polygon &polygon, double angle)
+{
+    const Path turned = rotated(polygon.path, angle);
+    return Polygon(turned);
+}
+
+bool isOutsideBoundingBox(const Polygon &polygon, Point2d p, double margin)
+{
+    const auto &box = polygon.boundingBox();
+    return box.lower.x() - p.x() >= margin || p.x() - box.upper.x() >= margin || box.lower.y() - p.y() >= margin
+        || p.y() - box.upper.y() >= margin;
+}
+
+bool isOutsideBoundingBox(const Segment &s, const Polygon &polygon, double margin)
+{
+    const auto &box = polygon.boundingBox();
+    const double m = margin;
+    if (s.type == Segment::Type::line) {
+        auto beyond = [&](auto side) { return side(s.from) && side(s.to); };
+        return beyond([&](Point2d p) { return box.lower.x() - p.x() >= m; })
+            || beyond([&](Point2d p) { return p.x() - box.upper.x() >= m; })
+            || beyond([&](Point2d p) { return box.lower.y() - p.y() >= m; })
+            || beyond([&](Point2d p) { return p.y() - box.upper.y() >= m; });
+    }
+    if (!isArc(s)) {
+        return false;
+    }
+    const double mr = m + s.radius;
+    const Point2d c = s.center;
+    return box.lower.x() - c.x() >= mr || c.x() - box.upper.x() >= mr || box.lower.y() - c.y() >= mr
+        || c.y() - box.upper.y() >= mr;
+}
+
+double distance(const Polygon &a, const Polygon &b, double tolerance)
+{
+    double best = std::numeric_limits<double>::max();
+    for (const Segment &s : a.path) {
+        for (const Segment &q : b.path) {
+            best = std::min(best, distance(s, q, tolerance));
+        }
+    }
+    return best;
+}
+
+bool isEqual(const Polygon &a, const Polygon &b, double tolerance)
+{
+    return isEqual(a.path, b.path, tolerance);
+}
+
+bool isEqual(const Path &path, const Polygon &polygon, double dx, double dy, double tolerance)
+{
+    if (path.size() != polygon.path.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (!isEqual(path[i], polygon.path[i], dx, dy, tolerance)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string toConstructorString(const Polygon &polygon, const std::string &name)
+{
+    std::ostringstream out;
+    out << "vngeo::d2::Polygon " << name << "{\nvngeo::d2::Path{\n";
+    for (const Segment &s : polygon.path) {
+        out << "\t" << toConstructorString(s) << ",\n";
+    }
+    out << "},\n}";
+    if (!name.empty()) {
+        out << ";";
+    }
+    out << "\n";
+    return out.str();
+}
+
+} // namespace vngeo::d2

@@ -1,0 +1,508 @@
+#include "d2/segment.hpp"
+
+#include "d2/internal.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vngeo::d2 {
+
+using namespace Internal;
+
+namespace {
+
+// A raw cross product of the chords below this counts as parallel lines.
+constexpr double parallelCross = 1e-6;
+// An infinite line that passes farther than sqrt(r^2 + this) from the centre cannot
+// meet the circle; absolute, independent of the tolerance.
+constexpr double lineCircleSlack = 0.1;
+// Line parameters a little outside [0, 1] are still tried against the tolerance.
+constexpr double parameterSlack = 1e-5;
+// Radial test lines reach this many radii beyond their point.
+constexpr double farReach = 20000;
+
+bool near(const Segment &s, Point2d p, double t)
+{
+    return isNear(s, p, t, usualTolerance);
+}
+
+// At least t away from both ends of s and near s.
+bool nearAwayFromEnds(const Segment &s, Point2d p, double t)
+{
+    return !within(p, s.from, t) && !within(p, s.to, t) && near(s, p, t);
+}
+
+bool lineRule(const Segment &a, const Segment &b, bool e1, bool e2, double t)
+{
+    const double ax = a.to.x() - a.from.x();
+    const double ay = a.to.y() - a.from.y();
+    const double bx = b.to.x() - b.from.x();
+    const double by = b.to.y() - b.from.y();
+    const double c = crossOf(ax, ay, bx, by);
+    if (std::abs(c) < parallelCross) {
+        if (e1 || e2) {
+            return nearAwayFromEnds(a, b.from, t) || nearAwayFromEnds(a, b.to, t) || nearAwayFromEnds(b, a.from, t)
+                || b.isNearInterior(a.to, t);
+        }
+        return near(a, b.from, t) || near(a, b.to, t) || near(b, a.from, t) || near(b, a.to, t);
+    }
+    const Point2d x = lineIntersection(a, b);
+    if (e1 && (within(x, a.from, t) || within(x, a.to, t))) {
+        return false;
+    }
+    if (e2 && (within(x, b.from, t) || within(x, b.to, t))) {
+        return false;
+    }
+    return near(a, x, t) && near(b, x, t);
+}
+
+bool arcLineRule(const Segment &arc, bool e1, const Segment &line, bool e2, double t)
+{
+    const auto [p1, p2] = lineArcIntersections(arc, line, t);
+    auto counts = [&](const std::optional<Point2d> &p) {
+        return p && (!e1 || arc.isNearInterior(*p, t)) && (!e2 || line.isNearInterior(*p, t));
+    };
+    return counts(p1) || counts(p2);
+}
+
+bool arcRule(const Segment &a, const Segment &b, bool e1, bool e2, double t)
+{
+    const double v = dist2(a.center, b.center);
+    const double ra = a.radius;
+    const double rb = b.radius;
+    if (v >= sq(t + ra + rb)) {
+        return false;
+    }
+    if (v > sq(ra + rb - t)) {
+        // The circles touch from outside within t: only end points count.
+        if (e1 && e2) {
+            return false;
+        }
+        if (e1) {
+            return a.isNearInterior(b.from, t) || a.isNearInterior(b.to, t);
+        }
+        if (e2) {
+            return b.isNearInterior(a.from, t) || b.isNearInterior(a.to, t);
+        }
+        return near(a, b.from, t) || near(a, b.to, t);
+    }
+    if (sq(ra - rb) > v) {
+        return false; // one circle inside the other
+    }
+    const bool sameCentre = v < t * t;
+    // Each arc must enter the disc of the other's circle. Arcs around one centre need no
+    // such test: it would ask whether the shared centre lies on the arc, which depends on
+    // where the arc happens to start, not on whether the arcs meet.
+    if (!sameCentre
+        && (!isNear(a, b.center, e1 ? rb : rb + t, t) || !isNear(b, a.center, e2 ? ra : ra + t, t))) {
+        return false;
+    }
+    if (sameCentre) {
+        if (e1 || e2) {
+            return nearAwayFromEnds(a, b.from, t) || nearAwayFromEnds(a, b.to, t) || nearAwayFromEnds(b, a.from, t)
+                || nearAwayFromEnds(b, a.to, t);
+        }
+        return near(a, b.from, t) || near(a, b.to, t) || near(b, a.from, t) || near(b, a.to, t);
+    }
+    const auto [plus, minus] = circleIntersections(a.center, ra, b.center, rb);
+    auto counts = [&](Point2d p) {
+        const bool onA = e1 ? a.isNearInterior(p, t) : near(a, p, t);
+        const bool onB = e2 ? b.isNearInterior(p, t) : near(b, p, t);
+        return onA && onB;
+    };
+    return counts(plus) || counts(minus);
+}
+
+void addCandidate(IntersectionPoints &result, Point2d p, double t)
+{
+    if (!result.first) {
+        result.first = p;
+    } else if (!result.second && !within(p, *result.first, t)) {
+        result.second = p;
+    }
+}
+
+IntersectionPoints lineLineIntersections(const Segment &a, const Segment &b, double t)
+{
+    const bool fa1 = near(b, a.from, t);
+    const bool fa2 = near(b, a.to, t);
+    const bool fb1 = near(a, b.from, t);
+    const bool fb2 = near(a, b.to, t);
+    if (areNearlyParallel(a, b) && (fa1 || fa2 || fb1 || fb2)) {
+        const double ax = a.to.x() - a.from.x();
+        const double ay = a.to.y() - a.from.y();
+        const double bx = b.to.x() - b.from.x();
+        const double by = b.to.y() - b.from.y();
+        const double na = std::sqrt(ax * ax + ay * ay);
+        const double nb = std::sqrt(bx * bx + by * by);
+        const double s = ax * bx + ay * by >= 0 ? 1.0 : -1.0;
+        const double wx = ax / na + s * bx / nb;
+        const double wy = ay / na + s * by / nb;
+        struct Candidate
+        {
+            Point2d p;
+            bool flagged;
+            double key;
+        };
+        Candidate c[4] = {{a.from, fa1, 0}, {a.to, fa2, 0}, {b.from, fb1, 0}, {b.to, fb2, 0}};
+        for (auto &candidate : c) {
+            candidate.key = candidate.p.x() * wx + candidate.p.y() * wy;
+        }
+        // Stable insertion sort: equal keys keep their order.
+        for (int i = 1; i < 4; ++i) {
+            for (int j = i; j > 0 && c[j].key < c[j - 1].key; --j) {
+                std::swap(c[j], c[j - 1]);
+            }
+        }
+        const Candidate &m1 = c[1];
+        const Candidate &m2 = c[2];
+        if (!m1.flagged) {
+            return {m2.p, std::nullopt};
+        }
+        if (!m2.flagged) {
+            return {m1.p, std::nullopt};
+        }
+        if (within(m1.p, m2.p, t)) {
+            return {m1.p, std::nullopt};
+        }
+        return {m1.p, m2.p};
+    }
+    if (intersects(a, b, false, false, t)) {
+        return {lineIntersection(a, b), std::nullopt};
+    }
+    return {};
+}
+
+IntersectionPoints arcArcIntersections(const Segment &a, const Segment &b, double t, bool exchanged)
+{
+    IntersectionPoints result;
+    if (intersects(a, b, false, false, t)) {
+        if (within(a.center, b.center, t)) {
+            // Both arcs lie on one circle.
+            if (near(a, b.from, t) || near(b, a.to, t) || near(b, a.from, t) || near(a, b.to, t)) {
+                if (!b.isNearInterior(a.from, t) && !b.isNearInterior(a.to, t)) {
+                    const bool fromNear = near(a, b.from, t);
+                    if (fromNear && near(a, b.to, t)) {
+                        result = {b.from, b.to};
+                    } else {
+                        result.first = fromNear ? b.from : b.to;
+                    }
+                } else if (!a.isNearInterior(b.from, t) && !a.isNearInterior(b.to, t)) {
+                    if (!exchanged) {
+                        return arcArcIntersections(b, a, t, true);
+                    }
+                } else {
+                    result = {b.isNearInterior(a.from, t) ? a.from : a.to, a.isNearInterior(b.from, t) ? b.from : b.to};
+                }
+            }
+        } else {
+            const auto [plus, minus] = circleIntersections(a.center, a.radius, b.center, b.radius);
+            const bool plusOnBoth = near(a, plus, t) && near(b, plus, t);
+            const bool minusOnBoth = near(a, minus, t) && near(b, minus, t);
+            if (plusOnBoth) {
+                result.first = plus;
+                if (minusOnBoth && !within(minus, plus, t)) {
+                    result.second = minus;
+                }
+            } else if (minusOnBoth) {
+                result.first = minus;
+            }
+        }
+    }
+    // End points of either arc that lie on the other.
+    const std::pair<Point2d, const Segment *> ends[4] = {{a.from, &b}, {a.to, &b}, {b.from, &a}, {b.to, &a}};
+    for (const auto &[p, other] : ends) {
+        if (result.second) {
+            break;
+        }
+        if (result.first && within(p, *result.first, t)) {
+            continue;
+        }
+        if (near(*other, p, t)) {
+            addCandidate(result, p, t);
+        }
+    }
+    return result;
+}
+
+Segment lineTo(Point2d from, Point2d to)
+{
+    return Segment(from, to);
+}
+
+// Squared distance of p to the point of the line segment nearest to it, and that point.
+Point2d nearestOnLine(const Segment &line, Point2d p)
+{
+    const double ux = line.to.x() - line.from.x();
+    const double uy = line.to.y() - line.from.y();
+    const double u2 = ux * ux + uy * uy;
+    if (u2 == 0) {
+        return line.from;
+    }
+    double k = ((p.x() - line.from.x()) * ux + (p.y() - line.from.y()) * uy) / u2;
+    k = std::clamp(k, 0.0, 1.0);
+    return Point2d(line.from.x() + k * ux, line.from.y() + k * uy);
+}
+
+double endToEndSquared(const Segment &a, const Segment &b)
+{
+    return std::min({dist2(a.from, b.from), dist2(a.from, b.to), dist2(a.to, b.from), dist2(a.to, b.to)});
+}
+
+double arcLineDistance(const Segment &c, const Segment &l, double t)
+{
+    const Point2d n = nearestOnLine(l, c.center);
+    if (!within(n, c.center, t) && intersects(lineTo(n, c.center), c, false, false, t)) {
+        return std::max(std::sqrt(dist2(n, c.center)) - c.radius, 0.0);
+    }
+    return std::sqrt(std::min({squaredDistance(l, c.from, t), squaredDistance(l, c.to, t), squaredDistance(c, l.from, t),
+                               squaredDistance(c, l.to, t)}));
+}
+
+Point2d beyond(Point2d p, Point2d center, double radius)
+{
+    return Point2d(p.x() + farReach * radius * (p.x() - center.x()), p.y() + farReach * radius * (p.y() - center.y()));
+}
+
+double arcArcDistance(const Segment &a, const Segment &b, double t)
+{
+    const double ra = a.radius;
+    const double rb = b.radius;
+    if (within(a.center, b.center, t)) {
+        auto onRay = [&](Point2d through) {
+            const Point2d u = unit(a.center, through);
+            const double reach = ra + 2 * rb;
+            return Point2d(a.center.x() + reach * u.x(), a.center.y() + reach * u.y());
+        };
+        if (intersects(lineTo(onRay(a.from), a.center), b, false, false, t)
+            || intersects(lineTo(onRay(a.to), a.center), b, false, false, t)
+            || intersects(lineTo(beyond(b.from, b.center, ra), b.center), a, false, false, t)
+            || intersects(lineTo(beyond(b.to, b.center, ra), b.center), a, false, false, t)) {
+            return std::abs(ra - rb);
+        }
+        return std::sqrt(endToEndSquared(a, b));
+    }
+    const double d = std::sqrt(dist2(a.center, b.center));
+    const Segment centreLine = lineTo(a.center, b.center);
+    if (intersects(centreLine, a, false, false, t) && intersects(centreLine, b, false, false, t)) {
+        return std::max(d - ra - rb, 0.0);
+    }
+    constexpr double largest = std::numeric_limits<double>::max();
+    double estimate = largest;
+    const Point2d farB(b.center.x() + farReach * rb * (b.center.x() - a.center.x()),
+                       b.center.y() + farReach * rb * (b.center.y() - a.center.y()));
+    const Point2d farA(a.center.x() + farReach * ra * (a.center.x() - b.center.x()),
+                       a.center.y() + farReach * ra * (a.center.y() - b.center.y()));
+    const Segment l1 = lineTo(a.center, farB);
+    const Segment l2 = lineTo(b.center, farA);
+    if (intersects(l1, a, false, false, t) && intersects(l1, b, false, false, t)) {
+        estimate = d + std::abs(rb - ra);
+    } else if (intersects(l2, a, false, false, t)) {
+        estimate = intersects(l2, b, false, false, t) ? d + std::abs(rb - ra) : largest;
+    }
+    // Radial gaps from the ends of one arc to the other arc.
+    auto radialCandidates = [&](const Segment &x, const Segment &y) {
+        for (const Point2d &e : {y.from, y.to}) {
+            if (within(e, x.center, t)) {
+                estimate = std::min(estimate, x.radius);
+                continue;
+            }
+            const double de = std::sqrt(dist2(e, x.center));
+            if (intersects(lineTo(e, x.center), x, false, false, t)) {
+                estimate = std::min(estimate, de - x.radius);
+            } else if (intersects(lineTo(x.center, beyond(e, x.center, x.radius)), x, false, false, t)) {
+                estimate = std::min(estimate, x.radius - de);
+            }
+        }
+    };
+    radialCandidates(a, b);
+    radialCandidates(b, isEqual(b, a, t) ? b : a);
+    const double ends = endToEndSquared(a, b);
+    if (ends < estimate * estimate) {
+        estimate = std::sqrt(ends);
+    }
+    return std::max(estimate, 0.0);
+}
+
+// Every contact that the rules below accept lies within the tolerance of both segments,
+// so segments whose boxes (an arc's whole circle) are farther apart than that cannot
+// meet. The margin of twice the tolerance absorbs rounding; comparisons with NaN keep
+// the pair for the full test.
+bool areReachBoxesApart(const Segment &a, const Segment &b, double t)
+{
+    struct Reach
+    {
+        double minX, minY, maxX, maxY;
+    };
+    auto reach = [](const Segment &s) {
+        if (isArc(s)) {
+            const double r = std::abs(s.radius);
+            return Reach{s.center.x() - r, s.center.y() - r, s.center.x() + r, s.center.y() + r};
+        }
+        return Reach{std::min(s.from.x(), s.to.x()), std::min(s.from.y(), s.to.y()), std::max(s.from.x(), s.to.x()),
+                     std::max(s.from.y(), s.to.y())};
+    };
+    const Reach ra = reach(a);
+    const Reach rb = reach(b);
+    const double m = 2 * std::abs(t);
+    return ra.maxX + m < rb.minX || rb.maxX + m < ra.minX || ra.maxY + m < rb.minY || rb.maxY + m < ra.minY;
+}
+
+} // namespace
+
+Point2d lineIntersection(const Segment &a, const Segment &b)
+{
+    const double ax = a.to.x() - a.from.x();
+    const double ay = a.to.y() - a.from.y();
+    const double bx = b.to.x() - b.from.x();
+    const double by = b.to.y() - b.from.y();
+    const double s = crossOf(ax, ay, a.from.x() - b.from.x(), a.from.y() - b.from.y()) / crossOf(ax, ay, bx, by);
+    return Point2d(b.from.x() + s * bx, b.from.y() + s * by);
+}
+
+IntersectionPoints lineArcIntersections(const Segment &arc, const Segment &line, double tolerance)
+{
+    const Point2d a = line.from;
+    const Point2d c = arc.center;
+    const double r = arc.radius;
+    const double ex = line.to.x() - a.x();
+    const double ey = line.to.y() - a.y();
+    const double g = ex * ex + ey * ey;
+    const double h = ex * (a.y() - c.y()) - ey * (a.x() - c.x());
+    const double d = r * r * g - h * h;
+    if (d < -lineCircleSlack * g) {
+        return {};
+    }
+    const double q = (c.x() - a.x()) * ex + (c.y() - a.y()) * ey;
+    const double s = std::sqrt(std::max(d, 0.0));
+    std::optional<Point2d> accepted[2];
+    const double parameters[2] = {(q - s) / g, (q + s) / g};
+    for (int i = 0; i < 2; ++i) {
+        const double u = parameters[i];
+        if (!(u > -parameterSlack && u < 1 + parameterSlack)) {
+            continue;
+        }
+        const Point2d p(a.x() + u * ex, a.y() + u * ey);
+        if (isNear(arc, p, tolerance, usualTolerance) && isNear(line, p, tolerance, usualTolerance)) {
+            accepted[i] = p;
+        }
+    }
+    if (accepted[0] && accepted[1]) {
+        if (!within(*accepted[0], *accepted[1], tolerance)) {
+            return {accepted[0], accepted[1]};
+        }
+        return {accepted[1], std::nullopt};
+    }
+    return {accepted[0] ? accepted[0] : accepted[1], std::nullopt};
+}
+
+bool intersects(const Segment &a, const Segment &b, bool excludeEnds1, bool excludeEnds2, double tolerance)
+{
+    const bool known = (a.type == Segment::Type::line || isArc(a)) && (b.type == Segment::Type::line || isArc(b));
+    if (known && areReachBoxesApart(a, b, tolerance)) {
+        return false;
+    }
+    return Internal::intersectsUnfiltered(a, b, excludeEnds1, excludeEnds2, tolerance);
+}
+
+bool Internal::intersectsUnfiltered(const Segment &a, const Segment &b, bool excludeEnds1, bool excludeEnds2,
+                                    double tolerance)
+{
+    const bool aLine = a.type == Segment::Type::line;
+    const bool bLine = b.type == Segment::Type::line;
+    if (aLine && bLine) {
+        return lineRule(a, b, excludeEnds1, excludeEnds2, tolerance);
+    }
+    if (aLine && isArc(b)) {
+        return arcLineRule(b, excludeEnds2, a, excludeEnds1, tolerance);
+    }
+    if (bLine && isArc(a)) {
+        return arcLineRule(a, excludeEnds1, b, excludeEnds2, tolerance);
+    }
+    if (aLine || bLine) {
+        return false; // an undefined segment against a line
+    }
+    return arcRule(a, b, excludeEnds1, excludeEnds2, tolerance);
+}
+
+IntersectionPoints intersections(const Segment &a, const Segment &b, double tolerance)
+{
+    const double d0 = dist2(a.from, b.from);
+    const bool aLine = a.type == Segment::Type::line;
+    const bool bLine = b.type == Segment::Type::line;
+    if (isArc(a) && isArc(b)) {
+        if (d0 > 4 * sq(a.radius + b.radius)) {
+            return {};
+        }
+        return arcArcIntersections(a, b, tolerance, false);
+    }
+    if (isArc(a) && bLine) {
+        if (d0 > sq(2 * a.radius + b.length)) {
+            return {};
+        }
+        return lineArcIntersections(a, b, tolerance);
+    }
+    if (aLine && isArc(b)) {
+        if (d0 > sq(2 * b.radius + a.length)) {
+            return {};
+        }
+        return lineArcIntersections(b, a, tolerance);
+    }
+    if (aLine && bLine) {
+        if (d0 > sq(a.length + b.length)) {
+            return {};
+        }
+        return lineLineIntersections(a, b, tolerance);
+    }
+    return {};
+}
+
+double squaredDistance(const Segment &s, Point2d p, double tolerance)
+{
+    if (s.type == Segment::Type::line) {
+        const double ux = s.to.x() - s.from.x();
+        const double uy = s.to.y() - s.from.y();
+        const double wx = p.x() - s.from.x();
+        const double wy = p.y() - s.from.y();
+        const double k = ux * wx + uy * wy;
+        const double u2 = ux * ux + uy * uy;
+        if (k <= 0) {
+            return dist2(p, s.from);
+        }
+        if (k >= u2) {
+            return dist2(p, s.to);
+        }
+        return sq(crossOf(wx, wy, ux, uy)) / u2;
+    }
+    const double h = dist2(p, s.center);
+    if (h < tolerance * tolerance) {
+        return s.radius * s.radius;
+    }
+    // A ray from the centre through p, reaching far beyond the circle.
+    const Segment ray = lineTo(s.center, beyond(p, s.center, s.radius));
+    if (intersects(ray, s, false, false, tolerance)) {
+        return sq(std::sqrt(h) - s.radius);
+    }
+    return std::min(dist2(p, s.from), dist2(p, s.to));
+}
+
+double distance(const Segment &a, const Segment &b, double tolerance)
+{
+    const double t = tolerance;
+    const bool aLine = a.type == Segment::Type::line;
+    const bool bLine = b.type == Segment::Type::line;
+    if (aLine && bLine) {
+        return std::sqrt(std::min({squaredDistance(b, a.from, t), squaredDistance(b, a.to, t),
+                                   squaredDistance(a, b.from, t), squaredDistance(a, b.to, t)}));
+    }
+    if (aLine) {
+        return arcLineDistance(b, a, t);
+    }
+    if (bLine) {
+        return arcLineDistance(a, b, t);
+    }
+    return arcArcDistance(a, b, t);
+}
+
+} // namespace vngeo::d2

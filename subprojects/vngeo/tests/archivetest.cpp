@@ -1,0 +1,153 @@
+#include "testshapes.hpp"
+
+#include <d2/archive.hpp>
+
+#include <cereal/archives/json.hpp>
+#include <cereal/archives/portable_binary.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+namespace {
+
+using namespace vngeotest;
+
+template <typename T>
+std::string toJson(const T &value)
+{
+    std::ostringstream out;
+    {
+        cereal::JSONOutputArchive archive(out);
+        archive(cereal::make_nvp("value", value));
+    }
+    return out.str();
+}
+
+template <typename T>
+T fromJson(const std::string &text)
+{
+    std::istringstream in(text);
+    cereal::JSONInputArchive archive(in);
+    T value;
+    archive(cereal::make_nvp("value", value));
+    return value;
+}
+
+template <typename T>
+T throughPortableBinary(const T &value)
+{
+    std::stringstream buffer;
+    {
+        cereal::PortableBinaryOutputArchive archive(buffer);
+        archive(value);
+    }
+    cereal::PortableBinaryInputArchive archive(buffer);
+    T copy;
+    archive(copy);
+    return copy;
+}
+
+bool sameFields(const Segment &a, const Segment &b)
+{
+    return a.from == b.from && a.to == b.to && a.center == b.center && a.radius == b.radius && a.length == b.length
+        && a.type == b.type;
+}
+
+TEST(vngeoArchive, SegmentsKeepAllSixFieldsAsStored)
+{
+    Segment arc(Point2d(1, 0), Point2d(0, 1), Point2d(0, 0), cw);
+    arc.length = 42; // not what the arc fit would give: loading must not recompute it
+    const std::string json = toJson(arc);
+    for (const char *key : {"\"from\"", "\"to\"", "\"center\"", "\"radius\"", "\"length\"", "\"type\": 3"}) {
+        EXPECT_NE(json.find(key), std::string::npos) << key << " in " << json;
+    }
+    EXPECT_NE(json.find("\"cereal_class_version\": 1"), std::string::npos) << "class version 1";
+    EXPECT_TRUE(sameFields(fromJson<Segment>(json), arc));
+    EXPECT_TRUE(sameFields(throughPortableBinary(arc), arc));
+}
+
+TEST(vngeoArchive, LegacySegmentsAreRebuilt)
+{
+    const std::string clockwise = R"({"value": {"cereal_class_version": 0, "Type": 2,
+        "from": {"cereal_class_version": 0, "entries": [1.0, 0.0]}, "to": {"entries": [0.0, 1.0]},
+        "center": {"entries": [0.05, -0.05]}}})";
+    const Segment arc = fromJson<Segment>(clockwise);
+    EXPECT_EQ(arc.type, cw);
+    EXPECT_NEAR(vngeo::distance(arc.from, arc.center), arc.radius, 1e-12) << "radius recomputed by the fit";
+    EXPECT_NEAR(arc.length, arc.radius * std::abs(vngeo::d2::sweepAngle(arc)), 1e-12);
+
+    const std::string unknownKind = R"({"value": {"cereal_class_version": 0, "Type": 7,
+        "from": {"cereal_class_version": 0, "entries": [0.0, 0.0]}, "to": {"entries": [3.0, 4.0]}}})";
+    const Segment l = fromJson<Segment>(unknownKind);
+    EXPECT_EQ(l.type, line);
+    EXPECT_EQ(l.radius, -1);
+    EXPECT_EQ(l.center, Point2d(0, 0));
+    EXPECT_EQ(l.length, 5);
+}
+
+TEST(vngeoArchive, CoordinateSystemKeyDependsOnTheVersion)
+{
+    vngeo::CoordinateSystem<double, 2> cs;
+    cs.origin = vngeo::Vector2d(1, 2);
+    cs.unitaryMatrix.entries = {0, 1, -1, 0};
+    const std::string json = toJson(cs);
+    EXPECT_NE(json.find("\"unitaryMatrix\""), std::string::npos);
+    EXPECT_EQ((fromJson<vngeo::CoordinateSystem<double, 2>>(json)), cs);
+
+    const std::string legacy = R"({"value": {"cereal_class_version": 0,
+        "origin": {"cereal_class_version": 0, "entries": [1.0, 2.0]},
+        "rotationMatrix": {"cereal_class_version": 0, "entries": [0.0, 1.0, -1.0, 0.0]}}})";
+    EXPECT_EQ((fromJson<vngeo::CoordinateSystem<double, 2>>(legacy)), cs);
+}
+
+TEST(vngeoArchive, BoxesAndPoints)
+{
+    const auto box = vngeo::boxOf(Point2d(-1, 2), Point2d(3, 4));
+    const std::string json = toJson(box);
+    EXPECT_LT(json.find("\"lower\""), json.find("\"upper\""));
+    EXPECT_EQ((fromJson<vngeo::Box<double, 2>>(json)), box);
+    EXPECT_EQ((throughPortableBinary(vngeo::Box<double, 2>{})), (vngeo::Box<double, 2>{})) << "the empty box";
+}
+
+TEST(vngeoArchive, PolygonsStoreTheirSegmentsOnly)
+{
+    const Polygon p(Path{Segment(Point2d(0, 0), Point2d(4, 0)), Segment(Point2d(4, 0), Point2d(4, 4), Point2d(4, 2), ccw),
+                         Segment(Point2d(4, 4), Point2d(0, 0))});
+    (void)p.signedArea();
+    const std::string json = toJson(p);
+    EXPECT_NE(json.find("\"path\""), std::string::npos);
+    EXPECT_EQ(json.find("signed"), std::string::npos);
+    const Polygon back = fromJson<Polygon>(json);
+    EXPECT_TRUE(vngeo::d2::isEqual(back, p, 1e-12));
+    EXPECT_DOUBLE_EQ(back.signedArea(), p.signedArea());
+    EXPECT_TRUE(vngeo::d2::isEqual(throughPortableBinary(p), p, 1e-12));
+
+    Polygon open;
+    open.path = Path{Segment(Point2d(0, 0), Point2d(4, 0)), Segment(Point2d(4, 0), Point2d(4, 4))};
+    open.assignFutures();
+    try {
+        (void)fromJson<Polygon>(toJson(open));
+        FAIL() << "an open path must not load as a polygon";
+    } catch (const VNCerealException &e) {
+        EXPECT_EQ(e.what(), "Non-closed Path");
+    }
+}
+
+TEST(vngeoArchive, RegionsKeepTheirHolesInOrder)
+{
+    vngeo::d2::InnerOuterPolygon r;
+    r.outerPolygon = Polygon(square(0, 0, 10));
+    r.innerPolygons.emplace_back(vngeo::d2::reversed(square(1, 1, 2)));
+    r.innerPolygons.emplace_back(circle(Point2d(7, 7), 1, cw));
+    const std::string json = toJson(r);
+    EXPECT_LT(json.find("\"outerPolygon\""), json.find("\"innerPolygons\""));
+    const auto back = fromJson<vngeo::d2::InnerOuterPolygon>(json);
+    EXPECT_TRUE(vngeo::d2::isEqual(back, r, 1e-12));
+    EXPECT_TRUE(vngeo::d2::isEqual(throughPortableBinary(r), r, 1e-12));
+    EXPECT_NEAR(back.area(), r.area(), 1e-12);
+}
+
+} // namespace

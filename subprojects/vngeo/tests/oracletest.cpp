@@ -1,0 +1,226 @@
+// Measures, distances, containment and simplicity checked against shapely (GEOS), which
+// sees the same contours with their arcs densified finely.
+
+#include "testshapes.hpp"
+
+#include <d2/polygon.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <sstream>
+
+namespace {
+
+using namespace vngeotest;
+
+constexpr double pi = std::numbers::pi;
+
+struct Shape
+{
+    std::string name;
+    Path path;
+};
+
+// A name with a number, built without operator+ on a literal (which makes GCC 12 warn
+// wrongly about overlapping copies).
+std::string numbered(const char *prefix, int i)
+{
+    std::string name(prefix);
+    name.append(std::to_string(i));
+    return name;
+}
+
+// Hand-made contours with lines and arcs, and seeded random ones.
+std::vector<Shape> shapes()
+{
+    std::vector<Shape> all;
+    all.push_back({"roundedSquare",
+                   Path{Segment(Point2d(1, 0), Point2d(3, 0)), Segment(Point2d(3, 0), Point2d(4, 1), Point2d(3, 1), ccw),
+                        Segment(Point2d(4, 1), Point2d(4, 3)), Segment(Point2d(4, 3), Point2d(3, 4), Point2d(3, 3), ccw),
+                        Segment(Point2d(3, 4), Point2d(1, 4)), Segment(Point2d(1, 4), Point2d(0, 3), Point2d(1, 3), ccw),
+                        Segment(Point2d(0, 3), Point2d(0, 1)), Segment(Point2d(0, 1), Point2d(1, 0), Point2d(1, 1), ccw)}});
+    all.push_back({"circle", circle(Point2d(5, -2), 3)});
+    all.push_back({"halfDisc", Path{Segment(Point2d(-4, 0), Point2d(4, 0)),
+                                    Segment(Point2d(4, 0), Point2d(-4, 0), Point2d(0, 0), ccw)}});
+    // A square with a round bite taken out of its top side, running clockwise.
+    all.push_back({"bittenSquare",
+                   vngeo::d2::reversed(Path{Segment(Point2d(0, 0), Point2d(10, 0)), Segment(Point2d(10, 0), Point2d(10, 10)),
+                                            Segment(Point2d(10, 10), Point2d(7, 10)),
+                                            Segment(Point2d(7, 10), Point2d(3, 10), Point2d(5, 10), cw),
+                                            Segment(Point2d(3, 10), Point2d(0, 10)), Segment(Point2d(0, 10), Point2d(0, 0))})});
+    std::mt19937 random(20240611);
+    for (int i = 0; i < 12; ++i) {
+        const bool arcs = i % 3 != 0;
+        all.push_back({numbered("star", i),
+                       randomStar(random, Point2d(i * 7.0, -i * 3.0), 20, 60, 8 + 4 * i, arcs)});
+    }
+    std::uniform_real_distribution<double> coordinate(0, 100);
+    for (int i = 0; i < 12; ++i) {
+        std::vector<Point2d> corners;
+        for (int k = 0; k < 5 + i % 6; ++k) {
+            corners.emplace_back(coordinate(random), coordinate(random));
+        }
+        all.push_back({numbered("scribble", i), i % 2 == 0 ? polyline(corners) : withRandomArcs(random, corners)});
+    }
+    return all;
+}
+
+std::vector<double> numbersOf(const std::string &answer, std::size_t skip)
+{
+    std::istringstream in(answer);
+    std::string word;
+    for (std::size_t i = 0; i < skip; ++i) {
+        in >> word;
+    }
+    std::vector<double> values;
+    double v = 0;
+    while (in >> v) {
+        values.push_back(v);
+    }
+    return values;
+}
+
+std::string shapeRequest(const Shape &s)
+{
+    return "shape " + s.name + oracleContour(s.path);
+}
+
+// The area lost by the chords of the vertex list: chords of at most 0.1, one of at most
+// 0.2 per arc (its last sample is left out), each cutting off about c^3 / (12 r).
+double chordAreaError(const Path &path)
+{
+    double error = 0;
+    for (const Segment &s : path) {
+        if (vngeo::d2::isArc(s)) {
+            error += (s.length * 0.01 + 0.008) / (12 * s.radius);
+        }
+    }
+    return 2 * error + 1e-9;
+}
+
+TEST(vngeoOracle, AreaCentroidLengthAndSimplicity)
+{
+    if (!oracleAvailable()) {
+        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
+    }
+    const auto all = shapes();
+    std::vector<std::string> requests;
+    for (const Shape &s : all) {
+        requests.push_back(shapeRequest(s));
+        requests.push_back("measure " + s.name);
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), all.size());
+    int simpleCount = 0;
+    int nonSimpleCount = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Shape &s = all[i];
+        SCOPED_TRACE(s.name);
+        const auto v = numbersOf(answers[i], 2); // area cx cy length simple
+        ASSERT_EQ(v.size(), 5u);
+        const Polygon p{Path(s.path)};
+        const bool simple = v[4] != 0;
+        EXPECT_EQ(vngeo::d2::isSimple(p.path), simple);
+        EXPECT_NEAR(p.length(), v[3], 1e-6 * v[3]);
+        if (!simple) {
+            ++nonSimpleCount;
+            continue; // area and centroid of a self-crossing contour have no common meaning
+        }
+        ++simpleCount;
+        const double tolerance = chordAreaError(s.path);
+        EXPECT_NEAR(p.area(), v[0], tolerance);
+        const double size = std::max(p.width(), p.height());
+        EXPECT_TRUE(near(p.centroid(), Point2d(v[1], v[2]), 4 * tolerance * size / v[0] + 1e-9));
+    }
+    EXPECT_GE(simpleCount, 10) << "the shapes cover simple contours";
+    EXPECT_GE(nonSimpleCount, 5) << "and self-crossing ones";
+}
+
+TEST(vngeoOracle, PointDistanceAndContainment)
+{
+    if (!oracleAvailable()) {
+        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
+    }
+    const auto all = shapes();
+    std::mt19937 random(99);
+    struct Query
+    {
+        std::size_t shape;
+        Point2d point;
+    };
+    std::vector<Query> queries;
+    std::vector<std::string> requests;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Shape &s = all[i];
+        const Polygon p{Path(s.path)};
+        if (!vngeo::d2::isSimple(p.path)) {
+            continue;
+        }
+        requests.push_back(shapeRequest(s));
+        const auto &box = p.boundingBox();
+        std::uniform_real_distribution<double> x(box.lower.x() - 5, box.upper.x() + 5);
+        std::uniform_real_distribution<double> y(box.lower.y() - 5, box.upper.y() + 5);
+        for (int k = 0; k < 40; ++k) {
+            const Point2d q(x(random), y(random));
+            queries.push_back({i, q});
+            std::ostringstream r;
+            r.precision(17);
+            r << "contains " << s.name << " " << q.x() << " " << q.y();
+            requests.push_back(r.str());
+        }
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), queries.size());
+    int inside = 0;
+    for (std::size_t k = 0; k < queries.size(); ++k) {
+        const Query &q = queries[k];
+        SCOPED_TRACE(all[q.shape].name);
+        const auto v = numbersOf(answers[k], 4); // inside distance
+        ASSERT_EQ(v.size(), 2u);
+        const Polygon p{Path(all[q.shape].path)};
+        EXPECT_NEAR(p.distance(q.point, 1e-4), v[1], 1e-5) << q.point.x() << ", " << q.point.y();
+        if (v[1] > 1e-3) {
+            EXPECT_EQ(p.contains(q.point, 1e-4), v[0] != 0) << q.point.x() << ", " << q.point.y();
+            inside += v[0] != 0;
+        }
+    }
+    EXPECT_GT(inside, 50) << "the queries cover both sides";
+}
+
+TEST(vngeoOracle, DistanceBetweenContours)
+{
+    if (!oracleAvailable()) {
+        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
+    }
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> angle(0, 2 * pi);
+    std::vector<std::pair<Shape, Shape>> pairs;
+    for (int i = 0; i < 16; ++i) {
+        Shape a{numbered("a", i), randomStar(random, Point2d(0, 0), 5, 10, 6 + i, i % 2 == 1)};
+        const double phi = angle(random);
+        const Point2d far(25 * std::cos(phi), 25 * std::sin(phi));
+        Shape b{numbered("b", i), randomStar(random, far, 5, 10, 6 + i, i % 4 != 0)};
+        pairs.emplace_back(std::move(a), std::move(b));
+    }
+    std::vector<std::string> requests;
+    for (const auto &[a, b] : pairs) {
+        requests.push_back(shapeRequest(a));
+        requests.push_back(shapeRequest(b));
+        requests.push_back("shapedist " + a.name + " " + b.name);
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        SCOPED_TRACE(pairs[i].first.name);
+        const auto v = numbersOf(answers[i], 3);
+        ASSERT_EQ(v.size(), 1u);
+        const Polygon a{Path(pairs[i].first.path)};
+        const Polygon b{Path(pairs[i].second.path)};
+        EXPECT_NEAR(vngeo::d2::distance(a, b, 1e-4), v[0], 1e-5);
+    }
+}
+
+} // namespace
