@@ -1,0 +1,67 @@
+#include "bindinghelpers.hpp"
+
+#include <cmath>
+#include <numbers>
+
+namespace zorv::backend {
+
+namespace {
+
+constexpr double coincident = 1e-8;
+
+} // namespace
+
+ApiSegment toApiSegment(const vngeo::d2::Segment &segment)
+{
+    if (segment.type == vngeo::d2::Segment::Type::line) {
+        return SegmentContent<SegmentType::line>{segment.from, segment.to};
+    }
+    return SegmentContent<SegmentType::arc>{segment.from, segment.to, segment.center,
+                                            segment.type == vngeo::d2::Segment::Type::arcCcw};
+}
+
+std::optional<vngeo::d2::Segment> fromApiSegment(const ApiSegment &segment)
+{
+    using vngeo::squaredDistance;
+    vngeo::d2::Segment result;
+    if (const auto *line = std::get_if<SegmentContent<SegmentType::line>>(&segment)) {
+        if (squaredDistance(line->from, line->to) < coincident) {
+            return std::nullopt;
+        }
+        result.from = line->from;
+        result.to = line->to;
+        result.center = vngeo::Point2d{};
+        result.radius = -1;
+        result.length = vngeo::distance(line->from, line->to);
+        result.type = vngeo::d2::Segment::Type::line;
+        return result;
+    }
+    const auto &arc = std::get<SegmentContent<SegmentType::arc>>(segment);
+    const double d0 = vngeo::distance(arc.from, arc.center);
+    const double d1 = vngeo::distance(arc.to, arc.center);
+    if (d0 * d0 < coincident || d1 * d1 < coincident) {
+        return std::nullopt;
+    }
+    result.from = arc.from;
+    result.to = arc.to;
+    result.type = arc.ccw ? vngeo::d2::Segment::Type::arcCcw : vngeo::d2::Segment::Type::arcCw;
+    const double chordSquared = squaredDistance(arc.from, arc.to);
+    if (chordSquared < coincident) {
+        result.center = arc.center;
+        result.radius = d0;
+    } else {
+        const double r = (d0 + d1) / 2;
+        if (chordSquared >= 4 * r * r) {
+            result.radius = std::sqrt(chordSquared) / 2;
+            result.center = vngeo::midpoint(arc.from, arc.to);
+        } else {
+            const auto [first, second] = vngeo::d2::circleIntersections(arc.from, r, arc.to, r);
+            result.radius = r;
+            result.center = squaredDistance(second, arc.center) < squaredDistance(first, arc.center) ? second : first;
+        }
+    }
+    result.length = std::abs(vngeo::d2::sweepAngle(result)) * result.radius;
+    return result;
+}
+
+} // namespace zorv::backend

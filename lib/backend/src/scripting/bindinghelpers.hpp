@@ -1,0 +1,45 @@
+#pragma once
+
+// Small conversions between the script's values and geometry, shared by several script
+// objects. None of them fails loudly: unusable input gives an empty optional.
+
+#include <d2/segment.hpp>
+#include <vngeotypes.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+namespace zorv::backend {
+
+enum class SegmentType : std::int32_t { line = 0, arc = 1 };
+
+template <SegmentType>
+struct SegmentContent;
+
+template <>
+struct SegmentContent<SegmentType::line>
+{
+    vngeo::Point2d from;
+    vngeo::Point2d to;
+};
+
+template <>
+struct SegmentContent<SegmentType::arc>
+{
+    vngeo::Point2d from;
+    vngeo::Point2d to;
+    vngeo::Point2d center;
+    bool ccw = true;
+};
+
+// The script's segment {"type": "line" or "arc", "content": ...}.
+using ApiSegment = std::variant<SegmentContent<SegmentType::line>, SegmentContent<SegmentType::arc>>;
+
+[[nodiscard]] ApiSegment toApiSegment(const vngeo::d2::Segment &segment);
+
+// Nothing for a line whose ends coincide or an arc with an end at its centre; the centre
+// and radius of an arc are made consistent with its end points.
+[[nodiscard]] std::optional<vngeo::d2::Segment> fromApiSegment(const ApiSegment &segment);
+
+} // namespace zorv::backend

@@ -1,0 +1,85 @@
+#include <scripting/bindinghelpers.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using zorv::backend::ApiSegment;
+using zorv::backend::SegmentContent;
+using zorv::backend::SegmentType;
+using Line = SegmentContent<SegmentType::line>;
+using Arc = SegmentContent<SegmentType::arc>;
+using vngeo::Point2d;
+using vngeo::d2::Segment;
+
+struct FromApiCase
+{
+    const char *name;
+    ApiSegment input;
+    bool valid;
+    Segment::Type type;
+    Point2d center;
+    double radius;
+    double length;
+};
+
+class FromApiSegment : public ::testing::TestWithParam<FromApiCase>
+{
+};
+
+TEST_P(FromApiSegment, MakesCentreAndRadiusConsistent)
+{
+    const auto &c = GetParam();
+    const auto segment = zorv::backend::fromApiSegment(c.input);
+    ASSERT_EQ(segment.has_value(), c.valid);
+    if (!segment) {
+        return;
+    }
+    EXPECT_EQ(segment->type, c.type);
+    EXPECT_NEAR(segment->center.x(), c.center.x(), 1e-12);
+    EXPECT_NEAR(segment->center.y(), c.center.y(), 1e-12);
+    EXPECT_NEAR(segment->radius, c.radius, 1e-12);
+    EXPECT_NEAR(segment->length, c.length, 1e-12);
+}
+
+const double r09 = (std::hypot(0.9, 1.0) + std::hypot(1.1, 1.0)) / 2;
+
+INSTANTIATE_TEST_SUITE_P(
+    Segments, FromApiSegment,
+    ::testing::Values(
+        FromApiCase{"Line", Line{{0, 0}, {3, 4}}, true, Segment::Type::line, {0, 0}, -1, 5},
+        FromApiCase{"DegenerateLine", Line{{1, 1}, {1, 1 + 5e-5}}, false, {}, {}, 0, 0},
+        FromApiCase{"ArcEndAtItsCentre", Arc{{0, 0}, {2, 0}, {2, 5e-5}, true}, false, {}, {}, 0, 0},
+        FromApiCase{"FullCircle", Arc{{1, 0}, {1, 0}, {0, 0}, true}, true, Segment::Type::arcCcw, {0, 0}, 1,
+                    2 * std::numbers::pi},
+        FromApiCase{"ChordIsADiameter", Arc{{0, 0}, {2, 0}, {0.5, 0}, true}, true, Segment::Type::arcCcw, {1, 0}, 1,
+                    std::numbers::pi},
+        FromApiCase{"ConsistentCentreKept", Arc{{0, 0}, {2, 0}, {1, 1}, true}, true, Segment::Type::arcCcw, {1, 1},
+                    std::sqrt(2.0), std::sqrt(2.0) * std::numbers::pi / 2},
+        FromApiCase{"CentreMovesOntoTheBisector", Arc{{0, 0}, {2, 0}, {0.9, 1}, true}, true, Segment::Type::arcCcw,
+                    {1, std::sqrt(r09 * r09 - 1)}, r09, r09 * 2 * std::asin(1 / r09)}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(ToApiSegment, RoundTripKeepsTheEndsAndRecomputesArcs)
+{
+    const Segment line({0, 0}, {3, 4});
+    const auto back = zorv::backend::fromApiSegment(zorv::backend::toApiSegment(line));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->from, line.from);
+    EXPECT_EQ(back->to, line.to);
+    EXPECT_DOUBLE_EQ(back->length, 5);
+
+    const Segment arc({1, 0}, {0, 1}, {0, 0}, Segment::Type::arcCw);
+    const auto api = zorv::backend::toApiSegment(arc);
+    ASSERT_TRUE(std::holds_alternative<Arc>(api));
+    EXPECT_FALSE(std::get<Arc>(api).ccw);
+    const auto arcBack = zorv::backend::fromApiSegment(api);
+    ASSERT_TRUE(arcBack);
+    EXPECT_NEAR(arcBack->radius, arc.radius, 1e-12);
+    EXPECT_NEAR(arcBack->length, arc.length, 1e-9);
+}
+
+} // namespace
