@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <d2/layered.hpp>
 #include <vngeotypes.hpp>
 #include <vnstdvector.hpp>
 
@@ -19,9 +20,6 @@ class QGraphicsItemGroup;
 
 namespace vngeo {
 namespace d2 {
-struct Layered
-{
-};
 class Scene;
 class Polygon;
 } // namespace d2

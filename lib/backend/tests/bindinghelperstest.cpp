@@ -83,3 +83,18 @@ TEST(ToApiSegment, RoundTripKeepsTheEndsAndRecomputesArcs)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ResolveLayerDescriptors, EveryIdMustNameALayer)
+{
+    vngeo::d2::Layered layered;
+    layered.layers = {{"Default", 0}, {"Cut", 7}};
+    using Ids = std::vector<std::int32_t>;
+    EXPECT_EQ(zorv::backend::resolveLayerDescriptors(Ids{1, 0, 1}, layered), (std::vector<std::uint32_t>{1, 0, 1}));
+    EXPECT_EQ(zorv::backend::resolveLayerDescriptors(Ids{}, layered), std::vector<std::uint32_t>{});
+    EXPECT_FALSE(zorv::backend::resolveLayerDescriptors(Ids{0, 2}, layered)) << "equal to the number of layers";
+    EXPECT_FALSE(zorv::backend::resolveLayerDescriptors(Ids{-1}, layered));
+}
+
+} // namespace

@@ -143,7 +143,7 @@ struct CoordinateSystem
 
 // ---- arithmetic ----------------------------------------------------------------
 
-namespace detail {
+namespace Internal {
 // Result r with r[i] = op(i) for every coordinate.
 template <typename R, std::size_t N, typename Op>
 constexpr R coordinatewise(Op op)
@@ -154,48 +154,48 @@ constexpr R coordinatewise(Op op)
     }
     return r;
 }
-} // namespace detail
+} // namespace Internal
 
 template <typename T, std::size_t N>
 constexpr Vector<T, N> operator-(const Point<T, N> &a, const Point<T, N> &b)
 {
-    return detail::coordinatewise<Vector<T, N>, N>([&](std::size_t i) { return a[i] - b[i]; });
+    return Internal::coordinatewise<Vector<T, N>, N>([&](std::size_t i) { return a[i] - b[i]; });
 }
 
 template <typename T, std::size_t N>
 constexpr Point<T, N> operator+(const Point<T, N> &p, const Vector<T, N> &v)
 {
-    return detail::coordinatewise<Point<T, N>, N>([&](std::size_t i) { return p[i] + v[i]; });
+    return Internal::coordinatewise<Point<T, N>, N>([&](std::size_t i) { return p[i] + v[i]; });
 }
 
 template <typename T, std::size_t N>
 constexpr Point<T, N> operator-(const Point<T, N> &p, const Vector<T, N> &v)
 {
-    return detail::coordinatewise<Point<T, N>, N>([&](std::size_t i) { return p[i] - v[i]; });
+    return Internal::coordinatewise<Point<T, N>, N>([&](std::size_t i) { return p[i] - v[i]; });
 }
 
 template <typename T, std::size_t N>
 constexpr Vector<T, N> operator+(const Vector<T, N> &a, const Vector<T, N> &b)
 {
-    return detail::coordinatewise<Vector<T, N>, N>([&](std::size_t i) { return a[i] + b[i]; });
+    return Internal::coordinatewise<Vector<T, N>, N>([&](std::size_t i) { return a[i] + b[i]; });
 }
 
 template <typename T, std::size_t N>
 constexpr Vector<T, N> operator-(const Vector<T, N> &a, const Vector<T, N> &b)
 {
-    return detail::coordinatewise<Vector<T, N>, N>([&](std::size_t i) { return a[i] - b[i]; });
+    return Internal::coordinatewise<Vector<T, N>, N>([&](std::size_t i) { return a[i] - b[i]; });
 }
 
 template <typename T, std::size_t N>
 constexpr Vector<T, N> operator-(const Vector<T, N> &a)
 {
-    return detail::coordinatewise<Vector<T, N>, N>([&](std::size_t i) { return -a[i]; });
+    return Internal::coordinatewise<Vector<T, N>, N>([&](std::size_t i) { return -a[i]; });
 }
 
 template <typename T, std::size_t N>
 constexpr Vector<T, N> operator*(const Vector<T, N> &a, T s)
 {
-    return detail::coordinatewise<Vector<T, N>, N>([&](std::size_t i) { return a[i] * s; });
+    return Internal::coordinatewise<Vector<T, N>, N>([&](std::size_t i) { return a[i] * s; });
 }
 
 template <typename T, std::size_t N>
@@ -207,7 +207,7 @@ constexpr Vector<T, N> operator*(T s, const Vector<T, N> &a)
 template <typename T, std::size_t N>
 constexpr Vector<T, N> operator/(const Vector<T, N> &a, T s)
 {
-    return detail::coordinatewise<Vector<T, N>, N>([&](std::size_t i) { return a[i] / s; });
+    return Internal::coordinatewise<Vector<T, N>, N>([&](std::size_t i) { return a[i] / s; });
 }
 
 template <typename T, std::size_t N>
@@ -254,7 +254,7 @@ T distance(const Point<T, N> &a, const Point<T, N> &b)
 template <typename T, std::size_t N>
 constexpr Point<T, N> midpoint(const Point<T, N> &a, const Point<T, N> &b)
 {
-    return detail::coordinatewise<Point<T, N>, N>([&](std::size_t i) { return (a[i] + b[i]) / T(2); });
+    return Internal::coordinatewise<Point<T, N>, N>([&](std::size_t i) { return (a[i] + b[i]) / T(2); });
 }
 
 // The vector turned by +90 degrees: (-y, x).

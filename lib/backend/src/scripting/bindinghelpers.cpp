@@ -65,3 +65,19 @@ std::optional<vngeo::d2::Segment> fromApiSegment(const ApiSegment &segment)
 }
 
 } // namespace zorv::backend
+
+namespace zorv::backend {
+
+std::optional<std::vector<std::uint32_t>> resolveLayerDescriptors(const std::vector<std::int32_t> &ids,
+                                                                  const vngeo::d2::Layered &layered)
+{
+    std::vector<std::uint32_t> descriptors(ids.begin(), ids.end());
+    for (const std::uint32_t descriptor : descriptors) {
+        if (!vngeo::d2::isValidLayerDescriptor(layered, descriptor)) {
+            return std::nullopt;
+        }
+    }
+    return descriptors;
+}
+
+} // namespace zorv::backend

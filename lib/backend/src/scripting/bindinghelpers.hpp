@@ -43,3 +43,15 @@ using ApiSegment = std::variant<SegmentContent<SegmentType::line>, SegmentConten
 [[nodiscard]] std::optional<vngeo::d2::Segment> fromApiSegment(const ApiSegment &segment);
 
 } // namespace zorv::backend
+
+#include <d2/layered.hpp>
+
+#include <vector>
+
+namespace zorv::backend {
+
+// The script's layer ids as descriptors of the drawing; nothing when one names no layer.
+[[nodiscard]] std::optional<std::vector<std::uint32_t>> resolveLayerDescriptors(const std::vector<std::int32_t> &ids,
+                                                                                const vngeo::d2::Layered &layered);
+
+} // namespace zorv::backend

@@ -89,3 +89,25 @@ void load(Archive &archive, InnerOuterPolygon &region, std::uint32_t /*version*/
 
 // Segments are written with class version 1; polygons and inner/outer polygons keep 0.
 CEREAL_CLASS_VERSION(vngeo::d2::Segment, 1);
+
+#include "d2/layered.hpp"
+
+#include <cereal/types/string.hpp>
+#include <cereal/types/utility.hpp>
+
+namespace vngeo::d2 {
+
+template <typename Archive>
+void serialize(Archive &archive, Layer &layer)
+{
+    archive(cereal::make_nvp("name", layer.name), cereal::make_nvp("number", layer.number));
+}
+
+template <typename Archive>
+void serialize(Archive &archive, Layered &layered)
+{
+    archive(cereal::make_nvp("layers", layered.layers), cereal::make_nvp("layeredPaths", layered.layeredPaths),
+            cereal::make_nvp("layerToLayeredPathDescriptors", layered.layerToLayeredPathDescriptors));
+}
+
+} // namespace vngeo::d2
