@@ -68,21 +68,6 @@ std::vector<Shape> shapes()
     return all;
 }
 
-std::vector<double> numbersOf(const std::string &answer, std::size_t skip)
-{
-    std::istringstream in(answer);
-    std::string word;
-    for (std::size_t i = 0; i < skip; ++i) {
-        in >> word;
-    }
-    std::vector<double> values;
-    double v = 0;
-    while (in >> v) {
-        values.push_back(v);
-    }
-    return values;
-}
-
 std::string shapeRequest(const Shape &s)
 {
     return "shape " + s.name + oracleContour(s.path);
@@ -119,7 +104,7 @@ TEST(vngeoOracle, AreaCentroidLengthAndSimplicity)
     for (std::size_t i = 0; i < all.size(); ++i) {
         const Shape &s = all[i];
         SCOPED_TRACE(s.name);
-        const auto v = numbersOf(answers[i], 2); // area cx cy length simple
+        const auto v = oracleNumbers(answers[i], 2); // area cx cy length simple
         ASSERT_EQ(v.size(), 5u);
         const Polygon p{Path(s.path)};
         const bool simple = v[4] != 0;
@@ -178,7 +163,7 @@ TEST(vngeoOracle, PointDistanceAndContainment)
     for (std::size_t k = 0; k < queries.size(); ++k) {
         const Query &q = queries[k];
         SCOPED_TRACE(all[q.shape].name);
-        const auto v = numbersOf(answers[k], 4); // inside distance
+        const auto v = oracleNumbers(answers[k], 4); // inside distance
         ASSERT_EQ(v.size(), 2u);
         const Polygon p{Path(all[q.shape].path)};
         EXPECT_NEAR(p.distance(q.point, 1e-4), v[1], 1e-5) << q.point.x() << ", " << q.point.y();
@@ -215,7 +200,7 @@ TEST(vngeoOracle, DistanceBetweenContours)
     ASSERT_EQ(answers.size(), pairs.size());
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         SCOPED_TRACE(pairs[i].first.name);
-        const auto v = numbersOf(answers[i], 3);
+        const auto v = oracleNumbers(answers[i], 3);
         ASSERT_EQ(v.size(), 1u);
         const Polygon a{Path(pairs[i].first.path)};
         const Polygon b{Path(pairs[i].second.path)};

@@ -9,19 +9,33 @@ Request lines (one per line, numbers as text):
   pointdist ID x y          -> pointdist ID x y distance-to-contour
   contains ID x y           -> contains ID x y inside(0/1) distance-to-contour
   shapedist IDA IDB         -> shapedist IDA IDB distance-between-contours
+  region RID OUTER HOLE...  define region RID: contour OUTER with the contours HOLE as holes
+  relate IDA IDB            -> relate IDA IDB de9im within contains  (regions or contours)
+  crossings IDA IDB         -> crossings IDA IDB n x y position ...  where the two contours
+                               meet, position = distance along IDA from its start
+  segments ID  L ... | A ...   define a drawing ID of loose segments (arcs densified)
+  polygonize ID             -> polygonize ID faces freeEnds junctions  then per face (largest
+                               exterior first) "exteriorArea holeCount holeArea...", then the
+                               free ends (degree 1) and junctions (degree 3 or more) of the
+                               noded drawing as x y pairs, groups separated by "|"
+  locate ID x y             -> locate ID x y depth onFaceArea: how many face exteriors of the
+                               polygonized drawing cover the point, and the smallest exterior
+                               area among faces whose exterior passes through it (0 if none)
 """
 
 import math
 import sys
 
-from shapely.geometry import LinearRing, LineString, Point, Polygon
+from shapely.geometry import LinearRing, LineString, MultiLineString, Point, Polygon
+from shapely.ops import polygonize, unary_union
 
 MAX_ARC_STEP = 1e-3  # radians between densified arc points at most
 MAX_SAGITTA = 2e-6  # largest gap between a densified arc and the true one
+DRAWING_SAGITTA = 1e-5  # the same for the loose segments of drawings
 COINCIDENT_SQUARED = 1e-8
 
 
-def arc_points(x0, y0, x1, y1, cx, cy, turning):
+def arc_points(x0, y0, x1, y1, cx, cy, turning, sagitta=MAX_SAGITTA, max_step=MAX_ARC_STEP):
     r = math.hypot(x0 - cx, y0 - cy)
     a0 = math.atan2(y0 - cy, x0 - cx)
     if (x1 - x0) ** 2 + (y1 - y0) ** 2 < COINCIDENT_SQUARED:
@@ -32,7 +46,7 @@ def arc_points(x0, y0, x1, y1, cx, cy, turning):
         if sweep <= 0:
             sweep += 2 * math.pi
     sense = 1.0 if turning == "ccw" else -1.0
-    step = min(MAX_ARC_STEP, math.sqrt(8 * MAX_SAGITTA / r))
+    step = min(max_step, math.sqrt(8 * sagitta / r))
     steps = max(2, int(math.ceil(sweep / step)))
     points = []
     for k in range(steps):
@@ -59,9 +73,86 @@ def contour(tokens):
     return points
 
 
+def segment_lines(tokens):
+    """Each segment of the request as its own line string, end point included."""
+    lines = []
+    i = 0
+    while i < len(tokens):
+        kind = tokens[i]
+        if kind == "L":
+            x0, y0, x1, y1 = (float(t) for t in tokens[i + 1:i + 5])
+            lines.append(LineString([(x0, y0), (x1, y1)]))
+            i += 5
+        elif kind == "A":
+            x0, y0, x1, y1, cx, cy = (float(t) for t in tokens[i + 1:i + 7])
+            # The ends exactly as given, so that the segments of a drawing meet.
+            points = [(x0, y0)] + arc_points(x0, y0, x1, y1, cx, cy, tokens[i + 7], DRAWING_SAGITTA, 0.1)[1:]
+            lines.append(LineString(points + [(x1, y1)]))
+            i += 8
+        else:
+            raise ValueError("unknown segment kind " + kind)
+    return lines
+
+
+def noded(lines):
+    merged = unary_union(MultiLineString(lines))
+    return list(merged.geoms) if hasattr(merged, "geoms") else [merged]
+
+
+def node_degrees(parts):
+    degrees = {}
+    for part in parts:
+        coords = part.coords
+        for end in (coords[0], coords[-1]):
+            degrees[end] = degrees.get(end, 0) + 1
+    return degrees
+
+
+def polygonize_answer(name, drawing):
+    parts = noded(drawing["lines"])
+    faces = sorted(polygonize(parts), key=lambda f: -Polygon(f.exterior).area)
+    drawing["faces"] = faces
+    degrees = node_degrees(parts)
+    free = [p for p, d in degrees.items() if d == 1]
+    junctions = [p for p, d in degrees.items() if d >= 3]
+    words = ["polygonize", name, str(len(faces)), str(len(free)), str(len(junctions))]
+    for face in faces:
+        holes = sorted((Polygon(h).area for h in face.interiors), reverse=True)
+        words.append("|")
+        words.append("%.17g %d" % (Polygon(face.exterior).area, len(holes)))
+        words.extend("%.17g" % a for a in holes)
+    for group in (free, junctions):
+        words.append("|")
+        words.extend("%.17g %.17g" % p for p in group)
+    return " ".join(words)
+
+
+def locate_answer(tokens, drawing):
+    x, y = float(tokens[2]), float(tokens[3])
+    point = Point(x, y)
+    depth = 0
+    on_face = 0.0
+    if "faces" not in drawing:
+        drawing["faces"] = list(polygonize(noded(drawing["lines"])))
+    for face in drawing["faces"]:
+        exterior = Polygon(face.exterior)
+        if exterior.distance(point) < 1e-7:
+            depth += 1
+        if face.exterior.distance(point) < 1e-7:
+            area = exterior.area
+            on_face = area if on_face == 0 else min(on_face, area)
+    return "locate %s %s %s %d %.17g" % (tokens[1], tokens[2], tokens[3], depth, on_face)
+
+
 def main():
     shapes = {}
+    regions = {}
+    drawings = {}
     answers = []
+
+    def areal(name):
+        return regions[name] if name in regions else Polygon(shapes[name])
+
     with open(sys.argv[1]) as requests:
         for text in requests:
             tokens = text.split()
@@ -91,6 +182,26 @@ def main():
                 a = LineString(shapes[tokens[1]] + [shapes[tokens[1]][0]])
                 b = LineString(shapes[tokens[2]] + [shapes[tokens[2]][0]])
                 answers.append("shapedist %s %s %.17g" % (tokens[1], tokens[2], a.distance(b)))
+            elif command == "region":
+                regions[tokens[1]] = Polygon(shapes[tokens[2]], [shapes[h] for h in tokens[3:]])
+            elif command == "relate":
+                a, b = areal(tokens[1]), areal(tokens[2])
+                answers.append("relate %s %s %s %d %d" % (tokens[1], tokens[2], a.relate(b),
+                                                          1 if a.within(b) else 0, 1 if a.contains(b) else 0))
+            elif command == "crossings":
+                ring_a = LinearRing(shapes[tokens[1]])
+                meeting = ring_a.intersection(LinearRing(shapes[tokens[2]]))
+                points = [g for g in getattr(meeting, "geoms", [meeting]) if g.geom_type == "Point"]
+                words = ["crossings", tokens[1], tokens[2], str(len(points))]
+                for p in points:
+                    words.append("%.17g %.17g %.17g" % (p.x, p.y, ring_a.project(p)))
+                answers.append(" ".join(words))
+            elif command == "segments":
+                drawings[tokens[1]] = {"lines": segment_lines(tokens[2:])}
+            elif command == "polygonize":
+                answers.append(polygonize_answer(tokens[1], drawings[tokens[1]]))
+            elif command == "locate":
+                answers.append(locate_answer(tokens, drawings[tokens[1]]))
             else:
                 raise ValueError("unknown request " + command)
     with open(sys.argv[2], "w") as out:

@@ -140,4 +140,19 @@ std::string oracleContour(const Path &path)
     return out.str();
 }
 
+std::vector<double> oracleNumbers(const std::string &answer, std::size_t skip)
+{
+    std::istringstream in(answer);
+    std::string word;
+    for (std::size_t i = 0; i < skip; ++i) {
+        in >> word;
+    }
+    std::vector<double> values;
+    double v = 0;
+    while (in >> v) {
+        values.push_back(v);
+    }
+    return values;
+}
+
 } // namespace vngeotest

@@ -44,5 +44,7 @@ bool oracleAvailable();
 // The text form of a contour for the oracle: its segments as "L x0 y0 x1 y1" and
 // "A x0 y0 x1 y1 cx cy ccw|cw".
 std::string oracleContour(const Path &path);
+// The numbers of an answer line after its first `skip` words.
+std::vector<double> oracleNumbers(const std::string &answer, std::size_t skip);
 
 } // namespace vngeotest

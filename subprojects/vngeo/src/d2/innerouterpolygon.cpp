@@ -107,6 +107,47 @@ InnerOuterPolygon transformed(InnerOuterPolygon &&region, const CoordinateSystem
     return std::move(region);
 }
 
+InnerOuterPolygon translated(const InnerOuterPolygon &region, double dx, double dy)
+{
+    InnerOuterPolygon result;
+    result.outerPolygon = translated(region.outerPolygon, dx, dy);
+    result.innerPolygons.reserve(region.innerPolygons.size());
+    for (const Polygon &hole : region.innerPolygons) {
+        result.innerPolygons.push_back(translated(hole, dx, dy));
+    }
+    return result;
+}
+
+InnerOuterPolygon rotated(const InnerOuterPolygon &region, double angle)
+{
+    InnerOuterPolygon result;
+    result.outerPolygon = rotated(region.outerPolygon, angle);
+    result.innerPolygons.reserve(region.innerPolygons.size());
+    for (const Polygon &hole : region.innerPolygons) {
+        result.innerPolygons.push_back(rotated(hole, angle));
+    }
+    return result;
+}
+
+std::optional<InnerOuterPolygon> scaled(const InnerOuterPolygon &region, double factor)
+{
+    auto outer = scaled(region.outerPolygon, factor, factor);
+    if (!outer) {
+        return std::nullopt;
+    }
+    InnerOuterPolygon result;
+    result.outerPolygon = std::move(*outer);
+    result.innerPolygons.reserve(region.innerPolygons.size());
+    for (const Polygon &hole : region.innerPolygons) {
+        auto scaledHole = scaled(hole, factor, factor);
+        if (!scaledHole) {
+            return std::nullopt;
+        }
+        result.innerPolygons.push_back(std::move(*scaledHole));
+    }
+    return result;
+}
+
 bool isEqual(const InnerOuterPolygon &a, const InnerOuterPolygon &b, double tolerance)
 {
     if (!isEqual(a.outerPolygon, b.outerPolygon, tolerance) || a.innerPolygons.size() != b.innerPolygons.size()) {

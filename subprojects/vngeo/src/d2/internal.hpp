@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace vngeo::d2::Internal {
@@ -24,6 +26,25 @@ struct PolygonComputations
     std::atomic<std::uint64_t> signedArea{0};
 };
 extern PolygonComputations polygonComputations;
+
+// Hash of exact coordinates, for sets and maps of points compared with ==: -0 and +0 are
+// the same coordinate.
+struct ExactPointHash
+{
+    std::size_t operator()(Point2d p) const noexcept
+    {
+        auto bits = [](double v) {
+            if (v == 0) {
+                v = 0;
+            }
+            std::uint64_t b;
+            std::memcpy(&b, &v, sizeof b);
+            return b;
+        };
+        const std::uint64_t h = bits(p.x()) * 0x9E3779B97F4A7C15ull ^ bits(p.y());
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
 
 inline constexpr double twoPi = 2 * std::numbers::pi;
 

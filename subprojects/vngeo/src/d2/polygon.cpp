@@ -3,7 +3,6 @@
 #include "d2/internal.hpp"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <sstream>
 #include <unordered_set>
@@ -26,23 +25,6 @@ constexpr std::uint32_t reducedStride = 32;
 constexpr double reducedSegmentLength = 0.2;
 // "No previous sample" when the samples are thinned: far from every real contour.
 constexpr double noSampleYet = 99999.99999999999;
-
-struct ExactPointHash
-{
-    std::size_t operator()(Point2d p) const noexcept
-    {
-        auto bits = [](double v) {
-            if (v == 0) {
-                v = 0; // -0 and +0 are the same coordinate
-            }
-            std::uint64_t b;
-            std::memcpy(&b, &v, sizeof b);
-            return b;
-        };
-        const std::uint64_t h = bits(p.x()) * 0x9E3779B97F4A7C15ull ^ bits(p.y());
-        return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-};
 
 using PointSet = std::unordered_set<Point2d, ExactPointHash>;
 

@@ -76,6 +76,12 @@ public:
     // Crossing count of the horizontal ray from (x - tolerance, y) towards +x.
     [[nodiscard]] bool contains(double x, double y, double tolerance) const;
     [[nodiscard]] bool contains(Point2d p, double tolerance) const { return contains(p.x(), p.y(), tolerance); }
+    // The point lies within `tolerance` of the contour; closureTolerance decides when an
+    // arc counts as a full circle.
+    [[nodiscard]] bool isNear(Point2d p, double tolerance, double closureTolerance) const;
+    // A point inside the contour: half way from the middle of the longest segment to the
+    // nearest boundary point met by a ray sent inwards from there. Needs a segment.
+    [[nodiscard]] Point2d interiorPoint() const;
 
     // ---- sample queries; indices must be below the sample count ----
     [[nodiscard]] d1::IntervalIndex nearestSampleIndex(double x, double y) const;

@@ -1,0 +1,323 @@
+#include "d2/scene.hpp"
+
+#include <type_traits>
+#include <utility>
+
+namespace vngeo::d2 {
+
+namespace {
+
+template <typename... F>
+struct Overloaded : F...
+{
+    using F::operator()...;
+};
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+template <typename T>
+std::int32_t addTo(std::vector<Scene::Object<T>> &list, std::int32_t &counter, T &&value, scene::Style &&style,
+                   scene::ObjectData &&objectData)
+{
+    const std::int32_t number = counter++;
+    list.push_back(Scene::Object<T>{std::move(value), std::move(style), std::move(objectData), number});
+    return number;
+}
+
+Box<double, 2> pathBox(const Path &path)
+{
+    Box<double, 2> box;
+    for (const Segment &s : path) {
+        box = united(box, boundingBox(s));
+    }
+    return box;
+}
+
+// The box of one item; texts at the given font size.
+struct ItemBox
+{
+    double fontSize;
+
+    Box<double, 2> operator()(const Text &text) const
+    {
+        return textBoundingBox(text, fontSize, sceneTextHeightFactor);
+    }
+    Box<double, 2> operator()(const Point2d &p) const { return boxOf(p, p); }
+    Box<double, 2> operator()(const Segment &s) const { return boundingBox(s); }
+    Box<double, 2> operator()(const Path &path) const { return pathBox(path); }
+    Box<double, 2> operator()(const Polygon &polygon) const { return polygon.boundingBox(); }
+    Box<double, 2> operator()(const InnerOuterPolygon &region) const { return region.outerPolygon.boundingBox(); }
+};
+
+Text translatedText(const Text &text, double dx, double dy)
+{
+    Text moved = text;
+    moved.position = Point2d(text.position.x() + dx, text.position.y() + dy);
+    return moved;
+}
+
+// The item moved by (dx, dy).
+struct ItemTranslation
+{
+    double dx;
+    double dy;
+
+    Text operator()(const Text &text) const { return translatedText(text, dx, dy); }
+    Point2d operator()(const Point2d &p) const { return Point2d(p.x() + dx, p.y() + dy); }
+    Segment operator()(const Segment &s) const { return translated(s, dx, dy); }
+    Path operator()(const Path &path) const { return translated(path, dx, dy); }
+    Polygon operator()(const Polygon &polygon) const { return translated(polygon, dx, dy); }
+    InnerOuterPolygon operator()(const InnerOuterPolygon &region) const { return translated(region, dx, dy); }
+    Group operator()(const Group &group) const
+    {
+        Group moved;
+        moved.elements.reserve(group.elements.size());
+        for (const Group::Element &element : group.elements) {
+            moved.elements.push_back(std::visit(
+                [this](const auto &item) {
+                    return Group::Element(std::in_place_type<std::decay_t<decltype(item)>>, (*this)(item));
+                },
+                element));
+        }
+        return moved;
+    }
+};
+
+// The item scaled about the origin; nothing when it collapses.
+struct ItemScaling
+{
+    double factor;
+
+    std::optional<Text> operator()(const Text &text) const { return scaled(text, factor); }
+    std::optional<Point2d> operator()(const Point2d &p) const { return Point2d(p.x() * factor, p.y() * factor); }
+    std::optional<Segment> operator()(const Segment &s) const { return scaled(s, factor); }
+    std::optional<Path> operator()(const Path &path) const { return scaled(path, factor, factor); }
+    std::optional<Polygon> operator()(const Polygon &polygon) const { return scaled(polygon, factor, factor); }
+    std::optional<InnerOuterPolygon> operator()(const InnerOuterPolygon &region) const
+    {
+        return scaled(region, factor);
+    }
+    std::optional<Group> operator()(const Group &group) const { return scaled(group, factor); }
+};
+
+} // namespace
+
+// ---- the scene ----------------------------------------------------------------------------
+
+std::int32_t Scene::add(Text value, scene::Style style, scene::ObjectData objectData)
+{
+    return addTo(texts, nextSequenceNumber, std::move(value), std::move(style), std::move(objectData));
+}
+
+std::int32_t Scene::add(Point2d value, scene::Style style, scene::ObjectData objectData)
+{
+    return addTo(points, nextSequenceNumber, std::move(value), std::move(style), std::move(objectData));
+}
+
+std::int32_t Scene::add(Segment value, scene::Style style, scene::ObjectData objectData)
+{
+    return addTo(segments, nextSequenceNumber, std::move(value), std::move(style), std::move(objectData));
+}
+
+std::int32_t Scene::add(Path value, scene::Style style, scene::ObjectData objectData)
+{
+    return addTo(paths, nextSequenceNumber, std::move(value), std::move(style), std::move(objectData));
+}
+
+std::int32_t Scene::add(Polygon value, scene::Style style, scene::ObjectData objectData)
+{
+    return addTo(polygons, nextSequenceNumber, std::move(value), std::move(style), std::move(objectData));
+}
+
+std::int32_t Scene::add(InnerOuterPolygon value, scene::Style style, scene::ObjectData objectData)
+{
+    return addTo(innerOuterPolygons, nextSequenceNumber, std::move(value), std::move(style), std::move(objectData));
+}
+
+std::int32_t Scene::add(Group value, scene::Style style, scene::ObjectData objectData)
+{
+    return addTo(groups, nextSequenceNumber, std::move(value), std::move(style), std::move(objectData));
+}
+
+Box<double, 2> Scene::boundingBox() const
+{
+    // The union does not depend on the order, so the lists are read as they are.
+    Box<double, 2> box;
+    for (const auto &o : texts) {
+        box = united(box, d2::boundingBox(o));
+    }
+    for (const auto &o : points) {
+        box = extended(box, o.value);
+    }
+    for (const auto &o : segments) {
+        box = united(box, d2::boundingBox(o.value));
+    }
+    for (const auto &o : paths) {
+        box = united(box, pathBox(o.value));
+    }
+    for (const auto &o : polygons) {
+        box = united(box, o.value.boundingBox());
+    }
+    for (const auto &o : innerOuterPolygons) {
+        box = united(box, o.value.outerPolygon.boundingBox());
+    }
+    for (const auto &o : groups) {
+        box = united(box, d2::boundingBox(o));
+    }
+    return box;
+}
+
+Scene &Scene::append(const Scene &other)
+{
+    if (&other == this) {
+        // The walk reads the lists that the copies are added to.
+        const Scene copy(other);
+        return append(copy);
+    }
+    texts.reserve(texts.size() + other.texts.size());
+    points.reserve(points.size() + other.points.size());
+    segments.reserve(segments.size() + other.segments.size());
+    paths.reserve(paths.size() + other.paths.size());
+    polygons.reserve(polygons.size() + other.polygons.size());
+    innerOuterPolygons.reserve(innerOuterPolygons.size() + other.innerOuterPolygons.size());
+    groups.reserve(groups.size() + other.groups.size());
+    auto copyInto = [this](auto &list, const auto &object) {
+        list.push_back({object.value, object.style, object.objectData, nextSequenceNumber++});
+    };
+    other.visit(Overloaded{
+        [&](const Object<Text> &o) { copyInto(texts, o); },
+        [&](const Object<Point2d> &o) { copyInto(points, o); },
+        [&](const Object<Segment> &o) { copyInto(segments, o); },
+        [&](const Object<Path> &o) { copyInto(paths, o); },
+        [&](const Object<Polygon> &o) { copyInto(polygons, o); },
+        [&](const Object<InnerOuterPolygon> &o) { copyInto(innerOuterPolygons, o); },
+        [&](const Object<Group> &o) { copyInto(groups, o); },
+    });
+    return *this;
+}
+
+// ---- text boxes ------------------------------------------------------------------------
+
+std::array<Point2d, 4> textCorners(const Text &text, double fontSize, double heightFactor)
+{
+    const double h = fontSize * heightFactor;
+    const double w = 0.75 * h * static_cast<double>(text.text.size());
+    const Point2d c0 = text.position;
+    const Point2d c1 = c0 + w * text.xAxis;
+    const Point2d c2 = c1 + h * text.yAxis;
+    const Point2d c3 = c0 + h * text.yAxis;
+    return {c0, c1, c2, c3};
+}
+
+Path textBoxSegments(const Text &text, double fontSize, double heightFactor)
+{
+    const auto c = textCorners(text, fontSize, heightFactor);
+    return {Segment(c[0], c[1]), Segment(c[1], c[2]), Segment(c[2], c[3]), Segment(c[3], c[0])};
+}
+
+Box<double, 2> textBoundingBox(const Text &text, double fontSize, double heightFactor)
+{
+    return pathBox(textBoxSegments(text, fontSize, heightFactor));
+}
+
+Box<double, 2> boundingBox(const Scene::Object<Text> &object)
+{
+    return textBoundingBox(object.value, object.style.fontSize, sceneTextHeightFactor);
+}
+
+Box<double, 2> boundingBox(const Scene::Object<Group> &object)
+{
+    const ItemBox itemBox{object.style.fontSize};
+    Box<double, 2> box;
+    for (const Group::Element &element : object.value.elements) {
+        box = united(box, std::visit(itemBox, element));
+    }
+    return box;
+}
+
+// ---- new scenes from old ones ---------------------------------------------------------------
+
+Scene translated(const Scene &source, double dx, double dy)
+{
+    Scene result(source.sceneData);
+    const ItemTranslation move{dx, dy};
+    auto copyInto = [&](auto &list, const auto &object) {
+        list.push_back({move(object.value), object.style, object.objectData, object.sequenceNumber});
+    };
+    source.visit(Overloaded{
+        [&](const Scene::Object<Text> &o) { copyInto(result.texts, o); },
+        [&](const Scene::Object<Point2d> &o) { copyInto(result.points, o); },
+        [&](const Scene::Object<Segment> &o) { copyInto(result.segments, o); },
+        [&](const Scene::Object<Path> &o) { copyInto(result.paths, o); },
+        [&](const Scene::Object<Polygon> &o) { copyInto(result.polygons, o); },
+        [&](const Scene::Object<InnerOuterPolygon> &o) { copyInto(result.innerOuterPolygons, o); },
+        [&](const Scene::Object<Group> &o) { copyInto(result.groups, o); },
+    });
+    return result;
+}
+
+std::optional<Scene> scaled(const Scene &source, double factor)
+{
+    if (!(factor < 1) && !(factor > 1)) {
+        return source; // 1, or not a number
+    }
+    Scene result(source.sceneData);
+    const ItemScaling scale{factor};
+    bool failed = false;
+    auto copyInto = [&](auto &list, const auto &object) {
+        auto value = scale(object.value);
+        if (!value) {
+            failed = true;
+            return;
+        }
+        list.push_back({std::move(*value), object.style, object.objectData, object.sequenceNumber});
+    };
+    source.visit(Overloaded{
+        [&](const Scene::Object<Text> &o) { copyInto(result.texts, o); },
+        [&](const Scene::Object<Point2d> &o) { copyInto(result.points, o); },
+        [&](const Scene::Object<Segment> &o) { copyInto(result.segments, o); },
+        [&](const Scene::Object<Path> &o) { copyInto(result.paths, o); },
+        [&](const Scene::Object<Polygon> &o) { copyInto(result.polygons, o); },
+        [&](const Scene::Object<InnerOuterPolygon> &o) { copyInto(result.innerOuterPolygons, o); },
+        [&](const Scene::Object<Group> &o) { copyInto(result.groups, o); },
+    });
+    if (failed) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+Text scaled(const Text &text, double factor)
+{
+    Text result = text;
+    result.position = Point2d(text.position.x() * factor, text.position.y() * factor);
+    if (text.yAxis.x() == 0 && text.yAxis.y() == 0) {
+        result.yAxis = Vector2d(-text.xAxis.y(), text.xAxis.x());
+    }
+    return result;
+}
+
+std::optional<Group> scaled(const Group &group, double factor)
+{
+    const ItemScaling scale{factor};
+    Group result;
+    result.elements.reserve(group.elements.size());
+    for (const Group::Element &element : group.elements) {
+        auto item = std::visit(
+            [&](const auto &value) -> std::optional<Group::Element> {
+                auto s = scale(value);
+                if (!s) {
+                    return std::nullopt;
+                }
+                return Group::Element(std::in_place_type<std::decay_t<decltype(value)>>, std::move(*s));
+            },
+            element);
+        if (!item) {
+            return std::nullopt;
+        }
+        result.elements.push_back(std::move(*item));
+    }
+    return result;
+}
+
+} // namespace vngeo::d2
