@@ -98,3 +98,36 @@ TEST(ResolveLayerDescriptors, EveryIdMustNameALayer)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SceneStyleHelpers, FillStyleAndObjectData)
+{
+    using namespace vngeo::d2::scene;
+    const Style defaults = zorv::backend::toSceneStyle({});
+    EXPECT_EQ(defaults.strokeColor, Color::black);
+    EXPECT_EQ(defaults.strokeStyle, StrokeStyle::continuous);
+    EXPECT_EQ(defaults.strokeWidth, 1.0);
+    EXPECT_EQ(defaults.fillColor, (vngeo::Vector<double, 4>{0.75, 0.75, 0.75, 1.0}));
+    EXPECT_EQ(defaults.fontSize, 16.0);
+    EXPECT_EQ(defaults.fontFamily, "sans-serif");
+    EXPECT_EQ(zorv::backend::toSceneItemProperties({}), ObjectData{});
+
+    zorv::backend::SceneStyle given;
+    given.strokeWidth = 0.5;
+    given.strokeColor = Color::red;
+    given.fillColor = vngeo::Vector<double, 4>{1, 0, 0, 0.5};
+    given.strokeStyle = StrokeStyle::dashed;
+    given.zValue = 3;
+    const Style style = zorv::backend::toSceneStyle(given);
+    EXPECT_EQ(style.strokeColor, Color::red);
+    EXPECT_EQ(style.strokeStyle, StrokeStyle::dashed);
+    EXPECT_EQ(style.strokeWidth, 0.5);
+    EXPECT_EQ(style.fillColor, (vngeo::Vector<double, 4>{1, 0, 0, 0.5}));
+    const ObjectData data = zorv::backend::toSceneItemProperties(given);
+    EXPECT_EQ(data.zValue, 3);
+    EXPECT_EQ(data.bendAngle, 0);
+    EXPECT_TRUE(data.upperDieGroup.empty());
+}
+
+} // namespace

@@ -81,3 +81,26 @@ std::optional<std::vector<std::uint32_t>> resolveLayerDescriptors(const std::vec
 }
 
 } // namespace zorv::backend
+
+namespace zorv::backend {
+
+vngeo::d2::scene::Style toSceneStyle(const SceneStyle &style)
+{
+    vngeo::d2::scene::Style result;
+    result.strokeColor = style.strokeColor.value_or(vngeo::d2::scene::Color::black);
+    result.strokeStyle = style.strokeStyle.value_or(vngeo::d2::scene::StrokeStyle::continuous);
+    result.strokeWidth = style.strokeWidth.value_or(1.0);
+    result.fillColor = style.fillColor.value_or(vngeo::Vector<double, 4>{0.75, 0.75, 0.75, 1.0});
+    result.fontSize = 16.0;
+    result.fontFamily = "sans-serif";
+    return result;
+}
+
+vngeo::d2::scene::ObjectData toSceneItemProperties(const SceneStyle &style)
+{
+    vngeo::d2::scene::ObjectData data;
+    data.zValue = style.zValue.value_or(0.0);
+    return data;
+}
+
+} // namespace zorv::backend

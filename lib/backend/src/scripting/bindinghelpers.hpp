@@ -55,3 +55,22 @@ namespace zorv::backend {
                                                                                 const vngeo::d2::Layered &layered);
 
 } // namespace zorv::backend
+
+#include <d2/scene.hpp>
+
+namespace zorv::backend {
+
+// The script's style of objects added to a scene; absent members take the defaults.
+struct SceneStyle
+{
+    std::optional<double> strokeWidth;
+    std::optional<vngeo::d2::scene::Color> strokeColor;
+    std::optional<vngeo::Vector<double, 4>> fillColor;
+    std::optional<vngeo::d2::scene::StrokeStyle> strokeStyle;
+    std::optional<double> zValue;
+};
+
+[[nodiscard]] vngeo::d2::scene::Style toSceneStyle(const SceneStyle &style);
+[[nodiscard]] vngeo::d2::scene::ObjectData toSceneItemProperties(const SceneStyle &style);
+
+} // namespace zorv::backend
