@@ -20,7 +20,7 @@ class QGraphicsItemGroup;
 
 namespace vngeo {
 namespace d2 {
-class Scene;
+struct Scene;
 class Polygon;
 } // namespace d2
 namespace d3 {
