@@ -13,7 +13,7 @@ packages=(
   # libraries
   libboost-all-dev libspdlog-dev libfmt-dev libcereal-dev nlohmann-json3-dev libdraco-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
-  libocct-data-exchange-dev libtbb-dev
+  libocct-data-exchange-dev libtbb-dev occt-misc
   libreadline-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine curl python3 python3-shapely
