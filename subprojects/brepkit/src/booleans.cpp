@@ -1,0 +1,781 @@
+// Booleans of planar B-reps, built on the boundaries.
+//
+// Open CASCADE's face boolean classifies points against whole faces over and over, so its
+// cost grows with the number of holes times the number of pieces: a sheet with a
+// thousand holes against a few dozen cut-outs takes seconds. In the plane a boolean
+// needs far less: split the boundary edges of both operands at each other (Open
+// CASCADE's general fuse of edges, quick), keep the pieces that bound the result (by
+// the side of the other operand they lie on), trace the kept pieces into loops and join
+// pieces that continue each other again. Loops whose boxes meet no loop box of the other
+// operand stay out of the split: they lie wholly on one side of it. Every boundary
+// piece is oriented with its region on the left (outer loops counter-clockwise, holes
+// clockwise, seen from +z), so the rules are:
+//
+//   piece of a, not on b's boundary:   unite/subtract keep it outside b, intersect
+//                                      inside b; symmetric difference keeps it either
+//                                      way, reversed inside b
+//   piece of b, not on a's boundary:   unite keeps it outside a, intersect inside a,
+//                                      subtract inside a reversed; symmetric
+//                                      difference like a's pieces
+//   piece on both boundaries:          regions on the same side: unite and intersect
+//                                      keep it once; on opposite sides: subtract keeps
+//                                      a's piece; the others drop it
+
+#include "brepkitinternal.hpp"
+
+#include <BOPTools_AlgoTools.hxx>
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_BuilderAlgo.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <GCPnts_QuasiUniformDeflection.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <IntTools_Context.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace brepkit {
+
+using Internal::Access;
+
+namespace {
+
+using Faces = std::vector<TopoDS_Face>;
+
+Bnd_Box boxOf(const TopoDS_Shape &shape, double widening)
+{
+    Bnd_Box box;
+    BRepBndLib::Add(shape, box, Standard_False);
+    box.Enlarge(widening);
+    return box;
+}
+
+// Whether the face lies in the plane z = 0.
+bool liesInGround(const TopoDS_Face &face, double tolerance)
+{
+    TopLoc_Location location;
+    const auto plane = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(face, location));
+    if (plane.IsNull()) {
+        return false;
+    }
+    const gp_Pln pln = plane->Pln().Transformed(location.Transformation());
+    return std::abs(std::abs(pln.Axis().Direction().Z()) - 1) < 1e-12 && std::abs(pln.Location().Z()) <= tolerance;
+}
+
+const Handle(Geom_Plane) &ground()
+{
+    static const Handle(Geom_Plane) plane = new Geom_Plane(gp::XOY());
+    return plane;
+}
+
+// The face in z = 0 (normal +z) bounded by one loop that runs counter-clockwise.
+TopoDS_Face faceInside(const TopoDS_Wire &counterClockwise)
+{
+    BRep_Builder builder;
+    TopoDS_Face face;
+    builder.MakeFace(face, ground(), Internal::modelTolerance);
+    builder.Add(face, counterClockwise);
+    return face;
+}
+
+// Which side of a loop a point is on; the loop's classifier is made when first needed.
+class LoopClassifier
+{
+public:
+    LoopClassifier(TopoDS_Wire counterClockwise, const Bnd_Box &box, double tolerance)
+        : wire(std::move(counterClockwise)), box(box), tolerance(tolerance)
+    {
+    }
+
+    TopAbs_State state(const gp_Pnt &p)
+    {
+        if (box.IsOut(p)) {
+            return TopAbs_OUT;
+        }
+        if (!classifier) {
+            classifier = std::make_unique<BRepTopAdaptor_FClass2d>(faceInside(wire), tolerance);
+        }
+        return classifier->Perform(gp_Pnt2d(p.X(), p.Y()));
+    }
+
+private:
+    TopoDS_Wire wire;
+    Bnd_Box box;
+    double tolerance;
+    std::unique_ptr<BRepTopAdaptor_FClass2d> classifier;
+};
+
+// A closed loop of an operand's boundary, its edges as its face runs over them.
+struct BoundaryLoop
+{
+    TopoDS_Wire wire; // as its face (facing up) runs over it
+    std::vector<TopoDS_Edge> uses;
+    Bnd_Box box;
+    bool ofA = true;
+    bool outer = true;      // the first loop of its face; the holes of the face follow it
+    bool takesPart = false; // meets the other operand's loops, so it goes into the split
+};
+
+// Point-in-region tests against faces facing up: inside an outer loop and in none of
+// its holes.
+class RegionClassifier
+{
+public:
+    RegionClassifier(const std::vector<BoundaryLoop> &loops, bool ofA, double tolerance)
+    {
+        for (const BoundaryLoop &l : loops) {
+            if (l.ofA != ofA) {
+                continue;
+            }
+            if (l.outer) {
+                faces.push_back({LoopClassifier(l.wire, l.box, tolerance), {}});
+            } else {
+                faces.back().holes.emplace_back(TopoDS::Wire(l.wire.Reversed()), l.box, tolerance);
+            }
+        }
+    }
+
+    TopAbs_State state(const gp_Pnt &p)
+    {
+        for (FaceLoops &f : faces) {
+            const TopAbs_State outer = f.outer.state(p);
+            if (outer != TopAbs_IN) {
+                if (outer == TopAbs_ON) {
+                    return TopAbs_ON;
+                }
+                continue;
+            }
+            bool inHole = false;
+            for (LoopClassifier &hole : f.holes) {
+                const TopAbs_State state = hole.state(p);
+                if (state == TopAbs_ON) {
+                    return TopAbs_ON;
+                }
+                if (state == TopAbs_IN) {
+                    inHole = true; // an island face in this hole may still hold the point
+                    break;
+                }
+            }
+            if (!inHole) {
+                return TopAbs_IN;
+            }
+        }
+        return TopAbs_OUT;
+    }
+
+private:
+    struct FaceLoops
+    {
+        LoopClassifier outer;
+        std::vector<LoopClassifier> holes;
+    };
+    std::vector<FaceLoops> faces;
+};
+
+// A piece of the split boundary and the operands whose boundary runs over it.
+struct Piece
+{
+    TopoDS_Edge edge;        // forward
+    std::optional<bool> inA; // a runs over it: with (true) or against (false) its direction
+    std::optional<bool> inB;
+    int asideLoop = -1;      // the loop it belongs to when that loop was kept out of the split
+};
+
+const void *keyOf(const TopoDS_Shape &s)
+{
+    return s.TShape().get();
+}
+
+gp_Pnt pointAt(const TopoDS_Edge &edge, double t)
+{
+    double first = 0, last = 0;
+    const Handle(Geom_Curve) c = BRep_Tool::Curve(edge, first, last);
+    return c->Value(first + t * (last - first));
+}
+
+// The unit tangent of an oriented edge where a walk along it leaves (atStart) or arrives.
+gp_Vec walkTangent(const TopoDS_Edge &edge, bool atStart)
+{
+    BRepAdaptor_Curve curve(edge);
+    const bool reversed = edge.Orientation() == TopAbs_REVERSED;
+    const double u = atStart != reversed ? curve.FirstParameter() : curve.LastParameter();
+    gp_Pnt p;
+    gp_Vec d;
+    curve.D1(u, p, d);
+    if (reversed) {
+        d.Reverse();
+    }
+    d.SetZ(0);
+    return d.Magnitude() > 0 ? d.Normalized() : d;
+}
+
+TopoDS_Vertex walkStart(const TopoDS_Edge &edge)
+{
+    return TopExp::FirstVertex(edge, Standard_True);
+}
+
+TopoDS_Vertex walkEnd(const TopoDS_Edge &edge)
+{
+    return TopExp::LastVertex(edge, Standard_True);
+}
+
+// Twice the signed area swept by the edge as the loop runs over it: the integral of
+// x dy - y dx, exact for lines and arcs, from chords for other curves.
+double sweptArea(const TopoDS_Edge &e)
+{
+    double first = 0, last = 0;
+    const Handle(Geom_Curve) c = BRep_Tool::Curve(e, first, last);
+    const Handle(Geom_Curve) basis = Internal::basisOf(c);
+    const bool reversed = e.Orientation() == TopAbs_REVERSED;
+    double twice = 0;
+    if (!Handle(Geom_Line)::DownCast(basis).IsNull()) {
+        const gp_Pnt p = c->Value(first);
+        const gp_Pnt q = c->Value(last);
+        twice = p.X() * q.Y() - p.Y() * q.X();
+    } else if (const auto circle = Handle(Geom_Circle)::DownCast(basis)) {
+        // The circle's own parameter runs counter-clockwise about its axis.
+        const gp_Pnt center = circle->Location();
+        const double r = circle->Radius();
+        const gp_Pnt p = c->Value(first);
+        const gp_Pnt q = c->Value(last);
+        const double sense = circle->Axis().Direction().Z() > 0 ? 1 : -1;
+        twice = sense * r * r * (last - first) + center.X() * (q.Y() - p.Y()) - center.Y() * (q.X() - p.X());
+    } else {
+        GeomAdaptor_Curve adaptor(c, first, last);
+        const double size = c->Value(first).Distance(c->Value((first + last) / 2)) +
+                            c->Value((first + last) / 2).Distance(c->Value(last));
+        GCPnts_QuasiUniformDeflection sampler(adaptor, std::max(1e-4 * size, 1e-9), first, last);
+        if (!sampler.IsDone()) {
+            throw Standard_Failure("a boundary piece could not be sampled");
+        }
+        for (int i = 1; i < sampler.NbPoints(); ++i) {
+            const gp_Pnt p = sampler.Value(i);
+            const gp_Pnt q = sampler.Value(i + 1);
+            twice += p.X() * q.Y() - p.Y() * q.X();
+        }
+    }
+    return reversed ? -twice : twice;
+}
+
+double signedAreaOf(const std::vector<TopoDS_Edge> &loop)
+{
+    double twice = 0;
+    for (const TopoDS_Edge &e : loop) {
+        twice += sweptArea(e);
+    }
+    return twice / 2;
+}
+
+// The loops of the faces, each face's outer loop first: for a planar face the loop with
+// the largest box (it holds the boxes of the holes).
+std::vector<BoundaryLoop> loopsOf(const Faces &faces, bool ofA, double tolerance)
+{
+    std::vector<BoundaryLoop> loops;
+    for (const TopoDS_Face &f : faces) {
+        const std::size_t first = loops.size();
+        double largest = -1;
+        std::size_t outer = first;
+        for (TopExp_Explorer w(f, TopAbs_WIRE); w.More(); w.Next()) {
+            BoundaryLoop loop;
+            loop.wire = TopoDS::Wire(w.Current());
+            for (TopExp_Explorer e(loop.wire, TopAbs_EDGE); e.More(); e.Next()) {
+                loop.uses.push_back(TopoDS::Edge(e.Current()));
+            }
+            loop.box = boxOf(loop.wire, tolerance);
+            loop.ofA = ofA;
+            loop.outer = false;
+            double x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
+            loop.box.Get(x0, y0, z0, x1, y1, z1);
+            if ((x1 - x0) * (y1 - y0) > largest) {
+                largest = (x1 - x0) * (y1 - y0);
+                outer = loops.size();
+            }
+            loops.push_back(std::move(loop));
+        }
+        if (outer < loops.size()) {
+            loops[outer].outer = true;
+            std::swap(loops[first], loops[outer]);
+        }
+    }
+    return loops;
+}
+
+// Marks the loops whose boxes meet a loop box of the other operand, and with them every
+// loop that shares a vertex with one of those (the split may replace such a vertex).
+void markTakingPart(std::vector<BoundaryLoop> &loops)
+{
+    for (BoundaryLoop &l : loops) {
+        for (const BoundaryLoop &m : loops) {
+            if (m.ofA != l.ofA && !l.box.IsOut(m.box)) {
+                l.takesPart = true;
+                break;
+            }
+        }
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::unordered_set<const void *> vertices;
+        for (const BoundaryLoop &l : loops) {
+            if (l.takesPart) {
+                for (const TopoDS_Edge &e : l.uses) {
+                    for (TopExp_Explorer v(e, TopAbs_VERTEX); v.More(); v.Next()) {
+                        vertices.insert(keyOf(v.Current()));
+                    }
+                }
+            }
+        }
+        for (BoundaryLoop &l : loops) {
+            for (std::size_t i = 0; i < l.uses.size() && !l.takesPart; ++i) {
+                for (TopExp_Explorer v(l.uses[i], TopAbs_VERTEX); v.More() && !l.takesPart; v.Next()) {
+                    if (vertices.count(keyOf(v.Current())) != 0) {
+                        l.takesPart = changed = true;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Whether the piece, on one operand's boundary only, lies inside the other operand.
+bool liesInside(const Piece &p, RegionClassifier &regionA, RegionClassifier &regionB)
+{
+    RegionClassifier &other = p.inA ? regionB : regionA;
+    TopAbs_State state = other.state(pointAt(p.edge, 0.5));
+    for (const double t : {0.25, 0.75}) {
+        if (state == TopAbs_ON) {
+            state = other.state(pointAt(p.edge, t));
+        }
+    }
+    return state == TopAbs_IN;
+}
+
+// Which pieces bound the result, each oriented with the result on its left; absent for
+// a piece that does not. `inside`: the piece lies inside the other operand (pieces on
+// one boundary only).
+std::optional<TopoDS_Edge> selected(const Piece &p, BooleanOperation operation, bool inside)
+{
+    const auto oriented = [&](bool forward) {
+        return forward ? p.edge : TopoDS::Edge(p.edge.Reversed());
+    };
+    if (p.inA && p.inB) {
+        const bool sameSide = *p.inA == *p.inB;
+        switch (operation) {
+        case BooleanOperation::unite:
+        case BooleanOperation::intersect:
+            return sameSide ? std::optional(oriented(*p.inA)) : std::nullopt;
+        case BooleanOperation::subtract:
+            return sameSide ? std::nullopt : std::optional(oriented(*p.inA));
+        default:
+            return std::nullopt;
+        }
+    }
+    const bool ofA = p.inA.has_value();
+    const bool forward = ofA ? *p.inA : *p.inB;
+    switch (operation) {
+    case BooleanOperation::unite:
+        return inside ? std::nullopt : std::optional(oriented(forward));
+    case BooleanOperation::intersect:
+        return inside ? std::optional(oriented(forward)) : std::nullopt;
+    case BooleanOperation::subtract:
+        if (ofA) {
+            return inside ? std::nullopt : std::optional(oriented(forward));
+        }
+        return inside ? std::optional(oriented(!forward)) : std::nullopt;
+    default:
+        return oriented(inside ? !forward : forward);
+    }
+}
+
+// Walks the oriented pieces into closed loops. Where more than two pieces meet, a walk
+// turns as far left as it can, so that every loop bounds one face of the arrangement.
+Result<std::vector<std::vector<TopoDS_Edge>>> tracedLoops(const std::vector<TopoDS_Edge> &pieces)
+{
+    std::unordered_map<const void *, std::vector<std::size_t>> leaving;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        leaving[keyOf(walkStart(pieces[i]))].push_back(i);
+    }
+    std::vector<bool> used(pieces.size(), false);
+    std::vector<std::vector<TopoDS_Edge>> loops;
+    for (std::size_t s = 0; s < pieces.size(); ++s) {
+        if (used[s]) {
+            continue;
+        }
+        used[s] = true;
+        std::vector<TopoDS_Edge> loop{pieces[s]};
+        const void *startVertex = keyOf(walkStart(pieces[s]));
+        std::size_t last = s;
+        for (;;) {
+            const void *vertex = keyOf(walkEnd(pieces[last]));
+            const auto found = leaving.find(vertex);
+            std::vector<std::size_t> candidates;
+            if (found != leaving.end()) {
+                for (const std::size_t c : found->second) {
+                    if (!used[c] || (c == s && vertex == startVertex)) {
+                        candidates.push_back(c);
+                    }
+                }
+            }
+            if (candidates.empty()) {
+                return Error{"boolean: the boundary of the result does not close"};
+            }
+            std::size_t next = candidates.front();
+            if (candidates.size() > 1) {
+                const gp_Vec in = walkTangent(pieces[last], false);
+                double bestTurn = -10;
+                for (const std::size_t c : candidates) {
+                    const gp_Vec out = walkTangent(pieces[c], true);
+                    const double turn = std::atan2(in.Crossed(out).Z(), in.Dot(out));
+                    if (turn > bestTurn) {
+                        bestTurn = turn;
+                        next = c;
+                    }
+                }
+            }
+            if (next == s) {
+                break;
+            }
+            used[next] = true;
+            loop.push_back(pieces[next]);
+            last = next;
+        }
+        loops.push_back(std::move(loop));
+    }
+    return loops;
+}
+
+// Consecutive pieces of a loop that continue each other (split where the other
+// operand left no corner): lines on one line, arcs on one circle turning the same way,
+// meeting at a vertex no other kept piece touches.
+enum class Carrier { line, circle, other };
+
+struct CarrierOf
+{
+    Carrier kind = Carrier::other;
+    gp_Vec direction;       // lines: the walk's unit direction
+    gp_Circ circle;         // circles, with the axis +z
+    bool counterClockwise = true;
+};
+
+CarrierOf carrierOf(const TopoDS_Edge &edge)
+{
+    CarrierOf c;
+    double first = 0, last = 0;
+    const Handle(Geom_Curve) curve = Internal::basisOf(BRep_Tool::Curve(edge, first, last));
+    if (!Handle(Geom_Line)::DownCast(curve).IsNull()) {
+        c.kind = Carrier::line;
+        c.direction = walkTangent(edge, true);
+    } else if (const auto circle = Handle(Geom_Circle)::DownCast(curve)) {
+        c.kind = Carrier::circle;
+        const bool up = circle->Axis().Direction().Z() > 0;
+        c.circle = gp_Circ(gp_Ax2(circle->Location(), gp::DZ()), circle->Radius());
+        c.counterClockwise = up == (edge.Orientation() != TopAbs_REVERSED);
+    }
+    return c;
+}
+
+bool continues(const CarrierOf &a, const CarrierOf &b, double tolerance)
+{
+    if (a.kind != b.kind) {
+        return false;
+    }
+    switch (a.kind) {
+    case Carrier::line:
+        return a.direction.Dot(b.direction) > 0 && a.direction.Crossed(b.direction).Magnitude() < 1e-12;
+    case Carrier::circle:
+        return a.counterClockwise == b.counterClockwise && a.circle.Location().Distance(b.circle.Location()) < tolerance &&
+               std::abs(a.circle.Radius() - b.circle.Radius()) < tolerance;
+    default:
+        return false;
+    }
+}
+
+// One edge for a run of pieces that continue each other, in the walk's direction.
+TopoDS_Edge joinedRun(const std::vector<TopoDS_Edge> &run, const CarrierOf &carrier)
+{
+    const TopoDS_Vertex start = walkStart(run.front());
+    const TopoDS_Vertex end = walkEnd(run.back());
+    if (carrier.kind == Carrier::line) {
+        BRepBuilderAPI_MakeEdge edge(start, end);
+        if (!edge.IsDone()) {
+            throw Standard_Failure("continuing lines could not be joined");
+        }
+        return edge.Edge();
+    }
+    BRepBuilderAPI_MakeEdge edge(carrier.circle, carrier.counterClockwise ? start : end,
+                                 carrier.counterClockwise ? end : start);
+    if (!edge.IsDone()) {
+        throw Standard_Failure("continuing arcs could not be joined");
+    }
+    return carrier.counterClockwise ? edge.Edge() : TopoDS::Edge(edge.Edge().Reversed());
+}
+
+std::vector<TopoDS_Edge> withJoinedRuns(const std::vector<TopoDS_Edge> &loop,
+                                        const std::unordered_map<const void *, int> &degree, double tolerance)
+{
+    const std::size_t n = loop.size();
+    if (n < 2) {
+        return loop;
+    }
+    std::vector<CarrierOf> carriers;
+    carriers.reserve(n);
+    for (const TopoDS_Edge &e : loop) {
+        carriers.push_back(carrierOf(e));
+    }
+    // joins[i]: piece i continues piece i - 1.
+    std::vector<bool> joins(n, false);
+    bool any = false;
+    bool all = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t previous = (i + n - 1) % n;
+        const auto d = degree.find(keyOf(walkStart(loop[i])));
+        joins[i] = d != degree.end() && d->second == 2 && continues(carriers[previous], carriers[i], tolerance);
+        any = any || joins[i];
+        all = all && joins[i];
+    }
+    if (!any) {
+        return loop;
+    }
+    if (all) {
+        // One closed run: a full circle (lines cannot close on their own).
+        return {joinedRun(loop, carriers.front())};
+    }
+    std::size_t first = 0;
+    while (joins[first]) {
+        ++first;
+    }
+    std::vector<TopoDS_Edge> result;
+    std::vector<TopoDS_Edge> run;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = (first + k) % n;
+        if (!joins[i] && !run.empty()) {
+            result.push_back(run.size() == 1 ? run.front() : joinedRun(run, carriers[(i + n - 1) % n]));
+            run.clear();
+        }
+        run.push_back(loop[i]);
+    }
+    result.push_back(run.size() == 1 ? run.front() : joinedRun(run, carriers[(first + n - 1) % n]));
+    return result;
+}
+
+// Faces from closed loops: counter-clockwise loops are outer boundaries, clockwise ones
+// holes of the smallest outer loop around them.
+Result<Faces> facesFromLoops(const std::vector<std::vector<TopoDS_Edge>> &loops, double tolerance)
+{
+    BRep_Builder builder;
+    struct Loop
+    {
+        TopoDS_Wire wire;
+        double area;
+        gp_Pnt probe;
+    };
+    std::vector<Loop> outers;
+    std::vector<Loop> holes;
+    for (const auto &edges : loops) {
+        Loop loop;
+        builder.MakeWire(loop.wire);
+        for (const TopoDS_Edge &e : edges) {
+            builder.Add(loop.wire, e);
+        }
+        loop.wire.Closed(Standard_True);
+        loop.area = signedAreaOf(edges);
+        loop.probe = pointAt(edges.front(), 0.5);
+        (loop.area > 0 ? outers : holes).push_back(std::move(loop));
+    }
+    std::sort(outers.begin(), outers.end(), [](const Loop &a, const Loop &b) { return a.area < b.area; });
+    std::vector<LoopClassifier> outerRegions;
+    outerRegions.reserve(outers.size());
+    std::vector<std::vector<const Loop *>> holesOf(outers.size());
+    for (const Loop &o : outers) {
+        outerRegions.emplace_back(o.wire, boxOf(o.wire, tolerance), tolerance);
+    }
+    for (const Loop &h : holes) {
+        std::size_t k = 0;
+        while (k < outers.size() && (outers[k].area < -h.area || outerRegions[k].state(h.probe) != TopAbs_IN)) {
+            ++k;
+        }
+        if (k == outers.size()) {
+            return Error{"boolean: a hole of the result lies in no face"};
+        }
+        holesOf[k].push_back(&h);
+    }
+    Faces faces;
+    for (std::size_t k = outers.size(); k-- > 0;) {
+        TopoDS_Face face = faceInside(outers[k].wire);
+        for (const Loop *h : holesOf[k]) {
+            builder.Add(face, h->wire);
+        }
+        faces.push_back(face);
+    }
+    return faces;
+}
+
+Faces facingUp(const Faces &faces)
+{
+    Faces result;
+    result.reserve(faces.size());
+    for (const TopoDS_Face &f : faces) {
+        result.push_back(Internal::facingUp(f));
+    }
+    return result;
+}
+
+Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation operation, double tolerance)
+{
+    // Only loops that come near the other operand go into the split; the others keep
+    // their edges and lie wholly inside or outside the other operand.
+    std::vector<BoundaryLoop> loops = loopsOf(a, true, tolerance);
+    {
+        std::vector<BoundaryLoop> loopsB = loopsOf(b, false, tolerance);
+        loops.insert(loops.end(), std::make_move_iterator(loopsB.begin()), std::make_move_iterator(loopsB.end()));
+    }
+    markTakingPart(loops);
+
+    // Split the boundaries that take part at each other.
+    BRepAlgoAPI_BuilderAlgo fuse;
+    TopTools_ListOfShape arguments;
+    for (const BoundaryLoop &l : loops) {
+        if (l.takesPart) {
+            for (const TopoDS_Edge &e : l.uses) {
+                arguments.Append(e);
+            }
+        }
+    }
+    const bool split = !arguments.IsEmpty();
+    if (split) {
+        fuse.SetArguments(arguments);
+        fuse.SetNonDestructive(Standard_True);
+        fuse.SetRunParallel(Standard_False); // every operation runs on its caller's thread
+        fuse.Build();
+    }
+    if (split && (fuse.HasErrors() || !fuse.IsDone())) {
+        std::ostringstream errors;
+        fuse.DumpErrors(errors);
+        std::string text = errors.str();
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+            text.pop_back();
+        }
+        return Error{"boolean: the boundaries could not be split" + (text.empty() ? std::string() : ": " + text)};
+    }
+
+    // The pieces, each with the operands that run over it and in which direction.
+    const Handle(IntTools_Context) context = new IntTools_Context();
+    std::vector<Piece> pieces;
+    std::unordered_map<const void *, std::size_t> pieceIndex;
+    for (std::size_t l = 0; l < loops.size(); ++l) {
+        const BoundaryLoop &loop = loops[l];
+        for (const TopoDS_Edge &use : loop.uses) {
+            const TopTools_ListOfShape *splits = split && loop.takesPart ? &fuse.Modified(use) : nullptr;
+            std::vector<std::pair<TopoDS_Edge, bool>> parts; // forward piece, use runs along it
+            if (!splits || splits->IsEmpty()) {
+                parts.emplace_back(TopoDS::Edge(use.Oriented(TopAbs_FORWARD)), use.Orientation() != TopAbs_REVERSED);
+            } else {
+                for (const TopoDS_Shape &split : *splits) {
+                    const TopoDS_Edge part = TopoDS::Edge(split.Oriented(TopAbs_FORWARD));
+                    parts.emplace_back(part, !BOPTools_AlgoTools::IsSplitToReverse(part, use, context));
+                }
+            }
+            for (const auto &[part, along] : parts) {
+                const auto [at, inserted] = pieceIndex.emplace(keyOf(part), pieces.size());
+                if (inserted) {
+                    pieces.push_back({part, std::nullopt, std::nullopt, loop.takesPart ? -1 : static_cast<int>(l)});
+                }
+                (loop.ofA ? pieces[at->second].inA : pieces[at->second].inB) = along;
+            }
+        }
+    }
+
+    // Keep the pieces that bound the result; a loop kept out of the split lies on one
+    // side of the other operand as a whole, so one of its pieces decides for all.
+    RegionClassifier regionA(loops, true, tolerance);
+    RegionClassifier regionB(loops, false, tolerance);
+    std::vector<std::optional<bool>> loopInside(loops.size());
+    std::vector<TopoDS_Edge> kept;
+    std::unordered_map<const void *, int> degree;
+    for (const Piece &p : pieces) {
+        bool inside = false;
+        if (!(p.inA && p.inB)) {
+            if (p.asideLoop >= 0) {
+                auto &known = loopInside[static_cast<std::size_t>(p.asideLoop)];
+                if (!known) {
+                    known = liesInside(p, regionA, regionB);
+                }
+                inside = *known;
+            } else {
+                inside = liesInside(p, regionA, regionB);
+            }
+        }
+        if (auto e = selected(p, operation, inside)) {
+            kept.push_back(*e);
+            ++degree[keyOf(walkStart(*e))];
+            ++degree[keyOf(walkEnd(*e))];
+        }
+    }
+    auto traced = tracedLoops(kept);
+    if (!traced) {
+        return traced.error();
+    }
+    std::vector<std::vector<TopoDS_Edge>> joined;
+    joined.reserve(traced->size());
+    for (const auto &loop : traced.value()) {
+        joined.push_back(withJoinedRuns(loop, degree, tolerance));
+    }
+    return facesFromLoops(joined, tolerance);
+}
+
+} // namespace
+
+Result<Brep> boolean(const Brep &a, const Brep &b, BooleanOperation operation)
+{
+    return Internal::guarded("boolean", [&]() -> Result<Brep> {
+        const double tolerance = std::max({a.tolerance(), b.tolerance(), Internal::modelTolerance});
+        const Faces facesA = facingUp(Internal::facesOf(Access::shape(a)));
+        const Faces facesB = facingUp(Internal::facesOf(Access::shape(b)));
+        for (const Faces *faces : {&facesA, &facesB}) {
+            for (const TopoDS_Face &f : *faces) {
+                if (!liesInGround(f, tolerance)) {
+                    return Error{"boolean: an operand has a face outside the plane z = 0"};
+                }
+            }
+        }
+        Faces result;
+        if (facesA.empty() || facesB.empty()) {
+            const bool keepsA = operation != BooleanOperation::intersect;
+            const bool keepsB = operation == BooleanOperation::unite || operation == BooleanOperation::symmetricDifference;
+            if (keepsA) {
+                result.insert(result.end(), facesA.begin(), facesA.end());
+            }
+            if (keepsB) {
+                result.insert(result.end(), facesB.begin(), facesB.end());
+            }
+        } else {
+            auto faces = planarBoolean(facesA, facesB, operation, tolerance);
+            if (!faces) {
+                return faces.error();
+            }
+            result = std::move(faces).value();
+        }
+        return Access::brep(Internal::compoundOf(result), a.tolerance());
+    });
+}
+
+} // namespace brepkit

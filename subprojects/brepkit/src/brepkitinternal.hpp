@@ -1,0 +1,148 @@
+#pragma once
+
+// The inside of the kit handles and the helpers shared by the kit's sources. Included by
+// the kit's .cpp files only: it pulls in Open CASCADE.
+
+#include "brepkit.hpp"
+
+#include <Geom_Curve.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Standard_Failure.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <string>
+#include <utility>
+
+namespace brepkit {
+
+struct Curve::Impl
+{
+    Handle(Geom_Curve) curve; // bounded: a trimmed curve or a B-spline
+};
+
+struct Edge::Impl
+{
+    TopoDS_Edge edge; // oriented forward
+};
+
+struct EdgeUse::Impl
+{
+    TopoDS_Edge edge; // oriented as the loop runs over it
+};
+
+struct LoopUse::Impl
+{
+    TopoDS_Wire wire; // as explored from its face
+    TopoDS_Face face;
+};
+
+struct Face::Impl
+{
+    TopoDS_Face face;
+};
+
+struct Brep::Impl
+{
+    TopoDS_Shape shape; // a compound of faces, or an empty compound
+    double tolerance = 0;
+};
+
+namespace Internal {
+
+// Makes and opens handles; the only place that reaches into their Impl.
+struct Access
+{
+    static Curve curve(Handle(Geom_Curve) c);
+    static const Handle(Geom_Curve) &curve(const Curve &c) { return c.impl->curve; }
+    static Edge edge(const TopoDS_Edge &e);
+    static const TopoDS_Edge &edge(const Edge &e) { return e.impl->edge; }
+    static EdgeUse edgeUse(const TopoDS_Edge &e);
+    static const TopoDS_Edge &edgeUse(const EdgeUse &e) { return e.impl->edge; }
+    static LoopUse loopUse(const TopoDS_Wire &w, const TopoDS_Face &f);
+    static const LoopUse::Impl &loopUse(const LoopUse &l) { return *l.impl; }
+    static Face face(const TopoDS_Face &f);
+    static const TopoDS_Face &face(const Face &f) { return f.impl->face; }
+    static Brep brep(TopoDS_Shape shape, double tolerance);
+    static const TopoDS_Shape &shape(const Brep &b) { return b.impl->shape; }
+    static PlanarLoops planarLoops();
+    static PlanarLoops::Impl &planarLoops(PlanarLoops &l) { return *l.impl; }
+    static const PlanarLoops::Impl &planarLoops(const PlanarLoops &l) { return *l.impl; }
+};
+
+// Tolerance of the vertices and edges that the kit makes itself, where nothing asks for
+// a larger one.
+inline constexpr double modelTolerance = 1e-7; // Precision::Confusion()
+
+inline gp_Pnt toOcct(const Point3 &p)
+{
+    return gp_Pnt(p.x, p.y, p.z);
+}
+inline gp_Vec toOcct(const Vector3 &v)
+{
+    return gp_Vec(v.x, v.y, v.z);
+}
+inline Point3 fromOcct(const gp_Pnt &p)
+{
+    return {p.X(), p.Y(), p.Z()};
+}
+inline Vector3 fromOcct(const gp_Vec &v)
+{
+    return {v.X(), v.Y(), v.Z()};
+}
+
+// The curve under any trimming.
+inline Handle(Geom_Curve) basisOf(Handle(Geom_Curve) c)
+{
+    while (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(c)) {
+        c = trimmed->BasisCurve();
+    }
+    return c;
+}
+
+// Runs f and turns whatever it throws into an Error that names the step. f returns the
+// Result (or Status) itself.
+template <typename F>
+auto guarded(const char *step, F &&f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const Standard_Failure &failure) {
+        const char *what = failure.GetMessageString();
+        return Error{std::string(step) + ": " + failure.DynamicType()->Name() +
+                     (what && *what ? std::string(": ") + what : std::string())};
+    } catch (const std::bad_alloc &) {
+        return Error{std::string(step) + ": out of memory"};
+    } catch (const std::exception &e) {
+        return Error{std::string(step) + ": " + e.what()};
+    } catch (...) {
+        return Error{std::string(step) + ": unknown failure"};
+    }
+}
+
+// The shape, or an equal one whose numbers survive writing and reading bit for bit.
+TopoDS_Shape canonical(const TopoDS_Shape &shape);
+
+// The faces of a shape in exploration order, each as it is met (orientation composed).
+std::vector<TopoDS_Face> facesOf(const TopoDS_Shape &shape);
+// A compound holding the faces.
+TopoDS_Shape compoundOf(const std::vector<TopoDS_Face> &faces);
+// The outer wire first, then the others in their stored order.
+std::vector<TopoDS_Wire> wiresOf(const TopoDS_Face &face);
+// The normal of the face's side (the surface normal, turned over for a reversed face) at
+// the middle of its parameter box; not normalised.
+gp_Vec sideNormal(const TopoDS_Face &face);
+// The z component of the face's unit side normal (+1 or -1 for faces in z = 0).
+double normalZ(const TopoDS_Face &face);
+// The face turned so that its side normal is +z.
+TopoDS_Face facingUp(const TopoDS_Face &face);
+
+} // namespace Internal
+} // namespace brepkit

@@ -1,0 +1,618 @@
+// Planar faces from loose curves (the loop finder and the face builder) and the rectangle
+// and disc primitives.
+
+#include "brepkitinternal.hpp"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRep_Builder.hxx>
+#include <GCPnts_QuasiUniformDeflection.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <GeomProjLib.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <sstream>
+#include <unordered_map>
+
+namespace brepkit {
+
+using Internal::Access;
+using Internal::fromOcct;
+using Internal::toOcct;
+
+namespace {
+
+struct Box2
+{
+    double x0 = Box3::huge;
+    double y0 = Box3::huge;
+    double x1 = -Box3::huge;
+    double y1 = -Box3::huge;
+
+    void add(double x, double y)
+    {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+    void widen(double d)
+    {
+        x0 -= d;
+        y0 -= d;
+        x1 += d;
+        y1 += d;
+    }
+    [[nodiscard]] bool contains(const Box2 &b) const { return x0 <= b.x0 && y0 <= b.y0 && x1 >= b.x1 && y1 >= b.y1; }
+};
+
+struct XY
+{
+    double x;
+    double y;
+};
+
+// Crossing count of the ray from p towards +x.
+bool insideOutline(const std::vector<XY> &outline, XY p)
+{
+    bool inside = false;
+    const std::size_t n = outline.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const XY a = outline[i];
+        const XY b = outline[j];
+        if ((a.y > p.y) != (b.y > p.y)) {
+            const double x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
+            if (p.x < x) {
+                inside = !inside;
+            }
+        }
+    }
+    return inside;
+}
+
+std::string pointText(double x, double y)
+{
+    std::ostringstream s;
+    s.precision(10);
+    s << "(" << x << ", " << y << ")";
+    return s.str();
+}
+
+// One closed loop found among the curves.
+struct FoundLoop
+{
+    TopoDS_Wire wire;        // its edges in traversal order, as traversed
+    std::vector<XY> outline; // chord polygon in traversal order, closing point left out
+    double signedArea = 0;   // of the outline, positive counter-clockwise
+    Box2 box;                // of the outline, widened by its chord error and the tolerance
+    XY probe{0, 0};          // a point of the loop itself, away from its vertices
+    int parent = -1;         // the smallest loop around it
+    int depth = 0;           // how many loops are around it
+};
+
+} // namespace
+
+struct PlanarLoops::Impl
+{
+    std::vector<FoundLoop> loops;
+    Point3 planePoint;
+    Vector3 planeNormal{0, 0, 1};
+};
+
+PlanarLoops::PlanarLoops()
+    : impl(std::make_unique<Impl>())
+{
+}
+PlanarLoops::~PlanarLoops() = default;
+PlanarLoops::PlanarLoops(PlanarLoops &&) noexcept = default;
+PlanarLoops &PlanarLoops::operator=(PlanarLoops &&) noexcept = default;
+
+std::size_t PlanarLoops::loopCount() const
+{
+    return impl->loops.size();
+}
+
+Point3 PlanarLoops::planePoint() const
+{
+    return impl->planePoint;
+}
+
+Vector3 PlanarLoops::planeNormal() const
+{
+    return impl->planeNormal;
+}
+
+PlanarLoops Internal::Access::planarLoops()
+{
+    return PlanarLoops();
+}
+
+namespace {
+
+// One input curve on its way into a loop.
+struct Piece
+{
+    Handle(Geom_Curve) curve;
+    double first = 0;
+    double last = 0;
+    std::vector<gp_Pnt> samples; // of the curve as given, both ends included, for the plane
+    int startVertex = -1;
+    int endVertex = -1;
+    TopoDS_Edge edge;
+};
+
+struct Cluster
+{
+    gp_XYZ sum;
+    gp_Pnt representative; // the first end that founded it
+    std::vector<int> ends; // 2 i for the start of piece i, 2 i + 1 for its end
+};
+
+gp_Pnt endPoint(const Piece &p, bool atEnd)
+{
+    return p.curve->Value(atEnd ? p.last : p.first);
+}
+
+// The unit tangent of the piece in the direction it is run over, at its start (leaving)
+// or its end (arriving).
+gp_Vec runTangent(const Piece &p, bool forward, bool arriving)
+{
+    const bool atLast = forward == arriving;
+    gp_Pnt point;
+    gp_Vec d;
+    p.curve->D1(atLast ? p.last : p.first, point, d);
+    if (!forward) {
+        d.Reverse();
+    }
+    d.SetZ(0);
+    return d.Magnitude() > 0 ? d.Normalized() : d;
+}
+
+// Joins curve ends that lie within the tolerance; a grid of cells of that size finds
+// the candidates.
+class VertexClusters
+{
+public:
+    explicit VertexClusters(double tolerance) : tolerance(tolerance) {}
+
+    int add(const gp_Pnt &p, int end)
+    {
+        const auto [ix, iy] = cellOf(p);
+        int best = -1;
+        double bestDistance = tolerance * tolerance;
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto found = cells.find(key(ix + dx, iy + dy));
+                if (found == cells.end()) {
+                    continue;
+                }
+                for (const int c : found->second) {
+                    const double d = clusters[static_cast<std::size_t>(c)].representative.SquareDistance(p);
+                    if (d < bestDistance) {
+                        bestDistance = d;
+                        best = c;
+                    }
+                }
+            }
+        }
+        if (best < 0) {
+            best = static_cast<int>(clusters.size());
+            clusters.push_back({gp_XYZ(0, 0, 0), p, {}});
+            cells[key(ix, iy)].push_back(best);
+        }
+        Cluster &c = clusters[static_cast<std::size_t>(best)];
+        c.sum += p.XYZ();
+        c.ends.push_back(end);
+        return best;
+    }
+
+    std::vector<Cluster> clusters;
+
+private:
+    std::pair<std::int64_t, std::int64_t> cellOf(const gp_Pnt &p) const
+    {
+        return {static_cast<std::int64_t>(std::floor(p.X() / tolerance)),
+                static_cast<std::int64_t>(std::floor(p.Y() / tolerance))};
+    }
+    static std::int64_t key(std::int64_t ix, std::int64_t iy) { return ix * 73856093 ^ iy * 19349663; }
+
+    double tolerance;
+    std::unordered_map<std::int64_t, std::vector<int>> cells;
+};
+
+// The next piece at a vertex where more than two ends meet: the input neighbour of the
+// last piece if it is there (the curves of one contour usually come in order), else the
+// one that turns least.
+int chooseNext(const std::vector<int> &candidates, const std::vector<Piece> &pieces, int last, bool lastForward,
+               int vertex)
+{
+    for (const int step : {1, -1}) {
+        if (std::find(candidates.begin(), candidates.end(), last + step) != candidates.end()) {
+            return last + step;
+        }
+    }
+    const gp_Vec in = runTangent(pieces[static_cast<std::size_t>(last)], lastForward, true);
+    int best = candidates.front();
+    double bestTurn = 10;
+    for (const int c : candidates) {
+        const Piece &p = pieces[static_cast<std::size_t>(c)];
+        const gp_Vec out = runTangent(p, p.startVertex == vertex, false);
+        const double turn = std::abs(std::atan2(in.Crossed(out).Z(), in.Dot(out)));
+        if (turn < bestTurn) {
+            bestTurn = turn;
+            best = c;
+        }
+    }
+    return best;
+}
+
+// Newell's normal of a closed point sequence.
+gp_Vec newellNormal(const std::vector<gp_Pnt> &points)
+{
+    gp_Vec n(0, 0, 0);
+    const std::size_t count = points.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const gp_Pnt &a = points[i];
+        const gp_Pnt &b = points[(i + 1) % count];
+        n.SetX(n.X() + (a.Y() - b.Y()) * (a.Z() + b.Z()));
+        n.SetY(n.Y() + (a.Z() - b.Z()) * (a.X() + b.X()));
+        n.SetZ(n.Z() + (a.X() - b.X()) * (a.Y() + b.Y()));
+    }
+    return n;
+}
+
+// Chord polygon of a flat piece in the direction it is run over, its last point left out.
+void appendOutline(std::vector<XY> &outline, const Piece &p, bool forward)
+{
+    std::vector<XY> points;
+    if (!Handle(Geom_Line)::DownCast(Internal::basisOf(p.curve)).IsNull()) {
+        const gp_Pnt a = p.curve->Value(p.first);
+        const gp_Pnt b = p.curve->Value(p.last);
+        points = {{a.X(), a.Y()}, {b.X(), b.Y()}};
+    } else {
+        const gp_Pnt a = p.curve->Value(p.first);
+        const gp_Pnt b = p.curve->Value(p.last);
+        const gp_Pnt m = p.curve->Value((p.first + p.last) / 2);
+        const double size = std::max(a.Distance(m) + m.Distance(b), 1e-9);
+        GeomAdaptor_Curve adaptor(p.curve, p.first, p.last);
+        GCPnts_QuasiUniformDeflection sampler(adaptor, 1e-4 * size, p.first, p.last);
+        if (!sampler.IsDone() || sampler.NbPoints() < 2) {
+            throw Standard_Failure("a curve could not be sampled");
+        }
+        for (int i = 1; i <= sampler.NbPoints(); ++i) {
+            const gp_Pnt q = sampler.Value(i);
+            points.push_back({q.X(), q.Y()});
+        }
+    }
+    if (!forward) {
+        std::reverse(points.begin(), points.end());
+    }
+    outline.insert(outline.end(), points.begin(), points.end() - 1);
+}
+
+// The curve projected along z into the plane z = 0: lines and circles parallel to it
+// stay lines and circles, anything else goes through Open CASCADE's projection.
+Handle(Geom_Curve) flattened(const Handle(Geom_Curve) &curve, const Handle(Geom_Plane) &ground)
+{
+    const double first = curve->FirstParameter();
+    const double last = curve->LastParameter();
+    const Handle(Geom_Curve) basis = Internal::basisOf(curve);
+    const auto down = [](gp_Pnt p) {
+        p.SetZ(0);
+        return p;
+    };
+    if (!Handle(Geom_Line)::DownCast(basis).IsNull()) {
+        const gp_Pnt a = down(curve->Value(first));
+        const gp_Pnt b = down(curve->Value(last));
+        if (a.Distance(b) <= gp::Resolution()) {
+            return {};
+        }
+        return new Geom_TrimmedCurve(new Geom_Line(a, gp_Dir(gp_Vec(a, b))), 0, a.Distance(b));
+    }
+    if (const auto circle = Handle(Geom_Circle)::DownCast(basis)) {
+        if (circle->Axis().Direction().IsParallel(gp::DZ(), 1e-12)) {
+            gp_Ax2 position = circle->Position();
+            position.SetLocation(down(position.Location()));
+            return new Geom_TrimmedCurve(new Geom_Circle(position, circle->Radius()), first, last);
+        }
+    }
+    return GeomProjLib::ProjectOnPlane(curve, ground, gp::DZ(), Standard_True);
+}
+
+} // namespace
+
+Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
+{
+    return Internal::guarded("loop finding", [&]() -> Result<PlanarLoops> {
+        tolerance = std::abs(tolerance);
+        if (!(tolerance > 0)) {
+            return Error{"loop finding: the tolerance must be positive"};
+        }
+        std::vector<Piece> pieces;
+        pieces.reserve(curves.size());
+        for (const Curve &c : curves) {
+            if (c.isNull()) {
+                continue;
+            }
+            Piece p;
+            p.curve = Access::curve(c);
+            p.first = p.curve->FirstParameter();
+            p.last = p.curve->LastParameter();
+            if (!std::isfinite(p.first) || !std::isfinite(p.last) || !(p.first < p.last)) {
+                return Error{"loop finding: a curve is not bounded"};
+            }
+            pieces.push_back(std::move(p));
+        }
+        if (pieces.empty()) {
+            return Error{"loop finding: no curves"};
+        }
+
+        // Samples of the curves as given, for the plane; then the curves flattened into z = 0.
+        const Handle(Geom_Plane) ground = new Geom_Plane(gp::XOY());
+        for (Piece &p : pieces) {
+            constexpr int sampleCount = 8;
+            bool flat = true;
+            for (int k = 0; k <= sampleCount; ++k) {
+                p.samples.push_back(p.curve->Value(p.first + (p.last - p.first) * k / sampleCount));
+                flat = flat && p.samples.back().Z() == 0;
+            }
+            if (!flat) {
+                Handle(Geom_Curve) projected = flattened(p.curve, ground);
+                if (projected.IsNull()) {
+                    return Error{"loop finding: a curve could not be flattened into z = 0"};
+                }
+                p.curve = projected;
+                p.first = projected->FirstParameter();
+                p.last = projected->LastParameter();
+            }
+        }
+
+        VertexClusters clusters(tolerance);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const int end = static_cast<int>(2 * i);
+            pieces[i].startVertex = clusters.add(endPoint(pieces[i], false), end);
+            pieces[i].endVertex = clusters.add(endPoint(pieces[i], true), end + 1);
+        }
+        for (const Cluster &c : clusters.clusters) {
+            if (c.ends.size() % 2 != 0) {
+                const gp_Pnt &p = c.representative;
+                return Error{c.ends.size() == 1 ? "loop finding: the curves do not close: the curve end at " +
+                                                      pointText(p.X(), p.Y()) + " meets no other curve end"
+                                                : "loop finding: an odd number of curve ends meets at " +
+                                                      pointText(p.X(), p.Y())};
+            }
+        }
+
+        // One vertex per cluster, at the mean of its ends and tolerant enough to hold them all.
+        BRep_Builder builder;
+        std::vector<TopoDS_Vertex> vertices(clusters.clusters.size());
+        for (std::size_t v = 0; v < vertices.size(); ++v) {
+            const Cluster &c = clusters.clusters[v];
+            const gp_Pnt mean(c.sum / static_cast<double>(c.ends.size()));
+            double reach = 0;
+            for (const int end : c.ends) {
+                reach = std::max(reach, mean.Distance(endPoint(pieces[static_cast<std::size_t>(end / 2)], end % 2 == 1)));
+            }
+            builder.MakeVertex(vertices[v], mean, std::max(Internal::modelTolerance, 1.001 * reach));
+        }
+        for (Piece &p : pieces) {
+            builder.MakeEdge(p.edge, p.curve, Internal::modelTolerance);
+            builder.Add(p.edge, vertices[static_cast<std::size_t>(p.startVertex)].Oriented(TopAbs_FORWARD));
+            builder.Add(p.edge, vertices[static_cast<std::size_t>(p.endVertex)].Oriented(TopAbs_REVERSED));
+            builder.Range(p.edge, p.first, p.last);
+        }
+
+        // Walk the loops: from an unused piece on, always to an unused piece at the
+        // current vertex, until the walk is back at its first vertex.
+        PlanarLoops result = Access::planarLoops();
+        auto &loops = Access::planarLoops(result).loops;
+        std::vector<bool> used(pieces.size(), false);
+        std::vector<std::vector<std::pair<int, bool>>> walks;
+        for (std::size_t s = 0; s < pieces.size(); ++s) {
+            if (used[s]) {
+                continue;
+            }
+            used[s] = true;
+            std::vector<std::pair<int, bool>> walk{{static_cast<int>(s), true}};
+            const int startVertex = pieces[s].startVertex;
+            int vertex = pieces[s].endVertex;
+            while (vertex != startVertex) {
+                std::vector<int> candidates;
+                for (const int end : clusters.clusters[static_cast<std::size_t>(vertex)].ends) {
+                    if (!used[static_cast<std::size_t>(end / 2)]) {
+                        candidates.push_back(end / 2);
+                    }
+                }
+                if (candidates.empty()) {
+                    const gp_Pnt &p = clusters.clusters[static_cast<std::size_t>(vertex)].representative;
+                    return Error{"loop finding: the curves do not close at " + pointText(p.X(), p.Y())};
+                }
+                const int next = candidates.size() == 1
+                                     ? candidates.front()
+                                     : chooseNext(candidates, pieces, walk.back().first, walk.back().second, vertex);
+                used[static_cast<std::size_t>(next)] = true;
+                const Piece &p = pieces[static_cast<std::size_t>(next)];
+                const bool forward = p.startVertex == vertex;
+                walk.emplace_back(next, forward);
+                vertex = forward ? p.endVertex : p.startVertex;
+            }
+            walks.push_back(std::move(walk));
+        }
+
+        std::size_t largest = 0;
+        for (const auto &walk : walks) {
+            FoundLoop loop;
+            builder.MakeWire(loop.wire);
+            for (const auto &[index, forward] : walk) {
+                const Piece &p = pieces[static_cast<std::size_t>(index)];
+                builder.Add(loop.wire, forward ? p.edge : TopoDS::Edge(p.edge.Reversed()));
+                appendOutline(loop.outline, p, forward);
+            }
+            loop.wire.Closed(Standard_True);
+            double twiceArea = 0;
+            const std::size_t n = loop.outline.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const XY a = loop.outline[i];
+                const XY b = loop.outline[(i + 1) % n];
+                twiceArea += a.x * b.y - a.y * b.x;
+                loop.box.add(a.x, a.y);
+            }
+            loop.signedArea = twiceArea / 2;
+            const Piece &firstPiece = pieces[static_cast<std::size_t>(walk.front().first)];
+            const gp_Pnt probe = firstPiece.curve->Value((firstPiece.first + firstPiece.last) / 2);
+            loop.probe = {probe.X(), probe.Y()};
+            const double size = std::max(loop.box.x1 - loop.box.x0, loop.box.y1 - loop.box.y0);
+            if (n < 3 || !(std::abs(loop.signedArea) > tolerance * size)) {
+                return Error{"loop finding: the loop through " + pointText(probe.X(), probe.Y()) + " encloses no area"};
+            }
+            loop.box.widen(1e-4 * size + tolerance);
+            if (std::abs(loop.signedArea) > std::abs(loops.empty() ? 0 : loops[largest].signedArea)) {
+                largest = loops.size();
+            }
+            loops.push_back(std::move(loop));
+        }
+
+        // Nesting: each loop's parent is the smallest larger loop that holds its probe.
+        std::vector<std::size_t> order(loops.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return std::abs(loops[a].signedArea) > std::abs(loops[b].signedArea);
+        });
+        for (std::size_t k = 1; k < order.size(); ++k) {
+            auto &loop = loops[order[k]];
+            for (std::size_t j = k; j-- > 0;) {
+                const auto &around = loops[order[j]];
+                if (around.box.contains(loop.box) && insideOutline(around.outline, loop.probe)) {
+                    loop.parent = static_cast<int>(order[j]);
+                    loop.depth = around.depth + 1;
+                    break;
+                }
+            }
+        }
+
+        // The plane as the curves were given: Newell's normal of the largest loop.
+        std::vector<gp_Pnt> samples;
+        for (const auto &[index, forward] : walks[largest]) {
+            // Each piece's samples without its last one, which the next piece starts with.
+            const auto &s = pieces[static_cast<std::size_t>(index)].samples;
+            if (forward) {
+                samples.insert(samples.end(), s.begin(), s.end() - 1);
+            } else {
+                samples.insert(samples.end(), s.rbegin(), s.rend() - 1);
+            }
+        }
+        gp_XYZ centre(0, 0, 0);
+        for (const gp_Pnt &p : samples) {
+            centre += p.XYZ();
+        }
+        centre /= static_cast<double>(samples.size());
+        const gp_Vec normal = newellNormal(samples);
+        auto &impl = Access::planarLoops(result);
+        impl.planePoint = fromOcct(gp_Pnt(centre));
+        impl.planeNormal = normal.Magnitude() > 0 ? fromOcct(normal.Normalized()) : Vector3{0, 0, 1};
+        return result;
+    });
+}
+
+Result<Brep> buildPlanarFaces(const PlanarLoops &planarLoops, double tolerance)
+{
+    return Internal::guarded("face building", [&]() -> Result<Brep> {
+        const auto &loops = Access::planarLoops(planarLoops).loops;
+        if (loops.empty()) {
+            return Error{"face building: no loops"};
+        }
+        const Handle(Geom_Plane) plane = new Geom_Plane(gp::XOY());
+        BRep_Builder builder;
+        std::vector<TopoDS_Face> faces;
+        std::vector<int> faceOfLoop(loops.size(), -1);
+        for (std::size_t i = 0; i < loops.size(); ++i) {
+            const auto &loop = loops[i];
+            if (loop.depth % 2 != 0) {
+                continue;
+            }
+            TopoDS_Face face;
+            builder.MakeFace(face, plane, Internal::modelTolerance);
+            builder.Add(face, loop.signedArea > 0 ? loop.wire : TopoDS::Wire(loop.wire.Reversed()));
+            faceOfLoop[i] = static_cast<int>(faces.size());
+            faces.push_back(face);
+        }
+        for (const auto &loop : loops) {
+            if (loop.depth % 2 == 0) {
+                continue;
+            }
+            TopoDS_Face &face = faces[static_cast<std::size_t>(faceOfLoop[static_cast<std::size_t>(loop.parent)])];
+            builder.Add(face, loop.signedArea < 0 ? loop.wire : TopoDS::Wire(loop.wire.Reversed()));
+        }
+        return Access::brep(Internal::compoundOf(faces), tolerance);
+    });
+}
+
+// ---- primitives ---------------------------------------------------------------------------------
+
+namespace {
+
+gp_Ax3 frameOf(const Placement &placement)
+{
+    const gp_Vec x = toOcct(placement.xAxis);
+    const gp_Vec y = toOcct(placement.yAxis);
+    return gp_Ax3(toOcct(placement.origin), gp_Dir(x.Crossed(y)), gp_Dir(x));
+}
+
+} // namespace
+
+Result<Brep> rectangle(const Placement &placement, double width, double height, double tolerance)
+{
+    return Internal::guarded("rectangle", [&]() -> Result<Brep> {
+        if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) {
+            return Error{"rectangle: width and height must be positive"};
+        }
+        const gp_Ax3 frame = frameOf(placement);
+        const gp_Pnt o = frame.Location();
+        const gp_Vec x = gp_Vec(frame.XDirection()) * width;
+        const gp_Vec y = gp_Vec(frame.YDirection()) * height;
+        BRepBuilderAPI_MakePolygon polygon(o, o.Translated(x), o.Translated(x + y), o.Translated(y), Standard_True);
+        if (!polygon.IsDone()) {
+            return Error{"rectangle: the outline could not be made"};
+        }
+        BRepBuilderAPI_MakeFace face(gp_Pln(frame), polygon.Wire(), Standard_True);
+        if (!face.IsDone()) {
+            return Error{"rectangle: the face could not be made"};
+        }
+        return Access::brep(Internal::compoundOf({face.Face()}), tolerance);
+    });
+}
+
+Result<Brep> disc(const Placement &placement, double radius, double tolerance)
+{
+    return Internal::guarded("disc", [&]() -> Result<Brep> {
+        if (!(radius > 0) || !std::isfinite(radius)) {
+            return Error{"disc: the radius must be positive"};
+        }
+        const gp_Ax3 frame = frameOf(placement);
+        BRepBuilderAPI_MakeEdge edge(gp_Circ(frame.Ax2(), radius));
+        if (!edge.IsDone()) {
+            return Error{"disc: the circle could not be made"};
+        }
+        BRepBuilderAPI_MakeFace face(gp_Pln(frame), BRepBuilderAPI_MakeWire(edge.Edge()).Wire(), Standard_True);
+        if (!face.IsDone()) {
+            return Error{"disc: the face could not be made"};
+        }
+        return Access::brep(Internal::compoundOf({face.Face()}), tolerance);
+    });
+}
+
+} // namespace brepkit

@@ -1,0 +1,397 @@
+// The text form of a B-rep:
+//
+//   brepkit-text 1
+//   tolerance <the B-rep's tolerance as a hexadecimal floating-point number>
+//   bytes <n> checksum <FNV-1a 64 of the bytes, 16 hexadecimal digits>
+//   <Open CASCADE's binary form of the shape, n bytes in base64, 76 characters a line>
+//   end
+//
+// The binary form keeps every number bit for bit (the text form of Open CASCADE rounds
+// parts of the topology to 15 digits); base64 keeps the result plain ASCII, so that it
+// survives storage as a string. The checksum catches damaged texts before Open CASCADE
+// reads them.
+
+#include "brepkitinternal.hpp"
+
+#include <BRep_CurveRepresentation.hxx>
+#include <BRep_TEdge.hxx>
+#include <BRep_TFace.hxx>
+#include <BinTools.hxx>
+#include <BinTools_Curve2dSet.hxx>
+#include <BinTools_CurveSet.hxx>
+#include <BinTools_OStream.hxx>
+#include <BinTools_SurfaceSet.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <type_traits>
+#include <unordered_map>
+
+namespace brepkit {
+
+using Internal::Access;
+
+namespace {
+
+constexpr std::size_t base64LineLength = 76;
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::uint64_t fnv1a(const std::string &bytes)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string hex64(std::uint64_t v)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+std::string encodeBase64(const std::string &bytes)
+{
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 |
+                                static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i + 2]);
+        out += base64Alphabet[v >> 18 & 63];
+        out += base64Alphabet[v >> 12 & 63];
+        out += base64Alphabet[v >> 6 & 63];
+        out += base64Alphabet[v & 63];
+    }
+    if (i < bytes.size()) {
+        std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) {
+            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        }
+        out += base64Alphabet[v >> 18 & 63];
+        out += base64Alphabet[v >> 12 & 63];
+        out += i + 1 < bytes.size() ? base64Alphabet[v >> 6 & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::optional<std::string> decodeBase64(const std::string &text)
+{
+    std::array<int, 256> value;
+    value.fill(-1);
+    for (int k = 0; k < 64; ++k) {
+        value[static_cast<unsigned char>(base64Alphabet[k])] = k;
+    }
+    if (text.size() % 4 != 0) {
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        int v[4];
+        int padding = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = text[i + static_cast<std::size_t>(k)];
+            if (c == '=' && last && k >= 2) {
+                v[k] = 0;
+                ++padding;
+                continue;
+            }
+            if (padding > 0 || (v[k] = value[static_cast<unsigned char>(c)]) < 0) {
+                return std::nullopt;
+            }
+        }
+        const std::uint32_t bits = static_cast<std::uint32_t>(v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3]);
+        out += static_cast<char>(bits >> 16 & 255);
+        if (padding < 2) {
+            out += static_cast<char>(bits >> 8 & 255);
+        }
+        if (padding < 1) {
+            out += static_cast<char>(bits & 255);
+        }
+    }
+    return out;
+}
+
+bool readLine(std::istream &stream, std::string &line)
+{
+    if (!std::getline(stream, line)) {
+        return false;
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return true;
+}
+
+Error textError(const std::string &what)
+{
+    return Error{"B-rep text: " + what};
+}
+
+std::string binaryOf(const TopoDS_Shape &shape)
+{
+    std::ostringstream binary(std::ios::out | std::ios::binary);
+    BinTools::Write(shape, binary, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+    if (!binary) {
+        throw Standard_Failure("the shape could not be written");
+    }
+    return binary.str();
+}
+
+TopoDS_Shape shapeOf(const std::string &bytes)
+{
+    std::istringstream binary(bytes, std::ios::in | std::ios::binary);
+    TopoDS_Shape shape;
+    BinTools::Read(shape, binary);
+    return shape;
+}
+
+} // namespace
+
+namespace {
+
+// The whole shape through its bytes until they settle.
+TopoDS_Shape settledShape(const TopoDS_Shape &shape)
+{
+    std::string bytes = binaryOf(shape);
+    for (int round = 0; round < 8; ++round) {
+        TopoDS_Shape next = shapeOf(bytes);
+        std::string nextBytes = binaryOf(next);
+        if (nextBytes == bytes) {
+            return round == 0 ? shape : next;
+        }
+        bytes = std::move(nextBytes);
+    }
+    throw Standard_Failure("the shape's numbers do not settle under reading");
+}
+
+template <typename Geometry>
+std::string bytesOf(const Handle(Geometry) &g)
+{
+    std::ostringstream out(std::ios::out | std::ios::binary);
+    BinTools_OStream stream(out);
+    if constexpr (std::is_same_v<Geometry, Geom_Curve>) {
+        BinTools_CurveSet::WriteCurve(g, stream);
+    } else if constexpr (std::is_same_v<Geometry, Geom2d_Curve>) {
+        BinTools_Curve2dSet::WriteCurve2d(g, stream);
+    } else {
+        BinTools_SurfaceSet::WriteSurface(g, stream);
+    }
+    return out.str();
+}
+
+template <typename Geometry>
+Handle(Geometry) geometryOf(const std::string &bytes)
+{
+    std::istringstream in(bytes, std::ios::in | std::ios::binary);
+    Handle(Geometry) g;
+    if constexpr (std::is_same_v<Geometry, Geom_Curve>) {
+        BinTools_CurveSet::ReadCurve(in, g);
+    } else if constexpr (std::is_same_v<Geometry, Geom2d_Curve>) {
+        BinTools_Curve2dSet::ReadCurve2d(in, g);
+    } else {
+        BinTools_SurfaceSet::ReadSurface(in, g);
+    }
+    return g;
+}
+
+// The geometry, or the copy its bytes read back to once they settle; memoised, since
+// many edges share one curve.
+template <typename Geometry>
+class Settler
+{
+public:
+    Handle(Geometry) settled(const Handle(Geometry) &g)
+    {
+        if (g.IsNull()) {
+            return g;
+        }
+        const auto found = memo.find(g.get());
+        if (found != memo.end()) {
+            return found->second;
+        }
+        Handle(Geometry) result = g;
+        std::string bytes = bytesOf<Geometry>(g);
+        for (int round = 0;; ++round) {
+            if (round == 8) {
+                throw Standard_Failure("geometry whose numbers do not settle under reading");
+            }
+            Handle(Geometry) next = geometryOf<Geometry>(bytes);
+            std::string nextBytes = bytesOf<Geometry>(next);
+            if (nextBytes == bytes) {
+                result = round == 0 ? g : next;
+                break;
+            }
+            bytes = std::move(nextBytes);
+        }
+        memo.emplace(g.get(), result);
+        return result;
+    }
+
+private:
+    std::unordered_map<const Geometry *, Handle(Geometry)> memo;
+};
+
+} // namespace
+
+// Open CASCADE's reader builds directions anew, normalising them, which can move their
+// last bit; a shape as an algorithm left it may then not read back bit for bit. The
+// reader itself is the cure: each curve and surface is taken through its own bytes until
+// they settle, and an edge or face whose geometry changed gets the settled copy. Only
+// fresh edges carry unsettled geometry (what the kit keeps is settled), so nothing shared
+// changes. Shapes with locations go through their bytes as a whole.
+TopoDS_Shape Internal::canonical(const TopoDS_Shape &shape)
+{
+    TopTools_IndexedMapOfShape all;
+    TopExp::MapShapes(shape, all);
+    for (int i = 1; i <= all.Extent(); ++i) {
+        if (!all(i).Location().IsIdentity()) {
+            return settledShape(shape);
+        }
+    }
+    Settler<Geom_Curve> curves;
+    Settler<Geom2d_Curve> curves2d;
+    Settler<Geom_Surface> surfaces;
+    for (int i = 1; i <= all.Extent(); ++i) {
+        const TopoDS_Shape &s = all(i);
+        if (s.ShapeType() == TopAbs_FACE) {
+            const auto face = Handle(BRep_TFace)::DownCast(s.TShape());
+            if (surfaces.settled(face->Surface()) != face->Surface()) {
+                return settledShape(shape); // pcurves refer to the surface as well
+            }
+            continue;
+        }
+        if (s.ShapeType() != TopAbs_EDGE) {
+            continue;
+        }
+        const auto edge = Handle(BRep_TEdge)::DownCast(s.TShape());
+        for (const Handle(BRep_CurveRepresentation) &representation : edge->ChangeCurves()) {
+            if (!representation->Location().IsIdentity()) {
+                return settledShape(shape);
+            }
+            if (representation->IsCurve3D()) {
+                const Handle(Geom_Curve) settled = curves.settled(representation->Curve3D());
+                if (settled != representation->Curve3D()) {
+                    representation->Curve3D(settled);
+                }
+            } else if (representation->IsCurveOnSurface()) {
+                if (surfaces.settled(representation->Surface()) != representation->Surface()) {
+                    return settledShape(shape);
+                }
+                const Handle(Geom2d_Curve) settled = curves2d.settled(representation->PCurve());
+                if (settled != representation->PCurve()) {
+                    representation->PCurve(settled);
+                }
+                if (representation->IsCurveOnClosedSurface()) {
+                    const Handle(Geom2d_Curve) second = curves2d.settled(representation->PCurve2());
+                    if (second != representation->PCurve2()) {
+                        representation->PCurve2(second);
+                    }
+                }
+            }
+        }
+    }
+    return shape;
+}
+
+Status Brep::write(std::ostream &stream) const
+{
+    return Internal::guarded("B-rep text", [&]() -> Status {
+        const std::string bytes = binaryOf(impl->shape);
+        char tolerance[64];
+        std::snprintf(tolerance, sizeof tolerance, "%a", impl->tolerance);
+        stream << brepTextHeader << '\n'
+               << "tolerance " << tolerance << '\n'
+               << "bytes " << bytes.size() << " checksum " << hex64(fnv1a(bytes)) << '\n';
+        const std::string encoded = encodeBase64(bytes);
+        for (std::size_t i = 0; i < encoded.size(); i += base64LineLength) {
+            stream.write(encoded.data() + i, static_cast<std::streamsize>(std::min(base64LineLength, encoded.size() - i)));
+            stream << '\n';
+        }
+        stream << "end\n";
+        if (!stream) {
+            return textError("the output stream failed");
+        }
+        return {};
+    });
+}
+
+Result<Brep> Brep::read(std::istream &stream)
+{
+    return Internal::guarded("B-rep text", [&]() -> Result<Brep> {
+        std::string line;
+        if (!readLine(stream, line)) {
+            return textError("the text is empty");
+        }
+        if (line != brepTextHeader) {
+            return textError("the first line is not \"" + std::string(brepTextHeader) + "\"");
+        }
+        if (!readLine(stream, line) || line.rfind("tolerance ", 0) != 0) {
+            return textError("the tolerance line is missing");
+        }
+        char *end = nullptr;
+        const std::string toleranceText = line.substr(10);
+        const double tolerance = std::strtod(toleranceText.c_str(), &end);
+        if (end == toleranceText.c_str() || *end != '\0' || !(tolerance >= 0) || !std::isfinite(tolerance)) {
+            return textError("the tolerance \"" + toleranceText + "\" is not a length");
+        }
+        if (!readLine(stream, line)) {
+            return textError("the size line is missing");
+        }
+        std::istringstream sizeLine(line);
+        std::string bytesWord, checksumWord, checksum;
+        std::size_t size = 0;
+        if (!(sizeLine >> bytesWord >> size >> checksumWord >> checksum) || bytesWord != "bytes" ||
+            checksumWord != "checksum" || checksum.size() != 16) {
+            return textError("the size line is broken");
+        }
+        std::string encoded;
+        bool ended = false;
+        while (readLine(stream, line)) {
+            if (line == "end") {
+                ended = true;
+                break;
+            }
+            encoded += line;
+        }
+        if (!ended) {
+            return textError("the text ends before its end line");
+        }
+        const auto bytes = decodeBase64(encoded);
+        if (!bytes) {
+            return textError("the data is not base64");
+        }
+        if (bytes->size() != size) {
+            return textError("the data holds " + std::to_string(bytes->size()) + " bytes instead of " +
+                             std::to_string(size));
+        }
+        if (hex64(fnv1a(*bytes)) != checksum) {
+            return textError("the checksum does not match the data");
+        }
+        const TopoDS_Shape shape = shapeOf(*bytes);
+        if (shape.IsNull()) {
+            return textError("the data holds no shape");
+        }
+        return Access::brep(shape, tolerance);
+    });
+}
+
+} // namespace brepkit

@@ -1,0 +1,204 @@
+// The kit layer on its own: the loop finder, edge geometry, primitives, transforms and
+// the failures that come back as errors.
+
+#include <brepkit.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+namespace {
+
+using namespace brepkit;
+
+constexpr double pi = std::numbers::pi;
+
+Curve line(double x0, double y0, double x1, double y1, double z = 0)
+{
+    return Curve::line({x0, y0, z}, {x1, y1, z}).value();
+}
+
+Curve circle(double cx, double cy, double r, double z = 0)
+{
+    Placement p;
+    p.origin = {cx, cy, z};
+    return Curve::arc(p, r, 0, 2 * pi).value();
+}
+
+std::vector<Curve> square(double x0, double y0, double side, double z = 0)
+{
+    const double x1 = x0 + side;
+    const double y1 = y0 + side;
+    // Out of order and partly reversed, as loose curves come.
+    return {line(x1, y1, x0, y1, z), line(x0, y0, x1, y0, z), line(x0, y1, x0, y0, z), line(x1, y1, x1, y0, z)};
+}
+
+// Twice the signed area of a loop from its edges' tessellation.
+double twiceSignedArea(const LoopUse &loop)
+{
+    double sum = 0;
+    for (const EdgeUse &use : loop.edgeUses().value()) {
+        const Edge edge = use.edge();
+        const auto [u0, u1] = edge.parameterRange();
+        auto points = edge.tessellate(u0, u1, 1e-6).value();
+        if (!use.runsWithEdge()) {
+            std::reverse(points.begin(), points.end());
+        }
+        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+            sum += points[i].x * points[i + 1].y - points[i].y * points[i + 1].x;
+        }
+    }
+    return sum;
+}
+
+TEST(brepkitLoops, NestsHolesAndIslands)
+{
+    // A square with a square hole holding a disc island, listed island first.
+    std::vector<Curve> curves{circle(5, 5, 1)};
+    for (const auto &part : {square(0, 0, 10), square(2, 2, 6)}) {
+        curves.insert(curves.end(), part.begin(), part.end());
+    }
+    const auto loops = findPlanarLoops(curves, 1e-4);
+    ASSERT_TRUE(loops.ok()) << loops.error().message;
+    EXPECT_EQ(loops->loopCount(), 3u);
+    const auto brep = buildPlanarFaces(loops.value(), 1e-4);
+    ASSERT_TRUE(brep.ok()) << brep.error().message;
+    const auto faces = brep->faces();
+    ASSERT_EQ(faces.size(), 2u);
+    std::vector<std::size_t> loopCounts;
+    double area = 0;
+    for (const Face &f : faces) {
+        const auto faceLoops = f.loops().value();
+        loopCounts.push_back(faceLoops.size());
+        EXPECT_GT(twiceSignedArea(faceLoops.front()), 0) << "outer loops run counter-clockwise";
+        for (std::size_t i = 1; i < faceLoops.size(); ++i) {
+            EXPECT_LT(twiceSignedArea(faceLoops[i]), 0) << "holes run clockwise";
+        }
+        for (const LoopUse &l : faceLoops) {
+            area += twiceSignedArea(l) / 2;
+        }
+        EXPECT_EQ(f.normal().value(), (Vector3{0, 0, 1}));
+    }
+    std::sort(loopCounts.begin(), loopCounts.end());
+    EXPECT_EQ(loopCounts, (std::vector<std::size_t>{1, 2}));
+    EXPECT_NEAR(area, 100 - 36 + pi, 1e-5);
+}
+
+TEST(brepkitLoops, ReportsThePlaneAndBuildsInGround)
+{
+    const auto lifted = findPlanarLoops(square(0, 0, 2, 3.5), 1e-4);
+    ASSERT_TRUE(lifted.ok());
+    EXPECT_DOUBLE_EQ(lifted->planePoint().z, 3.5);
+    EXPECT_DOUBLE_EQ(std::abs(lifted->planeNormal().z), 1);
+    const auto brep = buildPlanarFaces(lifted.value(), 1e-4);
+    ASSERT_TRUE(brep.ok());
+    const Box3 box = brep->tightBoundingBox().value();
+    EXPECT_NEAR(box.lower.z, 0, 1e-12);
+    EXPECT_NEAR(box.upper.z, 0, 1e-12);
+    EXPECT_NEAR(box.upper.x, 2, 1e-12);
+
+    // A square tilted about the x axis: the normal found leans away from z.
+    const double c = std::cos(0.1);
+    const double s = std::sin(0.1);
+    const std::vector<Curve> tilted{Curve::line({0, 0, 0}, {1, 0, 0}).value(), Curve::line({1, 0, 0}, {1, c, s}).value(),
+                                    Curve::line({1, c, s}, {0, c, s}).value(), Curve::line({0, c, s}, {0, 0, 0}).value()};
+    const auto leaning = findPlanarLoops(tilted, 1e-4);
+    ASSERT_TRUE(leaning.ok());
+    EXPECT_NEAR(std::abs(leaning->planeNormal().y), s, 1e-12);
+}
+
+TEST(brepkitLoops, FailuresNameTheirCause)
+{
+    const std::vector<std::pair<std::vector<Curve>, std::string>> cases = {
+        {{}, "no curves"},
+        {{Curve(), Curve()}, "no curves"},
+        {{line(0, 0, 1, 0), line(1, 0, 1, 1), line(1, 1, 0, 1)}, "meets no other curve end"},
+        {{line(0, 0, 1, 0), line(1, 0, 0, 0)}, "encloses no area"},
+        {{line(0, 0, 1, 0), line(1, 0, 1, 1), line(1, 1, 0, 0), line(1, 0, 2, 0)}, "odd number of curve ends"},
+    };
+    for (const auto &[curves, cause] : cases) {
+        const auto loops = findPlanarLoops(curves, 1e-4);
+        ASSERT_FALSE(loops.ok()) << cause;
+        EXPECT_NE(loops.error().message.find(cause), std::string::npos) << loops.error().message;
+    }
+    EXPECT_FALSE(Curve::line({1, 1, 0}, {1, 1, 0}).ok());
+    EXPECT_FALSE(Curve::arc(Placement{}, -1, 0, 1).ok());
+    EXPECT_FALSE(Curve::arc(Placement{}, 1, 1, 1).ok());
+    EXPECT_FALSE(rectangle(Placement{}, 0, 1, 1e-4).ok());
+    EXPECT_FALSE(disc(Placement{}, 0, 1e-4).ok());
+
+    Brep square = rectangle(Placement{}, 1, 1, 1e-4).value();
+    Placement skewed;
+    skewed.yAxis = {0.5, 1, 0};
+    const Status status = square.transform(skewed);
+    ASSERT_FALSE(status.ok());
+    EXPECT_NE(status.error().message.find("orthonormal"), std::string::npos);
+}
+
+TEST(brepkitEdges, GeometryOfLinesAndArcs)
+{
+    Placement quarterFrame;
+    quarterFrame.origin = {1, 2, 0};
+    // A quarter disc: two lines and a quarter arc of radius 2.
+    const std::vector<Curve> curves{Curve::arc(quarterFrame, 2, 0, pi / 2).value(), line(1, 2, 3, 2), line(1, 4, 1, 2)};
+    const Brep brep = buildPlanarFaces(findPlanarLoops(curves, 1e-4).value(), 1e-4).value();
+    int arcs = 0;
+    for (const Edge &e : brep.faces().front().edges()) {
+        const auto [u0, u1] = e.parameterRange();
+        const auto circle = e.circle().value();
+        if (e.curveKind() == CurveKind::line) {
+            EXPECT_FALSE(circle.has_value());
+            EXPECT_NEAR(e.length().value(), 2, 1e-12);
+            EXPECT_EQ(e.tessellate(u0, u1, 1e-3).value().size(), 2u);
+            continue;
+        }
+        ++arcs;
+        ASSERT_TRUE(circle.has_value());
+        EXPECT_NEAR(circle->radius, 2, 1e-12);
+        EXPECT_NEAR(circle->center.x, 1, 1e-12);
+        EXPECT_NEAR(e.length().value(), pi, 1e-9);
+        const Vector3 d = e.derivative(u0).value();
+        EXPECT_NEAR(std::hypot(d.x, d.y), 2, 1e-12) << "the derivative is not normalised";
+        const auto points = e.tessellate(u0, u1, 1e-4).value();
+        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+            const double mx = (points[i].x + points[i + 1].x) / 2 - 1;
+            const double my = (points[i].y + points[i + 1].y) / 2 - 2;
+            EXPECT_LE(2 - std::hypot(mx, my), 1e-4) << "chords stay within the chord tolerance";
+        }
+        EXPECT_EQ(e.tessellate(u0, u0, 1e-4).value().size(), 1u);
+        EXPECT_FALSE(e.tessellate(u1, u0, 1e-4).ok());
+        // The trimmed copy is the same arc.
+        const auto ends = e.trimmedCurve().value().endPoints().value();
+        EXPECT_NEAR(ends[0].x, 3, 1e-12);
+        EXPECT_NEAR(ends[1].y, 4, 1e-12);
+    }
+    EXPECT_EQ(arcs, 1);
+}
+
+TEST(brepkitText, RoundTripAndDamage)
+{
+    const Brep disc = brepkit::disc(Placement{{0.1, 0.2, 0}, {1, 0, 0}, {0, 1, 0}}, 1.0 / 3, 1.0 / 7).value();
+    std::ostringstream out;
+    ASSERT_TRUE(disc.write(out).ok());
+    const std::string text = out.str();
+    EXPECT_EQ(text.rfind(std::string(brepTextHeader) + "\n", 0), 0u);
+
+    std::istringstream in(text);
+    const auto back = Brep::read(in);
+    ASSERT_TRUE(back.ok()) << back.error().message;
+    EXPECT_EQ(back->tolerance(), 1.0 / 7);
+    ASSERT_EQ(back->faceCount(), 1u);
+    EXPECT_TRUE(identical(back->faces().front(), disc.faces().front()));
+
+    std::string damaged = text;
+    damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'A' ? 'B' : 'A';
+    std::istringstream bad(damaged);
+    const auto broken = Brep::read(bad);
+    ASSERT_FALSE(broken.ok());
+    EXPECT_NE(broken.error().message.find("checksum"), std::string::npos) << broken.error().message;
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+#include "testmodels.hpp"
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepGProp.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <GProp_GProps.hxx>
+#include <Interface_Static.hxx>
+#include <Poly_Triangulation.hxx>
+#include <STEPCAFControl_Reader.hxx>
+#include <STEPCAFControl_Writer.hxx>
+#include <STEPControl_Reader.hxx>
+#include <StepData_Protocol.hxx>
+#include <StepData_StepModel.hxx>
+#include <StepData_StepWriter.hxx>
+#include <TDF_LabelSequence.hxx>
+#include <TDataStd_Name.hxx>
+#include <TDocStd_Document.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+#include <XSControl_WorkSession.hxx>
+#include <gp_Circ.hxx>
+
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+
+#include <algorithm>
+#include <sstream>
+
+namespace brepkit::testmodels {
+
+namespace {
+
+TopoDS_Shape plateShape()
+{
+    TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(100, 60, 2)).Shape();
+    const auto hole = [](double x, double y, double r) {
+        return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, -1), gp_Dir(0, 0, 1)), r, 4).Shape();
+    };
+    for (const auto &[x, y, r] : {std::array<double, 3>{10, 10, 4}, {90, 10, 4}, {90, 50, 4}, {10, 50, 4}, {50, 30, 10}}) {
+        plate = BRepAlgoAPI_Cut(plate, hole(x, y, r)).Shape();
+    }
+    return plate;
+}
+
+TopoDS_Shape bracketShape()
+{
+    // Profile in the xz-plane: horizontal flange on z in [0, 2], bend about the axis
+    // (40, y, 5) with inner radius 3 and outer radius 5, vertical flange x in [45, 47].
+    const double t = 2, r = 3, a = 40, h = 30;
+    const gp_Pnt p0(0, 0, 0), p1(a, 0, 0), p2(a + r + t, 0, r + t), p3(a + r + t, 0, r + t + h), p4(a + r, 0, r + t + h),
+        p5(a + r, 0, r + t), p6(a, 0, t), p7(0, 0, t);
+    const gp_Ax2 axis(gp_Pnt(a, 0, r + t), gp_Dir(0, -1, 0));
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(BRepBuilderAPI_MakeEdge(p0, p1));
+    wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(gp_Circ(axis, r + t), p1, p2, Standard_True).Value()));
+    wire.Add(BRepBuilderAPI_MakeEdge(p2, p3));
+    wire.Add(BRepBuilderAPI_MakeEdge(p3, p4));
+    wire.Add(BRepBuilderAPI_MakeEdge(p4, p5));
+    wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(gp_Circ(axis, r), p5, p6, Standard_True).Value()));
+    wire.Add(BRepBuilderAPI_MakeEdge(p6, p7));
+    wire.Add(BRepBuilderAPI_MakeEdge(p7, p0));
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True);
+    return BRepPrimAPI_MakePrism(face, gp_Vec(0, 50, 0)).Shape();
+}
+
+std::string write(const Handle(TDocStd_Document) &doc)
+{
+    STEPCAFControl_Writer writer;
+    writer.SetNameMode(Standard_True);
+    if (!writer.Transfer(doc, STEPControl_AsIs)) {
+        return {};
+    }
+    StepData_StepWriter out(writer.ChangeWriter().Model());
+    out.SendModel(Handle(StepData_Protocol)::DownCast(writer.ChangeWriter().WS()->Protocol()));
+    std::ostringstream text;
+    out.Print(text);
+    return text.str();
+}
+
+Handle(TDocStd_Document) newDocument()
+{
+    return new TDocStd_Document("MDTV-XCAF");
+}
+
+TDF_Label addPart(const Handle(XCAFDoc_ShapeTool) &tool, const TopoDS_Shape &shape, const char *name)
+{
+    const TDF_Label label = tool->NewShape();
+    tool->SetShape(label, shape);
+    TDataStd_Name::Set(label, name);
+    return label;
+}
+
+std::string singlePart(const TopoDS_Shape &shape, const char *name)
+{
+    const Handle(TDocStd_Document) doc = newDocument();
+    addPart(XCAFDoc_DocumentTool::ShapeTool(doc->Main()), shape, name);
+    return write(doc);
+}
+
+TopLoc_Location placed(double x, double y, double z, double angleAboutZ)
+{
+    gp_Trsf rotation;
+    rotation.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), angleAboutZ);
+    gp_Trsf translation;
+    translation.SetTranslation(gp_Vec(x, y, z));
+    return TopLoc_Location(translation * rotation);
+}
+
+} // namespace
+
+std::string plateWithHoles()
+{
+    return singlePart(plateShape(), "plate");
+}
+
+std::string bentBracket()
+{
+    return singlePart(bracketShape(), "bracket");
+}
+
+std::string assemblyWithRepeats()
+{
+    const Handle(TDocStd_Document) doc = newDocument();
+    const Handle(XCAFDoc_ShapeTool) tool = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
+    const TDF_Label plate = addPart(tool, plateShape(), "plate");
+    const TDF_Label bracket = addPart(tool, bracketShape(), "bracket");
+    const TDF_Label pair = tool->NewShape();
+    TDataStd_Name::Set(pair, "pair");
+    tool->AddComponent(pair, bracket, placed(0, 0, 0, 0));
+    tool->AddComponent(pair, bracket, placed(0, 100, 0, M_PI / 2));
+    const TDF_Label frame = tool->NewShape();
+    TDataStd_Name::Set(frame, "frame");
+    tool->AddComponent(frame, plate, placed(0, 0, -2, 0));
+    for (int i = 0; i < 3; ++i) {
+        tool->AddComponent(frame, pair, placed(200.0 * i, 0, 0, 0));
+    }
+    tool->UpdateAssemblies();
+    return write(doc);
+}
+
+std::string openShell()
+{
+    BRep_Builder builder;
+    TopoDS_Compound c;
+    builder.MakeCompound(c);
+    const TopoDS_Shape cone = BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 10, 5, 20).Shape();
+    TopExp_Explorer coneFace(cone, TopAbs_FACE);
+    builder.Add(c, coneFace.Current());
+    return singlePart(c, "lamp");
+}
+
+Figures occtFigures(const std::string &stepText)
+{
+    Figures f;
+    STEPControl_Reader reader;
+    std::istringstream in(stepText);
+    if (reader.ReadStream("step", in) != IFSelect_RetDone) {
+        return f;
+    }
+    reader.TransferRoots();
+    const TopoDS_Shape shape = reader.OneShape();
+    GProp_GProps volume;
+    BRepGProp::VolumeProperties(shape, volume);
+    GProp_GProps surface;
+    BRepGProp::SurfaceProperties(shape, surface);
+    f.volume = volume.Mass();
+    f.area = surface.Mass();
+    Bnd_Box box;
+    BRepBndLib::AddOptimal(shape, box, Standard_False, Standard_False);
+    box.Get(f.box[0], f.box[1], f.box[2], f.box[3], f.box[4], f.box[5]);
+    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) {
+        ++f.solids;
+    }
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+        ++f.faces;
+    }
+    return f;
+}
+
+long occtReadAndMesh(const std::string &stepText, double relativeDeflection, double angle, bool parallel)
+{
+    STEPCAFControl_Reader reader;
+    reader.SetColorMode(Standard_True);
+    reader.SetNameMode(Standard_True);
+    std::istringstream in(stepText);
+    if (reader.ChangeReader().ReadStream("step", in) != IFSelect_RetDone) {
+        return -1;
+    }
+    Handle(TDocStd_Document) doc = newDocument();
+    if (!reader.Transfer(doc)) {
+        return -1;
+    }
+    const Handle(XCAFDoc_ShapeTool) tool = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
+    TDF_LabelSequence labels;
+    tool->GetShapes(labels);
+    long triangles = 0;
+    for (const TDF_Label &label : labels) {
+        if (!XCAFDoc_ShapeTool::IsSimpleShape(label)) {
+            continue;
+        }
+        const TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(label);
+        Bnd_Box box;
+        BRepBndLib::Add(shape, box, Standard_False);
+        if (box.IsVoid()) {
+            continue;
+        }
+        double x0, y0, z0, x1, y1, z1;
+        box.Get(x0, y0, z0, x1, y1, z1);
+        const double extent = std::max({x1 - x0, y1 - y0, z1 - z0});
+        BRepMesh_IncrementalMesh mesh(shape, relativeDeflection * extent, Standard_False, angle, parallel);
+        TopTools_IndexedMapOfShape faces;
+        TopExp::MapShapes(shape, TopAbs_FACE, faces);
+        for (int i = 1; i <= faces.Extent(); ++i) {
+            TopLoc_Location loc;
+            const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(TopoDS::Face(faces(i)), loc);
+            if (!tri.IsNull()) {
+                triangles += tri->NbTriangles();
+            }
+        }
+    }
+    return triangles;
+}
+
+} // namespace brepkit::testmodels

@@ -1,0 +1,43 @@
+#pragma once
+
+// Models built with Open CASCADE for the tests of the 3-D geometry, written as STEP
+// text, and Open CASCADE's own figures of STEP text to compare with. Test code only.
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace brepkit::testmodels {
+
+// A 100 x 60 x 2 plate in z from 0 to 2 with four 8 mm holes near its corners and a
+// 20 mm hole in the middle; one part named "plate".
+std::string plateWithHoles();
+// A 2 mm sheet bent by 90 degrees with inner radius 3: a 40 mm flange along x and a
+// 30 mm flange up z, 50 mm wide in y; one part named "bracket".
+std::string bentBracket();
+// "frame" holds the plate once and the sub-assembly "pair" three times; "pair" holds
+// the bracket twice (one of them turned by 90 degrees about z): 6 brackets in all.
+std::string assemblyWithRepeats();
+// The lateral face of a truncated cone alone: one part named "lamp", an open body.
+std::string openShell();
+
+struct Figures
+{
+    double volume = 0;
+    double area = 0;
+    std::array<double, 6> box{}; // xmin, ymin, zmin, xmax, ymax, zmax
+    int solids = 0;
+    int faces = 0;
+};
+
+// Open CASCADE's plain reader (all roots, one shape in world coordinates), its mass
+// properties and its optimal box.
+Figures occtFigures(const std::string &stepText);
+
+// Plain Open CASCADE for comparison: STEPCAFControl_Reader into a document, then
+// BRepMesh_IncrementalMesh over every distinct part with the chord height
+// relativeDeflection times the part's largest extent and the angle. Returns the
+// triangle count.
+long occtReadAndMesh(const std::string &stepText, double relativeDeflection, double angle, bool parallel);
+
+} // namespace brepkit::testmodels

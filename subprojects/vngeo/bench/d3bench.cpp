@@ -1,0 +1,195 @@
+// STEP import and tessellation of the largest model at hand, beside plain Open CASCADE
+// (STEPCAFControl_Reader and BRepMesh_IncrementalMesh with the same chord height and
+// angle), and the tessellation's speed-up with the number of threads.
+//
+//   vngeo3d_bench [--benchmark_filter=...]
+
+#include "d3/assembly.hpp"
+#include "d3/prebrep.hpp"
+#include "d3/pre_poly_brep.hpp"
+#include "d3/step.hpp"
+
+#include <testmodels.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+#include <thread>
+
+using namespace vngeo::d3;
+
+namespace {
+
+std::string readText(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The sheet-metal part with the most faces among the shared samples (217 faces).
+const std::string &manyFaces()
+{
+    static const std::string text =
+        readText(std::filesystem::path(VNGEO_SHARED_DATA_DIR) / "step" / "ender3_Sheetmetal_enclosure_bottom.step");
+    return text;
+}
+
+const std::string &model()
+{
+    static const std::string text = [] {
+        std::vector<std::filesystem::path> candidates{"/usr/share/opencascade/data/step/linkrods.step"};
+        const std::filesystem::path shared = std::filesystem::path(VNGEO_SHARED_DATA_DIR) / "step";
+        if (std::filesystem::exists(shared)) {
+            for (const auto &entry : std::filesystem::directory_iterator(shared)) {
+                candidates.push_back(entry.path());
+            }
+        }
+        std::filesystem::path largest;
+        for (const auto &c : candidates) {
+            if (std::filesystem::exists(c) && c.extension() != ".md" &&
+                (largest.empty() || std::filesystem::file_size(c) > std::filesystem::file_size(largest))) {
+                largest = c;
+            }
+        }
+        std::ifstream in(largest, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        std::fprintf(stderr, "model: %s (%zu bytes)\n", largest.c_str(), s.str().size());
+        return s.str();
+    }();
+    return text;
+}
+
+// Runs f(0) .. f(n - 1) on `threads` workers, as tasks of a pool would.
+template <typename F>
+void parallelFor(std::size_t n, int threads, F &&f)
+{
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t t; (t = next++) < n;) {
+            f(t);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int w = 1; w < threads; ++w) {
+        workers.emplace_back(work);
+    }
+    work();
+    for (auto &w : workers) {
+        w.join();
+    }
+}
+
+// Runs every task of every job on `threads` workers.
+template <typename Job>
+void runTasks(std::vector<Job *> &jobs, int threads)
+{
+    std::vector<std::pair<Job *, int>> tasks;
+    for (Job *job : jobs) {
+        for (int i = 0; i < job->taskCount(); ++i) {
+            tasks.emplace_back(job, i);
+        }
+    }
+    parallelFor(tasks.size(), threads, [&](std::size_t t) { tasks[t].first->runTask(tasks[t].second); });
+}
+
+struct PreBrepJob
+{
+    PreBrep *pre;
+    int taskCount() const { return pre->tessellationTaskCount(); }
+    void runTask(int i) { pre->runTessellationTask(i); }
+};
+
+// Import, conversion, tessellation with the faces spread over the threads, finishing.
+void BM_ImportAndTessellate(benchmark::State &state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    long triangles = 0;
+    for (auto _ : state) {
+        const auto result = assemblyFromStep(model());
+        auto pres = collectPreBreps(*result.assembly);
+        // Each solid's conversion and preparation is a task of its own.
+        parallelFor(pres.size(), threads, [&](std::size_t i) { pres[i]->buildKitBrep(); });
+        std::vector<PreBrepJob> jobs;
+        for (const auto &p : pres) {
+            jobs.push_back({p.get()});
+        }
+        std::vector<PreBrepJob *> pointers;
+        for (auto &j : jobs) {
+            pointers.push_back(&j);
+        }
+        runTasks(pointers, threads);
+        triangles = 0;
+        parallelFor(pres.size(), threads, [&](std::size_t i) { pres[i]->finalize(); });
+        result.assembly->removeEmptySubAssemblies(nullptr);
+        for (const auto &b : collectBreps(*result.assembly)) {
+            triangles += static_cast<long>(b->polyBrep().triangles.size());
+        }
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+}
+
+// Tessellation alone of the model's distinct solids on the threads: the preparation
+// (copy, sewing check, edges) and the collection per solid, the meshing per face.
+void tessellate(benchmark::State &state, const std::string &text)
+{
+    const int threads = static_cast<int>(state.range(0));
+    if (text.empty()) {
+        state.SkipWithError("model absent");
+        return;
+    }
+    auto tree = assemblyFromStep(text).assembly;
+    tree->removeEmptySubAssemblies(nullptr);
+    const auto breps = collectBreps(*tree);
+    long triangles = 0;
+    for (auto _ : state) {
+        std::vector<PrePolyBrepHolder> holders(breps.size());
+        parallelFor(breps.size(), threads, [&](std::size_t i) { createPrePolyBrep(*breps[i]->sharedData(), holders[i]); });
+        std::vector<PrePolyBrepHolder *> pointers;
+        for (auto &h : holders) {
+            pointers.push_back(&h);
+        }
+        runTasks(pointers, threads);
+        std::vector<long> counts(holders.size());
+        parallelFor(holders.size(), threads, [&](std::size_t i) { counts[i] = static_cast<long>(polyBrep(holders[i]).triangles.size()); });
+        triangles = std::accumulate(counts.begin(), counts.end(), 0L);
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+}
+
+void BM_Tessellate(benchmark::State &state)
+{
+    tessellate(state, model());
+}
+
+void BM_TessellateManyFaces(benchmark::State &state)
+{
+    tessellate(state, manyFaces());
+}
+
+// Plain Open CASCADE: read into a document, mesh every part at 0.05 of its extent, 15 degrees.
+void BM_OpenCascadeReadAndMesh(benchmark::State &state)
+{
+    const bool parallel = state.range(0) != 0;
+    long triangles = 0;
+    for (auto _ : state) {
+        triangles = brepkit::testmodels::occtReadAndMesh(model(), 0.05, 15.0 * M_PI / 180.0, parallel);
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+}
+
+} // namespace
+
+BENCHMARK(BM_ImportAndTessellate)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenCascadeReadAndMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Tessellate)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_TessellateManyFaces)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+BENCHMARK_MAIN();

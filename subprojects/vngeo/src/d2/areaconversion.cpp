@@ -1,0 +1,195 @@
+// Conversion between InnerOuterPolygon and Area, through kit curves one way and edge
+// tessellation (arcs kept as arcs) the other way.
+
+#include "d2/areaconversion.hpp"
+
+#include "d2/areainternal.hpp"
+#include "d2/areakit.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <cfloat>
+#include <cmath>
+#include <numbers>
+
+namespace vngeo::d2 {
+
+using Internal::kitValue;
+
+namespace {
+
+constexpr double twoPi = 2 * std::numbers::pi;
+// Circular edges shorter than this are dropped from a loop: a circle of radius 1e-4.
+constexpr double shortestArc = twoPi * 1e-4;
+
+double squaredDistance(Point2d a, Point2d b)
+{
+    return squaredNorm(a - b);
+}
+
+void appendCurves(std::vector<brepkit::Curve> &curves, const Polygon &polygon)
+{
+    for (const Segment &s : polygon.path) {
+        curves.push_back(toKitCurve(s));
+    }
+}
+
+void appendCurves(std::vector<brepkit::Curve> &curves, const InnerOuterPolygon &region)
+{
+    appendCurves(curves, region.outerPolygon);
+    for (const Polygon &hole : region.innerPolygons) {
+        appendCurves(curves, hole);
+    }
+}
+
+constexpr double conversionTolerance = 1e-4;
+
+Point2d pointAt(const brepkit::Edge &edge, double r)
+{
+    const auto [u0, u1] = edge.parameterRange();
+    const brepkit::Point3 p = kitValue(edge.point(u0 + r * (u1 - u0)), "Area conversion failed");
+    return Point2d(p.x, p.y);
+}
+
+Vector2d tangentAt(const brepkit::Edge &edge, double r)
+{
+    const auto [u0, u1] = edge.parameterRange();
+    const brepkit::Vector3 d = kitValue(edge.derivative(u0 + r * (u1 - u0)), "Area conversion failed");
+    return Vector2d(d.x, d.y);
+}
+
+} // namespace
+
+brepkit::Curve toKitCurve(const Segment &segment)
+{
+    if (!isArc(segment)) {
+        return createKitLine(segment.from.x(), segment.from.y(), segment.to.x(), segment.to.y());
+    }
+    const brepkit::Placement placement{{segment.center.x(), segment.center.y(), 0}, {1, 0, 0}, {0, 1, 0}};
+    double start = 0;
+    double end = twoPi;
+    if (squaredDistance(segment.from, segment.to) >= coincidentSquared) {
+        const double angleFrom = std::atan2(segment.from.y() - segment.center.y(), segment.from.x() - segment.center.x());
+        const double angleTo = std::atan2(segment.to.y() - segment.center.y(), segment.to.x() - segment.center.x());
+        // The kit's arcs turn counter-clockwise; a clockwise arc is the same point set
+        // from its end to its start.
+        start = segment.type == Segment::Type::arcCcw ? angleFrom : angleTo;
+        end = segment.type == Segment::Type::arcCcw ? angleTo : angleFrom;
+        while (end <= start) {
+            end += twoPi;
+        }
+    }
+    auto arc = brepkit::Curve::arc(placement, segment.radius, start, end);
+    return arc ? std::move(arc).value() : brepkit::Curve();
+}
+
+Area createArea(const InnerOuterPolygon &region)
+{
+    std::vector<brepkit::Curve> curves;
+    appendCurves(curves, region);
+    return createAreaFromCurves(std::move(curves), conversionTolerance);
+}
+
+Area createArea(const std::vector<InnerOuterPolygon> &regions)
+{
+    std::vector<brepkit::Curve> curves;
+    for (const InnerOuterPolygon &region : regions) {
+        appendCurves(curves, region);
+    }
+    return createAreaFromCurves(std::move(curves), conversionTolerance);
+}
+
+std::optional<Polygon> loopToPolygon(const brepkit::LoopUse &loop, double minLength, double chordTolerance,
+                                     double mergeTolerance)
+{
+    Path segments;
+    const double minLengthSquared = minLength * minLength;
+    for (const brepkit::EdgeUse &use : kitValue(loop.edgeUses(), "Area conversion failed")) {
+        const brepkit::Edge edge = use.edge();
+        const bool forward = use.runsWithEdge();
+        const double t0 = forward ? 0 : 1;
+        const double t1 = forward ? 1 : 0;
+        const Point2d start = pointAt(edge, t0);
+        const Point2d end = pointAt(edge, t1);
+
+        if (const auto circle = kitValue(edge.circle(), "Area conversion failed")) {
+            const auto length = edge.length();
+            if (!length) {
+                SPDLOG_WARN("Length of a circular edge unknown, edge dropped: {}", length.error().message);
+                continue;
+            }
+            if (length.value() < shortestArc) {
+                continue;
+            }
+            const Point2d c(circle->center.x, circle->center.y);
+            const Vector2d v = tangentAt(edge, t0);
+            const double turn = ((start.x() - c.x()) * v.y() - (start.y() - c.y()) * v.x()) * (forward ? 1 : -1);
+            segments.emplace_back(start, end, c, turn > 0 ? Segment::Type::arcCcw : Segment::Type::arcCw);
+            continue;
+        }
+
+        const std::vector<Point2d> points = tessellateEdge(edge, t0, t1, chordTolerance, DBL_MAX);
+        std::size_t j = 1;
+        while (j < points.size() && squaredDistance(points[j], points[0]) < minLengthSquared) {
+            ++j;
+        }
+        if (j >= points.size()) {
+            // Short edge: bridge it with one line unless it ends where the chain already is.
+            const Point2d from = segments.empty() ? start : segments.back().to;
+            if (squaredDistance(end, from) >= coincidentSquared) {
+                segments.emplace_back(from, end);
+            }
+            continue;
+        }
+        segments.emplace_back(points[0], points[j]);
+        for (std::size_t k = j + 1; k < points.size(); ++k) {
+            if (squaredDistance(points[k], segments.back().to) >= minLengthSquared) {
+                segments.emplace_back(segments.back().to, points[k]);
+            }
+        }
+        if (squaredDistance(segments.back().from, end) >= coincidentSquared) {
+            segments.back() = Segment(segments.back().from, end);
+        }
+    }
+
+    const bool hasArc = std::any_of(segments.begin(), segments.end(), [](const Segment &s) { return isArc(s); });
+    if (segments.empty() || (segments.size() <= 2 && !hasArc)) {
+        return std::nullopt;
+    }
+    return Polygon(mergeSegments(joined(segments, true), mergeTolerance));
+}
+
+std::vector<InnerOuterPolygon> innerOuterPolygons(const Area &area, double minLength, double chordTolerance,
+                                                  double mergeTolerance)
+{
+    std::vector<InnerOuterPolygon> result;
+    if (area.isEmpty()) {
+        return result;
+    }
+    const auto faces = area.kitBrep()->faces();
+    result.reserve(faces.size());
+    for (const brepkit::Face &face : faces) {
+        const auto loops = kitValue(face.loops(), "Area conversion failed");
+        if (loops.empty()) {
+            continue;
+        }
+        auto outer = loopToPolygon(loops.front(), minLength, chordTolerance, mergeTolerance);
+        if (!outer || outer->path.empty()) {
+            SPDLOG_WARN("Empty outer loop encoutered in innerOuterPolygons");
+            continue;
+        }
+        InnerOuterPolygon region;
+        region.outerPolygon = std::move(*outer);
+        region.innerPolygons.reserve(loops.size() - 1);
+        for (std::size_t l = 1; l < loops.size(); ++l) {
+            auto hole = loopToPolygon(loops[l], minLength, chordTolerance, mergeTolerance);
+            if (hole && !hole->path.empty()) {
+                region.innerPolygons.push_back(std::move(*hole));
+            }
+        }
+        result.push_back(std::move(region));
+    }
+    return result;
+}
+
+} // namespace vngeo::d2

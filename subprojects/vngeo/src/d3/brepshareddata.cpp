@@ -1,0 +1,104 @@
+#include "d3/brepshareddata.hpp"
+
+#include "d3/pre_poly_brep.hpp"
+
+#include <vnexception.hpp>
+
+#include <istream>
+#include <ostream>
+
+namespace vngeo::d3 {
+
+namespace {
+
+Box<double, 3> toBox(const brepkit::Box3 &b)
+{
+    Box<double, 3> box;
+    if (!b.isEmpty()) {
+        box.lower = {b.lower.x, b.lower.y, b.lower.z};
+        box.upper = {b.upper.x, b.upper.y, b.upper.z};
+    }
+    return box;
+}
+
+const detail::BrepTopology &need(const BrepSharedData &d)
+{
+    if (!d.topology) {
+        throw VNexception("B-rep without topology");
+    }
+    return *d.topology;
+}
+
+} // namespace
+
+BrepSharedData::BrepSharedData()
+{
+    polyBrep = std::async(std::launch::deferred, [this] {
+        PrePolyBrep job(*this);
+        for (unsigned f = 0; f < job.faceCount(); ++f) {
+            job.tessellateFace(f);
+        }
+        return job.polyBrep();
+    }).share();
+    areaVolumeCentroid = std::async(std::launch::deferred, [this] {
+        auto m = need(*this).kitBrep().massProperties();
+        if (!m) {
+            throw VNexception("Mass properties failed: " + m.error().message);
+        }
+        return AreaVolumeCentroid{m->area, m->volume, Point<double, 3>(m->centroid.x, m->centroid.y, m->centroid.z)};
+    }).share();
+    boundingBox = std::async(std::launch::deferred, [this] {
+        auto b = need(*this).kitBrep().boundingBox();
+        if (!b) {
+            throw VNexception("Bounding box failed: " + b.error().message);
+        }
+        return toBox(b.value());
+    }).share();
+    tightBoundingBox = std::async(std::launch::deferred, [this] {
+        auto b = need(*this).kitBrep().tightBoundingBox();
+        if (!b) {
+            throw VNexception("Bounding box failed: " + b.error().message);
+        }
+        return toBox(b.value());
+    }).share();
+}
+
+BrepSharedData::BrepSharedData(std::unique_ptr<detail::BrepTopology> t)
+    : BrepSharedData()
+{
+    topology = std::move(t);
+}
+
+BrepSharedData::~BrepSharedData()
+{
+    tightBoundingBox = {};
+    boundingBox = {};
+    areaVolumeCentroid = {};
+    polyBrep = {};
+}
+
+void BrepSharedData::setPolyBrep(PolyBrep mesh)
+{
+    polyBrep = readyFuture(std::move(mesh));
+}
+
+void BrepSharedData::writeKitBrep(std::ostream &stream) const
+{
+    const brepkit::Solid empty;
+    const auto status = (topology ? topology->kitBrep() : empty).write(stream);
+    if (!status) {
+        stream.setstate(std::ios::failbit);
+    }
+}
+
+bool BrepSharedData::readKitBrep(std::istream &stream)
+{
+    auto solid = brepkit::Solid::read(stream);
+    if (!solid) {
+        return false;
+    }
+    topology = std::make_unique<detail::BrepTopology>(std::move(solid).value());
+    return true;
+}
+
+} // namespace vngeo::d3

@@ -1,0 +1,41 @@
+#pragma once
+
+// STEP files to assembly trees and back. The import leaves the solids as PreBreps
+// (nothing is converted or tessellated), one per body and shared by every instance of
+// its definition; the export writes one definition per group of isomorphic nodes.
+
+#include "d3/assembly.hpp"
+
+#include <array>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vngeo::d3 {
+
+// 0 name, 1 originating system, 2 preprocessor version, 3 author, 4 organisation,
+// 5 authorisation (not written by the export).
+using StepHeader = std::array<std::string, 6>;
+
+struct StepImportResult
+{
+    bool ok = false;
+    int status = 1; // 0 success, 1 failure
+    std::shared_ptr<Assembly> assembly;
+};
+
+[[nodiscard]] StepImportResult assemblyFromStep(const std::string &text);
+// Fills the header positions the file gives; the translator's messages go to the
+// stream. Null on failure.
+[[nodiscard]] std::shared_ptr<Assembly> readStep(const std::string &text, StepHeader &header, std::ostream &messages);
+// Dissolves unnamed intermediate nodes with identity placement, and nodes left empty.
+void flattenStepAssembly(const std::shared_ptr<Assembly> &node);
+
+// The STEP text, or nothing (the reason and the translator's messages in the stream).
+// Fails when a node holds a solid that is not finished, since its body would be
+// missing from the file.
+[[nodiscard]] std::optional<std::string> writeStep(const StepHeader &header, const std::shared_ptr<const Assembly> &root,
+                                                   std::ostream &messages);
+
+} // namespace vngeo::d3

@@ -1,0 +1,241 @@
+// Booleans of Areas, their overlap across a line and the split by a line, on regions
+// whose results are known exactly.
+
+#include "areatestshapes.hpp"
+
+#include <vnexception.hpp>
+
+#include <brepkit.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <tuple>
+
+namespace {
+
+using namespace areatest;
+using vngeo::d2::BooleanOperationType;
+using vngeo::d2::booleanOperation;
+using vngeo::d2::createAreaFromBox;
+
+Box<double, 2> boxOf(double x0, double y0, double x1, double y1)
+{
+    Box<double, 2> b;
+    b.lower = Point2d(x0, y0);
+    b.upper = Point2d(x1, y1);
+    return b;
+}
+
+testing::AssertionResult hasBox(const Area &area, double x0, double y0, double x1, double y1)
+{
+    const Box<double, 2> b = area.tightBoundingBox();
+    const double d = std::max({std::abs(b.lower.x() - x0), std::abs(b.lower.y() - y0), std::abs(b.upper.x() - x1),
+                               std::abs(b.upper.y() - y1)});
+    if (d < 1e-9) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "box [" << b.lower.x() << ", " << b.upper.x() << "] x [" << b.lower.y() << ", "
+                                       << b.upper.y() << "]";
+}
+
+std::vector<std::size_t> loopCounts(const Area &area)
+{
+    std::vector<std::size_t> counts;
+    for (const auto &face : area.kitBrep()->faces()) {
+        counts.push_back(face.loops().value().size());
+    }
+    return counts;
+}
+
+TEST(AreaBoolean, EmptyOperands)
+{
+    const Area square = createAreaFromBox(boxOf(0, 0, 1, 1));
+    enum class Operand { empty, faceless, square };
+    const auto make = [&](Operand o) {
+        return o == Operand::empty ? Area() : o == Operand::faceless ? Area(1e-4) : Area(square);
+    };
+    struct Case
+    {
+        std::string name;
+        BooleanOperationType operation;
+        Operand first;
+        Operand second;
+        bool resultIsSquare;
+        bool secondKept; // the second operand still holds its content afterwards
+    };
+    const std::vector<Case> cases = {
+        {"uniteIntoEmpty", BooleanOperationType::unite, Operand::empty, Operand::square, true, false},
+        {"uniteIntoFaceless", BooleanOperationType::unite, Operand::faceless, Operand::square, true, false},
+        {"uniteWithEmpty", BooleanOperationType::unite, Operand::square, Operand::empty, true, true},
+        {"symmetricDifferenceIntoEmpty", BooleanOperationType::symmetricDifference, Operand::empty, Operand::square, true, false},
+        {"symmetricDifferenceWithFaceless", BooleanOperationType::symmetricDifference, Operand::square, Operand::faceless, true,
+         true},
+        {"intersectWithEmpty", BooleanOperationType::intersect, Operand::square, Operand::empty, false, true},
+        {"intersectWithFaceless", BooleanOperationType::intersect, Operand::square, Operand::faceless, false, true},
+        {"intersectOfEmpty", BooleanOperationType::intersect, Operand::empty, Operand::square, false, true},
+        {"subtractFromEmpty", BooleanOperationType::subtract, Operand::empty, Operand::square, false, true},
+        {"subtractEmpty", BooleanOperationType::subtract, Operand::square, Operand::empty, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Area first = make(c.first);
+        Area second = make(c.second);
+        const Area secondBefore(second);
+        booleanOperation(first, std::move(second), c.operation);
+        EXPECT_EQ(first == square, c.resultIsSquare);
+        EXPECT_EQ(first.area(), c.resultIsSquare ? 1 : 0);
+        if (c.secondKept) {
+            EXPECT_TRUE(second == secondBefore);
+            EXPECT_EQ(second.isEmpty(), secondBefore.isEmpty());
+        } else {
+            EXPECT_TRUE(second.isEmpty());
+        }
+    }
+}
+
+TEST(AreaBoolean, OverlappingSquares)
+{
+    // Two unit squares that overlap in a 0.5 by 1 strip.
+    const std::vector<std::tuple<std::string, BooleanOperationType, double, std::size_t>> cases = {
+        {"unite", BooleanOperationType::unite, 1.5, 1},
+        {"intersect", BooleanOperationType::intersect, 0.5, 1},
+        {"subtract", BooleanOperationType::subtract, 0.5, 1},
+        {"symmetricDifference", BooleanOperationType::symmetricDifference, 1.0, 2},
+    };
+    for (const auto &[name, operation, area, faces] : cases) {
+        SCOPED_TRACE(name);
+        Area a = createAreaFromBox(boxOf(0, 0, 1, 1));
+        Area b = createAreaFromBox(boxOf(0.5, 0, 1.5, 1));
+        booleanOperation(a, std::move(b), operation);
+        EXPECT_NEAR(a.area(), area, 1e-12);
+        EXPECT_EQ(a.kitBrep()->faceCount(), faces);
+        EXPECT_TRUE(b.isEmpty()) << "the second operand is used up";
+        for (const auto &face : a.kitBrep()->faces()) {
+            EXPECT_EQ(face.edgeUses().value().size(), 4u) << "split edges are merged again";
+        }
+    }
+}
+
+// A sheet with a row of ten small holes and a cutter that swallows two of them: the
+// eight other holes never meet the cutter and come back or vanish as a whole.
+TEST(AreaBoolean, HolesAwayFromTheOtherOperand)
+{
+    std::vector<Path> holes;
+    for (int k = 0; k < 10; ++k) {
+        holes.push_back(rectangle(4 + 10 * k, 49, 6 + 10 * k, 51));
+    }
+    const Area sheet = areaOf(region(rectangle(0, 0, 100, 100), holes));
+    const Area cutter = createAreaFromBox(boxOf(33, 40, 47, 60));
+    const std::vector<std::tuple<std::string, BooleanOperationType, double, std::vector<std::size_t>>> cases = {
+        {"subtract", BooleanOperationType::subtract, 10000 - 40 - (280 - 8), {10}},
+        {"intersect", BooleanOperationType::intersect, 280 - 8, {3}},
+        {"unite", BooleanOperationType::unite, 10000 - 32, {9}},
+        {"symmetricDifference", BooleanOperationType::symmetricDifference, 10000 - 40 - (280 - 8) + 8, {10, 1, 1}},
+    };
+    for (const auto &[name, operation, area, loops] : cases) {
+        SCOPED_TRACE(name);
+        Area a(sheet);
+        booleanOperation(a, Area(cutter), operation);
+        EXPECT_NEAR(a.area(), area, 1e-9);
+        auto counts = loopCounts(a);
+        std::sort(counts.rbegin(), counts.rend());
+        EXPECT_EQ(counts, loops);
+    }
+    // The other way round: the cutter's view of the sheet's holes.
+    Area c(cutter);
+    booleanOperation(c, Area(sheet), BooleanOperationType::subtract);
+    EXPECT_NEAR(c.area(), 8, 1e-9);
+    EXPECT_EQ(c.kitBrep()->faceCount(), 2u);
+}
+
+// Results whose loops meet at single points, and booleans on such results.
+TEST(AreaBoolean, LoopsTouchingAtAPoint)
+{
+    Area corners = createAreaFromBox(boxOf(0, 0, 1, 1));
+    booleanOperation(corners, createAreaFromBox(boxOf(1, 1, 2, 2)), BooleanOperationType::unite);
+    EXPECT_EQ(corners.kitBrep()->faceCount(), 2u);
+    EXPECT_NEAR(corners.area(), 2, 1e-12);
+
+    // A diamond hole whose lowest corner touches the bottom side.
+    Area notched = createAreaFromBox(boxOf(0, 0, 4, 4));
+    const Path diamond{Segment(Point2d(2, 0), Point2d(3, 1)), Segment(Point2d(3, 1), Point2d(2, 2)),
+                       Segment(Point2d(2, 2), Point2d(1, 1)), Segment(Point2d(1, 1), Point2d(2, 0))};
+    booleanOperation(notched, areaOf(region(diamond)), BooleanOperationType::subtract);
+    EXPECT_NEAR(notched.area(), 14, 1e-12);
+    std::stringstream text;
+    notched.save(text);
+    Area back;
+    back.load(text);
+    EXPECT_TRUE(back == notched);
+    booleanOperation(notched, createAreaFromBox(boxOf(-1, -1, 5, 0.5)), BooleanOperationType::subtract);
+    EXPECT_NEAR(notched.area(), 14 - 4 * 0.5 + 0.25, 1e-12);
+}
+
+TEST(AreaBoolean, FailureLeavesBothOperands)
+{
+    // A kit rectangle lifted out of the plane z = 0 is no operand for a planar boolean.
+    brepkit::Placement lifted;
+    lifted.origin = {0.5, 0.5, 5};
+    Area first = areaOf(region(rectangle(0, 0, 2, 2), {rectangle(0.2, 0.2, 0.4, 0.4)}));
+    Area second(brepkit::rectangle(lifted, 1, 1, 1e-4).value());
+    const Area firstBefore(first);
+    const Area secondBefore(second);
+    for (const auto operation : {BooleanOperationType::unite, BooleanOperationType::intersect, BooleanOperationType::subtract,
+                                 BooleanOperationType::symmetricDifference}) {
+        std::string message;
+        try {
+            booleanOperation(first, std::move(second), operation);
+        } catch (const VNexception &e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message.rfind("Boolean operation failed: ", 0), 0u) << message;
+        EXPECT_TRUE(first == firstBefore);
+        EXPECT_TRUE(second == secondBefore);
+    }
+}
+
+TEST(AreaBoolean, SplitByLine)
+{
+    const Area square = createAreaFromBox(boxOf(0, 0, 2, 2));
+    const auto [left, right] = vngeo::d2::splitArea(square, Point2d(1, 0), Point2d(1, 1));
+    EXPECT_TRUE(hasBox(left, 0, 0, 1, 2));
+    EXPECT_TRUE(hasBox(right, 1, 0, 2, 2));
+    EXPECT_NEAR(left.area(), 2, 1e-9);
+
+    const auto [none, whole] = vngeo::d2::splitArea(square, Point2d(-1, 0), Point2d(-1, 1));
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_TRUE(whole == square);
+    const auto [all, nothing] = vngeo::d2::splitArea(square, Point2d(3, 0), Point2d(3, 1));
+    EXPECT_TRUE(all == square);
+    EXPECT_TRUE(nothing.isEmpty());
+
+    const auto [tinyLeft, tinyRight] = vngeo::d2::splitArea(createAreaFromBox(boxOf(0, 0, 0.005, 0.005)), Point2d(0.0025, 0),
+                                                            Point2d(0.0025, 1));
+    EXPECT_TRUE(tinyLeft.isEmpty());
+    EXPECT_TRUE(tinyRight.isEmpty());
+
+    // A slanted line through a square with a hole cuts the hole as well.
+    const Area holed = areaOf(region(rectangle(0, 0, 4, 4), {rectangle(1, 1, 3, 3)}));
+    const auto [upper, lower] = vngeo::d2::splitArea(holed, Point2d(4, 0), Point2d(0, 4));
+    EXPECT_NEAR(upper.area(), 6, 1e-9);
+    EXPECT_NEAR(lower.area(), 6, 1e-9);
+    EXPECT_TRUE(hasBox(lower, 0, 0, 4, 4));
+}
+
+TEST(AreaBoolean, OverlapInLineFrame)
+{
+    const Area a = createAreaFromBox(boxOf(0, 0, 1, 1));
+    const Area b = createAreaFromBox(boxOf(1, 0, 2, 1));
+    const Area aBefore(a);
+    const Area overlap = vngeo::d2::overlapInLineFrame(a, b, Point2d(1, 0), Point2d(1, 1), 0.3, 0.1);
+    EXPECT_NEAR(overlap.area(), 0.4, 1e-9);
+    EXPECT_TRUE(hasBox(overlap, 0.8, 0, 1.2, 1));
+    EXPECT_TRUE(a == aBefore);
+    EXPECT_EQ(vngeo::d2::overlapInLineFrame(a, b, Point2d(1, 0), Point2d(1, 1), -0.3, 0.1).area(), 0)
+        << "pulled apart, they do not overlap";
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+#!/usr/bin/python3
+"""Outside reference for the area tests (arguments: request file, answer file): builds regions (faces with holes, bounded by
+lines and arcs, the arcs densified finely) and answers areas, booleans, half-plane splits
+and symmetric differences through shapely (GEOS).
+
+Request lines (numbers as text); a ring is a list of segments
+"L x0 y0 x1 y1" and "A x0 y0 x1 y1 cx cy ccw|cw":
+  face ID <ring>                 add a face with that outer ring to region ID
+  hole ID <ring>                 add a hole to the last face of region ID
+  empty ID                       define region ID as the empty region
+  op OUT A B union|intersection|difference|symdiff
+                                 define OUT from regions A and B
+  half OUT A x0 y0 x1 y1 left|right
+                                 define OUT as the part of A on that side of the line
+  area ID                     -> area ID <area> <boundary length>
+  bounds ID                   -> bounds ID minx miny maxx maxy
+  xor A B                     -> xor A B <area of the symmetric difference>
+"""
+
+import math
+import sys
+
+from shapely.geometry import MultiPolygon, Polygon
+from shapely.ops import unary_union
+
+MAX_ARC_STEP = 1e-2  # radians between densified arc points at most
+MAX_SAGITTA = 1e-5  # largest gap between a densified arc and the true one
+COINCIDENT_SQUARED = 1e-8
+
+
+def arc_points(x0, y0, x1, y1, cx, cy, turning):
+    r = math.hypot(x0 - cx, y0 - cy)
+    a0 = math.atan2(y0 - cy, x0 - cx)
+    if (x1 - x0) ** 2 + (y1 - y0) ** 2 < COINCIDENT_SQUARED:
+        sweep = 2 * math.pi
+    else:
+        a1 = math.atan2(y1 - cy, x1 - cx)
+        sweep = a1 - a0 if turning == "ccw" else a0 - a1
+        if sweep <= 0:
+            sweep += 2 * math.pi
+    sense = 1.0 if turning == "ccw" else -1.0
+    step = min(MAX_ARC_STEP, math.sqrt(8 * MAX_SAGITTA / r))
+    steps = max(2, int(math.ceil(sweep / step)))
+    return [(cx + r * math.cos(a0 + sense * sweep * k / steps),
+             cy + r * math.sin(a0 + sense * sweep * k / steps)) for k in range(steps)]
+
+
+def ring(tokens):
+    points = []
+    i = 0
+    while i < len(tokens):
+        if tokens[i] == "L":
+            points.append((float(tokens[i + 1]), float(tokens[i + 2])))
+            i += 5
+        elif tokens[i] == "A":
+            x0, y0, x1, y1, cx, cy = (float(t) for t in tokens[i + 1:i + 7])
+            points.extend(arc_points(x0, y0, x1, y1, cx, cy, tokens[i + 7]))
+            i += 8
+        else:
+            raise ValueError("unknown segment kind " + tokens[i])
+    return points
+
+
+def region_of(faces):
+    polygons = [Polygon(shell, holes) for shell, holes in faces]
+    return unary_union(polygons) if polygons else MultiPolygon()
+
+
+def main():
+    faces = {}
+    regions = {}
+    answers = []
+
+    def get(name):
+        if name not in regions:
+            regions[name] = region_of(faces.get(name, []))
+        return regions[name]
+
+    with open(sys.argv[1]) as requests:
+        for text in requests:
+            t = text.split()
+            if not t:
+                continue
+            command = t[0]
+            if command == "face":
+                faces.setdefault(t[1], []).append((ring(t[2:]), []))
+                regions.pop(t[1], None)
+            elif command == "hole":
+                faces[t[1]][-1][1].append(ring(t[2:]))
+                regions.pop(t[1], None)
+            elif command == "empty":
+                regions[t[1]] = MultiPolygon()
+            elif command == "op":
+                a, b = get(t[2]), get(t[3])
+                regions[t[1]] = {"union": a.union, "intersection": a.intersection,
+                                 "difference": a.difference, "symdiff": a.symmetric_difference}[t[4]](b)
+            elif command == "half":
+                a = get(t[2])
+                x0, y0, x1, y1 = (float(v) for v in t[3:7])
+                ux, uy = x1 - x0, y1 - y0
+                length = math.hypot(ux, uy)
+                ux, uy = ux / length, uy / length
+                nx, ny = -uy, ux
+                if t[7] == "right":
+                    nx, ny = -nx, -ny
+                minx, miny, maxx, maxy = a.bounds if not a.is_empty else (0, 0, 0, 0)
+                reach = 4 * (abs(maxx - minx) + abs(maxy - miny) + abs(x0 - minx) + abs(y0 - miny) + 1)
+                half = Polygon([(x0 - ux * reach, y0 - uy * reach), (x0 + ux * reach, y0 + uy * reach),
+                                (x0 + ux * reach + nx * reach, y0 + uy * reach + ny * reach),
+                                (x0 - ux * reach + nx * reach, y0 - uy * reach + ny * reach)])
+                regions[t[1]] = a.intersection(half)
+            elif command == "area":
+                r = get(t[1])
+                answers.append("area %s %.17g %.17g" % (t[1], r.area, r.boundary.length if not r.is_empty else 0))
+            elif command == "bounds":
+                answers.append("bounds %s %.17g %.17g %.17g %.17g" % ((t[1],) + tuple(get(t[1]).bounds)))
+            elif command == "xor":
+                answers.append("xor %s %s %.17g" % (t[1], t[2], get(t[1]).symmetric_difference(get(t[2])).area))
+            else:
+                raise ValueError("unknown request " + command)
+    with open(sys.argv[2], "w") as out:
+        out.write("\n".join(answers) + "\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,177 @@
+// The stored form of assemblies and solids, and the kit's solid text stream.
+
+#include "d3support.hpp"
+
+#include "d3/archive.hpp"
+
+#include <testmodels.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+using namespace vngeo::d3;
+
+namespace {
+
+void expectSameIndices(const Brep &a, const Brep &b)
+{
+    const auto &ta = a.topology();
+    const auto &tb = b.topology();
+    EXPECT_EQ(ta.faceCount, tb.faceCount);
+    EXPECT_EQ(ta.edgeCount, tb.edgeCount);
+    EXPECT_EQ(ta.vertexCount, tb.vertexCount);
+    EXPECT_EQ(ta.loopEdgeUses, tb.loopEdgeUses);
+    EXPECT_EQ(ta.edgeEdgeUses, tb.edgeEdgeUses);
+    EXPECT_EQ(ta.coedgeEdge, tb.coedgeEdge);
+    EXPECT_EQ(ta.faceUseShell, tb.faceUseShell);
+    for (unsigned f = 0; f < ta.faceCount; ++f) {
+        EXPECT_EQ(a.facePoint(FaceDescriptor(f), 0.3, 0.7), b.facePoint(FaceDescriptor(f), 0.3, 0.7));
+    }
+    for (EdgeDescriptor e = 0; e < ta.edgeCount; ++e) {
+        EXPECT_EQ(a.edgePoint(e, 0.25), b.edgePoint(e, 0.25));
+    }
+}
+
+std::string saved(const std::shared_ptr<const Assembly> &root)
+{
+    std::ostringstream out;
+    EXPECT_TRUE(saveAssembly(root, out));
+    return out.str();
+}
+
+std::shared_ptr<Assembly> loaded(const std::string &bytes)
+{
+    std::istringstream in(bytes);
+    return loadAssembly(in);
+}
+
+} // namespace
+
+TEST(StoredForm, RoundTripKeepsTreeSharingAndIndices)
+{
+    const auto source = d3test::finishedAssembly(brepkit::testmodels::assemblyWithRepeats());
+    ASSERT_TRUE(source);
+    const auto back = loaded(saved(source));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(isIsomorphic(*back, *back));
+    const auto a = recursiveSubAssemblies(std::shared_ptr<const Assembly>(source));
+    const auto b = recursiveSubAssemblies(std::shared_ptr<const Assembly>(back));
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i]->name(), b[i]->name());
+        EXPECT_EQ(a[i]->coordinateSystem(), b[i]->coordinateSystem());
+        EXPECT_EQ(a[i]->brep() != nullptr, b[i]->brep() != nullptr);
+        if (a[i]->brep()) {
+            expectSameIndices(*a[i]->brep(), *b[i]->brep());
+        }
+    }
+    EXPECT_EQ(collectBreps(*back).size(), 2u);
+    EXPECT_NEAR(assemblyVolume(*back), assemblyVolume(*source), 1e-9 * assemblyVolume(*source));
+}
+
+TEST(StoredForm, OnlyComputedValuesAreStored)
+{
+    const auto brep = d3test::brepOf(brepkit::makeBox({0, 0, 0}, {2, 3, 4}));
+    auto root = Assembly::create();
+    root->setBrep(brep);
+    const auto fresh = loaded(saved(root));
+    ASSERT_TRUE(fresh && fresh->brep());
+    const auto *data = fresh->brep()->sharedData();
+    EXPECT_FALSE(isComputed(data->boundingBox));
+    EXPECT_FALSE(isComputed(data->polyBrep));
+
+    (void)brep->boundingBox();
+    (void)brep->polyBrep();
+    const auto later = loaded(saved(root));
+    ASSERT_TRUE(later && later->brep());
+    const auto *laterData = later->brep()->sharedData();
+    EXPECT_TRUE(isComputed(laterData->boundingBox));
+    EXPECT_TRUE(isComputed(laterData->polyBrep));
+    EXPECT_FALSE(isComputed(laterData->areaVolumeCentroid));
+    EXPECT_EQ(later->brep()->polyBrep().triangles, brep->polyBrep().triangles);
+    EXPECT_EQ(later->brep()->polyBrep().faceTriangles, brep->polyBrep().faceTriangles);
+    EXPECT_DOUBLE_EQ(later->brep()->volume(), 24.0);
+}
+
+TEST(StoredForm, RefusesWhatCannotBeReadBack)
+{
+    // A leaf with only an unfinished solid would read back empty.
+    auto tree = assemblyFromStep(brepkit::testmodels::bentBracket()).assembly;
+    ASSERT_TRUE(tree && tree->preBrep());
+    std::ostringstream out;
+    EXPECT_FALSE(saveAssembly(tree, out));
+
+    // An empty node below the root is invalid on reading.
+    auto root = Assembly::create();
+    root->addSubAssembly(Assembly::create());
+    std::ostringstream invalid;
+    EXPECT_FALSE(saveAssembly(root, invalid));
+}
+
+TEST(StoredForm, HugeStoredCountsAreRejectedBeforeAllocation)
+{
+    auto root = Assembly::create();
+    root->setName("root");
+    auto leaf = Assembly::create();
+    leaf->setName("leaf");
+    leaf->setBrep(d3test::brepOf(brepkit::makeBox({0, 0, 0}, {1, 1, 1})));
+    root->addSubAssembly(std::move(leaf));
+    const std::string good = saved(root);
+    ASSERT_TRUE(loaded(good));
+    // The byte-order byte, the root's id and class version, then its child count.
+    std::string bad = good;
+    const std::uint64_t huge = 0x0FFFFFFFFFFFFFFFull;
+    std::memcpy(bad.data() + 9, &huge, sizeof huge);
+    EXPECT_FALSE(loaded(bad));
+    // The root's name is the last field: its length, then "root".
+    std::string badName = good;
+    std::memcpy(badName.data() + badName.size() - 4 - 8, &huge, sizeof huge);
+    EXPECT_FALSE(loaded(badName));
+    // A cut archive fails too.
+    EXPECT_FALSE(loaded(good.substr(0, good.size() / 2)));
+}
+
+TEST(SolidText, RoundTripKeepsIndicesAndColours)
+{
+    const auto brep = d3test::onlyBrep(brepkit::testmodels::plateWithHoles());
+    ASSERT_TRUE(brep);
+    std::vector<std::optional<brepkit::Rgb>> colours(brep->faceCount());
+    colours[3] = brepkit::Rgb{0.1, 0.2, 0.3};
+    const auto coloured = brep->topology().kitBrep().withFaceColors(colours);
+    ASSERT_TRUE(coloured);
+    std::stringstream text;
+    ASSERT_TRUE(coloured->write(text));
+    auto data = std::make_shared<BrepSharedData>();
+    ASSERT_TRUE(data->readKitBrep(text));
+    const auto back = Brep::fromTopology(data);
+    expectSameIndices(*brep, *back);
+    EXPECT_EQ(back->faceColor(FaceDescriptor(3)), (vngeo::Vector<double, 3>(0.1, 0.2, 0.3)));
+    EXPECT_EQ(back->faceColor(FaceDescriptor(2)), defaultFaceColor);
+}
+
+TEST(SolidText, DamagedTextsAreRejected)
+{
+    const auto box = brepkit::makeBox({0, 0, 0}, {1, 1, 1});
+    std::ostringstream out;
+    ASSERT_TRUE(box->write(out));
+    const std::string good = out.str();
+    const auto reads = [](const std::string &text) {
+        std::istringstream in(text);
+        return brepkit::Solid::read(in).ok();
+    };
+    EXPECT_TRUE(reads(good));
+    std::string flipped = good;
+    flipped[flipped.size() - 10] = flipped[flipped.size() - 10] == 'A' ? 'B' : 'A';
+    EXPECT_FALSE(reads(flipped));
+    std::string huge = good;
+    const auto at = huge.find("bytes ") + 6;
+    huge.replace(at, huge.find(' ', at) - at, "999999999999");
+    EXPECT_FALSE(reads(huge));
+    EXPECT_FALSE(reads(good.substr(0, good.size() / 2)));
+    auto data = std::make_shared<BrepSharedData>();
+    std::istringstream in(flipped);
+    EXPECT_FALSE(data->readKitBrep(in));
+    EXPECT_FALSE(data->topology);
+}

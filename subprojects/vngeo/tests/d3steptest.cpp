@@ -1,0 +1,272 @@
+// STEP import and export: names, placements, instances, shared solids, and volumes,
+// areas and boxes against Open CASCADE's own reading of the same files.
+
+#include "d3support.hpp"
+
+#include <testmodels.hpp>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+using namespace vngeo::d3;
+
+namespace {
+
+std::map<std::string, int> leafCounts(const std::shared_ptr<const Assembly> &root)
+{
+    std::map<std::string, int> counts;
+    for (const auto &node : recursiveSubAssemblies(root)) {
+        if (node->brep()) {
+            ++counts[node->name()];
+        }
+    }
+    return counts;
+}
+
+void expectAgreesWithOcct(const Assembly &tree, const std::string &text)
+{
+    const auto occt = brepkit::testmodels::occtFigures(text);
+    const double volume = assemblyVolume(tree);
+    EXPECT_NEAR(volume, occt.volume, 1e-6 * std::abs(occt.volume) + 1e-9);
+    double area = 0;
+    for (const auto &node : recursiveSubAssemblies(std::const_pointer_cast<const Assembly>(tree.shared_from_this()))) {
+        area += node->brep() ? node->brep()->area() : 0.0;
+    }
+    EXPECT_NEAR(area, occt.area, 1e-6 * occt.area);
+    // The world box of the exact solids, from every leaf's tight box corners mapped out.
+    const vngeo::Box<double, 3> box = boundingBox3d(tree);
+    ASSERT_FALSE(box.isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_LE(box.lower[i], occt.box[i] + 1e-3);
+        EXPECT_GE(box.upper[i], occt.box[i + 3] - 1e-3);
+    }
+}
+
+} // namespace
+
+TEST(StepImport, SinglePartHoldsItsSolid)
+{
+    const auto result = assemblyFromStep(brepkit::testmodels::plateWithHoles());
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.status, 0);
+    const auto &root = result.assembly;
+    EXPECT_EQ(root->name(), "plate");
+    ASSERT_TRUE(root->preBrep());
+    EXPECT_EQ(root->subAssemblyCount(), 0u);
+    EXPECT_EQ(root->preBrep()->faceCount(), 6 + 5);
+    EXPECT_EQ(root->preBrep()->state(), 0); // nothing converted during the import
+    root->removeEmptySubAssemblies(nullptr);
+    ASSERT_TRUE(root->brep());
+    EXPECT_FALSE(root->preBrep());
+    EXPECT_TRUE(root->isValid());
+    const double holes = M_PI * 2 * (4 * 4 * 4 + 10 * 10);
+    EXPECT_NEAR(root->brep()->volume(), 100 * 60 * 2 - holes, 1e-6);
+    expectAgreesWithOcct(*root, brepkit::testmodels::plateWithHoles());
+}
+
+TEST(StepImport, RepeatedInstancesShareOnePreBrep)
+{
+    const std::string text = brepkit::testmodels::assemblyWithRepeats();
+    const auto result = assemblyFromStep(text);
+    ASSERT_TRUE(result.ok);
+    const auto &root = result.assembly;
+    EXPECT_EQ(root->name(), "frame");
+    ASSERT_EQ(root->subAssemblyCount(), 4u);
+    EXPECT_EQ(root->childList()[0]->name(), "plate");
+    EXPECT_EQ(collectPreBreps(*root).size(), 2u);
+    for (int i = 1; i <= 3; ++i) {
+        const auto &pair = root->childList()[i];
+        EXPECT_EQ(pair->name(), "pair");
+        EXPECT_NEAR(pair->coordinateSystem().origin.x(), 200.0 * (i - 1), 1e-9);
+        ASSERT_EQ(pair->subAssemblyCount(), 2u);
+        EXPECT_EQ(pair->childList()[0]->preBrep(), root->childList()[1]->childList()[0]->preBrep());
+        // The second bracket is turned by 90 degrees about z and moved by 100 in y.
+        const auto &cs = pair->childList()[1]->coordinateSystem();
+        EXPECT_NEAR(cs.origin.y(), 100, 1e-9);
+        EXPECT_NEAR(cs.unitaryMatrix(1, 0), 1, 1e-12);
+        EXPECT_NEAR(cs.unitaryMatrix(0, 1), -1, 1e-12);
+    }
+    EXPECT_NEAR(root->childList()[0]->coordinateSystem().origin.z(), -2, 1e-12);
+    root->removeEmptySubAssemblies(nullptr);
+    ASSERT_TRUE(root->isValid());
+    EXPECT_EQ(leafCounts(root), (std::map<std::string, int>{{"bracket", 6}, {"plate", 1}}));
+    EXPECT_EQ(collectBreps(*root).size(), 2u);
+    expectAgreesWithOcct(*root, text);
+}
+
+TEST(StepImport, TextThatIsNoStepFails)
+{
+    const auto result = assemblyFromStep("solid cube\nfacet normal 0 0 1\nendsolid\n");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(result.assembly);
+}
+
+TEST(StepImport, BodyWithoutFacesGivesNoBrep)
+{
+    // A PreBrep over a body without faces finishes into nothing.
+    auto pre = PreBrep::create(std::make_unique<PreBrep::Source>(), 0);
+    EXPECT_FALSE(pre->brep());
+    EXPECT_EQ(pre->state(), 3);
+    auto root = Assembly::create();
+    auto leaf = Assembly::create();
+    leaf->setPreBrep(pre);
+    root->addSubAssembly(std::move(leaf));
+    root->removeEmptySubAssemblies(nullptr);
+    EXPECT_EQ(root->subAssemblyCount(), 0u);
+}
+
+// Real files: the shared samples and Open CASCADE's own sample models.
+class StepFiles : public ::testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(StepFiles, ImportAgreesWithOpenCascade)
+{
+    std::filesystem::path path = GetParam();
+    if (path.is_relative()) {
+        const auto dir = d3test::sharedStepDir();
+        if (dir.empty()) {
+            GTEST_SKIP() << "shared STEP samples absent";
+        }
+        path = dir / path;
+    }
+    if (!std::filesystem::exists(path)) {
+        GTEST_SKIP() << path << " absent";
+    }
+    const std::string text = d3test::readFile(path);
+    StepHeader header;
+    std::ostringstream messages;
+    const auto root = readStep(text, header, messages);
+    ASSERT_TRUE(root) << messages.str();
+    EXPECT_FALSE(header[0].empty());
+    root->removeEmptySubAssemblies(nullptr);
+    ASSERT_TRUE(root->isValid());
+    const auto occt = brepkit::testmodels::occtFigures(text);
+    int faces = 0;
+    for (const auto &node : recursiveSubAssemblies(std::shared_ptr<const Assembly>(root))) {
+        faces += node->brep() ? static_cast<int>(node->brep()->faceCount()) : 0;
+    }
+    EXPECT_EQ(faces, occt.faces);
+    expectAgreesWithOcct(*root, text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, StepFiles,
+    ::testing::Values("openamr_MMP.03.00.00.003_Motor_bracket.STEP", "openamr_MMP.00.00.00.001_Front_panel.STEP",
+                      "openamr_MMP.01.00.00.001_Cover.STEP", "openamr_MMP.01.00.00.000_Cover_assembly.STEP",
+                      "ender3_Sheetmetal_enclosure_bottom.step", "ender3_Support_frame.step", "ender3_Support_tube.step",
+                      "ender3_E_motor_bracket.step", "nist_ctc_01_asme1_ap242.stp",
+                      "/usr/share/opencascade/data/step/screw.step", "/usr/share/opencascade/data/step/linkrods.step"),
+    [](const auto &info) {
+        std::string name = std::filesystem::path(info.param).stem().string();
+        for (char &c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
+
+TEST(StepImport, CoverAssemblyInstancesAndRawNames)
+{
+    const auto dir = d3test::sharedStepDir();
+    if (dir.empty()) {
+        GTEST_SKIP() << "shared STEP samples absent";
+    }
+    const auto root = d3test::finishedAssembly(d3test::readFile(dir / "openamr_MMP.01.00.00.000_Cover_assembly.STEP"));
+    ASSERT_TRUE(root);
+    int leaves = 0;
+    bool rawBytes = false;
+    for (const auto &node : recursiveSubAssemblies(std::shared_ptr<const Assembly>(root))) {
+        leaves += node->brep() ? 1 : 0;
+        rawBytes = rawBytes || std::any_of(node->name().begin(), node->name().end(), [](char c) { return c & 0x80; });
+    }
+    EXPECT_EQ(leaves, 53);
+    EXPECT_EQ(collectBreps(*root).size(), 6u);
+    EXPECT_TRUE(rawBytes);
+}
+
+TEST(StepImport, FaceColoursComeFromTheFileAndGoBack)
+{
+    const auto dir = d3test::sharedStepDir();
+    if (dir.empty()) {
+        GTEST_SKIP() << "shared STEP samples absent";
+    }
+    // Every face of this part is styled 0.298 grey.
+    const auto tree = d3test::finishedAssembly(d3test::readFile(dir / "ender3_E_motor_bracket.step"));
+    ASSERT_TRUE(tree);
+    const auto breps = collectBreps(*tree);
+    ASSERT_EQ(breps.size(), 1u);
+    const double grey = 0.2980392156862745;
+    const auto allGrey = [&](const Brep &brep) {
+        EXPECT_EQ(brep.faceColors().size(), brep.faceCount());
+        for (const auto &c : brep.faceColors()) {
+            EXPECT_NEAR(c.x(), grey, 1e-6); // the translator keeps colours as floats
+            EXPECT_NEAR(c.z(), grey, 1e-6);
+        }
+    };
+    allGrey(*breps.front());
+    std::ostringstream messages;
+    const auto text = writeStep(StepHeader{}, tree, messages);
+    ASSERT_TRUE(text) << messages.str();
+    const auto back = d3test::onlyBrep(*text);
+    ASSERT_TRUE(back);
+    allGrey(*back);
+}
+
+TEST(StepExport, RoundTripKeepsNamesInstancesAndVolumes)
+{
+    const auto source = d3test::finishedAssembly(brepkit::testmodels::assemblyWithRepeats());
+    ASSERT_TRUE(source);
+    std::ostringstream messages;
+    const auto text = writeStep(StepHeader{}, source, messages);
+    ASSERT_TRUE(text) << messages.str();
+    EXPECT_NE(text->find("'VNgeo'"), std::string::npos);
+    EXPECT_NE(text->find("'Unknown'"), std::string::npos);
+    // One definition per distinct part: two solid bodies in the file.
+    const auto occt = brepkit::testmodels::occtFigures(*text);
+    EXPECT_EQ(occt.solids, 7);
+    const auto back = d3test::finishedAssembly(*text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(leafCounts(back), leafCounts(source));
+    EXPECT_EQ(collectBreps(*back).size(), 2u);
+    EXPECT_NEAR(assemblyVolume(*back), assemblyVolume(*source), 1e-6 * assemblyVolume(*source));
+    const auto a = boundingBox3d(*source);
+    const auto b = boundingBox3d(*back);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(a.lower[i], b.lower[i], 1e-3);
+        EXPECT_NEAR(a.upper[i], b.upper[i], 1e-3);
+    }
+}
+
+TEST(StepExport, EqualSolidsUnderDifferentNamesAreTwoDefinitions)
+{
+    const auto brep = d3test::brepOf(brepkit::makeBox({0, 0, 0}, {1, 1, 1}));
+    auto root = Assembly::create();
+    root->setName("root");
+    for (const char *name : {"a", "b", "a"}) {
+        auto leaf = Assembly::create();
+        leaf->setName(name);
+        leaf->setBrep(brep);
+        root->addSubAssembly(std::move(leaf));
+    }
+    std::ostringstream messages;
+    const auto text = writeStep(StepHeader{"", "zorvcli (1.16.3)", "", "", "", ""}, root, messages);
+    ASSERT_TRUE(text) << messages.str();
+    EXPECT_NE(text->find("'zorvcli (1.16.3)'"), std::string::npos);
+    const auto back = d3test::finishedAssembly(*text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(leafCounts(back), (std::map<std::string, int>{{"a", 2}, {"b", 1}}));
+    EXPECT_EQ(collectBreps(*back).size(), 2u);
+}
+
+TEST(StepExport, UnfinishedSolidFailsInsteadOfWritingNoBody)
+{
+    auto tree = assemblyFromStep(brepkit::testmodels::bentBracket()).assembly;
+    ASSERT_TRUE(tree && tree->preBrep());
+    std::ostringstream messages;
+    EXPECT_FALSE(writeStep(StepHeader{}, tree, messages));
+    EXPECT_NE(messages.str().find("not finished"), std::string::npos);
+}

@@ -1,0 +1,68 @@
+#include "d3support.hpp"
+
+#include <testsupport.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace d3test {
+
+using namespace vngeo::d3;
+
+std::shared_ptr<const Brep> brepOf(const brepkit::Result<brepkit::Solid> &solid)
+{
+    if (!solid) {
+        return nullptr;
+    }
+    return Brep::fromTopology(std::make_shared<BrepSharedData>(std::make_unique<vngeo::d3::detail::BrepTopology>(solid.value())));
+}
+
+std::shared_ptr<Assembly> finishedAssembly(const std::string &stepText)
+{
+    auto result = assemblyFromStep(stepText);
+    if (!result.ok) {
+        return nullptr;
+    }
+    result.assembly->removeEmptySubAssemblies(nullptr);
+    return result.assembly;
+}
+
+std::shared_ptr<const Brep> onlyBrep(const std::string &stepText)
+{
+    const auto tree = finishedAssembly(stepText);
+    if (!tree) {
+        return nullptr;
+    }
+    const auto breps = collectBreps(*tree);
+    return breps.size() == 1 ? breps.front() : nullptr;
+}
+
+std::string readFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::filesystem::path sharedStepDir()
+{
+    const std::string dir = zorvtest::sharedDataDir();
+    if (dir.empty() || !std::filesystem::exists(std::filesystem::path(dir) / "step")) {
+        return {};
+    }
+    return std::filesystem::path(dir) / "step";
+}
+
+std::vector<std::filesystem::path> occtSampleModels()
+{
+    std::vector<std::filesystem::path> result;
+    for (const char *name : {"/usr/share/opencascade/data/step/screw.step", "/usr/share/opencascade/data/step/linkrods.step"}) {
+        if (std::filesystem::exists(name)) {
+            result.emplace_back(name);
+        }
+    }
+    return result;
+}
+
+} // namespace d3test

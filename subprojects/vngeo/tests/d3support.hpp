@@ -1,0 +1,31 @@
+#pragma once
+
+// Helpers of the 3-D tests: solids from the kit's builders and from STEP text, and the
+// STEP sample folders.
+
+#include "d3/assembly.hpp"
+#include "d3/brep.hpp"
+#include "d3/prebrep.hpp"
+#include "d3/step.hpp"
+
+#include <solid.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace d3test {
+
+std::shared_ptr<const vngeo::d3::Brep> brepOf(const brepkit::Result<brepkit::Solid> &solid);
+// The tree of the STEP text with every PreBrep finished; null when the import fails.
+std::shared_ptr<vngeo::d3::Assembly> finishedAssembly(const std::string &stepText);
+// The only solid of a STEP text.
+std::shared_ptr<const vngeo::d3::Brep> onlyBrep(const std::string &stepText);
+std::string readFile(const std::filesystem::path &path);
+// The folder of the shared STEP samples, or empty.
+std::filesystem::path sharedStepDir();
+// Open CASCADE's sample STEP models, where they are installed.
+std::vector<std::filesystem::path> occtSampleModels();
+
+} // namespace d3test
