@@ -1,0 +1,385 @@
+#include "intpolygon/minkowski.hpp"
+
+#include "intpolygon/intinternal.hpp"
+#include "intpolygon/intring.hpp"
+#include "intpolygon/outlinerepair.hpp"
+#include "intpolygon/polygonsets.hpp"
+#include "intpolygon/ringgraph.hpp"
+
+#include <boost/functional/hash.hpp>
+#include <boost/polygon/segment_utils.hpp>
+#include <boost/unordered_map.hpp>
+
+#include <algorithm>
+#include <optional>
+#include <variant>
+
+namespace vngeo::d2 {
+
+using namespace Internal;
+using namespace boost::polygon::operators;
+
+namespace {
+
+// u runs with v: parallel and pointing the same way.
+bool runsWith(const IntVector &u, const IntVector &v)
+{
+    return cross(u, v) == 0 && dot(u, v) > 0;
+}
+
+IntPoint sumPoint(const IntPoint &a, const IntPoint &b)
+{
+    return translatedPoint(a, b.x, b.y);
+}
+
+IntegerRing translatedRing(const IntegerRing &ring, const IntPoint &by)
+{
+    IntegerRing result;
+    result.reserve(ring.size());
+    for (const IntPoint &p : ring) {
+        result.push_back(sumPoint(p, by));
+    }
+    return result;
+}
+
+struct IntPointHash
+{
+    std::size_t operator()(const IntPoint &p) const noexcept
+    {
+        std::size_t seed = 0;
+        boost::hash_combine(seed, p.x);
+        boost::hash_combine(seed, p.y);
+        return seed;
+    }
+};
+
+// Whether the ring contains the point or has it on its boundary.
+bool touchesOrContains(const BoostRing &ring, const IntPoint &p)
+{
+    return boost::polygon::contains(ring, toBoost(p), true);
+}
+
+// Whether the place s shows the candidate to be a real hole: s - A misses B (B counter-
+// clockwise), or s - A lies inside B (B clockwise, the fit region of A in the hole B).
+bool confirmsHole(const IntPoint &s, const IntegerRing &a, const IntegerRing &b, int n)
+{
+    // The operand A turned about the origin and moved to s.
+    IntegerRing t;
+    t.reserve(a.size());
+    for (const IntPoint &q : a) {
+        t.push_back(translatedPoint({saturatedInt32(-std::int64_t(q.x)), saturatedInt32(-std::int64_t(q.y))}, s.x, s.y));
+    }
+    const std::vector<IntegerPolygon> overlap = polygonsOf(intersectRing(ringSet(t), b));
+    if (n == -1) {
+        return overlap.size() == 1 && polygonsEqual(overlap.front(), IntegerPolygon{t, {}});
+    }
+    return overlap.empty();
+}
+
+// The candidates of K (clockwise cycles of the convolution) that are real holes stay, in a
+// new order. A candidate is decided by its free test points: the first one that confirms
+// it makes it a hole. Cycle vertices lie on the grid, so a test point next to a candidate's
+// boundary can fail although the candidate is a hole; it is rejected only when every free
+// test point fails.
+void testHoleCandidates(std::vector<IntegerRing> &candidates, const IntegerRing &a, const IntegerRing &b, int n)
+{
+    std::size_t accepted = 0;
+    while (accepted < candidates.size()) {
+        std::size_t index = accepted;
+        while (true) {
+            const IntegerRing p = candidates[index];
+            const IntegerRing counterClockwise(p.rbegin(), p.rend());
+            bool tested = false;
+            bool confirmed = false;
+            for (const IntPoint &s : interiorPointCandidates(counterClockwise)) {
+                if (!isFreeTestPoint(p, candidates, s.x, s.y)) {
+                    continue;
+                }
+                tested = true;
+                if (confirmsHole(s, a, b, n)) {
+                    confirmed = true;
+                    break;
+                }
+            }
+            if (tested) {
+                if (confirmed) {
+                    std::swap(candidates[index], candidates[accepted]);
+                    ++accepted;
+                } else {
+                    candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(index));
+                }
+                break;
+            }
+            if (index + 1 == candidates.size()) {
+                // No usable test point: not taken as a hole.
+                candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(index));
+                break;
+            }
+            ++index;
+        }
+    }
+}
+
+} // namespace
+
+// ---- reduced convolution -------------------------------------------------------------
+
+std::vector<IntegerSegment> convolutionSegments(const IntegerRing &a, const IntegerRing &b)
+{
+    std::vector<IntegerSegment> segments;
+    const std::size_t na = a.size();
+    const std::size_t nb = b.size();
+    segments.reserve(na * nb);
+    for (std::size_t k = 0; k < na; ++k) {
+        const IntPoint &pa = a[k];
+        const IntPoint &paBefore = a[(k + na - 1) % na];
+        const IntPoint &paAfter = a[(k + 1) % na];
+        const IntVector dAin = pa - paBefore;
+        const IntVector dA = paAfter - pa;
+        const bool aTurnsRight = cross(dAin, dA) < 0;
+        for (std::size_t j = 0; j < nb; ++j) {
+            const IntPoint &pb = b[j];
+            const IntPoint &pbBefore = b[(j + nb - 1) % nb];
+            const IntPoint &pbAfter = b[(j + 1) % nb];
+            const IntVector dBin = pb - pbBefore;
+            const IntVector dB = pbAfter - pb;
+            // An edge of A at vertex b: its direction in B's cone, which excludes the
+            // incoming and includes the outgoing direction.
+            if (cross(dBin, dB) >= 0 &&
+                (runsWith(dA, dB) || (cross(dB, dA) < 0 && (cross(dBin, dA) >= 0 || cross(dBin, dB) == 0) &&
+                                      !runsWith(dA, dBin) && !runsWith(dBin, dB)))) {
+                segments.emplace_back(sumPoint(pa, pb), sumPoint(paAfter, pb));
+            }
+            // An edge of B at vertex a: A's cone includes the incoming and excludes the
+            // outgoing direction.
+            if (!aTurnsRight &&
+                (runsWith(dB, dAin) || (cross(dA, dB) < 0 && (cross(dAin, dB) >= 0 || cross(dAin, dA) == 0) &&
+                                        !runsWith(dAin, dA) && !runsWith(dB, dA)))) {
+                segments.emplace_back(sumPoint(pb, pa), sumPoint(pbAfter, pa));
+            }
+        }
+    }
+    return segments;
+}
+
+std::vector<IntegerRing> convolutionCycles(const std::vector<IntegerSegment> &segments)
+{
+    std::vector<BoostSegment> input;
+    input.reserve(segments.size());
+    for (const auto &[from, to] : segments) {
+        input.emplace_back(toBoost(from), toBoost(to));
+    }
+    std::vector<std::pair<std::size_t, BoostSegment>> pieces;
+    boost::polygon::intersect_segments(pieces, input.begin(), input.end());
+
+    RingGraph graph;
+    boost::unordered_map<IntPoint, RingGraphVertex, IntPointHash> vertices;
+    const auto vertexOf = [&](const IntPoint &p) {
+        const auto [it, inserted] = vertices.try_emplace(p, 0);
+        if (inserted) {
+            it->second = boost::add_vertex(p, graph);
+        }
+        return it->second;
+    };
+    for (const auto &[source, piece] : pieces) {
+        IntPoint from{piece.low().x(), piece.low().y()};
+        IntPoint to{piece.high().x(), piece.high().y()};
+        // Pieces without length carry no boundary.
+        if (from == to) {
+            continue;
+        }
+        const IntVector sourceDirection = segments[source].second - segments[source].first;
+        if (dot(sourceDirection, to - from) < 1) {
+            std::swap(from, to);
+        }
+        const RingGraphVertex u = vertexOf(from);
+        const RingGraphVertex v = vertexOf(to);
+        boost::add_edge(u, v, graph);
+    }
+    std::vector<IntegerRing> cycles;
+    ringsFromEdgeGraph(graph, cycles);
+    return cycles;
+}
+
+// ---- sums of rings -----------------------------------------------------------------------
+
+bool enclosesNoArea(const IntegerRing &ring)
+{
+    return polygonsOf(ringSet(ring)).empty();
+}
+
+bool ringsEqual(const IntegerRing &a, const IntegerRing &b)
+{
+    if (a == b) {
+        return true;
+    }
+    PolygonSet difference = ringSet(a);
+    difference ^= ringSet(b);
+    return polygonsOf(difference).empty();
+}
+
+bool polygonsEqual(const IntegerPolygon &a, const IntegerPolygon &b)
+{
+    if (a == b) {
+        return true;
+    }
+    PolygonSet difference = polygonSet(a);
+    difference ^= polygonSet(b);
+    return polygonsOf(difference).empty();
+}
+
+bool isFreeTestPoint(const IntegerRing &p, const std::vector<IntegerRing> &candidates, std::int32_t x, std::int32_t y)
+{
+    const IntPoint points[] = {{x, y},
+                               translatedPoint({x, y}, -1, 0),
+                               translatedPoint({x, y}, 1, 0),
+                               translatedPoint({x, y}, 0, -1),
+                               translatedPoint({x, y}, 0, 1)};
+    for (const IntegerRing &q : candidates) {
+        const BoostRing ring = toBoostRing(q);
+        const bool hit = std::any_of(std::begin(points), std::end(points),
+                                     [&](const IntPoint &s) { return touchesOrContains(ring, s); });
+        // Rings equal to p do not count; the comparison is only needed on a hit.
+        if (hit && !ringsEqual(q, p)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<IntegerPolygon> minkowskiSumRings(const IntegerRing &a, const IntegerRing &b)
+{
+    if (a.empty()) {
+        return {IntegerPolygon{b, {}}};
+    }
+    if (b.empty()) {
+        return {IntegerPolygon{a, {}}};
+    }
+    if (a.size() == 1) {
+        return {IntegerPolygon{translatedRing(b, a.front()), {}}};
+    }
+    if (b.size() == 1) {
+        return {IntegerPolygon{translatedRing(a, b.front()), {}}};
+    }
+    std::vector<IntegerRing> cycles = convolutionCycles(convolutionSegments(a, b));
+    cycles.erase(std::remove_if(cycles.begin(), cycles.end(), enclosesNoArea), cycles.end());
+
+    const int n = ringOrientation(b);
+    PolygonSet sum;
+    std::vector<IntegerRing> candidates;
+    for (IntegerRing &cycle : cycles) {
+        const int orientation = ringOrientation(cycle);
+        if (orientation == -1) {
+            candidates.push_back(std::move(cycle));
+        } else {
+            insertRingWithWinding(sum, cycle, true, orientation != n);
+        }
+    }
+    testHoleCandidates(candidates, a, b, n);
+    for (const IntegerRing &hole : candidates) {
+        insertRingWithWinding(sum, hole, false, n != -1);
+    }
+    std::vector<IntegerPolygon> result = polygonsOf(sum);
+    for (IntegerPolygon &polygon : result) {
+        polygon = simplifyPolygonWithHoles(polygon);
+    }
+    return result;
+}
+
+IntegerPolygon subtractHoleRegions(const IntegerPolygon &sum, const std::vector<IntegerRing> &holes,
+                                   const IntegerPolygon &other)
+{
+    PolygonSet set = polygonSet(sum);
+    for (const IntegerRing &hole : holes) {
+        for (const IntegerPolygon &region : minkowskiSumRings(other.outer, hole)) {
+            set = subtractPolygon(set, region);
+        }
+    }
+    const std::vector<IntegerPolygon> pieces = polygonsOf(set);
+    if (pieces.empty()) {
+        return {};
+    }
+    return simplifyPolygonWithHoles(pieces.front());
+}
+
+// ---- sums and offsets of polygons ------------------------------------------------------------
+
+namespace {
+
+// Copies of the holes of `polygon` whose box is at least as wide and as high as `box`.
+std::vector<IntegerRing> holesTaking(const IntegerPolygon &polygon, const IntBox &box)
+{
+    std::vector<IntegerRing> result;
+    for (const IntegerRing &hole : polygon.holes) {
+        const IntBox holeBox = ringBoundingBox(hole);
+        if (holeBox.width() >= box.width() && holeBox.height() >= box.height()) {
+            result.push_back(hole);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+IntegerPolygon minkowskiSum(const IntegerPolygon &a, const IntegerPolygon &b)
+{
+    const IntBox boxA = integerBoundingBox(a);
+    const IntBox boxB = integerBoundingBox(b);
+    const std::vector<IntegerRing> holesOfA = holesTaking(a, boxB);
+    const std::vector<IntegerRing> holesOfB = holesTaking(b, boxA);
+    const std::vector<IntegerPolygon> sums = minkowskiSumRings(a.outer, b.outer);
+    if (sums.empty()) {
+        return {};
+    }
+    const IntegerPolygon &outline = sums.front();
+    if (!holesOfA.empty()) {
+        return subtractHoleRegions(outline, holesOfA, b);
+    }
+    if (!holesOfB.empty()) {
+        return subtractHoleRegions(outline, holesOfB, a);
+    }
+    return outline;
+}
+
+void scalePolygon(IntegerPolygon &polygon, double factor)
+{
+    const auto scaleRing = [factor](IntegerRing &ring) {
+        for (IntPoint &p : ring) {
+            p.x = saturatedInt32(static_cast<double>(p.x) * factor);
+            p.y = saturatedInt32(static_cast<double>(p.y) * factor);
+        }
+    };
+    scaleRing(polygon.outer);
+    for (IntegerRing &hole : polygon.holes) {
+        scaleRing(hole);
+    }
+}
+
+IntegerPolygon offsetPolygon(const std::int32_t &z, const IntegerPolygon &polygon, const PolygonOffset &offset)
+{
+    if (offset.valueless_by_exception()) {
+        throw std::bad_variant_access();
+    }
+    IntegerPolygon working;
+    if (offset.index() == 0) {
+        working = offsetPolygonByEdges(z, polygon, std::get<0>(offset));
+    } else {
+        const std::int32_t e = std::get<1>(offset);
+        // Growing nothing gives nothing (the sum with an empty operand would be the square).
+        if (e > 0 && !polygon.outer.empty()) {
+            const IntegerPolygon square{{{-e, -e}, {e, -e}, {e, e}, {-e, e}}, {}};
+            working = minkowskiSum(polygon, square);
+        } else {
+            working = polygon;
+        }
+    }
+    IntegerPolygon simple;
+    simple.holes.reserve(working.holes.size());
+    for (const IntegerRing &hole : working.holes) {
+        simple.holes.push_back(toSimpleRing(hole));
+    }
+    simple.outer = toSimpleRing(working.outer);
+    return simplifyPolygonWithHoles(simple);
+}
+
+} // namespace vngeo::d2

@@ -1,0 +1,315 @@
+#include "intpolygon/outlinerepair.hpp"
+
+#include "d2/polygon.hpp"
+#include "intpolygon/intinternal.hpp"
+#include "intpolygon/intring.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace vngeo::d2 {
+
+using namespace Internal;
+
+namespace {
+
+// Consecutive segments that continue each other are merged within this tolerance.
+constexpr double mergeTolerance = 1e-4;
+// Trailing samples this close (squared) to the first one are dropped.
+constexpr double closingSquared = 1e-8;
+
+void appendSegmentSamples(const Segment &s, std::int64_t index, double tolerance, SampledOutline &outline)
+{
+    if (!isArc(s)) {
+        outline.points.push_back(s.from);
+        outline.positions.push_back({index, 0});
+        return;
+    }
+    const double sweep = sweepAngle(s);
+    // Chords of an arc of radius r spanning an angle a stray r (1 - cos(a / 2)) from it.
+    const double ratio = 1.0 - tolerance / s.radius;
+    const double largestStep = ratio <= -1.0 ? std::numbers::pi : 2.0 * std::acos(std::max(-1.0, ratio));
+    auto count = static_cast<std::int64_t>(std::ceil(std::abs(sweep) / std::max(largestStep, 1e-9)));
+    const bool fullCircle = std::abs(std::abs(sweep) - 2.0 * std::numbers::pi) < 1e-12;
+    count = std::max<std::int64_t>(count, fullCircle ? 3 : 1);
+    const double start = std::atan2(s.from.y() - s.center.y(), s.from.x() - s.center.x());
+    outline.points.push_back(s.from);
+    outline.positions.push_back({index, 1});
+    for (std::int64_t k = 1; k < count; ++k) {
+        const double a = start + sweep * static_cast<double>(k) / static_cast<double>(count);
+        outline.points.emplace_back(s.center.x() + s.radius * std::cos(a), s.center.y() + s.radius * std::sin(a));
+        outline.positions.push_back({index, 1});
+    }
+}
+
+SampledOutline sampledPath(const Path &path, double tolerance)
+{
+    SampledOutline outline;
+    for (std::size_t k = 0; k < path.size(); ++k) {
+        appendSegmentSamples(path[k], static_cast<std::int64_t>(k), tolerance, outline);
+    }
+    return outline;
+}
+
+int orientationSign(double v)
+{
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+double crossOf(const Point2d &o, const Point2d &a, const Point2d &b)
+{
+    return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+}
+
+bool onSegment(const Point2d &p, const Point2d &a, const Point2d &b)
+{
+    return std::min(a.x(), b.x()) <= p.x() && p.x() <= std::max(a.x(), b.x()) && std::min(a.y(), b.y()) <= p.y() &&
+           p.y() <= std::max(a.y(), b.y());
+}
+
+bool segmentsMeet(const Point2d &a, const Point2d &b, const Point2d &c, const Point2d &d)
+{
+    const int o1 = orientationSign(crossOf(a, b, c));
+    const int o2 = orientationSign(crossOf(a, b, d));
+    const int o3 = orientationSign(crossOf(c, d, a));
+    const int o4 = orientationSign(crossOf(c, d, b));
+    if (o1 * o2 < 0 && o3 * o4 < 0) {
+        return true;
+    }
+    return (o1 == 0 && onSegment(c, a, b)) || (o2 == 0 && onSegment(d, a, b)) || (o3 == 0 && onSegment(a, c, d)) ||
+           (o4 == 0 && onSegment(b, c, d));
+}
+
+// No two edges of the closed point sequence that are no neighbours share a point.
+bool isSimplePointRing(const std::vector<Point2d> &points)
+{
+    const std::size_t n = points.size();
+    if (n <= 3) {
+        return true;
+    }
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        order[i] = i;
+    }
+    const auto minX = [&](std::size_t i) { return std::min(points[i].x(), points[(i + 1) % n].x()); };
+    const auto maxX = [&](std::size_t i) { return std::max(points[i].x(), points[(i + 1) % n].x()); };
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return minX(a) < minX(b); });
+    for (std::size_t a = 0; a < n; ++a) {
+        const std::size_t i = order[a];
+        for (std::size_t b = a + 1; b < n; ++b) {
+            const std::size_t j = order[b];
+            if ((i + 1) % n == j || (j + 1) % n == i) {
+                continue;
+            }
+            if (maxX(i) < minX(j)) {
+                break;
+            }
+            if (segmentsMeet(points[i], points[(i + 1) % n], points[j], points[(j + 1) % n])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// ---- loops of integer rings --------------------------------------------------------------
+
+// The point p between `before` and `after` adds nothing to the outline: it repeats a
+// neighbour, its neighbours coincide, or the outline runs back along the same line there.
+bool isSpike(const IntPoint &before, const IntPoint &p, const IntPoint &after)
+{
+    const IntVector in = p - before;
+    const IntVector out = after - p;
+    return p == before || p == after || before == after || (cross(in, out) == 0 && dot(in, out) < 0);
+}
+
+// Drops repeated points and spikes until none is left; the entries go with their points.
+void removeSpikes(PositionedRing &r)
+{
+    PositionedRing out;
+    out.ring.reserve(r.ring.size());
+    out.positions.reserve(r.ring.size());
+    for (std::size_t i = 0; i < r.ring.size(); ++i) {
+        out.ring.push_back(r.ring[i]);
+        out.positions.push_back(r.positions[i]);
+        while (out.ring.size() >= 2) {
+            const std::size_t m = out.ring.size();
+            if (out.ring[m - 1] == out.ring[m - 2]) {
+                out.ring.pop_back();
+                out.positions.pop_back();
+            } else if (m >= 3 && isSpike(out.ring[m - 3], out.ring[m - 2], out.ring[m - 1])) {
+                out.ring.erase(out.ring.end() - 2);
+                out.positions.erase(out.positions.end() - 2);
+            } else {
+                break;
+            }
+        }
+    }
+    // Where the ring closes: the last and the first point against their neighbours.
+    while (out.ring.size() >= 3) {
+        const std::size_t m = out.ring.size();
+        if (isSpike(out.ring[m - 2], out.ring[m - 1], out.ring[0])) {
+            out.ring.pop_back();
+            out.positions.pop_back();
+        } else if (isSpike(out.ring[m - 1], out.ring[0], out.ring[1])) {
+            out.ring.erase(out.ring.begin());
+            out.positions.erase(out.positions.begin());
+        } else {
+            break;
+        }
+    }
+    if (out.ring.size() == 2 && out.ring[0] == out.ring[1]) {
+        out.ring.pop_back();
+        out.positions.pop_back();
+    }
+    r = std::move(out);
+}
+
+// A grid point shared by the edges (a, b) and (c, d), which meet: an end point of one on
+// the other, else the rounded crossing.
+IntPoint meetingPoint(const IntPoint &a, const IntPoint &b, const IntPoint &c, const IntPoint &d)
+{
+    if (isPointOnSegment(c, a, b)) {
+        return c;
+    }
+    if (isPointOnSegment(d, a, b)) {
+        return d;
+    }
+    if (isPointOnSegment(a, c, d)) {
+        return a;
+    }
+    if (isPointOnSegment(b, c, d)) {
+        return b;
+    }
+    const IntVector u = b - a;
+    const IntVector v = d - c;
+    const long double denominator = static_cast<long double>(cross(u, v));
+    const long double t = static_cast<long double>(cross(c - a, v)) / denominator;
+    const long double x = a.x + t * static_cast<long double>(u.x);
+    const long double y = a.y + t * static_cast<long double>(u.y);
+    return {saturatedInt32(static_cast<double>(std::round(x))), saturatedInt32(static_cast<double>(std::round(y)))};
+}
+
+// Splits the ring at its meeting edges until every loop is simple and collects the loops.
+void collectSimpleLoops(PositionedRing r, std::vector<PositionedRing> &loops)
+{
+    removeSpikes(r);
+    if (r.ring.size() < 3) {
+        return;
+    }
+    const auto meeting = firstMeetingEdges(r.ring);
+    if (!meeting) {
+        loops.push_back(std::move(r));
+        return;
+    }
+    const auto [i, j] = *meeting;
+    const std::size_t n = r.ring.size();
+    const IntPoint x = meetingPoint(r.ring[i], r.ring[(i + 1) % n], r.ring[j], r.ring[(j + 1) % n]);
+    // The first loop runs from the meeting point along edge i to the start of edge j,
+    // the second from the meeting point along edge j over the end back to the start of i.
+    PositionedRing first;
+    first.ring.push_back(x);
+    first.positions.push_back(r.positions[i]);
+    for (std::size_t k = i + 1; k <= j; ++k) {
+        first.ring.push_back(r.ring[k]);
+        first.positions.push_back(r.positions[k]);
+    }
+    PositionedRing second;
+    second.ring.push_back(x);
+    second.positions.push_back(r.positions[j]);
+    for (std::size_t k = (j + 1) % n; k != (i + 1) % n; k = (k + 1) % n) {
+        second.ring.push_back(r.ring[k]);
+        second.positions.push_back(r.positions[k]);
+    }
+    collectSimpleLoops(std::move(first), loops);
+    collectSimpleLoops(std::move(second), loops);
+}
+
+// The simple loop of largest positive area of a counter-clockwise ring; empty when no
+// loop encloses area.
+PositionedRing largestPositiveLoop(const PositionedRing &ring)
+{
+    std::vector<PositionedRing> loops;
+    collectSimpleLoops(ring, loops);
+    const PositionedRing *best = nullptr;
+    std::int64_t bestArea = 0;
+    for (const PositionedRing &loop : loops) {
+        const std::int64_t area = doubledSignedArea(loop.ring);
+        if (area > bestArea) {
+            best = &loop;
+            bestArea = area;
+        }
+    }
+    return best ? *best : PositionedRing{};
+}
+
+} // namespace
+
+SampledOutline sampleOutline(const Polygon &polygon, bool shrink, double tolerance)
+{
+    if (polygon.path.empty()) {
+        return {};
+    }
+    const Polygon merged(mergeSegments(polygon.path, mergeTolerance));
+    double currentTolerance = tolerance;
+    SampledOutline outline = sampledPath(merged.path, currentTolerance);
+    bool simple = isSimplePointRing(outline.points);
+    while (!simple && currentTolerance / 2 >= smallestSampleTolerance) {
+        currentTolerance /= 2;
+        outline = sampledPath(merged.path, currentTolerance);
+        simple = isSimplePointRing(outline.points);
+    }
+    while (outline.points.size() > 1 && squaredDistance(outline.points.back(), outline.points.front()) < closingSquared) {
+        outline.points.pop_back();
+        outline.positions.pop_back();
+    }
+    if (!simple && shrink) {
+        return {};
+    }
+    return outline;
+}
+
+IntegerRing toSimpleRing(const IntegerRing &ring)
+{
+    if (isSimpleRing(ring)) {
+        return ring;
+    }
+    const bool reverse = doubledSignedArea(ring) <= 0;
+    PositionedRing work;
+    work.ring = ring;
+    if (reverse) {
+        std::reverse(work.ring.begin(), work.ring.end());
+    }
+    work.positions.resize(work.ring.size());
+    IntegerRing result = largestPositiveLoop(work).ring;
+    if (reverse) {
+        std::reverse(result.begin(), result.end());
+    }
+    return result;
+}
+
+PositionedRing largestSimpleLoop(const PositionedRing &ring)
+{
+    PositionedRing cleaned = ring;
+    removeSpikes(cleaned);
+    if (isSimpleRing(cleaned.ring)) {
+        return cleaned;
+    }
+    return largestPositiveLoop(cleaned);
+}
+
+void mirrorPositionSequence(PositionEntries &entries)
+{
+    if (entries.empty()) {
+        return;
+    }
+    const std::int64_t last = entries.back().position;
+    for (PositionEntry &e : entries) {
+        e.position = last - e.position;
+    }
+    std::reverse(entries.begin(), entries.end());
+    std::rotate(entries.begin(), entries.begin() + 1, entries.end());
+}
+
+} // namespace vngeo::d2

@@ -1,0 +1,39 @@
+#pragma once
+
+// Sampling of curved outlines into points and the repair of integer rings that are not
+// simple: the helpers that the conversion of geometry polygons into integer rings and the
+// growth of part polygons rely on.
+
+#include "intpolygon/inttypes.hpp"
+
+namespace vngeo::d2 {
+
+class Polygon;
+
+// The smallest sampling tolerance that the refinement of crossing samples goes down to.
+inline constexpr double smallestSampleTolerance = 1.0 / 64.0;
+
+// The boundary of the polygon as points in its own direction, each with the position entry
+// of the segment it lies on. Continuing segments are merged first; arcs are sampled so that
+// no chord strays further than the tolerance from the arc, and sampled again with half the
+// tolerance (not below smallestSampleTolerance) while the sample ring crosses itself. A
+// sample ring that still crosses itself gives the empty outline when shrink is true and is
+// kept as it is otherwise, for the integer ring repair. An empty polygon gives the empty
+// outline.
+[[nodiscard]] SampledOutline sampleOutline(const Polygon &polygon, bool shrink, double tolerance);
+
+// The ring itself when it is simple; otherwise the loop of largest positive area of its
+// repaired copy, worked on the reversed ring when its shoelace sum is not positive and
+// turned back afterwards, so that the orientation stays. The empty ring when no loop
+// encloses area.
+[[nodiscard]] IntegerRing toSimpleRing(const IntegerRing &ring);
+
+// A counter-clockwise ring without repeated points and spikes: returned when simple,
+// else its loop of largest positive area (the first on ties) with that loop's entries.
+[[nodiscard]] PositionedRing largestSimpleLoop(const PositionedRing &ring);
+
+// The entries of a reversed outline: every position becomes the last position minus
+// itself, the order is reversed and the first entry moves to the end.
+void mirrorPositionSequence(PositionEntries &entries);
+
+} // namespace vngeo::d2

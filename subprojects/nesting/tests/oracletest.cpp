@@ -1,0 +1,347 @@
+// Areas of booleans, Minkowski sums and offsets of random and hand-made integer rings,
+// checked against shapely (GEOS).
+
+#include "inttestsupport.hpp"
+
+#include "intpolygon/minkowski.hpp"
+#include "intpolygon/polygonsets.hpp"
+
+#include <testsupport.hpp>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using namespace vngeo::d2;
+using namespace inttest;
+
+constexpr const char *systemPython = "/usr/bin/python3";
+
+bool oracleAvailable()
+{
+    if (access(systemPython, X_OK) != 0) {
+        return false;
+    }
+    const std::string command = std::string(systemPython) + " -c 'import shapely' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Runs the oracle over the request lines; the answers by request id.
+std::map<std::string, double> askOracle(const std::vector<std::string> &requests)
+{
+    std::map<std::string, double> answers;
+    const std::string dir = zorvtest::makeTempDir("intpolygonoracle");
+    const std::string in = dir + "/requests.txt";
+    const std::string out = dir + "/answers.txt";
+    {
+        std::ofstream file(in);
+        for (const std::string &r : requests) {
+            file << r << "\n";
+        }
+    }
+    const std::string command = std::string(systemPython) + " " + NESTING_ORACLE_SCRIPT + " " + in + " " + out;
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "the oracle script failed: " << command;
+        return answers;
+    }
+    std::ifstream file(out);
+    std::string kind;
+    std::string id;
+    double area = 0;
+    while (file >> kind >> id >> area) {
+        answers[id] = area;
+    }
+    return answers;
+}
+
+std::string ringText(const IntegerRing &ring)
+{
+    std::ostringstream s;
+    for (const IntPoint &p : ring) {
+        s << " " << p.x << " " << p.y;
+    }
+    return s.str();
+}
+
+std::string polygonText(const IntegerPolygon &polygon)
+{
+    std::string s = ringText(polygon.outer);
+    for (const IntegerRing &hole : polygon.holes) {
+        s.append(" |").append(ringText(hole));
+    }
+    return s;
+}
+
+std::string numbered(const char *prefix, int i)
+{
+    std::string name(prefix);
+    name.append(std::to_string(i));
+    return name;
+}
+
+// A star-shaped counter-clockwise ring around the centre with n corners at random radii.
+IntegerRing randomStar(std::mt19937 &random, IntPoint centre, double minRadius, double maxRadius, int n)
+{
+    std::uniform_real_distribution<double> radius(minRadius, maxRadius);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    IntegerRing ring;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * std::numbers::pi * (k + 0.5 + jitter(random)) / n;
+        const double r = radius(random);
+        ring.push_back({centre.x + static_cast<std::int32_t>(std::lround(r * std::cos(a))),
+                        centre.y + static_cast<std::int32_t>(std::lround(r * std::sin(a)))});
+    }
+    return removeCollinearPoints(ring);
+}
+
+// A counter-clockwise convex ring close to a regular n-gon (every corner above 90 degrees).
+IntegerRing nearlyRegular(std::mt19937 &random, IntPoint centre, double radius, int n)
+{
+    std::uniform_real_distribution<double> jitter(-0.03, 0.03);
+    IntegerRing ring;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * std::numbers::pi * (k + jitter(random)) / n;
+        const double r = radius * (1 + jitter(random));
+        ring.push_back({centre.x + static_cast<std::int32_t>(std::lround(r * std::cos(a))),
+                        centre.y + static_cast<std::int32_t>(std::lround(r * std::sin(a)))});
+    }
+    return ring;
+}
+
+// An axis-parallel counter-clockwise skyline: a flat bottom and steps along the top, every
+// step and every height change at least minStep long.
+IntegerRing randomSkyline(std::mt19937 &random, int steps, std::int32_t minStep)
+{
+    std::uniform_int_distribution<std::int32_t> width(minStep, 4 * minStep);
+    std::uniform_int_distribution<std::int32_t> change(minStep, 3 * minStep);
+    std::vector<std::int32_t> xs{0};
+    for (int k = 0; k < steps; ++k) {
+        xs.push_back(xs.back() + width(random));
+    }
+    std::vector<std::int32_t> heights;
+    std::int32_t h = 5 * minStep;
+    for (int k = 0; k < steps; ++k) {
+        heights.push_back(h);
+        h += (random() % 2 == 0 ? 1 : -1) * change(random);
+        h = std::max(h, 2 * minStep);
+        if (h == heights.back()) {
+            h += minStep;
+        }
+    }
+    IntegerRing ring{{0, 0}, {xs.back(), 0}};
+    for (int k = steps - 1; k >= 0; --k) {
+        ring.push_back({xs[k + 1], heights[k]});
+        ring.push_back({xs[k], heights[k]});
+    }
+    return removeCollinearPoints(ring);
+}
+
+IntegerPolygon reflected(IntegerPolygon polygon)
+{
+    scalePolygon(polygon, -1);
+    return polygon;
+}
+
+IntegerPolygon movedPolygon(IntegerPolygon polygon, std::int32_t dx, std::int32_t dy)
+{
+    polygon.outer = translated(polygon.outer, dx, dy);
+    for (IntegerRing &hole : polygon.holes) {
+        hole = translated(hole, dx, dy);
+    }
+    return polygon;
+}
+
+// Integer results move crossing points onto the grid: allow a unit along the outline.
+double tolerance(const IntegerPolygon &a, const IntegerPolygon &b, double area)
+{
+    const auto perimeter = [](const IntegerRing &ring) {
+        double length = 0;
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const IntPoint &p = ring[i];
+            const IntPoint &q = ring[(i + 1) % ring.size()];
+            length += std::hypot(double(q.x - p.x), double(q.y - p.y));
+        }
+        return length;
+    };
+    double length = perimeter(a.outer) + perimeter(b.outer);
+    for (const IntegerRing &hole : a.holes) {
+        length += perimeter(hole);
+    }
+    return 1e-9 * area + length;
+}
+
+class IntegerOracle : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!oracleAvailable()) {
+            GTEST_SKIP() << "shapely is not available";
+        }
+    }
+};
+
+TEST_F(IntegerOracle, BooleansOfRandomRings)
+{
+    std::mt19937 random(20240905);
+    struct Case
+    {
+        std::string id;
+        std::string op;
+        IntegerPolygon a;
+        IntegerPolygon b;
+        double area;
+    };
+    std::vector<Case> cases;
+    for (int i = 0; i < 12; ++i) {
+        const IntegerRing a = randomStar(random, {0, 0}, 300, 1500, 6 + i);
+        const IntegerRing b = randomStar(random, {400, -200 + 40 * i}, 200, 1200, 5 + (i * 7) % 11);
+        const IntegerRing bAnyWay = i % 2 == 0 ? b : reversedRing(b);
+        const PolygonSet setA = Internal::ringSet(a);
+        cases.push_back({numbered("union", i), "union", {a, {}}, {b, {}},
+                         0});
+        cases.back().area = [&] {
+            double sum = 0;
+            for (const IntegerPolygon &p : Internal::polygonsOf(uniteRing(setA, bAnyWay))) {
+                sum += absoluteArea(p);
+            }
+            return sum;
+        }();
+        cases.push_back({numbered("intersection", i), "intersection", {a, {}}, {b, {}}, 0});
+        for (const IntegerPolygon &p : Internal::polygonsOf(intersectRing(setA, bAnyWay))) {
+            cases.back().area += absoluteArea(p);
+        }
+        cases.push_back({numbered("difference", i), "difference", {a, {}}, {b, {}}, 0});
+        for (const IntegerPolygon &p : Internal::polygonsOf(subtractRing(setA, bAnyWay))) {
+            cases.back().area += absoluteArea(p);
+        }
+    }
+    std::vector<std::string> requests;
+    for (const Case &c : cases) {
+        requests.push_back("boolean " + c.id + " " + c.op + polygonText(c.a) + " ;" + polygonText(c.b));
+    }
+    const auto answers = askOracle(requests);
+    for (const Case &c : cases) {
+        ASSERT_TRUE(answers.count(c.id)) << c.id;
+        EXPECT_NEAR(c.area, answers.at(c.id), tolerance(c.a, c.b, c.area)) << c.id;
+    }
+}
+
+TEST_F(IntegerOracle, MinkowskiSumsOfRandomAndHandMadeRings)
+{
+    std::mt19937 random(7340033);
+    struct Case
+    {
+        std::string id;
+        IntegerPolygon a;
+        IntegerPolygon b;
+    };
+    std::vector<Case> cases;
+    const IntegerRing cShape{{0, 0},     {300, 0},   {300, 300}, {0, 300}, {0, 170}, {50, 170},
+                             {50, 250},  {250, 250}, {250, 50},  {50, 50}, {50, 130}, {0, 130}};
+    cases.push_back({"cSquare", {cShape, {}}, {rectangle(-30, -30, 30, 30), {}}});
+    cases.push_back({"cTriangle", {cShape, {}}, reflected({{{0, 0}, {70, 0}, {20, 45}}, {}})});
+    cases.push_back({"cSelf", {cShape, {}}, reflected({cShape, {}})});
+    const IntegerPolygon frame{rectangle(0, 0, 1000, 1000), {reversedRing(rectangle(200, 300, 700, 800))}};
+    cases.push_back({"frameSmall", frame, reflected({randomStar(random, {0, 0}, 50, 150, 9), {}})});
+    cases.push_back({"frameLarge", frame, reflected({randomStar(random, {0, 0}, 300, 600, 9), {}})});
+    cases.push_back({"smallInFrame", reflected({randomStar(random, {0, 0}, 50, 150, 7), {}}), frame});
+    for (int i = 0; i < 10; ++i) {
+        const IntegerRing a = randomStar(random, {0, 0}, 200, 1500, 5 + 2 * i);
+        const IntegerRing b = randomStar(random, {30 * i, -20 * i}, 100, 900, 4 + (3 * i) % 9);
+        cases.push_back({numbered("star", i), {a, {}}, reflected({b, {}})});
+    }
+    for (int i = 0; i < 4; ++i) {
+        const IntegerRing outer = randomStar(random, {0, 0}, 1400, 1600, 10 + i);
+        const IntegerRing hole = reversedRing(randomStar(random, {0, 0}, 700, 1000, 7 + i));
+        const IntegerRing b = randomStar(random, {0, 0}, 60, 200, 5 + i);
+        cases.push_back({numbered("starWithHole", i), {outer, {hole}}, reflected({b, {}})});
+    }
+
+    std::vector<std::string> requests;
+    for (const Case &c : cases) {
+        requests.push_back("minkowski " + c.id + polygonText(c.a) + " ;" + polygonText(c.b));
+    }
+    const auto answers = askOracle(requests);
+    for (const Case &c : cases) {
+        const IntegerPolygon sum = minkowskiSum(c.a, c.b);
+        ASSERT_TRUE(answers.count(c.id)) << c.id;
+        const double expected = answers.at(c.id);
+        EXPECT_NEAR(absoluteArea(sum), expected, tolerance(c.a, c.b, expected)) << c.id;
+        EXPECT_TRUE(isSimpleRing(sum.outer)) << c.id;
+        // Moving an operand moves the sum.
+        const IntegerPolygon moved = minkowskiSum(movedPolygon(c.a, 977, -1313), c.b);
+        PolygonSet difference = Internal::polygonSet(moved);
+        {
+            using namespace boost::polygon::operators;
+            difference ^= Internal::polygonSet(movedPolygon(sum, 977, -1313));
+        }
+        double differenceArea = 0;
+        for (const IntegerPolygon &piece : Internal::polygonsOf(difference)) {
+            differenceArea += absoluteArea(piece);
+        }
+        // Crossings rounded onto the grid may land a unit apart; holes must not come and go.
+        EXPECT_LT(differenceArea, 1e-4 * expected + 50) << c.id;
+        EXPECT_EQ(moved.holes.size(), sum.holes.size()) << c.id;
+    }
+}
+
+TEST_F(IntegerOracle, OffsetsMatchTheirOutsideCounterparts)
+{
+    std::mt19937 random(104729);
+    struct Case
+    {
+        std::string id;
+        IntegerPolygon polygon;
+        std::int32_t distance;
+        bool perEdge;
+    };
+    std::vector<Case> cases;
+    for (int i = 0; i < 6; ++i) {
+        cases.push_back({numbered("skylineSquare", i), {randomSkyline(random, 4 + i, 40), {}}, 12, false});
+        cases.push_back({numbered("skylineEdges", i), {randomSkyline(random, 4 + i, 40), {}}, 12, true});
+        cases.push_back({numbered("convexEdges", i), {nearlyRegular(random, {100, -50}, 800, 6 + i), {}}, 25, true});
+        cases.push_back({numbered("starSquare", i), {randomStar(random, {0, 0}, 300, 1500, 8 + i), {}}, 30, false});
+    }
+    const IntegerRing l{{0, 0}, {1000, 0}, {1000, 500}, {500, 500}, {500, 1000}, {0, 1000}};
+    cases.push_back({"lEdges", {l, {}}, 50, true});
+    cases.push_back({"frameEdges", {rectangle(0, 0, 1000, 800), {reversedRing(rectangle(200, 200, 600, 500))}}, 40, true});
+
+    std::vector<std::string> requests;
+    for (const Case &c : cases) {
+        if (c.perEdge) {
+            requests.push_back("mitre " + c.id + " " + std::to_string(c.distance) + polygonText(c.polygon));
+        } else {
+            const std::int32_t e = c.distance;
+            requests.push_back("minkowski " + c.id + polygonText(c.polygon) + " ;" +
+                               ringText(rectangle(-e, -e, e, e)));
+        }
+    }
+    const auto answers = askOracle(requests);
+    for (const Case &c : cases) {
+        ASSERT_TRUE(answers.count(c.id)) << c.id;
+        IntegerPolygon grown;
+        if (c.perEdge) {
+            EdgeOffsets offsets{std::vector<std::int32_t>(c.polygon.outer.size(), c.distance), {}};
+            for (const IntegerRing &hole : c.polygon.holes) {
+                offsets.holes.emplace_back(hole.size(), c.distance);
+            }
+            grown = offsetPolygon(0, c.polygon, offsets);
+        } else {
+            grown = offsetPolygon(0, c.polygon, PolygonOffset{std::in_place_index<1>, c.distance});
+        }
+        const double expected = answers.at(c.id);
+        EXPECT_NEAR(absoluteArea(grown), expected, tolerance(grown, c.polygon, expected)) << c.id;
+        EXPECT_TRUE(isSimpleRing(grown.outer)) << c.id;
+    }
+}
+
+} // namespace

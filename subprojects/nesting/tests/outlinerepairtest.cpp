@@ -1,0 +1,125 @@
+// Sampling of outlines and the repair of rings that are not simple.
+
+#include "inttestsupport.hpp"
+
+#include "d2/polygon.hpp"
+#include "intpolygon/outlinerepair.hpp"
+
+#include <cmath>
+
+namespace {
+
+using namespace vngeo::d2;
+using namespace inttest;
+using vngeo::Point2d;
+
+TEST(OutlineSampling, EmptyPolygonGivesNoPoints)
+{
+    const SampledOutline outline = sampleOutline(Polygon(), false, 0.1);
+    EXPECT_TRUE(outline.points.empty());
+    EXPECT_TRUE(outline.positions.empty());
+}
+
+TEST(OutlineSampling, LinesGiveTheirStartsAndContinuingLinesMerge)
+{
+    // The bottom side is drawn as two segments; they become one.
+    const Polygon polygon(Path{Segment(Point2d(0, 0), Point2d(4, 0)), Segment(Point2d(4, 0), Point2d(10, 0)),
+                               Segment(Point2d(10, 0), Point2d(10, 5)), Segment(Point2d(10, 5), Point2d(0, 5)),
+                               Segment(Point2d(0, 5), Point2d(0, 0))});
+    const SampledOutline outline = sampleOutline(polygon, false, 0.1);
+    ASSERT_EQ(outline.points.size(), 4u);
+    EXPECT_EQ(outline.points[1], Point2d(10, 0));
+    EXPECT_EQ(outline.positions, (PositionEntries{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+}
+
+TEST(OutlineSampling, ArcsStayWithinTheTolerance)
+{
+    const double radius = 10;
+    const Polygon slot(Path{Segment(Point2d(0, 0), Point2d(20, 0)),
+                            Segment(Point2d(20, 0), Point2d(20, 20), Point2d(20, 10), Segment::Type::arcCcw),
+                            Segment(Point2d(20, 20), Point2d(0, 20)),
+                            Segment(Point2d(0, 20), Point2d(0, 0), Point2d(0, 10), Segment::Type::arcCcw)});
+    for (const double tolerance : {0.5, 0.01}) {
+        const SampledOutline outline = sampleOutline(slot, false, tolerance);
+        ASSERT_EQ(outline.points.size(), outline.positions.size());
+        std::size_t arcSamples = 0;
+        for (std::size_t i = 0; i < outline.points.size(); ++i) {
+            const PositionEntry &e = outline.positions[i];
+            if (e.arc == 0) {
+                continue;
+            }
+            ++arcSamples;
+            const Point2d centre = e.position == 1 ? Point2d(20, 10) : Point2d(0, 10);
+            const Point2d &p = outline.points[i];
+            const Point2d &q = outline.points[(i + 1) % outline.points.size()];
+            EXPECT_NEAR(std::hypot(p.x() - centre.x(), p.y() - centre.y()), radius, 1e-9);
+            // The chord's middle strays from the arc by at most the tolerance.
+            const double middle = std::hypot((p.x() + q.x()) / 2 - centre.x(), (p.y() + q.y()) / 2 - centre.y());
+            EXPECT_LE(radius - middle, tolerance + 1e-9);
+        }
+        EXPECT_GE(arcSamples, 4u);
+    }
+}
+
+TEST(OutlineSampling, SelfCrossingOutlineIsEmptyOnlyWhenShrinking)
+{
+    const Polygon eight(Path{Segment(Point2d(0, 0), Point2d(10, 10)), Segment(Point2d(10, 10), Point2d(10, 0)),
+                             Segment(Point2d(10, 0), Point2d(0, 10)), Segment(Point2d(0, 10), Point2d(0, 0))});
+    EXPECT_TRUE(sampleOutline(eight, true, 0.1).points.empty());
+    EXPECT_EQ(sampleOutline(eight, false, 0.1).points.size(), 4u);
+}
+
+TEST(RingRepair, SimpleRingComesBack)
+{
+    const IntegerRing ring{{0, 0}, {10, 0}, {5, 5}, {10, 10}, {0, 10}};
+    EXPECT_EQ(toSimpleRing(ring), ring);
+    EXPECT_EQ(toSimpleRing(reversedRing(ring)), reversedRing(ring));
+}
+
+TEST(RingRepair, LargestLoopKeepsTheOrientation)
+{
+    // A figure eight: a large lobe on the left and a small one on the right.
+    const IntegerRing eight{{0, 0}, {20, 12}, {20, 8}, {0, 20}};
+    const IntegerRing repaired = toSimpleRing(eight);
+    EXPECT_TRUE(isSimpleRing(repaired)) << text(repaired);
+    EXPECT_EQ(ringOrientation(repaired), ringOrientation(eight) > 0 ? 1 : -1) << text(repaired);
+    const IntegerRing reversedRepaired = toSimpleRing(reversedRing(eight));
+    EXPECT_TRUE(isSimpleRing(reversedRepaired));
+    EXPECT_EQ(ringOrientation(reversedRepaired), -ringOrientation(repaired));
+    // The left lobe: (0, 0), the crossing near (16.7, 10), (0, 20).
+    EXPECT_NEAR(std::abs(doubledSignedArea(repaired)), 20 * 16.67, 20);
+}
+
+TEST(RingRepair, LoopsAtATouchingVertexAndSpikes)
+{
+    // Two squares joined at (10, 10), with a spike out of the bottom edge.
+    PositionedRing ring{{{0, 0}, {5, 0}, {5, -4}, {5, 0}, {10, 0}, {10, 10}, {16, 10}, {16, 16}, {10, 16}, {10, 10}, {0, 10}},
+                        {}};
+    for (std::size_t i = 0; i < ring.ring.size(); ++i) {
+        ring.positions.push_back({static_cast<std::int64_t>(i), 0});
+    }
+    const PositionedRing loop = largestSimpleLoop(ring);
+    EXPECT_TRUE(isSimpleRing(loop.ring));
+    EXPECT_EQ(doubledSignedArea(loop.ring), 200) << text(loop.ring);
+    ASSERT_EQ(loop.positions.size(), loop.ring.size());
+    for (std::size_t i = 0; i < loop.ring.size(); ++i) {
+        // Every point keeps the entry it had, found by its point.
+        const auto it = std::find(ring.ring.begin(), ring.ring.end(), loop.ring[i]);
+        ASSERT_NE(it, ring.ring.end());
+        if (!(loop.ring[i] == IntPoint{10, 10}) && !(loop.ring[i] == IntPoint{5, 0})) {
+            EXPECT_EQ(loop.positions[i].position, it - ring.ring.begin()) << i;
+        }
+    }
+}
+
+TEST(RingRepair, MirroredPositions)
+{
+    PositionEntries entries{{0, 0}, {1, 1}, {2, 0}, {5, 1}};
+    mirrorPositionSequence(entries);
+    EXPECT_EQ(entries, (PositionEntries{{3, 0}, {4, 1}, {5, 0}, {0, 1}}));
+    PositionEntries none;
+    mirrorPositionSequence(none);
+    EXPECT_TRUE(none.empty());
+}
+
+} // namespace
