@@ -1,7 +1,7 @@
 #pragma once
 
 // Minimal definitions of value types that travel in queued signals but whose own
-// subsystems (document graph, work steps, user tables, geometry, script API values)
+// subsystems (document graph, work steps, 3-D geometry, script API values)
 // are not built yet. Each type leaves this file for its own header, with its real
 // content, when its subsystem is built; until then it only needs to be copyable so
 // that the signals that name it can be declared and queued.
@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <d2/layered.hpp>
+#include <data/usertables.hpp>
 #include <vngeotypes.hpp>
 #include <vnstdvector.hpp>
 
@@ -90,13 +91,6 @@ struct ResultBox;
 namespace backend {
 struct MeasurementScene;
 } // namespace backend
-
-namespace rowapi {
-enum class Type : std::int32_t {};
-struct AnyTables
-{
-};
-} // namespace rowapi
 
 namespace api {
 namespace ui {

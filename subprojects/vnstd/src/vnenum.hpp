@@ -13,6 +13,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -66,6 +67,18 @@ template <Named E>
     if (negative || static_cast<std::size_t>(index) >= table.size())
         throw BadValue(static_cast<long long>(index));
     return table[static_cast<std::size_t>(index)];
+}
+
+// The value of a whole name, compared exactly (case included); no value when none matches.
+template <Named E>
+[[nodiscard]] constexpr std::optional<E> tryFromString(std::string_view text)
+{
+    const auto table = names<E>();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i] == text)
+            return static_cast<E>(i);
+    }
+    return std::nullopt;
 }
 
 // The value of a whole name, compared exactly (case included); throws BadString.

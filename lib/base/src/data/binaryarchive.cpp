@@ -1,0 +1,88 @@
+#include "data/binaryarchive.hpp"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <limits>
+
+namespace zorv {
+
+BoundedPortableBinaryInputArchive::BoundedPortableBinaryInputArchive(std::istream &stream)
+    : cereal::PortableBinaryInputArchive(stream)
+    , buffer(stream.rdbuf())
+{
+    const auto in = std::ios::in;
+    const std::streampos here = buffer->pubseekoff(0, std::ios::cur, in);
+    if (here == std::streampos(-1))
+        return;
+    const std::streampos last = buffer->pubseekoff(0, std::ios::end, in);
+    if (last == std::streampos(-1) || buffer->pubseekpos(here, in) != here)
+        return;
+    end = std::streamoff(last);
+}
+
+std::optional<std::uint64_t> BoundedPortableBinaryInputArchive::bytesLeft() const
+{
+    if (!end)
+        return std::nullopt;
+    const std::streampos here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (here == std::streampos(-1))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(std::max<std::streamoff>(0, *end - std::streamoff(here)));
+}
+
+std::optional<std::uint64_t> bytesLeft(cereal::PortableBinaryInputArchive &ar)
+{
+    if (const auto *bounded = dynamic_cast<const BoundedPortableBinaryInputArchive *>(&ar))
+        return bounded->bytesLeft();
+    return std::nullopt;
+}
+
+cereal::Exception shortRead(std::uint64_t wanted, std::uint64_t available)
+{
+    return cereal::Exception("Failed to read " + std::to_string(wanted) + " bytes from input stream! Read " +
+                             std::to_string(available));
+}
+
+} // namespace zorv
+
+namespace cereal {
+
+namespace {
+// The largest text a QString can be decoded from.
+constexpr std::uint64_t maxTextBytes = std::numeric_limits<int>::max() - 64;
+// Texts from streams of unknown length are read in pieces of this size, so that a bad
+// byte count costs no more memory than the data that is really there.
+constexpr std::uint64_t unboundedChunkBytes = 1 << 20;
+} // namespace
+
+void save(PortableBinaryOutputArchive &ar, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    ar(static_cast<std::uint64_t>(utf8.size()));
+    ar.saveBinary<1>(utf8.constData(), utf8.size());
+}
+
+void load(PortableBinaryInputArchive &ar, QString &text)
+{
+    std::uint64_t size = 0;
+    ar(size);
+    const std::optional<std::uint64_t> left = zorv::bytesLeft(ar);
+    if (left && size > *left)
+        throw zorv::shortRead(size, *left);
+    if (size > maxTextBytes)
+        throw Exception("Text of " + std::to_string(size) + " bytes is too long to load");
+
+    QByteArray bytes;
+    const std::uint64_t chunk = left ? size : unboundedChunkBytes;
+    for (std::uint64_t done = 0; done < size;) {
+        const std::uint64_t piece = std::min(chunk, size - done);
+        bytes.resize(static_cast<int>(done + piece));
+        ar.loadBinary<1>(bytes.data() + done, static_cast<std::streamsize>(piece));
+        done += piece;
+    }
+    // The size argument keeps texts with NUL characters whole.
+    text = QString::fromUtf8(bytes.constData(), bytes.size());
+}
+
+} // namespace cereal
