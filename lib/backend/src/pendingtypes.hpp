@@ -31,10 +31,9 @@ class Brep;
 } // namespace vngeo
 
 namespace vngraph {
-struct Vertex
-{
-    std::size_t index = 0;
-};
+// The vertex handle of the program's graphs (the same alias as in vngraph.hpp, which
+// brings in Boost.Graph and is too heavy to include here).
+using Vertex = std::size_t;
 } // namespace vngraph
 
 namespace zorv {

@@ -127,6 +127,9 @@ auto guarded(const char *step, F &&f) -> decltype(f())
     }
 }
 
+// The same curve data exactly: the same kind, frames, radii, poles, knots and weights.
+bool identicalCurves(const Handle(Geom_Curve) &a, const Handle(Geom_Curve) &b);
+
 // The shape, or an equal one whose numbers survive writing and reading bit for bit.
 TopoDS_Shape canonical(const TopoDS_Shape &shape);
 

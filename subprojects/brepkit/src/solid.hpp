@@ -150,6 +150,12 @@ public:
 
     [[nodiscard]] Result<Point3> vertexPoint(std::uint32_t vertex) const;
 
+    // Handles of single entities for the kit operations on edges and faces. The edge
+    // runs along its own direction; the face is the side whose loops the topology
+    // tables walk.
+    [[nodiscard]] Result<Edge> edge(std::uint32_t edge) const;
+    [[nodiscard]] Result<Face> face(std::uint32_t face) const;
+
     // ---- the whole solid.
     [[nodiscard]] Result<MassProperties> massProperties() const;
     // A box that holds the solid with its entities' tolerances.

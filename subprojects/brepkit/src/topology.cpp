@@ -314,7 +314,9 @@ bool samePoles(const TColgp_Array1OfPnt &a, const TColgp_Array1OfPnt &b)
     return true;
 }
 
-bool identicalCurves(const Handle(Geom_Curve) &a, const Handle(Geom_Curve) &b)
+} // namespace
+
+bool Internal::identicalCurves(const Handle(Geom_Curve) &a, const Handle(Geom_Curve) &b)
 {
     if (a.IsNull() || b.IsNull()) {
         return a.IsNull() && b.IsNull();
@@ -381,6 +383,8 @@ bool identicalCurves(const Handle(Geom_Curve) &a, const Handle(Geom_Curve) &b)
     return true;
 }
 
+namespace {
+
 bool identicalSurfaces(const TopoDS_Face &a, const TopoDS_Face &b)
 {
     TopLoc_Location la, lb;
@@ -423,7 +427,7 @@ bool identical(const Face &a, const Face &b)
             double a0 = 0, a1 = 0, b0 = 0, b1 = 0;
             const Handle(Geom_Curve) ca = BRep_Tool::Curve(ea, a0, a1);
             const Handle(Geom_Curve) cb = BRep_Tool::Curve(eb, b0, b1);
-            if (a0 != b0 || a1 != b1 || !identicalCurves(ca, cb)) {
+            if (a0 != b0 || a1 != b1 || !Internal::identicalCurves(ca, cb)) {
                 return false;
             }
         }

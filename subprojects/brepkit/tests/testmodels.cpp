@@ -41,6 +41,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace brepkit::testmodels {
@@ -66,14 +67,16 @@ TopoDS_Shape bracketShape()
     const double t = 2, r = 3, a = 40, h = 30;
     const gp_Pnt p0(0, 0, 0), p1(a, 0, 0), p2(a + r + t, 0, r + t), p3(a + r + t, 0, r + t + h), p4(a + r, 0, r + t + h),
         p5(a + r, 0, r + t), p6(a, 0, t), p7(0, 0, t);
-    const gp_Ax2 axis(gp_Pnt(a, 0, r + t), gp_Dir(0, -1, 0));
+    // Each bend arc through its middle, so that both run the quarter turn between them.
+    const double s = std::sqrt(0.5);
+    const gp_Pnt outerMiddle(a + (r + t) * s, 0, (r + t) * (1 - s)), innerMiddle(a + r * s, 0, r + t - r * s);
     BRepBuilderAPI_MakeWire wire;
     wire.Add(BRepBuilderAPI_MakeEdge(p0, p1));
-    wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(gp_Circ(axis, r + t), p1, p2, Standard_True).Value()));
+    wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(p1, outerMiddle, p2).Value()));
     wire.Add(BRepBuilderAPI_MakeEdge(p2, p3));
     wire.Add(BRepBuilderAPI_MakeEdge(p3, p4));
     wire.Add(BRepBuilderAPI_MakeEdge(p4, p5));
-    wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(gp_Circ(axis, r), p5, p6, Standard_True).Value()));
+    wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(p5, innerMiddle, p6).Value()));
     wire.Add(BRepBuilderAPI_MakeEdge(p6, p7));
     wire.Add(BRepBuilderAPI_MakeEdge(p7, p0));
     const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True);

@@ -231,11 +231,6 @@ std::vector<std::shared_ptr<PreBrep>> collectPreBreps(const Assembly &root)
 
 // ---- queries -------------------------------------------------------------------------
 
-Point<double, 3> applyCoordinateSystem(const CoordinateSystem<double, 3> &cs, const Point<double, 3> &p)
-{
-    return mapToParent(cs, p);
-}
-
 CoordinateSystem<double, 3> compose(const CoordinateSystem<double, 3> &outer, const CoordinateSystem<double, 3> &inner)
 {
     CS result;

@@ -127,8 +127,6 @@ struct AssemblyPath
 [[nodiscard]] std::vector<std::vector<std::shared_ptr<const Assembly>>>
 groupIsomorphic(std::vector<std::shared_ptr<const Assembly>> assemblies);
 
-// The point of the node's frame in world coordinates.
-[[nodiscard]] Point<double, 3> applyCoordinateSystem(const CoordinateSystem<double, 3> &cs, const Point<double, 3> &p);
 [[nodiscard]] CoordinateSystem<double, 3> compose(const CoordinateSystem<double, 3> &outer,
                                                   const CoordinateSystem<double, 3> &inner);
 

@@ -1,6 +1,8 @@
 #include "d3/brep.hpp"
 
+#include "d3/brepcompare.hpp"
 #include "d3/facefit.hpp"
+#include "d3/geometryqueries.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -143,12 +145,12 @@ bool Brep::isGeometricallyEqual(const Brep &other, double tolerance) const
 
 bool detail::isGeometricallyEqual(const BrepTopology &a, const BrepTopology &b)
 {
-    return brepkit::geometricallyEqual(a.kitBrep(), b.kitBrep());
+    return areKitBrepsIdentical(a.kitBrep(), b.kitBrep());
 }
 
 bool detail::isGeometricallyEqual(const BrepTopology &a, const BrepTopology &b, double tolerance)
 {
-    return brepkit::geometricallyEqual(a.kitBrep(), b.kitBrep(), tolerance);
+    return areKitBrepsEqual(a.kitBrep(), b.kitBrep(), tolerance);
 }
 
 // ---- topology ----------------------------------------------------------------------
@@ -468,28 +470,14 @@ bool Brep::areEdgesCollinear(EdgeDescriptor a, EdgeDescriptor b) const
 
 // ---- parallelism -------------------------------------------------------------------------
 
-namespace {
-bool parallel(const V3 &n1, const V3 &n2, double tol)
-{
-    const double c = dot(n1, n2);
-    return c * c >= squaredNorm(n1) * squaredNorm(n2) * (1 - tol) * (1 - tol);
-}
-} // namespace
-
 bool arePlanarFacesParallel(const Brep &a, FaceDescriptor fa, const Brep &b, FaceDescriptor fb)
 {
-    if (!a.isPlanar(fa) || !b.isPlanar(fb)) {
-        return false;
-    }
-    return parallel(a.faceNormal(fa, 0.5, 0.5), b.faceNormal(fb, 0.5, 0.5), std::max(a.kitTolerance(), b.kitTolerance()));
+    return arePlanarFacesParallel(nullptr, a, fa, nullptr, b, fb);
 }
 
 bool areStraightEdgesParallel(const Brep &a, EdgeDescriptor ea, const Brep &b, EdgeDescriptor eb)
 {
-    if (!a.isStraightEdge(ea) || !b.isStraightEdge(eb)) {
-        return false;
-    }
-    return parallel(a.edgeTangent(ea, 0.5), b.edgeTangent(eb, 0.5), std::max(a.kitTolerance(), b.kitTolerance()));
+    return areStraightEdgesParallel(nullptr, a, ea, nullptr, b, eb);
 }
 
 } // namespace vngeo::d3

@@ -1,0 +1,370 @@
+#include "d2/loopextraction.hpp"
+
+#include "d2/pointclustering.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vngeo::d2 {
+
+namespace {
+
+// Ends closer than this are one point.
+constexpr double snapDistance = 1e-3;
+// How far along a segment its direction at a junction is read.
+constexpr double probeDistance = 1e-3;
+
+bool near(Point2d a, Point2d b)
+{
+    return squaredDistance(a, b) < coincidentSquared;
+}
+
+double reach(const Segment &s)
+{
+    return isArc(s) ? 2 * s.radius : s.length;
+}
+
+// The piece of s from a to b (both on s), an arc refitted around s's centre.
+Segment piece(const Segment &s, Point2d a, Point2d b)
+{
+    return isArc(s) ? Segment(a, b, s.center, s.type) : Segment(a, b);
+}
+
+std::vector<Point2d> splitPointsOf(const Segment &a, const Segment &b)
+{
+    const auto inside = [](const Segment &s, Point2d p) { return s.isNearInterior(p, usualTolerance); };
+    if (inside(b, a.from) && inside(a, b.to)) {
+        return {a.from, b.to};
+    }
+    if (inside(b, a.to) && inside(a, b.from)) {
+        return {a.to, b.from};
+    }
+    if (inside(b, a.from) && inside(b, a.to)) {
+        return {a.from, a.to};
+    }
+    if (inside(a, b.from) && inside(a, b.to)) {
+        return {b.from, b.to};
+    }
+    std::vector<Point2d> points;
+    if (intersects(a, b, true, false, usualTolerance) || intersects(a, b, false, true, usualTolerance)) {
+        const auto [first, second] = intersections(a, b, usualTolerance);
+        for (const auto &p : {first, second}) {
+            if (p) {
+                points.push_back(*p);
+            }
+        }
+    }
+    return points;
+}
+
+// The directed multigraph of the pieces: vertices at the snapped end points, edges in
+// insertion order with the lists of each vertex in insertion order too.
+struct SegmentGraph
+{
+    struct Vertex
+    {
+        Point2d point;
+        std::vector<std::size_t> out; // edge numbers
+        std::vector<std::size_t> in;
+    };
+    struct Edge
+    {
+        std::size_t source;
+        std::size_t target;
+        Segment segment;
+        bool alive = true;
+    };
+    std::vector<Vertex> vertices;
+    std::vector<Edge> edges;
+
+    void remove(std::size_t e)
+    {
+        Edge &edge = edges[e];
+        if (!edge.alive) {
+            return;
+        }
+        edge.alive = false;
+        auto &out = vertices[edge.source].out;
+        out.erase(std::find(out.begin(), out.end(), e));
+        auto &in = vertices[edge.target].in;
+        in.erase(std::find(in.begin(), in.end(), e));
+    }
+};
+
+SegmentGraph buildSegmentGraph(const std::vector<Segment> &pieces)
+{
+    std::vector<Point2d> ends;
+    ends.reserve(2 * pieces.size());
+    for (const Segment &s : pieces) {
+        ends.push_back(s.from);
+        ends.push_back(s.to);
+    }
+    const std::vector<Point2d> snapped = clusterPoints(ends, snapDistance);
+    std::vector<Point2d> points = snapped;
+    const auto less = [](Point2d a, Point2d b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); };
+    std::sort(points.begin(), points.end(), less);
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+
+    SegmentGraph graph;
+    graph.vertices.reserve(points.size());
+    for (const Point2d &p : points) {
+        graph.vertices.push_back({p, {}, {}});
+    }
+    const auto indexOf = [&](Point2d p) {
+        return static_cast<std::size_t>(std::lower_bound(points.begin(), points.end(), p, less) - points.begin());
+    };
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const std::size_t i = indexOf(snapped[2 * k]);
+        const std::size_t j = indexOf(snapped[2 * k + 1]);
+        if (i == j) {
+            continue;
+        }
+        const std::size_t e = graph.edges.size();
+        graph.edges.push_back({i, j, piece(pieces[k], points[i], points[j])});
+        graph.vertices[i].out.push_back(e);
+        graph.vertices[j].in.push_back(e);
+    }
+    return graph;
+}
+
+Segment turnedAround(const Segment &s)
+{
+    if (near(s.from, s.to)) {
+        return s;
+    }
+    Path one{s};
+    return reversed(std::move(one)).front();
+}
+
+// The outgoing edge that turns rightmost from the direction back along the reference.
+std::size_t chooseOutgoing(const SegmentGraph &graph, std::size_t u, std::size_t referenceEdge)
+{
+    const auto &out = graph.vertices[u].out;
+    const Point2d junction = graph.vertices[u].point;
+    const compareOutgoingDirections compare{turnedAround(graph.edges[referenceEdge].segment), usualTolerance};
+    std::size_t best = out.front();
+    for (std::size_t k = 1; k < out.size(); ++k) {
+        const std::size_t candidate = out[k];
+        const Segment &a = graph.edges[best].segment;
+        const Segment &b = graph.edges[candidate].segment;
+        const bool equal = isEqual(a, b, usualTolerance);
+        if (graph.edges[candidate].target == graph.edges[best].target && equal) {
+            continue;
+        }
+        // Where two segments leave in the same direction, their order shows past the
+        // point where they part.
+        std::optional<Point2d> x;
+        if (!equal) {
+            const auto [first, second] = intersections(a, b, usualTolerance);
+            if (first && second) {
+                x = near(*first, junction) ? *second : *first;
+                if (near(*x, a.to) || near(*x, b.to)) {
+                    x.reset();
+                }
+            }
+        }
+        const Segment lineA(a.from, pointAlongSegment(a, x));
+        const Segment lineB(b.from, pointAlongSegment(b, x));
+        if (compare(lineA, lineB)) {
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+struct Step
+{
+    std::size_t vertex;
+    std::size_t next;
+    std::size_t edge;
+};
+
+std::optional<std::size_t> startVertex(const SegmentGraph &graph)
+{
+    std::optional<std::size_t> start;
+    std::size_t fewest = 0;
+    for (std::size_t v = 0; v < graph.vertices.size(); ++v) {
+        const auto &vertex = graph.vertices[v];
+        if (vertex.in.empty() || vertex.out.empty()) {
+            continue;
+        }
+        const std::size_t degree = vertex.in.size() + vertex.out.size();
+        if (!start || degree < fewest) {
+            start = v;
+            fewest = degree;
+        }
+    }
+    return start;
+}
+
+// Removes, as long as there are any, the edges into vertices that have no way out.
+void prune(SegmentGraph &graph)
+{
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (auto &vertex : graph.vertices) {
+            if (!vertex.in.empty() && vertex.out.empty()) {
+                const auto in = vertex.in;
+                for (const std::size_t e : in) {
+                    graph.remove(e);
+                }
+                changed = true;
+            }
+        }
+    }
+}
+
+std::vector<Polygon> walk(SegmentGraph &graph)
+{
+    std::vector<Polygon> result;
+    std::vector<bool> visited(graph.vertices.size(), false);
+    std::vector<Step> stack;
+    for (;;) {
+        std::fill(visited.begin(), visited.end(), false);
+        stack.clear();
+        const auto start = startVertex(graph);
+        if (!start) {
+            return result;
+        }
+        std::size_t u = *start;
+        bool restart = false;
+        while (!restart) {
+            if (!visited[u]) {
+                std::size_t reference = 0;
+                if (!stack.empty()) {
+                    reference = stack.back().edge;
+                } else {
+                    const std::size_t source = graph.edges[graph.vertices[u].in.front()].source;
+                    const auto &out = graph.vertices[source].out;
+                    reference = *std::find_if(out.begin(), out.end(), [&](std::size_t e) { return graph.edges[e].target == u; });
+                }
+                if (graph.vertices[u].out.empty()) {
+                    prune(graph);
+                    restart = true;
+                    continue;
+                }
+                const std::size_t e = chooseOutgoing(graph, u, reference);
+                visited[u] = true;
+                stack.push_back({u, graph.edges[e].target, e});
+                u = graph.edges[e].target;
+                continue;
+            }
+            // Back at a vertex of the walk: the steps from there on close a loop.
+            const auto first = static_cast<std::size_t>(
+                std::find_if(stack.begin(), stack.end(), [&](const Step &s) { return s.vertex == u; }) - stack.begin());
+            if (first == stack.size()) {
+                restart = true;
+                continue;
+            }
+            Path path;
+            for (std::size_t k = first; k < stack.size(); ++k) {
+                path.push_back(graph.edges[stack[k].edge].segment);
+            }
+            if (!near(path.back().to, path.front().from)) {
+                path.emplace_back(path.back().to, path.front().from);
+            }
+            // The constructor that joins the pieces and drops degenerate ones.
+            const Path merged = mergeSegments(path, usualTolerance);
+            result.emplace_back(merged);
+            for (std::size_t k = first; k < stack.size(); ++k) {
+                graph.remove(stack[k].edge);
+                visited[stack[k].vertex] = false;
+                visited[stack[k].next] = false;
+            }
+            stack.resize(first);
+            if (stack.empty()) {
+                restart = true;
+            }
+        }
+    }
+}
+
+} // namespace
+
+Point2d pointAlongSegment(const Segment &segment, const std::optional<Point2d> &from)
+{
+    return moveAlongPath(Path{segment}, false, from ? *from : segment.from, probeDistance, usualTolerance);
+}
+
+std::vector<Segment> splitAtIntersections(const std::vector<Segment> &segments)
+{
+    std::vector<Point2d> splitPoints;
+    const auto addPoint = [&](Point2d p) {
+        if (std::none_of(splitPoints.begin(), splitPoints.end(), [&](Point2d q) { return near(p, q); })) {
+            splitPoints.push_back(p);
+        }
+    };
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        for (std::size_t j = i + 1; j < segments.size(); ++j) {
+            const Segment &a = segments[i];
+            const Segment &b = segments[j];
+            const double r = reach(a) + reach(b);
+            if (squaredDistance(a.from, b.from) > r * r) {
+                continue;
+            }
+            for (const Point2d &p : splitPointsOf(a, b)) {
+                addPoint(p);
+            }
+        }
+    }
+
+    std::vector<Segment> pieces;
+    pieces.reserve(segments.size());
+    for (const Segment &s : segments) {
+        std::vector<std::pair<double, Point2d>> cuts;
+        for (const Point2d &p : splitPoints) {
+            if (s.isNearInterior(p, usualTolerance)) {
+                cuts.emplace_back(piece(s, s.from, p).length, p);
+            }
+        }
+        if (cuts.empty()) {
+            pieces.push_back(s);
+            continue;
+        }
+        std::stable_sort(cuts.begin(), cuts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        Point2d at = s.from;
+        for (const auto &[length, p] : cuts) {
+            pieces.push_back(piece(s, at, p));
+            at = p;
+        }
+        pieces.push_back(piece(s, at, s.to));
+    }
+    return pieces;
+}
+
+std::vector<Polygon> extractLoops(const std::vector<Segment> &segments)
+{
+    if (segments.empty()) {
+        return {};
+    }
+    std::vector<Segment> pieces = splitAtIntersections(segments);
+
+    std::vector<Point2d> ends;
+    ends.reserve(2 * pieces.size());
+    for (const Segment &s : pieces) {
+        ends.push_back(s.from);
+        ends.push_back(s.to);
+    }
+    const std::vector<Point2d> snapped = clusterPoints(ends, snapDistance);
+    std::vector<Segment> rebuilt;
+    rebuilt.reserve(pieces.size());
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const Segment &s = pieces[k];
+        const Point2d f = snapped[2 * k];
+        const Point2d t = snapped[2 * k + 1];
+        if (isArc(s)) {
+            if (near(f, t) && !near(s.from, s.to)) {
+                continue; // an arc whose ends fell together
+            }
+            rebuilt.emplace_back(f, t, s.center, s.type);
+        } else if (!near(f, t)) {
+            rebuilt.emplace_back(f, t);
+        }
+    }
+
+    SegmentGraph graph = buildSegmentGraph(splitAtIntersections(rebuilt));
+    return walk(graph);
+}
+
+} // namespace vngeo::d2

@@ -1,0 +1,381 @@
+#include "d3/d3tod2.hpp"
+
+#include "d3/assembly.hpp"
+#include "d3/brep.hpp"
+#include "d3/geometryqueries.hpp"
+
+#include <d2/areakit.hpp>
+#include <d2/loopextraction.hpp>
+
+#include <brepkit.hpp>
+#include <kitqueries.hpp>
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace vngeo::d3 {
+
+namespace {
+using CS = CoordinateSystem<double, 3>;
+} // namespace
+
+Point<double, 3> applyCoordinateSystem(const Point<double, 3> &point, const CoordinateSystem<double, 3> &system)
+{
+    return mapToParent(system, point);
+}
+
+CoordinateSystem<double, 3> inverse(const CoordinateSystem<double, 3> &system)
+{
+    CS result;
+    for (std::size_t r = 0; r < 3; ++r) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            result.unitaryMatrix(r, c) = system.unitaryMatrix(c, r);
+        }
+    }
+    result.origin = -(result.unitaryMatrix * system.origin);
+    return result;
+}
+
+// ---- silhouette --------------------------------------------------------------------------
+
+void collectMeshEdgeSegments(const Assembly &node, const CoordinateSystem<double, 3> &outer,
+                             std::vector<MeshEdgeSegment> &segments)
+{
+    const CS world = compose(outer, node.coordinateSystem());
+    if (const auto &brep = node.brep()) {
+        const PolyBrep &mesh = brep->polyBrep();
+        for (const PolyEdge &polyline : mesh.edges) {
+            for (std::size_t i = 0; i + 1 < polyline.size(); ++i) {
+                segments.push_back({applyCoordinateSystem(mesh.vertices[polyline[i]], world),
+                                    applyCoordinateSystem(mesh.vertices[polyline[i + 1]], world)});
+            }
+        }
+    }
+    for (const std::shared_ptr<const Assembly> &child : node.subAssemblies()) {
+        collectMeshEdgeSegments(*child, world, segments);
+    }
+}
+
+d2::Polygon shadow(const std::shared_ptr<const Assembly> &assembly, const Camera3 &camera)
+{
+    if (!assembly) {
+        return d2::Polygon();
+    }
+    const CS view = cameraCoordinateSystem(camera);
+    std::vector<MeshEdgeSegment> pieces;
+    collectMeshEdgeSegments(*assembly, CS{}, pieces);
+
+    // Projected pieces (x0, y0, x1, y1), each distinct one once.
+    using Projected = std::tuple<double, double, double, double>;
+    std::vector<Projected> projected;
+    projected.reserve(pieces.size());
+    for (const MeshEdgeSegment &piece : pieces) {
+        const auto a = applyCoordinateSystem(piece.from, view);
+        const auto b = applyCoordinateSystem(piece.to, view);
+        projected.emplace_back(a.x(), a.y(), b.x(), b.y());
+    }
+    std::sort(projected.begin(), projected.end());
+    projected.erase(std::unique(projected.begin(), projected.end()), projected.end());
+
+    // Both directions of every piece, so that every outline is a directed loop.
+    std::vector<d2::Segment> lines;
+    for (const auto &[x0, y0, x1, y1] : projected) {
+        if ((x0 - x1) * (x0 - x1) + (y0 - y1) * (y0 - y1) >= d2::coincidentSquared) {
+            lines.emplace_back(Point2d(x0, y0), Point2d(x1, y1));
+            lines.emplace_back(Point2d(x1, y1), Point2d(x0, y0));
+        }
+    }
+
+    const std::vector<d2::Polygon> loops = d2::extractLoops(lines);
+    const d2::Polygon *best = nullptr;
+    for (const d2::Polygon &loop : loops) {
+        if (loop.orientation() == 1 && (!best || std::abs(loop.signedArea()) > std::abs(best->signedArea()))) {
+            best = &loop;
+        }
+    }
+    return best ? *best : d2::Polygon();
+}
+
+} // namespace vngeo::d3
+
+namespace vngeo::transformation {
+
+namespace {
+
+using d2::Segment;
+using P2 = Point2d;
+using P3 = Point<double, 3>;
+using V3 = Vector<double, 3>;
+using CS = CoordinateSystem<double, 3>;
+
+constexpr double heightTolerance = 1e-4;
+
+// Maps points and directions of the B-rep into the local coordinates of the system.
+struct Projection
+{
+    const d3::Assembly *assembly;
+    CS toLocal;
+
+    Projection(const d3::Assembly *node, const CS &system)
+        : assembly(node)
+        , toLocal(d3::inverse(system))
+    {
+    }
+
+    [[nodiscard]] P3 point(const P3 &p) const
+    {
+        return d3::applyCoordinateSystem(assembly ? d3::toWorldCoordinates(p, assembly) : p, toLocal);
+    }
+    [[nodiscard]] V3 direction(const V3 &v) const
+    {
+        return toLocal.unitaryMatrix * (assembly ? d3::toWorldDirection(v, assembly) : v);
+    }
+};
+
+P2 flat(const P3 &p)
+{
+    return P2(p.x(), p.y());
+}
+
+double squaredFlatDistance(const P3 &a, const P3 &b)
+{
+    return squaredDistance(flat(a), flat(b));
+}
+
+// The polyline of a sampled edge as lines between points at least `tolerance` apart,
+// from its first point exactly to its last.
+std::vector<Segment> sampledSegments(const std::vector<P3> &points, const P3 &a, const P3 &b, double tolerance)
+{
+    std::vector<Segment> result;
+    const double far = tolerance * tolerance;
+    if (points.size() < 2) {
+        if (squaredFlatDistance(a, b) >= d2::coincidentSquared) {
+            result.emplace_back(flat(a), flat(b));
+        }
+        return result;
+    }
+    std::size_t k = 1;
+    while (k < points.size() && squaredFlatDistance(points[k], points[0]) < far) {
+        ++k;
+    }
+    if (k < points.size()) {
+        result.emplace_back(flat(points[0]), flat(points[k]));
+        for (std::size_t j = k + 1; j < points.size(); ++j) {
+            if (squaredDistance(flat(points[j]), result.back().to) >= far) {
+                result.emplace_back(result.back().to, flat(points[j]));
+            }
+        }
+        result.back() = Segment(result.back().from, flat(points.back()));
+        return result;
+    }
+    // Every point lies near the first one.
+    if (squaredFlatDistance(a, b) >= d2::coincidentSquared) {
+        result.emplace_back(flat(a), flat(b));
+        return result;
+    }
+    // A closed edge that stays near its start: out to its first distinct point and back,
+    // so that the loop stays well-formed.
+    for (const P3 &m : points) {
+        if (squaredFlatDistance(m, a) >= d2::coincidentSquared && squaredFlatDistance(m, b) >= d2::coincidentSquared) {
+            result.emplace_back(flat(a), flat(m));
+            result.emplace_back(flat(m), flat(b));
+            break;
+        }
+    }
+    return result;
+}
+
+std::string printed(const P2 &p)
+{
+    return fmt::format("[{}, {}]", p.x(), p.y());
+}
+
+std::vector<brepkit::Curve> movedEdgeCurves(const d3::Brep &brep, const std::vector<d3::EdgeDescriptor> &edges,
+                                            const CS &toLocal)
+{
+    std::vector<brepkit::Curve> curves;
+    curves.reserve(edges.size());
+    for (const d3::EdgeDescriptor e : edges) {
+        auto copy = d3::kitEdge(brep, e).trimmedCurve();
+        if (!copy) {
+            // An edge without a curve of its own leaves a gap that the neighbours'
+            // ends may still close within the tolerance.
+            SPDLOG_WARN("Face area: edge {} has no curve: {}", e, copy.error().message);
+            continue;
+        }
+        curves.push_back(transformKitCurve(copy.value(), toLocal));
+    }
+    return curves;
+}
+
+} // namespace
+
+std::vector<d2::Segment> edgeSegments(const d3::Assembly *assembly, const d3::Brep &brep, d3::EdgeDescriptor edge,
+                                      const CoordinateSystem<double, 3> &system, double t0, double t1, double tolerance,
+                                      double chordTolerance)
+{
+    const Projection projection(assembly, system);
+    const P3 a = projection.point(brep.edgePoint(edge, t0));
+    const P3 b = projection.point(brep.edgePoint(edge, t1));
+    std::vector<Segment> result;
+
+    if (brep.isStraightEdge(edge)) {
+        if (squaredFlatDistance(a, b) >= d2::coincidentSquared) {
+            result.emplace_back(flat(a), flat(b));
+        }
+        return result;
+    }
+    if (brep.isCircularEdge(edge)) {
+        const P3 c = projection.point(brep.edgeCircleCenter(edge));
+        if (std::abs(a.z() - c.z()) < heightTolerance && std::abs(a.z() - b.z()) < heightTolerance &&
+            std::abs(b.z() - c.z()) < heightTolerance) {
+            V3 tangent = brep.edgeTangent(edge, t0);
+            if (t1 <= t0) {
+                tangent = -tangent;
+            }
+            tangent = projection.direction(tangent);
+            const V3 d = a - c;
+            const auto type = d[0] * tangent[1] - d[1] * tangent[0] > 0 ? Segment::Type::arcCcw : Segment::Type::arcCw;
+            if (squaredNorm(d) >= d2::coincidentSquared) {
+                result.emplace_back(flat(a), flat(b), flat(c), type);
+            } else if (squaredDistance(a, b) >= d2::coincidentSquared) {
+                result.emplace_back(flat(a), flat(b));
+            }
+            return result;
+        }
+    }
+    std::vector<P3> points;
+    for (const P3 &p : brep.edgePolyline(edge, t0, t1, chordTolerance)) {
+        points.push_back(projection.point(p));
+    }
+    return sampledSegments(points, a, b, tolerance);
+}
+
+d2::Polygon createPolygon(const d3::Assembly *assembly, const d3::Brep &brep, d3::LoopUseDescriptor loopUse,
+                          const CoordinateSystem<double, 3> &system, d3::EdgeDescriptor startEdge, double tolerance,
+                          double chordTolerance)
+{
+    const auto uses = brep.loopUseEdgeUses(loopUse);
+    const std::size_t n = uses.size();
+    std::size_t start = 0;
+    if (startEdge != noStartEdge) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (brep.edge(uses[i]) == startEdge) {
+                start = i;
+                break;
+            }
+        }
+    }
+    const double far = tolerance * tolerance;
+
+    // Built backwards: every edge is converted against its edge use and put in front,
+    // and the whole path is reversed at the end.
+    d2::Path path;
+    for (std::size_t step = 0; step < n; ++step) {
+        const d3::EdgeUseDescriptor use = uses[(start + step) % n];
+        const bool along = brep.isSameSense(use);
+        d2::Path piece = edgeSegments(assembly, brep, brep.edge(use), system, along ? 1.0 : 0.0, along ? 0.0 : 1.0,
+                                      tolerance, chordTolerance);
+        if (!(d2::length(piece) > 0)) {
+            continue;
+        }
+        if (!path.empty() && squaredDistance(piece.back().to, path.front().from) >= far) {
+            piece.emplace_back(piece.back().to, path.front().from);
+        }
+        piece.insert(piece.end(), path.begin(), path.end());
+        path = std::move(piece);
+    }
+    if (path.empty()) {
+        SPDLOG_WARN("Empty Polygon created for loop descriptor");
+        return d2::Polygon();
+    }
+    if (squaredDistance(path.front().from, path.back().to) >= far) {
+        SPDLOG_WARN("Created path for a face with end points {} and {}. Connecting ends with line.",
+                    printed(path.front().from), printed(path.back().to));
+        path.emplace_back(path.back().to, path.front().from);
+    }
+    // The constructor that joins the segments and drops degenerate ones.
+    const d2::Path forward = d2::reversed(std::move(path));
+    return d2::Polygon(forward);
+}
+
+d2::InnerOuterPolygon faceUseInnerOuterPolygon(const d3::Assembly *assembly, const d3::Brep &brep,
+                                               d3::FaceUseDescriptor faceUse, const CoordinateSystem<double, 3> &system,
+                                               d3::EdgeDescriptor startEdge, double tolerance, double chordTolerance)
+{
+    d2::InnerOuterPolygon result;
+    result.outerPolygon =
+        createPolygon(assembly, brep, brep.outerLoopUse(faceUse), system, startEdge, tolerance, chordTolerance);
+    for (const d3::LoopUseDescriptor inner : brep.innerLoopUses(faceUse)) {
+        result.innerPolygons.push_back(createPolygon(assembly, brep, inner, system, startEdge, tolerance, chordTolerance));
+    }
+    return result;
+}
+
+brepkit::Curve transformKitCurve(const brepkit::Curve &curve, const CoordinateSystem<double, 3> &system)
+{
+    const auto &r = system.unitaryMatrix;
+    const brepkit::Placement placement{{system.origin[0], system.origin[1], system.origin[2]},
+                                       {r(0, 0), r(1, 0), r(2, 0)},
+                                       {r(0, 1), r(1, 1), r(2, 1)}};
+    auto moved = brepkit::transformed(curve, placement);
+    if (!moved) {
+        SPDLOG_WARN("Moving a kit curve failed: {}", moved.error().message);
+        return brepkit::Curve();
+    }
+    return std::move(moved).value();
+}
+
+d2::Area faceUseArea(const d3::Brep &brep, d3::FaceUseDescriptor faceUse, const CoordinateSystem<double, 3> &system,
+                     bool withOuterLoop, const std::optional<vnstd::vector<d3::LoopUseDescriptor>> &loopUses)
+{
+    std::vector<d3::EdgeDescriptor> edges;
+    const auto addLoop = [&](d3::LoopUseDescriptor loop) {
+        for (const d3::EdgeUseDescriptor use : brep.loopUseEdgeUses(loop)) {
+            edges.push_back(brep.edge(use));
+        }
+    };
+    if (withOuterLoop) {
+        addLoop(brep.outerLoopUse(faceUse));
+    }
+    for (const d3::LoopUseDescriptor loop : loopUses ? *loopUses : brep.innerLoopUses(faceUse)) {
+        addLoop(loop);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    return d2::createAreaFromCurves(movedEdgeCurves(brep, edges, d3::inverse(system)), brep.tolerance());
+}
+
+d2::Area unbentFaceArea(const d3::Brep &brep, d3::FaceDescriptor face, const CoordinateSystem<double, 3> &system, double r)
+{
+    const d3::FaceUseDescriptor use = d3::Brep::faceUses(face).first;
+    std::vector<d3::EdgeDescriptor> edges;
+    const auto addLoop = [&](d3::LoopUseDescriptor loop) {
+        for (const d3::EdgeUseDescriptor e : brep.loopUseEdgeUses(loop)) {
+            edges.push_back(brep.edge(e));
+        }
+    };
+    addLoop(brep.outerLoopUse(use));
+    for (const d3::LoopUseDescriptor loop : brep.innerLoopUses(use)) {
+        addLoop(loop);
+    }
+    brepkit::CylinderUnrolling volume;
+    volume.axisPoint = {0, 0, r};
+    volume.axisDirection = {0, 1, 0};
+    volume.touchDirection = r > 0 ? brepkit::Vector3{0, 0, -1} : brepkit::Vector3{0, 0, 1};
+    volume.radius = std::abs(r);
+    volume.tolerance = 0.01;
+    std::vector<brepkit::Curve> curves;
+    for (brepkit::Curve &moved : movedEdgeCurves(brep, edges, d3::inverse(system))) {
+        brepkit::Curve mapped = d3::curveInVolume(moved, volume);
+        if (!mapped.isNull()) {
+            curves.push_back(std::move(mapped));
+        }
+    }
+    return d2::createAreaFromCurves(std::move(curves), brep.tolerance());
+}
+
+} // namespace vngeo::transformation

@@ -1,0 +1,28 @@
+#pragma once
+
+// Solids of flat parts: a planar region swept along a vector, and the assembly of one
+// part made from its contour with holes and its sheet thickness.
+
+#include <d2/area.hpp>
+#include <d2/innerouterpolygon.hpp>
+#include <vngeotypes.hpp>
+
+#include <memory>
+#include <string>
+
+namespace vngeo::d3 {
+
+class Assembly;
+class Brep;
+
+// The faces of the area swept along the vector into one B-rep (a closed solid per
+// face). An empty area, or a sweep the kit cannot make (a zero vector), gives a B-rep
+// without faces. Errors of building the topology pass on as VNexception.
+[[nodiscard]] std::shared_ptr<const Brep> extrudeArea(const d2::Area &area, const Vector<double, 3> &vector);
+
+// A new root assembly named `name` whose B-rep is the region swept by (0, 0, -thickness):
+// from the region's plane z = 0 down to z = -thickness.
+[[nodiscard]] std::shared_ptr<Assembly> assemblyFromIop(const d2::InnerOuterPolygon &region, const std::string &name,
+                                                        double thickness);
+
+} // namespace vngeo::d3

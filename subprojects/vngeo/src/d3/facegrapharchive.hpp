@@ -1,0 +1,140 @@
+#pragma once
+
+// The stored form of face graphs in the program's cereal archives: the base graph under
+// "basegraph" (vngrapharchive.hpp), then "faceUseToVertex" as a sequence of {key: face
+// use (unsigned 32-bit), value: vertex (unsigned 64-bit)} in ascending key order. The
+// B-rep and faceUseToEdge are not stored: a graph read back has no B-rep and an empty
+// faceUseToEdge until its owner sets the one and rebuilds the other. The face graph, its
+// base graph and both blocks have class version 0.
+
+#include "d3/facegraph.hpp"
+
+#include <vngrapharchive.hpp>
+
+#include <cereal/cereal.hpp>
+#include <cereal/types/base_class.hpp>
+
+#include <cstdint>
+
+namespace vngeo::d3::graph {
+
+namespace Internal {
+
+template <typename Archive, typename D>
+void saveDescriptors(Archive &archive, const char *name, const vnstd::vector<D> &list)
+{
+    struct Record
+    {
+        const vnstd::vector<D> *list;
+        void save(Archive &a) const
+        {
+            a(cereal::make_size_tag(static_cast<cereal::size_type>(list->size())));
+            for (const D d : *list) {
+                a(static_cast<std::uint32_t>(d.value()));
+            }
+        }
+    };
+    archive(cereal::make_nvp(name, Record{&list}));
+}
+
+template <typename Archive, typename D>
+void loadDescriptors(Archive &archive, const char *name, vnstd::vector<D> &list)
+{
+    struct Record
+    {
+        vnstd::vector<D> *list;
+        void load(Archive &a)
+        {
+            cereal::size_type count = 0;
+            a(cereal::make_size_tag(count));
+            list->clear();
+            for (cereal::size_type i = 0; i < count; ++i) {
+                std::uint32_t value = 0;
+                a(value);
+                list->push_back(D(value));
+            }
+        }
+    };
+    Record record{&list};
+    archive(cereal::make_nvp(name, record));
+}
+
+} // namespace Internal
+
+template <typename Archive>
+void save(Archive &archive, const NodeBlock &block, std::uint32_t /*version*/)
+{
+    Internal::saveDescriptors(archive, "upwardFaces", block.upwardFaces);
+}
+
+template <typename Archive>
+void load(Archive &archive, NodeBlock &block, std::uint32_t /*version*/)
+{
+    Internal::loadDescriptors(archive, "upwardFaces", block.upwardFaces);
+}
+
+template <typename Archive>
+void save(Archive &archive, const EdgeBlock &block, std::uint32_t /*version*/)
+{
+    Internal::saveDescriptors(archive, "upwardFaces", block.upwardFaces);
+    Internal::saveDescriptors(archive, "boundaryEUsFrom", block.boundaryEUsFrom);
+    Internal::saveDescriptors(archive, "boundaryEUsTo", block.boundaryEUsTo);
+}
+
+template <typename Archive>
+void load(Archive &archive, EdgeBlock &block, std::uint32_t /*version*/)
+{
+    Internal::loadDescriptors(archive, "upwardFaces", block.upwardFaces);
+    Internal::loadDescriptors(archive, "boundaryEUsFrom", block.boundaryEUsFrom);
+    Internal::loadDescriptors(archive, "boundaryEUsTo", block.boundaryEUsTo);
+}
+
+template <typename Archive>
+void FaceGraph::save(Archive &archive, std::uint32_t /*version*/) const
+{
+    archive(cereal::make_nvp("basegraph", cereal::base_class<BaseGraph>(this)));
+    struct MapRecord
+    {
+        const std::map<FaceUseDescriptor, vngraph::Vertex> *map;
+        void save(Archive &a) const
+        {
+            a(cereal::make_size_tag(static_cast<cereal::size_type>(map->size())));
+            for (const auto &[use, vertex] : *map) {
+                a(cereal::make_map_item(static_cast<std::uint32_t>(use.value()), static_cast<std::uint64_t>(vertex)));
+            }
+        }
+    };
+    archive(cereal::make_nvp("faceUseToVertex", MapRecord{&vertexOfFaceUse}));
+}
+
+template <typename Archive>
+void FaceGraph::load(Archive &archive, std::uint32_t /*version*/)
+{
+    archive(cereal::make_nvp("basegraph", cereal::base_class<BaseGraph>(this)));
+    struct MapRecord
+    {
+        std::map<FaceUseDescriptor, vngraph::Vertex> *map;
+        void load(Archive &a)
+        {
+            cereal::size_type count = 0;
+            a(cereal::make_size_tag(count));
+            map->clear();
+            for (cereal::size_type i = 0; i < count; ++i) {
+                std::uint32_t use = 0;
+                std::uint64_t vertex = 0;
+                a(cereal::make_map_item(use, vertex));
+                // A repeated key keeps its first entry.
+                map->emplace_hint(map->end(), FaceUseDescriptor(use), static_cast<vngraph::Vertex>(vertex));
+            }
+        }
+    };
+    MapRecord record{&vertexOfFaceUse};
+    archive(cereal::make_nvp("faceUseToVertex", record));
+}
+
+} // namespace vngeo::d3::graph
+
+CEREAL_CLASS_VERSION(vngeo::d3::graph::FaceGraph, 0);
+CEREAL_CLASS_VERSION(vngeo::d3::graph::BaseGraph, 0);
+CEREAL_CLASS_VERSION(vngeo::d3::graph::NodeBlock, 0);
+CEREAL_CLASS_VERSION(vngeo::d3::graph::EdgeBlock, 0);
