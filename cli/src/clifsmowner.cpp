@@ -7,6 +7,7 @@
 #include <backendhandler.hpp>
 #include <fmtqt.hpp>
 #include <objectthread.hpp>
+#include <pendingwork.hpp>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -296,6 +297,15 @@ void CliFsmOwner::sendQuit(int code)
 void CliFsmOwner::pauseBeforeQuit()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The process ends without joining anything: work that must finish (file writes) is
+    // waited for here, within a bound, so that a hanging write cannot keep the program.
+    constexpr std::chrono::seconds pendingWorkBound{30};
+    if (const std::size_t pending = vnqtbase::PendingWork::count(); pending > 0) {
+        SPDLOG_INFO("Waiting for {} unfinished writes", pending);
+        if (!vnqtbase::PendingWork::waitForAll(pendingWorkBound)) {
+            SPDLOG_WARN("Quitting with {} unfinished writes", vnqtbase::PendingWork::count());
+        }
+    }
 }
 
 void CliFsmOwner::setShellPrompt(const QString &prompt)

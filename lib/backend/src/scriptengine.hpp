@@ -99,6 +99,10 @@ public:
     [[nodiscard]] zorv::ScriptResult runScriptModule(const QString &runId, const QString &modulePath,
                                                      const QString &functionName, const QVariantList &args);
 
+    // Stops the script that runs now, from any thread: it ends with an Error result. The
+    // next run starts uninterrupted.
+    void interruptRun();
+
     [[nodiscard]] QJSEngine *javaScriptEngine() const { return jsEngine; }
     [[nodiscard]] const CallProfile &functionCallProfile() const { return callProfile; }
     [[nodiscard]] ScriptReferencer *currentReferencer() const { return activeReferencer; }

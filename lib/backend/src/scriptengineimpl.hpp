@@ -134,7 +134,11 @@ QString ScriptEngine<PropertiesT...>::documentGraphAddress() const
 template <typename... PropertiesT>
 void ScriptEngine<PropertiesT...>::onRunScript(QString runId, QString script, QVariantList args)
 {
+    // Handles returned by one text run stay valid until the next one starts, as for
+    // module runs: a long-running server must not keep every handle it ever gave out.
+    textRunReferencer.clear();
     activeReferencer = &textRunReferencer;
+    jsEngine->setInterrupted(false);
     const QJSValue value = jsEngine->evaluate(script, runId, 1);
     zorv::ScriptResult result;
     if (value.isCallable()) {
@@ -160,6 +164,7 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::runScriptModule(const QString &
 {
     moduleRunReferencer.clear();
     activeReferencer = &moduleRunReferencer;
+    jsEngine->setInterrupted(false);
     const QJSValue module = jsEngine->importModule(modulePath);
     QJSValue function = module.property(functionName);
     if (function.isCallable()) {
@@ -198,6 +203,12 @@ void ScriptEngine<PropertiesT...>::onPrintFunctionCallProfile()
         return;
     }
     std::clog << "Function call profile of invokables:\n" << functionCallProfileReport(callProfile) << std::flush;
+}
+
+template <typename... PropertiesT>
+void ScriptEngine<PropertiesT...>::interruptRun()
+{
+    jsEngine->setInterrupted(true);
 }
 
 template <typename... PropertiesT>

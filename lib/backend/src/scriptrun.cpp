@@ -3,7 +3,6 @@
 #include <fmtqt.hpp>
 
 #include <QJSEngine>
-#include <QJSValueIterator>
 #include <QVariantMap>
 
 #include <spdlog/spdlog.h>
@@ -77,30 +76,16 @@ QJSValue toQJSValue(QJSEngine *engine, const QVariant &value)
 
 QJSValue deepCopy(QJSEngine *engine, const QJSValue &value)
 {
-    if (value.isArray()) {
-        const quint32 length = value.property(QStringLiteral("length")).toUInt();
-        QJSValue copy = engine->newArray(length);
-        for (quint32 i = 0; i < length; ++i) {
-            const QJSValue element = value.property(i);
-            // Null elements stay where they are: positions in an array carry meaning.
-            copy.setProperty(i, element.isNull() ? QJSValue(QJSValue::NullValue) : deepCopy(engine, element));
-        }
-        return copy;
+    // The engine's own JSON conversion decides what a result keeps, so that a caller sees
+    // exactly what JSON.stringify would give: toJSON is honoured (a Date becomes its ISO
+    // text), undefined and function members go, holes and such elements become null. A
+    // cyclic value makes stringify throw; that error is returned as the copy.
+    QJSValue json = engine->globalObject().property(QStringLiteral("JSON"));
+    const QJSValue text = json.property(QStringLiteral("stringify")).callWithInstance(json, {value});
+    if (text.isError() || !text.isString()) {
+        return text; // an error, or undefined: nothing that JSON keeps
     }
-    if (value.isObject()) {
-        QJSValue copy = engine->newObject();
-        QJSValueIterator it(value);
-        while (it.hasNext()) {
-            it.next();
-            const QJSValue member = it.value();
-            if (member.isNull() || member.isUndefined()) {
-                continue;
-            }
-            copy.setProperty(it.name(), deepCopy(engine, member));
-        }
-        return copy;
-    }
-    return value;
+    return json.property(QStringLiteral("parse")).callWithInstance(json, {text});
 }
 
 bool isIncompleteError(const QJSValue &value)
@@ -126,8 +111,15 @@ zorv::ScriptResult processResult(QJSEngine *engine, const QString &runId, const 
     result.runId = runId;
     result.documentGraphAddress = documentGraphAddress;
     if (!value.isError()) {
-        result.type = zorv::ScriptResult::Type::Success;
-        result.returnValue = deepCopy(engine, value).toVariant();
+        const QJSValue copy = deepCopy(engine, value);
+        if (!copy.isError()) {
+            result.type = zorv::ScriptResult::Type::Success;
+            result.returnValue = copy.toVariant();
+            return result;
+        }
+        result.type = zorv::ScriptResult::Type::Error;
+        result.error = QStringLiteral("Script result cannot be converted to JSON: ") + copy.toString();
+        SPDLOG_ERROR("[js]: {}", result.error);
         return result;
     }
     if (incompleteAllowed && isIncompleteError(value)) {

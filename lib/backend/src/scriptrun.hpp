@@ -21,8 +21,10 @@ namespace zorv::backend {
 // undefined, with a log line. Integers outside 32 bits become numbers, not truncated.
 [[nodiscard]] QJSValue toQJSValue(QJSEngine *engine, const QVariant &value);
 
-// A copy in fresh engine objects. Null array elements keep their places; null or
-// undefined object members are left out.
+// A copy in fresh engine objects of what JSON.stringify keeps of the value: null members
+// stay, undefined and function members go, toJSON is honoured (a Date gives its ISO text),
+// array holes and undefined or function elements become null. Undefined when nothing is
+// kept; the conversion's error (a cyclic value) when there is none.
 [[nodiscard]] QJSValue deepCopy(QJSEngine *engine, const QJSValue &value);
 
 // The parser ran out of input: an error whose message contains "Expected token".
@@ -34,7 +36,8 @@ namespace zorv::backend {
                                       const QString &fileName);
 
 // The final value of a run as a result: Success with a copy of the value, Incomplete
-// (when allowed) or Error with the error text "In script "file" at line l:c: ...".
+// (when allowed) or Error with the error text "In script "file" at line l:c: ..."; a value
+// that has no JSON form (a cyclic one) is an Error too.
 [[nodiscard]] zorv::ScriptResult processResult(QJSEngine *engine, const QString &runId, const QJSValue &value,
                                                const QString &documentGraphAddress, bool incompleteAllowed = true);
 

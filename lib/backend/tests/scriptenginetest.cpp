@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -133,8 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("str"), ""},
         TextRunCase{"ArrayKeepsNullPositions", QStringLiteral("[1, null, 2]"), {}, ScriptResult::Type::Success,
                     withNull, ""},
-        TextRunCase{"ObjectDropsNullMembers", QStringLiteral("({a: null, b: 1, c: undefined})"), {},
-                    ScriptResult::Type::Success, QVariantMap{{QStringLiteral("b"), 1}}, ""},
+        TextRunCase{"ObjectKeepsNullMembersAndDropsUndefinedOnes", QStringLiteral("({a: null, b: 1, c: undefined})"),
+                    {}, ScriptResult::Type::Success,
+                    QVariantMap{{QStringLiteral("a"), QVariant::fromValue(nullptr)}, {QStringLiteral("b"), 1}}, ""},
+        TextRunCase{"CyclicValueIsAnError", QStringLiteral("var o = {}; o.self = o; o"), {}, ScriptResult::Type::Error,
+                    {}, "Script result cannot be converted to JSON: TypeError"},
         TextRunCase{"MapArgumentKeysInOrder", QStringLiteral("(function(o) { return Object.keys(o).join(); })"),
                     {QVariantMap{{QStringLiteral("b"), 1}, {QStringLiteral("a"), 2}}}, ScriptResult::Type::Success,
                     QStringLiteral("a,b"), ""},
@@ -258,15 +262,47 @@ TEST_F(ModuleRuns, HandlesLastUntilTheNextModuleRun)
     (void)engine->runScriptModule(QString(), path, QStringLiteral("run"), {});
     EXPECT_TRUE(watch.expired()) << "released when the next module run starts";
 
-    // Script-text runs use a referencer of their own that is never emptied.
+    // Script-text runs use a referencer of their own, emptied by the same rule.
     runText(QStringLiteral("1"));
     auto kept = vnqtbase::Future<bool>::ready(false);
     std::weak_ptr<const vnqtbase::Future<bool>> keptWatch = kept;
     engine->currentReferencer()->add(kept);
     kept.reset();
     (void)engine->runScriptModule(QString(), path, QStringLiteral("run"), {});
+    EXPECT_FALSE(keptWatch.expired()) << "a module run leaves the handles of text runs alone";
     runText(QStringLiteral("2"));
-    EXPECT_FALSE(keptWatch.expired());
+    EXPECT_TRUE(keptWatch.expired()) << "released when the next text run starts";
+}
+
+TEST_F(ScriptEngineTest, InterruptedRunIsAnErrorAndTheNextRunGoesOn)
+{
+    std::thread interrupter([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        engine->interruptRun();
+    });
+    const ScriptResult stopped = runText(QStringLiteral("while (true) {}"));
+    interrupter.join();
+    EXPECT_EQ(static_cast<int>(stopped.type), static_cast<int>(ScriptResult::Type::Error));
+    EXPECT_FALSE(stopped.error.isEmpty());
+    const ScriptResult next = runText(QStringLiteral("1+1"));
+    EXPECT_EQ(next.returnValue, 2) << next.error.toStdString();
+}
+
+TEST_F(ScriptEngineTest, ManyTextRunsKeepTheReferencerSmall)
+{
+    // A pass-through server runs one text per request; each run here leaves one handle
+    // behind, as a script that returns one would.
+    std::weak_ptr<const vnqtbase::Future<bool>> first;
+    for (int i = 0; i < 10000; ++i) {
+        runText(QStringLiteral("1"));
+        auto handle = vnqtbase::Future<bool>::ready(true);
+        if (i == 0) {
+            first = handle;
+        }
+        engine->currentReferencer()->add(handle);
+        ASSERT_LE(engine->currentReferencer()->size(), 1u) << "after run " << i;
+    }
+    EXPECT_TRUE(first.expired());
 }
 
 TEST(ScriptEngineWithoutVersion, VersionIsAnError)

@@ -1,5 +1,7 @@
 #include "jsshareddata.hpp"
 
+#include "jscall.hpp"
+
 #include <wobjectimpl.h>
 
 W_OBJECT_IMPL(zorv::backend::JsSharedData)
@@ -10,6 +12,11 @@ void JsSharedData::onSetCommandLineArguments(QStringList positional, QStringList
 {
     positionalArguments = std::move(positional);
     scriptArguments = std::move(scriptArgs);
+}
+
+QVariant JsSharedData::scriptArgs()
+{
+    return scriptCall(*this, "scriptArgs", [&] { return QVariant(scriptArguments); });
 }
 
 } // namespace zorv::backend

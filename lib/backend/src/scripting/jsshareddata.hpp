@@ -5,6 +5,7 @@
 #include <backendtypes.hpp>
 
 #include <QStringList>
+#include <QVariant>
 
 namespace zorv::backend {
 
@@ -24,6 +25,10 @@ public:
 
     void onSetCommandLineArguments(QStringList positionalArguments, QStringList scriptArgs);
     W_SLOT(onSetCommandLineArguments)
+
+    // The values of the command line's script arguments as texts, in command-line order.
+    QVariant scriptArgs();
+    W_INVOKABLE(scriptArgs)
 
     zorv::UserData userData;
     QStringList positionalArguments;
