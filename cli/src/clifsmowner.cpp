@@ -2,6 +2,7 @@
 
 #include "inputlinehandler.hpp"
 #include "requestserver.hpp"
+#include "scriptinterrupter.hpp"
 #include "scriptresultjson.hpp"
 
 #include <backendhandler.hpp>
@@ -70,6 +71,8 @@ CliFsmOwner::CliFsmOwner(bool useThreads, std::unique_ptr<QCommandLineParser> pa
         this, useThreads, useThreads, commandLineParser->isSet(profileOption()),
         commandLineParser->values(profileFuncOption()), appName, version, nullptr);
     shell = new InputLineHandler(this);
+    interrupter = std::make_unique<ScriptInterrupter>(
+        [engine = backend->object()->scriptEngine()] { engine->interruptRun(); });
     server = std::make_unique<RequestServer>();
     machine = std::make_unique<Machine>(*this);
 
@@ -276,6 +279,8 @@ void CliFsmOwner::sendRunScriptModule(const QString &runId, const QString &modul
 
 void CliFsmOwner::requestInputLine()
 {
+    // In the shell, Ctrl-C stops the script that runs, not the program.
+    interrupter->enable();
     Q_EMIT getInputLine();
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 
 class InputLineHandler;
+class ScriptInterrupter;
 class RequestServer;
 struct ServerModuleCall;
 
@@ -149,6 +150,7 @@ private:
     zorv::ProgramVersion version;
     vnqtbase::ObjectThread<zorv::backend::BackendHandler> *backend = nullptr;
     InputLineHandler *shell = nullptr;
+    std::unique_ptr<ScriptInterrupter> interrupter; // Ctrl-C during shell runs
     std::uint64_t runCounter = 0;
     std::unique_ptr<RequestServer> server;
     zorv::ScriptLocations scriptLocations;

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using zorvtest::PtySession;
@@ -53,6 +56,33 @@ TEST(ShellAtTerminal, EditsRunsCompletesHintsAndEnds)
         EXPECT_EQ(shell.wait(), 0);
     }
 }
+
+class ShellAtTerminalInterrupt : public ::testing::TestWithParam<QStringList>
+{
+};
+
+TEST_P(ShellAtTerminalInterrupt, CtrlCStopsTheRunningScriptAndTheShellGoesOn)
+{
+    PtySession shell(GetParam());
+    ASSERT_TRUE(shell.expect(prompt)) << shell.output();
+    shell.send("while (true) {}\r");
+    ASSERT_TRUE(shell.expect("while (true) {}")) << shell.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the loop runs
+    shell.send("\x03");
+    EXPECT_TRUE(shell.expect("\"type\": \"Error\"")) << shell.output();
+    ASSERT_TRUE(shell.expect(prompt)) << shell.output();
+    shell.send("6*7\r");
+    EXPECT_TRUE(shell.expect("\"return\": 42")) << shell.output();
+    ASSERT_TRUE(shell.expect(prompt));
+    shell.send("\x03"); // at the prompt Ctrl-C still only drops the line
+    EXPECT_TRUE(shell.expect(prompt));
+    shell.send("\x04");
+    EXPECT_EQ(shell.wait(), 0x04) << "the interrupted run counts as a script error";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ShellAtTerminalInterrupt,
+                         ::testing::Values(QStringList{}, QStringList{QStringLiteral("--sync")}),
+                         [](const auto &info) { return info.param.isEmpty() ? "Threads" : "SingleThread"; });
 
 QByteArray golden(const char *name)
 {
