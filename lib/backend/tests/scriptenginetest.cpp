@@ -1,10 +1,12 @@
 #include <callprofile.hpp>
 #include <scriptengine.hpp>
+#include <scriptlocations.hpp>
 #include <vnlog.hpp>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJSEngine>
 #include <QSignalSpy>
 #include <QVariantList>
@@ -223,6 +225,36 @@ TEST_F(ModuleRuns, CallTheExportedFunction)
     EXPECT_EQ(static_cast<int>(result.type), static_cast<int>(ScriptResult::Type::Success));
     EXPECT_EQ(result.returnValue, 42);
     EXPECT_EQ(result.runId, QStringLiteral("id"));
+}
+
+TEST_F(ModuleRuns, OneNameIsLookedUpInTheUserThenTheCustomerFolderThenTheLibrary)
+{
+    // "lookup.js" exists in the library and in the customer folder of "norby" (test
+    // resources), and in the user folder written here.
+    const QString userDir = QFileInfo(writeModule(QStringLiteral("lookup.js"),
+                                                  "export function origin() { return 'user'; }\n"))
+                                .path();
+    const QString emptyDir = QString::fromStdString(zorvtest::makeTempDir("nomodules"));
+    struct Row
+    {
+        zorv::ScriptLocations locations;
+        QString path;
+        const char *origin;
+    };
+    const std::vector<Row> rows{
+        {{QStringLiteral("norby"), userDir}, userDir + QStringLiteral("/lookup.js"), "user"},
+        {{QStringLiteral("norby_test"), emptyDir}, QStringLiteral(":/js/usr/norby/lookup.js"), "customer"},
+        {{QStringLiteral("norby"), QString()}, QStringLiteral(":/js/usr/norby/lookup.js"), "customer"},
+        {{QStringLiteral("pelox"), emptyDir}, QStringLiteral(":/js/lookup.js"), "library"},
+        {{QString(), QString()}, QStringLiteral(":/js/lookup.js"), "library"},
+    };
+    for (const Row &row : rows) {
+        const auto path = zorv::findScriptPath(QStringLiteral("lookup.js"), row.locations);
+        ASSERT_TRUE(path.has_value()) << row.origin;
+        EXPECT_EQ(*path, row.path);
+        const ScriptResult result = engine->runScriptModule(QString(), *path, QStringLiteral("origin"), {});
+        EXPECT_EQ(result.returnValue, QString::fromLatin1(row.origin)) << result.error.toStdString();
+    }
 }
 
 TEST_F(ModuleRuns, MissingFunctionOrModuleIsModuleInvalid)
