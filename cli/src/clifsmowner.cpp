@@ -306,9 +306,9 @@ void CliFsmOwner::pauseBeforeQuit()
     // waited for here, within a bound, so that a hanging write cannot keep the program.
     constexpr std::chrono::seconds pendingWorkBound{30};
     if (const std::size_t pending = vnqtbase::PendingWork::count(); pending > 0) {
-        SPDLOG_INFO("Waiting for {} unfinished writes", pending);
+        SPDLOG_INFO("Waiting for unfinished work ({} in progress)", pending);
         if (!vnqtbase::PendingWork::waitForAll(pendingWorkBound)) {
-            SPDLOG_WARN("Quitting with {} unfinished writes", vnqtbase::PendingWork::count());
+            SPDLOG_WARN("Quitting with unfinished work ({} in progress)", vnqtbase::PendingWork::count());
         }
     }
 }

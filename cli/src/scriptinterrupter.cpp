@@ -40,6 +40,8 @@ void ScriptInterrupter::enable()
         SPDLOG_WARN("Ctrl-C cannot interrupt scripts: {}", std::strerror(errno));
         return;
     }
+    // A full pipe must never block the signal handler.
+    ::fcntl(interruptPipe[1], F_SETFL, O_NONBLOCK);
     enabled = true;
     std::thread([callback = interrupt] {
         char code = 0;
