@@ -88,16 +88,20 @@ std::string pythonModulesMissing(std::initializer_list<const char *> modules)
     return python() + " cannot import " + missing;
 }
 
-std::string sharedDataMissing()
+std::string sharedDataMissing(const std::string &subfolder)
 {
-    if (!sharedDataDir().empty()) {
-        return {};
-    }
+    const std::string dir = sharedDataDir();
+    if (dir.empty()) {
 #ifdef ZORV_SHARED_DATA_DIR
-    return std::string("the shared sample files are absent (") + ZORV_SHARED_DATA_DIR + ")";
+        return std::string("the shared sample files are absent (") + ZORV_SHARED_DATA_DIR + ")";
 #else
-    return "the shared sample files are absent";
+        return "the shared sample files are absent";
 #endif
+    }
+    if (!subfolder.empty() && !std::filesystem::is_directory(dir + "/" + subfolder)) {
+        return "the shared sample files have no folder " + subfolder + " (" + dir + ")";
+    }
+    return {};
 }
 
 bool underCi()

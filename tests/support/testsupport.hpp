@@ -23,8 +23,9 @@ namespace zorvtest {
 // the modules; empty when they can.
 [[nodiscard]] std::string pythonModulesMissing(std::initializer_list<const char *> modules);
 
-// Why the sample-file tests cannot run (the shared data folder is absent), or empty.
-[[nodiscard]] std::string sharedDataMissing();
+// Why the sample-file tests cannot run: the shared data folder, or its `subfolder`, is
+// absent; empty when they can.
+[[nodiscard]] std::string sharedDataMissing(const std::string &subfolder = {});
 
 // True under CI (CI=true), where everything the tests need is installed.
 [[nodiscard]] bool underCi();
@@ -47,8 +48,8 @@ namespace zorvtest {
 // Stops the test unless the Python interpreter imports every named module.
 #define ZORV_REQUIRE_PYTHON(...) ZORV_REQUIRE(::zorvtest::pythonModulesMissing({__VA_ARGS__}))
 
-// Stops the test unless the shared sample files are present.
-#define ZORV_REQUIRE_SHARED_DATA() ZORV_REQUIRE(::zorvtest::sharedDataMissing())
+// Stops the test unless the shared sample files (optionally: one subfolder of them) are present.
+#define ZORV_REQUIRE_SHARED_DATA(...) ZORV_REQUIRE(::zorvtest::sharedDataMissing(__VA_ARGS__))
 
 namespace zorvtest {
 

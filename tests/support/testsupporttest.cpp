@@ -54,6 +54,16 @@ TEST(TestSupport, PythonModulesAreCheckedOneByOne)
     EXPECT_NE(missing.find(zorvtest::python()), std::string::npos) << missing;
 }
 
+TEST(TestSupport, SharedDataSubfoldersAreChecked)
+{
+    const std::string missing = zorvtest::sharedDataMissing("zorvnosuchfolder");
+    EXPECT_FALSE(missing.empty());
+    if (!zorvtest::sharedDataDir().empty()) {
+        EXPECT_EQ(zorvtest::sharedDataMissing(), "");
+        EXPECT_NE(missing.find("zorvnosuchfolder"), std::string::npos) << missing;
+    }
+}
+
 TEST(TestSupport, OnlyCiTrueCountsAsCi)
 {
     for (const char *value : {"", "false", "1", "TRUE"}) {

@@ -56,7 +56,7 @@ TEST_P(Topology, Invariants)
 {
     const auto brep = GetParam().make();
     if (!brep && std::string(GetParam().name) == "ImportedMotorBracket") {
-        ZORV_REQUIRE("shared STEP samples absent");
+        ZORV_REQUIRE_SHARED_DATA("step");
     }
     ASSERT_TRUE(brep);
     const unsigned faces = brep->faceCount();
