@@ -34,22 +34,45 @@ function(_zorv_fail_unparsed prefix)
   endif()
 endfunction()
 
-# zorv_add_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIR dir])
-# A static library whose public include root is its src folder.
+# zorv_add_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIR dir]
+#                   [INTERNAL_DIR dir])
+# A static library whose public include root is its src folder. Headers that only the
+# library's own sources (and its tests) may see live in its internal folder, which is on
+# the library's private include path only (see zorv_use_internal_headers).
 function(zorv_add_library name)
-  cmake_parse_arguments(A "" "INCLUDE_DIR" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "INCLUDE_DIR;INTERNAL_DIR" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   _zorv_fail_unparsed(A)
   add_library(${name} STATIC ${A_SOURCES})
   if(NOT A_INCLUDE_DIR)
     set(A_INCLUDE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/src)
   endif()
+  if(NOT A_INTERNAL_DIR AND IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/internal)
+    set(A_INTERNAL_DIR ${CMAKE_CURRENT_SOURCE_DIR}/internal)
+  endif()
   target_include_directories(${name} PUBLIC ${A_INCLUDE_DIR})
+  if(A_INTERNAL_DIR)
+    target_include_directories(${name} PRIVATE ${A_INTERNAL_DIR})
+    set_target_properties(${name} PROPERTIES ZORV_INTERNAL_DIR ${A_INTERNAL_DIR})
+  endif()
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   target_compile_options(${name} PRIVATE ${ZORV_WARNINGS})
   set_target_properties(${name} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# zorv_use_internal_headers(<target> <library>)
+# Lets a library's own tests and benchmarks include its internal headers.
+function(zorv_use_internal_headers target library)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(dir ${library} ZORV_INTERNAL_DIR)
+  if(NOT dir)
+    message(FATAL_ERROR "${library} has no internal headers")
+  endif()
+  target_include_directories(${target} PRIVATE ${dir})
 endfunction()
 
 # zorv_add_executable(<name> SOURCES ... [DEPS ...])
@@ -90,5 +113,6 @@ function(zorv_add_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE ZORV_PYTHON="${ZORV_PYTHON}")
   target_compile_options(${name} PRIVATE ${ZORV_WARNINGS})
 endfunction()

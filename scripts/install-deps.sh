@@ -16,7 +16,9 @@ packages=(
   libocct-data-exchange-dev libtbb-dev occt-misc
   libreadline-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev hyperfine curl python3 python3-shapely
+  libgtest-dev libgmock-dev libbenchmark-dev hyperfine curl
+  # outside references of the tests (run by /usr/bin/python3, see cmake/ZorvPython.cmake)
+  python3 python3-shapely python3-ezdxf python3-networkx
 )
 
 missing=()

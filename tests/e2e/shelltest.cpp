@@ -110,15 +110,15 @@ TEST_P(ShellHelp, IsAnsweredByTheShellItself)
     EXPECT_TRUE(zorvtest::logLines(result.err).filter(QStringLiteral("[js]")).isEmpty());
 }
 
-const QByteArray overview = golden("help-overview.txt");
+const QByteArray overview = golden("helpoverview.txt");
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ShellHelp,
     ::testing::Values(HelpCase{"Overview", ":help\n", overview},
                       HelpCase{"OverviewWithBlanks", " \t:help  \n", overview},
-                      HelpCase{"Topic", ":help zorv.io.fs\n", golden("help-io-fs.txt")},
-                      HelpCase{"TopicWithoutBlank", ":helpzorv.io.fs\n", golden("help-io-fs.txt")},
-                      HelpCase{"FunctionList", ":help zorv.documentCreator\n", golden("help-documentcreator.txt")},
+                      HelpCase{"Topic", ":help zorv.io.fs\n", golden("helpiofs.txt")},
+                      HelpCase{"TopicWithoutBlank", ":helpzorv.io.fs\n", golden("helpiofs.txt")},
+                      HelpCase{"FunctionList", ":help zorv.documentCreator\n", golden("helpdocumentcreator.txt")},
                       HelpCase{"UnknownTopic", ":help nothing\n", "Unknown command `nothing`.\n\n" + overview},
                       HelpCase{"TrailingBlankIsPartOfTheTopic", ":help zorv.io.fs \n",
                                "Unknown command `zorv.io.fs `.\n\n" + overview}),

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace zorvtest {
 
@@ -52,6 +54,60 @@ std::string sharedDataDir()
     }
 #endif
     return {};
+}
+
+const std::string &python()
+{
+    static const std::string path = ZORV_PYTHON;
+    return path;
+}
+
+std::string pythonModulesMissing(std::initializer_list<const char *> modules)
+{
+    if (python().empty() || !std::filesystem::exists(python())) {
+        return "no Python interpreter for the outside references (configure found '" + python() + "')";
+    }
+    // One import check per module and process; the answer does not change during a run.
+    static std::mutex mutex;
+    static std::map<std::string, bool> importable;
+    const std::lock_guard lock(mutex);
+    std::string missing;
+    for (const char *module : modules) {
+        auto it = importable.find(module);
+        if (it == importable.end()) {
+            const std::string command = python() + " -c 'import " + module + "' >/dev/null 2>&1";
+            it = importable.emplace(module, std::system(command.c_str()) == 0).first;
+        }
+        if (!it->second) {
+            missing += (missing.empty() ? "" : ", ") + std::string(module);
+        }
+    }
+    if (missing.empty()) {
+        return {};
+    }
+    return python() + " cannot import " + missing;
+}
+
+std::string sharedDataMissing(const std::string &subfolder)
+{
+    const std::string dir = sharedDataDir();
+    if (dir.empty()) {
+#ifdef ZORV_SHARED_DATA_DIR
+        return std::string("the shared sample files are absent (") + ZORV_SHARED_DATA_DIR + ")";
+#else
+        return "the shared sample files are absent";
+#endif
+    }
+    if (!subfolder.empty() && !std::filesystem::is_directory(dir + "/" + subfolder)) {
+        return "the shared sample files have no folder " + subfolder + " (" + dir + ")";
+    }
+    return {};
+}
+
+bool underCi()
+{
+    const char *value = std::getenv("CI");
+    return value != nullptr && std::string(value) == "true";
 }
 
 } // namespace zorvtest

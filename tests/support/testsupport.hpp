@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <string>
 
 namespace zorvtest {
@@ -12,5 +15,42 @@ namespace zorvtest {
 
 // The folder of the shared sample files (data beside the checkout), or empty when absent.
 [[nodiscard]] std::string sharedDataDir();
+
+// The Python interpreter of the outside references, chosen when the build was configured.
+[[nodiscard]] const std::string &python();
+
+// Why the outside references cannot run: the interpreter is absent or cannot import one of
+// the modules; empty when they can.
+[[nodiscard]] std::string pythonModulesMissing(std::initializer_list<const char *> modules);
+
+// Why the sample-file tests cannot run: the shared data folder, or its `subfolder`, is
+// absent; empty when they can.
+[[nodiscard]] std::string sharedDataMissing(const std::string &subfolder = {});
+
+// True under CI (CI=true), where everything the tests need is installed.
+[[nodiscard]] bool underCi();
+
+} // namespace zorvtest
+
+// Stops the current test when `reason` (a text from the functions above) is not empty: a
+// skip with that reason on a developer's machine, a failure under CI. Usable in test bodies
+// and in SetUp.
+#define ZORV_REQUIRE(reason)                                                                                   \
+    do {                                                                                                       \
+        if (const std::string zorvRequireReason_ = (reason); !zorvRequireReason_.empty()) {                     \
+            if (::zorvtest::underCi()) {                                                                       \
+                FAIL() << zorvRequireReason_ << " (required under CI)";                                        \
+            }                                                                                                  \
+            GTEST_SKIP() << zorvRequireReason_;                                                                \
+        }                                                                                                      \
+    } while (false)
+
+// Stops the test unless the Python interpreter imports every named module.
+#define ZORV_REQUIRE_PYTHON(...) ZORV_REQUIRE(::zorvtest::pythonModulesMissing({__VA_ARGS__}))
+
+// Stops the test unless the shared sample files (optionally: one subfolder of them) are present.
+#define ZORV_REQUIRE_SHARED_DATA(...) ZORV_REQUIRE(::zorvtest::sharedDataMissing(__VA_ARGS__))
+
+namespace zorvtest {
 
 } // namespace zorvtest

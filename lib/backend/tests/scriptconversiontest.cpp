@@ -1,4 +1,4 @@
-#include <scripting/scriptconversionimpl.hpp>
+#include <scriptconversionimpl.hpp>
 
 #include <QJsonDocument>
 

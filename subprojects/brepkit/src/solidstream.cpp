@@ -14,6 +14,7 @@
 // bytes the stream still holds before anything is allocated for it.
 
 #include "solidinternal.hpp"
+#include "textcodec.hpp"
 
 #include <BinTools.hxx>
 
@@ -27,19 +28,6 @@
 namespace brepkit {
 
 namespace {
-
-constexpr std::size_t lineLength = 76;
-constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::uint64_t fnv1a(const std::string &bytes)
-{
-    std::uint64_t h = 14695981039346656037ull;
-    for (const char c : bytes) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
-    return h;
-}
 
 std::string hexDouble(double v)
 {
@@ -67,76 +55,6 @@ std::optional<std::uint64_t> parseCount(const std::string &text)
         return std::nullopt;
     }
     return std::stoull(text);
-}
-
-std::string encode(const std::string &bytes)
-{
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (n > 1) {
-            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        }
-        if (n > 2) {
-            v |= static_cast<unsigned char>(bytes[i + 2]);
-        }
-        out += alphabet[v >> 18 & 63];
-        out += alphabet[v >> 12 & 63];
-        out += n > 1 ? alphabet[v >> 6 & 63] : '=';
-        out += n > 2 ? alphabet[v & 63] : '=';
-    }
-    return out;
-}
-
-int decodeChar(char c)
-{
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    return c == '+' ? 62 : c == '/' ? 63 : -1;
-}
-
-// Appends the bytes of one base64 line; false for a malformed line.
-bool decodeLine(const std::string &line, std::string &out)
-{
-    if (line.size() % 4 != 0) {
-        return false;
-    }
-    for (std::size_t i = 0; i < line.size(); i += 4) {
-        int v[4];
-        int pad = 0;
-        for (int j = 0; j < 4; ++j) {
-            if (line[i + j] == '=' && j >= 2) {
-                v[j] = 0;
-                ++pad;
-            } else {
-                if (pad > 0) {
-                    return false;
-                }
-                v[j] = decodeChar(line[i + j]);
-                if (v[j] < 0) {
-                    return false;
-                }
-            }
-        }
-        const std::uint32_t bits = v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3];
-        out += static_cast<char>(bits >> 16 & 0xFF);
-        if (pad < 2) {
-            out += static_cast<char>(bits >> 8 & 0xFF);
-        }
-        if (pad < 1) {
-            out += static_cast<char>(bits & 0xFF);
-        }
-    }
-    return true;
 }
 
 // Bytes left in the stream, when it can tell.
@@ -197,12 +115,10 @@ Status Solid::write(std::ostream &stream) const
                     << hexDouble(colors[f]->blue) << '\n';
             }
         }
-        char checksum[17];
-        std::snprintf(checksum, sizeof checksum, "%016llx", static_cast<unsigned long long>(fnv1a(bytes)));
-        out << "bytes " << bytes.size() << " checksum " << checksum << '\n';
-        const std::string text = encode(bytes);
-        for (std::size_t i = 0; i < text.size(); i += lineLength) {
-            out << text.substr(i, lineLength) << '\n';
+        out << "bytes " << bytes.size() << " checksum " << Internal::checksumText(bytes) << '\n';
+        const std::string text = Internal::encodeBase64(bytes);
+        for (std::size_t i = 0; i < text.size(); i += Internal::base64LineLength) {
+            out << text.substr(i, Internal::base64LineLength) << '\n';
         }
         out << "end\n";
         stream << out.str();
@@ -282,13 +198,11 @@ Result<Solid> Solid::read(std::istream &stream)
             if (line == "end") {
                 break;
             }
-            if (line.size() > lineLength || !decodeLine(line, bytes) || bytes.size() > *size) {
+            if (line.size() > Internal::base64LineLength || !Internal::appendBase64(line, bytes) || bytes.size() > *size) {
                 return bad("damaged data");
             }
         }
-        char checksum[17];
-        std::snprintf(checksum, sizeof checksum, "%016llx", static_cast<unsigned long long>(fnv1a(bytes)));
-        if (bytes.size() != *size || w[3] != checksum) {
+        if (bytes.size() != *size || w[3] != Internal::checksumText(bytes)) {
             return bad("checksum mismatch");
         }
         TopoDS_Shape shape;

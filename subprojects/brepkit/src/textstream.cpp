@@ -12,6 +12,7 @@
 // reads them.
 
 #include "brepkitinternal.hpp"
+#include "textcodec.hpp"
 
 #include <BRep_CurveRepresentation.hxx>
 #include <BRep_TEdge.hxx>
@@ -44,91 +45,6 @@ namespace brepkit {
 using Internal::Access;
 
 namespace {
-
-constexpr std::size_t base64LineLength = 76;
-constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::uint64_t fnv1a(const std::string &bytes)
-{
-    std::uint64_t h = 14695981039346656037ull;
-    for (const char c : bytes) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-std::string hex64(std::uint64_t v)
-{
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-    return text;
-}
-
-std::string encodeBase64(const std::string &bytes)
-{
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 |
-                                static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i + 2]);
-        out += base64Alphabet[v >> 18 & 63];
-        out += base64Alphabet[v >> 12 & 63];
-        out += base64Alphabet[v >> 6 & 63];
-        out += base64Alphabet[v & 63];
-    }
-    if (i < bytes.size()) {
-        std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) {
-            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        }
-        out += base64Alphabet[v >> 18 & 63];
-        out += base64Alphabet[v >> 12 & 63];
-        out += i + 1 < bytes.size() ? base64Alphabet[v >> 6 & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-std::optional<std::string> decodeBase64(const std::string &text)
-{
-    std::array<int, 256> value;
-    value.fill(-1);
-    for (int k = 0; k < 64; ++k) {
-        value[static_cast<unsigned char>(base64Alphabet[k])] = k;
-    }
-    if (text.size() % 4 != 0) {
-        return std::nullopt;
-    }
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        int v[4];
-        int padding = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char c = text[i + static_cast<std::size_t>(k)];
-            if (c == '=' && last && k >= 2) {
-                v[k] = 0;
-                ++padding;
-                continue;
-            }
-            if (padding > 0 || (v[k] = value[static_cast<unsigned char>(c)]) < 0) {
-                return std::nullopt;
-            }
-        }
-        const std::uint32_t bits = static_cast<std::uint32_t>(v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3]);
-        out += static_cast<char>(bits >> 16 & 255);
-        if (padding < 2) {
-            out += static_cast<char>(bits >> 8 & 255);
-        }
-        if (padding < 1) {
-            out += static_cast<char>(bits & 255);
-        }
-    }
-    return out;
-}
 
 bool readLine(std::istream &stream, std::string &line)
 {
@@ -320,10 +236,10 @@ Status Brep::write(std::ostream &stream) const
         std::snprintf(tolerance, sizeof tolerance, "%a", impl->tolerance);
         stream << brepTextHeader << '\n'
                << "tolerance " << tolerance << '\n'
-               << "bytes " << bytes.size() << " checksum " << hex64(fnv1a(bytes)) << '\n';
-        const std::string encoded = encodeBase64(bytes);
-        for (std::size_t i = 0; i < encoded.size(); i += base64LineLength) {
-            stream.write(encoded.data() + i, static_cast<std::streamsize>(std::min(base64LineLength, encoded.size() - i)));
+               << "bytes " << bytes.size() << " checksum " << Internal::checksumText(bytes) << '\n';
+        const std::string encoded = Internal::encodeBase64(bytes);
+        for (std::size_t i = 0; i < encoded.size(); i += Internal::base64LineLength) {
+            stream.write(encoded.data() + i, static_cast<std::streamsize>(std::min(Internal::base64LineLength, encoded.size() - i)));
             stream << '\n';
         }
         stream << "end\n";
@@ -375,18 +291,18 @@ Result<Brep> Brep::read(std::istream &stream)
         if (!ended) {
             return textError("the text ends before its end line");
         }
-        const auto bytes = decodeBase64(encoded);
-        if (!bytes) {
+        std::string bytes;
+        if (!Internal::appendBase64(encoded, bytes)) {
             return textError("the data is not base64");
         }
-        if (bytes->size() != size) {
-            return textError("the data holds " + std::to_string(bytes->size()) + " bytes instead of " +
+        if (bytes.size() != size) {
+            return textError("the data holds " + std::to_string(bytes.size()) + " bytes instead of " +
                              std::to_string(size));
         }
-        if (hex64(fnv1a(*bytes)) != checksum) {
+        if (Internal::checksumText(bytes) != checksum) {
             return textError("the checksum does not match the data");
         }
-        const TopoDS_Shape shape = shapeOf(*bytes);
+        const TopoDS_Shape shape = shapeOf(bytes);
         if (shape.IsNull()) {
             return textError("the data holds no shape");
         }

@@ -8,7 +8,6 @@
 
 #include <testsupport.hpp>
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -23,17 +22,6 @@ namespace {
 using namespace vngeo::d2;
 using namespace inttest;
 
-constexpr const char *systemPython = "/usr/bin/python3";
-
-bool oracleAvailable()
-{
-    if (access(systemPython, X_OK) != 0) {
-        return false;
-    }
-    const std::string command = std::string(systemPython) + " -c 'import shapely' >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
 // Runs the oracle over the request lines; the answers by request id.
 std::map<std::string, double> askOracle(const std::vector<std::string> &requests)
 {
@@ -47,7 +35,7 @@ std::map<std::string, double> askOracle(const std::vector<std::string> &requests
             file << r << "\n";
         }
     }
-    const std::string command = std::string(systemPython) + " " + NESTING_ORACLE_SCRIPT + " " + in + " " + out;
+    const std::string command = zorvtest::python() + " " + NESTING_ORACLE_SCRIPT + " " + in + " " + out;
     if (std::system(command.c_str()) != 0) {
         ADD_FAILURE() << "the oracle script failed: " << command;
         return answers;
@@ -183,9 +171,7 @@ class IntegerOracle : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!oracleAvailable()) {
-            GTEST_SKIP() << "shapely is not available";
-        }
+        ZORV_REQUIRE_PYTHON("shapely");
     }
 };
 

@@ -1,6 +1,6 @@
 // Booleans of a 3000 x 1500 sheet with 1000 holes (discs, rectangles, rounded
 // rectangles) against 60 cut-outs, some across the sheet's border and most over holes:
-// the geometry kit through Area beside GEOS (shapely, run as /usr/bin/python3 from here)
+// the geometry kit through Area beside GEOS (shapely, run by the configured Python from here)
 // on the same geometry in the same run. GEOS sees the arcs densified to a sagitta of
 // 1e-3; the kit keeps them exact.
 //
@@ -179,7 +179,7 @@ const std::map<std::string, GeosResult> &geos()
             writeRegions(out, "sheet", data().sheetRegions);
             writeRegions(out, "cutouts", data().cutoutList);
         }
-        const std::string command = std::string("/usr/bin/python3 ") + VNGEO_AREA_GEOS_SCRIPT + " " + file.string() + " " +
+        const std::string command = std::string(ZORV_PYTHON) + " " + VNGEO_AREA_GEOS_SCRIPT + " " + file.string() + " " +
                                     std::to_string(geosSagitta) + " " + std::to_string(geosRepetitions);
         if (FILE *pipe = popen(command.c_str(), "r")) {
             char line[256];
@@ -227,7 +227,7 @@ void BM_SheetBoolean(benchmark::State &state)
     state.SetLabel(name);
     const auto found = geos().find(name);
     if (found == geos().end()) {
-        state.SkipWithError("GEOS (/usr/bin/python3 with shapely) gave no time");
+        state.SkipWithError("GEOS (" ZORV_PYTHON " with shapely) gave no time");
         return;
     }
     const double kitSeconds = seconds / static_cast<double>(state.iterations());

@@ -6,7 +6,7 @@
 
 #include "d3/assembly.hpp"
 #include "d3/prebrep.hpp"
-#include "d3/pre_poly_brep.hpp"
+#include "d3/prepolybrep.hpp"
 #include "d3/step.hpp"
 
 #include <testmodels.hpp>

@@ -156,7 +156,7 @@ void shapely(benchmark::State &state, const char *operation)
     const auto &segments = sheet(static_cast<int>(state.range(0)));
     const std::string input = writeLineStrings(segments);
     const std::string output = input + ".answer";
-    const std::string command = std::string("/usr/bin/python3 ") + VNGEO_POLYGONIZE_SCRIPT + " " + operation + " "
+    const std::string command = std::string(ZORV_PYTHON) + " " + VNGEO_POLYGONIZE_SCRIPT + " " + operation + " "
         + input + " " + output + " 5 > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream answer(output);
@@ -166,7 +166,7 @@ void shapely(benchmark::State &state, const char *operation)
     std::remove(input.c_str());
     std::remove(output.c_str());
     if (status != 0 || seconds <= 0) {
-        state.SkipWithError("/usr/bin/python3 with shapely is not available");
+        state.SkipWithError(ZORV_PYTHON " with shapely is not available");
         return;
     }
     for (auto _ : state) {

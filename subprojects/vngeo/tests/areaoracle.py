@@ -23,42 +23,10 @@ import sys
 from shapely.geometry import MultiPolygon, Polygon
 from shapely.ops import unary_union
 
+from oraclearcs import contour_points
+
 MAX_ARC_STEP = 1e-2  # radians between densified arc points at most
 MAX_SAGITTA = 1e-5  # largest gap between a densified arc and the true one
-COINCIDENT_SQUARED = 1e-8
-
-
-def arc_points(x0, y0, x1, y1, cx, cy, turning):
-    r = math.hypot(x0 - cx, y0 - cy)
-    a0 = math.atan2(y0 - cy, x0 - cx)
-    if (x1 - x0) ** 2 + (y1 - y0) ** 2 < COINCIDENT_SQUARED:
-        sweep = 2 * math.pi
-    else:
-        a1 = math.atan2(y1 - cy, x1 - cx)
-        sweep = a1 - a0 if turning == "ccw" else a0 - a1
-        if sweep <= 0:
-            sweep += 2 * math.pi
-    sense = 1.0 if turning == "ccw" else -1.0
-    step = min(MAX_ARC_STEP, math.sqrt(8 * MAX_SAGITTA / r))
-    steps = max(2, int(math.ceil(sweep / step)))
-    return [(cx + r * math.cos(a0 + sense * sweep * k / steps),
-             cy + r * math.sin(a0 + sense * sweep * k / steps)) for k in range(steps)]
-
-
-def ring(tokens):
-    points = []
-    i = 0
-    while i < len(tokens):
-        if tokens[i] == "L":
-            points.append((float(tokens[i + 1]), float(tokens[i + 2])))
-            i += 5
-        elif tokens[i] == "A":
-            x0, y0, x1, y1, cx, cy = (float(t) for t in tokens[i + 1:i + 7])
-            points.extend(arc_points(x0, y0, x1, y1, cx, cy, tokens[i + 7]))
-            i += 8
-        else:
-            raise ValueError("unknown segment kind " + tokens[i])
-    return points
 
 
 def region_of(faces):
@@ -83,10 +51,10 @@ def main():
                 continue
             command = t[0]
             if command == "face":
-                faces.setdefault(t[1], []).append((ring(t[2:]), []))
+                faces.setdefault(t[1], []).append((contour_points(t[2:], MAX_SAGITTA, MAX_ARC_STEP), []))
                 regions.pop(t[1], None)
             elif command == "hole":
-                faces[t[1]][-1][1].append(ring(t[2:]))
+                faces[t[1]][-1][1].append(contour_points(t[2:], MAX_SAGITTA, MAX_ARC_STEP))
                 regions.pop(t[1], None)
             elif command == "empty":
                 regions[t[1]] = MultiPolygon()

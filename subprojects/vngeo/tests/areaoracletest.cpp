@@ -5,6 +5,8 @@
 
 #include "areatestshapes.hpp"
 
+#include <testsupport.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -68,9 +70,7 @@ std::vector<Pair> pairs()
 
 TEST(AreaOracle, BooleansMatchShapely)
 {
-    if (!oracleAvailable()) {
-        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
-    }
+    ZORV_REQUIRE_PYTHON("shapely");
     const std::vector<std::pair<BooleanOperationType, std::string>> operations = {
         {BooleanOperationType::unite, "union"},
         {BooleanOperationType::intersect, "intersection"},
@@ -122,9 +122,7 @@ TEST(AreaOracle, BooleansMatchShapely)
 
 TEST(AreaOracle, SplitByLineMatchesShapely)
 {
-    if (!oracleAvailable()) {
-        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
-    }
+    ZORV_REQUIRE_PYTHON("shapely");
     std::mt19937 random(77);
     std::uniform_real_distribution<double> angle(0, 2 * pi);
     std::uniform_real_distribution<double> shift(-8, 8);
@@ -172,9 +170,7 @@ TEST(AreaOracle, SplitByLineMatchesShapely)
 
 TEST(AreaOracle, ConversionAndBoxesMatchShapely)
 {
-    if (!oracleAvailable()) {
-        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
-    }
+    ZORV_REQUIRE_PYTHON("shapely");
     std::mt19937 random(4242);
     std::vector<std::vector<InnerOuterPolygon>> sources;
     for (int i = 0; i < 16; ++i) {

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
-#include <unistd.h>
 
 namespace areatest {
 
@@ -128,8 +127,6 @@ Area areaOf(const std::vector<InnerOuterPolygon> &regions)
 
 namespace {
 
-constexpr const char *systemPython = "/usr/bin/python3";
-
 std::string ringText(const Path &path)
 {
     std::ostringstream out;
@@ -147,15 +144,6 @@ std::string ringText(const Path &path)
 
 } // namespace
 
-bool oracleAvailable()
-{
-    if (access(systemPython, X_OK) != 0) {
-        return false;
-    }
-    const std::string command = std::string(systemPython) + " -c 'import shapely' >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
 std::vector<std::string> askOracle(const std::vector<std::string> &requests)
 {
     std::vector<std::string> answers;
@@ -168,7 +156,7 @@ std::vector<std::string> askOracle(const std::vector<std::string> &requests)
             file << r << "\n";
         }
     }
-    const std::string command = std::string(systemPython) + " " + VNGEO_AREA_ORACLE_SCRIPT + " " + in + " " + out;
+    const std::string command = zorvtest::python() + " " + VNGEO_AREA_ORACLE_SCRIPT + " " + in + " " + out;
     if (std::system(command.c_str()) != 0) {
         ADD_FAILURE() << "the reference script failed: " << command;
         return answers;

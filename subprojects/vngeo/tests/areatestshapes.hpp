@@ -39,7 +39,6 @@ Area areaOf(const std::vector<InnerOuterPolygon> &regions);
 
 // ---- the shapely reference -------------------------------------------------------------
 
-bool oracleAvailable();
 // Runs the reference over the request lines (see tests/areaoracle.py) and returns its
 // answer lines; a failure of the script fails the test.
 std::vector<std::string> askOracle(const std::vector<std::string> &requests);

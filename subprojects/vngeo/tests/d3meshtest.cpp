@@ -3,7 +3,7 @@
 
 #include "d3support.hpp"
 
-#include "d3/pre_poly_brep.hpp"
+#include "d3/prepolybrep.hpp"
 
 #include <testmodels.hpp>
 

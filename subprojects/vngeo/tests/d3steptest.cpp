@@ -5,6 +5,8 @@
 
 #include <testmodels.hpp>
 
+#include <testsupport.hpp>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -130,12 +132,12 @@ TEST_P(StepFiles, ImportAgreesWithOpenCascade)
     if (path.is_relative()) {
         const auto dir = d3test::sharedStepDir();
         if (dir.empty()) {
-            GTEST_SKIP() << "shared STEP samples absent";
+            ZORV_REQUIRE_SHARED_DATA("step");
         }
         path = dir / path;
     }
     if (!std::filesystem::exists(path)) {
-        GTEST_SKIP() << path << " absent";
+        ZORV_REQUIRE(path.string() + " absent");
     }
     const std::string text = d3test::readFile(path);
     StepHeader header;
@@ -173,7 +175,7 @@ TEST(StepImport, CoverAssemblyInstancesAndRawNames)
 {
     const auto dir = d3test::sharedStepDir();
     if (dir.empty()) {
-        GTEST_SKIP() << "shared STEP samples absent";
+        ZORV_REQUIRE_SHARED_DATA("step");
     }
     const auto root = d3test::finishedAssembly(d3test::readFile(dir / "openamr_MMP.01.00.00.000_Cover_assembly.STEP"));
     ASSERT_TRUE(root);
@@ -192,7 +194,7 @@ TEST(StepImport, FaceColoursComeFromTheFileAndGoBack)
 {
     const auto dir = d3test::sharedStepDir();
     if (dir.empty()) {
-        GTEST_SKIP() << "shared STEP samples absent";
+        ZORV_REQUIRE_SHARED_DATA("step");
     }
     // Every face of this part is styled 0.298 grey.
     const auto tree = d3test::finishedAssembly(d3test::readFile(dir / "ender3_E_motor_bracket.step"));

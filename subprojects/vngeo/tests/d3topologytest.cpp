@@ -5,6 +5,8 @@
 
 #include <testmodels.hpp>
 
+#include <testsupport.hpp>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -54,7 +56,7 @@ TEST_P(Topology, Invariants)
 {
     const auto brep = GetParam().make();
     if (!brep && std::string(GetParam().name) == "ImportedMotorBracket") {
-        GTEST_SKIP() << "shared STEP samples absent";
+        ZORV_REQUIRE_SHARED_DATA("step");
     }
     ASSERT_TRUE(brep);
     const unsigned faces = brep->faceCount();

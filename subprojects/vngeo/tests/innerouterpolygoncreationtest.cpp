@@ -6,6 +6,8 @@
 
 #include <d2/innerouterpolygon.hpp>
 
+#include <testsupport.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -436,9 +438,7 @@ bool listed(const std::vector<Point2d> &points, Point2d p, double tolerance)
 
 TEST(vngeoLooseSegments, RandomSheetsAgreeWithShapelyPolygonize)
 {
-    if (!oracleAvailable()) {
-        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
-    }
+    ZORV_REQUIRE_PYTHON("shapely");
     const auto drawings = oracleDrawings();
     std::vector<std::optional<InnerOuterPolygon>> regions;
     std::vector<Point2d> defects;

@@ -5,6 +5,8 @@
 
 #include <d2/polygon.hpp>
 
+#include <testsupport.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,9 +90,7 @@ double chordAreaError(const Path &path)
 
 TEST(vngeoOracle, AreaCentroidLengthAndSimplicity)
 {
-    if (!oracleAvailable()) {
-        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
-    }
+    ZORV_REQUIRE_PYTHON("shapely");
     const auto all = shapes();
     std::vector<std::string> requests;
     for (const Shape &s : all) {
@@ -126,9 +126,7 @@ TEST(vngeoOracle, AreaCentroidLengthAndSimplicity)
 
 TEST(vngeoOracle, PointDistanceAndContainment)
 {
-    if (!oracleAvailable()) {
-        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
-    }
+    ZORV_REQUIRE_PYTHON("shapely");
     const auto all = shapes();
     std::mt19937 random(99);
     struct Query
@@ -177,9 +175,7 @@ TEST(vngeoOracle, PointDistanceAndContainment)
 
 TEST(vngeoOracle, DistanceBetweenContours)
 {
-    if (!oracleAvailable()) {
-        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
-    }
+    ZORV_REQUIRE_PYTHON("shapely");
     std::mt19937 random(31);
     std::uniform_real_distribution<double> angle(0, 2 * pi);
     std::vector<std::pair<Shape, Shape>> pairs;

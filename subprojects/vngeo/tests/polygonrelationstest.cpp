@@ -5,6 +5,8 @@
 
 #include <d2/polygonrelations.hpp>
 
+#include <testsupport.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,9 +80,10 @@ TEST_P(PolygonRelations, MatchTheExpectedBitsAndShapely)
     EXPECT_EQ(relationWord(a, b), row.relation);
     EXPECT_EQ(relationWord(b, a), row.swappedRelation);
     EXPECT_EQ(vngeo::d2::overlaps(Polygon(a), Polygon(b), t), (row.relation & 1) != 0);
-    if (!row.askOracle || !oracleAvailable()) {
+    if (!row.askOracle) {
         return;
     }
+    ZORV_REQUIRE_PYTHON("shapely");
     const auto answers = askOracle({"shape a" + oracleContour(Polygon(a).path), "shape b" + oracleContour(Polygon(b).path),
                                     "relate a b", "relate b a"});
     ASSERT_EQ(answers.size(), 2u);
@@ -154,9 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Seeded random pairs of stars: crossing, apart and nested, with and without arcs.
 TEST(vngeoPolygonRelations, RandomPairsAgreeWithShapely)
 {
-    if (!oracleAvailable()) {
-        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
-    }
+    ZORV_REQUIRE_PYTHON("shapely");
     std::mt19937 random(4711);
     std::uniform_real_distribution<double> offset(-35, 35);
     std::vector<std::pair<Polygon, Polygon>> pairs;
@@ -212,9 +213,7 @@ TEST(vngeoPolygonRelations, IntersectionPointsInOrderAlongTheFirstPath)
     // A shared corner is listed once although two sides of each path pass through it.
     EXPECT_EQ(vngeo::d2::intersections(square(0, 0, 10), square(10, 10, 5), t).size(), 1u);
 
-    if (!oracleAvailable()) {
-        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
-    }
+    ZORV_REQUIRE_PYTHON("shapely");
     std::mt19937 random(815);
     std::uniform_real_distribution<double> offset(-15, 15);
     std::vector<std::pair<Path, Path>> pairs;
@@ -286,9 +285,7 @@ TEST_P(RegionRelations, MaterialOverlapAndWithin)
     EXPECT_EQ(vngeo::d2::overlaps(frame, other, t), row.overlaps);
     EXPECT_EQ(vngeo::d2::overlaps(other, frame, t), row.overlaps) << "either way round";
     EXPECT_EQ(vngeo::d2::isWithin(other.outerPolygon, frame, t), row.otherWithin);
-    if (!oracleAvailable()) {
-        return;
-    }
+    ZORV_REQUIRE_PYTHON("shapely");
     std::vector<std::string> requests{"shape fo" + oracleContour(frame.outerPolygon.path),
                                       "shape fh" + oracleContour(frame.innerPolygons[0].path), "region f fo fh",
                                       "shape oo" + oracleContour(other.outerPolygon.path)};
@@ -331,9 +328,7 @@ TEST(vngeoPolygonRelations, InteriorPointLiesInside)
     const Polygon flat(Path{Segment(Point2d(0, 0), Point2d(4, 0)), Segment(Point2d(4, 0), Point2d(0, 0))});
     EXPECT_TRUE(flat.isNear(flat.interiorPoint(), 1e-9, t));
 
-    if (!oracleAvailable()) {
-        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
-    }
+    ZORV_REQUIRE_PYTHON("shapely");
     std::mt19937 random(99);
     std::vector<std::string> requests;
     std::size_t count = 0;

@@ -23,54 +23,20 @@ Request lines (one per line, numbers as text):
                                area among faces whose exterior passes through it (0 if none)
 """
 
-import math
 import sys
 
 from shapely.geometry import LinearRing, LineString, MultiLineString, Point, Polygon
 from shapely.ops import polygonize, unary_union
 
+from oraclearcs import arc_points, contour_points
+
 MAX_ARC_STEP = 1e-3  # radians between densified arc points at most
 MAX_SAGITTA = 2e-6  # largest gap between a densified arc and the true one
 DRAWING_SAGITTA = 1e-5  # the same for the loose segments of drawings
-COINCIDENT_SQUARED = 1e-8
-
-
-def arc_points(x0, y0, x1, y1, cx, cy, turning, sagitta=MAX_SAGITTA, max_step=MAX_ARC_STEP):
-    r = math.hypot(x0 - cx, y0 - cy)
-    a0 = math.atan2(y0 - cy, x0 - cx)
-    if (x1 - x0) ** 2 + (y1 - y0) ** 2 < COINCIDENT_SQUARED:
-        sweep = 2 * math.pi
-    else:
-        a1 = math.atan2(y1 - cy, x1 - cx)
-        sweep = a1 - a0 if turning == "ccw" else a0 - a1
-        if sweep <= 0:
-            sweep += 2 * math.pi
-    sense = 1.0 if turning == "ccw" else -1.0
-    step = min(max_step, math.sqrt(8 * sagitta / r))
-    steps = max(2, int(math.ceil(sweep / step)))
-    points = []
-    for k in range(steps):
-        a = a0 + sense * sweep * k / steps
-        points.append((cx + r * math.cos(a), cy + r * math.sin(a)))
-    return points
 
 
 def contour(tokens):
-    points = []
-    i = 0
-    while i < len(tokens):
-        kind = tokens[i]
-        if kind == "L":
-            x0, y0 = float(tokens[i + 1]), float(tokens[i + 2])
-            points.append((x0, y0))
-            i += 5
-        elif kind == "A":
-            x0, y0, x1, y1, cx, cy = (float(t) for t in tokens[i + 1:i + 7])
-            points.extend(arc_points(x0, y0, x1, y1, cx, cy, tokens[i + 7]))
-            i += 8
-        else:
-            raise ValueError("unknown segment kind " + kind)
-    return points
+    return contour_points(tokens, MAX_SAGITTA, MAX_ARC_STEP)
 
 
 def segment_lines(tokens):

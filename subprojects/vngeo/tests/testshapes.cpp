@@ -7,7 +7,6 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
-#include <unistd.h>
 
 namespace vngeotest {
 
@@ -83,25 +82,9 @@ testing::AssertionResult near(Point2d actual, Point2d expected, double tolerance
                                        << expected.x() << ", " << expected.y() << ")";
 }
 
-namespace {
-constexpr const char *systemPython = "/usr/bin/python3";
-}
-
-bool oracleAvailable()
-{
-    if (access(systemPython, X_OK) != 0) {
-        return false;
-    }
-    const std::string command = std::string(systemPython) + " -c 'import shapely' >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
 std::vector<std::string> askOracle(const std::vector<std::string> &requests)
 {
     std::vector<std::string> answers;
-    if (!oracleAvailable()) {
-        return answers;
-    }
     const std::string dir = zorvtest::makeTempDir("oracle");
     const std::string in = dir + "/requests.txt";
     const std::string out = dir + "/answers.txt";
@@ -112,7 +95,7 @@ std::vector<std::string> askOracle(const std::vector<std::string> &requests)
             file << r << "\n";
         }
     }
-    const std::string command = std::string(systemPython) + " " + VNGEO_ORACLE_SCRIPT + " " + in + " " + out;
+    const std::string command = zorvtest::python() + " " + VNGEO_ORACLE_SCRIPT + " " + in + " " + out;
     if (std::system(command.c_str()) != 0) {
         ADD_FAILURE() << "the oracle script failed: " << command;
         return answers;

@@ -40,7 +40,6 @@ testing::AssertionResult near(Point2d actual, Point2d expected, double tolerance
 // Runs the shapely script over the request lines and returns its answer lines; empty
 // when the outside reader is not available (the caller then skips).
 std::vector<std::string> askOracle(const std::vector<std::string> &requests);
-bool oracleAvailable();
 // The text form of a contour for the oracle: its segments as "L x0 y0 x1 y1" and
 // "A x0 y0 x1 y1 cx cy ccw|cw".
 std::string oracleContour(const Path &path);

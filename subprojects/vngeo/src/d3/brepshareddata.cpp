@@ -1,6 +1,6 @@
 #include "d3/brepshareddata.hpp"
 
-#include "d3/pre_poly_brep.hpp"
+#include "d3/prepolybrep.hpp"
 
 #include <vnexception.hpp>
 

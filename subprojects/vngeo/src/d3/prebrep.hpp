@@ -8,7 +8,7 @@
 //   3. finalising: the mesh is collected and the Brep created.
 
 #include "d3/brep.hpp"
-#include "d3/pre_poly_brep.hpp"
+#include "d3/prepolybrep.hpp"
 
 #include <solid.hpp>
 

@@ -1,4 +1,4 @@
-#include "d3/pre_poly_brep.hpp"
+#include "d3/prepolybrep.hpp"
 
 #include "d3/brepshareddata.hpp"
 

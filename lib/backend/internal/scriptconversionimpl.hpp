@@ -4,8 +4,8 @@
 // where a script object converts a type of its own; the common types are compiled once
 // in scriptconversion.cpp.
 
-#include "filetype.hpp"
-#include "scriptconversion.hpp"
+#include "scripting/filetype.hpp"
+#include "scripting/scriptconversion.hpp"
 
 #include <qvariantinputarchive.hpp>
 #include <qvariantoutputarchive.hpp>

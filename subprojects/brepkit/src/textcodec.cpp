@@ -1,0 +1,98 @@
+#include "textcodec.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace brepkit::Internal {
+
+namespace {
+
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<int, 256> decodingTable()
+{
+    std::array<int, 256> value{};
+    value.fill(-1);
+    for (int k = 0; k < 64; ++k) {
+        value[static_cast<unsigned char>(alphabet[k])] = k;
+    }
+    return value;
+}
+
+constexpr std::array<int, 256> digitValue = decodingTable();
+
+} // namespace
+
+std::uint64_t fnv1a(std::string_view bytes)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string checksumText(std::string_view bytes)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(fnv1a(bytes)));
+    return text;
+}
+
+std::string encodeBase64(std::string_view bytes)
+{
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t v = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+        if (n > 1) {
+            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        }
+        if (n > 2) {
+            v |= static_cast<unsigned char>(bytes[i + 2]);
+        }
+        out += alphabet[v >> 18 & 63];
+        out += alphabet[v >> 12 & 63];
+        out += n > 1 ? alphabet[v >> 6 & 63] : '=';
+        out += n > 2 ? alphabet[v & 63] : '=';
+    }
+    return out;
+}
+
+bool appendBase64(std::string_view text, std::string &out)
+{
+    if (text.size() % 4 != 0) {
+        return false;
+    }
+    out.reserve(out.size() + text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        int v[4];
+        int padding = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const char c = text[i + k];
+            if (c == '=' && last && k >= 2) {
+                v[k] = 0;
+                ++padding;
+                continue;
+            }
+            if (padding > 0 || (v[k] = digitValue[static_cast<unsigned char>(c)]) < 0) {
+                return false;
+            }
+        }
+        const auto bits = static_cast<std::uint32_t>(v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3]);
+        out += static_cast<char>(bits >> 16 & 255);
+        if (padding < 2) {
+            out += static_cast<char>(bits >> 8 & 255);
+        }
+        if (padding < 1) {
+            out += static_cast<char>(bits & 255);
+        }
+    }
+    return true;
+}
+
+} // namespace brepkit::Internal
