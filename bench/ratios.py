@@ -4,7 +4,8 @@
   ratios.py hyperfine ROWS JSON WHAT INPUT   one row from a hyperfine export of two
                                              commands: the program first, its peer second
   ratios.py wrk ROWS WHAT INPUT NAME OUT NAME OUT
-                                             one row from two wrk outputs (wrk.lua's line)
+                                             one row from the wrk outputs of two servers
+                                             (wrk.lua's lines, one a round)
   ratios.py table ROWS [README]              prints the table, and writes it to README
 
 Every ratio is the program's speed over the peer's: above 1 the program is faster.
@@ -36,19 +37,22 @@ def from_hyperfine(rows, export, what, source):
 
 
 def wrk_figures(path):
-    for line in open(path):
-        if line.startswith("figures "):
-            f = json.loads(line[len("figures "):])
-            f["rate"] = f["requests"] / (f["duration_us"] / 1e6)
-            f["socket"] = f["connect"] + f["read"] + f["write"] + f["timeout"]
-            return f
-    raise SystemExit(f"no figures in the wrk output {path}")
+    """The rounds of one server together: requests over the whole time, the errors of all
+    rounds, and the worst round's p99 latency (the rounds' histograms are not kept)."""
+    rounds = [json.loads(line[len("figures "):]) for line in open(path) if line.startswith("figures ")]
+    if not rounds:
+        raise SystemExit(f"no figures in the wrk output {path}")
+    f = {key: sum(r[key] for r in rounds) for key in rounds[0]}
+    f["p99_us"] = max(r["p99_us"] for r in rounds)
+    f["rate"] = f["requests"] / (f["duration_us"] / 1e6)
+    f["socket"] = f["connect"] + f["read"] + f["write"] + f["timeout"]
+    return f
 
 
 def from_wrk(rows, what, source, program, program_out, peer, peer_out):
     def figure(f):
         kinds = ", ".join(f"{kind} {f[kind]}" for kind in ("connect", "read", "write", "timeout") if f[kind])
-        return (f"{f['rate']:,.0f} req/s, p99 {f['p99_us'] / 1000:.1f} ms, "
+        return (f"{f['rate']:,.0f} req/s, p99 {f['p99_us'] / 1000:.1f} ms (worst round), "
                 f"{f['non2xx']} non-2xx, {f['socket']} socket errors" + (f" ({kinds})" if kinds else ""))
 
     p, q = wrk_figures(program_out), wrk_figures(peer_out)

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The request server under load on loopback (wrk: 2 threads, 64 connections, 10 s each):
+# The request server under load on loopback (wrk: 2 threads, 64 connections, 10 s each in
+# two rounds of 5 s, the servers taking turns, so that a change in the machine's load
+# weighs on the program and its peers alike):
 # POST of a module call against Node's http server running the same function (closing
 # each connection, and with keep-alive), and GET of a 1 MiB file against nginx serving the
 # same file from a private configuration. Every server runs on a free port of its own and
@@ -9,7 +11,8 @@ set -euo pipefail
 build=${1:-build}
 source "$(dirname "$0")/common.sh"
 
-duration=${ZORV_BENCH_DURATION:-10s}
+duration=${ZORV_BENCH_DURATION:-5s}
+rounds=${ZORV_BENCH_ROUNDS:-2}
 scripts="$checkout/examples/scripts"
 call='{"modulePath":"report.js","functionName":"run","args":[]}'
 mkdir -p "$work/www"
@@ -72,29 +75,32 @@ for port in "$zorv_port" "$nginx_port"; do
 done
 
 # Usage: load NAME URL BODY [WRK-OPTION...], a GET when BODY is empty; the output goes
-# to the terminal and to NAME.wrk.
+# to the terminal and is added to NAME.wrk.
 load() {
   local name=$1 url=$2 body=$3
   shift 3
-  echo "== wrk $name: ${body:+POST }$url $*"
+  echo "== wrk $name (round $round of $rounds): ${body:+POST }$url $*"
   ZORV_BENCH_BODY=$body wrk -t 2 -c 64 -d "$duration" --timeout 5s --latency -s "$here/wrk.lua" "$@" "$url" \
-    | tee "$work/$name.wrk"
+    | tee -a "$work/$name.wrk"
 }
-load program-post "http://127.0.0.1:$zorv_port/" "$call"
-load node-close "http://127.0.0.1:$close_port/" "$call"
-load node-keep "http://127.0.0.1:$keep_port/" "$call"
-load program-get "http://127.0.0.1:$zorv_port/file.bin" ""
-load nginx-get "http://127.0.0.1:$nginx_port/file.bin" ""
-load nginx-get-close "http://127.0.0.1:$nginx_port/file.bin" "" -H "Connection: close"
+for round in $(seq "$rounds"); do
+  load program-post "http://127.0.0.1:$zorv_port/" "$call"
+  load node-close "http://127.0.0.1:$close_port/" "$call"
+  load node-keep "http://127.0.0.1:$keep_port/" "$call"
+  load program-get "http://127.0.0.1:$zorv_port/file.bin" ""
+  load nginx-get "http://127.0.0.1:$nginx_port/file.bin" ""
+  load nginx-get-close "http://127.0.0.1:$nginx_port/file.bin" "" -H "Connection: close"
+done
 
-post="POST of a module call, wrk -t2 -c64 -d$duration on loopback"
+load_text="wrk -t2 -c64, $rounds × $duration on loopback"
+post="POST of a module call, $load_text"
 "$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$post, peer closing each connection" \
   "$call (examples/scripts/report.js)" "zorvcli -s" "$work/program-post.wrk" \
   "node http, Connection: close" "$work/node-close.wrk"
 "$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$post, peer with keep-alive" \
   "$call (examples/scripts/report.js)" "zorvcli -s" "$work/program-post.wrk" \
   "node http, keep-alive" "$work/node-keep.wrk"
-get="GET of a file, wrk -t2 -c64 -d$duration on loopback"
+get="GET of a file, $load_text"
 "$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$get, peer with keep-alive" \
   "1 MiB file (1048576 random bytes)" "zorvcli -s --server-root" "$work/program-get.wrk" \
   "nginx, 1 worker, sendfile, keep-alive" "$work/nginx-get.wrk"
