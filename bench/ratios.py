@@ -65,7 +65,9 @@ def from_wrk(rows, what, source, program, program_out, peer, peer_out):
 def machine():
     model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo")
                   if line.startswith("model name")), platform.machine())
-    return f"{model}, {os.cpu_count()} logical cores, {platform.system()} {platform.release()}"
+    load = ", ".join(f"{value:.1f}" for value in os.getloadavg())
+    return (f"{model}, {os.cpu_count()} logical cores, {platform.system()} {platform.release()}, "
+            f"load average at the end {load} over 1, 5 and 15 min")
 
 
 def table(rows, readme=None):
