@@ -83,7 +83,7 @@ def table(rows, readme=None):
         "# Benchmarks: the latest table of ratios",
         "",
         f"Written by `make bench` ({stamp}; {machine()}). "
-        "the program and its peers ran on the same machine in the same run. "
+        "The program and its peers ran on the same machine in the same run. "
         "Ratio: the program's speed over the peer's (requests per second, or the peer's "
         "median time over the program's); above 1 the program is faster.",
         "",
