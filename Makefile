@@ -31,7 +31,11 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 600
 
-bench: build
+# The benchmarks with their peers (installed here, not for the tests); the table of ratios
+# comes last and is also written to bench/README.md.
+bench:
+	@bash scripts/install-deps.sh --bench
+	$(MAKE) build
 	bash bench/run.sh $(BUILD_DIR)
 
 clean:

@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
-# Start-up cost of the program: the version option, and a one-shot module run.
+# One-shot runs: the program's start-up (the version option), and a run of the example
+# module's function against Node running the same function from a file.
+# Usage: bench/cli.sh [build-dir]
 set -euo pipefail
 build=${1:-build}
-zorvcli="$build/cli/zorvcli"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work" XDG_CONFIG_HOME="$work/.config" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-printf 'export function run() { return 1; }\n' > "$work/m.js"
+source "$(dirname "$0")/common.sh"
 
-hyperfine --warmup 3 --runs 30 -N --ignore-failure \
-  --export-json "$work/cli.json" \
-  "$zorvcli --version" \
-  "$zorvcli -c -m m.js --script-dir $work"
-/usr/bin/python3 - "$work/cli.json" <<'PY'
-import json, sys
-for r in json.load(open(sys.argv[1]))["results"]:
-    print(f"median {r['median'] * 1000:8.1f} ms  {r['command']}")
-PY
+module="$checkout/examples/scripts/report.js"
+cp "$module" "$work/report.mjs"
+cat > "$work/oneshot.mjs" <<'JS'
+import { run } from './report.mjs';
+console.log(JSON.stringify({ error: '', return: run(), runId: '', type: 'Success' }));
+JS
+
+program=("$zorvcli" -c -m report.js --function run --script-dir "$checkout/examples/scripts")
+[ "$("${program[@]}" 2>/dev/null | json_return)" = "$(node "$work/oneshot.mjs" | json_return)" ] \
+  || { echo "node and the program disagree on the result of report.js" >&2; exit 1; }
+
+hyperfine --warmup 3 --runs 30 -N "$zorvcli --version"
+hyperfine --warmup 3 --runs 30 -N --export-json "$work/oneshot.json" \
+  -n "zorvcli -c -m report.js --function run --script-dir examples/scripts" \
+  -n "node oneshot.mjs (imports report.js, prints the same JSON)" \
+  "${program[*]}" "node $work/oneshot.mjs"
+"$python" "$here/ratios.py" hyperfine "$ZORV_BENCH_ROWS" "$work/oneshot.json" \
+  "one-shot run of a module function returning a small object (the program's fixed 100 ms pause at quit included)" \
+  "examples/scripts/report.js, run()"
+own_rows

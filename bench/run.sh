@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Runs the benchmarks: whole-program timings with hyperfine, then every Google Benchmark
-# executable of the build. Usage: bench/run.sh [build-dir]
+# Runs the benchmarks: the one-shot runs and the request server against their peers, then
+# every Google Benchmark executable of the build, and at the end the table of ratios of
+# this run, which also goes to bench/README.md. Usage: bench/run.sh [build-dir]
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
 
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
+export ZORV_BENCH_ROWS="$rows"
+
 bash "$here/cli.sh" "$build"
+bash "$here/server.sh" "$build"
 
 find "$build" -name '*_bench' -type f -executable | sort | while read -r b; do
   echo "== $b"
   "$b" --benchmark_min_time=0.2
 done
+
+echo
+echo "== Table of ratios (also in bench/README.md)"
+/usr/bin/python3 "$here/ratios.py" table "$rows" "$here/README.md"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the tests and the benchmarks need.
-# Idempotent: packages already present are skipped, and nothing is fetched from
-# anywhere but the Debian archive.
+# Installs every Debian package that the build and the tests need; with --bench also the
+# peers that the benchmarks run beside the program. Idempotent: packages already present
+# are skipped, and nothing is fetched from anywhere but the Debian archive.
+# Usage: scripts/install-deps.sh [--bench]
 set -euo pipefail
 
 packages=(
@@ -16,10 +17,22 @@ packages=(
   libocct-data-exchange-dev libtbb-dev occt-misc
   libreadline-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev hyperfine curl
+  libgtest-dev libgmock-dev libbenchmark-dev curl
   # outside references of the tests (run by /usr/bin/python3, see cmake/ZorvPython.cmake)
   python3 python3-shapely python3-ezdxf python3-networkx
 )
+
+# Benchmark peers (make bench): the command-line timer, the HTTP load generator, the
+# servers and engines the program is compared with, and the 2-D geometry peer.
+bench_packages=(
+  hyperfine wrk nginx nodejs libgeos-dev python3-shapely
+)
+
+case "${1:-}" in
+  "") ;;
+  --bench) packages+=("${bench_packages[@]}") ;;
+  *) echo "usage: $0 [--bench]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

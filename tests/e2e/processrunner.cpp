@@ -10,14 +10,21 @@ namespace zorvtest {
 
 ProcessResult runZorvcli(const QStringList &arguments, const QByteArray &input, int timeoutMs)
 {
+    return runProcess(QStringLiteral(ZORVCLI_PATH), arguments, input, timeoutMs);
+}
+
+ProcessResult runProcess(const QString &program, const QStringList &arguments, const QByteArray &input, int timeoutMs,
+                         const QString &workingDirectory)
+{
     QProcess process;
+    process.setWorkingDirectory(workingDirectory);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString home = QString::fromStdString(testHome());
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(ZORVCLI_PATH), arguments);
+    process.start(program, arguments);
     ProcessResult result;
     if (!process.waitForStarted()) {
         return result;

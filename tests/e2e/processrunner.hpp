@@ -18,6 +18,10 @@ struct ProcessResult
 // private home, and waits for it to end.
 ProcessResult runZorvcli(const QStringList &arguments, const QByteArray &input = {}, int timeoutMs = 60000);
 
+// The same for any program, started in the working directory (the current one when empty).
+ProcessResult runProcess(const QString &program, const QStringList &arguments, const QByteArray &input = {},
+                         int timeoutMs = 60000, const QString &workingDirectory = {});
+
 // The log lines of standard error without their time stamps: "[level] [file:line] message".
 QStringList logLines(const QByteArray &err);
 

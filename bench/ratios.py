@@ -1,0 +1,112 @@
+#!/usr/bin/python3
+"""Rows of the benchmarks' table of ratios, and the table itself.
+
+  ratios.py hyperfine ROWS JSON WHAT INPUT   one row from a hyperfine export of two
+                                             commands: the program first, its peer second
+  ratios.py wrk ROWS WHAT INPUT NAME OUT NAME OUT
+                                             one row from the wrk outputs of two servers
+                                             (wrk.lua's lines, one a round)
+  ratios.py table ROWS [README]              prints the table, and writes it to README
+
+Every ratio is the program's speed over the peer's: above 1 the program is faster.
+"""
+
+import datetime
+import json
+import os
+import platform
+import sys
+
+
+def append(rows, row):
+    with open(rows, "a") as out:
+        out.write(json.dumps(row) + "\n")
+
+
+def from_hyperfine(rows, export, what, source):
+    program, peer = json.load(open(export))["results"][:2]
+
+    def figure(r):
+        return (f"median {r['median'] * 1000:.1f} ms (mean {r['mean'] * 1000:.1f} ± "
+                f"{r['stddev'] * 1000:.1f} ms, {len(r['times'])} runs)")
+
+    append(rows, {"what": what, "input": source,
+                  "program": program["command"], "program_figure": figure(program),
+                  "peer": peer["command"], "peer_figure": figure(peer),
+                  "ratio": peer["median"] / program["median"]})
+
+
+def wrk_figures(path):
+    """The rounds of one server together: requests over the whole time, the errors of all
+    rounds, and the worst round's p99 latency (the rounds' histograms are not kept)."""
+    rounds = [json.loads(line[len("figures "):]) for line in open(path) if line.startswith("figures ")]
+    if not rounds:
+        raise SystemExit(f"no figures in the wrk output {path}")
+    f = {key: sum(r[key] for r in rounds) for key in rounds[0]}
+    f["p99_us"] = max(r["p99_us"] for r in rounds)
+    f["rate"] = f["requests"] / (f["duration_us"] / 1e6)
+    f["socket"] = f["connect"] + f["read"] + f["write"] + f["timeout"]
+    return f
+
+
+def from_wrk(rows, what, source, program, program_out, peer, peer_out):
+    def figure(f):
+        kinds = ", ".join(f"{kind} {f[kind]}" for kind in ("connect", "read", "write", "timeout") if f[kind])
+        return (f"{f['rate']:,.0f} req/s, p99 {f['p99_us'] / 1000:.1f} ms (worst round), "
+                f"{f['non2xx']} non-2xx, {f['socket']} socket errors" + (f" ({kinds})" if kinds else ""))
+
+    p, q = wrk_figures(program_out), wrk_figures(peer_out)
+    append(rows, {"what": what, "input": source,
+                  "program": program, "program_figure": figure(p),
+                  "peer": peer, "peer_figure": figure(q),
+                  "ratio": p["rate"] / q["rate"]})
+
+
+def machine():
+    model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo")
+                  if line.startswith("model name")), platform.machine())
+    load = ", ".join(f"{value:.1f}" for value in os.getloadavg())
+    return (f"{model}, {os.cpu_count()} logical cores, {platform.system()} {platform.release()}, "
+            f"load average at the end {load} over 1, 5 and 15 min")
+
+
+def table(rows, readme=None):
+    entries = [json.loads(line) for line in open(rows) if line.strip()]
+    cell = lambda text: text.replace("|", "\\|")
+    lines = ["| compared | input | program | peer | ratio |", "|---|---|---|---|---|"]
+    for e in entries:
+        lines.append(f"| {cell(e['what'])} | {cell(e['input'])} "
+                     f"| {cell(e['program'])}: {cell(e['program_figure'])} "
+                     f"| {cell(e['peer'])}: {cell(e['peer_figure'])} | {e['ratio']:.2f}× |")
+    stamp = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    text = "\n".join([
+        "# Benchmarks: the latest table of ratios",
+        "",
+        f"Written by `make bench` ({stamp}; {machine()}). "
+        "The program and its peers ran on the same machine in the same run. "
+        "Ratio: the program's speed over the peer's (requests per second, or the peer's "
+        "median time over the program's); above 1 the program is faster.",
+        "",
+        *lines,
+        "",
+    ])
+    if readme:
+        with open(readme, "w") as out:
+            out.write(text)
+    print("\n".join(lines))
+
+
+def main():
+    command, args = sys.argv[1], sys.argv[2:]
+    if command == "hyperfine":
+        from_hyperfine(*args)
+    elif command == "wrk":
+        from_wrk(*args)
+    elif command == "table":
+        table(*args)
+    else:
+        raise SystemExit(__doc__)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The request server under load on loopback (wrk: 2 threads, 64 connections, 10 s each in
+# two rounds of 5 s, the servers taking turns, so that a change in the machine's load
+# weighs on the program and its peers alike):
+# POST of a module call against Node's http server running the same function (closing
+# each connection, and with keep-alive), and GET of a 1 MiB file against nginx serving the
+# same file from a private configuration. Every server runs on a free port of its own and
+# is stopped by its process id when the script ends.
+# Usage: bench/server.sh [build-dir]
+set -euo pipefail
+build=${1:-build}
+source "$(dirname "$0")/common.sh"
+
+duration=${ZORV_BENCH_DURATION:-5s}
+rounds=${ZORV_BENCH_ROUNDS:-2}
+scripts="$checkout/examples/scripts"
+call='{"modulePath":"report.js","functionName":"run","args":[]}'
+mkdir -p "$work/www"
+head -c 1048576 /dev/urandom > "$work/www/file.bin"
+cp "$scripts/report.js" "$work/report.mjs"
+
+zorv_port=$(free_port)
+start_server "$work/zorvcli.log" "$zorvcli" -s -c --port "$zorv_port" \
+  --server-root "$work/www" --script-dir "$scripts"
+close_port=$(free_port)
+start_server "$work/node-close.log" node "$here/nodeserver.mjs" "$close_port" "$work/report.mjs" close
+keep_port=$(free_port)
+start_server "$work/node-keep.log" node "$here/nodeserver.mjs" "$keep_port" "$work/report.mjs" keep-alive
+
+# nginx as the current user, in the foreground, with everything it writes in the work
+# folder. Started by root, its workers would switch to an unprivileged user that cannot
+# read the private work folder: they keep the current user then.
+nginx_port=$(free_port)
+mkdir -p "$work/nginx"
+nginx_user=""
+[ "$(id -u)" -ne 0 ] || nginx_user="user $(id -un) $(id -gn);"
+cat > "$work/nginx/nginx.conf" <<CONF
+$nginx_user
+daemon off;
+worker_processes 1;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 1024; }
+http {
+  access_log $work/nginx/access.log;
+  client_body_temp_path $work/nginx/body;
+  proxy_temp_path $work/nginx/proxy;
+  fastcgi_temp_path $work/nginx/fastcgi;
+  uwsgi_temp_path $work/nginx/uwsgi;
+  scgi_temp_path $work/nginx/scgi;
+  sendfile on;
+  tcp_nopush on;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $work/www;
+  }
+}
+CONF
+start_server "$work/nginx/stderr.log" nginx -p "$work/nginx" -e "$work/nginx/error.log" -c "$work/nginx/nginx.conf"
+
+wait_for_http "the program" "$zorv_port" "$work/zorvcli.log"
+wait_for_http "node (close)" "$close_port" "$work/node-close.log"
+wait_for_http "node (keep-alive)" "$keep_port" "$work/node-keep.log"
+wait_for_http nginx "$nginx_port" "$work/nginx/error.log"
+
+# Each peer must give the same answer before its speed means anything.
+expected=$(curl -s -d "$call" "http://127.0.0.1:$zorv_port/" | json_return)
+for port in "$close_port" "$keep_port"; do
+  answer=$(curl -s -d "$call" "http://127.0.0.1:$port/" | json_return)
+  [ "$answer" = "$expected" ] || { echo "node on port $port answered $answer, the program $expected" >&2; exit 1; }
+done
+for port in "$zorv_port" "$nginx_port"; do
+  cmp -s <(curl -s "http://127.0.0.1:$port/file.bin") "$work/www/file.bin" \
+    || { echo "the file served on port $port differs" >&2; cat "$work/zorvcli.log" "$work/nginx/error.log" >&2; exit 1; }
+done
+
+# Usage: load NAME URL BODY [WRK-OPTION...], a GET when BODY is empty; the output goes
+# to the terminal and is added to NAME.wrk.
+load() {
+  local name=$1 url=$2 body=$3
+  shift 3
+  echo "== wrk $name (round $round of $rounds): ${body:+POST }$url $*"
+  ZORV_BENCH_BODY=$body wrk -t 2 -c 64 -d "$duration" --timeout 5s --latency -s "$here/wrk.lua" "$@" "$url" \
+    | tee -a "$work/$name.wrk"
+}
+for round in $(seq "$rounds"); do
+  load program-post "http://127.0.0.1:$zorv_port/" "$call"
+  load node-close "http://127.0.0.1:$close_port/" "$call"
+  load node-keep "http://127.0.0.1:$keep_port/" "$call"
+  load program-get "http://127.0.0.1:$zorv_port/file.bin" ""
+  load nginx-get "http://127.0.0.1:$nginx_port/file.bin" ""
+  load nginx-get-close "http://127.0.0.1:$nginx_port/file.bin" "" -H "Connection: close"
+done
+
+load_text="wrk -t2 -c64, $rounds × $duration on loopback"
+post="POST of a module call, $load_text"
+"$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$post, peer closing each connection" \
+  "$call (examples/scripts/report.js)" "zorvcli -s" "$work/program-post.wrk" \
+  "node http, Connection: close" "$work/node-close.wrk"
+"$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$post, peer with keep-alive" \
+  "$call (examples/scripts/report.js)" "zorvcli -s" "$work/program-post.wrk" \
+  "node http, keep-alive" "$work/node-keep.wrk"
+get="GET of a file, $load_text"
+"$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$get, peer with keep-alive" \
+  "1 MiB file (1048576 random bytes)" "zorvcli -s --server-root" "$work/program-get.wrk" \
+  "nginx, 1 worker, sendfile, keep-alive" "$work/nginx-get.wrk"
+"$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$get, peer closing each connection" \
+  "1 MiB file (1048576 random bytes)" "zorvcli -s --server-root" "$work/program-get.wrk" \
+  "nginx, 1 worker, sendfile, Connection: close" "$work/nginx-get-close.wrk"
+own_rows

@@ -1,0 +1,17 @@
+-- wrk script of the server benchmarks: a POST of the body in ZORV_BENCH_BODY when it is
+-- set (a GET otherwise), and at the end one line "figures {...}" in JSON for the table.
+local body = os.getenv("ZORV_BENCH_BODY")
+if body and body ~= "" then
+  wrk.method = "POST"
+  wrk.body = body
+  wrk.headers["Content-Type"] = "application/json"
+end
+
+function done(summary, latency, requests)
+  local e = summary.errors
+  io.write(string.format(
+    'figures {"requests": %d, "duration_us": %d, "p99_us": %d, "non2xx": %d, ' ..
+    '"connect": %d, "read": %d, "write": %d, "timeout": %d}\n',
+    summary.requests, summary.duration, latency:percentile(99), e.status,
+    e.connect, e.read, e.write, e.timeout))
+end

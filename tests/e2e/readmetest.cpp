@@ -1,0 +1,195 @@
+// The README's examples, run as a reader would run them: from the checkout root, with the
+// built program in place of build/cli/zorvcli.
+//
+// An example is an indented line of the README that starts with build/cli/zorvcli, pipes
+// into it, or calls curl (a trailing backslash continues it on the next line). An indented
+// line starting with "# " right below it is the first line that it prints on standard
+// output. A request server on a TCP port runs while the curl lines below it are run.
+
+#include "processrunner.hpp"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+const QString programInReadme = QStringLiteral("build/cli/zorvcli");
+const QString portInReadme = QStringLiteral("8193");
+
+struct Example
+{
+    int line = 0;          // where the command starts in the README, counted from 1
+    QString command;       // as written, continuation lines joined
+    QString expectedFirst; // the first line of standard output shown below it, or empty
+    std::vector<Example> requests; // curl lines sent to this example's request server
+
+    [[nodiscard]] bool runsProgram() const { return command.contains(programInReadme); }
+    [[nodiscard]] bool isSocketServer() const
+    {
+        static const QRegularExpression serverOption(QStringLiteral(R"((^|\s)(-s|--server)(\s|$))"));
+        return runsProgram() && serverOption.match(command).hasMatch() && !command.contains(QStringLiteral("--io-stream"));
+    }
+};
+
+void PrintTo(const Example &example, std::ostream *os)
+{
+    *os << "README line " << example.line << ": " << example.command.toStdString();
+}
+
+// Every example of the README, with the curl lines attached to the server they talk to.
+std::vector<Example> readmeExamples()
+{
+    QFile file(QStringLiteral(ZORV_SOURCE_DIR "/README.md"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const auto isCode = [](const QString &line) { return line.startsWith(QLatin1String("    ")); };
+
+    std::vector<Example> examples;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!isCode(lines[i])) {
+            continue;
+        }
+        Example example;
+        example.line = i + 1;
+        example.command = lines[i].trimmed();
+        while (example.command.endsWith(QLatin1Char('\\')) && i + 1 < lines.size() && isCode(lines[i + 1])) {
+            example.command.chop(1);
+            example.command = example.command.trimmed() + QLatin1Char(' ') + lines[++i].trimmed();
+        }
+        const bool isCurl = example.command.startsWith(QLatin1String("curl "));
+        if (!example.runsProgram() && !isCurl) {
+            continue;
+        }
+        if (i + 1 < lines.size() && isCode(lines[i + 1]) && lines[i + 1].trimmed().startsWith(QLatin1String("# "))) {
+            example.expectedFirst = lines[++i].trimmed().mid(2);
+        }
+        if (isCurl && !examples.empty() && examples.back().isSocketServer()) {
+            examples.back().requests.push_back(example);
+        } else {
+            examples.push_back(example);
+        }
+    }
+    return examples;
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The command as the test runs it: the built program, and the server's port.
+QString runnable(const Example &example, quint16 port)
+{
+    QString command = example.command;
+    command.replace(programInReadme, QStringLiteral("'" ZORVCLI_PATH "'"));
+    if (port != 0) {
+        command.replace(portInReadme, QString::number(port));
+    }
+    return command;
+}
+
+zorvtest::ProcessResult runShell(const QString &command)
+{
+    return zorvtest::runProcess(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("set -o pipefail; ") + command},
+                                {}, 60000, QStringLiteral(ZORV_SOURCE_DIR));
+}
+
+QString firstLine(const QByteArray &out)
+{
+    return QString::fromUtf8(out).section(QLatin1Char('\n'), 0, 0);
+}
+
+void expectShownOutput(const Example &example, const zorvtest::ProcessResult &result)
+{
+    EXPECT_FALSE(result.crashed);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    if (!example.expectedFirst.isEmpty()) {
+        EXPECT_EQ(firstLine(result.out).toStdString(), example.expectedFirst.toStdString());
+    }
+}
+
+bool acceptsConnections(quint16 port, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (socket.waitForConnected(500)) {
+            return true;
+        }
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+TEST(ReadmeExamples, ShowEveryMode)
+{
+    const auto examples = readmeExamples();
+    const auto count = [&examples](auto &&predicate) { return std::count_if(examples.begin(), examples.end(), predicate); };
+    EXPECT_GE(count([](const Example &e) { return e.command.contains(QLatin1String("| ")); }), 2)
+        << "the shell and the standard-stream server with piped input";
+    EXPECT_GE(count([](const Example &e) { return e.command.contains(QLatin1String(" -m ")); }), 1);
+    EXPECT_GE(count([](const Example &e) { return e.command.contains(QLatin1String("--io-stream")); }), 1);
+    const auto server = std::find_if(examples.begin(), examples.end(), [](const Example &e) { return e.isSocketServer(); });
+    ASSERT_NE(server, examples.end());
+    EXPECT_TRUE(server->command.contains(QStringLiteral("--port ") + portInReadme));
+    ASSERT_EQ(server->requests.size(), 2U) << "a GET of the page and a POST of a module call";
+    EXPECT_TRUE(server->requests[1].command.contains(QLatin1String(" -d ")));
+    for (const auto &request : server->requests) {
+        EXPECT_TRUE(request.command.contains(portInReadme)) << request.command.toStdString();
+        EXPECT_FALSE(request.expectedFirst.isEmpty()) << request.command.toStdString();
+    }
+}
+
+class ReadmeExample : public ::testing::TestWithParam<Example>
+{
+};
+
+TEST_P(ReadmeExample, RunsFromTheCheckoutRoot)
+{
+    const Example &example = GetParam();
+    if (!example.isSocketServer()) {
+        expectShownOutput(example, runShell(runnable(example, 0)));
+        return;
+    }
+    const quint16 port = freePort();
+    QProcess server;
+    server.setWorkingDirectory(QStringLiteral(ZORV_SOURCE_DIR));
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("exec ") + runnable(example, port)});
+    ASSERT_TRUE(server.waitForStarted());
+    const bool ready = acceptsConnections(port, 10000);
+    if (ready) {
+        for (const auto &request : example.requests) {
+            SCOPED_TRACE(request.command.toStdString());
+            expectShownOutput(request, runShell(runnable(request, port)));
+        }
+    }
+    EXPECT_EQ(server.state(), QProcess::Running) << "the server keeps serving";
+    server.kill();
+    server.waitForFinished();
+    ASSERT_TRUE(ready) << "the server did not listen on port " << port;
+}
+
+INSTANTIATE_TEST_SUITE_P(Readme, ReadmeExample, ::testing::ValuesIn(readmeExamples()),
+                         [](const ::testing::TestParamInfo<Example> &info) {
+                             return "Line" + std::to_string(info.param.line);
+                         });
+
+} // namespace
