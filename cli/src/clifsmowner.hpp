@@ -86,6 +86,7 @@ private:
     W_SLOT(onBackgroundThreadChange)
     void onGetServerInput();
     W_SLOT(onGetServerInput)
+    void onServerRequestQueued();
     void onQuit(VNflagSet<ReturnCode> returnCodes);
     W_SLOT(onQuit)
     void onScriptQuit();
@@ -151,5 +152,6 @@ private:
     InputLineHandler *shell = nullptr;
     std::uint64_t runCounter = 0;
     std::unique_ptr<RequestServer> server;
+    bool awaitingServerRequest = false; // the machine has asked for a request and not had one
     zorv::ScriptLocations scriptLocations;
 };
