@@ -159,11 +159,16 @@ public:
     // I/O thread.
     void enqueue(QueuedRequest request)
     {
+        bool wasEmpty = false;
         {
             std::lock_guard lock(mutex);
+            wasEmpty = queue.empty();
             queue.push_back(std::move(request));
         }
-        if (notifier) {
+        // The owner takes requests until the queue is empty and waits for a notice only
+        // then: one notice per empty queue is enough, and spares its thread a wake-up per
+        // request while it is busy.
+        if (wasEmpty && notifier) {
             notifier();
         }
     }

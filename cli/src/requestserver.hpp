@@ -58,7 +58,7 @@ public:
     // The port the server listens on (the bound port when 0 was asked for).
     [[nodiscard]] std::uint16_t localPort() const;
 
-    // Called in the I/O thread each time a complete request joins the queue. Set it
+    // Called in the I/O thread when a complete request joins an empty queue. Set it
     // before prepare().
     void setRequestNotifier(std::function<void()> notifier);
 
