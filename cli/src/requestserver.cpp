@@ -253,11 +253,8 @@ public:
             return;
         }
         phase = Phase::Writing;
-        armTimer(Clock::now() + idleTimeout);
-        http::async_write(socket, *response,
-                          [self = shared_from_this(), response, drain, what](beast::error_code ec, std::size_t) {
-                              self->afterWrite(ec, drain, what);
-                          });
+        using Serializer = http::response_serializer<typename Response::body_type>;
+        writeSome(response, std::make_shared<Serializer>(*response), drain, what);
     }
 
     void sendFile(std::shared_ptr<ErrorResponse> header, FileHandle file, std::uint64_t size)
@@ -395,6 +392,24 @@ private:
             break;
         }
         return request;
+    }
+
+    // Writes in steps, so that the idle time-out counts from the last progress: a large
+    // answer to a slow but steady client is not cut off.
+    template <typename Response, typename Serializer>
+    void writeSome(std::shared_ptr<Response> response, std::shared_ptr<Serializer> serializer, bool drain,
+                   const char *what)
+    {
+        armTimer(Clock::now() + idleTimeout);
+        http::async_write_some(socket, *serializer,
+                               [self = shared_from_this(), response, serializer, drain, what](beast::error_code ec,
+                                                                                             std::size_t) {
+                                   if (!ec && !serializer->is_done() && self->phase == Phase::Writing) {
+                                       self->writeSome(response, serializer, drain, what);
+                                       return;
+                                   }
+                                   self->afterWrite(ec, drain, what);
+                               });
     }
 
     void answerAndClose(int status) { send(makeErrorResponse(status), true, "writeServerErrorResponse"); }

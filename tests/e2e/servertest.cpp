@@ -417,6 +417,9 @@ TEST_F(ServerTest, ListensOnTheLoopbackAddressUnlessToldOtherwise)
     QByteArray log;
     const quint16 openPort = freePort();
     std::unique_ptr<QProcess> open(startServer(openPort, {QStringLiteral("--server-address"), QStringLiteral("0.0.0.0")}, log));
+    while (!log.contains("not on a loopback address") && open->waitForReadyRead(5000)) {
+        log += open->readAllStandardError();
+    }
     EXPECT_TRUE(log.contains("[warning]") && log.contains("not on a loopback address")) << log.toStdString();
     EXPECT_TRUE(connects(outside, openPort));
     const auto result = curl({QStringLiteral("http://%1:%2/logo.png").arg(outside.toString()).arg(openPort)});
