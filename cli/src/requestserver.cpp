@@ -3,6 +3,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
@@ -23,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -35,6 +37,9 @@ namespace {
 constexpr std::size_t headerLimit = 8192;
 constexpr std::uint64_t bodyLimit = 268435456;
 constexpr int backlog = 4096;
+// Threads that run the connections: file answers keep one thread busy in the kernel, so a
+// second one lets reading and answering go on beside it.
+constexpr int ioThreadCount = 2;
 // Connections open at once; further clients wait in the listen queue until one closes.
 constexpr std::size_t connectionLimit = 512;
 // A connection must start its request this soon after it was accepted ...
@@ -98,7 +103,8 @@ struct QueuedRequest
 };
 
 // The TCP side of the server: the acceptor, the open connections and the queue of
-// complete requests. Everything but the queue lives in the I/O thread.
+// complete requests. It runs on the I/O threads: the acceptor and the connection count in
+// one strand, every connection in a strand of its own; the queue has a lock.
 class Listener
 {
 public:
@@ -109,24 +115,29 @@ public:
 
     void listen(const tcp::endpoint &endpoint)
     {
-        tcp::acceptor listening(*context);
+        tcp::acceptor listening(strand);
         listening.open(endpoint.protocol());
         listening.set_option(asio::socket_base::reuse_address(true));
         listening.bind(endpoint);
         listening.listen(backlog);
         acceptor.emplace(std::move(listening));
-        asio::post(*context, [this] { accept(); });
-        thread = std::thread([this] { run(); });
+        asio::post(strand, [this] { accept(); });
+        for (int i = 0; i < ioThreadCount; ++i) {
+            threads.emplace_back([this] { run(); });
+        }
     }
 
-    // Ends the I/O thread and every connection; the owner's thread calls it once.
+    // Ends the I/O threads and every connection; the owner's thread calls it once.
     void stop()
     {
-        if (!thread.joinable()) {
+        if (threads.empty()) {
             return;
         }
         context->stop();
-        thread.join();
+        for (std::thread &thread : threads) {
+            thread.join();
+        }
+        threads.clear();
         stopping = true;
         queue.clear();
         retryTimer.reset();
@@ -156,7 +167,7 @@ public:
         return next;
     }
 
-    // I/O thread.
+    // Any I/O thread.
     void enqueue(QueuedRequest request)
     {
         bool wasEmpty = false;
@@ -173,21 +184,26 @@ public:
         }
     }
 
-    // I/O thread: a session has ended.
+    // A session has ended (in its own strand).
+    void sessionClosed()
+    {
+        if (!stopping) { // once stopped, sessions go with the context and nothing is counted
+            asio::post(strand, [this] { onSessionClosed(); });
+        }
+    }
+
+    std::function<void()> notifier;
+
+private:
     void onSessionClosed()
     {
         --openConnections;
-        if (acceptPaused && !stopping) {
+        if (acceptPaused) {
             acceptPaused = false;
             accept();
         }
     }
 
-    [[nodiscard]] asio::io_context &io() { return *context; }
-
-    std::function<void()> notifier;
-
-private:
     void run()
     {
         // Sends to a client that has gone must fail, not end the process.
@@ -208,7 +224,8 @@ private:
 
     void accept();
 
-    std::unique_ptr<asio::io_context> context = std::make_unique<asio::io_context>(1);
+    std::unique_ptr<asio::io_context> context = std::make_unique<asio::io_context>(ioThreadCount);
+    asio::strand<asio::io_context::executor_type> strand = asio::make_strand(*context);
     std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> retryTimer;
     std::size_t openConnections = 0;
@@ -216,24 +233,26 @@ private:
     bool stopping = false;
     std::mutex mutex;
     std::deque<QueuedRequest> queue;
-    std::thread thread;
+    std::vector<std::thread> threads;
 };
 
-// One accepted connection, from its first byte to its close. Its methods run in the I/O
-// thread; the owner's thread reaches it only through posted work.
+// One accepted connection, from its first byte to its close. Its methods run in its own
+// strand; the owner's thread reaches it only through work posted there.
 class Session : public std::enable_shared_from_this<Session>
 {
 public:
     Session(tcp::socket socket, Listener &listener)
         : socket(std::move(socket))
-        , timer(listener.io())
+        , timer(this->socket.get_executor())
         , listener(listener)
         , accepted(Clock::now())
     {
     }
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
-    ~Session() { listener.onSessionClosed(); }
+    ~Session() { listener.sessionClosed(); }
+
+    [[nodiscard]] tcp::socket::executor_type executor() { return socket.get_executor(); }
 
     void start()
     {
@@ -547,18 +566,19 @@ void Listener::accept()
         acceptPaused = true;
         return;
     }
-    acceptor->async_accept([this](beast::error_code ec, tcp::socket socket) {
+    acceptor->async_accept(asio::make_strand(*context), [this](beast::error_code ec, tcp::socket socket) {
         if (stopping || ec == asio::error::operation_aborted) {
             return;
         }
         if (ec) {
             SPDLOG_ERROR("getServerRequestFromPort(): {}", ec.message());
-            retryTimer.emplace(*context, acceptRetryPause);
+            retryTimer.emplace(strand, acceptRetryPause);
             retryTimer->async_wait([this](beast::error_code) { accept(); });
             return;
         }
         ++openConnections;
-        std::make_shared<Session>(std::move(socket), *this)->start();
+        auto session = std::make_shared<Session>(std::move(socket), *this);
+        asio::post(session->executor(), [session] { session->start(); });
         accept();
     });
 }
@@ -570,14 +590,15 @@ struct RequestServer::Impl
     Listener listener;
     std::shared_ptr<Session> current; // the connection whose request is being answered
 
-    // Hands work for the current connection to the I/O thread.
+    // Hands work for the current connection to its strand.
     template <typename F>
     void withCurrent(F &&work)
     {
         if (!current) {
             return;
         }
-        asio::post(listener.io(), [session = current, work = std::forward<F>(work)]() mutable { work(*session); });
+        asio::post(current->executor(),
+                   [session = current, work = std::forward<F>(work)]() mutable { work(*session); });
     }
 };
 
