@@ -142,9 +142,8 @@ public:
         queue.clear();
         retryTimer.reset();
         acceptor.reset();
-        // Destroying the context destroys the work it still holds, and with it the
-        // sessions that this work kept.
-        context.reset();
+        // The context goes last, with the listener: destroying it destroys the work it
+        // still holds and the sessions that this work kept, which need it until then.
     }
 
     [[nodiscard]] bool listening() const { return acceptor.has_value(); }
