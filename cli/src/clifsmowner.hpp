@@ -86,6 +86,8 @@ private:
     W_SLOT(onBackgroundThreadChange)
     void onGetServerInput();
     W_SLOT(onGetServerInput)
+    // Takes the next request of the server when the machine waits for one; also reached
+    // through the server's notice that a request has come.
     void onServerRequestQueued();
     void onQuit(VNflagSet<ReturnCode> returnCodes);
     W_SLOT(onQuit)
