@@ -9,6 +9,7 @@
 #include <fmtqt.hpp>
 #include <objectthread.hpp>
 #include <pendingwork.hpp>
+#include <vnlog.hpp>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,6 +57,13 @@ bool liesInScriptFolders(const QString &modulePath, const QString &resolved, con
     return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
 }
 
+// A request value as a log line may show it.
+std::string logged(const QString &value)
+{
+    const QByteArray bytes = value.toUtf8();
+    return vnlog::escaped(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
 } // namespace
 
 CliFsmOwner::CliFsmOwner(bool useThreads, std::unique_ptr<QCommandLineParser> parser, QString applicationName,
@@ -74,6 +82,10 @@ CliFsmOwner::CliFsmOwner(bool useThreads, std::unique_ptr<QCommandLineParser> pa
     interrupter = std::make_unique<ScriptInterrupter>(
         [engine = backend->object()->scriptEngine()] { engine->interruptRun(); });
     server = std::make_unique<RequestServer>();
+    // Runs in the server's I/O thread: the request is taken up in this thread.
+    server->setRequestNotifier([this] {
+        QMetaObject::invokeMethod(this, [this] { onServerRequestQueued(); }, Qt::QueuedConnection);
+    });
     machine = std::make_unique<Machine>(*this);
 
     BackendHandler *handler = backend->object();
@@ -106,7 +118,11 @@ CliFsmOwner::CliFsmOwner(bool useThreads, std::unique_ptr<QCommandLineParser> pa
     }
 }
 
-CliFsmOwner::~CliFsmOwner() = default;
+CliFsmOwner::~CliFsmOwner()
+{
+    // The server's I/O thread ends before anything it could notify goes.
+    server.reset();
+}
 
 template <typename Event>
 void CliFsmOwner::process(const Event &event)
@@ -166,7 +182,22 @@ void CliFsmOwner::onScriptQuit()
 
 void CliFsmOwner::onGetServerInput()
 {
-    const ServerRequest request = server->readRequest();
+    awaitingServerRequest = true;
+    onServerRequestQueued();
+}
+
+void CliFsmOwner::onServerRequestQueued()
+{
+    // Requests are taken one at a time, and only when the machine has asked for one.
+    if (!awaitingServerRequest) {
+        return;
+    }
+    const std::optional<ServerRequest> next = server->takeRequest();
+    if (!next) {
+        return; // the next arrival notifies again
+    }
+    awaitingServerRequest = false;
+    const ServerRequest &request = *next;
     switch (request.kind) {
     case ServerRequestKind::Get:
         process(GetRequestEvent{request.path});
@@ -346,7 +377,9 @@ void CliFsmOwner::printScriptResult(const zorv::ScriptResult &result)
 
 void CliFsmOwner::prepareServerConnection(quint16 port)
 {
-    server->prepare(commandLineParser->isSet(ioStreamOption()), port);
+    const QString address =
+        getClOptionValue<QString>(serverAddressOption()).value_or(QLatin1String(defaultServerAddress));
+    server->prepare(commandLineParser->isSet(ioStreamOption()), address, port);
 }
 
 bool CliFsmOwner::serverTransportReady() const
@@ -361,8 +394,7 @@ ServerModuleCall CliFsmOwner::processServerRequest(const QString &body) const
     const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         // Bodies can be large: log their length and a short prefix only.
-        SPDLOG_ERROR("processServerRequest(): Body invalid; expecting JSON object;  body: {}{}", body.left(80),
-                     body.size() > 80 ? QStringLiteral("... (%1 characters)").arg(body.size()) : QString());
+        SPDLOG_ERROR("processServerRequest(): Body invalid; expecting JSON object;  body: {}", logged(body));
         return call;
     }
     const QJsonObject object = document.object();
@@ -384,7 +416,7 @@ ServerModuleCall CliFsmOwner::processServerRequest(const QString &body) const
     }
     const auto resolved = resolveScriptPath(*modulePath);
     if (!resolved || !liesInScriptFolders(*modulePath, *resolved, scriptLocations)) {
-        SPDLOG_ERROR("processServerRequest(): No script found for modulePath {}", *modulePath);
+        SPDLOG_ERROR("processServerRequest(): No script found for modulePath {}", logged(*modulePath));
         return call;
     }
     const auto functionName = stringValue(QStringLiteral("functionName"));

@@ -87,6 +87,9 @@ private:
     W_SLOT(onBackgroundThreadChange)
     void onGetServerInput();
     W_SLOT(onGetServerInput)
+    // Takes the next request of the server when the machine waits for one; also reached
+    // through the server's notice that a request has come.
+    void onServerRequestQueued();
     void onQuit(VNflagSet<ReturnCode> returnCodes);
     W_SLOT(onQuit)
     void onScriptQuit();
@@ -153,5 +156,6 @@ private:
     std::unique_ptr<ScriptInterrupter> interrupter; // Ctrl-C during shell runs
     std::uint64_t runCounter = 0;
     std::unique_ptr<RequestServer> server;
+    bool awaitingServerRequest = false; // the machine has asked for a request and not had one
     zorv::ScriptLocations scriptLocations;
 };

@@ -129,6 +129,15 @@ QCommandLineOption functionOption()
                       QStringLiteral("function-name"));
 }
 
+QCommandLineOption serverAddressOption()
+{
+    return makeOption({QStringLiteral("server-address")},
+                      QStringLiteral("Listen on this address instead of the loopback address %1 (only with -%2 / "
+                                     "--%3; any other address lets other machines send requests)")
+                          .arg(QLatin1String(defaultServerAddress), QStringLiteral("s"), QStringLiteral("server")),
+                      QStringLiteral("ADDRESS"));
+}
+
 std::unique_ptr<QCommandLineParser> createCommandLineParser()
 {
     auto parser = std::make_unique<QCommandLineParser>();
@@ -140,6 +149,8 @@ std::unique_ptr<QCommandLineParser> createCommandLineParser()
     }
     parser->addHelpOption();
     parser->addVersionOption();
+    // Opening the server to other machines is a deliberate step: its option comes last.
+    parser->addOption(serverAddressOption());
     parser->addPositionalArgument(QStringLiteral("Positional arguments"), QStringLiteral("List of positional arguments"));
 
     QString description = QStringLiteral("\n") + productName + QLatin1Char(' ') + zorv::programVersion.toQString()

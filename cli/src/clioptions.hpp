@@ -25,9 +25,12 @@
 [[nodiscard]] QCommandLineOption profileFuncOption();
 [[nodiscard]] QCommandLineOption moduleOption();
 [[nodiscard]] QCommandLineOption functionOption();
+[[nodiscard]] QCommandLineOption serverAddressOption();
 
 // The port the request server listens on when the option is absent or rejected.
 inline constexpr quint16 defaultServerPort = 8193;
+// The address the request server listens on when the option is absent: this machine only.
+inline constexpr const char *defaultServerAddress = "127.0.0.1";
 inline constexpr const char *defaultLocaleName = "en_US";
 
 // A parser with every option, help and version, the positional argument and the

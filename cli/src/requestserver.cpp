@@ -1,228 +1,395 @@
 #include "requestserver.hpp"
 
-#include <fmtqt.hpp>
-
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/file_posix.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
 #include <spdlog/spdlog.h>
 
-#include <poll.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <deque>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr std::size_t headerLimit = 8192;
 constexpr std::uint64_t bodyLimit = 268435456;
 constexpr int backlog = 4096;
-// A client that sends or takes nothing for this long is dropped, so that one stalled
-// client cannot hold the server.
-constexpr int idleTimeoutMs = 10000;
+// Threads that run the connections: file answers keep one thread busy in the kernel, so a
+// second one lets reading and answering go on beside it.
+constexpr int ioThreadCount = 2;
+// Connections open at once; further clients wait in the listen queue until one closes.
+constexpr std::size_t connectionLimit = 512;
+// A connection must start its request this soon after it was accepted ...
+constexpr auto firstByteTimeout = std::chrono::seconds(2);
+// ... and then send or take something at least this often, within the request deadline.
+constexpr auto idleTimeout = std::chrono::seconds(10);
+// After an error answer the rest of what the client sends is read and dropped for at most
+// this long, so that closing does not reset the connection before the answer arrives.
+constexpr auto lingerTime = std::chrono::seconds(1);
+// Pause before accepting again when the system refuses a new connection (no descriptors).
+constexpr auto acceptRetryPause = std::chrono::milliseconds(50);
+// The most that one read of a connection takes in.
+constexpr std::size_t readChunk = 65536;
 constexpr std::string_view serverName = "Boost.Beast/300";
 
-// A blocking socket whose reads and writes give up after a time without progress.
-class TimedSocket
+using ErrorResponse = http::response<http::empty_body>;
+using JsonResponse = http::response<http::string_body>;
+
+std::shared_ptr<ErrorResponse> makeErrorResponse(int status)
+{
+    auto response = std::make_shared<ErrorResponse>(static_cast<http::status>(status), 11);
+    response->set(http::field::server, serverName);
+    // The server answers one request per connection, and says so.
+    response->set(http::field::connection, "close");
+    response->prepare_payload();
+    return response;
+}
+
+// An open file descriptor, closed with its owner.
+class FileHandle
 {
 public:
-    using executor_type = tcp::socket::executor_type;
-
-    explicit TimedSocket(tcp::socket &socket)
-        : socket(socket)
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd(fd) {}
+    FileHandle(FileHandle &&other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    FileHandle &operator=(FileHandle &&other) noexcept
     {
+        std::swap(fd, other.fd);
+        return *this;
+    }
+    FileHandle(const FileHandle &) = delete;
+    FileHandle &operator=(const FileHandle &) = delete;
+    ~FileHandle()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    [[nodiscard]] int get() const { return fd; }
+
+private:
+    int fd = -1;
+};
+
+class Session;
+
+struct QueuedRequest
+{
+    std::shared_ptr<Session> session;
+    ServerRequest request;
+};
+
+// The TCP side of the server: the acceptor, the open connections and the queue of
+// complete requests. It runs on the I/O threads: the acceptor and the connection count in
+// one strand, every connection in a strand of its own; the queue has a lock.
+class Listener
+{
+public:
+    Listener() = default;
+    Listener(const Listener &) = delete;
+    Listener &operator=(const Listener &) = delete;
+    ~Listener() { stop(); }
+
+    void listen(const tcp::endpoint &endpoint)
+    {
+        tcp::acceptor listening(strand);
+        listening.open(endpoint.protocol());
+        listening.set_option(asio::socket_base::reuse_address(true));
+        listening.bind(endpoint);
+        listening.listen(backlog);
+        acceptor.emplace(std::move(listening));
+        asio::post(strand, [this] { accept(); });
+        for (int i = 0; i < ioThreadCount; ++i) {
+            threads.emplace_back([this] { run(); });
+        }
     }
 
-    executor_type get_executor() { return socket.get_executor(); }
-
-    template <typename Buffers>
-    std::size_t read_some(const Buffers &buffers, beast::error_code &ec)
+    // Ends the I/O threads and every connection; the owner's thread calls it once.
+    void stop()
     {
-        return waitFor(POLLIN, ec) ? socket.read_some(buffers, ec) : 0;
+        if (threads.empty()) {
+            return;
+        }
+        context->stop();
+        for (std::thread &thread : threads) {
+            thread.join();
+        }
+        threads.clear();
+        stopping = true;
+        queue.clear();
+        retryTimer.reset();
+        acceptor.reset();
+        // The context goes last, with the listener: destroying it destroys the work it
+        // still holds and the sessions that this work kept, which need it until then.
     }
 
-    template <typename Buffers>
-    std::size_t read_some(const Buffers &buffers)
+    [[nodiscard]] bool listening() const { return acceptor.has_value(); }
+
+    [[nodiscard]] std::uint16_t port() const
     {
-        return orThrow([&](beast::error_code &ec) { return read_some(buffers, ec); });
+        beast::error_code ec;
+        const auto endpoint = acceptor->local_endpoint(ec);
+        return ec ? 0 : endpoint.port();
     }
 
-    template <typename Buffers>
-    std::size_t write_some(const Buffers &buffers, beast::error_code &ec)
+    std::optional<QueuedRequest> take()
     {
-        return waitFor(POLLOUT, ec) ? socket.write_some(buffers, ec) : 0;
+        std::lock_guard lock(mutex);
+        if (queue.empty()) {
+            return std::nullopt;
+        }
+        QueuedRequest next = std::move(queue.front());
+        queue.pop_front();
+        return next;
     }
 
-    template <typename Buffers>
-    std::size_t write_some(const Buffers &buffers)
+    // Any I/O thread.
+    void enqueue(QueuedRequest request)
     {
-        return orThrow([&](beast::error_code &ec) { return write_some(buffers, ec); });
+        bool wasEmpty = false;
+        {
+            std::lock_guard lock(mutex);
+            wasEmpty = queue.empty();
+            queue.push_back(std::move(request));
+        }
+        // The owner takes requests until the queue is empty and waits for a notice only
+        // then: one notice per empty queue is enough, and spares its thread a wake-up per
+        // request while it is busy.
+        if (wasEmpty && notifier) {
+            notifier();
+        }
+    }
+
+    // A session has ended (in its own strand).
+    void sessionClosed()
+    {
+        if (!stopping) { // once stopped, sessions go with the context and nothing is counted
+            asio::post(strand, [this] { onSessionClosed(); });
+        }
+    }
+
+    std::function<void()> notifier;
+
+private:
+    void onSessionClosed()
+    {
+        --openConnections;
+        if (acceptPaused) {
+            acceptPaused = false;
+            accept();
+        }
+    }
+
+    void run()
+    {
+        // Sends to a client that has gone must fail, not end the process.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        auto work = asio::make_work_guard(*context);
+        for (;;) {
+            try {
+                context->run();
+                return;
+            } catch (const std::exception &e) {
+                SPDLOG_ERROR("getServerRequestFromPort(): {}", e.what());
+            }
+        }
+    }
+
+    void accept();
+
+    std::unique_ptr<asio::io_context> context = std::make_unique<asio::io_context>(ioThreadCount);
+    asio::strand<asio::io_context::executor_type> strand = asio::make_strand(*context);
+    std::optional<tcp::acceptor> acceptor;
+    std::optional<asio::steady_timer> retryTimer;
+    std::size_t openConnections = 0;
+    bool acceptPaused = false;
+    bool stopping = false;
+    std::mutex mutex;
+    std::deque<QueuedRequest> queue;
+    std::vector<std::thread> threads;
+};
+
+// One accepted connection, from its first byte to its close. Its methods run in its own
+// strand; the owner's thread reaches it only through work posted there.
+class Session : public std::enable_shared_from_this<Session>
+{
+public:
+    Session(tcp::socket socket, Listener &listener)
+        : socket(std::move(socket))
+        , timer(this->socket.get_executor())
+        , listener(listener)
+        , accepted(Clock::now())
+    {
+    }
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+    ~Session() { listener.sessionClosed(); }
+
+    [[nodiscard]] tcp::socket::executor_type executor() { return socket.get_executor(); }
+
+    void start()
+    {
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        parser.emplace();
+        parser->header_limit(headerLimit);
+        parser->body_limit(bodyLimit);
+        read();
+    }
+
+    // Writes the answer, then closes; with drain, reads what the client still sends first.
+    template <typename Response>
+    void send(std::shared_ptr<Response> response, bool drain, const char *what)
+    {
+        if (phase == Phase::Closed) {
+            return;
+        }
+        phase = Phase::Writing;
+        using Serializer = http::response_serializer<typename Response::body_type>;
+        writeSome(response, std::make_shared<Serializer>(*response), drain, what);
+    }
+
+    void sendFile(std::shared_ptr<ErrorResponse> header, FileHandle file, std::uint64_t size)
+    {
+        if (phase == Phase::Closed) {
+            return;
+        }
+        phase = Phase::Writing;
+        armTimer(Clock::now() + idleTimeout);
+        auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*header);
+        auto body = std::make_shared<FileBody>(FileBody{std::move(file), 0, size});
+        http::async_write_header(socket, *serializer,
+                                 [self = shared_from_this(), header, serializer, body](beast::error_code ec,
+                                                                                       std::size_t) {
+                                     if (ec) {
+                                         self->afterWrite(ec, false, "writeGetRequestResponse");
+                                         return;
+                                     }
+                                     self->sendFileBody(body);
+                                 });
+    }
+
+    // The owner's thread let go of the connection without an answer.
+    void finish()
+    {
+        if (phase == Phase::Queued) {
+            closeNow();
+        }
     }
 
 private:
-    template <typename F>
-    static std::size_t orThrow(F &&transfer)
+    enum class Phase : std::uint8_t { Reading, Queued, Writing, Draining, Closed };
+
+    struct FileBody
     {
-        beast::error_code ec;
-        const std::size_t n = transfer(ec);
-        if (ec) {
-            throw beast::system_error(ec);
-        }
-        return n;
+        FileHandle file;
+        off_t offset;
+        std::uint64_t size;
+    };
+
+    // Every arrival of bytes pushes the time-out back (never past the request deadline),
+    // so the socket is read here and the bytes are fed to the parser by hand.
+    void read()
+    {
+        const auto idle = receivedSome ? idleTimeout : firstByteTimeout;
+        armTimer(std::min(accepted + requestDeadline, Clock::now() + idle));
+        socket.async_read_some(buffer.prepare(readChunk),
+                               [self = shared_from_this()](beast::error_code ec, std::size_t received) {
+                                   self->buffer.commit(received);
+                                   self->receivedSome = self->receivedSome || received > 0;
+                                   self->onRead(ec);
+                               });
     }
 
-    bool waitFor(short events, beast::error_code &ec)
+    void onRead(beast::error_code ec)
     {
-        pollfd fd{socket.native_handle(), events, 0};
-        for (;;) {
-            const int n = ::poll(&fd, 1, idleTimeoutMs);
-            if (n > 0) {
-                return true;
-            }
-            if (n == 0) {
-                ec = beast::error::timeout;
-                return false;
-            }
-            if (errno != EINTR) {
-                ec = beast::error_code(errno, boost::system::system_category());
-                return false;
-            }
-        }
-    }
-
-    tcp::socket &socket;
-};
-
-template <typename Response>
-void setCommonFields(Response &response)
-{
-    response.set(http::field::server, serverName);
-}
-
-} // namespace
-
-struct RequestServer::Impl
-{
-    asio::io_context context;
-    std::optional<tcp::acceptor> acceptor;
-    std::optional<tcp::socket> connection;
-    beast::flat_buffer readBuffer;
-    bool closeConnection = false;
-
-    template <typename Response>
-    void write(Response &response, const char *what)
-    {
-        if (!connection) {
+        if (phase != Phase::Reading) {
             return;
         }
-        // The server answers one request per connection, and says so.
-        response.set(http::field::connection, "close");
-        response.prepare_payload();
-        TimedSocket stream(*connection);
-        beast::error_code ec;
-        http::write(stream, response, ec);
-        if (ec) {
-            SPDLOG_ERROR("{}(): {}", what, ec.message());
+        if (timedOut) {
+            SPDLOG_WARN("getServerRequestFromPort(): {}", receivedSome ? "request not complete in time"
+                                                                       : "no request in time");
+            answerAndClose(408);
+            return;
         }
-    }
-};
-
-RequestServer::RequestServer()
-    : impl(std::make_unique<Impl>())
-{
-}
-
-RequestServer::~RequestServer() = default;
-
-void RequestServer::prepare(bool useStandardStreams, std::uint16_t port)
-{
-    ioStream = useStandardStreams;
-    if (ioStream) {
-        SPDLOG_INFO("Server started.  Listening to std::cin");
-        return;
-    }
-    try {
-        const tcp::endpoint endpoint(asio::ip::make_address_v4("0.0.0.0"), port);
-        tcp::acceptor acceptor(impl->context);
-        acceptor.open(endpoint.protocol());
-        acceptor.set_option(asio::socket_base::reuse_address(true));
-        acceptor.bind(endpoint);
-        acceptor.listen(backlog);
-        impl->acceptor.emplace(std::move(acceptor));
-        SPDLOG_INFO("Server started.  Listening on port {}", port);
-    } catch (const std::exception &e) {
-        SPDLOG_ERROR("Cannot start server using port {}", port);
-        SPDLOG_DEBUG("{}", e.what());
-    }
-}
-
-bool RequestServer::ready() const
-{
-    return ioStream || impl->acceptor.has_value();
-}
-
-std::uint16_t RequestServer::localPort() const
-{
-    if (!impl->acceptor) {
-        return 0;
-    }
-    beast::error_code ec;
-    const auto endpoint = impl->acceptor->local_endpoint(ec);
-    return ec ? 0 : endpoint.port();
-}
-
-ServerRequest RequestServer::readRequest()
-{
-    ServerRequest request;
-    if (impl->connection) {
-        beast::error_code ignored;
-        impl->connection->close(ignored);
-        impl->connection.reset();
-    }
-    impl->closeConnection = false;
-
-    if (ioStream) {
-        std::string line;
-        if (!std::getline(std::cin, line)) {
-            endOfInput = true;
-            return request;
-        }
-        request.kind = ServerRequestKind::Post;
-        request.body = QString::fromStdString(line);
-        return request;
-    }
-
-    try {
-        tcp::socket socket = impl->acceptor->accept();
-        impl->readBuffer.clear();
-        TimedSocket stream(socket);
-        http::request_parser<http::string_body> parser;
-        parser.header_limit(headerLimit);
-        parser.body_limit(bodyLimit);
-        beast::error_code ec;
-        http::read(stream, impl->readBuffer, parser, ec);
-        if (ec == http::error::end_of_stream && !parser.got_some()) {
-            socket.close(ec);
-            return request;
+        if (ec == asio::error::eof) {
+            if (receivedSome) {
+                rejectRequest(http::error::partial_message);
+            } else {
+                closeNow(); // a client that connects and leaves is no error
+            }
+            return;
         }
         if (ec) {
             SPDLOG_ERROR("getServerRequestFromPort(): {}", ec.message());
-            socket.close(ec);
-            return request;
+            closeNow(); // the connection itself failed: nobody to answer
+            return;
         }
-        const auto &message = parser.get();
+        while (buffer.size() > 0 && !parser->is_done()) {
+            beast::error_code parseError;
+            const std::size_t used = parser->put(buffer.data(), parseError);
+            buffer.consume(used);
+            if (parseError == http::error::need_more) {
+                break;
+            }
+            if (parseError) {
+                rejectRequest(parseError);
+                return;
+            }
+        }
+        if (!parser->is_done()) {
+            read();
+            return;
+        }
+        phase = Phase::Queued;
+        timer.cancel();
+        listener.enqueue(QueuedRequest{shared_from_this(), requestFrom(parser->get())});
+        parser.reset();
+        buffer = beast::flat_buffer();
+    }
+
+    void rejectRequest(const beast::error_code &ec)
+    {
+        SPDLOG_ERROR("getServerRequestFromPort(): {}", ec.message());
+        if (ec == http::error::header_limit) {
+            answerAndClose(431);
+        } else if (ec == http::error::body_limit) {
+            answerAndClose(413);
+        } else {
+            answerAndClose(400);
+        }
+    }
+
+    static ServerRequest requestFrom(http::request<http::string_body> &message)
+    {
+        ServerRequest request;
         request.closeConnection = !message.keep_alive();
-        impl->closeConnection = request.closeConnection;
-        impl->connection.emplace(std::move(socket));
         switch (message.method()) {
         case http::verb::get: {
             const auto target = message.target();
@@ -232,20 +399,283 @@ ServerRequest RequestServer::readRequest()
             }
             break;
         }
-        case http::verb::post:
+        case http::verb::post: {
+            const std::string &body = message.body();
             request.kind = ServerRequestKind::Post;
-            request.body = QString::fromStdString(message.body());
+            request.body = QString::fromUtf8(body.data(), static_cast<int>(body.size()));
             break;
+        }
         default:
             SPDLOG_ERROR("Invalid request.  Accepting GET and POST requests only.");
             break;
         }
-    } catch (const std::exception &e) {
-        SPDLOG_ERROR("getServerRequestFromPort(): {}", e.what());
-    } catch (...) {
-        SPDLOG_ERROR("getServerRequestFromPort(): Unknown exception");
+        return request;
     }
-    return request;
+
+    // Writes in steps, so that the idle time-out counts from the last progress: a large
+    // answer to a slow but steady client is not cut off.
+    template <typename Response, typename Serializer>
+    void writeSome(std::shared_ptr<Response> response, std::shared_ptr<Serializer> serializer, bool drain,
+                   const char *what)
+    {
+        armTimer(Clock::now() + idleTimeout);
+        http::async_write_some(socket, *serializer,
+                               [self = shared_from_this(), response, serializer, drain, what](beast::error_code ec,
+                                                                                             std::size_t) {
+                                   if (!ec && !serializer->is_done() && self->phase == Phase::Writing) {
+                                       self->writeSome(response, serializer, drain, what);
+                                       return;
+                                   }
+                                   self->afterWrite(ec, drain, what);
+                               });
+    }
+
+    void answerAndClose(int status) { send(makeErrorResponse(status), true, "writeServerErrorResponse"); }
+
+    void sendFileBody(const std::shared_ptr<FileBody> &body)
+    {
+        if (phase != Phase::Writing) {
+            return;
+        }
+        socket.native_non_blocking(true);
+        while (static_cast<std::uint64_t>(body->offset) < body->size) {
+            const auto left = body->size - static_cast<std::uint64_t>(body->offset);
+            const ssize_t sent = ::sendfile(socket.native_handle(), body->file.get(), &body->offset,
+                                            static_cast<std::size_t>(std::min<std::uint64_t>(left, 1U << 30)));
+            if (sent > 0) {
+                continue;
+            }
+            if (sent < 0 && errno == EINTR) {
+                continue;
+            }
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                armTimer(Clock::now() + idleTimeout);
+                socket.async_wait(tcp::socket::wait_write, [self = shared_from_this(), body](beast::error_code ec) {
+                    if (ec) {
+                        self->afterWrite(ec, false, "writeGetRequestResponse");
+                        return;
+                    }
+                    self->sendFileBody(body);
+                });
+                return;
+            }
+            // The file shrank under us, or the connection failed.
+            const beast::error_code ec = sent < 0 ? beast::error_code(errno, boost::system::system_category())
+                                                  : beast::error_code(asio::error::eof);
+            afterWrite(ec, false, "writeGetRequestResponse");
+            return;
+        }
+        afterWrite({}, false, "writeGetRequestResponse");
+    }
+
+    void afterWrite(beast::error_code ec, bool drain, const char *what)
+    {
+        if (phase != Phase::Writing) {
+            return;
+        }
+        if (ec) {
+            SPDLOG_ERROR("{}(): {}", what, ec.message());
+            closeNow();
+            return;
+        }
+        beast::error_code ignored;
+        socket.shutdown(tcp::socket::shutdown_send, ignored);
+        if (!drain) {
+            closeNow();
+            return;
+        }
+        phase = Phase::Draining;
+        armTimer(Clock::now() + lingerTime);
+        drainSome();
+    }
+
+    void drainSome()
+    {
+        socket.async_read_some(asio::buffer(scratch), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (self->phase != Phase::Draining) {
+                return;
+            }
+            if (ec) {
+                self->closeNow();
+                return;
+            }
+            self->drainSome();
+        });
+    }
+
+    void armTimer(Clock::time_point expiry)
+    {
+        timer.expires_at(expiry);
+        timer.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec == asio::error::operation_aborted || self->timer.expiry() > Clock::now()) {
+                return; // cancelled or pushed back meanwhile
+            }
+            self->onTimeout();
+        });
+    }
+
+    void onTimeout()
+    {
+        beast::error_code ignored;
+        switch (phase) {
+        case Phase::Reading:
+            // The read completes with an error and answers 408.
+            timedOut = true;
+            socket.cancel(ignored);
+            return;
+        case Phase::Writing:
+            SPDLOG_ERROR("writeServerResponse(): {}", "the client takes nothing");
+            closeNow();
+            return;
+        case Phase::Draining:
+            closeNow();
+            return;
+        case Phase::Queued:
+        case Phase::Closed:
+            return;
+        }
+    }
+
+    void closeNow()
+    {
+        phase = Phase::Closed;
+        timer.cancel();
+        beast::error_code ignored;
+        socket.close(ignored);
+    }
+
+    tcp::socket socket;
+    asio::steady_timer timer;
+    Listener &listener;
+    const Clock::time_point accepted;
+    beast::flat_buffer buffer;
+    std::optional<http::request_parser<http::string_body>> parser;
+    std::array<char, 4096> scratch{};
+    Phase phase = Phase::Reading;
+    bool timedOut = false;
+    bool receivedSome = false;
+};
+
+void Listener::accept()
+{
+    if (stopping) {
+        return;
+    }
+    if (openConnections >= connectionLimit) {
+        acceptPaused = true;
+        return;
+    }
+    acceptor->async_accept(asio::make_strand(*context), [this](beast::error_code ec, tcp::socket socket) {
+        if (stopping || ec == asio::error::operation_aborted) {
+            return;
+        }
+        if (ec) {
+            SPDLOG_ERROR("getServerRequestFromPort(): {}", ec.message());
+            retryTimer.emplace(strand, acceptRetryPause);
+            retryTimer->async_wait([this](beast::error_code) { accept(); });
+            return;
+        }
+        ++openConnections;
+        auto session = std::make_shared<Session>(std::move(socket), *this);
+        asio::post(session->executor(), [session] { session->start(); });
+        accept();
+    });
+}
+
+} // namespace
+
+struct RequestServer::Impl
+{
+    Listener listener;
+    std::shared_ptr<Session> current; // the connection whose request is being answered
+
+    // Hands work for the current connection to its strand.
+    template <typename F>
+    void withCurrent(F &&work)
+    {
+        if (!current) {
+            return;
+        }
+        asio::post(current->executor(),
+                   [session = current, work = std::forward<F>(work)]() mutable { work(*session); });
+    }
+};
+
+RequestServer::RequestServer()
+    : impl(std::make_unique<Impl>())
+{
+}
+
+RequestServer::~RequestServer()
+{
+    impl->current.reset();
+    impl->listener.stop();
+}
+
+void RequestServer::setRequestNotifier(std::function<void()> notifier)
+{
+    impl->listener.notifier = std::move(notifier);
+}
+
+void RequestServer::prepare(bool useStandardStreams, const QString &address, std::uint16_t port)
+{
+    ioStream = useStandardStreams;
+    if (ioStream) {
+        SPDLOG_INFO("Server started.  Listening to std::cin");
+        return;
+    }
+    try {
+        beast::error_code ec;
+        const auto ip = asio::ip::make_address(address.toStdString(), ec);
+        if (ec) {
+            SPDLOG_ERROR("Cannot start server: \"{}\" is no IP address", address.toStdString());
+            return;
+        }
+        impl->listener.listen(tcp::endpoint(ip, port));
+        SPDLOG_INFO("Server started.  Listening on port {}", port);
+        if (!ip.is_loopback()) {
+            SPDLOG_WARN("The server listens on {}, not on a loopback address: every client that reaches this "
+                        "address can send requests",
+                        ip.to_string());
+        }
+    } catch (const std::exception &e) {
+        SPDLOG_ERROR("Cannot start server using port {}", port);
+        SPDLOG_DEBUG("{}", e.what());
+    }
+}
+
+bool RequestServer::ready() const
+{
+    return ioStream || impl->listener.listening();
+}
+
+std::uint16_t RequestServer::localPort() const
+{
+    return impl->listener.listening() ? impl->listener.port() : 0;
+}
+
+std::optional<ServerRequest> RequestServer::takeRequest()
+{
+    if (impl->current) {
+        closeConnectionOnDemand();
+    }
+    if (ioStream) {
+        ServerRequest request;
+        std::string line;
+        if (!std::getline(std::cin, line)) {
+            endOfInput = true;
+            return request;
+        }
+        request.kind = ServerRequestKind::Post;
+        request.body = QString::fromStdString(line);
+        return request;
+    }
+    auto next = impl->listener.take();
+    if (!next) {
+        return std::nullopt;
+    }
+    impl->current = std::move(next->session);
+    return std::move(next->request);
 }
 
 void RequestServer::writePostResponse(const QByteArray &json)
@@ -255,11 +685,13 @@ void RequestServer::writePostResponse(const QByteArray &json)
         std::cout << '\n' << std::flush;
         return;
     }
-    http::response<http::string_body> response{http::status::ok, 11};
-    setCommonFields(response);
-    response.set(http::field::content_type, "application/json");
-    response.body().assign(json.constData(), static_cast<std::size_t>(json.size()));
-    impl->write(response, "writePostRequestResponse");
+    auto response = std::make_shared<JsonResponse>(http::status::ok, 11);
+    response->set(http::field::server, serverName);
+    response->set(http::field::content_type, "application/json");
+    response->set(http::field::connection, "close");
+    response->body().assign(json.constData(), static_cast<std::size_t>(json.size()));
+    response->prepare_payload();
+    impl->withCurrent([response](Session &session) { session.send(response, false, "writePostRequestResponse"); });
 }
 
 void RequestServer::writeErrorResponse(int status)
@@ -268,45 +700,36 @@ void RequestServer::writeErrorResponse(int status)
         std::cout << R"({"error" : "Bad request"})" << '\n' << std::flush;
         return;
     }
-    http::response<http::empty_body> response{static_cast<http::status>(status), 11};
-    setCommonFields(response);
-    impl->write(response, "writeServerErrorResponse");
+    impl->withCurrent([response = makeErrorResponse(status)](Session &session) { session.send(response, true, "writeServerErrorResponse"); });
 }
 
 void RequestServer::writeFileResponse(const QString &openPath, const QString &requestedPath)
 {
-    http::file_body::value_type body;
-    beast::error_code ec;
-    body.open(openPath.toUtf8().constData(), beast::file_mode::scan, ec);
-    if (ec == beast::errc::no_such_file_or_directory) {
-        writeErrorResponse(404);
+    FileHandle file(::open(openPath.toUtf8().constData(), O_RDONLY | O_CLOEXEC));
+    struct stat status{};
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
+        writeErrorResponse(errno == ENOENT ? 404 : 500);
         return;
     }
-    if (ec) {
-        writeErrorResponse(500);
-        return;
-    }
-    http::response<http::file_body> response{std::piecewise_construct, std::make_tuple(std::move(body)),
-                                             std::make_tuple(http::status::ok, 11)};
-    setCommonFields(response);
-    response.set(http::field::content_type, mimeType(requestedPath));
-    impl->write(response, "writeGetRequestResponse");
+    auto header = std::make_shared<ErrorResponse>(http::status::ok, 11);
+    header->set(http::field::server, serverName);
+    header->set(http::field::content_type, mimeType(requestedPath));
+    header->set(http::field::connection, "close");
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    header->content_length(size);
+    impl->withCurrent([header, size, file = std::make_shared<FileHandle>(std::move(file))](Session &session) {
+        session.sendFile(header, std::move(*file), size);
+    });
 }
 
 void RequestServer::closeConnectionOnDemand()
 {
-    if (ioStream || !impl->connection) {
+    if (ioStream || !impl->current) {
         return;
     }
-    beast::error_code ec;
-    if (impl->closeConnection) {
-        impl->connection->shutdown(tcp::socket::shutdown_send, ec);
-        if (ec) {
-            SPDLOG_ERROR("closeConnectionOnDemand(): {}", ec.message());
-        }
-    }
-    impl->connection->close(ec);
-    impl->connection.reset();
+    // The session closes itself once its answer is out; without an answer it closes now.
+    impl->withCurrent([](Session &session) { session.finish(); });
+    impl->current.reset();
 }
 
 const char *mimeType(const QString &filePath)

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QVariantList>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,8 +29,18 @@ struct ServerModuleCall
     std::optional<QString> modulePath; // resolved against the script locations
 };
 
+// A request (header and body) must have arrived completely this long after its connection
+// was accepted, however steadily its bytes trickle in.
+inline constexpr std::chrono::seconds requestDeadline{30};
+
 // The transports of the request server: HTTP/1.1 over TCP, one request per connection,
-// or one request per line of standard input. Everything blocks the calling thread.
+// or one request per line of standard input.
+//
+// Over TCP an I/O thread of its own accepts connections and reads their requests
+// concurrently; complete requests wait in arrival order until the owner takes them, one
+// at a time, in its own thread. Answers are handed back to the I/O thread, which writes
+// them and closes the connection while the owner goes on. Standard input is read by the
+// owner's thread itself, a line at a time.
 class RequestServer
 {
 public:
@@ -37,17 +49,24 @@ public:
     RequestServer(const RequestServer &) = delete;
     RequestServer &operator=(const RequestServer &) = delete;
 
-    // Opens the listening socket on 0.0.0.0:port, or selects standard input.
-    void prepare(bool ioStream, std::uint16_t port);
+    // Opens the listening socket on address:port, or selects standard input. Failures are
+    // logged and leave the server not ready.
+    void prepare(bool ioStream, const QString &address, std::uint16_t port);
     [[nodiscard]] bool ready() const;
     [[nodiscard]] bool usesStandardStreams() const { return ioStream; }
     [[nodiscard]] bool inputEnded() const { return endOfInput; }
     // The port the server listens on (the bound port when 0 was asked for).
     [[nodiscard]] std::uint16_t localPort() const;
 
-    // Waits for the next request. A request that cannot be served has kind None; its
-    // connection, if any, stays current so that an error answer reaches the client.
-    [[nodiscard]] ServerRequest readRequest();
+    // Called in the I/O thread when a complete request joins an empty queue. Set it
+    // before prepare().
+    void setRequestNotifier(std::function<void()> notifier);
+
+    // The next request. Standard input: waits for the next line (kind None at its end).
+    // TCP: the oldest request that has arrived, or nothing when none waits. A request
+    // that cannot be served has kind None; its connection stays current so that an error
+    // answer reaches the client.
+    [[nodiscard]] std::optional<ServerRequest> takeRequest();
 
     void writePostResponse(const QByteArray &json);
     void writeErrorResponse(int status);

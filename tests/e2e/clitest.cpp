@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"LongInvalidBodyIsLoggedByPrefixAndLength",
                 {QStringLiteral("-s"), QStringLiteral("--io-stream"), QStringLiteral("-c")},
                 QByteArray(300, 'x') + '\n', 0, "{\"error\" : \"Bad request\"}\n",
-                R"(expecting JSON object;  body: x{80}\.\.\. \(300 characters\)$)"}),
+                R"(expecting JSON object;  body: x{200}\.\.\. \(300 bytes\)$)"}),
     [](const auto &info) { return info.param.name; });
 
 TEST(CliShell, HistoryIsKeptAndResetClearsIt)

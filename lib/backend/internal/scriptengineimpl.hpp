@@ -32,6 +32,7 @@
 #include "scripting/jszorvenvironment.hpp"
 
 #include <fmtqt.hpp>
+#include <vnlog.hpp>
 
 #include <QJSEngine>
 
@@ -171,7 +172,9 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::runScriptModule(const QString &
         return processResult(jsEngine, runId, function.call(processArgumentList(jsEngine, args)),
                              documentGraphAddress());
     }
-    SPDLOG_ERROR("ScriptEngine: Cannot call function \"{}\" in module \"{}\": {}", functionName, modulePath,
+    // Both names may come from a request: they are logged escaped.
+    SPDLOG_ERROR("ScriptEngine: Cannot call function \"{}\" in module \"{}\": {}",
+                 vnlog::escaped(functionName.toStdString()), vnlog::escaped(modulePath.toStdString()),
                  module.toString());
     zorv::ScriptResult result;
     result.type = zorv::ScriptResult::Type::ModuleInvalid;

@@ -96,4 +96,45 @@ void addCustomSink(std::unique_ptr<MessageHandler> handler, unsigned level)
     appendSink(std::make_shared<CustomSinkWrapper>(std::move(handler)), level);
 }
 
+std::string escaped(std::string_view value, std::size_t maxLength)
+{
+    std::size_t cut = std::min(value.size(), maxLength);
+    // Never split a UTF-8 sequence: step back over continuation bytes.
+    while (cut < value.size() && cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(cut + 16);
+    for (const char c : value.substr(0, cut)) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\n':
+            text += "\\n";
+            break;
+        case '\r':
+            text += "\\r";
+            break;
+        case '\t':
+            text += "\\t";
+            break;
+        case '\\':
+            text += "\\\\";
+            break;
+        default:
+            if (byte < 0x20 || byte == 0x7F) {
+                text += "\\x";
+                text += hex[byte >> 4];
+                text += hex[byte & 0x0F];
+            } else {
+                text += c;
+            }
+        }
+    }
+    if (cut < value.size()) {
+        text += fmt::format("... ({} bytes)", value.size());
+    }
+    return text;
+}
+
 } // namespace vnlog

@@ -6,6 +6,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -40,5 +41,13 @@ void addStreamSink(std::ostream &stream, unsigned level);
 // Appends to the file; throws spdlog's exception when it cannot be opened.
 void addFileSink(std::string_view fileName, unsigned level);
 void addCustomSink(std::unique_ptr<MessageHandler> handler, unsigned level);
+
+// The longest part of an outside value that a log line shows.
+inline constexpr std::size_t outsideValueLogLength = 200;
+
+// An outside value (request bodies, paths, names) made safe for one log line: control
+// bytes and the backslash are escaped ("\n", "\t", "\x00", "\\"), and a value longer
+// than maxLength bytes is cut at a character boundary and marked with its full length.
+[[nodiscard]] std::string escaped(std::string_view value, std::size_t maxLength = outsideValueLogLength);
 
 } // namespace vnlog

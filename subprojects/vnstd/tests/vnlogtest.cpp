@@ -82,4 +82,35 @@ TEST_F(VnlogTest, FileSinkAppends)
     EXPECT_NE(text.find("second"), std::string::npos);
 }
 
+
+struct EscapeCase
+{
+    const char *name;
+    std::string value;
+    std::size_t maxLength;
+    std::string logged;
+};
+
+class VnlogEscaped : public ::testing::TestWithParam<EscapeCase>
+{
+};
+
+TEST_P(VnlogEscaped, KeepsOutsideValuesOnOneBoundedLine)
+{
+    EXPECT_EQ(vnlog::escaped(GetParam().value, GetParam().maxLength), GetParam().logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, VnlogEscaped,
+    ::testing::Values(EscapeCase{"PlainTextStays", "m.js", 200, "m.js"},
+                      EscapeCase{"ForgedLine", "a.js\n[2026-01-01] [info] ok", 200, "a.js\\n[2026-01-01] [info] ok"},
+                      EscapeCase{"NulAndOtherControls", std::string("a\0b\x1b[31m\x7f", 9), 200, "a\\x00b\\x1b[31m\\x7f"},
+                      EscapeCase{"CarriageReturnAndTab", "a\r\tb", 200, "a\\r\\tb"},
+                      EscapeCase{"BackslashIsEscapedToo", "a\\nb", 200, "a\\\\nb"},
+                      EscapeCase{"Utf8Stays", "Bl\xc3\xa4tter", 200, "Bl\xc3\xa4tter"},
+                      EscapeCase{"LongValueIsCut", std::string(300, 'x'), 200, std::string(200, 'x') + "... (300 bytes)"},
+                      EscapeCase{"CutNeverSplitsACharacter", "ab\xc3\xa4", 3, "ab... (4 bytes)"},
+                      EscapeCase{"ExactlyTheLimitIsNotCut", "abc", 3, "abc"}),
+    [](const auto &info) { return info.param.name; });
+
 } // namespace
