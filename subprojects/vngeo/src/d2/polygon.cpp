@@ -116,17 +116,24 @@ double cross(Point2d a, Point2d b)
     return crossOf(a.x(), a.y(), b.x(), b.y());
 }
 
-// The shoelace terms of a run of lines, each adding its start to the vertex list after
-// `previous`; leaves `s` at the first segment that is not a line. A leaf without calls,
-// so that the running values stay in registers.
-double lineRunTerms(const Segment *&s, const Segment *end, Point2d &previous)
+// Segments that add their start alone to the vertex list: lines, and arcs too short for
+// an inner sample.
+bool addsStartOnly(const Segment &s)
+{
+    return s.type == Segment::Type::line || (isArc(s) && s.length < shortArc);
+}
+
+// The shoelace terms of a run of segments that add their start alone, after `previous`;
+// leaves `s` at the first other segment. Kept out of line as a leaf without calls, so
+// that the running values stay in registers.
+[[gnu::noinline]] double startRunTerms(const Segment *&s, const Segment *end, Point2d &previous)
 {
     double px = previous.x();
     double py = previous.y();
     // Two sums, so that consecutive additions do not wait for each other.
     double even = 0;
     double odd = 0;
-    for (; s + 1 < end && s->type == Segment::Type::line && s[1].type == Segment::Type::line; s += 2) {
+    for (; s + 1 < end && addsStartOnly(*s) && addsStartOnly(s[1]); s += 2) {
         const double x0 = s->from.x();
         const double y0 = s->from.y();
         const double x1 = s[1].from.x();
@@ -136,7 +143,7 @@ double lineRunTerms(const Segment *&s, const Segment *end, Point2d &previous)
         px = x1;
         py = y1;
     }
-    if (s != end && s->type == Segment::Type::line) {
+    if (s != end && addsStartOnly(*s)) {
         even += px * s->from.y() - s->from.x() * py;
         px = s->from.x();
         py = s->from.y();
@@ -173,7 +180,7 @@ double arcTerms(const Segment &s, Point2d &previous)
 {
     double sum = cross(previous, s.from);
     previous = s.from;
-    const int n = s.length < shortArc ? 2 : sampleCount(s);
+    const int n = sampleCount(s);
     if (n < 4) {
         return sum; // no inner sample is taken
     }
@@ -199,12 +206,6 @@ double arcTerms(const Segment &s, Point2d &previous)
         + (n - 3) * s.radius * s.radius * sinStep;
     previous = last;
     return sum;
-}
-
-template <typename T>
-std::shared_future<T> deferred(const Polygon *polygon, T (Polygon::*compute)() const)
-{
-    return std::async(std::launch::deferred, [polygon, compute] { return (polygon->*compute)(); }).share();
 }
 
 } // namespace
@@ -268,13 +269,13 @@ Polygon::~Polygon() = default;
 
 void Polygon::assignFutures()
 {
-    samplePointsFuture = deferred(this, &Polygon::computeSamplePoints);
-    reducedSamplesFuture = deferred(this, &Polygon::computeReducedSamples);
-    pointsFuture = deferred(this, &Polygon::computePoints);
-    boundingBoxFuture = deferred(this, &Polygon::computeBoundingBox);
-    centroidFuture = deferred(this, &Polygon::computeCentroid);
-    isCircleFuture = deferred(this, &Polygon::computeIsCircle);
-    signedAreaFuture = deferred(this, &Polygon::computeSignedArea);
+    samplePointsValue.reset();
+    reducedSamplesValue.reset();
+    pointsValue.reset();
+    boundingBoxValue.reset();
+    centroidValue.reset();
+    isCircleValue.reset();
+    signedAreaValue.reset();
     resetCache();
 }
 
@@ -292,12 +293,9 @@ void Polygon::releaseMovedFrom() noexcept
 {
     path.clear();
     // Values computed before the move describe segments this polygon no longer has.
-    auto computed = [](const auto &future) {
-        return future.valid() && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    };
-    if (computed(samplePointsFuture) || computed(reducedSamplesFuture) || computed(pointsFuture)
-        || computed(boundingBoxFuture) || computed(centroidFuture) || computed(isCircleFuture)
-        || computed(signedAreaFuture)) {
+    if (samplePointsValue.isComputed() || reducedSamplesValue.isComputed() || pointsValue.isComputed()
+        || boundingBoxValue.isComputed() || centroidValue.isComputed() || isCircleValue.isComputed()
+        || signedAreaValue.isComputed()) {
         assignFutures();
     } else {
         resetCache();
@@ -308,37 +306,37 @@ void Polygon::releaseMovedFrom() noexcept
 
 const Polygon::SamplePoints &Polygon::samplePoints() const
 {
-    return samplePointsFuture.get();
+    return samplePointsValue.get([this] { return computeSamplePoints(); });
 }
 
 const Polygon::ReducedSamples &Polygon::reducedSamples() const
 {
-    return reducedSamplesFuture.get();
+    return reducedSamplesValue.get([this] { return computeReducedSamples(); });
 }
 
 const vnstd::vector<Point2d> &Polygon::points() const
 {
-    return pointsFuture.get();
+    return pointsValue.get([this] { return computePoints(); });
 }
 
 const Box<double, 2> &Polygon::boundingBox() const
 {
-    return boundingBoxFuture.get();
+    return boundingBoxValue.get([this] { return computeBoundingBox(); });
 }
 
 const Point2d &Polygon::centroid() const
 {
-    return centroidFuture.get();
+    return centroidValue.get([this] { return computeCentroid(); });
 }
 
 const bool &Polygon::isCircle() const
 {
-    return isCircleFuture.get();
+    return isCircleValue.get([this] { return computeIsCircle(); });
 }
 
 const double &Polygon::signedArea() const
 {
-    return signedAreaFuture.get();
+    return signedAreaValue.get([this] { return computeSignedArea(); });
 }
 
 Polygon::SamplePoints Polygon::computeSamplePoints() const
@@ -476,7 +474,7 @@ double Polygon::computeSignedArea() const
     const Segment *s = path.data();
     const Segment *const end = s + path.size();
     while (true) {
-        sum += lineRunTerms(s, end, previous);
+        sum += startRunTerms(s, end, previous);
         if (s == end || !isArc(*s)) {
             break; // the walk ends at a segment of another type, as the vertex list does
         }
