@@ -36,12 +36,13 @@ void expectAgreesWithOcct(const Assembly &tree, const std::string &text)
         area += node->brep() ? node->brep()->area() : 0.0;
     }
     EXPECT_NEAR(area, occt.area, 1e-6 * occt.area);
-    // The world box of the exact solids, from every leaf's tight box corners mapped out.
+    // The world box of the exact solids, from every leaf's tight box corners mapped out:
+    // the same box as Open CASCADE's optimal one, neither larger nor smaller.
     const vngeo::Box<double, 3> box = boundingBox3d(tree);
     ASSERT_FALSE(box.isEmpty());
     for (int i = 0; i < 3; ++i) {
-        EXPECT_LE(box.lower[i], occt.box[i] + 1e-3);
-        EXPECT_GE(box.upper[i], occt.box[i + 3] - 1e-3);
+        EXPECT_NEAR(box.lower[i], occt.box[i], 1e-3) << "axis " << i;
+        EXPECT_NEAR(box.upper[i], occt.box[i + 3], 1e-3) << "axis " << i;
     }
 }
 
