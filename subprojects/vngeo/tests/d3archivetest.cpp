@@ -48,6 +48,18 @@ void operator delete(void *p, std::size_t) noexcept
 
 namespace {
 
+// A root named "root" with one leaf holding a unit box.
+std::shared_ptr<Assembly> rootWithOneBox()
+{
+    auto root = Assembly::create();
+    root->setName("root");
+    auto leaf = Assembly::create();
+    leaf->setName("leaf");
+    leaf->setBrep(d3test::brepOf(brepkit::makeBox({0, 0, 0}, {1, 1, 1})));
+    root->addSubAssembly(std::move(leaf));
+    return root;
+}
+
 // Loads the bytes and returns the largest allocation made meanwhile.
 std::size_t largestAllocationWhileLoading(const std::string &bytes, bool &loadedAny)
 {
@@ -157,13 +169,7 @@ TEST(StoredForm, RefusesWhatCannotBeReadBack)
 
 TEST(StoredForm, HugeStoredCountsAreRejectedBeforeAllocation)
 {
-    auto root = Assembly::create();
-    root->setName("root");
-    auto leaf = Assembly::create();
-    leaf->setName("leaf");
-    leaf->setBrep(d3test::brepOf(brepkit::makeBox({0, 0, 0}, {1, 1, 1})));
-    root->addSubAssembly(std::move(leaf));
-    const std::string good = saved(root);
+    const std::string good = saved(rootWithOneBox());
     ASSERT_TRUE(loaded(good));
     // The byte-order byte, the root's id and class version, then its child count.
     std::string bad = good;
@@ -183,13 +189,7 @@ TEST(StoredForm, HugeStoredCountsAreRejectedBeforeAllocation)
 // fails on the missing data. The allocation watch tells the two apart.
 TEST(StoredForm, CountJustPastTheBytesLeftFailsBeforeAllocating)
 {
-    auto root = Assembly::create();
-    root->setName("root");
-    auto leaf = Assembly::create();
-    leaf->setName("leaf");
-    leaf->setBrep(d3test::brepOf(brepkit::makeBox({0, 0, 0}, {1, 1, 1})));
-    root->addSubAssembly(std::move(leaf));
-    const std::string good = saved(root);
+    const std::string good = saved(rootWithOneBox());
     // The child count follows the byte-order byte, the root's id and class version.
     constexpr std::size_t countAt = 9;
     const std::uint64_t left = good.size() - countAt - sizeof(std::uint64_t);
