@@ -178,6 +178,8 @@ TEST(vngeoPolygon, SignedAreaIsTheShoelaceOfTheVertexList)
                                            Segment(Point2d(4, 4), Point2d(0, 4))}));
     for (const auto &[name, p] : polygons) {
         SCOPED_TRACE(name);
+        // Asked first, before the vertex list exists: summed from the segments.
+        const double fromSegments = p.signedArea();
         const auto &v = p.points();
         double twice = 0;
         for (std::size_t i = 0; i < v.size(); ++i) {
@@ -185,7 +187,11 @@ TEST(vngeoPolygon, SignedAreaIsTheShoelaceOfTheVertexList)
             const Point2d &b = v[(i + 1) % v.size()];
             twice += a.x() * b.y() - b.x() * a.y();
         }
-        EXPECT_NEAR(p.signedArea(), 0.5 * twice, 1e-12 * (1 + std::abs(twice)));
+        EXPECT_NEAR(fromSegments, 0.5 * twice, 1e-12 * (1 + std::abs(twice)));
+        // Asked after the vertex list (a copy computes anew): taken from it.
+        const Polygon listFirst(p);
+        (void)listFirst.points();
+        EXPECT_NEAR(listFirst.signedArea(), 0.5 * twice, 1e-12 * (1 + std::abs(twice)));
     }
 }
 

@@ -463,6 +463,17 @@ bool Polygon::computeIsCircle() const
 double Polygon::computeSignedArea() const
 {
     polygonComputations.signedArea.fetch_add(1, std::memory_order_relaxed);
+    if (pointsValue.isComputed()) {
+        // The vertex list is there already (the centroid asks for it first): one pass
+        // over it needs no arc sampling.
+        const auto &p = points();
+        const std::size_t n = p.size();
+        double sum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            sum += cross(p[i], i + 1 < n ? p[i + 1] : p[0]);
+        }
+        return 0.5 * sum;
+    }
     if (path.empty() || !(path.front().type == Segment::Type::line || isArc(path.front()))) {
         return 0;
     }
