@@ -12,6 +12,7 @@
 #include <boost/geometry/geometries/polygon.hpp>
 #include <boost/geometry/geometries/segment.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -133,12 +134,24 @@ void boostProperties(benchmark::State &state, bool arcs)
     }
 }
 
+// The signed area alone. A polygon keeps its value once computed, so each iteration
+// resets the values (assignFutures, untimed) and times the first request; the copy that
+// a fresh polygon would cost is measured by coreCopy. Both sides use manual timing.
+template <typename Compute>
+void timedOnce(benchmark::State &state, Compute &&compute)
+{
+    const auto start = std::chrono::steady_clock::now();
+    compute();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
 void coreSignedArea(benchmark::State &state, bool arcs)
 {
     const Data &d = data(static_cast<int>(state.range(0)), arcs);
+    Polygon fresh(d.polygon);
     for (auto _ : state) {
-        const Polygon fresh(d.polygon);
-        benchmark::DoNotOptimize(fresh.signedArea());
+        fresh.assignFutures();
+        timedOnce(state, [&] { benchmark::DoNotOptimize(fresh.signedArea()); });
     }
 }
 
@@ -146,7 +159,7 @@ void boostArea(benchmark::State &state, bool arcs)
 {
     const Data &d = data(static_cast<int>(state.range(0)), arcs);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(bg::area(d.boostPolygon));
+        timedOnce(state, [&] { benchmark::DoNotOptimize(bg::area(d.boostPolygon)); });
     }
 }
 
@@ -250,10 +263,10 @@ BENCHMARK_CAPTURE(coreProperties, lines, false)->Apply(sizes);
 BENCHMARK_CAPTURE(boostProperties, lines, false)->Apply(sizes);
 BENCHMARK_CAPTURE(coreProperties, arcs, true)->Apply(sizes);
 BENCHMARK_CAPTURE(boostProperties, arcs, true)->Apply(sizes);
-BENCHMARK_CAPTURE(coreSignedArea, lines, false)->Apply(sizes);
-BENCHMARK_CAPTURE(boostArea, lines, false)->Apply(sizes);
-BENCHMARK_CAPTURE(coreSignedArea, arcs, true)->Apply(sizes);
-BENCHMARK_CAPTURE(boostArea, arcs, true)->Apply(sizes);
+BENCHMARK_CAPTURE(coreSignedArea, lines, false)->Apply(sizes)->UseManualTime();
+BENCHMARK_CAPTURE(boostArea, lines, false)->Apply(sizes)->UseManualTime();
+BENCHMARK_CAPTURE(coreSignedArea, arcs, true)->Apply(sizes)->UseManualTime();
+BENCHMARK_CAPTURE(boostArea, arcs, true)->Apply(sizes)->UseManualTime();
 BENCHMARK_CAPTURE(coreCopy, lines, false)->Apply(sizes);
 BENCHMARK_CAPTURE(coreContains, lines, false)->Apply(sizes);
 BENCHMARK_CAPTURE(boostWithin, lines, false)->Apply(sizes);

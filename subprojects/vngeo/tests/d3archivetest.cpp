@@ -8,12 +8,69 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sstream>
 
 using namespace vngeo::d3;
 
 namespace {
+
+// The largest single request to operator new on this thread while `watchingAllocations`
+// is set: shows whether a stored count reached an allocation.
+thread_local bool watchingAllocations = false;
+thread_local std::size_t largestAllocation = 0;
+
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    if (watchingAllocations) {
+        largestAllocation = std::max(largestAllocation, size);
+    }
+    if (void *p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+// A root named "root" with one leaf holding a unit box.
+std::shared_ptr<Assembly> rootWithOneBox()
+{
+    auto root = Assembly::create();
+    root->setName("root");
+    auto leaf = Assembly::create();
+    leaf->setName("leaf");
+    leaf->setBrep(d3test::brepOf(brepkit::makeBox({0, 0, 0}, {1, 1, 1})));
+    root->addSubAssembly(std::move(leaf));
+    return root;
+}
+
+// Loads the bytes and returns the largest allocation made meanwhile.
+std::size_t largestAllocationWhileLoading(const std::string &bytes, bool &loadedAny)
+{
+    std::istringstream in(bytes);
+    largestAllocation = 0;
+    watchingAllocations = true;
+    const auto root = loadAssembly(in);
+    watchingAllocations = false;
+    loadedAny = root != nullptr;
+    return largestAllocation;
+}
 
 void expectSameIndices(const Brep &a, const Brep &b)
 {
@@ -112,13 +169,7 @@ TEST(StoredForm, RefusesWhatCannotBeReadBack)
 
 TEST(StoredForm, HugeStoredCountsAreRejectedBeforeAllocation)
 {
-    auto root = Assembly::create();
-    root->setName("root");
-    auto leaf = Assembly::create();
-    leaf->setName("leaf");
-    leaf->setBrep(d3test::brepOf(brepkit::makeBox({0, 0, 0}, {1, 1, 1})));
-    root->addSubAssembly(std::move(leaf));
-    const std::string good = saved(root);
+    const std::string good = saved(rootWithOneBox());
     ASSERT_TRUE(loaded(good));
     // The byte-order byte, the root's id and class version, then its child count.
     std::string bad = good;
@@ -131,6 +182,39 @@ TEST(StoredForm, HugeStoredCountsAreRejectedBeforeAllocation)
     EXPECT_FALSE(loaded(badName));
     // A cut archive fails too.
     EXPECT_FALSE(loaded(good.substr(0, good.size() / 2)));
+}
+
+// A child count just past what the bytes left can hold (each child takes at least 4) is
+// refused before the child list is reserved; one that still fits is reserved and then
+// fails on the missing data. The allocation watch tells the two apart.
+TEST(StoredForm, CountJustPastTheBytesLeftFailsBeforeAllocating)
+{
+    const std::string good = saved(rootWithOneBox());
+    // The child count follows the byte-order byte, the root's id and class version.
+    constexpr std::size_t countAt = 9;
+    const std::uint64_t left = good.size() - countAt - sizeof(std::uint64_t);
+    const std::uint64_t fitting = left / 4;
+    ASSERT_GT(fitting, 100u) << "the solid's text makes the archive long enough to tell";
+    const std::size_t listBytes = sizeof(std::shared_ptr<Assembly>);
+    struct Row
+    {
+        const char *name;
+        std::uint64_t count;
+        bool reserves;
+    };
+    for (const Row &row : {Row{"fits", fitting, true}, Row{"one past", fitting + 1, false}}) {
+        SCOPED_TRACE(row.name);
+        std::string bad = good;
+        std::memcpy(bad.data() + countAt, &row.count, sizeof row.count);
+        bool loadedAny = true;
+        const std::size_t largest = largestAllocationWhileLoading(bad, loadedAny);
+        EXPECT_FALSE(loadedAny);
+        if (row.reserves) {
+            EXPECT_GE(largest, row.count * listBytes) << "the watch sees the reservation";
+        } else {
+            EXPECT_LT(largest, row.count * listBytes) << "refused before allocating";
+        }
+    }
 }
 
 TEST(SolidText, RoundTripKeepsIndicesAndColours)

@@ -201,3 +201,43 @@ TEST(Assembly, ComparisonCopiesAndCorrespondence)
     EXPECT_EQ(members, 7u);
     EXPECT_EQ(groups.size(), 7u);
 }
+
+TEST(Assembly, EqualSiblingsKeepDistinctCounterparts)
+{
+    // One part placed five times: three times at the origin (equal siblings at list
+    // positions 0, 2 and 4), once at x = 5 and once at x = 9. Each placement holds a leaf.
+    const auto solid = box(1, 1, 1);
+    auto r = node("R");
+    std::vector<std::shared_ptr<Assembly>> leaves;
+    for (const double x : {0.0, 5.0, 0.0, 9.0, 0.0}) {
+        auto p = add(r, node("P"));
+        CoordinateSystem<double, 3> cs;
+        cs.origin[0] = x;
+        p->setCoordinateSystem(cs);
+        leaves.push_back(add(p, node("leaf", solid)));
+    }
+    ASSERT_TRUE(*r->childList()[0] == *r->childList()[2]);
+
+    const auto copy = Assembly::deepCopy(*r, nullptr);
+    for (const auto &n : recursiveSubAssemblies(r)) {
+        const auto counterpart = findCorrespondingAssembly(n, *r, *copy);
+        ASSERT_TRUE(counterpart);
+        EXPECT_EQ(computePath(*copy, *counterpart), computePath(*r, *n)) << n->name();
+    }
+
+    // Without the placement at x = 5 the equal siblings sit at 0, 1 and 3 of the new
+    // list: the rank among equal siblings, not the index, decides.
+    auto thinned = Assembly::deepCopy(*r, nullptr);
+    auto list = thinned->childList();
+    list.erase(list.begin() + 1);
+    thinned->setChildList(list);
+    const std::vector<std::pair<std::size_t, std::uint32_t>> expected{{0, 0}, {2, 1}, {3, 2}, {4, 3}};
+    for (const auto &[oldIndex, newIndex] : expected) {
+        const auto counterpart = findCorrespondingAssembly(leaves[oldIndex], *r, *thinned);
+        ASSERT_TRUE(counterpart);
+        EXPECT_EQ(computePath(*thinned, *counterpart)->indices, (std::vector<std::uint32_t>{newIndex, 0}))
+            << "leaf of placement " << oldIndex;
+    }
+    EXPECT_EQ(findCorrespondingAssembly(r->childList()[1], *r, *thinned), thinned) << "no counterpart left";
+}
+

@@ -204,4 +204,118 @@ TEST(vngeoOracle, DistanceBetweenContours)
     }
 }
 
+// An arc from p to q whose centre lies `bulge` chord lengths off the chord's midpoint.
+Segment arcThrough(Point2d p, Point2d q, double bulge, Segment::Type type)
+{
+    const double dx = q.x() - p.x();
+    const double dy = q.y() - p.y();
+    const Point2d c(0.5 * (p.x() + q.x()) - bulge * dy, 0.5 * (p.y() + q.y()) + bulge * dx);
+    return Segment(p, q, c, type);
+}
+
+TEST(vngeoOracle, DistanceBetweenSegments)
+{
+    if (!oracleAvailable()) {
+        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
+    }
+    const Segment upperHalf(Point2d(1, 0), Point2d(-1, 0), Point2d(0, 0), ccw);
+    std::vector<std::pair<Segment, Segment>> pairs{
+        {Segment(Point2d(0, 0), Point2d(10, 10)), Segment(Point2d(0, 10), Point2d(10, 0))}, // crossing
+        {Segment(Point2d(0, 0), Point2d(10, 0)), Segment(Point2d(5, 0), Point2d(5, 7))},    // end on interior
+        {Segment(Point2d(0, 0), Point2d(10, 0)), Segment(Point2d(10, 0), Point2d(20, 3))},  // end to end
+        {Segment(Point2d(0, 0), Point2d(10, 0)), Segment(Point2d(4, 0), Point2d(15, 0))},   // overlapping
+        {Segment(Point2d(0, 0), Point2d(10, 0)), Segment(Point2d(12, 1), Point2d(20, 1))},  // apart
+        {upperHalf, Segment(Point2d(-2, 0.5), Point2d(2, 0.5))},                            // line through arc
+        {upperHalf, Segment(Point2d(-2, 1), Point2d(2, 1))},                                // tangent at apex
+        {upperHalf, Segment(Point2d(0, 0.5), Point2d(0, 3))},                               // line leaving arc
+        {upperHalf, Segment(Point2d(-0.5, 0.2), Point2d(0.5, 0.2))},                       // inside, apart
+        {upperHalf, Segment(Point2d(0.5, 0), Point2d(2, 2), Point2d(2, 0), cw)},             // arcs crossing
+        {upperHalf, Segment(Point2d(0, 1), Point2d(-1, 0), Point2d(0, 0), ccw)},             // concentric overlap
+        {upperHalf, Segment(Point2d(1, 0), Point2d(3, 0), Point2d(2, 0), cw)},               // arcs touching at ends
+        {circle(Point2d(0, 0), 2).front(), Segment(Point2d(-3, 0), Point2d(3, 0))},          // line through circle
+        {circle(Point2d(0, 0), 2).front(), circle(Point2d(3, 0), 2).front()},                // crossing circles
+    };
+    // Seeded random lines and arcs in a small square, so that many of them meet.
+    std::mt19937 random(4711);
+    std::uniform_real_distribution<double> coordinate(0, 10);
+    std::uniform_real_distribution<double> bulge(-1.5, 1.5);
+    auto randomSegment = [&](int kind) {
+        const Point2d p(coordinate(random), coordinate(random));
+        const Point2d q(coordinate(random), coordinate(random));
+        if (kind == 0) {
+            return Segment(p, q);
+        }
+        return arcThrough(p, q, bulge(random), kind == 1 ? ccw : cw);
+    };
+    for (int i = 0; i < 150; ++i) {
+        pairs.emplace_back(randomSegment(i % 3), randomSegment((i / 3) % 3));
+    }
+    std::vector<std::string> requests;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        requests.push_back("segments " + numbered("a", int(i)) + oracleContour(Path{pairs[i].first}));
+        requests.push_back("segments " + numbered("b", int(i)) + oracleContour(Path{pairs[i].second}));
+        requests.push_back("segdist " + numbered("a", int(i)) + " " + numbered("b", int(i)));
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), pairs.size());
+    constexpr double t = 1e-4;
+    // The densified arcs lie within 1e-5 of the true ones.
+    constexpr double densification = 2e-5;
+    int meeting = 0;
+    int apart = 0;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const auto &[a, b] = pairs[i];
+        SCOPED_TRACE(testing::Message() << "pair " << i << ": " << a << " / " << b);
+        const auto v = oracleNumbers(answers[i], 3);
+        ASSERT_EQ(v.size(), 1u);
+        const double d = vngeo::d2::distance(a, b, t);
+        EXPECT_EQ(d, vngeo::d2::distance(b, a, t)) << "either order";
+        if (d == 0) {
+            // Segments that meet within the tolerance are 0 apart.
+            EXPECT_LT(v[0], t + densification);
+            ++meeting;
+        } else {
+            EXPECT_NEAR(d, v[0], densification);
+            apart += v[0] > 0.1;
+        }
+    }
+    EXPECT_GE(meeting, 40) << "the pairs cover crossings";
+    EXPECT_GE(apart, 40) << "and gaps";
+}
+
+// Contours that cross or touch are 0 apart; the neighbouring pairs of random stars
+// overlap.
+TEST(vngeoOracle, DistanceBetweenMeetingContours)
+{
+    if (!oracleAvailable()) {
+        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
+    }
+    std::mt19937 random(57);
+    std::vector<Shape> stars;
+    for (int i = 0; i < 10; ++i) {
+        stars.push_back({numbered("m", i), randomStar(random, Point2d(9.0 * i, 0), 5, 10, 6 + i, i % 2 == 1)});
+    }
+    stars.push_back({"touching", square(90 + 10, -5, 10)});
+    stars.push_back({"touchingNext", square(110, 0, 4)});
+    std::vector<std::string> requests;
+    for (const Shape &s : stars) {
+        requests.push_back(shapeRequest(s));
+    }
+    for (std::size_t i = 0; i + 1 < stars.size(); ++i) {
+        requests.push_back("shapedist " + stars[i].name + " " + stars[i + 1].name);
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), stars.size() - 1);
+    int crossing = 0;
+    for (std::size_t i = 0; i + 1 < stars.size(); ++i) {
+        SCOPED_TRACE(stars[i].name);
+        const auto v = oracleNumbers(answers[i], 3);
+        ASSERT_EQ(v.size(), 1u);
+        const double d = vngeo::d2::distance(Polygon{Path(stars[i].path)}, Polygon{Path(stars[i + 1].path)}, 1e-4);
+        EXPECT_NEAR(d, v[0], 1e-5);
+        crossing += v[0] == 0;
+    }
+    EXPECT_GE(crossing, 6) << "most neighbours cross";
+}
+
 } // namespace

@@ -147,6 +147,54 @@ INSTANTIATE_TEST_SUITE_P(
                     0, 0, false, 1, 0, Point2d(0.5, 0), false, 22, 2}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The signed area is summed over the segments without building the vertex list; it must
+// still be the shoelace sum of that list, arcs of every sample count included.
+TEST(vngeoPolygon, SignedAreaIsTheShoelaceOfTheVertexList)
+{
+    std::mt19937 random(314);
+    std::vector<std::pair<std::string, Polygon>> polygons;
+    for (const double scale : {0.01, 0.3, 1.0, 40.0}) {
+        for (int i = 0; i < 4; ++i) {
+            polygons.emplace_back("star", Polygon(randomStar(random, Point2d(3, -2), 20 * scale, 60 * scale, 7 + 5 * i, true)));
+            std::vector<Point2d> corners;
+            std::uniform_real_distribution<double> coordinate(-50 * scale, 50 * scale);
+            for (int k = 0; k < 6 + i; ++k) {
+                corners.emplace_back(coordinate(random), coordinate(random));
+            }
+            polygons.emplace_back("bulges", Polygon(withRandomArcs(random, corners)));
+        }
+    }
+    for (const double r : {0.03, 0.12, 1.0, 250.0}) {
+        polygons.emplace_back("circle", Polygon(circle(Point2d(r, 7), r)));
+        polygons.emplace_back("clockwise circle", Polygon(circle(Point2d(-1, r), r, cw)));
+    }
+    // Taken over unjoined, with a gap after the arc; and a walk that ends at an undefined
+    // segment.
+    polygons.emplace_back("gap", Polygon(std::vector<Segment>{Segment(Point2d(0, 0), Point2d(4, 0)),
+                                                              Segment(Point2d(4, 0), Point2d(0, 4), Point2d(0, 0), ccw),
+                                                              Segment(Point2d(-0.5, 4), Point2d(0, 0))}));
+    polygons.emplace_back("undefined", Polygon(std::vector<Segment>{
+                                           Segment(Point2d(0, 0), Point2d(4, 0), Point2d(2, -1), ccw), Segment(),
+                                           Segment(Point2d(4, 4), Point2d(0, 4))}));
+    for (const auto &[name, p] : polygons) {
+        SCOPED_TRACE(name);
+        // Asked first, before the vertex list exists: summed from the segments.
+        const double fromSegments = p.signedArea();
+        const auto &v = p.points();
+        double twice = 0;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const Point2d &a = v[i];
+            const Point2d &b = v[(i + 1) % v.size()];
+            twice += a.x() * b.y() - b.x() * a.y();
+        }
+        EXPECT_NEAR(fromSegments, 0.5 * twice, 1e-12 * (1 + std::abs(twice)));
+        // Asked after the vertex list (a copy computes anew): taken from it.
+        const Polygon listFirst(p);
+        (void)listFirst.points();
+        EXPECT_NEAR(listFirst.signedArea(), 0.5 * twice, 1e-12 * (1 + std::abs(twice)));
+    }
+}
+
 TEST(vngeoPolygon, SamplesNameTheirSegments)
 {
     const Polygon p(Path{Segment(Point2d(0, 0), Point2d(1, 0)), Segment(Point2d(1, 0), Point2d(1, 0)),

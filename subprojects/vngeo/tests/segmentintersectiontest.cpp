@@ -110,7 +110,7 @@ class SegmentDistance : public testing::TestWithParam<DistanceRow>
 {
 };
 
-TEST_P(SegmentDistance, MeasuresTheGap)
+TEST_P(SegmentDistance, MeasuresTheLeastDistance)
 {
     const DistanceRow &row = GetParam();
     EXPECT_NEAR(vngeo::d2::distance(row.a, row.b, 1e-4), row.distance, 1e-9);
@@ -122,9 +122,18 @@ const Segment upperHalf(Point2d(1, 0), Point2d(-1, 0), Point2d(0, 0), ccw);
 INSTANTIATE_TEST_SUITE_P(
     vngeo, SegmentDistance,
     testing::Values(
-        // Crossing lines are not at distance 0: the least end-point distance.
-        DistanceRow{"crossingLines", Segment(Point2d(0, 0), Point2d(10, 10)), Segment(Point2d(0, 10), Point2d(10, 0)),
-                    std::sqrt(50.0)},
+        // Segments that cross, touch or overlap are 0 apart, wherever their ends lie.
+        DistanceRow{"crossingLines", Segment(Point2d(0, 0), Point2d(10, 10)), Segment(Point2d(0, 10), Point2d(10, 0)), 0},
+        DistanceRow{"endOnInterior", Segment(Point2d(0, 0), Point2d(10, 0)), Segment(Point2d(5, 0), Point2d(5, 7)), 0},
+        DistanceRow{"overlappingLines", Segment(Point2d(0, 0), Point2d(10, 0)), Segment(Point2d(4, 0), Point2d(15, 0)),
+                    0},
+        DistanceRow{"lineThroughArc", upperHalf, Segment(Point2d(-2, 0.5), Point2d(2, 0.5)), 0},
+        DistanceRow{"lineTangentToArc", upperHalf, Segment(Point2d(-2, 1), Point2d(2, 1)), 0},
+        DistanceRow{"arcsCrossing", upperHalf, Segment(Point2d(0.5, 0), Point2d(2, 2), Point2d(2, 0), cw), 0},
+        DistanceRow{"withinTolerance", Segment(Point2d(0, 0), Point2d(10, 0)), Segment(Point2d(5, 5e-5), Point2d(5, 7)),
+                    0},
+        DistanceRow{"justOutsideTolerance", Segment(Point2d(0, 0), Point2d(10, 0)),
+                    Segment(Point2d(5, 2e-4), Point2d(5, 7)), 2e-4},
         DistanceRow{"parallelLines", Segment(Point2d(0, 0), Point2d(10, 0)), Segment(Point2d(2, 2), Point2d(8, 2)), 2},
         DistanceRow{"lineFacingArc", upperHalf, Segment(Point2d(-2, 3), Point2d(2, 3)), 2},
         DistanceRow{"lineBehindArc", upperHalf, Segment(Point2d(-2, -3), Point2d(2, -3)), 3},

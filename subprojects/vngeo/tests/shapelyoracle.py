@@ -21,6 +21,7 @@ Request lines (one per line, numbers as text):
   locate ID x y             -> locate ID x y depth onFaceArea: how many face exteriors of the
                                polygonized drawing cover the point, and the smallest exterior
                                area among faces whose exterior passes through it (0 if none)
+  segdist IDA IDB           -> segdist IDA IDB distance between the segments of two drawings
 """
 
 import sys
@@ -166,6 +167,10 @@ def main():
                 drawings[tokens[1]] = {"lines": segment_lines(tokens[2:])}
             elif command == "polygonize":
                 answers.append(polygonize_answer(tokens[1], drawings[tokens[1]]))
+            elif command == "segdist":
+                a = MultiLineString(drawings[tokens[1]]["lines"])
+                b = MultiLineString(drawings[tokens[2]]["lines"])
+                answers.append("segdist %s %s %.17g" % (tokens[1], tokens[2], a.distance(b)))
             elif command == "locate":
                 answers.append(locate_answer(tokens, drawings[tokens[1]]))
             else:

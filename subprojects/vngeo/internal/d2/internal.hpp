@@ -129,6 +129,11 @@ inline Segment reversedSegment(Segment s)
     return s;
 }
 
+// The number of equidistant points, both ends included, that `discretize` spreads over a
+// line or an arc; it returns all but the last. Throws std::length_error for segments too
+// long to sample.
+int sampleCount(const Segment &s);
+
 // `intersects` without its first rejection of segments whose boxes lie apart; kept
 // apart so that tests can check that the rejection never changes an answer.
 bool intersectsUnfiltered(const Segment &a, const Segment &b, bool excludeEnds1, bool excludeEnds2,

@@ -2,6 +2,7 @@
 
 #include "d2/internal.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -82,10 +83,129 @@ Path joinedAndCleaned(const Path &input)
     return cleaned;
 }
 
-template <typename T>
-std::shared_future<T> deferred(const Polygon *polygon, T (Polygon::*compute)() const)
+// Arcs shorter than this have fewer than four samples (`sampleCount`: a chord of 0.1
+// spans at least 0.1 of arc), so the vertex list holds their start alone; the margin
+// absorbs rounding in the count.
+constexpr double shortArc = 1.9 * sampleSpacing;
+// Chords shorter than this may fall within the coincidence distance of each other and be
+// skipped in the vertex list; such arcs are walked sample by sample.
+constexpr double closedFormChord = 1e-3;
+
+// Appends the vertices that an arc adds to the vertex list: the points of its
+// discretisation but the last (or the only one); the first (the arc's start) unless the
+// caller took it already, each further one unless it coincides with the one taken before.
+template <typename Vector>
+void appendArcVertices(const Segment &s, Vector &out, bool includeStart = true)
 {
-    return std::async(std::launch::deferred, [polygon, compute] { return (polygon->*compute)(); }).share();
+    const auto q = discretize(s);
+    const std::size_t m = std::max<std::size_t>(q.size(), 2) - 1;
+    Point2d lastTaken = q.front();
+    if (includeStart) {
+        out.push_back(lastTaken);
+    }
+    for (std::size_t k = 1; k < m; ++k) {
+        if (!coincide(q[k], lastTaken)) {
+            out.push_back(q[k]);
+            lastTaken = q[k];
+        }
+    }
+}
+
+double cross(Point2d a, Point2d b)
+{
+    return crossOf(a.x(), a.y(), b.x(), b.y());
+}
+
+// Segments that add their start alone to the vertex list: lines, and arcs too short for
+// an inner sample.
+bool addsStartOnly(const Segment &s)
+{
+    return s.type == Segment::Type::line || (isArc(s) && s.length < shortArc);
+}
+
+// The shoelace terms of a run of segments that add their start alone, after `previous`;
+// leaves `s` at the first other segment. Kept out of line as a leaf without calls, so
+// that the running values stay in registers.
+[[gnu::noinline]] double startRunTerms(const Segment *&s, const Segment *end, Point2d &previous)
+{
+    double px = previous.x();
+    double py = previous.y();
+    // Two sums, so that consecutive additions do not wait for each other.
+    double even = 0;
+    double odd = 0;
+    for (; s + 1 < end && addsStartOnly(*s) && addsStartOnly(s[1]); s += 2) {
+        const double x0 = s->from.x();
+        const double y0 = s->from.y();
+        const double x1 = s[1].from.x();
+        const double y1 = s[1].from.y();
+        even += px * y0 - x0 * py;
+        odd += x0 * y1 - x1 * y0;
+        px = x1;
+        py = y1;
+    }
+    if (s != end && addsStartOnly(*s)) {
+        even += px * s->from.y() - s->from.x() * py;
+        px = s->from.x();
+        py = s->from.y();
+        ++s;
+    }
+    previous = Point2d(px, py);
+    return even + odd;
+}
+
+// The signed angle that the arc sweeps, as `sweepAngle` gives it, from one arc tangent
+// of the two radius vectors instead of two angles.
+double sweep(const Segment &s)
+{
+    const bool ccw = s.type == Segment::Type::arcCcw;
+    if (coincide(s.from, s.to)) {
+        return ccw ? twoPi : -twoPi;
+    }
+    const double ax = s.from.x() - s.center.x();
+    const double ay = s.from.y() - s.center.y();
+    const double bx = s.to.x() - s.center.x();
+    const double by = s.to.y() - s.center.y();
+    const double a = std::atan2(crossOf(ax, ay, bx, by), ax * bx + ay * by);
+    if (ccw) {
+        return a <= 0 ? a + twoPi : a;
+    }
+    return a >= 0 ? a - twoPi : a;
+}
+
+// The shoelace terms of an arc's vertices after `previous`: its start, then its inner
+// samples but the last, all on the circle and `step` apart. With a = v - centre,
+// cross(v_k, v_k+1) = cross(centre, v_k+1 - v_k) + cross(a_k, a_k+1): the first terms
+// telescope and each second term is r^2 sin(step), so the run costs O(1).
+double arcTerms(const Segment &s, Point2d &previous)
+{
+    double sum = cross(previous, s.from);
+    previous = s.from;
+    const int n = sampleCount(s);
+    if (n < 4) {
+        return sum; // no inner sample is taken
+    }
+    const double step = sweep(s) / (n - 1);
+    if (std::abs(step) * s.radius < closedFormChord) {
+        std::vector<Point2d> run;
+        appendArcVertices(s, run, false);
+        for (const Point2d &p : run) {
+            sum += cross(previous, p);
+            previous = p;
+        }
+        return sum;
+    }
+    // The last inner sample taken lies two steps before the end.
+    const double sinStep = std::sin(step);
+    const double cosStep = std::cos(step);
+    const double sin2 = 2 * sinStep * cosStep;
+    const double cos2 = 1 - 2 * sinStep * sinStep;
+    const double ex = s.to.x() - s.center.x();
+    const double ey = s.to.y() - s.center.y();
+    const Point2d last(s.center.x() + ex * cos2 + ey * sin2, s.center.y() - ex * sin2 + ey * cos2);
+    sum += crossOf(s.center.x(), s.center.y(), last.x() - previous.x(), last.y() - previous.y())
+        + (n - 3) * s.radius * s.radius * sinStep;
+    previous = last;
+    return sum;
 }
 
 } // namespace
@@ -149,13 +269,13 @@ Polygon::~Polygon() = default;
 
 void Polygon::assignFutures()
 {
-    samplePointsFuture = deferred(this, &Polygon::computeSamplePoints);
-    reducedSamplesFuture = deferred(this, &Polygon::computeReducedSamples);
-    pointsFuture = deferred(this, &Polygon::computePoints);
-    boundingBoxFuture = deferred(this, &Polygon::computeBoundingBox);
-    centroidFuture = deferred(this, &Polygon::computeCentroid);
-    isCircleFuture = deferred(this, &Polygon::computeIsCircle);
-    signedAreaFuture = deferred(this, &Polygon::computeSignedArea);
+    samplePointsValue.reset();
+    reducedSamplesValue.reset();
+    pointsValue.reset();
+    boundingBoxValue.reset();
+    centroidValue.reset();
+    isCircleValue.reset();
+    signedAreaValue.reset();
     resetCache();
 }
 
@@ -173,12 +293,9 @@ void Polygon::releaseMovedFrom() noexcept
 {
     path.clear();
     // Values computed before the move describe segments this polygon no longer has.
-    auto computed = [](const auto &future) {
-        return future.valid() && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    };
-    if (computed(samplePointsFuture) || computed(reducedSamplesFuture) || computed(pointsFuture)
-        || computed(boundingBoxFuture) || computed(centroidFuture) || computed(isCircleFuture)
-        || computed(signedAreaFuture)) {
+    if (samplePointsValue.isComputed() || reducedSamplesValue.isComputed() || pointsValue.isComputed()
+        || boundingBoxValue.isComputed() || centroidValue.isComputed() || isCircleValue.isComputed()
+        || signedAreaValue.isComputed()) {
         assignFutures();
     } else {
         resetCache();
@@ -189,37 +306,37 @@ void Polygon::releaseMovedFrom() noexcept
 
 const Polygon::SamplePoints &Polygon::samplePoints() const
 {
-    return samplePointsFuture.get();
+    return samplePointsValue.get([this] { return computeSamplePoints(); });
 }
 
 const Polygon::ReducedSamples &Polygon::reducedSamples() const
 {
-    return reducedSamplesFuture.get();
+    return reducedSamplesValue.get([this] { return computeReducedSamples(); });
 }
 
 const vnstd::vector<Point2d> &Polygon::points() const
 {
-    return pointsFuture.get();
+    return pointsValue.get([this] { return computePoints(); });
 }
 
 const Box<double, 2> &Polygon::boundingBox() const
 {
-    return boundingBoxFuture.get();
+    return boundingBoxValue.get([this] { return computeBoundingBox(); });
 }
 
 const Point2d &Polygon::centroid() const
 {
-    return centroidFuture.get();
+    return centroidValue.get([this] { return computeCentroid(); });
 }
 
 const bool &Polygon::isCircle() const
 {
-    return isCircleFuture.get();
+    return isCircleValue.get([this] { return computeIsCircle(); });
 }
 
 const double &Polygon::signedArea() const
 {
-    return signedAreaFuture.get();
+    return signedAreaValue.get([this] { return computeSignedArea(); });
 }
 
 Polygon::SamplePoints Polygon::computeSamplePoints() const
@@ -268,17 +385,7 @@ vnstd::vector<Point2d> Polygon::computePoints() const
         if (!isArc(s)) {
             break;
         }
-        const auto q = discretize(s);
-        // All samples but the last (or the only one); repeats within 1e-4 skipped.
-        const std::size_t m = std::max<std::size_t>(q.size(), 2) - 1;
-        Point2d lastTaken = q.front();
-        vertices.push_back(lastTaken);
-        for (std::size_t k = 1; k < m; ++k) {
-            if (!coincide(q[k], lastTaken)) {
-                vertices.push_back(q[k]);
-                lastTaken = q[k];
-            }
-        }
+        appendArcVertices(s, vertices);
     }
     vertices.shrink_to_fit();
     return vertices;
@@ -351,18 +458,41 @@ bool Polygon::computeIsCircle() const
     return true;
 }
 
+// The shoelace sum over the vertex list of `points`, taken in one pass over the segments
+// without building that list.
 double Polygon::computeSignedArea() const
 {
     polygonComputations.signedArea.fetch_add(1, std::memory_order_relaxed);
-    const auto &p = points();
-    const std::size_t n = p.size();
-    double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Point2d &u = p[i];
-        const Point2d &v = i + 1 < n ? p[i + 1] : p[0];
-        sum += u.x() * v.y() - v.x() * u.y();
+    if (pointsValue.isComputed()) {
+        // The vertex list is there already (the centroid asks for it first): one pass
+        // over it needs no arc sampling.
+        const auto &p = points();
+        const std::size_t n = p.size();
+        double sum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            sum += cross(p[i], i + 1 < n ? p[i + 1] : p[0]);
+        }
+        return 0.5 * sum;
     }
-    return 0.5 * sum;
+    if (path.empty() || !(path.front().type == Segment::Type::line || isArc(path.front()))) {
+        return 0;
+    }
+    // The first vertex is the first segment's start; starting with it as the previous
+    // vertex adds a zero term.
+    const Point2d first = path.front().from;
+    Point2d previous = first;
+    double sum = 0;
+    const Segment *s = path.data();
+    const Segment *const end = s + path.size();
+    while (true) {
+        sum += startRunTerms(s, end, previous);
+        if (s == end || !isArc(*s)) {
+            break; // the walk ends at a segment of another type, as the vertex list does
+        }
+        sum += arcTerms(*s, previous);
+        ++s;
+    }
+    return 0.5 * (sum + cross(previous, first));
 }
 
 // ---- accessors -------------------------------------------------------------------

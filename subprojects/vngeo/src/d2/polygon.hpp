@@ -12,7 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <future>
+#include <exception>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,68 @@
 #include <utility>
 
 namespace vngeo::d2 {
+
+namespace Internal {
+
+// A value computed on its first request, once: the first thread that asks computes it,
+// threads that ask meanwhile wait for it, and later requests get the stored value or
+// rethrow the stored exception. Unlike a deferred std::shared_future, a request costs no
+// system call unless another thread is waiting.
+template <typename T>
+class LazyValue
+{
+public:
+    LazyValue() = default;
+    LazyValue(const LazyValue &) = delete;
+    LazyValue &operator=(const LazyValue &) = delete;
+
+    template <typename Compute>
+    const T &get(Compute &&compute) const
+    {
+        int s = state.load(std::memory_order_acquire);
+        if (s == ready) {
+            return *value;
+        }
+        if (s == empty && state.compare_exchange_strong(s, running, std::memory_order_acquire)) {
+            try {
+                value.emplace(compute());
+                state.store(ready, std::memory_order_release);
+            } catch (...) {
+                failure = std::current_exception();
+                state.store(failed, std::memory_order_release);
+            }
+            state.notify_all();
+        } else {
+            while ((s = state.load(std::memory_order_acquire)) == running) {
+                state.wait(running, std::memory_order_acquire);
+            }
+        }
+        if (state.load(std::memory_order_acquire) == failed) {
+            std::rethrow_exception(failure);
+        }
+        return *value;
+    }
+
+    [[nodiscard]] bool isComputed() const { return state.load(std::memory_order_acquire) >= ready; }
+    // Forgets the value; no request may be running.
+    void reset()
+    {
+        value.reset();
+        failure = nullptr;
+        state.store(empty, std::memory_order_release);
+    }
+
+private:
+    static constexpr int empty = 0;
+    static constexpr int running = 1;
+    static constexpr int ready = 2;
+    static constexpr int failed = 3;
+    mutable std::atomic<int> state{empty};
+    mutable std::optional<T> value;
+    mutable std::exception_ptr failure;
+};
+
+} // namespace Internal
 
 class Polygon
 {
@@ -131,13 +194,13 @@ private:
     // Leaves a polygon whose segments were moved out describing the empty contour.
     void releaseMovedFrom() noexcept;
 
-    std::shared_future<SamplePoints> samplePointsFuture;
-    std::shared_future<ReducedSamples> reducedSamplesFuture;
-    std::shared_future<vnstd::vector<Point2d>> pointsFuture;
-    std::shared_future<Box<double, 2>> boundingBoxFuture;
-    std::shared_future<Point2d> centroidFuture;
-    std::shared_future<bool> isCircleFuture;
-    std::shared_future<double> signedAreaFuture;
+    Internal::LazyValue<SamplePoints> samplePointsValue;
+    Internal::LazyValue<ReducedSamples> reducedSamplesValue;
+    Internal::LazyValue<vnstd::vector<Point2d>> pointsValue;
+    Internal::LazyValue<Box<double, 2>> boundingBoxValue;
+    Internal::LazyValue<Point2d> centroidValue;
+    Internal::LazyValue<bool> isCircleValue;
+    Internal::LazyValue<double> signedAreaValue;
     mutable SubPathCache subPathCache;
     std::unique_ptr<std::mutex> subPathMutex;
 };

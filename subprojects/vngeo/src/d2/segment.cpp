@@ -175,11 +175,8 @@ std::vector<Point2d> equidistantPoints(const Segment &s, int count)
     return points;
 }
 
-std::vector<Point2d> discretize(const Segment &s)
+int Internal::sampleCount(const Segment &s)
 {
-    if (s.type == Segment::Type::undefined) {
-        return {s.from};
-    }
     double n = 2;
     if (s.type == Segment::Type::line) {
         n = std::floor(s.length / sampleSpacing) + 2;
@@ -196,7 +193,15 @@ std::vector<Point2d> discretize(const Segment &s)
     if (n > maxSampleCount) {
         throw std::length_error("vngeo::d2::discretize: segment too long to sample");
     }
-    auto points = equidistantPoints(s, static_cast<int>(n));
+    return static_cast<int>(n);
+}
+
+std::vector<Point2d> discretize(const Segment &s)
+{
+    if (s.type == Segment::Type::undefined) {
+        return {s.from};
+    }
+    auto points = equidistantPoints(s, sampleCount(s));
     points.pop_back();
     return points;
 }

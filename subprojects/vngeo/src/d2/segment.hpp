@@ -122,7 +122,8 @@ std::ostream &operator<<(std::ostream &stream, const Segment &s);
 // The intersection of the infinite lines; callers exclude parallel lines.
 [[nodiscard]] Point2d lineIntersection(const Segment &a, const Segment &b);
 [[nodiscard]] double squaredDistance(const Segment &s, Point2d p, double tolerance);
-// The gap between segments that do not cross (not 0 for crossing segments).
+// The least distance between points of the two segments: 0 when they cross, touch or
+// overlap within the tolerance.
 [[nodiscard]] double distance(const Segment &a, const Segment &b, double tolerance);
 
 // Whether the horizontal ray from (p.x - t, p.y) towards +x crosses the segment. A start

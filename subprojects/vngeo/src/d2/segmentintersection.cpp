@@ -231,98 +231,61 @@ Segment lineTo(Point2d from, Point2d to)
     return Segment(from, to);
 }
 
-// Squared distance of p to the point of the line segment nearest to it, and that point.
-Point2d nearestOnLine(const Segment &line, Point2d p)
-{
-    const double ux = line.to.x() - line.from.x();
-    const double uy = line.to.y() - line.from.y();
-    const double u2 = ux * ux + uy * uy;
-    if (u2 == 0) {
-        return line.from;
-    }
-    double k = ((p.x() - line.from.x()) * ux + (p.y() - line.from.y()) * uy) / u2;
-    k = std::clamp(k, 0.0, 1.0);
-    return Point2d(line.from.x() + k * ux, line.from.y() + k * uy);
-}
-
-double endToEndSquared(const Segment &a, const Segment &b)
-{
-    return std::min({dist2(a.from, b.from), dist2(a.from, b.to), dist2(a.to, b.from), dist2(a.to, b.to)});
-}
-
-double arcLineDistance(const Segment &c, const Segment &l, double t)
-{
-    const Point2d n = nearestOnLine(l, c.center);
-    if (!within(n, c.center, t) && intersects(lineTo(n, c.center), c, false, false, t)) {
-        return std::max(std::sqrt(dist2(n, c.center)) - c.radius, 0.0);
-    }
-    return std::sqrt(std::min({squaredDistance(l, c.from, t), squaredDistance(l, c.to, t), squaredDistance(c, l.from, t),
-                               squaredDistance(c, l.to, t)}));
-}
-
 Point2d beyond(Point2d p, Point2d center, double radius)
 {
     return Point2d(p.x() + farReach * radius * (p.x() - center.x()), p.y() + farReach * radius * (p.y() - center.y()));
 }
 
+// The least squared distance from an end of either segment to the other segment.
+double endToSegmentSquared(const Segment &a, const Segment &b, double t)
+{
+    return std::min({squaredDistance(b, a.from, t), squaredDistance(b, a.to, t), squaredDistance(a, b.from, t),
+                     squaredDistance(a, b.to, t)});
+}
+
+// Segments that do not meet are closest either at an end of one of them or at a pair of
+// interior points joined by a common normal. For a line and an arc that normal runs
+// through the centre perpendicular to the line; for two arcs along the line of centres.
+double arcLineDistance(const Segment &c, const Segment &l, double t)
+{
+    double best = endToSegmentSquared(c, l, t);
+    const double ux = l.to.x() - l.from.x();
+    const double uy = l.to.y() - l.from.y();
+    const double u2 = ux * ux + uy * uy;
+    if (u2 > 0) {
+        const double length = std::sqrt(u2);
+        const Point2d normal(-uy / length, ux / length);
+        for (const double side : {1.0, -1.0}) {
+            const Point2d p(c.center.x() + side * c.radius * normal.x(), c.center.y() + side * c.radius * normal.y());
+            const double k = (p.x() - l.from.x()) * ux + (p.y() - l.from.y()) * uy;
+            if (k > 0 && k < u2 && near(c, p, t)) {
+                best = std::min(best, sq((p.x() - l.from.x()) * normal.x() + (p.y() - l.from.y()) * normal.y()));
+            }
+        }
+    }
+    return std::sqrt(best);
+}
+
 double arcArcDistance(const Segment &a, const Segment &b, double t)
 {
-    const double ra = a.radius;
-    const double rb = b.radius;
-    if (within(a.center, b.center, t)) {
-        auto onRay = [&](Point2d through) {
-            const Point2d u = unit(a.center, through);
-            const double reach = ra + 2 * rb;
-            return Point2d(a.center.x() + reach * u.x(), a.center.y() + reach * u.y());
-        };
-        if (intersects(lineTo(onRay(a.from), a.center), b, false, false, t)
-            || intersects(lineTo(onRay(a.to), a.center), b, false, false, t)
-            || intersects(lineTo(beyond(b.from, b.center, ra), b.center), a, false, false, t)
-            || intersects(lineTo(beyond(b.to, b.center, ra), b.center), a, false, false, t)) {
-            return std::abs(ra - rb);
-        }
-        return std::sqrt(endToEndSquared(a, b));
-    }
-    const double d = std::sqrt(dist2(a.center, b.center));
-    const Segment centreLine = lineTo(a.center, b.center);
-    if (intersects(centreLine, a, false, false, t) && intersects(centreLine, b, false, false, t)) {
-        return std::max(d - ra - rb, 0.0);
-    }
-    constexpr double largest = std::numeric_limits<double>::max();
-    double estimate = largest;
-    const Point2d farB(b.center.x() + farReach * rb * (b.center.x() - a.center.x()),
-                       b.center.y() + farReach * rb * (b.center.y() - a.center.y()));
-    const Point2d farA(a.center.x() + farReach * ra * (a.center.x() - b.center.x()),
-                       a.center.y() + farReach * ra * (a.center.y() - b.center.y()));
-    const Segment l1 = lineTo(a.center, farB);
-    const Segment l2 = lineTo(b.center, farA);
-    if (intersects(l1, a, false, false, t) && intersects(l1, b, false, false, t)) {
-        estimate = d + std::abs(rb - ra);
-    } else if (intersects(l2, a, false, false, t)) {
-        estimate = intersects(l2, b, false, false, t) ? d + std::abs(rb - ra) : largest;
-    }
-    // Radial gaps from the ends of one arc to the other arc.
-    auto radialCandidates = [&](const Segment &x, const Segment &y) {
-        for (const Point2d &e : {y.from, y.to}) {
-            if (within(e, x.center, t)) {
-                estimate = std::min(estimate, x.radius);
+    double best = endToSegmentSquared(a, b, t);
+    // Around one centre the closest points of arcs that do not meet include an end.
+    if (!within(a.center, b.center, t)) {
+        const Point2d u = unit(a.center, b.center);
+        for (const double sideA : {1.0, -1.0}) {
+            const Point2d pa(a.center.x() + sideA * a.radius * u.x(), a.center.y() + sideA * a.radius * u.y());
+            if (!near(a, pa, t)) {
                 continue;
             }
-            const double de = std::sqrt(dist2(e, x.center));
-            if (intersects(lineTo(e, x.center), x, false, false, t)) {
-                estimate = std::min(estimate, de - x.radius);
-            } else if (intersects(lineTo(x.center, beyond(e, x.center, x.radius)), x, false, false, t)) {
-                estimate = std::min(estimate, x.radius - de);
+            for (const double sideB : {1.0, -1.0}) {
+                const Point2d pb(b.center.x() + sideB * b.radius * u.x(), b.center.y() + sideB * b.radius * u.y());
+                if (near(b, pb, t)) {
+                    best = std::min(best, dist2(pa, pb));
+                }
             }
         }
-    };
-    radialCandidates(a, b);
-    radialCandidates(b, isEqual(b, a, t) ? b : a);
-    const double ends = endToEndSquared(a, b);
-    if (ends < estimate * estimate) {
-        estimate = std::sqrt(ends);
     }
-    return std::max(estimate, 0.0);
+    return std::sqrt(best);
 }
 
 // Every contact that the rules below accept lies within the tolerance of both segments,
@@ -490,11 +453,15 @@ double squaredDistance(const Segment &s, Point2d p, double tolerance)
 double distance(const Segment &a, const Segment &b, double tolerance)
 {
     const double t = tolerance;
+    // The gap measures below look only at end points and radial lines; they cannot see
+    // a contact in the interior of both segments.
+    if (intersects(a, b, false, false, t)) {
+        return 0;
+    }
     const bool aLine = a.type == Segment::Type::line;
     const bool bLine = b.type == Segment::Type::line;
     if (aLine && bLine) {
-        return std::sqrt(std::min({squaredDistance(b, a.from, t), squaredDistance(b, a.to, t),
-                                   squaredDistance(a, b.from, t), squaredDistance(a, b.to, t)}));
+        return std::sqrt(endToSegmentSquared(a, b, t));
     }
     if (aLine) {
         return arcLineDistance(b, a, t);

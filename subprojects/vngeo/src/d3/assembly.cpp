@@ -332,6 +332,28 @@ bool isIsomorphic(const Assembly &a, const Assembly &b, double tolerance)
     return a.brep()->isGeometricallyEqual(*b.brep(), tolerance);
 }
 
+namespace {
+
+// How many siblings before `node` in its parent's list equal it. Equal siblings (one part
+// placed several times at one spot, say) are told apart by this rank alone.
+std::size_t rankAmongEqualSiblings(const Assembly &node)
+{
+    const auto parent = node.parent();
+    if (!parent) {
+        return 0;
+    }
+    std::size_t rank = 0;
+    for (const auto &sibling : parent->childList()) {
+        if (sibling.get() == &node) {
+            break;
+        }
+        rank += *sibling == node;
+    }
+    return rank;
+}
+
+} // namespace
+
 std::shared_ptr<Assembly> findCorrespondingAssembly(const std::shared_ptr<const Assembly> &node, const Assembly &oldRoot,
                                                     const Assembly &newRoot)
 {
@@ -343,9 +365,12 @@ std::shared_ptr<Assembly> findCorrespondingAssembly(const std::shared_ptr<const 
     }
     auto result = std::const_pointer_cast<Assembly>(newRoot.shared_from_this());
     for (auto it = chain.rbegin(); it != chain.rend() && result; ++it) {
+        // The child of the same rank among the children equal to the recorded node, so
+        // that equal siblings keep distinct counterparts.
+        std::size_t rank = rankAmongEqualSiblings(**it);
         std::shared_ptr<Assembly> match;
         for (const auto &child : result->childList()) {
-            if (*child == **it) {
+            if (*child == **it && rank-- == 0) {
                 match = child;
                 break;
             }

@@ -115,7 +115,8 @@ struct AssemblyPath
 [[nodiscard]] bool isIsomorphic(const Assembly &a, const Assembly &b);
 // Equal names and structure, solids equal within the distance tolerance.
 [[nodiscard]] bool isIsomorphic(const Assembly &a, const Assembly &b, double tolerance);
-// The node of the new tree at the position of `node` in the old tree.
+// The node of the new tree at the position of `node` in the old tree: at each level the
+// child equal to the old node, and among equal siblings the one of the same rank.
 [[nodiscard]] std::shared_ptr<Assembly> findCorrespondingAssembly(const std::shared_ptr<const Assembly> &node,
                                                                   const Assembly &oldRoot, const Assembly &newRoot);
 [[nodiscard]] const Assembly &resolvePath(const Assembly &start, const AssemblyPath &path);
