@@ -52,6 +52,7 @@ ScriptEngine<PropertiesT...>::ScriptEngine(bool useThreads, bool profile, QStrin
                                            std::optional<zorv::ProgramVersion> programVersion, QObject *parent)
     : QObject(parent)
     , jsEngine(new QJSEngine(this))
+    , pageAnchor(jsEngine->globalObject())
     , useThreads(useThreads)
     , profile(profile)
     , profileFunctions(std::move(profileFunctions))

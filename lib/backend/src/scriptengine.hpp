@@ -4,6 +4,7 @@
 #include "callprofile.hpp"
 #include "scripting/scriptreferencer.hpp"
 
+#include <QJSValue>
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
@@ -15,7 +16,6 @@
 #include <string_view>
 
 class QJSEngine;
-class QJSValue;
 
 namespace zorv::backend {
 
@@ -117,6 +117,11 @@ private:
     [[nodiscard]] QString documentGraphAddress() const;
 
     QJSEngine *jsEngine = nullptr;
+    // A value that lives as long as the engine. The engine keeps the native handles of
+    // script values in pages that it unmaps once they are empty; without a long-lived
+    // value every run mapped and unmapped a page, and each unmap stalls every thread of
+    // the process for a flush of its address translations.
+    QJSValue pageAnchor;
     bool useThreads;
     bool profile;
     QStringList profileFunctions;

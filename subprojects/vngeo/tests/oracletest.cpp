@@ -215,9 +215,7 @@ Segment arcThrough(Point2d p, Point2d q, double bulge, Segment::Type type)
 
 TEST(vngeoOracle, DistanceBetweenSegments)
 {
-    if (!oracleAvailable()) {
-        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
-    }
+    ZORV_REQUIRE_PYTHON("shapely");
     const Segment upperHalf(Point2d(1, 0), Point2d(-1, 0), Point2d(0, 0), ccw);
     std::vector<std::pair<Segment, Segment>> pairs{
         {Segment(Point2d(0, 0), Point2d(10, 10)), Segment(Point2d(0, 10), Point2d(10, 0))}, // crossing
@@ -287,9 +285,7 @@ TEST(vngeoOracle, DistanceBetweenSegments)
 // overlap.
 TEST(vngeoOracle, DistanceBetweenMeetingContours)
 {
-    if (!oracleAvailable()) {
-        GTEST_SKIP() << "/usr/bin/python3 with shapely is not available";
-    }
+    ZORV_REQUIRE_PYTHON("shapely");
     std::mt19937 random(57);
     std::vector<Shape> stars;
     for (int i = 0; i < 10; ++i) {
