@@ -94,9 +94,13 @@ CliFsmOwner::CliFsmOwner(bool useThreads, std::unique_ptr<QCommandLineParser> pa
     connect(this, &CliFsmOwner::establishServerConnections, handler, &BackendHandler::onEstablishServerConnections,
             Qt::QueuedConnection);
     connect(this, &CliFsmOwner::loginChanged, handler, &BackendHandler::loginChanged, Qt::QueuedConnection);
-    connect(this, &CliFsmOwner::runScript, handler, &BackendHandler::onRunScript, Qt::QueuedConnection);
-    connect(this, &CliFsmOwner::runScriptModule, handler, &BackendHandler::onRunScriptModule, Qt::QueuedConnection);
-    connect(this, &CliFsmOwner::scriptLocationsChanged, handler, &BackendHandler::scriptLocationsChanged);
+    // The handler's run slots only pass the call on, queued, to the script thread: calling
+    // them directly saves every run a round through the backend thread. The script
+    // locations take the same road, so that a run never overtakes them.
+    connect(this, &CliFsmOwner::runScript, handler, &BackendHandler::onRunScript, Qt::DirectConnection);
+    connect(this, &CliFsmOwner::runScriptModule, handler, &BackendHandler::onRunScriptModule, Qt::DirectConnection);
+    connect(this, &CliFsmOwner::scriptLocationsChanged, handler, &BackendHandler::scriptLocationsChanged,
+            Qt::DirectConnection);
     connect(this, &CliFsmOwner::printFunctionCallProfile, handler, &BackendHandler::printFunctionCallProfile);
     connect(handler, &BackendHandler::backgroundThreadChange, this, &CliFsmOwner::onBackgroundThreadChange);
     connect(handler, &BackendHandler::scriptResult, this, &CliFsmOwner::onScriptResult);

@@ -17,17 +17,27 @@ BackendHandler::BackendHandler(bool useThreads, bool profile, QStringList profil
                                                           std::optional<zorv::ProgramVersion>(programVersion), nullptr))
 {
     MainScriptEngine *e = engine->object();
-    connect(e, &MainScriptEngine::undoPossible, this, &BackendHandler::undoPossible);
-    connect(e, &MainScriptEngine::redoPossible, this, &BackendHandler::redoPossible);
-    connect(e, &MainScriptEngine::backgroundThreadChange, this, &BackendHandler::backgroundThreadChange);
-    connect(e, &MainScriptEngine::documentGraphChanged, this, &BackendHandler::documentGraphChanged);
-    connect(e, &MainScriptEngine::scriptResult, this, &BackendHandler::scriptResult);
+    // What the engine announces is relayed in the script thread and reaches its receivers
+    // queued from there, without a round through the backend thread; all of it takes the
+    // same road, so it arrives in the order in which the engine sent it (a quit before
+    // the result of the run that asked for it). A request for user input is the
+    // exception: the script thread waits for its answer, which must come from another
+    // thread.
+    connect(e, &MainScriptEngine::undoPossible, this, &BackendHandler::undoPossible, Qt::DirectConnection);
+    connect(e, &MainScriptEngine::redoPossible, this, &BackendHandler::redoPossible, Qt::DirectConnection);
+    connect(e, &MainScriptEngine::backgroundThreadChange, this, &BackendHandler::backgroundThreadChange,
+            Qt::DirectConnection);
+    connect(e, &MainScriptEngine::documentGraphChanged, this, &BackendHandler::documentGraphChanged,
+            Qt::DirectConnection);
+    connect(e, &MainScriptEngine::scriptResult, this, &BackendHandler::scriptResult, Qt::DirectConnection);
     connect(e, &MainScriptEngine::userInputRequest, this, &BackendHandler::userInputRequest);
-    connect(e, &MainScriptEngine::guiData, this, &BackendHandler::guiData);
-    connect(e, &MainScriptEngine::quit, this, &BackendHandler::quit);
+    connect(e, &MainScriptEngine::guiData, this, &BackendHandler::guiData, Qt::DirectConnection);
+    connect(e, &MainScriptEngine::quit, this, &BackendHandler::quit, Qt::DirectConnection);
     connect(this, &BackendHandler::printFunctionCallProfile, e, &MainScriptEngine::onPrintFunctionCallProfile);
-    connect(this, &BackendHandler::runScript, e, &MainScriptEngine::onRunScript);
-    connect(this, &BackendHandler::runScriptModule, e, &MainScriptEngine::onRunScriptModule);
+    // Queued also when everything runs in one thread: a run never starts inside the call
+    // that asked for it, so its result cannot arrive before that call has returned.
+    connect(this, &BackendHandler::runScript, e, &MainScriptEngine::onRunScript, Qt::QueuedConnection);
+    connect(this, &BackendHandler::runScriptModule, e, &MainScriptEngine::onRunScriptModule, Qt::QueuedConnection);
     connect(this, &BackendHandler::commandLineArguments, e, &MainScriptEngine::setCommandLineArguments);
     connect(this, &BackendHandler::scriptLocationsChanged, e, &MainScriptEngine::scriptLocationsChanged);
 }
