@@ -22,6 +22,10 @@ cp "$scripts/report.js" "$work/report.mjs"
 zorv_port=$(free_port)
 start_server "$work/zorvcli.log" "$zorvcli" -s -c --port "$zorv_port" \
   --server-root "$work/www" --script-dir "$scripts"
+# The same program with the backend and the script engine in the main thread: the gap to
+# the row above is what the hand-offs between threads cost a request.
+sync_port=$(free_port)
+start_server "$work/zorvcli-sync.log" "$zorvcli" -s -c --sync --port "$sync_port" --script-dir "$scripts"
 close_port=$(free_port)
 start_server "$work/node-close.log" node "$here/nodeserver.mjs" "$close_port" "$work/report.mjs" close
 keep_port=$(free_port)
@@ -59,15 +63,16 @@ CONF
 start_server "$work/nginx/stderr.log" nginx -p "$work/nginx" -e "$work/nginx/error.log" -c "$work/nginx/nginx.conf"
 
 wait_for_http "the program" "$zorv_port" "$work/zorvcli.log"
+wait_for_http "the program (--sync)" "$sync_port" "$work/zorvcli-sync.log"
 wait_for_http "node (close)" "$close_port" "$work/node-close.log"
 wait_for_http "node (keep-alive)" "$keep_port" "$work/node-keep.log"
 wait_for_http nginx "$nginx_port" "$work/nginx/error.log"
 
 # Each peer must give the same answer before its speed means anything.
 expected=$(curl -s -d "$call" "http://127.0.0.1:$zorv_port/" | json_return)
-for port in "$close_port" "$keep_port"; do
+for port in "$sync_port" "$close_port" "$keep_port"; do
   answer=$(curl -s -d "$call" "http://127.0.0.1:$port/" | json_return)
-  [ "$answer" = "$expected" ] || { echo "node on port $port answered $answer, the program $expected" >&2; exit 1; }
+  [ "$answer" = "$expected" ] || { echo "the server on port $port answered $answer, the program $expected" >&2; exit 1; }
 done
 for port in "$zorv_port" "$nginx_port"; do
   cmp -s <(curl -s "http://127.0.0.1:$port/file.bin") "$work/www/file.bin" \
@@ -85,6 +90,7 @@ load() {
 }
 for round in $(seq "$rounds"); do
   load program-post "http://127.0.0.1:$zorv_port/" "$call"
+  load program-post-sync "http://127.0.0.1:$sync_port/" "$call"
   load node-close "http://127.0.0.1:$close_port/" "$call"
   load node-keep "http://127.0.0.1:$keep_port/" "$call"
   load program-get "http://127.0.0.1:$zorv_port/file.bin" ""
@@ -96,6 +102,9 @@ load_text="wrk -t2 -c64, $rounds × $duration on loopback"
 post="POST of a module call, $load_text"
 "$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$post, peer closing each connection" \
   "$call (examples/scripts/report.js)" "zorvcli -s" "$work/program-post.wrk" \
+  "node http, Connection: close" "$work/node-close.wrk"
+"$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$post, program with --sync, peer closing each connection" \
+  "$call (examples/scripts/report.js)" "zorvcli -s --sync" "$work/program-post-sync.wrk" \
   "node http, Connection: close" "$work/node-close.wrk"
 "$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$post, peer with keep-alive" \
   "$call (examples/scripts/report.js)" "zorvcli -s" "$work/program-post.wrk" \

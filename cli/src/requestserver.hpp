@@ -36,10 +36,10 @@ inline constexpr std::chrono::seconds requestDeadline{30};
 // The transports of the request server: HTTP/1.1 over TCP, one request per connection,
 // or one request per line of standard input.
 //
-// Over TCP an I/O thread of its own accepts connections and reads their requests
+// Over TCP I/O threads of its own accept connections and read their requests
 // concurrently; complete requests wait in arrival order until the owner takes them, one
-// at a time, in its own thread. Answers are handed back to the I/O thread, which writes
-// them and closes the connection while the owner goes on. Standard input is read by the
+// at a time, in its own thread. Answers are handed back to the I/O threads, which write
+// them and close the connection while the owner goes on. Standard input is read by the
 // owner's thread itself, a line at a time.
 class RequestServer
 {
