@@ -130,27 +130,36 @@ bool addsStartOnly(const Segment &s)
 {
     double px = previous.x();
     double py = previous.y();
-    // Two sums, so that consecutive additions do not wait for each other.
-    double even = 0;
-    double odd = 0;
-    for (; s + 1 < end && addsStartOnly(*s) && addsStartOnly(s[1]); s += 2) {
-        const double x0 = s->from.x();
-        const double y0 = s->from.y();
+    // Four sums, so that consecutive additions do not wait for each other; each term
+    // needs only the starts of two neighbouring segments.
+    double sum0 = 0;
+    double sum1 = 0;
+    double sum2 = 0;
+    double sum3 = 0;
+    for (; s + 3 < end && addsStartOnly(s[0]) && addsStartOnly(s[1]) && addsStartOnly(s[2]) && addsStartOnly(s[3]);
+         s += 4) {
+        const double x0 = s[0].from.x();
+        const double y0 = s[0].from.y();
         const double x1 = s[1].from.x();
         const double y1 = s[1].from.y();
-        even += px * y0 - x0 * py;
-        odd += x0 * y1 - x1 * y0;
-        px = x1;
-        py = y1;
+        const double x2 = s[2].from.x();
+        const double y2 = s[2].from.y();
+        const double x3 = s[3].from.x();
+        const double y3 = s[3].from.y();
+        sum0 += px * y0 - x0 * py;
+        sum1 += x0 * y1 - x1 * y0;
+        sum2 += x1 * y2 - x2 * y1;
+        sum3 += x2 * y3 - x3 * y2;
+        px = x3;
+        py = y3;
     }
-    if (s != end && addsStartOnly(*s)) {
-        even += px * s->from.y() - s->from.x() * py;
+    for (; s != end && addsStartOnly(*s); ++s) {
+        sum0 += px * s->from.y() - s->from.x() * py;
         px = s->from.x();
         py = s->from.y();
-        ++s;
     }
     previous = Point2d(px, py);
-    return even + odd;
+    return (sum0 + sum1) + (sum2 + sum3);
 }
 
 // The signed angle that the arc sweeps, as `sweepAngle` gives it, from one arc tangent
