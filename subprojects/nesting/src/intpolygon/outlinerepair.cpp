@@ -299,17 +299,4 @@ PositionedRing largestSimpleLoop(const PositionedRing &ring)
     return largestPositiveLoop(cleaned);
 }
 
-void mirrorPositionSequence(PositionEntries &entries)
-{
-    if (entries.empty()) {
-        return;
-    }
-    const std::int64_t last = entries.back().position;
-    for (PositionEntry &e : entries) {
-        e.position = last - e.position;
-    }
-    std::reverse(entries.begin(), entries.end());
-    std::rotate(entries.begin(), entries.begin() + 1, entries.end());
-}
-
 } // namespace vngeo::d2

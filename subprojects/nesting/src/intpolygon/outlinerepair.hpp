@@ -4,6 +4,7 @@
 // simple: the helpers that the conversion of geometry polygons into integer rings and the
 // growth of part polygons rely on.
 
+#include "d2/integerring.hpp"
 #include "intpolygon/inttypes.hpp"
 
 namespace vngeo::d2 {
@@ -31,9 +32,5 @@ inline constexpr double smallestSampleTolerance = 1.0 / 64.0;
 // A counter-clockwise ring without repeated points and spikes: returned when simple,
 // else its loop of largest positive area (the first on ties) with that loop's entries.
 [[nodiscard]] PositionedRing largestSimpleLoop(const PositionedRing &ring);
-
-// The entries of a reversed outline: every position becomes the last position minus
-// itself, the order is reversed and the first entry moves to the end.
-void mirrorPositionSequence(PositionEntries &entries);
 
 } // namespace vngeo::d2

@@ -126,36 +126,6 @@ bool extractCycles(RingGraph &graph, std::vector<IntegerRing> &rings)
     }
 }
 
-void pruneDeadEnds(RingGraph &graph)
-{
-    // Removing the in-edges of a dead end can only make their sources dead ends, so a
-    // work list reaches the same graph as searching from the first vertex again.
-    std::vector<RingGraphVertex> pending;
-    const std::size_t count = boost::num_vertices(graph);
-    for (RingGraphVertex v = 0; v < count; ++v) {
-        if (boost::out_degree(v, graph) == 0 && boost::in_degree(v, graph) > 0) {
-            pending.push_back(v);
-        }
-    }
-    while (!pending.empty()) {
-        const RingGraphVertex v = pending.back();
-        pending.pop_back();
-        if (boost::out_degree(v, graph) != 0 || boost::in_degree(v, graph) == 0) {
-            continue;
-        }
-        std::vector<RingGraphVertex> sources;
-        for (auto [it, end] = boost::in_edges(v, graph); it != end; ++it) {
-            sources.push_back(boost::source(*it, graph));
-        }
-        boost::clear_vertex(v, graph);
-        for (RingGraphVertex s : sources) {
-            if (boost::out_degree(s, graph) == 0 && boost::in_degree(s, graph) > 0) {
-                pending.push_back(s);
-            }
-        }
-    }
-}
-
 void ringsFromEdgeGraph(RingGraph &graph, std::vector<IntegerRing> &rings)
 {
     while (extractCycles(graph, rings)) {
