@@ -3,6 +3,7 @@
 
 #include "d2/integerring.hpp"
 #include "d2/pointgraph.hpp"
+#include "integertestsupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,10 @@
 #include <ostream>
 #include <string>
 
-namespace vngeo::d2 {
-
-inline void PrintTo(const IntPoint &p, std::ostream *os)
-{
-    *os << "(" << p.x << ", " << p.y << ")";
-}
-
-} // namespace vngeo::d2
-
 namespace {
 
 using namespace vngeo::d2;
-
-// Counter-clockwise axis-parallel rectangle starting at its lower left corner.
-IntegerRing rectangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
+using namespace inttest;
 
 IntegerRing scaled(IntegerRing ring, std::int32_t factor)
 {
@@ -72,20 +59,6 @@ struct SimpleCase
 class SimpleRing : public testing::TestWithParam<SimpleCase>
 {
 };
-
-IntegerRing reversedRing(IntegerRing ring)
-{
-    std::reverse(ring.begin(), ring.end());
-    return ring;
-}
-
-IntegerRing rotatedStart(IntegerRing ring, std::size_t by)
-{
-    if (!ring.empty()) {
-        std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(by % ring.size()), ring.end());
-    }
-    return ring;
-}
 
 TEST_P(SimpleRing, DoesNotDependOnStartOrDirection)
 {

@@ -37,27 +37,28 @@ struct EdgeRecord
     [[nodiscard]] std::int32_t maxX() const { return std::max(start.x, end.x); }
 };
 
-BoostSegment boostSegment(const EdgeRecord &e)
+BoostSegment boostSegment(const IntegerSegment &s)
 {
-    return {BoostPointData(e.start.x, e.start.y), BoostPointData(e.end.x, e.end.y)};
+    return {BoostPointData(s.first.x, s.first.y), BoostPointData(s.second.x, s.second.y)};
 }
 
-// The closed segments share a point.
-bool segmentsMeet(const EdgeRecord &a, const EdgeRecord &b)
+} // namespace
+
+bool segmentsTouch(const IntegerSegment &a, const IntegerSegment &b)
 {
-    if (isPointOnSegment(b.start, a.start, a.end) || isPointOnSegment(b.end, a.start, a.end) ||
-        isPointOnSegment(a.start, b.start, b.end) || isPointOnSegment(a.end, b.start, b.end)) {
+    const auto &[aStart, aEnd] = a;
+    const auto &[bStart, bEnd] = b;
+    if (isPointOnSegment(bStart, aStart, aEnd) || isPointOnSegment(bEnd, aStart, aEnd) ||
+        isPointOnSegment(aStart, bStart, bEnd) || isPointOnSegment(aEnd, bStart, bEnd)) {
         return true;
     }
-    // A zero-length edge meets another edge only at its point, which the end point test
+    // A zero-length segment meets another only at its point, which the end point test
     // has answered.
-    if (a.start == a.end || b.start == b.end) {
+    if (aStart == aEnd || bStart == bEnd) {
         return false;
     }
     return boost::polygon::intersects(boostSegment(a), boostSegment(b), true);
 }
-
-} // namespace
 
 std::optional<std::pair<std::size_t, std::size_t>> firstMeetingEdges(const IntegerRing &ring)
 {
@@ -83,7 +84,7 @@ std::optional<std::pair<std::size_t, std::size_t>> firstMeetingEdges(const Integ
             if (edgeA.maxX() < edgeB.minX()) {
                 break;
             }
-            if (segmentsMeet(edgeA, edgeB)) {
+            if (segmentsTouch({edgeA.start, edgeA.end}, {edgeB.start, edgeB.end})) {
                 const auto i = static_cast<std::size_t>(edgeA.index);
                 const auto j = static_cast<std::size_t>(edgeB.index);
                 return std::make_pair(std::min(i, j), std::max(i, j));

@@ -18,6 +18,10 @@ namespace vngeo::d2 {
 // The point p lies on the closed segment (s, e), exactly.
 [[nodiscard]] bool isPointOnSegment(const IntPoint &p, const IntPoint &s, const IntPoint &e);
 
+// The closed segments share a point: an end point of one lies on the other, or they
+// cross or touch otherwise. A segment of zero length meets another only at its point.
+[[nodiscard]] bool segmentsTouch(const IntegerSegment &a, const IntegerSegment &b);
+
 // The first pair (i < j) of edges that are no neighbours along the ring and share a
 // point, in the order of the sweep of isSimpleRing; none for a simple ring.
 [[nodiscard]] std::optional<std::pair<std::size_t, std::size_t>> firstMeetingEdges(const IntegerRing &ring);

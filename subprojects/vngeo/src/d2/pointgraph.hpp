@@ -9,6 +9,8 @@
 #include <boost/graph/adjacency_list.hpp>
 
 #include <cstddef>
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace vngeo::d2 {
@@ -23,6 +25,26 @@ using PointGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::bidire
 using RingGraph = PointGraph<IntPoint>;
 using RingGraphEdge = RingGraph::edge_descriptor;
 using RingGraphVertex = RingGraph::vertex_descriptor;
+
+// Where a walk through the graph starts: the vertex of fewest edges among those with both
+// in-edges and out-edges, the lowest number on ties; none when no vertex has both.
+template <typename Graph>
+[[nodiscard]] std::optional<typename boost::graph_traits<Graph>::vertex_descriptor> walkStartVertex(const Graph &graph)
+{
+    using Vertex = typename boost::graph_traits<Graph>::vertex_descriptor;
+    std::optional<Vertex> best;
+    std::size_t bestDegree = std::numeric_limits<std::size_t>::max();
+    const std::size_t count = boost::num_vertices(graph);
+    for (Vertex v = 0; v < count; ++v) {
+        const std::size_t out = boost::out_degree(v, graph);
+        const std::size_t in = boost::in_degree(v, graph);
+        if (out > 0 && in > 0 && out + in < bestDegree) {
+            best = v;
+            bestDegree = out + in;
+        }
+    }
+    return best;
+}
 
 // Removes every edge that leads into a vertex without out-edges, repeatedly, until every
 // edge ends at a vertex that has an out-edge. Vertices stay.
