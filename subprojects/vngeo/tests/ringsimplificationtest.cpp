@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <ostream>
+#include <random>
 #include <string>
 
 namespace {
@@ -120,6 +121,46 @@ TEST(ToSimpleRing, StarsAndNearCollinearCrossingsEndSimple)
         const IntegerRing result = toSimpleRing(ring);
         EXPECT_TRUE(isSimpleRing(result)) << testing::PrintToString(ring) << " -> " << testing::PrintToString(result);
     }
+}
+
+std::int64_t doubledArea(const IntegerRing &ring)
+{
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const IntPoint &p = ring[i];
+        const IntPoint &q = ring[(i + 1) % ring.size()];
+        sum += std::int64_t(p.x) * q.y - std::int64_t(q.x) * p.y;
+    }
+    return sum;
+}
+
+TEST(ToSimpleRing, RandomSelfCrossingRingsGiveSimpleRingsInTheirDirection)
+{
+    // Seeded random rings on a small grid (many collinear and near-collinear crossings)
+    // and on a grid spanning most of the 32-bit range.
+    std::minstd_rand random(7);
+    int repaired = 0;
+    for (const std::int32_t span : {40, 2'000'000'000}) {
+        std::uniform_int_distribution<std::int32_t> coordinate(-span / 2, span / 2);
+        std::uniform_int_distribution<std::size_t> count(4, 24);
+        for (int k = 0; k < 300; ++k) {
+            IntegerRing ring(count(random));
+            for (IntPoint &p : ring) {
+                p = {coordinate(random), coordinate(random)};
+            }
+            const IntegerRing result = toSimpleRing(ring);
+            const std::string shown = testing::PrintToString(ring) + " -> " + testing::PrintToString(result);
+            if (result.empty() || result == ring) {
+                continue;
+            }
+            ++repaired;
+            EXPECT_TRUE(isSimpleRing(result)) << shown;
+            EXPECT_EQ(doubledArea(result) > 0, doubledArea(ring) > 0) << shown;
+            EXPECT_NE(doubledArea(result), 0) << shown;
+        }
+    }
+    // Nearly all random rings cross themselves; the checks above must have run on them.
+    EXPECT_GT(repaired, 500);
 }
 
 TEST(CrossingGraph, EdgeThroughACornerIsSplitThere)
