@@ -270,25 +270,6 @@ SampledOutline sampleOutline(const Polygon &polygon, bool shrink, double toleran
     return outline;
 }
 
-IntegerRing toSimpleRing(const IntegerRing &ring)
-{
-    if (isSimpleRing(ring)) {
-        return ring;
-    }
-    const bool reverse = doubledSignedArea(ring) <= 0;
-    PositionedRing work;
-    work.ring = ring;
-    if (reverse) {
-        std::reverse(work.ring.begin(), work.ring.end());
-    }
-    work.positions.resize(work.ring.size());
-    IntegerRing result = largestPositiveLoop(work).ring;
-    if (reverse) {
-        std::reverse(result.begin(), result.end());
-    }
-    return result;
-}
-
 PositionedRing largestSimpleLoop(const PositionedRing &ring)
 {
     PositionedRing cleaned = ring;

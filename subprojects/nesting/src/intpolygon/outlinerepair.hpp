@@ -5,6 +5,7 @@
 // growth of part polygons rely on.
 
 #include "d2/integerring.hpp"
+#include "d2/ringsimplification.hpp"
 #include "intpolygon/inttypes.hpp"
 
 namespace vngeo::d2 {
@@ -22,12 +23,6 @@ inline constexpr double smallestSampleTolerance = 1.0 / 64.0;
 // kept as it is otherwise, for the integer ring repair. An empty polygon gives the empty
 // outline.
 [[nodiscard]] SampledOutline sampleOutline(const Polygon &polygon, bool shrink, double tolerance);
-
-// The ring itself when it is simple; otherwise the loop of largest positive area of its
-// repaired copy, worked on the reversed ring when its shoelace sum is not positive and
-// turned back afterwards, so that the orientation stays. The empty ring when no loop
-// encloses area.
-[[nodiscard]] IntegerRing toSimpleRing(const IntegerRing &ring);
 
 // A counter-clockwise ring without repeated points and spikes: returned when simple,
 // else its loop of largest positive area (the first on ties) with that loop's entries.
