@@ -1,5 +1,5 @@
-// Elementary ring queries, directed rounding, clean-up, loop search, simplicity, interior
-// points and collinearity.
+// Elementary ring queries, directed rounding, clean-up, loop search, interior points and
+// collinearity.
 
 #include "inttestsupport.hpp"
 
@@ -67,13 +67,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RoundCase> &info) { return std::string(info.param.name); });
 
 // ---- elementary queries --------------------------------------------------------------
-
-TEST(RingQueries, EdgeWrapsAroundAtTheLastIndex)
-{
-    const IntegerRing ring = rectangle(0, 0, 4, 3);
-    EXPECT_EQ(ringEdge(ring, 0), IntegerSegment({0, 0}, {4, 0}));
-    EXPECT_EQ(ringEdge(ring, 3), IntegerSegment({0, 3}, {0, 0}));
-}
 
 TEST(RingQueries, Orientation)
 {
@@ -185,44 +178,6 @@ TEST(RingCleanUp, CompactCoordinatesStartWithAHorizontalEdge)
     EXPECT_EQ(compactRectilinearCoordinates({{0, 0}, {0, 5}, {5, 5}, {5, 0}}), (std::vector<std::int32_t>{0, 5, 5, 0}));
     EXPECT_EQ(compactRectilinearCoordinates(rectangle(1, 2, 3, 4)), (std::vector<std::int32_t>{1, 2, 3, 4}));
 }
-
-// ---- simplicity --------------------------------------------------------------------------
-
-struct SimpleCase
-{
-    const char *name;
-    IntegerRing ring;
-    bool simple;
-};
-
-class SimpleRing : public testing::TestWithParam<SimpleCase>
-{
-};
-
-TEST_P(SimpleRing, DoesNotDependOnStartOrDirection)
-{
-    const SimpleCase &c = GetParam();
-    for (std::size_t start = 0; start < std::max<std::size_t>(1, c.ring.size()); ++start) {
-        EXPECT_EQ(isSimpleRing(rotatedStart(c.ring, start)), c.simple) << "start " << start;
-        EXPECT_EQ(isSimpleRing(reversedRing(rotatedStart(c.ring, start))), c.simple) << "reversed, start " << start;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SimpleRing,
-    testing::Values(SimpleCase{"empty", {}, true}, SimpleCase{"onePoint", {{1, 1}}, true},
-                    SimpleCase{"twoPoints", {{0, 0}, {3, 3}}, true},
-                    SimpleCase{"spikeOfThree", {{0, 0}, {5, 0}, {0, 0}}, true},
-                    SimpleCase{"square", rectangle(0, 0, 10, 10), true},
-                    SimpleCase{"zeroLengthEdge", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}, false},
-                    SimpleCase{"figureEight", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, false},
-                    SimpleCase{"vertexTouchesEdge", {{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}}, false},
-                    SimpleCase{"twiceThroughAPoint", {{0, 0}, {4, 0}, {2, 2}, {4, 4}, {0, 4}, {2, 2}}, false},
-                    SimpleCase{"overlappingEdges", {{0, 0}, {10, 0}, {10, 5}, {4, 5}, {4, 0}, {2, 0}, {2, -5}, {0, -5}},
-                               false},
-                    SimpleCase{"nearMiss", {{0, 0}, {10, 0}, {10, 10}, {5, 1}, {0, 10}}, true},
-                    SimpleCase{"xRangesOnlyTouch", {{0, 0}, {5, 0}, {5, 1}, {10, 1}, {10, 3}, {0, 3}}, true}),
-    [](const testing::TestParamInfo<SimpleCase> &info) { return std::string(info.param.name); });
 
 // ---- interior points ------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 // Rings, polygons and checks shared by the tests of the integer polygon operations.
 
+#include "integertestsupport.hpp"
 #include "intpolygon/intring.hpp"
 
 #include <gtest/gtest.h>
@@ -12,41 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace vngeo::d2 {
-
-inline void PrintTo(const IntPoint &p, std::ostream *os)
-{
-    *os << "(" << p.x << ", " << p.y << ")";
-}
-
-} // namespace vngeo::d2
-
 namespace inttest {
 
 using vngeo::d2::IntegerPolygon;
-using vngeo::d2::IntegerRing;
-using vngeo::d2::IntPoint;
-
-// Counter-clockwise axis-parallel rectangle starting at its lower left corner.
-inline IntegerRing rectangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
-inline IntegerRing reversedRing(IntegerRing ring)
-{
-    std::reverse(ring.begin(), ring.end());
-    return ring;
-}
-
-// The same ring starting at point `by`.
-inline IntegerRing rotatedStart(IntegerRing ring, std::size_t by)
-{
-    if (!ring.empty()) {
-        std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(by % ring.size()), ring.end());
-    }
-    return ring;
-}
 
 inline IntegerRing translated(IntegerRing ring, std::int32_t dx, std::int32_t dy)
 {
@@ -55,20 +24,6 @@ inline IntegerRing translated(IntegerRing ring, std::int32_t dx, std::int32_t dy
         p.y += dy;
     }
     return ring;
-}
-
-// The same closed loop in the same direction, whatever point it starts at.
-inline bool sameCycle(const IntegerRing &a, const IntegerRing &b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t k = 0; k < a.size() || k == 0; ++k) {
-        if (rotatedStart(a, k) == b) {
-            return true;
-        }
-    }
-    return false;
 }
 
 inline std::string text(const IntegerRing &ring)

@@ -112,14 +112,4 @@ TEST(RingRepair, LoopsAtATouchingVertexAndSpikes)
     }
 }
 
-TEST(RingRepair, MirroredPositions)
-{
-    PositionEntries entries{{0, 0}, {1, 1}, {2, 0}, {5, 1}};
-    mirrorPositionSequence(entries);
-    EXPECT_EQ(entries, (PositionEntries{{3, 0}, {4, 1}, {5, 0}, {0, 1}}));
-    PositionEntries none;
-    mirrorPositionSequence(none);
-    EXPECT_TRUE(none.empty());
-}
-
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
-// Small exact helpers of the integer code: difference vectors and their products in
-// 64-bit arithmetic, saturated conversion back to 32 bits.
+// Small exact helpers of the integer code: point order, saturated conversion back to
+// 32 bits, translation and boxes. Difference vectors and their 64-bit products come
+// with the integer types.
 
 #include "intpolygon/inttypes.hpp"
 
@@ -12,32 +13,6 @@
 #include <utility>
 
 namespace vngeo::d2::Internal {
-
-struct IntVector
-{
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-};
-
-[[nodiscard]] constexpr IntVector operator-(const IntPoint &a, const IntPoint &b)
-{
-    return {std::int64_t(a.x) - b.x, std::int64_t(a.y) - b.y};
-}
-
-[[nodiscard]] constexpr std::int64_t cross(const IntVector &u, const IntVector &v)
-{
-    return u.x * v.y - u.y * v.x;
-}
-
-[[nodiscard]] constexpr std::int64_t dot(const IntVector &u, const IntVector &v)
-{
-    return u.x * v.x + u.y * v.y;
-}
-
-[[nodiscard]] constexpr std::int64_t squaredLength(const IntVector &v)
-{
-    return v.x * v.x + v.y * v.y;
-}
 
 [[nodiscard]] constexpr bool lessXY(const IntPoint &a, const IntPoint &b)
 {
@@ -80,9 +55,5 @@ struct IntVector
     constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
     return {{highest, highest}, {lowest, lowest}};
 }
-
-// The first pair (i < j) of edges that are no neighbours along the ring and share a
-// point, in the order of the sweep of isSimpleRing; none for a simple ring.
-[[nodiscard]] std::optional<std::pair<std::size_t, std::size_t>> firstMeetingEdges(const IntegerRing &ring);
 
 } // namespace vngeo::d2::Internal

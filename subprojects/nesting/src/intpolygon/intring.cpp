@@ -76,12 +76,6 @@ IntPoint roundVertex(double x, double y, double e, double previousX, double prev
 
 // ---- elementary queries --------------------------------------------------------------
 
-IntegerSegment ringEdge(const IntegerRing &ring, std::uint32_t i)
-{
-    const std::size_t next = i + 1 == ring.size() ? 0 : i + 1;
-    return {ring[i], ring[next]};
-}
-
 std::int64_t doubledSignedArea(const IntegerRing &ring)
 {
     const std::size_t n = ring.size();
@@ -265,84 +259,6 @@ std::vector<std::int32_t> compactRectilinearCoordinates(const IntegerRing &ring)
 }
 
 // ---- simplicity and interior points ------------------------------------------------------
-
-bool isPointOnSegment(const IntPoint &p, const IntPoint &s, const IntPoint &e)
-{
-    if (cross(p - s, e - s) != 0) {
-        return false;
-    }
-    return std::min(s.x, e.x) <= p.x && p.x <= std::max(s.x, e.x) && std::min(s.y, e.y) <= p.y &&
-           p.y <= std::max(s.y, e.y);
-}
-
-namespace {
-
-struct EdgeRecord
-{
-    std::int32_t index;
-    IntPoint start;
-    IntPoint end;
-
-    [[nodiscard]] std::int32_t minX() const { return std::min(start.x, end.x); }
-    [[nodiscard]] std::int32_t maxX() const { return std::max(start.x, end.x); }
-};
-
-// The closed segments share a point.
-bool segmentsMeet(const EdgeRecord &a, const EdgeRecord &b)
-{
-    if (isPointOnSegment(b.start, a.start, a.end) || isPointOnSegment(b.end, a.start, a.end) ||
-        isPointOnSegment(a.start, b.start, b.end) || isPointOnSegment(a.end, b.start, b.end)) {
-        return true;
-    }
-    // A zero-length edge meets another edge only at its point, which the end point test
-    // has answered.
-    if (a.start == a.end || b.start == b.end) {
-        return false;
-    }
-    return boost::polygon::intersects(BoostSegment(toBoost(a.start), toBoost(a.end)),
-                                      BoostSegment(toBoost(b.start), toBoost(b.end)), true);
-}
-
-} // namespace
-
-std::optional<std::pair<std::size_t, std::size_t>> Internal::firstMeetingEdges(const IntegerRing &ring)
-{
-    const std::size_t n = ring.size();
-    if (n == 0) {
-        return std::nullopt;
-    }
-    std::vector<EdgeRecord> edges;
-    edges.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto [start, end] = ringEdge(ring, static_cast<std::uint32_t>(i));
-        edges.push_back({static_cast<std::int32_t>(i), start, end});
-    }
-    std::sort(edges.begin(), edges.end(), [](const EdgeRecord &a, const EdgeRecord &b) { return a.minX() < b.minX(); });
-    const auto successor = [n](std::int32_t k) { return static_cast<std::size_t>(k) + 1 == n ? 0 : k + 1; };
-    for (std::size_t a = 0; a < n; ++a) {
-        const EdgeRecord &edgeA = edges[a];
-        for (std::size_t b = a + 1; b < n; ++b) {
-            const EdgeRecord &edgeB = edges[b];
-            if (successor(edgeA.index) == edgeB.index || successor(edgeB.index) == edgeA.index) {
-                continue;
-            }
-            if (edgeA.maxX() < edgeB.minX()) {
-                break;
-            }
-            if (segmentsMeet(edgeA, edgeB)) {
-                const auto i = static_cast<std::size_t>(edgeA.index);
-                const auto j = static_cast<std::size_t>(edgeB.index);
-                return std::make_pair(std::min(i, j), std::max(i, j));
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-bool isSimpleRing(const IntegerRing &ring)
-{
-    return !firstMeetingEdges(ring).has_value();
-}
 
 IntPoint interiorPointNearVertex(const IntegerRing &ring, std::uint32_t start)
 {

@@ -8,6 +8,7 @@
 // scale of a nesting (the larger side of the boundary spans about 23170 units) they give
 // the same answers as 32-bit products, and outside it they stay exact.
 
+#include "d2/integerring.hpp"
 #include "intpolygon/inttypes.hpp"
 
 #include <cstdint>
@@ -41,8 +42,6 @@ inline constexpr double integerScaleSpan = 23170.47500592079;
 
 // ---- elementary queries --------------------------------------------------------------
 
-// (p[i], p[(i + 1) mod n]); i must be below the point count.
-[[nodiscard]] IntegerSegment ringEdge(const IntegerRing &ring, std::uint32_t i);
 // The shoelace sum (twice the signed area); 0 for fewer than three points.
 [[nodiscard]] std::int64_t doubledSignedArea(const IntegerRing &ring);
 // Outer ring plus every hole with its own orientation.
@@ -76,12 +75,6 @@ inline constexpr double integerScaleSpan = 23170.47500592079;
 [[nodiscard]] std::vector<std::int32_t> compactRectilinearCoordinates(const IntegerRing &ring);
 
 // ---- simplicity and interior points ------------------------------------------------------
-
-// No two edges that are not neighbours along the ring share a point (crossing, touching
-// or overlapping). Rings of at most three points are simple.
-[[nodiscard]] bool isSimpleRing(const IntegerRing &ring);
-// The point p lies on the closed segment (s, e), exactly.
-[[nodiscard]] bool isPointOnSegment(const IntPoint &p, const IntPoint &s, const IntPoint &e);
 
 // A grid point strictly inside a counter-clockwise ring near the first convex corner at
 // or after `start`: half way from the corner to the nearest ring vertex inside the

@@ -270,25 +270,6 @@ SampledOutline sampleOutline(const Polygon &polygon, bool shrink, double toleran
     return outline;
 }
 
-IntegerRing toSimpleRing(const IntegerRing &ring)
-{
-    if (isSimpleRing(ring)) {
-        return ring;
-    }
-    const bool reverse = doubledSignedArea(ring) <= 0;
-    PositionedRing work;
-    work.ring = ring;
-    if (reverse) {
-        std::reverse(work.ring.begin(), work.ring.end());
-    }
-    work.positions.resize(work.ring.size());
-    IntegerRing result = largestPositiveLoop(work).ring;
-    if (reverse) {
-        std::reverse(result.begin(), result.end());
-    }
-    return result;
-}
-
 PositionedRing largestSimpleLoop(const PositionedRing &ring)
 {
     PositionedRing cleaned = ring;
@@ -297,19 +278,6 @@ PositionedRing largestSimpleLoop(const PositionedRing &ring)
         return cleaned;
     }
     return largestPositiveLoop(cleaned);
-}
-
-void mirrorPositionSequence(PositionEntries &entries)
-{
-    if (entries.empty()) {
-        return;
-    }
-    const std::int64_t last = entries.back().position;
-    for (PositionEntry &e : entries) {
-        e.position = last - e.position;
-    }
-    std::reverse(entries.begin(), entries.end());
-    std::rotate(entries.begin(), entries.begin() + 1, entries.end());
 }
 
 } // namespace vngeo::d2

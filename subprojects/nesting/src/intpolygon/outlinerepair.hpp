@@ -4,6 +4,8 @@
 // simple: the helpers that the conversion of geometry polygons into integer rings and the
 // growth of part polygons rely on.
 
+#include "d2/integerring.hpp"
+#include "d2/ringsimplification.hpp"
 #include "intpolygon/inttypes.hpp"
 
 namespace vngeo::d2 {
@@ -22,18 +24,8 @@ inline constexpr double smallestSampleTolerance = 1.0 / 64.0;
 // outline.
 [[nodiscard]] SampledOutline sampleOutline(const Polygon &polygon, bool shrink, double tolerance);
 
-// The ring itself when it is simple; otherwise the loop of largest positive area of its
-// repaired copy, worked on the reversed ring when its shoelace sum is not positive and
-// turned back afterwards, so that the orientation stays. The empty ring when no loop
-// encloses area.
-[[nodiscard]] IntegerRing toSimpleRing(const IntegerRing &ring);
-
 // A counter-clockwise ring without repeated points and spikes: returned when simple,
 // else its loop of largest positive area (the first on ties) with that loop's entries.
 [[nodiscard]] PositionedRing largestSimpleLoop(const PositionedRing &ring);
-
-// The entries of a reversed outline: every position becomes the last position minus
-// itself, the order is reversed and the first entry moves to the end.
-void mirrorPositionSequence(PositionEntries &entries);
 
 } // namespace vngeo::d2

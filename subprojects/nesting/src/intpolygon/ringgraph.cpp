@@ -4,7 +4,6 @@
 #include "intpolygon/intring.hpp"
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 namespace vngeo::d2 {
@@ -26,22 +25,6 @@ Turn classify(const IntVector &incoming, const IntVector &candidate)
         return Turn::left;
     }
     return dot(incoming, candidate) >= 0 ? Turn::straight : Turn::back;
-}
-
-std::optional<RingGraphVertex> startVertex(const RingGraph &graph)
-{
-    std::optional<RingGraphVertex> best;
-    std::size_t bestDegree = std::numeric_limits<std::size_t>::max();
-    const std::size_t count = boost::num_vertices(graph);
-    for (RingGraphVertex v = 0; v < count; ++v) {
-        const std::size_t out = boost::out_degree(v, graph);
-        const std::size_t in = boost::in_degree(v, graph);
-        if (out > 0 && in > 0 && out + in < bestDegree) {
-            best = v;
-            bestDegree = out + in;
-        }
-    }
-    return best;
 }
 
 } // namespace
@@ -79,7 +62,7 @@ bool extractCycles(RingGraph &graph, std::vector<IntegerRing> &rings)
     if (vertexCount == 0) {
         return false;
     }
-    std::optional<RingGraphVertex> start = startVertex(graph);
+    std::optional<RingGraphVertex> start = walkStartVertex(graph);
     if (!start) {
         return false;
     }
@@ -106,7 +89,7 @@ bool extractCycles(RingGraph &graph, std::vector<IntegerRing> &rings)
             }
             walk.resize(first);
             if (walk.empty()) {
-                start = startVertex(graph);
+                start = walkStartVertex(graph);
                 if (!start) {
                     return false;
                 }
@@ -123,36 +106,6 @@ bool extractCycles(RingGraph &graph, std::vector<IntegerRing> &rings)
         visited[x] = 1;
         walk.push_back(e);
         x = boost::target(e, graph);
-    }
-}
-
-void pruneDeadEnds(RingGraph &graph)
-{
-    // Removing the in-edges of a dead end can only make their sources dead ends, so a
-    // work list reaches the same graph as searching from the first vertex again.
-    std::vector<RingGraphVertex> pending;
-    const std::size_t count = boost::num_vertices(graph);
-    for (RingGraphVertex v = 0; v < count; ++v) {
-        if (boost::out_degree(v, graph) == 0 && boost::in_degree(v, graph) > 0) {
-            pending.push_back(v);
-        }
-    }
-    while (!pending.empty()) {
-        const RingGraphVertex v = pending.back();
-        pending.pop_back();
-        if (boost::out_degree(v, graph) != 0 || boost::in_degree(v, graph) == 0) {
-            continue;
-        }
-        std::vector<RingGraphVertex> sources;
-        for (auto [it, end] = boost::in_edges(v, graph); it != end; ++it) {
-            sources.push_back(boost::source(*it, graph));
-        }
-        boost::clear_vertex(v, graph);
-        for (RingGraphVertex s : sources) {
-            if (boost::out_degree(s, graph) == 0 && boost::in_degree(s, graph) > 0) {
-                pending.push_back(s);
-            }
-        }
     }
 }
 
