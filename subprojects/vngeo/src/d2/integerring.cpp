@@ -1,4 +1,5 @@
 #include "d2/integerring.hpp"
+#include "d2/edgesweep.hpp"
 
 #include <boost/polygon/polygon.hpp>
 
@@ -27,16 +28,6 @@ namespace {
 using BoostPointData = boost::polygon::point_data<std::int32_t>;
 using BoostSegment = boost::polygon::segment_data<std::int32_t>;
 
-struct EdgeRecord
-{
-    std::int32_t index;
-    IntPoint start;
-    IntPoint end;
-
-    [[nodiscard]] std::int32_t minX() const { return std::min(start.x, end.x); }
-    [[nodiscard]] std::int32_t maxX() const { return std::max(start.x, end.x); }
-};
-
 BoostSegment boostSegment(const IntegerSegment &s)
 {
     return {BoostPointData(s.first.x, s.first.y), BoostPointData(s.second.x, s.second.y)};
@@ -62,36 +53,10 @@ bool segmentsTouch(const IntegerSegment &a, const IntegerSegment &b)
 
 std::optional<std::pair<std::size_t, std::size_t>> firstMeetingEdges(const IntegerRing &ring)
 {
-    const std::size_t n = ring.size();
-    if (n == 0) {
-        return std::nullopt;
-    }
-    std::vector<EdgeRecord> edges;
-    edges.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto [start, end] = ringEdge(ring, static_cast<std::uint32_t>(i));
-        edges.push_back({static_cast<std::int32_t>(i), start, end});
-    }
-    std::sort(edges.begin(), edges.end(), [](const EdgeRecord &a, const EdgeRecord &b) { return a.minX() < b.minX(); });
-    const auto successor = [n](std::int32_t k) { return static_cast<std::size_t>(k) + 1 == n ? 0 : k + 1; };
-    for (std::size_t a = 0; a < n; ++a) {
-        const EdgeRecord &edgeA = edges[a];
-        for (std::size_t b = a + 1; b < n; ++b) {
-            const EdgeRecord &edgeB = edges[b];
-            if (successor(edgeA.index) == edgeB.index || successor(edgeB.index) == edgeA.index) {
-                continue;
-            }
-            if (edgeA.maxX() < edgeB.minX()) {
-                break;
-            }
-            if (segmentsTouch({edgeA.start, edgeA.end}, {edgeB.start, edgeB.end})) {
-                const auto i = static_cast<std::size_t>(edgeA.index);
-                const auto j = static_cast<std::size_t>(edgeB.index);
-                return std::make_pair(std::min(i, j), std::max(i, j));
-            }
-        }
-    }
-    return std::nullopt;
+    const auto edgeAt = [&ring](std::uint32_t i) { return ringEdge(ring, i); };
+    const auto xOf = [](const IntPoint &p) { return p.x; };
+    const auto touch = [](const IntegerSegment &a, const IntegerSegment &b) { return segmentsTouch(a, b); };
+    return sweep::firstMeetingEdges(ring.size(), edgeAt, xOf, touch);
 }
 
 bool isSimpleRing(const IntegerRing &ring)
