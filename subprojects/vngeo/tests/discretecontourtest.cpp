@@ -130,6 +130,11 @@ TEST(DiscreteContour, IsSimple)
         // A vertex that lies on an edge which is not its neighbour.
         {"vertexOnEdge", {{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}}, false},
         {"vertexNearEdge", {{0, 0}, {10, 0}, {10, 10}, {5, 0.01}, {0, 10}}, true},
+        // Within the tolerance beside an edge, also where the edges' x ranges do not
+        // overlap (the vertical edge, and the same turned by 90 degrees).
+        {"vertexWithinToleranceOfVerticalEdge",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 6}, {9.99995, 5}, {0, 4}},
+         false},
         // A thin spike that runs back along itself.
         {"spikeBack", {{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 20}, {5, 12}, {0, 10}}, false},
         // Two edges far apart in the point order but close in x.

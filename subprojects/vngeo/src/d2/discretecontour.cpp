@@ -76,7 +76,10 @@ bool DiscreteContour::isSimple() const
     const auto edgeAt = [this](std::uint32_t i) { return ringEdge(*this, i); };
     const auto xOf = [](const Point2d &p) { return p.x(); };
     const auto touch = [](const DiscreteSegment &s, const DiscreteSegment &t) { return segmentsTouch(s, t); };
-    return !sweep::firstMeetingEdges(points.size(), edgeAt, xOf, touch).has_value();
+    // A point within the point tolerance of an edge touches it, also beyond the edge's
+    // x range.
+    return !sweep::firstMeetingEdges(points.size(), edgeAt, xOf, touch, std::sqrt(squaredPointTolerance))
+                .has_value();
 }
 
 } // namespace vngeo::d2

@@ -8,24 +8,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace vngeo::d2::sweep {
 
 // edgeAt(i) gives edge i as a pair (start, end), xOf(point) its x coordinate and
-// touch(edge, edge) whether two edges share a point. The edges are sorted by their
-// smaller x; each scan ends at the first edge that starts beyond the current one's
-// larger x. Returns the first pair found as (smaller index, larger index).
-template <typename EdgeAt, typename XOf, typename Touch>
-[[nodiscard]] std::optional<std::pair<std::size_t, std::size_t>> firstMeetingEdges(std::size_t n, EdgeAt edgeAt,
-                                                                                   XOf xOf, Touch touch)
+// touch(edge, edge) whether two edges share a point. `reach` is how far in x beyond an
+// edge a point can lie and still touch it: 0 for exact contact, the tolerance for
+// tolerant tests. The edges are sorted by their smaller x; each scan ends at the first
+// edge that starts beyond the current one's larger x plus the reach. Returns the first
+// pair found as (smaller index, larger index).
+template <typename EdgeAt, typename XOf, typename Touch, typename Coordinate>
+[[nodiscard]] std::optional<std::pair<std::size_t, std::size_t>>
+firstMeetingEdges(std::size_t n, EdgeAt edgeAt, XOf xOf, Touch touch, Coordinate reach)
 {
     if (n == 0) {
         return std::nullopt;
     }
     using Edge = decltype(edgeAt(std::uint32_t{}));
-    using Coordinate = decltype(xOf(edgeAt(std::uint32_t{}).first));
+    static_assert(std::is_same_v<Coordinate, decltype(xOf(edgeAt(std::uint32_t{}).first))>);
     struct Record
     {
         std::uint32_t index;
@@ -50,7 +53,7 @@ template <typename EdgeAt, typename XOf, typename Touch>
             if (successor(recordA.index) == recordB.index || successor(recordB.index) == recordA.index) {
                 continue;
             }
-            if (recordA.maxX < recordB.minX) {
+            if (recordA.maxX + reach < recordB.minX) {
                 break;
             }
             if (touch(recordA.edge, recordB.edge)) {

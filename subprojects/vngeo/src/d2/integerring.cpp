@@ -56,7 +56,7 @@ std::optional<std::pair<std::size_t, std::size_t>> firstMeetingEdges(const Integ
     const auto edgeAt = [&ring](std::uint32_t i) { return ringEdge(ring, i); };
     const auto xOf = [](const IntPoint &p) { return p.x; };
     const auto touch = [](const IntegerSegment &a, const IntegerSegment &b) { return segmentsTouch(a, b); };
-    return sweep::firstMeetingEdges(ring.size(), edgeAt, xOf, touch);
+    return sweep::firstMeetingEdges(ring.size(), edgeAt, xOf, touch, decltype(IntPoint::x){0});
 }
 
 bool isSimpleRing(const IntegerRing &ring)
