@@ -45,11 +45,11 @@ TEST(OutlineSampling, ArcsStayWithinTheTolerance)
         std::size_t arcSamples = 0;
         for (std::size_t i = 0; i < outline.points.size(); ++i) {
             const PositionEntry &e = outline.positions[i];
-            if (e.arc == 0) {
+            if (!e.fromArc) {
                 continue;
             }
             ++arcSamples;
-            const Point2d centre = e.position == 1 ? Point2d(20, 10) : Point2d(0, 10);
+            const Point2d centre = e.segmentIndex == 1 ? Point2d(20, 10) : Point2d(0, 10);
             const Point2d &p = outline.points[i];
             const Point2d &q = outline.points[(i + 1) % outline.points.size()];
             EXPECT_NEAR(std::hypot(p.x() - centre.x(), p.y() - centre.y()), radius, 1e-9);
@@ -107,7 +107,7 @@ TEST(RingRepair, LoopsAtATouchingVertexAndSpikes)
         const auto it = std::find(ring.ring.begin(), ring.ring.end(), loop.ring[i]);
         ASSERT_NE(it, ring.ring.end());
         if (!(loop.ring[i] == IntPoint{10, 10}) && !(loop.ring[i] == IntPoint{5, 0})) {
-            EXPECT_EQ(loop.positions[i].position, it - ring.ring.begin()) << i;
+            EXPECT_EQ(loop.positions[i].segmentIndex, it - ring.ring.begin()) << i;
         }
     }
 }

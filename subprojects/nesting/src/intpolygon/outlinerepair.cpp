@@ -23,7 +23,7 @@ void appendSegmentSamples(const Segment &s, std::int64_t index, double tolerance
 {
     if (!isArc(s)) {
         outline.points.push_back(s.from);
-        outline.positions.push_back({index, 0});
+        outline.positions.push_back({index, false});
         return;
     }
     const double sweep = sweepAngle(s);
@@ -35,11 +35,11 @@ void appendSegmentSamples(const Segment &s, std::int64_t index, double tolerance
     count = std::max<std::int64_t>(count, fullCircle ? 3 : 1);
     const double start = std::atan2(s.from.y() - s.center.y(), s.from.x() - s.center.x());
     outline.points.push_back(s.from);
-    outline.positions.push_back({index, 1});
+    outline.positions.push_back({index, true});
     for (std::int64_t k = 1; k < count; ++k) {
         const double a = start + sweep * static_cast<double>(k) / static_cast<double>(count);
         outline.points.emplace_back(s.center.x() + s.radius * std::cos(a), s.center.y() + s.radius * std::sin(a));
-        outline.positions.push_back({index, 1});
+        outline.positions.push_back({index, true});
     }
 }
 

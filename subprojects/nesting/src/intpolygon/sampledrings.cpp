@@ -23,13 +23,13 @@ constexpr double exactTurnThreshold = 1e-5;
 PositionEntry survivingEntry(const PositionEntry &previous, const PositionEntry &current, double squaredIn,
                              double squaredOut)
 {
-    if (previous.position == current.position) {
+    if (previous.segmentIndex == current.segmentIndex) {
         return previous;
     }
-    if (current.arc != 1 && previous.arc != 0) {
+    if (!current.fromArc && previous.fromArc) {
         return current;
     }
-    if (previous.arc == 1 || current.arc == 0) {
+    if (previous.fromArc || !current.fromArc) {
         return squaredIn > squaredOut ? previous : current;
     }
     return previous;

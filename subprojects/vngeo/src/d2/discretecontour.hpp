@@ -3,6 +3,7 @@
 // Discretised contours: closed polylines whose every edge remembers the contour segment
 // it stands for, and the tolerant test whether such a polyline crosses itself.
 
+#include "d2/edgeorigin.hpp"
 #include "vngeotypes.hpp"
 
 #include <cstdint>
@@ -10,16 +11,6 @@
 #include <vector>
 
 namespace vngeo::d2 {
-
-// The source of one polyline edge: the index of the segment of the contour it
-// approximates and whether that segment is an arc.
-struct EdgeOrigin
-{
-    std::int64_t segmentIndex = 0;
-    bool fromArc = false;
-
-    friend constexpr bool operator==(const EdgeOrigin &, const EdgeOrigin &) = default;
-};
 
 // One straight edge: (start, end).
 using DiscreteSegment = std::pair<Point2d, Point2d>;

@@ -64,17 +64,17 @@ bool isSimpleRing(const IntegerRing &ring)
     return !firstMeetingEdges(ring).has_value();
 }
 
-void mirrorPositionSequence(PositionEntries &entries)
+void mirrorPositionSequence(EdgeOrigins &origins)
 {
-    if (entries.empty()) {
+    if (origins.empty()) {
         return;
     }
-    const std::int64_t last = entries.back().position;
-    for (PositionEntry &e : entries) {
-        e.position = last - e.position;
+    const std::int64_t last = origins.back().segmentIndex;
+    for (EdgeOrigin &e : origins) {
+        e.segmentIndex = last - e.segmentIndex;
     }
-    std::reverse(entries.begin(), entries.end());
-    std::rotate(entries.begin(), entries.begin() + 1, entries.end());
+    std::reverse(origins.begin(), origins.end());
+    std::rotate(origins.begin(), origins.begin() + 1, origins.end());
 }
 
 } // namespace vngeo::d2

@@ -1,7 +1,7 @@
 #pragma once
 
 // Queries on integer rings that the exact geometry builds on: edges, exact point-on-
-// segment tests and simplicity; and the position entries of a reversed outline.
+// segment tests and simplicity.
 
 #include "d2/integertypes.hpp"
 
@@ -29,9 +29,5 @@ namespace vngeo::d2 {
 // No two edges that are not neighbours along the ring share a point (crossing, touching
 // or overlapping). Rings of at most three points are simple.
 [[nodiscard]] bool isSimpleRing(const IntegerRing &ring);
-
-// The entries of a reversed outline: every position becomes the last position minus
-// itself, the order is reversed and the first entry moves to the end.
-void mirrorPositionSequence(PositionEntries &entries);
 
 } // namespace vngeo::d2

@@ -8,6 +8,8 @@
 // arithmetic, positive for counter-clockwise with the y axis up. Points are equal only
 // when both coordinates are: there is no tolerance in the integer geometry.
 
+#include "d2/edgeorigin.hpp"
+
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -33,18 +35,9 @@ using IntegerRing = BoostPolygon<std::int32_t>;
 // One edge of a ring: (start, end).
 using IntegerSegment = std::pair<IntPoint, IntPoint>;
 
-// Where on a geometry polygon an integer point comes from: the index of the segment it
-// was sampled on (in the order of the merged outline that was sampled) and whether that
-// segment is an arc.
-struct PositionEntry
-{
-    std::int64_t position = 0;
-    std::uint8_t arc = 0;
-
-    friend constexpr bool operator==(const PositionEntry &, const PositionEntry &) = default;
-};
-
-using PositionEntries = std::vector<PositionEntry>;
+// Where an integer point comes from: the segment of the contour that its edge stands for.
+using PositionEntry = EdgeOrigin;
+using PositionEntries = EdgeOrigins;
 
 // The difference of two integer points. Coordinate differences of 32-bit points and
 // their products are taken in 64 bits, so that they stay exact over the whole grid.
