@@ -76,21 +76,6 @@ IntPoint roundVertex(double x, double y, double e, double previousX, double prev
 
 // ---- elementary queries --------------------------------------------------------------
 
-std::int64_t doubledSignedArea(const IntegerRing &ring)
-{
-    const std::size_t n = ring.size();
-    if (n < 3) {
-        return 0;
-    }
-    // Relative to the first point: the same sum with smaller products.
-    const IntPoint o = ring.front();
-    std::int64_t sum = 0;
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        sum += cross(ring[i] - o, ring[i + 1] - o);
-    }
-    return sum;
-}
-
 std::int64_t doubledSignedArea(const IntegerPolygon &polygon)
 {
     std::int64_t sum = doubledSignedArea(polygon.outer);

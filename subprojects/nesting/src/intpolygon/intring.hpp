@@ -42,8 +42,6 @@ inline constexpr double integerScaleSpan = 23170.47500592079;
 
 // ---- elementary queries --------------------------------------------------------------
 
-// The shoelace sum (twice the signed area); 0 for fewer than three points.
-[[nodiscard]] std::int64_t doubledSignedArea(const IntegerRing &ring);
 // Outer ring plus every hole with its own orientation.
 [[nodiscard]] std::int64_t doubledSignedArea(const IntegerPolygon &polygon);
 // 1, -1 or 0 (fewer than three points, or zero area).

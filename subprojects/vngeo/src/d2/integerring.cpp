@@ -64,6 +64,21 @@ bool isSimpleRing(const IntegerRing &ring)
     return !firstMeetingEdges(ring).has_value();
 }
 
+std::int64_t doubledSignedArea(const IntegerRing &ring)
+{
+    const std::size_t n = ring.size();
+    if (n < 3) {
+        return 0;
+    }
+    // Relative to the first point: the same sum with smaller products.
+    const IntPoint o = ring.front();
+    std::int64_t sum = 0;
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        sum += cross(ring[i] - o, ring[i + 1] - o);
+    }
+    return sum;
+}
+
 void mirrorPositionSequence(EdgeOrigins &origins)
 {
     if (origins.empty()) {

@@ -30,4 +30,8 @@ namespace vngeo::d2 {
 // or overlapping). Rings of at most three points are simple.
 [[nodiscard]] bool isSimpleRing(const IntegerRing &ring);
 
+// The shoelace sum (twice the signed area), positive for counter-clockwise rings; 0 for
+// fewer than three points.
+[[nodiscard]] std::int64_t doubledSignedArea(const IntegerRing &ring);
+
 } // namespace vngeo::d2

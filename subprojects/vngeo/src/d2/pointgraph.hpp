@@ -9,6 +9,7 @@
 #include <boost/graph/adjacency_list.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -79,6 +80,117 @@ void pruneDeadEnds(Graph &graph)
                 pending.push_back(s);
             }
         }
+    }
+}
+
+// One step of a walk through a point graph.
+template <typename Graph>
+struct WalkStep
+{
+    typename boost::graph_traits<Graph>::vertex_descriptor from;
+    typename boost::graph_traits<Graph>::vertex_descriptor to;
+    typename boost::graph_traits<Graph>::edge_descriptor edge;
+};
+
+// The out-edge of v to take after arriving in direction f (cross and dot products of
+// the point differences, compared with 0 exactly): the sharpest right turn, then straight
+// on, then the gentlest left turn; back along f only when nothing else leaves v. Of
+// edges in one direction the earliest. v must have an out-edge.
+template <typename Graph, typename Direction>
+[[nodiscard]] typename boost::graph_traits<Graph>::edge_descriptor sharpestRightTurn(
+    const Graph &graph, typename boost::graph_traits<Graph>::vertex_descriptor v, const Direction &f)
+{
+    const auto isReversal = [&f](const Direction &d) { return cross(f, d) == 0 && dot(f, d) < 0; };
+    auto [it, end] = boost::out_edges(v, graph);
+    auto best = *it;
+    Direction w = graph[boost::target(best, graph)] - graph[v];
+    for (++it; it != end; ++it) {
+        const Direction c = graph[boost::target(*it, graph)] - graph[v];
+        bool replace = false;
+        if (isReversal(c)) {
+            replace = false;
+        } else if (isReversal(w)) {
+            replace = true;
+        } else if (cross(c, w) == 0 && dot(c, w) > 0) {
+            replace = false;
+        } else if (cross(f, c) < 0 && cross(f, w) > 0) {
+            replace = true;
+        } else if (cross(f, c) > 0 && cross(f, w) < 0) {
+            replace = false;
+        } else {
+            replace = cross(c, w) > 0;
+        }
+        if (replace) {
+            best = *it;
+            w = c;
+        }
+    }
+    return best;
+}
+
+// One walk from the start vertex (walkStartVertex), always taking the sharpest right turn
+// (the previous vertex of the first step is the source of the start's first in-edge).
+// Where the walk comes back to a vertex on it, the cycle from there is cut off: cycle(walk,
+// first) gets the walk and the position of the cycle's first step, then the cycle's edges
+// leave the graph and the walk goes on from the vertex where it closed; an empty walk
+// starts again at a new start vertex. Returns true when the walk stopped at a vertex
+// without out-edges, false when no vertex with both in-edges and out-edges is left.
+template <typename Graph, typename OnCycle>
+bool walkCycles(Graph &graph, OnCycle &&cycle)
+{
+    using Vertex = typename boost::graph_traits<Graph>::vertex_descriptor;
+    std::optional<Vertex> start = walkStartVertex(graph);
+    if (!start) {
+        return false;
+    }
+    std::vector<std::uint8_t> marked(boost::num_vertices(graph), 0);
+    std::vector<WalkStep<Graph>> walk;
+    walk.reserve(boost::num_edges(graph));
+    Vertex v = *start;
+    while (true) {
+        if (marked[v] != 0) {
+            std::size_t first = 0;
+            while (walk[first].from != v) {
+                ++first;
+            }
+            cycle(static_cast<const std::vector<WalkStep<Graph>> &>(walk), first);
+            for (std::size_t k = first; k < walk.size(); ++k) {
+                marked[walk[k].from] = 0;
+                marked[walk[k].to] = 0;
+                boost::remove_edge(walk[k].edge, graph);
+            }
+            walk.resize(first);
+            if (walk.empty()) {
+                start = walkStartVertex(graph);
+                if (!start) {
+                    return false;
+                }
+                v = *start;
+            }
+            continue;
+        }
+        if (boost::out_degree(v, graph) == 0) {
+            return true;
+        }
+        const Vertex previous =
+            walk.empty() ? boost::source(*boost::in_edges(v, graph).first, graph) : walk.back().from;
+        const auto e = boost::out_degree(v, graph) == 1 ? *boost::out_edges(v, graph).first
+                                                        : sharpestRightTurn(graph, v, graph[v] - graph[previous]);
+        marked[v] = 1;
+        const Vertex target = boost::target(e, graph);
+        walk.push_back({v, target, e});
+        v = target;
+    }
+}
+
+// Takes the whole graph apart into cycles: walks (walkCycles) until no vertex with both
+// in-edges and out-edges is left, pruning the dead ends after every walk that ran into
+// one. Only edges are removed.
+template <typename Graph, typename OnCycle>
+void takeApartIntoCycles(Graph &graph, OnCycle &&cycle)
+{
+    while (walkCycles(graph, cycle)) {
+        pruneDeadEnds(graph);
     }
 }
 
