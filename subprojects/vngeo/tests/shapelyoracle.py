@@ -22,6 +22,10 @@ Request lines (one per line, numbers as text):
                                polygonized drawing cover the point, and the smallest exterior
                                area among faces whose exterior passes through it (0 if none)
   segdist IDA IDB           -> segdist IDA IDB distance between the segments of two drawings
+  repaired IDIN IDOUT D     -> repaired IDIN IDOUT simple ccw outsideArea area: whether the
+                               polyline IDOUT is simple and counter-clockwise, how much of
+                               its area lies outside the faces of the noded polyline IDIN
+                               grown by the distance D
 """
 
 import sys
@@ -111,6 +115,16 @@ def locate_answer(tokens, drawing):
     return "locate %s %s %s %d %.17g" % (tokens[1], tokens[2], tokens[3], depth, on_face)
 
 
+def repaired_answer(name_in, name_out, distance, shapes):
+    closed = shapes[name_in] + [shapes[name_in][0]]
+    faces = unary_union(list(polygonize(unary_union(LineString(closed)))))
+    ring = LinearRing(shapes[name_out])
+    result = Polygon(ring)
+    outside = result.difference(faces.buffer(distance)).area
+    return "repaired %s %s %d %d %.17g %.17g" % (name_in, name_out, 1 if ring.is_simple else 0,
+                                                  1 if ring.is_ccw else 0, outside, result.area)
+
+
 def main():
     shapes = {}
     regions = {}
@@ -134,6 +148,8 @@ def main():
                 c = polygon.centroid
                 answers.append("measure %s %.17g %.17g %.17g %.17g %d" % (
                     tokens[1], polygon.area, c.x, c.y, ring.length, 1 if ring.is_simple else 0))
+            elif command == "repaired":
+                answers.append(repaired_answer(tokens[1], tokens[2], float(tokens[3]), shapes))
             elif command == "pointdist":
                 ring = LinearRing(shapes[tokens[1]])
                 x, y = float(tokens[2]), float(tokens[3])
