@@ -71,19 +71,19 @@ TEST(SampleRounding, UnitSquareAtScaleTen)
 {
     const auto samples = points({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     const RoundedRing rounded = roundSampledRing(samples, lineEntries(4), false, 10);
-    EXPECT_EQ(rounded.ring, rectangle(0, 0, 10, 10));
-    EXPECT_EQ(rounded.positions, lineEntries(4));
+    EXPECT_EQ(rounded.points, rectangle(0, 0, 10, 10));
+    EXPECT_EQ(rounded.origins, lineEntries(4));
     EXPECT_EQ(rounded.sampleIndices, (std::vector<std::int64_t>{0, 1, 2, 3}));
 }
 
 TEST(SampleRounding, NarrowOutlinesVanishOnlyWhenShrinking)
 {
     const auto samples = points({{0.2, 0.2}, {0.7, 0.2}, {0.7, 3.2}, {0.2, 3.2}});
-    EXPECT_TRUE(roundSampledRing(samples, lineEntries(4), true, 1).ring.empty());
-    EXPECT_EQ(roundSampledRing(samples, lineEntries(4), false, 1).ring, rectangle(0, 0, 1, 4));
+    EXPECT_TRUE(roundSampledRing(samples, lineEntries(4), true, 1).points.empty());
+    EXPECT_EQ(roundSampledRing(samples, lineEntries(4), false, 1).points, rectangle(0, 0, 1, 4));
     // Everything rounds onto two grid points.
     const auto flat = points({{0.2, 0.5}, {0.6, 0.5}, {0.4, 0.5}});
-    EXPECT_TRUE(roundSampledRing(flat, lineEntries(3), false, 1).ring.empty());
+    EXPECT_TRUE(roundSampledRing(flat, lineEntries(3), false, 1).points.empty());
 }
 
 TEST(NotchRemoval, ConvexRingIsOnlyRotated)
@@ -91,8 +91,8 @@ TEST(NotchRemoval, ConvexRingIsOnlyRotated)
     const auto samples = points({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     const RoundedRing rounded = roundSampledRing(samples, lineEntries(4), false, 1);
     const PositionedRing ring = removeRoundingNotches(rounded, samples, false);
-    EXPECT_EQ(ring.ring, rotatedStart(rectangle(0, 0, 10, 10), 3));
-    EXPECT_EQ(ring.positions, (PositionEntries{{3, 0}, {0, 0}, {1, 0}, {2, 0}}));
+    EXPECT_EQ(ring.points, rotatedStart(rectangle(0, 0, 10, 10), 3));
+    EXPECT_EQ(ring.origins, (PositionEntries{{3, 0}, {0, 0}, {1, 0}, {2, 0}}));
 }
 
 TEST(NotchRemoval, CornerOfARoundedStraightEdgeIsDropped)
@@ -101,10 +101,10 @@ TEST(NotchRemoval, CornerOfARoundedStraightEdgeIsDropped)
     // integral middle one stays and becomes a reflex corner of the integer ring.
     const auto samples = points({{0, 0}, {20, 0}, {10.5, 9.5}, {10, 10}, {9.5, 10.5}, {0, 20}});
     const RoundedRing rounded = roundSampledRing(samples, lineEntries(6), false, 1);
-    ASSERT_EQ(rounded.ring, (IntegerRing{{0, 0}, {20, 0}, {11, 10}, {10, 10}, {10, 11}, {0, 20}}));
+    ASSERT_EQ(rounded.points, (IntegerRing{{0, 0}, {20, 0}, {11, 10}, {10, 10}, {10, 11}, {0, 20}}));
     const PositionedRing ring = removeRoundingNotches(rounded, samples, false);
-    EXPECT_EQ(ring.ring, (IntegerRing{{0, 20}, {0, 0}, {20, 0}, {11, 10}, {10, 11}}));
-    EXPECT_EQ(ring.positions.size(), ring.ring.size());
+    EXPECT_EQ(ring.points, (IntegerRing{{0, 20}, {0, 0}, {20, 0}, {11, 10}, {10, 11}}));
+    EXPECT_EQ(ring.origins.size(), ring.points.size());
 }
 
 TEST(NotchRemoval, RealReflexCornerStays)
@@ -113,23 +113,23 @@ TEST(NotchRemoval, RealReflexCornerStays)
     const auto samples = points({{0, 0}, {10, 0}, {10, 4.5}, {4.5, 4.5}, {4.5, 10}, {0, 10}});
     const RoundedRing rounded = roundSampledRing(samples, lineEntries(6), false, 1);
     const PositionedRing ring = removeRoundingNotches(rounded, samples, false);
-    EXPECT_EQ(ring.ring.size(), 6u);
-    EXPECT_TRUE(sameCycle(ring.ring, {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}})) << text(ring.ring);
+    EXPECT_EQ(ring.points.size(), 6u);
+    EXPECT_TRUE(sameCycle(ring.points, {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}})) << text(ring.points);
 }
 
 TEST(NotchRemoval, ReversalMirrorsTheEntries)
 {
     PositionedRing ring{{{0, 0}, {4, 0}, {4, 4}}, {{0, 0}, {1, 1}, {2, 0}}};
     reverseRingWithPositions(ring);
-    EXPECT_EQ(ring.ring, (IntegerRing{{4, 4}, {4, 0}, {0, 0}}));
-    EXPECT_EQ(ring.positions, (PositionEntries{{1, 1}, {2, 0}, {0, 0}}));
+    EXPECT_EQ(ring.points, (IntegerRing{{4, 4}, {4, 0}, {0, 0}}));
+    EXPECT_EQ(ring.origins, (PositionEntries{{1, 1}, {2, 0}, {0, 0}}));
 }
 
 // ---- polygons to rings -------------------------------------------------------------------------
 
 TEST(IntegerRings, EmptyPolygonGivesNothing)
 {
-    EXPECT_TRUE(toIntegerRing(Polygon(), false, 0.1, 1).ring.empty());
+    EXPECT_TRUE(toIntegerRing(Polygon(), false, 0.1, 1).points.empty());
 }
 
 TEST(IntegerRings, ClockwisePolygonGivesClockwiseRing)
@@ -137,14 +137,14 @@ TEST(IntegerRings, ClockwisePolygonGivesClockwiseRing)
     const Polygon square = createRectangle(0.5, 0.5, 9.5, 9.5);
     const PositionedRing forward = toIntegerRing(oriented(Polygon(square), 1), false, 0.1, 1);
     const PositionedRing backward = toIntegerRing(oriented(Polygon(square), -1), false, 0.1, 1);
-    EXPECT_EQ(ringOrientation(forward.ring), 1);
-    EXPECT_EQ(ringOrientation(backward.ring), -1);
-    EXPECT_TRUE(sameCycle(forward.ring, rectangle(0, 0, 10, 10))) << text(forward.ring);
-    EXPECT_TRUE(sameCycle(reversedRing(backward.ring), rectangle(0, 0, 10, 10))) << text(backward.ring);
-    EXPECT_EQ(backward.positions.size(), backward.ring.size());
+    EXPECT_EQ(ringOrientation(forward.points), 1);
+    EXPECT_EQ(ringOrientation(backward.points), -1);
+    EXPECT_TRUE(sameCycle(forward.points, rectangle(0, 0, 10, 10))) << text(forward.points);
+    EXPECT_TRUE(sameCycle(reversedRing(backward.points), rectangle(0, 0, 10, 10))) << text(backward.points);
+    EXPECT_EQ(backward.origins.size(), backward.points.size());
     // Inward the square rounds to the grid square inside it.
     const PositionedRing inside = toIntegerRing(oriented(Polygon(square), 1), true, 0.1, 1);
-    EXPECT_TRUE(sameCycle(inside.ring, rectangle(1, 1, 9, 9))) << text(inside.ring);
+    EXPECT_TRUE(sameCycle(inside.points, rectangle(1, 1, 9, 9))) << text(inside.points);
 }
 
 TEST(IntegerRings, CircleIsLaidAroundOrInside)
@@ -155,15 +155,15 @@ TEST(IntegerRings, CircleIsLaidAroundOrInside)
     const Polygon circle = circlePolygon(Point2d(3, -2), radius);
     const PositionedRing around = toIntegerRing(circle, false, tolerance, s);
     const PositionedRing inside = toIntegerRing(circle, true, tolerance, s);
-    ASSERT_GT(around.ring.size(), 20u);
-    EXPECT_TRUE(isSimpleRing(around.ring));
-    EXPECT_TRUE(isSimpleRing(inside.ring));
-    for (const PositionEntry &e : around.positions) {
+    ASSERT_GT(around.points.size(), 20u);
+    EXPECT_TRUE(isSimpleRing(around.points));
+    EXPECT_TRUE(isSimpleRing(inside.points));
+    for (const PositionEntry &e : around.origins) {
         EXPECT_EQ(e, (PositionEntry{0, 1}));
     }
     const double exact = std::numbers::pi * radius * radius * s * s;
-    const double aroundArea = static_cast<double>(doubledSignedArea(around.ring)) / 2;
-    const double insideArea = static_cast<double>(doubledSignedArea(inside.ring)) / 2;
+    const double aroundArea = static_cast<double>(doubledSignedArea(around.points)) / 2;
+    const double insideArea = static_cast<double>(doubledSignedArea(inside.points)) / 2;
     // Chords cut into the circle by at most the tolerance; the rounding moves out or in.
     const double perimeter = 2 * std::numbers::pi * radius * s;
     EXPECT_GT(aroundArea, exact - perimeter * tolerance * s);
@@ -171,7 +171,7 @@ TEST(IntegerRings, CircleIsLaidAroundOrInside)
     EXPECT_LT(insideArea, exact);
     EXPECT_GT(insideArea, exact - perimeter * (1.5 + tolerance * s));
     // Inward rounding moves a point by less than a unit, partly along the tangent.
-    for (const IntPoint &p : inside.ring) {
+    for (const IntPoint &p : inside.points) {
         EXPECT_LE(std::hypot(p.x - 30.0, p.y + 20.0), radius * s + 0.01);
     }
 }
@@ -185,20 +185,20 @@ TEST(IntegerRings, HolesAreConvertedTheOtherWay)
     part.innerPolygons.push_back(oriented(createRectangle(60, 60, 70, 70), -1));
     const PositionedPolygon converted = toIntegerPolygonWithHoles(part, false, 0.1, 1);
     ASSERT_EQ(converted.holes.size(), 2u);
-    EXPECT_EQ(ringOrientation(converted.holes[0].ring), -1);
-    EXPECT_TRUE(sameCycle(reversedRing(converted.holes[0].ring), rectangle(11, 11, 20, 20)))
-        << text(converted.holes[0].ring);
-    EXPECT_TRUE(sameCycle(reversedRing(converted.holes[1].ring), rectangle(60, 60, 70, 70)));
+    EXPECT_EQ(ringOrientation(converted.holes[0].points), -1);
+    EXPECT_TRUE(sameCycle(reversedRing(converted.holes[0].points), rectangle(11, 11, 20, 20)))
+        << text(converted.holes[0].points);
+    EXPECT_TRUE(sameCycle(reversedRing(converted.holes[1].points), rectangle(60, 60, 70, 70)));
     const IntegerPolygon stripped = stripPositions(converted);
     EXPECT_EQ(stripped.holes.size(), 2u);
-    EXPECT_EQ(stripped.outer, converted.outer.ring);
+    EXPECT_EQ(stripped.outer, converted.outer.points);
 
     // A boundary whose outline vanishes gives nothing, holes or not.
     InnerOuterPolygon thin;
     thin.outerPolygon = createRectangle(0.2, 0, 0.9, 50);
     thin.innerPolygons.push_back(oriented(createRectangle(0.3, 10, 0.8, 20), -1));
     const PositionedPolygon nothing = toIntegerPolygonWithHoles(thin, true, 0.1, 1);
-    EXPECT_TRUE(nothing.outer.ring.empty());
+    EXPECT_TRUE(nothing.outer.points.empty());
     EXPECT_TRUE(nothing.holes.empty());
 }
 
@@ -210,9 +210,9 @@ TEST(IntegerRings, SelfTouchingOutlineKeepsItsLargestLoop)
                               Segment(Point2d(16, 16), Point2d(10, 16)), Segment(Point2d(10, 16), Point2d(10, 10)),
                               Segment(Point2d(10, 10), Point2d(0, 10)), Segment(Point2d(0, 10), Point2d(0, 0))});
     const PositionedRing ring = toIntegerRing(bowTie, false, 0.1, 1);
-    EXPECT_TRUE(isSimpleRing(ring.ring));
-    EXPECT_EQ(doubledSignedArea(ring.ring), 200) << text(ring.ring);
-    EXPECT_EQ(ring.positions.size(), ring.ring.size());
+    EXPECT_TRUE(isSimpleRing(ring.points));
+    EXPECT_EQ(doubledSignedArea(ring.points), 200) << text(ring.points);
+    EXPECT_EQ(ring.origins.size(), ring.points.size());
 }
 
 // ---- densification ---------------------------------------------------------------------------

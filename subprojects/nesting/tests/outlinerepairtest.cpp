@@ -17,7 +17,7 @@ TEST(OutlineSampling, EmptyPolygonGivesNoPoints)
 {
     const SampledOutline outline = sampleOutline(Polygon(), false, 0.1);
     EXPECT_TRUE(outline.points.empty());
-    EXPECT_TRUE(outline.positions.empty());
+    EXPECT_TRUE(outline.origins.empty());
 }
 
 TEST(OutlineSampling, LinesGiveTheirStartsAndContinuingLinesMerge)
@@ -29,7 +29,7 @@ TEST(OutlineSampling, LinesGiveTheirStartsAndContinuingLinesMerge)
     const SampledOutline outline = sampleOutline(polygon, false, 0.1);
     ASSERT_EQ(outline.points.size(), 4u);
     EXPECT_EQ(outline.points[1], Point2d(10, 0));
-    EXPECT_EQ(outline.positions, (PositionEntries{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+    EXPECT_EQ(outline.origins, (PositionEntries{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
 }
 
 TEST(OutlineSampling, ArcsStayWithinTheTolerance)
@@ -41,10 +41,10 @@ TEST(OutlineSampling, ArcsStayWithinTheTolerance)
                             Segment(Point2d(0, 20), Point2d(0, 0), Point2d(0, 10), Segment::Type::arcCcw)});
     for (const double tolerance : {0.5, 0.01}) {
         const SampledOutline outline = sampleOutline(slot, false, tolerance);
-        ASSERT_EQ(outline.points.size(), outline.positions.size());
+        ASSERT_EQ(outline.points.size(), outline.origins.size());
         std::size_t arcSamples = 0;
         for (std::size_t i = 0; i < outline.points.size(); ++i) {
-            const PositionEntry &e = outline.positions[i];
+            const PositionEntry &e = outline.origins[i];
             if (!e.fromArc) {
                 continue;
             }
@@ -95,19 +95,19 @@ TEST(RingRepair, LoopsAtATouchingVertexAndSpikes)
     // Two squares joined at (10, 10), with a spike out of the bottom edge.
     PositionedRing ring{{{0, 0}, {5, 0}, {5, -4}, {5, 0}, {10, 0}, {10, 10}, {16, 10}, {16, 16}, {10, 16}, {10, 10}, {0, 10}},
                         {}};
-    for (std::size_t i = 0; i < ring.ring.size(); ++i) {
-        ring.positions.push_back({static_cast<std::int64_t>(i), 0});
+    for (std::size_t i = 0; i < ring.points.size(); ++i) {
+        ring.origins.push_back({static_cast<std::int64_t>(i), 0});
     }
-    const PositionedRing loop = largestSimpleLoop(ring);
-    EXPECT_TRUE(isSimpleRing(loop.ring));
-    EXPECT_EQ(doubledSignedArea(loop.ring), 200) << text(loop.ring);
-    ASSERT_EQ(loop.positions.size(), loop.ring.size());
-    for (std::size_t i = 0; i < loop.ring.size(); ++i) {
+    const PositionedRing loop = repairIntegerContour(ring);
+    EXPECT_TRUE(isSimpleRing(loop.points));
+    EXPECT_EQ(doubledSignedArea(loop.points), 200) << text(loop.points);
+    ASSERT_EQ(loop.origins.size(), loop.points.size());
+    for (std::size_t i = 0; i < loop.points.size(); ++i) {
         // Every point keeps the entry it had, found by its point.
-        const auto it = std::find(ring.ring.begin(), ring.ring.end(), loop.ring[i]);
-        ASSERT_NE(it, ring.ring.end());
-        if (!(loop.ring[i] == IntPoint{10, 10}) && !(loop.ring[i] == IntPoint{5, 0})) {
-            EXPECT_EQ(loop.positions[i].segmentIndex, it - ring.ring.begin()) << i;
+        const auto it = std::find(ring.points.begin(), ring.points.end(), loop.points[i]);
+        ASSERT_NE(it, ring.points.end());
+        if (!(loop.points[i] == IntPoint{10, 10}) && !(loop.points[i] == IntPoint{5, 0})) {
+            EXPECT_EQ(loop.origins[i].segmentIndex, it - ring.points.begin()) << i;
         }
     }
 }

@@ -26,8 +26,8 @@ struct InnerOuterPolygon;
 // from and that sample's index.
 struct RoundedRing
 {
-    IntegerRing ring;
-    PositionEntries positions;
+    IntegerRing points;
+    PositionEntries origins;
     std::vector<std::int64_t> sampleIndices;
 };
 

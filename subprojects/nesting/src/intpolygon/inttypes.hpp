@@ -6,6 +6,8 @@
 // reach them through the integer scale of one nesting. Outer rings run counter-clockwise
 // and holes clockwise.
 
+#include "d2/discretecontour.hpp"
+#include "d2/integercontour.hpp"
 #include "d2/integertypes.hpp"
 #include "vngeotypes.hpp"
 
@@ -42,21 +44,11 @@ struct IntBox
 };
 
 // The boundary of a polygon as points in length units, in the polygon's direction, the
-// closing point not repeated, with one position entry per point.
-struct SampledOutline
-{
-    std::vector<Point2d> points;
-    PositionEntries positions;
-};
+// closing point not repeated, with the origin of every edge.
+using SampledOutline = DiscreteContour;
 
-// An integer ring with the position entry of every point, in ring order.
-struct PositionedRing
-{
-    IntegerRing ring;
-    PositionEntries positions;
-
-    friend bool operator==(const PositionedRing &, const PositionedRing &) = default;
-};
+// An integer ring with the origin of every edge, in ring order.
+using PositionedRing = IntegerContour;
 
 struct PositionedPolygon
 {

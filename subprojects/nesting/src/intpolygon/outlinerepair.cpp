@@ -23,7 +23,7 @@ void appendSegmentSamples(const Segment &s, std::int64_t index, double tolerance
 {
     if (!isArc(s)) {
         outline.points.push_back(s.from);
-        outline.positions.push_back({index, false});
+        outline.origins.push_back({index, false});
         return;
     }
     const double sweep = sweepAngle(s);
@@ -35,11 +35,11 @@ void appendSegmentSamples(const Segment &s, std::int64_t index, double tolerance
     count = std::max<std::int64_t>(count, fullCircle ? 3 : 1);
     const double start = std::atan2(s.from.y() - s.center.y(), s.from.x() - s.center.x());
     outline.points.push_back(s.from);
-    outline.positions.push_back({index, true});
+    outline.origins.push_back({index, true});
     for (std::int64_t k = 1; k < count; ++k) {
         const double a = start + sweep * static_cast<double>(k) / static_cast<double>(count);
         outline.points.emplace_back(s.center.x() + s.radius * std::cos(a), s.center.y() + s.radius * std::sin(a));
-        outline.positions.push_back({index, true});
+        outline.origins.push_back({index, true});
     }
 }
 
@@ -113,137 +113,6 @@ bool isSimplePointRing(const std::vector<Point2d> &points)
     return true;
 }
 
-// ---- loops of integer rings --------------------------------------------------------------
-
-// The point p between `before` and `after` adds nothing to the outline: it repeats a
-// neighbour, its neighbours coincide, or the outline runs back along the same line there.
-bool isSpike(const IntPoint &before, const IntPoint &p, const IntPoint &after)
-{
-    const IntVector in = p - before;
-    const IntVector out = after - p;
-    return p == before || p == after || before == after || (cross(in, out) == 0 && dot(in, out) < 0);
-}
-
-// Drops repeated points and spikes until none is left; the entries go with their points.
-void removeSpikes(PositionedRing &r)
-{
-    PositionedRing out;
-    out.ring.reserve(r.ring.size());
-    out.positions.reserve(r.ring.size());
-    for (std::size_t i = 0; i < r.ring.size(); ++i) {
-        out.ring.push_back(r.ring[i]);
-        out.positions.push_back(r.positions[i]);
-        while (out.ring.size() >= 2) {
-            const std::size_t m = out.ring.size();
-            if (out.ring[m - 1] == out.ring[m - 2]) {
-                out.ring.pop_back();
-                out.positions.pop_back();
-            } else if (m >= 3 && isSpike(out.ring[m - 3], out.ring[m - 2], out.ring[m - 1])) {
-                out.ring.erase(out.ring.end() - 2);
-                out.positions.erase(out.positions.end() - 2);
-            } else {
-                break;
-            }
-        }
-    }
-    // Where the ring closes: the last and the first point against their neighbours.
-    while (out.ring.size() >= 3) {
-        const std::size_t m = out.ring.size();
-        if (isSpike(out.ring[m - 2], out.ring[m - 1], out.ring[0])) {
-            out.ring.pop_back();
-            out.positions.pop_back();
-        } else if (isSpike(out.ring[m - 1], out.ring[0], out.ring[1])) {
-            out.ring.erase(out.ring.begin());
-            out.positions.erase(out.positions.begin());
-        } else {
-            break;
-        }
-    }
-    if (out.ring.size() == 2 && out.ring[0] == out.ring[1]) {
-        out.ring.pop_back();
-        out.positions.pop_back();
-    }
-    r = std::move(out);
-}
-
-// A grid point shared by the edges (a, b) and (c, d), which meet: an end point of one on
-// the other, else the rounded crossing.
-IntPoint meetingPoint(const IntPoint &a, const IntPoint &b, const IntPoint &c, const IntPoint &d)
-{
-    if (isPointOnSegment(c, a, b)) {
-        return c;
-    }
-    if (isPointOnSegment(d, a, b)) {
-        return d;
-    }
-    if (isPointOnSegment(a, c, d)) {
-        return a;
-    }
-    if (isPointOnSegment(b, c, d)) {
-        return b;
-    }
-    const IntVector u = b - a;
-    const IntVector v = d - c;
-    const long double denominator = static_cast<long double>(cross(u, v));
-    const long double t = static_cast<long double>(cross(c - a, v)) / denominator;
-    const long double x = a.x + t * static_cast<long double>(u.x);
-    const long double y = a.y + t * static_cast<long double>(u.y);
-    return {saturatedInt32(static_cast<double>(std::round(x))), saturatedInt32(static_cast<double>(std::round(y)))};
-}
-
-// Splits the ring at its meeting edges until every loop is simple and collects the loops.
-void collectSimpleLoops(PositionedRing r, std::vector<PositionedRing> &loops)
-{
-    removeSpikes(r);
-    if (r.ring.size() < 3) {
-        return;
-    }
-    const auto meeting = firstMeetingEdges(r.ring);
-    if (!meeting) {
-        loops.push_back(std::move(r));
-        return;
-    }
-    const auto [i, j] = *meeting;
-    const std::size_t n = r.ring.size();
-    const IntPoint x = meetingPoint(r.ring[i], r.ring[(i + 1) % n], r.ring[j], r.ring[(j + 1) % n]);
-    // The first loop runs from the meeting point along edge i to the start of edge j,
-    // the second from the meeting point along edge j over the end back to the start of i.
-    PositionedRing first;
-    first.ring.push_back(x);
-    first.positions.push_back(r.positions[i]);
-    for (std::size_t k = i + 1; k <= j; ++k) {
-        first.ring.push_back(r.ring[k]);
-        first.positions.push_back(r.positions[k]);
-    }
-    PositionedRing second;
-    second.ring.push_back(x);
-    second.positions.push_back(r.positions[j]);
-    for (std::size_t k = (j + 1) % n; k != (i + 1) % n; k = (k + 1) % n) {
-        second.ring.push_back(r.ring[k]);
-        second.positions.push_back(r.positions[k]);
-    }
-    collectSimpleLoops(std::move(first), loops);
-    collectSimpleLoops(std::move(second), loops);
-}
-
-// The simple loop of largest positive area of a counter-clockwise ring; empty when no
-// loop encloses area.
-PositionedRing largestPositiveLoop(const PositionedRing &ring)
-{
-    std::vector<PositionedRing> loops;
-    collectSimpleLoops(ring, loops);
-    const PositionedRing *best = nullptr;
-    std::int64_t bestArea = 0;
-    for (const PositionedRing &loop : loops) {
-        const std::int64_t area = doubledSignedArea(loop.ring);
-        if (area > bestArea) {
-            best = &loop;
-            bestArea = area;
-        }
-    }
-    return best ? *best : PositionedRing{};
-}
-
 } // namespace
 
 SampledOutline sampleOutline(const Polygon &polygon, bool shrink, double tolerance)
@@ -262,22 +131,12 @@ SampledOutline sampleOutline(const Polygon &polygon, bool shrink, double toleran
     }
     while (outline.points.size() > 1 && squaredDistance(outline.points.back(), outline.points.front()) < closingSquared) {
         outline.points.pop_back();
-        outline.positions.pop_back();
+        outline.origins.pop_back();
     }
     if (!simple && shrink) {
         return {};
     }
     return outline;
-}
-
-PositionedRing largestSimpleLoop(const PositionedRing &ring)
-{
-    PositionedRing cleaned = ring;
-    removeSpikes(cleaned);
-    if (isSimpleRing(cleaned.ring)) {
-        return cleaned;
-    }
-    return largestPositiveLoop(cleaned);
 }
 
 } // namespace vngeo::d2

@@ -24,8 +24,4 @@ inline constexpr double smallestSampleTolerance = 1.0 / 64.0;
 // outline.
 [[nodiscard]] SampledOutline sampleOutline(const Polygon &polygon, bool shrink, double tolerance);
 
-// A counter-clockwise ring without repeated points and spikes: returned when simple,
-// else its loop of largest positive area (the first on ties) with that loop's entries.
-[[nodiscard]] PositionedRing largestSimpleLoop(const PositionedRing &ring);
-
 } // namespace vngeo::d2

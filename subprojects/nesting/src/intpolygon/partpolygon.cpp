@@ -171,7 +171,7 @@ IntegerRing integerBoundaryRing(const vnnest::api::GlobalSettings &settings)
     const double s = integerScaleFactor(boundary);
     const Polygon counterClockwise = oriented(Polygon(std::vector<Segment>(boundary.path)), 1);
     const PositionedRing ring = toIntegerRing(counterClockwise, true, settings.contourTolerance, s);
-    return removeCollinearPoints(ring.ring);
+    return removeCollinearPoints(ring.points);
 }
 
 } // namespace vngeo::d2

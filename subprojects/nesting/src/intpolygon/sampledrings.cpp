@@ -67,21 +67,21 @@ RoundedRing roundSampledRing(const std::vector<Point2d> &samples, const Position
         positive = sum > 0;
     }
     RoundedRing rounded;
-    rounded.ring.reserve(n);
-    rounded.positions.reserve(n);
+    rounded.points.reserve(n);
+    rounded.origins.reserve(n);
     rounded.sampleIndices.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const Point2d &p = samples[i];
         const Point2d &previous = samples[(i + n - 1) % n];
         const Point2d &next = samples[(i + 1) % n];
         const IntPoint q = roundVertex(p.x(), p.y(), s, previous.x(), previous.y(), next.x(), next.y(), positive, shrink);
-        if (rounded.ring.empty() || (!(q == rounded.ring.back()) && !(q == rounded.ring.front()))) {
-            rounded.ring.push_back(q);
-            rounded.positions.push_back(positions[i]);
+        if (rounded.points.empty() || (!(q == rounded.points.back()) && !(q == rounded.points.front()))) {
+            rounded.points.push_back(q);
+            rounded.origins.push_back(positions[i]);
             rounded.sampleIndices.push_back(static_cast<std::int64_t>(i));
         }
     }
-    if (rounded.ring.size() <= 2) {
+    if (rounded.points.size() <= 2) {
         return {};
     }
     return rounded;
@@ -89,14 +89,14 @@ RoundedRing roundSampledRing(const std::vector<Point2d> &samples, const Position
 
 PositionedRing removeRoundingNotches(const RoundedRing &rounded, const std::vector<Point2d> &samples, bool shrink)
 {
-    const IntegerRing &ring = rounded.ring;
+    const IntegerRing &ring = rounded.points;
     const std::size_t n = ring.size();
     PositionedRing out;
     if (n == 0) {
         return out;
     }
-    out.ring.reserve(n);
-    out.positions.reserve(n);
+    out.points.reserve(n);
+    out.origins.reserve(n);
     const bool clockwise = ringOrientation(ring) == -1;
     // With the same sense the flagged corners turn right, otherwise left.
     const bool rightTurns = clockwise == shrink;
@@ -104,7 +104,7 @@ PositionedRing removeRoundingNotches(const RoundedRing &rounded, const std::vect
     while (i < n) {
         const std::size_t previous = (i + n - 1) % n;
         const std::size_t next = (i + 1) % n;
-        out.ring.push_back(ring[previous]);
+        out.points.push_back(ring[previous]);
         const std::int64_t k = cross(ring[i] - ring[previous], ring[next] - ring[i]);
         const bool flagged = rightTurns ? k < 0 : k > 0;
         bool notch = false;
@@ -124,15 +124,15 @@ PositionedRing removeRoundingNotches(const RoundedRing &rounded, const std::vect
             squaredOut = squaredNorm(b);
         }
         if (!notch) {
-            out.positions.push_back(rounded.positions[previous]);
+            out.origins.push_back(rounded.origins[previous]);
             ++i;
             continue;
         }
-        out.positions.push_back(
-            survivingEntry(rounded.positions[previous], rounded.positions[i], squaredIn, squaredOut));
-        if (i == n - 1 && out.ring.front() == ring[n - 1]) {
-            out.ring.erase(out.ring.begin());
-            out.positions.erase(out.positions.begin());
+        out.origins.push_back(
+            survivingEntry(rounded.origins[previous], rounded.origins[i], squaredIn, squaredOut));
+        if (i == n - 1 && out.points.front() == ring[n - 1]) {
+            out.points.erase(out.points.begin());
+            out.origins.erase(out.origins.begin());
         }
         // The kept neighbour after the notch is not tested itself.
         i += 2;
@@ -142,8 +142,8 @@ PositionedRing removeRoundingNotches(const RoundedRing &rounded, const std::vect
 
 void reverseRingWithPositions(PositionedRing &ring)
 {
-    std::reverse(ring.ring.begin(), ring.ring.end());
-    mirrorPositionSequence(ring.positions);
+    std::reverse(ring.points.begin(), ring.points.end());
+    mirrorPositionSequence(ring.origins);
 }
 
 PositionedRing toIntegerRing(const Polygon &polygon, bool shrink, double tolerance, double scale)
@@ -162,21 +162,21 @@ PositionedRing toIntegerRing(const Polygon &polygon, bool shrink, double toleran
     }
     if (clockwise) {
         std::reverse(outline.points.begin(), outline.points.end());
-        mirrorPositionSequence(outline.positions);
+        mirrorPositionSequence(outline.origins);
     }
-    const RoundedRing rounded = roundSampledRing(outline.points, outline.positions, shrink, scale);
-    if (rounded.ring.empty()) {
+    const RoundedRing rounded = roundSampledRing(outline.points, outline.origins, shrink, scale);
+    if (rounded.points.empty()) {
         return {};
     }
     PositionedRing ring = removeRoundingNotches(rounded, outline.points, shrink);
-    if (isSimpleRing(ring.ring)) {
+    if (isSimpleRing(ring.points)) {
         return ring;
     }
-    if (ringOrientation(ring.ring) == 1) {
-        return largestSimpleLoop(ring);
+    if (ringOrientation(ring.points) == 1) {
+        return repairIntegerContour(ring);
     }
     reverseRingWithPositions(ring);
-    PositionedRing loop = largestSimpleLoop(ring);
+    PositionedRing loop = repairIntegerContour(ring);
     reverseRingWithPositions(loop);
     return loop;
 }
@@ -186,13 +186,13 @@ PositionedPolygon toIntegerPolygonWithHoles(const InnerOuterPolygon &polygon, bo
 {
     PositionedPolygon result;
     result.outer = toIntegerRing(polygon.outerPolygon, shrink, tolerance, scale);
-    if (result.outer.ring.empty()) {
+    if (result.outer.points.empty()) {
         return {};
     }
     result.holes.reserve(polygon.innerPolygons.size());
     for (const Polygon &inner : polygon.innerPolygons) {
         PositionedRing hole = toIntegerRing(inner, !shrink, tolerance, scale);
-        if (!hole.ring.empty()) {
+        if (!hole.points.empty()) {
             result.holes.push_back(std::move(hole));
         } else if (shrink) {
             return {};
@@ -204,10 +204,10 @@ PositionedPolygon toIntegerPolygonWithHoles(const InnerOuterPolygon &polygon, bo
 IntegerPolygon stripPositions(const PositionedPolygon &polygon)
 {
     IntegerPolygon result;
-    result.outer = polygon.outer.ring;
+    result.outer = polygon.outer.points;
     result.holes.reserve(polygon.holes.size());
     for (const PositionedRing &hole : polygon.holes) {
-        result.holes.push_back(hole.ring);
+        result.holes.push_back(hole.points);
     }
     return result;
 }
