@@ -6,6 +6,10 @@
   ratios.py wrk ROWS WHAT INPUT NAME OUT NAME OUT
                                              one row from the wrk outputs of two servers
                                              (wrk.lua's lines, one a round)
+  ratios.py gbench ROWS JSON                 rows from a Google Benchmark JSON output: every
+                                             peer benchmark labelled
+                                             "compare|PROGRAM|WHAT|INPUT" against the
+                                             benchmark PROGRAM with the same arguments
   ratios.py table ROWS [README]              prints the table, and writes it to README
 
 Every ratio is the program's speed over the peer's: above 1 the program is faster.
@@ -62,6 +66,41 @@ def from_wrk(rows, what, source, program, program_out, peer, peer_out):
                   "ratio": p["rate"] / q["rate"]})
 
 
+UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def benchmark_arguments(name):
+    """The arguments of a benchmark name: what follows its function name, without the
+    run options that Google Benchmark appends."""
+    parts = name.split("/")[1:]
+    options = ("iterations:", "manual_time", "real_time", "min_time:", "repeats:", "threads:")
+    return "/".join(p for p in parts if not p.startswith(options))
+
+
+def from_gbench(rows, export):
+    runs = [b for b in json.load(open(export)).get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"]
+    seconds = {b["name"].split("/")[0] + "/" + benchmark_arguments(b["name"]):
+               b["real_time"] * UNITS[b.get("time_unit", "ns")] for b in runs if "error_occurred" not in b}
+    for b in runs:
+        label = b.get("label", "")
+        if not label.startswith("compare|") or "error_occurred" in b:
+            continue
+        _, program, what, source = label.split("|", 3)
+        arguments = benchmark_arguments(b["name"])
+        # A peer with a captured name part may stand beside a program benchmark without one.
+        numeric = "/".join(p for p in arguments.split("/") if p.lstrip("-").isdigit())
+        mine = seconds.get(program + "/" + arguments, seconds.get(program + "/" + numeric))
+        if mine is None:
+            continue
+        peer = b["real_time"] * UNITS[b.get("time_unit", "ns")]
+        size = arguments.split("/")[-1]
+        append(rows, {"what": what, "input": f"{source}, n = {size}",
+                      "program": program, "program_figure": f"{mine * 1000:.3f} ms",
+                      "peer": b["name"].split("/")[0] + ("/" + arguments.split("/")[0] if numeric != arguments else ""),
+                      "peer_figure": f"{peer * 1000:.3f} ms",
+                      "ratio": peer / mine})
+
+
 def machine():
     model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo")
                   if line.startswith("model name")), platform.machine())
@@ -102,6 +141,8 @@ def main():
         from_hyperfine(*args)
     elif command == "wrk":
         from_wrk(*args)
+    elif command == "gbench":
+        from_gbench(*args)
     elif command == "table":
         table(*args)
     else:

@@ -13,9 +13,12 @@ export ZORV_BENCH_ROWS="$rows"
 bash "$here/cli.sh" "$build"
 bash "$here/server.sh" "$build"
 
+out=$(mktemp)
+trap 'rm -f "$rows" "$out"' EXIT
 find "$build" -name '*_bench' -type f -executable | sort | while read -r b; do
   echo "== $b"
-  "$b" --benchmark_min_time=0.2
+  "$b" --benchmark_min_time=0.2 --benchmark_out="$out" --benchmark_out_format=json
+  /usr/bin/python3 "$here/ratios.py" gbench "$rows" "$out"
 done
 
 echo

@@ -15,6 +15,7 @@
 #include <map>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -66,6 +67,9 @@ void cgalCircle(benchmark::State &state, bool onCircle)
         benchmark::DoNotOptimize(circle.circle().squared_radius());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetLabel(std::string("compare|coreCircle|smallest enclosing circle of points (program: "
+                               "smallestEnclosingCircle; peer: CGAL Min_circle_2, double kernel)|") +
+                   (onCircle ? "random points on a circle of radius 500" : "random points spread over a disc of radius 500"));
 }
 
 void sizes(benchmark::internal::Benchmark *b)

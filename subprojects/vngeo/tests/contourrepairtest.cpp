@@ -259,6 +259,79 @@ TEST(MirrorPositionSequence, EveryEdgeKeepsItsOriginTravelledTheOtherWay)
     EXPECT_EQ(reversed.origins[3].segmentIndex, 0) << "the closing edge";
 }
 
+// The splitting as a plain loop: every pair examined again after each split.
+std::vector<IntegerSegment> splitByFullExamination(const IntegerRing &ring)
+{
+    std::vector<IntegerSegment> edges;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        edges.push_back(ringEdge(ring, static_cast<std::uint32_t>(i)));
+    }
+    bool split = true;
+    while (split) {
+        split = false;
+        for (std::size_t i = 0; i < edges.size() && !split; ++i) {
+            for (std::size_t k = i + 1; k < edges.size() && !split; ++k) {
+                const IntegerSegment a = edges[i];
+                const IntegerSegment b = edges[k];
+                if (a.first == b.first || a.second == b.second || a.first == b.second || a.second == b.first ||
+                    !segmentsTouch(a, b)) {
+                    continue;
+                }
+                const IntPoint x = crossingPoint(a, b);
+                edges.erase(edges.begin() + static_cast<std::ptrdiff_t>(k));
+                edges.erase(edges.begin() + static_cast<std::ptrdiff_t>(i));
+                for (const IntegerSegment &piece : {IntegerSegment{a.first, x}, IntegerSegment{x, a.second},
+                                                    IntegerSegment{b.first, x}, IntegerSegment{x, b.second}}) {
+                    if (piece.first != piece.second) {
+                        edges.push_back(piece);
+                    }
+                }
+                split = true;
+            }
+        }
+    }
+    return edges;
+}
+
+TEST(CrossingGraph, SplitsTheSamePairsAsAFullExaminationAfterEverySplit)
+{
+    // Random rings, thin zigzags among them: the graph's vertices in creation order and its
+    // edges in order are those that the pieces of the plain loop give.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::int32_t> coordinate(0, 400);
+    for (int i = 0; i < 60; ++i) {
+        IntegerRing ring;
+        const int n = 5 + i % 20;
+        for (int k = 0; k < n; ++k) {
+            ring.push_back(i % 3 == 2 ? IntPoint{coordinate(random) * 30, k % 2 == 0 ? k : n - k}
+                                      : IntPoint{coordinate(random), coordinate(random)});
+        }
+        IntegerRing vertices;
+        std::vector<std::pair<IntPoint, IntPoint>> expectedEdges;
+        const auto vertexOf = [&vertices](const IntPoint &p) {
+            if (std::find(vertices.begin(), vertices.end(), p) == vertices.end()) {
+                vertices.push_back(p);
+            }
+        };
+        for (const IntegerSegment &piece : splitByFullExamination(ring)) {
+            vertexOf(piece.second);
+            vertexOf(piece.first);
+            expectedEdges.push_back(piece);
+        }
+        const CrossingGraph graph = crossingGraph(ring);
+        IntegerRing graphVertices;
+        for (std::size_t v = 0; v < boost::num_vertices(graph); ++v) {
+            graphVertices.push_back(graph[v]);
+        }
+        std::vector<std::pair<IntPoint, IntPoint>> graphEdges;
+        for (auto [it, end] = boost::edges(graph); it != end; ++it) {
+            graphEdges.emplace_back(graph[boost::source(*it, graph)], graph[boost::target(*it, graph)]);
+        }
+        EXPECT_EQ(graphVertices, vertices) << i;
+        EXPECT_EQ(graphEdges, expectedEdges) << i;
+    }
+}
+
 // ---- discretised contours ---------------------------------------------------------------
 
 DiscreteContour discrete(const std::vector<Point2d> &points, EdgeOrigins origins)

@@ -14,6 +14,8 @@
 //   // a list may stay empty.
 //   static void splitPoints(a0, a1, b0, b1, std::vector<Point> &onA, std::vector<Point> &onB);
 //   static Area doubledArea(const std::vector<Point> &);
+//   static double x(const Point &), y(const Point &);
+//   static constexpr double reach; // how far apart bounding boxes of touching edges can be
 //   class VertexIndex { std::optional<std::size_t> find(const Point &) const;
 //                       void add(const Point &, std::size_t vertex); };
 //
@@ -27,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -98,12 +101,13 @@ template <typename Rules, typename Origin>
 
 // Splits the edges against each other until no two of them meet other than at a shared
 // end point. The pairs are examined in list order (each edge against the edges after it);
-// the first pair that touches is replaced by its pieces, appended at the end (those of
-// the earlier edge first), and the examination starts again from the first edge. Pairs
-// found apart stay apart, so each edge remembers up to which later edge it was examined
-// and only pieces added since then are tested again: the same pairs are split in the
-// same order as by a full examination. As a guard against rounding that keeps producing
-// new contacts, splitting stops after `maxSplits` splits.
+// the first pair that meets is replaced by its pieces, appended at the end (those of the
+// earlier edge first), and the examination starts again from the first edge. Edges never
+// change, so two edges found apart stay apart: the pairs that meet are found once (by an
+// x-sweep over the edges, then for every new piece against the edges there are), kept in
+// list order, and the first of them is split. That splits the same pairs in the same
+// order as examining every pair again after each split. As a guard against rounding that
+// keeps producing new contacts, splitting stops after `maxSplits` splits.
 template <typename Rules, typename Origin>
 [[nodiscard]] std::vector<LoopEdge<typename Rules::Point, Origin>>
 splitAllCrossings(std::vector<LoopEdge<typename Rules::Point, Origin>> edges, std::size_t maxSplits)
@@ -113,15 +117,25 @@ splitAllCrossings(std::vector<LoopEdge<typename Rules::Point, Origin>> edges, st
     struct Entry
     {
         Edge edge;
-        std::uint64_t id;
-        std::uint64_t examinedUpTo; // every later edge of id up to this one was found apart
+        double minX;
+        double maxX;
+        double minY;
+        double maxY;
+        bool alive;
     };
+    // The position of an edge in the list is the order of its number: edges are removed
+    // from anywhere and added at the end only.
     std::vector<Entry> list;
-    list.reserve(edges.size() + 4 * std::min<std::size_t>(maxSplits, edges.size() + 16));
-    std::uint64_t nextId = 0;
+    list.reserve(edges.size() + 8 * std::min<std::size_t>(maxSplits, edges.size() + 16));
+    const auto add = [&list](Edge e) {
+        const double ax = Rules::x(e.start);
+        const double bx = Rules::x(e.end);
+        const double ay = Rules::y(e.start);
+        const double by = Rules::y(e.end);
+        list.push_back({std::move(e), std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by), true});
+    };
     for (Edge &e : edges) {
-        list.push_back({std::move(e), nextId, nextId});
-        ++nextId;
+        add(std::move(e));
     }
     const auto sharesEnd = [](const Edge &a, const Edge &b) {
         return Rules::same(a.start, b.start) || Rules::same(a.end, b.end) || Rules::same(a.start, b.end) ||
@@ -142,50 +156,99 @@ splitAllCrossings(std::vector<LoopEdge<typename Rules::Point, Origin>> edges, st
             pieces.push_back({from, e.end, e.origin});
         }
     };
-    std::size_t splits = 0;
-    bool split = true;
-    while (split && splits < maxSplits) {
-        split = false;
-        for (std::size_t i = 0; i < list.size() && !split; ++i) {
-            const auto firstNew = std::upper_bound(list.begin() + static_cast<std::ptrdiff_t>(i) + 1, list.end(),
-                                                   list[i].examinedUpTo,
-                                                   [](std::uint64_t id, const Entry &e) { return id < e.id; });
-            for (auto it = firstNew; it != list.end(); ++it) {
-                const Edge &a = list[i].edge;
-                const Edge &b = it->edge;
-                if (sharesEnd(a, b) || !Rules::touch(a.start, a.end, b.start, b.end)) {
-                    continue;
-                }
-                onA.clear();
-                onB.clear();
-                Rules::splitPoints(a.start, a.end, b.start, b.end, onA, onB);
-                pieces.clear();
-                appendChain(a, onA);
-                const std::size_t piecesOfA = pieces.size();
-                appendChain(b, onB);
-                if (piecesOfA == 1 && pieces.size() == 2) {
-                    continue; // nothing to cut: the pair counts as apart
-                }
-                const std::size_t k = static_cast<std::size_t>(it - list.begin());
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(k));
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                for (Edge &piece : pieces) {
-                    list.push_back({std::move(piece), nextId, nextId});
-                    ++nextId;
-                }
-                ++splits;
-                split = true;
+    // The pieces of the pair (earlier edge a, later edge b) in `pieces`; false when they
+    // do not meet or cutting them changes nothing.
+    const auto cut = [&](std::size_t a, std::size_t b) {
+        const Entry &ea = list[a];
+        const Entry &eb = list[b];
+        const double reach = Rules::reach;
+        if (ea.maxX + reach < eb.minX || eb.maxX + reach < ea.minX || ea.maxY + reach < eb.minY ||
+            eb.maxY + reach < ea.minY) {
+            return false;
+        }
+        if (sharesEnd(ea.edge, eb.edge) ||
+            !Rules::touch(ea.edge.start, ea.edge.end, eb.edge.start, eb.edge.end)) {
+            return false;
+        }
+        onA.clear();
+        onB.clear();
+        Rules::splitPoints(ea.edge.start, ea.edge.end, eb.edge.start, eb.edge.end, onA, onB);
+        pieces.clear();
+        appendChain(ea.edge, onA);
+        const std::size_t piecesOfA = pieces.size();
+        appendChain(eb.edge, onB);
+        return !(piecesOfA == 1 && pieces.size() == 2);
+    };
+
+    std::set<std::pair<std::size_t, std::size_t>> meeting;
+    std::vector<std::vector<std::size_t>> partners(list.size());
+    const auto record = [&](std::size_t a, std::size_t b) {
+        meeting.emplace(a, b);
+        partners[a].push_back(b);
+        partners[b].push_back(a);
+    };
+    // The first edges sorted by their smaller x, and the widest of them: an edge that meets
+    // a piece has its smaller x within that width (and the reach) before the piece's.
+    const std::size_t firstCount = list.size();
+    std::vector<std::size_t> byMinX(firstCount);
+    double widest = 0;
+    for (std::size_t i = 0; i < firstCount; ++i) {
+        byMinX[i] = i;
+        widest = std::max(widest, list[i].maxX - list[i].minX);
+    }
+    std::sort(byMinX.begin(), byMinX.end(), [&list](std::size_t a, std::size_t b) { return list[a].minX < list[b].minX; });
+    for (std::size_t p = 0; p < firstCount; ++p) {
+        for (std::size_t q = p + 1; q < firstCount; ++q) {
+            if (list[byMinX[p]].maxX + Rules::reach < list[byMinX[q]].minX) {
                 break;
             }
-            if (!split) {
-                list[i].examinedUpTo = nextId - 1;
+            const std::size_t a = std::min(byMinX[p], byMinX[q]);
+            const std::size_t b = std::max(byMinX[p], byMinX[q]);
+            if (cut(a, b)) {
+                record(a, b);
             }
         }
+    }
+    std::size_t splits = 0;
+    std::vector<Edge> added;
+    while (!meeting.empty() && splits < maxSplits) {
+        const auto [a, b] = *meeting.begin();
+        cut(a, b);
+        added = pieces;
+        for (const std::size_t gone : {a, b}) {
+            list[gone].alive = false;
+            for (const std::size_t other : partners[gone]) {
+                meeting.erase({std::min(gone, other), std::max(gone, other)});
+            }
+            partners[gone].clear();
+        }
+        for (Edge &piece : added) {
+            const std::size_t id = list.size();
+            add(std::move(piece));
+            partners.emplace_back();
+            const double from = list[id].minX - Rules::reach - widest;
+            const double to = list[id].maxX + Rules::reach;
+            auto it = std::lower_bound(byMinX.begin(), byMinX.end(), from,
+                                       [&list](std::size_t e, double x) { return list[e].minX < x; });
+            for (; it != byMinX.end() && list[*it].minX <= to; ++it) {
+                if (list[*it].alive && cut(*it, id)) {
+                    record(*it, id);
+                }
+            }
+            for (std::size_t other = firstCount; other < id; ++other) {
+                if (list[other].alive && cut(other, id)) {
+                    record(other, id);
+                }
+            }
+        }
+        ++splits;
     }
     std::vector<Edge> result;
     result.reserve(list.size());
     for (Entry &e : list) {
-        result.push_back(std::move(e.edge));
+        if (e.alive) {
+            result.push_back(std::move(e.edge));
+        }
     }
     return result;
 }

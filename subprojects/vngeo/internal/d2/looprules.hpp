@@ -44,6 +44,9 @@ struct IntegerLoopRules
         onB.push_back(x);
     }
     static Area doubledArea(const std::vector<Point> &points) { return doubledSignedArea(points); }
+    static double x(const Point &p) { return p.x; }
+    static double y(const Point &p) { return p.y; }
+    static constexpr double reach = 0;
 
     class VertexIndex
     {
@@ -70,6 +73,11 @@ struct DiscreteLoopRules
     using Area = double;
 
     static constexpr double squaredTolerance = 1e-8;
+    // A point within 1e-4 of an edge touches it.
+    static constexpr double reach = 1e-4;
+
+    static double x(const Point &p) { return p.x(); }
+    static double y(const Point &p) { return p.y(); }
 
     static bool same(const Point &a, const Point &b) { return squaredNorm(a - b) < squaredTolerance; }
     static bool isSpikeTip(const Point &before, const Point &tip, const Point &after)
