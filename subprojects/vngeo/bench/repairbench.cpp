@@ -7,6 +7,8 @@
 #include <d2/contourrepair.hpp>
 #include <d2/ringsimplification.hpp>
 
+#include "peerscript.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -138,7 +140,6 @@ void shapelyMakeValid(benchmark::State &state, bool integer)
 {
     const int n = static_cast<int>(state.range(0));
     const std::string input = "/tmp/zorv-repairbench-" + std::to_string(::getpid()) + ".txt";
-    const std::string output = input + ".answer";
     {
         std::ofstream out(input);
         out.precision(17);
@@ -153,21 +154,7 @@ void shapelyMakeValid(benchmark::State &state, bool integer)
         }
         out << '\n';
     }
-    const std::string command =
-        std::string(ZORV_PYTHON) + " " + VNGEO_REPAIR_SCRIPT + " " + input + " " + output + " 5 > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream answer(output);
-    double seconds = 0;
-    answer >> seconds;
-    std::remove(input.c_str());
-    std::remove(output.c_str());
-    if (status != 0 || seconds <= 0) {
-        state.SkipWithError(ZORV_PYTHON " with shapely is not available");
-        return;
-    }
-    for (auto _ : state) {
-        state.SetIterationTime(seconds);
-    }
+    benchpeer::timeScript(state, VNGEO_REPAIR_SCRIPT, "", input, "5");
     state.SetLabel(integer ? "compare|toSimpleRingOfCrossingRing|simple ring of a self-crossing integer ring "
                              "(program: toSimpleRing; peer: shapely make_valid, GEOS)|wavy ring with a twisted loop "
                              "every 50 points, radius 10000 units"

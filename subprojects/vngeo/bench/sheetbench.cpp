@@ -6,6 +6,8 @@
 
 #include <d2/innerouterpolygon.hpp>
 
+#include "peerscript.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -155,23 +157,11 @@ void shapely(benchmark::State &state, const char *operation)
 {
     const auto &segments = sheet(static_cast<int>(state.range(0)));
     const std::string input = writeLineStrings(segments);
-    const std::string output = input + ".answer";
-    const std::string command = std::string(ZORV_PYTHON) + " " + VNGEO_POLYGONIZE_SCRIPT + " " + operation + " "
-        + input + " " + output + " 5 > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream answer(output);
-    double seconds = 0;
-    double polygons = 0;
-    answer >> seconds >> polygons;
-    std::remove(input.c_str());
-    std::remove(output.c_str());
-    if (status != 0 || seconds <= 0) {
-        state.SkipWithError(ZORV_PYTHON " with shapely is not available");
+    const std::vector<double> found = benchpeer::timeScript(state, VNGEO_POLYGONIZE_SCRIPT, operation, input, "5");
+    if (found.empty()) {
         return;
     }
-    for (auto _ : state) {
-        state.SetIterationTime(seconds);
-    }
+    const double polygons = found[0];
     state.counters["segments"] = static_cast<double>(segments.size());
     state.counters["polygons"] = polygons;
 }
