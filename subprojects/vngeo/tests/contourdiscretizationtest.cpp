@@ -57,18 +57,12 @@ const std::vector<Change> &changes()
 
 Segment changed(const Segment &s, const Change &change)
 {
-    if (s.type == line) {
-        return Segment(change.map(s.from), change.map(s.to));
-    }
-    return Segment(change.map(s.from), change.map(s.to), change.map(s.center), s.type);
+    return mapped(Path{s}, change.map).front();
 }
 
 Path changed(const Path &path, const Change &change)
 {
-    Path result;
-    for (const Segment &s : path) {
-        result.push_back(changed(s, change));
-    }
+    Path result = mapped(path, change.map);
     if (change.startMoved && result.size() > 1) {
         std::rotate(result.begin(), result.begin() + 1, result.end());
     }
