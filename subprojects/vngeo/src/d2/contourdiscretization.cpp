@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <numeric>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 
 namespace vngeo::d2 {
@@ -89,6 +91,118 @@ struct Piece
     Box2d box; // of the piece's edges, the one to its successor included, grown by contactReach
 };
 
+bool overlap(const Box2d &a, const Box2d &b)
+{
+    return a.lower.x() <= b.upper.x() && b.lower.x() <= a.upper.x() && a.lower.y() <= b.upper.y() &&
+           b.lower.y() <= a.upper.y();
+}
+
+// Piece numbers by the cells of a uniform grid that their boxes cover, so that the pieces
+// near one piece are found without looking at all of them. Entries are only ever added:
+// a rebuilt piece is entered again under its new box, and the caller checks the current
+// boxes, so an entry that is out of date costs a look and hides nothing.
+class PieceGrid
+{
+public:
+    // Cells as large as the pieces are on average.
+    void reset(const std::vector<Box2d> &boxes)
+    {
+        cells.clear();
+        large.clear();
+        double extent = 0;
+        std::size_t counted = 0;
+        for (const Box2d &b : boxes) {
+            if (!b.isEmpty()) {
+                extent += std::max(b.upper.x() - b.lower.x(), b.upper.y() - b.lower.y());
+                origin = counted == 0 ? b.lower : origin;
+                ++counted;
+            }
+        }
+        cell = counted == 0 ? 1 : extent / static_cast<double>(counted);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            insert(static_cast<std::uint32_t>(i), boxes[i]);
+        }
+    }
+
+    void insert(std::uint32_t piece, const Box2d &box)
+    {
+        if (box.isEmpty()) {
+            return;
+        }
+        const Range r = range(box);
+        if (!r || r->cellCount() > maxCellsPerPiece) {
+            large.push_back(piece);
+            return;
+        }
+        for (std::int64_t x = r->x0; x <= r->x1; ++x) {
+            for (std::int64_t y = r->y0; y <= r->y1; ++y) {
+                cells[key(x, y)].push_back(piece);
+            }
+        }
+    }
+
+    // Adds the pieces entered under a cell that the box covers, in no order and possibly
+    // repeated. False, adding nothing, when the box covers more than `limit` cells: the
+    // caller then looks at every piece.
+    bool collect(const Box2d &box, std::size_t limit, std::vector<std::uint32_t> &found) const
+    {
+        const Range r = range(box);
+        if (!r || r->cellCount() > limit) {
+            return false;
+        }
+        found.insert(found.end(), large.begin(), large.end());
+        for (std::int64_t x = r->x0; x <= r->x1; ++x) {
+            for (std::int64_t y = r->y0; y <= r->y1; ++y) {
+                if (const auto it = cells.find(key(x, y)); it != cells.end()) {
+                    found.insert(found.end(), it->second.begin(), it->second.end());
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t maxCellsPerPiece = 64;
+    // Cell numbers stay below this, so that keys never overflow.
+    static constexpr double maxCellNumber = 1e9;
+
+    struct CellRange
+    {
+        std::int64_t x0, y0, x1, y1;
+        [[nodiscard]] std::size_t cellCount() const
+        {
+            return static_cast<std::size_t>(x1 - x0 + 1) * static_cast<std::size_t>(y1 - y0 + 1);
+        }
+    };
+    using Range = std::optional<CellRange>;
+
+    Range range(const Box2d &box) const
+    {
+        const double x0 = std::floor((box.lower.x() - origin.x()) / cell);
+        const double y0 = std::floor((box.lower.y() - origin.y()) / cell);
+        const double x1 = std::floor((box.upper.x() - origin.x()) / cell);
+        const double y1 = std::floor((box.upper.y() - origin.y()) / cell);
+        for (const double v : {x0, y0, x1, y1}) {
+            if (!(std::abs(v) < maxCellNumber)) {
+                return std::nullopt;
+            }
+        }
+        return CellRange{static_cast<std::int64_t>(x0), static_cast<std::int64_t>(y0), static_cast<std::int64_t>(x1),
+                         static_cast<std::int64_t>(y1)};
+    }
+
+    static std::uint64_t key(std::int64_t x, std::int64_t y)
+    {
+        const auto offset = static_cast<std::int64_t>(maxCellNumber) + 1;
+        return (static_cast<std::uint64_t>(x + offset) << 32) | static_cast<std::uint64_t>(y + offset);
+    }
+
+    double cell = 1;
+    Point2d origin;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+    std::vector<std::uint32_t> large;
+};
+
 // The pieces of a contour's segments and their refinement where they cross.
 class PieceChain
 {
@@ -113,14 +227,20 @@ public:
                 pieces.push_back(Piece{std::move(piece), k, {}});
             }
         }
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            updateBox(i);
-        }
     }
 
     // Passes at halved tolerances while a pass finds approximations that cross.
     void refine(double tolerance)
     {
+        if (tolerance < finestRefinedTolerance) {
+            return;
+        }
+        std::vector<Box2d> boxes;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            pieces[i].box = edgeBox(i);
+            boxes.push_back(pieces[i].box);
+        }
+        grid.reset(boxes);
         double current = tolerance;
         for (;;) {
             const double tested = current;
@@ -176,7 +296,7 @@ private:
         return {points[i], pieces[nextFilled(piece)].contour.points.front()};
     }
 
-    void updateBox(std::size_t i)
+    Box2d edgeBox(std::size_t i) const
     {
         Box2d box;
         const auto &points = pieces[i].contour.points;
@@ -188,13 +308,13 @@ private:
             box.lower = box.lower - Vector2d(contactReach, contactReach);
             box.upper = box.upper + Vector2d(contactReach, contactReach);
         }
-        pieces[i].box = box;
+        return box;
     }
 
-    static bool overlap(const Box2d &a, const Box2d &b)
+    void updateBox(std::size_t i)
     {
-        return a.lower.x() <= b.upper.x() && b.lower.x() <= a.upper.x() && a.lower.y() <= b.upper.y() &&
-               b.lower.y() <= a.upper.y();
+        pieces[i].box = edgeBox(i);
+        grid.insert(static_cast<std::uint32_t>(i), pieces[i].box);
     }
 
     struct Hit
@@ -207,9 +327,18 @@ private:
     // later pieces only, or of all others once the pass has had a hit.
     std::optional<Hit> firstHit(std::size_t o, bool anyOther) const
     {
+        // The pieces whose boxes meet o's, in order: only their edges can touch o's.
+        const std::size_t from = anyOther ? 0 : o + 1;
+        std::vector<std::uint32_t> near;
+        if (!grid.collect(pieces[o].box, pieces.size() - from, near)) {
+            near.resize(pieces.size() - from);
+            std::iota(near.begin(), near.end(), static_cast<std::uint32_t>(from));
+        }
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
         std::vector<std::size_t> candidates;
-        for (std::size_t r = anyOther ? 0 : o + 1; r < pieces.size(); ++r) {
-            if (r != o && !pieces[r].contour.points.empty() && overlap(pieces[o].box, pieces[r].box)) {
+        for (const std::size_t r : near) {
+            if (r >= from && r != o && !pieces[r].contour.points.empty() && overlap(pieces[o].box, pieces[r].box)) {
                 candidates.push_back(r);
             }
         }
@@ -267,6 +396,7 @@ private:
     const Path &segments;
     const bool inward;
     std::vector<Piece> pieces;
+    PieceGrid grid;
 };
 
 // A hole's polyline turned clockwise, every edge keeping its own origin.
