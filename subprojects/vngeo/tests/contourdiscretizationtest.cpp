@@ -18,8 +18,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <numbers>
-#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -32,8 +30,6 @@ using vngeo::d2::DiscreteContour;
 using vngeo::d2::EdgeOrigin;
 using vngeo::d2::discretizeContour;
 using vngeo::d2::discretizeSegment;
-
-constexpr double pi = std::numbers::pi;
 
 // ---- changes with a known effect ----------------------------------------------------
 

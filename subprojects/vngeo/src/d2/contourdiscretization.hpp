@@ -36,13 +36,13 @@ struct DiscreteInnerOuterContours
 // The points that segment number segmentIndex contributes, its end point excluded (it is
 // the next segment's start). The start point is left out where the segment or its
 // predecessor is an arc approximated from outside and the segment leaves exactly back
-// along the predecessor's arrival.
+// along the predecessor's arrival. Throws VNexception unless the tolerance is positive.
 [[nodiscard]] DiscreteContour discretizeSegment(const Segment &segment, const Segment &previous,
                                                 std::int64_t segmentIndex, bool inward, double tolerance);
 
 // Either orientation in; the outer polyline with `inward`, every hole with the opposite
 // side so that the region grows (or shrinks) as a whole, then turned clockwise with its
-// origins mirrored.
+// origins mirrored. Throws VNexception unless the tolerance is positive.
 [[nodiscard]] DiscreteInnerOuterContours discretizeInnerOuterPolygon(const InnerOuterPolygon &polygon, bool inward,
                                                                      double tolerance);
 
