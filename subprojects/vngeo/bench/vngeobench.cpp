@@ -2,6 +2,7 @@
 // each beside Boost.Geometry on the same contour in the same run. Boost sees the
 // polygon's vertex list (its arcs as chords); the core works from the segments.
 
+#include <d2/contourdiscretization.hpp>
 #include <d2/polygon.hpp>
 
 #include <benchmark/benchmark.h>
@@ -252,6 +253,24 @@ void boostIsSimple(benchmark::State &state, bool arcs)
     }
 }
 
+// ---- contour discretisation -------------------------------------------------------------
+
+// The star contour of 4k sides, k of them arcs, discretised outward at a tolerance in
+// thousandths: 10 (the enclosing circle's, which never refines) and 100 (where every arc
+// piece is also tested against the others for crossings).
+void coreDiscretizeContour(benchmark::State &state)
+{
+    const Data &d = data(4 * static_cast<int>(state.range(0)), true);
+    const double tolerance = static_cast<double>(state.range(1)) / 1000;
+    std::size_t points = 0;
+    for (auto _ : state) {
+        const auto polyline = vngeo::d2::discretizeContour(d.polygon, false, tolerance);
+        points = polyline.points.size();
+        benchmark::DoNotOptimize(points);
+    }
+    state.counters["points"] = static_cast<double>(points);
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
@@ -280,5 +299,10 @@ BENCHMARK_CAPTURE(coreIsSimple, lines, false)->Apply(sizes);
 BENCHMARK_CAPTURE(boostIsSimple, lines, false)->Apply(sizes);
 BENCHMARK_CAPTURE(coreIsSimple, arcs, true)->Apply(sizes);
 BENCHMARK_CAPTURE(boostIsSimple, arcs, true)->Apply(sizes);
+
+BENCHMARK(coreDiscretizeContour)
+    ->ArgsProduct({{100, 1000, 10000}, {10, 100}})
+    ->ArgNames({"arcs", "toleranceThousandths"})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "testshapes.hpp"
 
 #include <d2/enclosingcircle.hpp>
+#include <d2/polygon.hpp>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ namespace {
 
 using namespace vngeotest;
 using vngeo::d2::Circle;
+using vngeo::d2::enclosingCircle;
 using vngeo::d2::smallestEnclosingCircle;
 
 using Points = std::vector<Point2d>;
@@ -267,6 +269,103 @@ TEST(EnclosingCircleLarge, HundredThousandPointsOnAndInsideACircle)
     EXPECT_TRUE(enclosesAll(c, points, 1e-6));
     EXPECT_NEAR(c.radius, 1000, 1e-3);
     EXPECT_TRUE(near(c.center, Point2d(7, -3), 1e-3));
+}
+
+// ---- the circle around a contour --------------------------------------------------------
+
+// The circle of a result polygon: one full counter-clockwise arc from its rightmost point.
+testing::AssertionResult circleOf(const Polygon &p, Circle &circle)
+{
+    if (p.path.size() != 1) {
+        return testing::AssertionFailure() << p.path.size() << " segments";
+    }
+    const Segment &s = p.path.front();
+    if (s.type != ccw || !(s.from == s.to)) {
+        return testing::AssertionFailure() << "not a full counter-clockwise arc: " << s;
+    }
+    circle = Circle{s.center, s.radius};
+    return near(s.from, Point2d(s.center.x() + s.radius, s.center.y()), 1e-12) << " (start)";
+}
+
+struct ContourCircleRow
+{
+    const char *name;
+    friend void PrintTo(const ContourCircleRow &row, std::ostream *os) { *os << row.name; }
+    Path contour;
+    Point2d center;
+    double minRadius;
+    double maxRadius;
+    double centerTolerance;
+};
+
+class ContourEnclosingCircle : public testing::TestWithParam<ContourCircleRow>
+{
+};
+
+// Turned, moved, run backwards or started at another segment: the same circle, moved alike.
+TEST_P(ContourEnclosingCircle, MatchesKnownCircleAndFollowsChanges)
+{
+    const ContourCircleRow &row = GetParam();
+    for (const Change &change : changes()) {
+        SCOPED_TRACE(change.name);
+        Path contour = mapped(row.contour, change.map);
+        if (std::string(change.name) == "reversed") {
+            contour = vngeo::d2::reversed(std::move(contour));
+        } else if (std::string(change.name) == "startMoved" && contour.size() > 1) {
+            std::rotate(contour.begin(), contour.begin() + 1, contour.end());
+        }
+        Circle actual;
+        ASSERT_TRUE(circleOf(enclosingCircle(Polygon(contour)), actual));
+        EXPECT_TRUE(near(actual.center, change.map(row.center), row.centerTolerance));
+        EXPECT_GE(actual.radius, row.minRadius - 1e-9);
+        EXPECT_LE(actual.radius, row.maxRadius + 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    vngeo, ContourEnclosingCircle,
+    testing::Values(
+        ContourCircleRow{"rectangle", polyline({Point2d(0, 0), Point2d(40, 0), Point2d(40, 30), Point2d(0, 30)}),
+                         Point2d(20, 15), 25, 25, 1e-9},
+        // The outward polyline of an arc lies up to 0.01 beyond it.
+        ContourCircleRow{"circle", circle(Point2d(5, 5), 10), Point2d(5, 5), 10, 10.01, 0.01},
+        ContourCircleRow{"clockwiseCircle", circle(Point2d(5, 5), 10, cw), Point2d(5, 5), 10, 10.01, 0.01},
+        ContourCircleRow{"acuteTriangle", polyline({Point2d(0, 0), Point2d(4, 0), Point2d(2, 3)}), Point2d(2, 5.0 / 6),
+                         13.0 / 6, 13.0 / 6, 1e-9},
+        ContourCircleRow{"obtuseTriangle", polyline({Point2d(0, 0), Point2d(10, 0), Point2d(5, 1)}), Point2d(5, 0), 5,
+                         5, 1e-9},
+        // The tangent corners beside (4, 0) and (-4, 0) lie up to 0.13 above the diameter,
+        // so the circle moves up that much, never smaller than the arc's own.
+        ContourCircleRow{"halfDisc",
+                         Path{Segment(Point2d(-4, 0), Point2d(4, 0)), Segment(Point2d(4, 0), Point2d(-4, 0), Point2d(0, 0), ccw)},
+                         Point2d(0, 0.07), 4, 4.01, 0.07}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ContourEnclosingCircle, RectangleCircleStartsAtItsRightmostPoint)
+{
+    const Polygon c = enclosingCircle(Polygon(polyline({Point2d(0, 0), Point2d(40, 0), Point2d(40, 30), Point2d(0, 30)})));
+    ASSERT_EQ(c.path.size(), 1u);
+    EXPECT_TRUE(near(c.path.front().from, Point2d(45, 15)));
+    EXPECT_TRUE(near(c.path.front().to, Point2d(45, 15)));
+}
+
+// A contour and its reverse give the same circle within floating-point precision.
+TEST(ContourEnclosingCircle, ContourAndItsReverseGiveTheSameCircle)
+{
+    std::mt19937 random(5);
+    for (int i = 0; i < 20; ++i) {
+        const Path star = randomStar(random, Point2d(i, -2.0 * i), 5, 25, 6 + i, true);
+        Circle forward, backward;
+        ASSERT_TRUE(circleOf(enclosingCircle(Polygon(star)), forward));
+        ASSERT_TRUE(circleOf(enclosingCircle(Polygon(vngeo::d2::reversed(Path(star)))), backward));
+        EXPECT_TRUE(sameCircle(backward, forward, 1e-9)) << "star " << i;
+    }
+}
+
+// No points, no circle: the empty polygon, not a circle of radius 1 about the origin.
+TEST(ContourEnclosingCircle, EmptyContourGivesTheEmptyPolygon)
+{
+    EXPECT_TRUE(enclosingCircle(Polygon()).path.empty());
 }
 
 } // namespace

@@ -26,11 +26,19 @@ Request lines (one per line, numbers as text):
                                polyline IDOUT is simple and counter-clockwise, how much of
                                its area lies outside the faces of the noded polyline IDIN
                                grown by the distance D
+  ring ID x0 y0 x1 y1 ...   define contour ID as the closed polyline through the points
+  approx IDA IDB            -> approx IDA IDB outA outB hausdorff: for a polyline A (a ring)
+                               and a contour B, both simple: how far A reaches out of B's
+                               region, how far B reaches out of A's, and the Hausdorff
+                               distance of the two boundaries (A's edges sampled)
 """
 
 import sys
 
+import numpy
+
 from shapely.geometry import LinearRing, LineString, MultiLineString, Point, Polygon
+from shapely import vectorized
 from shapely.ops import polygonize, unary_union
 
 from oraclearcs import arc_points, contour_points
@@ -125,6 +133,45 @@ def repaired_answer(name_in, name_out, distance, shapes):
                                                   1 if ring.is_ccw else 0, outside, result.area)
 
 
+def distances_to_ring(points, ring):
+    """The distance of each point to the closed polyline through the ring's points."""
+    p = numpy.asarray(points, dtype=float).reshape(-1, 2)
+    r = numpy.asarray(ring, dtype=float)
+    start = r[:, None, :]
+    edge = (numpy.roll(r, -1, axis=0) - r)[:, None, :]
+    length2 = numpy.maximum((edge ** 2).sum(axis=2), 1e-300)
+    result = []
+    for chunk in range(0, len(p), 512):
+        q = p[None, chunk:chunk + 512, :]
+        t = numpy.clip(((q - start) * edge).sum(axis=2) / length2, 0.0, 1.0)
+        foot = start + t[:, :, None] * edge
+        result.append(numpy.sqrt(((q - foot) ** 2).sum(axis=2)).min(axis=0))
+    return numpy.concatenate(result) if result else numpy.zeros(0)
+
+
+def with_edge_points(ring, count):
+    """The closed polyline's points with `count` - 1 evenly spaced points added on every edge."""
+    r = numpy.asarray(ring, dtype=float)
+    edge = numpy.roll(r, -1, axis=0) - r
+    return numpy.concatenate([r + edge * k / count for k in range(count)])
+
+
+def approx_answer(tokens, shapes):
+    """Polyline A, its edges sampled, against the finely densified contour B. The distances
+    of A's samples to B come from GEOS, those of B's many points to A's few edges from
+    numpy."""
+    ring_a, ring_b = shapes[tokens[1]], shapes[tokens[2]]
+    points_a = with_edge_points(ring_a, 6)
+    points_b = numpy.asarray(ring_b, dtype=float)
+    line_b = LineString(list(ring_b) + [ring_b[0]])
+    from_a = numpy.array([line_b.distance(Point(p)) for p in points_a])
+    from_b = distances_to_ring(points_b, ring_a)
+    out_a = from_a[~vectorized.contains(Polygon(ring_b), points_a[:, 0], points_a[:, 1])]
+    out_b = from_b[~vectorized.contains(Polygon(ring_a), points_b[:, 0], points_b[:, 1])]
+    return "approx %s %s %.17g %.17g %.17g" % (tokens[1], tokens[2], out_a.max(initial=0.0), out_b.max(initial=0.0),
+                                               max(from_a.max(), from_b.max()))
+
+
 def main():
     shapes = {}
     regions = {}
@@ -187,6 +234,11 @@ def main():
                 a = MultiLineString(drawings[tokens[1]]["lines"])
                 b = MultiLineString(drawings[tokens[2]]["lines"])
                 answers.append("segdist %s %s %.17g" % (tokens[1], tokens[2], a.distance(b)))
+            elif command == "ring":
+                values = [float(t) for t in tokens[2:]]
+                shapes[tokens[1]] = list(zip(values[0::2], values[1::2]))
+            elif command == "approx":
+                answers.append(approx_answer(tokens, shapes))
             elif command == "locate":
                 answers.append(locate_answer(tokens, drawings[tokens[1]]))
             else:

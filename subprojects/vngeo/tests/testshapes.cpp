@@ -72,6 +72,17 @@ Path withRandomArcs(std::mt19937 &random, const std::vector<Point2d> &corners)
     return path;
 }
 
+Path mapped(const Path &path, const std::function<Point2d(Point2d)> &map)
+{
+    Path result;
+    result.reserve(path.size());
+    for (const Segment &s : path) {
+        result.push_back(s.type == Segment::Type::line ? Segment(map(s.from), map(s.to))
+                                                       : Segment(map(s.from), map(s.to), map(s.center), s.type));
+    }
+    return result;
+}
+
 testing::AssertionResult near(Point2d actual, Point2d expected, double tolerance)
 {
     const double d = std::hypot(actual.x() - expected.x(), actual.y() - expected.y());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ Path randomStar(std::mt19937 &random, Point2d center, double minRadius, double m
 // A closed contour through the corners with some sides replaced by shallow arcs that bulge
 // to either side.
 Path withRandomArcs(std::mt19937 &random, const std::vector<Point2d> &corners);
+
+// Every point of the contour mapped: lines between the mapped ends, arcs rebuilt from the
+// mapped ends and centre with their type (for maps that keep the orientation).
+Path mapped(const Path &path, const std::function<Point2d(Point2d)> &map);
 
 testing::AssertionResult near(Point2d actual, Point2d expected, double tolerance = 1e-9);
 

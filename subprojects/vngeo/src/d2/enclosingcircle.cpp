@@ -1,5 +1,8 @@
 #include "d2/enclosingcircle.hpp"
 
+#include "d2/contourdiscretization.hpp"
+#include "d2/polygon.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -10,6 +13,10 @@ namespace {
 
 // Tolerance on squared distances for a point on the circle's boundary.
 constexpr double boundaryTolerance = 1e-4;
+// How far the outward polyline of a contour may lie from its arcs.
+constexpr double contourTolerance = 0.01;
+// Circles below this radius have no arc that a polygon keeps.
+constexpr double smallestRadius = 1e-4;
 
 bool encloses(const Circle &c, Point2d p)
 {
@@ -77,6 +84,18 @@ Circle smallestEnclosingCircle(const std::vector<Point2d> &points)
         }
     }
     return circle;
+}
+
+Polygon enclosingCircle(const Polygon &contour)
+{
+    const Polygon counterClockwise = contour.isClockwise() ? Polygon(reversed(Path(contour.path))) : contour;
+    // smallestEnclosingCircle draws the points in its own fixed order.
+    const Circle circle = smallestEnclosingCircle(discretizeContour(counterClockwise, false, contourTolerance).points);
+    if (circle.radius < smallestRadius) {
+        return Polygon();
+    }
+    const Point2d start(circle.center.x() + circle.radius, circle.center.y());
+    return Polygon(Path{Segment(start, start, circle.center, Segment::Type::arcCcw)});
 }
 
 } // namespace vngeo::d2
