@@ -164,9 +164,10 @@ TEST(IntegerRings, CircleIsLaidAroundOrInside)
     const double exact = std::numbers::pi * radius * radius * s * s;
     const double aroundArea = static_cast<double>(doubledSignedArea(around.points)) / 2;
     const double insideArea = static_cast<double>(doubledSignedArea(inside.points)) / 2;
-    // Chords cut into the circle by at most the tolerance; the rounding moves out or in.
+    // Laid around, the tangent polyline runs outside the circle and the rounding moves out;
+    // inside, chords and rounding move in.
     const double perimeter = 2 * std::numbers::pi * radius * s;
-    EXPECT_GT(aroundArea, exact - perimeter * tolerance * s);
+    EXPECT_GT(aroundArea, exact);
     EXPECT_LT(aroundArea, exact + perimeter * 1.5);
     EXPECT_LT(insideArea, exact);
     EXPECT_GT(insideArea, exact - perimeter * (1.5 + tolerance * s));

@@ -3,6 +3,8 @@
 
 #include "inttestsupport.hpp"
 
+#include "d2/polygon.hpp"
+#include "intpolygon/intconversion.hpp"
 #include "intpolygon/minkowski.hpp"
 #include "intpolygon/polygonsets.hpp"
 
@@ -174,6 +176,77 @@ protected:
         ZORV_REQUIRE_PYTHON("shapely");
     }
 };
+
+// The exact contour at scale s as a fine polyline: arcs at every 1e-3 radians.
+std::string exactContourText(const Polygon &polygon, double s)
+{
+    std::ostringstream text;
+    text.precision(17);
+    for (const Segment &segment : polygon.path) {
+        text << " " << segment.from.x() * s << " " << segment.from.y() * s;
+        if (segment.type == Segment::Type::line) {
+            continue;
+        }
+        const double sweep = sweepAngle(segment);
+        const int steps = static_cast<int>(std::ceil(std::abs(sweep) / 1e-3));
+        const double start = std::atan2(segment.from.y() - segment.center.y(), segment.from.x() - segment.center.x());
+        for (int k = 1; k < steps; ++k) {
+            const double a = start + sweep * k / steps;
+            text << " " << (segment.center.x() + segment.radius * std::cos(a)) * s << " "
+                 << (segment.center.y() + segment.radius * std::sin(a)) * s;
+        }
+    }
+    return text.str();
+}
+
+TEST_F(IntegerOracle, ConvertedPartsLieAroundOrInsideTheExactContour)
+{
+    // Parts with convex and concave arcs, converted laid around the exact contour (shrink
+    // false) and inside it (true): the exact contour, scaled, has no area outside the ring
+    // around it, and the ring inside has none outside the contour.
+    using vngeo::Point2d;
+    const auto arc = [](Point2d from, Point2d to, Point2d centre, Segment::Type type) {
+        return Segment(from, to, centre, type);
+    };
+    const Segment::Type ccw = Segment::Type::arcCcw;
+    const Segment::Type cw = Segment::Type::arcCw;
+    const std::vector<std::pair<const char *, Polygon>> parts{
+        {"circle", Polygon(Path{arc(Point2d(10, 0), Point2d(10, 0), Point2d(0, 0), ccw)})},
+        {"slot", Polygon(Path{Segment(Point2d(0, 0), Point2d(20, 0)), arc(Point2d(20, 0), Point2d(20, 10), Point2d(20, 5), ccw),
+                              Segment(Point2d(20, 10), Point2d(0, 10)), arc(Point2d(0, 10), Point2d(0, 0), Point2d(0, 5), ccw)})},
+        // A plate with a semicircular notch in its top side and a rounded corner.
+        {"notched", Polygon(Path{Segment(Point2d(0, 0), Point2d(30, 0)), Segment(Point2d(30, 0), Point2d(30, 16)),
+                                 arc(Point2d(30, 16), Point2d(26, 20), Point2d(26, 16), ccw),
+                                 Segment(Point2d(26, 20), Point2d(20, 20)),
+                                 arc(Point2d(20, 20), Point2d(10, 20), Point2d(15, 20), cw),
+                                 Segment(Point2d(10, 20), Point2d(0, 20)), Segment(Point2d(0, 20), Point2d(0, 0))})},
+    };
+    const double scale = 100;
+    std::vector<std::string> requests;
+    std::vector<std::string> ids;
+    for (const auto &[name, part] : parts) {
+        for (const bool shrink : {false, true}) {
+            for (const bool clockwise : {false, true}) {
+                const Polygon oriented = clockwise ? Polygon(reversed(Path(part.path))) : part;
+                const PositionedRing ring = toIntegerRing(oriented, shrink, 0.05, scale);
+                ASSERT_GE(ring.points.size(), 3u) << name;
+                EXPECT_EQ(ring.points.size(), ring.origins.size());
+                EXPECT_EQ(ringOrientation(ring.points), clockwise ? -1 : 1) << name;
+                const std::string id = std::string(name) + (shrink ? "Inside" : "Around") + (clockwise ? "Cw" : "Ccw");
+                const std::string exact = exactContourText(oriented, scale);
+                requests.push_back("boolean " + id + (shrink ? " difference" + ringText(ring.points) + " ;" + exact
+                                                             : " difference" + exact + " ;" + ringText(ring.points)));
+                ids.push_back(id);
+            }
+        }
+    }
+    const auto answers = askOracle(requests);
+    for (const std::string &id : ids) {
+        ASSERT_TRUE(answers.count(id)) << id;
+        // The fine polyline's own chords stray below 1e-5 units of the scaled arcs.
+        EXPECT_LE(answers.at(id), 1.0) << id;
+    }
+}
 
 TEST_F(IntegerOracle, BooleansOfRandomRings)
 {

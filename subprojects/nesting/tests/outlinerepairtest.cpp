@@ -32,41 +32,56 @@ TEST(OutlineSampling, LinesGiveTheirStartsAndContinuingLinesMerge)
     EXPECT_EQ(outline.origins, (PositionEntries{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
 }
 
-TEST(OutlineSampling, ArcsStayWithinTheTolerance)
+TEST(OutlineSampling, ArcsAreLaidAroundOrInsideWithinTheTolerance)
 {
+    // Laid around the part (shrink false), the convex arcs become tangent polylines outside
+    // their circle; inside it (shrink true), chords with their corners on the circle. Either
+    // way no edge strays further than the tolerance from its arc.
     const double radius = 10;
     const Polygon slot(Path{Segment(Point2d(0, 0), Point2d(20, 0)),
                             Segment(Point2d(20, 0), Point2d(20, 20), Point2d(20, 10), Segment::Type::arcCcw),
                             Segment(Point2d(20, 20), Point2d(0, 20)),
                             Segment(Point2d(0, 20), Point2d(0, 0), Point2d(0, 10), Segment::Type::arcCcw)});
-    for (const double tolerance : {0.5, 0.01}) {
-        const SampledOutline outline = sampleOutline(slot, false, tolerance);
-        ASSERT_EQ(outline.points.size(), outline.origins.size());
-        std::size_t arcSamples = 0;
-        for (std::size_t i = 0; i < outline.points.size(); ++i) {
-            const PositionEntry &e = outline.origins[i];
-            if (!e.fromArc) {
-                continue;
+    for (const bool shrink : {false, true}) {
+        for (const double tolerance : {0.5, 0.01}) {
+            const SampledOutline outline = sampleOutline(slot, shrink, tolerance);
+            ASSERT_EQ(outline.points.size(), outline.origins.size());
+            std::size_t arcEdges = 0;
+            for (std::size_t i = 0; i < outline.points.size(); ++i) {
+                const PositionEntry &e = outline.origins[i];
+                if (!e.fromArc) {
+                    continue;
+                }
+                ++arcEdges;
+                const Point2d centre = e.segmentIndex == 1 ? Point2d(20, 10) : Point2d(0, 10);
+                const Point2d &p = outline.points[i];
+                const Point2d &q = outline.points[(i + 1) % outline.points.size()];
+                const double atP = std::hypot(p.x() - centre.x(), p.y() - centre.y());
+                const double middle = std::hypot((p.x() + q.x()) / 2 - centre.x(), (p.y() + q.y()) / 2 - centre.y());
+                if (shrink) {
+                    EXPECT_NEAR(atP, radius, 1e-9);
+                    EXPECT_LE(radius - middle, tolerance + 1e-9);
+                } else {
+                    EXPECT_GE(atP, radius - 1e-9);
+                    EXPECT_LE(atP, radius + tolerance + 1e-9);
+                    EXPECT_GE(middle, radius - 1e-9);
+                }
             }
-            ++arcSamples;
-            const Point2d centre = e.segmentIndex == 1 ? Point2d(20, 10) : Point2d(0, 10);
-            const Point2d &p = outline.points[i];
-            const Point2d &q = outline.points[(i + 1) % outline.points.size()];
-            EXPECT_NEAR(std::hypot(p.x() - centre.x(), p.y() - centre.y()), radius, 1e-9);
-            // The chord's middle strays from the arc by at most the tolerance.
-            const double middle = std::hypot((p.x() + q.x()) / 2 - centre.x(), (p.y() + q.y()) / 2 - centre.y());
-            EXPECT_LE(radius - middle, tolerance + 1e-9);
+            EXPECT_GE(arcEdges, 4u);
         }
-        EXPECT_GE(arcSamples, 4u);
     }
 }
 
-TEST(OutlineSampling, SelfCrossingOutlineIsEmptyOnlyWhenShrinking)
+TEST(OutlineSampling, SelfCrossingOutlineIsRepairedAroundAndEmptyInside)
 {
+    // A bow tie: laid around, its counter-clockwise lobe with the crossing as a corner;
+    // inside, nothing.
     const Polygon eight(Path{Segment(Point2d(0, 0), Point2d(10, 10)), Segment(Point2d(10, 10), Point2d(10, 0)),
                              Segment(Point2d(10, 0), Point2d(0, 10)), Segment(Point2d(0, 10), Point2d(0, 0))});
     EXPECT_TRUE(sampleOutline(eight, true, 0.1).points.empty());
-    EXPECT_EQ(sampleOutline(eight, false, 0.1).points.size(), 4u);
+    const SampledOutline around = sampleOutline(eight, false, 0.1);
+    EXPECT_EQ(around.points.size(), 3u);
+    EXPECT_TRUE(around.isSimple());
 }
 
 TEST(RingRepair, SimpleRingComesBack)
