@@ -2,6 +2,8 @@
 
 #include <vnstrongtype.hpp>
 
+#include <cstdint>
+#include <iosfwd>
 #include <utility>
 #include <vector>
 
@@ -22,8 +24,32 @@ using IndexRanges = std::vector<IndexRange>;
 [[nodiscard]] bool isInCyclicInterval(IntervalIndex i, IndexRange a);
 // Whether a lies within b.
 [[nodiscard]] bool isCyclicSubinterval(IndexRange a, IndexRange b);
-// Replaces a by the union of a and an intersecting range b.
+// Whether the ranges share at most end indices; the whole cycle is disjoint from nothing.
+[[nodiscard]] bool cyclicIntervalsDisjoint(IndexRange a, IndexRange b);
+// Replaces a by the union of a and an intersecting range b (by b when they are disjoint).
 void joinCyclicIntervals(IndexRange &a, IndexRange b);
+// The number of index steps from a.first to a.second on a cycle of n > 0 indices; n for
+// the whole cycle.
+[[nodiscard]] std::uint32_t intervalLength(IndexRange a, std::uint32_t n);
+// Appends `more` to the ranges and merges them.
+void uniteIntervals(IndexRanges &ranges, const IndexRanges &more);
+// The parts of a outside the blockers, merged. Free parts share the end indices of the
+// blockers next to them. The blockers must not intersect one another.
+[[nodiscard]] IndexRanges subtractIntervals(IndexRange a, const IndexRanges &blockers);
+// The differences of every range, in order, merged.
+[[nodiscard]] IndexRanges subtractIntervals(const IndexRanges &ranges, const IndexRanges &blockers);
+// Whether some range of the list contains a.
+[[nodiscard]] bool isCoveredByAny(IndexRange a, const IndexRanges &ranges);
+// Whether the ranges are pairwise disjoint (lists of at most one range are).
+[[nodiscard]] bool areCyclicIntervalsDisjoint(const IndexRanges &ranges);
+// The gaps between pairwise disjoint ranges, which are sorted by their first index on
+// the way: the gap that wraps first, then the others in order. No ranges: the whole
+// cycle {0, 0}; the whole cycle: no gaps.
+[[nodiscard]] IndexRanges complementOfCyclicIntervals(IndexRanges &ranges);
+
+// "[first, second]" and "([a, b], [c, d])".
+std::ostream &operator<<(std::ostream &out, IndexRange a);
+std::ostream &operator<<(std::ostream &out, const IndexRanges &ranges);
 
 } // namespace vngeo::d1
 

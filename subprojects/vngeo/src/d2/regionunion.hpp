@@ -1,0 +1,23 @@
+#pragma once
+
+// The union of planar regions without a boolean library: all boundary segments are cut
+// at their crossings and chained into closed loops, which are sorted into outer loops and
+// holes by orientation and nesting. Loops are compared with a tolerance of 1e-4.
+
+#include "d2/innerouterpolygon.hpp"
+
+#include <vector>
+
+namespace vngeo::d2 {
+
+// The regions of the union of the regions; loops of less than 1e-4 area are dropped.
+[[nodiscard]] std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon> &regions);
+
+// Regions from loops: counter-clockwise loops are outer loops, of nested ones only the
+// outermost survives; clockwise loops are holes, of nested ones only the innermost
+// survives; equal loops count once. Every hole goes to the first region whose outer loop
+// it overlaps; a hole that overlaps none is dropped. One region per outer loop, in the
+// order in which the outer loops were kept.
+[[nodiscard]] std::vector<InnerOuterPolygon> assembleRegions(const std::vector<Polygon> &loops);
+
+} // namespace vngeo::d2
