@@ -68,7 +68,6 @@ constexpr Step cwCircle(double x, double y, double cx, double cy)
 // The start height of "5" is the double just below 0.3432.
 constexpr double fiveStartY = 0.34319999999999995;
 
-// clang-format off
 constexpr Step glyphTable[] = {
     glyph('0'), line(2, 4, 2, 1), cw(2, 1, 0, 1, 1, 1), line(0, 1, 0, 4), cw(0, 4, 2, 4, 1, 4),
         cw(2, 4, 1.96594, 3.87403, 1.75, 4), line(1.96594, 3.87403, 0, 1), // the slash
@@ -147,7 +146,6 @@ constexpr Step glyphTable[] = {
     glyph('_'), line(0, 0, 2, 0),
     glyph('-'), line(0, 2.5, 2, 2.5),
 };
-// clang-format on
 
 // The stroke paths of a drawn glyph in glyph units, built anew from the table; empty for
 // a character that the table does not draw.
