@@ -54,7 +54,7 @@ draco::DataType faceDescriptorType(GltfAccessorKind kind)
 
 EncodedMesh failed(const std::string &what)
 {
-    SPDLOG_ERROR("Compressed mesh: {}; the body is left out", what);
+    SPDLOG_ERROR("Compressed mesh left empty: {}", what);
     return {};
 }
 
