@@ -193,6 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
                        return d3test::onlyBrep(
                            d3test::readFile(d3test::sharedStepDir() / "openamr_MMP.03.00.00.003_Motor_bracket.STEP"));
                    },
+                   true},
+        EncodeCase{"SampleEnclosure",
+                   [] {
+                       return d3test::onlyBrep(
+                           d3test::readFile(d3test::sharedStepDir() / "ender3_Sheetmetal_enclosure_bottom.step"));
+                   },
                    true}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -171,7 +171,13 @@ TEST(FaceDistance, EachOrderedPairIsComputedOnceAndCopiesShareTheAnswers)
 // Run under ThreadSanitizer too (ZORV_TSAN): many threads on one matrix and its copies.
 TEST(FaceDistance, ThreadsSharingTheMatrixComputeEveryPairOnceWithTheSerialValues)
 {
-    const auto plate = d3test::onlyBrep(brepkit::testmodels::plateWithHoles());
+    // A plate with a cylinder standing on it: 9 faces, parallel and crossing pairs.
+    const auto part = [] {
+        const auto plate = brepkit::makeBox({0, 0, 0}, {100, 50, 2});
+        const auto post = brepkit::makeCylinder({{50, 25, 2}}, 5, 10);
+        return d3test::brepOf(brepkit::compound({plate.value(), post.value()}));
+    };
+    const auto plate = part();
     ASSERT_TRUE(plate);
     const unsigned n = plate->faceCount();
     std::vector<double> serial(n * n);
@@ -181,7 +187,10 @@ TEST(FaceDistance, ThreadsSharingTheMatrixComputeEveryPairOnceWithTheSerialValue
             serial[i] = alone.distance(FaceDescriptor(i / n), FaceDescriptor(i % n));
         }
     }
-    const FaceDistanceMatrix shared(plate, 0.01);
+    // The same part anew, whose mesh is first made while the threads ask.
+    const auto fresh = part();
+    ASSERT_TRUE(fresh && !isComputed(fresh->sharedData()->polyBrep));
+    const FaceDistanceMatrix shared(fresh, 0.01);
     constexpr int threadCount = 8;
     std::vector<std::vector<double>> answers(threadCount, std::vector<double>(n * n));
     std::vector<std::thread> threads;
