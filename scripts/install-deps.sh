@@ -20,6 +20,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev curl
   # outside references of the tests (run by /usr/bin/python3, see cmake/ZorvPython.cmake)
   python3 python3-shapely python3-ezdxf python3-networkx
+  # draco's command-line decoder reads the compressed meshes back
+  draco
 )
 
 # Benchmark peers (make bench): the command-line timer, the HTTP load generator, the

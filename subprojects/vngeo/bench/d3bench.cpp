@@ -9,6 +9,8 @@
 #include "d3/prepolybrep.hpp"
 #include "d3/step.hpp"
 
+#include "parallelfor.hpp"
+
 #include <testmodels.hpp>
 
 #include <benchmark/benchmark.h>
@@ -67,25 +69,7 @@ const std::string &model()
     return text;
 }
 
-// Runs f(0) .. f(n - 1) on `threads` workers, as tasks of a pool would.
-template <typename F>
-void parallelFor(std::size_t n, int threads, F &&f)
-{
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t t; (t = next++) < n;) {
-            f(t);
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int w = 1; w < threads; ++w) {
-        workers.emplace_back(work);
-    }
-    work();
-    for (auto &w : workers) {
-        w.join();
-    }
-}
+using benchpool::parallelFor;
 
 // Runs every task of every job on `threads` workers.
 template <typename Job>

@@ -227,6 +227,12 @@ constexpr T cross(const Vector<T, 2> &a, const Vector<T, 2> &b)
     return a[0] * b[1] - a[1] * b[0];
 }
 
+template <typename T>
+constexpr Vector<T, 3> cross(const Vector<T, 3> &a, const Vector<T, 3> &b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
 template <typename T, std::size_t N>
 constexpr T squaredNorm(const Vector<T, N> &a)
 {

@@ -4,6 +4,7 @@
 // and the loop extraction underneath it.
 
 #include "d3support.hpp"
+#include "logcapture.hpp"
 
 #include "d3/d3tod2.hpp"
 #include "d3/extrusion.hpp"
@@ -13,9 +14,6 @@
 #include <d2/loopextraction.hpp>
 #include <testmodels.hpp>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +21,7 @@
 
 using namespace vngeo;
 using namespace vngeo::d3;
+using d3test::LogCapture;
 using vngeo::d2::Segment;
 using vngeo::transformation::createPolygon;
 using vngeo::transformation::noStartEdge;
@@ -99,36 +98,6 @@ P3 useStart(const Brep &brep, EdgeUseDescriptor u)
 {
     return brep.edgePoint(brep.edge(u), brep.isSameSense(u) ? 0.0 : 1.0);
 }
-
-// Log lines of the default logger while alive, as "level|file|message".
-class LogCapture
-{
-public:
-    LogCapture()
-        : sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64))
-        , previous(spdlog::default_logger())
-    {
-        sink->set_pattern("%l|%s|%v");
-        auto logger = std::make_shared<spdlog::logger>("capture", sink);
-        logger->set_level(spdlog::level::trace);
-        spdlog::set_default_logger(logger);
-    }
-    ~LogCapture() { spdlog::set_default_logger(previous); }
-    std::vector<std::string> lines()
-    {
-        std::vector<std::string> result = sink->last_formatted();
-        for (std::string &line : result) {
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-                line.pop_back();
-            }
-        }
-        return result;
-    }
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink;
-    std::shared_ptr<spdlog::logger> previous;
-};
 
 struct BoxProjection : ::testing::Test
 {

@@ -1,0 +1,212 @@
+#include "d3/facedistance.hpp"
+
+#include "d3/brep.hpp"
+#include "d3/facedistancesampling.hpp"
+#include "d3/polybrep.hpp"
+
+#include <vnexception.hpp>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+
+namespace vngeo::d3 {
+
+namespace Internal {
+
+Point<double, 3> closestPointOnSegment(const Point<double, 3> &x, const Point<double, 3> &s, const Point<double, 3> &t)
+{
+    const Vector<double, 3> e = t - s;
+    const double ee = dot(e, e);
+    if (ee == 0) {
+        return s;
+    }
+    const double xe = dot(asVector(x), e);
+    if (xe < dot(asVector(s), e)) {
+        return s;
+    }
+    if (xe > dot(asVector(t), e)) {
+        return t;
+    }
+    return s + e * (dot(x - s, e) / ee);
+}
+
+Point<double, 3> closestPointOnTriangle(const Point<double, 3> &x, const Point<double, 3> &a, const Point<double, 3> &b,
+                                        const Point<double, 3> &c)
+{
+    // Corners on one line: sin² of the angle at A below this (no plane to project on).
+    constexpr double collinearSine2 = 1e-24;
+    const std::array<std::array<const Point<double, 3> *, 2>, 3> sides{{{&a, &b}, {&b, &c}, {&c, &a}}};
+    // The nearest of the sides' closest points to `from`, the first one on ties.
+    const auto nearestOnSides = [&](const Point<double, 3> &from, auto &&sideCounts) {
+        Point<double, 3> best;
+        double bestDistance = -1;
+        for (const auto &[s, t] : sides) {
+            if (!sideCounts(*s, *t)) {
+                continue;
+            }
+            const Point<double, 3> q = closestPointOnSegment(from, *s, *t);
+            const double d = squaredDistance(q, from);
+            if (bestDistance < 0 || d < bestDistance) {
+                best = q;
+                bestDistance = d;
+            }
+        }
+        return std::pair{best, bestDistance >= 0};
+    };
+
+    const Vector<double, 3> ab = b - a;
+    const Vector<double, 3> ac = c - a;
+    const Vector<double, 3> n = cross(ab, ac);
+    const double nn = dot(n, n);
+    if (!(nn > collinearSine2 * dot(ab, ab) * dot(ac, ac))) {
+        return nearestOnSides(x, [](const auto &, const auto &) { return true; }).first;
+    }
+    const double k = (dot(n, asVector(a)) - dot(n, asVector(x))) / nn;
+    const Point<double, 3> projected = x + n * k;
+    // A side fails when the projected point lies outside its line; C is always inside
+    // A->B here. Outside the triangle the nearest point lies on a failing side: on an
+    // obtuse corner not necessarily on the first one, so all of them are compared.
+    const auto [onSide, outside] = nearestOnSides(projected, [&](const Point<double, 3> &s, const Point<double, 3> &t) {
+        return dot(cross(n, t - s), projected - s) < 0;
+    });
+    return outside ? onSide : projected;
+}
+
+} // namespace Internal
+
+namespace {
+
+// Both planar faces must be parallel or antiparallel within this squared cosine
+// (|cos| >= 0.99999, about 0.26 degrees).
+constexpr double parallelCosine2 = 0.9999800001000001;
+constexpr int sampleCount = 50;
+
+using TriangleList = vnstd::vector<std::uint32_t>;
+
+// The point of the face's triangles nearest to p: the first triangle in list order whose
+// closest point no later triangle beats strictly.
+Point<double, 3> closestPointOnFace(const PolyBrep &mesh, const TriangleList &triangles, const Point<double, 3> &p)
+{
+    Point<double, 3> best;
+    double bestDistance = -1;
+    for (const std::uint32_t t : triangles) {
+        const auto &corners = mesh.triangles[t].vertices;
+        const Point<double, 3> q = Internal::closestPointOnTriangle(p, mesh.vertices[corners[0]], mesh.vertices[corners[1]],
+                                                                    mesh.vertices[corners[2]]);
+        const double d = squaredDistance(p, q);
+        if (bestDistance < 0 || d < bestDistance) {
+            best = q;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+double computeDistance(const Brep &brep, FaceDescriptor row, FaceDescriptor column, double tolerance)
+{
+    constexpr double none = FaceDistanceMatrix::notAtConstantDistance;
+    const PolyBrep &mesh = brep.polyBrep();
+    const auto trianglesOf = [&](FaceDescriptor f) -> const TriangleList * {
+        return f.value() < mesh.faceTriangles.size() && !mesh.faceTriangles[f.value()].empty()
+            ? &mesh.faceTriangles[f.value()]
+            : nullptr;
+    };
+    const TriangleList *rowTriangles = trianglesOf(row);
+    const TriangleList *columnTriangles = trianglesOf(column);
+    if (rowTriangles == nullptr || columnTriangles == nullptr) {
+        return none;
+    }
+    const bool rowPlanar = brep.isPlanar(row);
+    if (rowPlanar != brep.isPlanar(column)) {
+        return none;
+    }
+    if (rowPlanar) {
+        const Vector<double, 3> ni = brep.faceNormal(row, 0.5, 0.5);
+        const Vector<double, 3> nj = brep.faceNormal(column, 0.5, 0.5);
+        const double cosine = dot(ni, nj);
+        if (!(cosine * cosine >= dot(ni, ni) * dot(nj, nj) * parallelCosine2)) {
+            return none;
+        }
+    }
+
+    // Squared distances from sample corners of the row face must agree within tol², and
+    // each must be confirmed from the column face back.
+    Internal::Xoroshiro128Plus random;
+    const double tolerance2 = tolerance * tolerance;
+    double best = -1;
+    for (int i = 0; i < sampleCount; ++i) {
+        const std::uint64_t r1 = random.next();
+        const std::uint64_t r2 = random.next();
+        const PolyTriangle &triangle = mesh.triangles[(*rowTriangles)[r1 % rowTriangles->size()]];
+        const Point<double, 3> &p = mesh.vertices[triangle.vertices[r2 % 3]];
+        const Point<double, 3> q = closestPointOnFace(mesh, *columnTriangles, p);
+        const double d = squaredDistance(p, q);
+        if (best >= 0 && std::abs(d - best) >= tolerance2) {
+            continue;
+        }
+        if (d <= 0) {
+            best = 0;
+            continue;
+        }
+        const Point<double, 3> back = closestPointOnFace(mesh, *rowTriangles, q);
+        if (std::abs(squaredDistance(q, back) - d) > tolerance2) {
+            return none;
+        }
+        best = d;
+    }
+    return std::sqrt(best);
+}
+
+} // namespace
+
+struct FaceDistanceMatrix::Cells
+{
+    std::mutex mutex;
+    // Computed distances by (row << 32) | column.
+    std::unordered_map<std::uint64_t, double> values;
+    std::uint64_t computations = 0;
+};
+
+FaceDistanceMatrix::FaceDistanceMatrix(std::shared_ptr<const Brep> brep, double tolerance)
+    : solid(std::move(brep))
+    , cells(std::make_shared<Cells>())
+    , distanceTolerance(tolerance)
+{
+    if (!solid || solid->sharedData() == nullptr || !solid->sharedData()->topology) {
+        throw VNexception("Face distances: the B-rep has no topology");
+    }
+}
+
+double FaceDistanceMatrix::distance(FaceUseDescriptor a, FaceUseDescriptor b) const
+{
+    return distance(Brep::face(a), Brep::face(b));
+}
+
+double FaceDistanceMatrix::distance(FaceDescriptor row, FaceDescriptor column) const
+{
+    const unsigned faceCount = solid->faceCount();
+    if (row.value() >= faceCount || column.value() >= faceCount) {
+        throw VNexception(fmt::format("Face distances: face pair ({}, {}) outside the B-rep's {} faces", row.value(),
+                                      column.value(), faceCount));
+    }
+    const std::uint64_t key = (std::uint64_t{row.value()} << 32) | column.value();
+    const std::lock_guard lock(cells->mutex);
+    if (const auto found = cells->values.find(key); found != cells->values.end() && !std::isnan(found->second)) {
+        return found->second;
+    }
+    const double value = computeDistance(*solid, row, column, distanceTolerance);
+    ++cells->computations;
+    cells->values.insert_or_assign(key, value);
+    return value;
+}
+
+std::uint64_t FaceDistanceMatrix::computationCount() const
+{
+    const std::lock_guard lock(cells->mutex);
+    return cells->computations;
+}
+
+} // namespace vngeo::d3
