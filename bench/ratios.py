@@ -94,7 +94,7 @@ def from_gbench(rows, export):
             continue
         peer = b["real_time"] * UNITS[b.get("time_unit", "ns")]
         size = arguments.split("/")[-1]
-        append(rows, {"what": what, "input": f"{source}, n = {size}",
+        append(rows, {"what": what, "input": f"{source}, n = {size}" if size.lstrip("-").isdigit() else source,
                       "program": program, "program_figure": f"{mine * 1000:.3f} ms",
                       "peer": b["name"].split("/")[0] + ("/" + arguments.split("/")[0] if numeric != arguments else ""),
                       "peer_figure": f"{peer * 1000:.3f} ms",
