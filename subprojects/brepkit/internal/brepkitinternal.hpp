@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -125,6 +126,20 @@ auto guarded(const char *step, F &&f) -> decltype(f())
     } catch (...) {
         return Error{std::string(step) + ": unknown failure"};
     }
+}
+
+// The errors an Open CASCADE algorithm reported (its DumpErrors text), without the
+// trailing line breaks.
+template <typename Algorithm>
+std::string dumpedErrors(const Algorithm &algorithm)
+{
+    std::ostringstream errors;
+    algorithm.DumpErrors(errors);
+    std::string text = errors.str();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
 }
 
 // The same curve data exactly: the same kind, frames, radii, poles, knots and weights.

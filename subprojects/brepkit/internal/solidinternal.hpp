@@ -8,6 +8,7 @@
 
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Ax2.hxx>
 
 #include <array>
 #include <optional>
@@ -57,6 +58,13 @@ struct SolidAccess
 // Whether the surface is a plane: planes are; bilinear B-spline nets are tested with
 // 1e-4, every other surface with 1e-12.
 bool isPlanarSurface(const TopoDS_Face &face);
+
+// The placement's frame: z the cross product of its x and y axes.
+inline gp_Ax2 axesOf(const Placement &placement)
+{
+    return gp_Ax2(toOcct(placement.origin), gp_Dir(toOcct(placement.xAxis).Crossed(toOcct(placement.yAxis))),
+                  gp_Dir(toOcct(placement.xAxis)));
+}
 
 } // namespace Internal
 } // namespace brepkit

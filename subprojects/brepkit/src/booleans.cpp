@@ -50,7 +50,6 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -668,12 +667,7 @@ Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation ope
         fuse.Build();
     }
     if (split && (fuse.HasErrors() || !fuse.IsDone())) {
-        std::ostringstream errors;
-        fuse.DumpErrors(errors);
-        std::string text = errors.str();
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-            text.pop_back();
-        }
+        const std::string text = Internal::dumpedErrors(fuse);
         return Error{"boolean: the boundaries could not be split" + (text.empty() ? std::string() : ": " + text)};
     }
 

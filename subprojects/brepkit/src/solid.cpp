@@ -658,9 +658,7 @@ Result<Solid> Solid::transformed(const Placement &placement) const
         if (isNull()) {
             return *this;
         }
-        const gp_Ax3 frame(Internal::toOcct(placement.origin),
-                           gp_Dir(Internal::toOcct(placement.xAxis).Crossed(Internal::toOcct(placement.yAxis))),
-                           gp_Dir(Internal::toOcct(placement.xAxis)));
+        const gp_Ax3 frame(Internal::axesOf(placement));
         gp_Trsf trsf;
         trsf.SetTransformation(frame, gp_Ax3());
         BRepBuilderAPI_Transform transform(impl->shape, trsf, true);
@@ -760,10 +758,7 @@ Result<Solid> makeBox(Point3 lower, Point3 upper)
 Result<Solid> makeCylinder(const Placement &placement, double radius, double height)
 {
     return Internal::guarded("cylinder", [&]() -> Result<Solid> {
-        const gp_Ax2 axes(Internal::toOcct(placement.origin),
-                          gp_Dir(Internal::toOcct(placement.xAxis).Crossed(Internal::toOcct(placement.yAxis))),
-                          gp_Dir(Internal::toOcct(placement.xAxis)));
-        BRepPrimAPI_MakeCylinder cylinder(axes, radius, height);
+        BRepPrimAPI_MakeCylinder cylinder(Internal::axesOf(placement), radius, height);
         return SolidAccess::make(cylinder.Solid(), 1e-4, {});
     });
 }

@@ -200,6 +200,24 @@ Result<Solid> makeCylinder(const Placement &placement, double radius, double hei
 Result<Solid> extrude(const Brep &planarFaces, Vector3 direction);
 // Unites several solids into one compound solid, faces in order; tolerances: the largest.
 Result<Solid> compound(const std::vector<Solid> &solids);
+// The box with the edge lengths a, b and c along the placement's x, y and z axes, its
+// corner at the placement's origin. Fails for a length that is not above 0.
+Result<Solid> makeBox(const Placement &placement, double a, double b, double c);
+// Heights below this give the null cone.
+inline constexpr double smallestConeHeight = 1e-12;
+// The truncated cone about the placement's z axis, a full turn: the base circle of
+// radius1 about the origin in the placement's xy-plane, the top circle of radius2 at the
+// height. Equal radii give the cylinder; a height below smallestConeHeight gives the null
+// solid. Fails for a negative radius or two zero radii.
+Result<Solid> makeCone(const Placement &placement, double radius1, double radius2, double height);
+// The body with the planar faces' sweep along the vector added to it (one more solid per
+// face). Fails when the faces cannot be swept (a zero vector).
+Result<Solid> addExtrusion(const Solid &body, const Brep &planarFaces, Vector3 vector);
+// The boolean of two solids (subtract: a minus b). A solid without faces counts as the
+// empty set. Fails with the messages of Open CASCADE's boolean operation when it reports
+// an error, for example for an operand that is no solid (an open shell) where the
+// operation needs one. The result keeps the larger tolerance and has no face colours.
+Result<Solid> boolean(const Solid &a, const Solid &b, BooleanOperation operation);
 
 // ---- tessellation.
 struct TessellationSettings

@@ -35,12 +35,7 @@ using CS = CoordinateSystem<double, 3>;
 
 constexpr double pi = std::numbers::pi;
 
-CS at(double x, double y, double z)
-{
-    CS cs;
-    cs.origin = V3(x, y, z);
-    return cs;
-}
+using d3test::at;
 
 CS rotatedAboutX(CS cs, double angle)
 {

@@ -65,4 +65,11 @@ std::vector<std::filesystem::path> occtSampleModels()
     return result;
 }
 
+vngeo::CoordinateSystem<double, 3> at(double x, double y, double z)
+{
+    vngeo::CoordinateSystem<double, 3> cs;
+    cs.origin = vngeo::Vector<double, 3>(x, y, z);
+    return cs;
+}
+
 } // namespace d3test

@@ -27,5 +27,7 @@ std::string readFile(const std::filesystem::path &path);
 std::filesystem::path sharedStepDir();
 // Open CASCADE's sample STEP models, where they are installed.
 std::vector<std::filesystem::path> occtSampleModels();
+// The unturned frame at the point.
+vngeo::CoordinateSystem<double, 3> at(double x, double y, double z);
 
 } // namespace d3test

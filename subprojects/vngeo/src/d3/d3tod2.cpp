@@ -3,6 +3,7 @@
 #include "d3/assembly.hpp"
 #include "d3/brep.hpp"
 #include "d3/geometryqueries.hpp"
+#include "d3/kitvalues.hpp"
 
 #include <d2/areakit.hpp>
 #include <d2/loopextraction.hpp>
@@ -317,11 +318,7 @@ d2::InnerOuterPolygon faceUseInnerOuterPolygon(const d3::Assembly *assembly, con
 
 brepkit::Curve transformKitCurve(const brepkit::Curve &curve, const CoordinateSystem<double, 3> &system)
 {
-    const auto &r = system.unitaryMatrix;
-    const brepkit::Placement placement{{system.origin[0], system.origin[1], system.origin[2]},
-                                       {r(0, 0), r(1, 0), r(2, 0)},
-                                       {r(0, 1), r(1, 1), r(2, 1)}};
-    auto moved = brepkit::transformed(curve, placement);
+    auto moved = brepkit::transformed(curve, d3::detail::kitPlacement(system));
     if (!moved) {
         SPDLOG_WARN("Moving a kit curve failed: {}", moved.error().message);
         return brepkit::Curve();

@@ -1,5 +1,6 @@
 #include "d3/step.hpp"
 
+#include "d3/kitvalues.hpp"
 #include "d3/prebrep.hpp"
 
 #include <solid.hpp>
@@ -28,16 +29,6 @@ CoordinateSystem<double, 3> coordinateSystemOf(const brepkit::Placement &p)
     cs.origin = Vector<double, 3>(p.origin.x, p.origin.y, p.origin.z);
     cs.unitaryMatrix.entries = {x.x(), x.y(), x.z(), y.x(), y.y(), y.z(), z.x(), z.y(), z.z()};
     return cs;
-}
-
-brepkit::Placement placementOf(const CoordinateSystem<double, 3> &cs)
-{
-    const auto &m = cs.unitaryMatrix.entries;
-    brepkit::Placement p;
-    p.origin = {cs.origin.x(), cs.origin.y(), cs.origin.z()};
-    p.xAxis = {m[0], m[1], m[2]};
-    p.yAxis = {m[3], m[4], m[5]};
-    return p;
 }
 
 bool isIdentity(const CoordinateSystem<double, 3> &cs)
@@ -172,7 +163,7 @@ std::optional<std::string> writeStep(const StepHeader &header, const std::shared
         brepkit::StepExportDefinition &def = definitions[g];
         def.name = representative.name();
         for (const auto &child : representative.childList()) {
-            def.children.push_back({groupOf.at(child.get()), placementOf(child->coordinateSystem())});
+            def.children.push_back({groupOf.at(child.get()), detail::kitPlacement(child->coordinateSystem())});
         }
         if (representative.preBrep() && !representative.brep()) {
             messages << "STEP export: the node \"" << representative.name() << "\" holds a solid that is not finished\n";
