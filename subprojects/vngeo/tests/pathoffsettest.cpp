@@ -300,4 +300,160 @@ TEST(vngeoPathOffset, IntegerRingTruncatesTowardsZeroAndSaturates)
               (IntegerRing{{highest, lowest}, {highest, lowest}, {highest, lowest}, {highest, lowest}}));
 }
 
+// ---- against shapely ----------------------------------------------------------------------
+
+// The loop extraction under the union snaps ends that lie within 1e-3 of each other. The
+// oracle's chords stay within 1e-4 of the arcs and 3e-4 d of its round joins, and GEOS
+// simplifies the input of a buffer by up to 1 % of the distance.
+double oracleTolerance(double d)
+{
+    return 1e-3 + 0.01 * std::abs(d);
+}
+
+struct OracleCase
+{
+    std::string name;
+    Path path;
+    double distance;
+};
+
+// A random walk of lines and arcs whose points more than 6 d apart along it stay more than
+// 3 d apart on the plane, so that no part of the offset on either side is swallowed by the
+// buffer of another part.
+Path randomOpenPath(std::mt19937 &random, double d, int segments)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (;;) {
+        Path path;
+        Point2d at(0, 0);
+        double heading = 2 * pi * unit(random);
+        for (int k = 0; k < segments; ++k) {
+            if (k > 0) {
+                heading += (unit(random) < 0.5 ? -1 : 1) * (2 * pi / 3) * unit(random);
+            }
+            const Point2d direction(std::cos(heading), std::sin(heading));
+            if (unit(random) < 0.5) {
+                const double length = 2 + 6 * unit(random);
+                const Point2d to(at.x() + length * direction.x(), at.y() + length * direction.y());
+                path.emplace_back(at, to);
+                at = to;
+                continue;
+            }
+            // An arc leaving in the current heading, turning either way by up to 220 degrees.
+            const double radius = 2.5 * d + 8 * unit(random);
+            const double sweep = (20 + 200 * unit(random)) * pi / 180;
+            const bool left = unit(random) < 0.5;
+            const Point2d normal = left ? Point2d(-direction.y(), direction.x()) : Point2d(direction.y(), -direction.x());
+            const Point2d center(at.x() + radius * normal.x(), at.y() + radius * normal.y());
+            const double start = std::atan2(at.y() - center.y(), at.x() - center.x());
+            const double end = start + (left ? sweep : -sweep);
+            const Point2d to(center.x() + radius * std::cos(end), center.y() + radius * std::sin(end));
+            path.emplace_back(at, to, center, left ? ccw : cw);
+            heading += left ? sweep : -sweep;
+            at = to;
+        }
+        const std::vector<Point2d> points = vngeo::d2::samplePointList(path);
+        bool apart = true;
+        for (std::size_t i = 0; i < points.size() && apart; ++i) {
+            // Samples are at most 0.1 apart along the path.
+            for (std::size_t j = i + static_cast<std::size_t>(60 * d) + 1; j < points.size() && apart; ++j) {
+                apart = std::hypot(points[i].x() - points[j].x(), points[i].y() - points[j].y()) > 3 * d;
+            }
+        }
+        if (apart) {
+            return path;
+        }
+    }
+}
+
+TEST(vngeoPathOffsetOracle, ClosedPathsFollowTheBoundaryOfTheBuffer)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(20261219);
+    std::uniform_real_distribution<double> distance(0.5, 3);
+    std::vector<OracleCase> cases;
+    for (int i = 0; cases.size() < 24; ++i) {
+        Path star = randomStar(random, Point2d(0, 0), 20, 60, 6 + i % 10, i % 3 != 0);
+        if (!vngeo::d2::isSimple(star)) {
+            continue;
+        }
+        if (i % 2 == 1) {
+            star = vngeo::d2::reversed(std::move(star));
+        }
+        const double d = distance(random);
+        cases.push_back({"closed" + std::to_string(cases.size()), star, d});
+        cases.push_back({"closed" + std::to_string(cases.size()), star, -d});
+    }
+    std::vector<std::string> requests;
+    std::vector<Path> results;
+    for (const OracleCase &c : cases) {
+        results.push_back(vngeo::d2::offsetPath(c.path, c.distance));
+        // shapely grows a region: the path's right side lies outside a counter-clockwise
+        // path and inside a clockwise one.
+        const double grow = Polygon(c.path).orientation() * c.distance;
+        std::ostringstream r;
+        r.precision(17);
+        r << "buffered " << c.name << " " << c.name << "r " << grow;
+        requests.push_back("open " + c.name + oracleContour(c.path));
+        requests.push_back("open " + c.name + "r" + oracleContour(results.back()));
+        requests.push_back(r.str());
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const OracleCase &c = cases[k];
+        SCOPED_TRACE(testing::Message() << c.name << " at " << c.distance << ": " << oracleContour(c.path));
+        const auto v = oracleNumbers(answers[k], 4); // pieces hausdorff
+        ASSERT_EQ(v.size(), 2u);
+        ASSERT_EQ(v[0], 1) << "the cases keep the buffer in one piece";
+        const Path &result = results[k];
+        ASSERT_FALSE(result.empty());
+        EXPECT_TRUE(vngeo::d2::isClosed(result, 1e-4));
+        EXPECT_EQ(Polygon(result).orientation(), Polygon(c.path).orientation()) << "the path's direction of travel";
+        EXPECT_LT(v[1], oracleTolerance(c.distance));
+    }
+}
+
+TEST(vngeoPathOffsetOracle, OpenPathsFollowTheParallelOffset)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(7919);
+    std::uniform_real_distribution<double> distance(0.3, 1.5);
+    std::vector<OracleCase> cases;
+    for (int i = 0; i < 16; ++i) {
+        const double d = distance(random);
+        const Path path = randomOpenPath(random, d, 2 + i % 7);
+        cases.push_back({"open" + std::to_string(cases.size()), path, d});
+        cases.push_back({"open" + std::to_string(cases.size()), path, -d});
+    }
+    std::vector<std::string> requests;
+    std::vector<Path> results;
+    for (const OracleCase &c : cases) {
+        results.push_back(vngeo::d2::offsetPath(c.path, c.distance));
+        std::ostringstream r;
+        r.precision(17);
+        r << "offsetline " << c.name << " " << c.name << "r " << c.distance;
+        requests.push_back("open " + c.name + oracleContour(c.path));
+        if (!results.back().empty()) {
+            requests.push_back("open " + c.name + "r" + oracleContour(results.back()));
+        }
+        requests.push_back(r.str());
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const OracleCase &c = cases[k];
+        SCOPED_TRACE(testing::Message() << c.name << " at " << c.distance << ": " << oracleContour(c.path));
+        const Path &result = results[k];
+        ASSERT_FALSE(result.empty());
+        const auto v = oracleNumbers(answers[k], 4); // pieces hausdorff x0 y0 x1 y1
+        ASSERT_EQ(v.size(), 6u);
+        ASSERT_EQ(v[0], 1) << "the cases keep the offset in one line";
+        EXPECT_LT(v[1], oracleTolerance(c.distance));
+        // The same direction of travel: both start beside the path's start.
+        EXPECT_TRUE(near(result.front().from, Point2d(v[2], v[3]), oracleTolerance(c.distance)));
+        EXPECT_TRUE(near(result.back().to, Point2d(v[4], v[5]), oracleTolerance(c.distance)));
+    }
+}
+
 } // namespace
