@@ -12,12 +12,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -191,6 +195,38 @@ TEST(vngeoPathOffset, NearlyClosedPathProbesForTheInnerLoop)
     EXPECT_GT(std::hypot(middle.x(), middle.y()), 10);
 }
 
+// Offsets share nothing: threads offsetting the same paths at once get what one thread
+// gets alone.
+TEST(vngeoPathOffset, ThreadsOffsetTheSamePathsAlike)
+{
+    const std::vector<std::pair<Path, double>> inputs{
+        {lShape, 1}, {lShape, -1}, {unitSquare, -1}, {nearlyClosed(), -3}, {nearlyClosed(), 2}};
+    std::vector<Path> expected;
+    for (const auto &[path, d] : inputs) {
+        expected.push_back(vngeo::d2::offsetPath(path, d));
+    }
+    std::vector<std::vector<Path>> results(8);
+    std::vector<std::thread> threads;
+    for (auto &mine : results) {
+        threads.emplace_back([&inputs, &mine] {
+            for (int round = 0; round < 5; ++round) {
+                for (const auto &[path, d] : inputs) {
+                    mine.push_back(vngeo::d2::offsetPath(path, d));
+                }
+            }
+        });
+    }
+    for (std::thread &t : threads) {
+        t.join();
+    }
+    for (const auto &mine : results) {
+        ASSERT_EQ(mine.size(), 5 * inputs.size());
+        for (std::size_t k = 0; k < mine.size(); ++k) {
+            EXPECT_TRUE(mine[k] == expected[k % inputs.size()]);
+        }
+    }
+}
+
 // ---- buffers ----------------------------------------------------------------------------
 
 TEST(vngeoPathOffset, ThreeQuarterArcIsBufferedAsTwoHalves)
@@ -317,6 +353,37 @@ struct OracleCase
     double distance;
 };
 
+struct Offsets
+{
+    std::vector<Path> results;
+    std::vector<std::string> answers;
+};
+
+// Offsets the path of every case and asks the oracle's `request` about the path and its
+// offset at the distance that `oracleDistance` gives; an empty offset fails and is not asked
+// about.
+Offsets offsetAndAsk(const std::vector<OracleCase> &cases, const std::string &request,
+                     const std::function<double(const OracleCase &)> &oracleDistance)
+{
+    Offsets offsets;
+    std::vector<std::string> requests;
+    for (const OracleCase &c : cases) {
+        offsets.results.push_back(vngeo::d2::offsetPath(c.path, c.distance));
+        if (offsets.results.back().empty()) {
+            ADD_FAILURE() << c.name << " has no offset at " << c.distance;
+            continue;
+        }
+        std::ostringstream r;
+        r.precision(17);
+        r << request << " " << c.name << " " << c.name << "r " << oracleDistance(c);
+        requests.push_back("open " + c.name + oracleContour(c.path));
+        requests.push_back("open " + c.name + "r" + oracleContour(offsets.results.back()));
+        requests.push_back(r.str());
+    }
+    offsets.answers = askOracle(requests);
+    return offsets;
+}
+
 // A random walk of lines and arcs whose points more than 6 d apart along it stay more than
 // 3 d apart on the plane, so that no part of the offset on either side is swallowed by the
 // buffer of another part.
@@ -384,30 +451,19 @@ TEST(vngeoPathOffsetOracle, ClosedPathsFollowTheBoundaryOfTheBuffer)
         cases.push_back({"closed" + std::to_string(cases.size()), star, d});
         cases.push_back({"closed" + std::to_string(cases.size()), star, -d});
     }
-    std::vector<std::string> requests;
-    std::vector<Path> results;
-    for (const OracleCase &c : cases) {
-        results.push_back(vngeo::d2::offsetPath(c.path, c.distance));
-        // shapely grows a region: the path's right side lies outside a counter-clockwise
-        // path and inside a clockwise one.
-        const double grow = Polygon(c.path).orientation() * c.distance;
-        std::ostringstream r;
-        r.precision(17);
-        r << "buffered " << c.name << " " << c.name << "r " << grow;
-        requests.push_back("open " + c.name + oracleContour(c.path));
-        requests.push_back("open " + c.name + "r" + oracleContour(results.back()));
-        requests.push_back(r.str());
-    }
-    const auto answers = askOracle(requests);
-    ASSERT_EQ(answers.size(), cases.size());
+    // shapely grows a region: the path's right side lies outside a counter-clockwise path
+    // and inside a clockwise one.
+    const Offsets offsets = offsetAndAsk(cases, "buffered", [](const OracleCase &c) {
+        return Polygon(c.path).orientation() * c.distance;
+    });
+    ASSERT_EQ(offsets.answers.size(), cases.size());
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const OracleCase &c = cases[k];
         SCOPED_TRACE(testing::Message() << c.name << " at " << c.distance << ": " << oracleContour(c.path));
-        const auto v = oracleNumbers(answers[k], 4); // pieces hausdorff
+        const auto v = oracleNumbers(offsets.answers[k], 4); // pieces hausdorff
         ASSERT_EQ(v.size(), 2u);
         ASSERT_EQ(v[0], 1) << "the cases keep the buffer in one piece";
-        const Path &result = results[k];
-        ASSERT_FALSE(result.empty());
+        const Path &result = offsets.results[k];
         EXPECT_TRUE(vngeo::d2::isClosed(result, 1e-4));
         EXPECT_EQ(Polygon(result).orientation(), Polygon(c.path).orientation()) << "the path's direction of travel";
         EXPECT_LT(v[1], oracleTolerance(c.distance));
@@ -426,27 +482,13 @@ TEST(vngeoPathOffsetOracle, OpenPathsFollowTheParallelOffset)
         cases.push_back({"open" + std::to_string(cases.size()), path, d});
         cases.push_back({"open" + std::to_string(cases.size()), path, -d});
     }
-    std::vector<std::string> requests;
-    std::vector<Path> results;
-    for (const OracleCase &c : cases) {
-        results.push_back(vngeo::d2::offsetPath(c.path, c.distance));
-        std::ostringstream r;
-        r.precision(17);
-        r << "offsetline " << c.name << " " << c.name << "r " << c.distance;
-        requests.push_back("open " + c.name + oracleContour(c.path));
-        if (!results.back().empty()) {
-            requests.push_back("open " + c.name + "r" + oracleContour(results.back()));
-        }
-        requests.push_back(r.str());
-    }
-    const auto answers = askOracle(requests);
-    ASSERT_EQ(answers.size(), cases.size());
+    const Offsets offsets = offsetAndAsk(cases, "offsetline", [](const OracleCase &c) { return c.distance; });
+    ASSERT_EQ(offsets.answers.size(), cases.size());
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const OracleCase &c = cases[k];
         SCOPED_TRACE(testing::Message() << c.name << " at " << c.distance << ": " << oracleContour(c.path));
-        const Path &result = results[k];
-        ASSERT_FALSE(result.empty());
-        const auto v = oracleNumbers(answers[k], 4); // pieces hausdorff x0 y0 x1 y1
+        const Path &result = offsets.results[k];
+        const auto v = oracleNumbers(offsets.answers[k], 4); // pieces hausdorff x0 y0 x1 y1
         ASSERT_EQ(v.size(), 6u);
         ASSERT_EQ(v[0], 1) << "the cases keep the offset in one line";
         EXPECT_LT(v[1], oracleTolerance(c.distance));
