@@ -54,7 +54,7 @@ testing::AssertionResult runsAtDistance(const Path &offset, const Path &path, do
 
 // ---- the known cases -------------------------------------------------------------------
 
-const Path unitSquare = square(0, 0, 10);
+const Path squareOfSide10 = square(0, 0, 10);
 const Path lShape{Segment(Point2d(0, 0), Point2d(10, 0)), Segment(Point2d(10, 0), Point2d(10, 10))};
 const Path quarterArc{Segment(Point2d(2, 0), Point2d(0, 2), Point2d(0, 0), ccw)};
 
@@ -121,10 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
         OffsetRow{"clockwiseArcGrownInwards", Path{Segment(Point2d(0, 2), Point2d(2, 0), Point2d(0, 0), cw)}, 1.5,
                   Path{Segment(Point2d(0, 0.5), Point2d(0.5, 0), Point2d(0, 0), cw)}},
         OffsetRow{"fullCircleGrown", circle(Point2d(1, 1), 5), 1, circle(Point2d(1, 1), 6)},
-        OffsetRow{"squareOutwards", unitSquare, 1, std::nullopt, 1, 100 + 40 + pi},
-        OffsetRow{"squareInwards", unitSquare, -1, std::nullopt, 1, 64},
-        OffsetRow{"clockwiseSquareInwards", vngeo::d2::reversed(Path(unitSquare)), 1, std::nullopt, -1, 64},
-        OffsetRow{"clockwiseSquareOutwards", vngeo::d2::reversed(Path(unitSquare)), -1, std::nullopt, -1,
+        OffsetRow{"squareOutwards", squareOfSide10, 1, std::nullopt, 1, 100 + 40 + pi},
+        OffsetRow{"squareInwards", squareOfSide10, -1, std::nullopt, 1, 64},
+        OffsetRow{"clockwiseSquareInwards", vngeo::d2::reversed(Path(squareOfSide10)), 1, std::nullopt, -1, 64},
+        OffsetRow{"clockwiseSquareOutwards", vngeo::d2::reversed(Path(squareOfSide10)), -1, std::nullopt, -1,
                   100 + 40 + pi},
         OffsetRow{"smallSquarePastItsMiddle", square(0, 0, 2), -1.5, Path{}},
         OffsetRow{"nearlyClosedPastItsLongestSide", nearlyClosed(), 3, Path{}},
@@ -200,7 +200,7 @@ TEST(vngeoPathOffset, NearlyClosedPathProbesForTheInnerLoop)
 TEST(vngeoPathOffset, ThreadsOffsetTheSamePathsAlike)
 {
     const std::vector<std::pair<Path, double>> inputs{
-        {lShape, 1}, {lShape, -1}, {unitSquare, -1}, {nearlyClosed(), -3}, {nearlyClosed(), 2}};
+        {lShape, 1}, {lShape, -1}, {squareOfSide10, -1}, {nearlyClosed(), -3}, {nearlyClosed(), 2}};
     std::vector<Path> expected;
     for (const auto &[path, d] : inputs) {
         expected.push_back(vngeo::d2::offsetPath(path, d));
