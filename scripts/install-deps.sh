@@ -27,7 +27,7 @@ packages=(
 # Benchmark peers (make bench): the command-line timer, the HTTP load generator, the
 # servers and engines the program is compared with, and the 2-D geometry peers.
 bench_packages=(
-  hyperfine wrk nginx nodejs libgeos-dev python3-shapely libcgal-dev
+  hyperfine wrk nginx nodejs libgeos-dev python3-shapely libcgal-dev python3-pyclipper
 )
 
 case "${1:-}" in

@@ -31,6 +31,17 @@ Request lines (one per line, numbers as text):
                                and a contour B, both simple: how far A reaches out of B's
                                region, how far B reaches out of A's, and the Hausdorff
                                distance of the two boundaries (A's edges sampled)
+  open ID  L ... | A ...     define the chain ID of the segments, its end included (open
+                               or closed)
+  buffered ID RESULT D       -> buffered ID RESULT D pieces hausdorff: the closed chain ID
+                               grown by D (shrunk for D < 0) with round joins, the number of
+                               its polygons and the Hausdorff distance of the first one's
+                               exterior from the closed chain RESULT
+  offsetline ID RESULT D     -> offsetline ID RESULT D pieces hausdorff x0 y0 x1 y1: the open
+                               chain ID offset by D with round joins (right side for D > 0),
+                               the number of its lines, the first one's Hausdorff distance
+                               from the chain RESULT, and its ends, the one nearer to ID's
+                               start first
 """
 
 import sys
@@ -172,6 +183,50 @@ def approx_answer(tokens, shapes):
                                                max(from_a.max(), from_b.max()))
 
 
+OFFSET_QUAD_SEGMENTS = 32  # arcs of the buffers and offsets: chords within 3e-4 of radius 1
+CHAIN_SAGITTA = 1e-4  # chords of the arcs of chains
+
+
+def open_chain(tokens):
+    """The chain of the segment tokens with its end points as given, so that a closed chain
+    ends exactly at its start."""
+    end = (float(tokens[-5]), float(tokens[-4])) if tokens[-8] == "A" else (float(tokens[-2]), float(tokens[-1]))
+    points = contour_points(tokens, CHAIN_SAGITTA)
+    points[0] = (float(tokens[1]), float(tokens[2]))
+    return points + [end]
+
+
+def chain_hausdorff(a, b):
+    """The Hausdorff distance of two polylines, from the vertices of each to the other."""
+    line_a, line_b = LineString(a), LineString(b)
+    return max(max(line_b.distance(Point(p)) for p in a), max(line_a.distance(Point(p)) for p in b))
+
+
+def buffered_answer(tokens, shapes):
+    distance = float(tokens[3])
+    grown = Polygon(shapes[tokens[1]]).buffer(distance, resolution=OFFSET_QUAD_SEGMENTS, join_style=1)
+    pieces = [g for g in getattr(grown, "geoms", [grown]) if not g.is_empty]
+    hausdorff = chain_hausdorff(list(pieces[0].exterior.coords), shapes[tokens[2]]) if pieces else -1.0
+    return "buffered %s %s %s %d %.17g" % (tokens[1], tokens[2], tokens[3], len(pieces), hausdorff)
+
+
+def offsetline_answer(tokens, shapes):
+    distance = float(tokens[3])
+    chain = LineString(shapes[tokens[1]])
+    side = "right" if distance > 0 else "left"
+    offset = chain.parallel_offset(abs(distance), side, resolution=OFFSET_QUAD_SEGMENTS, join_style=1)
+    lines = [g for g in getattr(offset, "geoms", [offset]) if not g.is_empty]
+    words = ["offsetline", tokens[1], tokens[2], tokens[3], str(len(lines))]
+    if lines:
+        coords = list(lines[0].coords)
+        start = Point(chain.coords[0])
+        if Point(coords[-1]).distance(start) < Point(coords[0]).distance(start):
+            coords.reverse()
+        words.append("%.17g" % chain_hausdorff(coords, shapes[tokens[2]]))
+        words.extend("%.17g" % v for v in coords[0] + coords[-1])
+    return " ".join(words)
+
+
 def main():
     shapes = {}
     regions = {}
@@ -241,6 +296,12 @@ def main():
                 answers.append(approx_answer(tokens, shapes))
             elif command == "locate":
                 answers.append(locate_answer(tokens, drawings[tokens[1]]))
+            elif command == "open":
+                shapes[tokens[1]] = open_chain(tokens[2:])
+            elif command == "buffered":
+                answers.append(buffered_answer(tokens, shapes))
+            elif command == "offsetline":
+                answers.append(offsetline_answer(tokens, shapes))
             else:
                 raise ValueError("unknown request " + command)
     with open(sys.argv[2], "w") as out:

@@ -50,7 +50,8 @@ struct RoundedRing
 void reverseRingWithPositions(PositionedRing &ring);
 
 // The integer ring of a polygon at scale s, in the polygon's own direction; the empty ring
-// when the polygon yields none.
+// when the polygon yields none. (The one-argument toIntegerRing of d2/pathoffset.hpp, which
+// truncates sparse samples at unit scale for the laser contours, is a different conversion.)
 [[nodiscard]] PositionedRing toIntegerRing(const Polygon &polygon, bool shrink, double tolerance, double scale);
 
 // The outer ring converted with `shrink`, the holes with the opposite flag, in the order

@@ -1,0 +1,287 @@
+#include "d2/pathoffset.hpp"
+
+#include "d2/innerouterpolygon.hpp"
+#include "d2/internal.hpp"
+#include "d2/polygonrelations.hpp"
+#include "d2/regionunion.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+
+namespace vngeo::d2 {
+
+namespace {
+
+using Internal::unit;
+using Type = Segment::Type;
+
+// Smallest distance and offset radius, closedness, containment, probing, moving along
+// the path and splitting.
+constexpr double tolerance = 1e-4;
+// The probe of an open path reaches half again as far as the distance.
+constexpr double probeReach = 1.5;
+// Arc samples per integer ring point: a quarter of the samples, at most 250 / 4.
+constexpr std::size_t ringSampleCap = 250;
+
+Point2d plus(Point2d p, Point2d direction, double f)
+{
+    return Point2d(p.x() + f * direction.x(), p.y() + f * direction.y());
+}
+
+Type opposite(Type t)
+{
+    return t == Type::arcCcw ? Type::arcCw : Type::arcCcw;
+}
+
+// The clockwise angle in [0, 2 pi) that turns the direction `reference` into `v`.
+double clockwiseAngle(Point2d reference, Point2d v)
+{
+    const double angle = std::atan2(reference.x() * v.y() - reference.y() * v.x(),
+                                    reference.x() * v.x() + reference.y() * v.y());
+    return angle <= 0 ? -angle : 2 * std::numbers::pi - angle;
+}
+
+Path offsetSingleSegment(const Segment &s, double distance)
+{
+    if (s.type == Type::line) {
+        const Point2d t = startDirection(s);
+        const Point2d right(t.y(), -t.x());
+        return {Segment(plus(s.from, right, distance), plus(s.to, right, distance))};
+    }
+    const double sense = s.type == Type::arcCcw ? 1 : -1;
+    if (s.radius + sense * distance <= tolerance) {
+        return {};
+    }
+    const Point2d from = plus(s.from, unit(s.center, s.from), sense * distance);
+    const Point2d to = plus(s.to, unit(s.center, s.to), sense * distance);
+    return {Segment(from, to, s.center, s.type)};
+}
+
+Polygon reversedLoop(const Polygon &loop)
+{
+    return Polygon(reversed(Path(loop.path)));
+}
+
+// The boundary loop of the union's first region that runs beside the closed path on the
+// offset side, or null.
+const Polygon *closedPathLoop(const InnerOuterPolygon &region, const Polygon &closed, double distance)
+{
+    const bool inwards = (distance < 0) == (closed.orientation() == 1);
+    if (!inwards) {
+        return &region.outerPolygon;
+    }
+    if (region.innerPolygons.empty()) {
+        return nullptr;
+    }
+    const Polygon &hole = region.innerPolygons.front();
+    if (hole.path.empty() || !closed.contains(hole.path.back().to, tolerance)) {
+        return nullptr;
+    }
+    return &hole;
+}
+
+// Of the union's loops, the one that lies on the offset side of an open path: the only
+// loop, or the nearest loop met by a probe sent from the middle of the path's longest
+// segment towards the offset side. Null when no loop qualifies.
+const Polygon *openPathLoop(const Path &path, const InnerOuterPolygon &region, double distance)
+{
+    std::vector<const Polygon *> candidates{&region.outerPolygon};
+    for (const Polygon &inner : region.innerPolygons) {
+        candidates.push_back(&inner);
+    }
+    if (candidates.size() == 1) {
+        return candidates.front();
+    }
+    const auto longest = std::max_element(path.begin(), path.end(),
+                                          [](const Segment &a, const Segment &b) { return a.length < b.length; });
+    const Segment &s = *longest;
+    if (!(s.length > distance)) {
+        return nullptr;
+    }
+    const Point2d middle = moveAlongPath(Path{s}, false, s.from, s.length / 2, tolerance);
+    const Segment firstHalf = split(s, middle).first;
+    Point2d normal;
+    if (firstHalf.type == Type::line) {
+        const Point2d t = unit(firstHalf.from, firstHalf.to);
+        normal = Point2d(t.y(), -t.x());
+    } else {
+        const Point2d v = unit(firstHalf.center, middle);
+        normal = firstHalf.type == Type::arcCcw ? v : Point2d(-v.x(), -v.y());
+    }
+    const Segment probe(middle, plus(middle, normal, probeReach * distance));
+    const Polygon *chosen = nullptr;
+    double best = std::numeric_limits<double>::infinity();
+    for (const Polygon *candidate : candidates) {
+        if (!intersects(probe, *candidate, false, tolerance)) {
+            continue;
+        }
+        const double score = candidate->distance(middle, tolerance);
+        if (chosen == nullptr || score < best) {
+            chosen = candidate;
+            best = score;
+        }
+    }
+    return chosen;
+}
+
+std::int32_t truncatedSaturated(double v)
+{
+    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double highest = std::numeric_limits<std::int32_t>::max();
+    if (std::isnan(v)) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(std::clamp(v, lowest, highest));
+}
+
+} // namespace
+
+Path offsetPath(const Path &path, double distance)
+{
+    const double d = std::abs(distance);
+    if (d < tolerance) {
+        return path;
+    }
+    if (path.empty()) {
+        return {};
+    }
+    if (path.size() == 1) {
+        return offsetSingleSegment(path.front(), distance);
+    }
+    std::vector<InnerOuterPolygon> buffers;
+    for (Polygon &buffer : segmentBuffers(path, d)) {
+        buffers.push_back(InnerOuterPolygon{std::move(buffer), {}});
+    }
+    const std::vector<InnerOuterPolygon> united = uniteRegions(buffers);
+    if (united.empty()) {
+        return {};
+    }
+    const InnerOuterPolygon &region = united.front();
+    if (isClosed(path, tolerance)) {
+        const Polygon closed(path);
+        const Polygon *loop = closedPathLoop(region, closed, distance);
+        if (loop == nullptr || loop->path.empty()) {
+            return {};
+        }
+        if (loop->orientation() == closed.orientation()) {
+            return loopSectionAlongPath(path, *loop);
+        }
+        return loopSectionAlongPath(path, reversedLoop(*loop));
+    }
+    const Polygon *loop = openPathLoop(path, region, distance);
+    if (loop == nullptr || loop->path.empty()) {
+        return {};
+    }
+    // Union loops keep their region on the left, so they run with the path on its right
+    // side; on the left side the reversal restores the path's direction.
+    if (distance > 0) {
+        return loopSectionAlongPath(path, *loop);
+    }
+    return loopSectionAlongPath(path, reversedLoop(*loop));
+}
+
+std::pair<Polygon, Polygon> segmentBuffer(const Segment &segment, double d)
+{
+    if (segment.type == Type::line) {
+        const Point2d p0 = segment.from;
+        const Point2d p1 = segment.to;
+        // A line without length buffers as a disc around its point.
+        const Point2d u = Internal::coincide(p0, p1) ? Point2d(1, 0) : unit(p0, p1);
+        const Point2d n(-u.y(), u.x());
+        const Path capsule{Segment(plus(p0, n, d), plus(p0, n, -d), p0, Type::arcCcw),
+                           Segment(plus(p0, n, -d), plus(p1, n, -d)),
+                           Segment(plus(p1, n, -d), plus(p1, n, d), p1, Type::arcCcw),
+                           Segment(plus(p1, n, d), plus(p0, n, d))};
+        return {Polygon(capsule), Polygon()};
+    }
+    if (std::abs(sweepAngle(segment)) <= std::numbers::pi) {
+        return {arcBuffer(segment, d), Polygon()};
+    }
+    const Point2d middle = moveAlongPath(Path{segment}, false, segment.from, segment.length / 2, tolerance);
+    return {arcBuffer(Segment(segment.from, middle, segment.center, segment.type), d),
+            arcBuffer(Segment(middle, segment.to, segment.center, segment.type), d)};
+}
+
+Polygon arcBuffer(const Segment &arc, double d)
+{
+    const Point2d a = arc.from;
+    const Point2d b = arc.to;
+    const Point2d c = arc.center;
+    const Type t = arc.type;
+    const Point2d uA = unit(c, a);
+    const Point2d uB = unit(c, b);
+    const Point2d p1 = plus(a, uA, d);
+    const Point2d p2 = plus(b, uB, d);
+    const Segment outer(p1, p2, c, t);
+    Path loop;
+    if (d + tolerance < arc.radius) {
+        const Point2d innerEnd = plus(b, uB, -d);
+        const Point2d innerStart = plus(a, uA, -d);
+        loop = {outer, Segment(p2, innerEnd, b, t), Segment(innerEnd, innerStart, c, opposite(t)),
+                Segment(innerStart, p1, a, t)};
+    } else {
+        // The caps meet on the centre's side of the chord: of the two points where they
+        // cross, seen from p1 clockwise from the outer arc's start direction, the first for
+        // a counter-clockwise arc and the second for a clockwise one.
+        const auto [q1, q2] = circleIntersections(a, d, b, d);
+        const Point2d start = startDirection(outer);
+        const bool firstComesFirst = clockwiseAngle(start, unit(p1, q1)) <= clockwiseAngle(start, unit(p1, q2));
+        const Point2d q = (t == Type::arcCcw) == firstComesFirst ? q1 : q2;
+        loop = {outer, Segment(p2, q, b, t), Segment(q, p1, a, t)};
+    }
+    Polygon buffer(loop);
+    if (buffer.orientation() != 1) {
+        return Polygon(reversed(std::move(loop)));
+    }
+    return buffer;
+}
+
+std::vector<Polygon> segmentBuffers(const Path &path, double distance)
+{
+    const double d = std::abs(distance);
+    std::vector<Polygon> buffers;
+    buffers.reserve(path.size());
+    for (const Segment &s : path) {
+        auto [first, second] = segmentBuffer(s, d);
+        buffers.push_back(std::move(first));
+        if (!second.path.empty()) {
+            buffers.push_back(std::move(second));
+        }
+    }
+    return buffers;
+}
+
+Path loopSectionAlongPath(const Path &path, const Polygon &loop)
+{
+    const std::uint64_t n = loop.samplePoints().first.size();
+    if (n == 0 || path.empty()) {
+        return {};
+    }
+    // The last sample of the first run nearest to the start.
+    const std::uint64_t afterRun = loop.nearestSampleRanges(path.front().from).front().second.value();
+    const d1::IntervalIndex e(static_cast<std::uint32_t>((n + afterRun - 1) % n));
+    if (isClosed(path, tolerance)) {
+        return loop.subPath(e, e);
+    }
+    const d1::IntervalIndex g = loop.nearestSampleRanges(path.back().to).front().first;
+    if (g == e) {
+        return {};
+    }
+    return loop.subPath(e, g);
+}
+
+IntegerRing toIntegerRing(const Polygon &polygon)
+{
+    const std::size_t n = polygon.samplePoints().first.size();
+    const auto stride = static_cast<unsigned>(std::max<std::size_t>(1, std::min(n, ringSampleCap) / 4));
+    IntegerRing ring;
+    for (const Point2d &p : discretize(polygon.path, stride)) {
+        ring.push_back({truncatedSaturated(p.x()), truncatedSaturated(p.y())});
+    }
+    return ring;
+}
+
+} // namespace vngeo::d2

@@ -1,0 +1,52 @@
+#pragma once
+
+// Offsets of open and closed paths of lines and arcs, and the integer ring of a polygon.
+//
+// Sign convention: a positive distance offsets to the right of the direction of travel, a
+// negative one to the left. A path of one segment is offset exactly; a longer path is
+// replaced by the union of the regions within the distance of its segments (segment
+// buffers), and one boundary loop of that union is cut between the points nearest to the
+// path's ends. Lengths below 1e-4 count as zero throughout.
+//
+// Every polygon made here computes its lazy values in the calling thread; nothing is
+// shared between calls, so the functions may run on several threads at once.
+
+#include "d2/integertypes.hpp"
+#include "d2/path.hpp"
+#include "d2/polygon.hpp"
+
+#include <utility>
+#include <vector>
+
+namespace vngeo::d2 {
+
+// The path at the signed distance beside the path, in the path's direction; the input
+// itself for |distance| below 1e-4; empty where there is no offset (an arc whose radius
+// would vanish, a closed path offset inwards past its middle, an open path whose offset
+// side cannot be told apart, an empty path).
+[[nodiscard]] Path offsetPath(const Path &path, double distance);
+
+// The region within d > 0 of the segment, counter-clockwise: a capsule for a line, a band
+// with round caps for an arc. `second` is empty except for arcs of more than a half turn,
+// which are buffered as their two halves.
+[[nodiscard]] std::pair<Polygon, Polygon> segmentBuffer(const Segment &segment, double d);
+// The buffer of an arc of at most a half turn; its caps meet on the centre's side when
+// d + 1e-4 is not below the radius.
+[[nodiscard]] Polygon arcBuffer(const Segment &arc, double d);
+// The buffers of every segment with |distance|, in path order, a half-turn split adding
+// its second polygon right after the first.
+[[nodiscard]] std::vector<Polygon> segmentBuffers(const Path &path, double distance);
+
+// The part of the closed loop that accompanies the path: from the loop sample where the
+// samples nearest to the path's start end, forward to the first loop sample nearest to
+// its end; the whole loop from that sample for a closed path. Empty when both ends map to
+// the same sample.
+[[nodiscard]] Path loopSectionAlongPath(const Path &path, const Polygon &loop);
+
+// The polygon as an integer ring of unit scale: line starts and every k-th arc sample with
+// k = max(1, min(samples, 250) / 4), truncated towards zero and saturated at the 32-bit
+// limits. (The nesting's four-argument toIntegerRing, with its shrink flag, tolerance and
+// scale, is a different conversion.)
+[[nodiscard]] IntegerRing toIntegerRing(const Polygon &polygon);
+
+} // namespace vngeo::d2

@@ -1,0 +1,501 @@
+// Path offsets, segment buffers and the integer ring of a polygon: known cases one by one,
+// then seeded random paths against shapely's buffers and parallel offsets.
+
+#include "testshapes.hpp"
+
+#include <d2/pathoffset.hpp>
+#include <d2/polygonrelations.hpp>
+
+#include <testsupport.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace vngeotest;
+using vngeo::d2::IntegerRing;
+
+constexpr double pi = std::numbers::pi;
+
+// The least distance of the point from the path.
+double distanceToPath(const Path &path, Point2d p)
+{
+    double least = std::numeric_limits<double>::infinity();
+    for (const Segment &s : path) {
+        least = std::min(least, std::sqrt(vngeo::d2::squaredDistance(s, p, 1e-9)));
+    }
+    return least;
+}
+
+// Every sample of the offset, and its end, lies at the distance from the path.
+testing::AssertionResult runsAtDistance(const Path &offset, const Path &path, double d, double tolerance)
+{
+    for (const Point2d &p : vngeo::d2::samplePointList(offset)) {
+        const double actual = distanceToPath(path, p);
+        if (std::abs(actual - d) > tolerance) {
+            return testing::AssertionFailure() << "(" << p.x() << ", " << p.y() << ") lies " << actual << " from the path";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// ---- the known cases -------------------------------------------------------------------
+
+const Path squareOfSide10 = square(0, 0, 10);
+const Path lShape{Segment(Point2d(0, 0), Point2d(10, 0)), Segment(Point2d(10, 0), Point2d(10, 10))};
+const Path quarterArc{Segment(Point2d(2, 0), Point2d(0, 2), Point2d(0, 0), ccw)};
+
+// A regular 24-gon of radius 10 without its last side: the buffers of its sides close the
+// gap, so their union has a hole, and the distance 3 exceeds every side (about 2.6).
+Path nearlyClosed()
+{
+    Path path;
+    for (int k = 0; k < 23; ++k) {
+        const double a = 2 * pi * k / 24;
+        const double b = 2 * pi * (k + 1) / 24;
+        path.emplace_back(Point2d(10 * std::cos(a), 10 * std::sin(a)), Point2d(10 * std::cos(b), 10 * std::sin(b)));
+    }
+    return path;
+}
+
+struct OffsetRow
+{
+    const char *name;
+    friend void PrintTo(const OffsetRow &row, std::ostream *os) { *os << row.name; }
+    Path path;
+    double distance;
+    // The expected result segment by segment, when it is known exactly.
+    std::optional<Path> exact;
+    // Otherwise, for a closed result: its orientation and area; an empty result has
+    // orientation 0.
+    int orientation = 0;
+    double area = 0;
+};
+
+class Offset : public testing::TestWithParam<OffsetRow>
+{
+};
+
+TEST_P(Offset, GivesTheKnownResult)
+{
+    const OffsetRow &row = GetParam();
+    const Path result = vngeo::d2::offsetPath(row.path, row.distance);
+    if (row.exact) {
+        EXPECT_TRUE(vngeo::d2::isEqual(result, *row.exact, 1e-9)) << testing::PrintToString(result);
+        return;
+    }
+    if (row.orientation == 0) {
+        EXPECT_TRUE(result.empty()) << testing::PrintToString(result);
+        return;
+    }
+    ASSERT_FALSE(result.empty());
+    EXPECT_TRUE(vngeo::d2::isClosed(result, 1e-4));
+    const Polygon loop(result);
+    EXPECT_EQ(loop.orientation(), row.orientation);
+    EXPECT_NEAR(loop.area(), row.area, 0.05);
+    EXPECT_TRUE(runsAtDistance(result, row.path, std::abs(row.distance), 1e-3));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    vngeo, Offset,
+    testing::Values(
+        OffsetRow{"negligibleDistanceKeepsThePath", lShape, 5e-5, lShape},
+        OffsetRow{"lineToTheRight", Path{Segment(0, 0, 10, 0)}, 1, Path{Segment(0, -1, 10, -1)}},
+        OffsetRow{"lineToTheLeft", Path{Segment(0, 0, 10, 0)}, -1, Path{Segment(0, 1, 10, 1)}},
+        OffsetRow{"arcShrunkToNothing", quarterArc, -2, Path{}},
+        OffsetRow{"arcShrunk", quarterArc, -1.5,
+                  Path{Segment(Point2d(0.5, 0), Point2d(0, 0.5), Point2d(0, 0), ccw)}},
+        OffsetRow{"clockwiseArcGrownInwards", Path{Segment(Point2d(0, 2), Point2d(2, 0), Point2d(0, 0), cw)}, 1.5,
+                  Path{Segment(Point2d(0, 0.5), Point2d(0.5, 0), Point2d(0, 0), cw)}},
+        OffsetRow{"fullCircleGrown", circle(Point2d(1, 1), 5), 1, circle(Point2d(1, 1), 6)},
+        OffsetRow{"squareOutwards", squareOfSide10, 1, std::nullopt, 1, 100 + 40 + pi},
+        OffsetRow{"squareInwards", squareOfSide10, -1, std::nullopt, 1, 64},
+        OffsetRow{"clockwiseSquareInwards", vngeo::d2::reversed(Path(squareOfSide10)), 1, std::nullopt, -1, 64},
+        OffsetRow{"clockwiseSquareOutwards", vngeo::d2::reversed(Path(squareOfSide10)), -1, std::nullopt, -1,
+                  100 + 40 + pi},
+        OffsetRow{"smallSquarePastItsMiddle", square(0, 0, 2), -1.5, Path{}},
+        OffsetRow{"nearlyClosedPastItsLongestSide", nearlyClosed(), 3, Path{}},
+        OffsetRow{"emptyPath", Path{}, 1, Path{}},
+        // Two buffers of less than 1e-4 area: the union has no region.
+        OffsetRow{"buffersTooSmallToCount", Path{Segment(0, 0, 0.01, 0), Segment(0.01, 0, 0.01, 0.01)}, 0.002,
+                  Path{}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(vngeoPathOffset, FullCircleShrunkInwardsStaysAFullCircle)
+{
+    const Path result = vngeo::d2::offsetPath(circle(Point2d(0, 0), 5, cw), 2);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result.front().type, cw);
+    EXPECT_NEAR(result.front().radius, 3, 1e-12);
+    EXPECT_NEAR(std::abs(vngeo::d2::sweepAngle(result.front())), 2 * pi, 1e-12);
+}
+
+// Outside the bend the offset turns with a quarter circle, inside it meets in a corner;
+// the caps at the ends are not part of it.
+TEST(vngeoPathOffset, OpenPathTurnsRoundOutsideAndSharpInside)
+{
+    const Path outside = vngeo::d2::offsetPath(lShape, 1);
+    ASSERT_FALSE(outside.empty());
+    EXPECT_TRUE(near(outside.front().from, Point2d(0, -1), 1e-9));
+    EXPECT_TRUE(near(outside.back().to, Point2d(11, 10), 1e-9));
+    EXPECT_NEAR(vngeo::d2::length(outside), 20 + pi / 2, 1e-6);
+    EXPECT_TRUE(runsAtDistance(outside, lShape, 1, 1e-6));
+    const bool rounded = std::any_of(outside.begin(), outside.end(), [](const Segment &s) {
+        return s.type == ccw && near(s.center, Point2d(10, 0), 1e-9) && std::abs(s.radius - 1) < 1e-9;
+    });
+    EXPECT_TRUE(rounded);
+
+    const Path inside = vngeo::d2::offsetPath(lShape, -1);
+    ASSERT_FALSE(inside.empty());
+    EXPECT_TRUE(near(inside.front().from, Point2d(0, 1), 1e-9));
+    EXPECT_TRUE(near(inside.back().to, Point2d(9, 10), 1e-9));
+    EXPECT_NEAR(vngeo::d2::length(inside), 18, 1e-6);
+    EXPECT_TRUE(std::all_of(inside.begin(), inside.end(), [](const Segment &s) { return s.type == line; }));
+    const bool corner = std::any_of(inside.begin(), inside.end(),
+                                    [](const Segment &s) { return near(s.to, Point2d(9, 1), 1e-9); });
+    EXPECT_TRUE(corner);
+}
+
+// A positive distance beyond the longest side gives nothing, while the same distance to
+// the left sends the probe into the hole of the union and follows its rim.
+TEST(vngeoPathOffset, NearlyClosedPathProbesForTheInnerLoop)
+{
+    const Path path = nearlyClosed();
+    const Path inside = vngeo::d2::offsetPath(path, -3);
+    ASSERT_FALSE(inside.empty());
+    EXPECT_TRUE(runsAtDistance(inside, path, 3, 1e-3));
+    // It starts beside the path's start, on the left of the first side.
+    EXPECT_TRUE(near(inside.front().from, Point2d(10 - 3 * std::cos(pi / 24), -3 * std::sin(pi / 24)), 1e-6));
+    // It runs counter-clockwise around the centre, as the path does.
+    double turned = 0;
+    const auto points = vngeo::d2::samplePointList(inside);
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        turned += std::remainder(std::atan2(points[k].y(), points[k].x()) - std::atan2(points[k - 1].y(), points[k - 1].x()),
+                                 2 * pi);
+    }
+    EXPECT_GT(turned, 1.5 * pi);
+    // A smaller positive distance has a side to probe too: outwards.
+    const Path outside = vngeo::d2::offsetPath(path, 2);
+    ASSERT_FALSE(outside.empty());
+    EXPECT_TRUE(runsAtDistance(outside, path, 2, 1e-3));
+    const Point2d middle = outside[outside.size() / 2].from;
+    EXPECT_GT(std::hypot(middle.x(), middle.y()), 10);
+}
+
+// Offsets share nothing: threads offsetting the same paths at once get what one thread
+// gets alone.
+TEST(vngeoPathOffset, ThreadsOffsetTheSamePathsAlike)
+{
+    const std::vector<std::pair<Path, double>> inputs{
+        {lShape, 1}, {lShape, -1}, {squareOfSide10, -1}, {nearlyClosed(), -3}, {nearlyClosed(), 2}};
+    std::vector<Path> expected;
+    for (const auto &[path, d] : inputs) {
+        expected.push_back(vngeo::d2::offsetPath(path, d));
+    }
+    std::vector<std::vector<Path>> results(8);
+    std::vector<std::thread> threads;
+    for (auto &mine : results) {
+        threads.emplace_back([&inputs, &mine] {
+            for (int round = 0; round < 5; ++round) {
+                for (const auto &[path, d] : inputs) {
+                    mine.push_back(vngeo::d2::offsetPath(path, d));
+                }
+            }
+        });
+    }
+    for (std::thread &t : threads) {
+        t.join();
+    }
+    for (const auto &mine : results) {
+        ASSERT_EQ(mine.size(), 5 * inputs.size());
+        for (std::size_t k = 0; k < mine.size(); ++k) {
+            EXPECT_TRUE(mine[k] == expected[k % inputs.size()]);
+        }
+    }
+}
+
+// ---- buffers ----------------------------------------------------------------------------
+
+TEST(vngeoPathOffset, ThreeQuarterArcIsBufferedAsTwoHalves)
+{
+    const Segment arc(Point2d(3, 0), Point2d(0, -3), Point2d(0, 0), ccw);
+    const auto [first, second] = vngeo::d2::segmentBuffer(arc, 1);
+    ASSERT_FALSE(first.path.empty());
+    ASSERT_FALSE(second.path.empty());
+    for (const Polygon *half : {&first, &second}) {
+        EXPECT_EQ(half->orientation(), 1);
+        const auto outer = std::find_if(half->path.begin(), half->path.end(),
+                                        [](const Segment &s) { return std::abs(s.radius - 4) < 1e-9; });
+        ASSERT_NE(outer, half->path.end());
+        EXPECT_NEAR(vngeo::d2::sweepAngle(*outer), 3 * pi / 4, 1e-9);
+    }
+    // The area of the band with its two caps, the halves overlapping in one cap.
+    EXPECT_NEAR(first.area() + second.area(), 0.75 * pi * (16 - 4) + 2 * pi, 0.05);
+    EXPECT_EQ(vngeo::d2::segmentBuffers(Path{arc, Segment(Point2d(0, -3), Point2d(5, -3))}, -1).size(), 3u);
+}
+
+struct ArcBufferRow
+{
+    const char *name;
+    friend void PrintTo(const ArcBufferRow &row, std::ostream *os) { *os << row.name; }
+    Segment arc;
+    double d;
+    std::size_t segments;
+};
+
+class ArcBuffer : public testing::TestWithParam<ArcBufferRow>
+{
+};
+
+// With d + 1e-4 not below the radius the caps meet on the centre's side; the buffer is
+// counter-clockwise whichever way the arc turns and covers the band around it.
+TEST_P(ArcBuffer, HasItsShape)
+{
+    const ArcBufferRow &row = GetParam();
+    const Polygon buffer = vngeo::d2::arcBuffer(row.arc, row.d);
+    EXPECT_EQ(buffer.path.size(), row.segments);
+    EXPECT_EQ(buffer.orientation(), 1);
+    const Path arc{row.arc};
+    for (const Point2d &p : vngeo::d2::samplePointList(buffer.path)) {
+        EXPECT_LE(distanceToPath(arc, p), row.d + 1e-9);
+    }
+    EXPECT_TRUE(buffer.contains(vngeo::d2::moveAlongPath(arc, false, row.arc.from, row.arc.length / 2, 1e-4), 1e-4));
+    if (row.segments == 3) {
+        // The caps around the ends meet where the circles of radius d around them cross,
+        // on the centre's side of the chord (the side away from the arc's middle).
+        auto distanceFrom = [](Point2d p, Point2d q) { return std::hypot(p.x() - q.x(), p.y() - q.y()); };
+        const auto meeting = std::find_if(buffer.path.begin(), buffer.path.end(), [&](const Segment &s) {
+            return std::abs(distanceFrom(s.from, row.arc.from) - row.d) < 1e-9
+                && std::abs(distanceFrom(s.from, row.arc.to) - row.d) < 1e-9;
+        });
+        ASSERT_NE(meeting, buffer.path.end());
+        const Point2d a = row.arc.from;
+        const Point2d b = row.arc.to;
+        const Point2d m = vngeo::d2::moveAlongPath(arc, false, a, row.arc.length / 2, 1e-4);
+        auto side = [&](Point2d p) {
+            return (b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x());
+        };
+        EXPECT_LT(side(meeting->from) * side(m), 0);
+    }
+}
+
+const Segment unitQuarter(Point2d(1, 0), Point2d(0, 1), Point2d(0, 0), ccw);
+const Segment unitQuarterClockwise(Point2d(0, 1), Point2d(1, 0), Point2d(0, 0), cw);
+const Segment unitHalf(Point2d(1, 0), Point2d(-1, 0), Point2d(0, 0), ccw);
+
+INSTANTIATE_TEST_SUITE_P(vngeo, ArcBuffer,
+                         testing::Values(ArcBufferRow{"reachingTheCentre", unitQuarter, 1, 3},
+                                         ArcBufferRow{"justShortOfTheRadius", unitQuarter, 0.99995, 3},
+                                         ArcBufferRow{"withAnInnerArc", unitQuarter, 0.5, 4},
+                                         ArcBufferRow{"clockwiseReachingTheCentre", unitQuarterClockwise, 1, 3},
+                                         ArcBufferRow{"clockwiseWithAnInnerArc", unitQuarterClockwise, 0.5, 4},
+                                         ArcBufferRow{"halfTurnPastTheCentre", unitHalf, 1.5, 3}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- integer rings ------------------------------------------------------------------------
+
+TEST(vngeoPathOffset, IntegerRingSamplesArcsWithAQuarterOfTheirSamplesAtMost250)
+{
+    // A circle of 1000 samples: stride 62, so the points 0, 62, ..., 930.
+    const Polygon circle1000(circle(Point2d(0, 0), 15.9));
+    ASSERT_EQ(circle1000.samplePoints().first.size(), 1000u);
+    const IntegerRing ring = vngeo::d2::toIntegerRing(circle1000);
+    EXPECT_EQ(ring.size(), 16u);
+    EXPECT_EQ(ring.front(), (vngeo::d2::IntPoint{15, 0}));
+    // Fewer than four samples still advance, one sample at a time: of the three samples
+    // of this circle all but the last.
+    const Polygon tiny(circle(Point2d(0, 0), 0.05));
+    ASSERT_EQ(tiny.samplePoints().first.size(), 3u);
+    EXPECT_EQ(vngeo::d2::toIntegerRing(tiny).size(), 2u);
+}
+
+TEST(vngeoPathOffset, IntegerRingTruncatesTowardsZeroAndSaturates)
+{
+    const IntegerRing small = vngeo::d2::toIntegerRing(vngeo::d2::createRectangle(-0.7, 0.7, 5.7, -3.7));
+    EXPECT_EQ(small, (IntegerRing{{0, 0}, {0, -3}, {5, -3}, {5, 0}}));
+    // Small figures far out on the plane: each coordinate beyond the 32-bit range stops
+    // at its limit.
+    constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+    EXPECT_EQ(vngeo::d2::toIntegerRing(vngeo::d2::createRectangle(-3e9, 5, -3e9 + 1, 7)),
+              (IntegerRing{{lowest, 5}, {lowest, 7}, {lowest, 7}, {lowest, 5}}));
+    EXPECT_EQ(vngeo::d2::toIntegerRing(vngeo::d2::createRectangle(2147483647.5, -1e10, 2147483648.5, -1e10 + 1)),
+              (IntegerRing{{highest, lowest}, {highest, lowest}, {highest, lowest}, {highest, lowest}}));
+}
+
+// ---- against shapely ----------------------------------------------------------------------
+
+// The loop extraction under the union snaps ends that lie within 1e-3 of each other. The
+// oracle's chords stay within 1e-4 of the arcs and 3e-4 d of its round joins, and GEOS
+// simplifies the input of a buffer by up to 1 % of the distance.
+double oracleTolerance(double d)
+{
+    return 1e-3 + 0.01 * std::abs(d);
+}
+
+struct OracleCase
+{
+    std::string name;
+    Path path;
+    double distance;
+};
+
+struct Offsets
+{
+    std::vector<Path> results;
+    std::vector<std::string> answers;
+};
+
+// Offsets the path of every case and asks the oracle's `request` about the path and its
+// offset at the distance that `oracleDistance` gives; an empty offset fails and is not asked
+// about.
+Offsets offsetAndAsk(const std::vector<OracleCase> &cases, const std::string &request,
+                     const std::function<double(const OracleCase &)> &oracleDistance)
+{
+    Offsets offsets;
+    std::vector<std::string> requests;
+    for (const OracleCase &c : cases) {
+        offsets.results.push_back(vngeo::d2::offsetPath(c.path, c.distance));
+        if (offsets.results.back().empty()) {
+            ADD_FAILURE() << c.name << " has no offset at " << c.distance;
+            continue;
+        }
+        std::ostringstream r;
+        r.precision(17);
+        r << request << " " << c.name << " " << c.name << "r " << oracleDistance(c);
+        requests.push_back("open " + c.name + oracleContour(c.path));
+        requests.push_back("open " + c.name + "r" + oracleContour(offsets.results.back()));
+        requests.push_back(r.str());
+    }
+    offsets.answers = askOracle(requests);
+    return offsets;
+}
+
+// A random walk of lines and arcs whose points more than 6 d apart along it stay more than
+// 3 d apart on the plane, so that no part of the offset on either side is swallowed by the
+// buffer of another part.
+Path randomOpenPath(std::mt19937 &random, double d, int segments)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (;;) {
+        Path path;
+        Point2d at(0, 0);
+        double heading = 2 * pi * unit(random);
+        for (int k = 0; k < segments; ++k) {
+            if (k > 0) {
+                heading += (unit(random) < 0.5 ? -1 : 1) * (2 * pi / 3) * unit(random);
+            }
+            const Point2d direction(std::cos(heading), std::sin(heading));
+            if (unit(random) < 0.5) {
+                const double length = 2 + 6 * unit(random);
+                const Point2d to(at.x() + length * direction.x(), at.y() + length * direction.y());
+                path.emplace_back(at, to);
+                at = to;
+                continue;
+            }
+            // An arc leaving in the current heading, turning either way by up to 220 degrees.
+            const double radius = 2.5 * d + 8 * unit(random);
+            const double sweep = (20 + 200 * unit(random)) * pi / 180;
+            const bool left = unit(random) < 0.5;
+            const Point2d normal = left ? Point2d(-direction.y(), direction.x()) : Point2d(direction.y(), -direction.x());
+            const Point2d center(at.x() + radius * normal.x(), at.y() + radius * normal.y());
+            const double start = std::atan2(at.y() - center.y(), at.x() - center.x());
+            const double end = start + (left ? sweep : -sweep);
+            const Point2d to(center.x() + radius * std::cos(end), center.y() + radius * std::sin(end));
+            path.emplace_back(at, to, center, left ? ccw : cw);
+            heading += left ? sweep : -sweep;
+            at = to;
+        }
+        const std::vector<Point2d> points = vngeo::d2::samplePointList(path);
+        bool apart = true;
+        for (std::size_t i = 0; i < points.size() && apart; ++i) {
+            // Samples are at most 0.1 apart along the path.
+            for (std::size_t j = i + static_cast<std::size_t>(60 * d) + 1; j < points.size() && apart; ++j) {
+                apart = std::hypot(points[i].x() - points[j].x(), points[i].y() - points[j].y()) > 3 * d;
+            }
+        }
+        if (apart) {
+            return path;
+        }
+    }
+}
+
+TEST(vngeoPathOffsetOracle, ClosedPathsFollowTheBoundaryOfTheBuffer)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(20261219);
+    std::uniform_real_distribution<double> distance(0.5, 3);
+    std::vector<OracleCase> cases;
+    for (int i = 0; cases.size() < 24; ++i) {
+        Path star = randomStar(random, Point2d(0, 0), 20, 60, 6 + i % 10, i % 3 != 0);
+        if (!vngeo::d2::isSimple(star)) {
+            continue;
+        }
+        if (i % 2 == 1) {
+            star = vngeo::d2::reversed(std::move(star));
+        }
+        const double d = distance(random);
+        cases.push_back({"closed" + std::to_string(cases.size()), star, d});
+        cases.push_back({"closed" + std::to_string(cases.size()), star, -d});
+    }
+    // shapely grows a region: the path's right side lies outside a counter-clockwise path
+    // and inside a clockwise one.
+    const Offsets offsets = offsetAndAsk(cases, "buffered", [](const OracleCase &c) {
+        return Polygon(c.path).orientation() * c.distance;
+    });
+    ASSERT_EQ(offsets.answers.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const OracleCase &c = cases[k];
+        SCOPED_TRACE(testing::Message() << c.name << " at " << c.distance << ": " << oracleContour(c.path));
+        const auto v = oracleNumbers(offsets.answers[k], 4); // pieces hausdorff
+        ASSERT_EQ(v.size(), 2u);
+        ASSERT_EQ(v[0], 1) << "the cases keep the buffer in one piece";
+        const Path &result = offsets.results[k];
+        EXPECT_TRUE(vngeo::d2::isClosed(result, 1e-4));
+        EXPECT_EQ(Polygon(result).orientation(), Polygon(c.path).orientation()) << "the path's direction of travel";
+        EXPECT_LT(v[1], oracleTolerance(c.distance));
+    }
+}
+
+TEST(vngeoPathOffsetOracle, OpenPathsFollowTheParallelOffset)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(7919);
+    std::uniform_real_distribution<double> distance(0.3, 1.5);
+    std::vector<OracleCase> cases;
+    for (int i = 0; i < 16; ++i) {
+        const double d = distance(random);
+        const Path path = randomOpenPath(random, d, 2 + i % 7);
+        cases.push_back({"open" + std::to_string(cases.size()), path, d});
+        cases.push_back({"open" + std::to_string(cases.size()), path, -d});
+    }
+    const Offsets offsets = offsetAndAsk(cases, "offsetline", [](const OracleCase &c) { return c.distance; });
+    ASSERT_EQ(offsets.answers.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const OracleCase &c = cases[k];
+        SCOPED_TRACE(testing::Message() << c.name << " at " << c.distance << ": " << oracleContour(c.path));
+        const Path &result = offsets.results[k];
+        const auto v = oracleNumbers(offsets.answers[k], 4); // pieces hausdorff x0 y0 x1 y1
+        ASSERT_EQ(v.size(), 6u);
+        ASSERT_EQ(v[0], 1) << "the cases keep the offset in one line";
+        EXPECT_LT(v[1], oracleTolerance(c.distance));
+        // The same direction of travel: both start beside the path's start.
+        EXPECT_TRUE(near(result.front().from, Point2d(v[2], v[3]), oracleTolerance(c.distance)));
+        EXPECT_TRUE(near(result.back().to, Point2d(v[4], v[5]), oracleTolerance(c.distance)));
+    }
+}
+
+} // namespace
