@@ -169,6 +169,31 @@ std::vector<InnerOuterPolygon> anyScene(std::mt19937 &random)
     return scene;
 }
 
+// The stadiums of radius 0.5 around the 40 segments of a random polyline that turns by up
+// to 100 degrees at each corner, as the path offsetting unites them.
+std::vector<InnerOuterPolygon> segmentBufferScene(std::mt19937 &random)
+{
+    std::uniform_real_distribution<double> length(1, 3);
+    std::uniform_real_distribution<double> turn(-1.75, 1.75);
+    std::vector<InnerOuterPolygon> scene;
+    Point2d at(0, 0);
+    double heading = 0;
+    for (int k = 0; k < 40; ++k) {
+        heading += turn(random);
+        const double l = length(random);
+        const Point2d next(at.x() + l * std::cos(heading), at.y() + l * std::sin(heading));
+        const Point2d left(-std::sin(heading) * 0.5, std::cos(heading) * 0.5);
+        const auto plus = [](Point2d p, Point2d v, double f) { return Point2d(p.x() + f * v.x(), p.y() + f * v.y()); };
+        scene.push_back({Polygon(std::vector<Segment>{Segment(plus(at, left, -1), plus(next, left, -1)),
+                                                      Segment(plus(next, left, -1), plus(next, left, 1), next, ccw),
+                                                      Segment(plus(next, left, 1), plus(at, left, 1)),
+                                                      Segment(plus(at, left, 1), plus(at, left, -1), at, ccw)}),
+                         {}});
+        at = next;
+    }
+    return scene;
+}
+
 bool boxesMeet(const vngeo::Box<double, 2> &a, const vngeo::Box<double, 2> &b)
 {
     return a.lower.x() <= b.upper.x() && b.lower.x() <= a.upper.x() && a.lower.y() <= b.upper.y()
@@ -305,6 +330,16 @@ TEST(UniteRegions, DISABLED_LoneFullCirclesStayRegions)
         {InnerOuterPolygon{Polygon(circle(Point2d(0, 0), 2)), {Polygon(circle(Point2d(0, 0), 1, cw))}}});
     ASSERT_EQ(washer.size(), 1u);
     EXPECT_EQ(washer[0].innerPolygons.size(), 1u);
+}
+
+// KNOWN FAULT, disabled until mended: with this seed, scene 6 keeps a hole of area
+// 0.00225 at (6.144, 10.557) that buffer 7 (from 0) covers (a gap enclosed by other
+// buffers, as in RegionCoveringAHoleFillsIt), and scene 3 adds a sliver of area 4.7e-4,
+// up to 0.01 wide, near (-7.3, -0.8) to the union.
+TEST(UniteRegionsOracle, DISABLED_SegmentBuffersOfRandomPolylines)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    checkAgainstShapely(segmentBufferScene, 8);
 }
 
 TEST(UniteRegionsOracle, DISABLED_RandomScenesWithCoveredHoles)

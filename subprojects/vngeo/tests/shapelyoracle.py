@@ -35,8 +35,8 @@ Request lines (one per line, numbers as text):
                                of the regions R, its area and number of holes, the summed
                                area of the regions S (the union found by the program), and
                                a bound of the Hausdorff distance of the boundaries of both
-                               (1e-6, 1e-5, 1e-4 or 5e-4 when within that; else measured
-                               between their vertices)
+                               (the first of 1e-6, 1e-5, 1e-4, 5e-4, 9.99e-4, 0.01, 0.1, 1
+                               that holds; else measured between their vertices)
 """
 
 import sys
@@ -186,7 +186,7 @@ def hausdorff_bound(a, b):
     """An upper bound of the Hausdorff distance of the boundaries a and b: the smallest
     tier within whose buffer each lies in the other, else the (slower) discrete distance
     of their vertices."""
-    for distance in (1e-6, 1e-5, 1e-4, 5e-4):
+    for distance in (1e-6, 1e-5, 1e-4, 5e-4, 9.99e-4, 1e-2, 0.1, 1.0):
         if a.buffer(distance).contains(b) and b.buffer(distance).contains(a):
             return distance
     return a.hausdorff_distance(b)
