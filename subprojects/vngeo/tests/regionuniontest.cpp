@@ -334,8 +334,10 @@ TEST(UniteRegions, DISABLED_LoneFullCirclesStayRegions)
 
 // KNOWN FAULT, disabled until mended: with this seed, scene 6 keeps a hole of area
 // 0.00225 at (6.144, 10.557) that buffer 7 (from 0) covers (a gap enclosed by other
-// buffers, as in RegionCoveringAHoleFillsIt), and scene 3 adds a sliver of area 4.7e-4,
-// up to 0.01 wide, near (-7.3, -0.8) to the union.
+// buffers, as in RegionCoveringAHoleFillsIt). Scene 3 misses the 1e-3 bound of the
+// boundaries by the snapping of ends within 0.001: a corner of a hole at (-7.7335,
+// -0.5367) moves 1.2e-3 off the buffer side it lies on, which makes a sliver of area
+// 4.7e-4.
 TEST(UniteRegionsOracle, DISABLED_SegmentBuffersOfRandomPolylines)
 {
     ZORV_REQUIRE_PYTHON("shapely");
