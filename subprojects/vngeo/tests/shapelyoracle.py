@@ -42,6 +42,12 @@ Request lines (one per line, numbers as text):
                                the number of its lines, the first one's Hausdorff distance
                                from the chain RESULT, and its ends, the one nearer to ID's
                                start first
+  unite ID R... | S...      -> unite ID area holes resultArea hausdorff: the union (unary_union)
+                               of the regions R, its area and number of holes, the summed
+                               area of the regions S (the union found by the program), and
+                               a bound of the Hausdorff distance of the boundaries of both
+                               (the first of 1e-6, 1e-5, 1e-4, 5e-4, 9.99e-4, 0.01, 0.1, 1
+                               that holds; else measured between their vertices)
 """
 
 import sys
@@ -225,6 +231,35 @@ def offsetline_answer(tokens, shapes):
         words.append("%.17g" % chain_hausdorff(coords, shapes[tokens[2]]))
         words.extend("%.17g" % v for v in coords[0] + coords[-1])
     return " ".join(words)
+def boundary(polygons):
+    return MultiLineString([ring for p in polygons for ring in [p.exterior] + list(p.interiors)])
+
+
+def hausdorff_bound(a, b):
+    """An upper bound of the Hausdorff distance of the boundaries a and b: the smallest
+    tier within whose buffer each lies in the other, else the (slower) discrete distance
+    of their vertices."""
+    for distance in (1e-6, 1e-5, 1e-4, 5e-4, 9.99e-4, 1e-2, 0.1, 1.0):
+        if a.buffer(distance).contains(b) and b.buffer(distance).contains(a):
+            return distance
+    return a.hausdorff_distance(b)
+
+
+def parts(geometry):
+    return list(geometry.geoms) if hasattr(geometry, "geoms") else [geometry]
+
+
+def unite_answer(tokens, regions):
+    bar = tokens.index("|")
+    united = [p for p in parts(unary_union([regions[n] for n in tokens[2:bar]])) if not p.is_empty]
+    result = [regions[n] for n in tokens[bar + 1:]]
+    holes = sum(len(p.interiors) for p in united)
+    if united and result:
+        hausdorff = hausdorff_bound(boundary(united), boundary(result))
+    else:
+        hausdorff = 0.0 if not united and not result else float("inf")
+    return "unite %s %.17g %d %.17g %.17g" % (tokens[1], sum(p.area for p in united), holes,
+                                              sum(p.area for p in result), hausdorff)
 
 
 def main():
@@ -302,6 +337,8 @@ def main():
                 answers.append(buffered_answer(tokens, shapes))
             elif command == "offsetline":
                 answers.append(offsetline_answer(tokens, shapes))
+            elif command == "unite":
+                answers.append(unite_answer(tokens, regions))
             else:
                 raise ValueError("unknown request " + command)
     with open(sys.argv[2], "w") as out:

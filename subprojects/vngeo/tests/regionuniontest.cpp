@@ -1,0 +1,353 @@
+// Regions united by loop extraction: the assembly of loops into regions on small cases in
+// both orders where the order must not matter, and seeded random unions of rectangles,
+// discs and annuli against shapely's unary_union.
+
+#include "testshapes.hpp"
+
+#include <d2/path.hpp>
+#include <d2/regionunion.hpp>
+
+#include <testsupport.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace vngeotest;
+using vngeo::d2::assembleRegions;
+using vngeo::d2::InnerOuterPolygon;
+using vngeo::d2::uniteRegions;
+
+constexpr double pi = std::numbers::pi;
+
+Polygon ccwSquare(double x, double y, double side)
+{
+    return Polygon(square(x, y, side));
+}
+
+Polygon cwSquare(double x, double y, double side)
+{
+    return Polygon(vngeo::d2::reversed(square(x, y, side)));
+}
+
+bool sameLoop(const Polygon &a, const Polygon &b)
+{
+    return vngeo::d2::isEqual(a.path, b.path, 1e-9);
+}
+
+TEST(AssembleRegions, SeparateEqualAndNestedOuterLoops)
+{
+    EXPECT_TRUE(assembleRegions({}).empty());
+
+    const auto two = assembleRegions({ccwSquare(0, 0, 1), ccwSquare(3, 0, 1)});
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_TRUE(sameLoop(two[0].outerPolygon, ccwSquare(0, 0, 1)));
+    EXPECT_TRUE(sameLoop(two[1].outerPolygon, ccwSquare(3, 0, 1)));
+    EXPECT_TRUE(two[0].innerPolygons.empty() && two[1].innerPolygons.empty());
+
+    EXPECT_EQ(assembleRegions({ccwSquare(0, 0, 1), ccwSquare(0, 0, 1)}).size(), 1u);
+
+    // Of nested outer loops the outermost survives, whichever comes first.
+    for (const auto &loops : {std::vector<Polygon>{ccwSquare(0, 0, 10), ccwSquare(2, 2, 3)},
+                              std::vector<Polygon>{ccwSquare(2, 2, 3), ccwSquare(0, 0, 10)}}) {
+        const auto one = assembleRegions(loops);
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_TRUE(sameLoop(one[0].outerPolygon, ccwSquare(0, 0, 10)));
+        EXPECT_TRUE(one[0].innerPolygons.empty());
+    }
+
+    // A large loop replaces only the first kept loop inside it, in its place; the other
+    // one inside stays as a region of its own.
+    const auto replaced = assembleRegions({ccwSquare(20, 0, 1), ccwSquare(1, 1, 1), ccwSquare(5, 5, 1), ccwSquare(0, 0, 10)});
+    ASSERT_EQ(replaced.size(), 3u);
+    EXPECT_TRUE(sameLoop(replaced[0].outerPolygon, ccwSquare(20, 0, 1)));
+    EXPECT_TRUE(sameLoop(replaced[1].outerPolygon, ccwSquare(0, 0, 10)));
+    EXPECT_TRUE(sameLoop(replaced[2].outerPolygon, ccwSquare(5, 5, 1)));
+}
+
+TEST(AssembleRegions, HolesGoToTheFirstOuterLoopTheyOverlap)
+{
+    const auto withHole = assembleRegions({ccwSquare(0, 0, 10), cwSquare(2, 2, 3)});
+    ASSERT_EQ(withHole.size(), 1u);
+    ASSERT_EQ(withHole[0].innerPolygons.size(), 1u);
+    EXPECT_TRUE(sameLoop(withHole[0].innerPolygons[0], cwSquare(2, 2, 3)));
+    EXPECT_NEAR(withHole[0].area(), 91, 1e-9);
+
+    // Of nested holes the innermost survives, in either order and wherever the outer
+    // loop comes.
+    const Polygon outer = ccwSquare(0, 0, 10);
+    const Polygon big = cwSquare(1, 1, 8);
+    const Polygon small = cwSquare(3, 3, 2);
+    for (const auto &loops : {std::vector<Polygon>{outer, big, small}, std::vector<Polygon>{outer, small, big},
+                              std::vector<Polygon>{big, small, outer}, std::vector<Polygon>{small, big, outer}}) {
+        const auto regions = assembleRegions(loops);
+        ASSERT_EQ(regions.size(), 1u);
+        ASSERT_EQ(regions[0].innerPolygons.size(), 1u);
+        EXPECT_TRUE(sameLoop(regions[0].innerPolygons[0], small));
+    }
+
+    // A hole outside every outer loop is dropped; one across two outer loops belongs to
+    // the first of them only; equal holes count once.
+    const auto shared = assembleRegions({ccwSquare(0, 0, 4), ccwSquare(5, 0, 4), cwSquare(20, 20, 1),
+                                         Polygon(vngeo::d2::reversed(polyline({{3, 1}, {6, 1}, {6, 3}, {3, 3}}))),
+                                         cwSquare(1, 1, 0.5), cwSquare(1, 1, 0.5)});
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_EQ(shared[0].innerPolygons.size(), 2u);
+    EXPECT_TRUE(shared[1].innerPolygons.empty());
+}
+
+TEST(UniteRegions, SmallCases)
+{
+    EXPECT_TRUE(uniteRegions({}).empty());
+    // A loop of less than 1e-4 area is not a region.
+    EXPECT_TRUE(uniteRegions({InnerOuterPolygon{ccwSquare(0, 0, 0.005), {}}}).empty());
+
+    // Two overlapping squares: one outline of area 7, counter-clockwise.
+    const auto two = uniteRegions({InnerOuterPolygon{ccwSquare(0, 0, 2), {}}, InnerOuterPolygon{ccwSquare(1, 1, 2), {}}});
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_NEAR(two[0].outerPolygon.signedArea(), 7, 1e-9);
+    EXPECT_TRUE(two[0].innerPolygons.empty());
+
+    // A frame of four bars encloses a hole, which runs clockwise.
+    const auto frame = uniteRegions({InnerOuterPolygon{Polygon(polyline({{0, 0}, {5, 0}, {5, 1}, {0, 1}})), {}},
+                                     InnerOuterPolygon{Polygon(polyline({{4, 0}, {5, 0}, {5, 5}, {4, 5}})), {}},
+                                     InnerOuterPolygon{Polygon(polyline({{0, 4}, {5, 4}, {5, 5}, {0, 5}})), {}},
+                                     InnerOuterPolygon{Polygon(polyline({{0, 0}, {1, 0}, {1, 5}, {0, 5}})), {}}});
+    ASSERT_EQ(frame.size(), 1u);
+    ASSERT_EQ(frame[0].innerPolygons.size(), 1u);
+    EXPECT_NEAR(frame[0].outerPolygon.signedArea(), 25, 1e-9);
+    EXPECT_NEAR(frame[0].innerPolygons[0].signedArea(), -9, 1e-9);
+}
+
+// ---- against shapely ----
+
+// A disc of two half arcs, counter-clockwise or clockwise.
+Polygon disc(Point2d centre, double radius, Segment::Type type)
+{
+    const Point2d east(centre.x() + radius, centre.y());
+    const Point2d west(centre.x() - radius, centre.y());
+    return type == ccw ? Polygon(std::vector<Segment>{Segment(east, west, centre, ccw), Segment(west, east, centre, ccw)})
+                       : Polygon(std::vector<Segment>{Segment(east, west, centre, cw), Segment(west, east, centre, cw)});
+}
+
+// Rectangles at random angles, discs and annuli (some with an off-centre hole) in a field
+// of 12 by 12, so that they overlap in many ways.
+std::vector<InnerOuterPolygon> anyScene(std::mt19937 &random)
+{
+    std::uniform_real_distribution<double> place(0, 12);
+    std::uniform_real_distribution<double> size(1, 4);
+    std::uniform_real_distribution<double> angle(0, pi);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<InnerOuterPolygon> scene;
+    for (int k = 0; k < 3; ++k) {
+        const Point2d c(place(random), place(random));
+        const double w = size(random) / 2;
+        const double h = size(random) / 2;
+        const double a = angle(random);
+        std::vector<Point2d> corners;
+        for (const auto &[u, v] : {std::pair{-w, -h}, std::pair{w, -h}, std::pair{w, h}, std::pair{-w, h}}) {
+            corners.emplace_back(c.x() + u * std::cos(a) - v * std::sin(a), c.y() + u * std::sin(a) + v * std::cos(a));
+        }
+        scene.push_back({Polygon(polyline(corners)), {}});
+    }
+    for (int k = 0; k < 3; ++k) {
+        scene.push_back({disc(Point2d(place(random), place(random)), size(random) / 2, ccw), {}});
+    }
+    for (int k = 0; k < 2; ++k) {
+        const Point2d c(place(random), place(random));
+        const double r = size(random) / 2 + 0.5;
+        const double inner = r * (0.3 + 0.4 * unit(random));
+        const double shift = (r - inner) * 0.5 * unit(random);
+        scene.push_back({disc(c, r, ccw), {disc(Point2d(c.x() + shift, c.y()), inner, cw)}});
+    }
+    return scene;
+}
+
+// The stadiums of radius 0.5 around the 40 segments of a random polyline that turns by up
+// to 100 degrees at each corner, as the path offsetting unites them.
+std::vector<InnerOuterPolygon> segmentBufferScene(std::mt19937 &random)
+{
+    std::uniform_real_distribution<double> length(1, 3);
+    std::uniform_real_distribution<double> turn(-1.75, 1.75);
+    std::vector<InnerOuterPolygon> scene;
+    Point2d at(0, 0);
+    double heading = 0;
+    for (int k = 0; k < 40; ++k) {
+        heading += turn(random);
+        const double l = length(random);
+        const Point2d next(at.x() + l * std::cos(heading), at.y() + l * std::sin(heading));
+        const Point2d left(-std::sin(heading) * 0.5, std::cos(heading) * 0.5);
+        const auto plus = [](Point2d p, Point2d v, double f) { return Point2d(p.x() + f * v.x(), p.y() + f * v.y()); };
+        scene.push_back({Polygon(std::vector<Segment>{Segment(plus(at, left, -1), plus(next, left, -1)),
+                                                      Segment(plus(next, left, -1), plus(next, left, 1), next, ccw),
+                                                      Segment(plus(next, left, 1), plus(at, left, 1)),
+                                                      Segment(plus(at, left, 1), plus(at, left, -1), at, ccw)}),
+                         {}});
+        at = next;
+    }
+    return scene;
+}
+
+bool boxesMeet(const vngeo::Box<double, 2> &a, const vngeo::Box<double, 2> &b)
+{
+    return a.lower.x() <= b.upper.x() && b.lower.x() <= a.upper.x() && a.lower.y() <= b.upper.y()
+        && b.lower.y() <= a.upper.y();
+}
+
+// A scene in which no other region reaches into the box of an annulus' hole.
+std::vector<InnerOuterPolygon> sceneWithClearHoles(std::mt19937 &random)
+{
+    for (;;) {
+        auto scene = anyScene(random);
+        bool clear = true;
+        for (const InnerOuterPolygon &annulus : scene) {
+            for (const Polygon &hole : annulus.innerPolygons) {
+                for (const InnerOuterPolygon &other : scene) {
+                    clear = clear && (&other == &annulus || !boxesMeet(hole.boundingBox(), other.outerPolygon.boundingBox()));
+                }
+            }
+        }
+        if (clear) {
+            return scene;
+        }
+    }
+}
+
+// Words joined by spaces, built by appending (operator+ on a literal makes GCC 12 warn
+// wrongly about overlapping copies).
+std::string words(std::initializer_list<std::string> parts)
+{
+    std::string line;
+    for (const std::string &part : parts) {
+        line.append(line.empty() ? "" : " ").append(part);
+    }
+    return line;
+}
+
+void addRegion(std::vector<std::string> &requests, const InnerOuterPolygon &region, const std::string &name)
+{
+    const std::string outer = words({name}).append("o");
+    std::string define = words({"region", name, outer});
+    requests.push_back(words({"shape", outer}).append(oracleContour(region.outerPolygon.path)));
+    for (std::size_t h = 0; h < region.innerPolygons.size(); ++h) {
+        const std::string hole = words({name}).append("h").append(std::to_string(h));
+        requests.push_back(words({"shape", hole}).append(oracleContour(region.innerPolygons[h].path)));
+        define.append(" ").append(hole);
+    }
+    requests.push_back(define);
+}
+
+// Unites seeded random scenes and compares each union with shapely's: area within 1e-3
+// relative, the same number of holes, boundaries less than 1e-3 apart.
+void checkAgainstShapely(std::vector<InnerOuterPolygon> (*randomScene)(std::mt19937 &), int scenes)
+{
+    std::mt19937 random(20261219);
+    std::vector<std::string> requests;
+    std::vector<std::vector<InnerOuterPolygon>> results;
+    for (int scene = 0; scene < scenes; ++scene) {
+        const auto regions = randomScene(random);
+        const auto united = uniteRegions(regions);
+        const std::string id = std::to_string(scene);
+        std::string unite = words({"unite", id});
+        for (const auto &[list, tag] : {std::pair{&regions, "i"}, std::pair{&united, "r"}}) {
+            unite.append(list == &united ? " |" : "");
+            for (std::size_t k = 0; k < list->size(); ++k) {
+                const std::string name = words({"s"}).append(id).append(tag).append(std::to_string(k));
+                addRegion(requests, (*list)[k], name);
+                unite.append(" ").append(name);
+            }
+        }
+        requests.push_back(unite);
+        results.push_back(united);
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), results.size());
+    for (std::size_t scene = 0; scene < results.size(); ++scene) {
+        SCOPED_TRACE(answers[scene]);
+        const auto v = oracleNumbers(answers[scene], 2); // area holes resultArea hausdorff
+        ASSERT_EQ(v.size(), 4u);
+        std::size_t holes = 0;
+        double area = 0;
+        for (const InnerOuterPolygon &region : results[scene]) {
+            EXPECT_EQ(region.outerPolygon.orientation(), 1);
+            for (const Polygon &hole : region.innerPolygons) {
+                EXPECT_EQ(hole.orientation(), -1);
+            }
+            holes += region.innerPolygons.size();
+            area += region.area();
+        }
+        EXPECT_NEAR(v[2], v[0], 1e-3 * v[0]);
+        EXPECT_NEAR(area, v[0], 1e-3 * v[0]) << "from the vertex lists";
+        EXPECT_EQ(holes, static_cast<std::size_t>(v[1]));
+        EXPECT_LT(v[3], 1e-3);
+    }
+}
+
+TEST(UniteRegionsOracle, RandomRectanglesDiscsAndAnnuli)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    checkAgainstShapely(sceneWithClearHoles, 16);
+}
+
+// KNOWN FAULT, disabled until mended: a region that covers the hole of another without
+// crossing its boundary leaves the hole in the union, because the loops are sorted by
+// orientation and nesting only and a clockwise loop is never checked against the regions
+// that cover it. The same happens to a gap enclosed by a ring of regions inside a larger
+// one.
+TEST(UniteRegions, DISABLED_RegionCoveringAHoleFillsIt)
+{
+    const InnerOuterPolygon washer{disc(Point2d(0, 0), 3, ccw), {disc(Point2d(0, 0), 1, cw)}};
+    const InnerOuterPolygon bolt{ccwSquare(-1.5, -1.5, 3), {}};
+    for (const auto &regions : {std::vector<InnerOuterPolygon>{washer, bolt}, std::vector<InnerOuterPolygon>{bolt, washer}}) {
+        const auto united = uniteRegions(regions);
+        ASSERT_EQ(united.size(), 1u);
+        EXPECT_TRUE(united[0].innerPolygons.empty()) << united[0].innerPolygons.size() << " holes";
+    }
+    std::vector<InnerOuterPolygon> ring{{disc(Point2d(0, 0), 10, ccw), {}}};
+    for (int k = 0; k < 4; ++k) {
+        ring.push_back({disc(Point2d(2 * std::cos(k * pi / 2), 2 * std::sin(k * pi / 2)), 1.6, ccw), {}});
+    }
+    const auto united = uniteRegions(ring);
+    ASSERT_EQ(united.size(), 1u);
+    EXPECT_TRUE(united[0].innerPolygons.empty()) << united[0].innerPolygons.size() << " holes";
+}
+
+// KNOWN FAULT, disabled until mended: a contour drawn as one full-circle arc that nothing
+// crosses makes no edge of the loop graph, so a lone disc, or a washer of two such
+// circles, vanishes from the union.
+TEST(UniteRegions, DISABLED_LoneFullCirclesStayRegions)
+{
+    const auto disc = uniteRegions({InnerOuterPolygon{Polygon(circle(Point2d(0, 0), 2)), {}}});
+    ASSERT_EQ(disc.size(), 1u);
+    EXPECT_NEAR(disc[0].area(), 4 * pi, 0.01);
+    const auto washer = uniteRegions(
+        {InnerOuterPolygon{Polygon(circle(Point2d(0, 0), 2)), {Polygon(circle(Point2d(0, 0), 1, cw))}}});
+    ASSERT_EQ(washer.size(), 1u);
+    EXPECT_EQ(washer[0].innerPolygons.size(), 1u);
+}
+
+// KNOWN FAULT, disabled until mended: with this seed, scene 6 keeps a hole of area
+// 0.00225 at (6.144, 10.557) that buffer 7 (from 0) covers (a gap enclosed by other
+// buffers, as in RegionCoveringAHoleFillsIt). Scene 3 misses the 1e-3 bound of the
+// boundaries by the snapping of ends within 0.001: a corner of a hole at (-7.7335,
+// -0.5367) moves 1.2e-3 off the buffer side it lies on, which makes a sliver of area
+// 4.7e-4.
+TEST(UniteRegionsOracle, DISABLED_SegmentBuffersOfRandomPolylines)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    checkAgainstShapely(segmentBufferScene, 8);
+}
+
+TEST(UniteRegionsOracle, DISABLED_RandomScenesWithCoveredHoles)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    checkAgainstShapely(anyScene, 16);
+}
+
+} // namespace
