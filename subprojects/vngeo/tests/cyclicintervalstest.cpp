@@ -389,11 +389,10 @@ TEST(CyclicIntervals, ComplementsAgainstTheModel)
 
 } // namespace
 
-// Edge inputs that the rules above leave out: intervals that touch at an end index, and a
-// blocker that is the whole cycle. KNOWN FAULT, disabled until mended: the complement
-// gives a gap of no step as the whole cycle {5, 5}, and a whole-cycle blocker still
-// leaves the stretch from its end index onwards free.
-TEST(CyclicIntervals, DISABLED_TouchingIntervalsAndWholeBlockers)
+// Edge inputs that the rules above leave out: intervals that touch at an end index have
+// no gap between them (written {5, 5} it would read as the whole cycle), and a blocker
+// that is the whole cycle leaves nothing free.
+TEST(CyclicIntervals, TouchingIntervalsAndWholeBlockers)
 {
     IndexRanges touching{r(0, 5), r(5, 9)};
     const IndexRanges gaps = d1::complementOfCyclicIntervals(touching);

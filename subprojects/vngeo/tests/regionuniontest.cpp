@@ -318,10 +318,9 @@ TEST(UniteRegions, DISABLED_RegionCoveringAHoleFillsIt)
     EXPECT_TRUE(united[0].innerPolygons.empty()) << united[0].innerPolygons.size() << " holes";
 }
 
-// KNOWN FAULT, disabled until mended: a contour drawn as one full-circle arc that nothing
-// crosses makes no edge of the loop graph, so a lone disc, or a washer of two such
-// circles, vanishes from the union.
-TEST(UniteRegions, DISABLED_LoneFullCirclesStayRegions)
+// A contour drawn as one full-circle arc that nothing crosses makes no edge of the loop
+// graph; a lone disc, or a washer of two such circles, must not vanish from the union.
+TEST(UniteRegions, LoneFullCirclesStayRegions)
 {
     const auto disc = uniteRegions({InnerOuterPolygon{Polygon(circle(Point2d(0, 0), 2)), {}}});
     ASSERT_EQ(disc.size(), 1u);

@@ -231,6 +231,8 @@ def offsetline_answer(tokens, shapes):
         words.append("%.17g" % chain_hausdorff(coords, shapes[tokens[2]]))
         words.extend("%.17g" % v for v in coords[0] + coords[-1])
     return " ".join(words)
+
+
 def boundary(polygons):
     return MultiLineString([ring for p in polygons for ring in [p.exterior] + list(p.interiors)])
 

@@ -105,6 +105,11 @@ IndexRanges subtractIntervals(IndexRange a, const IndexRanges &blockers)
     if (blockers.empty()) {
         return {a};
     }
+    // A blocker that is the whole cycle leaves nothing free; the walk below would start a
+    // free run at its end index.
+    if (std::any_of(blockers.begin(), blockers.end(), isWhole)) {
+        return {};
+    }
     // Indices step modulo one more than the largest bound, in 64 bits so that the bound
     // 4294967295 does not wrap the cycle length to 0.
     std::uint64_t largest = std::max(a.first.value(), a.second.value());
@@ -186,9 +191,17 @@ IndexRanges complementOfCyclicIntervals(IndexRanges &ranges)
     }
     std::sort(ranges.begin(), ranges.end(),
               [](const IndexRange &a, const IndexRange &b) { return a.first < b.first; });
-    IndexRanges gaps{{ranges.back().second, ranges.front().first}};
+    // Between touching ranges there is no gap; written as a pair of equal indices it would
+    // read as the whole cycle.
+    IndexRanges gaps;
+    const auto gap = [&gaps](IntervalIndex from, IntervalIndex to) {
+        if (from != to) {
+            gaps.emplace_back(from, to);
+        }
+    };
+    gap(ranges.back().second, ranges.front().first);
     for (std::size_t k = 1; k < ranges.size(); ++k) {
-        gaps.emplace_back(ranges[k - 1].second, ranges[k].first);
+        gap(ranges[k - 1].second, ranges[k].first);
     }
     return gaps;
 }

@@ -34,7 +34,8 @@ void joinCyclicIntervals(IndexRange &a, IndexRange b);
 // Appends `more` to the ranges and merges them.
 void uniteIntervals(IndexRanges &ranges, const IndexRanges &more);
 // The parts of a outside the blockers, merged. Free parts share the end indices of the
-// blockers next to them. The blockers must not intersect one another.
+// blockers next to them. The blockers must not intersect one another; a whole-cycle
+// blocker leaves nothing.
 [[nodiscard]] IndexRanges subtractIntervals(IndexRange a, const IndexRanges &blockers);
 // The differences of every range, in order, merged.
 [[nodiscard]] IndexRanges subtractIntervals(const IndexRanges &ranges, const IndexRanges &blockers);
@@ -43,8 +44,8 @@ void uniteIntervals(IndexRanges &ranges, const IndexRanges &more);
 // Whether the ranges are pairwise disjoint (lists of at most one range are).
 [[nodiscard]] bool areCyclicIntervalsDisjoint(const IndexRanges &ranges);
 // The gaps between pairwise disjoint ranges, which are sorted by their first index on
-// the way: the gap that wraps first, then the others in order. No ranges: the whole
-// cycle {0, 0}; the whole cycle: no gaps.
+// the way: the gap that wraps first, then the others in order; touching ranges have no
+// gap between them. No ranges: the whole cycle {0, 0}; the whole cycle: no gaps.
 [[nodiscard]] IndexRanges complementOfCyclicIntervals(IndexRanges &ranges);
 
 // "[first, second]" and "([a, b], [c, d])".

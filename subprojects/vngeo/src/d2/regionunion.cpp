@@ -3,6 +3,7 @@
 #include "d2/loopextraction.hpp"
 #include "d2/path.hpp"
 #include "d2/polygonrelations.hpp"
+#include "d2/segment.hpp"
 
 #include <cmath>
 
@@ -88,10 +89,23 @@ std::vector<InnerOuterPolygon> assembleRegions(const std::vector<Polygon> &loops
 std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon> &regions)
 {
     std::vector<Segment> segments;
+    // The loop extraction makes no loop of a full circle that nothing cuts, so a disc
+    // drawn as one arc would vanish from the union: it goes in as two half circles.
+    const auto gather = [&segments](const Path &path) {
+        for (const Segment &s : path) {
+            if (isArc(s) && squaredDistance(s.from, s.to) < coincidentSquared) {
+                const Point2d opposite = s.center + (s.center - s.from);
+                segments.emplace_back(s.from, opposite, s.center, s.type);
+                segments.emplace_back(opposite, s.from, s.center, s.type);
+            } else {
+                segments.push_back(s);
+            }
+        }
+    };
     for (const InnerOuterPolygon &region : regions) {
-        segments.insert(segments.end(), region.outerPolygon.path.begin(), region.outerPolygon.path.end());
+        gather(region.outerPolygon.path);
         for (const Polygon &inner : region.innerPolygons) {
-            segments.insert(segments.end(), inner.path.begin(), inner.path.end());
+            gather(inner.path);
         }
     }
     std::vector<Polygon> loops;
