@@ -295,13 +295,22 @@ TEST(UniteRegionsOracle, RandomRectanglesDiscsAndAnnuli)
     checkAgainstShapely(sceneWithClearHoles, 16);
 }
 
-// KNOWN FAULT, disabled until mended: a region that covers the hole of another without
-// crossing its boundary leaves the hole in the union, because the loops are sorted by
-// orientation and nesting only and a clockwise loop is never checked against the regions
-// that cover it. The same happens to a gap enclosed by a ring of regions inside a larger
-// one.
-TEST(UniteRegions, DISABLED_RegionCoveringAHoleFillsIt)
+// A region that covers the hole of another without crossing its boundary fills it, also
+// a gap enclosed by a ring of regions inside a larger one; sorting the loops by
+// orientation and nesting alone would keep such holes. A region inside the hole of
+// another stays a region of its own.
+TEST(UniteRegions, CoveredHolesFillAndRegionsInHolesStay)
 {
+    const InnerOuterPolygon wideWasher{disc(Point2d(0, 0), 3, ccw), {disc(Point2d(0, 0), 2, cw)}};
+    const InnerOuterPolygon island{disc(Point2d(0, 0), 1, ccw), {}};
+    for (const auto &regions :
+         {std::vector<InnerOuterPolygon>{wideWasher, island}, std::vector<InnerOuterPolygon>{island, wideWasher}}) {
+        const auto united = uniteRegions(regions);
+        ASSERT_EQ(united.size(), 2u);
+        EXPECT_NEAR(united[0].area() + united[1].area(), pi * (9 - 4 + 1), 0.01);
+        EXPECT_EQ(united[0].innerPolygons.size() + united[1].innerPolygons.size(), 1u);
+    }
+
     const InnerOuterPolygon washer{disc(Point2d(0, 0), 3, ccw), {disc(Point2d(0, 0), 1, cw)}};
     const InnerOuterPolygon bolt{ccwSquare(-1.5, -1.5, 3), {}};
     for (const auto &regions : {std::vector<InnerOuterPolygon>{washer, bolt}, std::vector<InnerOuterPolygon>{bolt, washer}}) {
@@ -331,19 +340,17 @@ TEST(UniteRegions, LoneFullCirclesStayRegions)
     EXPECT_EQ(washer[0].innerPolygons.size(), 1u);
 }
 
-// KNOWN FAULT, disabled until mended: with this seed, scene 6 keeps a hole of area
-// 0.00225 at (6.144, 10.557) that buffer 7 (from 0) covers (a gap enclosed by other
-// buffers, as in RegionCoveringAHoleFillsIt). Scene 3 misses the 1e-3 bound of the
-// boundaries by the snapping of ends within 0.001: a corner of a hole at (-7.7335,
-// -0.5367) moves 1.2e-3 off the buffer side it lies on, which makes a sliver of area
-// 4.7e-4.
+// Disabled: scene 3 misses the 1e-3 bound of the boundaries by the loop extraction's
+// snapping of ends within 0.001: a corner of a hole at (-7.7335, -0.5367) moves 1.2e-3
+// off the buffer side it lies on, which makes a sliver of area 4.7e-4 (areas and hole
+// counts agree).
 TEST(UniteRegionsOracle, DISABLED_SegmentBuffersOfRandomPolylines)
 {
     ZORV_REQUIRE_PYTHON("shapely");
     checkAgainstShapely(segmentBufferScene, 8);
 }
 
-TEST(UniteRegionsOracle, DISABLED_RandomScenesWithCoveredHoles)
+TEST(UniteRegionsOracle, RandomScenesWithCoveredHoles)
 {
     ZORV_REQUIRE_PYTHON("shapely");
     checkAgainstShapely(anyScene, 16);

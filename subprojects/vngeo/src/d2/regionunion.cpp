@@ -5,7 +5,9 @@
 #include "d2/polygonrelations.hpp"
 #include "d2/segment.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vngeo::d2 {
 
@@ -46,6 +48,63 @@ void keep(const Polygon &y, std::vector<Polygon> &kept, Rejects rejects, Yields 
         }
     }
     kept.push_back(y);
+}
+
+// Whether the point lies inside one of the regions, farther than the tolerance from its
+// boundary.
+bool isInsideAny(const Point2d &p, const std::vector<InnerOuterPolygon> &regions)
+{
+    for (const InnerOuterPolygon &region : regions) {
+        const Polygon &outer = region.outerPolygon;
+        if (outer.path.empty() || !outer.contains(p, 0) || outer.distance(p, tolerance) <= tolerance) {
+            continue;
+        }
+        bool outside = false;
+        for (const Polygon &inner : region.innerPolygons) {
+            if (!inner.path.empty() && (inner.contains(p, 0) || inner.distance(p, tolerance) <= tolerance)) {
+                outside = true;
+                break;
+            }
+        }
+        if (!outside) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Regions from loops that all bound the union: every counter-clockwise loop is an outer
+// loop (also one in a hole of another), every clockwise one a hole of the smallest outer
+// loop around it; of equal loops one counts.
+std::vector<InnerOuterPolygon> regionsOfBoundaryLoops(const std::vector<Polygon> &loops)
+{
+    std::vector<InnerOuterPolygon> united;
+    std::vector<Polygon> holes;
+    for (const Polygon &loop : loops) {
+        if (loop.orientation() == 1) {
+            if (std::none_of(united.begin(), united.end(),
+                             [&loop](const InnerOuterPolygon &r) { return equalLoops(r.outerPolygon, loop); })) {
+                united.push_back({loop, {}});
+            }
+        } else if (std::none_of(holes.begin(), holes.end(), [&loop](const Polygon &h) { return equalLoops(h, loop); })) {
+            holes.push_back(loop);
+        }
+    }
+    for (Polygon &hole : holes) {
+        const Point2d on = equidistantPoints(hole.path.front(), 3)[1];
+        std::optional<std::size_t> parent;
+        for (std::size_t k = 0; k < united.size(); ++k) {
+            const Polygon &outer = united[k].outerPolygon;
+            if (outer.contains(on, tolerance) &&
+                (!parent || std::abs(outer.signedArea()) < std::abs(united[*parent].outerPolygon.signedArea()))) {
+                parent = k;
+            }
+        }
+        if (parent) {
+            united[*parent].innerPolygons.push_back(std::move(hole));
+        }
+    }
+    return united;
 }
 
 } // namespace
@@ -108,13 +167,23 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
             gather(inner.path);
         }
     }
+    // Only pieces on the boundary of the union bound it: a piece whose middle lies inside
+    // another region, beyond the tolerance, is left out. Sorting all loops by orientation
+    // and nesting alone would keep a hole that another region covers and drop a region
+    // that lies in a hole of another.
+    std::vector<Segment> boundary;
+    for (const Segment &piece : splitAtIntersections(segments)) {
+        if (!isInsideAny(equidistantPoints(piece, 3)[1], regions)) {
+            boundary.push_back(piece);
+        }
+    }
     std::vector<Polygon> loops;
-    for (Polygon &loop : extractLoops(segments)) {
+    for (Polygon &loop : extractLoops(boundary)) {
         if (loop.orientation() != 0) {
             loops.push_back(std::move(loop));
         }
     }
-    return assembleRegions(loops);
+    return regionsOfBoundaryLoops(loops);
 }
 
 } // namespace vngeo::d2
