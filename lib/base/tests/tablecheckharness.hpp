@@ -6,6 +6,7 @@
 // probes at and beside its bounds with exact expected records.
 
 #include "tablecheckfixture.hpp"
+#include "tablejson.hpp"
 
 #include <data/tablecheckrules.hpp>
 
@@ -47,15 +48,6 @@ struct ReferenceRule
 };
 
 // --- Cells of rows of a type known only at run time --------------------------------------
-
-template <typename F>
-void withType(Type type, F &&f)
-{
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        ((static_cast<std::size_t>(type) == I ? f(std::integral_constant<Type, static_cast<Type>(I)>{}) : void()),
-         ...);
-    }(std::make_index_sequence<zorv::rowapi::typeCount>{});
-}
 
 // A value for a cell of any kind; each cell takes the member of its own kind.
 struct CellValue

@@ -2,6 +2,9 @@
 """The table checks written as SQL over SQLite, as an outside reference.
 
   tablecheckoracle.py TABLES.json ANSWER.txt
+  tablecheckoracle.py --rounds N TABLES.json ANSWER.txt
+                      (benchmark: runs the checks N times on the loaded tables and answers
+                      the fastest round in seconds and the number of records)
 
 TABLES.json holds {"tables": {"<type number>": {"columns": n, "rows": [[cell, ...], ...]}}}:
 the tables that are present, cells in column order; a NaN cell is written as NaN. The answer
@@ -18,6 +21,7 @@ import json
 import math
 import sqlite3
 import sys
+import time
 
 NAMES = [
     "sheetMaterial", "sheetMaterialDensity", "sheetCuttingMaterialMapping", "sheetBendingMaterialMapping",
@@ -157,7 +161,7 @@ def profile_invalid(text):
     return 0 if valid else 1
 
 
-def main(source, target):
+def load(source):
     given = json.load(open(source))["tables"].items()
     tables = {NAMES[int(k)]: table["rows"] for k, table in given}
     widths = {NAMES[int(k)]: table["columns"] for k, table in given}
@@ -166,10 +170,13 @@ def main(source, target):
     for name, rows in tables.items():
         columns = ", ".join(f"c{i}" for i in range(widths[name]))
         db.execute(f"CREATE TABLE {name} (idx INTEGER, {columns})")
-        for idx, row in enumerate(rows):
-            cells = [None if isinstance(c, float) and math.isnan(c) else c for c in row]
-            db.execute(f"INSERT INTO {name} VALUES ({', '.join('?' * (len(cells) + 1))})", [idx] + cells)
+        db.executemany(f"INSERT INTO {name} VALUES ({', '.join('?' * (widths[name] + 1))})",
+                       ([idx] + [None if isinstance(c, float) and math.isnan(c) else c for c in row]
+                        for idx, row in enumerate(rows)))
+    return db, set(tables)
 
+
+def check(db, tables):
     lines, missing = [], []
 
     def present(walked, searched):
@@ -211,6 +218,26 @@ def main(source, target):
                 for b in range(a + 1, len(rows)):
                     for m in range(members):
                         lines.append(f"3 {TYPE[name]} {rows[b]} {m} {rows[a]}")
+    return lines, missing
+
+
+def main(arguments):
+    rounds = 0
+    if arguments[0] == "--rounds":
+        rounds = int(arguments[1])
+        arguments = arguments[2:]
+    source, target = arguments
+    db, tables = load(source)
+    if rounds:
+        best = math.inf
+        for _ in range(rounds):
+            start = time.perf_counter()
+            lines, _ = check(db, tables)
+            best = min(best, time.perf_counter() - start)
+        with open(target, "w") as out:
+            out.write(f"{best} {len(lines)}\n")
+        return
+    lines, missing = check(db, tables)
     with open(target, "w") as out:
         for line in lines:
             out.write(line + "\n")
@@ -219,4 +246,4 @@ def main(source, target):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1:])

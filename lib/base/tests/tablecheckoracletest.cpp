@@ -5,6 +5,7 @@
 // checked on its own against the order of the checks.
 
 #include "tablecheckharness.hpp"
+#include "tablejson.hpp"
 
 #include <testsupport.hpp>
 
@@ -103,77 +104,6 @@ private:
 };
 
 // --- The exchange with the oracle --------------------------------------------------------
-
-std::string jsonText(const QString &text)
-{
-    std::string out = "\"";
-    for (const char c : text.toStdString()) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string jsonNumber(double value)
-{
-    if (std::isnan(value))
-        return "NaN";
-    if (std::isinf(value))
-        return value > 0 ? "Infinity" : "-Infinity";
-    if (value == 0)
-        return std::signbit(value) ? "-0.0" : "0.0";
-    std::ostringstream out;
-    out.precision(17);
-    out << value;
-    return out.str();
-}
-
-template <Type T>
-std::string jsonRows(const Table<T> &rows)
-{
-    std::string out = "[";
-    for (const Row<T> &row : rows) {
-        out += out.size() > 1 ? ",[" : "[";
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (
-                [&] {
-                    out += I > 0 ? "," : "";
-                    const auto &value = zorv::rowapi::detail::column<T, I>(row);
-                    using C = std::remove_cvref_t<decltype(value)>;
-                    if constexpr (std::is_same_v<C, QString>)
-                        out += jsonText(value);
-                    else if constexpr (std::is_same_v<C, double>)
-                        out += jsonNumber(value);
-                    else if constexpr (std::is_same_v<C, bool>)
-                        out += value ? "true" : "false";
-                    else
-                        out += std::to_string(static_cast<std::int64_t>(value));
-                }(),
-                ...);
-        }(std::make_index_sequence<zorv::rowapi::fieldCount(T)>{});
-        out += "]";
-    }
-    return out + "]";
-}
-
-// The first table of each type, as the checks see the tables.
-std::string jsonTables(const AnyTables &tables)
-{
-    std::string out = "{\"tables\":{";
-    bool first = true;
-    for (const Type type : zorv::rowapi::allTypes) {
-        withType(type, [&](auto typeConstant) {
-            constexpr Type T = decltype(typeConstant)::value;
-            if (const Table<T> *rows = zorv::rowapi::tableRows<T>(tables)) {
-                out += (first ? "\"" : ",\"") + std::to_string(n(T)) + "\":{\"columns\":" +
-                       std::to_string(zorv::rowapi::fieldCount(T)) + ",\"rows\":" + jsonRows<T>(*rows) + "}";
-                first = false;
-            }
-        });
-    }
-    return out + "}}";
-}
 
 // A record in the oracle's line form.
 std::string recordLine(const TableError &error)
