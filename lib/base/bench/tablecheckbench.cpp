@@ -59,7 +59,7 @@ const AnyTables &largeTables(int n, bool duplicate)
 
 void findErrorsOfLargeTables(benchmark::State &state)
 {
-    const AnyTables &tables = largeTables(static_cast<int>(state.range(0)), state.range(1) != 0);
+    const AnyTables &tables = largeTables(static_cast<int>(state.range(1)), state.range(0) != 0);
     std::size_t records = 0;
     for (auto _ : state) {
         const zorv::rowapi::TableErrors errors = zorv::rowapi::findErrors(tables);
@@ -73,8 +73,8 @@ void findErrorsOfLargeTables(benchmark::State &state)
 // (the load into SQLite is not timed) and answers the fastest round.
 void sqliteChecksOfLargeTables(benchmark::State &state)
 {
-    const int n = static_cast<int>(state.range(0));
-    const bool duplicate = state.range(1) != 0;
+    const bool duplicate = state.range(0) != 0;
+    const int n = static_cast<int>(state.range(1));
     const std::string input = "/tmp/zorv-tablecheckbench-" + std::to_string(::getpid()) + ".json";
     std::ofstream(input) << jsonTables(largeTables(n, duplicate));
     const auto rest = benchpeer::timeScript(state, TABLECHECK_ORACLE_SCRIPT, "--rounds 3", input, "");
@@ -86,11 +86,13 @@ void sqliteChecksOfLargeTables(benchmark::State &state)
                    (duplicate ? " with one duplicate each" : ""));
 }
 
+// The arguments: whether the two large tables hold a duplicate, then their row count (the
+// table of ratios reads the size from the last argument).
 void sizes(benchmark::internal::Benchmark *b)
 {
-    for (const int n : {10000, 20000, 50000}) {
-        b->Args({n, 0});
-        b->Args({n, 1});
+    for (const int duplicate : {0, 1}) {
+        for (const int n : {10000, 20000, 50000})
+            b->Args({duplicate, n});
     }
     b->Unit(benchmark::kMillisecond);
 }
