@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -328,6 +329,30 @@ inline void checkUniqueMembers(const std::vector<UniqueRule> &rules)
 
 // --- References --------------------------------------------------------------------------
 
+// Appends a copy of the first row of the table of the given type, with one text cell
+// changed when asked; returns the new row's index. Run-time types keep the reference
+// runner from instantiating every pair of row types.
+inline int appendCopyOfFirstRow(AnyTables &tables, Type type, std::optional<std::pair<int, QString>> cell)
+{
+    int index = 0;
+    withType(type, [&](auto typeConstant) {
+        constexpr Type T = decltype(typeConstant)::value;
+        Row<T> row = rowsOf<T>(tables)[0];
+        if (cell)
+            setCell<T>(row, cell->first, {cell->second});
+        index = int(rowsOf<T>(tables).size());
+        rowsOf<T>(tables).push_back(row);
+    });
+    return index;
+}
+
+inline bool holdsText(const AnyTables &tables, Type type, int column, const QString &text)
+{
+    bool holds = false;
+    withType(type, [&](auto typeConstant) { holds = columnHolds<decltype(typeConstant)::value>(tables, column, text); });
+    return holds;
+}
+
 // Each reference check of a table meets a dangling id twice (each walked row counts), an
 // empty id and a referred table that holds its key twice; each required-referrer check
 // meets two unused rows and a row with an empty key in the referred table. The records
@@ -349,25 +374,18 @@ inline void checkReferences(const std::vector<ReferenceRule> &rules, const std::
 
             // References: rows appended to the table itself.
             AnyTables tables = consistentTables();
-            const Row<T> base = rowsOf<T>(tables)[0];
             TableErrors expected;
             for (const ReferenceRule &rule : own) {
                 if (rule.required)
                     continue;
-                withType(rule.referred, [&](auto referredConstant) {
-                    constexpr Type R = decltype(referredConstant)::value;
-                    const Row<R> duplicate = rowsOf<R>(tables)[0];
-                    rowsOf<R>(tables).push_back(duplicate); // a key held twice changes nothing
-                    const bool emptyKeyExists = columnHolds<R>(tables, rule.referredColumn, QString());
-                    for (const QString &id : {QStringLiteral("dangling"), QString(), QStringLiteral("dangling")}) {
-                        Row<T> row = base;
-                        setCell<T>(row, rule.column, {id});
-                        const int r = int(rowsOf<T>(tables).size());
-                        rowsOf<T>(tables).push_back(row);
-                        if (!id.isEmpty() || !emptyKeyExists)
-                            expected.push_back(referredMissing(T, r, rule.column, R, rule.referredColumn, id));
-                    }
-                });
+                const Type R = rule.referred;
+                appendCopyOfFirstRow(tables, R, std::nullopt); // a key held twice changes nothing
+                const bool emptyKeyExists = holdsText(tables, R, rule.referredColumn, QString());
+                for (const QString &id : {QStringLiteral("dangling"), QString(), QStringLiteral("dangling")}) {
+                    const int r = appendCopyOfFirstRow(tables, T, std::pair(rule.column, id));
+                    if (!id.isEmpty() || !emptyKeyExists)
+                        expected.push_back(referredMissing(T, r, rule.column, R, rule.referredColumn, id));
+                }
             }
             EXPECT_EQ(ofKind(findErrors(T, tables), TableErrorType::referredEntryMissing), expected) << name;
 
@@ -377,19 +395,13 @@ inline void checkReferences(const std::vector<ReferenceRule> &rules, const std::
             for (const ReferenceRule &rule : own) {
                 if (!rule.required)
                     continue;
-                withType(rule.referred, [&](auto referredConstant) {
-                    constexpr Type R = decltype(referredConstant)::value;
-                    const Row<R> referredBase = rowsOf<R>(tables)[0];
-                    const bool emptyNamed = columnHolds<T>(tables, rule.column, QString());
-                    for (const QString &key : {QStringLiteral("unused"), QStringLiteral("unused"), QString()}) {
-                        Row<R> row = referredBase;
-                        setCell<R>(row, rule.referredColumn, {key});
-                        const int r = int(rowsOf<R>(tables).size());
-                        rowsOf<R>(tables).push_back(row);
-                        if (!key.isEmpty() || !emptyNamed)
-                            expected.push_back(referringMissing(T, rule.column, R, r, rule.referredColumn));
-                    }
-                });
+                const Type R = rule.referred;
+                const bool emptyNamed = holdsText(tables, T, rule.column, QString());
+                for (const QString &key : {QStringLiteral("unused"), QStringLiteral("unused"), QString()}) {
+                    const int r = appendCopyOfFirstRow(tables, R, std::pair(rule.referredColumn, key));
+                    if (!key.isEmpty() || !emptyNamed)
+                        expected.push_back(referringMissing(T, rule.column, R, r, rule.referredColumn));
+                }
             }
             EXPECT_EQ(ofKind(findErrors(T, tables), TableErrorType::referringEntryMissing), expected) << name;
 
