@@ -1,0 +1,397 @@
+#pragma once
+
+// The machinery of the table checks, for the files that hold the rules of each group of
+// tables (tablecheck<group>.cpp). Not part of the public interface.
+//
+// A group file specialises TableRules<T> for each of its tables: the value rules in column
+// order, the number of unique members (always the leading columns), and the
+// required-referrer and reference checks in the order in which they run. The four step
+// templates below turn those rules into the steps of the table, and addTableSteps<T> enters
+// them into the table of steps that the entry points run.
+
+#include "data/tablecheck.hpp"
+
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace zorv::rowapi::detail {
+
+// The fields of a row as a tuple of references, in declared order: a column index of the
+// checks is a position in this tuple. The structured binding fails to compile when
+// fieldCount(T) disagrees with the row record.
+template <Type T>
+auto columns(const Row<T> &row)
+{
+    constexpr std::size_t n = fieldCount(T);
+    static_assert(n >= 2 && n <= 11, "a row has 2 to 11 fields");
+    if constexpr (n == 2) {
+        const auto &[c0, c1] = row;
+        return std::tie(c0, c1);
+    } else if constexpr (n == 3) {
+        const auto &[c0, c1, c2] = row;
+        return std::tie(c0, c1, c2);
+    } else if constexpr (n == 4) {
+        const auto &[c0, c1, c2, c3] = row;
+        return std::tie(c0, c1, c2, c3);
+    } else if constexpr (n == 5) {
+        const auto &[c0, c1, c2, c3, c4] = row;
+        return std::tie(c0, c1, c2, c3, c4);
+    } else if constexpr (n == 6) {
+        const auto &[c0, c1, c2, c3, c4, c5] = row;
+        return std::tie(c0, c1, c2, c3, c4, c5);
+    } else if constexpr (n == 7) {
+        const auto &[c0, c1, c2, c3, c4, c5, c6] = row;
+        return std::tie(c0, c1, c2, c3, c4, c5, c6);
+    } else if constexpr (n == 8) {
+        const auto &[c0, c1, c2, c3, c4, c5, c6, c7] = row;
+        return std::tie(c0, c1, c2, c3, c4, c5, c6, c7);
+    } else if constexpr (n == 9) {
+        const auto &[c0, c1, c2, c3, c4, c5, c6, c7, c8] = row;
+        return std::tie(c0, c1, c2, c3, c4, c5, c6, c7, c8);
+    } else if constexpr (n == 10) {
+        const auto &[c0, c1, c2, c3, c4, c5, c6, c7, c8, c9] = row;
+        return std::tie(c0, c1, c2, c3, c4, c5, c6, c7, c8, c9);
+    } else {
+        const auto &[c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10] = row;
+        return std::tie(c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10);
+    }
+}
+
+template <Type T, std::size_t C>
+const auto &column(const Row<T> &row)
+{
+    return std::get<C>(columns<T>(row));
+}
+
+template <Type T, std::size_t C>
+using ColumnType = std::remove_cvref_t<decltype(column<T, C>(std::declval<const Row<T> &>()))>;
+
+[[nodiscard]] constexpr std::int32_t typeNumber(Type type)
+{
+    return static_cast<std::int32_t>(type);
+}
+
+// --- Value rules: a column and the test that makes its value invalid -------------------
+//
+// The number rules are plain comparisons with their bound: a NaN fails every comparison,
+// so it breaks a rule only where the rule demands that the value lie inside a range.
+
+// A text of length 0 (a null text too); a text of blanks is not empty.
+template <std::size_t C>
+struct NotEmpty
+{
+    static constexpr std::size_t column = C;
+    static bool invalid(const QString &value) { return value.isEmpty(); }
+};
+
+// 0 and -0 are invalid; a NaN is not.
+template <std::size_t C>
+struct Positive
+{
+    static constexpr std::size_t column = C;
+    template <typename V>
+    static bool invalid(V value)
+    {
+        return value <= V{0};
+    }
+};
+
+// 0 and -0 are valid, and so is a NaN.
+template <std::size_t C>
+struct NotNegative
+{
+    static constexpr std::size_t column = C;
+    template <typename V>
+    static bool invalid(V value)
+    {
+        return value < V{0};
+    }
+};
+
+// A fraction from 0 to 1, both included; a NaN is invalid.
+template <std::size_t C>
+struct UnitFraction
+{
+    static constexpr std::size_t column = C;
+    static bool invalid(double value) { return !(value >= 0.0 && value <= 1.0); }
+};
+
+// --- References --------------------------------------------------------------------------
+
+// Column Column of this table names a row of Referred by its column ReferredColumn: every
+// value must be found there.
+template <std::size_t Column, Type Referred, std::size_t ReferredColumn>
+struct Reference
+{
+};
+
+// Every row of Referred must be named, by its column ReferredColumn, in column Column of
+// at least one row of this table.
+template <std::size_t Column, Type Referred, std::size_t ReferredColumn>
+struct RequiredReferrer
+{
+};
+
+// The rules of one table; specialised by the group files.
+template <Type T>
+struct TableRules;
+
+// The parts that most tables lack; a specialisation derives from it and states its own.
+struct NoRules
+{
+    using Values = std::tuple<>;
+    using RequiredReferrers = std::tuple<>;
+    using References = std::tuple<>;
+};
+
+// --- The reference checks ----------------------------------------------------------------
+
+enum class ReferenceKind {
+    reference, // the walked table refers to the searched one
+    requiredReferrer, // the walked table must be referred to by the searched one
+};
+
+// One text column of one table, reached without its row type, so that all reference
+// checks share one compiled body (usertables.cpp).
+struct TextColumn
+{
+    Type table = Type::sheetMaterial;
+    std::int32_t column = 0;
+    // The column's cells of the first table of that type, in row order; nothing when there
+    // is no such table.
+    std::optional<std::vector<const QString *>> (*cells)(const AnyTables &tables) = nullptr;
+};
+
+template <Type T, std::size_t C>
+std::optional<std::vector<const QString *>> textCells(const AnyTables &tables)
+{
+    static_assert(std::is_same_v<ColumnType<T, C>, QString>, "references are between text columns");
+    const Table<T> *rows = tableRows<T>(tables);
+    if (rows == nullptr)
+        return std::nullopt;
+    std::vector<const QString *> cells;
+    cells.reserve(rows->size());
+    for (const Row<T> &row : *rows)
+        cells.push_back(&column<T, C>(row));
+    return cells;
+}
+
+template <Type T, std::size_t C>
+inline constexpr TextColumn textColumn{T, std::int32_t(C), &textCells<T, C>};
+
+// One check between a column of the walked table and a column of the searched table.
+// Each walked row, in row order, is satisfied by the first searched row whose cell equals
+// its own; an unsatisfied row gives one record. The walked table is looked up first, and
+// only a present one makes the check look for the other, so a check logs at most one
+// missing table.
+[[nodiscard]] TableErrors findReferenceErrors(const AnyTables &tables,
+                                              const TextColumn &walked,
+                                              const TextColumn &searched,
+                                              ReferenceKind kind);
+
+template <Type T, std::size_t Column, Type Referred, std::size_t ReferredColumn>
+TableErrors runCheck(const AnyTables &tables, Reference<Column, Referred, ReferredColumn>)
+{
+    return findReferenceErrors(
+        tables, textColumn<T, Column>, textColumn<Referred, ReferredColumn>, ReferenceKind::reference);
+}
+
+template <Type T, std::size_t Column, Type Referred, std::size_t ReferredColumn>
+TableErrors runCheck(const AnyTables &tables, RequiredReferrer<Column, Referred, ReferredColumn>)
+{
+    return findReferenceErrors(
+        tables, textColumn<Referred, ReferredColumn>, textColumn<T, Column>, ReferenceKind::requiredReferrer);
+}
+
+// The checks of a tuple of reference descriptions, their records appended in order.
+template <Type T, typename Checks>
+TableErrors runChecks(const AnyTables &tables)
+{
+    TableErrors errors;
+    std::apply([&](auto... check) { ((errors = appendTableErrors(std::move(errors), runCheck<T>(tables, check))), ...); },
+               Checks{});
+    return errors;
+}
+
+template <Type T>
+TableErrors requiredReferrerStep(const AnyTables &tables)
+{
+    return runChecks<T, typename TableRules<T>::RequiredReferrers>(tables);
+}
+
+template <Type T>
+TableErrors referenceStep(const AnyTables &tables)
+{
+    return runChecks<T, typename TableRules<T>::References>(tables);
+}
+
+// --- The value step ----------------------------------------------------------------------
+
+template <typename... Rules>
+constexpr bool ascendingColumns(std::tuple<Rules...> *)
+{
+    constexpr std::array<std::size_t, sizeof...(Rules)> ruleColumns{Rules::column...};
+    for (std::size_t i = 1; i < ruleColumns.size(); ++i) {
+        if (ruleColumns[i - 1] >= ruleColumns[i])
+            return false;
+    }
+    return true;
+}
+
+// The value rules, rule by rule: each rule walks all rows before the next one starts.
+template <Type T>
+TableErrors findValueErrors(const AnyTables &tables)
+{
+    using Values = typename TableRules<T>::Values;
+    static_assert(ascendingColumns(static_cast<Values *>(nullptr)), "value rules come in column order, one per column");
+    const Table<T> *rows = tableRows<T>(tables);
+    if (rows == nullptr)
+        return {};
+    TableErrors errors;
+    const auto applyRule = [&]<typename Rule>(Rule) {
+        for (std::size_t r = 0; r < rows->size(); ++r) {
+            if (Rule::invalid(column<T, Rule::column>((*rows)[r])))
+                errors.push_back(InvalidValueTableError{typeNumber(T), std::int32_t(r), std::int32_t(Rule::column)});
+        }
+    };
+    std::apply([&](auto... rule) { (applyRule(rule), ...); }, Values{});
+    return errors;
+}
+
+// --- The uniqueness step -----------------------------------------------------------------
+
+// A total order of the values of one unique member, for the sort of the pre-check. Numbers
+// by value with every NaN after all numbers, and 0 and -0 alike, so that the order stays a
+// strict weak order for any value: with a NaN, plain < is none, and std::sort may then run
+// outside the range that it sorts.
+template <typename V>
+bool memberBefore(const V &a, const V &b)
+{
+    if constexpr (std::is_floating_point_v<V>)
+        return !std::isnan(a) && (std::isnan(b) || a < b);
+    else
+        return a < b;
+}
+
+// Rows ordered lexicographically by their first K members.
+template <Type T, std::size_t K>
+bool uniqueMembersBefore(const Row<T> &a, const Row<T> &b)
+{
+    const auto ca = columns<T>(a);
+    const auto cb = columns<T>(b);
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        int order = 0; // -1: a first, 1: b first, 0: not decided yet
+        ((order == 0 ? (order = memberBefore(std::get<I>(ca), std::get<I>(cb))   ? -1
+                                : memberBefore(std::get<I>(cb), std::get<I>(ca)) ? 1
+                                                                                  : 0)
+                     : 0),
+         ...);
+        return order < 0;
+    }(std::make_index_sequence<K>{});
+}
+
+// Two rows agree in all K unique members: texts exactly, numbers by ==, so 0 agrees with -0
+// and a NaN agrees with nothing.
+template <Type T, std::size_t K>
+bool uniqueMembersAgree(const Row<T> &a, const Row<T> &b)
+{
+    const auto ca = columns<T>(a);
+    const auto cb = columns<T>(b);
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return ((std::get<I>(ca) == std::get<I>(cb)) && ...);
+    }(std::make_index_sequence<K>{});
+}
+
+// Whether any two rows agree, from a sorted copy of the rows: the order's equivalence is
+// agreement except that a NaN is equivalent to a NaN, so two agreeing rows (which hold no
+// NaN in their members) lie in one run of equivalent rows whose neighbours all agree. The
+// answer is therefore yes exactly when the pass over all pairs finds a pair.
+template <Type T, std::size_t K>
+bool hasAgreeingNeighbours(const Table<T> &rows)
+{
+    std::vector<const Row<T> *> sorted;
+    sorted.reserve(rows.size());
+    for (const Row<T> &row : rows)
+        sorted.push_back(&row);
+    std::sort(sorted.begin(), sorted.end(), [](const Row<T> *a, const Row<T> *b) {
+        return uniqueMembersBefore<T, K>(*a, *b);
+    });
+    return std::adjacent_find(sorted.begin(), sorted.end(), [](const Row<T> *a, const Row<T> *b) {
+               return uniqueMembersAgree<T, K>(*a, *b);
+           }) != sorted.end();
+}
+
+// Appends the records of one colliding pair: one per unique member, in member order.
+void appendCollision(TableErrors &errors, Type table, std::size_t later, std::size_t earlier, std::size_t members);
+
+// Every pair i < j of agreeing rows in table order, i outer and j inner. The pass over all
+// pairs only runs when the sorted pre-check has found a collision, so a table without
+// collisions, the usual case, costs one sort.
+template <Type T>
+TableErrors findUniqueMemberCollisions(const AnyTables &tables)
+{
+    constexpr std::size_t K = TableRules<T>::uniqueMembers;
+    static_assert(K >= 1 && K <= fieldCount(T));
+    const Table<T> *rows = tableRows<T>(tables);
+    if (rows == nullptr || rows->size() < 2 || !hasAgreeingNeighbours<T, K>(*rows))
+        return {};
+    TableErrors errors;
+    const std::size_t n = rows->size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (uniqueMembersAgree<T, K>((*rows)[i], (*rows)[j]))
+                appendCollision(errors, T, j, i, K);
+        }
+    }
+    return errors;
+}
+
+// --- The table of steps ------------------------------------------------------------------
+
+using TableStep = TableErrors (*)(const AnyTables &);
+
+[[nodiscard]] TableErrors noTableErrors(const AnyTables &tables);
+
+// The four steps of one table, in the order in which they run.
+struct TableSteps
+{
+    TableStep requiredReferrers = &noTableErrors;
+    TableStep references = &noTableErrors;
+    TableStep values = &noTableErrors;
+    TableStep uniqueness = &noTableErrors;
+};
+
+using TableStepTable = std::array<TableSteps, typeCount>;
+
+template <Type T>
+void addTableSteps(TableStepTable &steps)
+{
+    steps[static_cast<std::size_t>(T)] = {&requiredReferrerStep<T>,
+                                          &referenceStep<T>,
+                                          &findValueErrors<T>,
+                                          &findUniqueMemberCollisions<T>};
+}
+
+// The steps of all tables, built once from the group files below.
+[[nodiscard]] const TableStepTable &tableSteps();
+
+void addSheetTableSteps(TableStepTable &steps);
+void addMaterialTableSteps(TableStepTable &steps);
+void addLaserTableSteps(TableStepTable &steps);
+void addProcessTableSteps(TableStepTable &steps);
+void addGeneralTableSteps(TableStepTable &steps);
+void addBendingTableSteps(TableStepTable &steps);
+void addTubeTableSteps(TableStepTable &steps);
+void addTubeCuttingTableSteps(TableStepTable &steps);
+
+} // namespace zorv::rowapi::detail
