@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace vngeo::d2 {
 
@@ -289,31 +293,115 @@ Point2d pointAlongSegment(const Segment &segment, const std::optional<Point2d> &
 
 std::vector<Segment> splitAtIntersections(const std::vector<Segment> &segments)
 {
-    std::vector<Point2d> splitPoints;
-    const auto addPoint = [&](Point2d p) {
-        if (std::none_of(splitPoints.begin(), splitPoints.end(), [&](Point2d q) { return near(p, q); })) {
-            splitPoints.push_back(p);
-        }
-    };
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        for (std::size_t j = i + 1; j < segments.size(); ++j) {
-            const Segment &a = segments[i];
-            const Segment &b = segments[j];
+    // Every pair whose start points lie within the two reaches is examined, in index
+    // order. Sorting the segments by the x of their starts finds those pairs without
+    // looking at all of them; they are then taken in the same order.
+    const std::size_t n = segments.size();
+    std::vector<std::size_t> byX(n);
+    double largestReach = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        byX[i] = i;
+        largestReach = std::max(largestReach, reach(segments[i]));
+    }
+    std::sort(byX.begin(), byX.end(),
+              [&segments](std::size_t a, std::size_t b) { return segments[a].from.x() < segments[b].from.x(); });
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t p = 0; p < n; ++p) {
+        const Segment &a = segments[byX[p]];
+        const double window = reach(a) + largestReach;
+        for (std::size_t q = p + 1; q < n && segments[byX[q]].from.x() - a.from.x() <= window; ++q) {
+            const Segment &b = segments[byX[q]];
             const double r = reach(a) + reach(b);
-            if (squaredDistance(a.from, b.from) > r * r) {
-                continue;
-            }
-            for (const Point2d &p : splitPointsOf(a, b)) {
-                addPoint(p);
+            if (squaredDistance(a.from, b.from) <= r * r) {
+                pairs.emplace_back(std::min(byX[p], byX[q]), std::max(byX[p], byX[q]));
             }
         }
     }
+    std::sort(pairs.begin(), pairs.end());
+
+    // A split point is kept unless one already kept coincides with it; the kept points sit
+    // in cells as wide as the coincidence distance, so that only neighbouring cells are
+    // looked at.
+    std::vector<Point2d> splitPoints;
+    const double cell = std::sqrt(coincidentSquared);
+    const auto cellOf = [cell](Point2d p) {
+        return std::pair<std::int64_t, std::int64_t>(static_cast<std::int64_t>(std::floor(p.x() / cell)),
+                                                     static_cast<std::int64_t>(std::floor(p.y() / cell)));
+    };
+    std::map<std::pair<std::int64_t, std::int64_t>, std::vector<std::size_t>> cells;
+    std::vector<std::size_t> unplaced; // points too far out for the cells
+    const auto placeable = [](Point2d p) { return std::abs(p.x()) < 1e12 && std::abs(p.y()) < 1e12; };
+    const auto addPoint = [&](Point2d p) {
+        const auto coincides = [&](const std::vector<std::size_t> &indices) {
+            return std::any_of(indices.begin(), indices.end(), [&](std::size_t k) { return near(p, splitPoints[k]); });
+        };
+        if (coincides(unplaced)) {
+            return;
+        }
+        if (placeable(p)) {
+            const auto [cx, cy] = cellOf(p);
+            for (std::int64_t dx = -1; dx <= 1; ++dx) {
+                for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                    const auto it = cells.find({cx + dx, cy + dy});
+                    if (it != cells.end() && coincides(it->second)) {
+                        return;
+                    }
+                }
+            }
+            cells[cellOf(p)].push_back(splitPoints.size());
+        } else {
+            for (const auto &[key, indices] : cells) {
+                if (coincides(indices)) {
+                    return;
+                }
+            }
+            unplaced.push_back(splitPoints.size());
+        }
+        splitPoints.push_back(p);
+    };
+    for (const auto &[i, j] : pairs) {
+        for (const Point2d &p : splitPointsOf(segments[i], segments[j])) {
+            addPoint(p);
+        }
+    }
+
+    // The split points near a segment lie in its box, grown by the tolerance (for an arc
+    // the box of its circle): they are found among the points sorted by x.
+    std::vector<std::size_t> pointsByX(splitPoints.size());
+    for (std::size_t k = 0; k < pointsByX.size(); ++k) {
+        pointsByX[k] = k;
+    }
+    std::sort(pointsByX.begin(), pointsByX.end(),
+              [&splitPoints](std::size_t a, std::size_t b) { return splitPoints[a].x() < splitPoints[b].x(); });
+    std::vector<std::size_t> candidates;
 
     std::vector<Segment> pieces;
     pieces.reserve(segments.size());
     for (const Segment &s : segments) {
+        double minX = std::min(s.from.x(), s.to.x());
+        double maxX = std::max(s.from.x(), s.to.x());
+        double minY = std::min(s.from.y(), s.to.y());
+        double maxY = std::max(s.from.y(), s.to.y());
+        if (isArc(s)) {
+            minX = s.center.x() - s.radius;
+            maxX = s.center.x() + s.radius;
+            minY = s.center.y() - s.radius;
+            maxY = s.center.y() + s.radius;
+        }
+        const double grow = 2 * usualTolerance;
+        candidates.clear();
+        auto it = std::lower_bound(pointsByX.begin(), pointsByX.end(), minX - grow,
+                                   [&splitPoints](std::size_t k, double x) { return splitPoints[k].x() < x; });
+        for (; it != pointsByX.end() && splitPoints[*it].x() <= maxX + grow; ++it) {
+            const double y = splitPoints[*it].y();
+            if (y >= minY - grow && y <= maxY + grow) {
+                candidates.push_back(*it);
+            }
+        }
+        std::sort(candidates.begin(), candidates.end());
         std::vector<std::pair<double, Point2d>> cuts;
-        for (const Point2d &p : splitPoints) {
+        for (const std::size_t k : candidates) {
+            const Point2d &p = splitPoints[k];
             if (s.isNearInterior(p, usualTolerance)) {
                 cuts.emplace_back(piece(s, s.from, p).length, p);
             }
