@@ -1,0 +1,19 @@
+#pragma once
+
+// The initial content of every user table: the rows a customer database starts with for a
+// table that holds no content of its own. It is a small, self-consistent starter data set;
+// references between the default tables always resolve to rows of other default tables.
+//
+// Every call builds its table anew; nothing is cached or shared, so changing a returned
+// table changes no later default. Any thread may call these functions.
+
+#include "data/rowtypes.hpp"
+
+namespace zorv::rowapi {
+
+// The default content of the table of a type: a table of that type (empty for the types
+// without initial content). A value outside the 57 types gives an empty sheetMaterial
+// table. Fails only when memory runs out.
+[[nodiscard]] AnyTable defaultTable(Type type);
+
+} // namespace zorv::rowapi
