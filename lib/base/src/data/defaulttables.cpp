@@ -153,8 +153,8 @@ AnyTable defaultTable(Type type)
     case Type::sheet: return builderPending<Type::sheet>();
     case Type::sheetModulus: return emptyTable<Type::sheetModulus>();
     case Type::sheetPrice: return builderPending<Type::sheetPrice>();
-    case Type::upperDieGroup: return builderPending<Type::upperDieGroup>();
-    case Type::lowerDieGroup: return builderPending<Type::lowerDieGroup>();
+    case Type::upperDieGroup: return defaultUpperDieGroups();
+    case Type::lowerDieGroup: return defaultLowerDieGroups();
     case Type::bendDeduction: return builderPending<Type::bendDeduction>();
     case Type::setting: return emptyTable<Type::setting>();
     case Type::automaticMechanicalDeburringMaterial: return builderPending<Type::automaticMechanicalDeburringMaterial>();
@@ -162,10 +162,10 @@ AnyTable defaultTable(Type type)
     case Type::dimensionConstraints: return emptyTable<Type::dimensionConstraints>();
     case Type::screwThread: return builderPending<Type::screwThread>();
     case Type::tappingTimeParameters: return builderPending<Type::tappingTimeParameters>();
-    case Type::tubeMaterial: return builderPending<Type::tubeMaterial>();
-    case Type::tubeMaterialDensity: return builderPending<Type::tubeMaterialDensity>();
+    case Type::tubeMaterial: return defaultTubeMaterials();
+    case Type::tubeMaterialDensity: return defaultTubeMaterialDensities();
     case Type::tubeProfile: return builderPending<Type::tubeProfile>();
-    case Type::tubeSpecification: return builderPending<Type::tubeSpecification>();
+    case Type::tubeSpecification: return defaultTubeSpecifications();
     case Type::tube: return builderPending<Type::tube>();
     case Type::upperDie: return emptyTable<Type::upperDie>();
     case Type::lowerDie: return emptyTable<Type::lowerDie>();
@@ -179,7 +179,7 @@ AnyTable defaultTable(Type type)
     case Type::dieGroupPriority: return emptyTable<Type::dieGroupPriority>();
     case Type::sheetCuttingMaterial: return sheetCuttingMaterials();
     case Type::sheetBendingMaterial: return sheetBendingMaterials();
-    case Type::tubeCuttingProcess: return builderPending<Type::tubeCuttingProcess>();
+    case Type::tubeCuttingProcess: return defaultTubeCuttingProcesses();
     case Type::tubeCuttingProcessMapping: return builderPending<Type::tubeCuttingProcessMapping>();
     case Type::tubeCuttingSpeed: return builderPending<Type::tubeCuttingSpeed>();
     case Type::tubeCuttingPierceTime: return builderPending<Type::tubeCuttingPierceTime>();

@@ -16,4 +16,13 @@ namespace zorv::rowapi {
 // table. Fails only when memory runs out.
 [[nodiscard]] AnyTable defaultTable(Type type);
 
+// The builders of the contents that are not written inline in the dispatcher. Each returns
+// a table of its own type.
+[[nodiscard]] AnyTable defaultUpperDieGroups();
+[[nodiscard]] AnyTable defaultLowerDieGroups();
+[[nodiscard]] AnyTable defaultTubeMaterials();
+[[nodiscard]] AnyTable defaultTubeMaterialDensities();
+[[nodiscard]] AnyTable defaultTubeSpecifications();
+[[nodiscard]] AnyTable defaultTubeCuttingProcesses();
+
 } // namespace zorv::rowapi
