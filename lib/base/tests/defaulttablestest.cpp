@@ -1,4 +1,5 @@
 #include "tablejson.hpp"
+#include "translatorfixture.hpp"
 
 #include <data/defaulttables.hpp>
 
@@ -73,6 +74,40 @@ TEST(DefaultTables, TwoCallsGiveEqualIndependentTables)
     rows.pop_back();
     EXPECT_NE(first, second);
     EXPECT_EQ(second, defaultTable(Type::sheetMaterial));
+}
+
+using DefaultTableNames = tablestest::TranslatedTexts;
+
+// Names follow the catalogue installed when the table is built; identifiers never change.
+TEST_F(DefaultTableNames, PackagingsAndTransportsTranslateTheirNamesWhenBuilt)
+{
+    const auto names = [](Type type) {
+        std::vector<std::pair<std::string, std::string>> result;
+        withType(type, [&](auto typeConstant) {
+            constexpr Type T = decltype(typeConstant)::value;
+            if constexpr (T == Type::packaging || T == Type::transportationCosts) {
+                const AnyTable table = defaultTable(T);
+                for (const auto &row : std::get<static_cast<std::size_t>(T)>(table))
+                    result.emplace_back(row.identifier.toStdString(), row.name.toStdString());
+            }
+        });
+        return result;
+    };
+    EXPECT_EQ(names(Type::packaging)[0].second, "box 1");
+    translator.translations = {{{"zorv::Tables", "box"}, QStringLiteral("Box")},
+                               {{"zorv::Tables", "quarter_europalett"}, QStringLiteral("Quarter europalett")}};
+    install();
+    for (const Type type : {Type::packaging, Type::transportationCosts}) {
+        SCOPED_TRACE(std::string(vnenum::toString(type)));
+        const auto rows = names(type);
+        ASSERT_EQ(rows.size(), 9u);
+        EXPECT_EQ(rows[0].second, "Box 1");
+        EXPECT_EQ(rows[3].second, "Box 4");
+        EXPECT_EQ(rows[4].second, "Quarter europalett");
+        EXPECT_EQ(rows[5].second, "half_europalett");
+        EXPECT_EQ(rows[6].second, "europalett 1");
+        EXPECT_EQ(rows[4].first, type == Type::packaging ? "quarter-europalett" : "transport-quarter-europalett");
+    }
 }
 
 } // namespace

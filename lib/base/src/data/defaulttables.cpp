@@ -143,8 +143,8 @@ AnyTable defaultTable(Type type)
     case Type::laserSheetCuttingRate: return builderPending<Type::laserSheetCuttingRate>();
     case Type::laserSheetCuttingMinArea: return builderPending<Type::laserSheetCuttingMinArea>();
     case Type::laserSheetCuttingMaxThickness: return laserSheetCuttingMaxThicknesses();
-    case Type::packaging: return builderPending<Type::packaging>();
-    case Type::transportationCosts: return builderPending<Type::transportationCosts>();
+    case Type::packaging: return defaultPackagings();
+    case Type::transportationCosts: return defaultTransportationCosts();
     case Type::surcharge: return builderPending<Type::surcharge>();
     case Type::process: return builderPending<Type::process>();
     case Type::processRate: return builderPending<Type::processRate>();
@@ -157,11 +157,11 @@ AnyTable defaultTable(Type type)
     case Type::lowerDieGroup: return defaultLowerDieGroups();
     case Type::bendDeduction: return builderPending<Type::bendDeduction>();
     case Type::setting: return emptyTable<Type::setting>();
-    case Type::automaticMechanicalDeburringMaterial: return builderPending<Type::automaticMechanicalDeburringMaterial>();
+    case Type::automaticMechanicalDeburringMaterial: return defaultAutomaticMechanicalDeburringMaterials();
     case Type::automaticMechanicalDeburringParameters: return automaticMechanicalDeburringParameters();
     case Type::dimensionConstraints: return emptyTable<Type::dimensionConstraints>();
     case Type::screwThread: return builderPending<Type::screwThread>();
-    case Type::tappingTimeParameters: return builderPending<Type::tappingTimeParameters>();
+    case Type::tappingTimeParameters: return defaultTappingTimeParameters();
     case Type::tubeMaterial: return defaultTubeMaterials();
     case Type::tubeMaterialDensity: return defaultTubeMaterialDensities();
     case Type::tubeProfile: return builderPending<Type::tubeProfile>();
