@@ -79,7 +79,7 @@ TEST(DefaultTables, TwoCallsGiveEqualIndependentTables)
 using DefaultTableNames = tablestest::TranslatedTexts;
 
 // Names follow the catalogue installed when the table is built; identifiers never change.
-TEST_F(DefaultTableNames, PackagingsAndTransportsTranslateTheirNamesWhenBuilt)
+TEST_F(DefaultTableNames, SurchargesPackagingsAndTransportsTranslateTheirNamesWhenBuilt)
 {
     const auto names = [](Type type) {
         std::vector<std::pair<std::string, std::string>> result;
@@ -94,6 +94,15 @@ TEST_F(DefaultTableNames, PackagingsAndTransportsTranslateTheirNamesWhenBuilt)
         return result;
     };
     EXPECT_EQ(names(Type::packaging)[0].second, "box 1");
+    translator.translations = {{{"zorv::Tables", "global_factor"}, QStringLiteral("Global factor")}};
+    install();
+    const AnyTable surcharges = defaultTable(Type::surcharge);
+    const auto &surchargeRows = std::get<static_cast<std::size_t>(Type::surcharge)>(surcharges);
+    ASSERT_EQ(surchargeRows.size(), 3u);
+    EXPECT_EQ(surchargeRows[0].name, "production_overhead_factor");
+    EXPECT_EQ(surchargeRows[2].name, "Global factor");
+    EXPECT_EQ(surchargeRows[2].type, "globalFactor");
+
     translator.translations = {{{"zorv::Tables", "box"}, QStringLiteral("Box")},
                                {{"zorv::Tables", "quarter_europalett"}, QStringLiteral("Quarter europalett")}};
     install();

@@ -145,14 +145,14 @@ AnyTable defaultTable(Type type)
     case Type::laserSheetCuttingMaxThickness: return laserSheetCuttingMaxThicknesses();
     case Type::packaging: return defaultPackagings();
     case Type::transportationCosts: return defaultTransportationCosts();
-    case Type::surcharge: return builderPending<Type::surcharge>();
+    case Type::surcharge: return defaultSurcharges();
     case Type::process: return builderPending<Type::process>();
     case Type::processRate: return builderPending<Type::processRate>();
     case Type::processSetupTimeFallback: return builderPending<Type::processSetupTimeFallback>();
     case Type::processUnitTimeFallback: return builderPending<Type::processUnitTimeFallback>();
-    case Type::sheet: return builderPending<Type::sheet>();
+    case Type::sheet: return defaultSheets();
     case Type::sheetModulus: return emptyTable<Type::sheetModulus>();
-    case Type::sheetPrice: return builderPending<Type::sheetPrice>();
+    case Type::sheetPrice: return defaultSheetPrices();
     case Type::upperDieGroup: return defaultUpperDieGroups();
     case Type::lowerDieGroup: return defaultLowerDieGroups();
     case Type::bendDeduction: return builderPending<Type::bendDeduction>();

@@ -17,9 +17,12 @@ namespace zorv::rowapi {
 [[nodiscard]] AnyTable defaultTable(Type type);
 
 // The builders of the contents that are not written inline in the dispatcher. Each returns
-// a table of its own type. Packaging and transport names are translated (context
+// a table of its own type. Surcharge, packaging and transport names are translated (context
 // "zorv::Tables") with the catalogues installed at the moment of the call; identifiers
 // never are.
+[[nodiscard]] AnyTable defaultSheets();
+[[nodiscard]] AnyTable defaultSheetPrices();
+[[nodiscard]] AnyTable defaultSurcharges();
 [[nodiscard]] AnyTable defaultPackagings();
 [[nodiscard]] AnyTable defaultTransportationCosts();
 [[nodiscard]] AnyTable defaultAutomaticMechanicalDeburringMaterials();
