@@ -160,7 +160,7 @@ AnyTable defaultTable(Type type)
     case Type::automaticMechanicalDeburringMaterial: return defaultAutomaticMechanicalDeburringMaterials();
     case Type::automaticMechanicalDeburringParameters: return automaticMechanicalDeburringParameters();
     case Type::dimensionConstraints: return emptyTable<Type::dimensionConstraints>();
-    case Type::screwThread: return builderPending<Type::screwThread>();
+    case Type::screwThread: return defaultScrewThreads();
     case Type::tappingTimeParameters: return defaultTappingTimeParameters();
     case Type::tubeMaterial: return defaultTubeMaterials();
     case Type::tubeMaterialDensity: return defaultTubeMaterialDensities();

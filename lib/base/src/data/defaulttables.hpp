@@ -26,6 +26,7 @@ namespace zorv::rowapi {
 [[nodiscard]] AnyTable defaultPackagings();
 [[nodiscard]] AnyTable defaultTransportationCosts();
 [[nodiscard]] AnyTable defaultAutomaticMechanicalDeburringMaterials();
+[[nodiscard]] AnyTable defaultScrewThreads();
 [[nodiscard]] AnyTable defaultTappingTimeParameters();
 [[nodiscard]] AnyTable defaultUpperDieGroups();
 [[nodiscard]] AnyTable defaultLowerDieGroups();
