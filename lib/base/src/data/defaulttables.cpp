@@ -147,9 +147,9 @@ AnyTable defaultTable(Type type)
     case Type::transportationCosts: return defaultTransportationCosts();
     case Type::surcharge: return defaultSurcharges();
     case Type::process: return builderPending<Type::process>();
-    case Type::processRate: return builderPending<Type::processRate>();
-    case Type::processSetupTimeFallback: return builderPending<Type::processSetupTimeFallback>();
-    case Type::processUnitTimeFallback: return builderPending<Type::processUnitTimeFallback>();
+    case Type::processRate: return defaultProcessRates();
+    case Type::processSetupTimeFallback: return defaultProcessSetupTimeFallbacks();
+    case Type::processUnitTimeFallback: return defaultProcessUnitTimeFallbacks();
     case Type::sheet: return defaultSheets();
     case Type::sheetModulus: return emptyTable<Type::sheetModulus>();
     case Type::sheetPrice: return defaultSheetPrices();

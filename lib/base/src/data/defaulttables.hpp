@@ -25,6 +25,9 @@ namespace zorv::rowapi {
 [[nodiscard]] AnyTable defaultSurcharges();
 [[nodiscard]] AnyTable defaultPackagings();
 [[nodiscard]] AnyTable defaultTransportationCosts();
+[[nodiscard]] AnyTable defaultProcessRates();
+[[nodiscard]] AnyTable defaultProcessSetupTimeFallbacks();
+[[nodiscard]] AnyTable defaultProcessUnitTimeFallbacks();
 [[nodiscard]] AnyTable defaultAutomaticMechanicalDeburringMaterials();
 [[nodiscard]] AnyTable defaultScrewThreads();
 [[nodiscard]] AnyTable defaultTappingTimeParameters();
