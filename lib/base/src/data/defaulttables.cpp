@@ -138,10 +138,10 @@ AnyTable defaultTable(Type type)
     case Type::bendRateParameters: return emptyTable<Type::bendRateParameters>();
     case Type::bendLineConstraint: return emptyTable<Type::bendLineConstraint>();
     case Type::laserSheetCuttingGas: return laserSheetCuttingGases();
-    case Type::laserSheetCuttingSpeed: return builderPending<Type::laserSheetCuttingSpeed>();
-    case Type::laserSheetCuttingPierceTime: return builderPending<Type::laserSheetCuttingPierceTime>();
-    case Type::laserSheetCuttingRate: return builderPending<Type::laserSheetCuttingRate>();
-    case Type::laserSheetCuttingMinArea: return builderPending<Type::laserSheetCuttingMinArea>();
+    case Type::laserSheetCuttingSpeed: return defaultLaserSheetCuttingSpeeds();
+    case Type::laserSheetCuttingPierceTime: return defaultLaserSheetCuttingPierceTimes();
+    case Type::laserSheetCuttingRate: return defaultLaserSheetCuttingRates();
+    case Type::laserSheetCuttingMinArea: return defaultLaserSheetCuttingMinAreas();
     case Type::laserSheetCuttingMaxThickness: return laserSheetCuttingMaxThicknesses();
     case Type::packaging: return defaultPackagings();
     case Type::transportationCosts: return defaultTransportationCosts();
@@ -180,9 +180,9 @@ AnyTable defaultTable(Type type)
     case Type::sheetCuttingMaterial: return sheetCuttingMaterials();
     case Type::sheetBendingMaterial: return sheetBendingMaterials();
     case Type::tubeCuttingProcess: return defaultTubeCuttingProcesses();
-    case Type::tubeCuttingProcessMapping: return builderPending<Type::tubeCuttingProcessMapping>();
-    case Type::tubeCuttingSpeed: return builderPending<Type::tubeCuttingSpeed>();
-    case Type::tubeCuttingPierceTime: return builderPending<Type::tubeCuttingPierceTime>();
+    case Type::tubeCuttingProcessMapping: return defaultTubeCuttingProcessMappings();
+    case Type::tubeCuttingSpeed: return defaultTubeCuttingSpeeds();
+    case Type::tubeCuttingPierceTime: return defaultTubeCuttingPierceTimes();
     case Type::tubePrice: return builderPending<Type::tubePrice>();
     case Type::tubeStock: return emptyTable<Type::tubeStock>();
     case Type::tubeMaterialScrapValue: return emptyTable<Type::tubeMaterialScrapValue>();

@@ -31,6 +31,13 @@ namespace zorv::rowapi {
 [[nodiscard]] AnyTable defaultAutomaticMechanicalDeburringMaterials();
 [[nodiscard]] AnyTable defaultScrewThreads();
 [[nodiscard]] AnyTable defaultTappingTimeParameters();
+[[nodiscard]] AnyTable defaultLaserSheetCuttingSpeeds();
+[[nodiscard]] AnyTable defaultLaserSheetCuttingPierceTimes();
+[[nodiscard]] AnyTable defaultLaserSheetCuttingRates();
+[[nodiscard]] AnyTable defaultLaserSheetCuttingMinAreas();
+[[nodiscard]] AnyTable defaultTubeCuttingProcessMappings();
+[[nodiscard]] AnyTable defaultTubeCuttingSpeeds();
+[[nodiscard]] AnyTable defaultTubeCuttingPierceTimes();
 [[nodiscard]] AnyTable defaultUpperDieGroups();
 [[nodiscard]] AnyTable defaultLowerDieGroups();
 [[nodiscard]] AnyTable defaultTubeMaterials();
