@@ -164,9 +164,9 @@ AnyTable defaultTable(Type type)
     case Type::tappingTimeParameters: return defaultTappingTimeParameters();
     case Type::tubeMaterial: return defaultTubeMaterials();
     case Type::tubeMaterialDensity: return defaultTubeMaterialDensities();
-    case Type::tubeProfile: return builderPending<Type::tubeProfile>();
+    case Type::tubeProfile: return defaultTubeProfiles();
     case Type::tubeSpecification: return defaultTubeSpecifications();
-    case Type::tube: return builderPending<Type::tube>();
+    case Type::tube: return defaultTubes();
     case Type::upperDie: return emptyTable<Type::upperDie>();
     case Type::lowerDie: return emptyTable<Type::lowerDie>();
     case Type::upperDieUnit: return emptyTable<Type::upperDieUnit>();

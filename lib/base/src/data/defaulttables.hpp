@@ -44,5 +44,7 @@ namespace zorv::rowapi {
 [[nodiscard]] AnyTable defaultTubeMaterialDensities();
 [[nodiscard]] AnyTable defaultTubeSpecifications();
 [[nodiscard]] AnyTable defaultTubeCuttingProcesses();
+[[nodiscard]] AnyTable defaultTubeProfiles();
+[[nodiscard]] AnyTable defaultTubes();
 
 } // namespace zorv::rowapi

@@ -1,7 +1,11 @@
 #include "data/defaulttables.hpp"
+#include "data/tubeprofilegeometry.hpp"
 
-// The small default tube tables: materials, densities, specifications and cutting
-// processes. Tube rows name "1.0038", never the sheet material "global-1.0038".
+#include <algorithm>
+#include <array>
+
+// The default tube tables: materials, densities, specifications, cutting processes,
+// profiles and tubes. Tube rows name "1.0038", never the sheet material "global-1.0038".
 
 namespace zorv::rowapi {
 
@@ -42,6 +46,156 @@ AnyTable defaultTubeCuttingProcesses()
         {QStringLiteral("default-1.4301-N2"), QStringLiteral("1.4301 N2")},
         {QStringLiteral("default-AlMg3-N2"), QStringLiteral("AlMg3 N2")},
     });
+}
+
+namespace {
+
+// The stock profiles, each line with its wall thicknesses in ascending order; lengths in
+// mm. A thickness of 0 ends a line's list.
+struct RectangularProfileLine
+{
+    double dimY;
+    double dimZ;
+    std::array<double, 3> thicknesses;
+};
+
+struct CircularProfileLine
+{
+    double outerRadius;
+    std::array<double, 7> thicknesses;
+};
+
+constexpr std::array<RectangularProfileLine, 24> rectangularProfiles{{
+    {20.0, 20.0, {2.0}},
+    {25.0, 25.0, {2.0}},
+    {30.0, 20.0, {2.0, 3.0}},
+    {30.0, 30.0, {2.0, 3.0}},
+    {35.0, 35.0, {2.0, 3.0}},
+    {40.0, 20.0, {2.0, 3.0}},
+    {40.0, 25.0, {2.0, 3.0}},
+    {40.0, 30.0, {2.0, 3.0}},
+    {40.0, 40.0, {2.0, 3.0}},
+    {50.0, 20.0, {2.0, 3.0}},
+    {50.0, 25.0, {2.0, 3.0}},
+    {50.0, 30.0, {2.0, 3.0}},
+    {50.0, 40.0, {2.0, 3.0}},
+    {50.0, 50.0, {2.0, 3.0}},
+    {60.0, 20.0, {2.0, 3.0}},
+    {60.0, 30.0, {2.0, 3.0}},
+    {60.0, 40.0, {2.0, 3.0, 4.0}},
+    {60.0, 60.0, {2.0, 3.0}},
+    {80.0, 40.0, {2.0, 3.0, 4.0}},
+    {80.0, 60.0, {2.0, 3.0, 4.0}},
+    {80.0, 80.0, {2.0, 3.0}},
+    {100.0, 50.0, {3.0, 4.0}},
+    {100.0, 60.0, {3.0, 4.0}},
+    {100.0, 100.0, {3.0, 4.0, 5.0}},
+}};
+
+constexpr std::array<CircularProfileLine, 22> circularProfiles{{
+    {10.0, {2.0}},
+    {11.0, {2.0}},
+    {12.5, {2.0, 3.0}},
+    {12.7, {3.0}},
+    {15.0, {2.0, 3.0}},
+    {17.5, {2.0, 3.0}},
+    {20.0, {2.0, 3.0, 4.0}},
+    {25.0, {2.0, 3.0, 4.0, 5.0}},
+    {30.0, {2.0, 3.0, 4.0, 5.0, 6.0}},
+    {40.0, {2.0, 3.0, 4.0, 5.0, 6.0}},
+    {50.0, {2.0, 3.0, 4.0, 5.0, 6.0, 8.0}},
+    {60.0, {2.0, 3.0, 4.0, 5.0, 6.0, 8.0}},
+    {62.5, {2.0, 3.0, 4.0, 5.0, 6.0, 8.0}},
+    {75.0, {2.0, 3.0, 4.0, 5.0, 6.0, 8.0}},
+    {80.0, {2.0, 3.0, 4.0, 5.0, 6.0, 8.0}},
+    {82.0, {2.0, 3.0, 4.0, 5.0, 6.0, 8.0}},
+    {87.5, {2.0, 3.0, 4.0, 5.0, 6.0, 8.0}},
+    {90.0, {2.0, 3.0, 4.0, 5.0, 6.0, 8.0}},
+    {100.0, {2.0, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0}},
+    {105.0, {2.0, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0}},
+    {112.5, {3.0, 4.0, 5.0, 6.0, 8.0, 10.0}},
+    {125.0, {3.0, 4.0, 5.0, 6.0, 8.0, 10.0}},
+}};
+
+constexpr std::size_t profileCount = 150;
+
+// A number in a profile identifier or name, as "%g" writes it: 20.0 gives "20", 25.4 gives "25.4".
+QString profileNumber(double value)
+{
+    return QString::asprintf("%g", value);
+}
+
+struct TubeMaterialSpecification
+{
+    const char *tubeMaterialId;
+    const char *tubeSpecificationId;
+};
+
+// The standard each default tube material is made to.
+constexpr std::array<TubeMaterialSpecification, 3> tubeMaterialSpecifications{{
+    {"1.0038", "din-en-10210-1"},
+    {"1.4301", "din-en-10210-3"},
+    {"AlMg3", "din-en-755-2"},
+}};
+
+constexpr double tubeLength = 6000.0; // mm
+
+} // namespace
+
+// The rectangular profiles first, then the circular ones; a circular identifier shows the
+// outer diameter, its geometry holds the radius.
+AnyTable defaultTubeProfiles()
+{
+    Table<Type::tubeProfile> rows;
+    rows.reserve(profileCount);
+    const auto add = [&](const QString &dimensions, const api::TubeProfileGeometry &geometry, const char *prefix,
+                         const char *namePrefix) {
+        rows.push_back({QLatin1String(prefix) + dimensions, QLatin1String(namePrefix) + dimensions, QString(),
+                        api::saveTubeProfileGeometry(geometry)});
+    };
+    for (const RectangularProfileLine &line : rectangularProfiles) {
+        for (const double thickness : line.thicknesses) {
+            if (thickness == 0.0)
+                break;
+            add(profileNumber(line.dimY) + QLatin1Char('x') + profileNumber(line.dimZ) + QLatin1Char('x') +
+                    profileNumber(thickness),
+                api::TubeProfileGeometry{api::RectangularTubeProfile{line.dimY, line.dimZ, thickness}}, "rect-",
+                "Rect-");
+        }
+    }
+    for (const CircularProfileLine &line : circularProfiles) {
+        for (const double thickness : line.thicknesses) {
+            if (thickness == 0.0)
+                break;
+            add(profileNumber(line.outerRadius + line.outerRadius) + QLatin1Char('x') + profileNumber(thickness),
+                api::TubeProfileGeometry{api::CircularTubeProfile{line.outerRadius, thickness}}, "circ-", "Circ-");
+        }
+    }
+    return makeAnyTable<Type::tubeProfile>(std::move(rows));
+}
+
+// One 6 m tube per default tube material and default profile, materials outermost.
+AnyTable defaultTubes()
+{
+    const AnyTable materialTable = defaultTubeMaterials();
+    const AnyTable profileTable = defaultTubeProfiles();
+    const auto &materials = std::get<static_cast<std::size_t>(Type::tubeMaterial)>(materialTable);
+    const auto &profiles = std::get<static_cast<std::size_t>(Type::tubeProfile)>(profileTable);
+    Table<Type::tube> rows;
+    rows.reserve(materials.size() * profiles.size());
+    for (const Row<Type::tubeMaterial> &material : materials) {
+        const auto specification =
+            std::find_if(tubeMaterialSpecifications.begin(), tubeMaterialSpecifications.end(),
+                         [&](const TubeMaterialSpecification &entry) { return material.identifier == QLatin1String(entry.tubeMaterialId); });
+        const QString specificationId =
+            specification == tubeMaterialSpecifications.end() ? QString() : QLatin1String(specification->tubeSpecificationId);
+        for (const Row<Type::tubeProfile> &profile : profiles) {
+            const QString identifier = material.identifier + QLatin1Char('-') + specificationId + QLatin1Char('-') +
+                                       profile.identifier + QLatin1Char('-') + QString::number(static_cast<int>(tubeLength));
+            rows.push_back({identifier, identifier, material.identifier, profile.identifier, specificationId, tubeLength});
+        }
+    }
+    return makeAnyTable<Type::tube>(std::move(rows));
 }
 
 } // namespace zorv::rowapi
