@@ -120,3 +120,16 @@ TEST_F(DefaultTableNames, SurchargesPackagingsAndTransportsTranslateTheirNamesWh
 }
 
 } // namespace
+
+namespace {
+
+TEST(DefaultTubePrices, RoundToTheNearestHalfUnitWithATieAwayFromZero)
+{
+    const std::pair<double, double> cases[] = {
+        {10.25, 10.5}, {10.2, 10.0}, {241.623, 241.5}, {10.75, 11.0}, {10.74, 10.5}, {-10.25, -10.5}, {0.0, 0.0},
+    };
+    for (const auto &[raw, rounded] : cases)
+        EXPECT_EQ(zorv::rowapi::detail::roundToHalfUnits(raw), rounded) << raw;
+}
+
+} // namespace

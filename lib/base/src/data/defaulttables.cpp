@@ -183,7 +183,7 @@ AnyTable defaultTable(Type type)
     case Type::tubeCuttingProcessMapping: return defaultTubeCuttingProcessMappings();
     case Type::tubeCuttingSpeed: return defaultTubeCuttingSpeeds();
     case Type::tubeCuttingPierceTime: return defaultTubeCuttingPierceTimes();
-    case Type::tubePrice: return builderPending<Type::tubePrice>();
+    case Type::tubePrice: return defaultTubePrices();
     case Type::tubeStock: return emptyTable<Type::tubeStock>();
     case Type::tubeMaterialScrapValue: return emptyTable<Type::tubeMaterialScrapValue>();
     }

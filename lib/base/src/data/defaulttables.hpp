@@ -46,5 +46,12 @@ namespace zorv::rowapi {
 [[nodiscard]] AnyTable defaultTubeCuttingProcesses();
 [[nodiscard]] AnyTable defaultTubeProfiles();
 [[nodiscard]] AnyTable defaultTubes();
+[[nodiscard]] AnyTable defaultTubePrices();
+
+namespace detail {
+// The nearest multiple of 0.5 with the sign of the value; a remainder of exactly 0.25
+// rounds away from zero. The default tube prices are rounded so.
+[[nodiscard]] double roundToHalfUnits(double value);
+} // namespace detail
 
 } // namespace zorv::rowapi

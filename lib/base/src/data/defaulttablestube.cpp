@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
 
 // The default tube tables: materials, densities, specifications, cutting processes,
-// profiles and tubes. Tube rows name "1.0038", never the sheet material "global-1.0038".
+// profiles, tubes and tube prices. Tube rows name "1.0038", never the sheet material "global-1.0038".
 
 namespace zorv::rowapi {
 
@@ -196,6 +198,81 @@ AnyTable defaultTubes()
         }
     }
     return makeAnyTable<Type::tube>(std::move(rows));
+}
+
+namespace detail {
+
+double roundToHalfUnits(double value)
+{
+    const double magnitude = std::fabs(value);
+    const double remainder = std::fmod(magnitude, 0.5);
+    const double rounded = remainder >= 0.25 ? magnitude - (remainder - 0.5) : magnitude - remainder;
+    return std::copysign(rounded, value);
+}
+
+} // namespace detail
+
+namespace {
+
+struct TubeMaterialPrice
+{
+    const char *tubeMaterialId;
+    double pricePerKg;
+};
+
+constexpr std::array<TubeMaterialPrice, 3> tubeMaterialPrices{{{"1.0038", 2.7}, {"1.4301", 6.1}, {"AlMg3", 17.0}}};
+
+// The cross-section of a profile in mm²: square corners for a rectangular one; a circular
+// wall as thick as the radius is a full disc.
+double crossSectionArea(const api::TubeProfileGeometry &geometry)
+{
+    if (const auto *rectangle = std::get_if<api::RectangularTubeProfile>(&geometry.content)) {
+        const double t = rectangle->thickness;
+        return rectangle->dimY * rectangle->dimZ + (2.0 * t - rectangle->dimZ) * (rectangle->dimY - 2.0 * t);
+    }
+    const auto &circle = std::get<api::CircularTubeProfile>(geometry.content);
+    constexpr double pi = 3.141592653589793;
+    const double outer = circle.outerRadius;
+    const double inner = std::max(outer - circle.thickness, 0.0);
+    return (outer * outer - inner * inner) * pi;
+}
+
+template <typename Rows, typename Key>
+auto findFirst(const Rows &rows, Key key)
+{
+    return std::find_if(rows.begin(), rows.end(), key);
+}
+
+} // namespace
+
+// The price of each default tube: its mass (length, cross-section, density) times the price
+// per kilogram of its material, rounded to half units.
+AnyTable defaultTubePrices()
+{
+    const AnyTable densityTable = defaultTubeMaterialDensities();
+    const AnyTable profileTable = defaultTubeProfiles();
+    const AnyTable tubeTable = defaultTubes();
+    const auto &densities = std::get<static_cast<std::size_t>(Type::tubeMaterialDensity)>(densityTable);
+    const auto &profiles = std::get<static_cast<std::size_t>(Type::tubeProfile)>(profileTable);
+    const auto &tubes = std::get<static_cast<std::size_t>(Type::tube)>(tubeTable);
+    Table<Type::tubePrice> rows;
+    rows.reserve(tubes.size());
+    for (const Row<Type::tube> &tube : tubes) {
+        const auto profile = findFirst(profiles, [&](const auto &row) { return row.identifier == tube.tubeProfileId; });
+        const auto density = findFirst(densities, [&](const auto &row) { return row.tubeMaterialId == tube.tubeMaterialId; });
+        const auto price = findFirst(tubeMaterialPrices, [&](const TubeMaterialPrice &entry) {
+            return tube.tubeMaterialId == QLatin1String(entry.tubeMaterialId);
+        });
+        if (profile == profiles.end() || density == densities.end() || price == tubeMaterialPrices.end())
+            continue; // the built-in tables always have them
+        const std::optional<api::TubeProfileGeometry> geometry = api::loadTubeProfileGeometry(profile->geometryJson);
+        if (!geometry)
+            continue;
+        // 1e-9 turns mm³ into m³; this grouping is part of the stored values.
+        const double raw = ((1e-9 * tube.dimX) * (density->density * price->pricePerKg)) * crossSectionArea(*geometry);
+        rows.push_back({tube.identifier, detail::roundToHalfUnits(raw)});
+    }
+    return makeAnyTable<Type::tubePrice>(std::move(rows));
 }
 
 } // namespace zorv::rowapi
