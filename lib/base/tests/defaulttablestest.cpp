@@ -2,6 +2,7 @@
 #include "translatorfixture.hpp"
 
 #include <data/defaulttables.hpp>
+#include <data/tablecheck.hpp>
 
 #include <QFile>
 #include <QJsonArray>
@@ -14,6 +15,7 @@ namespace {
 
 using tablechecktest::withType;
 using zorv::rowapi::AnyTable;
+using zorv::rowapi::AnyTables;
 using zorv::rowapi::defaultTable;
 using zorv::rowapi::Table;
 using zorv::rowapi::Type;
@@ -74,6 +76,58 @@ TEST(DefaultTables, TwoCallsGiveEqualIndependentTables)
     rows.pop_back();
     EXPECT_NE(first, second);
     EXPECT_EQ(second, defaultTable(Type::sheetMaterial));
+}
+
+// What a check record says, for a readable failure message.
+std::string describe(const zorv::rowapi::TableError &error)
+{
+    return std::visit(
+        [](const auto &record) {
+            std::string text = std::string(vnenum::toString(static_cast<Type>(record.affectedRowType)));
+            if constexpr (requires { record.referredId; })
+                text += " refers to a missing " + std::string(vnenum::toString(static_cast<Type>(record.relatedRowType))) +
+                        " " + record.referredId.toStdString();
+            else if constexpr (requires { record.relatedRowType; })
+                text += ": a " + std::string(vnenum::toString(static_cast<Type>(record.relatedRowType))) +
+                        " row that nothing refers to, " + std::to_string(record.relatedRowIndex);
+            else
+                text += " row " + std::to_string(record.affectedRowIndex) + " column " +
+                        std::to_string(record.affectedColumnIndex);
+            return text;
+        },
+        error);
+}
+
+// Every reference between the defaults resolves, and every value passes the table checks.
+TEST(DefaultTables, PassTheTableChecks)
+{
+    AnyTables tables;
+    for (const Type type : zorv::rowapi::allTypes)
+        tables.push_back(defaultTable(type));
+    // The default process tree and bend deductions are still empty tables, so the records
+    // of references into or out of them are left out until they are built.
+    const auto involvesUnbuiltTable = [](const zorv::rowapi::TableError &error) {
+        return std::visit(
+            [](const auto &record) {
+                const auto unbuilt = [](std::int32_t type) {
+                    return type == static_cast<std::int32_t>(Type::process) ||
+                           type == static_cast<std::int32_t>(Type::bendDeduction);
+                };
+                if constexpr (requires { record.relatedRowType; })
+                    return unbuilt(record.affectedRowType) || unbuilt(record.relatedRowType);
+                else
+                    return unbuilt(record.affectedRowType);
+            },
+            error);
+    };
+    int leftOut = 0;
+    for (const auto &error : zorv::rowapi::findErrors(tables)) {
+        if (involvesUnbuiltTable(error))
+            ++leftOut;
+        else
+            ADD_FAILURE() << describe(error);
+    }
+    EXPECT_GT(leftOut, 0) << "both tables are built now: drop the filter";
 }
 
 using DefaultTableNames = tablestest::TranslatedTexts;
