@@ -173,6 +173,27 @@ TEST_F(DefaultTableNames, SurchargesPackagingsAndTransportsTranslateTheirNamesWh
     }
 }
 
+// The names that the English catalogue gives the defaults.
+TEST_F(DefaultTableNames, EnglishCatalogueNamesPackagingsAndSurcharges)
+{
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(ENGLISH_CATALOGUE))) << ENGLISH_CATALOGUE;
+    QCoreApplication::installTranslator(&english);
+    const AnyTable packagings = defaultTable(Type::packaging);
+    const AnyTable surcharges = defaultTable(Type::surcharge);
+    QCoreApplication::removeTranslator(&english);
+    const auto &packagingRows = std::get<static_cast<std::size_t>(Type::packaging)>(packagings);
+    const std::vector<std::string> expected = {"Box 1", "Box 2", "Box 3", "Box 4", "Quarter europalett",
+                                               "Half europalett", "Europalett 1", "Europalett 2", "Small-format"};
+    ASSERT_EQ(packagingRows.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(packagingRows[i].name.toStdString(), expected[i]);
+    const auto &surchargeRows = std::get<static_cast<std::size_t>(Type::surcharge)>(surcharges);
+    EXPECT_EQ(surchargeRows[0].name, "Production overhead factor");
+    EXPECT_EQ(surchargeRows[1].name, "Materialcosts factor");
+    EXPECT_EQ(surchargeRows[2].name, "Global factor");
+}
+
 } // namespace
 
 namespace {
