@@ -1,0 +1,59 @@
+#include "data/defaulttables.hpp"
+
+// The default bend die groups: the TRUMPF press brake tools that the default bend
+// deductions are given for.
+
+namespace zorv::rowapi {
+
+// TRUMPF upper dies by radius, with the designation that bend data exports write.
+AnyTable defaultUpperDieGroups()
+{
+    const auto group = [](QString identifier, QString exportIdentifier, double radius) {
+        return Row<Type::upperDieGroup>{identifier, identifier, std::move(exportIdentifier), radius};
+    };
+    return makeAnyTable<Type::upperDieGroup>({
+        group(QStringLiteral("Trumpf_OWR0.5"), QStringLiteral("OW210/S R0.5/28 H239.8"), 0.5),
+        group(QStringLiteral("Trumpf_OWR1.0"), QStringLiteral("OW210/S R1/28 H240"), 1.0),
+        group(QStringLiteral("Trumpf_OWR2.0"), QStringLiteral("OW200/K R2/86 H119.2"), 2.0),
+        group(QStringLiteral("Trumpf_OWR2.3"), QStringLiteral("OW200/K R2.3/86 H119"), 2.3),
+        group(QStringLiteral("Trumpf_OWR3.0"), QStringLiteral("OW200/K R3/86 H118.7"), 3.0),
+        group(QStringLiteral("Trumpf_OWR4.0"), QStringLiteral("OW203/K R4/60 H120"), 4.0),
+        group(QStringLiteral("Trumpf_OWR5.0"), QStringLiteral("OW203/K R5/60 H118.8"), 5.0),
+        group(QStringLiteral("Trumpf_OWR6.0"), QStringLiteral("OW203/K R6/60 H117.6"), 6.0),
+        group(QStringLiteral("Trumpf_OWR8.0"), QString(), 8.0),
+        group(QStringLiteral("Trumpf_OWR10.0"), QStringLiteral("R10"), 10.0),
+        group(QStringLiteral("Trumpf_OWR20.0"), QStringLiteral("R20"), 20.0),
+    });
+}
+
+// TRUMPF lower dies by opening width: "W30" up to 50 mm, "W80" from 60 mm.
+AnyTable defaultLowerDieGroups()
+{
+    const auto group = [](QString identifier, QString exportIdentifier, double openingWidth) {
+        return Row<Type::lowerDieGroup>{identifier, identifier, std::move(exportIdentifier), openingWidth};
+    };
+    return makeAnyTable<Type::lowerDieGroup>({
+        group(QStringLiteral("Trumpf_EVG04W30"), QStringLiteral("EV/S W4/30 R0.6"), 4.0),
+        group(QStringLiteral("Trumpf_EVG05W30"), QStringLiteral("EV/S W5/30 R0.6"), 5.0),
+        group(QStringLiteral("Trumpf_EVG06W30"), QStringLiteral("EV001 W6/30 R0.6"), 6.0),
+        group(QStringLiteral("Trumpf_EVG08W30"), QStringLiteral("EV002 W8/30 R1"), 8.0),
+        group(QStringLiteral("Trumpf_EVG10W30"), QStringLiteral("EV003 W10/30 R1"), 10.0),
+        group(QStringLiteral("Trumpf_EVG12W30"), QStringLiteral("EV004 W12/30 R1"), 12.0),
+        group(QStringLiteral("Trumpf_EVG16W30"), QStringLiteral("EV005 W16/30 R1.6"), 16.0),
+        group(QStringLiteral("Trumpf_EVG20W30"), QStringLiteral("EV006 W20/30 R2"), 20.0),
+        group(QStringLiteral("Trumpf_EVG24W30"), QStringLiteral("EV007 W24/30 R2.5"), 24.0),
+        group(QStringLiteral("Trumpf_EVG30W30"), QStringLiteral("EV027 W30/86 R3"), 30.0),
+        group(QStringLiteral("Trumpf_EVG40W30"), QStringLiteral("EV028 W40/86 R3"), 40.0),
+        group(QStringLiteral("Trumpf_EVG50W30"), QStringLiteral("EV029 W50/86 R3"), 50.0),
+        group(QStringLiteral("Trumpf_EVG60W80"), QStringLiteral("EV W60/80 R5"), 60.0),
+        group(QStringLiteral("Trumpf_EVG70W80"), QStringLiteral("EV W70/80 R5"), 70.0),
+        group(QStringLiteral("Trumpf_EVG80W80"), QStringLiteral("EV W80/80 R5"), 80.0),
+        group(QStringLiteral("Trumpf_EVG90W80"), QStringLiteral("EV W90/80 R8"), 90.0),
+        group(QStringLiteral("Trumpf_EVG100W80"), QStringLiteral("EV W100/80 R8"), 100.0),
+        group(QStringLiteral("Trumpf_EVG120W80"), QString(), 120.0),
+        group(QStringLiteral("Trumpf_EVG140W80"), QString(), 140.0),
+        group(QStringLiteral("Trumpf_EVG160W80"), QString(), 160.0),
+    });
+}
+
+} // namespace zorv::rowapi
