@@ -11,6 +11,7 @@
 
 #include <d2/layered.hpp>
 #include <data/usertables.hpp>
+#include <graph/worksteptype.hpp>
 #include <vngeotypes.hpp>
 #include <vnstdvector.hpp>
 
@@ -77,7 +78,6 @@ struct LogEvent
 enum class ProcessType : std::int32_t {};
 
 namespace cam {
-enum class WorkStepType : std::int32_t {};
 struct WorkStep
 {
 };
