@@ -176,9 +176,7 @@ TEST_F(DefaultTableNames, SurchargesPackagingsAndTransportsTranslateTheirNamesWh
 // The names that the English catalogue gives the defaults.
 TEST_F(DefaultTableNames, EnglishCatalogueNamesPackagingsAndSurcharges)
 {
-    QTranslator english;
-    ASSERT_TRUE(english.load(QStringLiteral(ENGLISH_CATALOGUE))) << ENGLISH_CATALOGUE;
-    QCoreApplication::installTranslator(&english);
+    installEnglish();
     const AnyTable packagings = defaultTable(Type::packaging);
     const AnyTable surcharges = defaultTable(Type::surcharge);
     QCoreApplication::removeTranslator(&english);

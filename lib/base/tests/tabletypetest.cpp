@@ -1,3 +1,5 @@
+#include "translatorfixture.hpp"
+
 #include <data/tabletexts.hpp>
 #include <data/tabletype.hpp>
 
@@ -93,7 +95,19 @@ TEST(TableTypes, EveryTypeHasItsValueNamesVersionAndDisplayName)
         EXPECT_EQ(zorv::rowapi::tableIdentifier(entry.type), entry.identifier);
         EXPECT_EQ(zorv::rowapi::rowVersion(entry.type), entry.rowVersion);
         EXPECT_EQ(zorv::rowapi::rowVersionCount(entry.type), entry.rowVersion + 1);
-        EXPECT_EQ(zorv::rowapi::translatedTableName(entry.type).toStdString(), entry.displayName);
+        // Without a catalogue a table is shown under its identifier.
+        EXPECT_EQ(zorv::rowapi::translatedTableName(entry.type).toStdString(), entry.identifier);
+    }
+}
+
+using TableTypesInEnglish = tablestest::TranslatedTexts;
+
+TEST_F(TableTypesInEnglish, TheEnglishCatalogueNamesEveryTable)
+{
+    installEnglish();
+    for (const CatalogueEntry &entry : catalogue) {
+        EXPECT_EQ(zorv::rowapi::translatedTableName(entry.type).toStdString(), entry.displayName) << entry.scriptName;
+        EXPECT_EQ(zorv::rowapi::tableId(entry.type).toStdString(), entry.displayName) << entry.scriptName;
     }
 }
 

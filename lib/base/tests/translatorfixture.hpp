@@ -1,9 +1,12 @@
 #pragma once
 
 // A core application with a translator that records every lookup and answers from a map,
-// for tests of the texts that are looked up in the translation catalogues.
+// and the program's English catalogue, for tests of the texts that are looked up in the
+// translation catalogues.
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -56,9 +59,26 @@ protected:
     static void TearDownTestSuite() { application.reset(); }
 
     void install() { QCoreApplication::installTranslator(&translator); }
-    void TearDown() override { QCoreApplication::removeTranslator(&translator); }
+
+    // Installs the compiled English catalogue, found as the program finds it for the
+    // default locale en_US.
+    void installEnglish()
+    {
+        const QString folder = QFileInfo(QStringLiteral(ENGLISH_CATALOGUE)).absolutePath();
+        ASSERT_TRUE(english.load(QLocale(QStringLiteral("en_US")), QStringLiteral("zorv"), QStringLiteral("_"), folder,
+                                 QStringLiteral(".qm")))
+            << ENGLISH_CATALOGUE;
+        QCoreApplication::installTranslator(&english);
+    }
+
+    void TearDown() override
+    {
+        QCoreApplication::removeTranslator(&translator);
+        QCoreApplication::removeTranslator(&english);
+    }
 
     RecordingTranslator translator;
+    QTranslator english;
 
 private:
     static inline std::unique_ptr<QCoreApplication> application;

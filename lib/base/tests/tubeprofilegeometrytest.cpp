@@ -85,14 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TubeProfileGeometry, LabelsHaveOneDecimalWhateverTheLocale)
 {
-    EXPECT_EQ(zorv::api::tubeProfileGeometryLabel(rectangle), "Rectangle-40.0x20.0x2.0");
+    // Without a catalogue the shape is shown under its source text.
+    EXPECT_EQ(zorv::api::tubeProfileGeometryLabel(rectangle), "rectangle-40.0x20.0x2.0");
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(zorv::api::tubeProfileGeometryLabel(
                   zorv::api::makeTubeProfileGeometry(zorv::api::CircularTubeOutline{30}, 2.5)),
-              "Circle-30.0x2.5");
+              "circle-30.0x2.5");
     EXPECT_EQ(zorv::api::tubeProfileGeometryLabel(TubeProfileGeometry{RectangularTubeProfile{1234.56, 0.04, 1}}),
-              "Rectangle-1234.6x0.0x1.0");
+              "rectangle-1234.6x0.0x1.0");
     QLocale::setDefault(previous);
 }
 
@@ -110,9 +111,16 @@ class TubeProfileLabels : public tablestest::TranslatedTexts
 
 TEST_F(TubeProfileLabels, ShapeNamesAreTranslated)
 {
-    translator.translations[{"zorv::TubeProfileGeometry", "Rectangle"}] = QStringLiteral("Rechteck");
+    translator.translations[{"zorv::TubeProfileGeometry", "rectangle"}] = QStringLiteral("Rechteck");
     install();
     EXPECT_EQ(zorv::api::tubeProfileGeometryLabel(rectangle), "Rechteck-40.0x20.0x2.0");
+    EXPECT_EQ(zorv::api::tubeProfileGeometryLabel(circle), "circle-30.0x2.5");
+}
+
+TEST_F(TubeProfileLabels, TheEnglishCatalogueCapitalisesTheShapes)
+{
+    installEnglish();
+    EXPECT_EQ(zorv::api::tubeProfileGeometryLabel(rectangle), "Rectangle-40.0x20.0x2.0");
     EXPECT_EQ(zorv::api::tubeProfileGeometryLabel(circle), "Circle-30.0x2.5");
 }
 

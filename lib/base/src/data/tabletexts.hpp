@@ -2,10 +2,12 @@
 
 // Display texts of the user tables: the table names, the column headers and the names of
 // the table error types. Every text is looked up in the installed translation catalogues
-// at each call, so it follows the catalogues of the moment; a text without translation is
-// shown in English. The English texts are the source texts; all of them live in
-// tabletexts.cpp, under the translation contexts "zorv::TableNames" (table names) and
-// "zorv::Tables" (column headers and error types).
+// at each call, so it follows the catalogues of the moment. The source texts are stable
+// keys that catalogues of other program generations share: the table identifiers
+// ("sheets_material") in context "zorv::TableNames", the column header ids
+// ("sheet_metal_thickness_in_mm") and the error type keys ("value_invalid") in context
+// "zorv::Tables". Without a translation the key itself is shown; the English texts live in
+// the English catalogue (resources/translations/zorv_en.ts).
 
 #include "data/tabletype.hpp"
 

@@ -85,8 +85,10 @@ using TubeOutline = std::variant<RectangularTubeOutline, CircularTubeOutline>;
 // member given as text is converted as QVariant converts it ("40" reads as 40, "abc" as 0).
 [[nodiscard]] std::optional<TubeProfileGeometry> loadTubeProfileGeometry(const QString &json);
 
-// A display label: the translated shape name and the members, each with one decimal,
-// independent of the locale: "Rectangle-40.0x20.0x2.0", "Circle-30.0x2.5".
+// A display label: the shape name ("rectangle" or "circle" translated in context
+// "zorv::TubeProfileGeometry") and the members, each with one decimal, independent of the
+// locale: "Rectangle-40.0x20.0x2.0" with the English catalogue, "rectangle-40.0x20.0x2.0"
+// without one.
 [[nodiscard]] QString tubeProfileGeometryLabel(const TubeProfileGeometry &geometry);
 
 // The geometry of a tube outline with the given wall thickness.
