@@ -74,7 +74,8 @@ TEST_F(TranslatedTexts, EnglishHeadersFollowTheDeclaredFieldOrderWithTheirUnits)
                                         "Minimum costs [Currency]", "Distance-mass-factor [Currency / (km * kg)]",
                                         "Distance-factor [Currency/km]", "Minimum Distance [km]",
                                         "Maximum Distance [km]"}));
-    EXPECT_EQ(zorv::rowapi::translatedColumnHeaders(Type::sheetMaterialDensity)[1], QStringLiteral("Density [kg / m³]"));
+    EXPECT_EQ(zorv::rowapi::translatedColumnHeaders(Type::sheetMaterialDensity)[1],
+              QStringLiteral("Density [kg / m³]"));
     // The one header that had no English text gets one like its neighbours.
     EXPECT_EQ(zorv::rowapi::translatedColumnHeaders(Type::bendTimeParameters)[9], "Unit time factor per bend");
 
@@ -112,8 +113,11 @@ TEST(EnglishCatalogue, HasAnEntryForEveryTableText)
     // Without a catalogue the texts come back as their source texts.
     for (const QString &key : zorv::rowapi::translatedTableErrorTypeNames())
         pairs.emplace_back("zorv::Tables", key.toStdString());
-    for (const auto shape : {zorv::api::TubeProfileGeometryType::rectangular, zorv::api::TubeProfileGeometryType::circular})
-        pairs.emplace_back("zorv::TubeProfileGeometry", zorv::api::detail::translatedTubeShapeName(shape).toStdString());
+    using zorv::api::TubeProfileGeometryType;
+    for (const auto shape : {TubeProfileGeometryType::rectangular, TubeProfileGeometryType::circular}) {
+        pairs.emplace_back("zorv::TubeProfileGeometry",
+                           zorv::api::detail::translatedTubeShapeName(shape).toStdString());
+    }
     pairs.emplace_back("zorv::Tables", "own_process");
     pairs.emplace_back("zorv::Tables", "commission");
 

@@ -28,7 +28,8 @@ constexpr std::array<const char *, typeCount> tableIdentifiers = {
     QT_TRANSLATE_NOOP("zorv::TableNames", "laser_sheet_cutting_pierce_time"), // 10 laserSheetCuttingPierceTime
     QT_TRANSLATE_NOOP("zorv::TableNames", "laser_sheet_cutting_rates"), // 11 laserSheetCuttingRate
     QT_TRANSLATE_NOOP("zorv::TableNames", "laser_sheet_cutting_min_contour_area"), // 12 laserSheetCuttingMinArea
-    QT_TRANSLATE_NOOP("zorv::TableNames", "laser_sheet_cutting_thickness_constraints"), // 13 laserSheetCuttingMaxThickness
+    // 13 laserSheetCuttingMaxThickness
+    QT_TRANSLATE_NOOP("zorv::TableNames", "laser_sheet_cutting_thickness_constraints"),
     QT_TRANSLATE_NOOP("zorv::TableNames", "packagings"), // 14 packaging
     QT_TRANSLATE_NOOP("zorv::TableNames", "transportation_costs"), // 15 transportationCosts
     QT_TRANSLATE_NOOP("zorv::TableNames", "surcharges"), // 16 surcharge
@@ -43,8 +44,10 @@ constexpr std::array<const char *, typeCount> tableIdentifiers = {
     QT_TRANSLATE_NOOP("zorv::TableNames", "sheet_bending_lower_die_group"), // 25 lowerDieGroup
     QT_TRANSLATE_NOOP("zorv::TableNames", "bend_deduction"), // 26 bendDeduction
     "", // 27 setting
-    QT_TRANSLATE_NOOP("zorv::TableNames", "automatic_mechanical_deburring_material"), // 28 automaticMechanicalDeburringMaterial
-    QT_TRANSLATE_NOOP("zorv::TableNames", "automatic_mechanical_deburring_parameters"), // 29 automaticMechanicalDeburringParameters
+    // 28 automaticMechanicalDeburringMaterial
+    QT_TRANSLATE_NOOP("zorv::TableNames", "automatic_mechanical_deburring_material"),
+    // 29 automaticMechanicalDeburringParameters
+    QT_TRANSLATE_NOOP("zorv::TableNames", "automatic_mechanical_deburring_parameters"),
     QT_TRANSLATE_NOOP("zorv::TableNames", "processes_dimension_constraints"), // 30 dimensionConstraints
     QT_TRANSLATE_NOOP("zorv::TableNames", "screw_threads"), // 31 screwThread
     QT_TRANSLATE_NOOP("zorv::TableNames", "tapping_time_parameters"), // 32 tappingTimeParameters
