@@ -22,12 +22,17 @@ using zorv::rowapi::Type;
 
 // The default contents as written out by hand (tests/data/defaulttables.json), by type
 // number: rows as arrays of cells in column order.
-QJsonObject goldenTables()
+QJsonObject golden(const char *member)
 {
     QFile file(QStringLiteral(DEFAULT_TABLES_GOLDEN));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("tables")).toObject();
+    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String(member)).toObject();
+}
+
+QJsonObject goldenTables()
+{
+    return golden("tables");
 }
 
 // The rows of a table as the golden file writes them; doubles keep all their bits.
@@ -56,6 +61,24 @@ TEST(DefaultTables, EqualTheWrittenOutContentsAndHoldTheirOwnType)
         emptyTypes += it.value().toArray().isEmpty() ? 1 : 0;
     }
     EXPECT_EQ(emptyTypes, 18);
+}
+
+// The bend deductions come from a resource that the build supplies: its row count and its
+// telling rows are fixed, first and last at their places.
+TEST(DefaultTables, BendDeductionsHoldTheirTellingRows)
+{
+    const QJsonObject telling = golden("bendDeductionTellingRows");
+    ASSERT_FALSE(telling.isEmpty()) << DEFAULT_TABLES_GOLDEN;
+    const QJsonArray rows = rowsAsJson(defaultTable(Type::bendDeduction));
+    ASSERT_EQ(rows.size(), telling.value(QStringLiteral("rowCount")).toInt());
+    for (const QJsonValue entry : telling.value(QStringLiteral("rows")).toArray()) {
+        const QJsonArray row = entry[QStringLiteral("row")].toArray();
+        SCOPED_TRACE(QJsonDocument(row).toJson(QJsonDocument::Compact).toStdString());
+        if (entry[QStringLiteral("index")].isDouble())
+            EXPECT_EQ(rows[entry[QStringLiteral("index")].toInt()].toArray(), row);
+        else
+            EXPECT_TRUE(rows.contains(row));
+    }
 }
 
 TEST(DefaultTables, TypeOutsideTheEnumerationGivesAnEmptySheetMaterialTable)
@@ -104,14 +127,13 @@ TEST(DefaultTables, PassTheTableChecks)
     AnyTables tables;
     for (const Type type : zorv::rowapi::allTypes)
         tables.push_back(defaultTable(type));
-    // The default process tree and bend deductions are still empty tables, so the records
-    // of references into or out of them are left out until they are built.
+    // The default process tree is still an empty table, so the records of references into
+    // or out of it are left out until it is built.
     const auto involvesUnbuiltTable = [](const zorv::rowapi::TableError &error) {
         return std::visit(
             [](const auto &record) {
                 const auto unbuilt = [](std::int32_t type) {
-                    return type == static_cast<std::int32_t>(Type::process) ||
-                           type == static_cast<std::int32_t>(Type::bendDeduction);
+                    return type == static_cast<std::int32_t>(Type::process);
                 };
                 if constexpr (requires { record.relatedRowType; })
                     return unbuilt(record.affectedRowType) || unbuilt(record.relatedRowType);
@@ -127,7 +149,7 @@ TEST(DefaultTables, PassTheTableChecks)
         else
             ADD_FAILURE() << describe(error);
     }
-    EXPECT_GT(leftOut, 0) << "both tables are built now: drop the filter";
+    EXPECT_GT(leftOut, 0) << "the process table is built now: drop the filter";
 }
 
 using DefaultTableNames = tablestest::TranslatedTexts;

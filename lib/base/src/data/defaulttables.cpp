@@ -155,7 +155,7 @@ AnyTable defaultTable(Type type)
     case Type::sheetPrice: return defaultSheetPrices();
     case Type::upperDieGroup: return defaultUpperDieGroups();
     case Type::lowerDieGroup: return defaultLowerDieGroups();
-    case Type::bendDeduction: return builderPending<Type::bendDeduction>();
+    case Type::bendDeduction: return defaultBendDeductions();
     case Type::setting: return emptyTable<Type::setting>();
     case Type::automaticMechanicalDeburringMaterial: return defaultAutomaticMechanicalDeburringMaterials();
     case Type::automaticMechanicalDeburringParameters: return automaticMechanicalDeburringParameters();

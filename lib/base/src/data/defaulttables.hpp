@@ -40,6 +40,9 @@ namespace zorv::rowapi {
 [[nodiscard]] AnyTable defaultTubeCuttingPierceTimes();
 [[nodiscard]] AnyTable defaultUpperDieGroups();
 [[nodiscard]] AnyTable defaultLowerDieGroups();
+// The rows of the built-in resource ":/tables/bend_deductions.json", read anew on every
+// call; an empty table, with an error in the log, when the resource cannot be read.
+[[nodiscard]] AnyTable defaultBendDeductions();
 [[nodiscard]] AnyTable defaultTubeMaterials();
 [[nodiscard]] AnyTable defaultTubeMaterialDensities();
 [[nodiscard]] AnyTable defaultTubeSpecifications();

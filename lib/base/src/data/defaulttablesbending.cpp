@@ -1,9 +1,41 @@
 #include "data/defaulttables.hpp"
 
-// The default bend die groups: the TRUMPF press brake tools that the default bend
-// deductions are given for.
+#include "data/benddeductions.hpp"
+#include "data/rowserialization.hpp"
+
+#include <vnexception.hpp>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <cereal/types/vector.hpp>
+#include <spdlog/spdlog.h>
+
+#include <new>
+#include <exception>
+#include <string>
+#include <vector>
+
+// The default bend die groups, the TRUMPF press brake tools, and the bend deductions given
+// for them. The bend deductions are not written here: they are a resource compiled into
+// the program, read anew on every request.
 
 namespace zorv::rowapi {
+
+namespace {
+
+const QString bendDeductionResource = QStringLiteral(":/tables/bend_deductions.json");
+
+// The script library's reset to defaults removes a table whose default content is empty,
+// so an unreadable table must not pass unnoticed.
+AnyTable unreadableBendDeductions(const QString &fileName, const std::string &reason)
+{
+    SPDLOG_ERROR("defaultBendDeductions(): Cannot read {}: {}", fileName.toStdString(), reason);
+    return makeAnyTable<Type::bendDeduction>({});
+}
+
+} // namespace
 
 // TRUMPF upper dies by radius, with the designation that bend data exports write.
 AnyTable defaultUpperDieGroups()
@@ -54,6 +86,46 @@ AnyTable defaultLowerDieGroups()
         group(QStringLiteral("Trumpf_EVG140W80"), QString(), 140.0),
         group(QStringLiteral("Trumpf_EVG160W80"), QString(), 160.0),
     });
+}
+
+
+void loadBendDeductionRows(vnqtbase::PlainQVariantInputArchive &ar, Table<Type::bendDeduction> &rows)
+{
+    // cereal's sequence load: the size from the list, then every row with the class version
+    // that the archive caches from the first row.
+    ar(static_cast<std::vector<Row<Type::bendDeduction>> &>(rows));
+}
+
+AnyTable detail::bendDeductionsFromFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadableBendDeductions(fileName, file.errorString().toStdString());
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return unreadableBendDeductions(fileName, parseError.errorString().toStdString() + " at offset " +
+                                                      std::to_string(parseError.offset));
+    if (!document.isArray())
+        return unreadableBendDeductions(fileName, "no JSON array");
+    Table<Type::bendDeduction> rows;
+    try {
+        const vnqtbase::SharedPtrReferencer<> referencer;
+        vnqtbase::PlainQVariantInputArchive ar(document.toVariant(), &referencer);
+        loadBendDeductionRows(ar, rows);
+    } catch (const VNexception &error) {
+        return unreadableBendDeductions(fileName, error.what());
+    } catch (const std::bad_alloc &) {
+        throw;
+    } catch (const std::exception &error) {
+        return unreadableBendDeductions(fileName, error.what());
+    }
+    return makeAnyTable<Type::bendDeduction>(std::move(rows));
+}
+
+AnyTable defaultBendDeductions()
+{
+    return detail::bendDeductionsFromFile(bendDeductionResource);
 }
 
 } // namespace zorv::rowapi
