@@ -1,6 +1,7 @@
 #include "climetatypes.hpp"
 
 #include <backendtypes.hpp>
+#include <graph/documentgraph.hpp>
 #include <vnlog.hpp>
 
 #include <QByteArray>

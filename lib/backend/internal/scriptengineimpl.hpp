@@ -6,6 +6,8 @@
 #include "scriptengine.hpp"
 #include "scriptrun.hpp"
 
+#include <graph/documentgraph.hpp>
+
 #include "scripting/jsassembly.hpp"
 #include "scripting/jsbend.hpp"
 #include "scripting/jsbrep.hpp"
@@ -130,7 +132,7 @@ void ScriptEngine<PropertiesT...>::createScriptObject(QJSValue &zorv)
 template <typename... PropertiesT>
 QString ScriptEngine<PropertiesT...>::documentGraphAddress() const
 {
-    return QString::fromStdString(fmt::format("{}", static_cast<const void *>(documentGraph.get())));
+    return zorv::graphKey(documentGraph);
 }
 
 template <typename... PropertiesT>

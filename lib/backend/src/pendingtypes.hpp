@@ -11,6 +11,7 @@
 
 #include <d2/layered.hpp>
 #include <data/usertables.hpp>
+#include <graph/graphnode.hpp>
 #include <graph/worksteptype.hpp>
 #include <vngeotypes.hpp>
 #include <vnstdvector.hpp>
@@ -39,49 +40,15 @@ using Vertex = std::size_t;
 
 namespace zorv {
 
-class DocumentGraph
-{
-};
-class GraphNode;
+class DocumentGraph;
 class FileHeader;
 
-struct GraphData
-{
-};
-struct ImportGraphNodeAttributes
-{
-};
-enum class GraphNodeProcessingState : std::int32_t {};
-struct GraphNodeId
-{
-    std::uint64_t value = 0;
-};
-struct ArticleAttributes
-{
-};
-struct InitialGraphNodeAttributes
-{
-};
-struct GraphNodeAttributes
-{
-};
-struct UserData
-{
-    QVariantMap values;
-};
-struct WorkStepSpecificData
-{
-};
 struct LogEvent
 {
 };
 enum class ProcessType : std::int32_t {};
 
 namespace cam {
-struct WorkStep
-{
-};
-class TwoDimRepresentation;
 namespace nest3 {
 struct ResultBox;
 } // namespace nest3

@@ -26,7 +26,7 @@ struct ScriptResult
     // The script's return value as nested variant maps, lists and scalars; invalid when
     // the run did not succeed. (Scripts call it "return".)
     QVariant returnValue;
-    // "0x" and the hexadecimal address of the engine's current document graph value;
+    // The key of the engine's current document graph value ("0x" and a hexadecimal serial);
     // never written to the JSON form.
     QString documentGraphAddress;
 };

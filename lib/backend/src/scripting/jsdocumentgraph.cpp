@@ -1,5 +1,7 @@
 #include "jsdocumentgraph.hpp"
 
+#include <graph/documentgraph.hpp>
+
 #include <wobjectimpl.h>
 
 W_OBJECT_IMPL(zorv::backend::JsDocumentGraph)

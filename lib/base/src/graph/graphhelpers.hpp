@@ -1,0 +1,54 @@
+#pragma once
+
+// Small edits of the graph value that the document graph handler builds: putting nodes
+// into vertices, lowering processing states, adding an arc only when it is missing, and
+// the order in which every vertex comes before the vertices it is made from.
+
+#include "graph/documentgraph.hpp"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace zorv::backend {
+
+// Targets before their sources: the finishing order of a depth-first search along
+// out-arcs started at vertex 0, 1, 2, ... in turn. Throws vngraph::NotAcyclic on a cycle.
+[[nodiscard]] std::vector<vngraph::Vertex> topologicalOrder(const DocumentGraph &graph);
+
+// Puts nodes[i] into vertices[i] while both lists last; false for no vertices.
+bool setVertexNodes(DocumentGraph &graph, const std::vector<vngraph::Vertex> &vertices,
+                    std::vector<NodePointer> &&nodes);
+// The same operation under the name the migrations use.
+bool replaceVertexNodes(DocumentGraph &graph, const std::vector<vngraph::Vertex> &vertices,
+                        std::vector<NodePointer> &&nodes);
+
+// Lowers each vertex to its limit (32-bit state values, same order); only vertices whose
+// state really falls get a derived node. True when one did.
+bool capProcessingStates(DocumentGraph &graph, const std::vector<vngraph::Vertex> &vertices,
+                         const std::vector<std::int32_t> &limits);
+
+// The arc source -> target and whether it was added now (with empty arc data).
+std::pair<DocumentGraph::Arc, bool> ensureArc(DocumentGraph &graph, vngraph::Vertex source, vngraph::Vertex target);
+
+// The vertex of a tree whose row equals `row` (all fields), or a new vertex holding a copy
+// of it; {0, false} when two vertices hold equal rows.
+template <typename Tree, typename Row>
+std::pair<vngraph::Vertex, bool> treeVertexOfRow(Tree &tree, const Row &row)
+{
+    std::vector<vngraph::Vertex> matches;
+    for (const vngraph::Vertex v : tree.vertices()) {
+        if (tree[v] == row) {
+            matches.push_back(v);
+        }
+    }
+    if (matches.size() > 1) {
+        return {0, false};
+    }
+    if (matches.size() == 1) {
+        return {matches.front(), true};
+    }
+    return {tree.addVertex(row), true};
+}
+
+} // namespace zorv::backend

@@ -1,0 +1,115 @@
+#pragma once
+
+// The work step of a vertex and the values around it that the document graph model reads.
+// They hold only what the graph model and its handler read so far; the CAM work steps and
+// the two-dimensional representations give them their full content. Every computation on
+// them goes through cam::services() (camservices.hpp).
+
+#include "graph/worksteptype.hpp"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vngeo::d3 {
+class Assembly;
+} // namespace vngeo::d3
+
+namespace vncad {
+// The sheet-metal part of a work step.
+class Part;
+} // namespace vncad
+
+namespace zorv::cam {
+
+// The options a work step was created with.
+struct CreateWorkStepOptions
+{
+    bool flipSide = false;
+    bool bendCorrection = false;
+    std::int32_t workStepType = 0;
+
+    friend bool operator==(const CreateWorkStepOptions &, const CreateWorkStepOptions &) = default;
+};
+
+// What one work-step type reported about the problems of its step: here only a list of
+// indicator codes.
+struct ReplyStateIndicators
+{
+    std::vector<std::int32_t> indicators;
+    friend bool operator==(const ReplyStateIndicators &, const ReplyStateIndicators &) = default;
+};
+
+namespace error {
+// One optional entry per key value; a default map has every entry absent.
+template <typename Key, typename Value>
+struct Map
+{
+    std::array<std::optional<Value>, workStepTypeCount> entries;
+
+    [[nodiscard]] std::optional<Value> &operator[](Key key) { return entries.at(static_cast<std::size_t>(key)); }
+    [[nodiscard]] const std::optional<Value> &operator[](Key key) const
+    {
+        return entries.at(static_cast<std::size_t>(key));
+    }
+    [[nodiscard]] bool empty() const
+    {
+        for (const auto &e : entries) {
+            if (e) {
+                return false;
+            }
+        }
+        return true;
+    }
+    friend bool operator==(const Map &, const Map &) = default;
+};
+} // namespace error
+
+using ReplyStateIndicatorMap = error::Map<WorkStepType, ReplyStateIndicators>;
+
+// The flat representation of a part: here only the lengths of the two bend lists the
+// consistency check compares with the bend data.
+struct TwoDimRepresentation
+{
+    std::size_t bendLineCount = 0;
+    std::size_t bendZoneCount = 0;
+};
+
+// The bend data of a work step: the number of bends it describes.
+struct BendData
+{
+    std::int32_t bendCount = 0;
+};
+
+struct WorkStep
+{
+    struct TwoDimInput
+    {
+        std::shared_ptr<const TwoDimRepresentation> representation;
+        double thickness = 0;
+    };
+
+    WorkStepType type = WorkStepType::undefined;
+    std::shared_ptr<const vncad::Part> part;
+    std::shared_ptr<const vngeo::d3::Assembly> inputAssembly;
+    std::optional<TwoDimInput> twoDimInput;
+    std::shared_ptr<const vngeo::d3::Assembly> assembly;
+    std::optional<std::shared_ptr<const TwoDimRepresentation>> twoDimRepresentation;
+    std::shared_ptr<const BendData> bendData;
+    // Kept together with the bend data; compared by identity like it.
+    std::shared_ptr<const void> bendDataCompanion;
+    CreateWorkStepOptions createWorkStepOptions;
+};
+
+// The answer of a work-step computation: status 0 not created, 1 created, 2 created with
+// problems.
+struct WorkStepReply
+{
+    std::int32_t status = 0;
+    ReplyStateIndicatorMap indicators;
+    WorkStep workStep;
+};
+
+} // namespace zorv::cam

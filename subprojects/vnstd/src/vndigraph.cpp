@@ -1,0 +1,7 @@
+#include "vndigraph.hpp"
+
+namespace vngraph {
+
+NotAcyclic::~NotAcyclic() = default;
+
+} // namespace vngraph
