@@ -11,6 +11,7 @@
 
 #include <d2/layered.hpp>
 #include <data/usertables.hpp>
+#include <graph/processtype.hpp>
 #include <graph/worksteptype.hpp>
 #include <vngeotypes.hpp>
 #include <vnstdvector.hpp>
@@ -75,7 +76,6 @@ struct WorkStepSpecificData
 struct LogEvent
 {
 };
-enum class ProcessType : std::int32_t {};
 
 namespace cam {
 struct WorkStep
