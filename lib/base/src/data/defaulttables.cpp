@@ -146,7 +146,7 @@ AnyTable defaultTable(Type type)
     case Type::packaging: return defaultPackagings();
     case Type::transportationCosts: return defaultTransportationCosts();
     case Type::surcharge: return defaultSurcharges();
-    case Type::process: return builderPending<Type::process>();
+    case Type::process: return defaultProcesses();
     case Type::processRate: return defaultProcessRates();
     case Type::processSetupTimeFallback: return defaultProcessSetupTimeFallbacks();
     case Type::processUnitTimeFallback: return defaultProcessUnitTimeFallbacks();
