@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,85 @@ TEST(ProcessTreeCheck, AcceptsAndRefusesTables)
     };
     for (const auto &c : cases)
         EXPECT_EQ(zorv::backend::isValidProcessTree(c.rows), c.valid) << c.name;
+}
+
+// The rules read row by row, each lookup and count done again where it is needed.
+bool validRowByRow(const Rows &rows)
+{
+    const auto parentOf = [&](const ProcessRow &row) { return zorv::backend::findParentProcess(row, rows); };
+    for (const ProcessRow &row : rows) {
+        const ProcessType required = zorv::parentProcessType(row.type);
+        if (!zorv::isDefinedProcessType(row.type))
+            return false;
+        const auto [parent, consistent] = parentOf(row);
+        if (!consistent)
+            return false;
+        if (parent != rows.size()) {
+            if (row.parentIdentifier.isEmpty())
+                return false;
+            if (rows[parent].type != required)
+                continue; // a variant of its parent's type
+            if (row.type == required)
+                continue;
+        }
+        int count = 0;
+        for (const ProcessRow &other : rows) {
+            if (parent == rows.size()) {
+                count += other.type == row.type && other.parentIdentifier.isEmpty() ? 1 : 0;
+                continue;
+            }
+            const auto [otherParent, otherConsistent] = parentOf(other);
+            if (!otherConsistent || (other.type == row.type && otherParent == rows.size()))
+                return false;
+            count += other.type == row.type && otherParent != rows.size() &&
+                             rows[otherParent].type == rows[parent].type
+                         ? 1
+                         : 0;
+        }
+        if (count != 1)
+            return false;
+    }
+    return true;
+}
+
+// Small random tables over a few identifiers and types; most rows name an earlier row of a
+// fitting type as parent, some a random identifier. The check that gathers links and
+// counts once agrees with the row-by-row reading.
+TEST(ProcessTreeCheck, AgreesWithTheRowByRowReadingOnRandomTables)
+{
+    const char *identifiers[] = {"", "a", "b", "c", "d", "e", "f", "g"};
+    const ProcessType types[] = {ProcessType::manufacturing,  ProcessType::cutting,
+                                 ProcessType::removalOperation, ProcessType::sheetCutting,
+                                 ProcessType::laserSheetCutting, ProcessType::coating,
+                                 ProcessType::semiManufactured, ProcessType::undefined,
+                                 static_cast<ProcessType>(57)};
+    std::mt19937 random(20261219);
+    std::uniform_int_distribution<int> identifier(1, 7);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::discrete_distribution<int> type({8, 6, 6, 6, 6, 3, 3, 1, 1});
+    std::uniform_int_distribution<int> length(0, 8);
+    int valid = 0;
+    for (int round = 0; round < 50000; ++round) {
+        Rows rows;
+        for (int i = length(random); i > 0; --i) {
+            ProcessRow row = p(identifiers[percent(random) < 2 ? 0 : identifier(random)], "", types[type(random)]);
+            std::vector<QString> fitting;
+            for (const ProcessRow &earlier : rows) {
+                if (earlier.type == zorv::parentProcessType(row.type) || earlier.type == row.type)
+                    fitting.push_back(earlier.identifier);
+            }
+            const int choice = percent(random);
+            if (choice < 10)
+                row.parentIdentifier = QString::fromUtf8(identifiers[identifier(random)]);
+            else if (choice < 85 && !fitting.empty())
+                row.parentIdentifier = fitting[static_cast<std::size_t>(percent(random)) % fitting.size()];
+            rows.push_back(row);
+        }
+        const bool expected = validRowByRow(rows);
+        valid += expected && rows.size() >= 3 ? 1 : 0;
+        ASSERT_EQ(zorv::backend::isValidProcessTree(rows), expected) << "round " << round;
+    }
+    EXPECT_GT(valid, 250) << "too few valid tables of three rows or more to compare";
 }
 
 TEST(ProcessTreeCheck, FindParentProcessGivesThePositionAndWhetherTheLinkSuitsTheType)
