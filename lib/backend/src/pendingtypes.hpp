@@ -12,6 +12,7 @@
 #include <d2/layered.hpp>
 #include <data/usertables.hpp>
 #include <graph/graphnode.hpp>
+#include <graph/processtype.hpp>
 #include <graph/worksteptype.hpp>
 #include <vngeotypes.hpp>
 #include <vnstdvector.hpp>
@@ -46,7 +47,6 @@ class FileHeader;
 struct LogEvent
 {
 };
-enum class ProcessType : std::int32_t {};
 
 namespace cam {
 namespace nest3 {

@@ -3,6 +3,8 @@
 
 #include <data/defaulttables.hpp>
 #include <data/tablecheck.hpp>
+#include <graph/processtree.hpp>
+#include <testsupport.hpp>
 
 #include <QFile>
 #include <QJsonArray>
@@ -10,6 +12,9 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -127,29 +132,8 @@ TEST(DefaultTables, PassTheTableChecks)
     AnyTables tables;
     for (const Type type : zorv::rowapi::allTypes)
         tables.push_back(defaultTable(type));
-    // The default process tree is still an empty table, so the records of references into
-    // or out of it are left out until it is built.
-    const auto involvesUnbuiltTable = [](const zorv::rowapi::TableError &error) {
-        return std::visit(
-            [](const auto &record) {
-                const auto unbuilt = [](std::int32_t type) {
-                    return type == static_cast<std::int32_t>(Type::process);
-                };
-                if constexpr (requires { record.relatedRowType; })
-                    return unbuilt(record.affectedRowType) || unbuilt(record.relatedRowType);
-                else
-                    return unbuilt(record.affectedRowType);
-            },
-            error);
-    };
-    int leftOut = 0;
-    for (const auto &error : zorv::rowapi::findErrors(tables)) {
-        if (involvesUnbuiltTable(error))
-            ++leftOut;
-        else
-            ADD_FAILURE() << describe(error);
-    }
-    EXPECT_GT(leftOut, 0) << "the process table is built now: drop the filter";
+    for (const auto &error : zorv::rowapi::findErrors(tables))
+        ADD_FAILURE() << describe(error);
 }
 
 using DefaultTableNames = tablestest::TranslatedTexts;
@@ -212,6 +196,82 @@ TEST_F(DefaultTableNames, EnglishCatalogueNamesPackagingsAndSurcharges)
     EXPECT_EQ(surchargeRows[0].name, "Production overhead factor");
     EXPECT_EQ(surchargeRows[1].name, "Materialcosts factor");
     EXPECT_EQ(surchargeRows[2].name, "Global factor");
+}
+
+const zorv::rowapi::Table<Type::process> &processRows(const AnyTable &table)
+{
+    return std::get<static_cast<std::size_t>(Type::process)>(table);
+}
+
+// Type names come from the type names' catalogue context, the two own names from the
+// tables' one; a type name without translation is its key.
+TEST_F(DefaultTableNames, ProcessNamesAreTheTypeNamesAndTwoTableTexts)
+{
+    translator.translations = {{{"zorv::Translater", "tube_cutting"}, QStringLiteral("Rohrschneiden")},
+                               {{"zorv::Translater", "process_lasersheetcutting"}, QStringLiteral("Laserschneiden")},
+                               {{"zorv::Tables", "commission"}, QStringLiteral("Kommissionieren")}};
+    install();
+    const AnyTable table = defaultTable(Type::process);
+    const auto &rows = processRows(table);
+    ASSERT_EQ(rows.size(), 57u);
+    const std::pair<std::size_t, const char *> names[] = {
+        {0, "process_manufacturing"}, {9, "Laserschneiden"}, {12, "Rohrschneiden"}, {13, "Rohrschneiden N2"},
+        {14, "Rohrschneiden O2"},     {49, "own_process"},   {50, "Kommissionieren"}, {56, "tube"},
+    };
+    for (const auto &[row, name] : names)
+        EXPECT_EQ(rows[row].name, QString::fromUtf8(name)) << row;
+    EXPECT_EQ(rows[50].identifier, QStringLiteral("comissioningId"));
+    for (const auto &lookup : translator.lookups) {
+        const bool ownName = lookup.source == "own_process" || lookup.source == "commission";
+        EXPECT_EQ(lookup.context, ownName ? "zorv::Tables" : "zorv::Translater") << lookup.source;
+    }
+}
+
+TEST_F(DefaultTableNames, EnglishCatalogueNamesTheProcessTypes)
+{
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(ENGLISH_CATALOGUE))) << ENGLISH_CATALOGUE;
+    QCoreApplication::installTranslator(&english);
+    const AnyTable table = defaultTable(Type::process);
+    QCoreApplication::removeTranslator(&english);
+    const auto &rows = processRows(table);
+    ASSERT_EQ(rows.size(), 57u);
+    EXPECT_EQ(rows[0].name, QStringLiteral("Manufacturing Process"));
+    EXPECT_EQ(rows[13].name, QStringLiteral("Tube cutting N2"));
+    EXPECT_EQ(rows[14].name, QStringLiteral("Tube cutting O2"));
+    EXPECT_EQ(rows[20].name, QStringLiteral("Tapping (sheet)"));
+    EXPECT_EQ(rows[53].name, QStringLiteral("Semimanufactured Product"));
+}
+
+// The default tree passes the process tree check with its variants (tube cutting by gas,
+// the own process below manufacturing), and every process is reachable for use.
+TEST(DefaultProcessTree, IsAValidTreeWithTwoRootsAndTheDocumentedActiveFlags)
+{
+    const AnyTable table = defaultTable(Type::process);
+    const auto &rows = processRows(table);
+    EXPECT_TRUE(zorv::backend::isValidProcessTree(rows));
+    const auto tree = zorv::makeProcessTree(rows);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->size(), 57u);
+    EXPECT_EQ(tree->edges().size(), 55u);
+    std::vector<std::string> unusable;
+    for (const auto &row : rows) {
+        EXPECT_TRUE(zorv::processSubTreeActive(row.identifier, *tree)) << row.identifier.toStdString();
+        if (zorv::isUnusableProcess(row, *tree))
+            unusable.push_back(row.identifier.toStdString());
+    }
+    EXPECT_EQ(unusable.size(), 13u);
+    // The root is inactive, its descendants need not be.
+    EXPECT_FALSE(rows[0].active);
+    EXPECT_TRUE(rows[4].active);
+    EXPECT_TRUE(rows[9].active);
+
+    ZORV_REQUIRE(zorvtest::pythonModulesMissing({"json"}));
+    const std::string dir = zorvtest::makeTempDir("defaultprocesstree");
+    const std::string dump = dir + "/process.json";
+    std::ofstream(dump) << tablechecktest::jsonRows<Type::process>(rows);
+    const std::string command = zorvtest::python() + " " + DEFAULT_PROCESS_TREE_SCRIPT + " " + dump;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 } // namespace

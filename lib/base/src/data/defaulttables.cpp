@@ -117,13 +117,6 @@ AnyTable emptyTable()
     return makeAnyTable<T>({});
 }
 
-// A type whose content comes from a builder of its own that is not written yet.
-template <Type T>
-AnyTable builderPending()
-{
-    return emptyTable<T>();
-}
-
 } // namespace
 
 AnyTable defaultTable(Type type)
@@ -146,7 +139,7 @@ AnyTable defaultTable(Type type)
     case Type::packaging: return defaultPackagings();
     case Type::transportationCosts: return defaultTransportationCosts();
     case Type::surcharge: return defaultSurcharges();
-    case Type::process: return builderPending<Type::process>();
+    case Type::process: return defaultProcesses();
     case Type::processRate: return defaultProcessRates();
     case Type::processSetupTimeFallback: return defaultProcessSetupTimeFallbacks();
     case Type::processUnitTimeFallback: return defaultProcessUnitTimeFallbacks();

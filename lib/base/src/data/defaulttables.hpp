@@ -19,7 +19,8 @@ namespace zorv::rowapi {
 // The builders of the contents that are not written inline in the dispatcher. Each returns
 // a table of its own type. Surcharge, packaging and transport names are translated (context
 // "zorv::Tables") with the catalogues installed at the moment of the call; identifiers
-// never are.
+// never are. The process names are the display names of their types (zorv::Translater).
+[[nodiscard]] AnyTable defaultProcesses();
 [[nodiscard]] AnyTable defaultSheets();
 [[nodiscard]] AnyTable defaultSheetPrices();
 [[nodiscard]] AnyTable defaultSurcharges();

@@ -1,13 +1,124 @@
 #include "data/defaulttables.hpp"
+#include "graph/translater.hpp"
+
+#include <QCoreApplication>
 
 #include <array>
 #include <optional>
 
-// The default tables of the secondary processes: which deburring parameters apply to a
-// sheet material, the screw threads and their tapping times, and the process rates and
-// time fallbacks.
+// The default process tree and the default tables of the secondary processes: which
+// deburring parameters apply to a sheet material, the screw threads and their tapping
+// times, and the process rates and time fallbacks.
 
 namespace zorv::rowapi {
+
+namespace {
+
+// How a default process is named: the display name of its type, that name followed by a
+// blank and a gas, or a text of the table catalogue.
+enum class Name { ofType, ofTypeWithGas, fromTables };
+
+struct DefaultProcess
+{
+    const char *identifier;
+    const char *parentIdentifier; // empty for the two roots
+    ProcessType type;
+    struct
+    {
+        Name rule;
+        const char *text; // the gas or the catalogue source text
+    } name;
+    bool active;
+};
+
+using P = ProcessType;
+
+// Parents come before their children. Every type occurs once, but for the two gas variants
+// of tube cutting below their base process and the own process (with commissioning below
+// it) of type manufacturing.
+constexpr std::array<DefaultProcess, 57> defaultProcessRows{{
+    {"manufacturingId", "", P::manufacturing, {Name::ofType, nullptr}, false},
+    {"formingId", "manufacturingId", P::forming, {Name::ofType, nullptr}, false},
+    {"bendFormingId", "formingId", P::bendForming, {Name::ofType, nullptr}, false},
+    {"sheetBendingId", "bendFormingId", P::sheetBending, {Name::ofType, nullptr}, false},
+    {"dieBendingId", "sheetBendingId", P::dieBending, {Name::ofType, nullptr}, true},
+    {"sheetMetalFoldingId", "sheetBendingId", P::sheetMetalFolding, {Name::ofType, nullptr}, false},
+    {"cuttingId", "manufacturingId", P::cutting, {Name::ofType, nullptr}, false},
+    {"removalOperationId", "cuttingId", P::removalOperation, {Name::ofType, nullptr}, false},
+    {"sheetCuttingId", "removalOperationId", P::sheetCutting, {Name::ofType, nullptr}, false},
+    {"laserSheetCuttingId", "sheetCuttingId", P::laserSheetCutting, {Name::ofType, nullptr}, true},
+    {"plasmaSheetCuttingId", "sheetCuttingId", P::plasmaSheetCutting, {Name::ofType, nullptr}, false},
+    {"waterJetSheetCuttingId", "sheetCuttingId", P::waterJetSheetCutting, {Name::ofType, nullptr}, false},
+    {"tubeCuttingId", "removalOperationId", P::tubeCutting, {Name::ofType, nullptr}, false},
+    {"tubeCuttingN2Id", "tubeCuttingId", P::tubeCutting, {Name::ofTypeWithGas, "N2"}, true},
+    {"tubeCuttingO2Id", "tubeCuttingId", P::tubeCutting, {Name::ofTypeWithGas, "O2"}, true},
+    {"machiningId", "cuttingId", P::machining, {Name::ofType, nullptr}, true},
+    {"millingId", "machiningId", P::milling, {Name::ofType, nullptr}, true},
+    {"turningId", "machiningId", P::turning, {Name::ofType, nullptr}, true},
+    {"drillingId", "machiningId", P::drilling, {Name::ofType, nullptr}, true},
+    {"threadingId", "machiningId", P::threading, {Name::ofType, nullptr}, true},
+    {"sheetTappingId", "machiningId", P::sheetTapping, {Name::ofType, nullptr}, true},
+    {"userDefinedMachiningId", "machiningId", P::userDefinedMachining, {Name::ofType, nullptr}, false},
+    {"userDefinedThreadingId", "userDefinedMachiningId", P::userDefinedThreading, {Name::ofType, nullptr}, true},
+    {"userDefinedCountersinkingId", "userDefinedMachiningId", P::userDefinedCountersinking, {Name::ofType, nullptr}, true},
+    {"mechanicalDeburringId", "machiningId", P::mechanicalDeburring, {Name::ofType, nullptr}, false},
+    {"automaticMechanicalDeburringId", "mechanicalDeburringId", P::automaticMechanicalDeburring, {Name::ofType, nullptr}, true},
+    {"manualMechanicalDeburringId", "mechanicalDeburringId", P::manualMechanicalDeburring, {Name::ofType, nullptr}, true},
+    {"slideGrindingId", "machiningId", P::slideGrinding, {Name::ofType, nullptr}, true},
+    {"cleaningId", "cuttingId", P::cleaning, {Name::ofType, nullptr}, true},
+    {"joiningId", "manufacturingId", P::joining, {Name::ofType, nullptr}, true},
+    {"assemblingId", "joiningId", P::assembling, {Name::ofType, nullptr}, true},
+    {"forceFittingId", "joiningId", P::forceFitting, {Name::ofType, nullptr}, true},
+    {"joiningByWeldingId", "joiningId", P::joiningByWelding, {Name::ofType, nullptr}, true},
+    {"autogenousWeldingId", "joiningByWeldingId", P::autogenousWelding, {Name::ofType, nullptr}, true},
+    {"arcWeldingId", "joiningByWeldingId", P::arcWelding, {Name::ofType, nullptr}, true},
+    {"gasShieldedWeldingId", "joiningByWeldingId", P::gasShieldedWelding, {Name::ofType, nullptr}, true},
+    {"migWeldingId", "gasShieldedWeldingId", P::migWelding, {Name::ofType, nullptr}, true},
+    {"magWeldingId", "gasShieldedWeldingId", P::magWelding, {Name::ofType, nullptr}, true},
+    {"tigWeldingId", "gasShieldedWeldingId", P::tigWelding, {Name::ofType, nullptr}, true},
+    {"plasmaWeldingId", "gasShieldedWeldingId", P::plasmaWelding, {Name::ofType, nullptr}, true},
+    {"laserWeldingId", "joiningByWeldingId", P::laserWelding, {Name::ofType, nullptr}, true},
+    {"weldingWithPressureId", "joiningByWeldingId", P::weldingWithPressure, {Name::ofType, nullptr}, true},
+    {"resistanceWeldingId", "weldingWithPressureId", P::resistanceWelding, {Name::ofType, nullptr}, true},
+    {"studWeldingId", "weldingWithPressureId", P::studWelding, {Name::ofType, nullptr}, true},
+    {"joiningByBrazingId", "joiningId", P::joiningByBrazing, {Name::ofType, nullptr}, true},
+    {"bondingId", "joiningId", P::bonding, {Name::ofType, nullptr}, true},
+    {"coatingId", "manufacturingId", P::coating, {Name::ofType, nullptr}, true},
+    {"sprayPaintingId", "coatingId", P::sprayPainting, {Name::ofType, nullptr}, true},
+    {"powderCoatingId", "coatingId", P::powderCoating, {Name::ofType, nullptr}, true},
+    {"ownProcessId", "manufacturingId", P::manufacturing, {Name::fromTables, QT_TRANSLATE_NOOP("zorv::Tables", "own_process")}, true},
+    {"comissioningId", "ownProcessId", P::manufacturing, {Name::fromTables, QT_TRANSLATE_NOOP("zorv::Tables", "commission")}, true},
+    {"transportId", "manufacturingId", P::transport, {Name::ofType, nullptr}, true},
+    {"packagingId", "manufacturingId", P::packaging, {Name::ofType, nullptr}, true},
+    {"semiManufacturedId", "", P::semiManufactured, {Name::ofType, nullptr}, true},
+    {"externalPartId", "semiManufacturedId", P::externalPart, {Name::ofType, nullptr}, true},
+    {"sheetId", "semiManufacturedId", P::sheet, {Name::ofType, nullptr}, true},
+    {"tubeId", "semiManufacturedId", P::tube, {Name::ofType, nullptr}, true},
+}};
+
+} // namespace
+
+// Names follow the catalogues installed at the moment of the call; identifiers never.
+AnyTable defaultProcesses()
+{
+    const auto typeNames = Translater::processTypeNames();
+    Table<Type::process> rows;
+    rows.reserve(defaultProcessRows.size());
+    for (const DefaultProcess &process : defaultProcessRows) {
+        QString name;
+        switch (process.name.rule) {
+        case Name::ofType: name = Translater::processTypeDisplayName(typeNames, process.type); break;
+        case Name::ofTypeWithGas:
+            name = Translater::processTypeDisplayName(typeNames, process.type) + QLatin1Char(' ') +
+                   QLatin1String(process.name.text);
+            break;
+        case Name::fromTables: name = QCoreApplication::translate("zorv::Tables", process.name.text); break;
+        }
+        rows.push_back({QLatin1String(process.identifier), QLatin1String(process.parentIdentifier), process.type,
+                        std::move(name), QString(), process.active, true, QString()});
+    }
+    return makeAnyTable<Type::process>(std::move(rows));
+}
 
 // Every sheet material once; QStE380TM is deburred as 1.0038.
 AnyTable defaultAutomaticMechanicalDeburringMaterials()

@@ -13,9 +13,11 @@
 //
 // Portable binary archives store flags as one byte and process types as their 32-bit
 // value; the overloads below do that, and read any byte but 0 as true so that a damaged
-// byte cannot make an invalid bool.
+// byte cannot make an invalid bool. Script values (the QVariant archives) name a process
+// type by its script name; the JSON archive of legacy tables holds its number.
 
 #include "data/rowtypes.hpp"
+#include "graph/processtype.hpp"
 
 #include <cereal/cereal.hpp>
 

@@ -67,7 +67,11 @@ struct Row<Type::process>
     bool childrenActive = true; // whether its subprocesses are active
     QString description; // free description
 
-    friend bool operator==(const Row &, const Row &) = default;
+    // Equal when all members but costCenter are; the order compares all eight members in
+    // declared order (texts by UTF-16 code units, false before true). The process tree
+    // keys its vertices by this equality.
+    friend bool operator==(const Row &lhs, const Row &rhs);
+    friend bool operator<(const Row &lhs, const Row &rhs);
 };
 
 // Hourly rate of a process.
