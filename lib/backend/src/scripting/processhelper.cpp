@@ -1,0 +1,42 @@
+#include "scripting/processhelper.hpp"
+
+#include <graph/camservices.hpp>
+#include <graph/graphnode.hpp>
+#include <graph/processtree.hpp>
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+namespace zorv {
+
+std::vector<rowapi::Row<rowapi::Type::process>>
+allowedProcesses(const rowapi::Table<rowapi::Type::process> &rows, const std::shared_ptr<const GraphNode> &node)
+{
+    // makeProcessTree refuses a table that fails the process-tree check as well as links
+    // that form a cycle.
+    const std::optional<ProcessTree> tree = makeProcessTree(rows);
+    if (!tree) {
+        SPDLOG_ERROR("allowedProcesses():  Process table inconsistent.");
+        return {};
+    }
+    std::vector<ProcessRow> candidates = backend::processRowsByDepth(*tree);
+    std::erase_if(candidates, [&](const ProcessRow &row) { return isUnusableProcess(row, *tree); });
+
+    cam::CreateWorkStepOptions options;
+    if (const auto &initial = node->initialGraphNodeAttributes()) {
+        options.flipSide = initial->createWorkStepOptions.flipSide;
+        options.bendCorrection = initial->createWorkStepOptions.bendCorrection;
+    }
+    std::vector<ProcessRow> allowed;
+    for (ProcessRow &row : candidates) {
+        const cam::WorkStepType type = workStepType(row.type);
+        options.workStepType = static_cast<std::int32_t>(type);
+        const cam::WorkStepReply reply = cam::services().createWorkStep(node->workStep(), type, options);
+        if (reply.workStep.type != cam::WorkStepType::undefined)
+            allowed.push_back(std::move(row));
+    }
+    return allowed;
+}
+
+} // namespace zorv
