@@ -22,6 +22,8 @@ packages=(
   python3 python3-shapely python3-ezdxf python3-networkx
   # draco's command-line decoder reads the compressed meshes back
   draco
+  # the table server stand-in's certificates (and the TLS tests' own); ISRG Root X1
+  openssl ca-certificates
 )
 
 # Benchmark peers (make bench): the command-line timer, the HTTP load generator, the

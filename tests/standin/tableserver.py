@@ -66,8 +66,8 @@ def setup(folder):
     if not os.path.exists(os.path.join(folder, "legacy", "users.json")):
         write_json(os.path.join(folder, "legacy", "users.json"), {})
     write_json(os.path.join(folder, "account.json"), {
-        "tableServer": {"host": "127.0.0.1", "port": 0},
-        "kvStore": {"endpoints": ["https://127.0.0.1:0"], "credentialKey": CREDENTIAL_KEY},
+        "tableServer": {"host": "127.0.0.1"},
+        "kvStore": {"endpoints": ["https://127.0.0.1"], "credentialKey": CREDENTIAL_KEY},
         "makerCertificate": "cert.pem",
         "requestTimeoutSeconds": 30,
         "accountCredential": credential,
