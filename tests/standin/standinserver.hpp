@@ -54,7 +54,11 @@ class Server
 {
 public:
     explicit Server(const std::string &name)
-        : dir(QString::fromStdString(zorvtest::makeTempDir(name)))
+        : Server(QString::fromStdString(zorvtest::makeTempDir(name)), QString::fromStdString(zorvtest::python()))
+    {
+    }
+    // In a given empty folder, run by a given Python interpreter.
+    Server(QString folder, QString pythonPath) : dir(std::move(folder)), python(std::move(pythonPath))
     {
         ensureApplication();
         run({QStringLiteral("setup"), dir});
@@ -68,7 +72,7 @@ public:
         QFile::remove(path("port"));
         process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QString::fromStdString(zorvtest::python()),
+        process->start(python,
                        {QStringLiteral(TABLESERVER_SCRIPT), QStringLiteral("serve"), dir});
         for (int i = 0; i < 200 && !QFile::exists(path("port")); ++i)
             QThread::msleep(25);
@@ -129,11 +133,12 @@ private:
     void run(const QStringList &args) const
     {
         QProcess p;
-        p.start(QString::fromStdString(zorvtest::python()), QStringList{QStringLiteral(TABLESERVER_SCRIPT)} + args);
+        p.start(python, QStringList{QStringLiteral(TABLESERVER_SCRIPT)} + args);
         if (!p.waitForFinished(60000) || p.exitCode() != 0)
             throw std::runtime_error("stand-in set-up failed: " + p.readAllStandardError().toStdString());
     }
 
+    QString python;
     std::unique_ptr<QProcess> process;
 };
 
