@@ -52,6 +52,8 @@ void Database::configureTableServer(zorv::DatabaseConfig)
             basePath = QStringLiteral("/db/release");
             sslConfiguration = tableServerSslConfiguration(account.makerCertificate);
             kvStore->setSslConfiguration(tableServerSslConfiguration(account.makerCertificate));
+            kvStore->setSettings({account.kvStoreEndpoints.first(), account.kvStoreEndpoints.mid(1),
+                                  account.credentialKey, account.requestTimeoutSeconds});
         } catch (const VNexception &e) {
             SPDLOG_ERROR("{}", e.what());
             const QString message = QString::fromStdString(e.what());

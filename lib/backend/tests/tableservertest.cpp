@@ -3,8 +3,10 @@
 
 #include "accountfile.hpp"
 #include "connectionfsm.hpp"
+#include "database.hpp"
 #include "tableserver.hpp"
 
+#include <kvstoreclient.hpp>
 #include <logcapture.hpp>
 #include <standinserver.hpp>
 
@@ -288,6 +290,19 @@ TEST_F(TableServerTest, StandInAccountFileReads)
     EXPECT_EQ(accountFilePath(), server->path(QStringLiteral("account.json")));
     qunsetenv("ZORV_ACCOUNT_FILE");
     EXPECT_TRUE(accountFilePath().endsWith(QLatin1String("/account.json")));
+}
+
+// The database client trusts the same pinned certificates for both services.
+TEST_F(TableServerTest, DatabaseSetUpPinsBothServices)
+{
+    qputenv("ZORV_ACCOUNT_FILE", server->path(QStringLiteral("account.json")).toLocal8Bit());
+    Database database(false, QStringLiteral("Zorvcli"), zorv::programVersion);
+    database.configureTableServer({});
+    qunsetenv("ZORV_ACCOUNT_FILE");
+    const QList<QSslCertificate> cas = database.tableServerSsl().caCertificates();
+    ASSERT_EQ(cas.size(), 2);
+    EXPECT_EQ(cas[0], QSslCertificate::fromData(server->certificate()).first());
+    EXPECT_EQ(database.kvStoreClient()->currentSslConfiguration(), database.tableServerSsl());
 }
 
 TEST_F(TableServerTest, AccountFileErrorsNameFileAndMember)

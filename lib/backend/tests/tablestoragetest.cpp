@@ -179,8 +179,7 @@ std::string describe(const ServerReplyEvent &event)
             else {
                 std::string text = "legacyEntriesReply";
                 for (const KeyValueStorageEntry &entry : e.entries)
-                    text += " " + entry.key.toStdString() + "=" + entry.value.toStdString() + "/" +
-                            std::to_string(entry.maxVersion);
+                    text.append(QStringLiteral(" %1=%2/%3").arg(entry.key, entry.value).arg(entry.maxVersion).toStdString());
                 return text;
             }
         },
@@ -275,7 +274,9 @@ TEST(ServerReplies, ErrorNamesAndLogTexts)
         EXPECT_EQ(errorName(static_cast<E>(value)), QString::fromLatin1(text));
         d3test::LogCapture log;
         logDatabaseError(static_cast<E>(value));
-        EXPECT_EQ(log.lines(), std::vector<std::string>{std::string("error|databasefsm.cpp|") + logText});
+        std::string expected = "error|databasefsm.cpp|";
+        expected.append(logText);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{expected});
     }
     d3test::LogCapture log;
     logDatabaseError(static_cast<E>(9));

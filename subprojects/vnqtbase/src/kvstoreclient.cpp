@@ -168,6 +168,11 @@ void KvStoreClient::setSslConfiguration(QSslConfiguration configuration)
     sslConfiguration = std::move(configuration);
 }
 
+void KvStoreClient::setSettings(Settings newSettings)
+{
+    settings = std::move(newSettings);
+}
+
 void KvStoreClient::onGetKvStoreAccesses(AccountArgs args)
 {
     const QString credential = args.accountCredential;

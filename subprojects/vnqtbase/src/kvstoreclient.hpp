@@ -105,8 +105,9 @@ public:
     KvStoreClient(QString userAgent, Settings settings, QObject *parent = nullptr);
     ~KvStoreClient() override;
 
-    // Applies to every request started afterwards.
+    // Both apply to every request started afterwards.
     void setSslConfiguration(QSslConfiguration configuration);
+    void setSettings(Settings newSettings);
     [[nodiscard]] const QSslConfiguration &currentSslConfiguration() const { return sslConfiguration; }
 
     void error(vnqtbase::KvStoreClient::RequestArgs args, vnqtbase::KvStoreClient::Error error, QString msg)

@@ -159,6 +159,8 @@ TEST_F(KvStoreClientTest, FaultsMapToErrorsAndFallBackOnlyWhereTheyShould)
         {"unreachable primary, fallback answers", {}, "state", true, std::nullopt, 1, 0},
         {"failed write never repeated", {QJsonObject{{"status", 500}}}, "put", false, Error::networkError, 1, 401},
         {"failed bulk write never repeated", {QJsonObject{{"status", 503}}}, "bulk", false, Error::networkError, 1, 403},
+        {"dropped connection, fallback answers", {QJsonObject{{"drop", true}, {"times", 1}}}, "state", false,
+         std::nullopt, 2, 0},
         {"state body {}", {QJsonObject{{"body", "{}"}}}, "state", false, Error::internalError, 1, 0},
         {"state map an array", {QJsonObject{{"body", R"({"entryStateMap": []})"}}}, "state", false,
          Error::internalServerError, 1, 0},
@@ -317,6 +319,30 @@ TEST_F(KvStoreClientTest, RequestsOnTheWire)
                                         .arg(server->credential(), server->storeUuid())});
     ASSERT_TRUE(curl.waitForFinished(10000));
     EXPECT_EQ(curl.readAllStandardOutput(), QByteArray("22"));
+}
+
+// The records cross threads: queued calls and queued answers carry them whole.
+TEST_F(KvStoreClientTest, RecordsTravelThroughQueuedConnections)
+{
+    vnqtbase::registerKvStoreMetaTypes();
+    auto client = makeClient();
+    std::optional<Client::KvStoreState> state;
+    std::optional<Client::KvStoreArgs> answeredFor;
+    QObject receiver;
+    QObject::connect(
+        client.get(), &Client::kvStoreState, &receiver,
+        [&](Client::KvStoreArgs a, Client::KvStoreState s) {
+            answeredFor = a;
+            state = s;
+        },
+        Qt::QueuedConnection);
+    putEntryFile(QStringLiteral("k"), "v");
+    ASSERT_TRUE(QMetaObject::invokeMethod(client.get(), "onGetKvStoreState", Qt::QueuedConnection,
+                                          Q_ARG(vnqtbase::KvStoreClient::KvStoreArgs, store())));
+    ASSERT_TRUE(standin::waitFor([&] { return state.has_value(); }));
+    EXPECT_EQ(*answeredFor, store());
+    ASSERT_EQ(state->entryStateMap.size(), 1u);
+    EXPECT_EQ(state->entryStateMap[0].first, QStringLiteral("k"));
 }
 
 TEST(KvStoreRedaction, UrlsLoseCredentialsAndQueries)
