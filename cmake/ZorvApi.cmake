@@ -26,6 +26,7 @@ if(ZORV_FUZZ)
     message(FATAL_ERROR "ZORV_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++)")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fsanitize-ignorelist=${CMAKE_SOURCE_DIR}/cmake/fuzzignorelist.txt
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -361,8 +361,9 @@ TEST(LegacyTableReaderShapes, TextsOfOtherShapes)
         const Table<Type::sheetStock> *rows = zorv::rowapi::tableRows<Type::sheetStock>(tables);
         ASSERT_NE(rows, nullptr);
         ASSERT_EQ(rows->size(), *shape.rows);
-        if (!rows->empty())
+        if (!rows->empty()) {
             EXPECT_EQ(rows->front(), (Row<Type::sheetStock>{"S1", 3}));
+        }
     }
     // Without a member of its name, a reader appends nothing; other members are not read.
     AnyTables tables;
