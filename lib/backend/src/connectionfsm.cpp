@@ -1,5 +1,7 @@
 #include "connectionfsm.hpp"
 
+#include <databaseutilities.hpp>
+
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,18 +35,6 @@ std::optional<std::int32_t> wholeNumber(const QJsonValue &value)
 std::int32_t intOrZero(const QJsonValue &value)
 {
     return wholeNumber(value).value_or(0);
-}
-
-// The blob of user tables that a table reply carries: "data" as base64 text.
-QByteArray legacyTableBlob(const QJsonObject &getReply)
-{
-    const QJsonValue data = getReply.value(QLatin1String("data"));
-    if (!data.isString()) {
-        SPDLOG_ERROR("Database (ConnectionFsm):  GET reply of type {} carries no table blob.",
-                     getReply.value(QLatin1String("type")).toString().toStdString());
-        return {};
-    }
-    return QByteArray::fromBase64(data.toString().toLatin1());
 }
 
 enum class Next { goOn, end };
@@ -120,7 +110,7 @@ private:
             return Next::goOn;
         }
         if (object.value(QLatin1String("type")).toString() != QLatin1String("keyValueStorageEntries")) {
-            emitEvent(LegacyTableBlobReply{legacyTableBlob(object)});
+            emitEvent(LegacyTableBlobReply{zorv::extractTableBlobFromGetReplyData(object)});
             return Next::goOn;
         }
         if (!object.contains(QLatin1String("data"))) {
