@@ -345,6 +345,23 @@ TEST_F(KvStoreClientTest, RecordsTravelThroughQueuedConnections)
     EXPECT_EQ(state->entryStateMap[0].first, QStringLiteral("k"));
 }
 
+// Update stamps follow the entry files; a touch fault renews one after the reply.
+TEST_F(KvStoreClientTest, StampsChangeWhenAnEntryIsTouched)
+{
+    auto client = makeClient();
+    Recorder r(*client);
+    putEntryFile(QStringLiteral("k"), "v");
+    server->setFaults({QJsonObject{{"path", "/kv_store/state"}, {"touch", "k"}, {"times", 1}}});
+    for (std::size_t i = 1; i <= 3; ++i) {
+        client->onGetKvStoreState(store());
+        ASSERT_TRUE(r.waitForCount(i));
+    }
+    ASSERT_EQ(r.states.size(), 3u);
+    const auto stamp = [&](std::size_t i) { return r.states[i].second.entryStateMap.at(0).second.toULongLong(); };
+    EXPECT_GT(stamp(1), stamp(0)) << "the first reply was served before the touch";
+    EXPECT_EQ(stamp(2), stamp(1)) << "one touch only";
+}
+
 TEST(KvStoreRedaction, UrlsLoseCredentialsAndQueries)
 {
     EXPECT_EQ(vnqtbase::redactUrls(QStringLiteral(
