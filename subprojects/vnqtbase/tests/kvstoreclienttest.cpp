@@ -345,6 +345,34 @@ TEST_F(KvStoreClientTest, RecordsTravelThroughQueuedConnections)
     EXPECT_EQ(state->entryStateMap[0].first, QStringLiteral("k"));
 }
 
+// The store refuses unknown accounts and stores, and writes to a read-only store.
+TEST_F(KvStoreClientTest, RefusalsAreAccessDenied)
+{
+    QJsonObject accounts = server->accounts();
+    QJsonArray users = accounts.value(server->credential()).toArray();
+    QJsonObject user = users.at(0).toObject();
+    user.insert(QStringLiteral("isReadOnly"), true);
+    users[0] = user;
+    accounts.insert(server->credential(), users);
+    server->writeFile(QStringLiteral("accounts.json"), QJsonDocument(accounts).toJson());
+    putEntryFile(QStringLiteral("k"), "v");
+
+    auto client = makeClient();
+    Recorder r(*client);
+    client->onGetKvStoreEntry({QStringLiteral("unknown"), server->storeUuid(), QStringLiteral("k")});
+    client->onGetKvStoreState({server->credential(), QStringLiteral("other-store")});
+    client->onPutKvStoreEntry(entry(QStringLiteral("k")), "w");
+    client->onPutKvStoreEntries(store(), {{QStringLiteral("k"), "w"}});
+    client->onGetKvStoreEntry(entry(QStringLiteral("k")));
+    ASSERT_TRUE(r.waitForCount(5));
+    ASSERT_EQ(r.errors.size(), 4u);
+    for (const auto &failure : r.errors)
+        EXPECT_EQ(failure.error, Error::accessDenied);
+    EXPECT_TRUE(std::holds_alternative<Client::KvStoreEntryArgs>(r.errors[0].args));
+    ASSERT_EQ(r.entries.size(), 1u);
+    EXPECT_EQ(r.entries[0].second, QByteArray("v")) << "the refused writes changed nothing";
+}
+
 // Update stamps follow the entry files; a touch fault renews one after the reply.
 TEST_F(KvStoreClientTest, StampsChangeWhenAnEntryIsTouched)
 {
