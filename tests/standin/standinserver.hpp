@@ -46,7 +46,7 @@ inline bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds
     deadline.setSingleShot(true);
     deadline.start(static_cast<int>(limit.count()));
     while (!done() && deadline.isActive())
-        loop.processEvents(QEventLoop::WaitForMoreEvents, 20);
+        loop.processEvents(QEventLoop::WaitForMoreEvents); // the deadline timer wakes it at the latest
     return done();
 }
 
