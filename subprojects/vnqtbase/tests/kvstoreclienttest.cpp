@@ -266,6 +266,15 @@ TEST_F(KvStoreClientTest, StalledServerEndsInNetworkErrorAfterTheTimeOut)
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0].error, Error::networkError);
     EXPECT_TRUE(r.errors[0].msg.endsWith(QLatin1String("(5)"))) << r.errors[0].msg.toStdString(); // cancelled
+
+    // With a fallback, the timed-out read goes on there.
+    server->setFaults({QJsonObject{{"stall", 5}, {"times", 1}}});
+    auto withFallback = makeClient({server->baseUrl()}, 1);
+    Recorder second(*withFallback);
+    withFallback->onGetKvStoreState(store());
+    ASSERT_TRUE(second.waitForCount(1, std::chrono::seconds(4)));
+    EXPECT_TRUE(second.errors.empty());
+    EXPECT_EQ(second.states.size(), 1u);
 }
 
 // The requests as the server sees them: paths, query order, headers, bodies.
