@@ -19,6 +19,17 @@ if(ZORV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# Fuzzing: every object is instrumented for libFuzzer's coverage and built with ASan and
+# UBSan; only the fuzz targets link libFuzzer's driver (zorv_add_fuzzer). Needs clang.
+if(ZORV_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZORV_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fsanitize-ignorelist=${CMAKE_SOURCE_DIR}/cmake/fuzzignorelist.txt
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 if(ZORV_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -114,5 +125,20 @@ function(zorv_add_benchmark name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE ZORV_PYTHON="${ZORV_PYTHON}")
+  target_compile_options(${name} PRIVATE ${ZORV_WARNINGS})
+endfunction()
+
+# zorv_add_fuzzer(<name> SOURCES ... [DEPS ...])
+# A libFuzzer target (only with ZORV_FUZZ); it is run by hand or by `make fuzz`, not by
+# ctest.
+function(zorv_add_fuzzer name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  _zorv_fail_unparsed(A)
+  if(NOT ZORV_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_compile_options(${name} PRIVATE ${ZORV_WARNINGS})
 endfunction()

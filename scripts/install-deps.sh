@@ -2,7 +2,7 @@
 # Installs every Debian package that the build and the tests need; with --bench also the
 # peers that the benchmarks run beside the program. Idempotent: packages already present
 # are skipped, and nothing is fetched from anywhere but the Debian archive.
-# Usage: scripts/install-deps.sh [--bench]
+# Usage: scripts/install-deps.sh [--bench | --fuzz]
 set -euo pipefail
 
 packages=(
@@ -22,6 +22,8 @@ packages=(
   python3 python3-shapely python3-ezdxf python3-networkx
   # draco's command-line decoder reads the compressed meshes back
   draco
+  # the table server stand-in's certificates (and the TLS tests' own); ISRG Root X1
+  openssl ca-certificates
 )
 
 # Benchmark peers (make bench): the command-line timer, the HTTP load generator, the
@@ -30,10 +32,16 @@ bench_packages=(
   hyperfine wrk nginx nodejs libgeos-dev python3-shapely libcgal-dev python3-pyclipper
 )
 
+# libFuzzer targets (make fuzz, the CMake option ZORV_FUZZ): clang and its runtimes.
+fuzz_packages=(
+  clang libclang-rt-14-dev
+)
+
 case "${1:-}" in
   "") ;;
   --bench) packages+=("${bench_packages[@]}") ;;
-  *) echo "usage: $0 [--bench]" >&2; exit 2 ;;
+  --fuzz) packages+=("${fuzz_packages[@]}") ;;
+  *) echo "usage: $0 [--bench | --fuzz]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -989,4 +989,35 @@
         <translation>EUR/Ton</translation>
     </message>
 </context>
+<context>
+    <name>KvStoreErrors</name>
+    <message>
+        <source>network_error</source>
+        <translation>Network error</translation>
+    </message>
+    <message>
+        <source>network_proxy_error</source>
+        <translation>Proxy network error</translation>
+    </message>
+    <message>
+        <source>content_not_found</source>
+        <translation>Content not found</translation>
+    </message>
+    <message>
+        <source>access_denied</source>
+        <translation>Access denied</translation>
+    </message>
+    <message>
+        <source>internal_error</source>
+        <translation>Internal error</translation>
+    </message>
+    <message>
+        <source>internal_server_error</source>
+        <translation>Internal server error</translation>
+    </message>
+    <message>
+        <source>hash_mismatch</source>
+        <translation>Hash mismatch</translation>
+    </message>
+</context>
 </TS>

@@ -254,4 +254,35 @@ TEST(CliLog, LinesUseTheDefaultPatternWithFileAndLine)
         << result.err.toStdString();
 }
 
+// The account file: a maker's certificate that does not parse ends the start with a fatal
+// error and the internal-error return code; without a file the start goes on without
+// stored tables.
+TEST(CliAccount, BrokenCertificateIsAFatalErrorAndNoFileIsLogged)
+{
+    const QDir dir(QString::fromStdString(zorvtest::makeTempDir("account")));
+    QFile certificate(dir.filePath(QStringLiteral("cert.pem")));
+    ASSERT_TRUE(certificate.open(QIODevice::WriteOnly));
+    certificate.write("-----BEGIN CERTIFICATE-----\nbroken\n-----END CERTIFICATE-----\n");
+    certificate.close();
+    QFile account(dir.filePath(QStringLiteral("account.json")));
+    ASSERT_TRUE(account.open(QIODevice::WriteOnly));
+    account.write(R"({"tableServer": {"host": "127.0.0.1"}, "kvStore": {"endpoints": ["https://127.0.0.1"],
+        "credentialKey": "credential"}, "makerCertificate": "cert.pem", "accountCredential": "c",
+        "databases": [{"uuid": "u", "name": "local"}]})");
+    account.close();
+    account.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+
+    qputenv("ZORV_ACCOUNT_FILE", account.fileName().toLocal8Bit());
+    const auto broken = runZorvcli({QStringLiteral("-c")}, "1+1\n");
+    qunsetenv("ZORV_ACCOUNT_FILE");
+    EXPECT_EQ(broken.exitCode & 0x10, 0x10) << broken.err.toStdString();
+    EXPECT_TRUE(broken.err.contains("Cannot create certificate.  Please check your SSL installation."))
+        << broken.err.toStdString();
+    EXPECT_FALSE(broken.crashed);
+
+    const auto none = runZorvcli({QStringLiteral("-c")}, "1+1\n");
+    EXPECT_EQ(none.exitCode, 0) << none.err.toStdString();
+    EXPECT_TRUE(none.err.contains("starting with no stored tables")) << none.err.toStdString();
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "backendtypes.hpp"
 
+#include <kvstoreclient.hpp>
+
 #include <QMetaType>
 #include <QMutex>
 #include <QWaitCondition>
@@ -13,6 +15,7 @@ namespace zorv::backend {
 
 void registerMetaTypes()
 {
+    vnqtbase::registerKvStoreMetaTypes();
     qRegisterMetaType<std::optional<std::pair<QString, zorv::ProcessType>>>(
         "std::optional<std::pair<QString, zorv::ProcessType>>");
     qRegisterMetaType<vnstd::vector<std::pair<zorv::GraphNodeId, zorv::UserData>>>(

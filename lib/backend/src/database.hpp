@@ -3,8 +3,13 @@
 #include "backendtypes.hpp"
 
 #include <QObject>
+#include <QSslConfiguration>
 
 #include <wobjectdefs.h>
+
+namespace vnqtbase {
+class KvStoreClient;
+}
 
 namespace zorv::backend {
 
@@ -39,9 +44,16 @@ public:
     // Sets up the connection and starts it; every outcome arrives later as a signal.
     void configureTableServer(zorv::DatabaseConfig config);
 
+    [[nodiscard]] const QSslConfiguration &tableServerSsl() const { return sslConfiguration; }
+    [[nodiscard]] vnqtbase::KvStoreClient *kvStoreClient() const { return kvStore; }
+
 private:
     QString applicationName;
     zorv::ProgramVersion programVersion;
+    vnqtbase::KvStoreClient *kvStore;
+    QString host;
+    QString basePath;
+    QSslConfiguration sslConfiguration;
 };
 
 } // namespace zorv::backend

@@ -12,15 +12,16 @@
 
 namespace d3test {
 
-// Log lines of the default logger while alive, as "level|file|message".
+// Log lines of the default logger while alive, as "level|file|message" (or in another
+// spdlog pattern).
 class LogCapture
 {
 public:
-    LogCapture()
+    explicit LogCapture(const std::string &pattern = "%l|%s|%v")
         : sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64))
         , previous(spdlog::default_logger())
     {
-        sink->set_pattern("%l|%s|%v");
+        sink->set_pattern(pattern);
         auto logger = std::make_shared<spdlog::logger>("capture", sink);
         logger->set_level(spdlog::level::trace);
         spdlog::set_default_logger(logger);

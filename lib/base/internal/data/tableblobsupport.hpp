@@ -13,6 +13,9 @@ namespace zorv::rowapi::detail {
 // The stream, archive and error handling of blobs, shared by all row types.
 QByteArray writeBlob(void (*write)(cereal::PortableBinaryOutputArchive &, const void *), const void *table);
 bool readBlob(const QByteArray &blob, void (*read)(cereal::PortableBinaryInputArchive &, void *), void *table);
+// The same read that lets its failure pass (cereal::Exception, std::bad_alloc), for callers
+// that report it.
+void readBlobOrThrow(const QByteArray &blob, void (*read)(cereal::PortableBinaryInputArchive &, void *), void *target);
 
 // The fewest bytes a row of a type takes in any stored version.
 [[nodiscard]] std::uint64_t minimumStoredRowSize(Type type);

@@ -54,6 +54,8 @@ constexpr std::uint64_t maxTextBytes = std::numeric_limits<int>::max() - 64;
 // Texts from streams of unknown length are read in pieces of this size, so that a bad
 // byte count costs no more memory than the data that is really there.
 constexpr std::uint64_t unboundedChunkBytes = 1 << 20;
+// Texts up to this size are read without a buffer on the heap.
+constexpr std::uint64_t shortTextBytes = 256;
 } // namespace
 
 void save(PortableBinaryOutputArchive &ar, const QString &text)
@@ -73,6 +75,13 @@ void load(PortableBinaryInputArchive &ar, QString &text)
     if (size > maxTextBytes)
         throw Exception("Text of " + std::to_string(size) + " bytes is too long to load");
 
+    if (size <= shortTextBytes) {
+        // Most texts are short: read them on the stack, which spares an allocation.
+        char bytes[shortTextBytes];
+        ar.loadBinary<1>(bytes, static_cast<std::streamsize>(size));
+        text = QString::fromUtf8(bytes, static_cast<int>(size));
+        return;
+    }
     QByteArray bytes;
     const std::uint64_t chunk = left ? size : unboundedChunkBytes;
     for (std::uint64_t done = 0; done < size;) {

@@ -65,13 +65,20 @@ QByteArray writeBlob(void (*write)(cereal::PortableBinaryOutputArchive &, const 
     return QByteArray(bytes.data(), static_cast<int>(bytes.size()));
 }
 
+void readBlobOrThrow(const QByteArray &blob, void (*read)(cereal::PortableBinaryInputArchive &, void *), void *target)
+{
+    std::istringstream stream(std::string(blob.constData(), static_cast<std::size_t>(blob.size())),
+                              std::ios::in | std::ios::binary);
+    // Bounded: counts in the blob are checked against what it still holds before
+    // anything is reserved for them.
+    BoundedPortableBinaryInputArchive ar(stream);
+    read(ar, target);
+}
+
 bool readBlob(const QByteArray &blob, void (*read)(cereal::PortableBinaryInputArchive &, void *), void *table)
 {
     try {
-        std::istringstream stream(std::string(blob.constData(), static_cast<std::size_t>(blob.size())),
-                                  std::ios::in | std::ios::binary);
-        BoundedPortableBinaryInputArchive ar(stream);
-        read(ar, table);
+        readBlobOrThrow(blob, read, table);
         return true;
     } catch (...) {
         // What makes a blob unreadable (a short read, a rejected count, memory) is the

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of a ZORV_FUZZ build for a while, each on a scratch copy of
+# its seed corpus, with bounded memory. Usage: scripts/fuzz.sh [fuzz-build-dir] [seconds]
+set -euo pipefail
+build=${1:-build-fuzz}
+seconds=${2:-300}
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+build=$(cd "$build" && pwd)
+mkdir -p "$build/fuzz-artifacts"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+for target in base_blobtables base_legacytables; do
+  fuzzer=$(find "$build" -name "${target}_fuzz" -type f -executable | head -n 1)
+  seeds="$here/lib/base/fuzz/corpus/${target#base_}"
+  mkdir -p "$work/$target"
+  echo "== $target ($seconds s)"
+  (cd "$work" && "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$build/fuzz-artifacts/$target-" \
+    "$work/$target" "$seeds") || status=1
+done
+exit $status

@@ -1,0 +1,410 @@
+// The key-value store client against the local stand-in server: every operation, the
+// failure mapping and fallback, time-outs, the requests on the wire and TLS trust.
+
+#include <kvstoreclient.hpp>
+#include <standinserver.hpp>
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSslCertificate>
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace {
+
+using Client = vnqtbase::KvStoreClient;
+using Error = Client::Error;
+
+// Everything a client emits, in order.
+struct Recorder
+{
+    struct Failure
+    {
+        Client::RequestArgs args;
+        Error error;
+        QString msg;
+    };
+    std::vector<Failure> errors;
+    std::vector<std::pair<Client::AccountArgs, vnstd::vector<Client::KvStoreAccess>>> accesses;
+    std::vector<std::pair<Client::KvStoreArgs, Client::KvStoreState>> states;
+    std::vector<std::pair<Client::KvStoreEntryArgs, QByteArray>> entries;
+    std::vector<Client::KvStoreEntryArgs> entryPuts;
+    std::vector<Client::KvStoreArgs> bulkPuts;
+
+    explicit Recorder(Client &client)
+    {
+        QObject::connect(&client, &Client::error, [this](Client::RequestArgs a, Error e, QString m) {
+            errors.push_back({std::move(a), e, std::move(m)});
+        });
+        QObject::connect(&client, &Client::kvStoreAccesses,
+                         [this](Client::AccountArgs a, vnstd::vector<Client::KvStoreAccess> u) { accesses.emplace_back(a, u); });
+        QObject::connect(&client, &Client::kvStoreState,
+                         [this](Client::KvStoreArgs a, Client::KvStoreState s) { states.emplace_back(a, s); });
+        QObject::connect(&client, &Client::kvStoreEntry,
+                         [this](Client::KvStoreEntryArgs a, QByteArray v) { entries.emplace_back(a, v); });
+        QObject::connect(&client, &Client::kvStoreEntryPutSuccessful,
+                         [this](Client::KvStoreEntryArgs a) { entryPuts.push_back(a); });
+        QObject::connect(&client, &Client::kvStoreEntriesPutSuccessful,
+                         [this](Client::KvStoreArgs a) { bulkPuts.push_back(a); });
+    }
+    [[nodiscard]] std::size_t count() const
+    {
+        return errors.size() + accesses.size() + states.size() + entries.size() + entryPuts.size() + bulkPuts.size();
+    }
+    bool waitForCount(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        return standin::waitFor([&] { return count() >= n; }, limit);
+    }
+};
+
+QSslConfiguration trusting(const QByteArray &pem)
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates(QSslCertificate::fromData(pem, QSsl::Pem));
+    return configuration;
+}
+
+class KvStoreClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<standin::Server>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        server->start();
+    }
+
+    std::unique_ptr<Client> makeClient(QStringList fallbacks = {}, int timeout = 30, QString primary = {})
+    {
+        Client::Settings settings{primary.isEmpty() ? server->baseUrl() : primary, std::move(fallbacks),
+                                  QStringLiteral("credential"), timeout};
+        auto client = std::make_unique<Client>(QStringLiteral("Zorvcli/1.16.3"), settings);
+        client->setSslConfiguration(trusting(server->certificate()));
+        return client;
+    }
+    Client::KvStoreArgs store() const { return {server->credential(), server->storeUuid()}; }
+    Client::KvStoreEntryArgs entry(const QString &key) const { return {server->credential(), server->storeUuid(), key}; }
+    void putEntryFile(const QString &key, const QByteArray &value) const
+    {
+        server->writeFile(QStringLiteral("stores/%1/%2").arg(server->storeUuid(), key), value);
+    }
+
+    std::unique_ptr<standin::Server> server;
+};
+
+TEST_F(KvStoreClientTest, EveryOperationAnswersWithItsOwnArguments)
+{
+    auto client = makeClient();
+    Recorder r(*client);
+    client->onPutKvStoreEntry(entry(QStringLiteral("alpha")), QByteArray("\x00\x01 one", 6));
+    ASSERT_TRUE(r.waitForCount(1));
+    client->onPutKvStoreEntries(store(), {{QStringLiteral("beta"), "two"}, {QStringLiteral("gamma"), QByteArray()}});
+    ASSERT_TRUE(r.waitForCount(2));
+    client->onGetKvStoreEntry(entry(QStringLiteral("alpha")));
+    client->onGetKvStoreEntry(entry(QStringLiteral("beta")));
+    client->onGetKvStoreEntry(entry(QStringLiteral("gamma")));
+    client->onGetKvStoreState(store());
+    client->onGetKvStoreAccesses({server->credential()});
+    ASSERT_TRUE(r.waitForCount(7));
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front().msg.toStdString();
+
+    EXPECT_EQ(r.entryPuts, std::vector{entry(QStringLiteral("alpha"))});
+    EXPECT_EQ(r.bulkPuts, std::vector{store()});
+    ASSERT_EQ(r.entries.size(), 3u);
+    for (const auto &[args, value] : r.entries) {
+        if (args.kvStoreKey == QLatin1String("alpha"))
+            EXPECT_EQ(value, QByteArray("\x00\x01 one", 6));
+        else if (args.kvStoreKey == QLatin1String("beta"))
+            EXPECT_EQ(value, QByteArray("two"));
+        else
+            EXPECT_TRUE(value.isEmpty());
+    }
+    ASSERT_EQ(r.states.size(), 1u);
+    EXPECT_EQ(r.states[0].first, store());
+    const auto &pairs = r.states[0].second.entryStateMap;
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_EQ(pairs[0].first, QStringLiteral("alpha"));
+    EXPECT_EQ(pairs[1].first, QStringLiteral("beta"));
+    EXPECT_EQ(pairs[2].first, QStringLiteral("gamma"));
+    EXPECT_FALSE(pairs[0].second.isEmpty());
+    ASSERT_EQ(r.accesses.size(), 1u);
+    EXPECT_EQ(r.accesses[0].first.accountCredential, server->credential());
+    EXPECT_EQ(r.accesses[0].second,
+              (vnstd::vector<Client::KvStoreAccess>{{server->storeUuid(), QStringLiteral("local"), false}}));
+}
+
+// Faults of the server and how each ends: the error, and the requests that were made.
+TEST_F(KvStoreClientTest, FaultsMapToErrorsAndFallBackOnlyWhereTheyShould)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonArray faults;
+        const char *operation; // entry, state, accesses, put, bulk
+        bool unreachablePrimary;
+        std::optional<Error> error;
+        int requestsToServer;
+        int expectedCode; // in the message of networkError, or 0
+    };
+    const QJsonObject forbidden{{"status", 403}};
+    const std::vector<Case> cases = {
+        {"403 on an entry read", {forbidden}, "entry", false, Error::accessDenied, 1, 0},
+        {"403 on the access list falls back", {forbidden}, "accesses", false, Error::networkError, 2, 201},
+        {"404 without fallback", {}, "entry", false, Error::contentNotFound, 1, 0},
+        {"unreachable primary, fallback answers", {}, "state", true, std::nullopt, 1, 0},
+        {"failed write never repeated", {QJsonObject{{"status", 500}}}, "put", false, Error::networkError, 1, 401},
+        {"failed bulk write never repeated", {QJsonObject{{"status", 503}}}, "bulk", false, Error::networkError, 1, 403},
+        {"dropped connection, fallback answers", {QJsonObject{{"drop", true}, {"times", 1}}}, "state", false,
+         std::nullopt, 2, 0},
+        {"state body {}", {QJsonObject{{"body", "{}"}}}, "state", false, Error::internalError, 1, 0},
+        {"state map an array", {QJsonObject{{"body", R"({"entryStateMap": []})"}}}, "state", false,
+         Error::internalServerError, 1, 0},
+        {"state stamp empty", {QJsonObject{{"body", R"({"entryStateMap": {"a": {"updatedAt": "1"}, "b": {"updatedAt": ""}}})"}}},
+         "state", false, Error::internalServerError, 1, 0},
+        {"state stamp a number", {QJsonObject{{"body", R"({"entryStateMap": {"a": {"updatedAt": 5}}})"}}}, "state", false,
+         Error::internalServerError, 1, 0},
+        {"state body no JSON", {QJsonObject{{"body", "<html>"}}}, "state", false, Error::internalError, 1, 0},
+        {"access item without isReadOnly",
+         {QJsonObject{{"body", R"([{"kvStoreUserUuid": "u", "kvStoreUserName": "n"}])"}}}, "accesses", false,
+         Error::internalError, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server->setFaults(c.faults);
+        server->clearRequests();
+        QString fallback = server->baseUrl();
+        auto client = c.unreachablePrimary ? makeClient({fallback}, 30, standin::unreachableBaseUrl())
+                                           : makeClient({fallback});
+        Recorder r(*client);
+        const QString op = QLatin1String(c.operation);
+        if (op == QLatin1String("entry"))
+            client->onGetKvStoreEntry(entry(QStringLiteral("missing")));
+        else if (op == QLatin1String("state"))
+            client->onGetKvStoreState(store());
+        else if (op == QLatin1String("accesses"))
+            client->onGetKvStoreAccesses({server->credential()});
+        else if (op == QLatin1String("put"))
+            client->onPutKvStoreEntry(entry(QStringLiteral("k")), "v");
+        else
+            client->onPutKvStoreEntries(store(), {{QStringLiteral("k"), "v"}});
+        ASSERT_TRUE(r.waitForCount(1));
+        standin::waitFor([] { return false; }, std::chrono::milliseconds(100)); // no late second signal
+        EXPECT_EQ(r.count(), 1u);
+        if (c.error) {
+            ASSERT_EQ(r.errors.size(), 1u);
+            EXPECT_EQ(r.errors[0].error, *c.error);
+            if (c.expectedCode != 0) {
+                EXPECT_TRUE(r.errors[0].msg.startsWith(QLatin1String("Network error: "))) << r.errors[0].msg.toStdString();
+                EXPECT_TRUE(r.errors[0].msg.endsWith(QStringLiteral("(%1)").arg(c.expectedCode)))
+                    << r.errors[0].msg.toStdString();
+                // The credential travels in the query: it never reaches the message.
+                EXPECT_FALSE(r.errors[0].msg.contains(server->credential())) << r.errors[0].msg.toStdString();
+            } else {
+                EXPECT_TRUE(r.errors[0].msg.isEmpty());
+            }
+        } else {
+            EXPECT_TRUE(r.errors.empty());
+        }
+        EXPECT_EQ(server->requests().size(), c.requestsToServer);
+    }
+}
+
+TEST_F(KvStoreClientTest, AccessListDecodingRules)
+{
+    struct Case
+    {
+        const char *body;
+        vnstd::vector<Client::KvStoreAccess> expected;
+    };
+    const std::vector<Case> cases = {
+        {"[]", {}},
+        {"{}", {}},
+        {"no json", {}},
+        {R"([{"kvStoreUserName": 7, "isReadOnly": "false", "kvStoreUserUuid": "u", "more": 1}])",
+         {{QStringLiteral("u"), QStringLiteral("7"), false}}},
+        {R"([{"kvStoreUserUuid": "a", "kvStoreUserName": "x", "isReadOnly": true},
+             {"kvStoreUserUuid": "b", "kvStoreUserName": "y", "isReadOnly": false}])",
+         {{QStringLiteral("a"), QStringLiteral("x"), true}, {QStringLiteral("b"), QStringLiteral("y"), false}}},
+    };
+    auto client = makeClient();
+    Recorder r(*client);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        r.accesses.clear();
+        r.errors.clear();
+        client->parseKvStoreAccesses(c.body, QStringLiteral("cred"));
+        ASSERT_EQ(r.accesses.size(), 1u);
+        EXPECT_EQ(r.accesses[0].first.accountCredential, QStringLiteral("cred"));
+        EXPECT_EQ(r.accesses[0].second, c.expected);
+    }
+}
+
+TEST_F(KvStoreClientTest, BothEndpointsFailingReportTheLastOne)
+{
+    const QString dead = standin::unreachableBaseUrl();
+    auto client = makeClient({dead}, 30, dead);
+    Recorder r(*client);
+    client->onGetKvStoreEntry(entry(QStringLiteral("x")));
+    ASSERT_TRUE(r.waitForCount(1));
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].error, Error::networkError);
+    EXPECT_TRUE(r.errors[0].msg.endsWith(QLatin1String("(1)"))) << r.errors[0].msg.toStdString(); // connection refused
+}
+
+TEST_F(KvStoreClientTest, StalledServerEndsInNetworkErrorAfterTheTimeOut)
+{
+    server->setFaults({QJsonObject{{"stall", 5}}});
+    auto client = makeClient({}, 1);
+    Recorder r(*client);
+    client->onGetKvStoreState(store());
+    ASSERT_TRUE(r.waitForCount(1, std::chrono::seconds(4)));
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].error, Error::networkError);
+    EXPECT_TRUE(r.errors[0].msg.endsWith(QLatin1String("(5)"))) << r.errors[0].msg.toStdString(); // cancelled
+
+    // With a fallback, the timed-out read goes on there.
+    server->setFaults({QJsonObject{{"stall", 5}, {"times", 1}}});
+    auto withFallback = makeClient({server->baseUrl()}, 1);
+    Recorder second(*withFallback);
+    withFallback->onGetKvStoreState(store());
+    ASSERT_TRUE(second.waitForCount(1, std::chrono::seconds(4)));
+    EXPECT_TRUE(second.errors.empty());
+    EXPECT_EQ(second.states.size(), 1u);
+}
+
+// The requests as the server sees them: paths, query order, headers, bodies.
+TEST_F(KvStoreClientTest, RequestsOnTheWire)
+{
+    auto client = makeClient();
+    Recorder r(*client);
+    client->onPutKvStoreEntries(store(), {{QStringLiteral("b"), "1"}, {QStringLiteral("a"), "22"}, {QStringLiteral("b"), "333"}});
+    ASSERT_TRUE(r.waitForCount(1));
+    client->onGetKvStoreEntry(entry(QStringLiteral("a")));
+    ASSERT_TRUE(r.waitForCount(2));
+    client->onPutKvStoreEntries(store(), {});
+    ASSERT_TRUE(r.waitForCount(3));
+    ASSERT_TRUE(r.errors.empty());
+
+    const QJsonArray log = server->requests();
+    ASSERT_EQ(log.size(), 3);
+    const auto names = [](const QJsonObject &line) {
+        QStringList result;
+        for (const QJsonValue &item : line.value(QLatin1String("query")).toArray())
+            result << item.toArray().at(0).toString();
+        return result;
+    };
+    const QJsonObject bulk = log[0].toObject();
+    EXPECT_EQ(bulk.value(QLatin1String("method")).toString(), QStringLiteral("PUT"));
+    EXPECT_EQ(bulk.value(QLatin1String("path")).toString(), QStringLiteral("/kv_store/entries"));
+    EXPECT_EQ(names(bulk), (QStringList{QStringLiteral("credential"), QStringLiteral("kv_store_user_uuid")}));
+    EXPECT_EQ(bulk.value(QLatin1String("headers")).toObject().value(QLatin1String("Content-Type")).toString(),
+              QStringLiteral("application/json"));
+    EXPECT_EQ(bulk.value(QLatin1String("headers")).toObject().value(QLatin1String("User-Agent")).toString(),
+              QStringLiteral("Zorvcli/1.16.3"));
+    const QByteArray body = vnqtbase::kvStoreBulkBody({{QStringLiteral("b"), "1"}, {QStringLiteral("a"), "22"}, {QStringLiteral("b"), "333"}});
+    EXPECT_EQ(body, QByteArray("{\n    \"a\": \"MjI=\",\n    \"b\": \"MzMz\"\n}\n"));
+    EXPECT_EQ(bulk.value(QLatin1String("bodyBytes")).toInt(), body.size());
+    EXPECT_EQ(vnqtbase::kvStoreBulkBody({}), QByteArray("{\n}\n"));
+    EXPECT_EQ(log[2].toObject().value(QLatin1String("bodyBytes")).toInt(), 4);
+    // The later duplicate won on the server too.
+    EXPECT_EQ(r.entries.at(0).second, QByteArray("22"));
+
+    const QJsonObject read = log[1].toObject();
+    EXPECT_EQ(read.value(QLatin1String("path")).toString(), QStringLiteral("/kv_store/entry"));
+    EXPECT_EQ(names(read), (QStringList{QStringLiteral("credential"), QStringLiteral("kv_store_user_uuid"),
+                                        QStringLiteral("kv_store_key")}));
+    EXPECT_TRUE(read.value(QLatin1String("headers")).toObject().value(QLatin1String("Content-Type")).isNull());
+
+    // curl with the same certificate gets the same answer.
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-sf"), QStringLiteral("--cacert"), server->path(QStringLiteral("cert.pem")),
+                server->baseUrl() + QStringLiteral("/kv_store/entry?credential=%1&kv_store_user_uuid=%2&kv_store_key=a")
+                                        .arg(server->credential(), server->storeUuid())});
+    ASSERT_TRUE(curl.waitForFinished(10000));
+    EXPECT_EQ(curl.readAllStandardOutput(), QByteArray("22"));
+}
+
+// The records cross threads: queued calls and queued answers carry them whole.
+TEST_F(KvStoreClientTest, RecordsTravelThroughQueuedConnections)
+{
+    vnqtbase::registerKvStoreMetaTypes();
+    auto client = makeClient();
+    std::optional<Client::KvStoreState> state;
+    std::optional<Client::KvStoreArgs> answeredFor;
+    QObject receiver;
+    QObject::connect(
+        client.get(), &Client::kvStoreState, &receiver,
+        [&](Client::KvStoreArgs a, Client::KvStoreState s) {
+            answeredFor = a;
+            state = s;
+        },
+        Qt::QueuedConnection);
+    putEntryFile(QStringLiteral("k"), "v");
+    ASSERT_TRUE(QMetaObject::invokeMethod(client.get(), "onGetKvStoreState", Qt::QueuedConnection,
+                                          Q_ARG(vnqtbase::KvStoreClient::KvStoreArgs, store())));
+    ASSERT_TRUE(standin::waitFor([&] { return state.has_value(); }));
+    EXPECT_EQ(*answeredFor, store());
+    ASSERT_EQ(state->entryStateMap.size(), 1u);
+    EXPECT_EQ(state->entryStateMap[0].first, QStringLiteral("k"));
+}
+
+// The store refuses unknown accounts and stores, and writes to a read-only store.
+TEST_F(KvStoreClientTest, RefusalsAreAccessDenied)
+{
+    QJsonObject accounts = server->accounts();
+    QJsonArray users = accounts.value(server->credential()).toArray();
+    QJsonObject user = users.at(0).toObject();
+    user.insert(QStringLiteral("isReadOnly"), true);
+    users[0] = user;
+    accounts.insert(server->credential(), users);
+    server->writeFile(QStringLiteral("accounts.json"), QJsonDocument(accounts).toJson());
+    putEntryFile(QStringLiteral("k"), "v");
+
+    auto client = makeClient();
+    Recorder r(*client);
+    client->onGetKvStoreEntry({QStringLiteral("unknown"), server->storeUuid(), QStringLiteral("k")});
+    client->onGetKvStoreState({server->credential(), QStringLiteral("other-store")});
+    client->onPutKvStoreEntry(entry(QStringLiteral("k")), "w");
+    client->onPutKvStoreEntries(store(), {{QStringLiteral("k"), "w"}});
+    client->onGetKvStoreEntry(entry(QStringLiteral("k")));
+    ASSERT_TRUE(r.waitForCount(5));
+    ASSERT_EQ(r.errors.size(), 4u);
+    for (const auto &failure : r.errors)
+        EXPECT_EQ(failure.error, Error::accessDenied);
+    EXPECT_TRUE(std::holds_alternative<Client::KvStoreEntryArgs>(r.errors[0].args));
+    ASSERT_EQ(r.entries.size(), 1u);
+    EXPECT_EQ(r.entries[0].second, QByteArray("v")) << "the refused writes changed nothing";
+}
+
+// Update stamps follow the entry files; a touch fault renews one after the reply.
+TEST_F(KvStoreClientTest, StampsChangeWhenAnEntryIsTouched)
+{
+    auto client = makeClient();
+    Recorder r(*client);
+    putEntryFile(QStringLiteral("k"), "v");
+    server->setFaults({QJsonObject{{"path", "/kv_store/state"}, {"touch", "k"}, {"times", 1}}});
+    for (std::size_t i = 1; i <= 3; ++i) {
+        client->onGetKvStoreState(store());
+        ASSERT_TRUE(r.waitForCount(i));
+    }
+    ASSERT_EQ(r.states.size(), 3u);
+    const auto stamp = [&](std::size_t i) { return r.states[i].second.entryStateMap.at(0).second.toULongLong(); };
+    EXPECT_GT(stamp(1), stamp(0)) << "the first reply was served before the touch";
+    EXPECT_EQ(stamp(2), stamp(1)) << "one touch only";
+}
+
+TEST(KvStoreRedaction, UrlsLoseCredentialsAndQueries)
+{
+    EXPECT_EQ(vnqtbase::redactUrls(QStringLiteral(
+                  "Error transferring https://user:secret@host:1/kv_store/entry?credential=abc&x=1 - server replied: Forbidden")),
+              QStringLiteral("Error transferring https://host:1/kv_store/entry - server replied: Forbidden"));
+    EXPECT_EQ(vnqtbase::redactUrls(QStringLiteral("Connection refused")), QStringLiteral("Connection refused"));
+}
+
+} // namespace
