@@ -1,7 +1,12 @@
 #include "graphfixture.hpp"
 
 #include <graph/camservices.hpp>
+#include <graph/grapharchive.hpp>
 #include <graph/graphnode.hpp>
+
+#include <qvariantinputarchive.hpp>
+#include <qvariantoutputarchive.hpp>
+#include <sharedptrreferencer.hpp>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +186,53 @@ TEST(GraphNode, ScriptNamesOfTheEnumerations)
     const auto types = vnenumNames(WorkStepType{});
     EXPECT_EQ(types[static_cast<std::size_t>(WorkStepType::userDefinedBase)], "userDefinedBase");
     EXPECT_EQ(types.back(), "tube");
+}
+
+} // namespace
+
+// ---- archive forms of the records
+
+namespace {
+
+template <typename T>
+std::pair<QVariantMap, T> roundTrip(const T &value)
+{
+    QVariant tree;
+    {
+        vnqtbase::SharedPtrReferencer<> referencer;
+        vnqtbase::VersionedQVariantOutputArchive ar(tree, referencer);
+        ar(value);
+    }
+    const vnqtbase::SharedPtrReferencer<> referencer;
+    vnqtbase::PlainQVariantInputArchive ar(tree, &referencer);
+    T read{};
+    ar(read);
+    return {tree.toMap(), read};
+}
+
+TEST(GraphRecords, ArchiveFormsCarryTheirClassVersions)
+{
+    const zorv::InitialGraphNodeAttributes initial{{true, false, 5}};
+    const auto [initialTree, initialRead] = roundTrip(initial);
+    EXPECT_EQ(initialRead, initial);
+    EXPECT_EQ(initialTree.value("serialization_version").toUInt(), 2u);
+    EXPECT_EQ(initialTree.value("createWorkStepOptions").toMap().value("serialization_version").toUInt(), 3u);
+
+    const zorv::ImportGraphNodeAttributes import{4};
+    const auto [importTree, importRead] = roundTrip(import);
+    EXPECT_EQ(importRead, import);
+    EXPECT_EQ(importTree.value("multiplicity").toInt(), 4);
+
+    const zorv::ArticleAttributes article{{{"price", 12.5}}};
+    const auto [articleTree, articleRead] = roundTrip(article);
+    EXPECT_EQ(articleRead, article);
+    EXPECT_EQ(articleTree.value("serialization_version").toUInt(), 1u);
+
+    zorv::GraphData data({{"project", "p"}});
+    data.setStructureVersion(1);
+    const auto [dataTree, dataRead] = roundTrip(data);
+    EXPECT_EQ(dataRead, data);
+    EXPECT_EQ(dataTree.value("serialization_version").toUInt(), 3u);
 }
 
 } // namespace

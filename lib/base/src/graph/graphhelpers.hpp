@@ -31,6 +31,9 @@ bool capProcessingStates(DocumentGraph &graph, const std::vector<vngraph::Vertex
 // The arc source -> target and whether it was added now (with empty arc data).
 std::pair<DocumentGraph::Arc, bool> ensureArc(DocumentGraph &graph, vngraph::Vertex source, vngraph::Vertex target);
 
+// The text that names a graph value towards scripts (zorv::graphKey).
+[[nodiscard]] QString documentGraphText(const std::shared_ptr<const DocumentGraph> &graph);
+
 // The vertex of a tree whose row equals `row` (all fields), or a new vertex holding a copy
 // of it; {0, false} when two vertices hold equal rows.
 template <typename Tree, typename Row>
