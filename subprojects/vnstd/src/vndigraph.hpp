@@ -112,6 +112,37 @@ public:
     void clearVertex(Vertex v) { boost::clear_vertex(v, list); }
     // The vertex must have no arcs left.
     void removeVertex(Vertex v) { boost::remove_vertex(v, list); }
+    // Removes the vertices (pairwise distinct, valid) with their arcs in one pass over the
+    // graph: the others move down in their order and every arc list keeps its order.
+    void removeVertices(const std::vector<Vertex> &positions)
+    {
+        if (positions.empty()) {
+            return;
+        }
+        constexpr Vertex gone = static_cast<Vertex>(-1);
+        std::vector<Vertex> renumbered(vertexCount(), 0);
+        for (const Vertex p : positions) {
+            renumbered.at(p) = gone;
+        }
+        AdjacencyList kept;
+        kept[boost::graph_bundle] = std::move(list[boost::graph_bundle]);
+        for (Vertex v = 0; v < renumbered.size(); ++v) {
+            if (renumbered[v] != gone) {
+                renumbered[v] = boost::add_vertex(kept);
+                kept[renumbered[v]] = std::move(list[v]);
+            }
+        }
+        // The arc list is in order of addition, so adding its survivors in that order
+        // rebuilds every out- and in-arc list in its old order.
+        for (const Arc &a : arcs()) {
+            const Vertex u = renumbered[boost::source(a, list)];
+            const Vertex v = renumbered[boost::target(a, list)];
+            if (u != gone && v != gone) {
+                boost::add_edge(u, v, std::move(list[a]), kept);
+            }
+        }
+        list.swap(kept);
+    }
 
     [[nodiscard]] static Vertex source(const Arc &a) { return a.m_source; }
     [[nodiscard]] static Vertex target(const Arc &a) { return a.m_target; }

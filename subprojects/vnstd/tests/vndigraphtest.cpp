@@ -1,3 +1,7 @@
+// GCC 12 warns of an uninitialised pointer inside Boost's copy of a graph with int arc
+// properties (a false positive of its inliner).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <vndigraph.hpp>
 
 #include <gtest/gtest.h>
@@ -47,6 +51,27 @@ TEST(DiGraph, OrdersOfSourcesTargetsAndArcs)
     g.removeArc(0, 2);
     EXPECT_EQ(g.arcData(0, 2), nullptr);
     EXPECT_EQ(g.arcCount(), 1u);
+}
+
+TEST(DiGraph, RemovingVerticesKeepsEveryOrder)
+{
+    // Arcs added out of vertex order: 4>1, 0>3, 4>3, 0>1, 2>1, 4>0.
+    Graph g = graphOf(5, {{4, 1}, {0, 3}, {4, 3}, {0, 1}, {2, 1}, {4, 0}});
+    g.removeVertices({2});
+    EXPECT_EQ(g.targets(3), (std::vector<Vertex>{1, 2, 0}));
+    EXPECT_EQ(g.sources(1), (std::vector<Vertex>{3, 0}));
+    EXPECT_EQ(g.sources(2), (std::vector<Vertex>{0, 3}));
+    std::vector<int> labels;
+    for (const auto &a : g.arcs()) {
+        labels.push_back(g[a]);
+    }
+    EXPECT_EQ(labels, (std::vector<int>{0, 1, 2, 3, 5}));
+    EXPECT_EQ(g[2], 3);
+    g.removeVertices({0, 3});
+    EXPECT_EQ(g.vertexCount(), 2u);
+    EXPECT_EQ(g.arcCount(), 0u);
+    EXPECT_EQ(g[0], 1);
+    EXPECT_EQ(g[1], 3);
 }
 
 TEST(DiGraph, ReachingAndReachable)

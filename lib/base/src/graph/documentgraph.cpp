@@ -579,11 +579,7 @@ bool DocumentGraph::isConsistent() const
 
 void DocumentGraph::removeVertices(std::vector<Vertex> positions)
 {
-    std::sort(positions.begin(), positions.end(), std::greater<>());
-    for (const Vertex p : positions) {
-        clearVertex(p);
-        removeVertex(p);
-    }
+    Base::removeVertices(positions);
 }
 
 void DocumentGraph::removeUnconnectedSheetNodes()
