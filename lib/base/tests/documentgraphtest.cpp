@@ -506,6 +506,15 @@ TEST(GraphDetach, UpstreamScenarios)
     }
 }
 
+TEST(GraphDetach, UpstreamOfAVertexOnACycleIsRefused)
+{
+    DocumentGraph g = makeGraph("userDefined userDefined userDefined", "0>1 1>2 2>1");
+    const auto before = nodeIds(g);
+    EXPECT_THROW(g.detachUpstream(1), vngraph::NotAcyclic);
+    EXPECT_EQ(nodeIds(g), before);
+    EXPECT_EQ(g.arcCount(), 3u);
+}
+
 TEST(GraphDetach, DetachSourcesLowersFormerSources)
 {
     DocumentGraph g = makeGraph("sheet userDefined@0 sheetCutting", "0>2 1>2");
