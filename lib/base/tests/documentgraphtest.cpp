@@ -550,9 +550,18 @@ TEST(GraphDetach, OutsideTargetsLoseTheirArcsFromTheUpstream)
         // source's article, whose record is null).
         EXPECT_EQ(g.node(3).articleAttributes() != own, c.newRecord) << c.name;
     }
-    DocumentGraph g = makeGraph("userDefined userDefined", "0>1");
-    detachTarget(g, {0}, 1, false);
-    EXPECT_EQ(g.inDegree(1), 0u);
+    // Two sources: cutting one leaves a single source of several, cutting both does not.
+    for (const auto &[ancestors, newRecord] : {std::pair{std::vector<Vertex>{0}, true},
+                                               std::pair{std::vector<Vertex>{0, 1}, false}}) {
+        DocumentGraph g = makeGraph("userDefined userDefined userDefined@2", "0>2 1>2");
+        setRecord(g, 2, record("own"));
+        const auto own = g.node(2).articleAttributes();
+        detachTarget(g, ancestors, 2, false);
+        EXPECT_EQ(g.inDegree(2), 2 - ancestors.size());
+        EXPECT_EQ(g.node(2).articleAttributes() != own, newRecord) << ancestors.size();
+        // At CreateSources already: the state stays.
+        EXPECT_EQ(g.node(2).processingState(), State::CreateSources);
+    }
 }
 
 // ---- order and handler helpers

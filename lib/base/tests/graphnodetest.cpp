@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -40,6 +42,30 @@ TEST(GraphNode, DerivedAndIndependentCopiesDrawIdentifiers)
     EXPECT_NE(copy->nodeId(), derived->nodeId());
     EXPECT_EQ(derived->userData(), first->userData());
     EXPECT_EQ(copy->userData(), first->userData());
+}
+
+TEST(GraphNode, NodesMadeOnSeveralThreadsGetDistinctIdentifiers)
+{
+    constexpr int perThread = 5000;
+    std::vector<std::vector<std::uint32_t>> drawn(4);
+    std::vector<std::thread> threads;
+    for (auto &ids : drawn) {
+        threads.emplace_back([&ids] {
+            for (int i = 0; i < perThread; ++i) {
+                const auto n = GraphNode::create();
+                ids.push_back(n->nodeId().value());
+                ids.push_back(GraphNode::createDerived(*n)->nodeId().value());
+            }
+        });
+    }
+    for (auto &t : threads) {
+        t.join();
+    }
+    std::set<std::uint32_t> all;
+    for (const auto &ids : drawn) {
+        all.insert(ids.begin(), ids.end());
+    }
+    EXPECT_EQ(all.size(), 4u * 2 * perThread);
 }
 
 TEST(GraphNode, NewNodeDefaults)
