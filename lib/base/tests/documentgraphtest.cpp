@@ -117,6 +117,11 @@ TEST(DocumentGraph, CopiesShareNodesAndHaveKeysOfTheirOwn)
     const DocumentGraph copy = g;
     EXPECT_EQ(copy[0], g[0]);
     EXPECT_EQ(copy.arcCount(), 1u);
+    DocumentGraph source = g;
+    const auto moved = std::make_shared<const DocumentGraph>(std::move(source));
+    EXPECT_EQ((*moved)[1], g[1]);
+    EXPECT_EQ(moved->arcCount(), 1u);
+    EXPECT_NE(zorv::graphKey(moved), zorv::graphKey(g));
 
     const QString key = zorv::graphKey(g);
     EXPECT_NE(key, zorv::graphKey(copy));
