@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -49,18 +50,37 @@ public:
                                                 ArcProperty, GraphProperty, boost::listS>;
     using Arc = typename AdjacencyList::edge_descriptor;
 
-    DiGraph() = default;
-    explicit DiGraph(GraphProperty property)
-        : list(std::move(property))
+    DiGraph()
+        : impl(std::make_unique<AdjacencyList>())
     {
     }
+    explicit DiGraph(GraphProperty property)
+        : impl(std::make_unique<AdjacencyList>(std::move(property)))
+    {
+    }
+    DiGraph(const DiGraph &other)
+        : impl(std::make_unique<AdjacencyList>(*other.impl))
+    {
+    }
+    DiGraph &operator=(const DiGraph &other)
+    {
+        if (this != &other) {
+            impl = std::make_unique<AdjacencyList>(*other.impl);
+        }
+        return *this;
+    }
+    // The adjacency list has no moves of its own (it would copy): the graph moves its
+    // pointer. A moved-from graph may only be assigned to or destroyed.
+    DiGraph(DiGraph &&other) noexcept = default;
+    DiGraph &operator=(DiGraph &&other) noexcept = default;
+    ~DiGraph() = default;
 
-    [[nodiscard]] std::size_t vertexCount() const { return boost::num_vertices(list); }
-    [[nodiscard]] std::size_t arcCount() const { return boost::num_edges(list); }
-    [[nodiscard]] std::size_t inDegree(Vertex v) const { return boost::in_degree(v, list); }
-    [[nodiscard]] std::size_t outDegree(Vertex v) const { return boost::out_degree(v, list); }
+    [[nodiscard]] std::size_t vertexCount() const { return boost::num_vertices(*impl); }
+    [[nodiscard]] std::size_t arcCount() const { return boost::num_edges(*impl); }
+    [[nodiscard]] std::size_t inDegree(Vertex v) const { return boost::in_degree(v, (*impl)); }
+    [[nodiscard]] std::size_t outDegree(Vertex v) const { return boost::out_degree(v, (*impl)); }
 
-    Vertex addVertex(VertexProperty property) { return boost::add_vertex(std::move(property), list); }
+    Vertex addVertex(VertexProperty property) { return boost::add_vertex(std::move(property), (*impl)); }
 
     // The arc source -> target and whether it was added now: an existing arc of the pair
     // stays as it is. Both vertices must exist (std::out_of_range otherwise; the
@@ -73,7 +93,7 @@ public:
         if (const auto existing = findArc(source, target)) {
             return {*existing, false};
         }
-        return {boost::add_edge(source, target, std::move(property), list).first, true};
+        return {boost::add_edge(source, target, std::move(property), (*impl)).first, true};
     }
 
     // The first out-arc of source that leads to target.
@@ -83,7 +103,7 @@ public:
             return std::nullopt;
         }
         for (const Arc &a : outArcs(source)) {
-            if (boost::target(a, list) == target) {
+            if (boost::target(a, (*impl)) == target) {
                 return a;
             }
         }
@@ -92,42 +112,73 @@ public:
     [[nodiscard]] const ArcProperty *arcData(Vertex source, Vertex target) const
     {
         const auto a = findArc(source, target);
-        return a ? &list[*a] : nullptr;
+        return a ? &(*impl)[*a] : nullptr;
     }
     [[nodiscard]] ArcProperty *arcData(Vertex source, Vertex target)
     {
         const auto a = findArc(source, target);
-        return a ? &list[*a] : nullptr;
+        return a ? &(*impl)[*a] : nullptr;
     }
 
     // Removes the first arc source -> target; nothing when there is none.
     void removeArc(Vertex source, Vertex target)
     {
         if (const auto a = findArc(source, target)) {
-            boost::remove_edge(*a, list);
+            boost::remove_edge(*a, (*impl));
         }
     }
-    void removeArc(const Arc &a) { boost::remove_edge(a, list); }
+    void removeArc(const Arc &a) { boost::remove_edge(a, (*impl)); }
     // Removes every arc into or out of v.
-    void clearVertex(Vertex v) { boost::clear_vertex(v, list); }
+    void clearVertex(Vertex v) { boost::clear_vertex(v, (*impl)); }
     // The vertex must have no arcs left.
-    void removeVertex(Vertex v) { boost::remove_vertex(v, list); }
+    void removeVertex(Vertex v) { boost::remove_vertex(v, (*impl)); }
+    // Removes the vertices (pairwise distinct, valid) with their arcs in one pass over the
+    // graph: the others move down in their order and every arc list keeps its order.
+    void removeVertices(const std::vector<Vertex> &positions)
+    {
+        if (positions.empty()) {
+            return;
+        }
+        constexpr Vertex gone = static_cast<Vertex>(-1);
+        std::vector<Vertex> renumbered(vertexCount(), 0);
+        for (const Vertex p : positions) {
+            renumbered.at(p) = gone;
+        }
+        auto kept = std::make_unique<AdjacencyList>();
+        (*kept)[boost::graph_bundle] = std::move((*impl)[boost::graph_bundle]);
+        for (Vertex v = 0; v < renumbered.size(); ++v) {
+            if (renumbered[v] != gone) {
+                renumbered[v] = boost::add_vertex(*kept);
+                (*kept)[renumbered[v]] = std::move((*impl)[v]);
+            }
+        }
+        // The arc list is in order of addition, so adding its survivors in that order
+        // rebuilds every out- and in-arc list in its old order.
+        for (const Arc &a : arcs()) {
+            const Vertex u = renumbered[boost::source(a, (*impl))];
+            const Vertex v = renumbered[boost::target(a, (*impl))];
+            if (u != gone && v != gone) {
+                boost::add_edge(u, v, std::move((*impl)[a]), *kept);
+            }
+        }
+        impl = std::move(kept);
+    }
 
     [[nodiscard]] static Vertex source(const Arc &a) { return a.m_source; }
     [[nodiscard]] static Vertex target(const Arc &a) { return a.m_target; }
 
-    VertexProperty &operator[](Vertex v) { return list[v]; }
-    const VertexProperty &operator[](Vertex v) const { return list[v]; }
-    ArcProperty &operator[](const Arc &a) { return list[a]; }
-    const ArcProperty &operator[](const Arc &a) const { return list[a]; }
-    GraphProperty &graphProperty() { return list[boost::graph_bundle]; }
-    const GraphProperty &graphProperty() const { return list[boost::graph_bundle]; }
+    VertexProperty &operator[](Vertex v) { return (*impl)[v]; }
+    const VertexProperty &operator[](Vertex v) const { return (*impl)[v]; }
+    ArcProperty &operator[](const Arc &a) { return (*impl)[a]; }
+    const ArcProperty &operator[](const Arc &a) const { return (*impl)[a]; }
+    GraphProperty &graphProperty() { return (*impl)[boost::graph_bundle]; }
+    const GraphProperty &graphProperty() const { return (*impl)[boost::graph_bundle]; }
 
-    [[nodiscard]] auto vertices() const { return boost::make_iterator_range(boost::vertices(list)); }
+    [[nodiscard]] auto vertices() const { return boost::make_iterator_range(boost::vertices(*impl)); }
     // In order of addition.
-    [[nodiscard]] auto arcs() const { return boost::make_iterator_range(boost::edges(list)); }
-    [[nodiscard]] auto outArcs(Vertex v) const { return boost::make_iterator_range(boost::out_edges(v, list)); }
-    [[nodiscard]] auto inArcs(Vertex v) const { return boost::make_iterator_range(boost::in_edges(v, list)); }
+    [[nodiscard]] auto arcs() const { return boost::make_iterator_range(boost::edges(*impl)); }
+    [[nodiscard]] auto outArcs(Vertex v) const { return boost::make_iterator_range(boost::out_edges(v, (*impl))); }
+    [[nodiscard]] auto inArcs(Vertex v) const { return boost::make_iterator_range(boost::in_edges(v, (*impl))); }
 
     // The sources of v in in-arc order, its targets in out-arc order.
     [[nodiscard]] std::vector<Vertex> sources(Vertex v) const
@@ -135,7 +186,7 @@ public:
         std::vector<Vertex> result;
         result.reserve(inDegree(v));
         for (const Arc &a : inArcs(v)) {
-            result.push_back(boost::source(a, list));
+            result.push_back(boost::source(a, (*impl)));
         }
         return result;
     }
@@ -144,7 +195,7 @@ public:
         std::vector<Vertex> result;
         result.reserve(outDegree(v));
         for (const Arc &a : outArcs(v)) {
-            result.push_back(boost::target(a, list));
+            result.push_back(boost::target(a, (*impl)));
         }
         return result;
     }
@@ -153,16 +204,16 @@ public:
     {
         std::vector<std::pair<Vertex, Arc>> result;
         for (const Arc &a : inArcs(v)) {
-            result.emplace_back(boost::source(a, list), a);
+            result.emplace_back(boost::source(a, (*impl)), a);
         }
         return result;
     }
 
-    [[nodiscard]] AdjacencyList &adjacencyList() { return list; }
-    [[nodiscard]] const AdjacencyList &adjacencyList() const { return list; }
+    [[nodiscard]] AdjacencyList &adjacencyList() { return (*impl); }
+    [[nodiscard]] const AdjacencyList &adjacencyList() const { return (*impl); }
 
 protected:
-    AdjacencyList list;
+    std::unique_ptr<AdjacencyList> impl;
 };
 
 namespace detail {

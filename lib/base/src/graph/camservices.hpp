@@ -24,7 +24,8 @@ struct Services
 };
 
 [[nodiscard]] const Services &services();
-// Replaces the functions that are set in `replacement`; returns the previous set.
+// Replaces the functions that are set in `replacement`; returns the previous set. Called
+// before graph work starts on any thread (at start-up, in tests): the set is read unlocked.
 Services setServices(Services replacement);
 [[nodiscard]] Services defaultServices();
 

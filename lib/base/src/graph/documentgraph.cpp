@@ -579,11 +579,7 @@ bool DocumentGraph::isConsistent() const
 
 void DocumentGraph::removeVertices(std::vector<Vertex> positions)
 {
-    std::sort(positions.begin(), positions.end(), std::greater<>());
-    for (const Vertex p : positions) {
-        clearVertex(p);
-        removeVertex(p);
-    }
+    Base::removeVertices(positions);
 }
 
 void DocumentGraph::removeUnconnectedSheetNodes()
@@ -648,6 +644,10 @@ Vertex DocumentGraph::detachUpstream(Vertex v)
     const GraphNodeRootId root = node(v).rootId();
     std::vector<Vertex> ancestors = vngraph::reaching(*this, v);
     sortUnique(ancestors);
+    if (contains(ancestors, v)) {
+        // On a cycle v would be removed with its own upstream: refuse before any change.
+        throw vngraph::NotAcyclic();
+    }
     std::vector<Vertex> outside;
     for (const Vertex a : ancestors) {
         const auto t = targets(a);

@@ -113,7 +113,8 @@ public:
     // Removes every arc into v; each former source later than `limit` is lowered to it.
     void detachSources(vngraph::Vertex v, GraphNodeProcessingState limit);
     // Cuts v off its upstream and removes that upstream, apart from the vertices that feed
-    // one of v's descendants directly; returns v's position afterwards.
+    // one of v's descendants directly; returns v's position afterwards. Throws
+    // vngraph::NotAcyclic, changing nothing, when v lies on a cycle.
     vngraph::Vertex detachUpstream(vngraph::Vertex v);
 
 private:

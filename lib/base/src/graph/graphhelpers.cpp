@@ -59,6 +59,11 @@ bool capProcessingStates(DocumentGraph &graph, const std::vector<vngraph::Vertex
     return !changed.empty();
 }
 
+QString documentGraphText(const std::shared_ptr<const DocumentGraph> &graph)
+{
+    return graphKey(graph);
+}
+
 std::pair<DocumentGraph::Arc, bool> ensureArc(DocumentGraph &graph, vngraph::Vertex source, vngraph::Vertex target)
 {
     return graph.addArc(source, target);

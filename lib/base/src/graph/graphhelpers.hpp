@@ -31,6 +31,14 @@ bool capProcessingStates(DocumentGraph &graph, const std::vector<vngraph::Vertex
 // The arc source -> target and whether it was added now (with empty arc data).
 std::pair<DocumentGraph::Arc, bool> ensureArc(DocumentGraph &graph, vngraph::Vertex source, vngraph::Vertex target);
 
+// The text that names a graph value towards scripts (zorv::graphKey), under the two names
+// the handler's code uses.
+[[nodiscard]] QString documentGraphText(const std::shared_ptr<const DocumentGraph> &graph);
+[[nodiscard]] inline QString graphKeyText(const std::shared_ptr<const DocumentGraph> &graph)
+{
+    return documentGraphText(graph);
+}
+
 // The vertex of a tree whose row equals `row` (all fields), or a new vertex holding a copy
 // of it; {0, false} when two vertices hold equal rows.
 template <typename Tree, typename Row>
