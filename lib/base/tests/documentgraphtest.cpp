@@ -627,7 +627,7 @@ TEST(GraphHelpers, SetVertexNodesAndCapProcessingStates)
     EXPECT_EQ(h.node(1).stateValue(State::CreateSources), 2);
 }
 
-TEST(GraphHelpers, EnsureArcAndTreeVertexOfRow)
+TEST(GraphHelpers, EnsureArcKeepsOneArcPerPair)
 {
     DocumentGraph g = makeGraph("sheet sheetCutting");
     EXPECT_TRUE(zorv::backend::ensureArc(g, 0, 1).second);
@@ -636,14 +636,6 @@ TEST(GraphHelpers, EnsureArcAndTreeVertexOfRow)
     EXPECT_FALSE(again.second);
     EXPECT_EQ(g[again.first].individualSources.size(), 1u);
     EXPECT_EQ(g.arcCount(), 1u);
-
-    vngraph::DiGraph<int, vngraph::detail::NoGraphProperty> tree;
-    EXPECT_EQ(zorv::backend::treeVertexOfRow(tree, 7), (std::pair<Vertex, bool>{0, true}));
-    EXPECT_EQ(zorv::backend::treeVertexOfRow(tree, 7), (std::pair<Vertex, bool>{0, true}));
-    EXPECT_EQ(zorv::backend::treeVertexOfRow(tree, 8), (std::pair<Vertex, bool>{1, true}));
-    tree.addVertex(8);
-    EXPECT_EQ(zorv::backend::treeVertexOfRow(tree, 8), (std::pair<Vertex, bool>{0, false}));
-    EXPECT_EQ(tree.vertexCount(), 3u);
 }
 
 } // namespace

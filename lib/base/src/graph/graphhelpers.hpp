@@ -39,24 +39,4 @@ std::pair<DocumentGraph::Arc, bool> ensureArc(DocumentGraph &graph, vngraph::Ver
     return documentGraphText(graph);
 }
 
-// The vertex of a tree whose row equals `row` (all fields), or a new vertex holding a copy
-// of it; {0, false} when two vertices hold equal rows.
-template <typename Tree, typename Row>
-std::pair<vngraph::Vertex, bool> treeVertexOfRow(Tree &tree, const Row &row)
-{
-    std::vector<vngraph::Vertex> matches;
-    for (const vngraph::Vertex v : tree.vertices()) {
-        if (tree[v] == row) {
-            matches.push_back(v);
-        }
-    }
-    if (matches.size() > 1) {
-        return {0, false};
-    }
-    if (matches.size() == 1) {
-        return {matches.front(), true};
-    }
-    return {tree.addVertex(row), true};
-}
-
 } // namespace zorv::backend
