@@ -357,6 +357,10 @@ TEST(LegacyTableReaderShapes, TextsOfOtherShapes)
         std::optional<std::size_t> rows; // no value: the table is left out
     };
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    // A number the JSON parser cannot convert safely (it reads out of bounds), in a number
+    // field: the text is refused before it is parsed.
+    const std::string longNumber = R"({"t":[{"cereal_class_version":0,"sheetId":{"a":"S1"},"pricePerSheet":0.)" +
+                                   std::string(400, '0') + "6}]}";
     const Shape shapes[] = {
         {"root array", R"([[{"cereal_class_version":0,"sheetId":{"a":"S1"},"count":3}]])", 1},
         {"text as array", R"({"t":[{"cereal_class_version":0,"sheetId":["S1"],"count":3}]})", 1},
@@ -393,6 +397,10 @@ TEST(LegacyTableReaderShapes, TextsOfOtherShapes)
             EXPECT_EQ(rows->front(), (Row<Type::sheetStock>{"S1", 3}));
         }
     }
+    AnyTables prices;
+    zorv::readLegacyTable<Type::sheetPrice>(QJsonObject{{"sheetPrice", QString::fromStdString(longNumber)}}, prices);
+    EXPECT_TRUE(prices.empty());
+
     // Without a member of its name, a reader appends nothing; other members are not read.
     AnyTables tables;
     zorv::readLegacyTable<Type::sheetStock>(QJsonObject{{"sheetPrice", R"({"value0":[]})"}}, tables);
