@@ -1,21 +1,21 @@
 // Boxes of shapes: the quick box, which always holds the shape, and the tight box.
 //
-// Open CASCADE's quick box (BRepBndLib::Add) is exact for planes (through their edges)
-// and, over the face's parameter rectangle, for cylinders, cones and spheres. Every other
-// surface is estimated there: tori from circles at eight angles of the tube, surfaces of
-// revolution and of extrusion, trimmed Bezier patches and B-splines whose rectangle
-// reaches past their own bounds from a grid of samples (at most 50 a side) without any
-// allowance for the surface bulging between them. Those boxes can be smaller than the
-// face. Such faces are bounded here by the control net of their B-spline form over the
-// parameter rectangle instead: the surface lies in the convex hull of its poles (the
-// weights are positive), and the spans are split first so that the net lies close to
-// the surface.
+// Open CASCADE's quick box (BRepBndLib::Add) holds planes (through their edges),
+// cylinders, cones and spheres (in closed form over the face's parameter rectangle) and
+// B-splines whose rectangle stays within their bounds (by their poles). Every other
+// surface is estimated: tori from circles at eight angles of the tube, which can fall
+// short of a turned torus by several percent of the tube radius; surfaces of revolution
+// and of extrusion, trimmed Bezier patches and B-splines whose rectangle reaches past
+// their bounds from a grid of samples (at most 50 a side) with no allowance for the
+// surface bulging between them. Such faces are bounded here by the control net of their
+// B-spline form over the parameter rectangle instead: the surface lies in the convex hull
+// of its poles (the weights are positive), and short nets are split first so that the
+// net lies close to the surface.
 
 #include "brepkitinternal.hpp"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
-#include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GeomConvert.hxx>
@@ -38,9 +38,27 @@ namespace {
 // then bulges out by at most 1 - cos(pi / spans) of its radius over a full turn.
 constexpr int hullSpans = 32;
 
-bool boxedExactly(GeomAbs_SurfaceType type)
+// Whether Open CASCADE's quick box of the face holds it: planes, cylinders, cones and
+// spheres always; B-splines whose rectangle stays within their bounds, which it bounds by
+// the poles of the spans that the rectangle meets.
+bool boxedByOcct(const BRepAdaptor_Surface &face)
 {
-    return type == GeomAbs_Plane || type == GeomAbs_Cylinder || type == GeomAbs_Cone || type == GeomAbs_Sphere;
+    switch (face.GetType()) {
+    case GeomAbs_Plane:
+    case GeomAbs_Cylinder:
+    case GeomAbs_Cone:
+    case GeomAbs_Sphere:
+        return true;
+    case GeomAbs_BSplineSurface: {
+        double a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+        face.BSpline()->Bounds(a0, a1, b0, b1);
+        const double slack = Precision::Parametric(Precision::Confusion());
+        return face.FirstUParameter() >= a0 - slack && face.LastUParameter() <= a1 + slack &&
+               face.FirstVParameter() >= b0 - slack && face.LastVParameter() <= b1 + slack;
+    }
+    default:
+        return false;
+    }
 }
 
 // The rectangle kept within the surface's own bounds where it is not periodic, and to
@@ -63,23 +81,28 @@ void clampToSurface(const Geom_Surface &s, double &u0, double &u1, double &v0, d
     }
 }
 
-// Splits every direction into hullSpans equal spans with knots of full multiplicity.
-void refine(Geom_BSplineSurface &s)
+// Splits a direction that has fewer than hullSpans spans into hullSpans equal ones, with
+// knots of full multiplicity; a direction with as many spans is left as it is.
+void refine(Geom_BSplineSurface &s, bool alongU)
 {
+    if ((alongU ? s.NbUKnots() : s.NbVKnots()) > hullSpans) {
+        return;
+    }
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     s.Bounds(u0, u1, v0, v1);
-    TColStd_Array1OfReal uKnots(1, hullSpans - 1);
-    TColStd_Array1OfReal vKnots(1, hullSpans - 1);
-    TColStd_Array1OfInteger uMults(1, hullSpans - 1);
-    TColStd_Array1OfInteger vMults(1, hullSpans - 1);
+    const double start = alongU ? u0 : v0;
+    const double length = alongU ? u1 - u0 : v1 - v0;
+    TColStd_Array1OfReal knots(1, hullSpans - 1);
+    TColStd_Array1OfInteger mults(1, hullSpans - 1);
     for (int i = 1; i < hullSpans; ++i) {
-        uKnots(i) = u0 + (u1 - u0) * i / hullSpans;
-        vKnots(i) = v0 + (v1 - v0) * i / hullSpans;
-        uMults(i) = s.UDegree();
-        vMults(i) = s.VDegree();
+        knots(i) = start + length * i / hullSpans;
+        mults(i) = alongU ? s.UDegree() : s.VDegree();
     }
-    s.InsertUKnots(uKnots, uMults, Precision::PConfusion(), Standard_False);
-    s.InsertVKnots(vKnots, vMults, Precision::PConfusion(), Standard_False);
+    if (alongU) {
+        s.InsertUKnots(knots, mults, Precision::PConfusion(), Standard_False);
+    } else {
+        s.InsertVKnots(knots, mults, Precision::PConfusion(), Standard_False);
+    }
 }
 
 // Adds a box that holds the surface over the rectangle. Throws Standard_Failure where
@@ -106,7 +129,8 @@ void addSurfaceHull(Handle(Geom_Surface) s, double u0, double u1, double v0, dou
     if (net == s) {
         net = Handle(Geom_BSplineSurface)::DownCast(net->Copy()); // the face's own surface stays as it is
     }
-    refine(*net);
+    refine(*net, true);
+    refine(*net, false);
     for (int i = 1; i <= net->NbUPoles(); ++i) {
         for (int j = 1; j <= net->NbVPoles(); ++j) {
             box.Add(net->Pole(i, j));
@@ -116,12 +140,19 @@ void addSurfaceHull(Handle(Geom_Surface) s, double u0, double u1, double v0, dou
 
 void addFace(const TopoDS_Face &face, Bnd_Box &box)
 {
-    if (BRep_Tool::Surface(face).IsNull() || boxedExactly(BRepAdaptor_Surface(face, Standard_False).GetType())) {
+    if (BRep_Tool::Surface(face).IsNull()) {
         BRepBndLib::Add(face, box, Standard_False);
         return;
     }
-    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    const BRepAdaptor_Surface restricted(face);
+    if (boxedByOcct(restricted)) {
+        BRepBndLib::Add(face, box, Standard_False);
+        return;
+    }
+    const double u0 = restricted.FirstUParameter();
+    const double u1 = restricted.LastUParameter();
+    const double v0 = restricted.FirstVParameter();
+    const double v1 = restricted.LastVParameter();
     Bnd_Box faceBox;
     try {
         addSurfaceHull(BRep_Tool::Surface(face), u0, u1, v0, v1, faceBox);

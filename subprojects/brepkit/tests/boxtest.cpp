@@ -234,7 +234,8 @@ TEST(brepkitBoxes, QuickBoxHoldsTheFacesAndTightBoxIsTheirBox)
 {
     const std::vector<Case> cases{{"spherical cap", sphericalCap},
                                   {"toroidal cap", toroidalCap},
-                                  {"B-spline dome", bsplineDome},
+                                  // Within its bounds a B-spline is boxed by its raw poles, the inner ones at 30.
+                                  {"B-spline dome", bsplineDome, 0.25},
                                   {"cylinder boss", cylinderBoss},
                                   // The planar ends are boxed from the edges, the profile's by its raw poles.
                                   {"revolved B-spline profile", revolvedProfile, 0.1}};
