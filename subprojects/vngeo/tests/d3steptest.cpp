@@ -63,16 +63,24 @@ void expectAgreesWithOcct(const Assembly &tree, const std::string &text)
     }
     ASSERT_FALSE(tight.isEmpty());
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(tight.lower[i], occt.box[i], 1e-3) << "axis " << i;
-        EXPECT_NEAR(tight.upper[i], occt.box[i + 3], 1e-3) << "axis " << i;
+        EXPECT_NEAR(tight.lower[i], occt.box[i], 1e-4) << "axis " << i;
+        EXPECT_NEAR(tight.upper[i], occt.box[i + 3], 1e-4) << "axis " << i;
     }
     // The tree's box, from the quick boxes, holds Open CASCADE's optimal box on both sides
-    // of every axis.
+    // of every axis, and exceeds it by the entities' tolerances and the kit's margin, not
+    // by a part of the size: 1 % of the largest extent at most.
     const vngeo::Box<double, 3> box = boundingBox3d(tree);
     ASSERT_FALSE(box.isEmpty());
+    double extent = 0;
+    for (int i = 0; i < 3; ++i) {
+        extent = std::max(extent, occt.box[i + 3] - occt.box[i]);
+    }
+    const double slack = brepkit::boundingBoxMargin + 0.01 * extent;
     for (int i = 0; i < 3; ++i) {
         EXPECT_LE(box.lower[i], occt.box[i]) << "axis " << i;
         EXPECT_GE(box.upper[i], occt.box[i + 3]) << "axis " << i;
+        EXPECT_GE(box.lower[i], occt.box[i] - slack) << "axis " << i;
+        EXPECT_LE(box.upper[i], occt.box[i + 3] + slack) << "axis " << i;
     }
 }
 
