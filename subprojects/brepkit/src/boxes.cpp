@@ -7,10 +7,10 @@
 // short of a turned torus by several percent of the tube radius; surfaces of revolution
 // and of extrusion, trimmed Bezier patches and B-splines whose rectangle reaches past
 // their bounds from a grid of samples (at most 50 a side) with no allowance for the
-// surface bulging between them. Such faces are bounded here by the control net of their
-// B-spline form over the parameter rectangle instead: the surface lies in the convex hull
-// of its poles (the weights are positive), and short nets are split first so that the
-// net lies close to the surface.
+// surface bulging between them. Here ring tori are boxed exactly over the rectangle, and
+// the other faces by the control net of their B-spline form over the rectangle: the
+// surface lies in the convex hull of its poles (the weights are positive), and short
+// nets are split first so that the net lies close to the surface.
 
 #include "brepkitinternal.hpp"
 
@@ -27,6 +27,7 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <gp_Torus.hxx>
 
 #include <cmath>
 
@@ -59,6 +60,44 @@ bool boxedByOcct(const BRepAdaptor_Surface &face)
     default:
         return false;
     }
+}
+
+// The largest value of a cos t + b sin t for t from t0 to t1.
+double arcMaximum(double a, double b, double t0, double t1)
+{
+    const double turn = 2 * M_PI;
+    const double peak = std::hypot(a, b);
+    if (t1 - t0 >= turn) {
+        return peak;
+    }
+    // Where the peak lies, brought to t0 .. t0 + 2 pi.
+    const double at = t0 + std::fmod(std::fmod(std::atan2(b, a) - t0, turn) + turn, turn);
+    if (at <= t1) {
+        return peak;
+    }
+    return std::max(a * std::cos(t0) + b * std::sin(t0), a * std::cos(t1) + b * std::sin(t1));
+}
+
+// The exact box of a ring torus (major radius at least the minor one) over the rectangle:
+// a point is O + (R + r cos v)(cos u X + sin u Y) + r sin v Z, and as R + r cos v is not
+// negative, the extreme over u of each coordinate comes first and the one over v after.
+void addTorus(const gp_Torus &torus, double u0, double u1, double v0, double v1, Bnd_Box &box)
+{
+    const gp_XYZ o = torus.Location().XYZ();
+    const gp_XYZ x = torus.XAxis().Direction().XYZ();
+    const gp_XYZ y = torus.YAxis().Direction().XYZ();
+    const gp_XYZ z = torus.Axis().Direction().XYZ();
+    const double big = torus.MajorRadius();
+    const double small = torus.MinorRadius();
+    double extremes[2][3];
+    for (int k = 1; k <= 3; ++k) {
+        for (int side = 0; side < 2; ++side) {
+            const double sign = side == 0 ? -1.0 : 1.0;
+            const double g = arcMaximum(sign * x.Coord(k), sign * y.Coord(k), u0, u1);
+            extremes[side][k - 1] = sign * (sign * o.Coord(k) + big * g + small * arcMaximum(g, sign * z.Coord(k), v0, v1));
+        }
+    }
+    box.Update(extremes[0][0], extremes[0][1], extremes[0][2], extremes[1][0], extremes[1][1], extremes[1][2]);
 }
 
 // The rectangle kept within the surface's own bounds where it is not periodic, and to
@@ -155,7 +194,11 @@ void addFace(const TopoDS_Face &face, Bnd_Box &box)
     const double v1 = restricted.LastVParameter();
     Bnd_Box faceBox;
     try {
-        addSurfaceHull(BRep_Tool::Surface(face), u0, u1, v0, v1, faceBox);
+        if (restricted.GetType() == GeomAbs_Torus && restricted.Torus().MajorRadius() >= restricted.Torus().MinorRadius()) {
+            addTorus(restricted.Torus(), u0, u1, v0, v1, faceBox);
+        } else {
+            addSurfaceHull(BRep_Tool::Surface(face), u0, u1, v0, v1, faceBox);
+        }
         faceBox.Enlarge(BRep_Tool::Tolerance(face));
     } catch (const Standard_Failure &) {
         // No B-spline form: Open CASCADE's estimate and its optimised box together.
