@@ -15,6 +15,8 @@
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
 
+class Bnd_Box;
+
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -147,6 +149,13 @@ bool identicalCurves(const Handle(Geom_Curve) &a, const Handle(Geom_Curve) &b);
 
 // The shape, or an equal one whose numbers survive writing and reading bit for bit.
 TopoDS_Shape canonical(const TopoDS_Shape &shape);
+
+// A box that holds every face, edge and vertex of the shape with their tolerances,
+// widened by boundingBoxMargin on every side; void for a shape without geometry.
+Bnd_Box quickBox(const TopoDS_Shape &shape);
+// The box of the exact geometry without tolerance margins (Open CASCADE's optimal box).
+Bnd_Box tightBox(const TopoDS_Shape &shape);
+Box3 fromOcct(const Bnd_Box &box);
 
 // The faces of a shape in exploration order, each as it is met (orientation composed).
 std::vector<TopoDS_Face> facesOf(const TopoDS_Shape &shape);

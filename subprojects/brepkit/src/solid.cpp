@@ -5,7 +5,6 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -14,7 +13,6 @@
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
-#include <Bnd_Box.hxx>
 #include <Extrema_ExtPS.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GCPnts_TangentialDeflection.hxx>
@@ -132,19 +130,6 @@ gp_Vec moved(const gp_Vec &v, const gp_Trsf &t, bool m)
 std::array<double, 2> absoluteUv(const std::array<double, 4> &box, double s, double t)
 {
     return {box[0] + s * (box[2] - box[0]), box[1] + t * (box[3] - box[1])};
-}
-
-Box3 boxOf(const Bnd_Box &box)
-{
-    Box3 result;
-    if (box.IsVoid()) {
-        return result;
-    }
-    double x0, y0, z0, x1, y1, z1;
-    box.Get(x0, y0, z0, x1, y1, z1);
-    result.lower = {std::min(x0, x1), std::min(y0, y1), std::min(z0, z1)};
-    result.upper = {std::max(x0, x1), std::max(y0, y1), std::max(z0, z1)};
-    return result;
 }
 
 bool planarBSplineNet(const Handle(Geom_BSplineSurface) &s)
@@ -616,22 +601,14 @@ Result<MassProperties> Solid::massProperties() const
 Result<Box3> Solid::boundingBox() const
 {
     return Internal::guarded("bounding box", [&]() -> Result<Box3> {
-        Bnd_Box box;
-        if (!isNull()) {
-            BRepBndLib::Add(impl->shape, box, false);
-        }
-        return boxOf(box);
+        return isNull() ? Box3{} : Internal::fromOcct(Internal::quickBox(impl->shape));
     });
 }
 
 Result<Box3> Solid::tightBoundingBox() const
 {
     return Internal::guarded("tight bounding box", [&]() -> Result<Box3> {
-        Bnd_Box box;
-        if (!isNull()) {
-            BRepBndLib::AddOptimal(impl->shape, box, false, false);
-        }
-        return boxOf(box);
+        return isNull() ? Box3{} : Internal::fromOcct(Internal::tightBox(impl->shape));
     });
 }
 

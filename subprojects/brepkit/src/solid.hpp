@@ -158,7 +158,8 @@ public:
 
     // ---- the whole solid.
     [[nodiscard]] Result<MassProperties> massProperties() const;
-    // A box that holds the solid with its entities' tolerances.
+    // A quick box that holds the whole solid, every face within its trimming, with the
+    // entities' tolerances and widened by at least boundingBoxMargin on every side.
     [[nodiscard]] Result<Box3> boundingBox() const;
     // The box of the exact geometry, without tolerance margins.
     [[nodiscard]] Result<Box3> tightBoundingBox() const;

@@ -3,14 +3,12 @@
 
 #include "brepkitinternal.hpp"
 
-#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp_Face.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
-#include <Bnd_Box.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <Geom_Circle.hxx>
@@ -529,40 +527,14 @@ bool Brep::hasGeometry() const
     return TopExp_Explorer(impl->shape, TopAbs_VERTEX).More() || TopExp_Explorer(impl->shape, TopAbs_EDGE).More();
 }
 
-namespace {
-
-Box3 toBox(const Bnd_Box &box)
-{
-    if (box.IsVoid()) {
-        return {};
-    }
-    double x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
-    box.Get(x0, y0, z0, x1, y1, z1);
-    return {{x0, y0, z0}, {x1, y1, z1}};
-}
-
-} // namespace
-
 Result<Box3> Brep::boundingBox() const
 {
-    return Internal::guarded("bounding box", [&]() -> Result<Box3> {
-        Bnd_Box box;
-        BRepBndLib::Add(impl->shape, box, Standard_False);
-        if (box.IsVoid()) {
-            return Box3{};
-        }
-        box.SetGap(box.GetGap() + boundingBoxMargin);
-        return toBox(box);
-    });
+    return Internal::guarded("bounding box", [&]() -> Result<Box3> { return Internal::fromOcct(Internal::quickBox(impl->shape)); });
 }
 
 Result<Box3> Brep::tightBoundingBox() const
 {
-    return Internal::guarded("tight bounding box", [&]() -> Result<Box3> {
-        Bnd_Box box;
-        BRepBndLib::AddOptimal(impl->shape, box, Standard_False, Standard_False);
-        return toBox(box);
-    });
+    return Internal::guarded("tight bounding box", [&]() -> Result<Box3> { return Internal::fromOcct(Internal::tightBox(impl->shape)); });
 }
 
 Status Brep::transform(const Placement &placement, Vector3 translation)

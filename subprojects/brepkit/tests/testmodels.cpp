@@ -197,28 +197,77 @@ Figures occtFigures(const std::string &stepText)
     return f;
 }
 
-long occtReadAndMesh(const std::string &stepText, double relativeDeflection, double angle, bool parallel)
+namespace {
+
+// The distinct parts (simple shapes) of the file as Open CASCADE's document reader gives
+// them; none when the text does not read.
+std::vector<TopoDS_Shape> readParts(const std::string &stepText)
 {
     STEPCAFControl_Reader reader;
     reader.SetColorMode(Standard_True);
     reader.SetNameMode(Standard_True);
     std::istringstream in(stepText);
     if (reader.ChangeReader().ReadStream("step", in) != IFSelect_RetDone) {
-        return -1;
+        return {};
     }
     Handle(TDocStd_Document) doc = newDocument();
     if (!reader.Transfer(doc)) {
-        return -1;
+        return {};
     }
     const Handle(XCAFDoc_ShapeTool) tool = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
     TDF_LabelSequence labels;
     tool->GetShapes(labels);
-    long triangles = 0;
+    std::vector<TopoDS_Shape> parts;
     for (const TDF_Label &label : labels) {
-        if (!XCAFDoc_ShapeTool::IsSimpleShape(label)) {
-            continue;
+        if (XCAFDoc_ShapeTool::IsSimpleShape(label)) {
+            parts.push_back(XCAFDoc_ShapeTool::GetShape(label));
         }
-        const TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(label);
+    }
+    return parts;
+}
+
+} // namespace
+
+struct OcctParts::Impl
+{
+    std::vector<TopoDS_Shape> parts;
+};
+
+OcctParts::OcctParts(const std::string &stepText)
+    : impl(std::make_unique<Impl>(Impl{readParts(stepText)}))
+{
+}
+
+OcctParts::~OcctParts() = default;
+
+std::size_t OcctParts::size() const
+{
+    return impl->parts.size();
+}
+
+double OcctParts::boxDiagonals(bool optimal) const
+{
+    double sum = 0;
+    for (const TopoDS_Shape &shape : impl->parts) {
+        Bnd_Box box;
+        if (optimal) {
+            BRepBndLib::AddOptimal(shape, box, Standard_False, Standard_False);
+        } else {
+            BRepBndLib::Add(shape, box, Standard_False);
+        }
+        sum += box.IsVoid() ? 0.0 : std::sqrt(box.SquareExtent());
+    }
+    return sum;
+}
+
+long occtReadAndMesh(const std::string &stepText, double relativeDeflection, double angle, bool parallel)
+{
+    const std::vector<TopoDS_Shape> parts = readParts(stepText);
+    if (parts.empty()) {
+        return -1;
+    }
+    long triangles = 0;
+    for (const TopoDS_Shape &shape : parts) {
         Bnd_Box box;
         BRepBndLib::Add(shape, box, Standard_False);
         if (box.IsVoid()) {

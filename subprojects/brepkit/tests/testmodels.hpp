@@ -4,6 +4,8 @@
 // text, and Open CASCADE's own figures of STEP text to compare with. Test code only.
 
 #include <array>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,5 +41,22 @@ Figures occtFigures(const std::string &stepText);
 // relativeDeflection times the part's largest extent and the angle. Returns the
 // triangle count.
 long occtReadAndMesh(const std::string &stepText, double relativeDeflection, double angle, bool parallel);
+
+// The distinct parts of STEP text as Open CASCADE's document reader gives them, kept for
+// timing Open CASCADE's boxes on them.
+class OcctParts
+{
+public:
+    explicit OcctParts(const std::string &stepText);
+    ~OcctParts();
+    [[nodiscard]] std::size_t size() const;
+    // The summed diagonals of the parts' boxes: BRepBndLib::Add, or with optimal
+    // BRepBndLib::AddOptimal without the shapes' tolerances.
+    [[nodiscard]] double boxDiagonals(bool optimal) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
 
 } // namespace brepkit::testmodels

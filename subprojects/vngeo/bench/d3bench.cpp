@@ -5,6 +5,7 @@
 //   vngeo3d_bench [--benchmark_filter=...]
 
 #include "d3/assembly.hpp"
+#include "d3/breptopology.hpp"
 #include "d3/prebrep.hpp"
 #include "d3/prepolybrep.hpp"
 #include "d3/step.hpp"
@@ -43,9 +44,10 @@ const std::string &manyFaces()
     return text;
 }
 
-const std::string &model()
+// The largest STEP file at hand: its name and its text.
+const std::pair<std::string, std::string> &largestModel()
 {
-    static const std::string text = [] {
+    static const std::pair<std::string, std::string> found = [] {
         std::vector<std::filesystem::path> candidates{"/usr/share/opencascade/data/step/linkrods.step"};
         const std::filesystem::path shared = std::filesystem::path(VNGEO_SHARED_DATA_DIR) / "step";
         if (std::filesystem::exists(shared)) {
@@ -64,9 +66,14 @@ const std::string &model()
         std::ostringstream s;
         s << in.rdbuf();
         std::fprintf(stderr, "model: %s (%zu bytes)\n", largest.c_str(), s.str().size());
-        return s.str();
+        return std::make_pair(largest.filename().string(), s.str());
     }();
-    return text;
+    return found;
+}
+
+const std::string &model()
+{
+    return largestModel().second;
 }
 
 using benchpool::parallelFor;
@@ -169,8 +176,72 @@ void BM_OpenCascadeReadAndMesh(benchmark::State &state)
     state.counters["triangles"] = static_cast<double>(triangles);
 }
 
+// The boxes of every distinct solid of the model, each computed anew (the Breps keep
+// theirs once computed), beside Open CASCADE's BRepBndLib::Add and AddOptimal on the
+// parts of the same file.
+std::vector<std::shared_ptr<const Brep>> modelBreps()
+{
+    auto tree = assemblyFromStep(model()).assembly;
+    tree->removeEmptySubAssemblies(nullptr);
+    return collectBreps(*tree);
+}
+
+void kitBoxes(benchmark::State &state, bool tight)
+{
+    const auto breps = modelBreps();
+    double sum = 0;
+    for (auto _ : state) {
+        for (const auto &b : breps) {
+            const auto &solid = b->topology().kitBrep();
+            const auto box = tight ? solid.tightBoundingBox() : solid.boundingBox();
+            sum += box ? box->upper.x - box->lower.x : 0.0;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["solids"] = static_cast<double>(breps.size());
+}
+
+void occtBoxes(benchmark::State &state, bool optimal)
+{
+    const brepkit::testmodels::OcctParts parts(model());
+    double sum = 0;
+    for (auto _ : state) {
+        sum += parts.boxDiagonals(optimal);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["solids"] = static_cast<double>(parts.size());
+    state.SetLabel(optimal ? "compare|BM_TightBoxes|tight boxes of every solid (program: Solid::tightBoundingBox; peer: "
+                             "BRepBndLib::AddOptimal)|" + largestModel().first
+                           : "compare|BM_QuickBoxes|quick boxes of every solid (program: Solid::boundingBox, holding every "
+                             "face; peer: BRepBndLib::Add)|" + largestModel().first);
+}
+
+void BM_QuickBoxes(benchmark::State &state)
+{
+    kitBoxes(state, false);
+}
+
+void BM_TightBoxes(benchmark::State &state)
+{
+    kitBoxes(state, true);
+}
+
+void BM_OpenCascadeAdd(benchmark::State &state)
+{
+    occtBoxes(state, false);
+}
+
+void BM_OpenCascadeAddOptimal(benchmark::State &state)
+{
+    occtBoxes(state, true);
+}
+
 } // namespace
 
+BENCHMARK(BM_QuickBoxes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCascadeAdd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TightBoxes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OpenCascadeAddOptimal)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ImportAndTessellate)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenCascadeReadAndMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Tessellate)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -137,9 +137,11 @@ TEST(Assembly, BoxesAndVolumes)
     leaf->setCoordinateSystem(turnedAboutZ());
     const auto b = boundingBox3d(*root);
     const std::array<double, 6> expected{-1, 0, 0, 0, 2, 1};
+    // The Brep's box is widened by the kit's margin on every side.
+    const double widened = brepkit::boundingBoxMargin + 1e-6;
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(b.lower[i], expected[i], 1e-6);
-        EXPECT_NEAR(b.upper[i], expected[i + 3], 1e-6);
+        EXPECT_NEAR(b.lower[i], expected[i] - widened / 2, widened / 2);
+        EXPECT_NEAR(b.upper[i], expected[i + 3] + widened / 2, widened / 2);
     }
     const auto world = worldMeshBoundingBox(*root);
     EXPECT_NEAR(world.lower.x(), 99, 1e-9);

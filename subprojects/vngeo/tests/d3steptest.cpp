@@ -41,18 +41,17 @@ void expectAgreesWithOcct(const Assembly &tree, const std::string &text)
     EXPECT_NEAR(area, occt.area, 1e-6 * occt.area);
     // Every solid sits where Open CASCADE puts it: the leaves' tight boxes, their corners
     // mapped to world coordinates, make up Open CASCADE's optimal box of the whole file,
-    // neither larger nor smaller.
+    // neither larger nor smaller, on both sides of every axis.
     vngeo::Box<double, 3> tight;
-    // The plain boxes are widened by the shape tolerances; the widest widening of a leaf.
-    double widening = 0;
     for (const auto &node : recursiveSubAssemblies(std::const_pointer_cast<const Assembly>(tree.shared_from_this()))) {
         if (!node->brep()) {
             continue;
         }
         const auto &leafTight = node->brep()->tightBoundingBox();
-        const auto &leafPlain = node->brep()->boundingBox();
+        const auto &leafQuick = node->brep()->boundingBox();
         for (int i = 0; i < 3; ++i) {
-            widening = std::max({widening, leafTight.lower[i] - leafPlain.lower[i], leafPlain.upper[i] - leafTight.upper[i]});
+            EXPECT_LE(leafQuick.lower[i], leafTight.lower[i]) << node->name() << ", axis " << i;
+            EXPECT_GE(leafQuick.upper[i], leafTight.upper[i]) << node->name() << ", axis " << i;
         }
         const auto world = node->worldCoordinateSystem();
         for (int corner = 0; corner < 8; ++corner) {
@@ -64,18 +63,24 @@ void expectAgreesWithOcct(const Assembly &tree, const std::string &text)
     }
     ASSERT_FALSE(tight.isEmpty());
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(tight.lower[i], occt.box[i], 1e-3) << "axis " << i;
-        EXPECT_NEAR(tight.upper[i], occt.box[i + 3], 1e-3) << "axis " << i;
+        EXPECT_NEAR(tight.lower[i], occt.box[i], 1e-4) << "axis " << i;
+        EXPECT_NEAR(tight.upper[i], occt.box[i + 3], 1e-4) << "axis " << i;
     }
-    // The tree's box, from the plain boxes, holds the tight one and exceeds it by no more
-    // than the widening.
+    // The tree's box, from the quick boxes, holds Open CASCADE's optimal box on both sides
+    // of every axis, and exceeds it by the entities' tolerances and the kit's margin, not
+    // by a part of the size: 1 % of the largest extent at most.
     const vngeo::Box<double, 3> box = boundingBox3d(tree);
     ASSERT_FALSE(box.isEmpty());
+    double extent = 0;
     for (int i = 0; i < 3; ++i) {
-        EXPECT_LE(box.lower[i], tight.lower[i] + 1e-9) << "axis " << i;
-        EXPECT_GE(box.lower[i], tight.lower[i] - widening - 1e-9) << "axis " << i;
-        EXPECT_GE(box.upper[i], tight.upper[i] - 1e-9) << "axis " << i;
-        EXPECT_LE(box.upper[i], tight.upper[i] + widening + 1e-9) << "axis " << i;
+        extent = std::max(extent, occt.box[i + 3] - occt.box[i]);
+    }
+    const double slack = brepkit::boundingBoxMargin + 0.01 * extent;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_LE(box.lower[i], occt.box[i]) << "axis " << i;
+        EXPECT_GE(box.upper[i], occt.box[i + 3]) << "axis " << i;
+        EXPECT_GE(box.lower[i], occt.box[i] - slack) << "axis " << i;
+        EXPECT_LE(box.upper[i], occt.box[i + 3] + slack) << "axis " << i;
     }
 }
 
