@@ -1,1 +1,189 @@
+// Frames and measures of bends on bent strips built through the kit layer.
+
+#include "bend.hpp"
+#include "sheetfixtures.hpp"
+#include "vncadexception.hpp"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace {
+
+using namespace sheettest;
+using vncad::Frame;
+using V3 = vngeo::Vector<double, 3>;
+constexpr double pi = std::numbers::pi;
+
+V3 axisOf(const Frame &f, std::size_t c)
+{
+    return {f.unitaryMatrix(0, c), f.unitaryMatrix(1, c), f.unitaryMatrix(2, c)};
+}
+
+double distance(const V3 &a, const V3 &b)
+{
+    const V3 d = a - b;
+    return std::sqrt(vngeo::dot(d, d));
+}
+
+struct Profile
+{
+    const char *name;
+    std::vector<double> legs;
+    std::vector<int> turns;
+};
+
+const std::vector<Profile> profiles{
+    {"L", {40, 30}, {+1}},
+    {"U", {40, 30, 40}, {+1, +1}},
+    {"Z", {40, 30, 40}, {+1, -1}},
+    {"hat", {20, 30, 40, 30, 20}, {+1, -1, -1, +1}},
+};
+
+struct Strip
+{
+    std::shared_ptr<const Brep> brep;
+    StripFaces faces;
+    vncad::Sheet sheet;
+};
+
+Strip strip(const Profile &p, double t, double r, double width = 50)
+{
+    const auto brep = brepOf(bentStrip(p.legs, p.turns, t, r, width));
+    StripFaces faces = stripFaces(*brep, p.legs, p.turns, t, r, width);
+    vncad::Sheet sheet = stripSheet(brep, faces, t);
+    return {brep, std::move(faces), std::move(sheet)};
+}
+
+TEST(BendMeasures, AnglesAndRadiiOfBentProfiles)
+{
+    const double t = 2;
+    for (const Profile &p : profiles) {
+        for (const double r : {1.0, 2.4, 3.0}) {
+            const std::string name = std::string(p.name) + " r=" + std::to_string(r);
+            const Strip s = strip(p, t, r);
+            const auto &upper = s.sheet.surfaceGraph;
+            const auto &lower = s.sheet.lowerSurfaceGraph;
+            std::size_t i = 0;
+            for (const vngraph::Edge &e : upper.edges()) {
+                const int turn = p.turns[i++];
+                const auto [angleA, radiusA] = vncad::bendAngleAndRadius(e, upper);
+                const auto opposite = s.sheet.oppositeBend(e);
+                ASSERT_TRUE(opposite) << name;
+                const auto [angleB, radiusB] = vncad::bendAngleAndRadius(*opposite, lower);
+                EXPECT_NEAR(angleA, turn * pi / 2, 1e-9) << name;
+                EXPECT_NEAR(angleB, -turn * pi / 2, 1e-9) << name;
+                // The upper side is inside a left turn.
+                EXPECT_NEAR(std::abs(radiusA), turn > 0 ? r : r + t, 1e-6) << name;
+                EXPECT_NEAR(std::abs(radiusB) - std::abs(radiusA), turn * t, 1e-6) << name;
+                EXPECT_EQ(std::signbit(radiusA), std::signbit(angleA)) << name;
+                EXPECT_TRUE(vncad::isValidBend(e, upper)) << name;
+                EXPECT_TRUE(vncad::isValidBend(*opposite, lower)) << name;
+                EXPECT_TRUE(vncad::areEquivalentBends(e, e, upper)) << name;
+            }
+            EXPECT_EQ(i, p.turns.size()) << name;
+            EXPECT_EQ(lower.edgeCount(), p.turns.size()) << name;
+            EXPECT_TRUE(s.sheet.hasConnectedSurfaces()) << name;
+            EXPECT_TRUE(s.sheet.surfaceGraphIsTree()) << name;
+            const auto axis = s.sheet.commonBendAxis();
+            ASSERT_TRUE(axis) << name;
+            EXPECT_NEAR(std::abs((*axis)[2]), 1, 1e-12) << name;
+            EXPECT_TRUE(s.sheet.isPrismAlongBendAxis()) << name;
+        }
+    }
+}
+
+TEST(BendFrames, FaceUseFramesOfBothSides)
+{
+    const Strip s = strip(profiles[0], 2, 1);
+    for (const auto use : {s.faces.flangesA[0], s.faces.bendsA[0]}) {
+        const Frame a = vncad::detail::faceUseFrame(*s.brep, use);
+        const Frame b = vncad::detail::faceUseFrame(*s.brep, Brep::oppositeFaceUse(use));
+        EXPECT_LT(distance(a.origin, b.origin), 1e-12);
+        EXPECT_LT(distance(axisOf(a, 1), axisOf(b, 1)), 1e-12);
+        EXPECT_LT(distance(axisOf(a, 0), -axisOf(b, 0)), 1e-12);
+        EXPECT_LT(distance(axisOf(a, 2), -axisOf(b, 2)), 1e-12);
+        EXPECT_LT(distance(axisOf(a, 2), vncad::detail::orientedFaceNormal(*s.brep, use, 0.5, 0.5)), 1e-9);
+    }
+}
+
+TEST(BendFrames, FirstSideFrameReversesXAndY)
+{
+    const Strip s = strip(profiles[1], 2, 2.4);
+    for (const vngraph::Edge &e : s.sheet.surfaceGraph.edges()) {
+        const Frame plain = vncad::bendSideFrame(e.m_source, s.sheet.surfaceGraph, e);
+        const Frame first = vncad::firstBendSideFrame(e, s.sheet.surfaceGraph, 0, false);
+        EXPECT_LT(distance(plain.origin, first.origin), 1e-12);
+        EXPECT_LT(distance(axisOf(plain, 0), -axisOf(first, 0)), 1e-12);
+        EXPECT_LT(distance(axisOf(plain, 1), -axisOf(first, 1)), 1e-12);
+        EXPECT_LT(distance(axisOf(plain, 2), axisOf(first, 2)), 1e-12);
+        // The frame lies on the bend line, in its middle, x into the flange.
+        EXPECT_NEAR(plain.origin[2], 25, 1e-9);
+    }
+}
+
+// An L strip and a copy of it moved along the bend line by `shift`: the bend of the
+// first with the bend line of the copy's second side as its other side.
+double originAlongBendLine(double width, double shift)
+{
+    const Profile &p = profiles[0];
+    const auto solid = bentStrip(p.legs, p.turns, 2, 1, width);
+    brepkit::Placement moved;
+    moved.origin = {0, 0, shift};
+    const auto copy = solid.transformed(moved);
+    const auto both = brepkit::compound({solid, copy.value()});
+    const auto brep = brepOf(both.value());
+    const StripFaces first = stripFaces(*brep, p.legs, p.turns, 2, 1, width);
+    const StripFaces second = stripFaces(*brep, p.legs, p.turns, 2, 1, width, shift);
+    auto graph = stripGraph(brep, first.flangesA, first.bendsA);
+    const vngraph::Edge e = *graph.edges().begin();
+    graph[e].boundaryEUsTo = vncad::detail::sharedEdgeUses(*brep, {second.flangesA[1]}, {second.bendsA[0]});
+    return vncad::bendSideFrame(0, graph, e).origin[2];
+}
+
+TEST(BendFrames, OriginOfOverlappingShiftedAndTouchingBendLines)
+{
+    struct Row
+    {
+        const char *name;
+        double shift;
+        double origin;
+    };
+    const double w = 20;
+    const std::vector<Row> rows{
+        {"same line: its middle", 0, 10},
+        {"overlap: middle of the overlap", 10, 15},
+        {"shifted beyond: foot of the nearer end", 25, 25},
+        {"touching: the common end", 20, 20},
+        // At a flange chains that overlap by less than 1e-4 count as touching.
+        {"overlap within 1e-4: foot of the nearer end", 20 - 0.5e-4, 20 - 0.5e-4},
+        {"overlap by 2e-4: middle of the overlap", 20 - 2e-4, 20 - 1e-4},
+    };
+    for (const Row &row : rows) {
+        EXPECT_NEAR(originAlongBendLine(w, row.shift), row.origin, 1e-9) << row.name;
+    }
+}
+
+TEST(BendFrames, BendWithoutBendLineRaisesInsteadOfReadingPastTheList)
+{
+    Strip s = strip(profiles[0], 2, 1);
+    auto &graph = s.sheet.surfaceGraph;
+    const vngraph::Edge e = *graph.edges().begin();
+    for (const bool from : {true, false}) {
+        auto broken = graph;
+        const vngraph::Edge b = *broken.edges().begin();
+        (from ? broken[b].boundaryEUsFrom : broken[b].boundaryEUsTo).clear();
+        try {
+            (void)vncad::bendAngleAndRadius(b, broken);
+            ADD_FAILURE() << "no exception";
+        } catch (const vncad::Exception &error) {
+            EXPECT_EQ(error.what(), "Invalid edge block encountered when checking bend");
+        }
+        EXPECT_FALSE(vncad::isValidBend(b, broken));
+    }
+    EXPECT_TRUE(vncad::isValidBend(e, graph));
+}
+
+} // namespace
