@@ -90,6 +90,11 @@ inline constexpr double parallelCosine2 = 0.9999800001000001;
 [[nodiscard]] bool isFaceAtDistance(FaceUseDescriptor use, const FaceUses &uses, const vngeo::d3::FaceDistanceMatrix &distances,
                                     double thickness);
 
+// Bend lines `lineDistance` apart, (angle, radius) of a bend and of a candidate on the
+// other surface: the candidate is the bend's other side when the lines lie a thickness
+// apart, the angles cancel and the radii differ by the thickness.
+[[nodiscard]] bool areOppositeBendMeasures(double lineDistance, std::pair<double, double> bend,
+                                           std::pair<double, double> other, double thickness);
 // The tolerances of the bend pairing across the sheet.
 inline constexpr double bendLineDistanceTolerance = 0.05;
 inline constexpr double oppositeAngleTolerance = 0.008726646259971648; // 0.5 degrees

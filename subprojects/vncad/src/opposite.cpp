@@ -135,8 +135,7 @@ std::optional<BendRef> oppositeBend(const BendRef &bend, const FaceGraph &from, 
         const double d = distanceToSegment(brep.edgePoint(*b2, 1), brep.edgePoint(*b, 1), brep.edgePoint(*b, 0));
         const auto [angle1, radius1] = bendAngleAndRadius(bend, from);
         const auto [angle2, radius2] = bendAngleAndRadius(e2, to);
-        if (std::abs(d - thickness) < bendLineDistanceTolerance && std::abs(angle2 + angle1) < oppositeAngleTolerance
-            && std::abs(std::abs(radius2 + radius1) - thickness) < radiusSumTolerance
+        if (areOppositeBendMeasures(d, {angle1, radius1}, {angle2, radius2}, thickness)
             && std::any_of(faces.begin(), faces.end(),
                            [&](FaceUseDescriptor f) { return isFaceAtDistance(f, to[e2].upwardFaces, distances, thickness); })) {
             return e2;
@@ -177,6 +176,14 @@ std::optional<BendRef> coaxialBendAtThickness(const BendRef &bend, const FaceGra
         }
     }
     return std::nullopt;
+}
+
+bool areOppositeBendMeasures(double lineDistance, std::pair<double, double> bend, std::pair<double, double> other,
+                             double thickness)
+{
+    return std::abs(lineDistance - thickness) < bendLineDistanceTolerance
+        && std::abs(other.first + bend.first) < oppositeAngleTolerance
+        && std::abs(std::abs(other.second + bend.second) - thickness) < radiusSumTolerance;
 }
 
 bool hasEdgePairAtDistance(const Brep &brep, const EdgeUses &a, const EdgeUses &b, double thickness)

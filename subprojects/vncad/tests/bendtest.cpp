@@ -136,7 +136,7 @@ double originAlongBendLine(double width, double shift)
     const auto both = brepkit::compound({solid, copy.value()});
     const auto brep = brepOf(both.value());
     const StripFaces first = stripFaces(*brep, p.legs, p.turns, 2, 1, width);
-    const StripFaces second = stripFaces(*brep, p.legs, p.turns, 2, 1, width, shift);
+    const StripFaces second = stripFaces(*brep, p.legs, p.turns, 2, 1, width, moved);
     auto graph = stripGraph(brep, first.flangesA, first.bendsA);
     const vngraph::Edge e = *graph.edges().begin();
     graph[e].boundaryEUsTo = vncad::detail::sharedEdgeUses(*brep, {second.flangesA[1]}, {second.bendsA[0]});
@@ -184,6 +184,120 @@ TEST(BendFrames, BendWithoutBendLineRaisesInsteadOfReadingPastTheList)
         EXPECT_FALSE(vncad::isValidBend(b, broken));
     }
     EXPECT_TRUE(vncad::isValidBend(e, graph));
+}
+
+} // namespace
+
+namespace {
+
+// An L strip whose second bend line lies `delta` further along the second flange than
+// the end of its radius-2 bend face: the frames measure a larger radius than the
+// cylinder has.
+bool isValidWithFrameRadius(double frameRadius)
+{
+    const double r = 2;
+    const double delta = std::sqrt(2 * frameRadius * frameRadius - r * r) - r;
+    const std::vector<double> legs{40, delta, 30};
+    const std::vector<int> turns{+1, 0};
+    const auto brep = brepOf(bentStrip(legs, turns, 2, r, 50));
+    const StripFaces f = stripFaces(*brep, legs, turns, 2, r, 50);
+    vngeo::d3::graph::FaceGraph graph(brep);
+    graph.addNode({{f.flangesA[0]}});
+    graph.addNode({{f.flangesA[2]}});
+    vngeo::d3::graph::EdgeBlock block;
+    block.upwardFaces = {f.bendsA[0]};
+    block.boundaryEUsFrom = vncad::detail::sharedEdgeUses(*brep, {f.flangesA[0]}, {f.bendsA[0]});
+    block.boundaryEUsTo = vncad::detail::sharedEdgeUses(*brep, {f.flangesA[2]}, {f.flangesA[1]});
+    const vngraph::Edge e = graph.vngeo::d3::graph::BaseGraph::addEdge(0, 1, block);
+    EXPECT_NEAR(vncad::bendAngleAndRadius(e, graph).second, frameRadius, 1e-9);
+    return vncad::isValidBend(e, graph);
+}
+
+TEST(BendThresholds, CylinderAgainstFrameRadius)
+{
+    EXPECT_TRUE(isValidWithFrameRadius(2.04));
+    EXPECT_FALSE(isValidWithFrameRadius(2.06));
+}
+
+TEST(BendThresholds, OppositeBendPairing)
+{
+    struct Row
+    {
+        const char *name;
+        double lineDistance;
+        double angle1;
+        double radius1;
+        double angle2;
+        double radius2;
+        bool paired;
+    };
+    const double deg = pi / 180;
+    const std::vector<Row> rows{
+        {"matching", 2.0, 90 * deg, 1.0, -90 * deg, -3.0, true},
+        {"angles 0.4 degrees apart", 2.0, 90 * deg, 1.0, -89.6 * deg, -3.0, true},
+        {"angles 0.6 degrees apart", 2.0, 90 * deg, 1.0, -89.4 * deg, -3.0, false},
+        {"radii 0.06 off", 2.0, 90 * deg, 1.0, -90 * deg, -3.06, false},
+        {"bend lines 2.04 apart", 2.04, 90 * deg, 1.0, -90 * deg, -3.0, true},
+        {"bend lines 2.06 apart", 2.06, 90 * deg, 1.0, -90 * deg, -3.0, false},
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(vncad::detail::areOppositeBendMeasures(row.lineDistance, {row.angle1, row.radius1},
+                                                         {row.angle2, row.radius2}, 2.0),
+                  row.paired)
+            << row.name;
+    }
+}
+
+TEST(BendThresholds, EdgePairAtDistanceComparesSquaredLengths)
+{
+    for (const auto &[height, accepted] : {std::pair{2.2, true}, std::pair{2.3, false}, std::pair{2.0, true}}) {
+        const auto brep = brepOf(box(0, 0, 0, 10, height, 10));
+        // The two edges along z at x = 0: y = 0 and y = height.
+        std::optional<unsigned> low;
+        std::optional<unsigned> high;
+        for (unsigned e = 0; e < brep->edgeCount(); ++e) {
+            const auto a = brep->edgePoint(e, 0);
+            const auto b = brep->edgePoint(e, 1);
+            if (std::abs(a[0]) < 1e-9 && std::abs(b[0]) < 1e-9 && std::abs(a[1] - b[1]) < 1e-9) {
+                (std::abs(a[1]) < 1e-9 ? low : high) = e;
+            }
+        }
+        ASSERT_TRUE(low && high);
+        const vncad::EdgeUses a{brep->edgeUses(*low).front()};
+        const vncad::EdgeUses b{brep->edgeUses(*high).front()};
+        EXPECT_EQ(vncad::detail::hasEdgePairAtDistance(*brep, a, b, 2.0), accepted) << height;
+    }
+}
+
+// Two L strips, the second turned about the first flange's normal by `degrees`, as the
+// two bends of one surface graph.
+std::optional<V3> commonAxisWithTurn(double degrees)
+{
+    const Profile &p = profiles[0];
+    const auto solid = bentStrip(p.legs, p.turns, 2, 1, 20);
+    const double a = degrees * pi / 180;
+    brepkit::Placement turned;
+    turned.origin = {0, 0, 100};
+    turned.xAxis = {std::cos(a), 0, -std::sin(a)};
+    const auto both = brepkit::compound({solid, solid.transformed(turned).value()});
+    const auto brep = brepOf(both.value());
+    const StripFaces f1 = stripFaces(*brep, p.legs, p.turns, 2, 1, 20);
+    const StripFaces f2 = stripFaces(*brep, p.legs, p.turns, 2, 1, 20, turned);
+    vncad::Sheet sheet(brep);
+    auto graph = stripGraph(brep, f1.flangesA, f1.bendsA);
+    const auto second = stripGraph(brep, f2.flangesA, f2.bendsA);
+    graph.addNode(second[0]);
+    graph.addNode(second[1]);
+    graph.vngeo::d3::graph::BaseGraph::addEdge(2, 3, second[*second.edges().begin()]);
+    sheet.surfaceGraph = graph;
+    return sheet.commonBendAxis();
+}
+
+TEST(BendThresholds, CommonBendAxisKeptAtTwoTenthsOfADegree)
+{
+    EXPECT_TRUE(commonAxisWithTurn(0));
+    EXPECT_TRUE(commonAxisWithTurn(0.2));
+    EXPECT_FALSE(commonAxisWithTurn(0.3));
 }
 
 } // namespace

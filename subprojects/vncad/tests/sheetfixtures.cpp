@@ -73,6 +73,9 @@ StripPath walk(const std::vector<double> &legs, const std::vector<int> &turns, d
             break;
         }
         const int s = turns[i];
+        if (s == 0) {
+            continue;
+        }
         const V2 c = p + left(h) * (s * rc);
         const V2 hNext = left(h) * s;
         const V2 pNext = c - left(hNext) * (s * rc);
@@ -165,15 +168,23 @@ FaceUseDescriptor outwardUse(const Brep &brep, int face, const V3 &outward)
 }
 
 StripFaces stripFaces(const Brep &brep, const std::vector<double> &legs, const std::vector<int> &turns, double t, double r,
-                      double width, double zOffset)
+                      double width, const brepkit::Placement &placement)
 {
+    const auto &x = placement.xAxis;
+    const auto &y = placement.yAxis;
+    const V3 ax{x.x, x.y, x.z};
+    const V3 ay{y.x, y.y, y.z};
+    const V3 az = vngeo::cross(ax, ay);
+    const auto turn = [&](double px, double py, double pz) { return ax * px + ay * py + az * pz; };
     const StripPath path = walk(legs, turns, t, r);
     StripFaces faces;
     const auto add = [&](const std::vector<Piece> &side, std::vector<FaceUseDescriptor> &flanges,
                          std::vector<FaceUseDescriptor> &bends) {
         for (const Piece &piece : side) {
-            const int f = faceAt(brep, {piece.middle.x, piece.middle.y, zOffset + width / 2});
-            (piece.arc ? bends : flanges).push_back(outwardUse(brep, f, {piece.outward.x, piece.outward.y, 0.0}));
+            const V3 at = turn(piece.middle.x, piece.middle.y, width / 2)
+                + V3{placement.origin.x, placement.origin.y, placement.origin.z};
+            const int f = faceAt(brep, {at[0], at[1], at[2]});
+            (piece.arc ? bends : flanges).push_back(outwardUse(brep, f, turn(piece.outward.x, piece.outward.y, 0.0)));
         }
     };
     add(path.sideA, faces.flangesA, faces.bendsA);

@@ -8,6 +8,7 @@
 
 #include <d3/brep.hpp>
 
+#include <brepkit.hpp>
 #include <solid.hpp>
 
 #include <memory>
@@ -37,8 +38,10 @@ struct StripFaces
     std::vector<FaceUseDescriptor> bendsA;
     std::vector<FaceUseDescriptor> bendsB;
 };
+// `placement`: where the strip was moved to. A turn of 0 continues straight with a
+// face of its own.
 StripFaces stripFaces(const Brep &brep, const std::vector<double> &legs, const std::vector<int> &turns, double t, double r,
-                      double width, double zOffset = 0);
+                      double width, const brepkit::Placement &placement = {});
 
 // A sheet over the strip: upper surface side A, lower side B, relations pairing each
 // flange and bend with its partner, face distances with the thickness.
