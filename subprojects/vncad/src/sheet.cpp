@@ -96,7 +96,18 @@ Sheet::Sheet(const Sheet &other)
 {
 }
 
-Sheet::Sheet(Sheet &&other) noexcept(false) = default;
+// Moved-from face graphs keep their vertices; a moved-from sheet has empty graphs.
+Sheet::Sheet(Sheet &&other) noexcept(false)
+    : brep(std::move(other.brep))
+    , surfaceRelations(std::move(other.surfaceRelations))
+    , thickness(other.thickness)
+    , surfaceGraph(std::move(other.surfaceGraph))
+    , lowerSurfaceGraph(std::move(other.lowerSurfaceGraph))
+    , faceDistances(std::move(other.faceDistances))
+{
+    other.surfaceGraph.clear();
+    other.lowerSurfaceGraph.clear();
+}
 
 Sheet &Sheet::operator=(const Sheet &other)
 {
@@ -112,7 +123,21 @@ Sheet &Sheet::operator=(const Sheet &other)
     return *this;
 }
 
-Sheet &Sheet::operator=(Sheet &&other) noexcept(false) = default;
+Sheet &Sheet::operator=(Sheet &&other) noexcept(false)
+{
+    if (this == &other) {
+        return *this;
+    }
+    brep = std::move(other.brep);
+    surfaceRelations = std::move(other.surfaceRelations);
+    thickness = other.thickness;
+    surfaceGraph = std::move(other.surfaceGraph);
+    lowerSurfaceGraph = std::move(other.lowerSurfaceGraph);
+    faceDistances = std::move(other.faceDistances);
+    other.surfaceGraph.clear();
+    other.lowerSurfaceGraph.clear();
+    return *this;
+}
 Sheet::~Sheet() = default;
 
 bool Sheet::surfaceGraphIsTree() const
