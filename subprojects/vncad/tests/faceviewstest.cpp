@@ -349,3 +349,66 @@ TEST(GraphOracle, ComponentsStrongComponentsAcyclicityAndCyclicCoreMatchNetworkx
 }
 
 } // namespace
+
+#include "bend.hpp"
+#include "sheetfixtures.hpp"
+
+namespace {
+
+TEST(InnerLoopEdgeFilter, HoleAttachmentsAgainstOuterOnes)
+{
+    using namespace sheettest;
+    brepkit::Placement axis;
+    axis.origin = {5, 5, -1};
+    const auto plate = brepkit::boolean(box(0, 0, 0, 10, 10, 2), brepkit::makeCylinder(axis, 2, 4).value(),
+                                        brepkit::BooleanOperation::subtract);
+    ASSERT_TRUE(plate) << plate.error().message;
+    const auto brep = brepOf(plate.value());
+    const FaceUseDescriptor top = outwardUse(*brep, faceAt(*brep, {5, 5, 2}), {0, 0, 1});
+    const FaceUseDescriptor side = outwardUse(*brep, faceAt(*brep, {0, 5, 1}), {-1, 0, 0});
+    const FaceUseDescriptor other = outwardUse(*brep, faceAt(*brep, {10, 5, 1}), {1, 0, 0});
+    std::optional<FaceUseDescriptor> hole;
+    for (const FaceUseDescriptor u : brep->adjacentFaceUses(top)) {
+        if (!brep->isPlanar(Brep::face(u))) {
+            hole = u;
+        }
+    }
+    ASSERT_TRUE(hole);
+
+    FaceGraph g(brep);
+    for (const FaceUseDescriptor u : {top, *hole, side, other}) {
+        g.addNode({{u}});
+    }
+    const auto attach = [&](Vertex v, FaceUseDescriptor u, bool emptyFrom) {
+        vngeo::d3::graph::EdgeBlock block;
+        if (!emptyFrom) {
+            block.boundaryEUsFrom = vncad::detail::sharedEdgeUses(*brep, {top}, {u});
+        }
+        block.boundaryEUsTo = vncad::detail::sharedEdgeUses(*brep, {u}, {top});
+        g.vngeo::d3::graph::BaseGraph::addEdge(0, v, block);
+    };
+    attach(1, *hole, false);
+    attach(2, side, false);
+    attach(3, other, true);
+    ASSERT_TRUE(vncad::detail::isOnInnerLoop(g[*g.findEdge(0, 1)].boundaryEUsFrom.front(), *brep));
+    ASSERT_FALSE(vncad::detail::isOnInnerLoop(g[*g.findEdge(0, 2)].boundaryEUsFrom.front(), *brep));
+
+    const auto components = [&](bool inverted) {
+        const auto view = vncad::detail::filterFaceGraph(g, {inverted, &g, brep}, {});
+        std::vector<std::vector<Vertex>> lists;
+        for (const auto &c : vngraph::connectedComponentViews(*view)) {
+            lists.push_back(c->vertexList());
+        }
+        return std::pair{shownEdges(*view), lists};
+    };
+    // Not inverted: the hole's wall hangs at the plate through the hole; an empty first
+    // list passes too; the outer side face does not.
+    const auto [edges, parts] = components(false);
+    EXPECT_EQ(edges, (Ends{{0, 1}, {0, 3}}));
+    EXPECT_EQ(parts, (std::vector<std::vector<Vertex>>{{0, 1, 3}, {2}}));
+    const auto [invertedEdges, invertedParts] = components(true);
+    EXPECT_EQ(invertedEdges, (Ends{{0, 2}}));
+    EXPECT_EQ(invertedParts, (std::vector<std::vector<Vertex>>{{0, 2}, {1}, {3}}));
+}
+
+} // namespace

@@ -392,3 +392,77 @@ TEST(PartRecord, MeshAreasAgainstTheKitsExactAreas)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SheetRecord, SurfaceChecksFailCleanly)
+{
+    const std::vector<double> legs{40, 30, 40};
+    const std::vector<int> turns{+1, +1};
+    const auto brep = brepOf(bentStrip(legs, turns, 2, 1, 50));
+    const StripFaces faces = stripFaces(*brep, legs, turns, 2, 1, 50);
+    const vncad::Sheet sheet = stripSheet(brep, faces, 2);
+    ASSERT_TRUE(sheet.hasConnectedSurfaces());
+
+    // The lower side in two pieces.
+    vncad::Sheet split = sheet;
+    split.lowerSurfaceGraph.removeEdge(*split.lowerSurfaceGraph.findEdge(1, 2));
+    EXPECT_FALSE(split.hasConnectedSurfaces());
+
+    // A face use that is an upper flange and a side face at once.
+    vncad::Sheet twice = sheet;
+    const FaceUseDescriptor cap = sheet.faceSets().sides.front();
+    auto block = twice.surfaceGraph[0];
+    block.upwardFaces.push_back(cap);
+    twice.surfaceGraph[0] = block;
+    EXPECT_FALSE(twice.hasConnectedSurfaces());
+
+    // No relations at all: nothing has an opposite.
+    vncad::Sheet unrelated = sheet;
+    unrelated.surfaceRelations.reset();
+    EXPECT_FALSE(unrelated.hasConnectedSurfaces());
+    EXPECT_FALSE(unrelated.oppositeVertexOf(0));
+    EXPECT_EQ(sheet.oppositeVertexOf(2), (std::pair<vngraph::Vertex, int>{2, 0}));
+    EXPECT_EQ(sheet.oppositeVertexFromLower(1), 1U);
+    const auto opposite = sheet.oppositeBendOfEdge(vngraph::Edge(2, 1, nullptr));
+    ASSERT_TRUE(opposite);
+    EXPECT_EQ(sheet.lowerSurfaceGraph[*opposite].upwardFaces, (vnstd::vector<FaceUseDescriptor>{faces.bendsB[1]}));
+}
+
+TEST(SheetRecord, PairSurfaceProperties)
+{
+    std::shared_ptr<const Brep> brep;
+    vncad::Sheet sheet = lSheet(&brep);
+    const FaceUseDescriptor flange = sheet.surfaceGraph[0].upwardFaces.front();
+    const FaceUseDescriptor lowerFlange = sheet.lowerSurfaceGraph[0].upwardFaces.front();
+    const FaceUseDescriptor cap = sheet.faceSets().sides.front();
+    auto block = sheet.surfaceGraph[0];
+    block.upwardFaces.push_back(cap);
+    sheet.surfaceGraph[0] = block;
+    (*sheet.surfaceRelations)[cap] = std::make_shared<vncad::SheetSurfaceProperty>();
+    const auto untouched = sheet.surfaceRelations->at(sheet.surfaceGraph[1].upwardFaces.front());
+    const vncad::Sheet before = sheet;
+
+    sheet.pairSurfaceProperties();
+    const auto p = sheet.surfaceRelations->at(flange);
+    EXPECT_EQ(sheet.surfaceRelations->at(cap), p);
+    EXPECT_EQ(p->faceUses, (vncad::FaceUses{flange, cap}));
+    const auto q = p->opposite.lock();
+    ASSERT_TRUE(q);
+    EXPECT_EQ(sheet.surfaceRelations->at(lowerFlange), q);
+    EXPECT_EQ(q->opposite.lock(), p);
+    EXPECT_EQ(sheet.surfaceRelations->at(sheet.surfaceGraph[1].upwardFaces.front()), untouched);
+    // The copy taken before has a map of its own.
+    EXPECT_NE(before.surfaceRelations->at(flange), p);
+
+    // A face use of the flange without entry is a failed lookup with the map's own text.
+    sheet.surfaceRelations->erase(cap);
+    try {
+        sheet.pairSurfaceProperties();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::out_of_range &error) {
+        EXPECT_STREQ(error.what(), "Unable to find key in unordered_map.");
+    }
+}
+
+} // namespace
