@@ -299,6 +299,19 @@ std::vector<std::vector<Vertex>> verticesByComponent(const G &g, const std::vect
     return lists;
 }
 
+// One view over g per vertex list, showing the listed vertices and g's edges among them.
+template <typename G>
+std::vector<std::unique_ptr<GraphWrapper<G>>> viewsOfVertexLists(const G &g, std::vector<std::vector<Vertex>> lists)
+{
+    std::vector<std::unique_ptr<GraphWrapper<G>>> views;
+    views.reserve(lists.size());
+    for (auto &list : lists) {
+        views.push_back(std::make_unique<GraphWrapper<G>>(
+            g, CastWrapper<EdgeOf<G>>{}, CastWrapper<Vertex>{IncludeOrExcludeFilter<Vertex>(true, std::move(list))}));
+    }
+    return views;
+}
+
 template <typename G>
 decltype(auto) boostGraphOf(const G &g)
 {
@@ -321,17 +334,11 @@ auto connectedComponentViews(const G &g)
 {
     const auto &boostGraph = detail::boostGraphOf(g);
     using Underlying = std::remove_cvref_t<decltype(boostGraph)>;
-    std::vector<std::unique_ptr<detail::GraphWrapper<Underlying>>> views;
     if (boost::vertices(boostGraph).first == boost::vertices(boostGraph).second) {
-        return views;
+        return std::vector<std::unique_ptr<detail::GraphWrapper<Underlying>>>{};
     }
     const auto [component, count] = detail::componentNumbers(boostGraph);
-    for (auto &list : detail::verticesByComponent(boostGraph, component, count)) {
-        views.push_back(std::make_unique<detail::GraphWrapper<Underlying>>(
-            boostGraph, detail::CastWrapper<detail::EdgeOf<Underlying>>{},
-            detail::CastWrapper<Vertex>{IncludeOrExcludeFilter<Vertex>(true, std::move(list))}));
-    }
-    return views;
+    return detail::viewsOfVertexLists(boostGraph, detail::verticesByComponent(boostGraph, component, count));
 }
 
 // Exactly one connected component.
@@ -343,11 +350,7 @@ bool isConnected(const G &g)
         return false;
     }
     const auto [component, count] = detail::componentNumbers(boostGraph);
-    std::vector<char> used(count, 0);
-    for (const Vertex v : boost::make_iterator_range(boost::vertices(boostGraph))) {
-        used[component[v]] = 1;
-    }
-    return std::count(used.begin(), used.end(), 1) == 1;
+    return detail::verticesByComponent(boostGraph, component, count).size() == 1;
 }
 
 // One view per strongly connected component of a directed adjacency list, in Tarjan's
@@ -364,14 +367,7 @@ auto strongComponentViews(const G &g)
     for (Vertex v = 0; v < n; ++v) {
         lists[component[v]].push_back(v);
     }
-    std::vector<std::unique_ptr<detail::GraphWrapper<G>>> views;
-    views.reserve(count);
-    for (auto &list : lists) {
-        views.push_back(std::make_unique<detail::GraphWrapper<G>>(
-            g, detail::CastWrapper<detail::EdgeOf<G>>{},
-            detail::CastWrapper<Vertex>{IncludeOrExcludeFilter<Vertex>(true, std::move(list))}));
-    }
-    return views;
+    return detail::viewsOfVertexLists(g, std::move(lists));
 }
 
 // No directed cycle (a self loop is one).
