@@ -14,6 +14,10 @@
 #include <variant>
 #include <vector>
 
+namespace cereal {
+class access;
+}
+
 namespace vncad {
 
 struct Protrusion
@@ -90,10 +94,18 @@ public:
     // have none).
     void bindSheetGraphsToBrep();
 
-    // Stored form: the B-rep handle, then the features by variant index.
+    // Stored form: partarchive.hpp.
     static constexpr std::uint32_t classVersion = 1;
+    template <typename Archive>
+    void save(Archive &archive, std::uint32_t version) const;
+    template <typename Archive>
+    void load(Archive &archive, std::uint32_t version);
 
 private:
+    friend class cereal::access;
+    // What a reader fills.
+    Part() = default;
+
     std::shared_ptr<const vngeo::d3::Brep> solid;
     std::vector<Feature> list;
 };

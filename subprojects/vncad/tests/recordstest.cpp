@@ -2,11 +2,13 @@
 
 #include "bend.hpp"
 #include "part.hpp"
+#include "partarchive.hpp"
 #include "sheetfixtures.hpp"
 
 #include <d3/facegrapharchive.hpp>
 
 #include <cereal/archives/portable_binary.hpp>
+#include <cereal/types/memory.hpp>
 
 #include <gtest/gtest.h>
 
@@ -463,6 +465,81 @@ TEST(SheetRecord, PairSurfaceProperties)
     } catch (const std::out_of_range &error) {
         EXPECT_STREQ(error.what(), "Unable to find key in unordered_map.");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PartRecord, StoredFormKeepsFeatureOrderRelationsAndGraphs)
+{
+    std::shared_ptr<const Brep> brep;
+    vncad::Sheet sheet = lSheet(&brep);
+    (*sheet.surfaceRelations)[FaceUseDescriptor(1)] = nullptr;
+    vncad::Protrusion protrusion;
+    protrusion.vertex = 1;
+    protrusion.upperSurfaceGraphFlag = 0;
+    protrusion.protrusionGraph.addVertex({{FaceUseDescriptor(3)}});
+    vncad::Pocket pocket;
+    pocket.rimLoopUses = {4, 7};
+    pocket.depth = 1.5;
+    std::vector<vncad::Feature> features;
+    features.emplace_back(sheet);
+    features.emplace_back(vncad::Beading{protrusion, protrusion});
+    features.emplace_back(pocket);
+    features.emplace_back(vncad::Countersinking{protrusion});
+    features.emplace_back(protrusion);
+    features.emplace_back(vncad::CircularTube{brep, {FaceUseDescriptor(2)}, {}, {FaceUseDescriptor(5)}});
+    const auto part = std::make_shared<vncad::Part>(*brep, std::move(features));
+
+    std::stringstream bytes;
+    {
+        cereal::PortableBinaryOutputArchive archive(bytes);
+        archive(part);
+    }
+    std::shared_ptr<vncad::Part> back;
+    {
+        cereal::PortableBinaryInputArchive archive(bytes);
+        archive(back);
+    }
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->featureCount(), 6U);
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(back->feature(i).index(), part->feature(i).index()) << i;
+    }
+    const vncad::Sheet &read = back->sheet();
+    EXPECT_EQ(read.thickness, 2);
+    EXPECT_EQ(read.faceDistances.tolerance(), 2);
+    EXPECT_EQ(read.surfaceGraph.brep(), back->brep());
+    EXPECT_TRUE(read.surfaceGraph == part->sheet().surfaceGraph);
+    EXPECT_TRUE(read.hasConnectedSurfaces());
+    ASSERT_EQ(read.surfaceRelations->size(), part->sheet().surfaceRelations->size());
+    EXPECT_EQ(read.surfaceRelations->at(FaceUseDescriptor(1)), nullptr);
+    for (const auto &[use, property] : *part->sheet().surfaceRelations) {
+        const auto &p = read.surfaceRelations->at(use);
+        if (property) {
+            ASSERT_TRUE(p);
+            EXPECT_EQ(p->faceUses, property->faceUses);
+            EXPECT_EQ(p->opposite.lock()->faceUses, property->opposite.lock()->faceUses);
+        }
+    }
+    EXPECT_EQ(back->faceUses(), part->faceUses());
+    const auto &readPocket = std::get<vncad::Pocket>(back->feature(2));
+    EXPECT_EQ(readPocket.rimLoopUses, pocket.rimLoopUses);
+    EXPECT_EQ(readPocket.depth, 1.5);
+    const auto &readProtrusion = std::get<vncad::Protrusion>(back->feature(4));
+    EXPECT_EQ(readProtrusion.vertex, 1U);
+    EXPECT_EQ(readProtrusion.upperSurfaceGraphFlag, 0);
+    EXPECT_EQ(std::get<vncad::CircularTube>(back->feature(5)).brep, back->brep());
+
+    // A cut-off archive is an error of the archive, not a half-read part.
+    const std::string cut = bytes.str().substr(0, bytes.str().size() / 2);
+    std::istringstream in(cut);
+    std::shared_ptr<vncad::Part> broken;
+    EXPECT_ANY_THROW({
+        cereal::PortableBinaryInputArchive archive(in);
+        archive(broken);
+    });
 }
 
 } // namespace
