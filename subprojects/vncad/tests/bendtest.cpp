@@ -166,6 +166,41 @@ TEST(BendFrames, OriginOfOverlappingShiftedAndTouchingBendLines)
     }
 }
 
+// The same at an open bend: an empty vertex beyond the bend faces of the first strip,
+// whose own bend line is the first strip's far one and whose other side is the copy's
+// near bend line.
+double originAtOpenBend(double width, double shift)
+{
+    const Profile &p = profiles[0];
+    const auto solid = bentStrip(p.legs, p.turns, 2, 1, width);
+    brepkit::Placement moved;
+    moved.origin = {0, 0, shift};
+    const auto brep = brepOf(brepkit::compound({solid, solid.transformed(moved).value()}).value());
+    const StripFaces first = stripFaces(*brep, p.legs, p.turns, 2, 1, width);
+    const StripFaces second = stripFaces(*brep, p.legs, p.turns, 2, 1, width, moved);
+    vngeo::d3::graph::FaceGraph graph(brep);
+    graph.addNode({{first.flangesA[0]}});
+    graph.addNode({});
+    vngeo::d3::graph::EdgeBlock block;
+    block.upwardFaces = {first.bendsA[0]};
+    block.boundaryEUsFrom = vncad::detail::sharedEdgeUses(*brep, {second.flangesA[0]}, {second.bendsA[0]});
+    block.boundaryEUsTo = vncad::detail::sharedEdgeUses(*brep, {first.flangesA[1]}, {first.bendsA[0]});
+    graph.vngeo::d3::graph::BaseGraph::addEdge(0, 1, block);
+    const Frame f = vncad::bendSideFrame(1, graph, std::nullopt);
+    // On the far bend line of the first strip (x = 41 on its inner side), normal of the bend face there.
+    EXPECT_NEAR(f.origin[0], 41, 1e-9);
+    EXPECT_NEAR(std::abs(axisOf(f, 1)[2]), 1, 1e-12);
+    return f.origin[2];
+}
+
+TEST(BendFrames, OriginAtAnOpenBendTreatsOnlyExactTouchingAsApart)
+{
+    const double w = 20;
+    EXPECT_NEAR(originAtOpenBend(w, 20), 20, 1e-9);
+    EXPECT_NEAR(originAtOpenBend(w, 20 - 0.5e-4), 20 - 0.25e-4, 1e-9);
+    EXPECT_NEAR(originAtOpenBend(w, 10), 15, 1e-9);
+}
+
 TEST(BendFrames, BendWithoutBendLineRaisesInsteadOfReadingPastTheList)
 {
     Strip s = strip(profiles[0], 2, 1);
