@@ -55,9 +55,10 @@ namespace detail {
 inline constexpr double parallelCosine2 = 0.9999800001000001;
 [[nodiscard]] bool isParallel(const Vector3 &a, const Vector3 &b);
 // Both edges straight and their tangents at the middle parallel by isParallel. The sheet
-// model uses this fixed angle and not one derived from the B-rep tolerance: imported
-// parts carry the file's uncertainty (often 1e-3 .. 1e-2), which as an angle would accept
-// bend lines several degrees apart.
+// model uses this fixed angle and not the geometry layer's, which derives it from the
+// B-rep tolerance ((1 - t)^2 on the squared cosine): imported parts carry their file's
+// uncertainty (Brep::tolerance, 1e-8 .. 1e-4), so that angle would range from about
+// 0.008 to 0.81 degrees and a bend's validity would depend on the file it came from.
 [[nodiscard]] bool areStraightEdgesParallel(const vngeo::d3::Brep &brep, vngeo::d3::EdgeDescriptor a,
                                             vngeo::d3::EdgeDescriptor b);
 

@@ -95,6 +95,28 @@ TEST(BendMeasures, AnglesAndRadiiOfBentProfiles)
     }
 }
 
+TEST(BendMeasures, OrientationScoreAndFirstBendLine)
+{
+    const Strip s = strip(profiles[2], 2, 1);
+    const auto area = [&](const std::vector<FaceUseDescriptor> &uses, std::size_t i) {
+        return s.brep->tessellatedFaceArea(Brep::face(uses[i]));
+    };
+    // Z profile: the first bend turns left (+), the second right (-) on the upper side.
+    const double a = area(s.faces.flangesA, 0) + area(s.faces.flangesA, 1);
+    const double b = area(s.faces.flangesA, 1) + area(s.faces.flangesA, 2);
+    EXPECT_NEAR(vncad::bendOrientationScore(s.sheet.surfaceGraph), a - b, 1e-9);
+    const double c = area(s.faces.flangesB, 0) + area(s.faces.flangesB, 1);
+    const double d = area(s.faces.flangesB, 1) + area(s.faces.flangesB, 2);
+    EXPECT_NEAR(vncad::bendOrientationScore(s.sheet.lowerSurfaceGraph), d - c, 1e-9);
+    EXPECT_EQ(vncad::bendOrientationScore(vngeo::d3::graph::FaceGraph{}), 0);
+
+    const vngraph::Edge e = *s.sheet.surfaceGraph.edges().begin();
+    const auto line = vncad::firstBendLineEdge(s.sheet.surfaceGraph, e);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line, s.brep->edge(s.sheet.surfaceGraph[e].boundaryEUsFrom.front()));
+    EXPECT_TRUE(s.brep->isStraightEdge(*line));
+}
+
 TEST(BendFrames, FaceUseFramesOfBothSides)
 {
     const Strip s = strip(profiles[0], 2, 1);

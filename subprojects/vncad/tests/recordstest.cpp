@@ -44,6 +44,7 @@ TEST(SheetRecord, CopiesAndMoves)
     EXPECT_EQ(emptyCopy.thickness, 0);
     EXPECT_EQ(emptyCopy.surfaceGraph.vertexCount(), 0U);
     EXPECT_EQ(emptyCopy.lowerSurfaceGraph.vertexCount(), 0U);
+    EXPECT_THROW((void)emptyCopy.faceDistances.distance(FaceUseDescriptor(0), FaceUseDescriptor(2)), VNexception);
 
     vncad::Sheet source = lSheet(&brep);
     vncad::Sheet copy(source);
