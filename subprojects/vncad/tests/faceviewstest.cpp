@@ -305,7 +305,7 @@ std::string joined(const std::vector<std::vector<Vertex>> &lists)
     return text.str();
 }
 
-TEST(GraphOracle, ComponentsStrongComponentsAcyclicityAndCyclicCoreMatchNetworkx)
+TEST(GraphOracle, ComponentsStrongComponentsAcyclicityTwoCoreAndBridgesMatchNetworkx)
 {
     ZORV_REQUIRE_PYTHON("networkx");
     std::mt19937 random(29);
@@ -314,7 +314,7 @@ TEST(GraphOracle, ComponentsStrongComponentsAcyclicityAndCyclicCoreMatchNetworkx
         graphs.emplace_back(randomGraph(random, i % 2 == 1), i % 2 == 1);
     }
     const auto answers = networkxAnswers(graphs);
-    ASSERT_EQ(answers.size(), 3 * graphs.size() - graphs.size() / 2);
+    ASSERT_EQ(answers.size(), 2 * (graphs.size() / 2) + 4 * (graphs.size() / 2));
     std::size_t line = 0;
     for (const auto &[g, directed] : graphs) {
         if (directed) {
@@ -337,6 +337,8 @@ TEST(GraphOracle, ComponentsStrongComponentsAcyclicityAndCyclicCoreMatchNetworkx
             lists.push_back(view->vertexList());
         }
         EXPECT_EQ(joined(lists), answers[line++]);
+        const auto twoCore = vncad::detail::pruneToTwoCore(vncad::detail::FaceGraphView(f.adjacencyList()));
+        EXPECT_EQ(joined({twoCore.vertexList()}), answers[line++]);
         const auto core = vncad::detail::cyclicCore(f);
         EXPECT_EQ(joined({core.vertexList()}), answers[line++]);
         std::ostringstream edges;

@@ -3,7 +3,7 @@
 Input lines: "<n> <directed 0|1> u v u v ..." per graph. Output per graph, one line each:
 connected components (undirected) or strong components (directed) as sorted vertex
 lists joined by '|', then for directed graphs "dag 0|1", for undirected ones the vertices
-and the edges of the cyclic core (the 2-core without its bridges).
+of the 2-core, then the vertices and the edges of the cyclic core (the 2-core without its bridges).
 """
 import sys
 import networkx as nx
@@ -24,6 +24,7 @@ def main(inp, out):
                 o.write("dag %d\n" % int(nx.is_directed_acyclic_graph(g)))
             else:
                 core = nx.k_core(g, 2)
+                o.write(" ".join(map(str, sorted(core.nodes()))) + "\n")
                 bridges = set(frozenset(e) for e in nx.bridges(core))
                 keep = sorted({x for e in core.edges() if frozenset(e) not in bridges for x in e})
                 o.write(" ".join(map(str, keep)) + "\n")
