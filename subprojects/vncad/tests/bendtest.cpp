@@ -117,6 +117,58 @@ TEST(BendMeasures, OrientationScoreAndFirstBendLine)
     EXPECT_TRUE(s.brep->isStraightEdge(*line));
 }
 
+// A U turn whose bend is split into two quarter turns about one axis: flange, empty
+// vertex, flange on both sides, each piece bordered by the other piece's faces.
+vngeo::d3::graph::FaceGraph splitBendGraph(const std::shared_ptr<const Brep> &brep, const std::vector<FaceUseDescriptor> &flanges,
+                                           const std::vector<FaceUseDescriptor> &bends)
+{
+    vngeo::d3::graph::FaceGraph graph(brep);
+    graph.addNode({{flanges[0]}});
+    graph.addNode({});
+    graph.addNode({{flanges[1]}});
+    const auto shared = [&](FaceUseDescriptor a, FaceUseDescriptor b) { return vncad::detail::sharedEdgeUses(*brep, {a}, {b}); };
+    vngeo::d3::graph::EdgeBlock first{{bends[0]}, shared(flanges[0], bends[0]), shared(bends[0], bends[1])};
+    vngeo::d3::graph::EdgeBlock second{{bends[1]}, shared(bends[1], bends[0]), shared(flanges[1], bends[1])};
+    graph.vngeo::d3::graph::BaseGraph::addEdge(0, 1, first);
+    graph.vngeo::d3::graph::BaseGraph::addEdge(1, 2, second);
+    graph.rebuildFaceUseMaps();
+    return graph;
+}
+
+TEST(BendMeasures, PiecesOfASplitBend)
+{
+    const double t = 2;
+    const double r = 3;
+    const std::vector<double> legs{40, 0, 40};
+    const std::vector<int> turns{+1, +1};
+    const auto brep = brepOf(bentStrip(legs, turns, t, r, 30));
+    const StripFaces f = stripFaces(*brep, legs, turns, t, r, 30);
+    ASSERT_EQ(f.flangesA.size(), 2U);
+    ASSERT_EQ(f.bendsA.size(), 2U);
+    StripFaces flangesOnly = f;
+    flangesOnly.bendsA.resize(1);
+    flangesOnly.bendsB.resize(1);
+    vncad::Sheet sheet = stripSheet(brep, flangesOnly, t);
+    sheet.surfaceGraph = splitBendGraph(brep, f.flangesA, f.bendsA);
+    sheet.lowerSurfaceGraph = splitBendGraph(brep, f.flangesB, f.bendsB);
+    for (const auto *graph : {&sheet.surfaceGraph, &sheet.lowerSurfaceGraph}) {
+        const double sign = graph == &sheet.surfaceGraph ? 1 : -1;
+        for (const vngraph::Edge &e : graph->edges()) {
+            const auto [angle, radius] = vncad::bendAngleAndRadius(e, *graph);
+            EXPECT_NEAR(angle, sign * pi / 2, 1e-9);
+            EXPECT_NEAR(radius, sign * (sign > 0 ? r : r + t), 1e-6);
+            EXPECT_TRUE(vncad::isValidBend(e, *graph));
+        }
+        // The empty vertex's frame lies on the line between the two pieces.
+        const Frame middle = vncad::bendSideFrame(1, *graph, std::nullopt);
+        EXPECT_NEAR(middle.origin[2], 15, 1e-9);
+    }
+    // The empty vertices find each other through the coaxial pieces.
+    EXPECT_EQ(sheet.oppositeVertex(1), 1U);
+    EXPECT_TRUE(sheet.hasConnectedSurfaces());
+    EXPECT_TRUE(sheet.surfaceGraphIsTree());
+}
+
 TEST(BendFrames, FaceUseFramesOfBothSides)
 {
     const Strip s = strip(profiles[0], 2, 1);

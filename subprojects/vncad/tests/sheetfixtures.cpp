@@ -63,7 +63,7 @@ StripPath walk(const std::vector<double> &legs, const std::vector<int> &turns, d
     V2 h{1, 0};
     for (std::size_t i = 0; i < legs.size(); ++i) {
         const V2 q = p + h * legs[i];
-        for (const int side : {+1, -1}) {
+        for (const int side : legs[i] > 0 ? std::vector<int>{+1, -1} : std::vector<int>{}) {
             const V2 off = left(h) * (side * t / 2);
             Piece piece{false, p + off, q + off, {}, 0, (p + q) * 0.5 + off, left(h) * side};
             (side > 0 ? path.sideA : path.sideB).push_back(piece);
