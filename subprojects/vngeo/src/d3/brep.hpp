@@ -57,6 +57,10 @@ public:
 
     [[nodiscard]] const BrepSharedData *sharedData() const { return data.get(); }
     [[nodiscard]] const detail::BrepTopology &topology() const { return *data->topology; }
+    // The distance within which the solid's entities meet, as the kit holds it: for a
+    // solid read from STEP the file's uncertainty measure in model units, limited to
+    // 1e-8 .. 1e-4 (1e-6 when the file gives none); 1e-4 for solids built here unless
+    // made with another one and for a handle without topology.
     [[nodiscard]] double kitTolerance() const;
     [[nodiscard]] double tolerance() const { return kitTolerance(); }
 

@@ -180,6 +180,37 @@ FaceDistanceMatrix::FaceDistanceMatrix(std::shared_ptr<const Brep> brep, double 
     }
 }
 
+FaceDistanceMatrix::FaceDistanceMatrix()
+    : cells(std::make_shared<Cells>())
+{
+}
+
+FaceDistanceMatrix FaceDistanceMatrix::detachedCopy() const
+{
+    FaceDistanceMatrix copy;
+    copy.solid = solid;
+    copy.distanceTolerance = distanceTolerance;
+    const std::lock_guard lock(cells->mutex);
+    copy.cells->values = cells->values;
+    copy.cells->computations = cells->computations;
+    return copy;
+}
+
+std::size_t FaceDistanceMatrix::storedCount() const
+{
+    const std::lock_guard lock(cells->mutex);
+    return cells->values.size();
+}
+
+void FaceDistanceMatrix::forEachStoredImpl(const std::function<void(FaceDescriptor, FaceDescriptor, double)> &visit) const
+{
+    const std::lock_guard lock(cells->mutex);
+    for (const auto &[key, value] : cells->values) {
+        visit(FaceDescriptor(static_cast<unsigned>(key >> 32)), FaceDescriptor(static_cast<unsigned>(key & 0xFFFFFFFFu)),
+              value);
+    }
+}
+
 double FaceDistanceMatrix::distance(FaceUseDescriptor a, FaceUseDescriptor b) const
 {
     return distance(Brep::face(a), Brep::face(b));
@@ -187,6 +218,9 @@ double FaceDistanceMatrix::distance(FaceUseDescriptor a, FaceUseDescriptor b) co
 
 double FaceDistanceMatrix::distance(FaceDescriptor row, FaceDescriptor column) const
 {
+    if (!solid) {
+        throw VNexception("Face distances: no B-rep");
+    }
     const unsigned faceCount = solid->faceCount();
     if (row.value() >= faceCount || column.value() >= faceCount) {
         throw VNexception(fmt::format("Face distances: face pair ({}, {}) outside the B-rep's {} faces", row.value(),

@@ -12,7 +12,9 @@
 
 #include "d3/descriptors.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -29,6 +31,12 @@ public:
     // `tolerance`: how much the squared distances measured at different sample points of
     // the row face may differ (compared as tolerance squared).
     FaceDistanceMatrix(std::shared_ptr<const Brep> brep, double tolerance);
+    // No B-rep yet (tolerance 0): distance() throws VNexception until one is assigned.
+    FaceDistanceMatrix();
+
+    // A copy whose answers are its own: the answers computed so far, copied while the
+    // source's mutex is held, under a new mutex. Later answers of either are not shared.
+    [[nodiscard]] FaceDistanceMatrix detachedCopy() const;
 
     // The distance of the faces of the two uses.
     [[nodiscard]] double distance(FaceUseDescriptor a, FaceUseDescriptor b) const;
@@ -41,9 +49,17 @@ public:
     [[nodiscard]] double tolerance() const { return distanceTolerance; }
     // How many distances this matrix and its copies have computed so far.
     [[nodiscard]] std::uint64_t computationCount() const;
+    // How many answers are stored, and each as (row, column, distance) in no set order.
+    [[nodiscard]] std::size_t storedCount() const;
+    template <typename Visit>
+    void forEachStored(Visit &&visit) const
+    {
+        forEachStoredImpl([&](FaceDescriptor row, FaceDescriptor column, double d) { visit(row, column, d); });
+    }
 
 private:
     struct Cells;
+    void forEachStoredImpl(const std::function<void(FaceDescriptor, FaceDescriptor, double)> &visit) const;
 
     std::shared_ptr<const Brep> solid;
     std::shared_ptr<Cells> cells;

@@ -1,0 +1,12 @@
+#include "vncadexception.hpp"
+
+namespace vncad {
+
+Exception::Exception(std::string message)
+    : VNexception(std::move(message))
+{
+}
+
+Exception::~Exception() = default;
+
+} // namespace vncad
