@@ -1,0 +1,535 @@
+// The box packing engine: input checks, the placements pinned by its tie rules, the lower
+// bounds, the single-bin rules and search, and packings of generated instances confirmed by
+// an outside checker (packcheck.py) against known optima.
+
+#include "packinginstances.hpp"
+
+#include "packing/binpacking.hpp"
+#include "packing/boxpacking.hpp"
+#include "vnexception.hpp"
+
+#include <testsupport.hpp>
+
+#include <pthread.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace vnnest::packing;
+using internal::BinPacking;
+using internal::PackBox;
+using packtest::Bins;
+using packtest::Instance;
+
+struct Dims
+{
+    std::int32_t dx, dy, dz;
+};
+
+IntegerBox binOf(std::int32_t W, std::int32_t H, std::int32_t D)
+{
+    return IntegerBox{0, 0, 0, W, H, D};
+}
+
+std::vector<WeightedBox> boxesOf(const std::vector<Dims> &dims, std::int32_t weight = 0)
+{
+    std::vector<WeightedBox> boxes;
+    for (const Dims &d : dims) {
+        boxes.push_back(WeightedBox{0, 0, 0, d.dx, d.dy, d.dz, weight});
+    }
+    return boxes;
+}
+
+// The message of the engine's exception, or "" when `f` returns.
+std::string failureOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const VNexception &e) {
+        return e.what();
+    }
+    return {};
+}
+
+// A state set up as the engine does before its searches, over `dims` in the given order.
+BinPacking stateOf(std::int32_t W, std::int32_t H, std::int32_t D, const std::vector<Dims> &dims)
+{
+    BinPacking s(dims.size(), 0, 0);
+    s.W = W;
+    s.H = H;
+    s.D = D;
+    s.binVolume = std::int64_t(W) * H * D;
+    s.n = static_cast<std::int64_t>(dims.size());
+    std::int32_t number = 0;
+    for (const Dims &d : dims) {
+        PackBox b;
+        b.number = ++number;
+        b.dx = d.dx;
+        b.dy = d.dy;
+        b.dz = d.dz;
+        b.volume = std::int64_t(d.dx) * d.dy * d.dz;
+        s.boxes.push_back(b);
+    }
+    return s;
+}
+
+std::size_t binCount(const Bins &bins)
+{
+    return bins.size();
+}
+
+// Runs the checker over the cases; the failures it reports, one text.
+std::string checkerFailures(const std::vector<std::string> &lines)
+{
+    const std::string dir = zorvtest::makeTempDir("packcheck");
+    const std::string in = dir + "/cases.jsonl";
+    const std::string out = dir + "/answers.txt";
+    {
+        std::ofstream file(in);
+        for (const std::string &line : lines) {
+            file << line << "\n";
+        }
+    }
+    const std::string command = zorvtest::python() + " " + PACKING_CHECK_SCRIPT + " " + in + " > " + out;
+    if (std::system(command.c_str()) != 0) {
+        return "the checker failed: " + command;
+    }
+    std::ifstream answers(out);
+    std::string failures;
+    std::size_t oks = 0;
+    for (std::string line; std::getline(answers, line);) {
+        if (line.rfind("ok ", 0) == 0) {
+            ++oks;
+        } else {
+            failures += line + "\n";
+        }
+    }
+    if (oks + std::count(failures.begin(), failures.end(), '\n') != lines.size()) {
+        failures += "the checker answered " + std::to_string(oks) + " of " + std::to_string(lines.size()) + " cases\n";
+    }
+    return failures;
+}
+
+// Runs `f` on a thread with a stack of `bytes`.
+void runWithStack(std::size_t bytes, const std::function<void()> &f)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, bytes);
+    pthread_t thread;
+    auto body = [](void *arg) -> void * {
+        (*static_cast<const std::function<void()> *>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, body, const_cast<std::function<void()> *>(&f)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+// ---- input ----
+
+TEST(PackBoxesInput, RefusalsAndAcceptance)
+{
+    const IntegerBox bin = binOf(10, 20, 30);
+    struct Row
+    {
+        const char *name;
+        std::vector<WeightedBox> boxes;
+        std::string failure;
+    };
+    const std::vector<Row> rows = {
+        {"exactly the bin", boxesOf({{10, 20, 30}}), ""},
+        {"one unit wider", boxesOf({{11, 20, 30}}), "Width of bin too small."},
+        {"zero extent along y", {WeightedBox{0, 5, 0, 10, 5, 30, 0}}, "Height of bin too small."},
+        {"one unit higher", boxesOf({{10, 21, 30}}), "Height of bin too small."},
+        {"zero depth", boxesOf({{10, 20, 0}}), "Depth of bin too small."},
+        {"one unit deeper", boxesOf({{1, 1, 31}}), "Depth of bin too small."},
+        {"inverted box", {WeightedBox{5, 0, 0, 4, 20, 30, 0}}, "Width of bin too small."},
+        {"10,000 boxes, each too wide", std::vector<WeightedBox>(10000, WeightedBox{0, 0, 0, 99, 1, 1, 0}),
+         "too big instance"},
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(failureOf([&] { (void)packBoxes(bin, row.boxes, 0, 0); }), row.failure) << row.name;
+    }
+}
+
+TEST(PackBoxesInput, NineThousandNineHundredNinetyNineBoxesPackIntoOneBin)
+{
+    const Bins bins = packBoxes(binOf(100, 100, 1), std::vector<WeightedBox>(9999, WeightedBox{0, 0, 0, 1, 1, 1, 0}), 0, 0);
+    ASSERT_EQ(bins.size(), 1u);
+    EXPECT_EQ(bins[0].size(), 9999u);
+}
+
+TEST(PackBoxesInput, EmptyResultsAndWeightsIgnored)
+{
+    const std::vector<WeightedBox> heavy = boxesOf({{5, 5, 5}, {5, 5, 5}}, 1000);
+    EXPECT_TRUE(packBoxes(IntegerBox{0, 0, 0, 10, -1, 10}, heavy, 0, 0).empty()) << "inverted bin";
+    EXPECT_TRUE(packBoxes(binOf(10, 10, 10), heavy, 999, 0).empty()) << "heavier than the maximum";
+    EXPECT_TRUE(packBoxes(binOf(10, 10, 10), {}, 0, 0).empty()) << "no boxes";
+    for (const std::int32_t maxWeight : {0, -5}) {
+        const Bins bins = packBoxes(binOf(10, 10, 10), heavy, maxWeight, 0);
+        ASSERT_EQ(bins.size(), 1u) << maxWeight;
+        EXPECT_EQ(bins[0].size(), 2u) << maxWeight;
+    }
+    // With the weight on, each box needs a bin of its own.
+    EXPECT_EQ(packBoxes(binOf(10, 10, 10), heavy, 1500, 0).size(), 2u);
+}
+
+// ---- placements fixed by the tie rules ----
+
+std::vector<std::array<std::int32_t, 4>> contents(const std::vector<PackedBox> &bin)
+{
+    std::vector<std::array<std::int32_t, 4>> out;
+    for (const PackedBox &p : bin) {
+        out.push_back({p.index, p.x, p.y, p.z});
+        EXPECT_EQ(p.rotation, (std::array<std::int32_t, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+    }
+    return out;
+}
+
+using Placed = std::vector<std::vector<std::array<std::int32_t, 4>>>;
+
+TEST(PackBoxesPlacement, PinnedCases)
+{
+    struct Row
+    {
+        const char *name;
+        IntegerBox bin;
+        std::vector<Dims> dims;
+        Placed expected;
+    };
+    const std::vector<Row> rows = {
+        {"two half-width boxes: the second at the origin", binOf(10, 4, 6), {{5, 4, 6}, {5, 4, 6}},
+         {{{0, 5, 0, 0}, {1, 0, 0, 0}}}},
+        {"two layers deeper than the bin together: the deeper first", binOf(10, 10, 10), {{10, 10, 6}, {10, 10, 5}},
+         {{{0, 0, 0, 0}}, {{1, 0, 0, 0}}}},
+        {"four quarter-depth layers stacked in layer order", binOf(8, 8, 8), {{8, 8, 2}, {8, 8, 2}, {8, 8, 2}, {8, 8, 2}},
+         {{{0, 0, 0, 6}, {1, 0, 0, 4}, {2, 0, 0, 2}, {3, 0, 0, 0}}}},
+        {"bins in number order, boxes in input order", IntegerBox{-5, -5, -5, 5, 5, 5}, {{3, 3, 3}, {10, 10, 10}, {7, 10, 10}},
+         {{{1, 0, 0, 0}}, {{0, 7, 0, 0}, {2, 0, 0, 0}}}},
+    };
+    for (const Row &row : rows) {
+        const Bins bins = packBoxes(row.bin, boxesOf(row.dims), 0, 0);
+        Placed got;
+        for (const auto &b : bins) {
+            got.push_back(contents(b));
+        }
+        EXPECT_EQ(got, row.expected) << row.name;
+    }
+}
+
+// ---- lower bounds ----
+
+TEST(PackingBounds, Table)
+{
+    struct Row
+    {
+        const char *name;
+        std::vector<Dims> dims;
+        std::int32_t column;
+        std::int32_t bound;
+    };
+    const std::vector<Dims> half(9, Dims{5, 5, 5});
+    const std::vector<Row> rows = {
+        {"empty", {}, 0, 0},
+        {"one box", {{3, 4, 5}}, 1, 1},
+        {"two boxes over half in every extent", {{6, 6, 6}, {7, 8, 9}}, 1, 1},
+        {"exactly half wide", {{5, 10, 10}, {5, 10, 10}, {5, 10, 10}}, 1, 2},
+        {"eight half boxes", std::vector<Dims>(half.begin(), half.begin() + 8), 1, 1},
+        {"nine half boxes", half, 1, 2},
+        {"a wide column", {{10, 6, 6}, {10, 5, 10}}, 2, 2},
+        {"three wide and high", {{6, 6, 6}, {6, 6, 6}, {6, 6, 6}}, 1, 1},
+    };
+    for (const Row &row : rows) {
+        const BinPacking s = stateOf(10, 10, 10, row.dims);
+        EXPECT_EQ(s.columnBound(s.boxes), row.column) << row.name;
+        EXPECT_EQ(s.lowerBound(s.boxes), row.bound) << row.name;
+    }
+}
+
+// ---- single-bin rules and search ----
+
+TEST(SingleBin, FixedRules)
+{
+    {
+        BinPacking s = stateOf(10, 10, 10, {{5, 5, 5}, {5, 5, 5}});
+        ASSERT_TRUE(s.placeTwo(s.boxes));
+        EXPECT_EQ(s.boxes[1].x, 5) << "along x although y would also do";
+        EXPECT_EQ(s.boxes[1].y, 0);
+    }
+    {
+        BinPacking s = stateOf(10, 10, 10, {{6, 5, 5}, {6, 6, 5}});
+        ASSERT_TRUE(s.placeTwo(s.boxes));
+        EXPECT_EQ(s.boxes[1].z, 5) << "only along z";
+    }
+    {
+        BinPacking s = stateOf(10, 10, 10, {{6, 6, 6}, {6, 6, 6}});
+        EXPECT_FALSE(s.placeTwo(s.boxes));
+    }
+    {
+        BinPacking s = stateOf(10, 10, 10, {{5, 10, 10}, {5, 5, 10}, {5, 5, 10}});
+        ASSERT_TRUE(s.placeThree(s.boxes));
+        const auto at = [&](std::size_t k) { return std::array{s.boxes[k].x, s.boxes[k].y, s.boxes[k].z}; };
+        EXPECT_EQ(at(0), (std::array{5, 0, 0}));
+        EXPECT_EQ(at(1), (std::array{0, 0, 0}));
+        EXPECT_EQ(at(2), (std::array{0, 5, 0}));
+    }
+    {
+        // No slab works; only the L shape with B beside A along x and C beside A along y.
+        BinPacking s = stateOf(10, 10, 10, {{6, 6, 10}, {4, 10, 10}, {6, 4, 10}});
+        ASSERT_TRUE(s.placeThree(s.boxes));
+        s.verifyPacking(s.boxes);
+    }
+    {
+        BinPacking s = stateOf(10, 10, 10, {{6, 6, 6}, {6, 6, 6}, {1, 1, 1}});
+        EXPECT_FALSE(s.placeThree(s.boxes));
+    }
+}
+
+TEST(SingleBin, FourQuarterBoxesLineUpAlongX)
+{
+    BinPacking s = stateOf(20, 7, 3, std::vector<Dims>(4, Dims{5, 7, 3}));
+    ASSERT_TRUE(s.startRelationSearch(s.boxes));
+    for (std::int32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(s.boxes[k].x, 5 * k);
+        EXPECT_EQ(s.boxes[k].y, 0);
+        EXPECT_EQ(s.boxes[k].z, 0);
+    }
+    EXPECT_TRUE(s.undo.empty() || s.found);
+}
+
+TEST(SingleBin, DecisionRefusesABoundOfTwoWithoutSearch)
+{
+    // Four boxes of more than the bin's volume; the first three in bin 1.
+    BinPacking s = stateOf(10, 10, 10, {{10, 10, 3}, {10, 10, 3}, {10, 10, 3}, {10, 10, 3}});
+    ASSERT_EQ(s.lowerBound(s.boxes), 2);
+    for (PackBox &b : s.boxes) {
+        b.bin = 1;
+    }
+    s.boxes[3].bin = 0;
+    s.nodeCounter = 77;
+    EXPECT_FALSE(s.oneBinDecision(3, 1));
+    EXPECT_EQ(s.nodeCounter, 77) << "no search ran";
+}
+
+std::vector<Dims> dimsOf(const Instance &instance)
+{
+    std::vector<Dims> dims;
+    for (const WeightedBox &w : instance.boxes) {
+        dims.push_back({w.upperX - w.lowerX, w.upperY - w.lowerY, w.upperZ - w.lowerZ});
+    }
+    return dims;
+}
+
+TEST(SingleBin, NodeLimitGivesUpWhereTheFullSearchFindsAPacking)
+{
+    // One bin cut into six boxes that the search needs some 1,800 nodes to place again.
+    const Instance instance = packtest::guillotine(1, 6, {10, 10, 10}, 3);
+    BinPacking limited = stateOf(10, 10, 10, dimsOf(instance));
+    limited.nodeLimit = BinPacking::closingNodeLimit;
+    EXPECT_FALSE(limited.startRelationSearch(limited.boxes));
+    EXPECT_TRUE(limited.abandon);
+
+    BinPacking full = stateOf(10, 10, 10, dimsOf(instance));
+    ASSERT_TRUE(full.startRelationSearch(full.boxes));
+    EXPECT_GT(full.nodeCounter, BinPacking::closingNodeLimit);
+    for (PackBox &b : full.boxes) {
+        b.packed = 1;
+        b.bin = 1;
+    }
+    full.verifyPacking(full.boxes);
+}
+
+// ---- generated instances against the outside checker ----
+
+class PackingOracle : public ::testing::Test
+{
+protected:
+    void SetUp() override { ZORV_REQUIRE(zorvtest::pythonModulesMissing({})); }
+};
+
+// The bins of the layer heuristic alone on the instance.
+std::int32_t heuristicBins(const Instance &instance)
+{
+    BinPacking s(instance.boxes.size(), instance.maxWeight, 0);
+    s.W = instance.bin.upperX - instance.bin.lowerX;
+    s.H = instance.bin.upperY - instance.bin.lowerY;
+    s.D = instance.bin.upperZ - instance.bin.lowerZ;
+    s.binVolume = std::int64_t(s.W) * s.H * s.D;
+    s.n = static_cast<std::int64_t>(instance.boxes.size());
+    s.z = static_cast<std::int32_t>(s.n + 1);
+    s.heuristicCount = static_cast<std::int32_t>(s.n);
+    std::int32_t number = 0;
+    for (const WeightedBox &w : instance.boxes) {
+        PackBox b;
+        b.number = ++number;
+        b.dx = w.upperX - w.lowerX;
+        b.dy = w.upperY - w.lowerY;
+        b.dz = w.upperZ - w.lowerZ;
+        b.weight = w.weight;
+        s.boxes.push_back(b);
+    }
+    s.sortByVolume();
+    for (int run = 0; run < 3; ++run) {
+        s.layerHeuristic();
+        s.rotateAxes();
+    }
+    return s.z;
+}
+
+std::int32_t boundOf(const Instance &instance)
+{
+    BinPacking s = stateOf(instance.bin.upperX - instance.bin.lowerX, instance.bin.upperY - instance.bin.lowerY,
+                           instance.bin.upperZ - instance.bin.lowerZ, {});
+    for (const WeightedBox &w : instance.boxes) {
+        PackBox b;
+        b.dx = w.upperX - w.lowerX;
+        b.dy = w.upperY - w.lowerY;
+        b.dz = w.upperZ - w.lowerZ;
+        b.volume = std::int64_t(b.dx) * b.dy * b.dz;
+        s.boxes.push_back(b);
+    }
+    return s.lowerBound(s.boxes);
+}
+
+TEST_F(PackingOracle, GuillotineCutsGiveTheirOptimum)
+{
+    std::vector<std::string> lines;
+    for (int k = 1; k <= 3; ++k) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            const Instance instance = packtest::guillotine(k, 6, {100, 80, 60}, 100 * k + seed);
+            const std::string name = "guillotine k=" + std::to_string(k) + " seed " + std::to_string(seed);
+            EXPECT_LE(boundOf(instance), k) << name;
+            const Bins exact = packBoxes(instance.bin, instance.boxes, 0, 0);
+            EXPECT_EQ(binCount(exact), std::size_t(k)) << name;
+            lines.push_back(packtest::caseLine(name + " exact", instance, exact));
+        }
+    }
+    EXPECT_EQ(checkerFailures(lines), "");
+}
+
+TEST_F(PackingOracle, TimeLimitsGiveValidPackings)
+{
+    std::vector<std::string> lines;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        const Instance instance = packtest::guillotine(4, 12, {100, 100, 100}, seed);
+        const std::string name = "guillotine k=4 seed " + std::to_string(seed);
+        EXPECT_LE(boundOf(instance), 4) << name;
+        const Bins bins = packBoxes(instance.bin, instance.boxes, 0, 100);
+        EXPECT_LE(binCount(bins), std::size_t(heuristicBins(instance))) << name;
+        EXPECT_GE(binCount(bins), 4u) << name;
+        lines.push_back(packtest::caseLine(name + " 100 ms", instance, bins));
+    }
+    for (const auto c : {packtest::SizeClass::small, packtest::SizeClass::medium, packtest::SizeClass::large}) {
+        for (const std::int32_t maxWeight : {0, 250}) {
+            Instance instance = packtest::randomClass(c, 60, 7);
+            instance.maxWeight = maxWeight;
+            const std::string name = std::string(packtest::className(c)) + " weight " + std::to_string(maxWeight);
+            for (const std::int64_t limit : {1, 100}) {
+                lines.push_back(packtest::caseLine(name + " " + std::to_string(limit) + " ms", instance,
+                                                   packBoxes(instance.bin, instance.boxes, maxWeight, limit)));
+            }
+        }
+    }
+    EXPECT_EQ(checkerFailures(lines), "");
+}
+
+TEST(PackingRuns, TwoThreadsGiveIdenticalResults)
+{
+    const Instance instance = packtest::randomClass(packtest::SizeClass::medium, 40, 3);
+    Bins first;
+    Bins second;
+    std::thread a([&] { first = packBoxes(instance.bin, instance.boxes, 0, 200); });
+    std::thread b([&] { second = packBoxes(instance.bin, instance.boxes, 0, 200); });
+    a.join();
+    b.join();
+    EXPECT_EQ(packtest::binsText(first), packtest::binsText(second));
+}
+
+TEST(PackingRuns, LimitZeroNeverStopsAndAPassedLimitStillGivesAPacking)
+{
+    // Started an hour ago: a limit of 0 or less is no limit, a limit of 1 ms has passed.
+    const Instance instance = packtest::guillotine(2, 6, {100, 80, 60}, 202);
+    for (const std::int64_t limit : {0, -1, 1}) {
+        BinPacking s(instance.boxes.size(), 0, limit);
+        s.start -= std::chrono::hours(1);
+        std::vector<PackBox> working;
+        std::int32_t number = 0;
+        for (const Dims &d : dimsOf(instance)) {
+            PackBox b;
+            b.number = ++number;
+            b.dx = d.dx;
+            b.dy = d.dy;
+            b.dz = d.dz;
+            working.push_back(b);
+        }
+        s.solve(100, 80, 60, working);
+        EXPECT_EQ(s.stop, limit == 1) << limit;
+        EXPECT_EQ(s.best.size(), instance.boxes.size()) << limit;
+        if (limit <= 0) {
+            EXPECT_EQ(s.z, 2) << limit;
+        } else {
+            EXPECT_EQ(s.z, heuristicBins(instance));
+        }
+    }
+}
+
+// ---- resources ----
+
+TEST(PackingResources, DeepSearchesRunOnASmallStack)
+{
+    constexpr std::size_t stack = 512 * 1024;
+    // Each box weighs the maximum: the assignment search goes one level per box.
+    runWithStack(stack, [] {
+        const std::vector<WeightedBox> boxes = boxesOf(std::vector<Dims>(3000, Dims{2, 3, 4}), 7);
+        EXPECT_EQ(packBoxes(binOf(100, 100, 100), boxes, 7, 0).size(), 3000u);
+    });
+    // A bin of 150 small boxes.
+    runWithStack(stack, [] {
+        const Instance instance = packtest::randomClass(packtest::SizeClass::small, 150, 11);
+        const Bins bins = packBoxes(instance.bin, instance.boxes, 0, 300);
+        std::size_t placed = 0;
+        for (const auto &b : bins) {
+            placed += b.size();
+        }
+        EXPECT_EQ(placed, 150u);
+    });
+    // A single-bin search 190 pairs deep: twenty boxes in a row.
+    runWithStack(stack, [] {
+        BinPacking s = stateOf(40, 3, 3, std::vector<Dims>(20, Dims{2, 3, 3}));
+        ASSERT_TRUE(s.startRelationSearch(s.boxes));
+        for (std::int32_t k = 0; k < 20; ++k) {
+            EXPECT_EQ(s.boxes[k].x, 2 * k);
+        }
+    });
+}
+
+// The peak resident memory of the process in KiB.
+long peakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+TEST(PackingResources, TwoThousandBoxesStayFarBelowSquareMatrices)
+{
+    const Instance instance = packtest::randomClass(packtest::SizeClass::medium, 2000, 5);
+    const long before = peakKiB();
+    ASSERT_GT(before, 0);
+    const Bins bins = packBoxes(instance.bin, instance.boxes, 0, 100);
+    EXPECT_FALSE(bins.empty());
+    // Matrices over all boxes would take 11 · 2000² bytes, about 43,000 KiB.
+    EXPECT_LT(peakKiB() - before, 8000);
+}
+
+} // namespace
