@@ -4,6 +4,7 @@
 // guillotine cuts (so the optimum is known), random boxes of the classic size classes, and
 // the JSON text of an instance with its packing for the outside checker.
 
+#include "packing/binpacking.hpp"
 #include "packing/boxpacking.hpp"
 
 #include <algorithm>
@@ -116,6 +117,40 @@ inline std::string binsText(const Bins &bins)
         s.append("]");
     }
     return s + "]";
+}
+
+// The engine's working boxes of the instance, numbered in input order.
+inline std::vector<vnnest::packing::internal::PackBox> workingBoxes(const Instance &instance)
+{
+    std::vector<vnnest::packing::internal::PackBox> boxes;
+    std::int32_t number = 0;
+    for (const WeightedBox &w : instance.boxes) {
+        vnnest::packing::internal::PackBox b;
+        b.number = ++number;
+        b.dx = w.upperX - w.lowerX;
+        b.dy = w.upperY - w.lowerY;
+        b.dz = w.upperZ - w.lowerZ;
+        b.weight = w.weight;
+        b.volume = std::int64_t(b.dx) * b.dy * b.dz;
+        boxes.push_back(b);
+    }
+    return boxes;
+}
+
+// A state over the instance as the engine sets it up before its heuristic: bin, boxes in
+// input order, no solution yet.
+inline vnnest::packing::internal::BinPacking stateFor(const Instance &instance)
+{
+    vnnest::packing::internal::BinPacking s(instance.boxes.size(), instance.maxWeight, 0);
+    s.W = instance.bin.upperX - instance.bin.lowerX;
+    s.H = instance.bin.upperY - instance.bin.lowerY;
+    s.D = instance.bin.upperZ - instance.bin.lowerZ;
+    s.binVolume = std::int64_t(s.W) * s.H * s.D;
+    s.boxes = workingBoxes(instance);
+    s.n = static_cast<std::int64_t>(s.boxes.size());
+    s.z = static_cast<std::int32_t>(s.n + 1);
+    s.heuristicCount = static_cast<std::int32_t>(s.n);
+    return s;
 }
 
 // One line of the checker's input: the instance, and the packing under "bins".

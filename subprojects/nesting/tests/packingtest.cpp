@@ -56,26 +56,10 @@ std::string failureOf(const std::function<void()> &f)
     return {};
 }
 
-// A state set up as the engine does before its searches, over `dims` in the given order.
+// A state over boxes of the extents `dims` in the given order.
 BinPacking stateOf(std::int32_t W, std::int32_t H, std::int32_t D, const std::vector<Dims> &dims)
 {
-    BinPacking s(dims.size(), 0, 0);
-    s.W = W;
-    s.H = H;
-    s.D = D;
-    s.binVolume = std::int64_t(W) * H * D;
-    s.n = static_cast<std::int64_t>(dims.size());
-    std::int32_t number = 0;
-    for (const Dims &d : dims) {
-        PackBox b;
-        b.number = ++number;
-        b.dx = d.dx;
-        b.dy = d.dy;
-        b.dz = d.dz;
-        b.volume = std::int64_t(d.dx) * d.dy * d.dz;
-        s.boxes.push_back(b);
-    }
-    return s;
+    return packtest::stateFor(Instance{binOf(W, H, D), boxesOf(dims), 0});
 }
 
 std::size_t binCount(const Bins &bins)
@@ -317,25 +301,16 @@ TEST(SingleBin, DecisionRefusesABoundOfTwoWithoutSearch)
     EXPECT_EQ(s.nodeCounter, 77) << "no search ran";
 }
 
-std::vector<Dims> dimsOf(const Instance &instance)
-{
-    std::vector<Dims> dims;
-    for (const WeightedBox &w : instance.boxes) {
-        dims.push_back({w.upperX - w.lowerX, w.upperY - w.lowerY, w.upperZ - w.lowerZ});
-    }
-    return dims;
-}
-
 TEST(SingleBin, NodeLimitGivesUpWhereTheFullSearchFindsAPacking)
 {
     // One bin cut into six boxes that the search needs some 1,800 nodes to place again.
     const Instance instance = packtest::guillotine(1, 6, {10, 10, 10}, 3);
-    BinPacking limited = stateOf(10, 10, 10, dimsOf(instance));
+    BinPacking limited = packtest::stateFor(instance);
     limited.nodeLimit = BinPacking::closingNodeLimit;
     EXPECT_FALSE(limited.startRelationSearch(limited.boxes));
     EXPECT_TRUE(limited.abandon);
 
-    BinPacking full = stateOf(10, 10, 10, dimsOf(instance));
+    BinPacking full = packtest::stateFor(instance);
     ASSERT_TRUE(full.startRelationSearch(full.boxes));
     EXPECT_GT(full.nodeCounter, BinPacking::closingNodeLimit);
     for (PackBox &b : full.boxes) {
@@ -356,24 +331,7 @@ protected:
 // The bins of the layer heuristic alone on the instance.
 std::int32_t heuristicBins(const Instance &instance)
 {
-    BinPacking s(instance.boxes.size(), instance.maxWeight, 0);
-    s.W = instance.bin.upperX - instance.bin.lowerX;
-    s.H = instance.bin.upperY - instance.bin.lowerY;
-    s.D = instance.bin.upperZ - instance.bin.lowerZ;
-    s.binVolume = std::int64_t(s.W) * s.H * s.D;
-    s.n = static_cast<std::int64_t>(instance.boxes.size());
-    s.z = static_cast<std::int32_t>(s.n + 1);
-    s.heuristicCount = static_cast<std::int32_t>(s.n);
-    std::int32_t number = 0;
-    for (const WeightedBox &w : instance.boxes) {
-        PackBox b;
-        b.number = ++number;
-        b.dx = w.upperX - w.lowerX;
-        b.dy = w.upperY - w.lowerY;
-        b.dz = w.upperZ - w.lowerZ;
-        b.weight = w.weight;
-        s.boxes.push_back(b);
-    }
+    BinPacking s = packtest::stateFor(instance);
     s.sortByVolume();
     for (int run = 0; run < 3; ++run) {
         s.layerHeuristic();
@@ -384,16 +342,7 @@ std::int32_t heuristicBins(const Instance &instance)
 
 std::int32_t boundOf(const Instance &instance)
 {
-    BinPacking s = stateOf(instance.bin.upperX - instance.bin.lowerX, instance.bin.upperY - instance.bin.lowerY,
-                           instance.bin.upperZ - instance.bin.lowerZ, {});
-    for (const WeightedBox &w : instance.boxes) {
-        PackBox b;
-        b.dx = w.upperX - w.lowerX;
-        b.dy = w.upperY - w.lowerY;
-        b.dz = w.upperZ - w.lowerZ;
-        b.volume = std::int64_t(b.dx) * b.dy * b.dz;
-        s.boxes.push_back(b);
-    }
+    const BinPacking s = packtest::stateFor(instance);
     return s.lowerBound(s.boxes);
 }
 
@@ -401,9 +350,11 @@ TEST_F(PackingOracle, GuillotineCutsGiveTheirOptimum)
 {
     std::vector<std::string> lines;
     for (int k = 1; k <= 3; ++k) {
-        for (unsigned seed = 1; seed <= 4; ++seed) {
-            const Instance instance = packtest::guillotine(k, 6, {100, 80, 60}, 100 * k + seed);
-            const std::string name = "guillotine k=" + std::to_string(k) + " seed " + std::to_string(seed);
+        for (unsigned seed = 1; seed <= 8; ++seed) {
+            const int perBin = seed <= 4 ? 6 : 8;
+            const Instance instance = packtest::guillotine(k, perBin, {100, 80, 60}, 100 * k + seed);
+            const std::string name = "guillotine k=" + std::to_string(k) + " seed " + std::to_string(seed) + " "
+                + std::to_string(perBin) + " per bin";
             EXPECT_LE(boundOf(instance), k) << name;
             const Bins exact = packBoxes(instance.bin, instance.boxes, 0, 0);
             EXPECT_EQ(binCount(exact), std::size_t(k)) << name;
@@ -441,38 +392,32 @@ TEST_F(PackingOracle, TimeLimitsGiveValidPackings)
 
 TEST(PackingRuns, TwoThreadsGiveIdenticalResults)
 {
-    const Instance instance = packtest::randomClass(packtest::SizeClass::medium, 40, 3);
+    // A search of some 100 ms from the heuristic's 7 bins down to 4.
+    const Instance instance = packtest::guillotine(4, 8, {100, 80, 60}, 1);
     Bins first;
     Bins second;
-    std::thread a([&] { first = packBoxes(instance.bin, instance.boxes, 0, 200); });
-    std::thread b([&] { second = packBoxes(instance.bin, instance.boxes, 0, 200); });
+    std::thread a([&] { first = packBoxes(instance.bin, instance.boxes, 0, 0); });
+    std::thread b([&] { second = packBoxes(instance.bin, instance.boxes, 0, 0); });
     a.join();
     b.join();
+    EXPECT_EQ(first.size(), 4u);
     EXPECT_EQ(packtest::binsText(first), packtest::binsText(second));
 }
 
 TEST(PackingRuns, LimitZeroNeverStopsAndAPassedLimitStillGivesAPacking)
 {
     // Started an hour ago: a limit of 0 or less is no limit, a limit of 1 ms has passed.
-    const Instance instance = packtest::guillotine(2, 6, {100, 80, 60}, 202);
+    // The layer heuristic needs 4 bins here; the search takes some 100 ms to find 3.
+    const Instance instance = packtest::guillotine(3, 10, {100, 80, 60}, 1);
+    ASSERT_EQ(heuristicBins(instance), 4);
     for (const std::int64_t limit : {0, -1, 1}) {
         BinPacking s(instance.boxes.size(), 0, limit);
         s.start -= std::chrono::hours(1);
-        std::vector<PackBox> working;
-        std::int32_t number = 0;
-        for (const Dims &d : dimsOf(instance)) {
-            PackBox b;
-            b.number = ++number;
-            b.dx = d.dx;
-            b.dy = d.dy;
-            b.dz = d.dz;
-            working.push_back(b);
-        }
-        s.solve(100, 80, 60, working);
+        s.solve(100, 80, 60, packtest::workingBoxes(instance));
         EXPECT_EQ(s.stop, limit == 1) << limit;
         EXPECT_EQ(s.best.size(), instance.boxes.size()) << limit;
         if (limit <= 0) {
-            EXPECT_EQ(s.z, 2) << limit;
+            EXPECT_EQ(s.z, 3) << limit;
         } else {
             EXPECT_EQ(s.z, heuristicBins(instance));
         }
