@@ -173,14 +173,16 @@ void binpackingjsBench(benchmark::State &state)
 void registerAll()
 {
     for (std::size_t k = 0; k < cases().size(); ++k) {
+        // Arguments: the case, the time limit in ms, the number of boxes (for the table).
+        const auto n = static_cast<std::int64_t>(cases()[k].instance.boxes.size());
         for (const std::int64_t limit : {100, 1000}) {
             benchmark::RegisterBenchmark("packBoxesBench", packBoxesBench)
-                ->Args({std::int64_t(k), limit})
+                ->Args({std::int64_t(k), limit, n})
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(limit >= 1000 ? 1 : 3);
         }
         benchmark::RegisterBenchmark("binpackingjsBench", binpackingjsBench)
-            ->Args({std::int64_t(k), 100})
+            ->Args({std::int64_t(k), 100, n})
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1);
