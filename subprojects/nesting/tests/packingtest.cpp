@@ -320,6 +320,132 @@ TEST(SingleBin, NodeLimitGivesUpWhereTheFullSearchFindsAPacking)
     full.verifyPacking(full.boxes);
 }
 
+// The single-bin search written as plain recursion over the same state, to compare the
+// engine's explicit stack with: same nodes, same order, same positions.
+struct RecursiveRelationSearch
+{
+    BinPacking &s;
+    std::vector<PackBox> &list;
+    std::size_t m = list.size();
+
+    std::int32_t &rel(std::size_t i, std::size_t j) { return s.relations[i * m + j]; }
+    std::uint8_t *dom(std::size_t i, std::size_t j) { return &s.domains[(i * m + j) * 7]; }
+
+    void undoTo(std::size_t mark)
+    {
+        for (; s.undo.size() > mark; s.undo.pop_back()) {
+            const internal::DomainChange &c = s.undo.back();
+            if (c.isDomain) {
+                dom(c.row, c.column)[c.value] = 1;
+            } else {
+                rel(c.row, c.column) = c.value;
+            }
+        }
+    }
+
+    void search(std::size_t i, std::size_t j, std::int32_t r)
+    {
+        ++s.nodeCounter;
+        if (s.nodeLimit != 0 && s.nodeCounter == s.nodeLimit) {
+            s.abandon = true;
+        }
+        if (s.abandon) {
+            return;
+        }
+        rel(i, j) = r;
+        if (!s.propagatePositions(m, list)) {
+            return;
+        }
+        if (i + 2 == m && j + 1 == m) {
+            s.found = s.abandon = true;
+            return;
+        }
+        const std::size_t mark = s.undo.size();
+        for (std::size_t p = 0; p + 1 < m; ++p) {
+            for (std::size_t q = p + 1; q + 1 < m; ++q) {
+                if (rel(p, q) != internal::undecided) {
+                    continue;
+                }
+                for (std::int32_t v = 0; v < 6; ++v) {
+                    if (dom(p, q)[v] != 0) {
+                        rel(p, q) = v;
+                        if (!s.propagatePositions(m, list)) {
+                            s.changeDomain(p, q, v, true);
+                        }
+                    }
+                }
+                rel(p, q) = internal::undecided;
+                const std::uint8_t *d = dom(p, q);
+                const int left = d[0] + d[1] + d[2] + d[3] + d[4] + d[5];
+                if (left == 0) {
+                    undoTo(mark);
+                    return;
+                }
+                if (left == 1) {
+                    s.changeDomain(p, q, static_cast<std::int32_t>(std::find(d, d + 6, 1) - d), false);
+                }
+            }
+        }
+        const std::size_t ni = i + 1 < j ? i + 1 : 0;
+        const std::size_t nj = i + 1 < j ? j : j + 1;
+        const std::int32_t remembered = rel(ni, nj);
+        for (std::int32_t v = 0; v < 6; ++v) {
+            if (dom(ni, nj)[v] != 0) {
+                search(ni, nj, v);
+            }
+        }
+        rel(ni, nj) = remembered;
+        undoTo(mark);
+    }
+
+    bool run()
+    {
+        s.undo.clear();
+        s.found = s.abandon = false;
+        s.relationSize = m;
+        s.relations.assign(m * m, internal::undecided);
+        s.domains.assign(m * m * 7, 1);
+        for (std::size_t e = 6; e < s.domains.size(); e += 7) {
+            s.domains[e] = 0;
+        }
+        dom(0, 1)[internal::xUpper] = dom(0, 1)[internal::yUpper] = dom(0, 1)[internal::zUpper] = 0;
+        search(0, 0, internal::undecided);
+        return s.found;
+    }
+};
+
+TEST(SingleBin, ExplicitStackVisitsAsTheRecursionDoes)
+{
+    std::mt19937 random(38);
+    for (int trial = 0; trial < 60; ++trial) {
+        const int boxes = 4 + trial % 4;
+        Instance instance = packtest::guillotine(1, boxes, {12, 10, 8}, 500 + trial);
+        if (trial % 3 == 0) {
+            // Not always a perfect fill: shrink one box.
+            WeightedBox &b = instance.boxes[random() % instance.boxes.size()];
+            b.upperX -= b.upperX - b.lowerX > 1 ? 1 : 0;
+        }
+        if (trial % 5 == 0) {
+            // And sometimes too much for one bin.
+            instance.boxes.push_back(instance.boxes.front());
+        }
+        for (const std::int64_t limit : {0, 300}) {
+            BinPacking engine = packtest::stateFor(instance);
+            BinPacking reference = packtest::stateFor(instance);
+            engine.nodeLimit = reference.nodeLimit = limit;
+            const bool found = engine.startRelationSearch(engine.boxes);
+            RecursiveRelationSearch recursion{reference, reference.boxes};
+            EXPECT_EQ(recursion.run(), found) << trial;
+            EXPECT_EQ(engine.nodeCounter, reference.nodeCounter) << trial;
+            for (std::size_t k = 0; k < engine.boxes.size(); ++k) {
+                EXPECT_EQ(std::tie(engine.boxes[k].x, engine.boxes[k].y, engine.boxes[k].z),
+                          std::tie(reference.boxes[k].x, reference.boxes[k].y, reference.boxes[k].z))
+                    << trial << " box " << k;
+            }
+        }
+    }
+}
+
 // ---- generated instances against the outside checker ----
 
 class PackingOracle : public ::testing::Test
