@@ -446,6 +446,153 @@ TEST(SingleBin, ExplicitStackVisitsAsTheRecursionDoes)
     }
 }
 
+// The assignment search written as plain recursion over the same state, closing included.
+struct RecursiveAssignmentSearch
+{
+    BinPacking &s;
+
+    // Whether the boxes of `list` (at the origin) fit into one bin, as the closing tests it.
+    bool fits(std::vector<PackBox> &list)
+    {
+        if (list.size() <= 3) {
+            return list.size() == 1 || (list.size() == 2 ? s.placeTwo(list) : s.placeThree(list));
+        }
+        if (s.lowerBound(list) > 1 || s.stop) {
+            return false;
+        }
+        s.nodeCounter = 0;
+        s.nodeLimit = BinPacking::closingNodeLimit;
+        return s.startRelationSearch(list);
+    }
+
+    void search(std::int64_t i, std::int32_t m, std::int32_t lb, std::int32_t depth)
+    {
+        if (s.z <= m || s.z == s.bound) {
+            return;
+        }
+        if (i == std::int64_t(s.boxes.size())) {
+            s.recordSolution(m);
+            return;
+        }
+        bool closed = false;
+        const auto saved = std::make_tuple(s.boxes, s.closedBoxes, s.closedBins, s.weightLeft, s.closedCount);
+        for (std::int32_t k = 1; depth <= BinPacking::closingDepth && k <= m; ++k) {
+            if (s.closedBins[k]) {
+                continue;
+            }
+            std::vector<PackBox> list;
+            std::int64_t volume = 0;
+            for (std::int64_t idx = 0; idx < i; ++idx) {
+                if (s.boxes[idx].bin == k) {
+                    list.push_back(s.boxes[idx]);
+                    list.back().source = idx;
+                    volume += s.boxes[idx].volume;
+                }
+            }
+            const std::size_t own = list.size();
+            if (volume < s.binVolume / 2) {
+                continue;
+            }
+            bool over = false;
+            std::int64_t budget = s.weightLeft[k];
+            for (std::size_t r = std::size_t(i); r < s.boxes.size() && !over; ++r) {
+                if (!(s.maxWeight >= 1 && s.boxes[r].weight > budget) && s.oneBinDecision(r, k)) {
+                    list.push_back(s.boxes[r]);
+                    list.back().source = std::int64_t(r);
+                    volume += s.boxes[r].volume;
+                    budget -= s.boxes[r].weight;
+                }
+                over = volume > s.binVolume;
+            }
+            for (PackBox &e : list) {
+                e.x = e.y = e.z = 0;
+            }
+            if (over || !fits(list)) {
+                continue;
+            }
+            closed = true;
+            ++s.closedCount;
+            s.closedBins[k] = true;
+            s.weightLeft[k] = budget;
+            for (const PackBox &e : list) {
+                PackBox &t = s.boxes[e.source];
+                std::tie(t.x, t.y, t.z, t.packed, t.bin) = std::make_tuple(e.x, e.y, e.z, 1, k);
+            }
+            std::vector<PackBox> kept;
+            for (const PackBox &b : s.boxes) {
+                (b.bin == k ? s.closedBoxes : kept).push_back(b);
+            }
+            s.boxes = kept;
+            i -= std::int64_t(own);
+        }
+        const auto restore = [&] { std::tie(s.boxes, s.closedBoxes, s.closedBins, s.weightLeft, s.closedCount) = saved; };
+        if (closed && i == std::int64_t(s.boxes.size())) {
+            s.recordSolution(m);
+            restore();
+            return;
+        }
+        if (closed) {
+            lb = s.closedCount + s.lowerBound(s.boxes);
+        }
+        if (lb >= s.z) {
+            if (closed) {
+                restore();
+            }
+            return;
+        }
+        const std::int32_t w = s.boxes[i].weight;
+        for (std::int32_t k = 1; k <= m; ++k) {
+            if (!s.closedBins[k] && !(s.maxWeight >= 1 && s.weightLeft[k] < w) && s.oneBinDecision(std::size_t(i), k)) {
+                s.boxes[i].bin = k;
+                s.weightLeft[k] -= w;
+                search(i + 1, m, lb, depth + 1);
+                s.boxes[i].bin = 0;
+                s.weightLeft[k] += w;
+            }
+        }
+        s.boxes[i].x = s.boxes[i].y = s.boxes[i].z = 0;
+        s.boxes[i].bin = m + 1;
+        s.closedBins[m + 1] = false;
+        s.weightLeft[m + 1] -= w;
+        search(i + 1, m + 1, lb, depth + 1);
+        s.boxes[i].bin = 0;
+        s.weightLeft[m + 1] += w;
+        if (closed) {
+            restore();
+        }
+    }
+};
+
+TEST(AssignmentSearch, ExplicitStackFindsWhatTheRecursionFinds)
+{
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        // Cut bins, and random boxes with a weight limit that the search may have to exhaust.
+        Instance instance = packtest::guillotine(2 + seed % 3, 5 + seed % 4, {100, 80, 60}, 900 + seed);
+        if (seed > 12) {
+            instance = packtest::randomClass(packtest::SizeClass::medium, 8 + seed % 4, seed);
+            instance.maxWeight = 150;
+        }
+        BinPacking engine = packtest::stateFor(instance);
+        engine.sortByVolume();
+        engine.bound = engine.lowerBound(engine.boxes);
+        for (int run = 0; run < 3; ++run) {
+            engine.layerHeuristic();
+            engine.rotateAxes();
+        }
+        engine.sortByVolume();
+        BinPacking reference = engine;
+        engine.oneBinHeuristic(0, 0, engine.bound, 1);
+        RecursiveAssignmentSearch{reference}.search(0, 0, reference.bound, 1);
+        EXPECT_EQ(engine.z, reference.z) << seed;
+        ASSERT_EQ(engine.best.size(), reference.best.size()) << seed;
+        for (std::size_t k = 0; k < engine.best.size(); ++k) {
+            const PackBox &a = engine.best[k];
+            const PackBox &b = reference.best[k];
+            EXPECT_EQ(std::tie(a.number, a.bin, a.x, a.y, a.z), std::tie(b.number, b.bin, b.x, b.y, b.z)) << seed;
+        }
+    }
+}
+
 // ---- generated instances against the outside checker ----
 
 class PackingOracle : public ::testing::Test
