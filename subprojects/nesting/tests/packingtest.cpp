@@ -320,6 +320,17 @@ TEST(SingleBin, NodeLimitGivesUpWhereTheFullSearchFindsAPacking)
     full.verifyPacking(full.boxes);
 }
 
+TEST(SingleBin, UndoStackStopsWhereMemoryStillHolds)
+{
+    BinPacking s = stateOf(10, 10, 10, std::vector<Dims>(4, Dims{1, 1, 1}));
+    ASSERT_TRUE(s.startRelationSearch(s.boxes));
+    // About 100 MB of undo records at the limit.
+    EXPECT_LE(BinPacking::undoLimit * sizeof(internal::DomainChange), std::size_t(128) << 20);
+    s.undo.resize(BinPacking::undoLimit - 2);
+    EXPECT_EQ(failureOf([&] { s.changeDomain(0, 2, internal::xLower, true); }), "");
+    EXPECT_EQ(failureOf([&] { s.changeDomain(1, 2, internal::yLower, false); }), "stack filled");
+}
+
 // The single-bin search written as plain recursion over the same state, to compare the
 // engine's explicit stack with: same nodes, same order, same positions.
 struct RecursiveRelationSearch
