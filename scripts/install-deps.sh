@@ -51,15 +51,25 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The 3-D packing peer (npm, MIT) goes into bench/node_modules, for Debian's nodejs.
+if [ "${1:-}" = "--bench" ]; then
+  bench_dir="$(cd "$(dirname "$0")/.." && pwd)/bench"
+  # Debian's npm, unless the installed nodejs brings its own.
+  if ! command -v npm > /dev/null; then
+    $SUDO apt-get install -y -q --no-install-recommends npm
+  fi
+  if ! grep -qs '"version": "4.1.0"' "$bench_dir/node_modules/binpackingjs/package.json"; then
+    npm install --prefix "$bench_dir" --no-save --no-package-lock --no-audit --no-fund binpackingjs@4.1.0
+  fi
+fi
