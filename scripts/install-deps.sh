@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build and the tests need; with --bench also the
 # peers that the benchmarks run beside the program. Idempotent: packages already present
-# are skipped, and nothing is fetched from anywhere but the Debian archive.
+# are skipped. Everything comes from the Debian archive, except the npm peer of the
+# packing benchmark, whose integrity hash bench/package-lock.json pins.
 # Usage: scripts/install-deps.sh [--bench | --fuzz]
 set -euo pipefail
 
@@ -69,7 +70,9 @@ if [ "${1:-}" = "--bench" ]; then
   if ! command -v npm > /dev/null; then
     $SUDO apt-get install -y -q --no-install-recommends npm
   fi
+  # npm ci installs exactly what bench/package-lock.json names and refuses a package whose
+  # hash differs from the one pinned there.
   if ! grep -qs '"version": "4.1.0"' "$bench_dir/node_modules/binpackingjs/package.json"; then
-    npm install --prefix "$bench_dir" --no-save --no-package-lock --no-audit --no-fund binpackingjs@4.1.0
+    (cd "$bench_dir" && npm ci --no-audit --no-fund --ignore-scripts)
   fi
 fi
