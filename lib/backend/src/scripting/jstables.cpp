@@ -66,6 +66,14 @@ QString typeName(Type type)
     return QString::fromUtf8(name.data(), static_cast<int>(name.size()));
 }
 
+// A script function of one argument: the body gets the converted argument.
+template <typename Argument, typename Body>
+QVariant callWith(JsTables &object, std::string_view function, const QVariant &argument, Body &&body)
+{
+    return scriptCall(object, function,
+                      [&] { return body(fromQVariant<Argument>(**object.activeReferencer, argument)); });
+}
+
 // The five functions that the table checks and the stored forms bring.
 [[noreturn]] void notAvailableYet()
 {
@@ -161,9 +169,8 @@ bool JsTables::isExternalTableImpl(Type type) const
 
 QVariant JsTables::get(QVariant type)
 {
-    return scriptCall(*this, "get", [&] {
-        return zorv::rowapi::tableToValue(effectiveTable(fromQVariant<Type>(**activeReferencer, type)));
-    });
+    return callWith<Type>(*this, "get", type,
+                          [this](Type tableType) { return zorv::rowapi::tableToValue(effectiveTable(tableType)); });
 }
 
 QVariant JsTables::getDefault(QVariant)
@@ -173,46 +180,46 @@ QVariant JsTables::getDefault(QVariant)
 
 QVariant JsTables::setInternalTable(QVariant anyTable)
 {
-    return scriptCall(*this, "setInternalTable", [&] {
-        setInternalTableImpl(fromQVariant<AnyTable>(**activeReferencer, anyTable));
+    return callWith<AnyTable>(*this, "setInternalTable", anyTable, [this](AnyTable table) {
+        setInternalTableImpl(std::move(table));
         return QVariant();
     });
 }
 
 QVariant JsTables::setExternalTable(QVariant anyTable)
 {
-    return scriptCall(*this, "setExternalTable", [&] {
-        setExternalTableImpl(fromQVariant<AnyTable>(**activeReferencer, anyTable));
+    return callWith<AnyTable>(*this, "setExternalTable", anyTable, [this](AnyTable table) {
+        setExternalTableImpl(std::move(table));
         return QVariant();
     });
 }
 
 QVariant JsTables::removeInternalTable(QVariant type)
 {
-    return scriptCall(*this, "removeInternalTable", [&] {
-        removeInternalTableImpl(fromQVariant<Type>(**activeReferencer, type));
+    return callWith<Type>(*this, "removeInternalTable", type, [this](Type tableType) {
+        removeInternalTableImpl(tableType);
         return QVariant();
     });
 }
 
 QVariant JsTables::removeExternalTable(QVariant type)
 {
-    return scriptCall(*this, "removeExternalTable", [&] {
-        removeExternalTableImpl(fromQVariant<Type>(**activeReferencer, type));
+    return callWith<Type>(*this, "removeExternalTable", type, [this](Type tableType) {
+        removeExternalTableImpl(tableType);
         return QVariant();
     });
 }
 
 QVariant JsTables::isInternalTable(QVariant type)
 {
-    return scriptCall(*this, "isInternalTable",
-                      [&] { return QVariant(isInternalTableImpl(fromQVariant<Type>(**activeReferencer, type))); });
+    return callWith<Type>(*this, "isInternalTable", type,
+                          [this](Type tableType) { return QVariant(isInternalTableImpl(tableType)); });
 }
 
 QVariant JsTables::isExternalTable(QVariant type)
 {
-    return scriptCall(*this, "isExternalTable",
-                      [&] { return QVariant(isExternalTableImpl(fromQVariant<Type>(**activeReferencer, type))); });
+    return callWith<Type>(*this, "isExternalTable", type,
+                          [this](Type tableType) { return QVariant(isExternalTableImpl(tableType)); });
 }
 
 QVariant JsTables::serialize(QVariant)
@@ -237,14 +244,14 @@ QVariant JsTables::commit()
 
 QVariant JsTables::name(QVariant type)
 {
-    return scriptCall(*this, "name",
-                      [&] { return QVariant(zorv::rowapi::tableId(fromQVariant<Type>(**activeReferencer, type))); });
+    return callWith<Type>(*this, "name", type,
+                          [](Type tableType) { return QVariant(zorv::rowapi::tableId(tableType)); });
 }
 
 QVariant JsTables::toJson(QVariant type)
 {
-    return scriptCall(*this, "toJson", [&] {
-        return QVariant(zorv::rowapi::tableToJsonText(effectiveTable(fromQVariant<Type>(**activeReferencer, type))));
+    return callWith<Type>(*this, "toJson", type, [this](Type tableType) {
+        return QVariant(zorv::rowapi::tableToJsonText(effectiveTable(tableType)));
     });
 }
 
