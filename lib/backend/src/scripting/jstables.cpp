@@ -100,6 +100,16 @@ AnyTables removeTable(AnyTables tables, Type type)
     return tables;
 }
 
+QString tableToJson(const JsTables &tables, Type type)
+{
+    return zorv::rowapi::tableToJsonText(tables.effectiveTable(type));
+}
+
+std::optional<AnyTable> anyTableFromJson(Type type, const QString &text)
+{
+    return zorv::rowapi::tableFromJsonText(type, text);
+}
+
 void JsTables::onDatabaseTablesChanged(AnyTables tables, zorv::DbStateMap states)
 {
     databaseTables = tables;
@@ -165,6 +175,11 @@ bool JsTables::isInternalTableImpl(Type type) const
 bool JsTables::isExternalTableImpl(Type type) const
 {
     return holdsType(externalTables, type);
+}
+
+QString JsTables::nameImpl(Type type) const
+{
+    return zorv::rowapi::tableId(type);
 }
 
 QVariant JsTables::get(QVariant type)
@@ -245,13 +260,13 @@ QVariant JsTables::commit()
 QVariant JsTables::name(QVariant type)
 {
     return callWith<Type>(*this, "name", type,
-                          [](Type tableType) { return QVariant(zorv::rowapi::tableId(tableType)); });
+                          [this](Type tableType) { return QVariant(nameImpl(tableType)); });
 }
 
 QVariant JsTables::toJson(QVariant type)
 {
     return callWith<Type>(*this, "toJson", type, [this](Type tableType) {
-        return QVariant(zorv::rowapi::tableToJsonText(effectiveTable(tableType)));
+        return QVariant(tableToJson(*this, tableType));
     });
 }
 
@@ -261,7 +276,7 @@ QVariant JsTables::parseJson(QVariant type, QVariant text)
         // Arguments are converted from the last to the first.
         const QString json = fromQVariant<QString>(**activeReferencer, text);
         const Type tableType = fromQVariant<Type>(**activeReferencer, type);
-        const std::optional<AnyTable> table = zorv::rowapi::tableFromJsonText(tableType, json);
+        const std::optional<AnyTable> table = anyTableFromJson(tableType, json);
         return table ? zorv::rowapi::tableToValue(*table) : QVariant();
     });
 }

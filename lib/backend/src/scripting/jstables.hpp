@@ -4,7 +4,10 @@
 
 #include <backendtypes.hpp>
 
+#include <QString>
 #include <QVariant>
+
+#include <optional>
 
 namespace zorv::backend {
 
@@ -14,6 +17,13 @@ namespace zorv::backend {
                                                            zorv::rowapi::AnyTable table);
 // The list without its first table of the type, the others in their order.
 [[nodiscard]] zorv::rowapi::AnyTables removeTable(zorv::rowapi::AnyTables tables, zorv::rowapi::Type type);
+
+class JsTables;
+
+// The JSON text of the effective table of a type (what toJson gives).
+[[nodiscard]] QString tableToJson(const JsTables &tables, zorv::rowapi::Type type);
+// The table of a type in a JSON text; no value when the text holds none (parseJson).
+[[nodiscard]] std::optional<zorv::rowapi::AnyTable> anyTableFromJson(zorv::rowapi::Type type, const QString &text);
 
 // The script object zorv.tables: the user tables that the scripts of one engine see.
 //
@@ -93,6 +103,7 @@ public:
     void removeExternalTableImpl(zorv::rowapi::Type type);
     [[nodiscard]] bool isInternalTableImpl(zorv::rowapi::Type type) const;
     [[nodiscard]] bool isExternalTableImpl(zorv::rowapi::Type type) const;
+    [[nodiscard]] QString nameImpl(zorv::rowapi::Type type) const;
     [[nodiscard]] const zorv::DatabasePermissions &permissionsImpl() const { return databasePermissions; }
 
 private:
