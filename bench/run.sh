@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the benchmarks: the one-shot runs and the request server against their peers, then
-# every Google Benchmark executable of the build, and at the end the table of ratios of
-# this run, which also goes to bench/README.md. Usage: bench/run.sh [build-dir]
+# Runs the benchmarks: the one-shot runs, the request server and the table JSON text
+# against their peers, then every Google Benchmark executable of the build, and at the end
+# the table of ratios of this run, which also goes to bench/README.md. Usage: bench/run.sh [build-dir]
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,6 +12,7 @@ export ZORV_BENCH_ROWS="$rows"
 
 bash "$here/cli.sh" "$build"
 bash "$here/server.sh" "$build"
+/usr/bin/python3 "$here/tables.py" "$build/cli/zorvcli" "$rows"
 
 out=$(mktemp)
 trap 'rm -f "$rows" "$out"' EXIT

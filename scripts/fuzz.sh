@@ -11,7 +11,7 @@ mkdir -p "$build/fuzz-artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-for target in base_blobtables base_legacytables; do
+for target in base_blobtables base_legacytables base_tablejson; do
   fuzzer=$(find "$build" -name "${target}_fuzz" -type f -executable | head -n 1)
   seeds="$here/lib/base/fuzz/corpus/${target#base_}"
   mkdir -p "$work/$target"

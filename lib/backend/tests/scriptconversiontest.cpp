@@ -1,4 +1,5 @@
 #include <scriptconversionimpl.hpp>
+#include <scripting/jscall.hpp>
 
 #include <QJsonDocument>
 
@@ -191,6 +192,28 @@ TEST_F(ScriptConversion, ANewModuleRunReleasesTheHandlesOfThePreviousOne)
     EXPECT_TRUE(watched.expired());
     EXPECT_EQ(handleText(toQVariant(referencer, brep)), std::string(brepType) + "#1/int");
     EXPECT_EQ(callError<AssemblyPtr>(referencer, "name", {oldHandle}), assemblyError + R"("name")");
+}
+
+// Whatever a script function's body throws becomes a script error: nothing may leave it
+// through Qt's meta-call, which would end the program.
+struct FrameObject
+{
+    static constexpr std::string_view scriptName = "frame";
+    struct CallTimer
+    {
+        CallTimer(FrameObject &, std::string_view) {}
+    };
+    void raiseScriptError(const QString &message) { errors.push_back(message); }
+    std::vector<QString> errors;
+};
+
+TEST(ScriptCallFrame, EveryFailureBecomesAScriptError)
+{
+    FrameObject object;
+    EXPECT_FALSE(zorv::backend::scriptCall(object, "a", []() -> QVariant { throw VNexception("native"); }).isValid());
+    EXPECT_FALSE(zorv::backend::scriptCall(object, "b", []() -> QVariant { throw 5; }).isValid());
+    EXPECT_EQ(object.errors, (std::vector<QString>{QStringLiteral("frame.a(): native"),
+                                                   QStringLiteral("frame.b(): unexpected failure")}));
 }
 
 } // namespace

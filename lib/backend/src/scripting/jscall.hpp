@@ -47,6 +47,9 @@ template <typename Object, typename Body>
         message = QString::fromStdString(error.what());
     } catch (const std::exception &error) {
         message = QString::fromUtf8(error.what());
+    } catch (...) {
+        // Nothing may leave a script function: Qt's meta-call would end the program.
+        message = QStringLiteral("unexpected failure");
     }
     const QString text = QString::fromUtf8(Object::scriptName.data(), static_cast<int>(Object::scriptName.size()))
                          + QLatin1Char('.') + QString::fromUtf8(function.data(), static_cast<int>(function.size()))

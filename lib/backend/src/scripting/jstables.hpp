@@ -4,9 +4,36 @@
 
 #include <backendtypes.hpp>
 
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
 namespace zorv::backend {
 
-// The script object zorv.tables: the user tables.
+// The list with the table put in place of the first table of its type, or appended when
+// the list holds none of that type.
+[[nodiscard]] zorv::rowapi::AnyTables insertOrReplaceTable(zorv::rowapi::AnyTables tables,
+                                                           zorv::rowapi::AnyTable table);
+// The list without its first table of the type, the others in their order.
+[[nodiscard]] zorv::rowapi::AnyTables removeTable(zorv::rowapi::AnyTables tables, zorv::rowapi::Type type);
+
+class JsTables;
+
+// The JSON text of the effective table of a type (what toJson gives).
+[[nodiscard]] QString tableToJson(const JsTables &tables, zorv::rowapi::Type type);
+// The table of a type in a JSON text; no value when the text holds none (parseJson).
+[[nodiscard]] std::optional<zorv::rowapi::AnyTable> anyTableFromJson(zorv::rowapi::Type type, const QString &text);
+
+// The script object zorv.tables: the user tables that the scripts of one engine see.
+//
+// Internal tables are the account's tables (delivered by the table storage); external
+// tables are set by scripts for the current run and hide the internal table of their
+// type. The lists change only through their signals: an operation emits the new list and
+// takes it back through its slot, during the emission (every connection joins objects of
+// the engine's thread), so the list is in place when the operation returns.
+//
+// The order of signals, slots and invokables is part of the object's interface.
 class JsTables : public JsBase<JsTables>
 {
     W_OBJECT(JsTables)
@@ -16,11 +43,12 @@ public:
 
     using JsBase::JsBase;
 
+    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
     void setDatabaseTables(zorv::rowapi::AnyTables anyTables) W_SIGNAL(setDatabaseTables, anyTables)
     void internalTablesChanged(zorv::rowapi::AnyTables tables) W_SIGNAL(internalTablesChanged, tables)
     void externalTablesChanged(zorv::rowapi::AnyTables tables) W_SIGNAL(externalTablesChanged, tables)
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
 
+    // The stored tables and their states; they become the internal tables.
     void onDatabaseTablesChanged(zorv::rowapi::AnyTables tables, zorv::DbStateMap dbStateMap);
     W_SLOT(onDatabaseTablesChanged)
     void onInternalTablesChanged(zorv::rowapi::AnyTables tables);
@@ -30,11 +58,57 @@ public:
     void onDatabasePermissionsChanged(zorv::DatabasePermissions permissions);
     W_SLOT(onDatabasePermissionsChanged)
 
-    [[nodiscard]] const zorv::DatabasePermissions &permissions() const { return databasePermissions; }
+    // The effective table of a type: external, else internal, else empty.
+    QVariant get(QVariant type);
+    W_INVOKABLE(get)
+    QVariant getDefault(QVariant type);
+    W_INVOKABLE(getDefault)
+    QVariant setInternalTable(QVariant anyTable);
+    W_INVOKABLE(setInternalTable)
+    QVariant setExternalTable(QVariant anyTable);
+    W_INVOKABLE(setExternalTable)
+    QVariant removeInternalTable(QVariant type);
+    W_INVOKABLE(removeInternalTable)
+    QVariant removeExternalTable(QVariant type);
+    W_INVOKABLE(removeExternalTable)
+    QVariant isInternalTable(QVariant type);
+    W_INVOKABLE(isInternalTable)
+    QVariant isExternalTable(QVariant type);
+    W_INVOKABLE(isExternalTable)
+    QVariant serialize(QVariant tableTypes);
+    W_INVOKABLE(serialize)
+    QVariant deserialize(QVariant data);
+    W_INVOKABLE(deserialize)
+    QVariant findErrors();
+    W_INVOKABLE(findErrors)
+    QVariant commit();
+    W_INVOKABLE(commit)
+    // The display name of a table type in the current language; empty for setting.
+    QVariant name(QVariant type);
+    W_INVOKABLE(name)
+    // The JSON text of the effective table of a type.
+    QVariant toJson(QVariant type);
+    W_INVOKABLE(toJson)
+    // The table of a type in a JSON text; undefined when the text holds none.
+    QVariant parseJson(QVariant type, QVariant text);
+    W_INVOKABLE(parseJson)
+    // {"read", "write"}: what the account may do with the stored tables.
+    QVariant permissions();
+    W_INVOKABLE(permissions)
+
+    [[nodiscard]] zorv::rowapi::AnyTable effectiveTable(zorv::rowapi::Type type) const;
+    void setInternalTableImpl(zorv::rowapi::AnyTable table);
+    void setExternalTableImpl(zorv::rowapi::AnyTable table);
+    void removeInternalTableImpl(zorv::rowapi::Type type);
+    void removeExternalTableImpl(zorv::rowapi::Type type);
+    [[nodiscard]] bool isInternalTableImpl(zorv::rowapi::Type type) const;
+    [[nodiscard]] bool isExternalTableImpl(zorv::rowapi::Type type) const;
+    [[nodiscard]] QString nameImpl(zorv::rowapi::Type type) const;
+    [[nodiscard]] const zorv::DatabasePermissions &permissionsImpl() const { return databasePermissions; }
 
 private:
     zorv::rowapi::AnyTables databaseTables;
-    zorv::DbStateMap dbStates;
+    zorv::DbStateMap dbStateMap;
     zorv::rowapi::AnyTables internalTables;
     zorv::rowapi::AnyTables externalTables;
     zorv::DatabasePermissions databasePermissions;
