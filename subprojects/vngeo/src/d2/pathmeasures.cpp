@@ -374,7 +374,8 @@ bool isCyclicallyEqual(const Path &first, Path second, double tolerance)
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &[d, c] : candidates) {
+    for (const auto &candidate : candidates) {
+        const Point2d &c = candidate.second;
         const auto it = std::find_if(second.begin(), second.end(), [&](const Segment &s) { return s.from == c; });
         std::rotate(second.begin(), it, second.end());
         if (isEqual(first, second, tolerance)) {
