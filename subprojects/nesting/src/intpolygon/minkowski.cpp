@@ -5,6 +5,7 @@
 #include "intpolygon/outlinerepair.hpp"
 #include "intpolygon/polygonsets.hpp"
 #include "intpolygon/ringgraph.hpp"
+#include "intpolygon/sumcycles.hpp"
 
 #include <boost/functional/hash.hpp>
 #include <boost/polygon/segment_utils.hpp>
@@ -77,11 +78,11 @@ bool confirmsHole(const IntPoint &s, const IntegerRing &a, const IntegerRing &b,
 }
 
 // The candidates of K (clockwise cycles of the convolution) that are real holes stay, in a
-// new order. A candidate is decided by its free test points: the first one that confirms
-// it makes it a hole. Cycle vertices lie on the grid, so a test point next to a candidate's
-// boundary can fail although the candidate is a hole; it is rejected only when every free
-// test point fails.
-void testHoleCandidates(std::vector<IntegerRing> &candidates, const IntegerRing &a, const IntegerRing &b, int n)
+// new order. A candidate is decided by its first free test point strictly inside it; a
+// point on or outside its boundary (the middle of a thin corner, truncated onto the grid)
+// would test the wrong place and make a false hole or lose a real one.
+void testHoleCandidates(std::vector<IntegerRing> &candidates, const IntegerRing &a, const IntegerRing &b, int n,
+                        InteriorPointsOf interiorPoints)
 {
     std::size_t accepted = 0;
     while (accepted < candidates.size()) {
@@ -89,20 +90,16 @@ void testHoleCandidates(std::vector<IntegerRing> &candidates, const IntegerRing 
         while (true) {
             const IntegerRing p = candidates[index];
             const IntegerRing counterClockwise(p.rbegin(), p.rend());
-            bool tested = false;
-            bool confirmed = false;
-            for (const IntPoint &s : interiorPointCandidates(counterClockwise)) {
-                if (!isFreeTestPoint(p, candidates, s.x, s.y)) {
-                    continue;
-                }
-                tested = true;
-                if (confirmsHole(s, a, b, n)) {
-                    confirmed = true;
+            const BoostRing ring = toBoostRing(counterClockwise);
+            std::optional<IntPoint> testPoint;
+            for (const IntPoint &s : interiorPoints(counterClockwise)) {
+                if (boost::polygon::contains(ring, toBoost(s), false) && isFreeTestPoint(p, candidates, s.x, s.y)) {
+                    testPoint = s;
                     break;
                 }
             }
-            if (tested) {
-                if (confirmed) {
+            if (testPoint) {
+                if (confirmsHole(*testPoint, a, b, n)) {
                     std::swap(candidates[index], candidates[accepted]);
                     ++accepted;
                 } else {
@@ -203,6 +200,19 @@ std::vector<IntegerRing> convolutionCycles(const std::vector<IntegerSegment> &se
 
 // ---- sums of rings -----------------------------------------------------------------------
 
+SumCycles Internal::sumCycles(const IntegerRing &a, const IntegerRing &b, InteriorPointsOf interiorPoints)
+{
+    std::vector<IntegerRing> cycles = convolutionCycles(convolutionSegments(a, b));
+    cycles.erase(std::remove_if(cycles.begin(), cycles.end(), enclosesNoArea), cycles.end());
+    SumCycles result;
+    result.orientationB = ringOrientation(b);
+    for (IntegerRing &cycle : cycles) {
+        (ringOrientation(cycle) == -1 ? result.holes : result.regions).push_back(std::move(cycle));
+    }
+    testHoleCandidates(result.holes, a, b, result.orientationB, interiorPoints);
+    return result;
+}
+
 bool enclosesNoArea(const IntegerRing &ring)
 {
     return polygonsOf(ringSet(ring)).empty();
@@ -261,23 +271,13 @@ std::vector<IntegerPolygon> minkowskiSumRings(const IntegerRing &a, const Intege
     if (b.size() == 1) {
         return {IntegerPolygon{translatedRing(a, b.front()), {}}};
     }
-    std::vector<IntegerRing> cycles = convolutionCycles(convolutionSegments(a, b));
-    cycles.erase(std::remove_if(cycles.begin(), cycles.end(), enclosesNoArea), cycles.end());
-
-    const int n = ringOrientation(b);
+    const SumCycles cycles = sumCycles(a, b, interiorPointCandidates);
     PolygonSet sum;
-    std::vector<IntegerRing> candidates;
-    for (IntegerRing &cycle : cycles) {
-        const int orientation = ringOrientation(cycle);
-        if (orientation == -1) {
-            candidates.push_back(std::move(cycle));
-        } else {
-            insertRingWithWinding(sum, cycle, true, orientation != n);
-        }
+    for (const IntegerRing &cycle : cycles.regions) {
+        insertRingWithWinding(sum, cycle, true, ringOrientation(cycle) != cycles.orientationB);
     }
-    testHoleCandidates(candidates, a, b, n);
-    for (const IntegerRing &hole : candidates) {
-        insertRingWithWinding(sum, hole, false, n != -1);
+    for (const IntegerRing &hole : cycles.holes) {
+        insertRingWithWinding(sum, hole, false, cycles.orientationB != -1);
     }
     std::vector<IntegerPolygon> result = polygonsOf(sum);
     for (IntegerPolygon &polygon : result) {
