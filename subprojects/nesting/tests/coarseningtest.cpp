@@ -1,7 +1,7 @@
 // Conservative coarsening: corner flips of rectilinear rings, inlet closing and vertex
 // reduction of point rings, and the direction every step may change a region in.
 
-#include "inttestsupport.hpp"
+#include "prestepstestsupport.hpp"
 
 #include "intpolygon/polygonsets.hpp"
 #include "intpolygon/minkowski.hpp"
@@ -14,13 +14,6 @@ namespace {
 
 using namespace vngeo::d2;
 using namespace inttest;
-
-RectilinearPolygon compactRing(std::vector<std::int32_t> c)
-{
-    RectilinearPolygon ring;
-    ring.set_compact(c.begin(), c.end());
-    return ring;
-}
 
 // `outer` covers every point of `inner`.
 bool covers(const IntegerRing &outer, const IntegerRing &inner)

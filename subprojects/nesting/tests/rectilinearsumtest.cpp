@@ -2,7 +2,7 @@
 // tests, the Minkowski sum with holes and the inner-fit rings, and their agreement with
 // the general model.
 
-#include "inttestsupport.hpp"
+#include "prestepstestsupport.hpp"
 
 #include "intpolygon/minkowski.hpp"
 #include "intpolygon/polygonsets.hpp"
@@ -16,13 +16,6 @@ namespace {
 
 using namespace vngeo::d2;
 using namespace inttest;
-
-RectilinearPolygon compactRing(std::vector<std::int32_t> c)
-{
-    RectilinearPolygon ring;
-    ring.set_compact(c.begin(), c.end());
-    return ring;
-}
 
 std::vector<std::int32_t> coordinates(const RectilinearPolygon &ring)
 {
