@@ -156,17 +156,18 @@ TEST(PolygonInformation, NoFitAndInnerFitOfRectangles)
     const auto &general = prepared.information.general;
     const auto &rectilinear = prepared.information.rectilinear;
     ASSERT_EQ(general.noFitPolygons.data.size(), 3u);
-    // The pair (part 0, part 1): B + (-A) spans the sum of both widths and heights.
+    // The pair (part 0, part 1): B + (-A) spans the sum of both widths and heights, grown
+    // on each side by the margin for crossings rounded onto the grid.
     const IntegerPolygon &pair = general.noFitPolygons.data[OffsetTable<IntegerPolygon>::pairIndex(0, 1)];
     const IntBox box = integerBoundingBox(pair);
     const IntBox a = integerBoundingBox(general.variants[0][0].shape);
     const IntBox b = integerBoundingBox(general.variants[1][0].shape);
-    EXPECT_EQ(box.width(), a.width() + b.width());
-    EXPECT_EQ(box.height(), a.height() + b.height());
+    EXPECT_EQ(box.width(), a.width() + b.width() + 4);
+    EXPECT_EQ(box.height(), a.height() + b.height() + 4);
     EXPECT_NEAR(static_cast<double>(box.width()), 80 * s, 8);
-    // The two models agree on rectangles.
+    // The two models agree on rectangles; the rectilinear one needs no margin.
     const auto &pair90 = rectilinear.noFitPolygons.data[OffsetTable<RectilinearPolygonWithHoles>::pairIndex(0, 1)];
-    EXPECT_TRUE(polygonsEqual(integerPolygonOf(pair90), pair));
+    EXPECT_TRUE(polygonsEqual(offsetPolygon(0, integerPolygonOf(pair90), PolygonOffset{std::in_place_index<1>, 2}), pair));
     // A variant paired with itself is symmetric about the origin.
     const IntegerPolygon &self = general.noFitPolygons.data[0];
     IntegerPolygon mirrored = self;

@@ -31,6 +31,19 @@ namespace {
 constexpr AngleConcept rectilinear = AngleConcept::rectilinear;
 constexpr AngleConcept general = AngleConcept::general;
 
+// Where two edges of a general convolution cross, the crossing is put on the integer
+// grid, up to one unit off the exact point, so an exact sum can miss a sliver of the true
+// one. No-fit polygons of the general model grow, and its inner-fit regions shrink, by
+// this margin before they are coarsened: one unit for the rounding and one for the
+// rounding of the margin's own sum. Rectilinear crossings are always on the grid.
+constexpr std::int32_t crossingRoundingMargin = 2;
+
+vngeo::d2::IntegerRing marginSquare()
+{
+    constexpr std::int32_t e = crossingRoundingMargin;
+    return {{-e, -e}, {e, -e}, {e, e}, {-e, e}};
+}
+
 std::int64_t doubledRingArea(const RectilinearPolygon &ring)
 {
     return vngeo::d2::doubledSignedArea90(ring);
@@ -172,6 +185,22 @@ VariantTable<concept_> buildNfpSources(const PreprocessedTable &parts, std::int6
     return table;
 }
 
+std::vector<IntegerPolygon> safeInnerFitRegions(const IntegerRing &ring, double scale)
+{
+    // The places where the margin square around the reference point fits in the region.
+    const IntegerRing hole(ring.rbegin(), ring.rend());
+    std::vector<IntegerPolygon> regions;
+    for (const IntegerPolygon &piece : vngeo::d2::minkowskiSumRings(marginSquare(), hole)) {
+        IntegerPolygon coarse =
+            vngeo::d2::coarsenPolygonWithHoles(piece, vngeo::d2::coarseningAreaLimit(scale), true,
+                                               vngeo::d2::coarseningMaxVertices, vngeo::d2::coarseningChordLimit(scale));
+        if (coarse.outer.size() >= 2) {
+            regions.push_back(std::move(coarse));
+        }
+    }
+    return regions;
+}
+
 template <AngleConcept concept_>
 VariantInnerFitResult<concept_> computeInnerFit(InputDescriptor input, const std::vector<NfpSource<concept_>> &variants,
                                                 const typename ModelTypes<concept_>::Ring &boundary,
@@ -208,11 +237,12 @@ VariantInnerFitResult<concept_> computeInnerFit(InputDescriptor input, const std
                 continue;
             }
             for (const IntegerRing &ring : rings) {
-                const IntegerRing coarse =
-                    vngeo::d2::coarsenRing(ring, vngeo::d2::coarseningAreaLimit(scale), true,
-                                           vngeo::d2::coarseningMaxVertices, vngeo::d2::coarseningChordLimit(scale));
-                if (coarse.size() >= 2) {
-                    vngeo::d2::Internal::insertRingWithWinding(set, coarse, doubledRingArea(coarse) >= 0, false);
+                for (const IntegerPolygon &coarse : safeInnerFitRegions(ring, scale)) {
+                    vngeo::d2::Internal::insertRingWithWinding(set, coarse.outer, doubledRingArea(coarse.outer) >= 0,
+                                                               false);
+                    for (const IntegerRing &cut : coarse.holes) {
+                        vngeo::d2::Internal::insertRing(set, cut, true);
+                    }
                 }
             }
         }
@@ -247,7 +277,8 @@ NoFitInfo<concept_> computeNoFit(const NfpConfig &key, const VariantTable<concep
     } else {
         IntegerPolygon reflected = a;
         vngeo::d2::scalePolygon(reflected, -1.0);
-        sum = vngeo::d2::simplifyPolygonWithHoles(vngeo::d2::minkowskiSum(b, reflected));
+        const IntegerPolygon exact = vngeo::d2::simplifyPolygonWithHoles(vngeo::d2::minkowskiSum(b, reflected));
+        sum = vngeo::d2::offsetPolygon(0, exact, vngeo::d2::PolygonOffset{std::in_place_index<1>, crossingRoundingMargin});
     }
     return {key, vngeo::d2::coarsenPolygonWithHoles(sum, vngeo::d2::coarseningAreaLimit(scale), false,
                                                     vngeo::d2::coarseningMaxVertices,

@@ -145,7 +145,14 @@ computeInnerFit(InputDescriptor input, const std::vector<NfpSource<concept_>> &v
                 const vngeo::d2::IntPoint &boundaryMax, double partLimit, double scale,
                 const nesting::Input &nestingInput);
 
-// B + (-A) of the key's two variants, coarsened outward.
+// An inner-fit ring of the general model shrunk by the margin that covers the rounding of
+// edge crossings onto the grid, then coarsened inward: regions whose every point is a safe
+// placement.
+[[nodiscard]] std::vector<vngeo::d2::IntegerPolygon> safeInnerFitRegions(const vngeo::d2::IntegerRing &ring,
+                                                                         double scale);
+
+// B + (-A) of the key's two variants, coarsened outward; in the general model first grown
+// by the crossing rounding margin.
 template <AngleConcept concept_>
 [[nodiscard]] NoFitInfo<concept_> computeNoFit(const NfpConfig &key, const VariantTable<concept_> &table,
                                                double scale);
