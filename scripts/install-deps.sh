@@ -28,6 +28,7 @@ packages=(
 # servers and engines the program is compared with, and the 2-D geometry peers.
 bench_packages=(
   hyperfine wrk nginx nodejs libgeos-dev python3-shapely libcgal-dev python3-pyclipper
+  libnest2d-dev libpolyclipping-dev libnlopt-cxx-dev
 )
 
 case "${1:-}" in
