@@ -31,13 +31,12 @@ void serialize(Archive &archive, BoundarySettings &s, std::uint32_t /*version*/)
             cereal::make_nvp("partLimit", s.partLimit));
 }
 
-template <typename Archive>
-void save(Archive &archive, const GlobalSettings &s, std::uint32_t /*version*/)
+namespace Internal {
+
+// The members of the settings after the angle concepts, in stored order.
+template <typename Archive, typename Settings>
+void archiveSettingsMembers(Archive &archive, std::vector<std::int32_t> &concepts, Settings &s)
 {
-    std::vector<std::int32_t> concepts;
-    for (const vngeo::d2::AngleConcept c : s.angleConcepts) {
-        concepts.push_back(static_cast<std::int32_t>(c));
-    }
     archive(cereal::make_nvp("angleConcepts", concepts), cereal::make_nvp("boundary", s.boundary),
             cereal::make_nvp("nestingDistance", s.nestingDistance), cereal::make_nvp("keepHoles", s.keepHoles),
             cereal::make_nvp("useClusters", s.useClusters), cereal::make_nvp("allPartsRequired", s.allPartsRequired),
@@ -45,16 +44,24 @@ void save(Archive &archive, const GlobalSettings &s, std::uint32_t /*version*/)
             cereal::make_nvp("contourTolerance", s.contourTolerance));
 }
 
+} // namespace Internal
+
+template <typename Archive>
+void save(Archive &archive, const GlobalSettings &s, std::uint32_t /*version*/)
+{
+    std::vector<std::int32_t> concepts;
+    for (const vngeo::d2::AngleConcept c : s.angleConcepts) {
+        concepts.push_back(static_cast<std::int32_t>(c));
+    }
+    Internal::archiveSettingsMembers(archive, concepts, s);
+}
+
 // Into an existing settings object (the type has no empty state of its own).
 template <typename Archive>
 void load(Archive &archive, GlobalSettings &s, std::uint32_t /*version*/)
 {
     std::vector<std::int32_t> concepts;
-    archive(cereal::make_nvp("angleConcepts", concepts), cereal::make_nvp("boundary", s.boundary),
-            cereal::make_nvp("nestingDistance", s.nestingDistance), cereal::make_nvp("keepHoles", s.keepHoles),
-            cereal::make_nvp("useClusters", s.useClusters), cereal::make_nvp("allPartsRequired", s.allPartsRequired),
-            cereal::make_nvp("geneticAlgorithm", s.geneticAlgorithm),
-            cereal::make_nvp("contourTolerance", s.contourTolerance));
+    Internal::archiveSettingsMembers(archive, concepts, s);
     s.angleConcepts.clear();
     for (const std::int32_t c : concepts) {
         s.angleConcepts.push_back(static_cast<vngeo::d2::AngleConcept>(c));
