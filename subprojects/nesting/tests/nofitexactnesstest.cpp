@@ -80,6 +80,7 @@ void checkNoFitPolygons(const std::string &name, std::size_t itemLimit)
             scalePolygon(reflected, -1.0);
             const IntegerPolygon exact = simplifyPolygonWithHoles(minkowskiSum(b, reflected));
             const IntegerPolygon &coarse = info.noFitPolygons.data[OffsetTable<IntegerPolygon>::pairIndex(i, j)];
+            EXPECT_LE(coarse.outer.size(), coarseningMaxVertices) << name << " " << i << " " << j;
             requests.push_back("pair " + name + ":" + std::to_string(i) + ":" + std::to_string(j) + " " +
                                polygonText(a) + " ;" + polygonText(b) + " ;" + polygonText(exact) + " ;" +
                                polygonText(coarse));

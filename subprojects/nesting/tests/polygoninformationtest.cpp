@@ -76,6 +76,34 @@ TEST(NoFitKeys, OrdersAndPoolThresholds)
     EXPECT_FALSE(presteps::runsOnPool(20, 1));
 }
 
+std::shared_ptr<const api::PreprocessedIopImpl> recordWith(const IntegerPolygon &polygon)
+{
+    GlobalSettings settings({AngleConcept::general}, createRectangle(0, 0, 10, 10), 0.0, 1.0);
+    return std::make_shared<const api::PreprocessedIopImpl>(
+        api::PreprocessedIopImpl{0.0, rotationPlacement(0.5), settings, polygon, {}, polygon});
+}
+
+TEST(NfpSources, HolesBelowTheSmallestPartAreDropped)
+{
+    // The smallest outline has doubled area 2 * 12 = 24.
+    const IntegerRing small = rectangle(0, 0, 4, 3);
+    const IntegerPolygon frame{rectangle(0, 0, 40, 40),
+                               {reversedRing(rectangle(1, 1, 5, 4)), reversedRing(rectangle(10, 10, 13, 13)),
+                                reversedRing(rectangle(20, 20, 30, 30))}};
+    const PreprocessedTable parts{{recordWith(frame)}, {}, {recordWith({small, {}})}};
+    EXPECT_EQ(presteps::smallestPartArea<AngleConcept::general>(parts), 24);
+    const auto table = presteps::buildNfpSources<AngleConcept::general>(parts, 24);
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_TRUE(table[1].empty());
+    ASSERT_EQ(table[0].size(), 1u);
+    // The hole of equal area stays, the one of doubled area 18 goes, the large one stays.
+    EXPECT_EQ(table[0][0].shape.holes, (std::vector<IntegerRing>{frame.holes[0], frame.holes[2]}));
+    EXPECT_EQ(table[0][0].coordinateSystem, rotationPlacement(0.5));
+    // A degenerate outline lets every hole through; no records leave the largest value.
+    EXPECT_EQ(presteps::smallestPartArea<AngleConcept::general>({{recordWith({{{0, 0}, {5, 0}}, {}})}}), 0);
+    EXPECT_EQ(presteps::smallestPartArea<AngleConcept::rectilinear>({}), std::numeric_limits<std::int64_t>::max());
+}
+
 // ---- whole computations ----------------------------------------------------------------
 
 GlobalSettings sheet(std::vector<AngleConcept> concepts, int workers = 1)
