@@ -36,10 +36,11 @@ TEST(WorkerPool, BatchesOfAnySizeInInputOrder)
     EXPECT_EQ(pool->run({5}), (std::vector<int>{25}));
 }
 
-TEST(WorkerPool, ThreadCountZeroUsesTheHardware)
+TEST(WorkerPool, ThreadCountZeroStartsOneThread)
 {
     auto pool = makeWorkerPool<int>(0, [](const int &v) { return v; });
-    EXPECT_EQ(pool->threadCount(), std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_EQ(pool->threadCount(), 1u);
+    EXPECT_EQ(pool->run({4, 5, 6}), (std::vector<int>{4, 5, 6}));
     auto idle = makeWorkerPool<int>(3, [](const int &v) { return v; }); // destroyed without a batch
 }
 

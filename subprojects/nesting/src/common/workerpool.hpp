@@ -89,12 +89,11 @@ template <typename In, typename Out, typename Fn>
 class WorkerPool
 {
 public:
-    // threadCount 0 means the hardware concurrency; at least one thread runs.
+    // At least one thread runs; callers resolve a setting of 0 (the hardware concurrency).
     WorkerPool(std::uint32_t threadCount, Fn fn)
         : state(std::make_shared<detail::SharedState<In, Out>>())
     {
-        std::uint32_t count = threadCount != 0 ? threadCount : std::thread::hardware_concurrency();
-        count = std::max<std::uint32_t>(count, 1);
+        const std::uint32_t count = std::max<std::uint32_t>(threadCount, 1);
         threads.reserve(count);
         try {
             for (std::uint32_t i = 0; i < count; ++i) {
