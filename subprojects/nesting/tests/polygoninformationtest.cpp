@@ -203,6 +203,28 @@ TEST(PolygonInformation, NoFitAndInnerFitOfRectangles)
     EXPECT_TRUE(polygonsEqual(self, mirrored));
 }
 
+TEST(PolygonInformation, HolesThatTakeAPartStayInTheNoFitPolygon)
+{
+    const GlobalSettings settings = sheet({AngleConcept::general, AngleConcept::rectilinear});
+    InnerOuterPolygon frame = rectanglePart(100, 100);
+    frame.innerPolygons.push_back(oriented(createRectangle(20, 20, 80, 80), -1));
+    const PreparedNesting prepared =
+        prepareNesting(partsOf({frame, rectanglePart(10, 10)}, settings, {0.0}), settings, {65.0, 17.0, 1.0, 15.0});
+    const auto &general = prepared.information.general.noFitPolygons.data[OffsetTable<IntegerPolygon>::pairIndex(0, 1)];
+    const auto &rectilinear =
+        prepared.information.rectilinear.noFitPolygons.data[OffsetTable<RectilinearPolygonWithHoles>::pairIndex(0, 1)];
+    ASSERT_EQ(general.holes.size(), 1u);
+    ASSERT_EQ(rectilinear.holes.size(), 1u);
+    // The places of the small part inside the frame's hole: about 50 x 50 on the sheet's
+    // scale, a little less after the margin and the rounding.
+    const double s = integerScaleFactor(settings);
+    const IntBox hole = ringBoundingBox(general.holes.front());
+    EXPECT_NEAR(static_cast<double>(hole.width()), 50 * s, 12);
+    EXPECT_LT(static_cast<double>(hole.width()), 50 * s);
+    const IntBox hole90 = rectilinearBox(rectilinear.holes.front());
+    EXPECT_NEAR(static_cast<double>(hole90.width()), 50 * s, 12);
+}
+
 TEST(PolygonInformation, ConceptsAndUnplaceableParts)
 {
     const GlobalSettings base = sheet({AngleConcept::general});
