@@ -55,12 +55,11 @@ std::map<std::string, std::string> askOracle(const std::vector<std::string> &req
     return answers;
 }
 
-void checkNoFitPolygons(const std::string &name, std::size_t itemLimit)
+// Every rotation pair of the parts: the exact sum by the probes, the coarsened one covering
+// it with at most 16 vertices.
+void checkNoFitPolygons(const std::string &name, const std::vector<api::PreprocessedIop> &parts,
+                        const api::GlobalSettings &settings)
 {
-    const striptest::StripInstance instance = striptest::readStripInstance(zorvtest::sharedDataDir(), name);
-    const api::GlobalSettings settings = striptest::stripSettings(instance, {AngleConcept::general});
-    std::vector<api::PreprocessedIop> parts = striptest::stripParts(instance, settings);
-    parts.resize(std::min(parts.size(), itemLimit));
     const PreparedNesting prepared = prepareNesting(parts, settings, {65.0, 17.0, 1.0, 15.0});
     const auto &info = prepared.information.general;
     ASSERT_TRUE(info.unplaceableInputs.empty());
@@ -92,18 +91,95 @@ void checkNoFitPolygons(const std::string &name, std::size_t itemLimit)
     EXPECT_EQ(requests.size(), flat.size() * (flat.size() + 1) / 2);
 }
 
+void checkStripInstance(const std::string &name, std::size_t itemLimit)
+{
+    const striptest::StripInstance instance = striptest::readStripInstance(zorvtest::sharedDataDir(), name);
+    const api::GlobalSettings settings = striptest::stripSettings(instance, {AngleConcept::general});
+    std::vector<api::PreprocessedIop> parts = striptest::stripParts(instance, settings);
+    parts.resize(std::min(parts.size(), itemLimit));
+    checkNoFitPolygons(name, parts, settings);
+}
+
 TEST(NoFitExactness, Shapes0EveryPair)
 {
     ZORV_REQUIRE_SHARED_DATA("nesting");
     ZORV_REQUIRE_PYTHON("shapely");
-    checkNoFitPolygons("shapes0", 4);
+    checkStripInstance("shapes0", 4);
 }
 
 TEST(NoFitExactness, Jakobs1EveryRotationPairOfTheFirstItems)
 {
     ZORV_REQUIRE_SHARED_DATA("nesting");
     ZORV_REQUIRE_PYTHON("shapely");
-    checkNoFitPolygons("jakobs1", 6);
+    checkStripInstance("jakobs1", 6);
+}
+
+// A flat part of a DXF drawing read by ezdxf: the outline and its round holes, as chords.
+InnerOuterPolygon dxfPart(const std::string &drawing)
+{
+    const std::string out = zorvtest::makeTempDir("dxfpart") + "/part.txt";
+    const std::string command = zorvtest::python() + " " + DXF_PART_SCRIPT + " \"" + drawing + "\" " + out;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream file(out);
+    std::string line;
+    std::getline(file, line);
+    InnerOuterPolygon part;
+    std::istringstream rings(line);
+    std::string ringText;
+    bool outer = true;
+    while (std::getline(rings, ringText, '|')) {
+        std::istringstream numbers(ringText);
+        std::vector<vngeo::Point2d> points;
+        for (double x = 0, y = 0; numbers >> x >> y;) {
+            points.emplace_back(x, y);
+        }
+        Path path;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            path.emplace_back(points[i], points[(i + 1) % points.size()]);
+        }
+        if (outer) {
+            part.outerPolygon = oriented(Polygon(path), 1);
+            outer = false;
+        } else {
+            part.innerPolygons.push_back(oriented(Polygon(path), -1));
+        }
+    }
+    return part;
+}
+
+TEST(NoFitExactness, DxfPartWithHolesAndASmallPart)
+{
+    ZORV_REQUIRE_SHARED_DATA("dxf");
+    ZORV_REQUIRE_PYTHON("shapely", "ezdxf");
+    const InnerOuterPolygon bracket =
+        dxfPart(zorvtest::sharedDataDir() + "/dxf/openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF");
+    ASSERT_EQ(bracket.innerPolygons.size(), 7u);
+    InnerOuterPolygon square;
+    square.outerPolygon = oriented(createRectangle(0, 0, 2, 2), 1);
+    const api::GlobalSettings settings({AngleConcept::general}, oriented(createRectangle(0, 0, 500, 300), 1), 0.0, 1.0);
+    const std::vector<double> rightAngles = api::defaultRotations(bracket);
+    const std::vector<api::PreprocessedIop> parts{
+        api::preprocessIop(bracket, rightAngles, settings, {bracket, {}}, 1, 0.0, 1, 0),
+        api::preprocessIop(square, {0.0}, settings, {square, {}}, 1, 0.0, 1, 1)};
+    checkNoFitPolygons("bracket", parts, settings);
+
+    // The small part placed in the inner-fit regions of the bracket's holes.
+    const double s = integerScaleFactor(settings);
+    const IntegerPolygon &small = parts[1].preprocessed.variants.front()->polygon;
+    std::vector<std::string> requests;
+    for (const IntegerRing &hole : parts[0].preprocessed.variants.front()->polygon.holes) {
+        const IntegerRing region(hole.rbegin(), hole.rend());
+        const std::vector<IntegerRing> rings = innerFitRings(region, small);
+        ASSERT_EQ(rings.size(), 1u);
+        for (const IntegerPolygon &coarse : presteps::safeInnerFitRegions(rings.front(), s)) {
+            requests.push_back("fit hole" + std::to_string(requests.size()) + " " + ringText(region) + " ;" +
+                               polygonText(small) + " ;" + ringText(rings.front()) + " ;" + polygonText(coarse));
+        }
+    }
+    EXPECT_EQ(requests.size(), 7u);
+    for (const auto &[id, failures] : askOracle(requests)) {
+        EXPECT_EQ(failures, "") << id;
+    }
 }
 
 TEST(InnerFitExactness, PartsInHoleShapedRegions)

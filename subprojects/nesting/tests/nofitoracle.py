@@ -13,8 +13,8 @@ for t in F, not for t just outside F; G lies within F.
 
 E is exact up to one grid unit: where two edges of the convolution cross, Boost.Polygon
 puts the crossing on the integer grid. Overlaps and gaps are therefore judged with the
-moved part shrunk or grown by GRID (by twice that at the corners of an exact inner-fit
-ring, where two crossings meet); the coarsened polygons, which the nesting uses, are
+moved part shrunk or grown by GRID (by twice that on the boundary of an exact polygon,
+whose corners can join two rounded crossings); the coarsened polygons, which the nesting uses, are
 checked without tolerance.
 """
 
@@ -78,10 +78,11 @@ def check_pair(a, b, exact, coarse, a_rings):
     # The true sum of the outer rings; holes of the operands only take area away from it.
     reflected = [(-x, -y) for x, y in a_rings[0]]
     true_sum = intpolygonoracle.minkowski([list(b.exterior.coords)[:-1]], reflected)
-    if len(a_rings) == 1 and not b.interiors:
-        missed = true_sum.difference(coarse).area
-        if missed > TOUCH:
-            failures.append("coarse polygon misses %g of the true sum" % missed)
+    # With holes, the coarse outline still covers the true sum of the outer rings.
+    cover = coarse if len(a_rings) == 1 and not b.interiors else Polygon(coarse.exterior)
+    missed = true_sum.difference(cover).area
+    if missed > TOUCH:
+        failures.append("coarse polygon misses %g of the true sum" % missed)
     if exact.difference(coarse).area > TOUCH:
         failures.append("coarse polygon misses %g of the exact one" % exact.difference(coarse).area)
     for (x, y), side in probes(exact):
@@ -92,7 +93,8 @@ def check_pair(a, b, exact, coarse, a_rings):
             failures.append("inside at %g %g but no overlap" % (x, y))
         elif side == -1 and deep > TOUCH:
             failures.append("outside at %g %g but overlap %g" % (x, y, overlap))
-        elif side == 0 and (deep > TOUCH or moved.distance(b) > GRID):
+        elif side == 0 and (moved.buffer(-2 * GRID, join_style=2).intersection(b).area > TOUCH
+                            or moved.distance(b) > GRID):
             failures.append("on the boundary at %g %g: overlap %g, gap %g" % (x, y, overlap, moved.distance(b)))
     return failures
 
