@@ -99,7 +99,8 @@ def from_gbench(rows, export):
         size = arguments.split("/")[-1]
         append(rows, {"what": what, "input": f"{source}, n = {size}" if size.lstrip("-").isdigit() else source,
                       "program": program, "program_figure": f"{mine * 1000:.3f} ms",
-                      "peer": b["name"].split("/")[0] + ("/" + arguments.split("/")[0] if numeric != arguments else ""),
+                      "peer": b["name"] if "/" in program else
+                              b["name"].split("/")[0] + ("/" + arguments.split("/")[0] if numeric != arguments else ""),
                       "peer_figure": f"{peer * 1000:.3f} ms",
                       "ratio": peer / mine})
 
