@@ -117,6 +117,77 @@ void testHoleCandidates(std::vector<IntegerRing> &candidates, const IntegerRing 
     }
 }
 
+// A counter-clockwise ring that turns left (or runs straight) at every vertex and winds
+// once: its edge directions go round exactly one full turn.
+bool isConvexCounterClockwise(const IntegerRing &ring)
+{
+    const std::size_t n = ring.size();
+    if (n < 3 || ringOrientation(ring) != 1) {
+        return false;
+    }
+    int upturns = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const IntVector u = ring[(i + 1) % n] - ring[i];
+        const IntVector v = ring[(i + 2) % n] - ring[(i + 1) % n];
+        if ((u.x == 0 && u.y == 0) || cross(u, v) < 0) {
+            return false;
+        }
+        if (u.y < 0 && v.y >= 0) {
+            ++upturns;
+        }
+    }
+    return upturns == 1;
+}
+
+// The lower half-plane of directions (pointing down, or left along the axis) comes after
+// the upper one when edges are sorted by angle from the x axis.
+int directionHalf(const IntVector &d)
+{
+    return d.y < 0 || (d.y == 0 && d.x < 0) ? 1 : 0;
+}
+
+// The sum of two convex counter-clockwise rings: both edge sequences merged by angle from
+// the lowest vertices, in exact integer arithmetic.
+IntegerRing convexSum(const IntegerRing &a, const IntegerRing &b)
+{
+    const auto lowest = [](const IntegerRing &ring) {
+        return static_cast<std::size_t>(std::min_element(ring.begin(), ring.end(), [](const IntPoint &p, const IntPoint &q) {
+                                            return p.y != q.y ? p.y < q.y : p.x < q.x;
+                                        }) -
+                                        ring.begin());
+    };
+    const std::size_t na = a.size();
+    const std::size_t nb = b.size();
+    const std::size_t ia = lowest(a);
+    const std::size_t ib = lowest(b);
+    const auto edgeA = [&](std::size_t k) { return a[(ia + k + 1) % na] - a[(ia + k) % na]; };
+    const auto edgeB = [&](std::size_t k) { return b[(ib + k + 1) % nb] - b[(ib + k) % nb]; };
+    std::int64_t x = std::int64_t(a[ia].x) + b[ib].x;
+    std::int64_t y = std::int64_t(a[ia].y) + b[ib].y;
+    IntegerRing sum;
+    sum.reserve(na + nb);
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < na || j < nb) {
+        sum.push_back({saturatedInt32(x), saturatedInt32(y)});
+        IntVector d;
+        if (j == nb) {
+            d = edgeA(i++);
+        } else if (i == na) {
+            d = edgeB(j++);
+        } else {
+            const IntVector u = edgeA(i);
+            const IntVector v = edgeB(j);
+            const bool aFirst = directionHalf(u) != directionHalf(v) ? directionHalf(u) < directionHalf(v) : cross(u, v) >= 0;
+            d = aFirst ? u : v;
+            ++(aFirst ? i : j);
+        }
+        x += d.x;
+        y += d.y;
+    }
+    return removeCollinearPoints(sum);
+}
+
 } // namespace
 
 // ---- reduced convolution -------------------------------------------------------------
@@ -270,6 +341,10 @@ std::vector<IntegerPolygon> minkowskiSumRings(const IntegerRing &a, const Intege
     }
     if (b.size() == 1) {
         return {IntegerPolygon{translatedRing(a, b.front()), {}}};
+    }
+    // Two convex operands need no cycles and no hole tests.
+    if (isConvexCounterClockwise(a) && isConvexCounterClockwise(b)) {
+        return {IntegerPolygon{convexSum(a, b), {}}};
     }
     const SumCycles cycles = sumCycles(a, b, interiorPointCandidates);
     PolygonSet sum;
