@@ -89,14 +89,18 @@ def from_gbench(rows, export):
         arguments = benchmark_arguments(b["name"])
         # A peer with a captured name part may stand beside a program benchmark without one.
         numeric = "/".join(p for p in arguments.split("/") if p.lstrip("-").isdigit())
-        mine = seconds.get(program + "/" + arguments, seconds.get(program + "/" + numeric))
+        # PROGRAM may also name the program benchmark in full (function and arguments).
+        mine = seconds.get(program) if "/" in program else None
+        if mine is None:
+            mine = seconds.get(program + "/" + arguments, seconds.get(program + "/" + numeric))
         if mine is None:
             continue
         peer = b["real_time"] * UNITS[b.get("time_unit", "ns")]
         size = arguments.split("/")[-1]
         append(rows, {"what": what, "input": f"{source}, n = {size}" if size.lstrip("-").isdigit() else source,
                       "program": program, "program_figure": f"{mine * 1000:.3f} ms",
-                      "peer": b["name"].split("/")[0] + ("/" + arguments.split("/")[0] if numeric != arguments else ""),
+                      "peer": b["name"] if "/" in program else
+                              b["name"].split("/")[0] + ("/" + arguments.split("/")[0] if numeric != arguments else ""),
                       "peer_figure": f"{peer * 1000:.3f} ms",
                       "ratio": peer / mine})
 

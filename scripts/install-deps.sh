@@ -31,6 +31,7 @@ packages=(
 # servers and engines the program is compared with, and the 2-D geometry peers.
 bench_packages=(
   hyperfine wrk nginx nodejs libgeos-dev python3-shapely libcgal-dev python3-pyclipper
+  libnest2d-dev libpolyclipping-dev libnlopt-cxx-dev
 )
 
 # libFuzzer targets (make fuzz, the CMake option ZORV_FUZZ): clang and its runtimes.

@@ -171,4 +171,5 @@ BENCHMARK(simplicityOfLargeRing)->Arg(256)->Arg(4096)->Unit(benchmark::kMicrosec
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The benchmark main is in nofitbench.cpp, which registers the benchmarks of the strip
+// instances at start.

@@ -35,6 +35,25 @@ inline std::string text(const IntegerRing &ring)
     return s;
 }
 
+// The text form of the outside references: "x y x y ...", holes after " |".
+inline std::string ringText(const IntegerRing &ring)
+{
+    std::string s;
+    for (const IntPoint &p : ring) {
+        s.append(" ").append(std::to_string(p.x)).append(" ").append(std::to_string(p.y));
+    }
+    return s;
+}
+
+inline std::string polygonText(const IntegerPolygon &polygon)
+{
+    std::string s = ringText(polygon.outer);
+    for (const IntegerRing &hole : polygon.holes) {
+        s.append(" |").append(ringText(hole));
+    }
+    return s;
+}
+
 // The area of the outer ring minus the areas of the holes, whatever their orientation.
 inline double absoluteArea(const IntegerPolygon &polygon)
 {

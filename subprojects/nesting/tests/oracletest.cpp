@@ -52,24 +52,6 @@ std::map<std::string, double> askOracle(const std::vector<std::string> &requests
     return answers;
 }
 
-std::string ringText(const IntegerRing &ring)
-{
-    std::ostringstream s;
-    for (const IntPoint &p : ring) {
-        s << " " << p.x << " " << p.y;
-    }
-    return s.str();
-}
-
-std::string polygonText(const IntegerPolygon &polygon)
-{
-    std::string s = ringText(polygon.outer);
-    for (const IntegerRing &hole : polygon.holes) {
-        s.append(" |").append(ringText(hole));
-    }
-    return s;
-}
-
 std::string numbered(const char *prefix, int i)
 {
     std::string name(prefix);

@@ -5,6 +5,7 @@
 #include "intpolygon/outlinerepair.hpp"
 #include "intpolygon/polygonsets.hpp"
 #include "intpolygon/ringgraph.hpp"
+#include "intpolygon/sumcycles.hpp"
 
 #include <boost/functional/hash.hpp>
 #include <boost/polygon/segment_utils.hpp>
@@ -77,11 +78,11 @@ bool confirmsHole(const IntPoint &s, const IntegerRing &a, const IntegerRing &b,
 }
 
 // The candidates of K (clockwise cycles of the convolution) that are real holes stay, in a
-// new order. A candidate is decided by its free test points: the first one that confirms
-// it makes it a hole. Cycle vertices lie on the grid, so a test point next to a candidate's
-// boundary can fail although the candidate is a hole; it is rejected only when every free
-// test point fails.
-void testHoleCandidates(std::vector<IntegerRing> &candidates, const IntegerRing &a, const IntegerRing &b, int n)
+// new order. A candidate is decided by its first free test point strictly inside it; a
+// point on or outside its boundary (the middle of a thin corner, truncated onto the grid)
+// would test the wrong place and make a false hole or lose a real one.
+void testHoleCandidates(std::vector<IntegerRing> &candidates, const IntegerRing &a, const IntegerRing &b, int n,
+                        InteriorPointsOf interiorPoints)
 {
     std::size_t accepted = 0;
     while (accepted < candidates.size()) {
@@ -89,20 +90,16 @@ void testHoleCandidates(std::vector<IntegerRing> &candidates, const IntegerRing 
         while (true) {
             const IntegerRing p = candidates[index];
             const IntegerRing counterClockwise(p.rbegin(), p.rend());
-            bool tested = false;
-            bool confirmed = false;
-            for (const IntPoint &s : interiorPointCandidates(counterClockwise)) {
-                if (!isFreeTestPoint(p, candidates, s.x, s.y)) {
-                    continue;
-                }
-                tested = true;
-                if (confirmsHole(s, a, b, n)) {
-                    confirmed = true;
+            const BoostRing ring = toBoostRing(counterClockwise);
+            std::optional<IntPoint> testPoint;
+            for (const IntPoint &s : interiorPoints(counterClockwise)) {
+                if (boost::polygon::contains(ring, toBoost(s), false) && isFreeTestPoint(p, candidates, s.x, s.y)) {
+                    testPoint = s;
                     break;
                 }
             }
-            if (tested) {
-                if (confirmed) {
+            if (testPoint) {
+                if (confirmsHole(*testPoint, a, b, n)) {
                     std::swap(candidates[index], candidates[accepted]);
                     ++accepted;
                 } else {
@@ -118,6 +115,77 @@ void testHoleCandidates(std::vector<IntegerRing> &candidates, const IntegerRing 
             ++index;
         }
     }
+}
+
+// A counter-clockwise ring that turns left (or runs straight) at every vertex and winds
+// once: its edge directions go round exactly one full turn.
+bool isConvexCounterClockwise(const IntegerRing &ring)
+{
+    const std::size_t n = ring.size();
+    if (n < 3 || ringOrientation(ring) != 1) {
+        return false;
+    }
+    int upturns = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const IntVector u = ring[(i + 1) % n] - ring[i];
+        const IntVector v = ring[(i + 2) % n] - ring[(i + 1) % n];
+        if ((u.x == 0 && u.y == 0) || cross(u, v) < 0) {
+            return false;
+        }
+        if (u.y < 0 && v.y >= 0) {
+            ++upturns;
+        }
+    }
+    return upturns == 1;
+}
+
+// The lower half-plane of directions (pointing down, or left along the axis) comes after
+// the upper one when edges are sorted by angle from the x axis.
+int directionHalf(const IntVector &d)
+{
+    return d.y < 0 || (d.y == 0 && d.x < 0) ? 1 : 0;
+}
+
+// The sum of two convex counter-clockwise rings: both edge sequences merged by angle from
+// the lowest vertices, in exact integer arithmetic.
+IntegerRing convexSum(const IntegerRing &a, const IntegerRing &b)
+{
+    const auto lowest = [](const IntegerRing &ring) {
+        return static_cast<std::size_t>(std::min_element(ring.begin(), ring.end(), [](const IntPoint &p, const IntPoint &q) {
+                                            return p.y != q.y ? p.y < q.y : p.x < q.x;
+                                        }) -
+                                        ring.begin());
+    };
+    const std::size_t na = a.size();
+    const std::size_t nb = b.size();
+    const std::size_t ia = lowest(a);
+    const std::size_t ib = lowest(b);
+    const auto edgeA = [&](std::size_t k) { return a[(ia + k + 1) % na] - a[(ia + k) % na]; };
+    const auto edgeB = [&](std::size_t k) { return b[(ib + k + 1) % nb] - b[(ib + k) % nb]; };
+    std::int64_t x = std::int64_t(a[ia].x) + b[ib].x;
+    std::int64_t y = std::int64_t(a[ia].y) + b[ib].y;
+    IntegerRing sum;
+    sum.reserve(na + nb);
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < na || j < nb) {
+        sum.push_back({saturatedInt32(x), saturatedInt32(y)});
+        IntVector d;
+        if (j == nb) {
+            d = edgeA(i++);
+        } else if (i == na) {
+            d = edgeB(j++);
+        } else {
+            const IntVector u = edgeA(i);
+            const IntVector v = edgeB(j);
+            const bool aFirst = directionHalf(u) != directionHalf(v) ? directionHalf(u) < directionHalf(v) : cross(u, v) >= 0;
+            d = aFirst ? u : v;
+            ++(aFirst ? i : j);
+        }
+        x += d.x;
+        y += d.y;
+    }
+    return removeCollinearPoints(sum);
 }
 
 } // namespace
@@ -203,6 +271,19 @@ std::vector<IntegerRing> convolutionCycles(const std::vector<IntegerSegment> &se
 
 // ---- sums of rings -----------------------------------------------------------------------
 
+SumCycles Internal::sumCycles(const IntegerRing &a, const IntegerRing &b, InteriorPointsOf interiorPoints)
+{
+    std::vector<IntegerRing> cycles = convolutionCycles(convolutionSegments(a, b));
+    cycles.erase(std::remove_if(cycles.begin(), cycles.end(), enclosesNoArea), cycles.end());
+    SumCycles result;
+    result.orientationB = ringOrientation(b);
+    for (IntegerRing &cycle : cycles) {
+        (ringOrientation(cycle) == -1 ? result.holes : result.regions).push_back(std::move(cycle));
+    }
+    testHoleCandidates(result.holes, a, b, result.orientationB, interiorPoints);
+    return result;
+}
+
 bool enclosesNoArea(const IntegerRing &ring)
 {
     return polygonsOf(ringSet(ring)).empty();
@@ -261,23 +342,17 @@ std::vector<IntegerPolygon> minkowskiSumRings(const IntegerRing &a, const Intege
     if (b.size() == 1) {
         return {IntegerPolygon{translatedRing(a, b.front()), {}}};
     }
-    std::vector<IntegerRing> cycles = convolutionCycles(convolutionSegments(a, b));
-    cycles.erase(std::remove_if(cycles.begin(), cycles.end(), enclosesNoArea), cycles.end());
-
-    const int n = ringOrientation(b);
-    PolygonSet sum;
-    std::vector<IntegerRing> candidates;
-    for (IntegerRing &cycle : cycles) {
-        const int orientation = ringOrientation(cycle);
-        if (orientation == -1) {
-            candidates.push_back(std::move(cycle));
-        } else {
-            insertRingWithWinding(sum, cycle, true, orientation != n);
-        }
+    // Two convex operands need no cycles and no hole tests.
+    if (isConvexCounterClockwise(a) && isConvexCounterClockwise(b)) {
+        return {IntegerPolygon{convexSum(a, b), {}}};
     }
-    testHoleCandidates(candidates, a, b, n);
-    for (const IntegerRing &hole : candidates) {
-        insertRingWithWinding(sum, hole, false, n != -1);
+    const SumCycles cycles = sumCycles(a, b, interiorPointCandidates);
+    PolygonSet sum;
+    for (const IntegerRing &cycle : cycles.regions) {
+        insertRingWithWinding(sum, cycle, true, ringOrientation(cycle) != cycles.orientationB);
+    }
+    for (const IntegerRing &hole : cycles.holes) {
+        insertRingWithWinding(sum, hole, false, cycles.orientationB != -1);
     }
     std::vector<IntegerPolygon> result = polygonsOf(sum);
     for (IntegerPolygon &polygon : result) {

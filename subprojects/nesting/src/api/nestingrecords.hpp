@@ -1,0 +1,105 @@
+#pragma once
+
+// The records of one nesting call: the part record with its prepared rotations, the
+// per-rotation record shared between part records, the part list of a computation, and
+// the records of the result. Plain values; a copied part record shares the immutable
+// per-rotation records of its source.
+
+#include "api/globalsettings.hpp"
+#include "d2/innerouterpolygon.hpp"
+#include "intpolygon/inttypes.hpp"
+#include "presteps/rectilinearsum.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vnnest::api {
+
+// The part at one rotation. Made once by the preprocessing and then only shared.
+struct PreprocessedIopImpl
+{
+    double angle = 0; // in [0, 2 pi)
+    vngeo::CoordinateSystem<double, 2> placement;
+    GlobalSettings settings;
+    // Rotated, grown by half the nesting distance, in integer coordinates.
+    vngeo::d2::IntegerPolygon polygon;
+    // The reduced outline of the rectilinear model; empty when that model is not listed.
+    vngeo::d2::RectilinearPolygonWithHoles polygon90;
+    // The reduced outline of the general model; empty when that model is not listed.
+    vngeo::d2::IntegerPolygon simplifiedPolygon;
+};
+
+struct PreprocessedData
+{
+    vngeo::d2::InnerOuterPolygon polygon;
+    std::vector<std::shared_ptr<const PreprocessedIopImpl>> variants;
+};
+
+struct PreprocessedIop
+{
+    vngeo::d2::InnerOuterPolygon polygon;
+    std::int32_t minCount = 0;
+    std::int32_t maxCount = 0;
+    std::vector<double> rotations; // as the caller listed them
+    PreprocessedData preprocessed;
+    double netArea = 0;
+    double limitValue = 0;
+    std::int32_t sourceIndex = -1; // -1 for a record that stands for a cluster
+};
+
+struct NestedPart
+{
+    std::uint32_t partIndex = 0;
+    vngeo::CoordinateSystem<double, 2> placement;
+    friend bool operator==(const NestedPart &, const NestedPart &) = default;
+};
+
+struct Nesting
+{
+    std::uint32_t boundaryIndex = 0;
+    std::vector<NestedPart> nestedParts;
+    std::uint32_t multiplicity = 1;
+    friend bool operator==(const Nesting &, const Nesting &) = default;
+};
+
+struct InputIop
+{
+    vngeo::d2::InnerOuterPolygon polygon;
+    double netArea = 0;
+    double limitValue = 0;
+    std::int32_t sourceIndex = -1;
+};
+
+struct NestResult
+{
+    std::vector<InputIop> parts;
+    std::vector<BoundarySettings> boundaries;
+    std::vector<Nesting> nestings;
+};
+
+} // namespace vnnest::api
+
+namespace vnnest::nesting {
+
+// The part list of one computation; a part's position is its index.
+struct Input
+{
+    std::vector<api::PreprocessedIop> parts;
+};
+
+} // namespace vnnest::nesting
+
+namespace vnnest {
+
+// One sheet layout of a run and how many sheets carry it.
+struct NestedSheet
+{
+    std::vector<api::NestedPart> placements;
+    std::uint32_t multiplicity = 1;
+};
+
+// Placements of the part on the sheet; the multiplicity is not applied.
+[[nodiscard]] std::int64_t countPartInstances(std::uint32_t partIndex, const NestedSheet &sheet);
+
+} // namespace vnnest

@@ -1,0 +1,96 @@
+#pragma once
+
+// Strip-packing instances of the shared nesting data (ESICUP, in the JSON form of the
+// sparrow collection): the items with their allowed orientations, and the B1 sheet of the
+// benchmark sheets table as the boundary. Shared by the tests and the benchmark.
+
+#include "api/globalsettings.hpp"
+#include "api/preprocessing.hpp"
+#include "d2/innerouterpolygon.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace striptest {
+
+struct StripInstance
+{
+    std::string name;
+    double height = 0;
+    double sheetLength = 0; // the B1 sheet
+    std::vector<vngeo::d2::InnerOuterPolygon> parts;
+    std::vector<std::vector<double>> rotations; // radians
+};
+
+inline double b1SheetLength(const std::string &dataDir, const std::string &name)
+{
+    std::ifstream csv(dataDir + "/nesting/results/benchmark_sheets.csv");
+    std::string line;
+    while (std::getline(csv, line)) {
+        std::istringstream fields(line);
+        std::string instance, width, length;
+        std::getline(fields, instance, ',');
+        std::getline(fields, width, ',');
+        std::getline(fields, length, ',');
+        if (instance == name) {
+            return std::stod(length);
+        }
+    }
+    throw std::runtime_error("no B1 sheet for " + name);
+}
+
+inline StripInstance readStripInstance(const std::string &dataDir, const std::string &name)
+{
+    std::ifstream file(dataDir + "/nesting/strip/" + name + ".json");
+    const nlohmann::json json = nlohmann::json::parse(file);
+    StripInstance instance{name, json.at("strip_height").get<double>(), b1SheetLength(dataDir, name), {}, {}};
+    for (const auto &item : json.at("items")) {
+        std::vector<vngeo::Point2d> points;
+        for (const auto &p : item.at("shape").at("data")) {
+            points.emplace_back(p.at(0).get<double>(), p.at(1).get<double>());
+        }
+        if (points.size() > 1 && points.front() == points.back()) {
+            points.pop_back();
+        }
+        vngeo::d2::Path path;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            path.emplace_back(points[i], points[(i + 1) % points.size()]);
+        }
+        vngeo::d2::InnerOuterPolygon part;
+        part.outerPolygon = vngeo::d2::oriented(vngeo::d2::Polygon(path), 1);
+        instance.parts.push_back(std::move(part));
+        std::vector<double> angles;
+        for (const auto &degrees : item.at("allowed_orientations")) {
+            angles.push_back(degrees.get<double>() * std::numbers::pi / 180);
+        }
+        instance.rotations.push_back(std::move(angles));
+    }
+    return instance;
+}
+
+inline vnnest::api::GlobalSettings stripSettings(const StripInstance &instance,
+                                                 std::vector<vngeo::d2::AngleConcept> concepts)
+{
+    return vnnest::api::GlobalSettings(
+        std::move(concepts), vngeo::d2::oriented(vngeo::d2::createRectangle(0, 0, instance.sheetLength, instance.height), 1),
+        0.0, 1.0);
+}
+
+inline std::vector<vnnest::api::PreprocessedIop> stripParts(const StripInstance &instance,
+                                                            const vnnest::api::GlobalSettings &settings)
+{
+    std::vector<vnnest::api::PreprocessedIop> parts;
+    for (std::size_t i = 0; i < instance.parts.size(); ++i) {
+        parts.push_back(vnnest::api::preprocessIop(instance.parts[i], instance.rotations[i], settings,
+                                                   {instance.parts[i], {}}, 1, 0.0, 1, static_cast<std::int32_t>(i)));
+    }
+    return parts;
+}
+
+} // namespace striptest
