@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSettings>
-#include <QtEndian>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +198,29 @@ TEST_F(TableCache, Rejections)
         c.change();
         EXPECT_EQ(c.read().size(), c.tablesLeft);
     }
+}
+
+// The tasks as the client runs them with threads: on the global pool, side by side, each on
+// its own copies. A read sees the previous record or the new one, never a part of one.
+TEST_F(TableCache, TasksOnThePoolSideBySide)
+{
+    const AnyTables tables = {zorv::rowapi::defaultTable(Type::process), zorv::rowapi::defaultTable(Type::sheet),
+                              zorv::rowapi::defaultTable(Type::setting)};
+    const StoreState state = storeOf(tables, QStringLiteral("5"));
+    writeTableCache(tables, state, identity);
+    std::vector<QFuture<AnyTables>> reads;
+    std::vector<QFuture<void>> writes;
+    for (int i = 0; i < 4; ++i) {
+        writes.push_back(QtConcurrent::run([tables, state] { writeTableCache(tables, state, identity); }));
+        reads.push_back(QtConcurrent::run([state] { return readTableCache(state, identity); }));
+    }
+    for (auto &write : writes)
+        write.waitForFinished();
+    for (auto &read : reads) {
+        const AnyTables result = read.result();
+        EXPECT_TRUE(result == tables || result.empty()) << result.size();
+    }
+    EXPECT_EQ(readTableCache(state, identity), tables);
 }
 
 TEST(TableCacheChecksum, AgreesWithHashlib)
