@@ -2,6 +2,7 @@
 // with a recording owner in place of the Database and its store client: each case is a
 // sequence of events and the signals and requests it must give, in order.
 
+#include "database.hpp"
 #include "databasemachines.hpp"
 
 #include <data/defaulttables.hpp>
@@ -9,6 +10,7 @@
 #include <logcapture.hpp>
 
 #include <QBuffer>
+#include <QMetaMethod>
 
 #include <gtest/gtest.h>
 
@@ -622,6 +624,39 @@ TEST(DatabaseFsm, LogoAndEulaVersion)
          true},
     };
     runCases(cases);
+}
+
+} // namespace
+
+namespace {
+
+// Queued signals address the client's methods by index: the order is its interface.
+TEST(DatabaseObject, SignalsAndSlotsInMetaObjectOrder)
+{
+    const QMetaObject &meta = zorv::backend::Database::staticMetaObject;
+    // Signals with their parameter names; slots by name (their parameters are unnamed).
+    std::vector<std::string> methods;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        const bool signal = method.methodType() == QMetaMethod::Signal;
+        QStringList parameters;
+        for (const QByteArray &name : method.parameterNames())
+            parameters.append(QString::fromLatin1(name));
+        methods.push_back((signal ? "signal " : "slot ") + method.name().toStdString() +
+                          (signal ? "(" + parameters.join(QLatin1Char(',')).toStdString() + ")" : std::string("()")));
+    }
+    const std::vector<std::string> expected = {
+        "signal initialTables(anyTables,dbStateMap)", "signal logo(image)", "signal accessDenied()",
+        "signal fatalError(msg)", "signal recoverableError(errorMsg)", "signal clientVersionError(error)",
+        "signal proxyAuthRequired()", "signal loginRequired(loginData)", "signal eulaVersionInfo(eulaVersion)",
+        "signal working(w)", "signal syncComplete(tablesToMigrate,isReadOnly)",
+        "signal permissionsChanged(permissions)", "signal asyncProceedDbFsm()", "signal getKvStoreState(args)",
+        "signal getKvStoreEntry(args)", "signal putKvStoreEntry(args,value)", "signal putKvStoreEntries(args,entries)",
+        "signal asyncSubmitProxyHandledEvent()", "slot onLoginChanged()", "slot onEulaAccepted()",
+        "slot onSetTables()", "slot onEulaVersionRequested()", "slot onSslErrors()", "slot onNetworkFinished()",
+        "slot onProxyAuthenticationRequired()", "slot onCacheReadResult()", "slot onAsyncProceedDbFsm()",
+        "slot onKvStoreState()", "slot onKvStoreEntry()", "slot onKvStoreEntryPutSuccessful()"};
+    EXPECT_EQ(methods, expected);
 }
 
 } // namespace
