@@ -319,6 +319,12 @@ TEST(DatabaseFsm, SynchronisationPaths)
 {
     const QString sheet = QStringLiteral("table_sheet_0_3");
     const QString setting = QStringLiteral("table_setting_0_0");
+    // A store of two tables, both downloaded; the state is asked for again.
+    const auto downloadTwo = [&](Client &c) {
+        c.start({{sheet, t1}, {setting, t1}});
+        c.entry(sheet, blobOf(Type::sheet));
+        c.entry(setting, blobOf(Type::setting));
+    };
     runCases({
         {"empty store, no legacy database: no tables, nothing to migrate",
          {},
@@ -328,9 +334,7 @@ TEST(DatabaseFsm, SynchronisationPaths)
         {"two pending entries give one state request",
          {},
          [&](Client &c) {
-             c.start({{sheet, t1}, {setting, t1}});
-             c.entry(sheet, blobOf(Type::sheet));
-             c.entry(setting, blobOf(Type::setting));
+             downloadTwo(c);
              c.state({{sheet, t1}, {setting, t1}});
          },
          lines({"permissionsChanged read write", "getKvStoreState u1", "readCache", "getKvStoreEntry table_sheet_0_3",
@@ -359,9 +363,7 @@ TEST(DatabaseFsm, SynchronisationPaths)
         {"updatedAt changed during the download: intermediate tables and a new download",
          {},
          [&](Client &c) {
-             c.start({{sheet, t1}, {setting, t1}});
-             c.entry(sheet, blobOf(Type::sheet));
-             c.entry(setting, blobOf(Type::setting));
+             downloadTwo(c);
              c.clear();
              c.state({{sheet, t2}, {setting, t1}});
              c.entry(sheet, blobOf(Type::sheet));
@@ -527,6 +529,17 @@ TEST(DatabaseFsm, LogoAndEulaVersion)
         c.choose();
         c.state({});
     };
+    // Synchronised through a legacy database whose requests fail, the version not stored,
+    // then asked for the version.
+    const auto legacyWithoutVersion = [&](Client &c) {
+        started(c);
+        c.error(eula, Error::contentNotFound);
+        c.cache();
+        c.m.tables.post(ServerReplyError{});
+        c.m.tables.post(ServerReplyError{});
+        c.clear();
+        c.m.tables.post(tableevents::EulaVersionRequested{});
+    };
     const auto ask = [](Client &c) {
         c.clear();
         c.m.tables.post(tableevents::EulaVersionRequested{});
@@ -596,12 +609,7 @@ TEST(DatabaseFsm, LogoAndEulaVersion)
         {"no version, legacy database, writable: the server's 3 is stored",
          legacyAccount(),
          [&](Client &c) {
-             started(c);
-             c.error(eula, Error::contentNotFound);
-             c.cache();
-             c.m.tables.post(ServerReplyError{});
-             c.m.tables.post(ServerReplyError{});
-             ask(c);
+             legacyWithoutVersion(c);
              c.m.tables.post(RootInformationReply{3});
              c.m.tables.post(tableevents::KvStoreEntryPutSuccessful{});
          },
@@ -611,12 +619,7 @@ TEST(DatabaseFsm, LogoAndEulaVersion)
         {"the same read-only: reported, not stored",
          legacyAccount(true),
          [&](Client &c) {
-             started(c);
-             c.error(eula, Error::contentNotFound);
-             c.cache();
-             c.m.tables.post(ServerReplyError{});
-             c.m.tables.post(ServerReplyError{});
-             ask(c);
+             legacyWithoutVersion(c);
              c.m.tables.post(RootInformationReply{3});
          },
          lines({"requestRootInformation", "eulaVersionInfo 3"}),
