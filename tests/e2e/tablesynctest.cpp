@@ -130,6 +130,11 @@ TEST_F(TableSync, ColdStartDownloadsAndCachesWarmStartReadsOnlyTheState)
     const auto warm = run({});
     ASSERT_EQ(warm.exitCode, 0) << warm.err.toStdString();
     EXPECT_EQ(requests(), QStringList{QStringLiteral("GET /kv_store/state")});
+    // The same without threads: the cache is read in the client's own thread.
+    server->clearRequests();
+    const auto single = run({QStringLiteral("--sync")});
+    ASSERT_EQ(single.exitCode, 0) << single.err.toStdString();
+    EXPECT_EQ(requests(), QStringList{QStringLiteral("GET /kv_store/state")});
 
     // The credential stays out of the log and the settings.
     const QByteArray credential = server->credential().toUtf8();
