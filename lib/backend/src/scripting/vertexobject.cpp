@@ -7,6 +7,8 @@
 #include <qvariantinputarchive.hpp>
 #include <qvariantoutputarchive.hpp>
 
+#include <QJSValue>
+
 namespace zorv::backend {
 
 bool VertexObject::isValid(const std::shared_ptr<const DocumentGraph> &graph) const
@@ -54,11 +56,16 @@ template <>
 ScriptObject<void> fromQVariant<ScriptObject<void>>(ScriptReferencer &referencer, const QVariant &argument)
 {
     try {
-        // Read as a whole map: an array is no plain object, not even its first item.
-        ScriptInputArchive archive(QVariant(argument), &referencer);
-        ScriptObject<void> value;
-        archive(value.map);
-        return value;
+        // Read as a whole map: an array is no plain object, not even its first item. A script
+        // value that came through unconverted would pass any array as a map.
+        QVariant value = argument;
+        if (value.userType() == qMetaTypeId<QJSValue>()) {
+            value = value.value<QJSValue>().toVariant();
+        }
+        ScriptInputArchive archive(std::move(value), &referencer);
+        ScriptObject<void> object;
+        archive(object.map);
+        return object;
     } catch (...) {
         throw detail::ConversionException(typeid(ScriptObject<void>));
     }
