@@ -39,6 +39,7 @@ Services defaultServices()
     s.isEquivalent = [](const TwoDimRepresentation &a, const TwoDimRepresentation &b) {
         return a.bendLineCount == b.bendLineCount && a.bendZoneCount == b.bendZoneCount;
     };
+    s.sheetThickness = [](const WorkStep &) { return std::optional<double>(); };
     return s;
 }
 
@@ -62,6 +63,9 @@ Services setServices(Services replacement)
     }
     if (replacement.isEquivalent) {
         s.isEquivalent = std::move(replacement.isEquivalent);
+    }
+    if (replacement.sheetThickness) {
+        s.sheetThickness = std::move(replacement.sheetThickness);
     }
     return previous;
 }

@@ -21,6 +21,8 @@ struct Services
         mergeReplyStateIndicators;
     std::function<bool(const TwoDimRepresentation &)> isEmpty;
     std::function<bool(const TwoDimRepresentation &a, const TwoDimRepresentation &b)> isEquivalent;
+    // The sheet thickness of a step: its sheet's, its part's, or its own; none by default.
+    std::function<std::optional<double>(const WorkStep &)> sheetThickness;
 };
 
 [[nodiscard]] const Services &services();
