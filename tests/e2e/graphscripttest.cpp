@@ -64,4 +64,15 @@ TEST(GraphScripts, EmptyGraphAndBadCalls)
     EXPECT_EQ(profileCount(result.err, "graph.sourceMultiplicity"), 3);
 }
 
+// The expected texts are kept beside the module, one per call.
+TEST(GraphScripts, NodeBadCallsAndInvalidVertices)
+{
+    QFile expected(QStringLiteral(ZORV_SOURCE_DIR "/tests/e2e/graphscripts/nodequeries.json"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    const auto result = runModule("nodequeries.js", expected.readAll().simplified().toStdString());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(profileCount(result.err, "node.nodeId"), 3) << result.err.toStdString();
+    EXPECT_EQ(profileCount(result.err, "node.vertexFromNodeId"), 3);
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 #include <graph/camservices.hpp>
 #include <graph/documentgraph.hpp>
 
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -228,6 +230,75 @@ TEST(JsGraphNode, InvalidVertexTextsAndNeutralValues)
         }
     }
     EXPECT_TRUE(o.findNode(node.vertex(1)) != nullptr);
+}
+
+} // namespace
+
+namespace {
+
+std::string compactJson(const QVariant &value)
+{
+    return QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QVariant parsed(const std::string &json)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString("[" + json + "]")).toVariant().toList().value(0);
+}
+
+TEST(JsGraphNode, WorkStepTypeNamesRoundTrip)
+{
+    zorv::backend::ScriptReferencer referencer;
+    using List = vnstd::vector<WorkStepType>;
+    for (std::size_t t = 0; t < zorv::cam::workStepTypeCount; ++t) {
+        const QString name = zorv::backend::workStepTypeName(static_cast<WorkStepType>(t));
+        EXPECT_FALSE(name.isEmpty()) << t;
+        const List read = zorv::backend::fromQVariant<List>(referencer, QVariantList{name});
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0], static_cast<WorkStepType>(t)) << name.toStdString();
+    }
+    EXPECT_EQ(zorv::backend::workStepTypeName(static_cast<WorkStepType>(11)), "");
+    EXPECT_EQ(zorv::backend::fromQVariant<List>(referencer, parsed(R"(["tube","sheet"])")),
+              (List{WorkStepType::tube, WorkStepType::sheet}));
+    EXPECT_TRUE(zorv::backend::fromQVariant<List>(referencer, parsed("[]")).empty());
+    EXPECT_TRUE(zorv::backend::fromQVariant<List>(referencer, parsed("{}")).empty());
+    for (const char *bad : {R"(["Sheet"])", R"([" sheet"])", R"(["sheet "])", "[1]", R"(["tube","x"])", "[[]]"}) {
+        EXPECT_THROW((void)zorv::backend::fromQVariant<List>(referencer, parsed(bad)),
+                     zorv::backend::detail::ConversionException)
+            << bad;
+    }
+}
+
+TEST(JsGraphNode, ReplyStateIndicatorForms)
+{
+    using zorv::cam::ReplyStateIndicatorMap;
+    using zorv::cam::ReplyStateIndicators;
+    struct Case
+    {
+        const char *name;
+        ReplyStateIndicatorMap map;
+        const char *json;
+    };
+    std::vector<Case> cases(5);
+    cases[0] = {"nothing", {}, "{}"};
+    cases[1].name = "entry without indicators";
+    cases[1].map[WorkStepType::sheetCutting] = ReplyStateIndicators{};
+    cases[1].json = R"({"sheetCutting":{"replyStateIndicators":{}}})";
+    cases[2].name = "packaging error";
+    cases[2].map[WorkStepType::packaging] = ReplyStateIndicators{{0}, std::nullopt};
+    cases[2].json = R"({"packaging":{"replyStateIndicators":{"undefinedError":[]}}})";
+    cases[3].name = "bend with faces";
+    cases[3].map[WorkStepType::sheetBending] = ReplyStateIndicators{{3}, std::vector<std::uint32_t>{12, 40}};
+    cases[3].json =
+        R"({"sheetBending":{"replyStateIndicators":{"invalidBend":[],"undetectedFeatures":{"unassignedFaceDescriptors":[12,40]}}}})";
+    cases[4].name = "no faces";
+    cases[4].map[WorkStepType::tubeCutting] = ReplyStateIndicators{{}, std::vector<std::uint32_t>{}};
+    cases[4].json = R"({"tubeCutting":{"replyStateIndicators":{"undetectedFeatures":{"unassignedFaceDescriptors":[]}}}})";
+    for (const Case &c : cases) {
+        const QVariantMap value = zorv::backend::replyStateIndicatorsValue(c.map);
+        EXPECT_EQ(compactJson(value), c.json) << c.name;
+        EXPECT_FALSE(compactJson(value).find("serialization_version") != std::string::npos);
+    }
 }
 
 } // namespace

@@ -101,12 +101,18 @@ QVariant vertexCall(JsGraphNode &object, std::string_view function, const QVaria
 }
 
 // A script function whose computation is not built yet: its arguments are converted as
-// they will be, so that bad calls already fail with their final texts.
+// they will be, and an invalid vertex reports its final text, so that bad calls already
+// fail as they will.
 template <typename... Args>
-QVariant pendingCall(JsGraphNode &object, std::string_view function, const std::array<QVariant, sizeof...(Args)> &args)
+QVariant pendingCall(JsGraphNode &object, std::string_view function, const char *invalidText,
+                     const std::array<QVariant, sizeof...(Args)> &args)
 {
     return scriptCall(object, function, [&]() -> QVariant {
-        (void)fromQVariants<Args...>(**object.activeReferencer, args);
+        const auto converted = fromQVariants<Args...>(**object.activeReferencer, args);
+        if (!object.findNode(std::get<0>(converted))) {
+            object.raiseScriptError(QStringLiteral("node") + QString::fromUtf8(invalidText));
+            return {};
+        }
         throw VNexception("not available yet");
     });
 }
@@ -126,6 +132,65 @@ bool hasThickness(cam::WorkStepType type)
 }
 
 } // namespace
+
+QString workStepTypeName(cam::WorkStepType type)
+{
+    const auto names = vnenumNames(cam::WorkStepType{});
+    const auto index = static_cast<std::size_t>(type);
+    return index < names.size() ? QString::fromUtf8(names[index].data(), int(names[index].size())) : QString();
+}
+
+namespace {
+
+// The indicator names of each work-step type, by indicator code.
+const std::array<std::vector<const char *>, cam::workStepTypeCount> indicatorNames{{
+    {"undefinedError"},
+    {"undefinedError", "nestingFailed"},
+    {"undefinedError", "undetectedFeatures", "multipleOuterContours", "unused0"},
+    {"undefinedError"},
+    {"undefinedError", "undetectedFeatures"},
+    {"undefinedError", "multipleOuterContours", "contourInBend", "invalidBend", "undetectedFeatures"},
+    {"undefinedError"},
+    {"undefinedError"},
+    {"undefinedError", "insufficientPackageVolume", "overweightParts"},
+    {"undefinedError"},
+    {"undefinedError"},
+}};
+
+} // namespace
+
+QVariantMap replyStateIndicatorsValue(const cam::ReplyStateIndicatorMap &map)
+{
+    QVariantMap result;
+    for (std::size_t t = 0; t < cam::workStepTypeCount; ++t) {
+        const auto &entry = map.entries[t];
+        if (!entry) {
+            continue;
+        }
+        QVariantMap inner;
+        for (const std::int32_t code : entry->indicators) {
+            if (code >= 0 && static_cast<std::size_t>(code) < indicatorNames[t].size()) {
+                inner.insert(QString::fromLatin1(indicatorNames[t][code]), QVariantList());
+            }
+        }
+        // The faces left without a feature are the content of the undetected-features
+        // indicator of the types that recognise features.
+        const auto &names = indicatorNames[t];
+        if (entry->unassignedFaceDescriptors &&
+            std::find_if(names.begin(), names.end(), [](const char *n) { return std::string_view(n) == "undetectedFeatures"; }) !=
+                names.end()) {
+            QVariantList faces;
+            for (const std::uint32_t face : *entry->unassignedFaceDescriptors) {
+                faces.push_back(QVariant(static_cast<uint>(face)));
+            }
+            inner.insert(QStringLiteral("undetectedFeatures"),
+                         QVariantMap{{QStringLiteral("unassignedFaceDescriptors"), faces}});
+        }
+        result.insert(workStepTypeName(static_cast<cam::WorkStepType>(t)),
+                      QVariantMap{{QStringLiteral("replyStateIndicators"), inner}});
+    }
+    return result;
+}
 
 double roundedSheetThickness(double thickness)
 {
@@ -260,7 +325,8 @@ QVariant JsGraphNode::importMultiplicity(QVariant vertex)
 
 QVariant JsGraphNode::workStepType(QVariant vertex)
 {
-    return vertexCall(*this, "workStepType", vertex, [this](const VertexObject &v) { return workStepTypeImpl(v); });
+    return vertexCall(*this, "workStepType", vertex,
+                      [this](const VertexObject &v) { return workStepTypeName(workStepTypeImpl(v)); });
 }
 
 QVariant JsGraphNode::sheetThickness(QVariant vertex)
@@ -336,8 +402,8 @@ QVariant JsGraphNode::sheetFilter(QVariant vertex)
 
 QVariant JsGraphNode::checkWorkStepAvailability(QVariant vertex, QVariant workStepTypes)
 {
-    return pendingCall<VertexObject, std::vector<cam::WorkStepType>>(*this, "checkWorkStepAvailability",
-                                                                     {vertex, workStepTypes});
+    return pendingCall<VertexObject, vnstd::vector<cam::WorkStepType>>(
+        *this, "checkWorkStepAvailability", ".checkWorkStepAvailability(): Invalid Vertex.", {vertex, workStepTypes});
 }
 
 QVariant JsGraphNode::twoDimRep(QVariant vertex)
@@ -357,22 +423,25 @@ QVariant JsGraphNode::inputAssembly(QVariant vertex)
 
 QVariant JsGraphNode::computeBendLineData(QVariant vertex)
 {
-    return pendingCall<VertexObject>(*this, "computeBendLineData", {vertex});
+    return pendingCall<VertexObject>(*this, "computeBendLineData", ".computeBendLineData(): Invalid Vertex.", {vertex});
 }
 
 QVariant JsGraphNode::computeBendLineFlangeLengths(QVariant vertex)
 {
-    return pendingCall<VertexObject>(*this, "computeBendLineFlangeLengths", {vertex});
+    return pendingCall<VertexObject>(*this, "computeBendLineFlangeLengths",
+                                     ".computeBendLineFlangeLengths(): Invalid Vertex.", {vertex});
 }
 
 QVariant JsGraphNode::bendMeasurementScenes(QVariant vertex, QVariant fontSize)
 {
-    return pendingCall<VertexObject, double>(*this, "bendMeasurementScenes", {vertex, fontSize});
+    return pendingCall<VertexObject, double>(*this, "bendMeasurementScenes", ".bendMeasurementScenes(): Invalid Vertex.",
+                                             {vertex, fontSize});
 }
 
 QVariant JsGraphNode::asyncBendMeasurementScenes(QVariant vertex, QVariant fontSize)
 {
-    return pendingCall<VertexObject, double>(*this, "asyncBendMeasurementScenes", {vertex, fontSize});
+    return pendingCall<VertexObject, double>(*this, "asyncBendMeasurementScenes",
+                                             ".asyncBendMeasurementScenes(): Invalid Vertex.", {vertex, fontSize});
 }
 
 QVariant JsGraphNode::forcedProcessType(QVariant vertex)
@@ -392,11 +461,7 @@ QVariant JsGraphNode::dump(QVariant vertex)
 QVariant JsGraphNode::camReplyStateIndicators(QVariant vertex)
 {
     return vertexCall(*this, "camReplyStateIndicators", vertex, [this](const VertexObject &v) {
-        if (findNode(v)) {
-            throw VNexception("not available yet");
-        }
-        (void)camReplyStateIndicatorsImpl(v);
-        return std::optional<int>();
+        return replyStateIndicatorsValue(camReplyStateIndicatorsImpl(v));
     });
 }
 
@@ -431,12 +496,13 @@ QVariant JsGraphNode::hasProblematicGeometries(QVariant vertex)
 
 QVariant JsGraphNode::asyncCanForceSheetMetalPart(QVariant vertex)
 {
-    return pendingCall<VertexObject>(*this, "asyncCanForceSheetMetalPart", {vertex});
+    return pendingCall<VertexObject>(*this, "asyncCanForceSheetMetalPart", ".canForceSheetMetalPart(): Invalid Vertex.",
+                                     {vertex});
 }
 
 QVariant JsGraphNode::prismBodyCamera(QVariant vertex)
 {
-    return pendingCall<VertexObject>(*this, "prismBodyCamera", {vertex});
+    return pendingCall<VertexObject>(*this, "prismBodyCamera", ".prismBodyCamera(): Invalid Vertex.", {vertex});
 }
 
 QVariant JsGraphNode::tubeProfileGeometry(QVariant vertex)

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include <vnstdvector.hpp>
+
 namespace zorv::api {
 
 // The script forms of the two node identifiers: {"graphNodeId": n}, {"graphNodeRootId": n}.
@@ -182,6 +184,13 @@ private:
     std::shared_ptr<const zorv::DocumentGraph> graph;
     zorv::rowapi::AnyTables internalTables;
 };
+
+// The script name of a work-step type; "" for a value that names none.
+[[nodiscard]] QString workStepTypeName(cam::WorkStepType type);
+
+// The script form of the merged reply-state indicators: per present work-step type
+// {"replyStateIndicators": {indicator name: [] or {"unassignedFaceDescriptors": [...]}}}.
+[[nodiscard]] QVariantMap replyStateIndicatorsValue(const cam::ReplyStateIndicatorMap &map);
 
 // A thickness to the nearest thousandth, halves away from zero (on the double's value).
 [[nodiscard]] double roundedSheetThickness(double thickness);
