@@ -1,6 +1,7 @@
 #include "jsgraphnode.hpp"
 
 #include "jscall.hpp"
+#include "nodevalueforms.hpp"
 #include "processhelper.hpp"
 #include "scriptconversionimpl.hpp"
 
@@ -47,22 +48,6 @@ void load(Archive &ar, GraphNodeRootIdObject &id)
 }
 
 } // namespace zorv::api
-
-namespace zorv {
-
-template <typename Archive>
-void save(Archive &ar, const ArticleAttributes &attributes)
-{
-    ar(cereal::make_nvp("userData", attributes.userData));
-}
-
-template <typename Archive>
-void save(Archive &ar, const SheetFilter &filter)
-{
-    ar(cereal::make_nvp("ids", filter.ids));
-}
-
-} // namespace zorv
 
 namespace zorv::backend {
 
@@ -371,12 +356,7 @@ QVariant JsGraphNode::joining(QVariant vertex)
 
 QVariant JsGraphNode::dieChoiceMap(QVariant vertex)
 {
-    return vertexCall(*this, "dieChoiceMap", vertex, [this](const VertexObject &v) {
-        if (dieChoiceMapImpl(v)) {
-            throw VNexception("not available yet");
-        }
-        return std::optional<int>();
-    });
+    return vertexCall(*this, "dieChoiceMap", vertex, [this](const VertexObject &v) { return dieChoiceMapImpl(v); });
 }
 
 QVariant JsGraphNode::sheetFilter(QVariant vertex)
@@ -519,12 +499,8 @@ QVariant JsGraphNode::profileExtrusionLength(QVariant vertex)
 
 QVariant JsGraphNode::tubeNestingResult(QVariant vertex)
 {
-    return vertexCall(*this, "tubeNestingResult", vertex, [this](const VertexObject &v) {
-        if (tubeNestingResultImpl(v)) {
-            throw VNexception("not available yet");
-        }
-        return std::optional<int>();
-    });
+    return vertexCall(*this, "tubeNestingResult", vertex,
+                      [this](const VertexObject &v) { return tubeNestingResultImpl(v); });
 }
 
 QVariant JsGraphNode::layered(QVariant vertex)
