@@ -302,3 +302,43 @@ TEST(JsGraphNode, ReplyStateIndicatorForms)
 }
 
 } // namespace
+
+#include <scripting/jscall.hpp>
+
+namespace {
+
+// Whatever leaves a script function's body, of any type, becomes the script error of the
+// function and an undefined result; nothing reaches the meta-call.
+TEST(JsGraphNode, CallFrameCatchesEveryException)
+{
+    NodeObject node;
+    struct Case
+    {
+        const char *name;
+        std::function<QVariant()> body;
+        const char *text;
+    };
+    const std::vector<Case> cases{
+        {"program's own", []() -> QVariant { throw VNexception("broken"); }, "node.x(): broken"},
+        {"bad variant access",
+         []() -> QVariant {
+             std::variant<int, double> v = 1;
+             return std::get<double>(v);
+         },
+         nullptr},
+        {"allocation", []() -> QVariant { throw std::bad_alloc(); }, "node.x(): std::bad_alloc"},
+        {"not an exception class", []() -> QVariant { throw 42; }, "node.x(): unknown exception"},
+    };
+    for (const Case &c : cases) {
+        const QVariant result = zorv::backend::scriptCall(node.object, "x", c.body);
+        EXPECT_FALSE(result.isValid()) << c.name;
+        const std::string text = node.takeErrors();
+        if (c.text != nullptr) {
+            EXPECT_EQ(text, c.text) << c.name;
+        } else {
+            EXPECT_EQ(text.rfind("node.x(): ", 0), 0u) << c.name << ": " << text;
+        }
+    }
+}
+
+} // namespace
