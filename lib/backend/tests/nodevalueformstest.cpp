@@ -4,6 +4,8 @@
 #include <scriptconversionimpl.hpp>
 #include <scripting/nodevalueforms.hpp>
 
+#include <d3/assembly.hpp>
+
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -109,6 +111,65 @@ TEST(NodeValueForms, LegacyVersions)
     EXPECT_THROW((void)die(R"({"baseClass":{"roundDeduction":1,"innerRadius":2},"sharpDeduction":1,"upperDieGroupId":"u",)"
                            R"("lowerDieGroupId":"l","thickness":2,"type":"Database"})"),
                  zorv::backend::detail::ConversionException);
+}
+
+} // namespace
+
+namespace {
+
+TEST(NodeValueForms, JoiningAndItsLegacySteps)
+{
+    ScriptReferencer referencer;
+    const auto assembly = vngeo::d3::Assembly::create();
+    zorv::cam::joining::JoiningStep step;
+    step.entries = {{assembly}, {assembly}};
+    step.cameraOrientation = zorv::cam::joining::CameraOrientation{1, 2, 3, 0, 0, 1, 0, 1, 0, -1, 0, 0};
+    step.comment = "weld \u00e4";
+    const zorv::cam::joining::Joining joining{{step, zorv::cam::joining::JoiningStep{}}};
+    const QVariant value = zorv::backend::toQVariant(referencer, joining);
+    const std::string text = json(value);
+    EXPECT_EQ(text.find("serialization_version"), std::string::npos);
+    EXPECT_EQ(referencer.size(), 1u) << text; // one handle for the shared assembly
+    const QVariantList steps = value.toMap().value("joiningSteps").toList();
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_EQ(json(steps[0].toMap().value("cameraOrientation")),
+              R"({"center":{"entries":[1,2,3]},"direction":{"entries":[0,0,1]},"up":{"entries":[0,1,0]}})");
+    EXPECT_FALSE(steps[1].toMap().contains("cameraOrientation"));
+
+    const auto back = fromQVariant<zorv::cam::joining::Joining>(referencer, value);
+    ASSERT_EQ(back.joiningSteps.size(), 2u);
+    EXPECT_TRUE(zorv::operator==(back.joiningSteps, joining.joiningSteps));
+
+    const std::string entries = R"("entries":[)" + json(steps[0].toMap().value("entries").toList().at(0)) + "]";
+    const std::string camera = R"("cameraOrientation":{"center":{"entries":[0,0,0]},"direction":{"entries":[1,0,0]},"up":{"entries":[0,0,1]}})";
+    struct Case
+    {
+        const char *name;
+        std::string step;
+        bool reads;
+        std::string comment;
+    };
+    const std::vector<Case> cases{
+        {"version 0: camera dropped, no comment", R"({"serialization_version":0,)" + entries + "," + camera + R"(,"comment":"c"})", true, ""},
+        {"version 1: camera dropped", R"({"serialization_version":1,)" + entries + "," + camera + R"(,"comment":"c"})", true, "c"},
+        {"version 1 needs a camera", R"({"serialization_version":1,)" + entries + R"(,"comment":"c"})", false, ""},
+        {"current without camera", "{" + entries + R"(,"cameraOrientation":null,"comment":"c"})", true, "c"},
+        {"null assembly", R"({"entries":[{"assembly":{"_type":"Assembly","_referenceId":-1}}],"comment":""})", false, ""},
+    };
+    for (const Case &c : cases) {
+        const QVariant input = parsed(R"({"joiningSteps":[)" + c.step + "]}");
+        if (!c.reads) {
+            EXPECT_THROW((void)fromQVariant<zorv::cam::joining::Joining>(referencer, input),
+                         zorv::backend::detail::ConversionException)
+                << c.name;
+            continue;
+        }
+        const auto read = fromQVariant<zorv::cam::joining::Joining>(referencer, input);
+        ASSERT_EQ(read.joiningSteps.size(), 1u) << c.name;
+        EXPECT_FALSE(read.joiningSteps[0].cameraOrientation) << c.name;
+        EXPECT_EQ(read.joiningSteps[0].comment, c.comment) << c.name;
+        EXPECT_EQ(read.joiningSteps[0].entries.at(0).assembly, assembly) << c.name;
+    }
 }
 
 } // namespace

@@ -348,9 +348,16 @@ QVariant JsGraphNode::packagingContainerWeights(QVariant vertex)
 
 QVariant JsGraphNode::joining(QVariant vertex)
 {
+    using Result = std::optional<cam::joining::Joining>;
     return vertexCall(*this, "joining", vertex, [this](const VertexObject &v) {
-        onNode(v, ".joining(): Invalid Vertex.", 0, [](const GraphNode &) -> int { throw VNexception("not available yet"); });
-        return std::optional<int>();
+        return onNode(v, ".joining(): Invalid Vertex.", Result(), [](const GraphNode &node) -> Result {
+            const auto *content =
+                std::get_if<WorkStepSpecificContent<cam::WorkStepType::joining>>(&node.workStepSpecificData());
+            if (node.workStepType() != cam::WorkStepType::joining || content == nullptr) {
+                return std::nullopt;
+            }
+            return cam::joining::Joining{content->joiningSteps};
+        });
     });
 }
 

@@ -119,6 +119,113 @@ void load(Archive &ar, DieChoiceMapEntry &entry, std::uint32_t /*version*/)
 
 } // namespace zorv
 
+namespace zorv::cam::joining {
+
+// The joining of a joining node: its steps in joining order.
+struct Joining
+{
+    std::vector<JoiningStep> joiningSteps;
+};
+
+// The camera of a step as {"center", "direction", "up"}, each {"entries": [x, y, z]}; the
+// fourth vector, direction x up, is derived on reading and never written.
+struct CameraOrientationForm
+{
+    CameraOrientation &orientation;
+
+    template <typename Archive>
+    void save(Archive &ar) const
+    {
+        ar(cereal::make_nvp("center", part(0)), cereal::make_nvp("direction", part(1)), cereal::make_nvp("up", part(2)));
+    }
+    template <typename Archive>
+    void load(Archive &ar)
+    {
+        vngeo::Vector<double, 3> center, direction, up;
+        ar(cereal::make_nvp("center", center), cereal::make_nvp("direction", direction), cereal::make_nvp("up", up));
+        const std::array<double, 3> cross{direction.entries[1] * up.entries[2] - direction.entries[2] * up.entries[1],
+                                          direction.entries[2] * up.entries[0] - direction.entries[0] * up.entries[2],
+                                          direction.entries[0] * up.entries[1] - direction.entries[1] * up.entries[0]};
+        for (std::size_t i = 0; i < 3; ++i) {
+            orientation[i] = center.entries[i];
+            orientation[3 + i] = direction.entries[i];
+            orientation[6 + i] = up.entries[i];
+            orientation[9 + i] = cross[i];
+        }
+    }
+    [[nodiscard]] vngeo::Vector<double, 3> part(std::size_t k) const
+    {
+        vngeo::Vector<double, 3> v;
+        for (std::size_t i = 0; i < 3; ++i) {
+            v.entries[i] = orientation[3 * k + i];
+        }
+        return v;
+    }
+};
+
+// A camera read as an optional value.
+struct CameraOrientationHolder
+{
+    CameraOrientation orientation{};
+    template <typename Archive>
+    void load(Archive &ar)
+    {
+        CameraOrientationForm{orientation}.load(ar);
+    }
+};
+
+template <typename Archive>
+void serialize(Archive &ar, JoiningStepEntry &entry, std::uint32_t /*version*/)
+{
+    ar(cereal::make_nvp("assembly", entry.assembly));
+}
+
+template <typename Archive>
+void save(Archive &ar, const JoiningStep &step, std::uint32_t /*version*/)
+{
+    ar(cereal::make_nvp("entries", step.entries));
+    if (step.cameraOrientation) {
+        CameraOrientation copy = *step.cameraOrientation;
+        ar(cereal::make_nvp("cameraOrientation", CameraOrientationForm{copy}));
+    }
+    ar(cereal::make_nvp("comment", step.comment));
+}
+
+// Version 1 required a camera, which is read and dropped; version 0 had no comment either.
+template <typename Archive>
+void load(Archive &ar, JoiningStep &step, std::uint32_t version)
+{
+    ar(cereal::make_nvp("entries", step.entries));
+    CameraOrientation camera{};
+    if (version <= 1) {
+        CameraOrientationForm form{camera};
+        ar(cereal::make_nvp("cameraOrientation", form));
+        step.cameraOrientation.reset();
+    } else {
+        // Read through an optional: a missing key, null and undefined mean none.
+        std::optional<CameraOrientationHolder> holder;
+        ar(cereal::make_nvp("cameraOrientation", holder));
+        if (holder) {
+            step.cameraOrientation = holder->orientation;
+        } else {
+            step.cameraOrientation.reset();
+        }
+    }
+    if (version >= 1) {
+        ar(cereal::make_nvp("comment", step.comment));
+    } else {
+        step.comment.clear();
+    }
+}
+
+template <typename Archive>
+void serialize(Archive &ar, Joining &joining, std::uint32_t /*version*/)
+{
+    ar(cereal::make_nvp("joiningSteps", joining.joiningSteps));
+}
+
+} // namespace zorv::cam::joining
+
 namespace zorv::cam {
 
 using CoordinateSystem3d = vngeo::CoordinateSystem<double, 3>;
@@ -144,5 +251,8 @@ CEREAL_CLASS_VERSION(zorv::SheetFilter, 0)
 CEREAL_CLASS_VERSION(zorv::BendDieChoice::BaseClass, 1)
 CEREAL_CLASS_VERSION(zorv::BendDieChoice, 2)
 CEREAL_CLASS_VERSION(zorv::DieChoiceMapEntry, 0)
+CEREAL_CLASS_VERSION(zorv::cam::joining::Joining, 0)
+CEREAL_CLASS_VERSION(zorv::cam::joining::JoiningStep, 2)
+CEREAL_CLASS_VERSION(zorv::cam::joining::JoiningStepEntry, 0)
 // The 3-D coordinate system in its current form, with "unitaryMatrix".
 CEREAL_CLASS_VERSION(zorv::cam::CoordinateSystem3d, 1)
