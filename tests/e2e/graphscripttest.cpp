@@ -48,7 +48,8 @@ TEST(GraphScripts, EmptyGraphAndBadCalls)
     const std::string vertex = conversion("zorv::backend::VertexObject", "sources");
     const std::string expected = R"({"vertices":[],"userData":{},"currentUuid":"0x1","errors":[")" + vertex +
         R"(",")" + vertex + R"(",")" + vertex + R"(",")" + vertex + R"(",")" + vertex + R"(",")" + vertex +
-        R"(","graph.sources(): Invalid vertex.","graph.targets(): Invalid vertex.","graph.reaching(): Invalid vertex.",)"
+        R"(","graph.sources(): Invalid vertex.","graph.sources(): Invalid vertex.","graph.sources(): Invalid vertex.",)"
+        R"("graph.targets(): Invalid vertex.","graph.reaching(): Invalid vertex.",)"
         R"("graph.reachable(): Invalid vertex.","graph.article(): Invalid vertex.",")" +
         conversion("zorv::backend::VertexObject", "sourceMultiplicity") + R"(",")" +
         conversion("zorv::backend::VertexObject", "sourceMultiplicity") +
@@ -60,7 +61,7 @@ TEST(GraphScripts, EmptyGraphAndBadCalls)
     const auto result = runModule("graphqueries.js", expected);
     EXPECT_EQ(result.exitCode, 0);
     // Failed conversions are counted too.
-    EXPECT_EQ(profileCount(result.err, "graph.sources"), 7) << result.err.toStdString();
+    EXPECT_EQ(profileCount(result.err, "graph.sources"), 9) << result.err.toStdString();
     EXPECT_EQ(profileCount(result.err, "graph.sourceMultiplicity"), 3);
 }
 

@@ -342,3 +342,66 @@ TEST(JsGraphNode, CallFrameCatchesEveryException)
 }
 
 } // namespace
+
+namespace {
+
+// What scripts receive: through the script functions, with their result forms.
+TEST(JsGraphNode, ScriptFunctionResults)
+{
+    DocumentGraph g = makeGraph("sheet sheetCutting tubeCutting sheetBending");
+    graphtest::changeNode(g, 0, [](GraphNode &n) {
+        n.setWorkStepSpecificData(zorv::WorkStepSpecificContent<WorkStepType::sheet>{});
+    });
+    graphtest::changeNode(g, 2, [](GraphNode &n) {
+        n.workStep().data = zorv::cam::TubeCuttingStepData{10, zorv::api::RectangularTubeOutline{40, 20}, nullptr};
+    });
+    graphtest::changeNode(g, 3, [](GraphNode &n) {
+        zorv::WorkStepSpecificContent<WorkStepType::sheetBending> content;
+        content.dieChoices.resize(1);
+        content.dieChoices[0].bendDescriptor = 2;
+        n.setWorkStepSpecificData(content);
+    });
+    auto previous = zorv::cam::setServices({.sheetThickness = [](const zorv::cam::WorkStep &) {
+        return std::optional<double>(2.0);
+    }});
+    NodeObject node;
+    node.show(g);
+    const auto arg = [&](std::uint64_t v) { return zorv::backend::toVertexObjectVariant(node.vertex(v)); };
+    auto &o = node.object;
+
+    const QVariant id = o.nodeId(arg(1));
+    EXPECT_EQ(id.toMap().keys(), QStringList{"graphNodeId"});
+    EXPECT_EQ(id.toMap().value("graphNodeId").userType(), QMetaType::UInt);
+    EXPECT_EQ(compactJson(o.vertexFromNodeId(id)), compactJson(arg(1)));
+    EXPECT_EQ(compactJson(o.vertexFromRootId(o.rootId(arg(2)))), compactJson(arg(2)));
+    EXPECT_FALSE(o.vertexFromRootId(parsed(R"({"graphNodeRootId":4000000000})")).isValid());
+    EXPECT_EQ(o.workStepType(arg(3)).toString(), "sheetBending");
+    EXPECT_EQ(o.processType(arg(3)).toString(), "undefined");
+    EXPECT_FALSE(o.importMultiplicity(arg(1)).isValid()); // undefined, not null
+    EXPECT_FALSE(o.flipSide(arg(1)).isValid());
+    EXPECT_EQ(o.sheetThickness(arg(1)).toDouble(), 2.0);
+    EXPECT_EQ(compactJson(o.articleAttributes(arg(1))), R"({"userData":{}})");
+    EXPECT_EQ(compactJson(o.sheetFilter(arg(0))), R"({"ids":[]})");
+    EXPECT_FALSE(o.sheetFilter(arg(1)).isValid());
+    EXPECT_EQ(compactJson(o.tubeProfileGeometry(arg(2))),
+              R"({"content":{"dimY":40,"dimZ":20,"thickness":2},"type":"rectangular"})");
+    EXPECT_EQ(compactJson(o.dieChoiceMap(arg(3))).substr(0, 20), R"([{"bendDescriptor":2)");
+    EXPECT_FALSE(o.dieChoiceMap(arg(1)).isValid());
+    EXPECT_EQ(compactJson(o.camReplyStateIndicators(arg(1))), "{}");
+    EXPECT_FALSE(o.joining(arg(1)).isValid());
+    EXPECT_EQ(node.takeErrors(), "");
+
+    EXPECT_FALSE(o.allowedProcessIds(arg(1)).isValid() && !o.allowedProcessIds(arg(1)).toList().isEmpty());
+    EXPECT_EQ(node.takeErrors(), "zorv.node.allowedProcesses(): Process table is expected to be an internal table for "
+                                 "now.|zorv.node.allowedProcesses(): Process table is expected to be an internal table "
+                                 "for now.");
+    EXPECT_EQ(o.commands(arg(1)).toList().size(), 0);
+    EXPECT_EQ(node.takeErrors(), "node.commands(): Node is not of type transform");
+    EXPECT_EQ(o.dump(arg(1)).toString(), "");
+    EXPECT_EQ(node.takeErrors(), "node.dump(): Must not be called in release version.");
+    EXPECT_FALSE(o.checkWorkStepAvailability(arg(1), parsed("[]")).isValid());
+    EXPECT_EQ(node.takeErrors(), "node.checkWorkStepAvailability(): not available yet");
+    zorv::cam::setServices(previous);
+}
+
+} // namespace

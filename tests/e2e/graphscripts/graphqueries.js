@@ -21,6 +21,8 @@ export function run() {
     attempt(() => zorv.graph.sources({vertex: 0}));
     attempt(() => zorv.graph.sources([]));
     attempt(() => zorv.graph.sources(vertex));
+    attempt(() => zorv.graph.sources([vertex]));
+    attempt(() => zorv.graph.sources({vertex: 0, documentGraph: key, extra: [1]}));
     attempt(() => zorv.graph.targets(vertex));
     attempt(() => zorv.graph.reaching(vertex));
     attempt(() => zorv.graph.reachable(vertex));
