@@ -213,6 +213,8 @@ TEST(JsGraphNode, InvalidVertexTextsAndNeutralValues)
         {"node.twoDimRep(): Invalid Vertex.", [&](auto &v) { return !o.twoDimRepImpl(v); }},
         {"node.assembly(): Invalid Vertex.", [&](auto &v) { return !o.assemblyImpl(v); }},
         {"node.inputAssembly(): Invalid Vertex.", [&](auto &v) { return !o.inputAssemblyImpl(v); }},
+        {"node.twoDimRepTransformation(): Invalid Vertex.",
+         [&](auto &v) { return !o.twoDimRepTransformationImpl(v); }},
         {"node.camReplyStateIndicators(): Invalid Vertex.",
          [&](auto &v) { return o.camReplyStateIndicatorsImpl(v).empty(); }},
         {"node.hasProblematicGeometries(): Invalid Vertex.",
@@ -361,9 +363,12 @@ TEST(JsGraphNode, ScriptFunctionResults)
         content.dieChoices[0].bendDescriptor = 2;
         n.setWorkStepSpecificData(content);
     });
-    auto previous = zorv::cam::setServices({.sheetThickness = [](const zorv::cam::WorkStep &) {
-        return std::optional<double>(2.0);
-    }});
+    auto previous = zorv::cam::setServices(
+        {.sheetThickness = [](const zorv::cam::WorkStep &) { return std::optional<double>(2.0); },
+         .twoDimRepTransformation = [](const zorv::cam::WorkStep &step) {
+             return step.type == WorkStepType::sheetBending ? std::optional(vngeo::CoordinateSystem<double, 3>{})
+                                                            : std::nullopt;
+         }});
     NodeObject node;
     node.show(g);
     const auto arg = [&](std::uint64_t v) { return zorv::backend::toVertexObjectVariant(node.vertex(v)); };
@@ -389,6 +394,9 @@ TEST(JsGraphNode, ScriptFunctionResults)
     EXPECT_FALSE(o.dieChoiceMap(arg(1)).isValid());
     EXPECT_EQ(compactJson(o.camReplyStateIndicators(arg(1))), "{}");
     EXPECT_FALSE(o.joining(arg(1)).isValid());
+    EXPECT_EQ(compactJson(o.twoDimRepTransformation(arg(3))),
+              R"({"origin":{"entries":[0,0,0]},"unitaryMatrix":{"entries":[1,0,0,0,1,0,0,0,1]}})");
+    EXPECT_FALSE(o.twoDimRepTransformation(arg(1)).isValid());
     EXPECT_EQ(node.takeErrors(), "");
 
     EXPECT_FALSE(o.allowedProcessIds(arg(1)).isValid() && !o.allowedProcessIds(arg(1)).toList().isEmpty());

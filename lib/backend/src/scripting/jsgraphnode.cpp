@@ -468,11 +468,8 @@ QVariant JsGraphNode::commands(QVariant vertex)
 
 QVariant JsGraphNode::twoDimRepTransformation(QVariant vertex)
 {
-    return vertexCall(*this, "twoDimRepTransformation", vertex, [this](const VertexObject &v) {
-        onNode(v, ".twoDimRepTransformation(): Invalid Vertex.", 0,
-               [](const GraphNode &) -> int { throw VNexception("not available yet"); });
-        return std::optional<int>();
-    });
+    return vertexCall(*this, "twoDimRepTransformation", vertex,
+                      [this](const VertexObject &v) { return twoDimRepTransformationImpl(v); });
 }
 
 QVariant JsGraphNode::hasProblematicGeometries(QVariant vertex)
@@ -695,6 +692,13 @@ bool JsGraphNode::forcedProcessTypeImpl(const VertexObject &vertex)
     return onNode(vertex, ".forcedProcessType(): Invalid Vertex.", false, [](const GraphNode &node) {
         return node.graphNodeAttributes().processType != ProcessType::undefined;
     });
+}
+
+std::optional<vngeo::CoordinateSystem<double, 3>> JsGraphNode::twoDimRepTransformationImpl(const VertexObject &vertex)
+{
+    return onNode(vertex, ".twoDimRepTransformation(): Invalid Vertex.",
+                  std::optional<vngeo::CoordinateSystem<double, 3>>(),
+                  [](const GraphNode &node) { return cam::services().twoDimRepTransformation(node.workStep()); });
 }
 
 cam::ReplyStateIndicatorMap JsGraphNode::camReplyStateIndicatorsImpl(const VertexObject &vertex)

@@ -164,6 +164,8 @@ public:
     [[nodiscard]] std::optional<std::shared_ptr<const vngeo::d3::Assembly>>
     inputAssemblyImpl(const VertexObject &vertex);
     [[nodiscard]] bool forcedProcessTypeImpl(const VertexObject &vertex);
+    [[nodiscard]] std::optional<vngeo::CoordinateSystem<double, 3>>
+    twoDimRepTransformationImpl(const VertexObject &vertex);
     [[nodiscard]] cam::ReplyStateIndicatorMap camReplyStateIndicatorsImpl(const VertexObject &vertex);
     [[nodiscard]] bool hasProblematicGeometriesImpl(const VertexObject &vertex);
     [[nodiscard]] std::optional<api::TubeProfileGeometry> tubeProfileGeometryImpl(const VertexObject &vertex);

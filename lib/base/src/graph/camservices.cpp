@@ -40,6 +40,7 @@ Services defaultServices()
         return a.bendLineCount == b.bendLineCount && a.bendZoneCount == b.bendZoneCount;
     };
     s.sheetThickness = [](const WorkStep &) { return std::optional<double>(); };
+    s.twoDimRepTransformation = [](const WorkStep &) { return std::optional<vngeo::CoordinateSystem<double, 3>>(); };
     return s;
 }
 
@@ -66,6 +67,9 @@ Services setServices(Services replacement)
     }
     if (replacement.sheetThickness) {
         s.sheetThickness = std::move(replacement.sheetThickness);
+    }
+    if (replacement.twoDimRepTransformation) {
+        s.twoDimRepTransformation = std::move(replacement.twoDimRepTransformation);
     }
     return previous;
 }
