@@ -413,3 +413,38 @@ TEST(JsGraphNode, ScriptFunctionResults)
 }
 
 } // namespace
+
+#include <scripting/jsdocumentgraph.hpp>
+
+#include <QMetaMethod>
+
+namespace {
+
+std::string methodNames(const QMetaObject &meta)
+{
+    std::string names;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        names += (names.empty() ? "" : " ") + meta.method(i).name().toStdString();
+    }
+    return names;
+}
+
+// Scripts and signals address the functions by their index: the order is interface.
+TEST(JsGraphNode, MetaObjectOrder)
+{
+    EXPECT_EQ(methodNames(zorv::backend::JsDocumentGraph::staticMetaObject),
+              "throwErrorSignal onDocumentGraphChanged vertices userData serialize undirectedConnectedComponents "
+              "serializeUndirectedConnectedComponent article articles sources targets reaching reachable "
+              "sourceMultiplicity currentUuid");
+    EXPECT_EQ(methodNames(JsGraphNode::staticMetaObject),
+              "throwErrorSignal onDocumentGraphChanged onInternalTablesChanged nodeId rootId vertexFromNodeId "
+              "vertexFromRootId multiplicity processId processType allowedProcessIds userData deducedData isImport "
+              "importMultiplicity workStepType sheetThickness articleAttributes isInitial flipSide bendCorrection "
+              "packagingContainerWeights joining dieChoiceMap sheetFilter checkWorkStepAvailability twoDimRep "
+              "assembly inputAssembly computeBendLineData computeBendLineFlangeLengths bendMeasurementScenes "
+              "asyncBendMeasurementScenes forcedProcessType dump camReplyStateIndicators commands "
+              "twoDimRepTransformation hasProblematicGeometries asyncCanForceSheetMetalPart prismBodyCamera "
+              "tubeProfileGeometry profileExtrusionLength tubeNestingResult layered");
+}
+
+} // namespace
