@@ -213,7 +213,7 @@ TEST(ScriptCallFrame, EveryFailureBecomesAScriptError)
     EXPECT_FALSE(zorv::backend::scriptCall(object, "a", []() -> QVariant { throw VNexception("native"); }).isValid());
     EXPECT_FALSE(zorv::backend::scriptCall(object, "b", []() -> QVariant { throw 5; }).isValid());
     EXPECT_EQ(object.errors, (std::vector<QString>{QStringLiteral("frame.a(): native"),
-                                                   QStringLiteral("frame.b(): unexpected failure")}));
+                                                   QStringLiteral("frame.b(): unknown exception")}));
 }
 
 } // namespace

@@ -39,6 +39,8 @@ Services defaultServices()
     s.isEquivalent = [](const TwoDimRepresentation &a, const TwoDimRepresentation &b) {
         return a.bendLineCount == b.bendLineCount && a.bendZoneCount == b.bendZoneCount;
     };
+    s.sheetThickness = [](const WorkStep &) { return std::optional<double>(); };
+    s.twoDimRepTransformation = [](const WorkStep &) { return std::optional<vngeo::CoordinateSystem<double, 3>>(); };
     return s;
 }
 
@@ -62,6 +64,12 @@ Services setServices(Services replacement)
     }
     if (replacement.isEquivalent) {
         s.isEquivalent = std::move(replacement.isEquivalent);
+    }
+    if (replacement.sheetThickness) {
+        s.sheetThickness = std::move(replacement.sheetThickness);
+    }
+    if (replacement.twoDimRepTransformation) {
+        s.twoDimRepTransformation = std::move(replacement.twoDimRepTransformation);
     }
     return previous;
 }

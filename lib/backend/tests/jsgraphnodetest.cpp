@@ -1,0 +1,450 @@
+// The vertex readers of zorv.node on nodes built here.
+
+#include "graphfixture.hpp"
+
+#include <scripting/jsgraphnode.hpp>
+
+#include <graph/camservices.hpp>
+#include <graph/documentgraph.hpp>
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using graphtest::makeGraph;
+using graphtest::makeNode;
+using zorv::DocumentGraph;
+using zorv::GraphNode;
+using zorv::backend::JsGraphNode;
+using zorv::backend::VertexObject;
+using zorv::cam::WorkStepType;
+
+class NodeObject
+{
+public:
+    NodeObject()
+        : object(&activeReferencer, &profile)
+    {
+        QObject::connect(&object, &JsGraphNode::throwErrorSignal,
+                         [this](const QString &message) { errors.push_back(message.toStdString()); });
+    }
+    void show(DocumentGraph g) { object.onDocumentGraphChanged(std::make_shared<const DocumentGraph>(std::move(g))); }
+    VertexObject vertex(std::uint64_t v) const { return {v, zorv::backend::documentGraphKey(object.documentGraph())}; }
+    std::string takeErrors()
+    {
+        std::string result;
+        for (const auto &e : errors) {
+            result += (result.empty() ? "" : "|") + e;
+        }
+        errors.clear();
+        return result;
+    }
+
+    zorv::backend::ScriptReferencer referencer;
+    zorv::backend::ScriptReferencer *activeReferencer = &referencer;
+    zorv::backend::CallProfile profile;
+    JsGraphNode object;
+    std::vector<std::string> errors;
+};
+
+TEST(JsGraphNode, SheetThicknessRoundsHalvesAwayFromZero)
+{
+    const std::vector<std::pair<double, double>> cases{
+        {1.23449, 1.234}, {1.23451, 1.235}, {0.9996, 1.0},    {-2.0004, -2.0},   {1.2345, 1.234},
+        {1.4996, 1.5},    {2.00049, 2.0},   {-0.0015, -0.002}, {0.0, 0.0},       {3.0, 3.0},
+    };
+    for (const auto &[given, expected] : cases) {
+        EXPECT_NEAR(zorv::backend::roundedSheetThickness(given), expected, 1e-12) << given;
+    }
+}
+
+// Thickness through the CAM service, only for the types that have one.
+TEST(JsGraphNode, SheetThicknessOfNodes)
+{
+    auto previous = zorv::cam::setServices({.sheetThickness = [](const zorv::cam::WorkStep &) {
+        return std::optional<double>(1.4996);
+    }});
+    NodeObject node;
+    node.show(makeGraph("sheetBending joining packaging tube undefined"));
+    EXPECT_EQ(node.object.sheetThicknessImpl(node.vertex(0)), 1.5);
+    EXPECT_EQ(node.object.sheetThicknessImpl(node.vertex(1)), std::nullopt);
+    EXPECT_EQ(node.object.sheetThicknessImpl(node.vertex(2)), std::nullopt);
+    EXPECT_EQ(node.object.sheetThicknessImpl(node.vertex(3)), 1.5);
+    EXPECT_EQ(node.object.sheetThicknessImpl(node.vertex(4)), std::nullopt);
+    EXPECT_EQ(node.takeErrors(), "");
+    zorv::cam::setServices(previous);
+}
+
+TEST(JsGraphNode, ReadersOfAValidNode)
+{
+    DocumentGraph g = makeGraph("sheetBending*3! packaging tubeCutting", "0>1");
+    graphtest::changeNode(g, 0, [](GraphNode &n) {
+        n.setProcessId("laser");
+        n.setProcessType(zorv::ProcessType::sheetCutting);
+        n.setGraphNodeAttributes({zorv::ProcessType::sheetCutting, "laser"});
+        n.setUserData({{"a", 1}});
+        n.setDeducedData({{"b", 2}});
+        n.setArticleAttributes(std::make_shared<const zorv::ArticleAttributes>(zorv::ArticleAttributes{{{"c", 3}}}));
+        n.setInitialGraphNodeAttributes(zorv::InitialGraphNodeAttributes{{true, true, 0}});
+    });
+    graphtest::changeNode(g, 1, [](GraphNode &n) {
+        n.workStep().data = zorv::cam::PackagingStepData{{1.5, 2.5}};
+    });
+    NodeObject node;
+    node.show(g);
+    auto &o = node.object;
+    const auto v0 = node.vertex(0), v1 = node.vertex(1), v2 = node.vertex(2);
+    EXPECT_EQ(o.nodeIdImpl(v0), g.node(0).nodeId());
+    EXPECT_EQ(o.rootIdImpl(v0), g.node(0).rootId());
+    EXPECT_EQ(o.vertexFromNodeIdImpl(g.node(1).nodeId()), v1);
+    EXPECT_EQ(o.vertexFromRootIdImpl(g.node(2).rootId()), v2);
+    EXPECT_EQ(o.vertexFromNodeIdImpl(zorv::GraphNodeId(4294967295u)), std::nullopt);
+    EXPECT_EQ(o.multiplicityImpl(v0), 3);
+    EXPECT_EQ(o.processIdImpl(v0), "laser");
+    EXPECT_EQ(o.processTypeImpl(v0), zorv::ProcessType::sheetCutting);
+    EXPECT_TRUE(o.forcedProcessTypeImpl(v0));
+    EXPECT_FALSE(o.forcedProcessTypeImpl(v1));
+    EXPECT_EQ(o.userDataImpl(v0), (QVariantMap{{"a", 1}}));
+    EXPECT_EQ(o.deducedDataImpl(v0), (QVariantMap{{"b", 2}}));
+    EXPECT_EQ(o.articleAttributesImpl(v0).userData, (QVariantMap{{"c", 3}}));
+    EXPECT_TRUE(o.articleAttributesImpl(v1).userData.isEmpty());
+    EXPECT_TRUE(o.isImportImpl(v0));
+    EXPECT_EQ(o.importMultiplicityImpl(v0), 3);
+    EXPECT_FALSE(o.isImportImpl(v1));
+    EXPECT_EQ(o.importMultiplicityImpl(v1), std::nullopt);
+    EXPECT_EQ(o.workStepTypeImpl(v2), WorkStepType::tubeCutting);
+    EXPECT_TRUE(o.isInitialImpl(v0));
+    EXPECT_EQ(o.flipSideImpl(v0), true);
+    EXPECT_EQ(o.bendCorrectionImpl(v0), true);
+    EXPECT_EQ(o.flipSideImpl(v1), std::nullopt);
+    EXPECT_EQ(o.packagingContainerWeightsImpl(v1), (std::vector<double>{1.5, 2.5}));
+    EXPECT_EQ(o.packagingContainerWeightsImpl(v0), std::nullopt);
+    EXPECT_EQ(o.assemblyImpl(v0), std::nullopt);
+    EXPECT_EQ(o.twoDimRepImpl(v0), std::nullopt);
+    EXPECT_FALSE(o.hasProblematicGeometriesImpl(v0));
+    EXPECT_EQ(node.takeErrors(), "");
+    // A tube-cutting node without its data is no fault: nothing to report but the
+    // missing depth.
+    EXPECT_EQ(o.profileExtrusionLengthImpl(v2), 0.0);
+    EXPECT_EQ(o.tubeProfileGeometryImpl(v2), std::nullopt);
+    EXPECT_EQ(o.layeredImpl(v2), nullptr);
+    EXPECT_EQ(node.takeErrors(), "node.profileExtrusionLength(): Vertex has no associated profile extrusion depth");
+}
+
+// Data of another type than the node's is absent, never a bad variant access.
+TEST(JsGraphNode, DataOfAnotherTypeIsAbsent)
+{
+    DocumentGraph g = makeGraph("packaging tubeCutting");
+    graphtest::changeNode(g, 0, [](GraphNode &n) { n.workStep().data = zorv::cam::TubeStepData{}; });
+    graphtest::changeNode(g, 1, [](GraphNode &n) {
+        n.workStep().data = zorv::cam::TubeCuttingStepData{250.0, zorv::api::CircularTubeOutline{10}, nullptr};
+    });
+    auto previous = zorv::cam::setServices({.sheetThickness = [](const zorv::cam::WorkStep &) {
+        return std::optional<double>(2.0);
+    }});
+    NodeObject node;
+    node.show(g);
+    EXPECT_EQ(node.object.packagingContainerWeightsImpl(node.vertex(0)), std::nullopt);
+    EXPECT_EQ(node.object.profileExtrusionLengthImpl(node.vertex(1)), 250.0);
+    EXPECT_EQ(node.object.tubeProfileGeometryImpl(node.vertex(1)),
+              (zorv::api::TubeProfileGeometry{zorv::api::CircularTubeProfile{10, 2.0}}));
+    EXPECT_EQ(node.takeErrors(), "");
+    zorv::cam::setServices(previous);
+}
+
+TEST(JsGraphNode, ProblematicGeometriesNeedUnassignedFaces)
+{
+    DocumentGraph g = makeGraph("sheetCutting sheetCutting");
+    graphtest::changeNode(g, 0, [](GraphNode &n) {
+        n.stateData(zorv::GraphNodeProcessingState::CreateWorkStep)[WorkStepType::sheetCutting] =
+            zorv::cam::ReplyStateIndicators{{}, std::vector<std::uint32_t>{}};
+    });
+    graphtest::changeNode(g, 1, [](GraphNode &n) {
+        n.stateData(zorv::GraphNodeProcessingState::CreateWorkStep)[WorkStepType::sheetCutting] =
+            zorv::cam::ReplyStateIndicators{{}, std::vector<std::uint32_t>{7}};
+    });
+    NodeObject node;
+    node.show(g);
+    EXPECT_FALSE(node.object.hasProblematicGeometriesImpl(node.vertex(0)));
+    EXPECT_TRUE(node.object.hasProblematicGeometriesImpl(node.vertex(1)));
+}
+
+// Every reader rejects stale and out-of-range vertices with its own text and gives its
+// neutral value.
+TEST(JsGraphNode, InvalidVertexTextsAndNeutralValues)
+{
+    NodeObject node;
+    node.show(makeGraph("sheetBending tubeCutting"));
+    const VertexObject stale = node.vertex(1);
+    node.show(makeGraph("sheetBending tubeCutting"));
+    auto &o = node.object;
+    struct Case
+    {
+        const char *text;
+        std::function<bool(const VertexObject &)> neutral;
+    };
+    const std::vector<Case> cases{
+        {"node.nodeId(): Invalid Vertex.", [&](auto &v) { return o.nodeIdImpl(v).value() == 4294967295u; }},
+        {"node.rootId(): Invalid Vertex.", [&](auto &v) { return o.rootIdImpl(v).value() == 4294967295u; }},
+        {"node.multiplicity(): Invalid Vertex.", [&](auto &v) { return o.multiplicityImpl(v) == 0; }},
+        {"node.processId(): Invalid Vertex.", [&](auto &v) { return o.processIdImpl(v).isEmpty(); }},
+        {"node.processType(): Invalid Vertex.",
+         [&](auto &v) { return o.processTypeImpl(v) == zorv::ProcessType::undefined; }},
+        {"node.userData(): Invalid Vertex.", [&](auto &v) { return o.userDataImpl(v).isEmpty(); }},
+        {"node.deducedData(): Invalid Vertex.", [&](auto &v) { return o.deducedDataImpl(v).isEmpty(); }},
+        {"node.isImport(): Invalid Vertex.", [&](auto &v) { return !o.isImportImpl(v); }},
+        {"node.importMultiplicity(): Invalid Vertex.", [&](auto &v) { return !o.importMultiplicityImpl(v); }},
+        {"node.workStepType(): Invalid Vertex.",
+         [&](auto &v) { return o.workStepTypeImpl(v) == WorkStepType::undefined; }},
+        {"node.sheetThickness(): Invalid Vertex.", [&](auto &v) { return !o.sheetThicknessImpl(v); }},
+        {"node.articleAttributes(): Invalid Vertex.",
+         [&](auto &v) { return o.articleAttributesImpl(v).userData.isEmpty(); }},
+        {"node.isInitial(): Invalid Vertex.", [&](auto &v) { return !o.isInitialImpl(v); }},
+        {"node.isInitial(): Invalid Vertex.", [&](auto &v) { return !o.flipSideImpl(v); }},
+        {"node.isInitial(): Invalid Vertex.", [&](auto &v) { return !o.bendCorrectionImpl(v); }},
+        {"node.forcedProcessType(): Invalid Vertex.", [&](auto &v) { return !o.forcedProcessTypeImpl(v); }},
+        {"node.packagingContainerWeights(): Invalid Vertex.",
+         [&](auto &v) { return !o.packagingContainerWeightsImpl(v); }},
+        {"node.dieChoiceMap(): Invalid VertexId.", [&](auto &v) { return !o.dieChoiceMapImpl(v); }},
+        {"node.twoDimRep(): Invalid Vertex.", [&](auto &v) { return !o.twoDimRepImpl(v); }},
+        {"node.assembly(): Invalid Vertex.", [&](auto &v) { return !o.assemblyImpl(v); }},
+        {"node.inputAssembly(): Invalid Vertex.", [&](auto &v) { return !o.inputAssemblyImpl(v); }},
+        {"node.twoDimRepTransformation(): Invalid Vertex.",
+         [&](auto &v) { return !o.twoDimRepTransformationImpl(v); }},
+        {"node.camReplyStateIndicators(): Invalid Vertex.",
+         [&](auto &v) { return o.camReplyStateIndicatorsImpl(v).empty(); }},
+        {"node.hasProblematicGeometries(): Invalid Vertex.",
+         [&](auto &v) { return !o.hasProblematicGeometriesImpl(v); }},
+        {"node.tubeProfileGeometry(): Vertex invalid", [&](auto &v) { return !o.tubeProfileGeometryImpl(v); }},
+        {"node.profileExtrusionLength(): Vertex invalid",
+         [&](auto &v) { return o.profileExtrusionLengthImpl(v) == 0.0; }},
+        {"node.tubeNestingResult(): Vertex invalid", [&](auto &v) { return !o.tubeNestingResultImpl(v); }},
+        {"node.layered(): Vertex invalid", [&](auto &v) { return o.layeredImpl(v) == nullptr; }},
+    };
+    for (const auto &[what, vertex] : {std::pair{"stale", stale}, std::pair{"past the end", node.vertex(2)}}) {
+        for (const Case &c : cases) {
+            EXPECT_TRUE(c.neutral(vertex)) << c.text << " " << what;
+            EXPECT_EQ(node.takeErrors(), c.text) << what;
+        }
+    }
+    EXPECT_TRUE(o.findNode(node.vertex(1)) != nullptr);
+}
+
+} // namespace
+
+namespace {
+
+std::string compactJson(const QVariant &value)
+{
+    return QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QVariant parsed(const std::string &json)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString("[" + json + "]")).toVariant().toList().value(0);
+}
+
+TEST(JsGraphNode, WorkStepTypeNamesRoundTrip)
+{
+    zorv::backend::ScriptReferencer referencer;
+    using List = vnstd::vector<WorkStepType>;
+    for (std::size_t t = 0; t < zorv::cam::workStepTypeCount; ++t) {
+        const QString name = zorv::backend::workStepTypeName(static_cast<WorkStepType>(t));
+        EXPECT_FALSE(name.isEmpty()) << t;
+        const List read = zorv::backend::fromQVariant<List>(referencer, QVariantList{name});
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0], static_cast<WorkStepType>(t)) << name.toStdString();
+    }
+    EXPECT_EQ(zorv::backend::workStepTypeName(static_cast<WorkStepType>(11)), "");
+    EXPECT_EQ(zorv::backend::fromQVariant<List>(referencer, parsed(R"(["tube","sheet"])")),
+              (List{WorkStepType::tube, WorkStepType::sheet}));
+    EXPECT_TRUE(zorv::backend::fromQVariant<List>(referencer, parsed("[]")).empty());
+    EXPECT_TRUE(zorv::backend::fromQVariant<List>(referencer, parsed("{}")).empty());
+    for (const char *bad : {R"(["Sheet"])", R"([" sheet"])", R"(["sheet "])", "[1]", R"(["tube","x"])", "[[]]"}) {
+        EXPECT_THROW((void)zorv::backend::fromQVariant<List>(referencer, parsed(bad)),
+                     zorv::backend::detail::ConversionException)
+            << bad;
+    }
+}
+
+TEST(JsGraphNode, ReplyStateIndicatorForms)
+{
+    using zorv::cam::ReplyStateIndicatorMap;
+    using zorv::cam::ReplyStateIndicators;
+    struct Case
+    {
+        const char *name;
+        ReplyStateIndicatorMap map;
+        const char *json;
+    };
+    std::vector<Case> cases(5);
+    cases[0] = {"nothing", {}, "{}"};
+    cases[1].name = "entry without indicators";
+    cases[1].map[WorkStepType::sheetCutting] = ReplyStateIndicators{};
+    cases[1].json = R"({"sheetCutting":{"replyStateIndicators":{}}})";
+    cases[2].name = "packaging error";
+    cases[2].map[WorkStepType::packaging] = ReplyStateIndicators{{0}, std::nullopt};
+    cases[2].json = R"({"packaging":{"replyStateIndicators":{"undefinedError":[]}}})";
+    cases[3].name = "bend with faces";
+    cases[3].map[WorkStepType::sheetBending] = ReplyStateIndicators{{3}, std::vector<std::uint32_t>{12, 40}};
+    cases[3].json =
+        R"({"sheetBending":{"replyStateIndicators":{"invalidBend":[],"undetectedFeatures":{"unassignedFaceDescriptors":[12,40]}}}})";
+    cases[4].name = "no faces";
+    cases[4].map[WorkStepType::tubeCutting] = ReplyStateIndicators{{}, std::vector<std::uint32_t>{}};
+    cases[4].json = R"({"tubeCutting":{"replyStateIndicators":{"undetectedFeatures":{"unassignedFaceDescriptors":[]}}}})";
+    for (const Case &c : cases) {
+        const QVariantMap value = zorv::backend::replyStateIndicatorsValue(c.map);
+        EXPECT_EQ(compactJson(value), c.json) << c.name;
+        EXPECT_FALSE(compactJson(value).find("serialization_version") != std::string::npos);
+    }
+}
+
+} // namespace
+
+#include <scripting/jscall.hpp>
+
+namespace {
+
+// Whatever leaves a script function's body, of any type, becomes the script error of the
+// function and an undefined result; nothing reaches the meta-call.
+TEST(JsGraphNode, CallFrameCatchesEveryException)
+{
+    NodeObject node;
+    struct Case
+    {
+        const char *name;
+        std::function<QVariant()> body;
+        const char *text;
+    };
+    const std::vector<Case> cases{
+        {"program's own", []() -> QVariant { throw VNexception("broken"); }, "node.x(): broken"},
+        {"bad variant access",
+         []() -> QVariant {
+             std::variant<int, double> v = 1;
+             return std::get<double>(v);
+         },
+         nullptr},
+        {"allocation", []() -> QVariant { throw std::bad_alloc(); }, "node.x(): std::bad_alloc"},
+        {"not an exception class", []() -> QVariant { throw 42; }, "node.x(): unknown exception"},
+    };
+    for (const Case &c : cases) {
+        const QVariant result = zorv::backend::scriptCall(node.object, "x", c.body);
+        EXPECT_FALSE(result.isValid()) << c.name;
+        const std::string text = node.takeErrors();
+        if (c.text != nullptr) {
+            EXPECT_EQ(text, c.text) << c.name;
+        } else {
+            EXPECT_EQ(text.rfind("node.x(): ", 0), 0u) << c.name << ": " << text;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// What scripts receive: through the script functions, with their result forms.
+TEST(JsGraphNode, ScriptFunctionResults)
+{
+    DocumentGraph g = makeGraph("sheet sheetCutting tubeCutting sheetBending");
+    graphtest::changeNode(g, 0, [](GraphNode &n) {
+        n.setWorkStepSpecificData(zorv::WorkStepSpecificContent<WorkStepType::sheet>{});
+    });
+    graphtest::changeNode(g, 2, [](GraphNode &n) {
+        n.workStep().data = zorv::cam::TubeCuttingStepData{10, zorv::api::RectangularTubeOutline{40, 20}, nullptr};
+    });
+    graphtest::changeNode(g, 3, [](GraphNode &n) {
+        zorv::WorkStepSpecificContent<WorkStepType::sheetBending> content;
+        content.dieChoices.resize(1);
+        content.dieChoices[0].bendDescriptor = 2;
+        n.setWorkStepSpecificData(content);
+    });
+    auto previous = zorv::cam::setServices(
+        {.sheetThickness = [](const zorv::cam::WorkStep &) { return std::optional<double>(2.0); },
+         .twoDimRepTransformation = [](const zorv::cam::WorkStep &step) {
+             return step.type == WorkStepType::sheetBending ? std::optional(vngeo::CoordinateSystem<double, 3>{})
+                                                            : std::nullopt;
+         }});
+    NodeObject node;
+    node.show(g);
+    const auto arg = [&](std::uint64_t v) { return zorv::backend::toVertexObjectVariant(node.vertex(v)); };
+    auto &o = node.object;
+
+    const QVariant id = o.nodeId(arg(1));
+    EXPECT_EQ(id.toMap().keys(), QStringList{"graphNodeId"});
+    EXPECT_EQ(id.toMap().value("graphNodeId").userType(), QMetaType::UInt);
+    EXPECT_EQ(compactJson(o.vertexFromNodeId(id)), compactJson(arg(1)));
+    EXPECT_EQ(compactJson(o.vertexFromRootId(o.rootId(arg(2)))), compactJson(arg(2)));
+    EXPECT_FALSE(o.vertexFromRootId(parsed(R"({"graphNodeRootId":4000000000})")).isValid());
+    EXPECT_EQ(o.workStepType(arg(3)).toString(), "sheetBending");
+    EXPECT_EQ(o.processType(arg(3)).toString(), "undefined");
+    EXPECT_FALSE(o.importMultiplicity(arg(1)).isValid()); // undefined, not null
+    EXPECT_FALSE(o.flipSide(arg(1)).isValid());
+    EXPECT_EQ(o.sheetThickness(arg(1)).toDouble(), 2.0);
+    EXPECT_EQ(compactJson(o.articleAttributes(arg(1))), R"({"userData":{}})");
+    EXPECT_EQ(compactJson(o.sheetFilter(arg(0))), R"({"ids":[]})");
+    EXPECT_FALSE(o.sheetFilter(arg(1)).isValid());
+    EXPECT_EQ(compactJson(o.tubeProfileGeometry(arg(2))),
+              R"({"content":{"dimY":40,"dimZ":20,"thickness":2},"type":"rectangular"})");
+    EXPECT_EQ(compactJson(o.dieChoiceMap(arg(3))).substr(0, 20), R"([{"bendDescriptor":2)");
+    EXPECT_FALSE(o.dieChoiceMap(arg(1)).isValid());
+    EXPECT_EQ(compactJson(o.camReplyStateIndicators(arg(1))), "{}");
+    EXPECT_FALSE(o.joining(arg(1)).isValid());
+    EXPECT_EQ(compactJson(o.twoDimRepTransformation(arg(3))),
+              R"({"origin":{"entries":[0,0,0]},"unitaryMatrix":{"entries":[1,0,0,0,1,0,0,0,1]}})");
+    EXPECT_FALSE(o.twoDimRepTransformation(arg(1)).isValid());
+    EXPECT_EQ(node.takeErrors(), "");
+
+    EXPECT_FALSE(o.allowedProcessIds(arg(1)).isValid() && !o.allowedProcessIds(arg(1)).toList().isEmpty());
+    EXPECT_EQ(node.takeErrors(), "zorv.node.allowedProcesses(): Process table is expected to be an internal table for "
+                                 "now.|zorv.node.allowedProcesses(): Process table is expected to be an internal table "
+                                 "for now.");
+    EXPECT_EQ(o.commands(arg(1)).toList().size(), 0);
+    EXPECT_EQ(node.takeErrors(), "node.commands(): Node is not of type transform");
+    EXPECT_EQ(o.dump(arg(1)).toString(), "");
+    EXPECT_EQ(node.takeErrors(), "node.dump(): Must not be called in release version.");
+    EXPECT_FALSE(o.checkWorkStepAvailability(arg(1), parsed("[]")).isValid());
+    EXPECT_EQ(node.takeErrors(), "node.checkWorkStepAvailability(): not available yet");
+    zorv::cam::setServices(previous);
+}
+
+} // namespace
+
+#include <scripting/jsdocumentgraph.hpp>
+
+#include <QMetaMethod>
+
+namespace {
+
+std::string methodNames(const QMetaObject &meta)
+{
+    std::string names;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        names += (names.empty() ? "" : " ") + meta.method(i).name().toStdString();
+    }
+    return names;
+}
+
+// Scripts and signals address the functions by their index: the order is interface.
+TEST(JsGraphNode, MetaObjectOrder)
+{
+    EXPECT_EQ(methodNames(zorv::backend::JsDocumentGraph::staticMetaObject),
+              "throwErrorSignal onDocumentGraphChanged vertices userData serialize undirectedConnectedComponents "
+              "serializeUndirectedConnectedComponent article articles sources targets reaching reachable "
+              "sourceMultiplicity currentUuid");
+    EXPECT_EQ(methodNames(JsGraphNode::staticMetaObject),
+              "throwErrorSignal onDocumentGraphChanged onInternalTablesChanged nodeId rootId vertexFromNodeId "
+              "vertexFromRootId multiplicity processId processType allowedProcessIds userData deducedData isImport "
+              "importMultiplicity workStepType sheetThickness articleAttributes isInitial flipSide bendCorrection "
+              "packagingContainerWeights joining dieChoiceMap sheetFilter checkWorkStepAvailability twoDimRep "
+              "assembly inputAssembly computeBendLineData computeBendLineFlangeLengths bendMeasurementScenes "
+              "asyncBendMeasurementScenes forcedProcessType dump camReplyStateIndicators commands "
+              "twoDimRepTransformation hasProblematicGeometries asyncCanForceSheetMetalPart prismBodyCamera "
+              "tubeProfileGeometry profileExtrusionLength tubeNestingResult layered");
+}
+
+} // namespace
