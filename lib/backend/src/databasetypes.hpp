@@ -29,7 +29,7 @@ struct DatabaseConfig
 struct LoginDataRequest
 {
     std::vector<QString> databaseNames;
-    QString selectedName;
+    QString selectedName{};
 };
 
 // The answer to a login-data request: the chosen database.

@@ -119,7 +119,7 @@ using Machines = DatabaseMachines<Recorder>;
 struct Account
 {
     std::vector<KvStoreAccess> databases{{QStringLiteral("u1"), QStringLiteral("local"), false}};
-    std::optional<std::vector<LegacyAccess>> legacy;
+    std::optional<std::vector<LegacyAccess>> legacy{};
     std::optional<AccountSettings> settings = AccountSettings{};
 };
 

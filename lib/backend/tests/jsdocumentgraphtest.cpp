@@ -42,7 +42,9 @@ public:
         std::string result;
         for (const VertexObject &v : list) {
             EXPECT_EQ(v.documentGraph, zorv::backend::documentGraphKey(object.documentGraph()));
-            result += (result.empty() ? "" : ",") + std::to_string(v.vertex);
+            if (!result.empty())
+                result += ',';
+            result += std::to_string(v.vertex);
         }
         return result;
     }
@@ -50,7 +52,9 @@ public:
     {
         std::string result;
         for (const auto &list : lists) {
-            result += "[" + text(list) + "]";
+            result += '[';
+            result += text(list);
+            result += ']';
         }
         return result;
     }
@@ -279,7 +283,8 @@ TEST(JsDocumentGraph, TraversalsAgainstNetworkx)
         std::sort(list.begin(), list.end());
         std::string result;
         for (const auto v : list) {
-            result += " " + std::to_string(v);
+            result += ' ';
+            result += std::to_string(v);
         }
         return result;
     };

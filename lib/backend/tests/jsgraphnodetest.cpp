@@ -424,7 +424,9 @@ std::string methodNames(const QMetaObject &meta)
 {
     std::string names;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
-        names += (names.empty() ? "" : " ") + meta.method(i).name().toStdString();
+        if (!names.empty())
+            names += ' ';
+        names += meta.method(i).name().toStdString();
     }
     return names;
 }

@@ -27,8 +27,12 @@ Row p(const char *identifier, const char *parent, ProcessType type, bool active 
 std::vector<std::string> identifiers(const std::vector<Row> &rows)
 {
     std::vector<std::string> result;
-    for (const Row &row : rows)
-        result.push_back(row.identifier.toStdString() + (row.costCenter.isEmpty() ? "" : "/" + row.costCenter.toStdString()));
+    for (const Row &row : rows) {
+        QString text = row.identifier;
+        if (!row.costCenter.isEmpty())
+            text += QLatin1Char('/') + row.costCenter;
+        result.push_back(text.toStdString());
+    }
     return result;
 }
 

@@ -184,9 +184,9 @@ TEST_F(TableCache, Rejections)
         {"two entries of one type: the first decides",
          [&] {
              patchedRecord([](TableCacheRecord &r) {
-                 TableCacheEntry second = r.entries[0];
-                 r.entries[0].rowVersion = 7;
-                 r.entries.insert(r.entries.begin() + 1, second);
+                 // A copy of the first entry after it; the first is then marked.
+                 r.entries.insert(std::next(r.entries.begin()), r.entries.front());
+                 r.entries.front().rowVersion = 7;
              });
          },
          readNormally, 56},

@@ -16,16 +16,16 @@ struct Services
 {
     std::function<WorkStepReply(const WorkStep &input, WorkStepType type,
                                 const std::optional<CreateWorkStepOptions> &options)>
-        createWorkStep;
+        createWorkStep{};
     std::function<ReplyStateIndicatorMap(const ReplyStateIndicatorMap &first, const ReplyStateIndicatorMap &second)>
-        mergeReplyStateIndicators;
-    std::function<bool(const TwoDimRepresentation &)> isEmpty;
-    std::function<bool(const TwoDimRepresentation &a, const TwoDimRepresentation &b)> isEquivalent;
+        mergeReplyStateIndicators{};
+    std::function<bool(const TwoDimRepresentation &)> isEmpty{};
+    std::function<bool(const TwoDimRepresentation &a, const TwoDimRepresentation &b)> isEquivalent{};
     // The sheet thickness of a step: its sheet's, its part's, or its own; none by default.
-    std::function<std::optional<double>(const WorkStep &)> sheetThickness;
+    std::function<std::optional<double>(const WorkStep &)> sheetThickness{};
     // The system that places a step's two-dimensional representation into its B-rep's
     // coordinates; none by default.
-    std::function<std::optional<vngeo::CoordinateSystem<double, 3>>(const WorkStep &)> twoDimRepTransformation;
+    std::function<std::optional<vngeo::CoordinateSystem<double, 3>>(const WorkStep &)> twoDimRepTransformation{};
 };
 
 [[nodiscard]] const Services &services();

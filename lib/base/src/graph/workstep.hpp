@@ -47,7 +47,7 @@ struct CreateWorkStepOptions
 struct ReplyStateIndicators
 {
     std::vector<std::int32_t> indicators;
-    std::optional<std::vector<std::uint32_t>> unassignedFaceDescriptors;
+    std::optional<std::vector<std::uint32_t>> unassignedFaceDescriptors{};
     friend bool operator==(const ReplyStateIndicators &, const ReplyStateIndicators &) = default;
 };
 
