@@ -103,6 +103,12 @@ struct WorkStep
     CreateWorkStepOptions createWorkStepOptions;
 };
 
+// One command of a transform step; the CAM work steps give it its content.
+struct Command
+{
+    friend bool operator==(const Command &, const Command &) = default;
+};
+
 // The answer of a work-step computation: status 0 not created, 1 created, 2 created with
 // problems.
 struct WorkStepReply
