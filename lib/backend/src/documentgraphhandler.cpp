@@ -485,11 +485,8 @@ vngraph::Vertex DocumentGraphHandler::updateSources(DocumentGraph &g, GraphNodeR
     const vngraph::Vertex v = *g.vertexFromRootId(root);
     const GraphNode &node = g.node(v);
     const WorkStepType t = node.workStepType();
-    if (t == WorkStepType::sheet || t == WorkStepType::userDefinedBase || t == WorkStepType::tube) {
-        return g.detachUpstream(v);
-    }
-    if (node.maxStateValue() == 2 && t != WorkStepType::userDefined && t != WorkStepType::packaging
-        && t != WorkStepType::transform) {
+    // Raw material keeps no sources; a vertex whose earlier state failed loses them.
+    if (isRawMaterial(t) || (node.maxStateValue() == 2 && !takesSourcesAsTheyAre(t))) {
         return g.detachUpstream(v);
     }
     if (entries.empty()) {

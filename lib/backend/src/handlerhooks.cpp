@@ -157,6 +157,22 @@ struct DieChoiceEntryReader
     }
 };
 
+// An entry of the die choice map as the list reader creates it: no bend chosen yet.
+struct DieChoiceEntryHolder
+{
+    DieChoiceMapEntry entry = [] {
+        DieChoiceMapEntry e;
+        e.bendDescriptor = -1;
+        return e;
+    }();
+    template <class Archive>
+    void load(Archive &ar)
+    {
+        DieChoiceEntryReader reader{entry};
+        reader.load(ar);
+    }
+};
+
 } // namespace
 
 HookFunction hookFunction(ScriptHook hook)
@@ -223,17 +239,20 @@ HandlerPostProcessCreateWorkStep readPostCreateWorkStep(const QVariant &value)
 std::vector<DieChoiceMapEntry> readDieChoiceMap(const QVariant &value)
 {
     return readLeniently<std::vector<DieChoiceMapEntry>>(
-        value, ScriptHook::preUpdateWorkStep, [&value](InputArchive &ar, std::vector<DieChoiceMapEntry> &r) {
-            // Entries are created first, so that an entry that fails keeps its defaults from
-            // the failing member on.
-            DieChoiceMapEntry fresh;
-            fresh.bendDescriptor = -1;
-            r.assign(static_cast<std::size_t>(value.toList().size()), fresh);
-            cereal::size_type size = 0;
-            ar(cereal::make_size_tag(size));
-            for (std::size_t i = 0; i < r.size() && i < size; ++i) {
-                DieChoiceEntryReader entry{r[i]};
-                ar(entry);
+        value, ScriptHook::preUpdateWorkStep, [](InputArchive &ar, std::vector<DieChoiceMapEntry> &r) {
+            // The list is sized before its entries are read, so that an entry that fails
+            // keeps its defaults from the failing member on and the later ones stay fresh.
+            std::vector<DieChoiceEntryHolder> entries;
+            try {
+                ar(entries);
+            } catch (...) {
+                for (const auto &e : entries) {
+                    r.push_back(e.entry);
+                }
+                throw;
+            }
+            for (const auto &e : entries) {
+                r.push_back(e.entry);
             }
         });
 }

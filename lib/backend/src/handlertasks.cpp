@@ -54,16 +54,6 @@ std::vector<cam::SourceInput> sourceInputs(const DocumentGraph &g, vngraph::Vert
     return inputs;
 }
 
-bool isRawMaterial(WorkStepType t)
-{
-    return t == WorkStepType::sheet || t == WorkStepType::userDefinedBase || t == WorkStepType::tube;
-}
-
-bool takesSourcesAsTheyAre(WorkStepType t)
-{
-    return t == WorkStepType::userDefined || t == WorkStepType::packaging || t == WorkStepType::transform;
-}
-
 HandlerResult updateWithReply(HandlerResult r, const cam::WorkStepReply &reply, bool keepInputOnFailure,
                               const cam::WorkStep &input)
 {
@@ -123,6 +113,16 @@ HandlerResult updateSheetWorkStep(vngraph::Vertex v, const DocumentGraph &g, con
 }
 
 } // namespace
+
+bool isRawMaterial(WorkStepType t)
+{
+    return t == WorkStepType::sheet || t == WorkStepType::userDefinedBase || t == WorkStepType::tube;
+}
+
+bool takesSourcesAsTheyAre(WorkStepType t)
+{
+    return t == WorkStepType::userDefined || t == WorkStepType::packaging || t == WorkStepType::transform;
+}
 
 int workStepTypePriority(WorkStepType type)
 {

@@ -33,6 +33,11 @@ using ProcessRows = std::vector<rowapi::Row<rowapi::Type::process>>;
 [[nodiscard]] HandlerResult makeSourcesResult(const std::shared_ptr<const GraphNode> &node,
                                               const std::vector<cam::SourceDescriptor> &descriptors);
 
+// Sheets, bought parts and tubes: they keep no sources.
+[[nodiscard]] bool isRawMaterial(cam::WorkStepType t);
+// userDefined, packaging and transform: their sources are set by the user, not computed.
+[[nodiscard]] bool takesSourcesAsTheyAre(cam::WorkStepType t);
+
 // The order in which work-step types are tried: lower first.
 [[nodiscard]] int workStepTypePriority(cam::WorkStepType type);
 // The usable rows of a valid, acyclic process tree by depth; none (logged) otherwise.
