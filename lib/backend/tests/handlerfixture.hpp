@@ -153,12 +153,12 @@ inline std::string canonical(const zorv::DocumentGraph &g)
             sources.push_back(form(s));
         }
         std::sort(sources.begin(), sources.end());
-        std::string text = std::string(vnenumNames(zorv::cam::WorkStepType{})[static_cast<std::size_t>(n.workStepType())])
-                           + "@" + std::to_string(static_cast<int>(n.processingState())) + "(";
+        std::string text(vnenumNames(zorv::cam::WorkStepType{})[static_cast<std::size_t>(n.workStepType())]);
+        text.append("@").append(std::to_string(static_cast<int>(n.processingState()))).append("(");
         for (const auto &s : sources) {
-            text += s + ";";
+            text.append(s).append(";");
         }
-        return text + ")";
+        return text.append(")");
     };
     std::vector<std::string> roots;
     for (const vngraph::Vertex v : g.vertices()) {
@@ -169,7 +169,7 @@ inline std::string canonical(const zorv::DocumentGraph &g)
     std::sort(roots.begin(), roots.end());
     std::string text;
     for (const auto &r : roots) {
-        text += r + " ";
+        text.append(r).append(" ");
     }
     return text;
 }

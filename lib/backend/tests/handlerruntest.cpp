@@ -153,6 +153,75 @@ TEST_P(HandlerRun, DroppedResultsDoNotStallTheRun)
     EXPECT_EQ(handler->currentGraph()->node(0).stateValue(State::AfterFillFromSources), 0);
 }
 
+// A recomputed flat part takes the place of the old one and keeps what the user gave it;
+// its old sheet, left without targets, goes.
+TEST_P(HandlerRun, RecomputedSourceReusesItsVertex)
+{
+    CamStubs stubs(chainServices());
+    auto handler = makeHandler(threads(), folder.locations());
+    zorv::DocumentGraph g = graphtest::makeGraph("sheet sheetCutting sheetBending@2", "0>1 1>2");
+    for (const vngraph::Vertex v : {0, 1, 2}) {
+        markSucceeded(g, v);
+    }
+    graphtest::changeNode(g, 1, [](zorv::GraphNode &n) {
+        n.setUserData({{"keep", 1}});
+        n.setGraphNodeAttributes({zorv::ProcessType::laserSheetCutting, "SC"});
+    });
+    const auto flatRoot = g.node(1).rootId();
+    const RunRecord r = run(*handler, g);
+    EXPECT_EQ(r.finished, std::vector<bool>{true});
+    const auto &result = *handler->currentGraph();
+    EXPECT_EQ(canonical(result), "sheetBending@5(sheetCutting@5(sheet@5(););) ");
+    ASSERT_EQ(result.vertexCount(), 3U);
+    const auto flat = result.vertexFromRootId(flatRoot);
+    EXPECT_FALSE(flat); // the vertex carries the new source's root now
+    for (const vngraph::Vertex v : result.vertices()) {
+        if (result.node(v).workStepType() == WorkStepType::sheetCutting) {
+            EXPECT_EQ(result.node(v).userData().value("keep"), 1);
+            EXPECT_EQ(result.node(v).graphNodeAttributes().processId, "SC");
+        }
+    }
+}
+
+// The sheet-cutting hook chooses another part's sheet: that sheet is renewed and feeds both
+// parts, the part's own sheet goes.
+TEST_P(HandlerRun, CutPartMovesToTheSheetTheHookChooses)
+{
+    CamStubs stubs(chainServices());
+    folder.write("src/backend_find_sheet_cutting_source.js",
+                 "export function findSheetCuttingSource(v) { return {vertex: 0, documentGraph: 'any'}; }\n");
+    auto handler = makeHandler(threads(), folder.locations());
+    zorv::DocumentGraph g = graphtest::makeGraph("sheet sheetCutting sheet sheetCutting@0", "0>1 2>3");
+    for (const vngraph::Vertex v : {0, 1, 2}) {
+        markSucceeded(g, v);
+    }
+    graphtest::changeNode(g, 3, [](zorv::GraphNode &n) { n.workStep().type = WorkStepType::sheetCutting; });
+    const RunRecord r = run(*handler, g);
+    EXPECT_EQ(r.finished, std::vector<bool>{true});
+    const auto &result = *handler->currentGraph();
+    ASSERT_EQ(result.vertexCount(), 3U);
+    EXPECT_EQ(canonical(result), "sheetCutting@5(sheet@5();) sheetCutting@5(sheet@5();) ");
+    for (const vngraph::Vertex v : result.vertices()) {
+        if (result.node(v).workStepType() == WorkStepType::sheet) {
+            EXPECT_EQ(result.targets(v).size(), 2U);
+        }
+    }
+}
+
+// Without a hook the new sheet becomes a vertex of its own.
+TEST_P(HandlerRun, CutPartWithoutChosenSheetGetsItsOwn)
+{
+    CamStubs stubs(chainServices());
+    auto handler = makeHandler(threads(), folder.locations());
+    zorv::DocumentGraph g = graphtest::makeGraph("sheet sheetCutting sheetCutting@0", "0>1");
+    markSucceeded(g, 0);
+    markSucceeded(g, 1);
+    graphtest::changeNode(g, 2, [](zorv::GraphNode &n) { n.workStep().type = WorkStepType::sheetCutting; });
+    const RunRecord r = run(*handler, g);
+    EXPECT_EQ(r.finished, std::vector<bool>{true});
+    EXPECT_EQ(describe(*handler->currentGraph()), "sheet@5 sheetCutting@5 sheetCutting@5 sheet@5 0>1 3>2");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, HandlerRun, ::testing::Bool(),
                          [](const auto &info) { return info.param ? "Threads" : "Inline"; });
 
