@@ -24,9 +24,10 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The interactive shell on the bundled local default; pass options with ARGS="...".
+# The interactive shell against the local stand-in table server (set up once in
+# $(BUILD_DIR)/standin, served while the program runs); pass options with ARGS="...".
 run: build
-	$(BUILD_DIR)/cli/zorvcli $(ARGS)
+	bash scripts/runstandin.sh $(BUILD_DIR) $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 600

@@ -282,7 +282,7 @@ TEST(CliAccount, BrokenCertificateIsAFatalErrorAndNoFileIsLogged)
 
     const auto none = runZorvcli({QStringLiteral("-c")}, "1+1\n");
     EXPECT_EQ(none.exitCode, 0) << none.err.toStdString();
-    EXPECT_TRUE(none.err.contains("starting with no stored tables")) << none.err.toStdString();
+    EXPECT_TRUE(none.err.contains("starting without stored tables")) << none.err.toStdString();
 }
 
 } // namespace

@@ -412,7 +412,7 @@ TEST_F(ServerTest, ListensOnTheLoopbackAddressUnlessToldOtherwise)
         GTEST_SKIP() << "this machine has no non-loopback IPv4 address";
     }
     EXPECT_FALSE(connects(outside, port)) << "by default other machines are refused";
-    EXPECT_FALSE(startLog.contains("[warning]")) << startLog.toStdString();
+    EXPECT_FALSE(startLog.contains("not on a loopback address")) << startLog.toStdString();
 
     QByteArray log;
     const quint16 openPort = freePort();

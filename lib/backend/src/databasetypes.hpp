@@ -2,28 +2,34 @@
 
 // Values exchanged with the client of the table server.
 
+#include <data/tabletype.hpp>
+
 #include <QMap>
 #include <QString>
 
 #include <wobjectdefs.h>
 
+#include <array>
 #include <cstdint>
+#include <variant>
 #include <vector>
 
 namespace zorv {
 
-// Connection configuration handed to the table-server client; the command-line
-// program always passes the default.
+// What the client reads besides the tables while it loads them; the command-line
+// program asks for neither.
 struct DatabaseConfig
 {
-    std::uint8_t flags = 0;
-    std::uint8_t mode = 0;
+    bool requestLogo = false;
+    bool requestEulaVersion = false;
 };
 
-// The server asks which database to use and lists the names the account may use.
+// The client asks which database to use: the names the account may use, in the order of
+// the account, and the name of the database chosen so far (empty when none is).
 struct LoginDataRequest
 {
     std::vector<QString> databaseNames;
+    QString selectedName;
 };
 
 // The answer to a login-data request: the chosen database.
@@ -49,11 +55,26 @@ struct DatabasePermissions
     bool write = false;
 };
 
-// The state of each stored table, by table name.
-struct DbStateMap
+// Where the table of one type came from: nowhere, a stored entry whose key carried the
+// two numbers (or the cache, then 0 and the current row version), or a legacy source.
+struct DbTableMissing
 {
-    QMap<QString, std::int32_t> states;
+    friend bool operator==(const DbTableMissing &, const DbTableMissing &) = default;
 };
+struct DbTableVersioned
+{
+    std::int32_t majorVersion = 0;
+    std::int32_t rowVersion = 0;
+    friend bool operator==(const DbTableVersioned &, const DbTableVersioned &) = default;
+};
+struct DbTableLegacy
+{
+    friend bool operator==(const DbTableLegacy &, const DbTableLegacy &) = default;
+};
+using DbTableState = std::variant<DbTableMissing, DbTableVersioned, DbTableLegacy>;
+
+// One state per table type, indexed by the type value.
+using DbStateMap = std::array<DbTableState, rowapi::typeCount>;
 
 } // namespace zorv
 
