@@ -4,16 +4,17 @@
 #include "handlertasks.hpp"
 #include "hookscriptengine.hpp"
 #include "scriptresult.hpp"
-#include "taskdispatch.hpp"
 
 #include <d3/assembly.hpp>
 #include <fmtqt.hpp>
+#include <futuredispatcher.hpp>
 #include <graph/graphhelpers.hpp>
 #include <vndigraph.hpp>
 
 #include <boost/container/flat_map.hpp>
 
 #include <QMetaType>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <spdlog/spdlog.h>
 
@@ -354,11 +355,16 @@ void DocumentGraphHandler::scheduleReadyVertices()
 void DocumentGraphHandler::launchFuture(vngraph::Vertex vertex, GraphNodeProcessingState state)
 {
     const QVariant hookValue = runScriptModule(preHook(state), {toVertexObjectVariant(graphKey(graph), vertex)});
-    auto self = shared_from_this();
-    detail::launchTask<Result>(
-        useThreads,
-        [self, vertex, g = graph, hookValue, state]() { return runTask(state, vertex, g, hookValue); }, this,
-        &DocumentGraphHandler::onDoneFuture);
+    // The task holds the handler alive but never touches it.
+    auto task = [self = shared_from_this(), vertex, g = graph, hookValue, state]() {
+        return runTask(state, vertex, g, hookValue);
+    };
+    if (useThreads) {
+        vnqtbase::detail::dispatchFuture(QtConcurrent::run(std::move(task)), this, &DocumentGraphHandler::onDoneFuture);
+    } else {
+        // Delivered from the event loop, never inside this call.
+        vnqtbase::detail::dispatchReady(task(), this, &DocumentGraphHandler::onDoneFuture);
+    }
 }
 
 void DocumentGraphHandler::addRunningNode(GraphNodeId id)
