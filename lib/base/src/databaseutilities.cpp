@@ -32,13 +32,18 @@ namespace detail {
 
 namespace {
 
-// A table text nests four levels deep (root, table, row, text). The JSON parser descends
-// recursively, so a text from outside that nests far deeper would exhaust the stack.
+// Bounds of a table text that the JSON parser is not safe beyond. A table text nests four
+// levels deep (root, table, row, text), and the parser descends recursively, so a text
+// that nests far deeper would exhaust the stack. The parser's conversion of long number
+// literals reads out of bounds (a fraction with some 350 leading zeros crashes it); the
+// numbers that cereal writes take at most 25 characters.
 constexpr int maxLegacyTextNesting = 64;
+constexpr std::size_t maxLegacyNumberLength = 64;
 
-bool nestsWithin(const std::string &text, int limit)
+bool withinParserBounds(const std::string &text)
 {
     int depth = 0;
+    std::size_t number = 0; // length of the number literal being scanned
     bool inString = false;
     bool escaped = false;
     for (const char c : text) {
@@ -49,10 +54,16 @@ bool nestsWithin(const std::string &text, int limit)
                 escaped = true;
             else if (c == '"')
                 inString = false;
-        } else if (c == '"') {
+            continue;
+        }
+        const bool numeric = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+        number = numeric ? number + 1 : 0;
+        if (number > maxLegacyNumberLength)
+            return false;
+        if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > limit)
+            if (++depth > maxLegacyTextNesting)
                 return false;
         } else if (c == ']' || c == '}') {
             --depth;
@@ -67,8 +78,8 @@ std::string checkedTableText(const QJsonValue &value)
 {
     const QByteArray utf8 = value.toString().toUtf8();
     std::string text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    if (!nestsWithin(text, maxLegacyTextNesting))
-        throw cereal::Exception("Legacy table text nests too deep");
+    if (!withinParserBounds(text))
+        throw cereal::Exception("Legacy table text nests too deep or holds too long a number");
     return text;
 }
 

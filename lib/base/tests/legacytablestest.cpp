@@ -295,6 +295,34 @@ TEST_P(LegacyTableReader, ReadsTheRowsItsVersionHas)
 INSTANTIATE_TEST_SUITE_P(LegacyTexts, LegacyTableReader, testing::ValuesIn(legacyCases()),
                          [](const testing::TestParamInfo<LegacyCase> &info) { return info.param.name; });
 
+// The conversion runs every reader on one legacy object: all 57 tables, in type order
+// whatever the order of the members, each with the rows of its text.
+TEST(LegacyConversion, EveryTableOfAnObjectInTypeOrder)
+{
+    QJsonObject legacy;
+    std::map<Type, Generated> generated;
+    for (const auto &[type, fields] : declaredFields()) {
+        withType(type, [&](auto typeConstant) {
+            constexpr Type T = decltype(typeConstant)::value;
+            generated[T] = generate<T>({"", T, fields.first, "", true});
+            legacy.insert(QString::fromLatin1(vnenum::toString(T).data()), QString::fromStdString(generated[T].text));
+        });
+    }
+    const std::optional<AnyTables> tables = zorv::blobToUserTables(zorv::legacyTableToTableBlob(legacy));
+    ASSERT_TRUE(tables);
+    ASSERT_EQ(tables->size(), zorv::rowapi::typeCount);
+    for (std::size_t i = 0; i < tables->size(); ++i) {
+        ASSERT_EQ(zorv::rowapi::typeOf((*tables)[i]), static_cast<Type>(i));
+        withType(static_cast<Type>(i), [&](auto typeConstant) {
+            constexpr Type T = decltype(typeConstant)::value;
+            const Table<T> &rows = std::get<static_cast<std::size_t>(T)>((*tables)[i]);
+            ASSERT_EQ(rows.size(), 2u) << vnenum::toString(T);
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                EXPECT_EQ(cells<T>(rows[r]), generated[T].rows[r]) << vnenum::toString(T);
+        });
+    }
+}
+
 // The two fields whose default is not zero keep it when an old version lacks them.
 TEST(LegacyTableReaderDefaults, FieldsAnOldVersionLacksKeepTheRowDefaults)
 {
@@ -329,6 +357,10 @@ TEST(LegacyTableReaderShapes, TextsOfOtherShapes)
         std::optional<std::size_t> rows; // no value: the table is left out
     };
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    // A number the JSON parser cannot convert safely (it reads out of bounds), in a number
+    // field: the text is refused before it is parsed.
+    const std::string longNumber = R"({"t":[{"cereal_class_version":0,"sheetId":{"a":"S1"},"pricePerSheet":0.)" +
+                                   std::string(400, '0') + "6}]}";
     const Shape shapes[] = {
         {"root array", R"([[{"cereal_class_version":0,"sheetId":{"a":"S1"},"count":3}]])", 1},
         {"text as array", R"({"t":[{"cereal_class_version":0,"sheetId":["S1"],"count":3}]})", 1},
@@ -365,6 +397,10 @@ TEST(LegacyTableReaderShapes, TextsOfOtherShapes)
             EXPECT_EQ(rows->front(), (Row<Type::sheetStock>{"S1", 3}));
         }
     }
+    AnyTables prices;
+    zorv::readLegacyTable<Type::sheetPrice>(QJsonObject{{"sheetPrice", QString::fromStdString(longNumber)}}, prices);
+    EXPECT_TRUE(prices.empty());
+
     // Without a member of its name, a reader appends nothing; other members are not read.
     AnyTables tables;
     zorv::readLegacyTable<Type::sheetStock>(QJsonObject{{"sheetPrice", R"({"value0":[]})"}}, tables);

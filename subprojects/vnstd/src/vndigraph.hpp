@@ -14,8 +14,9 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/range/iterator_range.hpp>
 
+#include <algorithm>
+
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -217,29 +218,34 @@ protected:
 };
 
 namespace detail {
+// Breadth first from start; start itself is listed first, and only when it lies on a
+// cycle, so that the other vertices keep the order in which they were found.
 template <typename Graph, typename Next>
 std::vector<Vertex> breadthFirst(const Graph &g, Vertex start, Next next)
 {
-    std::vector<Vertex> found;
+    std::vector<Vertex> found{start};
     std::vector<bool> seen(g.vertexCount(), false);
-    std::deque<Vertex> queue{start};
-    while (!queue.empty()) {
-        const Vertex u = queue.front();
-        queue.pop_front();
-        for (const Vertex w : next(u)) {
-            if (!seen[w]) {
+    seen[start] = true;
+    bool onCycle = false;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        for (const Vertex w : next(found[i])) {
+            if (w == start) {
+                onCycle = true;
+            } else if (!seen[w]) {
                 seen[w] = true;
                 found.push_back(w);
-                queue.push_back(w);
             }
         }
+    }
+    if (!onCycle) {
+        found.erase(found.begin());
     }
     return found;
 }
 } // namespace detail
 
 // The vertices from which a path of arcs leads to v, breadth first along in-arcs, without
-// repetition; v itself only when it lies on a cycle.
+// repetition; v itself (first) only when it lies on a cycle.
 template <typename Graph>
 [[nodiscard]] std::vector<Vertex> reaching(const Graph &g, Vertex v)
 {
@@ -247,11 +253,51 @@ template <typename Graph>
 }
 
 // The vertices reached from v along arcs, breadth first along out-arcs, without
-// repetition; v itself only when it lies on a cycle.
+// repetition; v itself (first) only when it lies on a cycle.
 template <typename Graph>
 [[nodiscard]] std::vector<Vertex> reachable(const Graph &g, Vertex v)
 {
     return detail::breadthFirst(g, v, [&g](Vertex u) { return g.targets(u); });
+}
+
+// The vertex sets joined by arcs when their direction is ignored: ordered by their
+// smallest vertex, each ascending; a vertex without arcs is a component of its own.
+template <typename Graph>
+[[nodiscard]] std::vector<std::vector<Vertex>> undirectedConnectedComponents(const Graph &g)
+{
+    const std::size_t n = g.vertexCount();
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> component(n, none);
+    std::vector<std::vector<Vertex>> result;
+    std::vector<Vertex> stack;
+    for (Vertex first = 0; first < n; ++first) {
+        if (component[first] != none) {
+            continue;
+        }
+        const std::size_t number = result.size();
+        result.emplace_back();
+        component[first] = number;
+        stack.push_back(first);
+        while (!stack.empty()) {
+            const Vertex u = stack.back();
+            stack.pop_back();
+            result.back().push_back(u);
+            const auto visit = [&](Vertex w) {
+                if (component[w] == none) {
+                    component[w] = number;
+                    stack.push_back(w);
+                }
+            };
+            for (const auto &a : g.outArcs(u)) {
+                visit(g.target(a));
+            }
+            for (const auto &a : g.inArcs(u)) {
+                visit(g.source(a));
+            }
+        }
+        std::sort(result.back().begin(), result.back().end());
+    }
+    return result;
 }
 
 } // namespace vngraph

@@ -88,7 +88,9 @@ TEST(DiGraph, ReachingAndReachable)
         {"chain", graphOf(3, {{0, 1}, {1, 2}}), 1, {0}, {2}},
         {"breadth first", graphOf(5, {{3, 4}, {1, 3}, {0, 4}, {2, 1}}), 4, {3, 0, 1, 2}, {}},
         {"diamond without repetition", graphOf(4, {{0, 1}, {0, 2}, {1, 3}, {2, 3}}), 0, {}, {1, 2, 3}},
-        {"cycle includes the vertex", graphOf(3, {{0, 1}, {1, 2}, {2, 0}}), 0, {2, 1, 0}, {1, 2, 0}},
+        // On a cycle the vertex comes first; the others keep their breadth-first order.
+        {"cycle includes the vertex", graphOf(3, {{0, 1}, {1, 2}, {2, 0}}), 0, {0, 2, 1}, {0, 1, 2}},
+        {"two-cycle", graphOf(2, {{0, 1}, {1, 0}}), 0, {0, 1}, {0, 1}},
         {"self loop", graphOf(1, {{0, 0}}), 0, {0}, {0}},
         {"isolated", graphOf(2, {}), 1, {}, {}},
     };

@@ -31,8 +31,9 @@ template <typename T, typename Object>
     }
 }
 
-// Runs the body of a script function of the object. Failures are logged and raised in the
-// script as "<object>.<function>(): <message>"; the function then returns undefined.
+// Runs the body of a script function of the object. Failures are raised in the script as
+// "<object>.<function>(): <message>"; the function then returns undefined. Nothing thrown
+// inside may reach the meta-call that invoked the function, whatever its type.
 template <typename Object, typename Body>
 [[nodiscard]] QVariant scriptCall(Object &object, std::string_view function, Body &&body)
 {
@@ -47,6 +48,8 @@ template <typename Object, typename Body>
         message = QString::fromStdString(error.what());
     } catch (const std::exception &error) {
         message = QString::fromUtf8(error.what());
+    } catch (...) {
+        message = QStringLiteral("unknown exception");
     }
     const QString text = QString::fromUtf8(Object::scriptName.data(), static_cast<int>(Object::scriptName.size()))
                          + QLatin1Char('.') + QString::fromUtf8(function.data(), static_cast<int>(function.size()))

@@ -1,14 +1,38 @@
 #pragma once
 
 #include "jsbase.hpp"
+#include "vertexobject.hpp"
 
 #include <backendtypes.hpp>
 
+#include <graph/graphnode.hpp>
+
+#include <QVariant>
+
 #include <memory>
+#include <optional>
+#include <vector>
+
+#include <vnstdvector.hpp>
+
+namespace zorv::api {
+
+// The script forms of the two node identifiers: {"graphNodeId": n}, {"graphNodeRootId": n}.
+struct GraphNodeIdObject
+{
+    GraphNodeId graphNodeId;
+};
+struct GraphNodeRootIdObject
+{
+    GraphNodeRootId graphNodeRootId;
+};
+
+} // namespace zorv::api
 
 namespace zorv::backend {
 
-// The script object zorv.node: read operations on one vertex of the document graph.
+// The script object zorv.node: read operations on one vertex of the document graph. A
+// query given a vertex of another graph value reports it and returns a neutral value.
 class JsGraphNode : public JsBase<JsGraphNode>
 {
     W_OBJECT(JsGraphNode)
@@ -25,14 +49,150 @@ public:
     void onInternalTablesChanged(zorv::rowapi::AnyTables tables);
     W_SLOT(onInternalTablesChanged)
 
+    // The script functions, in their meta-object order.
+    QVariant nodeId(QVariant vertex);
+    W_INVOKABLE(nodeId)
+    QVariant rootId(QVariant vertex);
+    W_INVOKABLE(rootId)
+    QVariant vertexFromNodeId(QVariant nodeId);
+    W_INVOKABLE(vertexFromNodeId)
+    QVariant vertexFromRootId(QVariant rootId);
+    W_INVOKABLE(vertexFromRootId)
+    QVariant multiplicity(QVariant vertex);
+    W_INVOKABLE(multiplicity)
+    QVariant processId(QVariant vertex);
+    W_INVOKABLE(processId)
+    QVariant processType(QVariant vertex);
+    W_INVOKABLE(processType)
+    QVariant allowedProcessIds(QVariant vertex);
+    W_INVOKABLE(allowedProcessIds)
+    QVariant userData(QVariant vertex);
+    W_INVOKABLE(userData)
+    QVariant deducedData(QVariant vertex);
+    W_INVOKABLE(deducedData)
+    QVariant isImport(QVariant vertex);
+    W_INVOKABLE(isImport)
+    QVariant importMultiplicity(QVariant vertex);
+    W_INVOKABLE(importMultiplicity)
+    QVariant workStepType(QVariant vertex);
+    W_INVOKABLE(workStepType)
+    QVariant sheetThickness(QVariant vertex);
+    W_INVOKABLE(sheetThickness)
+    QVariant articleAttributes(QVariant vertex);
+    W_INVOKABLE(articleAttributes)
+    QVariant isInitial(QVariant vertex);
+    W_INVOKABLE(isInitial)
+    QVariant flipSide(QVariant vertex);
+    W_INVOKABLE(flipSide)
+    QVariant bendCorrection(QVariant vertex);
+    W_INVOKABLE(bendCorrection)
+    QVariant packagingContainerWeights(QVariant vertex);
+    W_INVOKABLE(packagingContainerWeights)
+    QVariant joining(QVariant vertex);
+    W_INVOKABLE(joining)
+    QVariant dieChoiceMap(QVariant vertex);
+    W_INVOKABLE(dieChoiceMap)
+    QVariant sheetFilter(QVariant vertex);
+    W_INVOKABLE(sheetFilter)
+    QVariant checkWorkStepAvailability(QVariant vertex, QVariant workStepTypes);
+    W_INVOKABLE(checkWorkStepAvailability)
+    QVariant twoDimRep(QVariant vertex);
+    W_INVOKABLE(twoDimRep)
+    QVariant assembly(QVariant vertex);
+    W_INVOKABLE(assembly)
+    QVariant inputAssembly(QVariant vertex);
+    W_INVOKABLE(inputAssembly)
+    QVariant computeBendLineData(QVariant vertex);
+    W_INVOKABLE(computeBendLineData)
+    QVariant computeBendLineFlangeLengths(QVariant vertex);
+    W_INVOKABLE(computeBendLineFlangeLengths)
+    QVariant bendMeasurementScenes(QVariant vertex, QVariant fontSize);
+    W_INVOKABLE(bendMeasurementScenes)
+    QVariant asyncBendMeasurementScenes(QVariant vertex, QVariant fontSize);
+    W_INVOKABLE(asyncBendMeasurementScenes)
+    QVariant forcedProcessType(QVariant vertex);
+    W_INVOKABLE(forcedProcessType)
+    QVariant dump(QVariant vertex);
+    W_INVOKABLE(dump)
+    QVariant camReplyStateIndicators(QVariant vertex);
+    W_INVOKABLE(camReplyStateIndicators)
+    QVariant commands(QVariant vertex);
+    W_INVOKABLE(commands)
+    QVariant twoDimRepTransformation(QVariant vertex);
+    W_INVOKABLE(twoDimRepTransformation)
+    QVariant hasProblematicGeometries(QVariant vertex);
+    W_INVOKABLE(hasProblematicGeometries)
+    QVariant asyncCanForceSheetMetalPart(QVariant vertex);
+    W_INVOKABLE(asyncCanForceSheetMetalPart)
+    QVariant prismBodyCamera(QVariant vertex);
+    W_INVOKABLE(prismBodyCamera)
+    QVariant tubeProfileGeometry(QVariant vertex);
+    W_INVOKABLE(tubeProfileGeometry)
+    QVariant profileExtrusionLength(QVariant vertex);
+    W_INVOKABLE(profileExtrusionLength)
+    QVariant tubeNestingResult(QVariant vertex);
+    W_INVOKABLE(tubeNestingResult)
+    QVariant layered(QVariant vertex);
+    W_INVOKABLE(layered)
+
+    // The node at the vertex of the snapshot; null when the vertex is not one of it.
+    [[nodiscard]] std::shared_ptr<const GraphNode> findNode(const VertexObject &vertex) const;
+
+    // The native queries behind the script functions.
+    [[nodiscard]] GraphNodeId nodeIdImpl(const VertexObject &vertex);
+    [[nodiscard]] GraphNodeRootId rootIdImpl(const VertexObject &vertex);
+    [[nodiscard]] std::optional<VertexObject> vertexFromNodeIdImpl(GraphNodeId id) const;
+    [[nodiscard]] std::optional<VertexObject> vertexFromRootIdImpl(GraphNodeRootId id) const;
+    [[nodiscard]] std::int32_t multiplicityImpl(const VertexObject &vertex);
+    [[nodiscard]] QString processIdImpl(const VertexObject &vertex);
+    [[nodiscard]] ProcessType processTypeImpl(const VertexObject &vertex);
+    [[nodiscard]] UserData userDataImpl(const VertexObject &vertex);
+    [[nodiscard]] QVariantMap deducedDataImpl(const VertexObject &vertex);
+    [[nodiscard]] bool isImportImpl(const VertexObject &vertex);
+    [[nodiscard]] std::optional<std::int32_t> importMultiplicityImpl(const VertexObject &vertex);
+    [[nodiscard]] cam::WorkStepType workStepTypeImpl(const VertexObject &vertex);
+    [[nodiscard]] std::optional<double> sheetThicknessImpl(const VertexObject &vertex);
+    [[nodiscard]] ArticleAttributes articleAttributesImpl(const VertexObject &vertex);
+    [[nodiscard]] bool isInitialImpl(const VertexObject &vertex);
+    [[nodiscard]] std::optional<bool> flipSideImpl(const VertexObject &vertex);
+    [[nodiscard]] std::optional<bool> bendCorrectionImpl(const VertexObject &vertex);
+    [[nodiscard]] std::optional<std::vector<double>> packagingContainerWeightsImpl(const VertexObject &vertex);
+    [[nodiscard]] std::optional<std::vector<DieChoiceMapEntry>> dieChoiceMapImpl(const VertexObject &vertex);
+    [[nodiscard]] std::optional<std::shared_ptr<const cam::TwoDimRepresentation>>
+    twoDimRepImpl(const VertexObject &vertex);
+    [[nodiscard]] std::optional<std::shared_ptr<const vngeo::d3::Assembly>> assemblyImpl(const VertexObject &vertex);
+    [[nodiscard]] std::optional<std::shared_ptr<const vngeo::d3::Assembly>>
+    inputAssemblyImpl(const VertexObject &vertex);
+    [[nodiscard]] bool forcedProcessTypeImpl(const VertexObject &vertex);
+    [[nodiscard]] cam::ReplyStateIndicatorMap camReplyStateIndicatorsImpl(const VertexObject &vertex);
+    [[nodiscard]] bool hasProblematicGeometriesImpl(const VertexObject &vertex);
+    [[nodiscard]] std::optional<api::TubeProfileGeometry> tubeProfileGeometryImpl(const VertexObject &vertex);
+    [[nodiscard]] double profileExtrusionLengthImpl(const VertexObject &vertex);
+    [[nodiscard]] std::optional<cam::TubeNestingResult> tubeNestingResultImpl(const VertexObject &vertex);
+    [[nodiscard]] std::shared_ptr<const vngeo::d2::Layered> layeredImpl(const VertexObject &vertex);
+
     [[nodiscard]] const std::shared_ptr<const zorv::DocumentGraph> &documentGraph() const { return graph; }
 
     // Work on other threads only when the program runs with threads.
     bool useThreads = false;
 
 private:
+    // The node's answer through `read`, or the report "node<text>" and `neutral`.
+    template <typename Result, typename Read>
+    Result onNode(const VertexObject &vertex, const char *text, Result neutral, Read read);
+
     std::shared_ptr<const zorv::DocumentGraph> graph;
     zorv::rowapi::AnyTables internalTables;
 };
+
+// The script name of a work-step type; "" for a value that names none.
+[[nodiscard]] QString workStepTypeName(cam::WorkStepType type);
+
+// The script form of the merged reply-state indicators: per present work-step type
+// {"replyStateIndicators": {indicator name: [] or {"unassignedFaceDescriptors": [...]}}}.
+[[nodiscard]] QVariantMap replyStateIndicatorsValue(const cam::ReplyStateIndicatorMap &map);
+
+// A thickness to the nearest thousandth, halves away from zero (on the double's value).
+[[nodiscard]] double roundedSheetThickness(double thickness);
 
 } // namespace zorv::backend

@@ -64,6 +64,7 @@ Services defaultServices()
     s.twoDimRepresentationForNode = [](const WorkStep &input, const SheetNestingInput &) {
         return unchangedReply(input);
     };
+    s.sheetThickness = [](const WorkStep &) { return std::optional<double>(); };
     return s;
 }
 
@@ -99,6 +100,9 @@ Services setServices(Services replacement)
     take(s.dieChoicesForNode, replacement.dieChoicesForNode);
     take(s.tubeNodeData, replacement.tubeNodeData);
     take(s.twoDimRepresentationForNode, replacement.twoDimRepresentationForNode);
+    if (replacement.sheetThickness) {
+        s.sheetThickness = std::move(replacement.sheetThickness);
+    }
     return previous;
 }
 

@@ -84,6 +84,8 @@ struct Services
     std::function<WorkStepReply(const GraphNode &node, const TubeUpdateInput &input)> tubeNodeData;
     std::function<WorkStepReply(const WorkStep &input, const SheetNestingInput &nesting)>
         twoDimRepresentationForNode;
+    // The sheet thickness of a step: its sheet's, its part's, or its own; none by default.
+    std::function<std::optional<double>(const WorkStep &)> sheetThickness;
 };
 
 [[nodiscard]] const Services &services();

@@ -5,17 +5,25 @@
 // the two-dimensional representations give them their full content. Every computation on
 // them goes through cam::services() (camservices.hpp).
 
+#include "data/tubeprofilegeometry.hpp"
 #include "graph/worksteptype.hpp"
+
+#include <vngeotypes.hpp>
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace vngeo::d3 {
 class Assembly;
 } // namespace vngeo::d3
+
+namespace vngeo::d2 {
+struct Layered;
+} // namespace vngeo::d2
 
 namespace vncad {
 // The sheet-metal part of a work step.
@@ -34,11 +42,12 @@ struct CreateWorkStepOptions
     friend bool operator==(const CreateWorkStepOptions &, const CreateWorkStepOptions &) = default;
 };
 
-// What one work-step type reported about the problems of its step: here only a list of
-// indicator codes.
+// What one work-step type reported about the problems of its step: indicator codes, and
+// the faces that no feature could be recognised for.
 struct ReplyStateIndicators
 {
     std::vector<std::int32_t> indicators;
+    std::optional<std::vector<std::uint32_t>> unassignedFaceDescriptors;
     friend bool operator==(const ReplyStateIndicators &, const ReplyStateIndicators &) = default;
 };
 
@@ -83,6 +92,38 @@ struct BendData
     std::int32_t bendCount = 0;
 };
 
+// How the parts of a tube are cut from stock lengths: each nesting places parts (one
+// transformation each) and is cut `multiplicity` times.
+struct TubeNestingResult
+{
+    struct Nesting
+    {
+        std::vector<vngeo::CoordinateSystem<double, 3>> transformations;
+        std::int32_t multiplicity = 0;
+        friend bool operator==(const Nesting &, const Nesting &) = default;
+    };
+    double inputLength = 0;
+    std::vector<Nesting> nestings;
+    friend bool operator==(const TubeNestingResult &, const TubeNestingResult &) = default;
+};
+
+// The data that only steps of one type carry.
+struct TubeCuttingStepData
+{
+    double profileExtrusionLength = 0;
+    std::optional<api::TubeOutline> profileDimensions;
+    std::shared_ptr<const vngeo::d2::Layered> layered;
+};
+struct PackagingStepData
+{
+    std::vector<double> containerWeights;
+};
+struct TubeStepData
+{
+    std::optional<TubeNestingResult> tubeNestingResult;
+};
+using WorkStepData = std::variant<std::monostate, TubeCuttingStepData, PackagingStepData, TubeStepData>;
+
 struct WorkStep
 {
     struct TwoDimInput
@@ -101,6 +142,8 @@ struct WorkStep
     // Kept together with the bend data; compared by identity like it.
     std::shared_ptr<const void> bendDataCompanion;
     CreateWorkStepOptions createWorkStepOptions;
+    // The alternative of the step's type; monostate for the types without data of their own.
+    WorkStepData data;
 };
 
 // One command of a transform step; the CAM work steps give it its content.

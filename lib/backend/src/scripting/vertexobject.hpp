@@ -1,0 +1,87 @@
+#pragma once
+
+// The script form of a vertex: the index of the vertex in one graph value together with
+// the key that names that value, {"documentGraph": text, "vertex": number}. It is a
+// plain value, never a handle: it keeps no graph alive, and the script object that
+// receives it decides whether it still belongs to the graph value it holds.
+
+#include "scriptconversion.hpp"
+
+#include <QVariantMap>
+
+#include <cereal/cereal.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorv {
+
+class DocumentGraph;
+
+// Marks a script argument that must be a plain script object; the object's content is
+// taken as it is.
+template <typename T>
+struct ScriptObject
+{
+    QVariantMap map;
+};
+
+} // namespace zorv
+
+namespace zorv::backend {
+
+struct VertexObject
+{
+    std::uint64_t vertex = 0;
+    std::string documentGraph;
+
+    // Whether this names a vertex of graph: same key, index below the vertex count.
+    [[nodiscard]] bool isValid(const std::shared_ptr<const DocumentGraph> &graph) const;
+
+    friend bool operator==(const VertexObject &, const VertexObject &) = default;
+};
+
+// The key of a graph value (zorv::graphKey as UTF-8): unique for the life of the process.
+[[nodiscard]] std::string documentGraphKey(const std::shared_ptr<const DocumentGraph> &graph);
+
+// One vertex object per index, in the given order, all with the key of graph.
+[[nodiscard]] std::vector<VertexObject> toVertexObjects(const std::vector<std::size_t> &vertices,
+                                                        const std::shared_ptr<const DocumentGraph> &graph);
+
+// Scripts see the vertex number as an unsigned 32-bit value; no class version is written
+// or read, and other entries of the object are ignored.
+template <typename Archive>
+void save(Archive &ar, const VertexObject &value)
+{
+    ar(cereal::make_nvp("vertex", static_cast<std::uint32_t>(value.vertex)),
+       cereal::make_nvp("documentGraph", value.documentGraph));
+}
+
+template <typename Archive>
+void load(Archive &ar, VertexObject &value)
+{
+    std::uint32_t vertex = 0;
+    std::string key;
+    ar(cereal::make_nvp("vertex", vertex), cereal::make_nvp("documentGraph", key));
+    value.vertex = vertex;
+    value.documentGraph = std::move(key);
+}
+
+// A hook value (the script's answer) as a vertex object: null or undefined give none.
+// Throws VNCerealException for anything else that is not a vertex object.
+[[nodiscard]] std::optional<VertexObject> loadOptionalVertexObject(const QVariant &value);
+
+// A vertex object as a script value (a hook argument).
+[[nodiscard]] QVariant toVertexObjectVariant(const VertexObject &value);
+
+// Compiled in vertexobject.cpp: the argument loaders of vertex objects and plain
+// objects, and the result writers of vertex lists and single plain values.
+template <>
+[[nodiscard]] ScriptObject<void> fromQVariant<ScriptObject<void>>(ScriptReferencer &referencer,
+                                                                  const QVariant &argument);
+
+} // namespace zorv::backend

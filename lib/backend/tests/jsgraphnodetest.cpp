@@ -1,0 +1,304 @@
+// The vertex readers of zorv.node on nodes built here.
+
+#include "graphfixture.hpp"
+
+#include <scripting/jsgraphnode.hpp>
+
+#include <graph/camservices.hpp>
+#include <graph/documentgraph.hpp>
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using graphtest::makeGraph;
+using graphtest::makeNode;
+using zorv::DocumentGraph;
+using zorv::GraphNode;
+using zorv::backend::JsGraphNode;
+using zorv::backend::VertexObject;
+using zorv::cam::WorkStepType;
+
+class NodeObject
+{
+public:
+    NodeObject()
+        : object(&activeReferencer, &profile)
+    {
+        QObject::connect(&object, &JsGraphNode::throwErrorSignal,
+                         [this](const QString &message) { errors.push_back(message.toStdString()); });
+    }
+    void show(DocumentGraph g) { object.onDocumentGraphChanged(std::make_shared<const DocumentGraph>(std::move(g))); }
+    VertexObject vertex(std::uint64_t v) const { return {v, zorv::backend::documentGraphKey(object.documentGraph())}; }
+    std::string takeErrors()
+    {
+        std::string result;
+        for (const auto &e : errors) {
+            result += (result.empty() ? "" : "|") + e;
+        }
+        errors.clear();
+        return result;
+    }
+
+    zorv::backend::ScriptReferencer referencer;
+    zorv::backend::ScriptReferencer *activeReferencer = &referencer;
+    zorv::backend::CallProfile profile;
+    JsGraphNode object;
+    std::vector<std::string> errors;
+};
+
+TEST(JsGraphNode, SheetThicknessRoundsHalvesAwayFromZero)
+{
+    const std::vector<std::pair<double, double>> cases{
+        {1.23449, 1.234}, {1.23451, 1.235}, {0.9996, 1.0},    {-2.0004, -2.0},   {1.2345, 1.234},
+        {1.4996, 1.5},    {2.00049, 2.0},   {-0.0015, -0.002}, {0.0, 0.0},       {3.0, 3.0},
+    };
+    for (const auto &[given, expected] : cases) {
+        EXPECT_NEAR(zorv::backend::roundedSheetThickness(given), expected, 1e-12) << given;
+    }
+}
+
+// Thickness through the CAM service, only for the types that have one.
+TEST(JsGraphNode, SheetThicknessOfNodes)
+{
+    auto previous = zorv::cam::setServices({.sheetThickness = [](const zorv::cam::WorkStep &) {
+        return std::optional<double>(1.4996);
+    }});
+    NodeObject node;
+    node.show(makeGraph("sheetBending joining packaging tube undefined"));
+    EXPECT_EQ(node.object.sheetThicknessImpl(node.vertex(0)), 1.5);
+    EXPECT_EQ(node.object.sheetThicknessImpl(node.vertex(1)), std::nullopt);
+    EXPECT_EQ(node.object.sheetThicknessImpl(node.vertex(2)), std::nullopt);
+    EXPECT_EQ(node.object.sheetThicknessImpl(node.vertex(3)), 1.5);
+    EXPECT_EQ(node.object.sheetThicknessImpl(node.vertex(4)), std::nullopt);
+    EXPECT_EQ(node.takeErrors(), "");
+    zorv::cam::setServices(previous);
+}
+
+TEST(JsGraphNode, ReadersOfAValidNode)
+{
+    DocumentGraph g = makeGraph("sheetBending*3! packaging tubeCutting", "0>1");
+    graphtest::changeNode(g, 0, [](GraphNode &n) {
+        n.setProcessId("laser");
+        n.setProcessType(zorv::ProcessType::sheetCutting);
+        n.setGraphNodeAttributes({zorv::ProcessType::sheetCutting, "laser"});
+        n.setUserData({{"a", 1}});
+        n.setDeducedData({{"b", 2}});
+        n.setArticleAttributes(std::make_shared<const zorv::ArticleAttributes>(zorv::ArticleAttributes{{{"c", 3}}}));
+        n.setInitialGraphNodeAttributes(zorv::InitialGraphNodeAttributes{{true, true, 0}});
+    });
+    graphtest::changeNode(g, 1, [](GraphNode &n) {
+        n.workStep().data = zorv::cam::PackagingStepData{{1.5, 2.5}};
+    });
+    NodeObject node;
+    node.show(g);
+    auto &o = node.object;
+    const auto v0 = node.vertex(0), v1 = node.vertex(1), v2 = node.vertex(2);
+    EXPECT_EQ(o.nodeIdImpl(v0), g.node(0).nodeId());
+    EXPECT_EQ(o.rootIdImpl(v0), g.node(0).rootId());
+    EXPECT_EQ(o.vertexFromNodeIdImpl(g.node(1).nodeId()), v1);
+    EXPECT_EQ(o.vertexFromRootIdImpl(g.node(2).rootId()), v2);
+    EXPECT_EQ(o.vertexFromNodeIdImpl(zorv::GraphNodeId(4294967295u)), std::nullopt);
+    EXPECT_EQ(o.multiplicityImpl(v0), 3);
+    EXPECT_EQ(o.processIdImpl(v0), "laser");
+    EXPECT_EQ(o.processTypeImpl(v0), zorv::ProcessType::sheetCutting);
+    EXPECT_TRUE(o.forcedProcessTypeImpl(v0));
+    EXPECT_FALSE(o.forcedProcessTypeImpl(v1));
+    EXPECT_EQ(o.userDataImpl(v0), (QVariantMap{{"a", 1}}));
+    EXPECT_EQ(o.deducedDataImpl(v0), (QVariantMap{{"b", 2}}));
+    EXPECT_EQ(o.articleAttributesImpl(v0).userData, (QVariantMap{{"c", 3}}));
+    EXPECT_TRUE(o.articleAttributesImpl(v1).userData.isEmpty());
+    EXPECT_TRUE(o.isImportImpl(v0));
+    EXPECT_EQ(o.importMultiplicityImpl(v0), 3);
+    EXPECT_FALSE(o.isImportImpl(v1));
+    EXPECT_EQ(o.importMultiplicityImpl(v1), std::nullopt);
+    EXPECT_EQ(o.workStepTypeImpl(v2), WorkStepType::tubeCutting);
+    EXPECT_TRUE(o.isInitialImpl(v0));
+    EXPECT_EQ(o.flipSideImpl(v0), true);
+    EXPECT_EQ(o.bendCorrectionImpl(v0), true);
+    EXPECT_EQ(o.flipSideImpl(v1), std::nullopt);
+    EXPECT_EQ(o.packagingContainerWeightsImpl(v1), (std::vector<double>{1.5, 2.5}));
+    EXPECT_EQ(o.packagingContainerWeightsImpl(v0), std::nullopt);
+    EXPECT_EQ(o.assemblyImpl(v0), std::nullopt);
+    EXPECT_EQ(o.twoDimRepImpl(v0), std::nullopt);
+    EXPECT_FALSE(o.hasProblematicGeometriesImpl(v0));
+    EXPECT_EQ(node.takeErrors(), "");
+    // A tube-cutting node without its data is no fault: nothing to report but the
+    // missing depth.
+    EXPECT_EQ(o.profileExtrusionLengthImpl(v2), 0.0);
+    EXPECT_EQ(o.tubeProfileGeometryImpl(v2), std::nullopt);
+    EXPECT_EQ(o.layeredImpl(v2), nullptr);
+    EXPECT_EQ(node.takeErrors(), "node.profileExtrusionLength(): Vertex has no associated profile extrusion depth");
+}
+
+// Data of another type than the node's is absent, never a bad variant access.
+TEST(JsGraphNode, DataOfAnotherTypeIsAbsent)
+{
+    DocumentGraph g = makeGraph("packaging tubeCutting");
+    graphtest::changeNode(g, 0, [](GraphNode &n) { n.workStep().data = zorv::cam::TubeStepData{}; });
+    graphtest::changeNode(g, 1, [](GraphNode &n) {
+        n.workStep().data = zorv::cam::TubeCuttingStepData{250.0, zorv::api::CircularTubeOutline{10}, nullptr};
+    });
+    auto previous = zorv::cam::setServices({.sheetThickness = [](const zorv::cam::WorkStep &) {
+        return std::optional<double>(2.0);
+    }});
+    NodeObject node;
+    node.show(g);
+    EXPECT_EQ(node.object.packagingContainerWeightsImpl(node.vertex(0)), std::nullopt);
+    EXPECT_EQ(node.object.profileExtrusionLengthImpl(node.vertex(1)), 250.0);
+    EXPECT_EQ(node.object.tubeProfileGeometryImpl(node.vertex(1)),
+              (zorv::api::TubeProfileGeometry{zorv::api::CircularTubeProfile{10, 2.0}}));
+    EXPECT_EQ(node.takeErrors(), "");
+    zorv::cam::setServices(previous);
+}
+
+TEST(JsGraphNode, ProblematicGeometriesNeedUnassignedFaces)
+{
+    DocumentGraph g = makeGraph("sheetCutting sheetCutting");
+    graphtest::changeNode(g, 0, [](GraphNode &n) {
+        n.stateData(zorv::GraphNodeProcessingState::CreateWorkStep)[WorkStepType::sheetCutting] =
+            zorv::cam::ReplyStateIndicators{{}, std::vector<std::uint32_t>{}};
+    });
+    graphtest::changeNode(g, 1, [](GraphNode &n) {
+        n.stateData(zorv::GraphNodeProcessingState::CreateWorkStep)[WorkStepType::sheetCutting] =
+            zorv::cam::ReplyStateIndicators{{}, std::vector<std::uint32_t>{7}};
+    });
+    NodeObject node;
+    node.show(g);
+    EXPECT_FALSE(node.object.hasProblematicGeometriesImpl(node.vertex(0)));
+    EXPECT_TRUE(node.object.hasProblematicGeometriesImpl(node.vertex(1)));
+}
+
+// Every reader rejects stale and out-of-range vertices with its own text and gives its
+// neutral value.
+TEST(JsGraphNode, InvalidVertexTextsAndNeutralValues)
+{
+    NodeObject node;
+    node.show(makeGraph("sheetBending tubeCutting"));
+    const VertexObject stale = node.vertex(1);
+    node.show(makeGraph("sheetBending tubeCutting"));
+    auto &o = node.object;
+    struct Case
+    {
+        const char *text;
+        std::function<bool(const VertexObject &)> neutral;
+    };
+    const std::vector<Case> cases{
+        {"node.nodeId(): Invalid Vertex.", [&](auto &v) { return o.nodeIdImpl(v).value() == 4294967295u; }},
+        {"node.rootId(): Invalid Vertex.", [&](auto &v) { return o.rootIdImpl(v).value() == 4294967295u; }},
+        {"node.multiplicity(): Invalid Vertex.", [&](auto &v) { return o.multiplicityImpl(v) == 0; }},
+        {"node.processId(): Invalid Vertex.", [&](auto &v) { return o.processIdImpl(v).isEmpty(); }},
+        {"node.processType(): Invalid Vertex.",
+         [&](auto &v) { return o.processTypeImpl(v) == zorv::ProcessType::undefined; }},
+        {"node.userData(): Invalid Vertex.", [&](auto &v) { return o.userDataImpl(v).isEmpty(); }},
+        {"node.deducedData(): Invalid Vertex.", [&](auto &v) { return o.deducedDataImpl(v).isEmpty(); }},
+        {"node.isImport(): Invalid Vertex.", [&](auto &v) { return !o.isImportImpl(v); }},
+        {"node.importMultiplicity(): Invalid Vertex.", [&](auto &v) { return !o.importMultiplicityImpl(v); }},
+        {"node.workStepType(): Invalid Vertex.",
+         [&](auto &v) { return o.workStepTypeImpl(v) == WorkStepType::undefined; }},
+        {"node.sheetThickness(): Invalid Vertex.", [&](auto &v) { return !o.sheetThicknessImpl(v); }},
+        {"node.articleAttributes(): Invalid Vertex.",
+         [&](auto &v) { return o.articleAttributesImpl(v).userData.isEmpty(); }},
+        {"node.isInitial(): Invalid Vertex.", [&](auto &v) { return !o.isInitialImpl(v); }},
+        {"node.isInitial(): Invalid Vertex.", [&](auto &v) { return !o.flipSideImpl(v); }},
+        {"node.isInitial(): Invalid Vertex.", [&](auto &v) { return !o.bendCorrectionImpl(v); }},
+        {"node.forcedProcessType(): Invalid Vertex.", [&](auto &v) { return !o.forcedProcessTypeImpl(v); }},
+        {"node.packagingContainerWeights(): Invalid Vertex.",
+         [&](auto &v) { return !o.packagingContainerWeightsImpl(v); }},
+        {"node.dieChoiceMap(): Invalid VertexId.", [&](auto &v) { return !o.dieChoiceMapImpl(v); }},
+        {"node.twoDimRep(): Invalid Vertex.", [&](auto &v) { return !o.twoDimRepImpl(v); }},
+        {"node.assembly(): Invalid Vertex.", [&](auto &v) { return !o.assemblyImpl(v); }},
+        {"node.inputAssembly(): Invalid Vertex.", [&](auto &v) { return !o.inputAssemblyImpl(v); }},
+        {"node.camReplyStateIndicators(): Invalid Vertex.",
+         [&](auto &v) { return o.camReplyStateIndicatorsImpl(v).empty(); }},
+        {"node.hasProblematicGeometries(): Invalid Vertex.",
+         [&](auto &v) { return !o.hasProblematicGeometriesImpl(v); }},
+        {"node.tubeProfileGeometry(): Vertex invalid", [&](auto &v) { return !o.tubeProfileGeometryImpl(v); }},
+        {"node.profileExtrusionLength(): Vertex invalid",
+         [&](auto &v) { return o.profileExtrusionLengthImpl(v) == 0.0; }},
+        {"node.tubeNestingResult(): Vertex invalid", [&](auto &v) { return !o.tubeNestingResultImpl(v); }},
+        {"node.layered(): Vertex invalid", [&](auto &v) { return o.layeredImpl(v) == nullptr; }},
+    };
+    for (const auto &[what, vertex] : {std::pair{"stale", stale}, std::pair{"past the end", node.vertex(2)}}) {
+        for (const Case &c : cases) {
+            EXPECT_TRUE(c.neutral(vertex)) << c.text << " " << what;
+            EXPECT_EQ(node.takeErrors(), c.text) << what;
+        }
+    }
+    EXPECT_TRUE(o.findNode(node.vertex(1)) != nullptr);
+}
+
+} // namespace
+
+namespace {
+
+std::string compactJson(const QVariant &value)
+{
+    return QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QVariant parsed(const std::string &json)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString("[" + json + "]")).toVariant().toList().value(0);
+}
+
+TEST(JsGraphNode, WorkStepTypeNamesRoundTrip)
+{
+    zorv::backend::ScriptReferencer referencer;
+    using List = vnstd::vector<WorkStepType>;
+    for (std::size_t t = 0; t < zorv::cam::workStepTypeCount; ++t) {
+        const QString name = zorv::backend::workStepTypeName(static_cast<WorkStepType>(t));
+        EXPECT_FALSE(name.isEmpty()) << t;
+        const List read = zorv::backend::fromQVariant<List>(referencer, QVariantList{name});
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0], static_cast<WorkStepType>(t)) << name.toStdString();
+    }
+    EXPECT_EQ(zorv::backend::workStepTypeName(static_cast<WorkStepType>(11)), "");
+    EXPECT_EQ(zorv::backend::fromQVariant<List>(referencer, parsed(R"(["tube","sheet"])")),
+              (List{WorkStepType::tube, WorkStepType::sheet}));
+    EXPECT_TRUE(zorv::backend::fromQVariant<List>(referencer, parsed("[]")).empty());
+    EXPECT_TRUE(zorv::backend::fromQVariant<List>(referencer, parsed("{}")).empty());
+    for (const char *bad : {R"(["Sheet"])", R"([" sheet"])", R"(["sheet "])", "[1]", R"(["tube","x"])", "[[]]"}) {
+        EXPECT_THROW((void)zorv::backend::fromQVariant<List>(referencer, parsed(bad)),
+                     zorv::backend::detail::ConversionException)
+            << bad;
+    }
+}
+
+TEST(JsGraphNode, ReplyStateIndicatorForms)
+{
+    using zorv::cam::ReplyStateIndicatorMap;
+    using zorv::cam::ReplyStateIndicators;
+    struct Case
+    {
+        const char *name;
+        ReplyStateIndicatorMap map;
+        const char *json;
+    };
+    std::vector<Case> cases(5);
+    cases[0] = {"nothing", {}, "{}"};
+    cases[1].name = "entry without indicators";
+    cases[1].map[WorkStepType::sheetCutting] = ReplyStateIndicators{};
+    cases[1].json = R"({"sheetCutting":{"replyStateIndicators":{}}})";
+    cases[2].name = "packaging error";
+    cases[2].map[WorkStepType::packaging] = ReplyStateIndicators{{0}, std::nullopt};
+    cases[2].json = R"({"packaging":{"replyStateIndicators":{"undefinedError":[]}}})";
+    cases[3].name = "bend with faces";
+    cases[3].map[WorkStepType::sheetBending] = ReplyStateIndicators{{3}, std::vector<std::uint32_t>{12, 40}};
+    cases[3].json =
+        R"({"sheetBending":{"replyStateIndicators":{"invalidBend":[],"undetectedFeatures":{"unassignedFaceDescriptors":[12,40]}}}})";
+    cases[4].name = "no faces";
+    cases[4].map[WorkStepType::tubeCutting] = ReplyStateIndicators{{}, std::vector<std::uint32_t>{}};
+    cases[4].json = R"({"tubeCutting":{"replyStateIndicators":{"undetectedFeatures":{"unassignedFaceDescriptors":[]}}}})";
+    for (const Case &c : cases) {
+        const QVariantMap value = zorv::backend::replyStateIndicatorsValue(c.map);
+        EXPECT_EQ(compactJson(value), c.json) << c.name;
+        EXPECT_FALSE(compactJson(value).find("serialization_version") != std::string::npos);
+    }
+}
+
+} // namespace
