@@ -354,7 +354,7 @@ void DocumentGraphHandler::scheduleReadyVertices()
 
 void DocumentGraphHandler::launchFuture(vngraph::Vertex vertex, GraphNodeProcessingState state)
 {
-    const QVariant hookValue = runScriptModule(preHook(state), {toVertexObjectVariant(graphKey(graph), vertex)});
+    const QVariant hookValue = runScriptModule(preHook(state), {vertexArgument(graph, vertex)});
     // The task holds the handler alive but never touches it.
     auto task = [self = shared_from_this(), vertex, g = graph, hookValue, state]() {
         return runTask(state, vertex, g, hookValue);
@@ -404,7 +404,7 @@ void DocumentGraphHandler::onDoneFuture(Result result)
     }
     Q_EMIT documentGraphChangedInternally(graph);
     const State processed = result.node->processingState();
-    const QVariant value = runScriptModule(postHook(processed), {toVertexObjectVariant(graphKey(graph), v)});
+    const QVariant value = runScriptModule(postHook(processed), {vertexArgument(graph, v)});
     if (processed == State::CreateWorkStep) {
         applyPostCreateWorkStepResult(v, value);
     } else if (processed == State::CreateSources && result.newNode->workStepType() == WorkStepType::sheetCutting) {
@@ -437,8 +437,7 @@ void DocumentGraphHandler::applyCreateSourcesHookResult(const QVariant &value)
     }
     const CreateSourcesHookValue record = readCreateSourcesValue(value);
     const auto &source = record.source;
-    if (!source || source->documentGraph != graphKey(graph) || source->vertex >= graph->vertexCount()
-        || !(*graph)[source->vertex]) {
+    if (!source || !source->isValid(graph) || !(*graph)[source->vertex]) {
         SPDLOG_ERROR("applyCreateSourcesHookResult(): Invalid user data map submitted. Cannot update deduced data");
         return;
     }
@@ -509,9 +508,9 @@ vngraph::Vertex DocumentGraphHandler::updateSources(DocumentGraph &g, GraphNodeR
         // The hook sees the graph before this completion.
         const auto u = graph->vertexFromRootId(root);
         const QVariant value =
-            u ? runScriptModule(ScriptHook::findSheetCuttingSource, {toVertexObjectVariant(graphKey(graph), *u)})
+            u ? runScriptModule(ScriptHook::findSheetCuttingSource, {vertexArgument(graph, *u)})
               : QVariant();
-        const std::optional<HookVertex> candidate = readOptionalVertex(value, ScriptHook::findSheetCuttingSource);
+        const std::optional<VertexObject> candidate = readOptionalVertex(value, ScriptHook::findSheetCuttingSource);
         if (candidate && candidate->vertex < graph->vertexCount()) {
             const auto j = g.vertexFromRootId(graph->node(candidate->vertex).rootId());
             if (j && std::find(sheets.begin(), sheets.end(), *j) != sheets.end()) {

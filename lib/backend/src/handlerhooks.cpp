@@ -1,5 +1,7 @@
 #include "handlerhooks.hpp"
 
+#include <graph/documentgraph.hpp>
+
 #include <data/rowserialization.hpp>
 #include <fmtqt.hpp>
 #include <qvariantinputarchive.hpp>
@@ -67,22 +69,6 @@ Record readLeniently(const QVariant &value, ScriptHook hook, Read read)
     }
     return record;
 }
-
-struct VertexReader
-{
-    HookVertex &target;
-    template <class Archive>
-    void load(Archive &ar)
-    {
-        std::uint32_t vertex = 0;
-        std::string key;
-        ar(cereal::make_nvp("vertex", vertex));
-        ar(cereal::make_nvp("documentGraph", key));
-        // The vertex is taken only once the whole reference was read.
-        target.vertex = vertex;
-        target.documentGraph = QString::fromStdString(key);
-    }
-};
 
 struct PointReader
 {
@@ -190,12 +176,9 @@ ScriptHook postHook(GraphNodeProcessingState state)
     return postHooks.at(static_cast<std::size_t>(state));
 }
 
-QVariant toVertexObjectVariant(const QString &graphKey, std::uint64_t vertex)
+QVariant vertexArgument(const std::shared_ptr<const DocumentGraph> &graph, std::uint64_t vertex)
 {
-    QVariantMap map;
-    map.insert(QStringLiteral("vertex"), QVariant::fromValue(static_cast<qulonglong>(vertex)));
-    map.insert(QStringLiteral("documentGraph"), graphKey);
-    return map;
+    return toVertexObjectVariant(VertexObject{vertex, documentGraphKey(graph)});
 }
 
 QVariant toUserDataVariant(const UserData &data)
@@ -297,27 +280,18 @@ CreateSourcesHookValue readCreateSourcesValue(const QVariant &value)
 {
     return readLeniently<CreateSourcesHookValue>(value, ScriptHook::postCreateSources,
                                                  [](InputArchive &ar, CreateSourcesHookValue &r) {
-                                                     HookVertex source;
-                                                     VertexReader reader{source};
-                                                     ar(cereal::make_nvp("source", reader));
+                                                     VertexObject source;
+                                                     ar(cereal::make_nvp("source", source));
                                                      r.source = source;
                                                      ar(cereal::make_nvp("deducedDataOfSource",
                                                                          r.deducedDataOfSource));
                                                  });
 }
 
-std::optional<HookVertex> readOptionalVertex(const QVariant &value, ScriptHook hook)
+std::optional<VertexObject> readOptionalVertex(const QVariant &value, ScriptHook hook)
 {
-    return readLeniently<std::optional<HookVertex>>(
-        value, hook, [&value](InputArchive &ar, std::optional<HookVertex> &r) {
-            if (value.userType() != QMetaType::QVariantMap) {
-                throw VNCerealException("Error loading nullopt: wrong status");
-            }
-            HookVertex vertex;
-            VertexReader reader{vertex};
-            ar(reader);
-            r = vertex;
-        });
+    return readLeniently<std::optional<VertexObject>>(
+        value, hook, [&value](InputArchive &, std::optional<VertexObject> &r) { r = loadOptionalVertexObject(value); });
 }
 
 GraphNodeProcessingState loadProcessingState(const QVariant &value)

@@ -11,6 +11,7 @@
 #include <graph/graphnode.hpp>
 #include <graph/processtype.hpp>
 #include <graph/workstepspecific.hpp>
+#include <scripting/vertexobject.hpp>
 
 #include <QString>
 #include <QVariant>
@@ -57,13 +58,8 @@ struct HookFunction
 [[nodiscard]] ScriptHook preHook(GraphNodeProcessingState state);
 [[nodiscard]] ScriptHook postHook(GraphNodeProcessingState state);
 
-// A vertex as scripts see it: {"vertex": index, "documentGraph": graph key}.
-struct HookVertex
-{
-    std::uint64_t vertex = 0;
-    QString documentGraph;
-};
-[[nodiscard]] QVariant toVertexObjectVariant(const QString &graphKey, std::uint64_t vertex);
+// The vertex argument of a hook: the vertex in the graph value the hook engine holds.
+[[nodiscard]] QVariant vertexArgument(const std::shared_ptr<const DocumentGraph> &graph, std::uint64_t vertex);
 [[nodiscard]] QVariant toUserDataVariant(const UserData &data);
 // A hook value as a map; anything else gives empty data.
 [[nodiscard]] UserData toUserData(const QVariant &value);
@@ -89,7 +85,7 @@ struct HandlerPackaging
 };
 struct CreateSourcesHookValue
 {
-    std::optional<HookVertex> source;
+    std::optional<VertexObject> source;
     QVariantMap deducedDataOfSource;
 };
 
@@ -103,7 +99,7 @@ struct CreateSourcesHookValue
 [[nodiscard]] std::optional<cam::SheetNestingInput> readSheetInput(const QVariant &value);
 [[nodiscard]] HandlerPackaging readPackaging(const QVariant &value);
 [[nodiscard]] CreateSourcesHookValue readCreateSourcesValue(const QVariant &value);
-[[nodiscard]] std::optional<HookVertex> readOptionalVertex(const QVariant &value, ScriptHook hook);
+[[nodiscard]] std::optional<VertexObject> readOptionalVertex(const QVariant &value, ScriptHook hook);
 
 // A processing state or process type by its script name; throws when the text names none.
 [[nodiscard]] GraphNodeProcessingState loadProcessingState(const QVariant &value);

@@ -288,7 +288,9 @@ TEST(HookValues, VertexReferences)
     EXPECT_FALSE(readOptionalVertex(literal("{vertex: 3}"), ScriptHook::findSheetCuttingSource));
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 2U);
-    EXPECT_NE(lines[0].find("Error loading nullopt: wrong status"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("findSheetCuttingSource of module src/backend_find_sheet_cutting_source.js: Error loading"),
+              std::string::npos)
+        << lines[0];
     EXPECT_NE(lines[1].find("stackPush: No name \"documentGraph\" in map"), std::string::npos) << lines[1];
 
     const auto sources = zorv::backend::readCreateSourcesValue(
