@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 W_OBJECT_IMPL(zorv::backend::DocumentGraphHandler)
 
@@ -325,10 +326,15 @@ void DocumentGraphHandler::scheduleReadyVertices()
         }
         return true;
     };
+    // Built per pass: with every vertex in flight a linear search made each pass quadratic.
+    std::unordered_set<std::uint32_t> running;
+    for (const GraphNodeId id : runningNodes) {
+        running.insert(id.value());
+    }
     for (const vngraph::Vertex v : g->vertices()) {
         const GraphNode &n = g->node(v);
         const State s = n.processingState();
-        if (std::find(runningNodes.begin(), runningNodes.end(), n.nodeId()) != runningNodes.end()) {
+        if (running.count(n.nodeId().value()) != 0) {
             continue;
         }
         if (!(s < sourceLimit(*g, v))) {
