@@ -92,10 +92,13 @@ TEST_P(HandlerRun, CappedStatesAreRedone)
     auto handler = makeHandler(threads(), folder.locations());
     zorv::DocumentGraph g = graphtest::makeGraph("sheet@0 sheetCutting", "0>1");
     markSucceeded(g, 1);
+    graphtest::changeNode(g, 0, [](zorv::GraphNode &n) { n.setUserData({{"u", 1}}); });
     const RunRecord r = run(*handler, g);
     EXPECT_EQ(r.finished, std::vector<bool>{true});
     ASSERT_TRUE(r.last);
     EXPECT_EQ(describe(*r.last), "sheet@5 sheetCutting@5 0>1");
+    // No post createWorkStep hook: the sheet keeps its user data.
+    EXPECT_EQ(r.last->node(0).userData().value("u"), 1);
     // The sheet's three states (no nesting input) and the cut part's FillFromSources and
     // AfterFillFromSources.
     EXPECT_EQ(r.launches, 5);
