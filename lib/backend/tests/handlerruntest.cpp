@@ -225,6 +225,35 @@ TEST_P(HandlerRun, CutPartWithoutChosenSheetGetsItsOwn)
     EXPECT_EQ(describe(*handler->currentGraph()), "sheet@5 sheetCutting@5 sheetCutting@5 sheet@5 0>1 3>2");
 }
 
+// A part of a joining whose assembly is isomorphic to a part in the graph reuses that part's
+// vertex; a transform vertex with such an assembly is never taken.
+TEST_P(HandlerRun, JoiningReusesAnIsomorphicPart)
+{
+    zorv::cam::Services s = chainServices();
+    const auto chain = s.sourcesForNode;
+    s.sourcesForNode = [chain](const zorv::GraphNode &node) {
+        if (node.workStepType() != WorkStepType::joining) {
+            return chain(node);
+        }
+        zorv::cam::SourceDescriptor d;
+        d.workStep.type = WorkStepType::sheetBending;
+        d.workStep.inputAssembly = vngeo::d3::Assembly::create();
+        return zorv::cam::SourcesReply{1, {d}};
+    };
+    CamStubs stubs(s);
+    auto handler = makeHandler(threads(), folder.locations());
+    zorv::DocumentGraph g = graphtest::makeGraph("transform sheetBending joining@2");
+    for (const vngraph::Vertex v : {0, 1, 2}) {
+        markSucceeded(g, v);
+        graphtest::changeNode(g, v, [](zorv::GraphNode &n) { n.workStep().inputAssembly = vngeo::d3::Assembly::create(); });
+    }
+    const RunRecord r = run(*handler, g);
+    EXPECT_EQ(r.finished, std::vector<bool>{true});
+    const auto &result = *handler->currentGraph();
+    EXPECT_EQ(canonical(result), "joining@5(sheetBending@5(sheetCutting@5(sheet@5();););) transform@5() ");
+    EXPECT_TRUE(result.findArc(1, 2));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, HandlerRun, ::testing::Bool(),
                          [](const auto &info) { return info.param ? "Threads" : "Inline"; });
 
