@@ -98,8 +98,13 @@ struct DeductionReader
 {
     BendDieChoice::BaseClass &target;
     template <class Archive>
-    void load(Archive &ar)
+    void load(Archive &ar, std::uint32_t version)
     {
+        // Version 0 is the legacy form of two unnamed values in a list, which a script
+        // object cannot hold.
+        if (version == 0) {
+            throw VNCerealException("Error loading fundamental type: wrong status.");
+        }
         ar(cereal::make_nvp("roundDeduction", target.roundDeduction));
         ar(cereal::make_nvp("innerRadius", target.innerRadius));
     }
@@ -109,7 +114,7 @@ struct DieChoiceReader
 {
     BendDieChoice &target;
     template <class Archive>
-    void load(Archive &ar)
+    void load(Archive &ar, std::uint32_t version)
     {
         DeductionReader base{target.baseClass};
         ar(cereal::make_nvp("baseClass", base));
@@ -125,7 +130,9 @@ struct DieChoiceReader
         } else {
             throw VNCerealException("Error loading VNenum: bad string");
         }
-        ar(cereal::make_nvp("sharpDeduction", target.sharpDeduction));
+        if (version > 1) {
+            ar(cereal::make_nvp("sharpDeduction", target.sharpDeduction));
+        }
     }
 };
 
@@ -160,6 +167,15 @@ struct DieChoiceEntryHolder
 };
 
 } // namespace
+
+} // namespace zorv::backend
+
+// The class versions of the die choice and its base; a script object without
+// "serialization_version" reads as the newest form.
+CEREAL_CLASS_VERSION(zorv::backend::DieChoiceReader, 2)
+CEREAL_CLASS_VERSION(zorv::backend::DeductionReader, 1)
+
+namespace zorv::backend {
 
 HookFunction hookFunction(ScriptHook hook)
 {

@@ -243,6 +243,44 @@ TEST(HookValues, DieChoiceMapKeepsWhatWasRead)
     EXPECT_NE(lines[0].find("stackPush: No name \"lowerDieGroupId\" in map"), std::string::npos) << lines[0];
 }
 
+TEST(HookValues, DieChoiceVersions)
+{
+    struct Case
+    {
+        const char *value;
+        double sharpDeduction;
+        double roundDeduction;
+        const char *error;
+    } cases[] = {
+        // Without a version: the newest form.
+        {R"([{bendDescriptor: 1, bendDieChoice: {baseClass: {roundDeduction: 2, innerRadius: 1}, upperDieGroupId: "",
+            lowerDieGroupId: "", thickness: 1, type: "database", sharpDeduction: 0.5}}])", 0.5, 2, ""},
+        // Version 1 has no sharp deduction, even when the object has one.
+        {R"([{bendDescriptor: 1, bendDieChoice: {serialization_version: 1, baseClass: {roundDeduction: 2,
+            innerRadius: 1}, upperDieGroupId: "", lowerDieGroupId: "", thickness: 1, type: "database",
+            sharpDeduction: 0.5}}])", 0, 2, ""},
+        // The legacy base form cannot come from a script object.
+        {R"([{bendDescriptor: 1, bendDieChoice: {baseClass: {serialization_version: 0, roundDeduction: 2}}}])", 0, 0,
+         "Error loading fundamental type: wrong status."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        d3test::LogCapture log("%l|%v");
+        const auto map = zorv::backend::readDieChoiceMap(literal(c.value));
+        ASSERT_EQ(map.size(), 1U);
+        EXPECT_EQ(map[0].bendDescriptor, 1);
+        EXPECT_EQ(map[0].bendDieChoice.sharpDeduction, c.sharpDeduction);
+        EXPECT_EQ(map[0].bendDieChoice.baseClass.roundDeduction, c.roundDeduction);
+        const auto lines = log.lines();
+        if (*c.error) {
+            ASSERT_EQ(lines.size(), 1U);
+            EXPECT_NE(lines[0].find(c.error), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+    }
+}
+
 TEST(HookValues, PackageBoxes)
 {
     struct Case
