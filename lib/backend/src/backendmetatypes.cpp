@@ -1,6 +1,7 @@
 #include "backendmetatypes.hpp"
 
 #include "backendtypes.hpp"
+#include "documentgraphhandler.hpp"
 
 #include <kvstoreclient.hpp>
 
@@ -39,6 +40,22 @@ void registerMetaTypes()
     qRegisterMetaType<std::optional<zorv::api::ui::WidgetResult> *>(
         "std::optional<zorv::api::ui::WidgetResult>*");
     qRegisterMetaType<QMutex *>("QMutex*");
+    // The document graph handler's task results and the arguments of its command slots.
+    qRegisterMetaType<DocumentGraphHandler::Result>("zorv::backend::DocumentGraphHandler::Result");
+    qRegisterMetaType<DocumentGraphHandler::FinalizeStepResult>(
+        "zorv::backend::DocumentGraphHandler::FinalizeStepResult");
+    qRegisterMetaType<vnstd::vector<std::pair<zorv::GraphNodeId, zorv::backend::DocumentGraphHandler::ProcessData>>>(
+        "vnstd::vector<std::pair<zorv::GraphNodeId, zorv::backend::DocumentGraphHandler::ProcessData>>");
+    qRegisterMetaType<vnstd::vector<std::pair<zorv::GraphNodeId, vnstd::vector<zorv::cam::Command>>>>(
+        "vnstd::vector<std::pair<zorv::GraphNodeId, vnstd::vector<zorv::cam::Command>>>");
+    qRegisterMetaType<vnstd::vector<std::pair<zorv::GraphNodeId, zorv::GraphNodeId>>>(
+        "vnstd::vector<std::pair<zorv::GraphNodeId, zorv::GraphNodeId>>");
+    qRegisterMetaType<vnstd::vector<zorv::GraphNodeId>>("vnstd::vector<zorv::GraphNodeId>");
+    qRegisterMetaType<zorv::GraphData>("zorv::GraphData");
+    qRegisterMetaType<zorv::InitialGraphNodeAttributes>("zorv::InitialGraphNodeAttributes");
+    qRegisterMetaType<std::shared_ptr<const zorv::ArticleAttributes>>("std::shared_ptr<zorv::ArticleAttributes const>");
+    qRegisterMetaType<std::shared_ptr<zorv::GraphNode>>("std::shared_ptr<zorv::GraphNode>");
+    qRegisterMetaType<zorv::cam::WorkStep>("zorv::cam::WorkStep");
     qRegisterMetaType<QWaitCondition *>("QWaitCondition*");
 }
 

@@ -8,6 +8,14 @@ Services &current()
     static Services s = defaultServices();
     return s;
 }
+// The neutral answer of an update: created, the work step as it was.
+WorkStepReply unchangedReply(const WorkStep &step)
+{
+    WorkStepReply reply;
+    reply.status = 1;
+    reply.workStep = step;
+    return reply;
+}
 } // namespace
 
 Services defaultServices()
@@ -39,6 +47,23 @@ Services defaultServices()
     s.isEquivalent = [](const TwoDimRepresentation &a, const TwoDimRepresentation &b) {
         return a.bendLineCount == b.bendLineCount && a.bendZoneCount == b.bendZoneCount;
     };
+    s.partForCandidates = [](const std::shared_ptr<const vngeo::d3::Assembly> &, const std::vector<WorkStepType> &) {
+        return std::shared_ptr<const vncad::Part>();
+    };
+    // Raw material needs no sources; without the CAM layer no other source is computed.
+    s.sourcesForNode = [](const GraphNode &node) {
+        SourcesReply reply;
+        const WorkStepType t = node.workStepType();
+        reply.status = t == WorkStepType::sheet || t == WorkStepType::userDefinedBase || t == WorkStepType::tube;
+        return reply;
+    };
+    s.fillWorkStepFromSources = [](const GraphNode &node, const std::vector<SourceInput> &,
+                                   const FillFromSourcesInput &) { return unchangedReply(node.workStep()); };
+    s.dieChoicesForNode = [](const WorkStep &input) { return unchangedReply(input); };
+    s.tubeNodeData = [](const GraphNode &node, const TubeUpdateInput &) { return unchangedReply(node.workStep()); };
+    s.twoDimRepresentationForNode = [](const WorkStep &input, const SheetNestingInput &) {
+        return unchangedReply(input);
+    };
     s.sheetThickness = [](const WorkStep &) { return std::optional<double>(); };
     s.twoDimRepTransformation = [](const WorkStep &) { return std::optional<vngeo::CoordinateSystem<double, 3>>(); };
     return s;
@@ -65,6 +90,17 @@ Services setServices(Services replacement)
     if (replacement.isEquivalent) {
         s.isEquivalent = std::move(replacement.isEquivalent);
     }
+    const auto take = [](auto &target, auto &source) {
+        if (source) {
+            target = std::move(source);
+        }
+    };
+    take(s.partForCandidates, replacement.partForCandidates);
+    take(s.sourcesForNode, replacement.sourcesForNode);
+    take(s.fillWorkStepFromSources, replacement.fillWorkStepFromSources);
+    take(s.dieChoicesForNode, replacement.dieChoicesForNode);
+    take(s.tubeNodeData, replacement.tubeNodeData);
+    take(s.twoDimRepresentationForNode, replacement.twoDimRepresentationForNode);
     if (replacement.sheetThickness) {
         s.sheetThickness = std::move(replacement.sheetThickness);
     }

@@ -5,12 +5,64 @@
 // indicator maps merge entry by entry, representations count as empty and as
 // equivalent when their bend lists have equal lengths); tests put stubs in its place.
 
+#include "graph/documentgraph.hpp"
 #include "graph/workstep.hpp"
 
+#include <QVariant>
+
+#include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace zorv::cam {
+
+// A source that a vertex needs: the work step of the new source vertex and the arc data of
+// its arc into the vertex.
+struct SourceDescriptor
+{
+    WorkStep workStep;
+    ArcData arcData;
+};
+struct SourcesReply
+{
+    std::int32_t status = 0;
+    std::vector<SourceDescriptor> sources;
+};
+// The finished work step of one source of a vertex and the arc data of its arc.
+struct SourceInput
+{
+    WorkStep workStep;
+    ArcData arcData;
+};
+
+// The inputs of the update steps and of the packaging fill, as the hooks deliver them.
+struct TubeUpdateInput
+{
+    double length = 0;
+    std::int32_t multiplicity = 0;
+    double nestingDistance = 0;
+};
+struct SheetNestingInput
+{
+    QVariant nestorInput;
+    QVariant nestorConfig;
+};
+struct IntegerBox3
+{
+    std::array<std::int32_t, 3> lower{2147483647, 2147483647, 2147483647};
+    std::array<std::int32_t, 3> upper{-2147483647 - 1, -2147483647 - 1, -2147483647 - 1};
+    friend bool operator==(const IntegerBox3 &, const IntegerBox3 &) = default;
+};
+struct PackagingInput
+{
+    IntegerBox3 package;
+    double maxWeight = 0;
+    std::vector<double> masses;
+    std::vector<std::int32_t> multiplicities;
+};
+// What fillWorkStepFromSources gets besides the sources; only packaging has content.
+using FillFromSourcesInput = std::optional<PackagingInput>;
 
 struct Services
 {
@@ -21,6 +73,17 @@ struct Services
         mergeReplyStateIndicators{};
     std::function<bool(const TwoDimRepresentation &)> isEmpty{};
     std::function<bool(const TwoDimRepresentation &a, const TwoDimRepresentation &b)> isEquivalent{};
+    std::function<std::shared_ptr<const vncad::Part>(const std::shared_ptr<const vngeo::d3::Assembly> &assembly,
+                                                     const std::vector<WorkStepType> &candidates)>
+        partForCandidates{};
+    std::function<SourcesReply(const GraphNode &node)> sourcesForNode{};
+    std::function<WorkStepReply(const GraphNode &node, const std::vector<SourceInput> &sources,
+                                const FillFromSourcesInput &input)>
+        fillWorkStepFromSources{};
+    std::function<WorkStepReply(const WorkStep &input)> dieChoicesForNode{};
+    std::function<WorkStepReply(const GraphNode &node, const TubeUpdateInput &input)> tubeNodeData{};
+    std::function<WorkStepReply(const WorkStep &input, const SheetNestingInput &nesting)>
+        twoDimRepresentationForNode{};
     // The sheet thickness of a step: its sheet's, its part's, or its own; none by default.
     std::function<std::optional<double>(const WorkStep &)> sheetThickness{};
     // The system that places a step's two-dimensional representation into its B-rep's

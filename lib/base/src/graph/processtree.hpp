@@ -116,7 +116,7 @@ namespace backend {
 // The rows of an accepted tree in the order of detail::rowsByDepth.
 [[nodiscard]] inline std::vector<ProcessRow> processRowsByDepth(const ProcessTree &tree)
 {
-    return detail::rowsByDepth(tree);
+    return zorv::detail::rowsByDepth(tree);
 }
 
 } // namespace backend

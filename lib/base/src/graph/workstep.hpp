@@ -146,6 +146,12 @@ struct WorkStep
     WorkStepData data;
 };
 
+// One command of a transform step; the CAM work steps give it its content.
+struct Command
+{
+    friend bool operator==(const Command &, const Command &) = default;
+};
+
 // The answer of a work-step computation: status 0 not created, 1 created, 2 created with
 // problems.
 struct WorkStepReply

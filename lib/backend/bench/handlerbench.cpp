@@ -1,0 +1,164 @@
+// The processing run of the document graph handler with instant stub tasks: time per
+// delivered result as the graph grows; stub tasks that compute for a fixed time on one
+// and on eight pool threads; and the cost of one handler with its hook engine beside a
+// bare JavaScript engine.
+
+#include <backendmetatypes.hpp>
+#include <documentgraphhandler.hpp>
+#include <graph/camservices.hpp>
+#include <graph/documentgraph.hpp>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJSEngine>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using zorv::backend::DocumentGraphHandler;
+using zorv::cam::WorkStepType;
+
+QCoreApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "handlerbench";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication instance(argc, argv);
+    static const bool registered = (zorv::backend::registerMetaTypes(), true);
+    (void)registered;
+    return instance;
+}
+
+// Hook modules that answer nothing, so that no lookup fails and logs.
+const QTemporaryDir &hookFolder()
+{
+    static QTemporaryDir dir;
+    static const bool written = [] {
+        const auto write = [](const QString &relative, const char *text) {
+            QDir().mkpath(QFileInfo(dir.path() + "/" + relative).path());
+            QFile f(dir.path() + "/" + relative);
+            f.open(QIODevice::WriteOnly);
+            f.write(text);
+        };
+        write("src/backend_hooks_node_pre_processing.js",
+              "export function createWorkStep(v) {}\nexport function updateWorkStep(v) {}\n"
+              "export function fillFromSources(v) {}\nexport function afterFillFromSources(v) {}\n");
+        write("src/backend_hooks_node_post_processing.js",
+              "export function createWorkStep(v) {}\nexport function updateWorkStep(v) {}\n"
+              "export function createSources(v) {}\n");
+        return true;
+    }();
+    (void)written;
+    return dir;
+}
+
+// Joining vertices from UpdateWorkStep on: four results each, none needing a source.
+zorv::DocumentGraph joinings(int count)
+{
+    zorv::DocumentGraph g;
+    for (int i = 0; i < count; ++i) {
+        auto n = zorv::GraphNode::create();
+        n->workStep().type = WorkStepType::joining;
+        n->setProcessingStateField(zorv::GraphNodeProcessingState::UpdateWorkStep);
+        n->stateValue(zorv::GraphNodeProcessingState::CreateWorkStep) = 0;
+        g.addVertex(std::move(n));
+    }
+    return g;
+}
+
+// The services of the run; `work` is how long each fill computes.
+zorv::cam::Services stubs(std::chrono::microseconds work)
+{
+    zorv::cam::Services s;
+    s.sourcesForNode = [](const zorv::GraphNode &) { return zorv::cam::SourcesReply{1, {}}; };
+    s.fillWorkStepFromSources = [work](const zorv::GraphNode &node, const std::vector<zorv::cam::SourceInput> &,
+                                       const zorv::cam::FillFromSourcesInput &) {
+        const auto end = std::chrono::steady_clock::now() + work;
+        while (std::chrono::steady_clock::now() < end) {
+        }
+        zorv::cam::WorkStepReply reply;
+        reply.status = 1;
+        reply.workStep = node.workStep();
+        return reply;
+    };
+    return s;
+}
+
+// One run to the end; the number of delivered results.
+int runToEnd(bool threads, int vertices)
+{
+    auto handler = DocumentGraphHandler::create(threads, false, {}, {}, {}, {QString(), hookFolder().path()}, nullptr);
+    int results = 0;
+    QEventLoop loop;
+    QObject::connect(handler.get(), &DocumentGraphHandler::finished, &loop, &QEventLoop::quit);
+    QObject::connect(handler.get(), &DocumentGraphHandler::backgroundThreadChange, &loop,
+                     [&results](int d) { results += d < 0 ? 1 : 0; });
+    QTimer::singleShot(0, &loop, [&] {
+        handler->startProcessing(std::make_shared<const zorv::DocumentGraph>(joinings(vertices)));
+    });
+    loop.exec();
+    return results;
+}
+
+void BM_TimePerResult(benchmark::State &state)
+{
+    (void)app();
+    spdlog::set_level(spdlog::level::off);
+    const auto previous = zorv::cam::setServices(stubs(std::chrono::microseconds(0)));
+    int results = 0;
+    for (auto _ : state) {
+        results += runToEnd(false, static_cast<int>(state.range(0)));
+    }
+    state.counters["perResult"] =
+        benchmark::Counter(static_cast<double>(results), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    zorv::cam::setServices(previous);
+}
+BENCHMARK(BM_TimePerResult)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_ComputingTasks(benchmark::State &state)
+{
+    (void)app();
+    spdlog::set_level(spdlog::level::off);
+    const auto previous = zorv::cam::setServices(stubs(std::chrono::milliseconds(5)));
+    QThreadPool::globalInstance()->setMaxThreadCount(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(runToEnd(true, 64));
+    }
+    zorv::cam::setServices(previous);
+}
+BENCHMARK(BM_ComputingTasks)->ArgName("j")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HandlerCreation(benchmark::State &state)
+{
+    (void)app();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DocumentGraphHandler::create(false, false, {}, {}, {}, {}, nullptr));
+    }
+}
+BENCHMARK(BM_HandlerCreation)->Unit(benchmark::kMicrosecond);
+
+void BM_BareJavaScriptEngine(benchmark::State &state)
+{
+    (void)app();
+    for (auto _ : state) {
+        QJSEngine engine;
+        benchmark::DoNotOptimize(engine.globalObject());
+    }
+}
+BENCHMARK(BM_BareJavaScriptEngine)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

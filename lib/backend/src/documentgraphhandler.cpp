@@ -1,0 +1,661 @@
+#include "documentgraphhandler.hpp"
+
+#include "handlerhooks.hpp"
+#include "handlertasks.hpp"
+#include "hookscriptengine.hpp"
+#include "scriptresult.hpp"
+
+#include <d3/assembly.hpp>
+#include <fmtqt.hpp>
+#include <futuredispatcher.hpp>
+#include <graph/graphhelpers.hpp>
+#include <vndigraph.hpp>
+
+#include <boost/container/flat_map.hpp>
+
+#include <QMetaType>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <spdlog/spdlog.h>
+
+#include <wobjectimpl.h>
+
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+W_OBJECT_IMPL(zorv::backend::DocumentGraphHandler)
+
+namespace zorv::backend {
+
+namespace {
+
+using State = GraphNodeProcessingState;
+using cam::WorkStepType;
+
+// Lets std::make_shared reach the protected constructor.
+class DocumentGraphHandlerEnabler : public DocumentGraphHandler
+{
+public:
+    template <typename... Args>
+    explicit DocumentGraphHandlerEnabler(Args &&...args)
+        : DocumentGraphHandler(std::forward<Args>(args)...)
+    {
+    }
+};
+
+// The limit a vertex's sources put on its state: FillFromSources while some source is
+// at FillFromSources or before, then the smallest source state.
+State sourceLimit(const DocumentGraph &g, vngraph::Vertex v)
+{
+    State m = State::Finished;
+    for (const vngraph::Vertex s : g.sources(v)) {
+        m = std::min(m, g.node(s).processingState());
+    }
+    return std::max(m, State::FillFromSources);
+}
+
+std::shared_ptr<DocumentGraph> copyGraph(const DocumentGraph &g)
+{
+    return std::make_shared<DocumentGraph>(g);
+}
+
+// The ancestors of v, each before its own sources.
+std::vector<vngraph::Vertex> orderedAncestors(const DocumentGraph &g, vngraph::Vertex v)
+{
+    const std::vector<vngraph::Vertex> reaching = vngraph::reaching(g, v);
+    std::vector<vngraph::Vertex> ordered;
+    for (const vngraph::Vertex x : topologicalOrder(g)) {
+        if (std::find(reaching.begin(), reaching.end(), x) != reaching.end()) {
+            ordered.push_back(x);
+        }
+    }
+    return ordered;
+}
+
+using SourceMatches = std::map<GraphNodeId, GraphNodeRootId>;
+
+SourceMatches matchNearestAncestor(const DocumentGraph &g, vngraph::Vertex v,
+                                   const std::vector<DocumentGraphHandler::SourceEntry> &entries)
+{
+    SourceMatches matches;
+    for (const vngraph::Vertex a : orderedAncestors(g, v)) {
+        const WorkStepType t = g.node(a).workStepType();
+        if (t == WorkStepType::sheet || t == WorkStepType::userDefined || t == WorkStepType::userDefinedBase
+            || t == WorkStepType::transform) {
+            continue;
+        }
+        for (const auto &e : entries) {
+            matches.emplace(e.node->nodeId(), g.node(a).rootId());
+        }
+        break;
+    }
+    return matches;
+}
+
+SourceMatches matchIsomorphicAssembly(const DocumentGraph &g,
+                                      const std::vector<DocumentGraphHandler::SourceEntry> &entries)
+{
+    SourceMatches matches;
+    const std::size_t n = g.vertexCount();
+    for (const auto &e : entries) {
+        const auto &wanted = e.node->workStep().inputAssembly;
+        if (!wanted) {
+            continue;
+        }
+        for (vngraph::Vertex x = 0; x < n; ++x) {
+            const GraphNode &node = g.node(x);
+            const WorkStepType t = node.workStepType();
+            const auto &assembly = node.workStep().inputAssembly;
+            if (t != WorkStepType::transform && t != WorkStepType::userDefined && assembly
+                && vngeo::d3::isIsomorphic(*assembly, *wanted)) {
+                matches.emplace(e.node->nodeId(), node.rootId());
+                break;
+            }
+        }
+    }
+    return matches;
+}
+
+bool coversIndividualSources(const ArcData &arc, const ArcData &wanted)
+{
+    return std::all_of(wanted.individualSources.begin(), wanted.individualSources.end(), [&](const auto &a) {
+        return std::any_of(arc.individualSources.begin(), arc.individualSources.end(), [&](const auto &b) {
+            return a.assembly && b.assembly && vngeo::d3::isIsomorphic(*a.assembly, *b.assembly);
+        });
+    });
+}
+
+void reuseSourceVertex(DocumentGraph &g, const DocumentGraphHandler::SourceEntry &e, GraphNodeRootId matched,
+                       GraphNodeRootId targetRoot)
+{
+    const auto d = g.vertexFromRootId(matched);
+    const auto f = g.vertexFromRootId(targetRoot);
+    if (!d || !f) {
+        return;
+    }
+    const GraphNode &old = g.node(*d);
+    GraphNode &n = *e.node;
+    n.setGraphNodeAttributes(old.graphNodeAttributes());
+    n.setInitialGraphNodeAttributes(old.initialGraphNodeAttributes());
+    n.setWorkStepSpecificData(old.workStepSpecificData());
+    n.setUserData(old.userData());
+    n.setDeducedData(old.deducedData());
+    g.setNode(*d, e.node);
+    const std::vector<vngraph::Vertex> upstream = vngraph::reaching(g, *f);
+    if (std::find(upstream.begin(), upstream.end(), *d) != upstream.end()) {
+        for (const auto &[source, arc] : g.inArcList(*f)) {
+            if (coversIndividualSources(g[arc], e.arcData)) {
+                g[arc] = e.arcData;
+                return;
+            }
+        }
+        // No arc covers the occurrences: the direct arc takes them where there is one.
+        if (ArcData *direct = g.arcData(*d, *f)) {
+            *direct = e.arcData;
+        }
+        return;
+    }
+    const auto [arc, added] = ensureArc(g, *d, *f);
+    g[arc] = e.arcData;
+}
+
+} // namespace
+
+struct DocumentGraphHandler::ModulePathCache
+{
+    boost::container::flat_map<QString, QString> paths;
+};
+
+// A pending assembly finalizing; filled by the assembly import.
+struct DocumentGraphHandler::FinalizeStep
+{
+    std::shared_ptr<vngeo::d3::Assembly> assembly;
+};
+
+std::shared_ptr<DocumentGraphHandler>
+DocumentGraphHandler::create(bool useThreads, bool profileCalls, const rowapi::AnyTables &internalTables,
+                             const rowapi::AnyTables &externalTables, const UserData &sharedData,
+                             ScriptLocations scriptLocations, QObject *parent)
+{
+    return std::make_shared<DocumentGraphHandlerEnabler>(useThreads, profileCalls, internalTables, externalTables,
+                                                         sharedData, std::move(scriptLocations), parent);
+}
+
+DocumentGraphHandler::DocumentGraphHandler(bool useThreads, bool profileCalls,
+                                           const rowapi::AnyTables &internalTables,
+                                           const rowapi::AnyTables &externalTables, const UserData &sharedData,
+                                           ScriptLocations scriptLocations, QObject *parent)
+    : QObject(parent)
+    , useThreads(useThreads)
+    , graph(std::make_shared<const DocumentGraph>())
+    , engine(createHookScriptEngine(useThreads, profileCalls, this))
+    , scriptLocations(std::move(scriptLocations))
+    , modulePathCache(std::make_unique<ModulePathCache>())
+{
+    qRegisterMetaType<FinalizeStepResult>("zorv::backend::DocumentGraphHandler::FinalizeStepResult");
+    connect(this, &DocumentGraphHandler::documentGraphChanged, engine, &Engine::documentGraphChanged);
+    connect(this, &DocumentGraphHandler::documentGraphChangedInternally, engine, &Engine::documentGraphChanged);
+    connect(this, &DocumentGraphHandler::internalTablesChanged, engine, &Engine::internalTablesChanged);
+    connect(this, &DocumentGraphHandler::externalTablesChanged, engine, &Engine::externalTablesChanged);
+    connect(this, &DocumentGraphHandler::sharedDataChanged, engine, &Engine::sharedDataChanged);
+    connect(this, &DocumentGraphHandler::printFunctionCallProfile, engine, &Engine::onPrintFunctionCallProfile);
+    Q_EMIT internalTablesChanged(internalTables);
+    Q_EMIT externalTablesChanged(externalTables);
+    Q_EMIT sharedDataChanged(sharedData);
+}
+
+DocumentGraphHandler::~DocumentGraphHandler() = default;
+
+// ---- hooks
+
+QVariant DocumentGraphHandler::runScriptModule(ScriptHook hook, const QVariantList &args)
+{
+    if (hook == ScriptHook::none) {
+        return {};
+    }
+    const HookFunction f = hookFunction(hook);
+    const QString relative = QString::fromUtf8(f.module.data(), static_cast<int>(f.module.size()));
+    const std::optional<QString> path = findModulePath(relative);
+    if (!path) {
+        SPDLOG_ERROR("runScriptModule(): Script module not found for relative path {}", relative);
+        return {};
+    }
+    const ScriptResult result = engine->runScriptModule(
+        QString(), *path, QString::fromUtf8(f.function.data(), static_cast<int>(f.function.size())), args);
+    if (result.type != ScriptResult::Type::Success) {
+        return {};
+    }
+    return result.returnValue;
+}
+
+std::optional<QString> DocumentGraphHandler::findModulePath(const QString &relativePath)
+{
+    auto &paths = modulePathCache->paths;
+    if (const auto hit = paths.find(relativePath); hit != paths.end()) {
+        return hit->second;
+    }
+    std::optional<QString> found = findScriptPath(relativePath, scriptLocations);
+    if (found) {
+        paths.emplace(relativePath, *found);
+    }
+    return found;
+}
+
+UserData DocumentGraphHandler::runMergeUserDataHook(const UserData &toExtend, const UserData &toMerge)
+{
+    return toUserData(
+        runScriptModule(ScriptHook::mergeUserData, {toUserDataVariant(toExtend), toUserDataVariant(toMerge)}));
+}
+
+// ---- the run
+
+void DocumentGraphHandler::startProcessing(std::shared_ptr<const DocumentGraph> documentGraph)
+{
+    if (!documentGraph || !documentGraph->isConsistent()) {
+        Q_EMIT finished(false);
+        return;
+    }
+    runEnded = false;
+    processGraph(std::move(documentGraph));
+}
+
+void DocumentGraphHandler::processGraph(GraphPointer g)
+{
+    graph = std::move(g);
+    continueProcessing();
+}
+
+void DocumentGraphHandler::continueProcessing()
+{
+    Q_EMIT documentGraphChanged(graph);
+    if (!finalizeSteps.empty() || !graph->allNodesFinished()) {
+        try {
+            scheduleReadyVertices();
+        } catch (const vngraph::NotAcyclic &error) {
+            failRun("continueProcessing", error);
+        }
+        return;
+    }
+    // A post-hook change followed by this pass can find the run done twice: it is
+    // reported once.
+    if (!runEnded) {
+        runEnded = true;
+        Q_EMIT finished(true);
+    }
+}
+
+void DocumentGraphHandler::failRun(const char *function, const VNexception &error)
+{
+    SPDLOG_ERROR("{}(): The graph cannot be processed: {}", function, error.what());
+    if (!runEnded) {
+        runEnded = true;
+        Q_EMIT finished(false);
+    }
+}
+
+bool DocumentGraphHandler::capProcessingStates()
+{
+    auto copy = copyGraph(*graph);
+    const std::vector<vngraph::Vertex> order = topologicalOrder(*copy);
+    std::vector<std::int32_t> limits;
+    limits.reserve(order.size());
+    for (const vngraph::Vertex v : order) {
+        limits.push_back(static_cast<std::int32_t>(std::min(graph->node(v).processingState(), sourceLimit(*graph, v))));
+    }
+    if (!zorv::backend::capProcessingStates(*copy, order, limits)) {
+        return false;
+    }
+    processGraph(std::move(copy));
+    return true;
+}
+
+void DocumentGraphHandler::scheduleReadyVertices()
+{
+    if (capProcessingStates()) {
+        return;
+    }
+    // The walk launches on this graph value; each launch leaves it unchanged.
+    const GraphPointer g = graph;
+    const auto allNonSheetsAbove = [&g](State bound) {
+        for (const vngraph::Vertex x : g->vertices()) {
+            const GraphNode &n = g->node(x);
+            if (n.workStepType() != WorkStepType::sheet && n.processingState() <= bound) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Built per pass: with every vertex in flight a linear search made each pass quadratic.
+    std::unordered_set<std::uint32_t> running;
+    for (const GraphNodeId id : runningNodes) {
+        running.insert(id.value());
+    }
+    for (const vngraph::Vertex v : g->vertices()) {
+        const GraphNode &n = g->node(v);
+        const State s = n.processingState();
+        if (running.count(n.nodeId().value()) != 0) {
+            continue;
+        }
+        if (!(s < sourceLimit(*g, v))) {
+            continue;
+        }
+        const auto targets = g->targets(v);
+        if (std::any_of(targets.begin(), targets.end(),
+                        [&g](vngraph::Vertex t) { return g->node(t).processingState() <= State::CreateSources; })) {
+            continue;
+        }
+        if (n.workStepType() == WorkStepType::sheet && s == State::UpdateWorkStep
+            && !allNonSheetsAbove(State::CreateSources)) {
+            continue;
+        }
+        if (n.workStepType() == WorkStepType::sheetCutting && s == State::CreateSources
+            && !allNonSheetsAbove(State::CreateWorkStep)) {
+            continue;
+        }
+        addRunningNode(n.nodeId());
+        launchFuture(v, s);
+    }
+}
+
+void DocumentGraphHandler::launchFuture(vngraph::Vertex vertex, GraphNodeProcessingState state)
+{
+    const QVariant hookValue = runScriptModule(preHook(state), {vertexArgument(graph, vertex)});
+    // The task holds the handler alive but never touches it.
+    auto task = [self = shared_from_this(), vertex, g = graph, hookValue, state]() {
+        return runTask(state, vertex, g, hookValue);
+    };
+    if (useThreads) {
+        vnqtbase::detail::dispatchFuture(QtConcurrent::run(std::move(task)), this, &DocumentGraphHandler::onDoneFuture);
+    } else {
+        // Delivered from the event loop, never inside this call.
+        vnqtbase::detail::dispatchReady(task(), this, &DocumentGraphHandler::onDoneFuture);
+    }
+}
+
+void DocumentGraphHandler::addRunningNode(GraphNodeId id)
+{
+    runningNodes.push_back(id);
+    Q_EMIT backgroundThreadChange(1);
+}
+
+void DocumentGraphHandler::removeRunningNode(GraphNodeId id)
+{
+    const auto it = std::find(runningNodes.begin(), runningNodes.end(), id);
+    if (it != runningNodes.end()) {
+        runningNodes.erase(it);
+    }
+    Q_EMIT backgroundThreadChange(-1);
+}
+
+void DocumentGraphHandler::onDoneFuture(Result result)
+{
+    if (!result.node) {
+        return;
+    }
+    removeRunningNode(result.node->nodeId());
+    const auto found = graph->vertexFromNodeId(result.node->nodeId());
+    if (!found || !result.newNode) {
+        // Dropped; the vertex is launched again from its current node, and a run whose
+        // last task this was must still come to its end.
+        continueProcessing();
+        return;
+    }
+    vngraph::Vertex v = 0;
+    try {
+        v = completeResult(result);
+    } catch (const vngraph::NotAcyclic &error) {
+        failRun("onDoneFuture", error);
+        return;
+    }
+    Q_EMIT documentGraphChangedInternally(graph);
+    const State processed = result.node->processingState();
+    const QVariant value = runScriptModule(postHook(processed), {vertexArgument(graph, v)});
+    if (processed == State::CreateWorkStep) {
+        applyPostCreateWorkStepResult(v, value);
+    } else if (processed == State::CreateSources && result.newNode->workStepType() == WorkStepType::sheetCutting) {
+        applyCreateSourcesHookResult(value);
+    }
+    continueProcessing();
+}
+
+void DocumentGraphHandler::applyPostCreateWorkStepResult(vngraph::Vertex vertex, const QVariant &value)
+{
+    // No value: the node stays as the task made it.
+    if (!value.isValid() || value.isNull()) {
+        return;
+    }
+    const HandlerPostProcessCreateWorkStep record = readPostCreateWorkStep(value);
+    std::shared_ptr<GraphNode> node = GraphNode::createDerived(graph->node(vertex));
+    node->setProcessType(record.processType);
+    node->setProcessId(record.processId);
+    node->setUserData(record.userData);
+    auto copy = copyGraph(*graph);
+    copy->setNode(vertex, std::move(node));
+    // Made current without a pass of its own: the caller continues with it.
+    graph = std::move(copy);
+}
+
+void DocumentGraphHandler::applyCreateSourcesHookResult(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        return;
+    }
+    const CreateSourcesHookValue record = readCreateSourcesValue(value);
+    const auto &source = record.source;
+    if (!source || !source->isValid(graph) || !(*graph)[source->vertex]) {
+        SPDLOG_ERROR("applyCreateSourcesHookResult(): Invalid user data map submitted. Cannot update deduced data");
+        return;
+    }
+    std::shared_ptr<GraphNode> node = GraphNode::createDerived(graph->node(source->vertex));
+    if (node->deducedData() != record.deducedDataOfSource) {
+        node->setDeducedData(record.deducedDataOfSource);
+    }
+    auto copy = copyGraph(*graph);
+    copy->setNode(source->vertex, std::move(node));
+    graph = std::move(copy);
+}
+
+void DocumentGraphHandler::replaceNode(vngraph::Vertex vertex, std::shared_ptr<const GraphNode> node)
+{
+    auto copy = copyGraph(*graph);
+    copy->setNode(vertex, std::move(node));
+    processGraph(std::move(copy));
+}
+
+void DocumentGraphHandler::onChangeGraphData(GraphData data)
+{
+    auto copy = copyGraph(*graph);
+    if (copy->graphData().userData() != data.userData()) {
+        copy->graphData().setUserData(data.userData());
+    }
+    copy->graphData().setStructureVersion(data.structureVersion());
+    runEnded = false;
+    processGraph(std::move(copy));
+}
+
+// ---- completion of a result
+
+vngraph::Vertex DocumentGraphHandler::completeResult(const Result &result)
+{
+    const vngraph::Vertex v = *graph->vertexFromNodeId(result.node->nodeId());
+    auto g = copyGraph(*graph);
+    g->setNode(v, result.newNode);
+    std::vector<SourceEntry> entries;
+    if (result.hasSources) {
+        entries = result.sources;
+    }
+    const vngraph::Vertex w = updateSources(*g, result.newNode->rootId(), std::move(entries));
+    graph = std::move(g);
+    return w;
+}
+
+vngraph::Vertex DocumentGraphHandler::updateSources(DocumentGraph &g, GraphNodeRootId root,
+                                                    std::vector<SourceEntry> entries)
+{
+    const vngraph::Vertex v = *g.vertexFromRootId(root);
+    const GraphNode &node = g.node(v);
+    const WorkStepType t = node.workStepType();
+    // Raw material keeps no sources; a vertex whose earlier state failed loses them.
+    if (isRawMaterial(t) || (node.maxStateValue() == 2 && !takesSourcesAsTheyAre(t))) {
+        return g.detachUpstream(v);
+    }
+    if (entries.empty()) {
+        return v;
+    }
+    SourceMatches matches;
+    if (t == WorkStepType::sheetCutting) {
+        std::vector<vngraph::Vertex> sheets;
+        for (const vngraph::Vertex x : g.vertices()) {
+            if (g.node(x).workStepType() == WorkStepType::sheet) {
+                sheets.push_back(x);
+            }
+        }
+        // The hook sees the graph before this completion.
+        const auto u = graph->vertexFromRootId(root);
+        const QVariant value =
+            u ? runScriptModule(ScriptHook::findSheetCuttingSource, {vertexArgument(graph, *u)})
+              : QVariant();
+        const std::optional<VertexObject> candidate = readOptionalVertex(value, ScriptHook::findSheetCuttingSource);
+        if (candidate && candidate->vertex < graph->vertexCount()) {
+            const auto j = g.vertexFromRootId(graph->node(candidate->vertex).rootId());
+            if (j && std::find(sheets.begin(), sheets.end(), *j) != sheets.end()) {
+                for (const auto &e : entries) {
+                    matches.emplace(e.node->nodeId(), g.node(*j).rootId());
+                }
+            }
+        }
+    } else if (t == WorkStepType::joining) {
+        matches = matchIsomorphicAssembly(g, entries);
+    } else {
+        matches = matchNearestAncestor(g, v, entries);
+    }
+    for (const SourceEntry &e : entries) {
+        if (e.node->workStepType() == WorkStepType::sheet) {
+            g.detachSources(*g.vertexFromRootId(root), State::UpdateWorkStep);
+        }
+        const auto match = matches.find(e.node->nodeId());
+        if (match != matches.end() && g.vertexFromRootId(match->second)) {
+            reuseSourceVertex(g, e, match->second, root);
+        } else {
+            const vngraph::Vertex added = g.addVertex(e.node);
+            const auto [arc, isNew] = ensureArc(g, added, *g.vertexFromRootId(root));
+            g[arc] = e.arcData;
+        }
+        g.removeUnconnectedSheetNodes();
+    }
+    return *g.vertexFromRootId(root);
+}
+
+// ---- commands that the edit commands of the handler bring; refused until then
+
+void DocumentGraphHandler::refuseCommand(const char *function)
+{
+    SPDLOG_ERROR("{}(): Command not available", function);
+    Q_EMIT finished(false);
+}
+
+void DocumentGraphHandler::onAddDocumentGraph(std::shared_ptr<const DocumentGraph>, QString)
+{
+    refuseCommand("onAddDocumentGraph");
+}
+void DocumentGraphHandler::onAddAssembly(std::shared_ptr<vngeo::d3::Assembly>, QString)
+{
+    refuseCommand("onAddAssembly");
+}
+void DocumentGraphHandler::onAddConstAssembly(std::shared_ptr<const vngeo::d3::Assembly>)
+{
+    refuseCommand("onAddConstAssembly");
+}
+void DocumentGraphHandler::onAddConstAssemblyWithProcess(std::shared_ptr<const vngeo::d3::Assembly>, ProcessType,
+                                                         QString)
+{
+    refuseCommand("onAddConstAssemblyWithProcess");
+}
+void DocumentGraphHandler::onAddTwoDimRep(std::shared_ptr<const cam::TwoDimRepresentation>, double, QString, QString)
+{
+    refuseCommand("onAddTwoDimRep");
+}
+void DocumentGraphHandler::onAddGraphNode(std::shared_ptr<GraphNode>)
+{
+    refuseCommand("onAddGraphNode");
+}
+void DocumentGraphHandler::onDeleteGraphNodes(vnstd::vector<GraphNodeId>)
+{
+    refuseCommand("onDeleteGraphNodes");
+}
+void DocumentGraphHandler::onDeleteReducibleComponent(GraphNodeId)
+{
+    refuseCommand("onDeleteReducibleComponent");
+}
+void DocumentGraphHandler::onChangeInitialGraphNodeAttributes(GraphNodeId, InitialGraphNodeAttributes)
+{
+    refuseCommand("onChangeInitialGraphNodeAttributes");
+}
+void DocumentGraphHandler::onChangeThickness(GraphNodeId, double)
+{
+    refuseCommand("onChangeThickness");
+}
+void DocumentGraphHandler::onChangeArticleAttributes(GraphNodeId, std::shared_ptr<const ArticleAttributes>)
+{
+    refuseCommand("onChangeArticleAttributes");
+}
+void DocumentGraphHandler::onChangeImportGraphNodeAttributes(
+    vnstd::vector<std::pair<GraphNodeId, ImportGraphNodeAttributes>>)
+{
+    refuseCommand("onChangeImportGraphNodeAttributes");
+}
+void DocumentGraphHandler::onAddArc(GraphNodeId, GraphNodeId)
+{
+    refuseCommand("onAddArc");
+}
+void DocumentGraphHandler::onAddArcs(vnstd::vector<std::pair<GraphNodeId, GraphNodeId>> arcs)
+{
+    onAddAndDeleteArcs(std::move(arcs), {});
+}
+void DocumentGraphHandler::onDeleteArc(GraphNodeId, GraphNodeId)
+{
+    refuseCommand("onDeleteArc");
+}
+void DocumentGraphHandler::onDeleteArcs(vnstd::vector<std::pair<GraphNodeId, GraphNodeId>> arcs)
+{
+    onAddAndDeleteArcs({}, std::move(arcs));
+}
+void DocumentGraphHandler::onAddAndDeleteArcs(vnstd::vector<std::pair<GraphNodeId, GraphNodeId>>,
+                                              vnstd::vector<std::pair<GraphNodeId, GraphNodeId>>)
+{
+    refuseCommand("onAddAndDeleteArcs");
+}
+void DocumentGraphHandler::onInjectGraphNode(GraphNodeId, GraphNodeId, GraphNodeId)
+{
+    refuseCommand("onInjectGraphNode");
+}
+void DocumentGraphHandler::onChangeGraphNodeAttributes(vnstd::vector<std::pair<GraphNodeId, GraphNodeAttributes>>)
+{
+    refuseCommand("onChangeGraphNodeAttributes");
+}
+void DocumentGraphHandler::onChangeUserData(vnstd::vector<std::pair<GraphNodeId, UserData>>)
+{
+    refuseCommand("onChangeUserData");
+}
+void DocumentGraphHandler::onChangeWorkStepSpecificData(vnstd::vector<std::pair<GraphNodeId, WorkStepSpecificData>>)
+{
+    refuseCommand("onChangeWorkStepSpecificData");
+}
+void DocumentGraphHandler::onChangeProcessId(vnstd::vector<std::pair<GraphNodeId, ProcessData>>)
+{
+    refuseCommand("onChangeProcessId");
+}
+void DocumentGraphHandler::onSetWorkStep(GraphNodeId, cam::WorkStep)
+{
+    refuseCommand("onSetWorkStep");
+}
+void DocumentGraphHandler::onSetCommands(vnstd::vector<std::pair<GraphNodeId, vnstd::vector<cam::Command>>>)
+{
+    refuseCommand("onSetCommands");
+}
+void DocumentGraphHandler::onDoneFinalizeStep(const FinalizeStepResult &)
+{
+}
+
+} // namespace zorv::backend

@@ -1,0 +1,364 @@
+#include "handlerhooks.hpp"
+
+#include <graph/documentgraph.hpp>
+
+#include <data/rowserialization.hpp>
+#include <fmtqt.hpp>
+#include <qvariantinputarchive.hpp>
+#include <qvariantoutputarchive.hpp>
+#include <sharedptrreferencer.hpp>
+#include <vnexception.hpp>
+
+#include <cereal/cereal.hpp>
+#include <cereal/types/array.hpp>
+#include <cereal/types/vector.hpp>
+
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <limits>
+
+namespace zorv::backend {
+
+namespace {
+
+using InputArchive = vnqtbase::PlainQVariantInputArchive;
+
+constexpr std::array<HookFunction, 15> hookTable{{
+    {"lib/userdata_utils.js", "computeNodeProcessingState"},
+    {"src/backend_find_sheet_cutting_source.js", "findSheetCuttingSource"},
+    {"lib/process_utils.js", "lookUpProcessType"},
+    {"lib/userdata_utils.js", "mergeUserData"},
+    {"src/backend_hooks_node_post_processing.js", "createWorkStep"},
+    {"src/backend_hooks_node_post_processing.js", "updateWorkStep"},
+    {"src/backend_hooks_node_post_processing.js", "createSources"},
+    {"src/backend_hooks_node_pre_processing.js", "afterFillFromSources"},
+    {"src/backend_hooks_node_pre_processing.js", "createWorkStep"},
+    {"src/backend_hooks_node_pre_processing.js", "fillFromSources"},
+    {"src/backend_hooks_node_pre_processing.js", "updateWorkStep"},
+    {"lib/graph_utils.js", "setProjectNameIfEmpty"},
+    {"src/backend_hooks_import.js", "updateUserData"},
+    {"src/backend_hooks_import.js", "migrateSheetFilterSheetIds"},
+    {"src/backend_hooks_import.js", "updateDeducedData"},
+}};
+
+constexpr std::array<ScriptHook, graphNodeProcessingStateCount> preHooks{
+    ScriptHook::preCreateWorkStep, ScriptHook::preUpdateWorkStep,       ScriptHook::none,
+    ScriptHook::preFillFromSources, ScriptHook::preAfterFillFromSources, ScriptHook::none};
+constexpr std::array<ScriptHook, graphNodeProcessingStateCount> postHooks{
+    ScriptHook::postCreateWorkStep, ScriptHook::postUpdateWorkStep, ScriptHook::postCreateSources,
+    ScriptHook::none,               ScriptHook::none,               ScriptHook::none};
+
+// Reads value into record with read(archive, record). A null or invalid value reads
+// nothing; a failed read keeps what was read and is logged with the hook's name.
+template <typename Record, typename Read>
+Record readLeniently(const QVariant &value, ScriptHook hook, Read read)
+{
+    Record record{};
+    if (!value.isValid() || value.isNull()) {
+        return record;
+    }
+    try {
+        const vnqtbase::SharedPtrReferencer<> referencer;
+        InputArchive archive(QVariant(value), &referencer);
+        read(archive, record);
+    } catch (...) {
+        const HookFunction f = hookFunction(hook);
+        SPDLOG_ERROR("readHookValue(): Cannot read the value of hook {} of module {}: {}", f.function, f.module,
+                     currentExceptionText());
+    }
+    return record;
+}
+
+struct PointReader
+{
+    std::array<double, 3> &entries;
+    template <class Archive>
+    void load(Archive &ar)
+    {
+        ar(cereal::make_nvp("entries", entries));
+    }
+};
+
+struct BoxReader
+{
+    HandlerPackaging &target;
+    template <class Archive>
+    void load(Archive &ar)
+    {
+        PointReader lower{target.lower};
+        PointReader upper{target.upper};
+        ar(cereal::make_nvp("lower", lower));
+        ar(cereal::make_nvp("upper", upper));
+        target.hasPackage = true;
+    }
+};
+
+struct DeductionReader
+{
+    BendDieChoice::BaseClass &target;
+    template <class Archive>
+    void load(Archive &ar, std::uint32_t version)
+    {
+        // Version 0 is the legacy form of two unnamed values in a list, which a script
+        // object cannot hold.
+        if (version == 0) {
+            throw VNCerealException("Error loading fundamental type: wrong status.");
+        }
+        ar(cereal::make_nvp("roundDeduction", target.roundDeduction));
+        ar(cereal::make_nvp("innerRadius", target.innerRadius));
+    }
+};
+
+struct DieChoiceReader
+{
+    BendDieChoice &target;
+    template <class Archive>
+    void load(Archive &ar, std::uint32_t version)
+    {
+        DeductionReader base{target.baseClass};
+        ar(cereal::make_nvp("baseClass", base));
+        ar(cereal::make_nvp("upperDieGroupId", target.upperDieGroupId));
+        ar(cereal::make_nvp("lowerDieGroupId", target.lowerDieGroupId));
+        ar(cereal::make_nvp("thickness", target.thickness));
+        std::string type;
+        ar(cereal::make_nvp("type", type));
+        if (type == "database") {
+            target.type = BendDieChoiceType::database;
+        } else if (type == "neutralAxis") {
+            target.type = BendDieChoiceType::neutralAxis;
+        } else {
+            throw VNCerealException("Error loading VNenum: bad string");
+        }
+        if (version > 1) {
+            ar(cereal::make_nvp("sharpDeduction", target.sharpDeduction));
+        }
+    }
+};
+
+struct DieChoiceEntryReader
+{
+    DieChoiceMapEntry &target;
+    template <class Archive>
+    void load(Archive &ar)
+    {
+        std::uint32_t descriptor = 4294967295U;
+        ar(cereal::make_nvp("bendDescriptor", descriptor));
+        target.bendDescriptor = static_cast<std::int32_t>(descriptor);
+        DieChoiceReader choice{target.bendDieChoice};
+        ar(cereal::make_nvp("bendDieChoice", choice));
+    }
+};
+
+// An entry of the die choice map as the list reader creates it: no bend chosen yet.
+struct DieChoiceEntryHolder
+{
+    DieChoiceMapEntry entry = [] {
+        DieChoiceMapEntry e;
+        e.bendDescriptor = -1;
+        return e;
+    }();
+    template <class Archive>
+    void load(Archive &ar)
+    {
+        DieChoiceEntryReader reader{entry};
+        reader.load(ar);
+    }
+};
+
+} // namespace
+
+} // namespace zorv::backend
+
+// The class versions of the die choice and its base; a script object without
+// "serialization_version" reads as the newest form.
+CEREAL_CLASS_VERSION(zorv::backend::DieChoiceReader, 2)
+CEREAL_CLASS_VERSION(zorv::backend::DeductionReader, 1)
+
+namespace zorv::backend {
+
+HookFunction hookFunction(ScriptHook hook)
+{
+    return hookTable.at(static_cast<std::size_t>(hook));
+}
+
+ScriptHook preHook(GraphNodeProcessingState state)
+{
+    return preHooks.at(static_cast<std::size_t>(state));
+}
+
+ScriptHook postHook(GraphNodeProcessingState state)
+{
+    return postHooks.at(static_cast<std::size_t>(state));
+}
+
+QVariant vertexArgument(const std::shared_ptr<const DocumentGraph> &graph, std::uint64_t vertex)
+{
+    return toVertexObjectVariant(VertexObject{vertex, documentGraphKey(graph)});
+}
+
+QVariant toUserDataVariant(const UserData &data)
+{
+    return QVariant(data);
+}
+
+UserData toUserData(const QVariant &value)
+{
+    if (value.userType() != QMetaType::QVariantMap) {
+        return {};
+    }
+    return value.toMap();
+}
+
+HandlerPreProcessCreateWorkStep readPreCreateWorkStep(const QVariant &value)
+{
+    return readLeniently<HandlerPreProcessCreateWorkStep>(
+        value, ScriptHook::preCreateWorkStep, [](InputArchive &ar, HandlerPreProcessCreateWorkStep &r) {
+            std::vector<rowapi::Row<rowapi::Type::process>> rows;
+            try {
+                ar(cereal::make_nvp("processTable", rows));
+            } catch (...) {
+                r.processTable = rows;
+                throw;
+            }
+            r.processTable = rows;
+        });
+}
+
+HandlerPostProcessCreateWorkStep readPostCreateWorkStep(const QVariant &value)
+{
+    return readLeniently<HandlerPostProcessCreateWorkStep>(
+        value, ScriptHook::postCreateWorkStep, [](InputArchive &ar, HandlerPostProcessCreateWorkStep &r) {
+            ar(cereal::make_nvp("processType", r.processType));
+            ar(cereal::make_nvp("processId", r.processId));
+            ar(cereal::make_nvp("userData", r.userData));
+        });
+}
+
+std::vector<DieChoiceMapEntry> readDieChoiceMap(const QVariant &value)
+{
+    return readLeniently<std::vector<DieChoiceMapEntry>>(
+        value, ScriptHook::preUpdateWorkStep, [](InputArchive &ar, std::vector<DieChoiceMapEntry> &r) {
+            // The list is sized before its entries are read, so that an entry that fails
+            // keeps its defaults from the failing member on and the later ones stay fresh.
+            std::vector<DieChoiceEntryHolder> entries;
+            try {
+                ar(entries);
+            } catch (...) {
+                for (const auto &e : entries) {
+                    r.push_back(e.entry);
+                }
+                throw;
+            }
+            for (const auto &e : entries) {
+                r.push_back(e.entry);
+            }
+        });
+}
+
+cam::TubeUpdateInput readTubeInput(const QVariant &value)
+{
+    return readLeniently<cam::TubeUpdateInput>(value, ScriptHook::preUpdateWorkStep,
+                                               [](InputArchive &ar, cam::TubeUpdateInput &r) {
+                                                   ar(cereal::make_nvp("length", r.length));
+                                                   ar(cereal::make_nvp("multiplicity", r.multiplicity));
+                                                   ar(cereal::make_nvp("nestingDistance", r.nestingDistance));
+                                               });
+}
+
+std::optional<cam::SheetNestingInput> readSheetInput(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        return std::nullopt;
+    }
+    auto record = readLeniently<std::optional<cam::SheetNestingInput>>(
+        value, ScriptHook::preUpdateWorkStep, [](InputArchive &ar, std::optional<cam::SheetNestingInput> &r) {
+            cam::SheetNestingInput input;
+            ar(cereal::make_nvp("nestorInput", input.nestorInput));
+            ar(cereal::make_nvp("nestorConfig", input.nestorConfig));
+            r = std::move(input);
+        });
+    return record;
+}
+
+HandlerPackaging readPackaging(const QVariant &value)
+{
+    return readLeniently<HandlerPackaging>(value, ScriptHook::preFillFromSources,
+                                           [](InputArchive &ar, HandlerPackaging &r) {
+                                               BoxReader box{r};
+                                               ar(cereal::make_nvp("package", box));
+                                               ar(cereal::make_nvp("maxWeight", r.maxWeight));
+                                               ar(cereal::make_nvp("masses", r.masses));
+                                           });
+}
+
+CreateSourcesHookValue readCreateSourcesValue(const QVariant &value)
+{
+    return readLeniently<CreateSourcesHookValue>(value, ScriptHook::postCreateSources,
+                                                 [](InputArchive &ar, CreateSourcesHookValue &r) {
+                                                     VertexObject source;
+                                                     ar(cereal::make_nvp("source", source));
+                                                     r.source = source;
+                                                     ar(cereal::make_nvp("deducedDataOfSource",
+                                                                         r.deducedDataOfSource));
+                                                 });
+}
+
+std::optional<VertexObject> readOptionalVertex(const QVariant &value, ScriptHook hook)
+{
+    return readLeniently<std::optional<VertexObject>>(
+        value, hook, [&value](InputArchive &, std::optional<VertexObject> &r) { r = loadOptionalVertexObject(value); });
+}
+
+GraphNodeProcessingState loadProcessingState(const QVariant &value)
+{
+    const vnqtbase::SharedPtrReferencer<> referencer;
+    InputArchive archive(QVariant(value), &referencer);
+    GraphNodeProcessingState state{};
+    archive(state);
+    return state;
+}
+
+ProcessType loadProcessType(const QVariant &value)
+{
+    const vnqtbase::SharedPtrReferencer<> referencer;
+    InputArchive archive(QVariant(value), &referencer);
+    ProcessType type{};
+    archive(type);
+    return type;
+}
+
+std::string currentExceptionText()
+{
+    try {
+        throw;
+    } catch (const VNexception &error) {
+        return error.what();
+    } catch (const std::exception &error) {
+        return error.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+cam::IntegerBox3 packageBox(const HandlerPackaging &packaging)
+{
+    cam::IntegerBox3 box;
+    if (!packaging.hasPackage) {
+        return box;
+    }
+    const auto clamp = [](double x) {
+        constexpr double lo = std::numeric_limits<std::int32_t>::min();
+        constexpr double hi = std::numeric_limits<std::int32_t>::max();
+        return static_cast<std::int32_t>(std::isnan(x) ? 0.0 : std::fmin(std::fmax(x, lo), hi));
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::int32_t a = clamp(std::floor(packaging.lower[i]));
+        const std::int32_t b = clamp(std::ceil(packaging.upper[i]));
+        box.lower[i] = std::min(a, b);
+        box.upper[i] = std::max(a, b);
+    }
+    return box;
+}
+
+} // namespace zorv::backend

@@ -1,0 +1,387 @@
+#include "handlertasks.hpp"
+
+#include "handlerhooks.hpp"
+
+#include <d3/assembly.hpp>
+#include <graph/camservices.hpp>
+#include <graph/processtree.hpp>
+#include <vndigraph.hpp>
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <array>
+
+namespace zorv::backend {
+
+namespace {
+
+using cam::WorkStepType;
+using State = GraphNodeProcessingState;
+
+// The frame of every task: the node at launch and a derived node to fill in.
+HandlerResult derivedResult(const DocumentGraph &g, vngraph::Vertex v)
+{
+    HandlerResult r;
+    r.node = g[v];
+    r.newNode = GraphNode::createDerived(*r.node);
+    return r;
+}
+
+// Moves the new node to `next` with `level` as the result of the processed state.
+void settle(GraphNode &node, State processed, State next, std::int32_t level)
+{
+    node.setProcessingStateField(next);
+    node.stateValue(processed) = level;
+}
+
+// One entry per in-arc of v: the source's work step and the arc's data. Sources with a
+// failed state are left out when skipFailed.
+std::vector<cam::SourceInput> sourceInputs(const DocumentGraph &g, vngraph::Vertex v, bool skipFailed,
+                                           std::vector<vngraph::Vertex> *taken = nullptr)
+{
+    std::vector<cam::SourceInput> inputs;
+    for (const auto &[source, arc] : g.inArcList(v)) {
+        const GraphNode &n = g.node(source);
+        if (skipFailed && n.maxStateValue() == 2) {
+            continue;
+        }
+        inputs.push_back({n.workStep(), g[arc]});
+        if (taken) {
+            taken->push_back(source);
+        }
+    }
+    return inputs;
+}
+
+HandlerResult updateWithReply(HandlerResult r, const cam::WorkStepReply &reply, bool keepInputOnFailure,
+                              const cam::WorkStep &input)
+{
+    GraphNode &n = *r.newNode;
+    n.stateData(State::UpdateWorkStep) = reply.indicators;
+    if (reply.status != 0) {
+        settle(n, State::UpdateWorkStep, State::CreateSources, reply.status == 1 ? 0 : 1);
+        n.setWorkStep(reply.workStep);
+    } else {
+        settle(n, State::UpdateWorkStep, State::Finished, 2);
+        if (keepInputOnFailure) {
+            n.setWorkStep(input);
+        }
+    }
+    return r;
+}
+
+HandlerResult updateSheetBendingWorkStep(vngraph::Vertex v, const DocumentGraph &g, const QVariant &value)
+{
+    HandlerResult r = derivedResult(g, v);
+    const std::vector<DieChoiceMapEntry> dieChoices = readDieChoiceMap(value);
+    WorkStepSpecificContent<WorkStepType::sheetBending> content{dieChoices};
+    r.newNode->setWorkStepSpecificData(
+        WorkStepSpecificData(std::in_place_index<static_cast<std::size_t>(WorkStepType::sheetBending) + 1>,
+                             std::move(content)));
+    const cam::WorkStep input = r.node->workStep();
+    return updateWithReply(std::move(r), cam::services().dieChoicesForNode(input), true, input);
+}
+
+HandlerResult updateTubeWorkStep(vngraph::Vertex v, const DocumentGraph &g, const QVariant &value)
+{
+    HandlerResult r = derivedResult(g, v);
+    const cam::WorkStepReply reply = cam::services().tubeNodeData(*r.node, readTubeInput(value));
+    return updateWithReply(std::move(r), reply, false, r.node->workStep());
+}
+
+HandlerResult updateSheetWorkStep(vngraph::Vertex v, const DocumentGraph &g, const QVariant &value)
+{
+    HandlerResult r = derivedResult(g, v);
+    const std::optional<cam::SheetNestingInput> nesting = readSheetInput(value);
+    if (!nesting) {
+        // No sheet fits: the nesting and the source states are skipped.
+        GraphNode &n = *r.newNode;
+        for (State s : {State::UpdateWorkStep, State::CreateSources, State::FillFromSources}) {
+            n.stateValue(s) = 1;
+        }
+        n.setProcessingStateField(State::AfterFillFromSources);
+        return r;
+    }
+    const cam::WorkStep input = r.node->workStep();
+    const cam::WorkStepReply reply = cam::services().twoDimRepresentationForNode(input, *nesting);
+    r = updateWithReply(std::move(r), reply, false, input);
+    if (reply.status == 0) {
+        r.newNode->setWorkStep(reply.workStep);
+    }
+    return r;
+}
+
+} // namespace
+
+bool isRawMaterial(WorkStepType t)
+{
+    return t == WorkStepType::sheet || t == WorkStepType::userDefinedBase || t == WorkStepType::tube;
+}
+
+bool takesSourcesAsTheyAre(WorkStepType t)
+{
+    return t == WorkStepType::userDefined || t == WorkStepType::packaging || t == WorkStepType::transform;
+}
+
+int workStepTypePriority(WorkStepType type)
+{
+    constexpr std::array<int, cam::workStepTypeCount> priorities{10, 1, 2, 0, 4, 3, 6, 9, 7, 8, 5};
+    return priorities.at(static_cast<std::size_t>(type));
+}
+
+ProcessRows availableProcesses(const ProcessRows &rows)
+{
+    const rowapi::Table<rowapi::Type::process> table(rows);
+    const std::optional<ProcessTree> tree = makeProcessTree(table);
+    if (!tree) {
+        SPDLOG_ERROR("availableProcesses(): Process tree invalid.");
+        return {};
+    }
+    ProcessRows available;
+    for (ProcessRow &row : processRowsByDepth(*tree)) {
+        if (!isUnusableProcess(row, *tree)) {
+            available.push_back(std::move(row));
+        }
+    }
+    return available;
+}
+
+std::pair<std::vector<WorkStepType>, std::optional<cam::CreateWorkStepOptions>>
+candidateWorkStepTypes(const GraphNode &node, const ProcessRows &available)
+{
+    std::vector<WorkStepType> types;
+    const ProcessType forced = node.graphNodeAttributes().processType;
+    const bool forcedAvailable =
+        forced != ProcessType{} && std::any_of(available.begin(), available.end(),
+                                               [forced](const ProcessRow &row) { return row.type == forced; });
+    if (forcedAvailable) {
+        types.push_back(workStepType(forced));
+    } else {
+        for (const ProcessRow &row : available) {
+            const WorkStepType t = workStepType(row.type);
+            if (std::find(types.begin(), types.end(), t) == types.end()) {
+                types.push_back(t);
+            }
+        }
+    }
+    std::optional<cam::CreateWorkStepOptions> options;
+    if (node.initialGraphNodeAttributes()) {
+        options = node.initialGraphNodeAttributes()->createWorkStepOptions;
+    }
+    return {types, options};
+}
+
+HandlerResult createWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &hookValue)
+{
+    HandlerResult r = derivedResult(g, v);
+    GraphNode &n = *r.newNode;
+    settle(n, State::CreateWorkStep, State::Finished, 2);
+    for (std::size_t s = 0; s < GraphNode::stateEntryCount; ++s) {
+        n.stateData(static_cast<State>(s)) = {};
+    }
+    const ProcessRows available = availableProcesses(readPreCreateWorkStep(hookValue).processTable);
+    auto [candidates, options] = candidateWorkStepTypes(*r.node, available);
+
+    cam::WorkStep input = r.node->workStep();
+    if (!input.part && input.inputAssembly) {
+        input.part = cam::services().partForCandidates(input.inputAssembly, candidates);
+    }
+    if (candidates.empty()) {
+        return r;
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](WorkStepType a, WorkStepType b) {
+        return workStepTypePriority(a) < workStepTypePriority(b);
+    });
+    std::optional<cam::WorkStepReply> chosen;
+    for (const WorkStepType t : candidates) {
+        cam::WorkStepReply reply;
+        try {
+            reply = cam::services().createWorkStep(input, t, options);
+        } catch (...) {
+            SPDLOG_WARN("createWorkStepTask(): Creating a work step of type {} failed: {}",
+                        vnenumNames(t)[static_cast<std::size_t>(t)], currentExceptionText());
+            continue;
+        }
+        n.stateData(State::CreateWorkStep) =
+            cam::services().mergeReplyStateIndicators(reply.indicators, n.stateData(State::CreateWorkStep));
+        if (reply.status != 0) {
+            chosen = std::move(reply);
+            break;
+        }
+    }
+    if (!chosen) {
+        return r;
+    }
+    settle(n, State::CreateWorkStep, State::UpdateWorkStep, chosen->status == 1 ? 0 : 1);
+    n.setWorkStep(chosen->workStep);
+
+    const WorkStepType t = n.workStepType();
+    const bool initialDownstream = [&] {
+        for (const vngraph::Vertex x : vngraph::reachable(g, v)) {
+            if (g.node(x).isInitial()) {
+                return true;
+            }
+        }
+        return false;
+    }();
+    const auto &assembly = n.workStep().inputAssembly;
+    if (!n.isInitial() && !initialDownstream && !takesSourcesAsTheyAre(t)
+        && (!assembly || assembly->containsBrep(nullptr) == 1)) {
+        n.setInitialGraphNodeAttributes(InitialGraphNodeAttributes{n.workStep().createWorkStepOptions});
+    }
+    if (r.node->graphNodeAttributes().processType == ProcessType{}) {
+        n.setProcessType(ProcessType{});
+        n.setProcessId(QString());
+    }
+    return r;
+}
+
+HandlerResult updateWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &hookValue)
+{
+    switch (g.node(v).workStepType()) {
+    case WorkStepType::sheetBending:
+        return updateSheetBendingWorkStep(v, g, hookValue);
+    case WorkStepType::tube:
+        return updateTubeWorkStep(v, g, hookValue);
+    case WorkStepType::sheet:
+        return updateSheetWorkStep(v, g, hookValue);
+    default:
+        return advanceNode(v, g, State::CreateSources);
+    }
+}
+
+HandlerResult advanceNode(vngraph::Vertex v, const DocumentGraph &g, GraphNodeProcessingState state)
+{
+    HandlerResult r = derivedResult(g, v);
+    r.newNode->setProcessingState(state);
+    return r;
+}
+
+HandlerResult makeSourcesResult(const std::shared_ptr<const GraphNode> &node,
+                                const std::vector<cam::SourceDescriptor> &descriptors)
+{
+    HandlerResult r;
+    r.node = node;
+    r.hasSources = true;
+    for (const cam::SourceDescriptor &p : descriptors) {
+        std::shared_ptr<GraphNode> n = GraphNode::create();
+        // A single source with at most one occurrence stays in the vertex's article.
+        if (descriptors.size() == 1 && p.arcData.individualSources.size() <= 1) {
+            n->setArticleAttributes(node->articleAttributes());
+        } else {
+            n->setArticleAttributes(std::make_shared<const ArticleAttributes>());
+        }
+        n->setWorkStep(p.workStep);
+        r.sources.push_back({std::move(n), p.arcData});
+    }
+    r.newNode = GraphNode::createDerived(*node);
+    settle(*r.newNode, State::CreateSources, State::FillFromSources, 0);
+    return r;
+}
+
+HandlerResult createSourcesTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &)
+{
+    const std::shared_ptr<const GraphNode> node = g[v];
+    cam::SourcesReply d;
+    try {
+        d = cam::services().sourcesForNode(*node);
+    } catch (...) {
+        SPDLOG_WARN("createSourcesTask(): The source query failed: {}", currentExceptionText());
+        d.status = 0;
+    }
+    if (d.status != 0) {
+        return makeSourcesResult(node, d.sources);
+    }
+    HandlerResult r = derivedResult(g, v);
+    if (takesSourcesAsTheyAre(node->workStepType())) {
+        settle(*r.newNode, State::CreateSources, State::FillFromSources, 0);
+    } else {
+        settle(*r.newNode, State::CreateSources, State::Finished, 2);
+    }
+    return r;
+}
+
+HandlerResult fillFromSourcesTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &hookValue)
+{
+    HandlerResult r = derivedResult(g, v);
+    std::vector<vngraph::Vertex> taken;
+    const std::vector<cam::SourceInput> inputs = sourceInputs(g, v, true, &taken);
+    cam::FillFromSourcesInput input;
+    if (r.node->workStepType() == WorkStepType::packaging) {
+        cam::PackagingInput packaging;
+        const HandlerPackaging decoded = readPackaging(hookValue);
+        packaging.package = packageBox(decoded);
+        packaging.maxWeight = decoded.maxWeight;
+        packaging.masses = decoded.masses;
+        const std::vector<vngraph::Vertex> all = g.sources(v);
+        // A mass per source: the masses of failed sources leave with them.
+        if (packaging.masses.size() == all.size() && taken.size() != all.size()) {
+            std::vector<double> kept;
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (std::find(taken.begin(), taken.end(), all[i]) != taken.end()) {
+                    kept.push_back(packaging.masses[i]);
+                }
+            }
+            packaging.masses = std::move(kept);
+        }
+        for (const vngraph::Vertex s : taken) {
+            packaging.multiplicities.push_back(g.multiplicity(s));
+        }
+        input = std::move(packaging);
+    }
+    const cam::WorkStepReply reply = cam::services().fillWorkStepFromSources(*r.node, inputs, input);
+    GraphNode &n = *r.newNode;
+    if (reply.status != 0) {
+        settle(n, State::FillFromSources, State::AfterFillFromSources, 0);
+    } else {
+        settle(n, State::FillFromSources, State::Finished, 2);
+    }
+    n.setWorkStep(reply.workStep);
+    n.stateData(State::FillFromSources) = reply.indicators;
+    return r;
+}
+
+HandlerResult afterFillFromSourcesTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &)
+{
+    HandlerResult r = derivedResult(g, v);
+    GraphNode &n = *r.newNode;
+    std::int32_t level = 0;
+    if (n.workStepType() == WorkStepType::userDefined) {
+        level = !n.processId().isEmpty() && n.processType() != ProcessType{} ? 0 : 1;
+    }
+    settle(n, State::AfterFillFromSources, State::Finished, level);
+    return r;
+}
+
+HandlerResult runTask(GraphNodeProcessingState state, vngraph::Vertex v,
+                      const std::shared_ptr<const DocumentGraph> &g, const QVariant &hookValue)
+{
+    try {
+        switch (state) {
+        case State::CreateWorkStep:
+            return createWorkStepTask(v, *g, hookValue);
+        case State::UpdateWorkStep:
+            return updateWorkStepTask(v, *g, hookValue);
+        case State::CreateSources:
+            return createSourcesTask(v, *g, hookValue);
+        case State::FillFromSources:
+            return fillFromSourcesTask(v, *g, hookValue);
+        case State::AfterFillFromSources:
+            return afterFillFromSourcesTask(v, *g, hookValue);
+        case State::Finished:
+            break;
+        }
+    } catch (...) {
+        SPDLOG_ERROR("runTask(): The task of state {} failed: {}",
+                     vnenumNames(state)[static_cast<std::size_t>(state)], currentExceptionText());
+    }
+    // A failed step: the vertex is finished without a result for the state.
+    HandlerResult r = derivedResult(*g, v);
+    if (state != State::Finished) {
+        settle(*r.newNode, state, State::Finished, 2);
+    }
+    return r;
+}
+
+} // namespace zorv::backend

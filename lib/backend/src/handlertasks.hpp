@@ -1,0 +1,48 @@
+#pragma once
+
+// The per-vertex tasks of the processing states. Each is a function of values only: the
+// vertex, the graph value of its launch and the value of the state's pre hook. None
+// changes the graph or touches the handler, and none lets an exception escape.
+
+#include "documentgraphhandler.hpp"
+
+#include <data/rowtypes.hpp>
+#include <graph/camservices.hpp>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace zorv::backend {
+
+using HandlerResult = DocumentGraphHandler::Result;
+using ProcessRows = std::vector<rowapi::Row<rowapi::Type::process>>;
+
+// The task of the state; a task that throws ends the vertex Finished with result level 2
+// in the processed state.
+[[nodiscard]] HandlerResult runTask(GraphNodeProcessingState state, vngraph::Vertex v,
+                                    const std::shared_ptr<const DocumentGraph> &g, const QVariant &hookValue);
+
+[[nodiscard]] HandlerResult createWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &hookValue);
+[[nodiscard]] HandlerResult updateWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &hookValue);
+[[nodiscard]] HandlerResult createSourcesTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &hookValue);
+[[nodiscard]] HandlerResult fillFromSourcesTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &hookValue);
+[[nodiscard]] HandlerResult afterFillFromSourcesTask(vngraph::Vertex v, const DocumentGraph &g,
+                                                     const QVariant &hookValue);
+[[nodiscard]] HandlerResult advanceNode(vngraph::Vertex v, const DocumentGraph &g, GraphNodeProcessingState state);
+[[nodiscard]] HandlerResult makeSourcesResult(const std::shared_ptr<const GraphNode> &node,
+                                              const std::vector<cam::SourceDescriptor> &descriptors);
+
+// Sheets, bought parts and tubes: they keep no sources.
+[[nodiscard]] bool isRawMaterial(cam::WorkStepType t);
+// userDefined, packaging and transform: their sources are set by the user, not computed.
+[[nodiscard]] bool takesSourcesAsTheyAre(cam::WorkStepType t);
+
+// The order in which work-step types are tried: lower first.
+[[nodiscard]] int workStepTypePriority(cam::WorkStepType type);
+// The usable rows of a valid, acyclic process tree by depth; none (logged) otherwise.
+[[nodiscard]] ProcessRows availableProcesses(const ProcessRows &rows);
+[[nodiscard]] std::pair<std::vector<cam::WorkStepType>, std::optional<cam::CreateWorkStepOptions>>
+candidateWorkStepTypes(const GraphNode &node, const ProcessRows &available);
+
+} // namespace zorv::backend

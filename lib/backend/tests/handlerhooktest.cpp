@@ -1,0 +1,350 @@
+#include "handlerfixture.hpp"
+
+#include <handlerhooks.hpp>
+#include <hookscriptengine.hpp>
+#include <scriptengine.hpp>
+
+#include <QJSEngine>
+#include <QMetaMethod>
+#include <QSignalSpy>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+using namespace handlertest;
+using zorv::backend::DocumentGraphHandler;
+using zorv::backend::ScriptHook;
+
+// The signal and slot table of the handler, in index order.
+TEST(HandlerObject, MethodsInTheirOrder)
+{
+    (void)app();
+    const char *expected[] = {
+        "backgroundThreadChange", "documentGraphChanged", "finished", "addResult", "printFunctionCallProfile",
+        "internalTablesChanged", "externalTablesChanged", "sharedDataChanged", "documentGraphChangedInternally",
+        "onAddDocumentGraph", "onAddAssembly", "onAddConstAssembly", "onAddConstAssemblyWithProcess",
+        "onAddTwoDimRep", "onAddGraphNode", "onDeleteGraphNodes", "onDeleteReducibleComponent",
+        "onChangeInitialGraphNodeAttributes", "onChangeThickness", "onChangeArticleAttributes",
+        "onChangeImportGraphNodeAttributes", "onChangeGraphData", "onAddArc", "onAddArcs", "onDeleteArc",
+        "onDeleteArcs", "onAddAndDeleteArcs", "onInjectGraphNode", "onChangeGraphNodeAttributes", "onChangeUserData",
+        "onChangeWorkStepSpecificData", "onChangeProcessId", "onSetWorkStep", "onSetCommands", "onDoneFuture",
+        "onDoneFinalizeStep"};
+    const QMetaObject &mo = DocumentGraphHandler::staticMetaObject;
+    EXPECT_STREQ(mo.className(), "zorv::backend::DocumentGraphHandler");
+    ASSERT_EQ(mo.methodCount() - mo.methodOffset(), 36);
+    for (int i = 0; i < 36; ++i) {
+        const QMetaMethod m = mo.method(mo.methodOffset() + i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m.name().toStdString(), expected[i]);
+        EXPECT_EQ(m.methodType(), i < 9 ? QMetaMethod::Signal : QMetaMethod::Slot);
+        const bool isPrivate = (i >= 5 && i <= 8) || i >= 34;
+        EXPECT_EQ(m.access(), isPrivate ? QMetaMethod::Private : QMetaMethod::Public);
+    }
+}
+
+TEST(HandlerObject, IdleHandlerReportsNothingAndRefusesAnEmptyGraph)
+{
+    auto handler = makeHandler(false, {});
+    QSignalSpy finished(handler.get(), &DocumentGraphHandler::finished);
+    QSignalSpy changed(handler.get(), &DocumentGraphHandler::documentGraphChanged);
+    QSignalSpy threads(handler.get(), &DocumentGraphHandler::backgroundThreadChange);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count() + changed.count() + threads.count(), 0);
+    handler->startProcessing(nullptr);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST(HookEngine, HoldsOnlyTheHookObjects)
+{
+    auto handler = makeHandler(false, {});
+    QJSEngine &js = *handler->hookEngine()->javaScriptEngine();
+    for (const char *name : {"geo.assembly", "cam.bend", "geo.brep", "cam.laser", "cam.util", "graph", "geo.util",
+                             "node", "io.net.http", "sharedData", "tables", "util", "io.settings"}) {
+        EXPECT_EQ(js.evaluate(QStringLiteral("typeof zorv.%1").arg(QLatin1String(name))).toString(), "object")
+            << name;
+    }
+    for (const char *name : {"graphManipulator", "io.fs", "ui", "io.sql", "cam.nest2", "cam.nest3",
+                             "documentCreator", "classifier", "internal", "locale"}) {
+        EXPECT_EQ(js.evaluate(QStringLiteral("typeof zorv.%1").arg(QLatin1String(name))).toString(), "undefined")
+            << name;
+    }
+    EXPECT_EQ(js.evaluate(QStringLiteral("Object.keys(zorv.io).sort().join()")).toString(), "net,settings");
+}
+
+TEST(HookEngine, ProfilePrintOnlyWithCalls)
+{
+    // The print goes to the standard log stream, not through the logger.
+    const auto printed = [](bool profile, const char *script) {
+        auto handler = makeHandler(false, {}, profile);
+        (void)handler->hookEngine()->javaScriptEngine()->evaluate(QString::fromUtf8(script));
+        std::ostringstream captured;
+        auto *old = std::clog.rdbuf(captured.rdbuf());
+        Q_EMIT handler->printFunctionCallProfile();
+        std::clog.rdbuf(old);
+        return captured.str();
+    };
+    EXPECT_EQ(printed(false, "zorv.sharedData.scriptArgs()"), "");
+    EXPECT_EQ(printed(true, "1"), "");
+    const std::string text = printed(true, "zorv.sharedData.scriptArgs()");
+    EXPECT_EQ(text.rfind("Function call profile of invokables:\n", 0), 0U) << text;
+    EXPECT_NE(text.find("sharedData.scriptArgs"), std::string::npos) << text;
+}
+
+class Hooks : public ::testing::Test
+{
+protected:
+    ScriptFolder folder{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+};
+
+TEST_F(Hooks, RunInAnEngineOfTheirOwnPerHandler)
+{
+    folder.write("lib/graph_utils.js", "let mark;\n"
+                                       "export function setProjectNameIfEmpty(name) {\n"
+                                       "    const seen = typeof mark;\n"
+                                       "    mark = name;\n"
+                                       "    return seen;\n}\n");
+    auto first = makeHandler(false, folder.locations());
+    EXPECT_EQ(first->runScriptModule(ScriptHook::setProjectNameIfEmpty, {"a"}).toString(), "undefined");
+    EXPECT_EQ(first->runScriptModule(ScriptHook::setProjectNameIfEmpty, {"b"}).toString(), "string");
+    auto second = makeHandler(false, folder.locations());
+    EXPECT_EQ(second->runScriptModule(ScriptHook::setProjectNameIfEmpty, {"c"}).toString(), "undefined");
+}
+
+TEST_F(Hooks, ModulePathsAreResolvedOnceAndTheUserFolderComesFirst)
+{
+    auto builtIn = makeHandler(false, folder.locations());
+    const auto library = builtIn->findModulePath("src/cli_configuration.js");
+    ASSERT_TRUE(library);
+    EXPECT_TRUE(library->startsWith(":/js")) << library->toStdString();
+
+    folder.write("src/cli_configuration.js", "export function x() { return 1; }\n");
+    auto user = makeHandler(false, folder.locations());
+    const auto own = user->findModulePath("src/cli_configuration.js");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(*own, folder.path + "/src/cli_configuration.js");
+    // Served from the cache once found, even when the file goes away.
+    folder.remove("src/cli_configuration.js");
+    EXPECT_EQ(user->findModulePath("src/cli_configuration.js"), own);
+    // A missing module is looked up again at each call.
+    EXPECT_FALSE(user->findModulePath("lib/process_utils.js"));
+    folder.write("lib/process_utils.js", "export function lookUpProcessType(id) { return 'sheet'; }\n");
+    EXPECT_TRUE(user->findModulePath("lib/process_utils.js"));
+}
+
+TEST_F(Hooks, FailuresGiveNoValue)
+{
+    folder.write("lib/userdata_utils.js",
+                 "export function computeNodeProcessingState() { throw new Error('broken'); }\n"
+                 "export function mergeUserData(a, b) { return 5; }\n");
+    auto handler = makeHandler(false, folder.locations());
+    d3test::LogCapture log("%l|%v");
+    EXPECT_FALSE(handler->runScriptModule(ScriptHook::none, {}).isValid());
+    EXPECT_TRUE(log.lines().empty());
+
+    EXPECT_FALSE(handler->runScriptModule(ScriptHook::computeNodeProcessingState, {}).isValid());
+    EXPECT_TRUE(handler->runMergeUserDataHook({{"a", 1}}, {}).isEmpty());
+    EXPECT_FALSE(handler->runScriptModule(ScriptHook::setProjectNameIfEmpty, {"x"}).isValid());
+    const auto lines = log.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "error|runScriptModule(): Script module not found for relative path lib/graph_utils.js"),
+              lines.end());
+}
+
+TEST_F(Hooks, MergeUserDataHandsBothMapsToTheScript)
+{
+    folder.write("lib/userdata_utils.js",
+                 "export function mergeUserData(a, b) { return Object.assign({}, b, a); }\n");
+    auto handler = makeHandler(false, folder.locations());
+    const zorv::UserData merged = handler->runMergeUserDataHook({{"a", 1}, {"c", 3}}, {{"a", 2}, {"b", 2}});
+    EXPECT_EQ(merged, (zorv::UserData{{"a", 1}, {"b", 2}, {"c", 3}}));
+}
+
+// ---- reading hook values: script literals through the JavaScript engine into records
+
+QVariant literal(const char *text)
+{
+    (void)app();
+    static QJSEngine engine;
+    return engine.evaluate(QStringLiteral("(%1)").arg(QString::fromUtf8(text))).toVariant();
+}
+
+TEST(HookValues, PostCreateWorkStep)
+{
+    using zorv::ProcessType;
+    struct Case
+    {
+        const char *value;
+        ProcessType type;
+        const char *id;
+        int userDataSize;
+        const char *error; // part of the logged message; empty for none
+    } cases[] = {
+        {R"({processType: "sheetBending", processId: "SB", userData: {a: 1, b: "x"}})", ProcessType::sheetBending,
+         "SB", 2, ""},
+        {R"({processType: "undefined", processId: ""})", ProcessType::undefined, "", 0,
+         "stackPush: No name \"userData\" in map"},
+        {R"({processType: "sheet", processId: 12, userData: {}})", ProcessType::sheet, "12", 0, ""},
+        {R"({processType: "noSuchType", processId: "x"})", ProcessType::undefined, "", 0, "VNenum"},
+        {"undefined", ProcessType::undefined, "", 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        d3test::LogCapture log("%l|%v");
+        const auto record = zorv::backend::readPostCreateWorkStep(literal(c.value));
+        EXPECT_EQ(record.processType, c.type);
+        EXPECT_EQ(record.processId.toStdString(), c.id);
+        EXPECT_EQ(record.userData.size(), c.userDataSize);
+        const auto lines = log.lines();
+        if (*c.error) {
+            ASSERT_EQ(lines.size(), 1U);
+            EXPECT_EQ(lines[0].rfind("error|readHookValue(): Cannot read the value of hook createWorkStep of module "
+                                     "src/backend_hooks_node_post_processing.js: ",
+                                     0),
+                      0U)
+                << lines[0];
+            EXPECT_NE(lines[0].find(c.error), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+    }
+}
+
+TEST(HookValues, DieChoiceMapKeepsWhatWasRead)
+{
+    const QVariant value = literal(R"([
+        {bendDescriptor: 0, bendDieChoice: {baseClass: {roundDeduction: 1.5, innerRadius: 2}, upperDieGroupId: "U",
+            lowerDieGroupId: "L", thickness: 3, type: "neutralAxis", sharpDeduction: 0.25}},
+        {bendDescriptor: 4294967295, bendDieChoice: {baseClass: {roundDeduction: 2, innerRadius: 1},
+            upperDieGroupId: "", lowerDieGroupId: "", thickness: 1, type: "database", sharpDeduction: 0}},
+        {bendDescriptor: 7, bendDieChoice: {baseClass: {roundDeduction: 4, innerRadius: 5}, upperDieGroupId: "V",
+            thickness: 9, type: "database"}},
+        {bendDescriptor: 8}])");
+    d3test::LogCapture log("%l|%v");
+    const auto map = zorv::backend::readDieChoiceMap(value);
+    ASSERT_EQ(map.size(), 4U);
+    EXPECT_EQ(map[0].bendDescriptor, 0);
+    EXPECT_EQ(map[0].bendDieChoice.baseClass.roundDeduction, 1.5);
+    EXPECT_EQ(map[0].bendDieChoice.type, zorv::BendDieChoiceType::neutralAxis);
+    EXPECT_EQ(map[0].bendDieChoice.sharpDeduction, 0.25);
+    EXPECT_EQ(map[1].bendDescriptor, -1); // all 32 bits set
+    // The third entry fails at its missing lowerDieGroupId: what came before it counts.
+    EXPECT_EQ(map[2].bendDescriptor, 7);
+    EXPECT_EQ(map[2].bendDieChoice.baseClass.innerRadius, 5);
+    EXPECT_EQ(map[2].bendDieChoice.upperDieGroupId, "V");
+    EXPECT_EQ(map[2].bendDieChoice.thickness, 0);
+    EXPECT_EQ(map[3].bendDescriptor, -1);
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_NE(lines[0].find("stackPush: No name \"lowerDieGroupId\" in map"), std::string::npos) << lines[0];
+}
+
+TEST(HookValues, DieChoiceVersions)
+{
+    struct Case
+    {
+        const char *value;
+        double sharpDeduction;
+        double roundDeduction;
+        const char *error;
+    } cases[] = {
+        // Without a version: the newest form.
+        {R"([{bendDescriptor: 1, bendDieChoice: {baseClass: {roundDeduction: 2, innerRadius: 1}, upperDieGroupId: "",
+            lowerDieGroupId: "", thickness: 1, type: "database", sharpDeduction: 0.5}}])", 0.5, 2, ""},
+        // Version 1 has no sharp deduction, even when the object has one.
+        {R"([{bendDescriptor: 1, bendDieChoice: {serialization_version: 1, baseClass: {roundDeduction: 2,
+            innerRadius: 1}, upperDieGroupId: "", lowerDieGroupId: "", thickness: 1, type: "database",
+            sharpDeduction: 0.5}}])", 0, 2, ""},
+        // The legacy base form cannot come from a script object.
+        {R"([{bendDescriptor: 1, bendDieChoice: {baseClass: {serialization_version: 0, roundDeduction: 2}}}])", 0, 0,
+         "Error loading fundamental type: wrong status."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        d3test::LogCapture log("%l|%v");
+        const auto map = zorv::backend::readDieChoiceMap(literal(c.value));
+        ASSERT_EQ(map.size(), 1U);
+        EXPECT_EQ(map[0].bendDescriptor, 1);
+        EXPECT_EQ(map[0].bendDieChoice.sharpDeduction, c.sharpDeduction);
+        EXPECT_EQ(map[0].bendDieChoice.baseClass.roundDeduction, c.roundDeduction);
+        const auto lines = log.lines();
+        if (*c.error) {
+            ASSERT_EQ(lines.size(), 1U);
+            EXPECT_NE(lines[0].find(c.error), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+    }
+}
+
+TEST(HookValues, PackageBoxes)
+{
+    struct Case
+    {
+        const char *value;
+        std::array<int, 3> lower;
+        std::array<int, 3> upper;
+        double maxWeight;
+        std::size_t masses;
+    } cases[] = {
+        {R"({package: {lower: {entries: [0.5, 0, 0]}, upper: {entries: [10.2, 5, 3]}}, maxWeight: 7, masses: [1, 2]})",
+         {0, 0, 0}, {11, 5, 3}, 7, 2},
+        {R"({package: {lower: {entries: [10.2, 5, 3]}, upper: {entries: [0.5, 0, 0]}}, maxWeight: 1, masses: []})",
+         {1, 0, 0}, {10, 5, 3}, 1, 0},
+        // No package: the empty box, and the rest is not read.
+        {R"({maxWeight: 7, masses: [1]})", {2147483647, 2147483647, 2147483647}, {-2147483647 - 1, -2147483647 - 1, -2147483647 - 1}, 0, 0},
+        {"undefined", {2147483647, 2147483647, 2147483647}, {-2147483647 - 1, -2147483647 - 1, -2147483647 - 1}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto packaging = zorv::backend::readPackaging(literal(c.value));
+        const auto box = zorv::backend::packageBox(packaging);
+        EXPECT_EQ(box.lower, c.lower);
+        EXPECT_EQ(box.upper, c.upper);
+        EXPECT_EQ(packaging.maxWeight, c.maxWeight);
+        EXPECT_EQ(packaging.masses.size(), c.masses);
+    }
+}
+
+TEST(HookValues, VertexReferences)
+{
+    using zorv::backend::readOptionalVertex;
+    d3test::LogCapture log("%l|%v");
+    EXPECT_FALSE(readOptionalVertex(literal("undefined"), ScriptHook::findSheetCuttingSource));
+    EXPECT_FALSE(readOptionalVertex(literal("null"), ScriptHook::findSheetCuttingSource));
+    EXPECT_TRUE(log.lines().empty());
+    const auto v = readOptionalVertex(literal(R"({vertex: 3, documentGraph: "0x2a"})"), ScriptHook::findSheetCuttingSource);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->vertex, 3U);
+    EXPECT_EQ(v->documentGraph, "0x2a");
+    EXPECT_FALSE(readOptionalVertex(literal("17"), ScriptHook::findSheetCuttingSource));
+    // A reference without its graph keeps no vertex.
+    EXPECT_FALSE(readOptionalVertex(literal("{vertex: 3}"), ScriptHook::findSheetCuttingSource));
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_NE(lines[0].find("findSheetCuttingSource of module src/backend_find_sheet_cutting_source.js: Error loading"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("stackPush: No name \"documentGraph\" in map"), std::string::npos) << lines[1];
+
+    const auto sources = zorv::backend::readCreateSourcesValue(
+        literal(R"({source: {vertex: 1, documentGraph: "0x1"}, deducedDataOfSource: {k: [1, 2]}})"));
+    ASSERT_TRUE(sources.source);
+    EXPECT_EQ(sources.source->vertex, 1U);
+    EXPECT_EQ(sources.deducedDataOfSource.value("k").toList().size(), 2);
+}
+
+TEST(HookValues, StatesAndProcessTypesByName)
+{
+    EXPECT_EQ(zorv::backend::loadProcessingState(QVariant("FillFromSources")),
+              zorv::GraphNodeProcessingState::FillFromSources);
+    EXPECT_EQ(zorv::backend::loadProcessType(QVariant("tube")), zorv::ProcessType::tube);
+    EXPECT_ANY_THROW((void)zorv::backend::loadProcessingState(QVariant("Done")));
+    EXPECT_ANY_THROW((void)zorv::backend::loadProcessType(QVariant(3)));
+}
+
+} // namespace
