@@ -133,11 +133,17 @@ inline std::string describe(const zorv::DocumentGraph &g)
     for (const vngraph::Vertex v : g.vertices()) {
         const auto &n = g.node(v);
         const auto t = static_cast<std::size_t>(n.workStepType());
-        text += (text.empty() ? "" : " ") + std::string(vnenumNames(zorv::cam::WorkStepType{})[t]) + "@"
-                + std::to_string(static_cast<int>(n.processingState()));
+        if (!text.empty())
+            text += ' ';
+        text += vnenumNames(zorv::cam::WorkStepType{})[t];
+        text += '@';
+        text += std::to_string(static_cast<int>(n.processingState()));
     }
     for (const auto &a : g.arcs()) {
-        text += " " + std::to_string(zorv::DocumentGraph::source(a)) + ">" + std::to_string(zorv::DocumentGraph::target(a));
+        text += ' ';
+        text += std::to_string(zorv::DocumentGraph::source(a));
+        text += '>';
+        text += std::to_string(zorv::DocumentGraph::target(a));
     }
     return text;
 }
