@@ -2,6 +2,7 @@
 // networkx on large random graphs.
 
 #include "graphfixture.hpp"
+#include "graphobjectharness.hpp"
 
 #include <scripting/jsdocumentgraph.hpp>
 
@@ -24,18 +25,10 @@ using zorv::backend::JsDocumentGraph;
 using zorv::backend::VertexObject;
 using GraphPtr = std::shared_ptr<const DocumentGraph>;
 
-// A graph object on its own, with the errors it reports collected.
-class GraphObject
+// The graph object with the texts of its vertex lists.
+class GraphObject : public graphtest::GraphObjectHarness<JsDocumentGraph>
 {
 public:
-    GraphObject()
-        : object(&activeReferencer, &profile)
-    {
-        QObject::connect(&object, &JsDocumentGraph::throwErrorSignal,
-                         [this](const QString &message) { errors.push_back(message.toStdString()); });
-    }
-    void show(const DocumentGraph &g) { object.onDocumentGraphChanged(std::make_shared<const DocumentGraph>(g)); }
-    VertexObject vertex(std::uint64_t v) const { return {v, zorv::backend::documentGraphKey(object.documentGraph())}; }
     // The indices of a result; every element must carry the current key.
     std::string text(const std::vector<VertexObject> &list) const
     {
@@ -58,21 +51,6 @@ public:
         }
         return result;
     }
-    std::string takeErrors()
-    {
-        std::string result;
-        for (const auto &e : errors) {
-            result += (result.empty() ? "" : "|") + e;
-        }
-        errors.clear();
-        return result;
-    }
-
-    zorv::backend::ScriptReferencer referencer;
-    zorv::backend::ScriptReferencer *activeReferencer = &referencer;
-    zorv::backend::CallProfile profile;
-    JsDocumentGraph object;
-    std::vector<std::string> errors;
 };
 
 struct Fixture

@@ -1,6 +1,7 @@
 // The vertex readers of zorv.node on nodes built here.
 
 #include "graphfixture.hpp"
+#include "graphobjectharness.hpp"
 
 #include <scripting/jsgraphnode.hpp>
 
@@ -23,33 +24,7 @@ using zorv::backend::JsGraphNode;
 using zorv::backend::VertexObject;
 using zorv::cam::WorkStepType;
 
-class NodeObject
-{
-public:
-    NodeObject()
-        : object(&activeReferencer, &profile)
-    {
-        QObject::connect(&object, &JsGraphNode::throwErrorSignal,
-                         [this](const QString &message) { errors.push_back(message.toStdString()); });
-    }
-    void show(DocumentGraph g) { object.onDocumentGraphChanged(std::make_shared<const DocumentGraph>(std::move(g))); }
-    VertexObject vertex(std::uint64_t v) const { return {v, zorv::backend::documentGraphKey(object.documentGraph())}; }
-    std::string takeErrors()
-    {
-        std::string result;
-        for (const auto &e : errors) {
-            result += (result.empty() ? "" : "|") + e;
-        }
-        errors.clear();
-        return result;
-    }
-
-    zorv::backend::ScriptReferencer referencer;
-    zorv::backend::ScriptReferencer *activeReferencer = &referencer;
-    zorv::backend::CallProfile profile;
-    JsGraphNode object;
-    std::vector<std::string> errors;
-};
+using NodeObject = graphtest::GraphObjectHarness<JsGraphNode>;
 
 TEST(JsGraphNode, SheetThicknessRoundsHalvesAwayFromZero)
 {
