@@ -2,6 +2,8 @@
 // with a plain construction on the same polygon sets: the union of the parallelograms of
 // every pair of edges and of one copy of each operand.
 
+#include "parallelogramsum.hpp"
+
 #include "api/globalsettings.hpp"
 #include "d2/innerouterpolygon.hpp"
 #include "intpolygon/intconversion.hpp"
@@ -59,26 +61,7 @@ void parallelogramUnionOfStars(benchmark::State &state)
     IntegerPolygon bPolygon = reflected({star(2, n, 1000, 4000), {}});
     const IntegerRing &b = bPolygon.outer;
     for (auto _ : state) {
-        PolygonSet set;
-        const auto moved = [](const IntegerRing &ring, IntPoint by) {
-            IntegerRing result = ring;
-            for (IntPoint &p : result) {
-                p = {p.x + by.x, p.y + by.y};
-            }
-            return result;
-        };
-        Internal::insertRing(set, moved(a, b[0]));
-        Internal::insertRing(set, moved(b, a[0]));
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            const IntPoint &p = a[i];
-            const IntPoint &q = a[(i + 1) % a.size()];
-            for (std::size_t j = 0; j < b.size(); ++j) {
-                const IntPoint &r = b[j];
-                const IntPoint &s = b[(j + 1) % b.size()];
-                Internal::insertRing(set, {{p.x + r.x, p.y + r.y}, {q.x + r.x, q.y + r.y}, {q.x + s.x, q.y + s.y},
-                                           {p.x + s.x, p.y + s.y}});
-            }
-        }
+        const PolygonSet set = benchpeer::parallelogramSum(a, b);
         benchmark::DoNotOptimize(Internal::polygonsOf(set));
     }
 }

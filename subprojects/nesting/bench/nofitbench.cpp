@@ -5,6 +5,7 @@
 // and 16 threads, and the growth of one sum with the vertex count.
 
 #include "nofitpeers.hpp"
+#include "parallelogramsum.hpp"
 #include "stripinstance.hpp"
 
 #include "intpolygon/boostadapt.hpp"
@@ -213,26 +214,7 @@ void peerBenchmark(benchmark::State &state, const Instance *instance, const NoFi
 // one copy of each operand.
 PeerPolygon parallelogramUnion(const IntegerRing &a, const IntegerRing &b)
 {
-    Internal::PolygonSet set;
-    const auto moved = [](const IntegerRing &ring, IntPoint by) {
-        IntegerRing result = ring;
-        for (IntPoint &p : result) {
-            p = {p.x + by.x, p.y + by.y};
-        }
-        return result;
-    };
-    Internal::insertRing(set, moved(a, b[0]));
-    Internal::insertRing(set, moved(b, a[0]));
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const IntPoint &p = a[i];
-        const IntPoint &q = a[(i + 1) % a.size()];
-        for (std::size_t j = 0; j < b.size(); ++j) {
-            const IntPoint &r = b[j];
-            const IntPoint &s = b[(j + 1) % b.size()];
-            Internal::insertRing(set, {{p.x + r.x, p.y + r.y}, {q.x + r.x, q.y + r.y}, {q.x + s.x, q.y + s.y},
-                                       {p.x + s.x, p.y + s.y}});
-        }
-    }
+    const Internal::PolygonSet set = benchpeer::parallelogramSum(a, b);
     PeerPolygon result;
     for (const IntegerPolygon &piece : Internal::polygonsOf(set)) {
         auto &outer = result.emplace_back();
