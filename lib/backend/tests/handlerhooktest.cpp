@@ -173,6 +173,20 @@ QVariant literal(const char *text)
     return engine.evaluate(QStringLiteral("(%1)").arg(QString::fromUtf8(text))).toVariant();
 }
 
+// The log of one hook value read: nothing, or one error line that names the hook (as
+// "function of module path") and contains `error`.
+void expectReadLog(const std::vector<std::string> &lines, const char *hook, const char *error)
+{
+    if (!*error) {
+        EXPECT_TRUE(lines.empty());
+        return;
+    }
+    ASSERT_EQ(lines.size(), 1U);
+    const std::string prefix = std::string("error|readHookValue(): Cannot read the value of hook ") + hook + ": ";
+    EXPECT_EQ(lines[0].rfind(prefix, 0), 0U) << lines[0];
+    EXPECT_NE(lines[0].find(error), std::string::npos) << lines[0];
+}
+
 TEST(HookValues, PostCreateWorkStep)
 {
     using zorv::ProcessType;
@@ -199,18 +213,7 @@ TEST(HookValues, PostCreateWorkStep)
         EXPECT_EQ(record.processType, c.type);
         EXPECT_EQ(record.processId.toStdString(), c.id);
         EXPECT_EQ(record.userData.size(), c.userDataSize);
-        const auto lines = log.lines();
-        if (*c.error) {
-            ASSERT_EQ(lines.size(), 1U);
-            EXPECT_EQ(lines[0].rfind("error|readHookValue(): Cannot read the value of hook createWorkStep of module "
-                                     "src/backend_hooks_node_post_processing.js: ",
-                                     0),
-                      0U)
-                << lines[0];
-            EXPECT_NE(lines[0].find(c.error), std::string::npos) << lines[0];
-        } else {
-            EXPECT_TRUE(lines.empty());
-        }
+        expectReadLog(log.lines(), "createWorkStep of module src/backend_hooks_node_post_processing.js", c.error);
     }
 }
 
@@ -336,6 +339,94 @@ TEST(HookValues, VertexReferences)
     ASSERT_TRUE(sources.source);
     EXPECT_EQ(sources.source->vertex, 1U);
     EXPECT_EQ(sources.deducedDataOfSource.value("k").toList().size(), 2);
+}
+
+// A nesting input whose outlines are rectangles from (0, 0) to (w, h) whose last corner
+// is off by `gap`, in the current segment form; `parts`, `config` and `extra` go in as
+// script text.
+QVariant nestingLiteral(const char *parts, const char *config, double gap = 0)
+{
+    const QString text = QStringLiteral(R"((function() {
+        function p(x, y) { return {entries: [x, y]}; }
+        function line(a, b) { return {from: p(a[0], a[1]), to: p(b[0], b[1]), center: p(0, 0), radius: -1,
+            length: Math.hypot(b[0] - a[0], b[1] - a[1]), type: 1}; }
+        function rect(w, h) { var c = [[0, 0], [w, 0], [w, h], [0, h], [%1, 0]];
+            return {path: [0, 1, 2, 3].map(function(i) { return line(c[i], c[i + 1]); })}; }
+        return {nestorInput: {parts: %2, targetBoundary: rect(3000, 1500), nestingDistance: 5},
+            nestorConfig: %3};
+    })())")
+                             .arg(gap, 0, 'g', 17)
+                             .arg(QString::fromUtf8(parts), QString::fromUtf8(config));
+    return literal(text.toUtf8().constData());
+}
+
+TEST(HookValues, NestingInputs)
+{
+    constexpr const char *twoParts = R"([
+        {iop: {outerPolygon: rect(100, 50), innerPolygons: [rect(10, 10)]}, minCount: 2, maxCount: 4,
+            fixedRotations: [0, 90]},
+        {iop: {outerPolygon: rect(20, 20), innerPolygons: []}, minCount: 1, maxCount: 1, fixedRotations: []}])";
+    constexpr const char *config = "{timeout: 100, numRelevantNestings: 0}";
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+        std::size_t parts; // meaningful when read
+        const char *error; // part of the logged message; empty for a value that is read
+    } cases[] = {
+        {"two parts", nestingLiteral(twoParts, config), 2, ""},
+        {"no parts", nestingLiteral("[]", config), 0, ""},
+        {"outline closed within the tolerance", nestingLiteral("[]", config, 0.00005), 0, ""},
+        {"outline open by 0.001", nestingLiteral("[]", config, 0.001), 0, "Non-closed Path"},
+        {"config without numRelevantNestings", nestingLiteral(twoParts, "{timeout: 100}"), 0,
+         "stackPush: No name \"numRelevantNestings\" in map"},
+        {"point of one number",
+         literal(R"({nestorInput: {parts: [], targetBoundary: {path: [{from: {entries: [5]}}]}}})"), 0,
+         "Error loading fundamental type: wrong status."},
+        // The first point fixes the version, so the second one fails at its only member.
+        {"point that is no object",
+         literal(R"({nestorInput: {parts: [], targetBoundary: {path: [{from: {entries: [0, 0]}, to: 5}]}}})"), 0,
+         "Error loading NameValuePair with name \"entries\": no map"},
+        {"part without maxCount",
+         nestingLiteral("[{iop: {outerPolygon: rect(1, 1), innerPolygons: []}, minCount: 1}]", config), 0,
+         "stackPush: No name \"maxCount\" in map"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        d3test::LogCapture log("%l|%v");
+        const auto input = zorv::backend::readSheetInput(c.value);
+        expectReadLog(log.lines(), "updateWorkStep of module src/backend_hooks_node_pre_processing.js", c.error);
+        if (*c.error) {
+            // A value that is not read whole gives no nesting input at all.
+            EXPECT_FALSE(input);
+            continue;
+        }
+        ASSERT_TRUE(input);
+        const auto &nesting = input->nestorInput;
+        ASSERT_EQ(nesting.parts.size(), c.parts);
+        EXPECT_EQ(nesting.nestingDistance, 5);
+        EXPECT_EQ(nesting.targetBoundary.path.size(), 4U);
+        EXPECT_NEAR(nesting.targetBoundary.path[1].to.x(), 3000, 1e-9);
+        EXPECT_EQ(input->nestorConfig.timeout, 100);
+        EXPECT_EQ(input->nestorConfig.numRelevantNestings, 0);
+    }
+
+    const auto input = zorv::backend::readSheetInput(nestingLiteral(twoParts, config));
+    ASSERT_TRUE(input);
+    const auto &first = input->nestorInput.parts[0];
+    EXPECT_EQ(first.iop.outerPolygon.path.size(), 4U);
+    ASSERT_EQ(first.iop.innerPolygons.size(), 1U);
+    EXPECT_EQ(first.iop.innerPolygons[0].path.size(), 4U);
+    EXPECT_EQ(first.minCount, 2);
+    EXPECT_EQ(first.maxCount, 4);
+    EXPECT_EQ(first.fixedRotations, (std::vector<double>{0, 90}));
+    const auto &second = input->nestorInput.parts[1];
+    EXPECT_TRUE(second.iop.innerPolygons.empty());
+    EXPECT_TRUE(second.fixedRotations.empty());
+
+    d3test::LogCapture log("%l|%v");
+    EXPECT_FALSE(zorv::backend::readSheetInput(literal("undefined")));
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(HookValues, StatesAndProcessTypesByName)

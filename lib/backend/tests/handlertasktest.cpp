@@ -33,6 +33,22 @@ QVariant processTableValue()
     return engine.evaluate("createWorkStep()").toVariant();
 }
 
+// A script literal as the JavaScript engine hands it to the handler.
+QVariant scriptValue(const char *text)
+{
+    (void)app();
+    static QJSEngine engine;
+    return engine.evaluate(QString::fromUtf8(text)).toVariant();
+}
+
+// The smallest nesting input a sheet hook can give: no parts on a round sheet.
+QVariant sheetNestingValue()
+{
+    return scriptValue(R"(({nestorInput: {parts: [], targetBoundary: {path: [{from: {entries: [1, 0]},
+        to: {entries: [1, 0]}, center: {entries: [0, 0]}, radius: 1, length: 6.283185307179586, type: 2}]},
+        nestingDistance: 0}, nestorConfig: {timeout: 100, numRelevantNestings: 0}}))");
+}
+
 // What a stub CAM call answers: a status, or a throw (-1).
 struct StubAnswer
 {
@@ -117,7 +133,7 @@ TEST(HandlerTasks, StateTransitions)
         zorv::DocumentGraph g;
         g.addVertex(graphtest::makeNode(c.type, c.state));
         const QVariant hook = c.state == State::CreateWorkStep ? processTableValue()
-                              : c.type == WorkStepType::sheet ? QVariant(QVariantMap{{"nestorInput", 1}, {"nestorConfig", 2}})
+                              : c.type == WorkStepType::sheet ? sheetNestingValue()
                                                               : QVariant();
         const auto r = zorv::backend::runTask(c.state, 0, std::make_shared<const zorv::DocumentGraph>(g), hook);
         ASSERT_TRUE(r.node && r.newNode);
@@ -236,12 +252,8 @@ TEST(HandlerTasks, PackagingLeavesFailedSourcesOut)
     markSucceeded(g, 0);
     markSucceeded(g, 2);
     // Vertex 1 failed in some state: its mass and multiplicity leave with it.
-    (void)app();
-    static QJSEngine engine;
-    const QVariant value = engine
-                               .evaluate("({package: {lower: {entries: [0, 0, 0]}, upper: {entries: [1, 1, 1]}}, "
-                                         "maxWeight: 5, masses: [1, 2, 3]})")
-                               .toVariant();
+    const QVariant value = scriptValue("({package: {lower: {entries: [0, 0, 0]}, upper: {entries: [1, 1, 1]}}, "
+                                       "maxWeight: 5, masses: [1, 2, 3]})");
     (void)zorv::backend::fillFromSourcesTask(3, g, value);
     ASSERT_TRUE(seen);
     EXPECT_EQ(sourceCount, 2U);

@@ -6,6 +6,7 @@
 // equivalent when their bend lists have equal lengths); tests put stubs in its place.
 
 #include "graph/documentgraph.hpp"
+#include "graph/nestorinput.hpp"
 #include "graph/workstep.hpp"
 
 #include <QVariant>
@@ -45,8 +46,8 @@ struct TubeUpdateInput
 };
 struct SheetNestingInput
 {
-    QVariant nestorInput;
-    QVariant nestorConfig;
+    NestorInput nestorInput;
+    NestorConfig nestorConfig;
 };
 struct IntegerBox3
 {
