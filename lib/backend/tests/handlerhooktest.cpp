@@ -3,6 +3,11 @@
 #include <handlerhooks.hpp>
 #include <hookscriptengine.hpp>
 #include <scriptengine.hpp>
+#include <sharedptrreferencer.hpp>
+
+// The stored forms before the archive, whose readers find them by ordinary lookup.
+#include <d2/archive.hpp>
+#include <qvariantinputarchive.hpp>
 
 #include <QJSEngine>
 #include <QMetaMethod>
@@ -10,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -427,6 +433,90 @@ TEST(HookValues, NestingInputs)
     d3test::LogCapture log("%l|%v");
     EXPECT_FALSE(zorv::backend::readSheetInput(literal("undefined")));
     EXPECT_TRUE(log.lines().empty());
+}
+
+// Segments in the legacy form are rebuilt by the arc fit; the numbers come from Python's
+// math. Only the first segment carries the version: it fixes it for the rest.
+TEST(HookValues, VersionZeroSegmentsMatchPython)
+{
+    ZORV_REQUIRE_PYTHON("math");
+    struct Case
+    {
+        int kind; // the legacy "Type"
+        double fx, fy, tx, ty, cx, cy;
+    } cases[] = {
+        {1, 1, 0, 0, 1, 0, 0},          // quarter circle counter-clockwise
+        {0, 0, 0, 3, 4, 7, 7},          // a line, even with a centre
+        {2, 2, 0, -2, 0, 0.5, 1},       // radius the mean distance, the nearer intersection
+        {1, 2, 0, -2, 0, 0, 0},         // ends a diameter apart: the midpoint
+        {1, 0, 0, 4, 0, 1, 0},          // ends farther apart than the mean: the midpoint
+        {2, 3, 0, 3, 0.00005, 1, 0},    // ends coincide: a full circle around the proposal
+        {1, 0, 0, 2, 0, 1, -0.5},       // the intersection on the right of from -> to
+        {2, 0, 0, 2, 0, 1, 0.5},        // clockwise the long way round
+        {7, 1, 1, 2, 2, 0, 0},          // an unknown kind is a line
+    };
+    QVariantList segments;
+    const std::string dir = zorvtest::makeTempDir("legacyarcs");
+    {
+        std::ofstream out(dir + "/cases.txt");
+        out.precision(17);
+        for (const Case &c : cases) {
+            const auto point = [](double x, double y) { return QVariantMap{{"entries", QVariantList{x, y}}}; };
+            QVariantMap segment{{"Type", c.kind}, {"from", point(c.fx, c.fy)}, {"to", point(c.tx, c.ty)},
+                                {"center", point(c.cx, c.cy)}};
+            if (segments.isEmpty()) {
+                segment.insert("serialization_version", 0);
+            }
+            segments.append(segment);
+            out << c.kind << ' ' << c.fx << ' ' << c.fy << ' ' << c.tx << ' ' << c.ty << ' ' << c.cx << ' ' << c.cy
+                << '\n';
+        }
+    }
+    const std::string command = zorvtest::python() + " " + LEGACY_ARC_ORACLE_SCRIPT + " " + dir + "/cases.txt " +
+                                dir + "/answer.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    std::vector<vngeo::d2::Segment> read;
+    {
+        const vnqtbase::SharedPtrReferencer<> referencer;
+        vnqtbase::PlainQVariantInputArchive archive(QVariant(segments), &referencer);
+        archive(read);
+    }
+    ASSERT_EQ(read.size(), std::size(cases));
+    std::ifstream answer(dir + "/answer.txt");
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "segment " << i);
+        int type = 0;
+        double cx = 0, cy = 0, radius = 0, length = 0;
+        ASSERT_TRUE(answer >> type >> cx >> cy >> radius >> length);
+        const auto &s = read[i];
+        EXPECT_EQ(static_cast<int>(s.type), type);
+        EXPECT_NEAR(s.center.x(), cx, 1e-12);
+        EXPECT_NEAR(s.center.y(), cy, 1e-12);
+        EXPECT_NEAR(s.radius, radius, 1e-12);
+        EXPECT_NEAR(s.length, length, 1e-12);
+        EXPECT_EQ(s.from.x(), cases[i].fx);
+        EXPECT_EQ(s.to.y(), cases[i].ty);
+    }
+    // The values the reader must reproduce beside the oracle.
+    EXPECT_EQ(read[0].length, 1.5707963267948966);
+    EXPECT_NEAR(read[2].radius, 2.247679020649623, 1e-15);
+    EXPECT_NEAR(read[2].center.y(), 1.0257002387971101, 1e-15);
+
+    // The same form through the sheet hook: a quarter disc as the sheet outline.
+    const auto input = zorv::backend::readSheetInput(literal(R"({nestorInput: {parts: [], targetBoundary: {path: [
+        {serialization_version: 0, Type: 1, from: {entries: [1, 0]}, to: {entries: [0, 1]}, center: {entries: [0, 0]}},
+        {Type: 0, from: {entries: [0, 1]}, to: {entries: [0, 0]}},
+        {Type: 0, from: {entries: [0, 0]}, to: {entries: [1, 0]}}]}, nestingDistance: 1},
+        nestorConfig: {timeout: 1, numRelevantNestings: 1}})"));
+    ASSERT_TRUE(input);
+    const auto &path = input->nestorInput.targetBoundary.path;
+    ASSERT_EQ(path.size(), 3U);
+    const auto arc = std::find_if(path.begin(), path.end(), [](const auto &s) { return vngeo::d2::isArc(s); });
+    ASSERT_NE(arc, path.end());
+    EXPECT_EQ(arc->type, vngeo::d2::Segment::Type::arcCcw);
+    EXPECT_NEAR(arc->radius, 1, 1e-15);
+    EXPECT_EQ(std::count_if(path.begin(), path.end(), [](const auto &s) { return s.radius == -1; }), 2);
 }
 
 TEST(HookValues, StatesAndProcessTypesByName)
