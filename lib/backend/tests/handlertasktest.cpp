@@ -267,4 +267,78 @@ TEST(HandlerTasks, PackagingLeavesFailedSourcesOut)
     EXPECT_EQ(seen->package, zorv::cam::IntegerBox3{});
 }
 
+// The joining sequence of the last state: computed from every source (failed ones
+// included) and merged into a sequence the vertex already has.
+TEST(HandlerTasks, JoiningSequenceFromTheSources)
+{
+    using zorv::cam::JoiningData;
+    const auto sequence = [](const char *comment) {
+        JoiningData j;
+        j.joiningSteps.push_back({{}, std::nullopt, comment});
+        return j;
+    };
+    const auto comments = [](const zorv::GraphNode &n) {
+        std::string text;
+        const auto *j = std::get_if<JoiningData>(&n.workStepSpecificData());
+        for (const auto &step : j ? j->joiningSteps : std::vector<zorv::cam::joining::JoiningStep>{}) {
+            text += step.comment + ";";
+        }
+        return j ? text : std::string("none");
+    };
+    const auto graph = [&](const char *present) {
+        zorv::DocumentGraph g = graphtest::makeGraph("sheetBending sheetBending joining@4", "0>2 1>2");
+        markSucceeded(g, 0); // vertex 1 failed
+        if (present) {
+            graphtest::changeNode(g, 2, [&](zorv::GraphNode &n) {
+                n.setWorkStepSpecificData(
+                    zorv::WorkStepSpecificData(std::in_place_type<JoiningData>, sequence(present)));
+            });
+        }
+        return g;
+    };
+
+    // The neutral services compute nothing and keep what the vertex has.
+    EXPECT_EQ(comments(*zorv::backend::afterFillFromSourcesTask(2, graph(nullptr), {}).newNode), "");
+    EXPECT_EQ(comments(*zorv::backend::afterFillFromSourcesTask(2, graph("edited"), {}).newNode), "edited;");
+
+    std::size_t sourceCount = 0;
+    std::vector<std::string> merged;
+    zorv::cam::Services s;
+    s.joiningFromSources = [&](const std::vector<zorv::cam::SourceInput> &sources) {
+        sourceCount = sources.size();
+        return sequence("computed");
+    };
+    s.mergeJoining = [&](const JoiningData &present, const JoiningData &computed) {
+        merged.push_back(present.joiningSteps.at(0).comment + "+" + computed.joiningSteps.at(0).comment);
+        return sequence("merged");
+    };
+    CamStubs stubs(s);
+    auto r = zorv::backend::afterFillFromSourcesTask(2, graph(nullptr), {});
+    EXPECT_EQ(sourceCount, 2U);
+    EXPECT_TRUE(merged.empty());
+    EXPECT_EQ(comments(*r.newNode), "computed;");
+    EXPECT_EQ(r.newNode->processingState(), State::Finished);
+    EXPECT_EQ(r.newNode->stateValue(State::AfterFillFromSources), 0);
+
+    r = zorv::backend::afterFillFromSourcesTask(2, graph("edited"), {});
+    EXPECT_EQ(merged, (std::vector<std::string>{"edited+computed"}));
+    EXPECT_EQ(comments(*r.newNode), "merged;");
+
+    // Other types keep their data untouched.
+    EXPECT_EQ(comments(*zorv::backend::afterFillFromSourcesTask(1, graph(nullptr), {}).newNode), "none");
+
+    // A computation that throws finishes the vertex without a result for the state.
+    s = {};
+    s.joiningFromSources = [](const std::vector<zorv::cam::SourceInput> &) -> JoiningData {
+        throw VNexception("stub failure");
+    };
+    CamStubs throwing(s);
+    d3test::LogCapture log("%l|%v");
+    const zorv::DocumentGraph g = graph("edited");
+    r = zorv::backend::runTask(State::AfterFillFromSources, 2, std::make_shared<const zorv::DocumentGraph>(g), {});
+    EXPECT_EQ(r.newNode->processingState(), State::Finished);
+    EXPECT_EQ(r.newNode->stateValue(State::AfterFillFromSources), 2);
+    EXPECT_EQ(comments(*r.newNode), "edited;");
+}
+
 } // namespace
