@@ -223,6 +223,60 @@ TEST(HookValues, PostCreateWorkStep)
     }
 }
 
+// Process rows of the work-step creation: the first row fixes the version for the list,
+// and version 0 has no cost centre, whatever the object holds.
+TEST(HookValues, ProcessRowVersions)
+{
+    constexpr const char *row = R"(identifier: "%1", parentIdentifier: "", type: "sheetBending", name: "n",
+        active: false, childrenActive: true, description: "d")";
+    const auto table = [&](std::initializer_list<const char *> rows) {
+        QString text = "{processTable: [";
+        for (const char *r : rows) {
+            text += "{" + QString::fromUtf8(row).arg(QString::fromUtf8(r)) + "},";
+        }
+        return literal((text + "]}").toUtf8().constData());
+    };
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+        std::vector<const char *> costCentres; // of the rows read, in order
+        const char *error;
+    } cases[] = {
+        {"version 0 ignores the cost centre",
+         table({R"(A", serialization_version: 0, costCenter: "CC)", R"(B", costCenter: "CC)"}), {"", ""}, ""},
+        {"the first row's version holds for the list",
+         table({R"(A", serialization_version: 0, costCenter: "CC)", R"(B", serialization_version: 1, costCenter: "CC)"}),
+         {"", ""}, ""},
+        {"version 1 reads it", table({R"(A", serialization_version: 1, costCenter: "CC)"}), {"CC"}, ""},
+        {"the current version without one",
+         table({R"(A", costCenter: "CC)", R"(B)", R"(C", costCenter: "CC)"}), {"CC", "", ""},
+         "stackPush: No name \"costCenter\" in map"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        d3test::LogCapture log("%l|%v");
+        const auto record = zorv::backend::readPreCreateWorkStep(c.value);
+        expectReadLog(log.lines(), "createWorkStep of module src/backend_hooks_node_pre_processing.js", c.error);
+        ASSERT_EQ(record.processTable.size(), c.costCentres.size());
+        for (std::size_t i = 0; i < c.costCentres.size(); ++i) {
+            EXPECT_EQ(record.processTable[i].costCenter.toStdString(), c.costCentres[i]) << "row " << i;
+        }
+        EXPECT_EQ(record.processTable[0].identifier, "A");
+        EXPECT_EQ(record.processTable[0].type, zorv::ProcessType::sheetBending);
+        EXPECT_FALSE(record.processTable[0].active);
+        EXPECT_EQ(record.processTable[0].description, "d");
+    }
+    // The row that failed keeps what came before its cost centre, the next one is fresh.
+    const auto failed = zorv::backend::readPreCreateWorkStep(cases[3].value).processTable;
+    EXPECT_EQ(failed[1].identifier, "B");
+    EXPECT_EQ(failed[1].type, zorv::ProcessType::sheetBending);
+    EXPECT_TRUE(failed[1].active);
+    EXPECT_TRUE(failed[2].identifier.isEmpty());
+    EXPECT_EQ(failed[2].type, zorv::ProcessType::undefined);
+    EXPECT_TRUE(failed[2].active && failed[2].childrenActive);
+}
+
 TEST(HookValues, DieChoiceMapKeepsWhatWasRead)
 {
     const QVariant value = literal(R"([
