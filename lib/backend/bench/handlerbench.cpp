@@ -1,10 +1,12 @@
 // The processing run of the document graph handler with instant stub tasks: time per
 // delivered result as the graph grows; stub tasks that compute for a fixed time on one
 // and on eight pool threads; and the cost of one handler with its hook engine beside a
-// bare JavaScript engine.
+// bare JavaScript engine; decoding a nesting input of a sheet hook beside nlohmann-json
+// parsing the same text.
 
 #include <backendmetatypes.hpp>
 #include <documentgraphhandler.hpp>
+#include <handlerhooks.hpp>
 #include <graph/camservices.hpp>
 #include <graph/documentgraph.hpp>
 
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJSEngine>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -19,9 +22,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include <chrono>
+#include <cmath>
+#include <numbers>
+#include <string>
 #include <memory>
 
 namespace {
@@ -158,6 +167,68 @@ void BM_BareJavaScriptEngine(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BareJavaScriptEngine)->Unit(benchmark::kMicrosecond);
+
+// The value a sheet hook gives for `parts` parts, each a regular polygon of `segments`
+// lines, as JSON text.
+std::string nestingInputText(int parts, int segments)
+{
+    std::string text = R"({"nestorInput":{"parts":[)";
+    const auto point = [](double x, double y) { return fmt::format(R"({{"entries":[{:.17g},{:.17g}]}})", x, y); };
+    const auto polygon = [&](double radius) {
+        std::string path = R"({"path":[)";
+        for (int i = 0; i < segments; ++i) {
+            const double a = 2 * std::numbers::pi * i / segments;
+            const double b = 2 * std::numbers::pi * (i + 1) / segments;
+            const double x0 = radius * std::cos(a), y0 = radius * std::sin(a);
+            const double x1 = radius * std::cos(b), y1 = radius * std::sin(b);
+            path += fmt::format(R"({}{{"from":{},"to":{},"center":{},"radius":-1,"length":{:.17g},"type":1}})",
+                                i == 0 ? "" : ",", point(x0, y0), point(x1, y1), point(0, 0),
+                                std::hypot(x1 - x0, y1 - y0));
+        }
+        return path + "]}";
+    };
+    for (int i = 0; i < parts; ++i) {
+        text += fmt::format(R"({}{{"iop":{{"outerPolygon":{},"innerPolygons":[]}},"minCount":1,"maxCount":2,)"
+                            R"("fixedRotations":[0,90]}})",
+                            i == 0 ? "" : ",", polygon(10 + i % 50));
+    }
+    text += fmt::format(R"(],"targetBoundary":{},"nestingDistance":5}},)", polygon(3000));
+    return text + R"("nestorConfig":{"timeout":100,"numRelevantNestings":0}})";
+}
+
+const std::string &nestingInput()
+{
+    static const std::string text = nestingInputText(500, 200);
+    return text;
+}
+
+// The handler's step: the hook's value (as the script engine hands it over) into records.
+void nestingInputDecoding(benchmark::State &state)
+{
+    const QVariant value = QJsonDocument::fromJson(QByteArray::fromStdString(nestingInput())).toVariant();
+    for (auto _ : state) {
+        const auto input = zorv::backend::readSheetInput(value);
+        if (!input || input->nestorInput.parts.size() != 500) {
+            state.SkipWithError("the nesting input was not read");
+            return;
+        }
+        benchmark::DoNotOptimize(input);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nestingInput().size()));
+}
+BENCHMARK(nestingInputDecoding)->Unit(benchmark::kMillisecond);
+
+void nlohmannNestingInput(benchmark::State &state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(nlohmann::json::parse(nestingInput()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nestingInput().size()));
+    state.SetLabel("compare|nestingInputDecoding|nesting input of a sheet hook (program: readSheetInput from the "
+                   "script value into records with closed-path checks; peer: nlohmann::json::parse of the same "
+                   "text)|500 parts of 200 line segments each");
+}
+BENCHMARK(nlohmannNestingInput)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "handlerhooks.hpp"
 
 #include <graph/documentgraph.hpp>
+#include <graph/nestorinputarchive.hpp>
 
 #include <data/rowserialization.hpp>
 #include <fmtqt.hpp>

@@ -349,6 +349,13 @@ HandlerResult afterFillFromSourcesTask(vngraph::Vertex v, const DocumentGraph &g
     std::int32_t level = 0;
     if (n.workStepType() == WorkStepType::userDefined) {
         level = !n.processId().isEmpty() && n.processType() != ProcessType{} ? 0 : 1;
+    } else if (n.workStepType() == WorkStepType::joining) {
+        const cam::Services &cam = cam::services();
+        cam::JoiningData joining = cam.joiningFromSources(sourceInputs(g, v, false));
+        if (const auto *present = std::get_if<cam::JoiningData>(&r.node->workStepSpecificData())) {
+            joining = cam.mergeJoining(*present, joining);
+        }
+        n.setWorkStepSpecificData(WorkStepSpecificData(std::in_place_type<cam::JoiningData>, std::move(joining)));
     }
     settle(n, State::AfterFillFromSources, State::Finished, level);
     return r;

@@ -3,6 +3,11 @@
 #include <handlerhooks.hpp>
 #include <hookscriptengine.hpp>
 #include <scriptengine.hpp>
+#include <sharedptrreferencer.hpp>
+
+// The stored forms before the archive, whose readers find them by ordinary lookup.
+#include <d2/archive.hpp>
+#include <qvariantinputarchive.hpp>
 
 #include <QJSEngine>
 #include <QMetaMethod>
@@ -10,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -173,6 +179,20 @@ QVariant literal(const char *text)
     return engine.evaluate(QStringLiteral("(%1)").arg(QString::fromUtf8(text))).toVariant();
 }
 
+// The log of one hook value read: nothing, or one error line that names the hook (as
+// "function of module path") and contains `error`.
+void expectReadLog(const std::vector<std::string> &lines, const char *hook, const char *error)
+{
+    if (!*error) {
+        EXPECT_TRUE(lines.empty());
+        return;
+    }
+    ASSERT_EQ(lines.size(), 1U);
+    const std::string prefix = std::string("error|readHookValue(): Cannot read the value of hook ") + hook + ": ";
+    EXPECT_EQ(lines[0].rfind(prefix, 0), 0U) << lines[0];
+    EXPECT_NE(lines[0].find(error), std::string::npos) << lines[0];
+}
+
 TEST(HookValues, PostCreateWorkStep)
 {
     using zorv::ProcessType;
@@ -199,19 +219,62 @@ TEST(HookValues, PostCreateWorkStep)
         EXPECT_EQ(record.processType, c.type);
         EXPECT_EQ(record.processId.toStdString(), c.id);
         EXPECT_EQ(record.userData.size(), c.userDataSize);
-        const auto lines = log.lines();
-        if (*c.error) {
-            ASSERT_EQ(lines.size(), 1U);
-            EXPECT_EQ(lines[0].rfind("error|readHookValue(): Cannot read the value of hook createWorkStep of module "
-                                     "src/backend_hooks_node_post_processing.js: ",
-                                     0),
-                      0U)
-                << lines[0];
-            EXPECT_NE(lines[0].find(c.error), std::string::npos) << lines[0];
-        } else {
-            EXPECT_TRUE(lines.empty());
-        }
+        expectReadLog(log.lines(), "createWorkStep of module src/backend_hooks_node_post_processing.js", c.error);
     }
+}
+
+// Process rows of the work-step creation: the first row fixes the version for the list,
+// and version 0 has no cost centre, whatever the object holds.
+TEST(HookValues, ProcessRowVersions)
+{
+    constexpr const char *row = R"(identifier: "%1", parentIdentifier: "", type: "sheetBending", name: "n",
+        active: false, childrenActive: true, description: "d")";
+    const auto table = [&](std::initializer_list<const char *> rows) {
+        QString text = "{processTable: [";
+        for (const char *r : rows) {
+            text += "{" + QString::fromUtf8(row).arg(QString::fromUtf8(r)) + "},";
+        }
+        return literal((text + "]}").toUtf8().constData());
+    };
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+        std::vector<const char *> costCentres; // of the rows read, in order
+        const char *error;
+    } cases[] = {
+        {"version 0 ignores the cost centre",
+         table({R"(A", serialization_version: 0, costCenter: "CC)", R"(B", costCenter: "CC)"}), {"", ""}, ""},
+        {"the first row's version holds for the list",
+         table({R"(A", serialization_version: 0, costCenter: "CC)", R"(B", serialization_version: 1, costCenter: "CC)"}),
+         {"", ""}, ""},
+        {"version 1 reads it", table({R"(A", serialization_version: 1, costCenter: "CC)"}), {"CC"}, ""},
+        {"the current version without one",
+         table({R"(A", costCenter: "CC)", R"(B)", R"(C", costCenter: "CC)"}), {"CC", "", ""},
+         "stackPush: No name \"costCenter\" in map"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        d3test::LogCapture log("%l|%v");
+        const auto record = zorv::backend::readPreCreateWorkStep(c.value);
+        expectReadLog(log.lines(), "createWorkStep of module src/backend_hooks_node_pre_processing.js", c.error);
+        ASSERT_EQ(record.processTable.size(), c.costCentres.size());
+        for (std::size_t i = 0; i < c.costCentres.size(); ++i) {
+            EXPECT_EQ(record.processTable[i].costCenter.toStdString(), c.costCentres[i]) << "row " << i;
+        }
+        EXPECT_EQ(record.processTable[0].identifier, "A");
+        EXPECT_EQ(record.processTable[0].type, zorv::ProcessType::sheetBending);
+        EXPECT_FALSE(record.processTable[0].active);
+        EXPECT_EQ(record.processTable[0].description, "d");
+    }
+    // The row that failed keeps what came before its cost centre, the next one is fresh.
+    const auto failed = zorv::backend::readPreCreateWorkStep(cases[3].value).processTable;
+    EXPECT_EQ(failed[1].identifier, "B");
+    EXPECT_EQ(failed[1].type, zorv::ProcessType::sheetBending);
+    EXPECT_TRUE(failed[1].active);
+    EXPECT_TRUE(failed[2].identifier.isEmpty());
+    EXPECT_EQ(failed[2].type, zorv::ProcessType::undefined);
+    EXPECT_TRUE(failed[2].active && failed[2].childrenActive);
 }
 
 TEST(HookValues, DieChoiceMapKeepsWhatWasRead)
@@ -336,6 +399,178 @@ TEST(HookValues, VertexReferences)
     ASSERT_TRUE(sources.source);
     EXPECT_EQ(sources.source->vertex, 1U);
     EXPECT_EQ(sources.deducedDataOfSource.value("k").toList().size(), 2);
+}
+
+// A nesting input whose outlines are rectangles from (0, 0) to (w, h) whose last corner
+// is off by `gap`, in the current segment form; `parts`, `config` and `extra` go in as
+// script text.
+QVariant nestingLiteral(const char *parts, const char *config, double gap = 0)
+{
+    const QString text = QStringLiteral(R"((function() {
+        function p(x, y) { return {entries: [x, y]}; }
+        function line(a, b) { return {from: p(a[0], a[1]), to: p(b[0], b[1]), center: p(0, 0), radius: -1,
+            length: Math.hypot(b[0] - a[0], b[1] - a[1]), type: 1}; }
+        function rect(w, h) { var c = [[0, 0], [w, 0], [w, h], [0, h], [%1, 0]];
+            return {path: [0, 1, 2, 3].map(function(i) { return line(c[i], c[i + 1]); })}; }
+        return {nestorInput: {parts: %2, targetBoundary: rect(3000, 1500), nestingDistance: 5},
+            nestorConfig: %3};
+    })())")
+                             .arg(gap, 0, 'g', 17)
+                             .arg(QString::fromUtf8(parts), QString::fromUtf8(config));
+    return literal(text.toUtf8().constData());
+}
+
+TEST(HookValues, NestingInputs)
+{
+    constexpr const char *twoParts = R"([
+        {iop: {outerPolygon: rect(100, 50), innerPolygons: [rect(10, 10)]}, minCount: 2, maxCount: 4,
+            fixedRotations: [0, 90]},
+        {iop: {outerPolygon: rect(20, 20), innerPolygons: []}, minCount: 1, maxCount: 1, fixedRotations: []}])";
+    constexpr const char *config = "{timeout: 100, numRelevantNestings: 0}";
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+        std::size_t parts; // meaningful when read
+        const char *error; // part of the logged message; empty for a value that is read
+    } cases[] = {
+        {"two parts", nestingLiteral(twoParts, config), 2, ""},
+        {"no parts", nestingLiteral("[]", config), 0, ""},
+        {"outline closed within the tolerance", nestingLiteral("[]", config, 0.00005), 0, ""},
+        {"outline open by 0.001", nestingLiteral("[]", config, 0.001), 0, "Non-closed Path"},
+        {"config without numRelevantNestings", nestingLiteral(twoParts, "{timeout: 100}"), 0,
+         "stackPush: No name \"numRelevantNestings\" in map"},
+        {"point of one number",
+         literal(R"({nestorInput: {parts: [], targetBoundary: {path: [{from: {entries: [5]}}]}}})"), 0,
+         "Error loading fundamental type: wrong status."},
+        // The first point fixes the version, so the second one fails at its only member.
+        {"point that is no object",
+         literal(R"({nestorInput: {parts: [], targetBoundary: {path: [{from: {entries: [0, 0]}, to: 5}]}}})"), 0,
+         "Error loading NameValuePair with name \"entries\": no map"},
+        {"part without maxCount",
+         nestingLiteral("[{iop: {outerPolygon: rect(1, 1), innerPolygons: []}, minCount: 1}]", config), 0,
+         "stackPush: No name \"maxCount\" in map"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        d3test::LogCapture log("%l|%v");
+        const auto input = zorv::backend::readSheetInput(c.value);
+        expectReadLog(log.lines(), "updateWorkStep of module src/backend_hooks_node_pre_processing.js", c.error);
+        if (*c.error) {
+            // A value that is not read whole gives no nesting input at all.
+            EXPECT_FALSE(input);
+            continue;
+        }
+        ASSERT_TRUE(input);
+        const auto &nesting = input->nestorInput;
+        ASSERT_EQ(nesting.parts.size(), c.parts);
+        EXPECT_EQ(nesting.nestingDistance, 5);
+        EXPECT_EQ(nesting.targetBoundary.path.size(), 4U);
+        EXPECT_NEAR(nesting.targetBoundary.path[1].to.x(), 3000, 1e-9);
+        EXPECT_EQ(input->nestorConfig.timeout, 100);
+        EXPECT_EQ(input->nestorConfig.numRelevantNestings, 0);
+    }
+
+    const auto input = zorv::backend::readSheetInput(nestingLiteral(twoParts, config));
+    ASSERT_TRUE(input);
+    const auto &first = input->nestorInput.parts[0];
+    EXPECT_EQ(first.iop.outerPolygon.path.size(), 4U);
+    ASSERT_EQ(first.iop.innerPolygons.size(), 1U);
+    EXPECT_EQ(first.iop.innerPolygons[0].path.size(), 4U);
+    EXPECT_EQ(first.minCount, 2);
+    EXPECT_EQ(first.maxCount, 4);
+    EXPECT_EQ(first.fixedRotations, (std::vector<double>{0, 90}));
+    const auto &second = input->nestorInput.parts[1];
+    EXPECT_TRUE(second.iop.innerPolygons.empty());
+    EXPECT_TRUE(second.fixedRotations.empty());
+
+    d3test::LogCapture log("%l|%v");
+    EXPECT_FALSE(zorv::backend::readSheetInput(literal("undefined")));
+    EXPECT_TRUE(log.lines().empty());
+}
+
+// Segments in the legacy form are rebuilt by the arc fit; the numbers come from Python's
+// math. Only the first segment carries the version: it fixes it for the rest.
+TEST(HookValues, VersionZeroSegmentsMatchPython)
+{
+    ZORV_REQUIRE_PYTHON("math");
+    struct Case
+    {
+        int kind; // the legacy "Type"
+        double fx, fy, tx, ty, cx, cy;
+    } cases[] = {
+        {1, 1, 0, 0, 1, 0, 0},          // quarter circle counter-clockwise
+        {0, 0, 0, 3, 4, 7, 7},          // a line, even with a centre
+        {2, 2, 0, -2, 0, 0.5, 1},       // radius the mean distance, the nearer intersection
+        {1, 2, 0, -2, 0, 0, 0},         // ends a diameter apart: the midpoint
+        {1, 0, 0, 4, 0, 1, 0},          // ends farther apart than the mean: the midpoint
+        {2, 3, 0, 3, 0.00005, 1, 0},    // ends coincide: a full circle around the proposal
+        {1, 0, 0, 2, 0, 1, -0.5},       // the intersection on the right of from -> to
+        {2, 0, 0, 2, 0, 1, 0.5},        // clockwise the long way round
+        {7, 1, 1, 2, 2, 0, 0},          // an unknown kind is a line
+    };
+    QVariantList segments;
+    const std::string dir = zorvtest::makeTempDir("legacyarcs");
+    {
+        std::ofstream out(dir + "/cases.txt");
+        out.precision(17);
+        for (const Case &c : cases) {
+            const auto point = [](double x, double y) { return QVariantMap{{"entries", QVariantList{x, y}}}; };
+            QVariantMap segment{{"Type", c.kind}, {"from", point(c.fx, c.fy)}, {"to", point(c.tx, c.ty)},
+                                {"center", point(c.cx, c.cy)}};
+            if (segments.isEmpty()) {
+                segment.insert("serialization_version", 0);
+            }
+            segments.append(segment);
+            out << c.kind << ' ' << c.fx << ' ' << c.fy << ' ' << c.tx << ' ' << c.ty << ' ' << c.cx << ' ' << c.cy
+                << '\n';
+        }
+    }
+    const std::string command = zorvtest::python() + " " + LEGACY_ARC_ORACLE_SCRIPT + " " + dir + "/cases.txt " +
+                                dir + "/answer.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    std::vector<vngeo::d2::Segment> read;
+    {
+        const vnqtbase::SharedPtrReferencer<> referencer;
+        vnqtbase::PlainQVariantInputArchive archive(QVariant(segments), &referencer);
+        archive(read);
+    }
+    ASSERT_EQ(read.size(), std::size(cases));
+    std::ifstream answer(dir + "/answer.txt");
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "segment " << i);
+        int type = 0;
+        double cx = 0, cy = 0, radius = 0, length = 0;
+        ASSERT_TRUE(answer >> type >> cx >> cy >> radius >> length);
+        const auto &s = read[i];
+        EXPECT_EQ(static_cast<int>(s.type), type);
+        EXPECT_NEAR(s.center.x(), cx, 1e-12);
+        EXPECT_NEAR(s.center.y(), cy, 1e-12);
+        EXPECT_NEAR(s.radius, radius, 1e-12);
+        EXPECT_NEAR(s.length, length, 1e-12);
+        EXPECT_EQ(s.from.x(), cases[i].fx);
+        EXPECT_EQ(s.to.y(), cases[i].ty);
+    }
+    // The values the reader must reproduce beside the oracle.
+    EXPECT_EQ(read[0].length, 1.5707963267948966);
+    EXPECT_NEAR(read[2].radius, 2.247679020649623, 1e-15);
+    EXPECT_NEAR(read[2].center.y(), 1.0257002387971101, 1e-15);
+
+    // The same form through the sheet hook: a quarter disc as the sheet outline.
+    const auto input = zorv::backend::readSheetInput(literal(R"({nestorInput: {parts: [], targetBoundary: {path: [
+        {serialization_version: 0, Type: 1, from: {entries: [1, 0]}, to: {entries: [0, 1]}, center: {entries: [0, 0]}},
+        {Type: 0, from: {entries: [0, 1]}, to: {entries: [0, 0]}},
+        {Type: 0, from: {entries: [0, 0]}, to: {entries: [1, 0]}}]}, nestingDistance: 1},
+        nestorConfig: {timeout: 1, numRelevantNestings: 1}})"));
+    ASSERT_TRUE(input);
+    const auto &path = input->nestorInput.targetBoundary.path;
+    ASSERT_EQ(path.size(), 3U);
+    const auto arc = std::find_if(path.begin(), path.end(), [](const auto &s) { return vngeo::d2::isArc(s); });
+    ASSERT_NE(arc, path.end());
+    EXPECT_EQ(arc->type, vngeo::d2::Segment::Type::arcCcw);
+    EXPECT_NEAR(arc->radius, 1, 1e-15);
+    EXPECT_EQ(std::count_if(path.begin(), path.end(), [](const auto &s) { return s.radius == -1; }), 2);
 }
 
 TEST(HookValues, StatesAndProcessTypesByName)

@@ -33,6 +33,22 @@ QVariant processTableValue()
     return engine.evaluate("createWorkStep()").toVariant();
 }
 
+// A script literal as the JavaScript engine hands it to the handler.
+QVariant scriptValue(const char *text)
+{
+    (void)app();
+    static QJSEngine engine;
+    return engine.evaluate(QString::fromUtf8(text)).toVariant();
+}
+
+// The smallest nesting input a sheet hook can give: no parts on a round sheet.
+QVariant sheetNestingValue()
+{
+    return scriptValue(R"(({nestorInput: {parts: [], targetBoundary: {path: [{from: {entries: [1, 0]},
+        to: {entries: [1, 0]}, center: {entries: [0, 0]}, radius: 1, length: 6.283185307179586, type: 2}]},
+        nestingDistance: 0}, nestorConfig: {timeout: 100, numRelevantNestings: 0}}))");
+}
+
 // What a stub CAM call answers: a status, or a throw (-1).
 struct StubAnswer
 {
@@ -117,7 +133,7 @@ TEST(HandlerTasks, StateTransitions)
         zorv::DocumentGraph g;
         g.addVertex(graphtest::makeNode(c.type, c.state));
         const QVariant hook = c.state == State::CreateWorkStep ? processTableValue()
-                              : c.type == WorkStepType::sheet ? QVariant(QVariantMap{{"nestorInput", 1}, {"nestorConfig", 2}})
+                              : c.type == WorkStepType::sheet ? sheetNestingValue()
                                                               : QVariant();
         const auto r = zorv::backend::runTask(c.state, 0, std::make_shared<const zorv::DocumentGraph>(g), hook);
         ASSERT_TRUE(r.node && r.newNode);
@@ -236,12 +252,8 @@ TEST(HandlerTasks, PackagingLeavesFailedSourcesOut)
     markSucceeded(g, 0);
     markSucceeded(g, 2);
     // Vertex 1 failed in some state: its mass and multiplicity leave with it.
-    (void)app();
-    static QJSEngine engine;
-    const QVariant value = engine
-                               .evaluate("({package: {lower: {entries: [0, 0, 0]}, upper: {entries: [1, 1, 1]}}, "
-                                         "maxWeight: 5, masses: [1, 2, 3]})")
-                               .toVariant();
+    const QVariant value = scriptValue("({package: {lower: {entries: [0, 0, 0]}, upper: {entries: [1, 1, 1]}}, "
+                                       "maxWeight: 5, masses: [1, 2, 3]})");
     (void)zorv::backend::fillFromSourcesTask(3, g, value);
     ASSERT_TRUE(seen);
     EXPECT_EQ(sourceCount, 2U);
@@ -253,6 +265,80 @@ TEST(HandlerTasks, PackagingLeavesFailedSourcesOut)
     ASSERT_TRUE(seen);
     EXPECT_TRUE(seen->masses.empty());
     EXPECT_EQ(seen->package, zorv::cam::IntegerBox3{});
+}
+
+// The joining sequence of the last state: computed from every source (failed ones
+// included) and merged into a sequence the vertex already has.
+TEST(HandlerTasks, JoiningSequenceFromTheSources)
+{
+    using zorv::cam::JoiningData;
+    const auto sequence = [](const char *comment) {
+        JoiningData j;
+        j.joiningSteps.push_back({{}, std::nullopt, comment});
+        return j;
+    };
+    const auto comments = [](const zorv::GraphNode &n) {
+        std::string text;
+        const auto *j = std::get_if<JoiningData>(&n.workStepSpecificData());
+        for (const auto &step : j ? j->joiningSteps : std::vector<zorv::cam::joining::JoiningStep>{}) {
+            text += step.comment + ";";
+        }
+        return j ? text : std::string("none");
+    };
+    const auto graph = [&](const char *present) {
+        zorv::DocumentGraph g = graphtest::makeGraph("sheetBending sheetBending joining@4", "0>2 1>2");
+        markSucceeded(g, 0); // vertex 1 failed
+        if (present) {
+            graphtest::changeNode(g, 2, [&](zorv::GraphNode &n) {
+                n.setWorkStepSpecificData(
+                    zorv::WorkStepSpecificData(std::in_place_type<JoiningData>, sequence(present)));
+            });
+        }
+        return g;
+    };
+
+    // The neutral services compute nothing and keep what the vertex has.
+    EXPECT_EQ(comments(*zorv::backend::afterFillFromSourcesTask(2, graph(nullptr), {}).newNode), "");
+    EXPECT_EQ(comments(*zorv::backend::afterFillFromSourcesTask(2, graph("edited"), {}).newNode), "edited;");
+
+    std::size_t sourceCount = 0;
+    std::vector<std::string> merged;
+    zorv::cam::Services s;
+    s.joiningFromSources = [&](const std::vector<zorv::cam::SourceInput> &sources) {
+        sourceCount = sources.size();
+        return sequence("computed");
+    };
+    s.mergeJoining = [&](const JoiningData &present, const JoiningData &computed) {
+        merged.push_back(present.joiningSteps.at(0).comment + "+" + computed.joiningSteps.at(0).comment);
+        return sequence("merged");
+    };
+    CamStubs stubs(s);
+    auto r = zorv::backend::afterFillFromSourcesTask(2, graph(nullptr), {});
+    EXPECT_EQ(sourceCount, 2U);
+    EXPECT_TRUE(merged.empty());
+    EXPECT_EQ(comments(*r.newNode), "computed;");
+    EXPECT_EQ(r.newNode->processingState(), State::Finished);
+    EXPECT_EQ(r.newNode->stateValue(State::AfterFillFromSources), 0);
+
+    r = zorv::backend::afterFillFromSourcesTask(2, graph("edited"), {});
+    EXPECT_EQ(merged, (std::vector<std::string>{"edited+computed"}));
+    EXPECT_EQ(comments(*r.newNode), "merged;");
+
+    // Other types keep their data untouched.
+    EXPECT_EQ(comments(*zorv::backend::afterFillFromSourcesTask(1, graph(nullptr), {}).newNode), "none");
+
+    // A computation that throws finishes the vertex without a result for the state.
+    s = {};
+    s.joiningFromSources = [](const std::vector<zorv::cam::SourceInput> &) -> JoiningData {
+        throw VNexception("stub failure");
+    };
+    CamStubs throwing(s);
+    d3test::LogCapture log("%l|%v");
+    const zorv::DocumentGraph g = graph("edited");
+    r = zorv::backend::runTask(State::AfterFillFromSources, 2, std::make_shared<const zorv::DocumentGraph>(g), {});
+    EXPECT_EQ(r.newNode->processingState(), State::Finished);
+    EXPECT_EQ(r.newNode->stateValue(State::AfterFillFromSources), 2);
+    EXPECT_EQ(comments(*r.newNode), "edited;");
 }
 
 } // namespace

@@ -59,6 +59,11 @@ Services defaultServices()
     };
     s.fillWorkStepFromSources = [](const GraphNode &node, const std::vector<SourceInput> &,
                                    const FillFromSourcesInput &) { return unchangedReply(node.workStep()); };
+    s.joiningFromSources = [](const std::vector<SourceInput> &) { return JoiningData(); };
+    // A sequence the vertex has is never replaced by an empty one.
+    s.mergeJoining = [](const JoiningData &present, const JoiningData &computed) {
+        return present.joiningSteps.empty() ? computed : present;
+    };
     s.dieChoicesForNode = [](const WorkStep &input) { return unchangedReply(input); };
     s.tubeNodeData = [](const GraphNode &node, const TubeUpdateInput &) { return unchangedReply(node.workStep()); };
     s.twoDimRepresentationForNode = [](const WorkStep &input, const SheetNestingInput &) {
@@ -98,6 +103,8 @@ Services setServices(Services replacement)
     take(s.partForCandidates, replacement.partForCandidates);
     take(s.sourcesForNode, replacement.sourcesForNode);
     take(s.fillWorkStepFromSources, replacement.fillWorkStepFromSources);
+    take(s.joiningFromSources, replacement.joiningFromSources);
+    take(s.mergeJoining, replacement.mergeJoining);
     take(s.dieChoicesForNode, replacement.dieChoicesForNode);
     take(s.tubeNodeData, replacement.tubeNodeData);
     take(s.twoDimRepresentationForNode, replacement.twoDimRepresentationForNode);

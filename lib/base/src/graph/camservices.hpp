@@ -3,9 +3,11 @@
 // The one entry point through which the graph model reaches the CAM computations. Until
 // the CAM work steps fill it, each function has a neutral default (no work step is created,
 // indicator maps merge entry by entry, representations count as empty and as
-// equivalent when their bend lists have equal lengths); tests put stubs in its place.
+// equivalent when their bend lists have equal lengths, a joining computes no sequence and
+// keeps the one it has); tests put stubs in its place.
 
 #include "graph/documentgraph.hpp"
+#include "graph/nestorinput.hpp"
 #include "graph/workstep.hpp"
 
 #include <QVariant>
@@ -45,8 +47,8 @@ struct TubeUpdateInput
 };
 struct SheetNestingInput
 {
-    QVariant nestorInput;
-    QVariant nestorConfig;
+    NestorInput nestorInput;
+    NestorConfig nestorConfig;
 };
 struct IntegerBox3
 {
@@ -63,6 +65,8 @@ struct PackagingInput
 };
 // What fillWorkStepFromSources gets besides the sources; only packaging has content.
 using FillFromSourcesInput = std::optional<PackagingInput>;
+// The joining sequence of a joining vertex.
+using JoiningData = WorkStepSpecificContent<WorkStepType::joining>;
 
 struct Services
 {
@@ -80,6 +84,10 @@ struct Services
     std::function<WorkStepReply(const GraphNode &node, const std::vector<SourceInput> &sources,
                                 const FillFromSourcesInput &input)>
         fillWorkStepFromSources{};
+    // The joining sequence computed from all sources of a joining vertex, and its merge
+    // with the sequence the vertex already holds (which carries the user's edits).
+    std::function<JoiningData(const std::vector<SourceInput> &sources)> joiningFromSources{};
+    std::function<JoiningData(const JoiningData &present, const JoiningData &computed)> mergeJoining{};
     std::function<WorkStepReply(const WorkStep &input)> dieChoicesForNode{};
     std::function<WorkStepReply(const GraphNode &node, const TubeUpdateInput &input)> tubeNodeData{};
     std::function<WorkStepReply(const WorkStep &input, const SheetNestingInput &nesting)>
