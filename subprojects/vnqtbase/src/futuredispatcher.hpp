@@ -59,21 +59,25 @@ public:
 };
 
 // Sends a ready result to receiver's slot through the event loop of receiver's thread.
+// Returns the object that carries it, which deletes itself (for tests that watch it).
 template <typename T, typename Receiver, typename Slot>
-void dispatchReady(T result, Receiver *receiver, Slot slot)
+QObject *dispatchReady(T result, Receiver *receiver, Slot slot)
 {
     auto *dummy = new DispatchDummy<T>;
     QObject::connect(dummy, &DispatchDummy<T>::done, receiver, slot, Qt::QueuedConnection);
     Q_EMIT dummy->done(std::move(result));
     dummy->deleteLater();
+    return dummy;
 }
 
-// Sends the result of a running task to receiver's slot when it is finished.
+// Sends the result of a running task to receiver's slot when it is finished. Returns the
+// dispatcher, which deletes itself after delivery.
 template <typename T, typename Receiver, typename Slot>
-void dispatchFuture(QFuture<T> future, Receiver *receiver, Slot slot)
+QObject *dispatchFuture(QFuture<T> future, Receiver *receiver, Slot slot)
 {
     auto *dispatcher = new FutureDispatcher<T>(std::move(future));
     QObject::connect(dispatcher, &FutureDispatcher<T>::done, receiver, slot);
+    return dispatcher;
 }
 
 } // namespace vnqtbase::detail

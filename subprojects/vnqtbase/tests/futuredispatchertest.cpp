@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -73,6 +75,28 @@ TEST(FutureDispatcher, ResultsArriveOnALaterTurnOfTheReceiversLoop)
     waitForResults(receiver, 3);
     ASSERT_EQ(receiver.results.size(), 3u);
     EXPECT_TRUE(receiver.results[2].isEmpty());
+}
+
+// Every dispatcher deletes itself once its result is delivered, also for a task that threw.
+TEST(FutureDispatcher, DispatchersAreDeletedAfterDelivery)
+{
+    ensureApplication();
+    Receiver receiver;
+    std::vector<QPointer<QObject>> dispatchers;
+    dispatchers.emplace_back(vnqtbase::detail::dispatchReady(QStringLiteral("ready"), &receiver, &Receiver::take));
+    for (int i = 0; i < 8; ++i) {
+        dispatchers.emplace_back(vnqtbase::detail::dispatchFuture(QtConcurrent::run([i]() -> QString {
+                                                                      if (i == 3)
+                                                                          throw 1;
+                                                                      return QString::number(i);
+                                                                  }),
+                                                                  &receiver, &Receiver::take));
+    }
+    waitForResults(receiver, dispatchers.size());
+    ASSERT_EQ(receiver.results.size(), dispatchers.size());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QObject> &dispatcher : dispatchers)
+        EXPECT_TRUE(dispatcher.isNull());
 }
 
 } // namespace
