@@ -2,7 +2,11 @@
 
 #include "database.hpp"
 
+#include <pendingwork.hpp>
+
 #include <wobjectimpl.h>
+
+#include <memory>
 
 W_OBJECT_IMPL(zorv::backend::BackendHandler)
 
@@ -65,7 +69,24 @@ void BackendHandler::onEstablishServerConnections(zorv::DatabaseConfig databaseC
     connect(client, &Database::initialTables, e, &MainScriptEngine::databaseTablesChanged, Qt::QueuedConnection);
     connect(client, &Database::permissionsChanged, e, &MainScriptEngine::databasePermissionsChanged,
             Qt::QueuedConnection);
-    connect(e, &MainScriptEngine::setDatabaseTables, client, &Database::onSetTables);
+    // A commit counts as work in progress from its emission in the script thread, so that
+    // a run that ends right after it cannot end the process first. The count is held until
+    // the client has queued its bulk write to the store client (the release is queued
+    // behind it), which keeps its own count until the store answers or the request times
+    // out.
+    connect(
+        e, &MainScriptEngine::setDatabaseTables, client,
+        [client](zorv::rowapi::AnyTables tables) {
+            auto pending = std::make_shared<vnqtbase::PendingWork>();
+            QMetaObject::invokeMethod(
+                client,
+                [client, tables = std::move(tables), pending = std::move(pending)]() mutable {
+                    client->onSetTables(std::move(tables));
+                    QMetaObject::invokeMethod(client, [pending = std::move(pending)] {}, Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
     connect(this, &BackendHandler::loginChanged, client, &Database::onLoginChanged);
 
     client->configureTableServer(databaseConfig);

@@ -1,7 +1,9 @@
 #include <scriptengine.hpp>
 #include <scripting/jstables.hpp>
 
+#include <data/defaulttables.hpp>
 #include <data/rowtypes.hpp>
+#include <data/tablevalue.hpp>
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -208,12 +211,13 @@ TEST_F(TablesObject, ArgumentsConvertLastToFirstAndNameTheirType)
          message(function() { return zorv.tables.parseJson("nothing", "[]"); }),
          zorv.tables.parseJson("sheet", "{}") === undefined,
          zorv.tables.parseJson("sheet", "[]").content.length,
-         message(function() { return zorv.tables.getDefault("sheet"); }),
-         message(function() { return zorv.tables.commit(); })])")),
+         message(function() { return zorv.tables.getDefault("Sheet"); }),
+         zorv.tables.commit() === undefined])")),
               QByteArray(R"([["Error converting script argument of type zorv::rowapi::Type for function \"get\"",)"
                          R"("Error converting script argument of type QString for function \"parseJson\"",)"
                          R"("Error converting script argument of type zorv::rowapi::Type for function \"parseJson\"",)"
-                         R"(true,0,"tables.getDefault(): not available yet","tables.commit(): not available yet"]])"));
+                         R"(true,0,"Error converting script argument of type zorv::rowapi::Type for function \"getDefault\"",)"
+                         R"(true]])"));
     EXPECT_EQ(engine->functionCallProfile().at("tables.get").count, 1);
     EXPECT_EQ(engine->functionCallProfile().at("tables.parseJson").count, 4);
 }
@@ -247,6 +251,100 @@ TEST_F(TablesObject, ASecondEngineHoldsOnlyTheListsItIsGiven)
     ASSERT_EQ(secondResults.size(), 1u);
     EXPECT_EQ(QJsonDocument::fromVariant(secondResults[0].returnValue.toList()).toJson(QJsonDocument::Compact),
               QByteArray(R"([true,true,false,{"read":false,"write":false}])"));
+}
+
+// Every default table leaves getDefault as the native default, whatever the lists hold,
+// and goes through setInternalTable and get unchanged. (This binary has no resources, so
+// the bend deductions are empty here; the program's run covers them.)
+TEST_F(TablesObject, DefaultsAreTheNativeDefaultsAndSurviveTheLists)
+{
+    QStringList names;
+    for (const Type type : zorv::rowapi::allTypes)
+        names.append(QLatin1Char('"') + QString::fromUtf8(vnenum::toString(type).data()) + QLatin1Char('"'));
+    run(QStringLiteral(R"(
+        var t = zorv.tables;
+        t.setExternalTable({type: "sheet", content: []});
+        t.setInternalTable({type: "tube", content: []});
+        var names = [%1];
+        var defaults = names.map(function(n) { return t.getDefault(n); });
+        var unchanged = names.filter(function(n, i) {
+            if (n === "sheet") return true;
+            t.setInternalTable(defaults[i]);
+            return JSON.stringify(t.get(n)) === JSON.stringify(defaults[i]);
+        });
+        [defaults, unchanged.length, t.get("sheet").content.length])")
+            .arg(names.join(QLatin1Char(','))));
+    ASSERT_EQ(results.size(), 1u);
+    const QVariantList out = results.back().returnValue.toList();
+    ASSERT_EQ(out.size(), 3);
+    const QVariantList defaults = out[0].toList();
+    ASSERT_EQ(defaults.size(), static_cast<int>(zorv::rowapi::typeCount));
+    for (const Type type : zorv::rowapi::allTypes)
+        EXPECT_TRUE(zorv::rowapi::tableFromValue(defaults[static_cast<int>(type)]) == zorv::rowapi::defaultTable(type))
+            << vnenum::toString(type);
+    EXPECT_FALSE(defaults[static_cast<int>(Type::sheet)].toMap().value("content").toList().isEmpty());
+    EXPECT_EQ(out[1].toInt(), 57);
+    EXPECT_EQ(out[2].toInt(), 0);
+}
+
+TEST_F(TablesObject, SerializeGivesAnArrayBufferThatDeserializeReadsBack)
+{
+    EXPECT_EQ(run(QStringLiteral(R"(
+        var t = zorv.tables;
+        t.setInternalTable({type: "sheetPrice", content: [{sheetId: "a", pricePerSheet: 1.5}]});
+        var bytes = t.serialize(["sheetPrice", "setting", "sheetPrice"]);
+        function message(f) { try { return f(); } catch (e) { return e.message; } }
+        [bytes instanceof ArrayBuffer, bytes.byteLength, t.deserialize(bytes), t.deserialize(new ArrayBuffer(0)),
+         t.deserialize(bytes.slice(0, bytes.byteLength - 1)), Array.from(new Uint8Array(t.serialize([])))])")),
+              QByteArray(R"([[true,87,[{"content":[{"pricePerSheet":1.5,"sheetId":"a"}],"type":"sheetPrice"},)"
+                         R"({"content":[],"type":"setting"},)"
+                         R"({"content":[{"pricePerSheet":1.5,"sheetId":"a"}],"type":"sheetPrice"}],)"
+                         R"(null,null,[1,0,0,0,0,0,0,0,0,0,0,0,0]]])"));
+}
+
+TEST_F(TablesObject, FindErrorsGivesTheRecordsWithTheMembersOfTheirKind)
+{
+    EXPECT_EQ(run(QStringLiteral("zorv.tables.findErrors()")), QByteArray("[[]]"));
+    // Material "c" is named by no density; densities 1 and 4 name the missing "x"; 4 also
+    // has no density above 0. The densities are external: they are checked as well.
+    run(QStringLiteral(R"(
+        var t = zorv.tables;
+        t.setInternalTable({type: "sheetMaterial", content: ["a", "b", "c"].map(function(id) {
+            return {identifier: id, name: id, description: ""}; })});
+        t.setExternalTable({type: "sheetMaterialDensity", content: [["a", 1], ["x", 2], ["b", 3], ["a", 4], ["x", 0]]
+            .map(function(r) { return {sheetMaterialId: r[0], density: r[1]}; })});
+        t.findErrors())"));
+    ASSERT_EQ(results.size(), 1u);
+    const QVariantList errors = results.back().returnValue.toList();
+    const std::map<QString, QStringList> members = {
+        {"referringEntryMissing",
+         {"affectedColumnIndex", "affectedRowType", "relatedColumnIndex", "relatedRowIndex", "relatedRowType"}},
+        {"referredEntryMissing",
+         {"affectedColumnIndex", "affectedRowIndex", "affectedRowType", "referredId", "relatedColumnIndex",
+          "relatedRowType"}},
+        {"valueInvalid", {"affectedColumnIndex", "affectedRowIndex", "affectedRowType"}},
+        {"uniqueMemberCollision", {"affectedColumnIndex", "affectedRowIndex", "affectedRowType", "relatedRowIndex"}}};
+    QStringList records;
+    for (const QVariant &error : errors) {
+        const QVariantMap record = error.toMap();
+        EXPECT_EQ(record.keys(), (QStringList{"content", "type"}));
+        const QVariantMap content = record.value("content").toMap();
+        ASSERT_EQ(members.count(record.value("type").toString()), 1u) << record.value("type").toString().toStdString();
+        EXPECT_EQ(content.keys(), members.at(record.value("type").toString()));
+        records.append(QString::fromUtf8(QJsonDocument::fromVariant(record).toJson(QJsonDocument::Compact)));
+    }
+    const QStringList expected = {
+        R"({"content":{"affectedColumnIndex":0,"affectedRowType":"sheetMaterialDensity","relatedColumnIndex":0,)"
+        R"("relatedRowIndex":2,"relatedRowType":"sheetMaterial"},"type":"referringEntryMissing"})",
+        R"({"content":{"affectedColumnIndex":0,"affectedRowIndex":4,"affectedRowType":"sheetMaterialDensity",)"
+        R"("referredId":"x","relatedColumnIndex":0,"relatedRowType":"sheetMaterial"},"type":"referredEntryMissing"})",
+        R"({"content":{"affectedColumnIndex":1,"affectedRowIndex":4,"affectedRowType":"sheetMaterialDensity"},)"
+        R"("type":"valueInvalid"})",
+        R"({"content":{"affectedColumnIndex":0,"affectedRowIndex":4,"affectedRowType":"sheetMaterialDensity",)"
+        R"("relatedRowIndex":1},"type":"uniqueMemberCollision"})",
+    };
+    for (const QString &record : expected)
+        EXPECT_TRUE(records.contains(record)) << record.toStdString() << "\nin\n" << records.join('\n').toStdString();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "d3/archive.hpp"
 
+#include <allocationwatch.hpp>
 #include <testmodels.hpp>
 
 #include <gtest/gtest.h>
@@ -15,36 +16,6 @@
 #include <sstream>
 
 using namespace vngeo::d3;
-
-namespace {
-
-// The largest single request to operator new on this thread while `watchingAllocations`
-// is set: shows whether a stored count reached an allocation.
-thread_local bool watchingAllocations = false;
-thread_local std::size_t largestAllocation = 0;
-
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    if (watchingAllocations) {
-        largestAllocation = std::max(largestAllocation, size);
-    }
-    if (void *p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -64,12 +35,10 @@ std::shared_ptr<Assembly> rootWithOneBox()
 std::size_t largestAllocationWhileLoading(const std::string &bytes, bool &loadedAny)
 {
     std::istringstream in(bytes);
-    largestAllocation = 0;
-    watchingAllocations = true;
-    const auto root = loadAssembly(in);
-    watchingAllocations = false;
+    decltype(loadAssembly(in)) root;
+    const std::size_t largest = zorvtest::largestAllocationDuring([&] { root = loadAssembly(in); });
     loadedAny = root != nullptr;
-    return largestAllocation;
+    return largest;
 }
 
 void expectSameIndices(const Brep &a, const Brep &b)

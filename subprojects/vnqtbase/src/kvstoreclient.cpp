@@ -1,5 +1,7 @@
 #include "kvstoreclient.hpp"
 
+#include "pendingwork.hpp"
+
 #include <qvariantinputarchive.hpp>
 #include <sharedptrreferencer.hpp>
 
@@ -21,6 +23,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 W_OBJECT_IMPL(vnqtbase::KvStoreClient)
 
@@ -106,9 +109,14 @@ struct KvStoreClient::Impl
         } else {
             reply = client.networkAccessManager->get(request);
         }
+        // A write is work that the process waits for before it ends, until its answer (or
+        // its failure, at the latest after the request's time-out) has been handled.
+        auto pending = kind == Kind::write ? std::make_shared<PendingWork>() : nullptr;
         QObject::connect(reply, &QNetworkReply::finished, &client,
                          [&client, reply, kind, target = std::move(target), args = std::move(args),
-                          onSuccess = std::move(onSuccess), remaining = std::move(remaining)]() mutable {
+                          onSuccess = std::move(onSuccess), remaining = std::move(remaining),
+                          pending = std::move(pending)]() mutable {
+                             const auto handled = std::move(pending);
                              reply->deleteLater();
                              const QNetworkReply::NetworkError code = reply->error();
                              if (code == QNetworkReply::NoError) {

@@ -3,17 +3,55 @@
 #include "jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
+#include <data/binaryarchive.hpp>
+#include <data/defaulttables.hpp>
+#include <data/rowserialization.hpp>
+#include <data/tableblob.hpp>
+#include <data/tablecheck.hpp>
 #include <data/tabletexts.hpp>
 #include <data/tablevalue.hpp>
 
 #include <QVariantMap>
 
+#include <cereal/archives/portable_binary.hpp>
+
 #include <wobjectimpl.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <type_traits>
 #include <typeinfo>
+#include <variant>
 
 W_OBJECT_IMPL(zorv::backend::JsTables)
+
+namespace zorv::backend {
+
+namespace {
+// The record of serialize's byte form: the tables, behind the record's class version.
+// The tables are written and read by the archive functions of AnyTables (table counts
+// and row counts checked against the bytes left before anything is reserved).
+struct SerializationContent
+{
+    zorv::rowapi::AnyTables tables;
+
+    void save(cereal::PortableBinaryOutputArchive &ar, std::uint32_t /*version*/) const
+    {
+        zorv::rowapi::save(ar, tables);
+    }
+    // Every class version reads alike: the record has had one layout only.
+    void load(cereal::PortableBinaryInputArchive &ar, std::uint32_t /*version*/) { zorv::rowapi::load(ar, tables); }
+};
+} // namespace
+
+} // namespace zorv::backend
+
+CEREAL_CLASS_VERSION(zorv::backend::SerializationContent, 0)
 
 namespace zorv::backend {
 
@@ -74,13 +112,174 @@ QVariant callWith(JsTables &object, std::string_view function, const QVariant &a
                       [&] { return body(fromQVariant<Argument>(**object.activeReferencer, argument)); });
 }
 
-// The five functions that the table checks and the stored forms bring.
-[[noreturn]] void notAvailableYet()
+// The fields of one row in stored order, collected through the row's serialisation
+// routine by an archive that only looks at them.
+class FieldList
 {
-    throw VNexception("not available yet");
+public:
+    using is_loading = std::false_type;
+    using is_saving = std::true_type;
+    using Field = std::variant<const QString *, const double *, const std::int32_t *, const bool *,
+                               const zorv::ProcessType *>;
+
+    static constexpr std::size_t capacity =
+        *std::max_element(zorv::rowapi::detail::fieldCounts.begin(), zorv::rowapi::detail::fieldCounts.end());
+
+    template <typename... Pairs>
+    void operator()(Pairs &&...pairs)
+    {
+        (push(&pairs.value), ...);
+    }
+
+    template <Type T>
+    static FieldList of(const zorv::rowapi::Row<T> &row)
+    {
+        FieldList list;
+        // The routine serves reading too, hence the non-const row; this archive only reads.
+        zorv::rowapi::serializeFields(list, const_cast<zorv::rowapi::Row<T> &>(row), zorv::rowapi::rowVersion(T));
+        return list;
+    }
+
+    std::array<Field, capacity> fields{};
+    std::size_t count = 0;
+
+private:
+    template <typename Value>
+    void push(const Value *value)
+    {
+        fields[count++] = value;
+    }
+};
+
+bool sameNumber(double lhs, double rhs)
+{
+    return lhs == rhs || (std::isnan(lhs) && std::isnan(rhs));
 }
 
+template <Type T>
+bool sameRow(const zorv::rowapi::Row<T> &lhs, const zorv::rowapi::Row<T> &rhs)
+{
+    const FieldList left = FieldList::of<T>(lhs);
+    const FieldList right = FieldList::of<T>(rhs);
+    for (std::size_t i = 0; i < left.count; ++i) {
+        const bool same = std::visit(
+            [](const auto *a, const auto *b) {
+                if constexpr (!std::is_same_v<decltype(a), decltype(b)>)
+                    return false;
+                else if constexpr (std::is_same_v<decltype(a), const double *>)
+                    return sameNumber(*a, *b);
+                else
+                    return *a == *b;
+            },
+            left.fields[i], right.fields[i]);
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
+template <std::size_t... I>
+constexpr auto tableComparers(std::index_sequence<I...>)
+{
+    using Comparer = bool (*)(const AnyTable &, const AnyTable &);
+    return std::array<Comparer, zorv::rowapi::typeCount>{[](const AnyTable &lhs, const AnyTable &rhs) {
+        const auto &left = std::get<I>(lhs);
+        const auto &right = std::get<I>(rhs);
+        if (left.size() != right.size())
+            return false;
+        for (std::size_t row = 0; row < left.size(); ++row) {
+            if (!sameRow<static_cast<Type>(I)>(left[row], right[row]))
+                return false;
+        }
+        return true;
+    }...};
+}
+
+// The stored table is current and holds this content: a commit need not send it.
+bool storedAsIs(const AnyTable &table, const zorv::DbStateMap &states, const AnyTables &stored)
+{
+    const Type type = zorv::rowapi::typeOf(table);
+    const auto *entry = std::get_if<zorv::DbTableVersioned>(&states[static_cast<std::size_t>(type)]);
+    if (entry == nullptr || static_cast<std::uint32_t>(entry->rowVersion) < zorv::rowapi::rowVersion(type))
+        return false;
+    return std::any_of(stored.begin(), stored.end(),
+                       [&table](const AnyTable &candidate) { return sameTableContent(candidate, table); });
+}
+
+QVariant typeValue(std::int32_t type)
+{
+    return typeName(static_cast<Type>(type));
+}
+
+QVariant indexValue(std::int32_t index)
+{
+    return QVariant(static_cast<std::uint32_t>(index));
+}
+
+// The members of each kind of record, named as its fields.
+struct ErrorContent
+{
+    QVariantMap operator()(const zorv::rowapi::ReferringEntryMissingTableError &e) const
+    {
+        return {{QStringLiteral("affectedRowType"), typeValue(e.affectedRowType)},
+                {QStringLiteral("affectedColumnIndex"), indexValue(e.affectedColumnIndex)},
+                {QStringLiteral("relatedRowType"), typeValue(e.relatedRowType)},
+                {QStringLiteral("relatedRowIndex"), indexValue(e.relatedRowIndex)},
+                {QStringLiteral("relatedColumnIndex"), indexValue(e.relatedColumnIndex)}};
+    }
+    QVariantMap operator()(const zorv::rowapi::ReferredEntryMissingTableError &e) const
+    {
+        return {{QStringLiteral("affectedRowType"), typeValue(e.affectedRowType)},
+                {QStringLiteral("affectedRowIndex"), indexValue(e.affectedRowIndex)},
+                {QStringLiteral("affectedColumnIndex"), indexValue(e.affectedColumnIndex)},
+                {QStringLiteral("relatedRowType"), typeValue(e.relatedRowType)},
+                {QStringLiteral("relatedColumnIndex"), indexValue(e.relatedColumnIndex)},
+                {QStringLiteral("referredId"), e.referredId}};
+    }
+    QVariantMap operator()(const zorv::rowapi::InvalidValueTableError &e) const
+    {
+        return {{QStringLiteral("affectedRowType"), typeValue(e.affectedRowType)},
+                {QStringLiteral("affectedRowIndex"), indexValue(e.affectedRowIndex)},
+                {QStringLiteral("affectedColumnIndex"), indexValue(e.affectedColumnIndex)}};
+    }
+    QVariantMap operator()(const zorv::rowapi::UniqueMemberCollisionTableError &e) const
+    {
+        return {{QStringLiteral("affectedRowType"), typeValue(e.affectedRowType)},
+                {QStringLiteral("affectedRowIndex"), indexValue(e.affectedRowIndex)},
+                {QStringLiteral("affectedColumnIndex"), indexValue(e.affectedColumnIndex)},
+                {QStringLiteral("relatedRowIndex"), indexValue(e.relatedRowIndex)}};
+    }
+};
+
 } // namespace
+
+bool exceedsSizeLimit(const AnyTable &table)
+{
+    try {
+        return static_cast<std::size_t>(zorv::rowapi::tableToTableBlob(table).size()) > tableSizeLimit;
+    } catch (const cereal::Exception &) {
+        // Only a blob beyond what a byte array holds is refused.
+        return true;
+    }
+}
+
+bool sameTableContent(const AnyTable &lhs, const AnyTable &rhs)
+{
+    static constexpr auto comparers = tableComparers(std::make_index_sequence<zorv::rowapi::typeCount>{});
+    return lhs.index() == rhs.index() && comparers[lhs.index()](lhs, rhs);
+}
+
+QVariantList saveTableErrors(const zorv::rowapi::TableErrors &errors)
+{
+    QVariantList list;
+    list.reserve(static_cast<int>(errors.size()));
+    for (const zorv::rowapi::TableError &error : errors) {
+        const std::string_view kind = vnenum::toString(zorv::rowapi::tableErrorType(error));
+        list.append(QVariantMap{{QStringLiteral("type"), QString::fromUtf8(kind.data(), static_cast<int>(kind.size()))},
+                                {QStringLiteral("content"), std::visit(ErrorContent{}, error)}});
+    }
+    return list;
+}
 
 AnyTables insertOrReplaceTable(AnyTables tables, AnyTable table)
 {
@@ -177,6 +376,77 @@ bool JsTables::isExternalTableImpl(Type type) const
     return holdsType(externalTables, type);
 }
 
+AnyTable JsTables::getDefaultImpl(Type type) const
+{
+    return zorv::rowapi::defaultTable(type);
+}
+
+QByteArray JsTables::serializeImpl(const std::vector<Type> &types) const
+{
+    SerializationContent content;
+    content.tables.reserve(types.size());
+    for (const Type type : types)
+        content.tables.push_back(effectiveTable(type));
+    std::ostringstream stream(std::ios::out | std::ios::binary);
+    {
+        cereal::PortableBinaryOutputArchive ar(stream);
+        ar(content);
+    }
+    const std::string bytes = std::move(stream).str();
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw VNexception("The serialized tables take " + std::to_string(bytes.size()) +
+                          " bytes, more than a byte array holds");
+    return QByteArray(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+std::optional<AnyTables> JsTables::deserializeImpl(const QByteArray &bytes)
+{
+    try {
+        std::istringstream stream(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                  std::ios::in | std::ios::binary);
+        zorv::BoundedPortableBinaryInputArchive ar(stream);
+        SerializationContent content;
+        ar(content);
+        return std::move(content.tables);
+    } catch (...) {
+        // Short data, a bad type number, a count the bytes cannot hold, memory: the script
+        // learns only that there are no tables.
+        return std::nullopt;
+    }
+}
+
+zorv::rowapi::TableErrors JsTables::findErrorsImpl() const
+{
+    AnyTables tables;
+    tables.reserve(zorv::rowapi::typeCount);
+    for (const Type type : zorv::rowapi::allTypes)
+        tables.push_back(effectiveTable(type));
+    return zorv::rowapi::findErrors(tables);
+}
+
+void JsTables::commitImpl()
+{
+    AnyTables changed;
+    changed.reserve(internalTables.size());
+    for (const AnyTable &table : internalTables) {
+        if (!storedAsIs(table, dbStateMap, databaseTables))
+            changed.push_back(table);
+    }
+    // All or nothing: one table too large keeps every table from the storage.
+    for (const AnyTable &table : changed) {
+        if (exceedsSizeLimit(table)) {
+            raiseScriptError(QStringLiteral("Table %1 exceeds size limit.  Tables are not synchronized with DB server.")
+                                 .arg(typeName(zorv::rowapi::typeOf(table))));
+            return;
+        }
+    }
+    if (changed.empty())
+        return;
+    for (const AnyTable &table : changed)
+        databaseTables = insertOrReplaceTable(std::move(databaseTables), table);
+    Q_EMIT setDatabaseTables(std::move(changed));
+}
+
 QString JsTables::nameImpl(Type type) const
 {
     return zorv::rowapi::tableId(type);
@@ -188,9 +458,10 @@ QVariant JsTables::get(QVariant type)
                           [this](Type tableType) { return zorv::rowapi::tableToValue(effectiveTable(tableType)); });
 }
 
-QVariant JsTables::getDefault(QVariant)
+QVariant JsTables::getDefault(QVariant type)
 {
-    return scriptCall(*this, "getDefault", []() -> QVariant { notAvailableYet(); });
+    return callWith<Type>(*this, "getDefault", type,
+                          [this](Type tableType) { return zorv::rowapi::tableToValue(getDefaultImpl(tableType)); });
 }
 
 QVariant JsTables::setInternalTable(QVariant anyTable)
@@ -237,24 +508,38 @@ QVariant JsTables::isExternalTable(QVariant type)
                           [this](Type tableType) { return QVariant(isExternalTableImpl(tableType)); });
 }
 
-QVariant JsTables::serialize(QVariant)
+QVariant JsTables::serialize(QVariant tableTypes)
 {
-    return scriptCall(*this, "serialize", []() -> QVariant { notAvailableYet(); });
+    return callWith<std::vector<Type>>(*this, "serialize", tableTypes, [this](const std::vector<Type> &types) {
+        return QVariant(serializeImpl(types));
+    });
 }
 
-QVariant JsTables::deserialize(QVariant)
+QVariant JsTables::deserialize(QVariant data)
 {
-    return scriptCall(*this, "deserialize", []() -> QVariant { notAvailableYet(); });
+    return callWith<QByteArray>(*this, "deserialize", data, [](const QByteArray &bytes) {
+        const std::optional<AnyTables> tables = deserializeImpl(bytes);
+        if (!tables)
+            return QVariant();
+        QVariantList values;
+        values.reserve(static_cast<int>(tables->size()));
+        for (const AnyTable &table : *tables)
+            values.append(zorv::rowapi::tableToValue(table));
+        return QVariant(values);
+    });
 }
 
 QVariant JsTables::findErrors()
 {
-    return scriptCall(*this, "findErrors", []() -> QVariant { notAvailableYet(); });
+    return scriptCall(*this, "findErrors", [this] { return QVariant(saveTableErrors(findErrorsImpl())); });
 }
 
 QVariant JsTables::commit()
 {
-    return scriptCall(*this, "commit", []() -> QVariant { notAvailableYet(); });
+    return scriptCall(*this, "commit", [this] {
+        commitImpl();
+        return QVariant();
+    });
 }
 
 QVariant JsTables::name(QVariant type)

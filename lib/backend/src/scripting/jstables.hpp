@@ -3,11 +3,15 @@
 #include "jsbase.hpp"
 
 #include <backendtypes.hpp>
+#include <data/tableerror.hpp>
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace zorv::backend {
 
@@ -17,6 +21,21 @@ namespace zorv::backend {
                                                            zorv::rowapi::AnyTable table);
 // The list without its first table of the type, the others in their order.
 [[nodiscard]] zorv::rowapi::AnyTables removeTable(zorv::rowapi::AnyTables tables, zorv::rowapi::Type type);
+
+// The largest table blob that a commit sends (4 MiB); a blob of exactly this length passes.
+inline constexpr std::size_t tableSizeLimit = 4 * 1024 * 1024;
+
+// Whether the blob of the table is longer than tableSizeLimit.
+[[nodiscard]] bool exceedsSizeLimit(const zorv::rowapi::AnyTable &table);
+
+// Whether a commit takes two tables for the same content: same type, same number of rows,
+// and row by row every field equal. Texts compare by their UTF-16 code units; numbers are
+// equal when they compare equal (0 and -0) or are both NaN, so that an edit to or from NaN
+// counts as a change and an unchanged NaN does not.
+[[nodiscard]] bool sameTableContent(const zorv::rowapi::AnyTable &lhs, const zorv::rowapi::AnyTable &rhs);
+
+// The script form of table check records: one {type, content} per record, in order.
+[[nodiscard]] QVariantList saveTableErrors(const zorv::rowapi::TableErrors &errors);
 
 class JsTables;
 
@@ -97,12 +116,21 @@ public:
     W_INVOKABLE(permissions)
 
     [[nodiscard]] zorv::rowapi::AnyTable effectiveTable(zorv::rowapi::Type type) const;
+    [[nodiscard]] zorv::rowapi::AnyTable getDefaultImpl(zorv::rowapi::Type type) const;
     void setInternalTableImpl(zorv::rowapi::AnyTable table);
     void setExternalTableImpl(zorv::rowapi::AnyTable table);
     void removeInternalTableImpl(zorv::rowapi::Type type);
     void removeExternalTableImpl(zorv::rowapi::Type type);
     [[nodiscard]] bool isInternalTableImpl(zorv::rowapi::Type type) const;
     [[nodiscard]] bool isExternalTableImpl(zorv::rowapi::Type type) const;
+    // The byte form of the effective tables of the types, in the order given.
+    [[nodiscard]] QByteArray serializeImpl(const std::vector<zorv::rowapi::Type> &types) const;
+    // The tables of a byte form; no value when the bytes are no readable byte form.
+    [[nodiscard]] static std::optional<zorv::rowapi::AnyTables> deserializeImpl(const QByteArray &bytes);
+    // The checks of all tables over the effective table of every type.
+    [[nodiscard]] zorv::rowapi::TableErrors findErrorsImpl() const;
+    // Sends the internal tables that differ from the stored ones, unless one is too large.
+    void commitImpl();
     [[nodiscard]] QString nameImpl(zorv::rowapi::Type type) const;
     [[nodiscard]] const zorv::DatabasePermissions &permissionsImpl() const { return databasePermissions; }
 
