@@ -212,12 +212,14 @@ TEST_F(TablesObject, ArgumentsConvertLastToFirstAndNameTheirType)
          zorv.tables.parseJson("sheet", "{}") === undefined,
          zorv.tables.parseJson("sheet", "[]").content.length,
          message(function() { return zorv.tables.getDefault("Sheet"); }),
-         zorv.tables.commit() === undefined])")),
+         zorv.tables.commit() === undefined,
+         message(function() { return zorv.tables.serialize(["sheet", "Sheet"]); })])")),
               QByteArray(R"([["Error converting script argument of type zorv::rowapi::Type for function \"get\"",)"
                          R"("Error converting script argument of type QString for function \"parseJson\"",)"
                          R"("Error converting script argument of type zorv::rowapi::Type for function \"parseJson\"",)"
                          R"(true,0,"Error converting script argument of type zorv::rowapi::Type for function \"getDefault\"",)"
-                         R"(true]])"));
+                         R"(true,"Error converting script argument of type )"
+                         R"(zorv::backend::ApiReadonlyVector<zorv::rowapi::Type> for function \"serialize\""]])"));
     EXPECT_EQ(engine->functionCallProfile().at("tables.get").count, 1);
     EXPECT_EQ(engine->functionCallProfile().at("tables.parseJson").count, 4);
 }

@@ -1,5 +1,6 @@
 #include "jstables.hpp"
 
+#include "apivalues.hpp"
 #include "jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
@@ -510,9 +511,10 @@ QVariant JsTables::isExternalTable(QVariant type)
 
 QVariant JsTables::serialize(QVariant tableTypes)
 {
-    return callWith<std::vector<Type>>(*this, "serialize", tableTypes, [this](const std::vector<Type> &types) {
-        return QVariant(serializeImpl(types));
-    });
+    return callWith<ApiReadonlyVector<Type>>(*this, "serialize", tableTypes,
+                                             [this](const ApiReadonlyVector<Type> &types) {
+                                                 return QVariant(serializeImpl(types.values()));
+                                             });
 }
 
 QVariant JsTables::deserialize(QVariant data)
