@@ -6,12 +6,15 @@
 
 #include <data/defaulttables.hpp>
 #include <data/tableblob.hpp>
+#include <data/tablevalue.hpp>
 #include <databaseutilities.hpp>
 #include <standinserver.hpp>
 #include <testsupport.hpp>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -252,6 +256,115 @@ TEST_F(TableSync, LegacyOnlyDatabaseLoadsThroughTheTableServer)
     for (const QString &line : zorvtest::logLines(result.err))
         EXPECT_FALSE(line.startsWith(QLatin1String("[error]"))) << line.toStdString();
     EXPECT_FALSE(result.err.contains("pw:1"));
+}
+
+// Scripts that commit, run one-shot: the run ends right after its commit.
+constexpr char commitModule[] = R"(
+export function unchanged() { zorv.tables.commit(); return zorv.tables.get("sheetPrice"); }
+export function change() {
+    zorv.tables.setInternalTable({type: "sheetPrice", content: [{sheetId: "s1", pricePerSheet: 12.5},
+                                                                {sheetId: "\u00fc", pricePerSheet: -0.1}]});
+    zorv.tables.commit();
+    return 0;
+}
+export function read() { return zorv.tables.get("sheetPrice"); }
+export function tooLarge() {
+    zorv.tables.setInternalTable({type: "sheetPrice", content: []});
+    zorv.tables.setInternalTable({type: "setting", content: [{key: "k", value: "v".repeat(4 * 1024 * 1024)}]});
+    try { zorv.tables.commit(); } catch (e) { return e.message; }
+    return "committed";
+}
+)";
+
+class TableCommit : public TableSync
+{
+protected:
+    // The one-shot run of a function of the commit module, and its result.
+    static std::pair<zorvtest::ProcessResult, QJsonValue> runFunction(const QString &function)
+    {
+        server->writeFile(QStringLiteral("scripts/commit.js"), commitModule);
+        qputenv("ZORV_ACCOUNT_FILE", server->path(QStringLiteral("account.json")).toLocal8Bit());
+        auto result = runZorvcli({QStringLiteral("-c"), QStringLiteral("--script-dir"), server->path("scripts"),
+                                  QStringLiteral("-m"), QStringLiteral("commit.js"), QStringLiteral("--function"),
+                                  function},
+                                 {}, 60000);
+        qunsetenv("ZORV_ACCOUNT_FILE");
+        const QJsonObject answer = QJsonDocument::fromJson(result.out.split('\n').value(0)).object();
+        EXPECT_EQ(answer.value(QLatin1String("type")).toString(), QStringLiteral("Success")) << result.out.toStdString();
+        return {std::move(result), answer.value(QLatin1String("return"))};
+    }
+    // Every stored entry with the time of its last write.
+    static std::map<QString, QDateTime> storedEntries()
+    {
+        std::map<QString, QDateTime> entries;
+        const QDir store(server->path(QStringLiteral("stores/") + server->storeUuid()));
+        for (const QFileInfo &entry : store.entryInfoList(QDir::Files))
+            entries[entry.fileName()] = entry.lastModified();
+        return entries;
+    }
+    static QStringList writes()
+    {
+        return requests().filter(QStringLiteral("PUT "));
+    }
+};
+
+TEST_F(TableCommit, OnlyChangedTablesAreStoredAndAOneShotRunWaitsForTheWrite)
+{
+    const std::map<QString, QDateTime> before = storedEntries();
+    ASSERT_EQ(before.size(), zorv::rowapi::typeCount);
+
+    // The stored table arrives as the internal table; nothing changed, nothing is written.
+    const auto [unchanged, stored] = runFunction(QStringLiteral("unchanged"));
+    ASSERT_EQ(unchanged.exitCode, 0) << unchanged.err.toStdString();
+    EXPECT_EQ(stored, QJsonValue::fromVariant(zorv::rowapi::tableToValue(zorv::rowapi::defaultTable(Type::sheetPrice))));
+    EXPECT_EQ(writes(), QStringList{});
+    EXPECT_EQ(storedEntries(), before);
+
+    // One changed table, written once while the store takes its time to answer: the run
+    // ends only after the answer.
+    server->clearRequests();
+    server->setFaults(QJsonArray{QJsonObject{{"method", "PUT"}, {"path", "/kv_store/entries"}, {"stall", 1.5}}});
+    QElapsedTimer clock;
+    clock.start();
+    const auto [changed, none] = runFunction(QStringLiteral("change"));
+    const qint64 elapsed = clock.elapsed();
+    server->setFaults({});
+    ASSERT_EQ(changed.exitCode, 0) << changed.err.toStdString();
+    EXPECT_GE(elapsed, 1500);
+    EXPECT_EQ(writes(), QStringList{QStringLiteral("PUT /kv_store/entries")});
+    const QString key = storageKey(Type::sheetPrice);
+    std::map<QString, QDateTime> after = storedEntries();
+    EXPECT_NE(after[key], before.at(key));
+    after[key] = before.at(key);
+    EXPECT_EQ(after, before);
+
+    // The stored blob is the one that Python encodes for the rows.
+    server->writeFile(QStringLiteral("rows.json"), R"([{"sheetId": "s1", "pricePerSheet": 12.5},
+                                                      {"sheetId": "\u00fc", "pricePerSheet": -0.1}])");
+    const auto python = zorvtest::runProcess(QString::fromStdString(zorvtest::python()),
+                                             {QStringLiteral(TABLEBYTES_SCRIPT), QStringLiteral("blob"),
+                                              QStringLiteral("sheetPrice"), server->path(QStringLiteral("rows.json"))});
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    QFile blob(server->path(QStringLiteral("stores/%1/%2").arg(server->storeUuid(), key)));
+    ASSERT_TRUE(blob.open(QIODevice::ReadOnly));
+    EXPECT_EQ(blob.readAll().toHex(), python.out.trimmed());
+
+    // The next start delivers it.
+    const auto [next, delivered] = runFunction(QStringLiteral("read"));
+    ASSERT_EQ(next.exitCode, 0) << next.err.toStdString();
+    EXPECT_EQ(QJsonDocument(delivered.toObject()).toJson(QJsonDocument::Compact),
+              QByteArray(R"({"content":[{"pricePerSheet":12.5,"sheetId":"s1"},{"pricePerSheet":-0.1,"sheetId":")" "\xc3\xbc" R"("}],)"
+                         R"("type":"sheetPrice"})"));
+
+    // A refused commit stores nothing, also not the changed table within the limit.
+    server->clearRequests();
+    const std::map<QString, QDateTime> committed = storedEntries();
+    const auto [refused, message] = runFunction(QStringLiteral("tooLarge"));
+    ASSERT_EQ(refused.exitCode, 0) << refused.err.toStdString();
+    EXPECT_EQ(message.toString(),
+              QStringLiteral("Table setting exceeds size limit.  Tables are not synchronized with DB server."));
+    EXPECT_EQ(writes(), QStringList{});
+    EXPECT_EQ(storedEntries(), committed);
 }
 
 } // namespace

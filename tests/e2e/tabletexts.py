@@ -157,24 +157,30 @@ def expected_text(version, rows):
     return json.dumps(integral_as_int(versioned), indent=4, sort_keys=True, ensure_ascii=False) + "\n"
 
 
-def main():
-    zorvcli = sys.argv[1]
-    data = tables()
-    assert len(data) == 57
+def run_module(zorvcli, text):
+    """The return value of the module's run(), run one-shot in a private home."""
     with tempfile.TemporaryDirectory() as home:
         scripts = os.path.join(home, "scripts")
         os.mkdir(scripts)
-        with open(os.path.join(scripts, "tables.js"), "w", encoding="utf-8") as module:
-            module.write(MODULE % json.dumps({name: rows for name, (_, rows) in data.items()}, ensure_ascii=False))
+        with open(os.path.join(scripts, "module.js"), "w", encoding="utf-8") as module:
+            module.write(text)
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
-        run = subprocess.run([zorvcli, "-c", "--script-dir", scripts, "-m", "tables.js"], env=env,
+        run = subprocess.run([zorvcli, "-c", "--script-dir", scripts, "-m", "module.js"], env=env,
                              capture_output=True, timeout=120)
     if run.returncode != 0:
         sys.exit(f"zorvcli failed ({run.returncode}): {run.stderr.decode(errors='replace')}")
     result = json.loads(run.stdout.decode("utf-8").splitlines()[0])
     if result["type"] != "Success":
         sys.exit(f"the module failed: {result['error']}")
-    out = result["return"]
+    return result["return"]
+
+
+def main():
+    zorvcli = sys.argv[1]
+    data = tables()
+    assert len(data) == 57
+    out = run_module(zorvcli, MODULE % json.dumps({name: rows for name, (_, rows) in data.items()},
+                                                  ensure_ascii=False))
     failures = []
     for name, (version, rows) in data.items():
         got = out[name]
