@@ -9,12 +9,14 @@ from the program's own encoders.
 
 Usage: tablebytes.py ZORVCLI          run the checks through the program
        tablebytes.py blob TYPE ROWS   print the hex table blob of the rows (a JSON file)
+       tablebytes.py decode FILE      decode a byte form, print the seconds it took
 """
 
 import json
 import os
 import struct
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tabletexts import COLUMNS, run_module, tables  # noqa: E402
@@ -152,6 +154,13 @@ export function run() {
 
 
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "decode":
+        with open(sys.argv[2], "rb") as f:
+            data = f.read()
+        start = time.perf_counter()
+        decode(data)
+        print(time.perf_counter() - start)
+        return
     if len(sys.argv) == 4 and sys.argv[1] == "blob":
         with open(sys.argv[3], encoding="utf-8") as f:
             print(blob(sys.argv[2], json.load(f)).hex())
