@@ -1,3 +1,4 @@
+#include <hookscriptengine.hpp>
 #include <scriptengine.hpp>
 #include <scripting/jstables.hpp>
 
@@ -253,6 +254,25 @@ TEST_F(TablesObject, ASecondEngineHoldsOnlyTheListsItIsGiven)
     ASSERT_EQ(secondResults.size(), 1u);
     EXPECT_EQ(QJsonDocument::fromVariant(secondResults[0].returnValue.toList()).toJson(QJsonDocument::Compact),
               QByteArray(R"([true,true,false,{"read":false,"write":false}])"));
+}
+
+// The reduced engine of a document graph handler has no stored states: a commit sends
+// every internal table, to no receiver, and the script goes on.
+TEST_F(TablesObject, AHandlerEngineCommitsEveryInternalTable)
+{
+    std::unique_ptr<zorv::backend::HookScriptEngine> hooks(zorv::backend::createHookScriptEngine(false, false, nullptr));
+    std::vector<std::vector<Type>> sent;
+    QObject::connect(hooks.get(), &zorv::backend::HookScriptEngine::setDatabaseTables,
+                     [&sent](const AnyTables &tables) { sent.push_back(typesOf(tables)); });
+    std::vector<ScriptResult> hookResults;
+    QObject::connect(hooks.get(), &zorv::backend::HookScriptEngine::scriptResult,
+                     [&](const ScriptResult &result) { hookResults.push_back(result); });
+    Q_EMIT hooks->internalTablesChanged({zorv::rowapi::makeAnyTable<Type::tube>({}),
+                                         zorv::rowapi::makeAnyTable<Type::setting>({{"k", "v"}})});
+    hooks->onRunScript(QStringLiteral("h"), QStringLiteral("zorv.tables.commit(); zorv.tables.commit(); 1"), {});
+    ASSERT_EQ(hookResults.size(), 1u);
+    EXPECT_EQ(hookResults[0].type, ScriptResult::Type::Success) << hookResults[0].error.toStdString();
+    EXPECT_EQ(sent, (std::vector<std::vector<Type>>{{Type::tube, Type::setting}, {Type::tube, Type::setting}}));
 }
 
 // Every default table leaves getDefault as the native default, whatever the lists hold,
