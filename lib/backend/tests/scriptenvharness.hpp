@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QJSEngine>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QVariantList>
 
