@@ -23,13 +23,7 @@ using zorv::backend::ConnectionProperties;
 void useSqliteAsFreeTds()
 {
     static const bool done = [] {
-        const std::string dir = zorvtest::makeTempDir("odbc");
-        QFile ini(QString::fromStdString(dir + "/odbcinst.ini"));
-        if (ini.open(QIODevice::WriteOnly)) {
-            ini.write("[FreeTDS]\nDescription=SQLite standing in for SQL Server\nDriver=" ODBC_DRIVER_DIR
-                      "/libsqlite3odbc.so\n");
-        }
-        qputenv("ODBCSYSINI", QByteArray::fromStdString(dir));
+        qputenv("ODBCSYSINI", QByteArray::fromStdString(zorvtest::privateOdbcRegistry(ODBC_DRIVER_DIR "/libsqlite3odbc.so")));
         return true;
     }();
     (void)done;

@@ -5,15 +5,16 @@
   /redirect  302 to /ok
   /echo      200, the request as JSON: method, Content-Type (null when absent), body in hex
   /silent    reads the request and never answers
+  /record    200 "stored", the body written to the file given with --record
 
 With --tls CERT KEY the server speaks HTTPS with that certificate. Prints the port on
 the first line of standard output, then serves until killed.
 """
+import argparse
 import http.server
 import json
 import socketserver
 import ssl
-import sys
 import time
 
 
@@ -46,6 +47,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 "contentType": self.headers.get("Content-Type"),
                 "body": body.hex(),
             }).encode())
+        elif self.path == "/record" and self.server.record:
+            with open(self.server.record, "wb") as f:
+                f.write(body)
+            self.reply(200, b"stored")
         elif self.path == "/silent":
             time.sleep(30)
         else:
@@ -59,10 +64,15 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    parser.add_argument("--record")
+    args = parser.parse_args()
     server = Server(("127.0.0.1", 0), Handler)
-    if len(sys.argv) == 4 and sys.argv[1] == "--tls":
+    server.record = args.record
+    if args.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(sys.argv[2], sys.argv[3])
+        context.load_cert_chain(*args.tls)
         server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], flush=True)
     server.serve_forever()
