@@ -1,7 +1,10 @@
 #pragma once
 
 // The script forms of the 3-D geometry values that the geometry script objects take and
-// hand out: cameras, index paths into assembly trees and geometry entities. Include only in .cpp files; it brings in the archives of the geometry layer.
+// hand out: cameras, index paths into assembly trees, geometry entities and script
+// segments. Include only in .cpp files; it brings in the archives of the geometry layer.
+
+#include "bindinghelpers.hpp"
 
 #include <d2/archive.hpp>
 #include <d3/archive.hpp>
@@ -104,6 +107,62 @@ void load(Archive &ar, GeometryEntity &entity)
 }
 
 } // namespace zorv
+
+namespace zorv::backend {
+
+constexpr std::array<std::string_view, 2> vnenumNames(SegmentType)
+{
+    return {"line", "arc"};
+}
+
+template <typename Archive>
+void serialize(Archive &ar, SegmentContent<SegmentType::line> &line)
+{
+    ar(cereal::make_nvp("from", line.from), cereal::make_nvp("to", line.to));
+}
+
+template <typename Archive>
+void serialize(Archive &ar, SegmentContent<SegmentType::arc> &arc)
+{
+    ar(cereal::make_nvp("from", arc.from), cereal::make_nvp("to", arc.to), cereal::make_nvp("center", arc.center),
+       cereal::make_nvp("ccw", arc.ccw));
+}
+
+// The script segment {"type": "line" | "arc", "content": ...}. The type names are compared
+// exactly: "Line" and "circle" are refused.
+struct ScriptSegment
+{
+    ApiSegment segment;
+
+    template <typename Archive>
+    void save(Archive &ar) const
+    {
+        if (const auto *line = std::get_if<SegmentContent<SegmentType::line>>(&segment)) {
+            ar(cereal::make_nvp("type", SegmentType::line), cereal::make_nvp("content", *line));
+        } else {
+            ar(cereal::make_nvp("type", SegmentType::arc),
+               cereal::make_nvp("content", std::get<SegmentContent<SegmentType::arc>>(segment)));
+        }
+    }
+
+    template <typename Archive>
+    void load(Archive &ar)
+    {
+        SegmentType type = SegmentType::line;
+        ar(cereal::make_nvp("type", type));
+        if (type == SegmentType::line) {
+            SegmentContent<SegmentType::line> line;
+            ar(cereal::make_nvp("content", line));
+            segment = line;
+        } else {
+            SegmentContent<SegmentType::arc> arc;
+            ar(cereal::make_nvp("content", arc));
+            segment = arc;
+        }
+    }
+};
+
+} // namespace zorv::backend
 
 // The 3-D coordinate system in its current form, with "unitaryMatrix"; a script value
 // with "serialization_version": 0 is read from "rotationMatrix".
