@@ -125,6 +125,16 @@ TEST_F(GeoUtil, VolumeOfEachKindOfArgument)
         return R"({"path":[)" + stored({0, 0}, {10, 0}) + "," + stored({10, gap}, {10, 10}) + "," +
                stored({10, 10}, {0, 10}) + "," + stored({0, 10}, {0, 0}) + "]}";
     };
+    // The square with one member of its first segment replaced.
+    const auto changed = [](const char *key, const QVariant &value) {
+        QVariantMap square = js(polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}})).toMap();
+        QVariantList path = square[QStringLiteral("path")].toList();
+        QVariantMap first = path[0].toMap();
+        first[QString::fromLatin1(key)] = value;
+        path[0] = first;
+        square[QStringLiteral("path")] = path;
+        return QVariant(square);
+    };
     const QVariant plate = assemblies.fromIop(js(iop), js("3"), js(R"("plate")"));
     auto group = vngeo::d3::Assembly::create();
     const AssemblyPtr empty = group;
@@ -146,6 +156,10 @@ TEST_F(GeoUtil, VolumeOfEachKindOfArgument)
         {"gap of 1e-5 is closed", js(gapped(1e-5)), 100},
         {"gap of 1e-3 is refused", js(gapped(1e-3)), refused},
         {"empty path", js(R"({"path":[]})"), refused},
+        {"segment type 4", changed("type", 4), refused},
+        {"segment type -1", changed("type", -1), refused},
+        {"radius not a number", changed("radius", std::nan("")), refused},
+        {"infinite length", changed("length", HUGE_VAL), refused},
         {"assembly", plate, 96 * 3},
         {"assembly without B-rep", handle(empty), 0},
         {"number", js("5"), refused},
