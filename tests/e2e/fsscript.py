@@ -123,13 +123,25 @@ def write(path, data):
         f.write(data)
 
 
+class Checks:
+    """Differences collected as text; the script ends with all of them."""
+
+    def __init__(self):
+        self.failures = []
+
+    def __call__(self, what, got, expected):
+        if got != expected:
+            self.failures.append(f"{what}: got {got!r}, expected {expected!r}")
+
+    def finish(self, success):
+        if self.failures:
+            sys.exit("\n".join(self.failures))
+        print(success)
+
+
 def main():
     zorvcli = sys.argv[1]
-    failures = []
-
-    def check(what, got, expected):
-        if got != expected:
-            failures.append(f"{what}: got {got!r}, expected {expected!r}")
+    check = Checks()
 
     with tempfile.TemporaryDirectory() as home:
         work = os.path.join(home, "work")
@@ -214,9 +226,7 @@ def main():
             finally:
                 os.chmod(locked, 0o755)
 
-    if failures:
-        sys.exit("\n".join(failures))
-    print("zorv.io.fs agrees with the file system")
+    check.finish("zorv.io.fs agrees with the file system")
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ import os
 import sys
 import tempfile
 
-from fsscript import run_module
+from fsscript import Checks, run_module
 
 MODULE = r"""
 function attempt(f) {
@@ -59,11 +59,7 @@ def main():
     if not all(os.path.exists(p) for p in steps):
         print("no shared STEP samples; skipped")
         return
-    failures = []
-
-    def check(what, got, expected):
-        if got != expected:
-            failures.append(f"{what}: got {got!r}, expected {expected!r}")
+    check = Checks()
 
     with tempfile.TemporaryDirectory() as home:
         work = os.path.join(home, "work")
@@ -82,9 +78,7 @@ def main():
                   '"boundingBox3d"'},
         {"error": "geo.assembly.gltf(): not available yet"}])
     check("script errors are logged", "[js]: FaceDescriptor invalid" in log, True)
-    if failures:
-        sys.exit("\n".join(failures))
-    print("the geometry objects answer through the program")
+    check.finish("the geometry objects answer through the program")
 
 
 if __name__ == "__main__":
