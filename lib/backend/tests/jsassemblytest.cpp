@@ -373,6 +373,10 @@ TEST_F(CoverAssembly, CountsAsTheFileStatesAndSurvivesAStepRoundTrip)
     EXPECT_TRUE(step.contains("'Vantrel GmbH'"));
     EXPECT_TRUE(step.contains("'VNgeo'"));
 
+    const QByteArray content = object.createFileContent(handle(cover), js(R"("step")")).toByteArray();
+    EXPECT_TRUE(content.startsWith("ISO-10303-21;"));
+    EXPECT_TRUE(content.contains("'Zorvcli (1.16.3)'"));
+
     const AssemblyPtr again = imported(step.toStdString());
     ASSERT_TRUE(again);
     const Census second = census(handle(again));

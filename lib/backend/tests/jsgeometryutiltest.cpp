@@ -143,6 +143,7 @@ TEST_F(GeoUtil, VolumeOfEachKindOfArgument)
         const char *name;
         QVariant argument;
         double volume; // NaN: refused
+        double tolerance = 1e-3; // a closed gap moves a corner
     };
     const double refused = std::nan("");
     const Case cases[] = {
@@ -154,6 +155,11 @@ TEST_F(GeoUtil, VolumeOfEachKindOfArgument)
                                    R"(,"outerPolygon":)" + polygon({{0, 0}, {1, 0}, {1, 1}}) + R"(,"innerPolygons":[])")),
          100},
         {"gap of 1e-5 is closed", js(gapped(1e-5)), 100},
+        // Version 0 segments: an arc whose given centre lies on the chord is a half circle.
+        {"legacy half circle",
+         js(R"({"path":[{"serialization_version":0,"Type":1,"from":{"entries":[1,0]},"to":{"entries":[-1,0]},)"
+            R"("center":{"entries":[0.5,0]}},{"Type":0,"from":{"entries":[-1,0]},"to":{"entries":[1,0]}}]})"),
+         std::numbers::pi / 2, 5e-3}, // the area of a polygon with arcs is that of its samples
         {"gap of 1e-3 is refused", js(gapped(1e-3)), refused},
         {"empty path", js(R"({"path":[]})"), refused},
         {"segment type 4", changed("type", 4), refused},
@@ -170,7 +176,7 @@ TEST_F(GeoUtil, VolumeOfEachKindOfArgument)
             EXPECT_FALSE(v.isValid()) << c.name;
             EXPECT_EQ(takeErrors(), variantError) << c.name;
         } else {
-            EXPECT_NEAR(v.toDouble(), c.volume, 1e-3) << c.name; // a closed gap moves a corner
+            EXPECT_NEAR(v.toDouble(), c.volume, c.tolerance) << c.name;
             EXPECT_EQ(takeErrors(), "") << c.name;
         }
     }
