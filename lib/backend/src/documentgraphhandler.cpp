@@ -8,6 +8,7 @@
 #include <d3/assembly.hpp>
 #include <fmtqt.hpp>
 #include <futuredispatcher.hpp>
+#include <graph/graphderivations.hpp>
 #include <graph/graphhelpers.hpp>
 #include <vndigraph.hpp>
 
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <unordered_set>
 
 W_OBJECT_IMPL(zorv::backend::DocumentGraphHandler)
@@ -547,112 +549,562 @@ vngraph::Vertex DocumentGraphHandler::updateSources(DocumentGraph &g, GraphNodeR
     return *g.vertexFromRootId(root);
 }
 
-// ---- commands that the edit commands of the handler bring; refused until then
+// ---- commands
 
-void DocumentGraphHandler::refuseCommand(const char *function)
+namespace {
+
+// Lowers the node's state to `limit` when it is beyond it; result levels stay.
+void capState(GraphNode &n, State limit)
 {
-    SPDLOG_ERROR("{}(): Command not available", function);
+    auto s = n.processingState();
+    capProcessingState(s, limit);
+    n.setProcessingStateField(s);
+}
+
+// The ids of a command's pairs, in order.
+template <typename Second>
+std::vector<GraphNodeId> idsOf(const vnstd::vector<std::pair<GraphNodeId, Second>> &pairs)
+{
+    std::vector<GraphNodeId> ids;
+    ids.reserve(pairs.size());
+    for (const auto &p : pairs) {
+        ids.push_back(p.first);
+    }
+    return ids;
+}
+
+bool consumesNewArcs(WorkStepType t)
+{
+    return t == WorkStepType::joining || t == WorkStepType::userDefined || t == WorkStepType::packaging
+        || t == WorkStepType::transform;
+}
+
+// Puts a derived node carrying `record` into every vertex of the article.
+void shareArticleRecord(DocumentGraph &g, const Article &article, const std::shared_ptr<const ArticleAttributes> &record)
+{
+    for (const vngraph::Vertex x : article) {
+        auto n = GraphNode::createDerived(g.node(x));
+        n->setArticleAttributes(record);
+        g.setNode(x, std::move(n));
+    }
+}
+
+constexpr GraphNodeId invalidNodeId{0xFFFFFFFFU};
+
+} // namespace
+
+void DocumentGraphHandler::processCommand(std::shared_ptr<const DocumentGraph> g)
+{
+    runEnded = false;
+    processGraph(std::move(g));
+}
+
+void DocumentGraphHandler::refuseCommand()
+{
     Q_EMIT finished(false);
 }
 
-void DocumentGraphHandler::onAddDocumentGraph(std::shared_ptr<const DocumentGraph>, QString)
+std::optional<std::vector<vngraph::Vertex>> DocumentGraphHandler::resolve(const std::vector<GraphNodeId> &ids) const
 {
-    refuseCommand("onAddDocumentGraph");
+    std::vector<vngraph::Vertex> vertices;
+    vertices.reserve(ids.size());
+    for (const GraphNodeId id : ids) {
+        const auto v = graph->vertexFromNodeId(id);
+        if (!v) {
+            return std::nullopt;
+        }
+        vertices.push_back(*v);
+    }
+    return vertices;
 }
-void DocumentGraphHandler::onAddAssembly(std::shared_ptr<vngeo::d3::Assembly>, QString)
+
+void DocumentGraphHandler::processReplacedNodes(const std::vector<vngraph::Vertex> &vertices,
+                                                std::vector<NodePointer> &&nodes)
 {
-    refuseCommand("onAddAssembly");
+    auto copy = copyGraph(*graph);
+    if (!replaceVertexNodes(*copy, vertices, std::move(nodes))) {
+        refuseCommand();
+        return;
+    }
+    processCommand(std::move(copy));
 }
-void DocumentGraphHandler::onAddConstAssembly(std::shared_ptr<const vngeo::d3::Assembly>)
+
+void DocumentGraphHandler::onAddGraphNode(std::shared_ptr<GraphNode> node)
 {
-    refuseCommand("onAddConstAssembly");
+    if (!node) {
+        refuseCommand();
+        return;
+    }
+    auto copy = copyGraph(*graph);
+    node->setProcessingState(State::CreateWorkStep);
+    node->setArticleAttributes(std::make_shared<const ArticleAttributes>());
+    copy->addVertex(std::move(node));
+    processCommand(std::move(copy));
 }
-void DocumentGraphHandler::onAddConstAssemblyWithProcess(std::shared_ptr<const vngeo::d3::Assembly>, ProcessType,
-                                                         QString)
+
+void DocumentGraphHandler::onDeleteGraphNodes(vnstd::vector<GraphNodeId> nodeIds)
 {
-    refuseCommand("onAddConstAssemblyWithProcess");
+    if (nodeIds.empty() || !resolve(nodeIds)) {
+        refuseCommand();
+        return;
+    }
+    DocumentGraph working(*graph);
+    std::optional<DocumentGraph> result = deriveGraphWithoutNodes(working, std::move(nodeIds));
+    if (!result) {
+        refuseCommand();
+        return;
+    }
+    processCommand(std::make_shared<const DocumentGraph>(std::move(*result)));
 }
-void DocumentGraphHandler::onAddTwoDimRep(std::shared_ptr<const cam::TwoDimRepresentation>, double, QString, QString)
+
+void DocumentGraphHandler::onDeleteReducibleComponent(GraphNodeId nodeId)
 {
-    refuseCommand("onAddTwoDimRep");
+    std::optional<DocumentGraph> result;
+    if (graph->vertexFromNodeId(nodeId)) {
+        result = deriveGraphWithoutReducibleComponent(*graph, nodeId);
+    }
+    if (!result) {
+        refuseCommand();
+        return;
+    }
+    processCommand(std::make_shared<const DocumentGraph>(std::move(*result)));
 }
-void DocumentGraphHandler::onAddGraphNode(std::shared_ptr<GraphNode>)
+
+void DocumentGraphHandler::onChangeInitialGraphNodeAttributes(GraphNodeId nodeId, InitialGraphNodeAttributes attributes)
 {
-    refuseCommand("onAddGraphNode");
+    const auto v = graph->vertexFromNodeId(nodeId);
+    if (!v) {
+        refuseCommand();
+        return;
+    }
+    std::vector<vngraph::Vertex> changed;
+    if (const auto &own = graph->node(*v).initialGraphNodeAttributes()) {
+        if (*own != attributes) {
+            changed.push_back(*v);
+        }
+    } else {
+        for (const vngraph::Vertex x : vngraph::reaching(*graph, *v)) {
+            const auto &initial = graph->node(x).initialGraphNodeAttributes();
+            if (initial && *initial != attributes) {
+                changed.push_back(x);
+            }
+        }
+    }
+    std::vector<NodePointer> nodes;
+    for (const vngraph::Vertex x : changed) {
+        auto n = GraphNode::createDerived(graph->node(x));
+        capState(*n, stateAfterInitialAttributesChange(*n->initialGraphNodeAttributes(), attributes));
+        n->setInitialGraphNodeAttributes(attributes);
+        nodes.push_back(std::move(n));
+    }
+    processReplacedNodes(changed, std::move(nodes));
 }
-void DocumentGraphHandler::onDeleteGraphNodes(vnstd::vector<GraphNodeId>)
+
+void DocumentGraphHandler::onChangeArticleAttributes(GraphNodeId nodeId,
+                                                     std::shared_ptr<const ArticleAttributes> attributes)
 {
-    refuseCommand("onDeleteGraphNodes");
+    const auto v = graph->vertexFromNodeId(nodeId);
+    if (!v) {
+        refuseCommand();
+        return;
+    }
+    const Article article = graph->article(*v);
+    static const ArticleAttributes none;
+    const State s = stateAfterArticleAttributesChange(graph->node(article.back()).articleAttributes().get(),
+                                                      attributes ? *attributes : none);
+    std::vector<NodePointer> nodes;
+    for (const vngraph::Vertex x : article) {
+        auto n = GraphNode::createDerived(graph->node(x));
+        n->setArticleAttributes(attributes);
+        // Lowered, not raised: a node still to be computed is not marked done.
+        capState(*n, s);
+        nodes.push_back(std::move(n));
+    }
+    processReplacedNodes(article, std::move(nodes));
 }
-void DocumentGraphHandler::onDeleteReducibleComponent(GraphNodeId)
-{
-    refuseCommand("onDeleteReducibleComponent");
-}
-void DocumentGraphHandler::onChangeInitialGraphNodeAttributes(GraphNodeId, InitialGraphNodeAttributes)
-{
-    refuseCommand("onChangeInitialGraphNodeAttributes");
-}
-void DocumentGraphHandler::onChangeThickness(GraphNodeId, double)
-{
-    refuseCommand("onChangeThickness");
-}
-void DocumentGraphHandler::onChangeArticleAttributes(GraphNodeId, std::shared_ptr<const ArticleAttributes>)
-{
-    refuseCommand("onChangeArticleAttributes");
-}
+
 void DocumentGraphHandler::onChangeImportGraphNodeAttributes(
-    vnstd::vector<std::pair<GraphNodeId, ImportGraphNodeAttributes>>)
+    vnstd::vector<std::pair<GraphNodeId, ImportGraphNodeAttributes>> attributes)
 {
-    refuseCommand("onChangeImportGraphNodeAttributes");
+    const auto vertices = resolve(idsOf(attributes));
+    if (!vertices || std::any_of(vertices->begin(), vertices->end(),
+                                 [this](vngraph::Vertex v) { return !graph->node(v).isImport(); })) {
+        refuseCommand();
+        return;
+    }
+    std::vector<vngraph::Vertex> changed;
+    std::vector<NodePointer> nodes;
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        const vngraph::Vertex v = (*vertices)[i];
+        const GraphNode &n = graph->node(v);
+        const std::int32_t before = n.importGraphNodeAttributes()->multiplicity;
+        const std::int32_t after = attributes[i].second.multiplicity;
+        auto d = GraphNode::createDerived(n);
+        capState(*d, std::min(stateAfterImportChangeOfCutting(n.workStepType(), before, after),
+                              stateAfterImportChange(*n.importGraphNodeAttributes(), attributes[i].second)));
+        d->setImportGraphNodeAttributes(attributes[i].second);
+        changed.push_back(v);
+        nodes.push_back(std::move(d));
+        for (const vngraph::Vertex u : vngraph::reaching(*graph, v)) {
+            const GraphNode &un = graph->node(u);
+            const State s = stateAfterImportChangeOfCutting(un.workStepType(), before, after);
+            if (un.processingState() > s) {
+                auto ud = GraphNode::createDerived(un);
+                capState(*ud, s);
+                changed.push_back(u);
+                nodes.push_back(std::move(ud));
+            }
+        }
+    }
+    processReplacedNodes(changed, std::move(nodes));
 }
-void DocumentGraphHandler::onAddArc(GraphNodeId, GraphNodeId)
+
+void DocumentGraphHandler::onChangeUserData(vnstd::vector<std::pair<GraphNodeId, UserData>> userData)
 {
-    refuseCommand("onAddArc");
+    const auto vertices = resolve(idsOf(userData));
+    if (!vertices) {
+        refuseCommand();
+        return;
+    }
+    std::vector<NodePointer> nodes;
+    for (std::size_t i = 0; i < userData.size(); ++i) {
+        const vngraph::Vertex v = (*vertices)[i];
+        const GraphNode &old = graph->node(v);
+        auto n = GraphNode::createDerived(old);
+        n->setUserData(userData[i].second);
+        const QString key = graphKey(graph) + QLatin1Char('_') + QString::number(v);
+        const QVariant value = runScriptModule(ScriptHook::computeNodeProcessingState,
+                                               {key, toUserDataVariant(old.userData()),
+                                                toUserDataVariant(userData[i].second)});
+        State limit = State::CreateWorkStep;
+        try {
+            limit = loadProcessingState(value);
+        } catch (const std::exception &) {
+            // No value, or a name of no state: everything is redone.
+        }
+        capState(*n, limit);
+        nodes.push_back(std::move(n));
+    }
+    processReplacedNodes(*vertices, std::move(nodes));
 }
+
+void DocumentGraphHandler::onChangeWorkStepSpecificData(
+    vnstd::vector<std::pair<GraphNodeId, WorkStepSpecificData>> data)
+{
+    const auto vertices = resolve(idsOf(data));
+    if (!vertices) {
+        refuseCommand();
+        return;
+    }
+    std::vector<NodePointer> nodes;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const GraphNode &old = graph->node((*vertices)[i]);
+        auto n = GraphNode::createDerived(old);
+        const auto &next = data[i].second;
+        // Only data of the node's own type applies.
+        if (next.index() == static_cast<std::size_t>(old.workStepType()) + 1) {
+            capState(*n, graphNodeProcessingState(old.workStepSpecificData(), next));
+            n->setWorkStepSpecificData(next);
+        }
+        nodes.push_back(std::move(n));
+    }
+    processReplacedNodes(*vertices, std::move(nodes));
+}
+
+// ---- arc edits
+
+void DocumentGraphHandler::onAddArc(GraphNodeId source, GraphNodeId target)
+{
+    if (source == target) {
+        refuseCommand();
+        return;
+    }
+    onAddAndDeleteArcs({{source, target}}, {});
+}
+
 void DocumentGraphHandler::onAddArcs(vnstd::vector<std::pair<GraphNodeId, GraphNodeId>> arcs)
 {
     onAddAndDeleteArcs(std::move(arcs), {});
 }
-void DocumentGraphHandler::onDeleteArc(GraphNodeId, GraphNodeId)
+
+void DocumentGraphHandler::onDeleteArc(GraphNodeId source, GraphNodeId target)
 {
-    refuseCommand("onDeleteArc");
+    onAddAndDeleteArcs({}, {{source, target}});
 }
+
 void DocumentGraphHandler::onDeleteArcs(vnstd::vector<std::pair<GraphNodeId, GraphNodeId>> arcs)
 {
     onAddAndDeleteArcs({}, std::move(arcs));
 }
-void DocumentGraphHandler::onAddAndDeleteArcs(vnstd::vector<std::pair<GraphNodeId, GraphNodeId>>,
-                                              vnstd::vector<std::pair<GraphNodeId, GraphNodeId>>)
+
+void DocumentGraphHandler::onAddAndDeleteArcs(vnstd::vector<std::pair<GraphNodeId, GraphNodeId>> toAdd,
+                                              vnstd::vector<std::pair<GraphNodeId, GraphNodeId>> toDelete)
 {
-    refuseCommand("onAddAndDeleteArcs");
+    using Pair = std::pair<vngraph::Vertex, vngraph::Vertex>;
+    auto copy = copyGraph(*graph);
+    const auto find = [](const DocumentGraph &g, const std::pair<GraphNodeId, GraphNodeId> &p) -> std::optional<Pair> {
+        const auto s = g.vertexFromNodeId(p.first);
+        const auto t = g.vertexFromNodeId(p.second);
+        if (!s || !t) {
+            return std::nullopt;
+        }
+        return Pair{*s, *t};
+    };
+    for (const auto &p : toAdd) {
+        const auto found = find(*copy, p);
+        if (!found || !consumesNewArcs(copy->node(found->second).workStepType())) {
+            refuseCommand();
+            return;
+        }
+    }
+    std::vector<Pair> deletions;
+    for (const auto &p : toDelete) {
+        const auto found = find(*copy, p);
+        if (!found) {
+            refuseCommand();
+            return;
+        }
+        deletions.push_back(*found);
+    }
+    // Positions hold until the sheet clean-up: deletions only replace nodes.
+    for (const auto &[s, t] : deletions) {
+        if (!copy->findArc(s, t)) {
+            refuseCommand();
+            return;
+        }
+        copy->removeArc(s, t);
+        auto n = GraphNode::createDerived(copy->node(t));
+        capState(*n, State::FillFromSources);
+        copy->setNode(t, std::move(n));
+    }
+    // Pairs are found again by root: the clean-up moves positions and derives nodes.
+    std::vector<std::pair<GraphNodeRootId, GraphNodeRootId>> additions;
+    for (const auto &p : toAdd) {
+        const auto found = find(*graph, p);
+        additions.emplace_back(graph->node(found->first).rootId(), graph->node(found->second).rootId());
+    }
+    copy->removeUnconnectedSheetNodes();
+    if (!copy->isConsistent()) {
+        refuseCommand();
+        return;
+    }
+    std::vector<Pair> pairs;
+    for (const auto &[sr, tr] : additions) {
+        const auto s = copy->vertexFromRootId(sr);
+        const auto t = copy->vertexFromRootId(tr);
+        if (!s || !t) {
+            refuseCommand();
+            return;
+        }
+        pairs.emplace_back(*s, *t);
+    }
+    std::vector<vngraph::Vertex> sources;
+    for (const auto &p : pairs) {
+        sources.push_back(p.first);
+    }
+    std::sort(sources.begin(), sources.end());
+    if (std::adjacent_find(sources.begin(), sources.end()) != sources.end()) {
+        refuseCommand();
+        return;
+    }
+    // By target, then by source: the order in which each target lists its new sources.
+    std::sort(pairs.begin(), pairs.end(), [](const Pair &a, const Pair &b) {
+        return std::pair(a.second, a.first) < std::pair(b.second, b.first);
+    });
+    for (std::size_t i = 0; i < pairs.size();) {
+        const vngraph::Vertex t = pairs[i].second;
+        std::size_t end = i;
+        while (end < pairs.size() && pairs[end].second == t) {
+            ++end;
+        }
+        if (copy->inDegree(t) == 0 && end - i == 1) {
+            const vngraph::Vertex s = pairs[i].first;
+            copy->addArc(s, t);
+            const auto &own = copy->node(s).articleAttributes();
+            shareArticleRecord(*copy, copy->article(t),
+                               std::make_shared<const ArticleAttributes>(own ? *own : ArticleAttributes{}));
+        } else {
+            const vngraph::Vertex first = copy->article(t).front();
+            for (std::size_t k = i; k < end; ++k) {
+                copy->addArc(pairs[k].first, t);
+            }
+            if (first != t || !copy->node(t).articleAttributes()) {
+                shareArticleRecord(*copy, copy->article(t), std::make_shared<const ArticleAttributes>());
+            }
+        }
+        auto n = GraphNode::createDerived(copy->node(t));
+        capState(*n, State::FillFromSources);
+        copy->setNode(t, std::move(n));
+        i = end;
+    }
+    if (!copy->isConsistent()) {
+        refuseCommand();
+        return;
+    }
+    processCommand(std::move(copy));
 }
-void DocumentGraphHandler::onInjectGraphNode(GraphNodeId, GraphNodeId, GraphNodeId)
+
+void DocumentGraphHandler::onInjectGraphNode(GraphNodeId source, GraphNodeId target, GraphNodeId injected)
 {
-    refuseCommand("onInjectGraphNode");
+    // The invalid id names no node; the command is refused like any unknown id.
+    const auto found = injected == invalidNodeId ? std::nullopt : resolve({source, target, injected});
+    if (!found) {
+        refuseCommand();
+        return;
+    }
+    const auto [s, t, i] = std::tuple((*found)[0], (*found)[1], (*found)[2]);
+    const WorkStepType targetType = graph->node(t).workStepType();
+    if (targetType == WorkStepType::sheet || targetType == WorkStepType::userDefinedBase
+        || targetType == WorkStepType::tube || !graph->findArc(s, t) || graph->inDegree(i) != 0
+        || graph->outDegree(i) != 0 || graph->node(i).workStepType() != WorkStepType::userDefined) {
+        refuseCommand();
+        return;
+    }
+    auto copy = copyGraph(*graph);
+    const bool takeFromSource = copy->outDegree(s) == 1 && !copy->isSemimanufacturedVertex(s);
+    const bool takeFromTarget = copy->inDegree(t) == 1 && !copy->isArticleBoundaryVertex(t);
+    ArcData data = *copy->arcData(s, t);
+    copy->removeArc(s, t);
+    copy->addArc(s, i);
+    copy->addArc(i, t, std::move(data));
+    auto n = GraphNode::createDerived(copy->node(i));
+    capState(*n, State::FillFromSources);
+    n->setArticleAttributes(takeFromSource   ? copy->node(s).articleAttributes()
+                            : takeFromTarget ? copy->node(t).articleAttributes()
+                                             : std::make_shared<const ArticleAttributes>());
+    copy->setNode(i, std::move(n));
+    processCommand(std::move(copy));
 }
-void DocumentGraphHandler::onChangeGraphNodeAttributes(vnstd::vector<std::pair<GraphNodeId, GraphNodeAttributes>>)
+
+// ---- process, work-step and command changes
+
+void DocumentGraphHandler::onChangeProcessId(vnstd::vector<std::pair<GraphNodeId, ProcessData>> data)
 {
-    refuseCommand("onChangeGraphNodeAttributes");
+    struct Change
+    {
+        ProcessType type{};
+        GraphNodeAttributes forced;
+    };
+    std::vector<Change> changes;
+    bool failed = false;
+    for (const auto &[id, process] : data) {
+        const QVariant value = runScriptModule(ScriptHook::lookUpProcessType, {process.processId});
+        if (!value.isValid() || value.isNull()) {
+            SPDLOG_ERROR("onChangeProcessId(): No process type found for id \"{}\"", process.processId);
+            failed = true;
+            continue;
+        }
+        ProcessType type{};
+        try {
+            type = loadProcessType(value);
+        } catch (const std::exception &) {
+            // A name of no type reads as undefined.
+        }
+        changes.push_back({type, process.forced ? GraphNodeAttributes{type, process.processId} : GraphNodeAttributes{}});
+    }
+    const auto vertices = resolve(idsOf(data));
+    if (failed || !vertices) {
+        refuseCommand();
+        return;
+    }
+    std::vector<NodePointer> nodes;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        auto n = GraphNode::createDerived(graph->node((*vertices)[i]));
+        n->setProcessType(changes[i].type);
+        n->setProcessId(data[i].second.processId);
+        capState(*n, stateAfterProcessChange(n->graphNodeAttributes(), changes[i].forced));
+        n->setGraphNodeAttributes(changes[i].forced);
+        nodes.push_back(std::move(n));
+    }
+    processReplacedNodes(*vertices, std::move(nodes));
 }
-void DocumentGraphHandler::onChangeUserData(vnstd::vector<std::pair<GraphNodeId, UserData>>)
+
+void DocumentGraphHandler::onChangeGraphNodeAttributes(
+    vnstd::vector<std::pair<GraphNodeId, GraphNodeAttributes>> attributes)
 {
-    refuseCommand("onChangeUserData");
+    const auto vertices = resolve(idsOf(attributes));
+    if (!vertices) {
+        refuseCommand();
+        return;
+    }
+    std::vector<NodePointer> nodes;
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        auto n = GraphNode::createDerived(graph->node((*vertices)[i]));
+        capState(*n, stateAfterProcessChange(n->graphNodeAttributes(), attributes[i].second));
+        n->setGraphNodeAttributes(attributes[i].second);
+        nodes.push_back(std::move(n));
+    }
+    processReplacedNodes(*vertices, std::move(nodes));
 }
-void DocumentGraphHandler::onChangeWorkStepSpecificData(vnstd::vector<std::pair<GraphNodeId, WorkStepSpecificData>>)
+
+void DocumentGraphHandler::onSetWorkStep(GraphNodeId nodeId, cam::WorkStep workStep)
 {
-    refuseCommand("onChangeWorkStepSpecificData");
+    const auto v = graph->vertexFromNodeId(nodeId);
+    if (!v) {
+        SPDLOG_ERROR("onSetWorkStep(): No vertex holds the node with id {}", nodeId.value());
+        refuseCommand();
+        return;
+    }
+    auto n = GraphNode::createDerived(graph->node(*v));
+    n->setWorkStep(std::move(workStep));
+    runEnded = false;
+    replaceNode(*v, std::move(n));
 }
-void DocumentGraphHandler::onChangeProcessId(vnstd::vector<std::pair<GraphNodeId, ProcessData>>)
+
+void DocumentGraphHandler::onSetCommands(
+    vnstd::vector<std::pair<GraphNodeId, vnstd::vector<cam::Command>>> commands)
 {
-    refuseCommand("onChangeProcessId");
+    const auto vertices = resolve(idsOf(commands));
+    if (!vertices) {
+        refuseCommand();
+        return;
+    }
+    std::vector<NodePointer> nodes;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        auto n = GraphNode::createDerived(graph->node((*vertices)[i]));
+        if (n->workStepType() == WorkStepType::transform) {
+            n->workStep().data = cam::TransformStepData{{commands[i].second.begin(), commands[i].second.end()}};
+            capState(*n, State::FillFromSources);
+        } else {
+            SPDLOG_ERROR("DocumentGraphHandler::onSetCommands(): Expecting node of WorkStepType transform");
+        }
+        nodes.push_back(std::move(n));
+    }
+    processReplacedNodes(*vertices, std::move(nodes));
 }
-void DocumentGraphHandler::onSetWorkStep(GraphNodeId, cam::WorkStep)
+
+// ---- imports, finalizing and added documents
+
+void DocumentGraphHandler::onAddDocumentGraph(std::shared_ptr<const DocumentGraph>, QString)
 {
-    refuseCommand("onSetWorkStep");
+    SPDLOG_ERROR("onAddDocumentGraph(): Command not available");
+    refuseCommand();
 }
-void DocumentGraphHandler::onSetCommands(vnstd::vector<std::pair<GraphNodeId, vnstd::vector<cam::Command>>>)
+void DocumentGraphHandler::onAddAssembly(std::shared_ptr<vngeo::d3::Assembly>, QString)
 {
-    refuseCommand("onSetCommands");
+    SPDLOG_ERROR("onAddAssembly(): Command not available");
+    refuseCommand();
+}
+void DocumentGraphHandler::onAddConstAssembly(std::shared_ptr<const vngeo::d3::Assembly>)
+{
+    SPDLOG_ERROR("onAddConstAssembly(): Command not available");
+    refuseCommand();
+}
+void DocumentGraphHandler::onAddConstAssemblyWithProcess(std::shared_ptr<const vngeo::d3::Assembly>, ProcessType,
+                                                         QString)
+{
+    SPDLOG_ERROR("onAddConstAssemblyWithProcess(): Command not available");
+    refuseCommand();
+}
+void DocumentGraphHandler::onAddTwoDimRep(std::shared_ptr<const cam::TwoDimRepresentation>, double, QString, QString)
+{
+    SPDLOG_ERROR("onAddTwoDimRep(): Command not available");
+    refuseCommand();
+}
+void DocumentGraphHandler::onChangeThickness(GraphNodeId, double)
+{
+    SPDLOG_ERROR("onChangeThickness(): Command not available");
+    refuseCommand();
 }
 void DocumentGraphHandler::onDoneFinalizeStep(const FinalizeStepResult &)
 {

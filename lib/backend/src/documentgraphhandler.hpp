@@ -84,10 +84,11 @@ public:
         std::shared_ptr<vngeo::d3::PreBrep> preBrep;
         std::int32_t kind = 0;
     };
+    // A process change of onChangeProcessId; the type is looked up by the script library.
     struct ProcessData
     {
-        ProcessType processType{};
         QString processId;
+        bool forced = false;
     };
     using Engine = ScriptEngine<JsAssembly, JsBend, JsBrep, JsCamLaser, JsCamUtil, JsDocumentGraph, JsGeometryUtil,
                                 JsGraphNode, JsHttp, JsSharedData, JsTables, JsUtil, JsSettings>;
@@ -219,7 +220,14 @@ private:
     vngraph::Vertex updateSources(DocumentGraph &g, GraphNodeRootId root, std::vector<SourceEntry> entries);
     // Ends the run on a graph the handler cannot order (a cycle).
     void failRun(const char *function, const VNexception &error);
-    void refuseCommand(const char *function);
+    // ---- commands
+    // Starts a run on the command's new graph value.
+    void processCommand(std::shared_ptr<const DocumentGraph> g);
+    void refuseCommand();
+    // The vertices of the ids in the current graph; none when one names no vertex.
+    [[nodiscard]] std::optional<std::vector<vngraph::Vertex>> resolve(const std::vector<GraphNodeId> &ids) const;
+    // Puts the nodes into their vertices of a copy and processes it; refused for none.
+    void processReplacedNodes(const std::vector<vngraph::Vertex> &vertices, std::vector<NodePointer> &&nodes);
 
     bool useThreads;
     GraphPointer graph;

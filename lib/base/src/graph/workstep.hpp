@@ -122,7 +122,17 @@ struct TubeStepData
 {
     std::optional<TubeNestingResult> tubeNestingResult;
 };
-using WorkStepData = std::variant<std::monostate, TubeCuttingStepData, PackagingStepData, TubeStepData>;
+// One command of a transform step; the CAM work steps give it its content.
+struct Command
+{
+    friend bool operator==(const Command &, const Command &) = default;
+};
+struct TransformStepData
+{
+    std::vector<Command> commands;
+};
+using WorkStepData =
+    std::variant<std::monostate, TubeCuttingStepData, PackagingStepData, TubeStepData, TransformStepData>;
 
 struct WorkStep
 {
@@ -144,12 +154,6 @@ struct WorkStep
     CreateWorkStepOptions createWorkStepOptions;
     // The alternative of the step's type; monostate for the types without data of their own.
     WorkStepData data;
-};
-
-// One command of a transform step; the CAM work steps give it its content.
-struct Command
-{
-    friend bool operator==(const Command &, const Command &) = default;
 };
 
 // The answer of a work-step computation: status 0 not created, 1 created, 2 created with
