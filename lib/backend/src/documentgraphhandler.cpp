@@ -779,7 +779,7 @@ void DocumentGraphHandler::onChangeUserData(vnstd::vector<std::pair<GraphNodeId,
         State limit = State::CreateWorkStep;
         try {
             limit = loadProcessingState(value);
-        } catch (const std::exception &) {
+        } catch (...) {
             // No value, or a name of no state: everything is redone.
         }
         capState(*n, limit);
@@ -997,7 +997,7 @@ void DocumentGraphHandler::onChangeProcessId(vnstd::vector<std::pair<GraphNodeId
         ProcessType type{};
         try {
             type = loadProcessType(value);
-        } catch (const std::exception &) {
+        } catch (...) {
             // A name of no type reads as undefined.
         }
         changes.push_back({type, process.forced ? GraphNodeAttributes{type, process.processId} : GraphNodeAttributes{}});
