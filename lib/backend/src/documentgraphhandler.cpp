@@ -6,6 +6,8 @@
 #include "scriptresult.hpp"
 
 #include <d3/assembly.hpp>
+#include <d3/extrusion.hpp>
+#include <d3/prebrep.hpp>
 #include <fmtqt.hpp>
 #include <futuredispatcher.hpp>
 #include <graph/graphderivations.hpp>
@@ -169,10 +171,26 @@ struct DocumentGraphHandler::ModulePathCache
     boost::container::flat_map<QString, QString> paths;
 };
 
-// A pending assembly finalizing; filled by the assembly import.
+namespace {
+// How far the steps of one PreBrep of a finalizing have come.
+struct PreBrepProgress
+{
+    std::shared_ptr<vngeo::d3::PreBrep> preBrep;
+    // Face steps not delivered yet.
+    std::uint64_t remainingFaces = 0;
+    // The finish step was delivered, or there is no face to tessellate.
+    bool finished = false;
+};
+} // namespace
+
+// The finalizing of one imported assembly: kit B-reps, then faces, then the finish of
+// each PreBrep; the continuation runs when every step is in.
 struct DocumentGraphHandler::FinalizeStep
 {
+    std::function<void(std::shared_ptr<const vngeo::d3::Assembly>)> onFinalized;
     std::shared_ptr<vngeo::d3::Assembly> assembly;
+    std::uint64_t pendingKitBreps = 0;
+    std::vector<PreBrepProgress> preBreps;
 };
 
 std::shared_ptr<DocumentGraphHandler>
@@ -1073,41 +1091,356 @@ void DocumentGraphHandler::onSetCommands(
     processReplacedNodes(*vertices, std::move(nodes));
 }
 
-// ---- imports, finalizing and added documents
+// ---- imports
+
+namespace {
+
+// True as soon as one contour has more segments than an extrusion takes.
+bool anyContourHasManyVertices(const cam::TwoDimRepresentation &representation)
+{
+    return std::any_of(representation.partContours.begin(), representation.partContours.end(),
+                       [](const auto &contour) { return cam::hasManyVertices(contour); });
+}
+
+bool hasContour(const std::shared_ptr<const cam::TwoDimRepresentation> &representation)
+{
+    return representation && !representation->partContours.empty();
+}
+
+// A new import node of multiplicity 1 with an article record of its own.
+std::shared_ptr<GraphNode> createImportNode(cam::WorkStep workStep)
+{
+    auto node = GraphNode::create();
+    node->setWorkStep(std::move(workStep));
+    node->setImportGraphNodeAttributes(ImportGraphNodeAttributes{1});
+    node->setArticleAttributes(std::make_shared<const ArticleAttributes>());
+    node->setProcessingState(State::CreateWorkStep);
+    return node;
+}
+
+cam::WorkStep flatPartStep(std::shared_ptr<const cam::TwoDimRepresentation> representation,
+                           std::shared_ptr<const vngeo::d3::Assembly> assembly, double thickness)
+{
+    cam::WorkStep step;
+    step.twoDimInput = cam::WorkStep::TwoDimInput{std::move(representation), thickness};
+    step.assembly = std::move(assembly);
+    return step;
+}
+
+// The first contour swept by the thickness; null (logged) when the kit cannot make it.
+std::shared_ptr<vngeo::d3::Assembly> extrudedContour(const cam::TwoDimRepresentation &representation,
+                                                     const std::string &name, double thickness, const char *function)
+{
+    try {
+        return vngeo::d3::assemblyFromIop(representation.partContours.front(), name, thickness);
+    } catch (const VNexception &error) {
+        SPDLOG_ERROR("{}(): The contour cannot be extruded: {}", function, error.what());
+        return nullptr;
+    }
+}
+
+// The sub-assemblies whose B-rep is not one shell, where they have siblings.
+void purgeInvalidSiblingAssemblies(vngeo::d3::Assembly &assembly)
+{
+    assembly.removeSubAssembliesIf([](const vngeo::d3::Assembly &sub) {
+        const auto parent = sub.parent();
+        return sub.brep() && sub.brep()->regionShells(0).size() != 1 && parent && parent->subAssemblyCount() > 1;
+    });
+}
+
+} // namespace
+
+void DocumentGraphHandler::applyProjectName(DocumentGraph &g, const std::string &name)
+{
+    const QVariant value = runScriptModule(ScriptHook::setProjectNameIfEmpty, {QString::fromStdString(name)});
+    // Without a value the graph keeps the user data it has.
+    if (value.isValid() && !value.isNull()) {
+        g.graphData().setUserData(toUserData(value));
+    }
+}
+
+void DocumentGraphHandler::onAddAssembly(std::shared_ptr<vngeo::d3::Assembly> assembly, QString id)
+{
+    if (!assembly) {
+        refuseCommand();
+        return;
+    }
+    // The command for this very object is still finalizing and reports for it.
+    if (std::any_of(finalizeSteps.begin(), finalizeSteps.end(),
+                    [&assembly](const auto &record) { return record->assembly == assembly; })) {
+        return;
+    }
+    initiateFinalizing(std::move(assembly),
+                       [this, id](std::shared_ptr<const vngeo::d3::Assembly> finalized) {
+                           addAssemblyNode(std::move(finalized), id, std::nullopt);
+                       });
+}
+
+void DocumentGraphHandler::onAddConstAssembly(std::shared_ptr<const vngeo::d3::Assembly> assembly)
+{
+    if (!assembly) {
+        refuseCommand();
+        return;
+    }
+    addAssemblyNode(std::move(assembly), QString(), std::nullopt);
+}
+
+void DocumentGraphHandler::onAddConstAssemblyWithProcess(std::shared_ptr<const vngeo::d3::Assembly> assembly,
+                                                         ProcessType processType, QString id)
+{
+    if (!assembly) {
+        refuseCommand();
+        return;
+    }
+    addAssemblyNode(std::move(assembly), QString(), GraphNodeAttributes{processType, std::move(id)});
+}
+
+void DocumentGraphHandler::addAssemblyNode(std::shared_ptr<const vngeo::d3::Assembly> assembly, const QString &id,
+                                           const std::optional<GraphNodeAttributes> &process)
+{
+    auto copy = copyGraph(*graph);
+    applyProjectName(*copy, assembly->name());
+    cam::WorkStep step;
+    step.inputAssembly = std::move(assembly);
+    auto node = createImportNode(std::move(step));
+    if (process) {
+        node->setGraphNodeAttributes(*process);
+        node->setProcessType(process->processType);
+        node->setProcessId(process->processId);
+    }
+    const GraphNodeRootId root = node->rootId();
+    copy->addVertex(std::move(node));
+    processCommand(std::move(copy));
+    Q_EMIT addResult(id, {root});
+}
+
+void DocumentGraphHandler::onAddTwoDimRep(std::shared_ptr<const cam::TwoDimRepresentation> representation,
+                                          double thickness, QString name, QString id)
+{
+    // The extrusion needs a contour; a representation without one is refused.
+    if (!hasContour(representation)) {
+        SPDLOG_ERROR("onAddTwoDimRep(): The representation holds no contour");
+        refuseCommand();
+        return;
+    }
+    if (anyContourHasManyVertices(*representation)) {
+        addTwoDimRepNode(std::move(representation), id, nullptr, thickness);
+        return;
+    }
+    auto extruded = extrudedContour(*representation, name.toStdString(), thickness, "onAddTwoDimRep");
+    if (!extruded) {
+        refuseCommand();
+        return;
+    }
+    initiateFinalizing(std::move(extruded), [this, representation, thickness,
+                                             id](std::shared_ptr<const vngeo::d3::Assembly> finalized) {
+        addTwoDimRepNode(representation, id, std::move(finalized), thickness);
+    });
+}
+
+void DocumentGraphHandler::addTwoDimRepNode(std::shared_ptr<const cam::TwoDimRepresentation> representation,
+                                            const QString &id, std::shared_ptr<const vngeo::d3::Assembly> assembly,
+                                            double thickness)
+{
+    auto copy = copyGraph(*graph);
+    if (copy->vertexCount() == 0) {
+        applyProjectName(*copy, assembly ? assembly->name() : std::string());
+    }
+    auto node = createImportNode(flatPartStep(std::move(representation), std::move(assembly), thickness));
+    const GraphNodeRootId root = node->rootId();
+    copy->addVertex(std::move(node));
+    processCommand(std::move(copy));
+    Q_EMIT addResult(id, {root});
+}
+
+void DocumentGraphHandler::onChangeThickness(GraphNodeId nodeId, double thickness)
+{
+    const auto v = graph->vertexFromNodeId(nodeId);
+    if (!v || thickness <= 0 || graph->node(*v).workStepType() != WorkStepType::sheetCutting) {
+        refuseCommand();
+        return;
+    }
+    const NodePointer node = (*graph)[*v];
+    const cam::WorkStep &step = node->workStep();
+    std::shared_ptr<const cam::TwoDimRepresentation> representation;
+    if (step.twoDimInput) {
+        representation = step.twoDimInput->representation;
+    } else if (step.twoDimRepresentation) {
+        representation = *step.twoDimRepresentation;
+    }
+    if (!hasContour(representation)) {
+        refuseCommand();
+        return;
+    }
+    const auto &sheetThickness = cam::services().sheetThickness;
+    if (sheetThickness && sheetThickness(step) == thickness) {
+        Q_EMIT finished(true);
+        return;
+    }
+    if (anyContourHasManyVertices(*representation)) {
+        applyThicknessChange(std::move(representation), node, nullptr, thickness);
+        return;
+    }
+    auto extruded = extrudedContour(*representation, step.assembly ? step.assembly->name() : std::string(), thickness,
+                                    "onChangeThickness");
+    if (!extruded) {
+        refuseCommand();
+        return;
+    }
+    initiateFinalizing(std::move(extruded), [this, representation, node,
+                                             thickness](std::shared_ptr<const vngeo::d3::Assembly> finalized) {
+        applyThicknessChange(representation, node, std::move(finalized), thickness);
+    });
+}
+
+void DocumentGraphHandler::applyThicknessChange(std::shared_ptr<const cam::TwoDimRepresentation> representation,
+                                                const NodePointer &node,
+                                                std::shared_ptr<const vngeo::d3::Assembly> assembly, double thickness)
+{
+    const auto v = graph->vertexFromNodeId(node->nodeId());
+    if (!v) {
+        refuseCommand();
+        return;
+    }
+    auto derived = GraphNode::createDerived(*node);
+    derived->setProcessingState(State::CreateWorkStep);
+    derived->setWorkStep(flatPartStep(std::move(representation), std::move(assembly), thickness));
+    auto copy = copyGraph(*graph);
+    copy->setNode(*v, std::move(derived));
+    processCommand(std::move(copy));
+}
+
+// ---- finalizing
+
+void DocumentGraphHandler::initiateFinalizing(std::shared_ptr<vngeo::d3::Assembly> assembly,
+                                              FinalizedFunction onFinalized)
+{
+    std::vector<std::shared_ptr<vngeo::d3::PreBrep>> preBreps = vngeo::d3::collectPreBreps(*assembly);
+    // Shared PreBreps are finalized once; the largest start first.
+    std::sort(preBreps.begin(), preBreps.end());
+    preBreps.erase(std::unique(preBreps.begin(), preBreps.end()), preBreps.end());
+    std::stable_sort(preBreps.begin(), preBreps.end(),
+                     [](const auto &a, const auto &b) { return a->faceCount() > b->faceCount(); });
+    if (preBreps.empty()) {
+        onFinalized(std::move(assembly));
+        return;
+    }
+    auto record = std::make_unique<FinalizeStep>();
+    record->onFinalized = std::move(onFinalized);
+    record->assembly = assembly;
+    record->pendingKitBreps = preBreps.size();
+    finalizeSteps.push_back(std::move(record));
+    Q_EMIT backgroundThreadChange(static_cast<int>(preBreps.size()));
+    for (const auto &p : preBreps) {
+        startFinalizeStep(assembly, p, 0, 0);
+    }
+}
+
+void DocumentGraphHandler::startFinalizeStep(const std::shared_ptr<vngeo::d3::Assembly> &assembly,
+                                             const std::shared_ptr<vngeo::d3::PreBrep> &preBrep, std::int32_t step,
+                                             int face)
+{
+    // Touches only its PreBrep; a failure leaves it without B-rep, which completion reports.
+    auto task = [assembly, preBrep, step, face]() {
+        try {
+            switch (step) {
+            case 0:
+                preBrep->buildKitBrep();
+                break;
+            case 1:
+                preBrep->runTessellationTask(face);
+                break;
+            default:
+                preBrep->finalize();
+                break;
+            }
+        } catch (const std::exception &error) {
+            SPDLOG_ERROR("startFinalizeStep(): Step {} failed: {}", step, error.what());
+        } catch (const VNexception &error) {
+            SPDLOG_ERROR("startFinalizeStep(): Step {} failed: {}", step, error.what());
+        }
+        return FinalizeStepResult{assembly, preBrep, step};
+    };
+    if (useThreads) {
+        vnqtbase::detail::dispatchFuture(QtConcurrent::run(std::move(task)), this,
+                                         &DocumentGraphHandler::onDoneFinalizeStep);
+    } else {
+        vnqtbase::detail::dispatchReady(task(), this, &DocumentGraphHandler::onDoneFinalizeStep);
+    }
+}
+
+void DocumentGraphHandler::onDoneFinalizeStep(const FinalizeStepResult &result)
+{
+    Q_EMIT backgroundThreadChange(-1);
+    const auto found = std::find_if(finalizeSteps.begin(), finalizeSteps.end(),
+                                    [&result](const auto &r) { return r->assembly == result.assembly; });
+    if (found == finalizeSteps.end()) {
+        return;
+    }
+    FinalizeStep &record = **found;
+    const auto entry = std::find_if(record.preBreps.begin(), record.preBreps.end(),
+                                    [&result](const PreBrepProgress &p) { return p.preBrep == result.preBrep; });
+    switch (result.step) {
+    case 0: {
+        --record.pendingKitBreps;
+        const int faces = result.preBrep->tessellationTaskCount();
+        record.preBreps.push_back({result.preBrep, static_cast<std::uint64_t>(faces), faces == 0});
+        Q_EMIT backgroundThreadChange(faces);
+        for (int i = 0; i < faces; ++i) {
+            startFinalizeStep(record.assembly, result.preBrep, 1, i);
+        }
+        break;
+    }
+    case 1:
+        if (entry != record.preBreps.end() && --entry->remainingFaces == 0) {
+            Q_EMIT backgroundThreadChange(1);
+            startFinalizeStep(record.assembly, result.preBrep, 2, 0);
+        }
+        break;
+    case 2:
+        if (entry != record.preBreps.end()) {
+            entry->finished = true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (record.pendingKitBreps != 0
+        || std::any_of(record.preBreps.begin(), record.preBreps.end(),
+                       [](const PreBrepProgress &p) { return !p.finished; })) {
+        return;
+    }
+    const std::shared_ptr<vngeo::d3::Assembly> assembly = record.assembly;
+    for (const PreBrepProgress &p : record.preBreps) {
+        if (p.preBrep->brep()) {
+            continue;
+        }
+        for (const auto &holder : vngeo::d3::recursiveSubAssemblies(assembly)) {
+            if (holder->preBrep() == p.preBrep) {
+                SPDLOG_WARN("onDoneFinalizeStep(): Part \"{}\" could not be converted and is left out: {}",
+                            holder->name(), p.preBrep->messages());
+            }
+        }
+    }
+    assembly->removeEmptySubAssemblies(nullptr);
+    purgeInvalidSiblingAssemblies(*assembly);
+    const FinalizedFunction onFinalized = std::move(record.onFinalized);
+    onFinalized(assembly);
+    // The continuation may have started further finalizing: the record is found again.
+    std::erase_if(finalizeSteps, [&assembly](const auto &r) { return r->assembly == assembly; });
+    // A run that ended while the record was pending reports now.
+    if (finalizeSteps.empty() && runningNodes.empty() && !runEnded && graph->allNodesFinished()) {
+        runEnded = true;
+        Q_EMIT finished(true);
+    }
+}
+
+// ---- added documents
 
 void DocumentGraphHandler::onAddDocumentGraph(std::shared_ptr<const DocumentGraph>, QString)
 {
     SPDLOG_ERROR("onAddDocumentGraph(): Command not available");
     refuseCommand();
-}
-void DocumentGraphHandler::onAddAssembly(std::shared_ptr<vngeo::d3::Assembly>, QString)
-{
-    SPDLOG_ERROR("onAddAssembly(): Command not available");
-    refuseCommand();
-}
-void DocumentGraphHandler::onAddConstAssembly(std::shared_ptr<const vngeo::d3::Assembly>)
-{
-    SPDLOG_ERROR("onAddConstAssembly(): Command not available");
-    refuseCommand();
-}
-void DocumentGraphHandler::onAddConstAssemblyWithProcess(std::shared_ptr<const vngeo::d3::Assembly>, ProcessType,
-                                                         QString)
-{
-    SPDLOG_ERROR("onAddConstAssemblyWithProcess(): Command not available");
-    refuseCommand();
-}
-void DocumentGraphHandler::onAddTwoDimRep(std::shared_ptr<const cam::TwoDimRepresentation>, double, QString, QString)
-{
-    SPDLOG_ERROR("onAddTwoDimRep(): Command not available");
-    refuseCommand();
-}
-void DocumentGraphHandler::onChangeThickness(GraphNodeId, double)
-{
-    SPDLOG_ERROR("onChangeThickness(): Command not available");
-    refuseCommand();
-}
-void DocumentGraphHandler::onDoneFinalizeStep(const FinalizeStepResult &)
-{
 }
 
 } // namespace zorv::backend

@@ -8,6 +8,7 @@
 #include "data/tubeprofilegeometry.hpp"
 #include "graph/worksteptype.hpp"
 
+#include <d2/innerouterpolygon.hpp>
 #include <vngeotypes.hpp>
 
 #include <array>
@@ -78,13 +79,38 @@ struct Map
 
 using ReplyStateIndicatorMap = error::Map<WorkStepType, ReplyStateIndicators>;
 
-// The flat representation of a part: here only the lengths of the two bend lists the
-// consistency check compares with the bend data.
+// One nesting of parts on a sheet; its content comes with the nesting results.
+struct Nesting
+{
+    friend bool operator==(const Nesting &, const Nesting &) = default;
+};
+
+// The flat representation of a part: the lengths of the two bend lists the consistency
+// check compares with the bend data, the part contours (the imports extrude the first)
+// and the nestings of a sheet.
 struct TwoDimRepresentation
 {
     std::size_t bendLineCount = 0;
     std::size_t bendZoneCount = 0;
+    std::vector<vngeo::d2::InnerOuterPolygon> partContours;
+    std::vector<Nesting> nestings;
 };
+
+// More segments than a contour is extruded with, outer polygon and holes together.
+inline constexpr std::size_t extrudedSegmentLimit = 1024;
+[[nodiscard]] inline bool hasManyVertices(const vngeo::d2::InnerOuterPolygon &contour)
+{
+    std::size_t segments = contour.outerPolygon.path.size();
+    for (const auto &hole : contour.innerPolygons) {
+        segments += hole.path.size();
+    }
+    return segments > extrudedSegmentLimit;
+}
+// Whether the representation holds nesting results.
+[[nodiscard]] inline bool isNesting(const TwoDimRepresentation &representation)
+{
+    return !representation.nestings.empty();
+}
 
 // The bend data of a work step: the number of bends it describes.
 struct BendData
