@@ -1,5 +1,6 @@
 #include "documentgraphhandler.hpp"
 
+#include "graphmigrations.hpp"
 #include "handlerhooks.hpp"
 #include "handlertasks.hpp"
 #include "hookscriptengine.hpp"
@@ -1437,10 +1438,84 @@ void DocumentGraphHandler::onDoneFinalizeStep(const FinalizeStepResult &result)
 
 // ---- added documents
 
-void DocumentGraphHandler::onAddDocumentGraph(std::shared_ptr<const DocumentGraph>, QString)
+namespace {
+// The root ids of the vertices without targets.
+std::vector<GraphNodeRootId> productRoots(const DocumentGraph &g)
 {
-    SPDLOG_ERROR("onAddDocumentGraph(): Command not available");
-    refuseCommand();
+    std::vector<GraphNodeRootId> roots;
+    for (const vngraph::Vertex v : g.vertices()) {
+        if (g.outDegree(v) == 0) {
+            roots.push_back(g.node(v).rootId());
+        }
+    }
+    return roots;
+}
+} // namespace
+
+void DocumentGraphHandler::onAddDocumentGraph(std::shared_ptr<const DocumentGraph> documentGraph, QString id)
+{
+    if (!documentGraph) {
+        refuseCommand();
+        return;
+    }
+    const GraphPointer before = graph;
+    const std::vector<GraphNodeRootId> known = productRoots(*graph);
+    if (graph->vertexCount() == 0) {
+        graph = std::move(documentGraph);
+    } else {
+        auto copy = copyGraph(*graph);
+        const std::size_t offset = copy->vertexCount();
+        for (const vngraph::Vertex v : documentGraph->vertices()) {
+            copy->addVertex((*documentGraph)[v]);
+        }
+        for (const auto &a : documentGraph->arcs()) {
+            const auto [arc, added] = copy->addArc(DocumentGraph::source(a) + offset,
+                                                   DocumentGraph::target(a) + offset, (*documentGraph)[a]);
+            if (!added) {
+                (*copy)[arc] = (*documentGraph)[a];
+            }
+        }
+        copy->graphData().setUserData(
+            runMergeUserDataHook(graph->graphData().userData(), documentGraph->graphData().userData()));
+        copy->graphData().setStructureVersion(
+            std::min(graph->graphData().structureVersion(), documentGraph->graphData().structureVersion()));
+        graph = std::move(copy);
+    }
+    Q_EMIT documentGraphChangedInternally(graph);
+    using Step = std::function<GraphPointer(const GraphPointer &)>;
+    const Step steps[] = {
+        updateWorkStepDataTypes,
+        [this](const GraphPointer &g) { return updateUserData(*this, g); },
+        [this](const GraphPointer &g) { return migrateSheetFilterSheetIds(*this, g); },
+        updateMissingSheetContents,
+        updateTwoDimRepOrientations,
+        [this](const GraphPointer &g) { return updateDeducedData(*this, g); },
+        updateInconsistentProcessTypes,
+        updateUnmarkedImportNodes,
+        updateIncompleteSheetNodes,
+    };
+    for (const Step &step : steps) {
+        if (GraphPointer next = step(graph)) {
+            graph = std::move(next);
+            Q_EMIT documentGraphChangedInternally(graph);
+        }
+    }
+    // An inconsistent result would be processed unchecked: refused, the graph as it was.
+    if (!graph->isConsistent()) {
+        SPDLOG_ERROR("onAddDocumentGraph(): The added graph is not consistent and is not added");
+        graph = before;
+        Q_EMIT documentGraphChangedInternally(graph);
+        refuseCommand();
+        return;
+    }
+    processCommand(graph);
+    std::vector<GraphNodeRootId> added;
+    for (const GraphNodeRootId r : productRoots(*graph)) {
+        if (std::find(known.begin(), known.end(), r) == known.end()) {
+            added.push_back(r);
+        }
+    }
+    Q_EMIT addResult(id, {added.begin(), added.end()});
 }
 
 } // namespace zorv::backend
