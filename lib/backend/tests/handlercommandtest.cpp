@@ -132,6 +132,7 @@ TEST_F(HandlerCommand, RefusedOrApplied)
          false, "+",
          "sheet@5 sheetCutting@5 sheetBending@5 joining@5 sheet@5 sheetCutting@5 transform@5 userDefined@5 "
          "userDefined@5 userDefined@0 0>1 1>2 2>3 4>5 5>3 3>6 5>8"},
+        {"add no node", [](auto &h) { h.onAddGraphNode(nullptr); }, true, "", ""},
         {"delete nodes, one unknown", [&](auto &h) { h.onDeleteGraphNodes({id(6), unknown}); }, true, "", ""},
         {"delete nothing", [&](auto &h) { h.onDeleteGraphNodes({}); }, true, "", ""},
         {"delete a sheet", [&](auto &h) { h.onDeleteGraphNodes({id(4)}); }, true, "", ""},
@@ -164,6 +165,8 @@ TEST_F(HandlerCommand, RefusedOrApplied)
         {"import attributes of a node that is no import",
          [&](auto &h) { h.onChangeImportGraphNodeAttributes({{id(3), {3}}, {id(1), {2}}}); }, true, "", ""},
         {"import attributes, none", [&](auto &h) { h.onChangeImportGraphNodeAttributes({}); }, true, "", ""},
+        {"import attributes of an unknown node",
+         [&](auto &h) { h.onChangeImportGraphNodeAttributes({{id(3), {3}}, {unknown, {2}}}); }, true, "", ""},
         {"user data", [&](auto &h) { h.onChangeUserData({{id(2), {{"state", "UpdateWorkStep"}}}}); }, false, "2",
          "sheet@5 sheetCutting@5 sheetBending@1 joining@5 sheet@5 sheetCutting@5 transform@5 userDefined@5 "
          "userDefined@5 0>1 1>2 2>3 4>5 5>3 3>6 5>8"},
@@ -179,6 +182,9 @@ TEST_F(HandlerCommand, RefusedOrApplied)
          "sheet@1 sheetCutting@5 sheetBending@5 joining@5 sheet@5 sheetCutting@5 transform@5 userDefined@5 "
          "userDefined@5 0>1 1>2 2>3 4>5 5>3 3>6 5>8"},
         {"work-step data, none", [&](auto &h) { h.onChangeWorkStepSpecificData({}); }, true, "", ""},
+        {"work-step data of an unknown node",
+         [&](auto &h) { h.onChangeWorkStepSpecificData({{id(0), sheetFilter}, {unknown, sheetFilter}}); }, true, "",
+         ""},
         {"arc to itself", [&](auto &h) { h.onAddArc(id(7), id(7)); }, true, "", ""},
         {"arc into a cut part", [&](auto &h) { h.onAddArc(id(7), id(1)); }, true, "", ""},
         {"arc from an unknown node", [&](auto &h) { h.onAddArc(unknown, id(6)); }, true, "", ""},
@@ -206,6 +212,8 @@ TEST_F(HandlerCommand, RefusedOrApplied)
          "sheet@5 sheetCutting@5 sheetBending@5 joining@5 sheet@5 sheetCutting@5 transform@5 userDefined@5 "
          "userDefined@5 0>1 1>2 2>3 4>5 5>3 3>6 5>8"},
         {"forced process, none", [&](auto &h) { h.onChangeGraphNodeAttributes({}); }, true, "", ""},
+        {"forced process of an unknown node",
+         [&](auto &h) { h.onChangeGraphNodeAttributes({{unknown, zorv::GraphNodeAttributes{}}}); }, true, "", ""},
         {"process forced", [&](auto &h) { h.onChangeProcessId({{id(2), {"SB", true}}}); }, false, "2",
          "sheet@5 sheetCutting@5 sheetBending@0 joining@5 sheet@5 sheetCutting@5 transform@5 userDefined@5 "
          "userDefined@5 0>1 1>2 2>3 4>5 5>3 3>6 5>8"},
