@@ -292,6 +292,36 @@ TEST_P(HandlerImport, PartsOfTwoShellsGoWhenTheyHaveSiblings)
     }
 }
 
+TEST_P(HandlerImport, PartsThatCannotBeConvertedAreReportedAndLeftOut)
+{
+    auto root = importStep(stepOf(vngeo::d3::assemblyFromIop(halfDisc(), "half", 2)));
+    auto child = Assembly::create(std::weak_ptr<Assembly>(root));
+    child->setName("half");
+    child->setPreBrep(root->preBrep());
+    root->setPreBrep(nullptr);
+    root->addSubAssembly(std::move(child));
+    // A body without faces: the conversion fails.
+    auto broken = Assembly::create(std::weak_ptr<Assembly>(root));
+    broken->setName("broken");
+    broken->setPreBrep(vngeo::d3::PreBrep::create(std::make_unique<vngeo::d3::PreBrep::Source>(), 0));
+    root->addSubAssembly(std::move(broken));
+    auto handler = makeHandler(threads(), folder.locations());
+    const Signals r = record(*handler, [&](auto &h) { h.onAddAssembly(root, "x"); });
+    EXPECT_EQ(r.threadSum, 0);
+    ASSERT_TRUE(r.firstChanged);
+    const auto &input = r.firstChanged->node(0).workStep().inputAssembly;
+    ASSERT_EQ(input->subAssemblyCount(), 1U);
+    EXPECT_EQ(input->childList()[0]->name(), "half");
+    EXPECT_EQ(std::count_if(r.log.begin(), r.log.end(),
+                            [](const std::string &l) {
+                                return l.rfind("warning|onDoneFinalizeStep(): Part \"broken\" could not be converted "
+                                               "and is left out: ",
+                                               0)
+                                    == 0;
+                            }),
+              1);
+}
+
 TEST(HandlerImportModes, SameAssembliesWithAndWithoutThreads)
 {
     ZORV_REQUIRE_SHARED_DATA("step");
