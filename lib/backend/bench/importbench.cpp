@@ -100,6 +100,21 @@ void BM_ReadSampleAssembly(benchmark::State &state)
 }
 BENCHMARK(BM_ReadSampleAssembly)->Unit(benchmark::kMillisecond);
 
+// Reading and finalizing on all pool threads: what Open CASCADE's read and mesh stands beside.
+void BM_ImportSampleAssembly(benchmark::State &state)
+{
+    (void)app();
+    if (sample().empty()) {
+        state.SkipWithError("no shared STEP samples");
+        return;
+    }
+    for (auto _ : state) {
+        auto handler = DocumentGraphHandler::create(true, false, {}, {}, {}, {}, nullptr);
+        finalize(*handler, vngeo::d3::assemblyFromStep(sample()).assembly);
+    }
+}
+BENCHMARK(BM_ImportSampleAssembly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_OpenCascadeReadAndMeshSample(benchmark::State &state)
 {
     if (sample().empty()) {
@@ -111,6 +126,9 @@ void BM_OpenCascadeReadAndMeshSample(benchmark::State &state)
         triangles = brepkit::testmodels::occtReadAndMesh(sample(), 0.05, 15.0 * std::numbers::pi / 180.0, true);
     }
     state.counters["triangles"] = static_cast<double>(triangles);
+    state.SetLabel("compare|BM_ImportSampleAssembly|STEP import with meshing (program: read, then finalizing on the "
+                   "pool; peer: STEPCAFControl_Reader and parallel BRepMesh_IncrementalMesh)|"
+                   "openamr cover assembly, chord height 0.05 of each part's extent, 15 degrees");
 }
 BENCHMARK(BM_OpenCascadeReadAndMeshSample)->Unit(benchmark::kMillisecond)->UseRealTime();
 
