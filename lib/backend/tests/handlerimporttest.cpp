@@ -400,6 +400,19 @@ TEST_P(HandlerImport, FlatPartsAndTheirExtrusion)
         ASSERT_EQ(r.results.size(), 1U);
         EXPECT_EQ(r.results[0].first, "f");
     }
+    // The project name comes from the extruded part only into an empty graph.
+    folder.write("lib/graph_utils.js", "export function setProjectNameIfEmpty(name) { return {project: name}; }\n");
+    auto rep = std::make_shared<zorv::cam::TwoDimRepresentation>();
+    rep->partContours.push_back(polygonOf(4));
+    for (const bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "empty graph" : "graph with vertices");
+        zorv::DocumentGraph g = empty ? zorv::DocumentGraph{} : graphtest::makeGraph("userDefined");
+        g.graphData().setUserData({{"project", "before"}});
+        auto handler = makeHandler(threads(), folder.locations());
+        const Signals r = record(*handler, [&](auto &h) { h.onAddTwoDimRep(rep, 3, "flat", "f"); }, g);
+        ASSERT_TRUE(r.firstChanged);
+        EXPECT_EQ(r.firstChanged->graphData().userData().value("project"), empty ? "flat" : "before");
+    }
     // Without any contour there is nothing to import.
     auto handler = makeHandler(threads(), folder.locations());
     const Signals empty = record(*handler, [&](auto &h) {
