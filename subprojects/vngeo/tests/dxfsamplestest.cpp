@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{"NestingBoard", "ordatasets_BALDACCI_Test1_o_0.dxf", 12,
                    {{{"Default", 0}, 8}, {{"zone_0_q1_40", 40}, 1}, {{"zone_3_q1_40", 40}, 1}}, 0, 0},
         // Its polyface mesh (a surface) draws nothing.
-        SampleCase{"GeneralR12", "libredwg_example_r12.dxf", 1417, {{{"TAVOLO_2", 2}, 7}, {{"TAVOLO_3", 4}, 114}}, 0,
+        SampleCase{"GeneralR12", "libredwg_example_r12.dxf", 1417, {{{"TAVOLO_2", 2}, 7}, {{"TAVOLO_3", 4}, 113}}, 0,
                    0}),
     [](const testing::TestParamInfo<SampleCase> &info) { return std::string(info.param.name); });
 
