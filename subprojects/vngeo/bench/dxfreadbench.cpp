@@ -100,7 +100,7 @@ void randomEntity(Writer &w, std::mt19937 &random, bool inserts)
     }
     case 5:
         entityHead(w, "ELLIPSE", "AcDbEllipse", layer);
-        w.group(10, x), w.group(20, y), w.group(30, 0.0), w.group(11, size(random) / 4), w.group(21, size(random) / 16),
+        w.group(10, x), w.group(20, y), w.group(30, 0.0), w.group(11, size(random) / 16), w.group(21, size(random) / 64),
             w.group(31, 0.0), w.group(40, 0.5), w.group(41, 0.0), w.group(42, 6.283185307179586);
         break;
     default: {

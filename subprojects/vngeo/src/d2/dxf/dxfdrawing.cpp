@@ -303,7 +303,7 @@ std::optional<std::vector<LayeredPath>> insertPaths(const GroupList &insert, con
     result.reserve(cached->second.size());
     for (const auto &[layer, blockPath] : cached->second) {
         // The base point is the block's point that lands on the insertion point.
-        Path path = translated(blockPath, -baseX, -baseY);
+        Path path = baseX != 0 || baseY != 0 ? translated(blockPath, -baseX, -baseY) : blockPath;
         if (scale) {
             const double estimate = std::abs(*sx) == std::abs(*sy) ? static_cast<double>(path.size() + 1)
                                                                    : scaledSegmentEstimate(path);
