@@ -398,24 +398,23 @@ int main(int argc, char **argv)
         // Bisection on the length: each probe gets an equal share of the budget.
         constexpr int probes = 5;
         const auto start = std::chrono::steady_clock::now();
+        // Starting a quarter above the sheets table's length, growing by half while nothing
+        // fits, then halving the gap to the best length found.
         double lower = itemArea(instance) / instance.height;
-        double upper = instance.width;
-        double probe = upper;
         double bestLength = 0;
+        double probe = 1.25 * instance.width;
         for (int k = 0; k < probes; ++k) {
-            Options probeOptions = options;
-            Run run = nestOurs(instance, probe, probeOptions, options.seconds / probes, 1);
+            Run run = nestOurs(instance, probe, options, options.seconds / probes, 1);
             if (run.placed == instance.parts.size()) {
                 const double x = largestX(run.layout);
                 if (bestLength == 0 || x < bestLength) {
                     bestLength = x;
                     best = run;
                 }
-                upper = std::min(upper, x);
             } else {
-                lower = probe;
+                lower = std::max(lower, probe);
             }
-            probe = (lower + upper) / 2;
+            probe = bestLength > 0 ? (lower + bestLength) / 2 : probe * 1.5;
         }
         best.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         report("ours", best, bestLength > 0 ? bestLength : instance.width,
