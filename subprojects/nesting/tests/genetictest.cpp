@@ -277,6 +277,7 @@ TEST(GeneticOperators, RankSelectionFrequencies)
         {2, true, 0, {0, 1}},
         {2, true, 1, {1, 0}},
         {3, true, 1, {2.0 / 3, 0, 1.0 / 3}},
+        {2, true, 5, {2.0 / 3, 1.0 / 3}}, // an index outside the ranks excludes nothing
     };
     for (const Case &c : cases) {
         Algorithm algorithm(NoClosure{}, 4, c.size, 0, 1, 122179);

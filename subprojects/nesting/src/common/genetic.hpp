@@ -162,7 +162,8 @@ public:
     [[nodiscard]] std::size_t selectParent(bool excludeOne, std::size_t excluded)
     {
         const std::size_t ranks = std::min(populationSize, population.size());
-        const std::size_t k = excludeOne && excluded < ranks ? ranks - 1 : ranks;
+        const bool removed = excludeOne && excluded < ranks;
+        const std::size_t k = removed ? ranks - 1 : ranks;
         const std::uint64_t total = std::uint64_t(k) * (k + 1) / 2;
         std::uint64_t r = selectionEngine.next() % total;
         std::size_t position = 0;
@@ -170,7 +171,7 @@ public:
             r -= width;
             ++position;
         }
-        return excludeOne && position >= excluded ? position + 1 : position;
+        return removed && position >= excluded ? position + 1 : position;
     }
 
     // Sorts the population (best first, the recorded best leading its equals), copies the
