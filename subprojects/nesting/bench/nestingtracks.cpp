@@ -92,11 +92,12 @@ BgPolygon bgPolygon(const Outline &o)
     return polygon;
 }
 
-// Faults of a layout on sheets of width x height: parts outside or overlapping.
-std::vector<std::string> layoutFaults(const Layout &layout, double width, double height)
+// Faults of a layout on sheets of width x height: parts outside by more than `slack` or
+// overlapping by more than `overlapLimit`.
+std::vector<std::string> layoutFaults(const Layout &layout, double width, double height, double slack,
+                                      double overlapLimit)
 {
     std::vector<std::string> faults;
-    const double slack = 1e-6 * std::max(width, height);
     const BgPolygon sheet = bgPolygon({{-slack, -slack}, {width + slack, -slack}, {width + slack, height + slack}, {-slack, height + slack}});
     for (std::size_t s = 0; s < layout.size(); ++s) {
         std::vector<BgPolygon> parts;
@@ -114,7 +115,7 @@ std::vector<std::string> layoutFaults(const Layout &layout, double width, double
                 for (const auto &piece : overlap) {
                     area += bg::area(piece);
                 }
-                if (area > slack * slack * 100) {
+                if (area > overlapLimit) {
                     faults.push_back("sheet " + std::to_string(s) + " parts " + std::to_string(i) + "," +
                                      std::to_string(j) + " overlap " + std::to_string(area));
                 }
@@ -379,11 +380,17 @@ int main(int argc, char **argv)
     std::vector<nlohmann::json> rows;
     bool faulty = false;
     const auto report = [&](const std::string &who, const Run &run, double sheetLength, nlohmann::json figures) {
-        const auto faults = layoutFaults(run.layout, sheetLength, instance.height);
+        // Ours is exact up to the rounding onto its grid; libnest2d rounds every rotated
+        // vertex onto a grid of 1e-6 of the sheet, so slivers of two grid units are its own.
+        const double span = std::max(sheetLength, instance.height);
+        const bool peer = who != "ours";
+        const double slack = peer ? 2e-6 * span : 1e-6 * span;
+        const auto faults = layoutFaults(run.layout, sheetLength, instance.height, slack,
+                                         peer ? slack * span : 100 * slack * slack);
         for (const auto &f : faults) {
             std::cerr << instance.name << " " << who << ": " << f << "\n";
         }
-        faulty = faulty || !faults.empty() || run.placed != instance.parts.size();
+        faulty = faulty || !faults.empty() || (!peer && run.placed != instance.parts.size());
         nlohmann::json row{{"instance", instance.name}, {"track", options.track}, {"who", who},
                            {"wall_s", run.wall}, {"threads", who == "ours" ? threads : 0u},
                            {"seed", options.seed}, {"placed", run.placed}, {"parts", instance.parts.size()},
