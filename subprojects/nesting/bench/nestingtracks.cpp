@@ -436,7 +436,8 @@ int main(int argc, char **argv)
         const std::string who = "libnest2d-" + std::string(accuracy < 1 ? "0.65" : "1.0");
         Run peer;
         try {
-            peer = nestLibnest2d(instance, options.track == "S" ? instance.width : length, accuracy);
+            // On a strip twice the table's length, so that one sheet takes every part.
+            peer = nestLibnest2d(instance, options.track == "S" ? 2 * instance.width : length, accuracy);
         } catch (const std::exception &e) {
             // The peer's own failure is reported, not counted against our layout.
             rows.push_back({{"instance", instance.name}, {"track", options.track}, {"who", who}, {"error", e.what()}});
@@ -444,7 +445,7 @@ int main(int argc, char **argv)
         }
         if (options.track == "S") {
             const double x = largestX(peer.layout);
-            report(who, peer, instance.width,
+            report(who, peer, 2 * instance.width,
                    {{"density", peer.layout.size() == 1 ? itemArea(instance) / (instance.height * x) : 0.0}});
         } else {
             report(who, peer, length, sheetFigures(instance, peer, length));
