@@ -5,6 +5,7 @@
 #include "entry/circlerun.hpp"
 #include "entry/clusteroutline.hpp"
 #include "entry/nestingmode.hpp"
+#include "entry/partorder.hpp"
 #include "entry/sheetbookkeeping.hpp"
 #include "entry/singlepart.hpp"
 
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -273,6 +276,53 @@ TEST(ClusterOutline, HullOfTheInstancesWithTheirHoles)
     const InnerOuterPolygon none = clusterOutline(parts, {});
     EXPECT_TRUE(none.outerPolygon.path.empty());
     EXPECT_TRUE(none.innerPolygons.empty());
+}
+
+api::PreprocessedIop withHoles(double netArea, std::vector<double> holeAreas)
+{
+    api::PreprocessedIop record = part(rectangle(0, 0, 100, 100), 1, 1);
+    for (const double a : holeAreas) {
+        record.polygon.innerPolygons.push_back(oriented(createRectangle(0, 0, a, 1), -1));
+    }
+    record.netArea = netArea;
+    return record;
+}
+
+TEST(PartOrder, AreaThenHolesThenTruncatedHoleSum)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        std::string name;
+        api::PreprocessedIop a;
+        api::PreprocessedIop b;
+        bool aFirst;
+        bool bFirst;
+    } cases[] = {
+        {"smaller net area", withHoles(5, {1, 1}), withHoles(10, {}), true, false},
+        {"fewer holes at equal area", withHoles(10, {3}), withHoles(10, {1, 1}), true, false},
+        // 0 -> 10 -> 20 against 0 -> 21 -> 21.
+        {"truncated hole sums", withHoles(10, {10.6, 10.6}), withHoles(10, {21.5, 0.4}), true, false},
+        {"equal in every key", withHoles(10, {2}), withHoles(10, {2.5}), false, false},
+        {"numbers before an area that is none", withHoles(1e9, {}), withHoles(nan, {}), true, false},
+        {"no area: the holes decide", withHoles(nan, {}), withHoles(nan, {1}), true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(comparePartRecords(c.a, c.b), c.aFirst);
+        EXPECT_EQ(comparePartRecords(c.b, c.a), c.bFirst);
+    }
+
+    // Enough records for the sort's partitioning, areas that are no numbers among them.
+    std::vector<api::PreprocessedIop> records;
+    for (int i = 0; i < 40; ++i) {
+        records.push_back(withHoles(i % 3 == 0 ? nan : (i * 37) % 23, {}));
+    }
+    std::sort(records.begin(), records.end(), comparePartRecords);
+    const auto firstNan = std::find_if(records.begin(), records.end(), [](const auto &r) { return std::isnan(r.netArea); });
+    EXPECT_TRUE(std::is_sorted(records.begin(), firstNan, comparePartRecords));
+    EXPECT_TRUE(std::all_of(firstNan, records.end(), [](const auto &r) { return std::isnan(r.netArea); }));
+    EXPECT_EQ(std::distance(firstNan, records.end()), 14);
 }
 
 } // namespace
