@@ -65,11 +65,7 @@ void SheetsOfManyInstances(benchmark::State &state)
     const striptest::StripInstance instance = striptest::readStripInstance(NESTING_SHARED_DATA_DIR, "jakobs1");
     GlobalSettings settings({AngleConcept::general}, oriented(createRectangle(0, 0, 40, instance.height), 1), 0, 1.0);
     settings.useClusters = clusters;
-    settings.geneticAlgorithm.populationSize = 16;
-    settings.geneticAlgorithm.eliteCount = 3;
-    settings.geneticAlgorithm.maxGenerations = 3;
-    settings.geneticAlgorithm.maxStagnantGenerations = 0;
-    settings.geneticAlgorithm.timeLimit = 0;
+    striptest::useShortSearch(settings.geneticAlgorithm);
     std::vector<PreprocessedIop> parts;
     for (std::size_t i = 0; i < 20; ++i) {
         parts.push_back(vnnest::api::preprocessIop(instance.parts[i], instance.rotations[i], settings,

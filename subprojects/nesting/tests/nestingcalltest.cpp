@@ -37,11 +37,7 @@ Polygon rectangle(double w, double h)
 GlobalSettings settingsFor(double w, double h, double distance = 0)
 {
     GlobalSettings settings({AngleConcept::general}, rectangle(w, h), distance, 1.0);
-    settings.geneticAlgorithm.populationSize = 16;
-    settings.geneticAlgorithm.eliteCount = 3;
-    settings.geneticAlgorithm.maxGenerations = 3;
-    settings.geneticAlgorithm.maxStagnantGenerations = 0;
-    settings.geneticAlgorithm.timeLimit = 0;
+    striptest::useShortSearch(settings.geneticAlgorithm);
     return settings;
 }
 

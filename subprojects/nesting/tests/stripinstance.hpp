@@ -82,6 +82,16 @@ inline StripInstance readStripInstance(const std::string &dataDir, const std::st
     return instance;
 }
 
+// A short, deterministic search: three generations of 16, no stagnation or time limit.
+inline void useShortSearch(vnnest::api::GeneticAlgorithmSettings &ga)
+{
+    ga.populationSize = 16;
+    ga.eliteCount = 3;
+    ga.maxGenerations = 3;
+    ga.maxStagnantGenerations = 0;
+    ga.timeLimit = 0;
+}
+
 inline vnnest::api::GlobalSettings stripSettings(const StripInstance &instance,
                                                  std::vector<vngeo::d2::AngleConcept> concepts)
 {
