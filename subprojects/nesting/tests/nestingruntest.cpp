@@ -294,7 +294,7 @@ PreparedNesting mixedRectangles(std::int32_t workers, std::vector<AngleConcept> 
     return prepareNesting(parts, settings, weights);
 }
 
-TEST(BoundaryNestor, SameSearchOnOneFourAndAllWorkers)
+TEST(BoundaryNestor, SameSearchOnAnyNumberOfWorkers)
 {
     const std::vector<PartDemand> demand{{0, 3}, {1, 2}, {2, 3}, {3, 2}};
     const PreparedNesting prepared = mixedRectangles(1);
@@ -302,7 +302,7 @@ TEST(BoundaryNestor, SameSearchOnOneFourAndAllWorkers)
     const ga::Termination termination(ga.maxGenerations, 0, 0, false);
     BoundaryNestor one = nestorOf(prepared, 1);
     ASSERT_TRUE(one.run(demand, termination));
-    for (const std::int32_t threads : {4, 0}) {
+    for (const std::int32_t threads : {4, 8, 0}) {
         BoundaryNestor many = nestorOf(prepared, threads);
         ASSERT_TRUE(many.run(demand, termination));
         EXPECT_EQ(many.best.bestFitness, one.best.bestFitness) << threads;
@@ -392,29 +392,13 @@ Instance stripInstance(const std::string &name)
     return {name, std::move(strip.parts), std::move(strip.rotations), strip.sheetLength, strip.height};
 }
 
-// A bin-packing instance: optimum bins, pieces per bin, bin width and height, then per
-// piece its vertex count and coordinates.
 Instance terashimaInstance(const std::string &set, const std::string &name)
 {
-    std::ifstream file(zorvtest::sharedDataDir() + "/nesting/binpacking/" + set + "/" + name + ".txt");
-    Instance instance{name, {}, {}, 0, 0};
-    int bins = 0;
-    file >> bins;
-    for (int i = 0; i < bins; ++i) {
-        int skipped = 0;
-        file >> skipped;
-    }
-    file >> instance.width >> instance.height;
-    int vertices = 0;
-    while (file >> vertices) {
+    const striptest::BinInstance bins =
+        striptest::readBinInstance(zorvtest::sharedDataDir() + "/nesting/binpacking/" + set + "/" + name + ".txt");
+    Instance instance{name, {}, {}, bins.width, bins.height};
+    for (const auto &points : bins.pieces) {
         vngeo::d2::Path path;
-        std::vector<vngeo::Point2d> points(static_cast<std::size_t>(vertices));
-        for (auto &p : points) {
-            double x = 0;
-            double y = 0;
-            file >> x >> y;
-            p = vngeo::Point2d(x, y);
-        }
         for (std::size_t i = 0; i < points.size(); ++i) {
             path.emplace_back(points[i], points[(i + 1) % points.size()]);
         }

@@ -111,4 +111,40 @@ inline std::vector<vnnest::api::PreprocessedIop> stripParts(const StripInstance 
     return parts;
 }
 
+// A bin-packing instance (the Terashima sets): the number of bins of the optimum and the
+// pieces of each, the bin's width and height, then per piece its vertex count and
+// coordinates.
+struct BinInstance
+{
+    double width = 0;
+    double height = 0;
+    std::vector<std::vector<vngeo::Point2d>> pieces;
+};
+
+inline BinInstance readBinInstance(const std::string &file)
+{
+    std::ifstream in(file);
+    BinInstance instance;
+    int bins = 0;
+    in >> bins;
+    for (int i = 0, skipped = 0; i < bins; ++i) {
+        in >> skipped;
+    }
+    in >> instance.width >> instance.height;
+    int vertices = 0;
+    while (in >> vertices) {
+        auto &piece = instance.pieces.emplace_back();
+        for (int k = 0; k < vertices; ++k) {
+            double x = 0;
+            double y = 0;
+            in >> x >> y;
+            piece.emplace_back(x, y);
+        }
+    }
+    if (instance.pieces.empty()) {
+        throw std::runtime_error("no pieces in " + file);
+    }
+    return instance;
+}
+
 } // namespace striptest
