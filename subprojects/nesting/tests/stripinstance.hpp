@@ -82,9 +82,11 @@ inline StripInstance readStripInstance(const std::string &dataDir, const std::st
     return instance;
 }
 
-// A short, deterministic search: three generations of 16, no stagnation or time limit.
+// A short, deterministic search: three generations of 16, no stagnation or time limit,
+// on two workers.
 inline void useShortSearch(vnnest::api::GeneticAlgorithmSettings &ga)
 {
+    ga.workerCount = 2;
     ga.populationSize = 16;
     ga.eliteCount = 3;
     ga.maxGenerations = 3;
