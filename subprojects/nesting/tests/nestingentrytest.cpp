@@ -102,8 +102,13 @@ TEST(NestingMode, ChoosesTheWayOfServing)
         EXPECT_EQ(nestingMode(c.parts, settingsFor(Polygon(c.boundary))), c.expected);
     }
     EXPECT_FALSE(isRoundPart(part(square, 1, 1)));
-    // A rectangle given clockwise, from another corner, is still one.
+    // The rectangle test compares side by side with the box's own rectangle: either
+    // orientation passes, an extra vertex on a side does not.
     EXPECT_TRUE(isAxisParallelRectangle(createRectangle(-5, 3, 40, 17)));
+    EXPECT_TRUE(isAxisParallelRectangle(rectangle(-5, 3, 40, 17)));
+    EXPECT_FALSE(isAxisParallelRectangle(Polygon(Path{Segment(Point2d(0, 0), Point2d(5, 0)), Segment(Point2d(5, 0), Point2d(10, 0)),
+                                                      Segment(Point2d(10, 0), Point2d(10, 10)), Segment(Point2d(10, 10), Point2d(0, 10)),
+                                                      Segment(Point2d(0, 10), Point2d(0, 0))})));
 }
 
 TEST(SheetBookkeeping, CountersAndQueries)
