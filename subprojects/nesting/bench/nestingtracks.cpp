@@ -422,7 +422,9 @@ int main(int argc, char **argv)
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = processCpuSeconds();
         double lower = itemArea(instance) / instance.height;
-        double upper = instance.width;
+        // The record length is rarely reached in one short search: the first probe gets
+        // twice that length, so that the bisection starts from a layout that holds all.
+        double upper = 2 * instance.width;
         double probe = upper;
         double bestLength = 0;
         for (int k = 0; k < probes; ++k) {
