@@ -1,8 +1,8 @@
-// The nesting tracks: one instance nested by our genetic nestor and, when it is installed,
+// The nesting tracks: one instance nested by our nesting entry and, when it is installed,
 // by libnest2d 5.0 in the same run, both layouts checked on the original outlines.
 //
 //   nesting_tracks --instance FILE --track S|B1|B2|B3 [--seconds T] [--generations G]
-//                  [--threads N] [--seed S] [--layout FILE] [--json]
+//                  [--threads N] [--seed S] [--clusters on|off] [--layout FILE] [--json]
 //
 // S: strip instance, the shortest sheet length found by bisection within the budget;
 //    density = item area / (W x largest x). B1: sheets of the B1 length; sheets used and
@@ -13,8 +13,7 @@
 // is given; libnest2d runs to its own end (its time is reported). A fault in a layout (a
 // part outside its sheet or two parts overlapping) fails the run.
 
-#include "ga/nestingrun.hpp"
-#include "presteps/polygoninformation.hpp"
+#include "entry/nestingentry.hpp"
 #include "stripinstance.hpp"
 
 #include <boost/geometry.hpp>
@@ -27,9 +26,11 @@
 #include "trackspeer.hpp"
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -44,7 +45,6 @@ namespace bg = boost::geometry;
 using BgPoint = bg::model::d2::point_xy<double>;
 using BgPolygon = bg::model::polygon<BgPoint>;
 using Outline = std::vector<std::array<double, 2>>;
-constexpr std::array<double, 4> weights{65.0, 17.0, 1.0, 15.0};
 
 struct Options
 {
@@ -54,6 +54,7 @@ struct Options
     int generations = 0;
     int threads = 0;
     std::uint64_t seed = vnnest::defaultNestingSeed;
+    bool clusters = true;
     std::string layout;
     bool json = false;
 };
@@ -215,7 +216,13 @@ struct Run
     Layout layout;
     std::size_t placed = 0;
     double wall = 0;
+    double cpu = 0; // seconds of the process on all threads
 };
+
+double processCpuSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 // Our nestor on sheets of the given length; at most `maxSheets` sheets.
 Run nestOurs(const Instance &instance, double length, const Options &options, double seconds, int maxSheets)
@@ -234,22 +241,30 @@ Run nestOurs(const Instance &instance, double length, const Options &options, do
     }
     std::vector<vnnest::api::PreprocessedIop> parts;
     std::vector<vngeo::d2::InnerOuterPolygon> polygons;
-    for (std::size_t i = 0; i < instance.parts.size(); ++i) {
+    // Equal instances in a row are one record with their count, so that clusters can form;
+    // its source index is the first of them.
+    for (std::size_t i = 0, j = 0; i < instance.parts.size(); i = j) {
+        for (j = i + 1; j < instance.parts.size() && instance.parts[j] == instance.parts[i]
+                        && instance.rotations[j] == instance.rotations[i];
+             ++j) {
+        }
+        const auto count = static_cast<std::int32_t>(j - i);
         polygons.push_back(partPolygon(instance.parts[i]));
         parts.push_back(vnnest::api::preprocessIop(polygons.back(), instance.rotations[i], settings,
-                                                   {polygons.back(), {}}, 1, 0.0, 1, static_cast<std::int32_t>(i)));
+                                                   {polygons.back(), {}}, count, 0.0, count,
+                                                   static_cast<std::int32_t>(i)));
     }
-    vnnest::NestingRun run(vnnest::prepareNesting(parts, settings, weights), options.seed);
-    for (int s = 0; s < maxSheets && run.nestNext(); ++s) {
-    }
+    settings.useClusters = options.clusters;
+    // The entry sorts the records; a result index leads back to the instance's part.
+    const vnnest::api::NestResult nested = vnnest::api::nest(parts, settings, maxSheets, options.seed);
     Run result;
-    for (const vnnest::NestedSheet &sheet : run.nestings()) {
+    for (const vnnest::api::Nesting &sheet : nested.nestings) {
         for (std::uint32_t m = 0; m < sheet.multiplicity; ++m) {
             auto &outlines = result.layout.emplace_back();
-            for (const auto &part : sheet.placements) {
+            for (const auto &part : sheet.nestedParts) {
                 const auto &cs = part.placement;
                 Outline placed;
-                for (const auto &p : instance.parts[part.partIndex]) {
+                for (const auto &p : instance.parts[nested.parts[part.partIndex].sourceIndex]) {
                     placed.push_back({cs.origin[0] + cs.unitaryMatrix(0, 0) * p[0] + cs.unitaryMatrix(0, 1) * p[1],
                                       cs.origin[1] + cs.unitaryMatrix(1, 0) * p[0] + cs.unitaryMatrix(1, 1) * p[1]});
                 }
@@ -363,6 +378,7 @@ int main(int argc, char **argv)
         else if (arg == "--generations") options.generations = std::stoi(value());
         else if (arg == "--threads") options.threads = std::stoi(value());
         else if (arg == "--seed") options.seed = std::stoull(value());
+        else if (arg == "--clusters") options.clusters = value() != "off";
         else if (arg == "--layout") options.layout = value();
         else if (arg == "--json") options.json = true;
         else {
@@ -391,10 +407,16 @@ int main(int argc, char **argv)
             std::cerr << instance.name << " " << who << ": " << f << "\n";
         }
         faulty = faulty || !faults.empty() || (!peer && run.placed != instance.parts.size());
+        const auto count = [&](const char *kind) {
+            return std::count_if(faults.begin(), faults.end(),
+                                 [&](const std::string &f) { return f.find(kind) != std::string::npos; });
+        };
         nlohmann::json row{{"instance", instance.name}, {"track", options.track}, {"who", who},
-                           {"wall_s", run.wall}, {"threads", who == "ours" ? threads : 0u},
-                           {"seed", options.seed}, {"placed", run.placed}, {"parts", instance.parts.size()},
-                           {"faults", faults.size()}};
+                           {"seconds", options.seconds}, {"wall_s", run.wall}, {"cpu_s", run.cpu},
+                           {"threads", who == "ours" ? threads : 0u}, {"seed", options.seed},
+                           {"placed", run.placed}, {"parts", instance.parts.size()},
+                           {"unplaced", instance.parts.size() - std::min(run.placed, instance.parts.size())},
+                           {"faults", faults.size()}, {"overlaps", count(" overlap ")}, {"outside", count(" outside")}};
         row.update(figures);
         rows.push_back(row);
         return faults.empty();
@@ -405,6 +427,7 @@ int main(int argc, char **argv)
         // Bisection on the length: each probe gets an equal share of the budget.
         constexpr int probes = 5;
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuSeconds();
         // Starting a quarter above the sheets table's length, growing by half while nothing
         // fits, then halving the gap to the best length found.
         double lower = itemArea(instance) / instance.height;
@@ -424,11 +447,14 @@ int main(int argc, char **argv)
             probe = bestLength > 0 ? (lower + bestLength) / 2 : probe * 1.5;
         }
         best.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best.cpu = processCpuSeconds() - cpuStart;
         report("ours", best, bestLength > 0 ? bestLength : instance.width,
                {{"density", bestLength > 0 ? itemArea(instance) / (instance.height * bestLength) : 0.0},
                 {"seconds", options.seconds}});
     } else {
+        const double cpuStart = processCpuSeconds();
         best = nestOurs(instance, length, options, options.seconds, 1 << 20);
+        best.cpu = processCpuSeconds() - cpuStart;
         report("ours", best, length, sheetFigures(instance, best, length));
     }
 #ifdef NESTING_TRACKS_LIBNEST2D
@@ -436,8 +462,10 @@ int main(int argc, char **argv)
         const std::string who = "libnest2d-" + std::string(accuracy < 1 ? "0.65" : "1.0");
         Run peer;
         try {
+            const double cpuStart = processCpuSeconds();
             // On a strip twice the table's length, so that one sheet takes every part.
             peer = nestLibnest2d(instance, options.track == "S" ? 2 * instance.width : length, accuracy);
+            peer.cpu = processCpuSeconds() - cpuStart;
         } catch (const std::exception &e) {
             // The peer's own failure is reported, not counted against our layout.
             rows.push_back({{"instance", instance.name}, {"track", options.track}, {"who", who}, {"error", e.what()}});
@@ -458,6 +486,15 @@ int main(int argc, char **argv)
             sheets.push_back({{"width", length}, {"length", instance.height}, {"multiplicity", 1}, {"parts", outlines}});
         }
         std::ofstream(options.layout) << nlohmann::json{{"sheets", sheets}}.dump();
+    }
+    // Each peer's figure beside ours: ours divided by the peer's (density on S, K_frac on
+    // the sheet tracks).
+    const std::string figure = options.track == "S" ? "density" : "K_frac";
+    for (auto &row : rows) {
+        if (row["who"] != "ours" && row.contains(figure) && rows.front().contains(figure)
+            && row[figure].get<double>() > 0) {
+            row["ratio"] = rows.front()[figure].get<double>() / row[figure].get<double>();
+        }
     }
     for (const auto &row : rows) {
         if (options.json) {

@@ -4,7 +4,11 @@
 Reads a JSON file {"distance": d, "sheets": [{"sheet": [[x, y], ...],
 "parts": [[[x, y], ...], ...]}, ...]} of placed original part outlines and prints one
 line per fault: a part not inside its sheet, two parts that overlap, or two parts closer
-than the nesting distance. Exit status 0 when there is no fault."""
+than the nesting distance. Exit status 0 when there is no fault.
+
+A part may also be {"outer": ring, "holes": [ring, ...]}, so that parts may lie in the
+holes of others. With "overlapShare" s, two parts overlap when their common area exceeds
+s times the smaller part's area."""
 
 import json
 import sys
@@ -19,12 +23,14 @@ def main(path):
     with open(path) as f:
         data = json.load(f)
     distance = data.get("distance", 0.0)
+    share = data.get("overlapShare")
     faults = []
     for s, sheet in enumerate(data["sheets"]):
         outline = Polygon(sheet["sheet"])
         scale = max(outline.bounds[2] - outline.bounds[0], outline.bounds[3] - outline.bounds[1])
         tolerance = SLACK * scale
-        parts = [Polygon(p) for p in sheet["parts"]]
+        parts = [Polygon(p["outer"], p.get("holes", [])) if isinstance(p, dict) else Polygon(p)
+                 for p in sheet["parts"]]
         grown = outline.buffer(tolerance, join_style=2)
         for i, part in enumerate(parts):
             if not part.is_valid:
@@ -34,7 +40,8 @@ def main(path):
         for i in range(len(parts)):
             for j in range(i + 1, len(parts)):
                 overlap = parts[i].intersection(parts[j]).area
-                if overlap > tolerance * tolerance:
+                limit = tolerance * tolerance if share is None else share * min(parts[i].area, parts[j].area)
+                if overlap > limit:
                     faults.append(f"sheet {s} parts {i} {j}: overlap of area {overlap}")
                 elif distance > 0 and parts[i].distance(parts[j]) < distance - tolerance:
                     faults.append(f"sheet {s} parts {i} {j}: {parts[i].distance(parts[j])} apart")

@@ -26,30 +26,37 @@ struct StripInstance
     double sheetLength = 0; // the B1 sheet
     std::vector<vngeo::d2::InnerOuterPolygon> parts;
     std::vector<std::vector<double>> rotations; // radians
+    std::vector<std::int32_t> demands;          // instances wanted per part
 };
 
-inline double b1SheetLength(const std::string &dataDir, const std::string &name)
+// The sheet length of a column of the benchmark sheets table: 2 for B1, 4 for B2.
+inline double sheetLength(const std::string &dataDir, const std::string &name, int column)
 {
     std::ifstream csv(dataDir + "/nesting/results/benchmark_sheets.csv");
     std::string line;
     while (std::getline(csv, line)) {
         std::istringstream fields(line);
-        std::string instance, width, length;
-        std::getline(fields, instance, ',');
-        std::getline(fields, width, ',');
-        std::getline(fields, length, ',');
-        if (instance == name) {
-            return std::stod(length);
+        std::vector<std::string> cells;
+        for (std::string cell; std::getline(fields, cell, ',');) {
+            cells.push_back(cell);
+        }
+        if (cells.size() > static_cast<std::size_t>(column) && cells.front() == name) {
+            return std::stod(cells[static_cast<std::size_t>(column)]);
         }
     }
-    throw std::runtime_error("no B1 sheet for " + name);
+    throw std::runtime_error("no sheet in column " + std::to_string(column) + " for " + name);
+}
+
+inline double b1SheetLength(const std::string &dataDir, const std::string &name)
+{
+    return sheetLength(dataDir, name, 2);
 }
 
 inline StripInstance readStripInstance(const std::string &dataDir, const std::string &name)
 {
     std::ifstream file(dataDir + "/nesting/strip/" + name + ".json");
     const nlohmann::json json = nlohmann::json::parse(file);
-    StripInstance instance{name, json.at("strip_height").get<double>(), b1SheetLength(dataDir, name), {}, {}};
+    StripInstance instance{name, json.at("strip_height").get<double>(), b1SheetLength(dataDir, name), {}, {}, {}};
     for (const auto &item : json.at("items")) {
         std::vector<vngeo::Point2d> points;
         for (const auto &p : item.at("shape").at("data")) {
@@ -70,8 +77,21 @@ inline StripInstance readStripInstance(const std::string &dataDir, const std::st
             angles.push_back(degrees.get<double>() * std::numbers::pi / 180);
         }
         instance.rotations.push_back(std::move(angles));
+        instance.demands.push_back(item.value("demand", 1));
     }
     return instance;
+}
+
+// A short, deterministic search: three generations of 16, no stagnation or time limit,
+// on two workers.
+inline void useShortSearch(vnnest::api::GeneticAlgorithmSettings &ga)
+{
+    ga.workerCount = 2;
+    ga.populationSize = 16;
+    ga.eliteCount = 3;
+    ga.maxGenerations = 3;
+    ga.maxStagnantGenerations = 0;
+    ga.timeLimit = 0;
 }
 
 inline vnnest::api::GlobalSettings stripSettings(const StripInstance &instance,
