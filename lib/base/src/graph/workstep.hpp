@@ -92,8 +92,8 @@ struct TwoDimRepresentation
 {
     std::size_t bendLineCount = 0;
     std::size_t bendZoneCount = 0;
-    std::vector<vngeo::d2::InnerOuterPolygon> partContours;
-    std::vector<Nesting> nestings;
+    std::vector<vngeo::d2::InnerOuterPolygon> partContours{};
+    std::vector<Nesting> nestings{};
 };
 
 // More segments than a contour is extruded with, outer polygon and holes together.
