@@ -11,12 +11,20 @@ mkdir -p "$build/fuzz-artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-for target in base_blobtables base_legacytables base_tablejson; do
+# Seeds: the table readers' corpora in the repository; the DXF import starts from the
+# shared DXF samples beside the checkout.
+seedsOf() {
+  case "$1" in
+    vngeo_dxf) echo "$here/../shared/data/dxf" ;;
+    *) echo "$here/lib/base/fuzz/corpus/${1#base_}" ;;
+  esac
+}
+for target in base_blobtables base_legacytables base_tablejson vngeo_dxf; do
   fuzzer=$(find "$build" -name "${target}_fuzz" -type f -executable | head -n 1)
-  seeds="$here/lib/base/fuzz/corpus/${target#base_}"
+  seeds=$(seedsOf "$target")
   mkdir -p "$work/$target"
   echo "== $target ($seconds s)"
-  (cd "$work" && "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
+  (cd "$work" && "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$build/fuzz-artifacts/$target-" \
     "$work/$target" "$seeds") || status=1
 done

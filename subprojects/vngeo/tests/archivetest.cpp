@@ -150,4 +150,33 @@ TEST(vngeoArchive, RegionsKeepTheirHolesInOrder)
     EXPECT_NEAR(back.area(), r.area(), 1e-12);
 }
 
+// The layer index lists each layer's paths in ascending order, also for layers without
+// paths; the stored form names its members in the order of the type.
+TEST(vngeoArchive, LayeredDrawingsKeepTheirLayersPathsAndIndex)
+{
+    vngeo::d2::Layered layered;
+    layered.layers = {{"cut", 7}, {"empty", 3}, {"mark", 7}};
+    layered.layeredPaths = {{2, square(0, 0, 1)}, {0, square(2, 0, 1)}, {2, {Segment(0, 0, 5, 0)}}, {0, square(4, 0, 1)}};
+    vngeo::d2::buildLayerIndex(layered);
+    const std::vector<std::vector<std::uint32_t>> index{{1, 3}, {}, {0, 2}};
+    EXPECT_EQ(layered.layerToLayeredPathDescriptors, index);
+
+    const std::string json = toJson(layered);
+    std::size_t at = 0;
+    for (const char *key : {"\"layers\"", "\"name\"", "\"number\"", "\"layeredPaths\"", "\"first\"", "\"second\"",
+                            "\"layerToLayeredPathDescriptors\""}) {
+        const std::size_t found = json.find(key, at);
+        ASSERT_NE(found, std::string::npos) << key;
+        at = found;
+    }
+    const auto back = fromJson<vngeo::d2::Layered>(json);
+    EXPECT_EQ(back.layers, layered.layers);
+    EXPECT_EQ(back.layerToLayeredPathDescriptors, index);
+    ASSERT_EQ(back.layeredPaths.size(), layered.layeredPaths.size());
+    for (std::size_t i = 0; i < back.layeredPaths.size(); ++i) {
+        EXPECT_EQ(back.layeredPaths[i].first, layered.layeredPaths[i].first);
+        EXPECT_TRUE(vngeo::d2::isEqual(back.layeredPaths[i].second, layered.layeredPaths[i].second, 1e-12));
+    }
+}
+
 } // namespace

@@ -111,3 +111,7 @@ void serialize(Archive &archive, Layered &layered)
 }
 
 } // namespace vngeo::d2
+
+// The stored form of layered drawings has had one layout since it was introduced.
+CEREAL_CLASS_VERSION(vngeo::d2::Layer, 0);
+CEREAL_CLASS_VERSION(vngeo::d2::Layered, 0);

@@ -42,6 +42,18 @@ inline void buildLayerIndex(Layered &layered)
     }
 }
 
+// The result of importing a drawing file: whether the text was recognised as a file of
+// the importer's format, and the drawing when it was also converted (status 0; 1 when
+// not). A caller that wants a drawing tests both. `reason` says why an import gave no
+// drawing, for the log; it is empty on success.
+struct LayeredImport
+{
+    bool recognised = false;
+    std::int32_t status = 1;
+    Layered layered;
+    std::string reason;
+};
+
 [[nodiscard]] inline bool isValidLayerDescriptor(const Layered &layered, std::uint32_t descriptor)
 {
     return descriptor < layered.layers.size();

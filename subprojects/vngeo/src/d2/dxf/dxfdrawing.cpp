@@ -1,0 +1,414 @@
+// A parsed DXF drawing as a layered drawing: every entity of the ENTITIES section
+// converted, block references expanded with their scale, rotation and position, the
+// whole scaled to millimetres by $INSUNITS, and the layer index built.
+
+#include "d2/dxf/dxfgroupaccess.hpp"
+#include "d2/dxf/dxfinterpretation.hpp"
+
+#include "d2/polygon.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace vngeo::d2::dxf {
+
+namespace {
+
+constexpr double pointToleranceSquared = 1e-8;
+constexpr double mergeTolerance = 1e-4;
+constexpr double degree = std::numbers::pi / 180;
+// Spacing of the line segments into which unequal INSERT scales turn arcs.
+constexpr double arcSampleSpacing = 0.1;
+
+const HeaderVariable *findVariable(const ParsedDxf &parsed, std::string_view name)
+{
+    const auto found = std::find_if(parsed.header.begin(), parsed.header.end(),
+                                    [name](const HeaderVariable &v) { return v.first == name; });
+    return found == parsed.header.end() ? nullptr : &*found;
+}
+
+// The factor from the drawing's unit to millimetres; none for unitless drawings and
+// drawings in millimetres.
+std::optional<double> unitFactor(const ParsedDxf &parsed)
+{
+    const HeaderVariable *variable = findVariable(parsed, "$INSUNITS");
+    if (variable == nullptr) {
+        return std::nullopt;
+    }
+    std::int32_t code = 0;
+    try {
+        code = getInt(70, variable->second.begin(), variable->second.end());
+    } catch (const GetterExeception &) {
+        return 25.4;
+    }
+    constexpr std::array<double, 21> factors{0,
+                                             25.4,
+                                             304.79999999999995,
+                                             1609344,
+                                             0,
+                                             10,
+                                             1000,
+                                             1000000,
+                                             2.5399999999999997e-05,
+                                             0.0254,
+                                             914.4,
+                                             1e-7,
+                                             1e-6,
+                                             0.001,
+                                             100,
+                                             10000,
+                                             100000,
+                                             1e12,
+                                             1.495978707e14,
+                                             9.4607304725808e18,
+                                             3.085677581491367e19};
+    if (code < 0 || code >= static_cast<std::int32_t>(factors.size()) || factors[code] == 0) {
+        return std::nullopt;
+    }
+    return factors[code];
+}
+
+const std::string *kindOf(const GroupList &entity)
+{
+    if (entity.empty() || entity.front().first != 0) {
+        return nullptr;
+    }
+    return std::get_if<std::string>(&entity.front().second);
+}
+
+bool isFinite(const Path &path)
+{
+    auto finite = [](Point2d p) { return std::isfinite(p.x()) && std::isfinite(p.y()); };
+    return std::all_of(path.begin(), path.end(), [&](const Segment &s) {
+        return finite(s.from) && finite(s.to) && finite(s.center) && std::isfinite(s.radius)
+            && std::isfinite(s.length);
+    });
+}
+
+// Takes the segments from the budget; false (with the reason) when they exceed it.
+bool spend(Interpretation &run, double segments)
+{
+    if (!(segments <= static_cast<double>(run.limits.segmentBudget))) {
+        run.limits.reason = expansionLimitReason;
+        return false;
+    }
+    run.limits.segmentBudget -= static_cast<std::size_t>(segments);
+    return true;
+}
+
+bool fail(Interpretation &run, std::string reason)
+{
+    run.limits.reason = std::move(reason);
+    return false;
+}
+
+// The segments that scaling the path by unequal factors makes at most: arcs become
+// lines about 0.1 apart.
+double scaledSegmentEstimate(const Path &path)
+{
+    double count = 0;
+    for (const Segment &s : path) {
+        count += isArc(s) ? s.length / arcSampleSpacing + 2 : 1;
+    }
+    return count;
+}
+
+std::optional<std::string> resolveBlock(const std::string &name, const std::map<std::string, Block> &blocks,
+                                        Interpretation &run)
+{
+    const auto known = run.resolvedNames.find(name);
+    if (known != run.resolvedNames.end()) {
+        return known->second;
+    }
+    auto resolved = findBlockName(name, blocks);
+    run.resolvedNames.emplace(name, resolved);
+    return resolved;
+}
+
+// The paths that an INSERT entity adds; no value on failure.
+std::optional<std::vector<LayeredPath>> expandInsert(const GroupList &insert, const std::map<std::string, Block> &blocks,
+                                                     Interpretation &run, int depth)
+{
+    const std::string *name = nullptr;
+    try {
+        name = &getString(2, insert.begin(), insert.end());
+    } catch (const GetterExeception &) {
+        fail(run, "INSERT without block name");
+        return std::nullopt;
+    }
+    const auto blockName = resolveBlock(*name, blocks, run);
+    if (!blockName) {
+        fail(run, "block " + *name + " not found");
+        return std::nullopt;
+    }
+    return insertPaths(insert, *blockName, blocks, run, depth);
+}
+
+// The paths of a block in block coordinates; no value on failure.
+std::optional<std::vector<LayeredPath>> blockPaths(const Block &block, const std::map<std::string, Block> &blocks,
+                                                   Interpretation &run, int depth)
+{
+    std::vector<LayeredPath> paths;
+    for (const GroupList &entity : block.entities) {
+        if (entity.empty()) {
+            continue;
+        }
+        const std::string *kind = std::get_if<std::string>(&entity.front().second);
+        if (kind == nullptr) {
+            fail(run, "block entity without kind");
+            return std::nullopt;
+        }
+        if (*kind == "INSERT") {
+            if (depth == 0) {
+                fail(run, "nesting deeper than " + std::to_string(maxInsertDepth));
+                return std::nullopt;
+            }
+            auto nested = expandInsert(entity, blocks, run, depth - 1);
+            if (!nested) {
+                return std::nullopt;
+            }
+            std::move(nested->begin(), nested->end(), std::back_inserter(paths));
+            continue;
+        }
+        const std::uint32_t layer = entityLayer(entity, run.layerState);
+        auto path = entityPath(entity, run.counterClockwise, run.angleBase, run.limits);
+        if (!path) {
+            return std::nullopt;
+        }
+        if (!path->empty()) {
+            if (!spend(run, static_cast<double>(path->size()))) {
+                return std::nullopt;
+            }
+            Path merged = mergeSegments(*path, mergeTolerance);
+            paths.emplace_back(layer, std::move(merged));
+        }
+    }
+    return paths;
+}
+
+// The path scaled about the block origin by unequal or non-unit factors, through a
+// closed polygon as the block's contours are; no value when nothing valid remains.
+std::optional<Path> scaledBlockPath(const Path &path, double sx, double sy)
+{
+    Path closed = path;
+    const Point2d end = path.back().to;
+    const Point2d start = path.front().from;
+    const double dx = end.x() - start.x();
+    const double dy = end.y() - start.y();
+    const bool closingAdded = dx * dx + dy * dy >= pointToleranceSquared;
+    if (closingAdded) {
+        closed.emplace_back(end, start);
+    }
+    const auto polygon = scaled(Polygon(closed), sx, sy);
+    if (!polygon) {
+        return std::nullopt;
+    }
+    Path result = polygon->path;
+    if (closingAdded && !result.empty()) {
+        result.pop_back();
+    }
+    return result;
+}
+
+// x negated; arcs change their turning direction.
+Path mirroredInYAxis(const Path &path)
+{
+    return scaled(path, -1, 1).value_or(Path{});
+}
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+} // namespace
+
+std::optional<std::string> findBlockName(const std::string &name, const std::map<std::string, Block> &blocks)
+{
+    if (blocks.count(name) != 0) {
+        return name;
+    }
+    for (const auto &[candidate, block] : blocks) {
+        if (candidate.size() != name.size()) {
+            continue;
+        }
+        const bool matches = std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
+            return a == b || (isAsciiLetter(a) && isAsciiLetter(b) && (a | 0x20) == (b | 0x20));
+        });
+        if (matches) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<LayeredPath>> insertPaths(const GroupList &insert, const std::string &blockName,
+                                                    const std::map<std::string, Block> &blocks, Interpretation &run,
+                                                    int depth)
+{
+    auto number = [&](std::int32_t code, double fallback) {
+        const double value = getDouble(code, insert, fallback);
+        return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    };
+    auto scaleFactor = [&](std::int32_t code) {
+        const auto value = number(code, 1.0);
+        return value && *value == 0 ? std::optional<double>(1.0) : value;
+    };
+    const auto sx = scaleFactor(41);
+    const auto sy = scaleFactor(42);
+    const auto rotation = number(50, 0.0);
+    double x = 0;
+    double y = 0;
+    try {
+        x = getDouble(10, insert.begin(), insert.end());
+        y = getDouble(20, insert.begin(), insert.end());
+    } catch (const GetterExeception &) {
+        fail(run, "INSERT without insertion point");
+        return std::nullopt;
+    }
+    if (!sx || !sy || !rotation || !std::isfinite(x) || !std::isfinite(y)) {
+        fail(run, "INSERT with a non-finite value");
+        return std::nullopt;
+    }
+    const auto blockEntry = blocks.find(blockName);
+    if (blockEntry == blocks.end()) {
+        fail(run, "block " + blockName + " not found");
+        return std::nullopt;
+    }
+    const Block &block = blockEntry->second;
+    auto cached = run.blockPaths.find(blockName);
+    if (cached == run.blockPaths.end()) {
+        auto paths = blockPaths(block, blocks, run, depth);
+        if (!paths) {
+            return std::nullopt;
+        }
+        cached = run.blockPaths.emplace(blockName, std::move(*paths)).first;
+    }
+    // The insertion point and the block content lie in the INSERT's own plane, which
+    // under the extrusion (0, 0, -1) is mirrored.
+    const bool mirrored = xFactor(insert) < 0;
+    const bool scale = *sx != 1 || *sy != 1;
+    const auto [baseX, baseY] = block.basePoint;
+    std::vector<LayeredPath> result;
+    result.reserve(cached->second.size());
+    for (const auto &[layer, blockPath] : cached->second) {
+        // The base point is the block's point that lands on the insertion point.
+        Path path = translated(blockPath, -baseX, -baseY);
+        if (scale) {
+            const double estimate = std::abs(*sx) == std::abs(*sy) ? static_cast<double>(path.size() + 1)
+                                                                   : scaledSegmentEstimate(path);
+            if (!(estimate <= static_cast<double>(run.limits.segmentBudget))) {
+                fail(run, expansionLimitReason);
+                return std::nullopt;
+            }
+            auto scaledPath = scaledBlockPath(path, *sx, *sy);
+            if (!scaledPath) {
+                fail(run, "INSERT scale leaves no contour of block " + blockName);
+                return std::nullopt;
+            }
+            path = std::move(*scaledPath);
+        }
+        if (*rotation != 0) {
+            path = rotated(path, *rotation * degree);
+        }
+        path = translated(path, x, y);
+        if (mirrored) {
+            path = mirroredInYAxis(path);
+        }
+        if (!isFinite(path)) {
+            fail(run, "INSERT with coordinates out of range");
+            return std::nullopt;
+        }
+        if (!spend(run, static_cast<double>(path.size()))) {
+            return std::nullopt;
+        }
+        result.emplace_back(layer, std::move(path));
+    }
+    return result;
+}
+
+bool createLayered(const ParsedDxf &parsed, Layered &layered)
+{
+    std::string reason;
+    return createLayered(parsed, layered, reason);
+}
+
+bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason)
+{
+    Interpretation run;
+    run.layerState = prepareLayers(parsed);
+    if (const HeaderVariable *angBase = findVariable(parsed, "$ANGBASE")) {
+        run.angleBase = getDouble(50, angBase->second, 0.0);
+    }
+    if (const HeaderVariable *angDir = findVariable(parsed, "$ANGDIR")) {
+        try {
+            run.counterClockwise = getInt(70, angDir->second.begin(), angDir->second.end()) != 1;
+        } catch (const GetterExeception &) {
+        }
+    }
+    std::vector<LayeredPath> paths;
+    const bool converted = [&] {
+        try {
+            for (const GroupList &entity : parsed.entities) {
+                const std::string *kind = kindOf(entity);
+                if (kind == nullptr) {
+                    continue;
+                }
+                if (*kind == "INSERT") {
+                    auto inserted = expandInsert(entity, parsed.blocks, run, maxInsertDepth);
+                    if (!inserted) {
+                        return false;
+                    }
+                    std::move(inserted->begin(), inserted->end(), std::back_inserter(paths));
+                    continue;
+                }
+                const std::uint32_t layer = entityLayer(entity, run.layerState);
+                auto path = entityPath(entity, run.counterClockwise, run.angleBase, run.limits);
+                if (!path) {
+                    return false;
+                }
+                if (!path->empty()) {
+                    if (!spend(run, static_cast<double>(path->size()))) {
+                        return false;
+                    }
+                    paths.emplace_back(layer, std::move(*path));
+                }
+            }
+        } catch (const std::length_error &) {
+            // The core's arc sampling refuses (an arc scaled unequally to an enormous size).
+            return fail(run, expansionLimitReason);
+        }
+        return true;
+    }();
+    if (!converted) {
+        reason = run.limits.reason;
+        return false;
+    }
+    if (const auto factor = unitFactor(parsed)) {
+        // A path that the unit leaves without any segment is dropped, not kept in the
+        // file's unit among paths in millimetres.
+        std::vector<LayeredPath> scaledPaths;
+        scaledPaths.reserve(paths.size());
+        for (auto &[layer, path] : paths) {
+            auto scaledPath = scaled(path, *factor, *factor);
+            if (!scaledPath) {
+                continue;
+            }
+            if (!isFinite(*scaledPath)) {
+                reason = "coordinates out of range in millimetres";
+                return false;
+            }
+            scaledPaths.emplace_back(layer, std::move(*scaledPath));
+        }
+        paths = std::move(scaledPaths);
+    }
+    layered.layers = run.layerState.layers.takeActive();
+    layered.layeredPaths = std::move(paths);
+    buildLayerIndex(layered);
+    return true;
+}
+
+} // namespace vngeo::d2::dxf

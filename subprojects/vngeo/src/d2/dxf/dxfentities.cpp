@@ -1,0 +1,561 @@
+// Geometry of single DXF entities: lines, circles, arcs, polylines with bulges, and
+// ellipses and splines approximated by short lines. Works in the entity's own numbers;
+// block transforms and units are applied by the caller.
+//
+// LINE, ELLIPSE and SPLINE hold world coordinates. CIRCLE, ARC and the 2-D polylines
+// hold coordinates of the entity's own plane, which under the extrusion (0, 0, -1) is the
+// drawing plane mirrored in the y axis: only those are mirrored.
+
+#include "d2/dxf/dxfgroupaccess.hpp"
+#include "d2/dxf/dxfinterpretation.hpp"
+
+#include "d3/bspline.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vngeo::d2::dxf {
+
+namespace {
+
+using ConstIterator = GroupList::const_iterator;
+
+// Squared distance below which two points are one.
+constexpr double pointToleranceSquared = 1e-8;
+constexpr double ellipseAxisSquared = 1e-12;
+constexpr double ellipseMinorRadius = 1e-6;
+constexpr double ellipseSweepMin = 1e-6;
+constexpr double ellipseSweepMax = 6.283186307179586; // 2 pi + 1e-6
+// Target chord length on the ellipse's minor circle.
+constexpr double ellipseStep = 0.1;
+constexpr double splineChordTolerance = 0.1;
+constexpr double splineMinDistance = 0.1;
+constexpr double extrusionTolerance = 1e-6;
+constexpr double degree = 0.017453292519943295;
+// The most entries that a spline's own counts may reserve in advance.
+constexpr std::size_t maxSplineReserve = 16384;
+
+struct Vertex
+{
+    double x;
+    double y;
+    double bulge;
+};
+
+double squared(double dx, double dy)
+{
+    return dx * dx + dy * dy;
+}
+
+bool coincide(Point2d a, Point2d b)
+{
+    return squared(a.x() - b.x(), a.y() - b.y()) < pointToleranceSquared;
+}
+
+bool isFinite(Point2d p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+// Non-finite numbers in a file (nan, inf, overflowing products) make no geometry.
+bool isFinite(const Path &path)
+{
+    return std::all_of(path.begin(), path.end(), [](const Segment &s) {
+        return isFinite(s.from) && isFinite(s.to) && isFinite(s.center) && std::isfinite(s.radius)
+            && std::isfinite(s.length);
+    });
+}
+
+// A sample count beyond the segments that the import may still make.
+struct ExpansionLimit
+{
+};
+
+// An entity that cannot be converted; `what` completes the entity kind to the reason
+// for the log ("LINE" "without group 11").
+struct MalformedEntity
+{
+    std::string what;
+};
+
+[[noreturn]] void malformed(std::string what)
+{
+    throw MalformedEntity{std::move(what)};
+}
+
+// A required number: absent, of another kind or not finite fails the entity.
+double requiredDouble(std::int32_t code, ConstIterator first, ConstIterator last)
+{
+    double value = 0;
+    try {
+        value = getDouble(code, first, last);
+    } catch (const IdNotFoundException &) {
+        malformed("without group " + std::to_string(code));
+    } catch (const GetterExeception &) {
+        malformed("with a group " + std::to_string(code) + " that is no number");
+    }
+    if (!std::isfinite(value)) {
+        malformed("with a non-finite group " + std::to_string(code));
+    }
+    return value;
+}
+
+double requiredDouble(std::int32_t code, const GroupList &groups)
+{
+    return requiredDouble(code, groups.begin(), groups.end());
+}
+
+std::int32_t requiredInt(std::int32_t code, const GroupList &groups)
+{
+    try {
+        return getInt(code, groups.begin(), groups.end());
+    } catch (const IdNotFoundException &) {
+        malformed("without group " + std::to_string(code));
+    } catch (const GetterExeception &) {
+        malformed("with a group " + std::to_string(code) + " that is no integer");
+    }
+}
+
+// An optional number: absent or of another kind gives the fall-back, not finite fails.
+double finiteOr(std::int32_t code, ConstIterator first, ConstIterator last, double fallback)
+{
+    double value = fallback;
+    try {
+        value = getDouble(code, first, last);
+    } catch (const GetterExeception &) {
+        return fallback;
+    }
+    if (!std::isfinite(value)) {
+        malformed("with a non-finite group " + std::to_string(code));
+    }
+    return value;
+}
+
+const std::string *textOf(const GroupRecord &r)
+{
+    return std::get_if<std::string>(&r.second);
+}
+
+const double *realOf(const GroupRecord &r)
+{
+    return std::get_if<double>(&r.second);
+}
+
+} // namespace
+
+double xFactor(GroupList::const_iterator first, GroupList::const_iterator last)
+{
+    auto component = [&](std::int32_t code, double fallback) {
+        try {
+            return getDouble(code, first, last);
+        } catch (const GetterExeception &) {
+            return fallback;
+        }
+    };
+    const double x = component(210, 0);
+    const double y = component(220, 0);
+    const double z = component(230, 1);
+    if (std::abs(x) >= extrusionTolerance) {
+        SPDLOG_WARN("Found entity with x protrusion of {}, ignoring", x);
+        return 1;
+    }
+    if (std::abs(y) >= extrusionTolerance) {
+        SPDLOG_WARN("Found entity with y protrusion of {}, ignoring", y);
+        return 1;
+    }
+    if (std::abs(std::abs(z) - 1) < extrusionTolerance) {
+        return z;
+    }
+    SPDLOG_WARN("Found entity with z protrusion of {}, ignoring", z);
+    return 1;
+}
+
+namespace {
+
+// One line between each pair of consecutive points; empty for fewer than two.
+Path polylineThrough(const std::vector<Point2d> &points)
+{
+    Path path;
+    if (points.size() < 2) {
+        return path;
+    }
+    path.reserve(points.size() - 1);
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        path.emplace_back(points[i], points[i + 1]);
+    }
+    return path;
+}
+
+// World coordinates: the extrusion plays no part.
+Path linePath(const GroupList &e)
+{
+    const Point2d from(requiredDouble(10, e), requiredDouble(20, e));
+    const Point2d to(requiredDouble(11, e), requiredDouble(21, e));
+    if (coincide(from, to)) {
+        return {};
+    }
+    return {Segment(from.x(), from.y(), to.x(), to.y())};
+}
+
+Path circlePath(const GroupList &e)
+{
+    const double f = xFactor(e);
+    const double x = requiredDouble(10, e);
+    const double y = requiredDouble(20, e);
+    const double r = requiredDouble(40, e);
+    if (r * r < pointToleranceSquared) {
+        return {};
+    }
+    // A full circle from the image of its rightmost point.
+    const Point2d start(f * (x + r), y);
+    return {Segment(start, start, Point2d(f * x, y), Segment::Type::arcCcw)};
+}
+
+Path arcPath(const GroupList &e, bool counterClockwise, double angleBase)
+{
+    const double f = xFactor(e);
+    const double x = requiredDouble(10, e);
+    const double y = requiredDouble(20, e);
+    const double r = requiredDouble(40, e);
+    const double startAngle = requiredDouble(50, e);
+    const double endAngle = requiredDouble(51, e);
+    double d = counterClockwise ? 1 : -1;
+    if (f <= 0) {
+        d = -d;
+    }
+    const Point2d c(f * x, y);
+    const double w = f * r;
+    const double a0 = (startAngle + angleBase) * degree * d;
+    const double a1 = (angleBase + endAngle) * degree * d;
+    const double sx = w * std::cos(a0);
+    const double sy = w * std::sin(a0);
+    if (squared(sx, sy) < pointToleranceSquared) {
+        return {};
+    }
+    const double ex = w * std::cos(a1);
+    const double ey = w * std::sin(a1);
+    if (squared(ex, ey) < pointToleranceSquared) {
+        return {};
+    }
+    return {Segment(Point2d(c.x() + sx, c.y() + sy), Point2d(c.x() + ex, c.y() + ey), c,
+                    d > 0 ? Segment::Type::arcCcw : Segment::Type::arcCw)};
+}
+
+// The segment from A to B with A's bulge: a line, or the arc whose sagitta is
+// bulge * chord / 2 (counter-clockwise for a positive bulge).
+Segment bulgeSegment(const Vertex &a, const Vertex &b)
+{
+    const double bulge = a.bulge;
+    if (bulge == 0) {
+        return Segment(a.x, a.y, b.x, b.y);
+    }
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double chord = std::sqrt(dx * dx + dy * dy);
+    const double sagitta = bulge * chord / 2;
+    const double radius = (chord / 2) * (1 / bulge + bulge) / 2;
+    const double k = sagitta - radius;
+    const Point2d center((a.x + b.x) / 2 + k * (dy / chord), (a.y + b.y) / 2 + k * (-dx / chord));
+    return Segment(Point2d(a.x, a.y), Point2d(b.x, b.y), center,
+                   bulge > 0 ? Segment::Type::arcCcw : Segment::Type::arcCw);
+}
+
+// A point of a run of coordinate groups: x, y and the optional third value.
+struct RunPoint
+{
+    double x;
+    double y;
+    double third;
+};
+
+// The points of an LWPOLYLINE (third value: bulge 42) or a SPLINE (z 30): from the first
+// group 10, each group 10 holding a real starts one, followed directly by its 20 and,
+// directly after that, optionally the third value. Other groups are passed over.
+std::vector<RunPoint> coordinateRun(const GroupList &e, std::int32_t thirdCode, const char *what)
+{
+    std::vector<RunPoint> points;
+    auto at = std::find_if(e.begin(), e.end(), [](const GroupRecord &r) { return r.first == 10; });
+    while (at != e.end()) {
+        const double *x = at->first == 10 ? realOf(*at) : nullptr;
+        if (x == nullptr) {
+            ++at;
+            continue;
+        }
+        const auto yAt = at + 1;
+        const double *y = yAt != e.end() && yAt->first == 20 ? realOf(*yAt) : nullptr;
+        if (y == nullptr) {
+            malformed("with a group 10 not followed by a group 20");
+        }
+        at = yAt + 1;
+        double third = 0;
+        if (at != e.end() && at->first == thirdCode) {
+            if (const double *value = realOf(*at)) {
+                third = *value;
+                ++at;
+            }
+        }
+        if (!std::isfinite(*x) || !std::isfinite(*y) || !std::isfinite(third)) {
+            malformed(std::string("with a non-finite ") + what);
+        }
+        points.push_back({*x, *y, third});
+    }
+    return points;
+}
+
+// The vertices of an LWPOLYLINE. Under a mirroring factor the bulges change sign with
+// the turning direction.
+std::vector<Vertex> lightweightVertices(const GroupList &e)
+{
+    const double f = xFactor(e);
+    std::vector<Vertex> vertices;
+    for (const RunPoint &p : coordinateRun(e, 42, "vertex")) {
+        const Vertex v{f * p.x, p.y, f < 0 ? -p.third : p.third};
+        if (!vertices.empty() && squared(v.x - vertices.back().x, v.y - vertices.back().y) < pointToleranceSquared) {
+            vertices.back() = v; // a repeated vertex replaces the previous one
+        } else {
+            vertices.push_back(v);
+        }
+    }
+    return vertices;
+}
+
+// The vertices of a POLYLINE: one per VERTEX record run. 3-D polylines (flag 8) hold
+// world coordinates and are not mirrored.
+std::vector<Vertex> heavyVertices(const GroupList &e, std::int32_t flags)
+{
+    const bool planar = (flags & 8) == 0;
+    auto isVertex = [](const GroupRecord &r) {
+        const std::string *kind = r.first == 0 ? textOf(r) : nullptr;
+        return kind != nullptr && *kind == "VERTEX";
+    };
+    const auto firstVertex = std::find_if(e.begin(), e.end(), isVertex);
+    const double m = planar ? xFactor(e.begin(), firstVertex) : 1.0;
+    std::vector<Vertex> vertices;
+    for (auto at = firstVertex; at != e.end();) {
+        const auto next = std::find_if(at + 1, e.end(), isVertex);
+        const double f = planar ? xFactor(at, next) * m : 1.0;
+        const double x = requiredDouble(10, at, next);
+        const double y = requiredDouble(20, at, next);
+        const double bulge = finiteOr(42, at, next, 0.0);
+        const Vertex v{f * x, y, f < 0 ? -bulge : bulge};
+        // A repeated vertex is dropped; the earlier one and its bulge stay.
+        if (vertices.empty() || squared(v.x - vertices.back().x, v.y - vertices.back().y) >= pointToleranceSquared) {
+            vertices.push_back(v);
+        }
+        at = next;
+    }
+    return vertices;
+}
+
+// World coordinates: centre and major axis stay; the extrusion decides on which side
+// of the major axis the minor axis lies.
+Path ellipsePath(const GroupList &e, const ConversionLimits &limits)
+{
+    const double f = xFactor(e);
+    const Point2d center(requiredDouble(10, e), requiredDouble(20, e));
+    const double mx = requiredDouble(11, e);
+    const double my = requiredDouble(21, e);
+    const double ratio = requiredDouble(40, e);
+    const double t0 = requiredDouble(41, e);
+    const double t1 = requiredDouble(42, e);
+    const double majorSquared = squared(mx, my);
+    if (majorSquared < ellipseAxisSquared) {
+        return {};
+    }
+    const double minor = std::sqrt(majorSquared) * ratio;
+    if (minor < ellipseMinorRadius) {
+        return {};
+    }
+    const double sweep = t1 - t0;
+    if (std::abs(sweep) < ellipseSweepMin || std::abs(sweep) > ellipseSweepMax) {
+        return {};
+    }
+    const double steps = std::abs(sweep) / (ellipseStep / minor);
+    if (!(steps >= 1)) {
+        return {};
+    }
+    if (!(steps <= static_cast<double>(limits.segmentBudget))) {
+        throw ExpansionLimit();
+    }
+    const auto n = static_cast<std::size_t>(steps);
+    const double step = sweep / static_cast<double>(n);
+    // The minor axis is the extrusion crossed with the major axis, scaled by the ratio.
+    const double nx = f < 0 ? ratio * my : ratio * -my;
+    const double ny = f < 0 ? ratio * -mx : ratio * mx;
+    auto pointAt = [&](double t) {
+        const double c = std::cos(t);
+        const double s = std::sin(t);
+        return Point2d(center.x() + c * mx + s * nx, center.y() + c * my + s * ny);
+    };
+    std::vector<Point2d> points;
+    points.reserve(n + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2d p = pointAt(t0 + static_cast<double>(i) * step);
+        if (points.empty() || !coincide(p, points.back())) {
+            points.push_back(p);
+        }
+    }
+    const Point2d last = pointAt(t1);
+    if (coincide(last, points.back())) {
+        points.back() = last;
+    } else {
+        points.push_back(last);
+    }
+    return polylineThrough(points);
+}
+
+// World coordinates: the extrusion plays no part.
+Path splinePath(const GroupList &e, const ConversionLimits &limits)
+{
+    const std::int32_t splineDegree = requiredInt(71, e);
+    const std::int32_t knotCount = requiredInt(72, e);
+    const std::int32_t pointCount = requiredInt(73, e);
+    auto reserveFor = [](std::int32_t count) {
+        return count > 0 ? std::min(static_cast<std::size_t>(count), maxSplineReserve) : std::size_t{0};
+    };
+    std::vector<Point<double, 3>> controlPoints;
+    controlPoints.reserve(reserveFor(pointCount));
+    for (const RunPoint &p : coordinateRun(e, 30, "control point")) {
+        controlPoints.emplace_back(p.x, p.y, p.third);
+    }
+    std::vector<double> knots;
+    knots.reserve(reserveFor(knotCount));
+    for (auto at = std::find_if(e.begin(), e.end(), [](const GroupRecord &r) { return r.first == 40; }); at != e.end();
+         ++at) {
+        if (const double *knot = at->first == 40 ? realOf(*at) : nullptr) {
+            if (!std::isfinite(*knot)) {
+                malformed("with a non-finite knot");
+            }
+            knots.push_back(*knot);
+        }
+    }
+    // A curve that the kit cannot make (no control points or knots, inconsistent
+    // counts) draws nothing, like other degenerate entities.
+    const auto curve = d3::Bspline::create(splineDegree, controlPoints, knots);
+    if (!curve) {
+        return {};
+    }
+    const auto points = curve->points(splineChordTolerance, splineMinDistance);
+    if (static_cast<double>(points.size()) > static_cast<double>(limits.segmentBudget) + 1) {
+        throw ExpansionLimit();
+    }
+    std::vector<Point2d> plane;
+    plane.reserve(points.size());
+    for (const auto &p : points) {
+        plane.emplace_back(p.x(), p.y());
+    }
+    return polylineThrough(plane);
+}
+
+// A polyline's path; throws MalformedEntity.
+Path polylineOf(const GroupList &entity, bool lightweight)
+{
+    std::int32_t flags = 0;
+    try {
+        flags = getInt(70, entity.begin(), entity.end());
+    } catch (const GetterExeception &) {
+    }
+    Path path;
+    // Polygon and polyface meshes (flags 16, 64) are surfaces: their VERTEX records hold
+    // mesh points and face records (at the origin), no contour to draw.
+    if (!lightweight && (flags & (16 | 64)) != 0) {
+        return path;
+    }
+    std::vector<Vertex> vertices = lightweight ? lightweightVertices(entity) : heavyVertices(entity, flags);
+    if (vertices.size() < 2) {
+        return path;
+    }
+    const bool closed = (flags & 1) != 0;
+    if (closed && squared(vertices.front().x - vertices.back().x, vertices.front().y - vertices.back().y)
+                      >= pointToleranceSquared) {
+        vertices.push_back(vertices.front());
+    }
+    path.reserve(vertices.size() - 1);
+    for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+        path.push_back(bulgeSegment(vertices[i], vertices[i + 1]));
+    }
+    return path;
+}
+
+Path dispatch(const std::string &kind, const GroupList &entity, bool counterClockwise, double angleBase,
+              const ConversionLimits &limits)
+{
+    if (kind == "LINE") {
+        return linePath(entity);
+    }
+    if (kind == "CIRCLE") {
+        return circlePath(entity);
+    }
+    if (kind == "ARC") {
+        return arcPath(entity, counterClockwise, angleBase);
+    }
+    if (kind == "POLYLINE") {
+        return polylineOf(entity, false);
+    }
+    if (kind == "LWPOLYLINE") {
+        return polylineOf(entity, true);
+    }
+    if (kind == "ELLIPSE") {
+        return ellipsePath(entity, limits);
+    }
+    if (kind == "SPLINE") {
+        return splinePath(entity, limits);
+    }
+    return Path{};
+}
+
+} // namespace
+
+double xFactor(const GroupList &groups)
+{
+    return xFactor(groups.begin(), groups.end());
+}
+
+std::optional<Path> polylinePath(const GroupList &entity, bool lightweight)
+{
+    try {
+        return polylineOf(entity, lightweight);
+    } catch (const MalformedEntity &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Path> entityPath(const GroupList &entity, bool counterClockwise, double angleBase)
+{
+    ConversionLimits limits;
+    return entityPath(entity, counterClockwise, angleBase, limits);
+}
+
+std::optional<Path> entityPath(const GroupList &entity, bool counterClockwise, double angleBase,
+                               ConversionLimits &limits)
+{
+    const std::string *kind = entity.empty() ? nullptr : textOf(entity.front());
+    if (kind == nullptr) {
+        limits.reason = "entity without kind";
+        return std::nullopt;
+    }
+    try {
+        Path path = dispatch(*kind, entity, counterClockwise, angleBase, limits);
+        if (!isFinite(path)) {
+            malformed("with coordinates out of range");
+        }
+        return path;
+    } catch (const MalformedEntity &failure) {
+        limits.reason = *kind + " " + failure.what;
+    } catch (const ExpansionLimit &) {
+        limits.reason = expansionLimitReason;
+    } catch (const std::length_error &) {
+        limits.reason = expansionLimitReason;
+    }
+    return std::nullopt;
+}
+
+} // namespace vngeo::d2::dxf

@@ -1,0 +1,19 @@
+#pragma once
+
+// The DXF import: the whole content of a file, as bytes in any encoding, to a layered
+// drawing.
+
+#include "d2/layered.hpp"
+
+#include <string>
+
+namespace vngeo::d2 {
+
+// Not recognised: no DXF text, no entity in its ENTITIES section, or a block without a
+// name. Recognised with status 1: an entity or block reference could not be converted,
+// or no entity gave a path. Status 0: `layered` holds the drawing. Otherwise `reason`
+// says why, and one warning line in the log says the same; only allocation failures
+// escape.
+[[nodiscard]] LayeredImport layeredFromDxf(const std::string &text);
+
+} // namespace vngeo::d2

@@ -1,0 +1,38 @@
+#pragma once
+
+// Reading DXF text: the text becomes a flat list of groups, the list is cut into the
+// sections of the file, and the texts of older files are converted to UTF-8 from the
+// code page that their header names. Nothing here interprets geometry.
+//
+// The reader is lenient: it takes what it can find and ignores the rest. It rejects a
+// file only when a block has no name.
+
+#include "d2/dxf/dxfgroups.hpp"
+
+#include <optional>
+#include <string>
+
+namespace vngeo::d2::dxf {
+
+// The groups of the text, read from its start up to the first group that is not well
+// formed (or the end). Never fails: a text that is no DXF gives an empty list.
+[[nodiscard]] GroupList readGroups(const std::string &text);
+
+// readGroups, then parseSections.
+[[nodiscard]] std::optional<ParsedDxf> parse(const std::string &text);
+
+// Cuts the groups into sections and converts the texts (convertCodePage). No value when
+// a block has no name.
+[[nodiscard]] std::optional<ParsedDxf> parseSections(const GroupList &groups);
+
+// Cuts [first, last) into entities, each from a group 0 other than VERTEX and SEQEND up
+// to the next such group, and appends them to `out`. Groups before the first entity are
+// dropped.
+void splitEntities(GroupList::const_iterator first, GroupList::const_iterator last, vnstd::vector<GroupList> &out);
+
+// Converts every text of the tables, entities, blocks (names included) and objects to
+// UTF-8 when $ACADVER says the file predates UTF-8 DXF (AC1021), from the code page of
+// $DWGCODEPAGE (1252 when absent or unknown). Header variables are left as read.
+[[nodiscard]] ParsedDxf convertCodePage(ParsedDxf parsed);
+
+} // namespace vngeo::d2::dxf

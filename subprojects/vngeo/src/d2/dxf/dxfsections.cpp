@@ -1,0 +1,203 @@
+// Cutting the flat group list of a DXF text into its sections: header variables, symbol
+// tables, blocks, entities and objects. Markers are found by exact comparison of code
+// and text; a missing end marker lets a table, block or section run on to the next one.
+
+#include "d2/dxf/dxfgroupaccess.hpp"
+#include "d2/dxf/dxfreader.hpp"
+
+#include <vnenum.hpp>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace vngeo::d2::dxf {
+
+namespace {
+
+using ConstIterator = GroupList::const_iterator;
+
+// The most entries that a table's own count may reserve in advance.
+constexpr std::size_t maxTableReserve = 16384;
+
+GroupRecord marker(const char *text)
+{
+    return GroupRecord{0, GroupValue{std::string(text)}};
+}
+
+ConstIterator findGroup(ConstIterator first, ConstIterator last, const GroupRecord &group)
+{
+    return std::find(first, last, group);
+}
+
+ConstIterator findCode(ConstIterator first, ConstIterator last, std::int32_t code)
+{
+    return std::find_if(first, last, [code](const GroupRecord &r) { return r.first == code; });
+}
+
+bool isText(const GroupRecord &r, std::int32_t code, const char *text)
+{
+    const auto *value = std::get_if<std::string>(&r.second);
+    return r.first == code && value != nullptr && *value == text;
+}
+
+void readHeader(ConstIterator first, ConstIterator last, ParsedDxf &parsed)
+{
+    ConstIterator at = findCode(first, last, 9);
+    while (at != last) {
+        const ConstIterator next = findCode(at + 1, last, 9);
+        const auto *name = std::get_if<std::string>(&at->second);
+        parsed.header.emplace_back(name != nullptr ? *name : std::string(), GroupList(at + 1, next));
+        at = next;
+    }
+}
+
+// Calls visit(opening, end) for each run from an opening marker to the first end marker
+// after it (the end of the range when there is none); the next run is looked for from
+// that end marker. Stops early when visit returns false, and returns what it returned.
+template <typename Visit>
+bool forEachRun(ConstIterator first, ConstIterator last, const char *opening, const char *closing, Visit visit)
+{
+    const GroupRecord openMarker = marker(opening);
+    const GroupRecord endMarker = marker(closing);
+    ConstIterator run = findGroup(first, last, openMarker);
+    while (run != last) {
+        const ConstIterator end = findGroup(run, last, endMarker);
+        if (!visit(run, end)) {
+            return false;
+        }
+        if (end == last) {
+            return true;
+        }
+        run = findGroup(end, last, openMarker);
+    }
+    return true;
+}
+
+void readTables(ConstIterator first, ConstIterator last, ParsedDxf &parsed)
+{
+    forEachRun(first, last, "TABLE", "ENDTAB", [&](ConstIterator table, ConstIterator end) {
+        const ConstIterator nameGroup = table + 1;
+        const auto *name = nameGroup != end && nameGroup->first == 2 ? std::get_if<std::string>(&nameGroup->second)
+                                                                      : nullptr;
+        if (name != nullptr) {
+            std::optional<TableName> tableName;
+            try {
+                tableName = vnenum::fromString<TableName>(*name);
+            } catch (const vnenum::BadString &) {
+                // A table this program does not keep (DIMSTYLE and the like).
+            }
+            const ConstIterator body = nameGroup + 1;
+            if (tableName && body != end) {
+                vnstd::vector<GroupList> entries;
+                if (body->first == 70) {
+                    if (const auto *count = std::get_if<std::int32_t>(&body->second); count != nullptr && *count > 0) {
+                        entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(*count), maxTableReserve));
+                    }
+                }
+                const GroupRecord entryMarker{0, GroupValue{*name}};
+                ConstIterator entry = findGroup(body, end, entryMarker);
+                while (entry != end) {
+                    const ConstIterator next = findGroup(entry + 1, end, entryMarker);
+                    if (entry + 1 != next) {
+                        entries.emplace_back(entry + 1, next);
+                    }
+                    entry = next;
+                }
+                parsed.tables[*tableName] = std::move(entries);
+            }
+        }
+        return true;
+    });
+}
+
+// False when a block has no name.
+bool readBlocks(ConstIterator first, ConstIterator last, ParsedDxf &parsed)
+{
+    return forEachRun(first, last, "BLOCK", "ENDBLK", [&](ConstIterator block, ConstIterator end) {
+        std::string name;
+        try {
+            name = getString(2, block + 1, end);
+        } catch (const GetterExeception &) {
+            return false;
+        }
+        const ConstIterator firstEntity = findCode(block + 1, end, 0);
+        Block definition;
+        try {
+            definition.basePoint.first = getDouble(10, block + 1, firstEntity);
+        } catch (const GetterExeception &) {
+        }
+        try {
+            definition.basePoint.second = getDouble(20, block + 1, firstEntity);
+        } catch (const GetterExeception &) {
+        }
+        splitEntities(firstEntity, end, definition.entities);
+        parsed.blocks[name] = std::move(definition);
+        return true;
+    });
+}
+
+void readObjects(ConstIterator first, ConstIterator last, ParsedDxf &parsed)
+{
+    ConstIterator object = findCode(first, last, 0);
+    while (object != last) {
+        const ConstIterator next = findCode(object + 1, last, 0);
+        parsed.objects.emplace_back(object, next);
+        object = next;
+    }
+}
+
+} // namespace
+
+void splitEntities(ConstIterator first, ConstIterator last, vnstd::vector<GroupList> &out)
+{
+    auto startsEntity = [](const GroupRecord &r) {
+        return r.first == 0 && !isText(r, 0, "VERTEX") && !isText(r, 0, "SEQEND");
+    };
+    ConstIterator entity = std::find_if(first, last, startsEntity);
+    while (entity != last) {
+        const ConstIterator next = std::find_if(entity + 1, last, startsEntity);
+        out.emplace_back(entity, next);
+        entity = next;
+    }
+}
+
+std::optional<ParsedDxf> parse(const std::string &text)
+{
+    return parseSections(readGroups(text));
+}
+
+std::optional<ParsedDxf> parseSections(const GroupList &groups)
+{
+    ParsedDxf parsed;
+    const GroupRecord sectionMarker = marker("SECTION");
+    const GroupRecord endMarker = marker("ENDSEC");
+    const ConstIterator last = groups.end();
+    ConstIterator section = findGroup(groups.begin(), last, sectionMarker);
+    while (section != last) {
+        const ConstIterator end = findGroup(section, last, endMarker);
+        if (end == last) {
+            break;
+        }
+        const ConstIterator nameGroup = section + 1;
+        if (nameGroup != end) {
+            const ConstIterator body = nameGroup + 1;
+            if (isText(*nameGroup, 2, "HEADER")) {
+                readHeader(body, end, parsed);
+            } else if (isText(*nameGroup, 2, "TABLES")) {
+                readTables(body, end, parsed);
+            } else if (isText(*nameGroup, 2, "BLOCKS")) {
+                if (!readBlocks(body, end, parsed)) {
+                    return std::nullopt;
+                }
+            } else if (isText(*nameGroup, 2, "ENTITIES")) {
+                splitEntities(body, end, parsed.entities);
+            } else if (isText(*nameGroup, 2, "OBJECTS")) {
+                readObjects(body, end, parsed);
+            }
+        }
+        section = findGroup(end, last, sectionMarker);
+    }
+    return convertCodePage(std::move(parsed));
+}
+
+} // namespace vngeo::d2::dxf

@@ -1,0 +1,191 @@
+// Reading DXF text: the group grammar, the group getters and the cutting into sections.
+
+#include "dxfsupport.hpp"
+
+#include <d2/dxf/dxfgroupaccess.hpp>
+#include <d2/dxf/dxfreader.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vngeo::d2::dxf;
+using dxftest::groups;
+using dxftest::lines;
+using dxftest::section;
+
+GroupRecord text(int code, std::string value)
+{
+    return {code, GroupValue{std::move(value)}};
+}
+
+GroupRecord integer(int code, int value)
+{
+    return {code, GroupValue{value}};
+}
+
+GroupRecord real(int code, double value)
+{
+    return {code, GroupValue{value}};
+}
+
+struct GrammarCase
+{
+    const char *name;
+    std::string input;
+    GroupList expected;
+};
+
+void PrintTo(const GrammarCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class GroupGrammar : public testing::TestWithParam<GrammarCase>
+{
+};
+
+TEST_P(GroupGrammar, ReadsTheRecords)
+{
+    EXPECT_EQ(readGroups(GetParam().input), GetParam().expected);
+}
+
+const GroupList sectionHeader{text(0, "SECTION"), text(2, "HEADER")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroupGrammar,
+    testing::Values(
+        GrammarCase{"LineFeeds", "0\nSECTION\n2\nHEADER\n", sectionHeader},
+        GrammarCase{"CarriageReturnLineFeeds", "0\r\nSECTION\r\n2\r\nHEADER\r\n", sectionHeader},
+        GrammarCase{"CarriageReturns", "0\rSECTION\r2\rHEADER\r", sectionHeader},
+        GrammarCase{"BlanksAroundNumbers", " 70 \n  1\n", {integer(70, 1)}},
+        GrammarCase{"IntegerFractionDropped", "70\n1.9\n70\n-3\n70\n-1.5\n",
+                    {integer(70, 1), integer(70, -3), integer(70, -1)}},
+        GrammarCase{"RealForms", "10\n1e3\n40\n.5\n40\n5.\n", {real(10, 1000.0), real(40, 0.5), real(40, 5.0)}},
+        GrammarCase{"NumberRangesFallBackToText", "62\nBYLAYER\n10\nabc\n90\n4294967296\n",
+                    {text(62, "BYLAYER"), text(10, "abc"), text(90, "4294967296")}},
+        GrammarCase{"KindByCode", "5\n12\n160\n7\n1071\n3\n1072\n3\n-5\nx\n",
+                    {text(5, "12"), integer(160, 7), integer(1071, 3), text(1072, "3"), text(-5, "x")}},
+        GrammarCase{"IntegerWithTrailingJunkStopsReading", "70\n12abc\n0\nEOF\n", {}},
+        GrammarCase{"RealWithTrailingJunkStopsReading", "0\nLINE\n10\n1.5abc\n0\nEOF\n", {text(0, "LINE")}},
+        GrammarCase{"IntegerWithExponentStopsReading", "70\n1.5e3\n", {}},
+        GrammarCase{"TextKeepsBlanks", "1\n  Hello  \n1\n\n", {text(1, "  Hello  "), text(1, "")}},
+        GrammarCase{"CommentIsText", "999\ncomment\n", {text(999, "comment")}},
+        GrammarCase{"EmptyLineEndsReading", "0\nLINE\n\n8\n0\n", {text(0, "LINE")}},
+        GrammarCase{"LastRecordWithoutLineEndIsNotRead", "0\nLINE\n0\nEOF", {text(0, "LINE")}},
+        GrammarCase{"DoubleCarriageReturnEndsReading", "1\nabc\r\r\n0\nEOF\n", {text(1, "abc")}},
+        GrammarCase{"HighBytesKept", "8\n\xC4\xFF\x80\n", {text(8, "\xC4\xFF\x80")}},
+        GrammarCase{"CodeTooLargeIsNoRecord", "99999999999\nx\n", {}},
+        GrammarCase{"ByteOrderMarkIsNoDxf", "\xEF\xBB\xBF" "0\nSECTION\n", {}},
+        GrammarCase{"EmptyText", "", {}}),
+    [](const testing::TestParamInfo<GrammarCase> &info) { return std::string(info.param.name); });
+
+TEST(GroupAccess, TheFirstGroupOfTheCodeDecides)
+{
+    const GroupList g{text(10, "x"), real(10, 2.0), integer(62, 3)};
+    EXPECT_THROW((void)getDouble(10, g.begin(), g.end()), WrongTypeException);
+    EXPECT_THROW((void)getDouble(62, g.begin(), g.end()), WrongTypeException);
+    EXPECT_EQ(getInt(62, g.begin(), g.end()), 3);
+    EXPECT_THROW((void)getInt(70, g.begin(), g.end()), IdNotFoundException);
+    EXPECT_EQ(getDouble(10, g, 7.5), 7.5);
+    EXPECT_EQ(getString(10, g, std::string("f")), "x");
+
+    const GroupList empty;
+    EXPECT_THROW((void)getString(1, empty.begin(), empty.end()), IdNotFoundException);
+    EXPECT_EQ(getString(1, empty, std::string("fallback")), "fallback");
+}
+
+TEST(Sections, EmptyAndSectionlessTextsGiveAnEmptyFile)
+{
+    for (const std::string &input : {std::string(), lines({"0", "LINE", "0", "EOF"})}) {
+        const auto parsed = parse(input);
+        ASSERT_TRUE(parsed);
+        EXPECT_TRUE(parsed->header.empty() && parsed->tables.empty() && parsed->entities.empty()
+                    && parsed->blocks.empty() && parsed->objects.empty());
+    }
+}
+
+TEST(Sections, HeaderVariablesInTextOrder)
+{
+    const auto parsed = parse(section("HEADER", groups({{9, "$ACADVER"}, {1, "AC1015"}, {9, "$INSUNITS"}, {70, "4"}})));
+    ASSERT_TRUE(parsed);
+    const vnstd::vector<HeaderVariable> expected{{"$ACADVER", {text(1, "AC1015")}}, {"$INSUNITS", {integer(70, 4)}}};
+    EXPECT_EQ(parsed->header, expected);
+}
+
+TEST(Sections, TablesKeepTheirEntriesWithoutMarkersAndCounts)
+{
+    const std::string body = groups({{0, "TABLE"}, {2, "DIMSTYLE"}, {70, "1"}, {0, "DIMSTYLE"}, {2, "X"}, {0, "ENDTAB"}})
+        + groups({{0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {70, "2"}, {0, "LAYER"}, {2, "A"}, {62, "1"}, {0, "LAYER"},
+                  {2, "B"}, {0, "ENDTAB"}})
+        + groups({{0, "TABLE"}, {2, "LTYPE"}, {0, "ENDTAB"}})
+        + groups({{0, "TABLE"}, {2, "APPID"}, {70, "0"}, {0, "ENDTAB"}});
+    const auto parsed = parse(section("TABLES", body));
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->tables.size(), 2u); // LAYER and APPID; DIMSTYLE unknown, LTYPE only named
+    const vnstd::vector<GroupList> layers{{text(2, "A"), integer(62, 1)}, {text(2, "B")}};
+    EXPECT_EQ(parsed->tables.at(TableName::LAYER), layers);
+    EXPECT_TRUE(parsed->tables.at(TableName::APPID).empty());
+}
+
+TEST(Sections, BlocksByNameTheLaterDefinitionWins)
+{
+    const std::string body = groups({{0, "BLOCK"}, {2, "A"}, {10, "1"}, {20, "2"}}) + dxftest::line(0, 0, 1, 0)
+        + groups({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "A"}, {10, "5.0"}, {20, "abc"}, {0, "ENDBLK"}});
+    const auto parsed = parse(section("BLOCKS", body));
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->blocks.size(), 1u);
+    const Block &a = parsed->blocks.at("A");
+    EXPECT_EQ(a.basePoint, std::make_pair(5.0, 0.0));
+    EXPECT_TRUE(a.entities.empty());
+}
+
+TEST(Sections, ABlockWithoutNameRejectsTheFile)
+{
+    const std::string body =
+        groups({{0, "BLOCK"}, {8, "0"}, {10, "0"}, {20, "0"}}) + dxftest::line(0, 0, 1, 0) + groups({{0, "ENDBLK"}});
+    EXPECT_FALSE(parse(section("BLOCKS", body) + section("ENTITIES", dxftest::line(0, 0, 1, 0))));
+}
+
+TEST(Sections, EntitiesKeepVerticesWithTheirPolyline)
+{
+    const std::string body = groups({{0, "VERTEX"}, {10, "9"}, {0, "POLYLINE"}, {70, "1"}, {0, "VERTEX"}, {10, "1"},
+                                     {0, "VERTEX"}, {10, "2"}, {0, "SEQEND"}})
+        + dxftest::line(0, 0, 1, 0);
+    const auto parsed = parse(section("ENTITIES", body) + section("ENTITIES", dxftest::line(1, 1, 2, 2)));
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->entities.size(), 3u); // the leading VERTEX is dropped; the second section appends
+    const GroupList polyline{text(0, "POLYLINE"), integer(70, 1), text(0, "VERTEX"), real(10, 1),
+                             text(0, "VERTEX"),   real(10, 2),    text(0, "SEQEND")};
+    EXPECT_EQ(parsed->entities[0], polyline);
+    EXPECT_EQ(parsed->entities[1].front(), text(0, "LINE"));
+}
+
+TEST(Sections, ObjectsOnePerGroupZero)
+{
+    const auto parsed =
+        parse(section("OBJECTS", groups({{5, "x"}, {0, "DICTIONARY"}, {5, "C"}, {0, "LAYOUT"}, {1, "Layout1"}})));
+    ASSERT_TRUE(parsed);
+    const vnstd::vector<GroupList> expected{{text(0, "DICTIONARY"), text(5, "C")},
+                                            {text(0, "LAYOUT"), text(1, "Layout1")}};
+    EXPECT_EQ(parsed->objects, expected);
+}
+
+TEST(Sections, MarkersMustMatchExactly)
+{
+    const std::string cut = section("ENTITIES", dxftest::line(0, 0, 1, 0)) + groups({{0, "SECTION"}, {2, "ENTITIES"}})
+        + dxftest::line(5, 5, 6, 6);
+    const auto truncated = parse(cut);
+    ASSERT_TRUE(truncated);
+    EXPECT_EQ(truncated->entities.size(), 1u); // the last section has no ENDSEC and is dropped
+
+    const auto blank = parse(groups({{0, "SECTION "}, {2, "ENTITIES"}}) + dxftest::line(0, 0, 1, 0)
+                             + groups({{0, "ENDSEC"}}));
+    ASSERT_TRUE(blank);
+    EXPECT_TRUE(blank->entities.empty());
+}
+
+} // namespace
