@@ -2,6 +2,8 @@
 // its audit finds no error, and entities, layers, line types, bend data and geometry are
 // those of the scene. The program's own import reads them back to the same segments.
 
+#include "dxfrandomscene.hpp"
+
 #include <d2/dxf/dxfexport.hpp>
 #include <d2/dxf/dxfimport.hpp>
 
@@ -17,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -230,48 +231,10 @@ TEST(DxfWriterPeer, EzdxfReadsASmallScene)
     EXPECT_EQ(xdata, expected);
 }
 
-// Random lines and arcs (both directions, full circles among them), every colour (or
-// only black) and both line types, one in a hundred a bend line.
-Scene randomScene(std::size_t count, unsigned seed, bool allColours = true)
-{
-    std::mt19937_64 random(seed);
-    std::uniform_real_distribution<double> coordinate(-1000, 1000);
-    std::uniform_real_distribution<double> radius(0.01, 200);
-    std::uniform_real_distribution<double> angle(-std::numbers::pi, std::numbers::pi);
-    std::uniform_int_distribution<int> kind(0, 9);
-    std::uniform_int_distribution<int> colour(0, 23);
-    Scene s(sceneData("1.0038", 2));
-    for (std::size_t i = 0; i < count; ++i) {
-        const int k = kind(random);
-        Segment segment;
-        if (k < 5) {
-            segment = Segment(coordinate(random), coordinate(random), coordinate(random), coordinate(random));
-        } else {
-            const Point2d c(coordinate(random), coordinate(random));
-            const double r = radius(random);
-            const double a = angle(random);
-            const double b = k == 9 ? a : angle(random);
-            segment = Segment(Point2d(c.x() + r * std::cos(a), c.y() + r * std::sin(a)),
-                              Point2d(c.x() + r * std::cos(b), c.y() + r * std::sin(b)), c,
-                              k % 2 == 0 ? Segment::Type::arcCcw : Segment::Type::arcCw);
-        }
-        scene::ObjectData data;
-        if (i % 100 == 0) {
-            data.bendAngle = angle(random);
-            data.innerRadius = 1;
-        }
-        s.add(segment,
-              style(allColours ? static_cast<scene::Color>(colour(random)) : scene::Color::black,
-                    i % 3 == 0 ? scene::StrokeStyle::dashed : scene::StrokeStyle::continuous),
-              data);
-    }
-    return s;
-}
-
 TEST(DxfWriterPeer, EzdxfReadsTenToTheFiveRandomSegments)
 {
     ZORV_REQUIRE_PYTHON("ezdxf");
-    const Scene scene = randomScene(100000, 28);
+    const Scene scene = dxftest::randomSegmentScene(100000, 28);
     expectReadAsScene(readByEzdxf(writtenText(scene), "dxfwriterrandom"), scene);
 }
 
@@ -279,7 +242,7 @@ TEST(DxfWriterPeer, EzdxfReadsTenToTheFiveRandomSegments)
 // since the import orders its paths by layer).
 TEST(DxfWriterPeer, TheImportReadsTheSameSegmentsBack)
 {
-    const Scene scene = randomScene(2000, 7, false);
+    const Scene scene = dxftest::randomSegmentScene(2000, 7, false);
     const LayeredImport back = layeredFromDxf(writtenText(scene));
     ASSERT_TRUE(back.recognised);
     ASSERT_EQ(back.status, 0) << back.reason;

@@ -2,6 +2,7 @@
 // bend annotation.
 
 #include "dxfsupport.hpp"
+#include "logcapture.hpp"
 
 #include <d2/dxf/dxfexport.hpp>
 
@@ -432,6 +433,27 @@ TEST(DxfScene, DrawingOrderAndGroupsStoppedAtATextOrPoint)
     for (std::size_t i = 0; i < std::size(expectedY); ++i) {
         EXPECT_EQ(std::get<double>(d.entities[i][4].second), expectedY[i]) << i;
     }
+}
+
+TEST(DxfScene, TheFileOfASceneSaysWhatItLeftOut)
+{
+    Scene s;
+    s.add(Segment(0, 0, 1, 0));
+    {
+        d3test::LogCapture log;
+        DocumentBuilder builder{s};
+        builder.createDocument();
+        EXPECT_EQ(dxfText(s), generate(builder.document()));
+        EXPECT_TRUE(log.lines().empty());
+    }
+    s.add(Text{"label"});
+    s.add(Point2d(1, 2));
+    s.add(Group{{Segment(0, 3, 1, 3), Text{"stop"}, Point2d(0, 0), Text{"after"}}});
+    d3test::LogCapture log;
+    const std::string written = dxfText(s);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"warning|dxfexport.cpp|DXF export left out 3 texts and 2 points, "
+                                                    "which DXF files of scenes cannot hold"});
+    EXPECT_NE(written.find("0\r\nLINE\r\n"), std::string::npos);
 }
 
 // ---- the bend annotation --------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 
 #include "d2/dxf/dxfexport.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -109,6 +111,25 @@ GroupList entityOf(const Segment &s, std::string_view lineType, std::string_view
     return {text(0, "ARC"),          text(6, lineType),        text(8, layer),
             real(10, s.center.x()),  real(20, s.center.y()),   real(30, 0.0),
             real(40, s.radius),      real(50, ccw ? fromAngle : toAngle), real(51, ccw ? toAngle : fromAngle)};
+}
+
+// The texts and points of a scene, group members included: what the export leaves out.
+struct LeftOut
+{
+    std::size_t texts = 0;
+    std::size_t points = 0;
+};
+
+LeftOut leftOut(const Scene &scene)
+{
+    LeftOut count{scene.texts.size(), scene.points.size()};
+    for (const auto &group : scene.groups) {
+        for (const Group::Element &element : group.value.elements) {
+            count.texts += std::holds_alternative<Text>(element) ? 1 : 0;
+            count.points += std::holds_alternative<Point2d>(element) ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -245,6 +266,17 @@ bool DocumentBuilder::addGroup(const Group &group, const scene::Style &style, co
         }
     }
     return true;
+}
+
+std::string dxfText(const Scene &scene)
+{
+    DocumentBuilder builder{scene};
+    if (!builder.createDocument()) {
+        const LeftOut count = leftOut(scene);
+        SPDLOG_WARN("DXF export left out {} texts and {} points, which DXF files of scenes cannot hold", count.texts,
+                    count.points);
+    }
+    return generate(builder.document());
 }
 
 } // namespace vngeo::d2::dxf

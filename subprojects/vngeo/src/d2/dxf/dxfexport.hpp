@@ -97,4 +97,9 @@ private:
 // TableName throws vnenum::BadValue.
 [[nodiscard]] std::string generate(const Document &document);
 
+// The DXF file of a scene, as the scene rendering writes it: the document of a copy of the
+// scene, generated. Texts and points cannot be exported; when the scene holds any (also in
+// groups), the file is written without them and one warning in the log gives their numbers.
+[[nodiscard]] std::string dxfText(const Scene &scene);
+
 } // namespace vngeo::d2::dxf
