@@ -4,18 +4,17 @@
 // tenfold, so that the growth of the cost can be read off; vsEzdxf is ezdxf's time over
 // ours.
 
+#include "../tests/dxfrandomscene.hpp"
+
 #include <d2/dxf/dxfexport.hpp>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <numbers>
-#include <random>
 #include <string>
 #include <unistd.h>
 #include <variant>
@@ -24,48 +23,13 @@ namespace {
 
 using namespace vngeo::d2;
 using namespace vngeo::d2::dxf;
-using vngeo::Point2d;
 
 const Scene &segmentScene(std::int64_t n)
 {
     static std::map<std::int64_t, Scene> cache;
     auto [it, added] = cache.try_emplace(n);
     if (added) {
-        Scene &s = it->second;
-        s.sceneData.material = "1.4301";
-        s.sceneData.thickness = 1.5;
-        std::mt19937_64 random(static_cast<std::uint64_t>(n));
-        std::uniform_real_distribution<double> coordinate(-1500, 1500);
-        std::uniform_real_distribution<double> radius(0.5, 300);
-        std::uniform_real_distribution<double> angle(-std::numbers::pi, std::numbers::pi);
-        std::uniform_int_distribution<int> kind(0, 9);
-        std::uniform_int_distribution<int> colour(0, 23);
-        for (std::int64_t i = 0; i < n; ++i) {
-            const int k = kind(random);
-            Segment segment;
-            if (k < 5) {
-                segment = Segment(coordinate(random), coordinate(random), coordinate(random), coordinate(random));
-            } else {
-                const Point2d c(coordinate(random), coordinate(random));
-                const double r = radius(random);
-                const double a = angle(random);
-                const double b = k >= 8 ? a : angle(random); // full circles
-                segment = Segment(Point2d(c.x() + r * std::cos(a), c.y() + r * std::sin(a)),
-                                  Point2d(c.x() + r * std::cos(b), c.y() + r * std::sin(b)), c,
-                                  k % 2 == 0 ? Segment::Type::arcCcw : Segment::Type::arcCw);
-            }
-            scene::Style style;
-            style.strokeColor = static_cast<scene::Color>(colour(random));
-            style.strokeStyle = i % 4 == 0 ? scene::StrokeStyle::dashed : scene::StrokeStyle::continuous;
-            scene::ObjectData data;
-            if (i % 100 == 0) {
-                data.bendAngle = angle(random);
-                data.innerRadius = 1.5;
-                data.upperDieGroup = "P30";
-                data.lowerDieGroup = "V12";
-            }
-            s.add(segment, style, data);
-        }
+        it->second = dxftest::randomSegmentScene(static_cast<std::size_t>(n), static_cast<std::uint64_t>(n));
     }
     return it->second;
 }

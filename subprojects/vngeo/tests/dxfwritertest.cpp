@@ -17,6 +17,7 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -231,6 +232,27 @@ TEST(DxfText, TablesInNameOrderWithTheirCountsAndHeaderVariables)
 
     d.tables[static_cast<TableName>(9)] = {};
     EXPECT_THROW((void)generate(d), vnenum::BadValue);
+}
+
+TEST(DxfText, SeveralThreadsWriteOneDocument)
+{
+    Scene scene;
+    for (int i = 0; i < 2000; ++i) {
+        scene.add(Segment(i, 0, i, 1));
+    }
+    DocumentBuilder builder{scene};
+    builder.createDocument();
+    const std::string expected = generate(builder.document());
+    std::vector<std::string> written(4);
+    {
+        std::vector<std::jthread> threads;
+        for (std::string &w : written) {
+            threads.emplace_back([&w, &builder] { w = generate(builder.document()); });
+        }
+    }
+    for (const std::string &w : written) {
+        EXPECT_EQ(w, expected);
+    }
 }
 
 // ---- the document of a scene --------------------------------------------------------------------
