@@ -25,6 +25,9 @@ packages=(
   draco
   # the table server stand-in's certificates (and the TLS tests' own); ISRG Root X1
   openssl ca-certificates
+  # the ODBC path of the scripts' SQL object: the driver manager, SQLite's driver as the
+  # tests' stand-in for SQL Server, and the real SQL Server driver for its connect failure
+  unixodbc odbcinst libsqliteodbc tdsodbc
 )
 
 # Benchmark peers (make bench): the command-line timer, the HTTP load generator, the

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>zorv::backend::JsFileSystem</name>
+    <message>
+        <source>file_written,%1</source>
+        <translation>File written: %1</translation>
+    </message>
+</context>
+<context>
     <name>zorv::TableNames</name>
     <message>
         <source>sheets_material</source>

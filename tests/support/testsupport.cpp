@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,13 @@ std::string makeTempDir(const std::string &name)
     const std::string path = testHome() + "/" + name + "-" + std::to_string(++counter);
     std::filesystem::create_directories(path);
     return path;
+}
+
+std::string privateOdbcRegistry(const std::string &driverLibrary)
+{
+    const std::string dir = makeTempDir("odbc");
+    std::ofstream(dir + "/odbcinst.ini") << "[FreeTDS]\nDriver=" << driverLibrary << "\n";
+    return dir;
 }
 
 std::string sharedDataDir()

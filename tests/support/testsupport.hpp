@@ -27,6 +27,10 @@ namespace zorvtest {
 // absent; empty when they can.
 [[nodiscard]] std::string sharedDataMissing(const std::string &subfolder = {});
 
+// A new folder holding an odbcinst.ini that registers the ODBC driver library under the
+// name FreeTDS (point ODBCSYSINI at it); the system's registry stays untouched.
+[[nodiscard]] std::string privateOdbcRegistry(const std::string &driverLibrary);
+
 // True under CI (CI=true), where everything the tests need is installed.
 [[nodiscard]] bool underCi();
 

@@ -3,6 +3,7 @@
 // Names under which the backend's signal arguments appear in meta-objects.
 
 #include "databasetypes.hpp"
+#include "guidata.hpp"
 #include "pendingtypes.hpp"
 #include "programversion.hpp"
 #include "scriptlocations.hpp"

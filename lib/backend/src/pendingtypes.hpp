@@ -71,9 +71,6 @@ namespace internal {
 struct NodeId
 {
 };
-struct GuiData
-{
-};
 } // namespace internal
 } // namespace api
 

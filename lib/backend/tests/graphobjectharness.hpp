@@ -3,6 +3,8 @@
 // A graph query script object (zorv.graph or zorv.node) on its own, shown graph values
 // built by the tests, with the errors it reports collected.
 
+#include "scriptobjectharness.hpp"
+
 #include <scripting/scriptreferencer.hpp>
 #include <scripting/vertexobject.hpp>
 
@@ -20,15 +22,11 @@
 namespace graphtest {
 
 template <typename Object>
-class GraphObjectHarness
+class GraphObjectHarness : public scripttest::ScriptObjectHarness<Object>
 {
 public:
-    GraphObjectHarness()
-        : object(&activeReferencer, &profile)
-    {
-        QObject::connect(&object, &Object::throwErrorSignal,
-                         [this](const QString &message) { errors.push_back(message.toStdString()); });
-    }
+    using scripttest::ScriptObjectHarness<Object>::object;
+
     void show(zorv::DocumentGraph g)
     {
         object.onDocumentGraphChanged(std::make_shared<const zorv::DocumentGraph>(std::move(g)));
@@ -37,24 +35,6 @@ public:
     {
         return {v, zorv::backend::documentGraphKey(object.documentGraph())};
     }
-    // The errors reported since the last call, joined by "|".
-    std::string takeErrors()
-    {
-        std::string result;
-        for (const auto &e : errors) {
-            if (!result.empty())
-                result += '|';
-            result += e;
-        }
-        errors.clear();
-        return result;
-    }
-
-    zorv::backend::ScriptReferencer referencer;
-    zorv::backend::ScriptReferencer *activeReferencer = &referencer;
-    zorv::backend::CallProfile profile;
-    Object object;
-    std::vector<std::string> errors;
 };
 
 } // namespace graphtest

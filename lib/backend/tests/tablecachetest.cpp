@@ -185,7 +185,8 @@ TEST_F(TableCache, Rejections)
          [&] {
              patchedRecord([](TableCacheRecord &r) {
                  // A copy of the first entry after it; the first is then marked.
-                 r.entries.insert(std::next(r.entries.begin()), r.entries.front());
+                 ASSERT_FALSE(r.entries.empty());
+                 r.entries.insert(std::next(r.entries.begin()), TableCacheEntry(r.entries.front()));
                  r.entries.front().rowVersion = 7;
              });
          },

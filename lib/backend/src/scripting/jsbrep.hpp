@@ -1,6 +1,9 @@
 #pragma once
 
 #include "jsbase.hpp"
+#include "scriptconversion.hpp"
+
+#include <QVariant>
 
 namespace zorv::backend {
 
@@ -11,10 +14,19 @@ class JsBrep : public JsBase<JsBrep>
 
 public:
     static constexpr std::string_view scriptName = "geo.brep";
+    static constexpr TypeSpelling typeSpelling = TypeSpelling::mangled;
 
     using JsBase::JsBase;
 
     void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+
+    // The script functions, in their meta-object order.
+    QVariant toPolyJson(QVariant brep);
+    W_INVOKABLE(toPolyJson)
+    QVariant area(QVariant brep);
+    W_INVOKABLE(area)
+    QVariant faceArea(QVariant brep, QVariant fd);
+    W_INVOKABLE(faceArea)
 };
 
 } // namespace zorv::backend

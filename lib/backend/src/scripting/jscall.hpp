@@ -19,6 +19,18 @@
 
 namespace zorv::backend {
 
+// The spelling of type names in the object's conversion errors: mangled where the object
+// says so with `static constexpr TypeSpelling typeSpelling`.
+template <typename Object>
+constexpr TypeSpelling typeSpellingOf()
+{
+    if constexpr (requires { Object::typeSpelling; }) {
+        return Object::typeSpelling;
+    } else {
+        return TypeSpelling::readable;
+    }
+}
+
 // One argument; a value that does not convert raises the conversion error in the script.
 template <typename T, typename Object>
 [[nodiscard]] std::optional<T> convertArgument(Object &object, const QVariant &value, std::string_view function)
@@ -26,7 +38,7 @@ template <typename T, typename Object>
     try {
         return fromQVariant<T>(**object.activeReferencer, value);
     } catch (const detail::ConversionException &error) {
-        object.raiseScriptError(conversionErrorMessage(error, function));
+        object.raiseScriptError(conversionErrorMessage(error, function, typeSpellingOf<Object>()));
         return std::nullopt;
     }
 }
@@ -42,7 +54,7 @@ template <typename Object, typename Body>
     try {
         return body();
     } catch (const detail::ConversionException &error) {
-        object.raiseScriptError(conversionErrorMessage(error, function));
+        object.raiseScriptError(conversionErrorMessage(error, function, typeSpellingOf<Object>()));
         return {};
     } catch (const VNexception &error) {
         message = QString::fromStdString(error.what());

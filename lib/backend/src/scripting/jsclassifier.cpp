@@ -1,5 +1,72 @@
 #include "jsclassifier.hpp"
 
+#include "jscall.hpp"
+#include "scriptconversionimpl.hpp"
+
+#include <d3/step.hpp>
+
 #include <wobjectimpl.h>
 
+#include <cctype>
+#include <string>
+#include <string_view>
+
 W_OBJECT_IMPL(zorv::backend::JsClassifier)
+
+namespace zorv::backend {
+
+namespace {
+
+// The first nine bytes of every document file.
+constexpr std::string_view documentSignature("\xBE\x0A\x1D\x1D\xAE" "Zorv", 9);
+
+bool hasDocumentSignature(const QByteArray &data)
+{
+    return data.size() >= static_cast<int>(documentSignature.size()) &&
+           std::string_view(data.constData(), documentSignature.size()) == documentSignature;
+}
+
+// STEP text starts with its format line, perhaps after white space: other bytes are not
+// handed to the STEP reader at all.
+bool looksLikeStep(const QByteArray &data)
+{
+    int at = 0;
+    while (at < data.size() && std::isspace(static_cast<unsigned char>(data[at]))) {
+        ++at;
+    }
+    return data.mid(at, 12) == "ISO-10303-21";
+}
+
+bool readsAsStep(const QByteArray &data)
+{
+    try {
+        return vngeo::d3::assemblyFromStep(data.toStdString()).ok;
+    } catch (...) {
+        // A reader that throws has not recognised its format.
+        return false;
+    }
+}
+
+} // namespace
+
+InputType JsClassifier::classifyImpl(const QByteArray &data)
+{
+    if (hasDocumentSignature(data)) {
+        return InputType::documentGraph;
+    }
+    // The DXF and GEO readers join here, before the STEP reader, when they are built.
+    if (looksLikeStep(data) && readsAsStep(data)) {
+        return InputType::assembly;
+    }
+    return InputType::undefined;
+}
+
+QVariant JsClassifier::classify(QVariant data)
+{
+    return scriptCall(*this, "classify", [&] {
+        detail::ConstReferencer none;
+        return toQVariant(none, classifyImpl(fromQVariant<QByteArray>(**activeReferencer, data)));
+    });
+}
+
+} // namespace zorv::backend

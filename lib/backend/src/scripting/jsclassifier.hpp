@@ -1,20 +1,34 @@
 #pragma once
 
+#include "inputtype.hpp"
 #include "jsbase.hpp"
+#include "scriptconversion.hpp"
+
+#include <QByteArray>
+#include <QVariant>
 
 namespace zorv::backend {
 
-// The script object zorv.classifier: classification of input files.
+// The script object zorv.classifier: which kind of input a file's bytes hold.
 class JsClassifier : public JsBase<JsClassifier>
 {
     W_OBJECT(JsClassifier)
 
 public:
     static constexpr std::string_view scriptName = "classifier";
+    static constexpr TypeSpelling typeSpelling = TypeSpelling::mangled;
 
     using JsBase::JsBase;
 
     void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+
+    // The script functions, in their meta-object order.
+    QVariant classify(QVariant data);
+    W_INVOKABLE(classify)
+
+    // The first reader that takes the bytes decides; a reader that fails on them only
+    // means that they are not of its format.
+    [[nodiscard]] static InputType classifyImpl(const QByteArray &data);
 };
 
 } // namespace zorv::backend

@@ -1,5 +1,265 @@
 #include "jsfilesystem.hpp"
 
+#include "jscall.hpp"
+#include "scriptconversionimpl.hpp"
+
+#include <fmtqt.hpp>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <spdlog/spdlog.h>
+
 #include <wobjectimpl.h>
 
+#include <optional>
+
 W_OBJECT_IMPL(zorv::backend::JsFileSystem)
+
+namespace zorv::backend {
+
+namespace {
+
+// Characters that cannot stand in a file name, in a folder path, and in the second place
+// of an absolute folder path (where a drive colon may stand).
+const QString fileNameCharacters = QStringLiteral("\\/:*?\"<>|\n\r");
+const QString folderCharacters = QStringLiteral("\\:*?\"<>|\n\r");
+const QString secondPlaceCharacters = QStringLiteral("\\*?\"<>|\n\r");
+
+// Every character of the set replaced by the whole replacement, which may be empty.
+QString replaced(const QString &text, const QString &set, const QString &replacement)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (set.contains(c)) {
+            result += replacement;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+QString cleanedRelativeDirPath(const QString &path, const QString &replacement)
+{
+    QString result = replaced(path, folderCharacters, replacement);
+    if (result.endsWith(QLatin1Char('/'))) {
+        result.chop(1);
+    }
+    return result;
+}
+
+// The data of writeFile: an ArrayBuffer, a text (its UTF-8 bytes) or undefined (no bytes).
+QByteArray dataArgument(const QVariant &data)
+{
+    const int type = data.userType();
+    if (type == QMetaType::QVariantMap || type == QMetaType::QVariantList || type == QMetaType::QStringList ||
+        (data.isValid() && !data.canConvert(QMetaType::QByteArray))) {
+        throw detail::ConversionException(typeid(QByteArray));
+    }
+    return data.toByteArray();
+}
+
+std::optional<QByteArray> readFileImpl(const QString &path)
+{
+    if (!QFile::exists(path)) {
+        SPDLOG_ERROR("fs.readFile(): File not found: \"{}\"", path);
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        SPDLOG_ERROR("fs.readFile(): Cannot read file: \"{}\"", path);
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+struct WriteOutcome
+{
+    bool written = false;
+    QString error;
+};
+
+// The whole file is written to a temporary file beside it, which then replaces it: a
+// failure at any step leaves an old file as it was. Empty data gives an empty file.
+WriteOutcome writeFileToFileSystem(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    const auto fail = [&] {
+        SPDLOG_ERROR("writeFileToFileSystem(): Cannot open file... Aborting.  Path: \"{}\"", path);
+        WriteOutcome outcome{false, file.error() == QFileDevice::NoError
+                                        ? QStringLiteral("Not all bytes could be written")
+                                        : file.errorString()};
+        file.cancelWriting();
+        return outcome;
+    };
+    // Unbuffered, so that a short write (a full disk, a size limit) shows at once, and the
+    // size checked before the old file is replaced.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return fail();
+    }
+    if (file.write(bytes) != bytes.size() || file.size() != bytes.size()) {
+        return fail();
+    }
+    if (!file.commit()) {
+        return fail();
+    }
+    return {true, {}};
+}
+
+bool writeFileImpl(const QString &path, const QByteArray &bytes)
+{
+    const WriteOutcome outcome = writeFileToFileSystem(path, bytes);
+    if (!outcome.written) {
+        SPDLOG_ERROR("fs.writeFile(): Could not create file: \"{}\". {}", path, outcome.error);
+        return false;
+    }
+    SPDLOG_INFO("{}", QCoreApplication::translate("zorv::backend::JsFileSystem", "file_written,%1").arg(path));
+    return true;
+}
+
+bool symlinkImpl(const QString &targetPath, const QString &linkPath)
+{
+    const QFileInfo link(linkPath);
+    const QString linkLocation =
+        link.isDir() ? linkPath + QLatin1Char('/') + QFileInfo(targetPath).fileName() : linkPath;
+    const QString absoluteLink = QFileInfo(linkLocation).absoluteFilePath();
+    if (QFileInfo::exists(absoluteLink)) {
+        SPDLOG_ERROR("symlink(): cannot overwrite existing symlink: {}", absoluteLink);
+        return false;
+    }
+    const QString absoluteTarget = QFileInfo(targetPath).absoluteFilePath();
+    if (linkPath.isEmpty()) {
+        SPDLOG_ERROR("fs.symlink(): linkPath must not be empty.");
+        return false;
+    }
+    if (!QFile::exists(absoluteTarget)) {
+        SPDLOG_ERROR("fs.symlink(): File not found: \"{}\"", absoluteTarget);
+        return false;
+    }
+    if (!QFile::link(absoluteTarget, absoluteLink)) {
+        SPDLOG_ERROR("fs.symlink(): Could not create symlink \"{}\"", absoluteTarget);
+        return false;
+    }
+    return true;
+}
+
+// The frame of the functions of one text argument.
+template <typename Body>
+QVariant onPath(JsFileSystem &object, std::string_view function, const QVariant &path, Body &&body)
+{
+    return scriptCall(object, function,
+                      [&] { return QVariant(body(fromQVariant<QString>(**object.activeReferencer, path))); });
+}
+
+template <typename Body>
+QVariant onTwoTexts(JsFileSystem &object, std::string_view function, const QVariant &first, const QVariant &second,
+                    Body &&body)
+{
+    return scriptCall(object, function, [&] {
+        const auto [a, b] = fromQVariants<QString, QString>(**object.activeReferencer, {first, second});
+        return QVariant(body(a, b));
+    });
+}
+
+} // namespace
+
+QVariant JsFileSystem::exists(QVariant path)
+{
+    return onPath(*this, "exists", path, [](const QString &p) { return QFile::exists(p); });
+}
+
+QVariant JsFileSystem::mkpath(QVariant path)
+{
+    return onPath(*this, "mkpath", path, [](const QString &p) { return QDir().mkpath(p); });
+}
+
+QVariant JsFileSystem::cleanFileName(QVariant name, QVariant replacement)
+{
+    return onTwoTexts(*this, "cleanFileName", name, replacement, [](const QString &n, const QString &r) {
+        return replaced(n, fileNameCharacters, r);
+    });
+}
+
+QVariant JsFileSystem::cleanRelativeDirPath(QVariant path, QVariant replacement)
+{
+    return onTwoTexts(*this, "cleanRelativeDirPath", path, replacement, cleanedRelativeDirPath);
+}
+
+QVariant JsFileSystem::cleanAbsoluteDirPath(QVariant path, QVariant replacement)
+{
+    return onTwoTexts(*this, "cleanAbsoluteDirPath", path, replacement, [](const QString &p, const QString &r) -> QString {
+        return replaced(p.left(1), folderCharacters, r) + replaced(p.mid(1, 1), secondPlaceCharacters, r) +
+               cleanedRelativeDirPath(p.mid(2), r);
+    });
+}
+
+QVariant JsFileSystem::readFile(QVariant path)
+{
+    return scriptCall(*this, "readFile", [&] {
+        const auto bytes = readFileImpl(fromQVariant<QString>(**activeReferencer, path));
+        return bytes ? QVariant(*bytes) : QVariant();
+    });
+}
+
+QVariant JsFileSystem::writeFile(QVariant path, QVariant data)
+{
+    return scriptCall(*this, "writeFile", [&] {
+        const QByteArray bytes = dataArgument(data);
+        return QVariant(writeFileImpl(fromQVariant<QString>(**activeReferencer, path), bytes));
+    });
+}
+
+QVariant JsFileSystem::symlink(QVariant targetPath, QVariant linkPath)
+{
+    return onTwoTexts(*this, "symlink", targetPath, linkPath, symlinkImpl);
+}
+
+QVariant JsFileSystem::rm(QVariant path)
+{
+    return onPath(*this, "rm", path, [](const QString &p) {
+        return QFileInfo(p).isDir() ? QDir(p).removeRecursively() : QFile::remove(p);
+    });
+}
+
+QVariant JsFileSystem::canonicalFilePath(QVariant path)
+{
+    return onPath(*this, "canonicalFilePath", path, [](const QString &p) { return QFileInfo(p).canonicalFilePath(); });
+}
+
+// Qt gives "." for the folder of a missing relative path; nothing exists there, so the
+// answer is the empty string as for canonicalFilePath.
+QVariant JsFileSystem::canonicalPath(QVariant path)
+{
+    return onPath(*this, "canonicalPath", path, [](const QString &p) {
+        const QFileInfo info(p);
+        return info.exists() ? info.canonicalPath() : QString();
+    });
+}
+
+QVariant JsFileSystem::baseName(QVariant path)
+{
+    return onPath(*this, "baseName", path, [](const QString &p) { return QFileInfo(p).baseName(); });
+}
+
+QVariant JsFileSystem::completeBaseName(QVariant path)
+{
+    return onPath(*this, "completeBaseName", path, [](const QString &p) { return QFileInfo(p).completeBaseName(); });
+}
+
+// The folder outlives the call and the process: scripts hand it on.
+QVariant JsFileSystem::createTmpDir()
+{
+    return scriptCall(*this, "createTmpDir", [] {
+        QTemporaryDir dir;
+        dir.setAutoRemove(false);
+        return QVariant(dir.isValid() ? dir.path() : QString());
+    });
+}
+
+} // namespace zorv::backend

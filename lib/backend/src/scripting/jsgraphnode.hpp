@@ -9,6 +9,8 @@
 
 #include <QVariant>
 
+#include <cereal/cereal.hpp>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,6 +28,32 @@ struct GraphNodeRootIdObject
 {
     GraphNodeRootId graphNodeRootId;
 };
+
+// No class versions: the objects are written and read as they stand.
+template <typename Archive>
+void save(Archive &ar, const GraphNodeIdObject &id)
+{
+    ar(cereal::make_nvp("graphNodeId", id.graphNodeId.value()));
+}
+template <typename Archive>
+void load(Archive &ar, GraphNodeIdObject &id)
+{
+    std::uint32_t value = 0;
+    ar(cereal::make_nvp("graphNodeId", value));
+    id.graphNodeId = GraphNodeId(value);
+}
+template <typename Archive>
+void save(Archive &ar, const GraphNodeRootIdObject &id)
+{
+    ar(cereal::make_nvp("graphNodeRootId", id.graphNodeRootId.value()));
+}
+template <typename Archive>
+void load(Archive &ar, GraphNodeRootIdObject &id)
+{
+    std::uint32_t value = 0;
+    ar(cereal::make_nvp("graphNodeRootId", value));
+    id.graphNodeRootId = GraphNodeRootId(value);
+}
 
 } // namespace zorv::api
 

@@ -1,5 +1,144 @@
 #include "jshttp.hpp"
 
+#include "jscall.hpp"
+#include "scriptconversionimpl.hpp"
+
+#include <cereal/cereal.hpp>
+
+#include <QEventLoop>
+#include <QJSValue>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
 #include <wobjectimpl.h>
 
+#include <memory>
+
 W_OBJECT_IMPL(zorv::backend::JsHttp)
+
+namespace zorv::backend {
+
+template <typename Archive>
+void save(Archive &ar, const HttpReply &reply)
+{
+    ar(cereal::make_nvp("errorCode", reply.errorCode), cereal::make_nvp("data", reply.data));
+}
+
+namespace {
+
+// The body of a request: the bytes of an ArrayBuffer or the UTF-8 bytes of a text (a
+// number or a boolean gives its text); undefined sends nothing, an array or an object is
+// no body.
+QByteArray bodyArgument(const QVariant &argument)
+{
+    QVariant value = argument;
+    if (value.userType() == qMetaTypeId<QJSValue>()) {
+        value = value.value<QJSValue>().toVariant();
+    }
+    if (!value.isValid()) {
+        return {};
+    }
+    const int type = value.userType();
+    if (type == QMetaType::QVariantList || type == QMetaType::QVariantMap || type == QMetaType::QStringList
+        || !value.canConvert(QMetaType::QByteArray)) {
+        throw detail::ConversionException(typeid(QByteArray));
+    }
+    return value.toByteArray();
+}
+
+QVariant replyValue(const HttpReply &reply)
+{
+    detail::ConstReferencer none;
+    return toQVariant(none, reply);
+}
+
+} // namespace
+
+HttpReply httpRequest(HttpMethod method, const QString &url, const QString &mimeType, const QByteArray &body,
+                      std::chrono::milliseconds transferTimeout)
+{
+    HttpReply result;
+    QEventLoop loop;
+    // Declared after the loop, so destroyed first, together with its reply.
+    QNetworkAccessManager manager;
+    bool finished = false;
+    QObject::connect(
+        &manager, &QNetworkAccessManager::finished, &manager,
+        [&](QNetworkReply *reply) {
+            reply->deleteLater();
+            if (!reply->isFinished()) {
+                return;
+            }
+            result.errorCode = static_cast<std::int32_t>(reply->error());
+            result.data = reply->readAll();
+            finished = true;
+            loop.exit(0);
+        },
+        Qt::DirectConnection);
+
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    request.setTransferTimeout(static_cast<int>(transferTimeout.count()));
+    switch (method) {
+    case HttpMethod::get:
+        manager.get(request);
+        break;
+    case HttpMethod::post:
+        request.setHeader(QNetworkRequest::ContentTypeHeader, mimeType);
+        manager.post(request, body);
+        break;
+    case HttpMethod::put:
+        request.setHeader(QNetworkRequest::ContentTypeHeader, mimeType);
+        manager.put(request, body);
+        break;
+    case HttpMethod::del:
+        manager.deleteResource(request);
+        break;
+    }
+    if (!finished) {
+        loop.exec(QEventLoop::AllEvents);
+    }
+    return result;
+}
+
+QVariant JsHttp::withBody(HttpMethod method, std::string_view function, const QVariant &url,
+                          const QVariant &mimeType, const QVariant &data)
+{
+    return scriptCall(*this, function, [&] {
+        // The last argument first, as for every script function.
+        const QByteArray body = bodyArgument(data);
+        const auto [u, type] = fromQVariants<QString, QString>(**activeReferencer, {url, mimeType});
+        return replyValue(httpRequest(method, u, type, body, transferTimeout));
+    });
+}
+
+QVariant JsHttp::withoutBody(HttpMethod method, std::string_view function, const QVariant &url)
+{
+    return scriptCall(*this, function, [&] {
+        const auto u = fromQVariant<QString>(**activeReferencer, url);
+        return replyValue(httpRequest(method, u, QString(), QByteArray(), transferTimeout));
+    });
+}
+
+QVariant JsHttp::get(QVariant url)
+{
+    return withoutBody(HttpMethod::get, "get", url);
+}
+
+QVariant JsHttp::post(QVariant url, QVariant mimeType, QVariant data)
+{
+    return withBody(HttpMethod::post, "post", url, mimeType, data);
+}
+
+QVariant JsHttp::put(QVariant url, QVariant mimeType, QVariant data)
+{
+    return withBody(HttpMethod::put, "put", url, mimeType, data);
+}
+
+QVariant JsHttp::del(QVariant url)
+{
+    return withoutBody(HttpMethod::del, "del", url);
+}
+
+} // namespace zorv::backend

@@ -2,9 +2,12 @@
 
 #include "jsbase.hpp"
 
+#include <QVariant>
+
 namespace zorv::backend {
 
-// The script object zorv.locale: the locale of the program.
+// The script object zorv.locale: the platform's locale name and number formatting in a
+// locale that the script names (not the program's own locale setting).
 class JsLocale : public JsBase<JsLocale>
 {
     W_OBJECT(JsLocale)
@@ -15,6 +18,20 @@ public:
     using JsBase::JsBase;
 
     void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+
+    // The platform's locale name, language_COUNTRY or "C".
+    QVariant system();
+    W_INVOKABLE(system)
+    // (value, locale name, precision): fixed-point text without group separators.
+    QVariant floatToString(QVariant value, QVariant localeName, QVariant precision);
+    W_INVOKABLE(floatToString)
+    // (locale name): the locale's decimal point as a text of one character.
+    QVariant decimalPoint(QVariant localeName);
+    W_INVOKABLE(decimalPoint)
 };
+
+// Names Qt does not know, and the empty name, give the C locale.
+[[nodiscard]] QString formatFixed(double value, const QString &localeName, int precision);
+[[nodiscard]] QString decimalPointOf(const QString &localeName);
 
 } // namespace zorv::backend

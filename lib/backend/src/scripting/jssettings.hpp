@@ -2,9 +2,14 @@
 
 #include "jsbase.hpp"
 
+#include <QVariant>
+
+#include <optional>
+
 namespace zorv::backend {
 
-// The script object zorv.io.settings: values kept in the persistent settings.
+// The script object zorv.io.settings: text values that survive the process, kept in the
+// program's default settings store below the group "scriptenv". Keys are case-folded.
 class JsSettings : public JsBase<JsSettings>
 {
     W_OBJECT(JsSettings)
@@ -15,6 +20,20 @@ public:
     using JsBase::JsBase;
 
     void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+
+    // The text stored under the key, undefined when there is none.
+    QVariant read(QVariant key);
+    W_INVOKABLE(read)
+    // Stores the text under the key, replacing an earlier one.
+    QVariant write(QVariant key, QVariant value);
+    W_INVOKABLE(write)
 };
+
+// The key in the settings store of a script's key: "scriptenv/" + key, lower-cased.
+[[nodiscard]] QString scriptSettingsKey(const QString &key);
+
+[[nodiscard]] std::optional<QString> readScriptSetting(const QString &key);
+// Writes the value through to the store; a store that cannot be written is logged.
+void writeScriptSetting(const QString &key, const QString &value);
 
 } // namespace zorv::backend

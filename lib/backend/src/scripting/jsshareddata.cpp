@@ -1,6 +1,7 @@
 #include "jsshareddata.hpp"
 
 #include "jscall.hpp"
+#include "vertexobject.hpp"
 
 #include <wobjectimpl.h>
 
@@ -8,10 +9,28 @@ W_OBJECT_IMPL(zorv::backend::JsSharedData)
 
 namespace zorv::backend {
 
-void JsSharedData::onSetCommandLineArguments(QStringList positional, QStringList scriptArgs)
+void JsSharedData::onSetCommandLineArguments(QStringList positionalArgs, QStringList scriptArgs)
 {
-    positionalArguments = std::move(positional);
+    positional = std::move(positionalArgs);
     scriptArguments = std::move(scriptArgs);
+}
+
+QVariant JsSharedData::read()
+{
+    return scriptCall(*this, "read", [&] { return QVariant(QVariantMap(userData)); });
+}
+
+QVariant JsSharedData::positionalArguments()
+{
+    return scriptCall(*this, "positionalArguments", [&] { return QVariant(positional); });
+}
+
+QVariant JsSharedData::write(QVariant data)
+{
+    return scriptCall(*this, "write", [&] {
+        Q_EMIT writeSignal(fromQVariant<ScriptObject<void>>(**activeReferencer, data).map);
+        return QVariant();
+    });
 }
 
 QVariant JsSharedData::scriptArgs()

@@ -10,6 +10,8 @@
 #include <graph/workstep.hpp>
 #include <graph/workstepspecific.hpp>
 
+#include "geometryforms.hpp"
+
 #include <vngeoarchive.hpp>
 #include <vnexception.hpp>
 
@@ -254,5 +256,3 @@ CEREAL_CLASS_VERSION(zorv::DieChoiceMapEntry, 0)
 CEREAL_CLASS_VERSION(zorv::cam::joining::Joining, 0)
 CEREAL_CLASS_VERSION(zorv::cam::joining::JoiningStep, 2)
 CEREAL_CLASS_VERSION(zorv::cam::joining::JoiningStepEntry, 0)
-// The 3-D coordinate system in its current form, with "unitaryMatrix".
-CEREAL_CLASS_VERSION(zorv::cam::CoordinateSystem3d, 1)

@@ -62,19 +62,32 @@ class ConversionException
 {
 public:
     explicit ConversionException(const std::type_info &type) noexcept;
+    // A fixed type text, shown as it stands: where the script's texts do not follow the
+    // platform's names.
+    explicit ConversionException(const char *typeText) noexcept
+        : name(typeText)
+        , verbatim(true)
+    {
+    }
 
     // The mangled name of the target type.
     [[nodiscard]] const char *typeName() const noexcept { return name; }
+    [[nodiscard]] bool isVerbatim() const noexcept { return verbatim; }
 
 private:
     const char *name;
+    bool verbatim = false;
 };
 
 } // namespace detail
 
+// How a conversion error names the type: readable, or as the mangled type text.
+enum class TypeSpelling { readable, mangled };
+
 // The script error of a failed argument conversion:
 // Error converting script argument of type <type> for function "<function>"
-[[nodiscard]] QString conversionErrorMessage(const detail::ConversionException &error, std::string_view function);
+[[nodiscard]] QString conversionErrorMessage(const detail::ConversionException &error, std::string_view function,
+                                             TypeSpelling spelling = TypeSpelling::readable);
 
 // One argument as a T, handles resolved through the run's referencer. Throws only
 // detail::ConversionException; the argument is not changed.

@@ -11,10 +11,20 @@
 
 #include <cereal/types/vector.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace vngeo::d2 {
+
+namespace Internal {
+[[nodiscard]] inline bool isFinite(const Segment &s)
+{
+    return std::isfinite(s.from[0]) && std::isfinite(s.from[1]) && std::isfinite(s.to[0]) && std::isfinite(s.to[1]) &&
+           std::isfinite(s.center[0]) && std::isfinite(s.center[1]) && std::isfinite(s.radius) &&
+           std::isfinite(s.length);
+}
+} // namespace Internal
 
 template <typename Archive>
 void save(Archive &archive, const Segment &s, std::uint32_t /*version*/)
@@ -35,6 +45,11 @@ void load(Archive &archive, Segment &s, std::uint32_t version)
         archive(cereal::make_nvp("from", s.from), cereal::make_nvp("to", s.to), cereal::make_nvp("center", s.center),
                 cereal::make_nvp("radius", s.radius), cereal::make_nvp("length", s.length),
                 cereal::make_nvp("type", type));
+        // A stored segment is used as it stands (lengths divide, types select the
+        // geometry): one that no writer can have made is refused.
+        if (type < 0 || type > 3 || !Internal::isFinite(s)) {
+            throw VNCerealException("Invalid segment");
+        }
         s.type = static_cast<Segment::Type>(type);
         return;
     }
@@ -48,6 +63,9 @@ void load(Archive &archive, Segment &s, std::uint32_t version)
         s = Segment(from, to, center, legacyKind == 1 ? Segment::Type::arcCcw : Segment::Type::arcCw);
     } else {
         s = Segment(from, to);
+    }
+    if (!Internal::isFinite(s)) {
+        throw VNCerealException("Invalid segment");
     }
 }
 

@@ -1,0 +1,172 @@
+#pragma once
+
+// The script forms of the 3-D geometry values that the geometry script objects take and
+// hand out: cameras, index paths into assembly trees, geometry entities and script
+// segments. Include only in .cpp files; it brings in the archives of the geometry layer.
+
+#include "bindinghelpers.hpp"
+
+#include <d2/archive.hpp>
+#include <d3/archive.hpp>
+#include <d3/camera.hpp>
+#include <graph/geometryentity.hpp>
+#include <vngeoarchive.hpp>
+#include <vnexception.hpp>
+
+#include <cereal/cereal.hpp>
+#include <cereal/types/vector.hpp>
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vngeo::d3 {
+
+template <typename Archive>
+void serialize(Archive &ar, Camera3 &camera, std::uint32_t /*version*/)
+{
+    ar(cereal::make_nvp("eye", camera.eye), cereal::make_nvp("center", camera.center),
+       cereal::make_nvp("up", camera.up));
+}
+
+} // namespace vngeo::d3
+
+namespace zorv::backend {
+
+// An index path as a script gives it: signed indices, so that a negative one reads and
+// then addresses no node (it becomes an index beyond every node's children).
+struct ScriptAssemblyPath
+{
+    std::vector<std::int32_t> indices;
+
+    template <typename Archive>
+    void serialize(Archive &ar)
+    {
+        ar(cereal::make_nvp("indices", indices));
+    }
+
+    [[nodiscard]] vngeo::d3::AssemblyPath path() const
+    {
+        vngeo::d3::AssemblyPath result;
+        result.indices.reserve(indices.size());
+        for (const std::int32_t index : indices) {
+            result.indices.push_back(static_cast<std::uint32_t>(index));
+        }
+        return result;
+    }
+};
+
+enum class GeometryEntityType : std::int32_t { edge = 0, face = 1 };
+
+constexpr std::array<std::string_view, 2> vnenumNames(GeometryEntityType)
+{
+    return {"edge", "face"};
+}
+
+} // namespace zorv::backend
+
+namespace zorv {
+
+namespace detail {
+struct EntityContent
+{
+    std::int32_t value = -1;
+    template <typename Archive>
+    void serialize(Archive &ar)
+    {
+        ar(cereal::make_nvp("value", value));
+    }
+};
+struct EntityDescriptor
+{
+    backend::GeometryEntityType type = backend::GeometryEntityType::edge;
+    EntityContent content;
+    template <typename Archive>
+    void serialize(Archive &ar)
+    {
+        ar(cereal::make_nvp("type", type), cereal::make_nvp("content", content));
+    }
+};
+} // namespace detail
+
+// {"assemblyPath": {"indices"}, "descriptor": {"type": "edge" | "face", "content": {"value"}}}
+template <typename Archive>
+void load(Archive &ar, GeometryEntity &entity)
+{
+    backend::ScriptAssemblyPath path;
+    detail::EntityDescriptor descriptor;
+    ar(cereal::make_nvp("assemblyPath", path), cereal::make_nvp("descriptor", descriptor));
+    entity.assemblyPath = path.path();
+    const auto index = static_cast<std::uint32_t>(descriptor.content.value);
+    if (descriptor.type == backend::GeometryEntityType::edge) {
+        entity.descriptor = vngeo::d3::EdgeDescriptor{index};
+    } else {
+        entity.descriptor = vngeo::d3::FaceDescriptor(index);
+    }
+}
+
+} // namespace zorv
+
+namespace zorv::backend {
+
+constexpr std::array<std::string_view, 2> vnenumNames(SegmentType)
+{
+    return {"line", "arc"};
+}
+
+template <typename Archive>
+void serialize(Archive &ar, SegmentContent<SegmentType::line> &line)
+{
+    ar(cereal::make_nvp("from", line.from), cereal::make_nvp("to", line.to));
+}
+
+template <typename Archive>
+void serialize(Archive &ar, SegmentContent<SegmentType::arc> &arc)
+{
+    ar(cereal::make_nvp("from", arc.from), cereal::make_nvp("to", arc.to), cereal::make_nvp("center", arc.center),
+       cereal::make_nvp("ccw", arc.ccw));
+}
+
+// The script segment {"type": "line" | "arc", "content": ...}. The type names are compared
+// exactly: "Line" and "circle" are refused.
+struct ScriptSegment
+{
+    ApiSegment segment;
+
+    template <typename Archive>
+    void save(Archive &ar) const
+    {
+        if (const auto *line = std::get_if<SegmentContent<SegmentType::line>>(&segment)) {
+            ar(cereal::make_nvp("type", SegmentType::line), cereal::make_nvp("content", *line));
+        } else {
+            ar(cereal::make_nvp("type", SegmentType::arc),
+               cereal::make_nvp("content", std::get<SegmentContent<SegmentType::arc>>(segment)));
+        }
+    }
+
+    template <typename Archive>
+    void load(Archive &ar)
+    {
+        SegmentType type = SegmentType::line;
+        ar(cereal::make_nvp("type", type));
+        if (type == SegmentType::line) {
+            SegmentContent<SegmentType::line> line;
+            ar(cereal::make_nvp("content", line));
+            segment = line;
+        } else {
+            SegmentContent<SegmentType::arc> arc;
+            ar(cereal::make_nvp("content", arc));
+            segment = arc;
+        }
+    }
+};
+
+} // namespace zorv::backend
+
+// The 3-D coordinate system in its current form, with "unitaryMatrix"; a script value
+// with "serialization_version": 0 is read from "rotationMatrix".
+namespace zorv::backend::forms {
+using CoordinateSystem3d = vngeo::CoordinateSystem<double, 3>;
+} // namespace zorv::backend::forms
+CEREAL_CLASS_VERSION(zorv::backend::forms::CoordinateSystem3d, 1)

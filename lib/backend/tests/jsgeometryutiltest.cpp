@@ -1,0 +1,316 @@
+// The measures and comparisons of zorv.geo.util: volumes and areas of the three kinds of
+// argument, boxes of assembly trees and of the STEP samples, and shape comparison of
+// path sets.
+
+#include "scriptobjectharness.hpp"
+
+#include <testsupport.hpp>
+
+#include <scripting/jsassembly.hpp>
+#include <scripting/jsgeometryutil.hpp>
+
+#include <d3/assembly.hpp>
+#include <d3/step.hpp>
+
+#include <QFile>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using scripttest::js;
+using AssemblyPtr = std::shared_ptr<const vngeo::d3::Assembly>;
+using Point = std::array<double, 2>;
+
+std::string number(double v)
+{
+    return QString::number(v, 'g', 17).toStdString();
+}
+
+std::string entries(Point p)
+{
+    return R"({"entries":[)" + number(p[0]) + "," + number(p[1]) + "]}";
+}
+
+// A line in the stored form of polygons.
+std::string stored(Point p, Point q)
+{
+    return R"({"from":)" + entries(p) + R"(,"to":)" + entries(q) + R"(,"center":{"entries":[0,0]},"radius":-1,"length":)" +
+           number(std::hypot(q[0] - p[0], q[1] - p[1])) + R"(,"type":1})";
+}
+
+std::string polygon(const std::vector<Point> &corners)
+{
+    std::string path;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        path += (path.empty() ? "" : ",") + stored(corners[i], corners[(i + 1) % corners.size()]);
+    }
+    return R"({"path":[)" + path + "]}";
+}
+
+// A path of script segments through the points (closed when the last equals the first).
+std::string scriptPath(const std::vector<Point> &points)
+{
+    std::string path;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        path += std::string(path.empty() ? "" : ",") + R"({"type":"line","content":{"from":)" + entries(points[i]) +
+                R"(,"to":)" + entries(points[i + 1]) + "}}";
+    }
+    return "[" + path + "]";
+}
+
+std::vector<Point> moved(std::vector<Point> points, double dx, double dy, double scale = 1)
+{
+    for (Point &p : points) {
+        p = {p[0] * scale + dx, p[1] * scale + dy};
+    }
+    return points;
+}
+
+const std::vector<Point> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+const std::vector<Point> unitSquare{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+const std::vector<Point> ell{{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 0}};
+const std::vector<Point> mirroredEll{{0, 0}, {-3, 0}, {-3, 1}, {-1, 1}, {-1, 2}, {0, 2}, {0, 0}};
+
+class GeoUtil : public ::testing::Test, public scripttest::ScriptObjectHarness<zorv::backend::JsGeometryUtil>
+{
+protected:
+    GeoUtil()
+        : assemblies(&activeReferencer, &profile)
+    {
+    }
+    QVariant handle(const AssemblyPtr &a) { return zorv::backend::toQVariant(referencer, a); }
+    AssemblyPtr imported(const std::string &name)
+    {
+        QFile file(QString::fromStdString(zorvtest::sharedDataDir() + "/step/" + name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return nullptr;
+        }
+        auto result = vngeo::d3::assemblyFromStep(file.readAll().toStdString());
+        if (!result.ok) {
+            return nullptr;
+        }
+        result.assembly->removeEmptySubAssemblies(nullptr);
+        return result.assembly;
+    }
+    std::array<double, 3> sortedExtents(const QVariant &box)
+    {
+        std::array<double, 3> e{};
+        const QVariantList lower = box.toMap()[QStringLiteral("lower")].toMap()[QStringLiteral("entries")].toList();
+        const QVariantList upper = box.toMap()[QStringLiteral("upper")].toMap()[QStringLiteral("entries")].toList();
+        for (int i = 0; i < 3; ++i) {
+            e[static_cast<std::size_t>(i)] = upper.value(i).toDouble() - lower.value(i).toDouble();
+        }
+        std::sort(e.begin(), e.end());
+        return e;
+    }
+    zorv::backend::JsAssembly assemblies;
+};
+
+const std::string variantError =
+    "Error converting script argument of type zorv::backend::ApiVariant<vngeo::d2::Polygon, "
+    "vngeo::d2::InnerOuterPolygon, std::shared_ptr<vngeo::d3::Assembly const> > for function \"volume\"";
+
+TEST_F(GeoUtil, VolumeOfEachKindOfArgument)
+{
+    const std::string iop = R"({"outerPolygon":)" + polygon(square) + R"(,"innerPolygons":[)" +
+                            polygon({{4, 4}, {4, 6}, {6, 6}, {6, 4}}) + "]}";
+    const auto gapped = [](double gap) {
+        return R"({"path":[)" + stored({0, 0}, {10, 0}) + "," + stored({10, gap}, {10, 10}) + "," +
+               stored({10, 10}, {0, 10}) + "," + stored({0, 10}, {0, 0}) + "]}";
+    };
+    // The square with one member of its first segment replaced.
+    const auto changed = [](const char *key, const QVariant &value) {
+        QVariantMap square = js(polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}})).toMap();
+        QVariantList path = square[QStringLiteral("path")].toList();
+        QVariantMap first = path[0].toMap();
+        first[QString::fromLatin1(key)] = value;
+        path[0] = first;
+        square[QStringLiteral("path")] = path;
+        return QVariant(square);
+    };
+    const QVariant plate = assemblies.fromIop(js(iop), js("3"), js(R"("plate")"));
+    auto group = vngeo::d3::Assembly::create();
+    const AssemblyPtr empty = group;
+    struct Case
+    {
+        const char *name;
+        QVariant argument;
+        double volume; // NaN: refused
+        double tolerance = 1e-3; // a closed gap moves a corner
+    };
+    const double refused = std::nan("");
+    const Case cases[] = {
+        {"square", js(polygon(square)), 100},
+        {"clockwise square", js(polygon({{0, 0}, {0, 10}, {10, 10}, {10, 0}})), 100},
+        {"square with a hole", js(iop), 96},
+        {"path and outerPolygon read as a polygon",
+         js(polygon(square).insert(polygon(square).size() - 1,
+                                   R"(,"outerPolygon":)" + polygon({{0, 0}, {1, 0}, {1, 1}}) + R"(,"innerPolygons":[])")),
+         100},
+        {"gap of 1e-5 is closed", js(gapped(1e-5)), 100},
+        // Version 0 segments: an arc whose given centre lies on the chord is a half circle.
+        {"legacy half circle",
+         js(R"({"path":[{"serialization_version":0,"Type":1,"from":{"entries":[1,0]},"to":{"entries":[-1,0]},)"
+            R"("center":{"entries":[0.5,0]}},{"Type":0,"from":{"entries":[-1,0]},"to":{"entries":[1,0]}}]})"),
+         std::numbers::pi / 2, 5e-3}, // the area of a polygon with arcs is that of its samples
+        {"gap of 1e-3 is refused", js(gapped(1e-3)), refused},
+        {"empty path", js(R"({"path":[]})"), refused},
+        {"segment type 4", changed("type", 4), refused},
+        {"segment type -1", changed("type", -1), refused},
+        {"radius not a number", changed("radius", std::nan("")), refused},
+        {"infinite length", changed("length", HUGE_VAL), refused},
+        {"assembly", plate, 96 * 3},
+        {"assembly without B-rep", handle(empty), 0},
+        {"number", js("5"), refused},
+    };
+    for (const Case &c : cases) {
+        const QVariant v = object.volume(c.argument);
+        if (std::isnan(c.volume)) {
+            EXPECT_FALSE(v.isValid()) << c.name;
+            EXPECT_EQ(takeErrors(), variantError) << c.name;
+        } else {
+            EXPECT_NEAR(v.toDouble(), c.volume, c.tolerance) << c.name;
+            EXPECT_EQ(takeErrors(), "") << c.name;
+        }
+    }
+}
+
+TEST_F(GeoUtil, BoxesOfTrees)
+{
+    const QVariant plate = assemblies.fromIop(js(R"({"outerPolygon":)" + polygon(square) + R"(,"innerPolygons":[]})"),
+                                              js("1"), js(R"("p")"));
+    auto root = vngeo::d3::Assembly::create();
+    auto child = vngeo::d3::Assembly::deepCopy(*referencer.find<vngeo::d3::Assembly>(
+                                                   plate.toMap()[QStringLiteral("_referenceId")].toInt()),
+                                               nullptr);
+    vngeo::CoordinateSystem<double, 3> cs;
+    cs.origin = vngeo::Vector<double, 3>(10, 0, 0);
+    child->setCoordinateSystem(cs);
+    root->addSubAssembly(std::move(child));
+    const QVariantMap box = object.boundingBox3d(handle(root)).toMap();
+    const QVariantList lower = box[QStringLiteral("lower")].toMap()[QStringLiteral("entries")].toList();
+    const QVariantList upper = box[QStringLiteral("upper")].toMap()[QStringLiteral("entries")].toList();
+    EXPECT_NEAR(lower.value(0).toDouble(), 10, 1e-3);
+    EXPECT_NEAR(upper.value(0).toDouble(), 20, 1e-3);
+    EXPECT_NEAR(lower.value(2).toDouble(), -1, 1e-3);
+
+    const QVariantMap none = object.boundingBox3d(handle(vngeo::d3::Assembly::create())).toMap();
+    EXPECT_EQ(none[QStringLiteral("lower")].toMap()[QStringLiteral("entries")].toList().value(1).toDouble(),
+              1.7976931348623157e308);
+    EXPECT_EQ(none[QStringLiteral("upper")].toMap()[QStringLiteral("entries")].toList().value(2).toDouble(),
+              -1.7976931348623157e308);
+    EXPECT_FALSE(object.boundingBox3d(js(polygon(square))).isValid());
+    EXPECT_EQ(takeErrors(), "Error converting script argument of type std::shared_ptr<vngeo::d3::Assembly const> for "
+                            "function \"boundingBox3d\"");
+}
+
+// The samples against the sizes their README gives and the tube against its closed form.
+TEST_F(GeoUtil, StepSamplesMeasureAsDrawn)
+{
+    ZORV_REQUIRE_SHARED_DATA("step");
+    struct Sample
+    {
+        const char *file;
+        std::array<double, 3> extents; // sorted
+        double tolerance;
+    };
+    for (const Sample &s : {Sample{"openamr_MMP.03.00.00.003_Motor_bracket.STEP", {20, 90, 146}, 0.05},
+                            Sample{"openamr_MMP.00.00.00.001_Front_panel.STEP", {20, 165, 384.8}, 0.05},
+                            Sample{"ender3_Support_tube.step", {32, 32, 100}, 0.05}}) {
+        const AssemblyPtr a = imported(s.file);
+        ASSERT_TRUE(a) << s.file;
+        const auto e = sortedExtents(object.boundingBox3d(handle(a)));
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(e[i], s.extents[i], s.tolerance) << s.file << " extent " << i;
+        }
+    }
+    const double tube = std::numbers::pi / 4 * ((32.0 * 32 - 28.0 * 28) * 86 + (30.0 * 30 - 28.0 * 28) * 14);
+    EXPECT_NEAR(object.volume(handle(imported("ender3_Support_tube.step"))).toDouble(), tube, 1e-4 * tube);
+}
+
+TEST_F(GeoUtil, IsomorphicAssemblies)
+{
+    const std::string region = R"({"outerPolygon":)" + polygon(square) + R"(,"innerPolygons":[]})";
+    const QVariant a = assemblies.fromIop(js(region), js("1"), js(R"("a")"));
+    const QVariant b = assemblies.fromIop(js(region), js("1"), js(R"("a")"));
+    const auto find = [&](const QVariant &h) {
+        return referencer.find<vngeo::d3::Assembly>(h.toMap()[QStringLiteral("_referenceId")].toInt());
+    };
+    const auto sameBrep = [&](const std::string &name) {
+        auto copy = vngeo::d3::Assembly::deepCopy(*find(a), nullptr);
+        copy->setName(name);
+        return handle(copy);
+    };
+    const auto pair = [&](const QVariant &first, const QVariant &second) {
+        auto root = vngeo::d3::Assembly::create();
+        root->addSubAssembly(vngeo::d3::Assembly::deepCopy(*find(first), nullptr));
+        root->addSubAssembly(vngeo::d3::Assembly::deepCopy(*find(second), nullptr));
+        return handle(root);
+    };
+    EXPECT_TRUE(object.isIsomorphic(a, a).toBool());
+    EXPECT_TRUE(object.isIsomorphic(a, sameBrep("a")).toBool());
+    EXPECT_FALSE(object.isIsomorphic(a, sameBrep("other")).toBool());
+    EXPECT_FALSE(object.isIsomorphic(a, b).toBool()) << "equal geometry in two B-reps";
+    EXPECT_TRUE(object.isIsomorphic(pair(a, sameBrep("x")), pair(sameBrep("x"), a)).toBool()) << "order of children";
+    EXPECT_EQ(takeErrors(), "");
+}
+
+TEST_F(GeoUtil, PathSetsUpToPositionAndSymmetry)
+{
+    const auto set = [](std::initializer_list<std::vector<Point>> paths) {
+        std::string out;
+        for (const auto &p : paths) {
+            out += (out.empty() ? "" : ",") + scriptPath(p);
+        }
+        return js("[" + out + "]");
+    };
+    std::string gappedPath = scriptPath(unitSquare);
+    // The second segment starts 0.001 beside the end of the first.
+    gappedPath.replace(gappedPath.find(R"("from":{"entries":[1,0]})"), 24, R"("from":{"entries":[1.001,0]})");
+    const QVariant gap = js("[" + gappedPath + "]");
+    struct Case
+    {
+        const char *name;
+        QVariant lhs, rhs;
+        double tol;
+        bool expected;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"two empty sets", js("[]"), js("[]"), 1e-6, true, ""},
+        {"one against two", set({unitSquare}), set({unitSquare, unitSquare}), 1e-6, false, ""},
+        {"moved square", set({unitSquare}), set({moved(unitSquare, 100, 50)}), 1e-6, true, ""},
+        {"mirrored L", set({ell}), set({mirroredEll}), 1e-6, true, ""},
+        {"scaled L", set({ell}), set({moved(ell, 0, 0, 2)}), 1e-6, false, ""},
+        {"two paths in the other order", set({ell, unitSquare}), set({moved(unitSquare, 5, 5), ell}), 1e-6, true, ""},
+        {"gap in the first", gap, set({unitSquare}), 1e-6, false, "geo.util.pathsIsomorphic(): First path invalid"},
+        {"gap in the second", set({unitSquare}), gap, 1e-6, false, "geo.util.pathsIsomorphic(): Second path invalid"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(object.pathsIsomorphic(c.lhs, c.rhs, QVariant(c.tol)).toBool(), c.expected) << c.name;
+        EXPECT_EQ(takeErrors(), c.error) << c.name;
+    }
+
+    const std::string pathsError =
+        "Error converting script argument of type vnstd::vector<vnstd::vector<std::variant<zorv::backend::"
+        "SegmentContent<(zorv::backend::SegmentType)0>, zorv::backend::SegmentContent<(zorv::backend::SegmentType)1> "
+        ">, 0ul>, 0ul> for function \"pathsIsomorphic\"";
+    const QVariant circle = js(R"([[{"type":"circle","content":{"from":{"entries":[0,0]},"to":{"entries":[1,0]}}}]])");
+    const QVariant capital = js(R"([[{"type":"Line","content":{"from":{"entries":[0,0]},"to":{"entries":[1,0]}}}]])");
+    EXPECT_FALSE(object.pathsIsomorphic(circle, js("[]"), QVariant(1.0)).isValid());
+    EXPECT_EQ(takeErrors(), pathsError);
+    EXPECT_FALSE(object.pathsIsomorphic(js("[]"), capital, QVariant(1.0)).isValid());
+    EXPECT_EQ(takeErrors(), pathsError);
+    EXPECT_FALSE(object.pathsIsomorphic(circle, js("[]"), js("{}")).isValid());
+    EXPECT_EQ(takeErrors(), "Error converting script argument of type double for function \"pathsIsomorphic\"")
+        << "the last argument is converted first";
+}
+
+} // namespace

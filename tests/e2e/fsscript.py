@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""zorv.io.fs through the program, checked against the file system by Python.
+
+A module runs every function on a scratch folder (the program's current folder), returns
+what each call gave, and Python then looks at the files, links and folders it left, and
+at the log lines on standard error. Writes that fail after the file opened are made to
+fail by a file-size limit on the program; the old file must stay as it was.
+
+Usage: fsscript.py ZORVCLI
+"""
+
+import json
+import os
+import resource
+import signal
+import subprocess
+import sys
+import tempfile
+
+MODULE = r"""
+function bytes(buffer) {
+    return buffer === undefined ? "undefined" : Array.from(new Uint8Array(buffer));
+}
+function attempt(f) {
+    try {
+        const value = f();
+        return value === undefined ? "undefined" : value;
+    } catch (e) {
+        return {error: e.message};
+    }
+}
+export function run() {
+    const fs = zorv.io.fs;
+    const out = {};
+    out.clean = [
+        fs.cleanFileName("a/b:c", "_"), fs.cleanFileName("a/b:c", ""), fs.cleanFileName("a/b:c", "--"),
+        fs.cleanFileName("x\\y*z?\"<>|\n\r", "_"),
+        fs.cleanRelativeDirPath("dir:sub/", "_"), fs.cleanRelativeDirPath("/a/b", "_"),
+        fs.cleanRelativeDirPath("a//", "_"), fs.cleanRelativeDirPath("d\\e", "_"),
+        fs.cleanAbsoluteDirPath("C:/work/out/", "_"), fs.cleanAbsoluteDirPath("C::x", "_"),
+        fs.cleanAbsoluteDirPath(":a", "_"), fs.cleanAbsoluteDirPath("/", "_"),
+        fs.cleanAbsoluteDirPath("/tmp/a*b", "-"), fs.cleanFileName(12, "_"),
+    ];
+    out.names = [fs.baseName("dir/archive.tar.gz"), fs.completeBaseName("dir/archive.tar.gz"),
+                 fs.canonicalFilePath("missing/file"), fs.canonicalPath("missing/file"),
+                 fs.canonicalFilePath("sub/../present.txt")];
+    out.exists = [fs.exists("."), fs.exists("present.txt"), fs.exists("missing")];
+    out.mkpath = [fs.mkpath("made/deep/er"), fs.mkpath("made/deep/er")];
+
+    out.intoMissingFolder = fs.writeFile("out/text.txt", "héllo");
+    out.afterMkpath = [fs.mkpath("out"), fs.writeFile("out/text.txt", "héllo")];
+    out.bufferWrite = fs.writeFile("out/bytes.bin", new Uint8Array([0, 255, 10]).buffer);
+    out.emptyOverOld = fs.writeFile("old.txt", new ArrayBuffer(0));
+    out.undefinedData = fs.writeFile("fromundefined.txt", undefined);
+    out.badCalls = [attempt(() => fs.writeFile("x.txt", {})), attempt(() => fs.writeFile({}, {})),
+                    attempt(() => fs.writeFile([], "x")), attempt(() => fs.exists({})),
+                    attempt(() => fs.symlink(undefined, "l")), attempt(() => fs.cleanFileName("a", [1]))];
+
+    out.read = [bytes(fs.readFile("out/bytes.bin")), bytes(fs.readFile("empty.txt")),
+                bytes(fs.readFile("missing.txt"))];
+    out.roundTrip = fs.writeFile("copy.bin", fs.readFile("out/bytes.bin"));
+
+    out.links = [fs.symlink("present.txt", "linkdir"), fs.symlink("present.txt", "linkdir"),
+                 fs.symlink("present.txt", ""), fs.symlink("nothing.txt", "dangling"),
+                 fs.symlink("sub/../present.txt", "direct")];
+
+    out.rm = [fs.rm("tree"), fs.rm("tree"), fs.rm("single.txt"), fs.rm("nothing")];
+    out.tmp = [fs.createTmpDir(), fs.createTmpDir()];
+    return out;
+}
+"""
+
+# The write that fails after the file opened: 4096 bytes against a limit of 1024.
+FAILING_MODULE = r"""
+export function run() {
+    return zorv.io.fs.writeFile("old.txt", new ArrayBuffer(4096));
+}
+"""
+
+READONLY_MODULE = r"""
+export function run() {
+    return zorv.io.fs.writeFile("locked/old.txt", "new content");
+}
+"""
+
+OLD = b"old content\n"
+
+
+def conversion(type_name, function):
+    return f'Error converting script argument of type {type_name} for function "{function}"'
+
+
+def run_module(zorvcli, home, work, text, limit=None):
+    scripts = os.path.join(home, "scripts")
+    os.makedirs(scripts, exist_ok=True)
+    with open(os.path.join(scripts, "fs.js"), "w", encoding="utf-8") as module:
+        module.write(text)
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), TMPDIR=os.path.join(home, "tmp"),
+               LANG="en_US.UTF-8", LC_ALL="en_US.UTF-8")
+    os.makedirs(env["TMPDIR"], exist_ok=True)
+
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+    run = subprocess.run([zorvcli, "-c", "--script-dir", scripts, "-m", "fs.js"], env=env, cwd=work,
+                         capture_output=True, timeout=120, preexec_fn=limited if limit else None)
+    if run.returncode != 0:
+        sys.exit(f"zorvcli failed ({run.returncode}): {run.stderr.decode(errors='replace')}")
+    result = json.loads(run.stdout.decode("utf-8").splitlines()[0])
+    if result["type"] != "Success":
+        sys.exit(f"the module failed: {result['error']}")
+    return result["return"], run.stderr.decode("utf-8", errors="replace")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+class Checks:
+    """Differences collected as text; the script ends with all of them."""
+
+    def __init__(self):
+        self.failures = []
+
+    def __call__(self, what, got, expected):
+        if got != expected:
+            self.failures.append(f"{what}: got {got!r}, expected {expected!r}")
+
+    def finish(self, success):
+        if self.failures:
+            sys.exit("\n".join(self.failures))
+        print(success)
+
+
+def main():
+    zorvcli = sys.argv[1]
+    check = Checks()
+
+    with tempfile.TemporaryDirectory() as home:
+        work = os.path.join(home, "work")
+        os.makedirs(os.path.join(work, "sub"))
+        os.makedirs(os.path.join(work, "linkdir"))
+        os.makedirs(os.path.join(work, "tree", "inner"))
+        write(os.path.join(work, "tree", "inner", "f.txt"), b"x")
+        write(os.path.join(work, "present.txt"), b"present")
+        write(os.path.join(work, "old.txt"), OLD)
+        write(os.path.join(work, "empty.txt"), b"")
+        write(os.path.join(work, "single.txt"), b"1")
+        out, log = run_module(zorvcli, home, work, MODULE)
+
+        check("cleaning", out["clean"],
+              ["a_b_c", "abc", "a--b--c", "x_y_z_______", "dir_sub", "/a/b", "a/", "d_e", "C:/work/out", "C:_x", "_a",
+               "/", "/tmp/a-b", "12"])
+        present = os.path.realpath(os.path.join(work, "present.txt"))
+        check("names", out["names"], ["archive", "archive.tar", "", "", present])
+        check("exists", out["exists"], [True, True, False])
+        check("mkpath", out["mkpath"], [True, True])
+        check("made folder", os.path.isdir(os.path.join(work, "made", "deep", "er")), True)
+
+        check("write into a missing folder", out["intoMissingFolder"], False)
+        missing = os.path.join(work, "out", "text.txt")
+        for line in ('writeFileToFileSystem(): Cannot open file... Aborting.  Path: "out/text.txt"',
+                     'fs.writeFile(): Could not create file: "out/text.txt". '):
+            check(f"log line {line}", line in log, True)
+        check("write after mkpath", out["afterMkpath"], [True, True])
+        check("text bytes", read(missing), "héllo".encode("utf-8"))
+        check("buffer write", (out["bufferWrite"], read(os.path.join(work, "out", "bytes.bin"))),
+              (True, bytes([0, 255, 10])))
+        check("empty data over an old file", (out["emptyOverOld"], read(os.path.join(work, "old.txt"))), (True, b""))
+        check("undefined data", (out["undefinedData"], read(os.path.join(work, "fromundefined.txt"))), (True, b""))
+        check("written line", "File written: out/bytes.bin" in log, True)
+        check("no temporary files left", sorted(n for n in os.listdir(work) if n.startswith("old.txt")), ["old.txt"])
+        check("bad calls", out["badCalls"],
+              [{"error": conversion("QByteArray", "writeFile")}, {"error": conversion("QByteArray", "writeFile")},
+               {"error": conversion("QString", "writeFile")}, {"error": conversion("QString", "exists")},
+               {"error": conversion("QString", "symlink")}, {"error": conversion("QString", "cleanFileName")}])
+        check("x.txt not written", os.path.exists(os.path.join(work, "x.txt")), False)
+
+        check("reads", out["read"], [[0, 255, 10], [], "undefined"])
+        check("not found line", 'fs.readFile(): File not found: "missing.txt"' in log, True)
+        check("round trip", read(os.path.join(work, "copy.bin")), bytes([0, 255, 10]))
+
+        check("symlinks", out["links"], [True, False, False, False, True])
+        inside = os.path.join(work, "linkdir", "present.txt")
+        check("link inside the folder", (os.path.islink(inside), os.readlink(inside)),
+              (True, os.path.join(work, "present.txt")))
+        check("relative target stored absolute", os.readlink(os.path.join(work, "direct")),
+              os.path.join(work, "present.txt"))
+        check("dangling link not made", os.path.lexists(os.path.join(work, "dangling")), False)
+        for line in (f"symlink(): cannot overwrite existing symlink: {inside}", "fs.symlink(): linkPath must not be empty.",
+                     f'fs.symlink(): File not found: "{os.path.join(work, "nothing.txt")}"'):
+            check(f"log line {line}", line in log, True)
+
+        check("rm", out["rm"], [True, False, True, False])
+        check("tree removed", os.path.exists(os.path.join(work, "tree")), False)
+        first, second = out["tmp"]
+        check("temporary folders", (first != second, os.path.isdir(first), os.path.isdir(second),
+                                    first.startswith(os.path.join(home, "tmp"))), (True, True, True, True))
+
+        # A write that fails after the file opened keeps the old file and reports false.
+        write(os.path.join(work, "old.txt"), OLD)
+        failed, log = run_module(zorvcli, home, work, FAILING_MODULE, limit=1024)
+        check("write beyond the size limit", failed, False)
+        check("old file kept after a failed write", read(os.path.join(work, "old.txt")), OLD)
+        check("failed write line", 'fs.writeFile(): Could not create file: "old.txt". ' in log, True)
+        check("no temporary file left", sorted(n for n in os.listdir(work) if n.startswith("old.txt")), ["old.txt"])
+
+        # Permissions do not hold for the superuser.
+        if os.geteuid() != 0:
+            locked = os.path.join(work, "locked")
+            os.mkdir(locked)
+            write(os.path.join(locked, "old.txt"), OLD)
+            os.chmod(os.path.join(locked, "old.txt"), 0o444)
+            os.chmod(locked, 0o555)
+            try:
+                refused, _ = run_module(zorvcli, home, work, READONLY_MODULE)
+                check("write into a read-only folder", refused, False)
+                check("old file in the read-only folder", read(os.path.join(locked, "old.txt")), OLD)
+            finally:
+                os.chmod(locked, 0o755)
+
+    check.finish("zorv.io.fs agrees with the file system")
+
+
+if __name__ == "__main__":
+    main()
