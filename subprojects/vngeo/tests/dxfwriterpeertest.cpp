@@ -238,29 +238,23 @@ TEST(DxfWriterPeer, EzdxfReadsTenToTheFiveRandomSegments)
     expectReadAsScene(readByEzdxf(writtenText(scene), "dxfwriterrandom"), scene);
 }
 
-// The program's own import reads a written scene back to the same segments (on one layer,
-// since the import orders its paths by layer).
-TEST(DxfWriterPeer, TheImportReadsTheSameSegmentsBack)
+// The segments that the import reads back from a written file are the written ones: arcs
+// counter-clockwise (a clockwise arc comes back reversed), full circles from any start.
+void expectSameSegments(const std::vector<Segment> &written, const Layered &read, const std::string &what)
 {
-    const Scene scene = dxftest::randomSegmentScene(2000, 7, false);
-    const LayeredImport back = layeredFromDxf(writtenText(scene));
-    ASSERT_TRUE(back.recognised);
-    ASSERT_EQ(back.status, 0) << back.reason;
-    std::vector<Segment> read;
-    for (const auto &[layer, path] : back.layered.layeredPaths) {
-        read.insert(read.end(), path.begin(), path.end());
+    std::vector<Segment> back;
+    for (const auto &[layer, path] : read.layeredPaths) {
+        back.insert(back.end(), path.begin(), path.end());
     }
-    const std::vector<Expected> expected = expectedEntities(scene);
-    ASSERT_EQ(read.size(), expected.size());
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        const Segment &s = *expected[i].segment;
-        const Segment &r = read[i];
-        const std::string at = "segment " + std::to_string(i);
+    ASSERT_EQ(back.size(), written.size()) << what;
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        const Segment &s = written[i];
+        const Segment &r = back[i];
+        const std::string at = what + ", segment " + std::to_string(i);
         const double tolerance = 1e-6 * (1 + std::abs(s.radius));
         if (s.type == Segment::Type::line) {
             EXPECT_EQ(r.type, Segment::Type::line) << at;
         } else {
-            // DXF arcs run counter-clockwise: a clockwise arc comes back reversed.
             ASSERT_EQ(r.type, Segment::Type::arcCcw) << at;
             expectNear(r.center, s.center, tolerance, at);
             EXPECT_NEAR(r.radius, s.radius, tolerance) << at;
@@ -273,6 +267,64 @@ TEST(DxfWriterPeer, TheImportReadsTheSameSegmentsBack)
         expectNear(r.from, reversed ? s.to : s.from, tolerance, at + " from");
         expectNear(r.to, reversed ? s.from : s.to, tolerance, at + " to");
     }
+}
+
+// The program's own import reads a written scene back to the same segments (on one layer,
+// since the import orders its paths by layer).
+TEST(DxfWriterPeer, TheImportReadsTheSameSegmentsBack)
+{
+    const Scene scene = dxftest::randomSegmentScene(2000, 7, false);
+    const LayeredImport back = layeredFromDxf(writtenText(scene));
+    ASSERT_TRUE(back.recognised);
+    ASSERT_EQ(back.status, 0) << back.reason;
+    std::vector<Segment> written;
+    for (const Expected &e : expectedEntities(scene)) {
+        written.push_back(*e.segment);
+    }
+    expectSameSegments(written, back.layered, "random scene");
+}
+
+// Every imported sample drawing, drawn in one style and written, reads back to the same
+// segments; engraving and dashed put every entity on YELLOW with the line type HIDDEN.
+TEST(DxfWriterPeer, SampleDrawingsWrittenAgain)
+{
+    ZORV_REQUIRE_SHARED_DATA("dxf");
+    const std::filesystem::path folder = zorvtest::sharedDataDir() + "/dxf";
+    int drawings = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        std::string extension = entry.path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+        if (extension != ".dxf") {
+            continue;
+        }
+        const std::string name = entry.path().filename().string();
+        const LayeredImport sample = layeredFromDxf(readFile(entry.path().string()));
+        if (sample.status != 0) {
+            continue;
+        }
+        ++drawings;
+        for (const bool engraving : {false, true}) {
+            Scene scene;
+            std::vector<Segment> written;
+            for (const auto &[layer, path] : sample.layered.layeredPaths) {
+                scene.add(path, engraving ? style(scene::Color::engraving, scene::StrokeStyle::dashed)
+                                          : scene::Style{});
+                written.insert(written.end(), path.begin(), path.end());
+            }
+            DocumentBuilder builder{scene};
+            ASSERT_TRUE(builder.createDocument());
+            for (const GroupList &e : builder.document().entities) {
+                EXPECT_EQ(e.at(1), (GroupRecord{6, engraving ? "HIDDEN" : "CONTINUOUS"})) << name;
+                EXPECT_EQ(e.at(2), (GroupRecord{8, engraving ? "YELLOW" : "WHITE"})) << name;
+            }
+            const LayeredImport back = layeredFromDxf(generate(builder.document()));
+            ASSERT_EQ(back.status, 0) << name << ": " << back.reason;
+            ASSERT_EQ(back.layered.layers.size(), 1u) << name;
+            EXPECT_EQ(back.layered.layers[0].name, engraving ? "YELLOW" : "WHITE") << name;
+            expectSameSegments(written, back.layered, name);
+        }
+    }
+    EXPECT_GE(drawings, 5);
 }
 
 } // namespace
