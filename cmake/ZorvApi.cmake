@@ -14,6 +14,13 @@ add_compile_definitions(
   QT_DEPRECATED_WARNINGS)
 
 set(ZORV_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# GCC 12 reports overlapping copies inside std::string's operator+ on a temporary where
+# there are none (its own inlining of basic_string::insert); the warning says nothing
+# about this code there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ZORV_WARNINGS -Wno-restrict)
+endif()
 
 if(ZORV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)

@@ -1,13 +1,17 @@
 #include "documentgraphhandler.hpp"
 
+#include "graphmigrations.hpp"
 #include "handlerhooks.hpp"
 #include "handlertasks.hpp"
 #include "hookscriptengine.hpp"
 #include "scriptresult.hpp"
 
 #include <d3/assembly.hpp>
+#include <d3/extrusion.hpp>
+#include <d3/prebrep.hpp>
 #include <fmtqt.hpp>
 #include <futuredispatcher.hpp>
+#include <graph/graphderivations.hpp>
 #include <graph/graphhelpers.hpp>
 #include <vndigraph.hpp>
 
@@ -22,6 +26,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <unordered_set>
 
 W_OBJECT_IMPL(zorv::backend::DocumentGraphHandler)
@@ -167,10 +172,26 @@ struct DocumentGraphHandler::ModulePathCache
     boost::container::flat_map<QString, QString> paths;
 };
 
-// A pending assembly finalizing; filled by the assembly import.
+namespace {
+// How far the steps of one PreBrep of a finalizing have come.
+struct PreBrepProgress
+{
+    std::shared_ptr<vngeo::d3::PreBrep> preBrep;
+    // Face steps not delivered yet.
+    std::uint64_t remainingFaces = 0;
+    // The finish step was delivered, or there is no face to tessellate.
+    bool finished = false;
+};
+} // namespace
+
+// The finalizing of one imported assembly: kit B-reps, then faces, then the finish of
+// each PreBrep; the continuation runs when every step is in.
 struct DocumentGraphHandler::FinalizeStep
 {
+    std::function<void(std::shared_ptr<const vngeo::d3::Assembly>)> onFinalized;
     std::shared_ptr<vngeo::d3::Assembly> assembly;
+    std::uint64_t pendingKitBreps = 0;
+    std::vector<PreBrepProgress> preBreps;
 };
 
 std::shared_ptr<DocumentGraphHandler>
@@ -547,115 +568,954 @@ vngraph::Vertex DocumentGraphHandler::updateSources(DocumentGraph &g, GraphNodeR
     return *g.vertexFromRootId(root);
 }
 
-// ---- commands that the edit commands of the handler bring; refused until then
+// ---- commands
 
-void DocumentGraphHandler::refuseCommand(const char *function)
+namespace {
+
+// Lowers the node's state to `limit` when it is beyond it; result levels stay.
+void capState(GraphNode &n, State limit)
 {
-    SPDLOG_ERROR("{}(): Command not available", function);
+    auto s = n.processingState();
+    capProcessingState(s, limit);
+    n.setProcessingStateField(s);
+}
+
+// The ids of a command's pairs, in order.
+template <typename Second>
+std::vector<GraphNodeId> idsOf(const vnstd::vector<std::pair<GraphNodeId, Second>> &pairs)
+{
+    std::vector<GraphNodeId> ids;
+    ids.reserve(pairs.size());
+    for (const auto &p : pairs) {
+        ids.push_back(p.first);
+    }
+    return ids;
+}
+
+bool consumesNewArcs(WorkStepType t)
+{
+    return t == WorkStepType::joining || t == WorkStepType::userDefined || t == WorkStepType::packaging
+        || t == WorkStepType::transform;
+}
+
+// Puts a derived node carrying `record` into every vertex of the article.
+void shareArticleRecord(DocumentGraph &g, const Article &article, const std::shared_ptr<const ArticleAttributes> &record)
+{
+    for (const vngraph::Vertex x : article) {
+        auto n = GraphNode::createDerived(g.node(x));
+        n->setArticleAttributes(record);
+        g.setNode(x, std::move(n));
+    }
+}
+
+constexpr GraphNodeId invalidNodeId{0xFFFFFFFFU};
+
+} // namespace
+
+void DocumentGraphHandler::processCommand(std::shared_ptr<const DocumentGraph> g)
+{
+    runEnded = false;
+    processGraph(std::move(g));
+}
+
+void DocumentGraphHandler::refuseCommand()
+{
     Q_EMIT finished(false);
 }
 
-void DocumentGraphHandler::onAddDocumentGraph(std::shared_ptr<const DocumentGraph>, QString)
+std::optional<std::vector<vngraph::Vertex>> DocumentGraphHandler::resolve(const std::vector<GraphNodeId> &ids) const
 {
-    refuseCommand("onAddDocumentGraph");
+    std::vector<vngraph::Vertex> vertices;
+    vertices.reserve(ids.size());
+    for (const GraphNodeId id : ids) {
+        const auto v = graph->vertexFromNodeId(id);
+        if (!v) {
+            return std::nullopt;
+        }
+        vertices.push_back(*v);
+    }
+    return vertices;
 }
-void DocumentGraphHandler::onAddAssembly(std::shared_ptr<vngeo::d3::Assembly>, QString)
+
+void DocumentGraphHandler::processReplacedNodes(const std::vector<vngraph::Vertex> &vertices,
+                                                std::vector<NodePointer> &&nodes)
 {
-    refuseCommand("onAddAssembly");
+    auto copy = copyGraph(*graph);
+    if (!replaceVertexNodes(*copy, vertices, std::move(nodes))) {
+        refuseCommand();
+        return;
+    }
+    processCommand(std::move(copy));
 }
-void DocumentGraphHandler::onAddConstAssembly(std::shared_ptr<const vngeo::d3::Assembly>)
+
+void DocumentGraphHandler::onAddGraphNode(std::shared_ptr<GraphNode> node)
 {
-    refuseCommand("onAddConstAssembly");
+    if (!node) {
+        refuseCommand();
+        return;
+    }
+    auto copy = copyGraph(*graph);
+    node->setProcessingState(State::CreateWorkStep);
+    node->setArticleAttributes(std::make_shared<const ArticleAttributes>());
+    copy->addVertex(std::move(node));
+    processCommand(std::move(copy));
 }
-void DocumentGraphHandler::onAddConstAssemblyWithProcess(std::shared_ptr<const vngeo::d3::Assembly>, ProcessType,
-                                                         QString)
+
+void DocumentGraphHandler::onDeleteGraphNodes(vnstd::vector<GraphNodeId> nodeIds)
 {
-    refuseCommand("onAddConstAssemblyWithProcess");
+    if (nodeIds.empty() || !resolve(nodeIds)) {
+        refuseCommand();
+        return;
+    }
+    DocumentGraph working(*graph);
+    std::optional<DocumentGraph> result = deriveGraphWithoutNodes(working, std::move(nodeIds));
+    if (!result) {
+        refuseCommand();
+        return;
+    }
+    processCommand(std::make_shared<const DocumentGraph>(std::move(*result)));
 }
-void DocumentGraphHandler::onAddTwoDimRep(std::shared_ptr<const cam::TwoDimRepresentation>, double, QString, QString)
+
+void DocumentGraphHandler::onDeleteReducibleComponent(GraphNodeId nodeId)
 {
-    refuseCommand("onAddTwoDimRep");
+    std::optional<DocumentGraph> result;
+    if (graph->vertexFromNodeId(nodeId)) {
+        result = deriveGraphWithoutReducibleComponent(*graph, nodeId);
+    }
+    if (!result) {
+        refuseCommand();
+        return;
+    }
+    processCommand(std::make_shared<const DocumentGraph>(std::move(*result)));
 }
-void DocumentGraphHandler::onAddGraphNode(std::shared_ptr<GraphNode>)
+
+void DocumentGraphHandler::onChangeInitialGraphNodeAttributes(GraphNodeId nodeId, InitialGraphNodeAttributes attributes)
 {
-    refuseCommand("onAddGraphNode");
+    const auto v = graph->vertexFromNodeId(nodeId);
+    if (!v) {
+        refuseCommand();
+        return;
+    }
+    std::vector<vngraph::Vertex> changed;
+    if (const auto &own = graph->node(*v).initialGraphNodeAttributes()) {
+        if (*own != attributes) {
+            changed.push_back(*v);
+        }
+    } else {
+        for (const vngraph::Vertex x : vngraph::reaching(*graph, *v)) {
+            const auto &initial = graph->node(x).initialGraphNodeAttributes();
+            if (initial && *initial != attributes) {
+                changed.push_back(x);
+            }
+        }
+    }
+    std::vector<NodePointer> nodes;
+    for (const vngraph::Vertex x : changed) {
+        auto n = GraphNode::createDerived(graph->node(x));
+        capState(*n, stateAfterInitialAttributesChange(*n->initialGraphNodeAttributes(), attributes));
+        n->setInitialGraphNodeAttributes(attributes);
+        nodes.push_back(std::move(n));
+    }
+    processReplacedNodes(changed, std::move(nodes));
 }
-void DocumentGraphHandler::onDeleteGraphNodes(vnstd::vector<GraphNodeId>)
+
+void DocumentGraphHandler::onChangeArticleAttributes(GraphNodeId nodeId,
+                                                     std::shared_ptr<const ArticleAttributes> attributes)
 {
-    refuseCommand("onDeleteGraphNodes");
+    const auto v = graph->vertexFromNodeId(nodeId);
+    if (!v) {
+        refuseCommand();
+        return;
+    }
+    const Article article = graph->article(*v);
+    static const ArticleAttributes none;
+    const State s = stateAfterArticleAttributesChange(graph->node(article.back()).articleAttributes().get(),
+                                                      attributes ? *attributes : none);
+    std::vector<NodePointer> nodes;
+    for (const vngraph::Vertex x : article) {
+        auto n = GraphNode::createDerived(graph->node(x));
+        n->setArticleAttributes(attributes);
+        // Lowered, not raised: a node still to be computed is not marked done.
+        capState(*n, s);
+        nodes.push_back(std::move(n));
+    }
+    processReplacedNodes(article, std::move(nodes));
 }
-void DocumentGraphHandler::onDeleteReducibleComponent(GraphNodeId)
-{
-    refuseCommand("onDeleteReducibleComponent");
-}
-void DocumentGraphHandler::onChangeInitialGraphNodeAttributes(GraphNodeId, InitialGraphNodeAttributes)
-{
-    refuseCommand("onChangeInitialGraphNodeAttributes");
-}
-void DocumentGraphHandler::onChangeThickness(GraphNodeId, double)
-{
-    refuseCommand("onChangeThickness");
-}
-void DocumentGraphHandler::onChangeArticleAttributes(GraphNodeId, std::shared_ptr<const ArticleAttributes>)
-{
-    refuseCommand("onChangeArticleAttributes");
-}
+
 void DocumentGraphHandler::onChangeImportGraphNodeAttributes(
-    vnstd::vector<std::pair<GraphNodeId, ImportGraphNodeAttributes>>)
+    vnstd::vector<std::pair<GraphNodeId, ImportGraphNodeAttributes>> attributes)
 {
-    refuseCommand("onChangeImportGraphNodeAttributes");
+    const auto vertices = resolve(idsOf(attributes));
+    if (!vertices || std::any_of(vertices->begin(), vertices->end(),
+                                 [this](vngraph::Vertex v) { return !graph->node(v).isImport(); })) {
+        refuseCommand();
+        return;
+    }
+    std::vector<vngraph::Vertex> changed;
+    std::vector<NodePointer> nodes;
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        const vngraph::Vertex v = (*vertices)[i];
+        const GraphNode &n = graph->node(v);
+        const std::int32_t before = n.importGraphNodeAttributes()->multiplicity;
+        const std::int32_t after = attributes[i].second.multiplicity;
+        auto d = GraphNode::createDerived(n);
+        capState(*d, std::min(stateAfterImportChangeOfCutting(n.workStepType(), before, after),
+                              stateAfterImportChange(*n.importGraphNodeAttributes(), attributes[i].second)));
+        d->setImportGraphNodeAttributes(attributes[i].second);
+        changed.push_back(v);
+        nodes.push_back(std::move(d));
+        for (const vngraph::Vertex u : vngraph::reaching(*graph, v)) {
+            const GraphNode &un = graph->node(u);
+            const State s = stateAfterImportChangeOfCutting(un.workStepType(), before, after);
+            if (un.processingState() > s) {
+                auto ud = GraphNode::createDerived(un);
+                capState(*ud, s);
+                changed.push_back(u);
+                nodes.push_back(std::move(ud));
+            }
+        }
+    }
+    processReplacedNodes(changed, std::move(nodes));
 }
-void DocumentGraphHandler::onAddArc(GraphNodeId, GraphNodeId)
+
+void DocumentGraphHandler::onChangeUserData(vnstd::vector<std::pair<GraphNodeId, UserData>> userData)
 {
-    refuseCommand("onAddArc");
+    const auto vertices = resolve(idsOf(userData));
+    if (!vertices) {
+        refuseCommand();
+        return;
+    }
+    std::vector<NodePointer> nodes;
+    for (std::size_t i = 0; i < userData.size(); ++i) {
+        const vngraph::Vertex v = (*vertices)[i];
+        const GraphNode &old = graph->node(v);
+        auto n = GraphNode::createDerived(old);
+        n->setUserData(userData[i].second);
+        const QString key = graphKey(graph) + QLatin1Char('_') + QString::number(v);
+        const QVariant value = runScriptModule(ScriptHook::computeNodeProcessingState,
+                                               {key, toUserDataVariant(old.userData()),
+                                                toUserDataVariant(userData[i].second)});
+        State limit = State::CreateWorkStep;
+        try {
+            limit = loadProcessingState(value);
+        } catch (...) {
+            // No value, or a name of no state: everything is redone.
+        }
+        capState(*n, limit);
+        nodes.push_back(std::move(n));
+    }
+    processReplacedNodes(*vertices, std::move(nodes));
 }
+
+void DocumentGraphHandler::onChangeWorkStepSpecificData(
+    vnstd::vector<std::pair<GraphNodeId, WorkStepSpecificData>> data)
+{
+    const auto vertices = resolve(idsOf(data));
+    if (!vertices) {
+        refuseCommand();
+        return;
+    }
+    std::vector<NodePointer> nodes;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const GraphNode &old = graph->node((*vertices)[i]);
+        auto n = GraphNode::createDerived(old);
+        const auto &next = data[i].second;
+        // Only data of the node's own type applies.
+        if (next.index() == static_cast<std::size_t>(old.workStepType()) + 1) {
+            capState(*n, graphNodeProcessingState(old.workStepSpecificData(), next));
+            n->setWorkStepSpecificData(next);
+        }
+        nodes.push_back(std::move(n));
+    }
+    processReplacedNodes(*vertices, std::move(nodes));
+}
+
+// ---- arc edits
+
+void DocumentGraphHandler::onAddArc(GraphNodeId source, GraphNodeId target)
+{
+    if (source == target) {
+        refuseCommand();
+        return;
+    }
+    onAddAndDeleteArcs({{source, target}}, {});
+}
+
 void DocumentGraphHandler::onAddArcs(vnstd::vector<std::pair<GraphNodeId, GraphNodeId>> arcs)
 {
     onAddAndDeleteArcs(std::move(arcs), {});
 }
-void DocumentGraphHandler::onDeleteArc(GraphNodeId, GraphNodeId)
+
+void DocumentGraphHandler::onDeleteArc(GraphNodeId source, GraphNodeId target)
 {
-    refuseCommand("onDeleteArc");
+    onAddAndDeleteArcs({}, {{source, target}});
 }
+
 void DocumentGraphHandler::onDeleteArcs(vnstd::vector<std::pair<GraphNodeId, GraphNodeId>> arcs)
 {
     onAddAndDeleteArcs({}, std::move(arcs));
 }
-void DocumentGraphHandler::onAddAndDeleteArcs(vnstd::vector<std::pair<GraphNodeId, GraphNodeId>>,
-                                              vnstd::vector<std::pair<GraphNodeId, GraphNodeId>>)
+
+void DocumentGraphHandler::onAddAndDeleteArcs(vnstd::vector<std::pair<GraphNodeId, GraphNodeId>> toAdd,
+                                              vnstd::vector<std::pair<GraphNodeId, GraphNodeId>> toDelete)
 {
-    refuseCommand("onAddAndDeleteArcs");
+    using Pair = std::pair<vngraph::Vertex, vngraph::Vertex>;
+    auto copy = copyGraph(*graph);
+    const auto find = [](const DocumentGraph &g, const std::pair<GraphNodeId, GraphNodeId> &p) -> std::optional<Pair> {
+        const auto s = g.vertexFromNodeId(p.first);
+        const auto t = g.vertexFromNodeId(p.second);
+        if (!s || !t) {
+            return std::nullopt;
+        }
+        return Pair{*s, *t};
+    };
+    for (const auto &p : toAdd) {
+        const auto found = find(*copy, p);
+        if (!found || !consumesNewArcs(copy->node(found->second).workStepType())) {
+            refuseCommand();
+            return;
+        }
+    }
+    std::vector<Pair> deletions;
+    for (const auto &p : toDelete) {
+        const auto found = find(*copy, p);
+        if (!found) {
+            refuseCommand();
+            return;
+        }
+        deletions.push_back(*found);
+    }
+    // Positions hold until the sheet clean-up: deletions only replace nodes.
+    for (const auto &[s, t] : deletions) {
+        if (!copy->findArc(s, t)) {
+            refuseCommand();
+            return;
+        }
+        copy->removeArc(s, t);
+        auto n = GraphNode::createDerived(copy->node(t));
+        capState(*n, State::FillFromSources);
+        copy->setNode(t, std::move(n));
+    }
+    // Pairs are found again by root: the clean-up moves positions and derives nodes.
+    std::vector<std::pair<GraphNodeRootId, GraphNodeRootId>> additions;
+    for (const auto &p : toAdd) {
+        const auto found = find(*graph, p);
+        additions.emplace_back(graph->node(found->first).rootId(), graph->node(found->second).rootId());
+    }
+    copy->removeUnconnectedSheetNodes();
+    if (!copy->isConsistent()) {
+        refuseCommand();
+        return;
+    }
+    std::vector<Pair> pairs;
+    for (const auto &[sr, tr] : additions) {
+        const auto s = copy->vertexFromRootId(sr);
+        const auto t = copy->vertexFromRootId(tr);
+        if (!s || !t) {
+            refuseCommand();
+            return;
+        }
+        pairs.emplace_back(*s, *t);
+    }
+    std::vector<vngraph::Vertex> sources;
+    for (const auto &p : pairs) {
+        sources.push_back(p.first);
+    }
+    std::sort(sources.begin(), sources.end());
+    if (std::adjacent_find(sources.begin(), sources.end()) != sources.end()) {
+        refuseCommand();
+        return;
+    }
+    // By target, then by source: the order in which each target lists its new sources.
+    std::sort(pairs.begin(), pairs.end(), [](const Pair &a, const Pair &b) {
+        return std::pair(a.second, a.first) < std::pair(b.second, b.first);
+    });
+    for (std::size_t i = 0; i < pairs.size();) {
+        const vngraph::Vertex t = pairs[i].second;
+        std::size_t end = i;
+        while (end < pairs.size() && pairs[end].second == t) {
+            ++end;
+        }
+        if (copy->inDegree(t) == 0 && end - i == 1) {
+            const vngraph::Vertex s = pairs[i].first;
+            copy->addArc(s, t);
+            const auto &own = copy->node(s).articleAttributes();
+            shareArticleRecord(*copy, copy->article(t),
+                               std::make_shared<const ArticleAttributes>(own ? *own : ArticleAttributes{}));
+        } else {
+            const vngraph::Vertex first = copy->article(t).front();
+            for (std::size_t k = i; k < end; ++k) {
+                copy->addArc(pairs[k].first, t);
+            }
+            if (first != t || !copy->node(t).articleAttributes()) {
+                shareArticleRecord(*copy, copy->article(t), std::make_shared<const ArticleAttributes>());
+            }
+        }
+        auto n = GraphNode::createDerived(copy->node(t));
+        capState(*n, State::FillFromSources);
+        copy->setNode(t, std::move(n));
+        i = end;
+    }
+    if (!copy->isConsistent()) {
+        refuseCommand();
+        return;
+    }
+    processCommand(std::move(copy));
 }
-void DocumentGraphHandler::onInjectGraphNode(GraphNodeId, GraphNodeId, GraphNodeId)
+
+void DocumentGraphHandler::onInjectGraphNode(GraphNodeId source, GraphNodeId target, GraphNodeId injected)
 {
-    refuseCommand("onInjectGraphNode");
+    // The invalid id names no node; the command is refused like any unknown id.
+    const auto found = injected == invalidNodeId ? std::nullopt : resolve({source, target, injected});
+    if (!found) {
+        refuseCommand();
+        return;
+    }
+    const auto [s, t, i] = std::tuple((*found)[0], (*found)[1], (*found)[2]);
+    const WorkStepType targetType = graph->node(t).workStepType();
+    if (targetType == WorkStepType::sheet || targetType == WorkStepType::userDefinedBase
+        || targetType == WorkStepType::tube || !graph->findArc(s, t) || graph->inDegree(i) != 0
+        || graph->outDegree(i) != 0 || graph->node(i).workStepType() != WorkStepType::userDefined) {
+        refuseCommand();
+        return;
+    }
+    auto copy = copyGraph(*graph);
+    const bool takeFromSource = copy->outDegree(s) == 1 && !copy->isSemimanufacturedVertex(s);
+    const bool takeFromTarget = copy->inDegree(t) == 1 && !copy->isArticleBoundaryVertex(t);
+    ArcData data = *copy->arcData(s, t);
+    copy->removeArc(s, t);
+    copy->addArc(s, i);
+    copy->addArc(i, t, std::move(data));
+    auto n = GraphNode::createDerived(copy->node(i));
+    capState(*n, State::FillFromSources);
+    n->setArticleAttributes(takeFromSource   ? copy->node(s).articleAttributes()
+                            : takeFromTarget ? copy->node(t).articleAttributes()
+                                             : std::make_shared<const ArticleAttributes>());
+    copy->setNode(i, std::move(n));
+    processCommand(std::move(copy));
 }
-void DocumentGraphHandler::onChangeGraphNodeAttributes(vnstd::vector<std::pair<GraphNodeId, GraphNodeAttributes>>)
+
+// ---- process, work-step and command changes
+
+void DocumentGraphHandler::onChangeProcessId(vnstd::vector<std::pair<GraphNodeId, ProcessData>> data)
 {
-    refuseCommand("onChangeGraphNodeAttributes");
+    struct Change
+    {
+        ProcessType type{};
+        GraphNodeAttributes forced;
+    };
+    std::vector<Change> changes;
+    bool failed = false;
+    for (const auto &[id, process] : data) {
+        const QVariant value = runScriptModule(ScriptHook::lookUpProcessType, {process.processId});
+        if (!value.isValid() || value.isNull()) {
+            SPDLOG_ERROR("onChangeProcessId(): No process type found for id \"{}\"", process.processId);
+            failed = true;
+            continue;
+        }
+        ProcessType type{};
+        try {
+            type = loadProcessType(value);
+        } catch (...) {
+            // A name of no type reads as undefined.
+        }
+        changes.push_back({type, process.forced ? GraphNodeAttributes{type, process.processId} : GraphNodeAttributes{}});
+    }
+    const auto vertices = resolve(idsOf(data));
+    if (failed || !vertices) {
+        refuseCommand();
+        return;
+    }
+    std::vector<NodePointer> nodes;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        auto n = GraphNode::createDerived(graph->node((*vertices)[i]));
+        n->setProcessType(changes[i].type);
+        n->setProcessId(data[i].second.processId);
+        capState(*n, stateAfterProcessChange(n->graphNodeAttributes(), changes[i].forced));
+        n->setGraphNodeAttributes(changes[i].forced);
+        nodes.push_back(std::move(n));
+    }
+    processReplacedNodes(*vertices, std::move(nodes));
 }
-void DocumentGraphHandler::onChangeUserData(vnstd::vector<std::pair<GraphNodeId, UserData>>)
+
+void DocumentGraphHandler::onChangeGraphNodeAttributes(
+    vnstd::vector<std::pair<GraphNodeId, GraphNodeAttributes>> attributes)
 {
-    refuseCommand("onChangeUserData");
+    const auto vertices = resolve(idsOf(attributes));
+    if (!vertices) {
+        refuseCommand();
+        return;
+    }
+    std::vector<NodePointer> nodes;
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        auto n = GraphNode::createDerived(graph->node((*vertices)[i]));
+        capState(*n, stateAfterProcessChange(n->graphNodeAttributes(), attributes[i].second));
+        n->setGraphNodeAttributes(attributes[i].second);
+        nodes.push_back(std::move(n));
+    }
+    processReplacedNodes(*vertices, std::move(nodes));
 }
-void DocumentGraphHandler::onChangeWorkStepSpecificData(vnstd::vector<std::pair<GraphNodeId, WorkStepSpecificData>>)
+
+void DocumentGraphHandler::onSetWorkStep(GraphNodeId nodeId, cam::WorkStep workStep)
 {
-    refuseCommand("onChangeWorkStepSpecificData");
+    const auto v = graph->vertexFromNodeId(nodeId);
+    if (!v) {
+        SPDLOG_ERROR("onSetWorkStep(): No vertex holds the node with id {}", nodeId.value());
+        refuseCommand();
+        return;
+    }
+    auto n = GraphNode::createDerived(graph->node(*v));
+    n->setWorkStep(std::move(workStep));
+    runEnded = false;
+    replaceNode(*v, std::move(n));
 }
-void DocumentGraphHandler::onChangeProcessId(vnstd::vector<std::pair<GraphNodeId, ProcessData>>)
+
+void DocumentGraphHandler::onSetCommands(
+    vnstd::vector<std::pair<GraphNodeId, vnstd::vector<cam::Command>>> commands)
 {
-    refuseCommand("onChangeProcessId");
+    const auto vertices = resolve(idsOf(commands));
+    if (!vertices) {
+        refuseCommand();
+        return;
+    }
+    std::vector<NodePointer> nodes;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        auto n = GraphNode::createDerived(graph->node((*vertices)[i]));
+        if (n->workStepType() == WorkStepType::transform) {
+            n->workStep().data = cam::TransformStepData{{commands[i].second.begin(), commands[i].second.end()}};
+            capState(*n, State::FillFromSources);
+        } else {
+            SPDLOG_ERROR("DocumentGraphHandler::onSetCommands(): Expecting node of WorkStepType transform");
+        }
+        nodes.push_back(std::move(n));
+    }
+    processReplacedNodes(*vertices, std::move(nodes));
 }
-void DocumentGraphHandler::onSetWorkStep(GraphNodeId, cam::WorkStep)
+
+// ---- imports
+
+namespace {
+
+// True as soon as one contour has more segments than an extrusion takes.
+bool anyContourHasManyVertices(const cam::TwoDimRepresentation &representation)
 {
-    refuseCommand("onSetWorkStep");
+    return std::any_of(representation.partContours.begin(), representation.partContours.end(),
+                       [](const auto &contour) { return cam::hasManyVertices(contour); });
 }
-void DocumentGraphHandler::onSetCommands(vnstd::vector<std::pair<GraphNodeId, vnstd::vector<cam::Command>>>)
+
+bool hasContour(const std::shared_ptr<const cam::TwoDimRepresentation> &representation)
 {
-    refuseCommand("onSetCommands");
+    return representation && !representation->partContours.empty();
 }
-void DocumentGraphHandler::onDoneFinalizeStep(const FinalizeStepResult &)
+
+// A new import node of multiplicity 1 with an article record of its own.
+std::shared_ptr<GraphNode> createImportNode(cam::WorkStep workStep)
 {
+    auto node = GraphNode::create();
+    node->setWorkStep(std::move(workStep));
+    node->setImportGraphNodeAttributes(ImportGraphNodeAttributes{1});
+    node->setArticleAttributes(std::make_shared<const ArticleAttributes>());
+    node->setProcessingState(State::CreateWorkStep);
+    return node;
+}
+
+cam::WorkStep flatPartStep(std::shared_ptr<const cam::TwoDimRepresentation> representation,
+                           std::shared_ptr<const vngeo::d3::Assembly> assembly, double thickness)
+{
+    cam::WorkStep step;
+    step.twoDimInput = cam::WorkStep::TwoDimInput{std::move(representation), thickness};
+    step.assembly = std::move(assembly);
+    return step;
+}
+
+// The first contour swept by the thickness; null (logged) when the kit cannot make it.
+std::shared_ptr<vngeo::d3::Assembly> extrudedContour(const cam::TwoDimRepresentation &representation,
+                                                     const std::string &name, double thickness, const char *function)
+{
+    try {
+        return vngeo::d3::assemblyFromIop(representation.partContours.front(), name, thickness);
+    } catch (const VNexception &error) {
+        SPDLOG_ERROR("{}(): The contour cannot be extruded: {}", function, error.what());
+        return nullptr;
+    }
+}
+
+// The sub-assemblies whose B-rep is not one shell, where they have siblings.
+void purgeInvalidSiblingAssemblies(vngeo::d3::Assembly &assembly)
+{
+    assembly.removeSubAssembliesIf([](const vngeo::d3::Assembly &sub) {
+        const auto parent = sub.parent();
+        return sub.brep() && sub.brep()->regionShells(0).size() != 1 && parent && parent->subAssemblyCount() > 1;
+    });
+}
+
+} // namespace
+
+void DocumentGraphHandler::applyProjectName(DocumentGraph &g, const std::string &name)
+{
+    const QVariant value = runScriptModule(ScriptHook::setProjectNameIfEmpty, {QString::fromStdString(name)});
+    // Without a value the graph keeps the user data it has.
+    if (value.isValid() && !value.isNull()) {
+        g.graphData().setUserData(toUserData(value));
+    }
+}
+
+void DocumentGraphHandler::onAddAssembly(std::shared_ptr<vngeo::d3::Assembly> assembly, QString id)
+{
+    if (!assembly) {
+        refuseCommand();
+        return;
+    }
+    // The command for this very object is still finalizing and reports for it.
+    if (std::any_of(finalizeSteps.begin(), finalizeSteps.end(),
+                    [&assembly](const auto &record) { return record->assembly == assembly; })) {
+        return;
+    }
+    initiateFinalizing(std::move(assembly),
+                       [this, id](std::shared_ptr<const vngeo::d3::Assembly> finalized) {
+                           addAssemblyNode(std::move(finalized), id, std::nullopt);
+                       });
+}
+
+void DocumentGraphHandler::onAddConstAssembly(std::shared_ptr<const vngeo::d3::Assembly> assembly)
+{
+    if (!assembly) {
+        refuseCommand();
+        return;
+    }
+    addAssemblyNode(std::move(assembly), QString(), std::nullopt);
+}
+
+void DocumentGraphHandler::onAddConstAssemblyWithProcess(std::shared_ptr<const vngeo::d3::Assembly> assembly,
+                                                         ProcessType processType, QString id)
+{
+    if (!assembly) {
+        refuseCommand();
+        return;
+    }
+    addAssemblyNode(std::move(assembly), QString(), GraphNodeAttributes{processType, std::move(id)});
+}
+
+void DocumentGraphHandler::addAssemblyNode(std::shared_ptr<const vngeo::d3::Assembly> assembly, const QString &id,
+                                           const std::optional<GraphNodeAttributes> &process)
+{
+    auto copy = copyGraph(*graph);
+    applyProjectName(*copy, assembly->name());
+    cam::WorkStep step;
+    step.inputAssembly = std::move(assembly);
+    auto node = createImportNode(std::move(step));
+    if (process) {
+        node->setGraphNodeAttributes(*process);
+        node->setProcessType(process->processType);
+        node->setProcessId(process->processId);
+    }
+    const GraphNodeRootId root = node->rootId();
+    copy->addVertex(std::move(node));
+    processCommand(std::move(copy));
+    Q_EMIT addResult(id, {root});
+}
+
+void DocumentGraphHandler::onAddTwoDimRep(std::shared_ptr<const cam::TwoDimRepresentation> representation,
+                                          double thickness, QString name, QString id)
+{
+    // The extrusion needs a contour; a representation without one is refused.
+    if (!hasContour(representation)) {
+        SPDLOG_ERROR("onAddTwoDimRep(): The representation holds no contour");
+        refuseCommand();
+        return;
+    }
+    if (anyContourHasManyVertices(*representation)) {
+        addTwoDimRepNode(std::move(representation), id, nullptr, thickness);
+        return;
+    }
+    auto extruded = extrudedContour(*representation, name.toStdString(), thickness, "onAddTwoDimRep");
+    if (!extruded) {
+        refuseCommand();
+        return;
+    }
+    initiateFinalizing(std::move(extruded), [this, representation, thickness,
+                                             id](std::shared_ptr<const vngeo::d3::Assembly> finalized) {
+        addTwoDimRepNode(representation, id, std::move(finalized), thickness);
+    });
+}
+
+void DocumentGraphHandler::addTwoDimRepNode(std::shared_ptr<const cam::TwoDimRepresentation> representation,
+                                            const QString &id, std::shared_ptr<const vngeo::d3::Assembly> assembly,
+                                            double thickness)
+{
+    auto copy = copyGraph(*graph);
+    if (copy->vertexCount() == 0) {
+        applyProjectName(*copy, assembly ? assembly->name() : std::string());
+    }
+    auto node = createImportNode(flatPartStep(std::move(representation), std::move(assembly), thickness));
+    const GraphNodeRootId root = node->rootId();
+    copy->addVertex(std::move(node));
+    processCommand(std::move(copy));
+    Q_EMIT addResult(id, {root});
+}
+
+void DocumentGraphHandler::onChangeThickness(GraphNodeId nodeId, double thickness)
+{
+    const auto v = graph->vertexFromNodeId(nodeId);
+    if (!v || thickness <= 0 || graph->node(*v).workStepType() != WorkStepType::sheetCutting) {
+        refuseCommand();
+        return;
+    }
+    const NodePointer node = (*graph)[*v];
+    const cam::WorkStep &step = node->workStep();
+    std::shared_ptr<const cam::TwoDimRepresentation> representation;
+    if (step.twoDimInput) {
+        representation = step.twoDimInput->representation;
+    } else if (step.twoDimRepresentation) {
+        representation = *step.twoDimRepresentation;
+    }
+    if (!hasContour(representation)) {
+        refuseCommand();
+        return;
+    }
+    const auto &sheetThickness = cam::services().sheetThickness;
+    if (sheetThickness && sheetThickness(step) == thickness) {
+        Q_EMIT finished(true);
+        return;
+    }
+    if (anyContourHasManyVertices(*representation)) {
+        applyThicknessChange(std::move(representation), node, nullptr, thickness);
+        return;
+    }
+    auto extruded = extrudedContour(*representation, step.assembly ? step.assembly->name() : std::string(), thickness,
+                                    "onChangeThickness");
+    if (!extruded) {
+        refuseCommand();
+        return;
+    }
+    initiateFinalizing(std::move(extruded), [this, representation, node,
+                                             thickness](std::shared_ptr<const vngeo::d3::Assembly> finalized) {
+        applyThicknessChange(representation, node, std::move(finalized), thickness);
+    });
+}
+
+void DocumentGraphHandler::applyThicknessChange(std::shared_ptr<const cam::TwoDimRepresentation> representation,
+                                                const NodePointer &node,
+                                                std::shared_ptr<const vngeo::d3::Assembly> assembly, double thickness)
+{
+    const auto v = graph->vertexFromNodeId(node->nodeId());
+    if (!v) {
+        refuseCommand();
+        return;
+    }
+    auto derived = GraphNode::createDerived(*node);
+    derived->setProcessingState(State::CreateWorkStep);
+    derived->setWorkStep(flatPartStep(std::move(representation), std::move(assembly), thickness));
+    auto copy = copyGraph(*graph);
+    copy->setNode(*v, std::move(derived));
+    processCommand(std::move(copy));
+}
+
+// ---- finalizing
+
+void DocumentGraphHandler::initiateFinalizing(std::shared_ptr<vngeo::d3::Assembly> assembly,
+                                              FinalizedFunction onFinalized)
+{
+    std::vector<std::shared_ptr<vngeo::d3::PreBrep>> preBreps = vngeo::d3::collectPreBreps(*assembly);
+    // Shared PreBreps are finalized once; the largest start first.
+    std::sort(preBreps.begin(), preBreps.end());
+    preBreps.erase(std::unique(preBreps.begin(), preBreps.end()), preBreps.end());
+    std::stable_sort(preBreps.begin(), preBreps.end(),
+                     [](const auto &a, const auto &b) { return a->faceCount() > b->faceCount(); });
+    if (preBreps.empty()) {
+        onFinalized(std::move(assembly));
+        return;
+    }
+    auto record = std::make_unique<FinalizeStep>();
+    record->onFinalized = std::move(onFinalized);
+    record->assembly = assembly;
+    record->pendingKitBreps = preBreps.size();
+    finalizeSteps.push_back(std::move(record));
+    Q_EMIT backgroundThreadChange(static_cast<int>(preBreps.size()));
+    for (const auto &p : preBreps) {
+        startFinalizeStep(assembly, p, 0, 0);
+    }
+}
+
+void DocumentGraphHandler::startFinalizeStep(const std::shared_ptr<vngeo::d3::Assembly> &assembly,
+                                             const std::shared_ptr<vngeo::d3::PreBrep> &preBrep, std::int32_t step,
+                                             int face)
+{
+    // Touches only its PreBrep; a failure leaves it without B-rep, which completion reports.
+    auto task = [assembly, preBrep, step, face]() {
+        try {
+            switch (step) {
+            case 0:
+                preBrep->buildKitBrep();
+                break;
+            case 1:
+                preBrep->runTessellationTask(face);
+                break;
+            default:
+                preBrep->finalize();
+                break;
+            }
+        } catch (const std::exception &error) {
+            SPDLOG_ERROR("startFinalizeStep(): Step {} failed: {}", step, error.what());
+        } catch (const VNexception &error) {
+            SPDLOG_ERROR("startFinalizeStep(): Step {} failed: {}", step, error.what());
+        }
+        return FinalizeStepResult{assembly, preBrep, step};
+    };
+    if (useThreads) {
+        vnqtbase::detail::dispatchFuture(QtConcurrent::run(std::move(task)), this,
+                                         &DocumentGraphHandler::onDoneFinalizeStep);
+    } else {
+        vnqtbase::detail::dispatchReady(task(), this, &DocumentGraphHandler::onDoneFinalizeStep);
+    }
+}
+
+void DocumentGraphHandler::onDoneFinalizeStep(const FinalizeStepResult &result)
+{
+    Q_EMIT backgroundThreadChange(-1);
+    const auto found = std::find_if(finalizeSteps.begin(), finalizeSteps.end(),
+                                    [&result](const auto &r) { return r->assembly == result.assembly; });
+    if (found == finalizeSteps.end()) {
+        return;
+    }
+    FinalizeStep &record = **found;
+    const auto entry = std::find_if(record.preBreps.begin(), record.preBreps.end(),
+                                    [&result](const PreBrepProgress &p) { return p.preBrep == result.preBrep; });
+    switch (result.step) {
+    case 0: {
+        --record.pendingKitBreps;
+        const int faces = result.preBrep->tessellationTaskCount();
+        record.preBreps.push_back({result.preBrep, static_cast<std::uint64_t>(faces), faces == 0});
+        Q_EMIT backgroundThreadChange(faces);
+        for (int i = 0; i < faces; ++i) {
+            startFinalizeStep(record.assembly, result.preBrep, 1, i);
+        }
+        break;
+    }
+    case 1:
+        if (entry != record.preBreps.end() && --entry->remainingFaces == 0) {
+            Q_EMIT backgroundThreadChange(1);
+            startFinalizeStep(record.assembly, result.preBrep, 2, 0);
+        }
+        break;
+    case 2:
+        if (entry != record.preBreps.end()) {
+            entry->finished = true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (record.pendingKitBreps != 0
+        || std::any_of(record.preBreps.begin(), record.preBreps.end(),
+                       [](const PreBrepProgress &p) { return !p.finished; })) {
+        return;
+    }
+    const std::shared_ptr<vngeo::d3::Assembly> assembly = record.assembly;
+    for (const PreBrepProgress &p : record.preBreps) {
+        if (p.preBrep->brep()) {
+            continue;
+        }
+        for (const auto &holder : vngeo::d3::recursiveSubAssemblies(assembly)) {
+            if (holder->preBrep() == p.preBrep) {
+                SPDLOG_WARN("onDoneFinalizeStep(): Part \"{}\" could not be converted and is left out: {}",
+                            holder->name(), p.preBrep->messages());
+            }
+        }
+    }
+    assembly->removeEmptySubAssemblies(nullptr);
+    purgeInvalidSiblingAssemblies(*assembly);
+    const FinalizedFunction onFinalized = std::move(record.onFinalized);
+    onFinalized(assembly);
+    // The continuation may have started further finalizing: the record is found again.
+    std::erase_if(finalizeSteps, [&assembly](const auto &r) { return r->assembly == assembly; });
+    // A run that ended while the record was pending reports now.
+    if (finalizeSteps.empty() && runningNodes.empty() && !runEnded && graph->allNodesFinished()) {
+        runEnded = true;
+        Q_EMIT finished(true);
+    }
+}
+
+// ---- added documents
+
+namespace {
+// The root ids of the vertices without targets.
+std::vector<GraphNodeRootId> productRoots(const DocumentGraph &g)
+{
+    std::vector<GraphNodeRootId> roots;
+    for (const vngraph::Vertex v : g.vertices()) {
+        if (g.outDegree(v) == 0) {
+            roots.push_back(g.node(v).rootId());
+        }
+    }
+    return roots;
+}
+} // namespace
+
+void DocumentGraphHandler::onAddDocumentGraph(std::shared_ptr<const DocumentGraph> documentGraph, QString id)
+{
+    if (!documentGraph) {
+        refuseCommand();
+        return;
+    }
+    const GraphPointer before = graph;
+    const std::vector<GraphNodeRootId> known = productRoots(*graph);
+    if (graph->vertexCount() == 0) {
+        graph = std::move(documentGraph);
+    } else {
+        auto copy = copyGraph(*graph);
+        const std::size_t offset = copy->vertexCount();
+        for (const vngraph::Vertex v : documentGraph->vertices()) {
+            copy->addVertex((*documentGraph)[v]);
+        }
+        for (const auto &a : documentGraph->arcs()) {
+            const auto [arc, added] = copy->addArc(DocumentGraph::source(a) + offset,
+                                                   DocumentGraph::target(a) + offset, (*documentGraph)[a]);
+            if (!added) {
+                (*copy)[arc] = (*documentGraph)[a];
+            }
+        }
+        copy->graphData().setUserData(
+            runMergeUserDataHook(graph->graphData().userData(), documentGraph->graphData().userData()));
+        copy->graphData().setStructureVersion(
+            std::min(graph->graphData().structureVersion(), documentGraph->graphData().structureVersion()));
+        graph = std::move(copy);
+    }
+    Q_EMIT documentGraphChangedInternally(graph);
+    using Step = std::function<GraphPointer(const GraphPointer &)>;
+    const Step steps[] = {
+        updateWorkStepDataTypes,
+        [this](const GraphPointer &g) { return updateUserData(*this, g); },
+        [this](const GraphPointer &g) { return migrateSheetFilterSheetIds(*this, g); },
+        updateMissingSheetContents,
+        updateTwoDimRepOrientations,
+        [this](const GraphPointer &g) { return updateDeducedData(*this, g); },
+        updateInconsistentProcessTypes,
+        updateUnmarkedImportNodes,
+        updateIncompleteSheetNodes,
+    };
+    for (const Step &step : steps) {
+        if (GraphPointer next = step(graph)) {
+            graph = std::move(next);
+            Q_EMIT documentGraphChangedInternally(graph);
+        }
+    }
+    // An inconsistent result would be processed unchecked: refused, the graph as it was.
+    if (!graph->isConsistent()) {
+        SPDLOG_ERROR("onAddDocumentGraph(): The added graph is not consistent and is not added");
+        graph = before;
+        Q_EMIT documentGraphChangedInternally(graph);
+        refuseCommand();
+        return;
+    }
+    processCommand(graph);
+    std::vector<GraphNodeRootId> added;
+    for (const GraphNodeRootId r : productRoots(*graph)) {
+        if (std::find(known.begin(), known.end(), r) == known.end()) {
+            added.push_back(r);
+        }
+    }
+    Q_EMIT addResult(id, {added.begin(), added.end()});
 }
 
 } // namespace zorv::backend

@@ -23,6 +23,7 @@
 
 #include <wobjectdefs.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -82,12 +83,13 @@ public:
     {
         std::shared_ptr<vngeo::d3::Assembly> assembly;
         std::shared_ptr<vngeo::d3::PreBrep> preBrep;
-        std::int32_t kind = 0;
+        std::int32_t step = 0;
     };
+    // A process change of onChangeProcessId; the type is looked up by the script library.
     struct ProcessData
     {
-        ProcessType processType{};
         QString processId;
+        bool forced = false;
     };
     using Engine = ScriptEngine<JsAssembly, JsBend, JsBrep, JsCamLaser, JsCamUtil, JsDocumentGraph, JsGeometryUtil,
                                 JsGraphNode, JsHttp, JsSharedData, JsTables, JsUtil, JsSettings>;
@@ -219,7 +221,31 @@ private:
     vngraph::Vertex updateSources(DocumentGraph &g, GraphNodeRootId root, std::vector<SourceEntry> entries);
     // Ends the run on a graph the handler cannot order (a cycle).
     void failRun(const char *function, const VNexception &error);
-    void refuseCommand(const char *function);
+    // ---- commands
+    // Starts a run on the command's new graph value.
+    void processCommand(std::shared_ptr<const DocumentGraph> g);
+    void refuseCommand();
+    // The vertices of the ids in the current graph; none when one names no vertex.
+    [[nodiscard]] std::optional<std::vector<vngraph::Vertex>> resolve(const std::vector<GraphNodeId> &ids) const;
+    // Puts the nodes into their vertices of a copy and processes it; refused for none.
+    void processReplacedNodes(const std::vector<vngraph::Vertex> &vertices, std::vector<NodePointer> &&nodes);
+
+    // ---- imports and their finalizing
+    using FinalizedFunction = std::function<void(std::shared_ptr<const vngeo::d3::Assembly>)>;
+    // Finishes the PreBreps of the tree on the pool, then calls onFinalized with it (at once
+    // when there is none).
+    void initiateFinalizing(std::shared_ptr<vngeo::d3::Assembly> assembly, FinalizedFunction onFinalized);
+    void startFinalizeStep(const std::shared_ptr<vngeo::d3::Assembly> &assembly,
+                           const std::shared_ptr<vngeo::d3::PreBrep> &preBrep, std::int32_t step, int face);
+    void addAssemblyNode(std::shared_ptr<const vngeo::d3::Assembly> assembly, const QString &id,
+                         const std::optional<GraphNodeAttributes> &process);
+    void addTwoDimRepNode(std::shared_ptr<const cam::TwoDimRepresentation> representation, const QString &id,
+                          std::shared_ptr<const vngeo::d3::Assembly> assembly, double thickness);
+    void applyThicknessChange(std::shared_ptr<const cam::TwoDimRepresentation> representation,
+                              const NodePointer &node, std::shared_ptr<const vngeo::d3::Assembly> assembly,
+                              double thickness);
+    // Runs the project-name hook with the name; its value becomes the graph's user data.
+    void applyProjectName(DocumentGraph &g, const std::string &name);
 
     bool useThreads;
     GraphPointer graph;

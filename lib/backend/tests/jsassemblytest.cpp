@@ -91,7 +91,10 @@ std::string polygon(const std::vector<std::array<double, 2>> &corners)
 {
     std::string path;
     for (std::size_t i = 0; i < corners.size(); ++i) {
-        path += (path.empty() ? "" : ",") + segment(corners[i], corners[(i + 1) % corners.size()]);
+        if (!path.empty()) {
+            path += ',';
+        }
+        path += segment(corners[i], corners[(i + 1) % corners.size()]);
     }
     return R"({"path":[)" + path + "]}";
 }

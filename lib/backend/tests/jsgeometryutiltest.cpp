@@ -49,7 +49,10 @@ std::string polygon(const std::vector<Point> &corners)
 {
     std::string path;
     for (std::size_t i = 0; i < corners.size(); ++i) {
-        path += (path.empty() ? "" : ",") + stored(corners[i], corners[(i + 1) % corners.size()]);
+        if (!path.empty()) {
+            path += ',';
+        }
+        path += stored(corners[i], corners[(i + 1) % corners.size()]);
     }
     return R"({"path":[)" + path + "]}";
 }
@@ -59,8 +62,10 @@ std::string scriptPath(const std::vector<Point> &points)
 {
     std::string path;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        path += std::string(path.empty() ? "" : ",") + R"({"type":"line","content":{"from":)" + entries(points[i]) +
-                R"(,"to":)" + entries(points[i + 1]) + "}}";
+        if (!path.empty()) {
+            path += ',';
+        }
+        path += R"({"type":"line","content":{"from":)" + entries(points[i]) + R"(,"to":)" + entries(points[i + 1]) + "}}";
     }
     return "[" + path + "]";
 }

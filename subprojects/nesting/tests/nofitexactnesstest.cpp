@@ -2,6 +2,7 @@
 // the exact no-fit polygon overlap, outside do not, on it only touch, and the coarsened
 // polygon covers the exact one; a part placed in an inner-fit region lies in the region.
 
+#include "dxfpartfixture.hpp"
 #include "prestepstestsupport.hpp"
 #include "stripinstance.hpp"
 
@@ -114,45 +115,11 @@ TEST(NoFitExactness, Jakobs1EveryRotationPairOfTheFirstItems)
     checkStripInstance("jakobs1", 6);
 }
 
-// A flat part of a DXF drawing read by ezdxf: the outline and its round holes, as chords.
-InnerOuterPolygon dxfPart(const std::string &drawing)
-{
-    const std::string out = zorvtest::makeTempDir("dxfpart") + "/part.txt";
-    const std::string command = zorvtest::python() + " " + DXF_PART_SCRIPT + " \"" + drawing + "\" " + out;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream file(out);
-    std::string line;
-    std::getline(file, line);
-    InnerOuterPolygon part;
-    std::istringstream rings(line);
-    std::string ringText;
-    bool outer = true;
-    while (std::getline(rings, ringText, '|')) {
-        std::istringstream numbers(ringText);
-        std::vector<vngeo::Point2d> points;
-        for (double x = 0, y = 0; numbers >> x >> y;) {
-            points.emplace_back(x, y);
-        }
-        Path path;
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            path.emplace_back(points[i], points[(i + 1) % points.size()]);
-        }
-        if (outer) {
-            part.outerPolygon = oriented(Polygon(path), 1);
-            outer = false;
-        } else {
-            part.innerPolygons.push_back(oriented(Polygon(path), -1));
-        }
-    }
-    return part;
-}
-
 TEST(NoFitExactness, DxfPartWithHolesAndASmallPart)
 {
     ZORV_REQUIRE_SHARED_DATA("dxf");
     ZORV_REQUIRE_PYTHON("shapely", "ezdxf");
-    const InnerOuterPolygon bracket =
-        dxfPart(zorvtest::sharedDataDir() + "/dxf/openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF");
+    const InnerOuterPolygon bracket = dxftest::motorBracket();
     ASSERT_EQ(bracket.innerPolygons.size(), 7u);
     InnerOuterPolygon square;
     square.outerPolygon = oriented(createRectangle(0, 0, 2, 2), 1);

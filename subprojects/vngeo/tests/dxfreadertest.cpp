@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{"IntegerFractionDropped", "70\n1.9\n70\n-3\n70\n-1.5\n",
                     {integer(70, 1), integer(70, -3), integer(70, -1)}},
         GrammarCase{"RealForms", "10\n1e3\n40\n.5\n40\n5.\n", {real(10, 1000.0), real(40, 0.5), real(40, 5.0)}},
+        // The real parser reads the words too; the interpretation refuses what they give.
+        GrammarCase{"RealWords", "40\nINF\n41\n-Infinity\n",
+                    {real(40, std::numeric_limits<double>::infinity()),
+                     real(41, -std::numeric_limits<double>::infinity())}},
         GrammarCase{"NumberRangesFallBackToText", "62\nBYLAYER\n10\nabc\n90\n4294967296\n",
                     {text(62, "BYLAYER"), text(10, "abc"), text(90, "4294967296")}},
         GrammarCase{"KindByCode", "5\n12\n160\n7\n1071\n3\n1072\n3\n-5\nx\n",

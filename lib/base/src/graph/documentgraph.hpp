@@ -117,6 +117,25 @@ public:
     // vngraph::NotAcyclic, changing nothing, when v lies on a cycle.
     vngraph::Vertex detachUpstream(vngraph::Vertex v);
 
+    // ---- derivations of a private copy (graphderivations.cpp). Vertices are found again
+    // by identifier after every removal; the node ids passed must denote vertices.
+    // Rebuilds t's input assembly with the occurrences of `oldAssembly` replaced by copies
+    // of `newAssembly` (cut out for an empty one), then does the same downstream.
+    void replaceAssembly(vngraph::Vertex t, const std::shared_ptr<const vngeo::d3::Assembly> &oldAssembly,
+                         const std::shared_ptr<const vngeo::d3::Assembly> &newAssembly);
+    void lowerProcessingStates(const std::vector<vngraph::Vertex> &vertices, GraphNodeProcessingState limit);
+    // Removes what is reached only through the vertex; the rest of its downstream drops to
+    // FillFromSources.
+    void removeExclusiveDownstream(GraphNodeId id);
+    // Removes the vertex and connects each of its sources to each of its targets.
+    bool removeNodeAndBridgeArcs(GraphNodeId id);
+    void rebuildInputAssembly(vngraph::Vertex t);
+    // Bridges joining, user-defined, packaging and transform vertices; false for the others.
+    bool removeBridgeableNode(GraphNodeId id);
+    // User-defined and transform vertices, and joinings that feed a joining.
+    bool removeDetachableNode(GraphNodeId id);
+    bool removeReducibleComponent(GraphNodeId id);
+
 private:
     std::uint64_t serialNumber;
 };

@@ -123,6 +123,11 @@ GraphNodeProcessingState stateAfterImportChange(const ImportGraphNodeAttributes 
     return GraphNodeProcessingState::Finished;
 }
 
+GraphNodeProcessingState stateAfterArticleAttributesChange(const ArticleAttributes *, const ArticleAttributes &)
+{
+    return GraphNodeProcessingState::Finished;
+}
+
 GraphNodeProcessingState stateAfterImportChangeOfCutting(cam::WorkStepType type, std::int32_t multiplicityBefore,
                                                          std::int32_t multiplicityAfter)
 {

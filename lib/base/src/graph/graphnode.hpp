@@ -179,6 +179,9 @@ void capProcessingState(GraphNodeProcessingState &state, GraphNodeProcessingStat
                                                                          const InitialGraphNodeAttributes &after);
 [[nodiscard]] GraphNodeProcessingState stateAfterImportChange(const ImportGraphNodeAttributes &before,
                                                               const ImportGraphNodeAttributes &after);
+// Article attributes carry only user data: nothing is recomputed (always Finished).
+[[nodiscard]] GraphNodeProcessingState stateAfterArticleAttributesChange(const ArticleAttributes *before,
+                                                                         const ArticleAttributes &after);
 [[nodiscard]] GraphNodeProcessingState stateAfterImportChangeOfCutting(cam::WorkStepType type,
                                                                        std::int32_t multiplicityBefore,
                                                                        std::int32_t multiplicityAfter);

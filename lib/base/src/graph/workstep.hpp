@@ -8,6 +8,7 @@
 #include "data/tubeprofilegeometry.hpp"
 #include "graph/worksteptype.hpp"
 
+#include <d2/innerouterpolygon.hpp>
 #include <vngeotypes.hpp>
 
 #include <array>
@@ -78,13 +79,38 @@ struct Map
 
 using ReplyStateIndicatorMap = error::Map<WorkStepType, ReplyStateIndicators>;
 
-// The flat representation of a part: here only the lengths of the two bend lists the
-// consistency check compares with the bend data.
+// One nesting of parts on a sheet; its content comes with the nesting results.
+struct Nesting
+{
+    friend bool operator==(const Nesting &, const Nesting &) = default;
+};
+
+// The flat representation of a part: the lengths of the two bend lists the consistency
+// check compares with the bend data, the part contours (the imports extrude the first)
+// and the nestings of a sheet.
 struct TwoDimRepresentation
 {
     std::size_t bendLineCount = 0;
     std::size_t bendZoneCount = 0;
+    std::vector<vngeo::d2::InnerOuterPolygon> partContours;
+    std::vector<Nesting> nestings;
 };
+
+// More segments than a contour is extruded with, outer polygon and holes together.
+inline constexpr std::size_t extrudedSegmentLimit = 1024;
+[[nodiscard]] inline bool hasManyVertices(const vngeo::d2::InnerOuterPolygon &contour)
+{
+    std::size_t segments = contour.outerPolygon.path.size();
+    for (const auto &hole : contour.innerPolygons) {
+        segments += hole.path.size();
+    }
+    return segments > extrudedSegmentLimit;
+}
+// Whether the representation holds nesting results.
+[[nodiscard]] inline bool isNesting(const TwoDimRepresentation &representation)
+{
+    return !representation.nestings.empty();
+}
 
 // The bend data of a work step: the number of bends it describes.
 struct BendData
@@ -122,7 +148,17 @@ struct TubeStepData
 {
     std::optional<TubeNestingResult> tubeNestingResult;
 };
-using WorkStepData = std::variant<std::monostate, TubeCuttingStepData, PackagingStepData, TubeStepData>;
+// One command of a transform step; the CAM work steps give it its content.
+struct Command
+{
+    friend bool operator==(const Command &, const Command &) = default;
+};
+struct TransformStepData
+{
+    std::vector<Command> commands;
+};
+using WorkStepData =
+    std::variant<std::monostate, TubeCuttingStepData, PackagingStepData, TubeStepData, TransformStepData>;
 
 struct WorkStep
 {
@@ -144,12 +180,6 @@ struct WorkStep
     CreateWorkStepOptions createWorkStepOptions;
     // The alternative of the step's type; monostate for the types without data of their own.
     WorkStepData data;
-};
-
-// One command of a transform step; the CAM work steps give it its content.
-struct Command
-{
-    friend bool operator==(const Command &, const Command &) = default;
 };
 
 // The answer of a work-step computation: status 0 not created, 1 created, 2 created with

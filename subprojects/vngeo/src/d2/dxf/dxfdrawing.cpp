@@ -99,6 +99,13 @@ bool spend(Interpretation &run, double segments)
     return true;
 }
 
+std::string blockNotFound(const std::string &name)
+{
+    std::string reason = "block ";
+    reason.append(name).append(" not found");
+    return reason;
+}
+
 bool fail(Interpretation &run, std::string reason)
 {
     run.limits.reason = std::move(reason);
@@ -141,7 +148,7 @@ std::optional<std::vector<LayeredPath>> expandInsert(const GroupList &insert, co
     }
     const auto blockName = resolveBlock(*name, blocks, run);
     if (!blockName) {
-        fail(run, "block " + *name + " not found");
+        fail(run, blockNotFound(*name));
         return std::nullopt;
     }
     return insertPaths(insert, *blockName, blocks, run, depth);
@@ -275,7 +282,7 @@ std::optional<std::vector<LayeredPath>> insertPaths(const GroupList &insert, con
     }
     const auto blockEntry = blocks.find(blockName);
     if (blockEntry == blocks.end()) {
-        fail(run, "block " + blockName + " not found");
+        fail(run, blockNotFound(blockName));
         return std::nullopt;
     }
     const Block &block = blockEntry->second;
@@ -296,7 +303,7 @@ std::optional<std::vector<LayeredPath>> insertPaths(const GroupList &insert, con
     result.reserve(cached->second.size());
     for (const auto &[layer, blockPath] : cached->second) {
         // The base point is the block's point that lands on the insertion point.
-        Path path = translated(blockPath, -baseX, -baseY);
+        Path path = baseX != 0 || baseY != 0 ? translated(blockPath, -baseX, -baseY) : blockPath;
         if (scale) {
             const double estimate = std::abs(*sx) == std::abs(*sy) ? static_cast<double>(path.size() + 1)
                                                                    : scaledSegmentEstimate(path);

@@ -127,12 +127,8 @@ std::int32_t requiredInt(std::int32_t code, const GroupList &groups)
 // An optional number: absent or of another kind gives the fall-back, not finite fails.
 double finiteOr(std::int32_t code, ConstIterator first, ConstIterator last, double fallback)
 {
-    double value = fallback;
-    try {
-        value = getDouble(code, first, last);
-    } catch (const GetterExeception &) {
-        return fallback;
-    }
+    const double *found = findValue<double>(code, first, last);
+    const double value = found != nullptr ? *found : fallback;
     if (!std::isfinite(value)) {
         malformed("with a non-finite group " + std::to_string(code));
     }
@@ -154,11 +150,8 @@ const double *realOf(const GroupRecord &r)
 double xFactor(GroupList::const_iterator first, GroupList::const_iterator last)
 {
     auto component = [&](std::int32_t code, double fallback) {
-        try {
-            return getDouble(code, first, last);
-        } catch (const GetterExeception &) {
-            return fallback;
-        }
+        const double *value = findValue<double>(code, first, last);
+        return value != nullptr ? *value : fallback;
     };
     const double x = component(210, 0);
     const double y = component(220, 0);
@@ -458,11 +451,8 @@ Path splinePath(const GroupList &e, const ConversionLimits &limits)
 // A polyline's path; throws MalformedEntity.
 Path polylineOf(const GroupList &entity, bool lightweight)
 {
-    std::int32_t flags = 0;
-    try {
-        flags = getInt(70, entity.begin(), entity.end());
-    } catch (const GetterExeception &) {
-    }
+    const std::int32_t *flagGroup = findValue<std::int32_t>(70, entity.begin(), entity.end());
+    const std::int32_t flags = flagGroup != nullptr ? *flagGroup : 0;
     Path path;
     // Polygon and polyface meshes (flags 16, 64) are surfaces: their VERTEX records hold
     // mesh points and face records (at the origin), no contour to draw.

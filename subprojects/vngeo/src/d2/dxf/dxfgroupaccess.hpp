@@ -31,10 +31,17 @@ class WrongTypeException : public GetterExeception
 {
 };
 
+// The first record with the code, or last.
+template <typename Iterator>
+[[nodiscard]] Iterator findCode(std::int32_t code, Iterator first, Iterator last)
+{
+    return std::find_if(first, last, [code](const GroupRecord &r) { return r.first == code; });
+}
+
 template <typename T, typename Iterator>
 [[nodiscard]] const T &getValue(std::int32_t code, Iterator first, Iterator last)
 {
-    const auto found = std::find_if(first, last, [code](const GroupRecord &r) { return r.first == code; });
+    const auto found = findCode(code, first, last);
     if (found == last) {
         throw IdNotFoundException();
     }
@@ -44,6 +51,20 @@ template <typename T, typename Iterator>
     }
     return *value;
 }
+
+} // namespace Internal
+
+// The value of the first record with the code when it is of kind T, else null: the
+// getters' answer without an exception, for the many reads that have a fall-back (most
+// groups of most entities are absent, and a throw per absent group is slow).
+template <typename T, typename Iterator>
+[[nodiscard]] const T *findValue(std::int32_t code, Iterator first, Iterator last)
+{
+    const auto found = Internal::findCode(code, first, last);
+    return found == last ? nullptr : std::get_if<T>(&found->second);
+}
+
+namespace Internal {
 
 } // namespace Internal
 
@@ -74,21 +95,15 @@ template <typename Iterator>
 // The value, or the caller's fall-back when the group is absent or of another kind.
 [[nodiscard]] inline const double &getDouble(std::int32_t code, const GroupList &groups, const double &fallback)
 {
-    try {
-        return getDouble(code, groups.begin(), groups.end());
-    } catch (const GetterExeception &) {
-        return fallback;
-    }
+    const double *value = findValue<double>(code, groups.begin(), groups.end());
+    return value != nullptr ? *value : fallback;
 }
 
 [[nodiscard]] inline const std::string &getString(std::int32_t code, const GroupList &groups,
                                                   const std::string &fallback)
 {
-    try {
-        return getString(code, groups.begin(), groups.end());
-    } catch (const GetterExeception &) {
-        return fallback;
-    }
+    const std::string *value = findValue<std::string>(code, groups.begin(), groups.end());
+    return value != nullptr ? *value : fallback;
 }
 
 } // namespace vngeo::d2::dxf

@@ -179,11 +179,8 @@ std::uint32_t entityLayer(const GroupList &entity, LayerState &state)
     }
     const std::uint32_t layer = layerIndex(layerName, layout, state.layers);
     const std::int32_t layerColour = state.layers.active()[layer].number;
-    std::int32_t colour = layerColour;
-    try {
-        colour = getInt(62, entity.begin(), entity.end());
-    } catch (const GetterExeception &) {
-    }
+    const std::int32_t *ownColour = findValue<std::int32_t>(62, entity.begin(), entity.end());
+    const std::int32_t colour = ownColour != nullptr ? *ownColour : layerColour;
     if (colour == layerColour) {
         return layer;
     }

@@ -1,0 +1,508 @@
+// The nesting tracks: one instance nested by our nesting entry and, when it is installed,
+// by libnest2d 5.0 in the same run, both layouts checked on the original outlines.
+//
+//   nesting_tracks --instance FILE --track S|B1|B2|B3 [--seconds T] [--generations G]
+//                  [--threads N] [--seed S] [--clusters on|off] [--layout FILE] [--json]
+//
+// S: strip instance, the shortest sheet length found by bisection within the budget;
+//    density = item area / (W x largest x). B1: sheets of the B1 length; sheets used and
+//    the share of the items' area on sheet 1. B2: sheets of the B2 length; K sheets,
+//    K_frac = K - 1 + used share of the last sheet, U_frac = item area / (K_frac x sheet).
+// B3: a bin-packing instance (Terashima); bins used.
+// A time-bounded run switches the generation and stagnation limits off unless --generations
+// is given; libnest2d runs to its own end (its time is reported). A fault in a layout (a
+// part outside its sheet or two parts overlapping) fails the run.
+
+#include "entry/nestingentry.hpp"
+#include "stripinstance.hpp"
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+
+#include <nlohmann/json.hpp>
+
+#ifdef NESTING_TRACKS_LIBNEST2D
+#include "trackspeer.hpp"
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace bg = boost::geometry;
+using BgPoint = bg::model::d2::point_xy<double>;
+using BgPolygon = bg::model::polygon<BgPoint>;
+using Outline = std::vector<std::array<double, 2>>;
+
+struct Options
+{
+    std::string instance;
+    std::string track = "B1";
+    double seconds = 10;
+    int generations = 0;
+    int threads = 0;
+    std::uint64_t seed = vnnest::defaultNestingSeed;
+    bool clusters = true;
+    std::string layout;
+    bool json = false;
+};
+
+struct Instance
+{
+    std::string name;
+    std::vector<Outline> parts;
+    std::vector<std::vector<double>> rotations;
+    double width = 0;  // the sheet length (x)
+    double height = 0; // the strip height (y)
+    double b2Length = 0;
+};
+
+// One placed outline per part on each sheet.
+using Layout = std::vector<std::vector<Outline>>;
+
+double outlineArea(const Outline &o)
+{
+    double a = 0;
+    for (std::size_t i = 0; i < o.size(); ++i) {
+        const auto &p = o[i];
+        const auto &q = o[(i + 1) % o.size()];
+        a += p[0] * q[1] - p[1] * q[0];
+    }
+    return std::abs(a) / 2;
+}
+
+BgPolygon bgPolygon(const Outline &o)
+{
+    BgPolygon polygon;
+    for (const auto &p : o) {
+        polygon.outer().emplace_back(p[0], p[1]);
+    }
+    bg::correct(polygon);
+    return polygon;
+}
+
+// Faults of a layout on sheets of width x height: parts outside by more than `slack` or
+// overlapping by more than `overlapLimit`.
+std::vector<std::string> layoutFaults(const Layout &layout, double width, double height, double slack,
+                                      double overlapLimit)
+{
+    std::vector<std::string> faults;
+    const BgPolygon sheet = bgPolygon({{-slack, -slack}, {width + slack, -slack}, {width + slack, height + slack}, {-slack, height + slack}});
+    for (std::size_t s = 0; s < layout.size(); ++s) {
+        std::vector<BgPolygon> parts;
+        for (const Outline &o : layout[s]) {
+            parts.push_back(bgPolygon(o));
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (!bg::within(parts[i], sheet)) {
+                faults.push_back("sheet " + std::to_string(s) + " part " + std::to_string(i) + " outside");
+            }
+            for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                std::vector<BgPolygon> overlap;
+                bg::intersection(parts[i], parts[j], overlap);
+                double area = 0;
+                for (const auto &piece : overlap) {
+                    area += bg::area(piece);
+                }
+                if (area > overlapLimit) {
+                    faults.push_back("sheet " + std::to_string(s) + " parts " + std::to_string(i) + "," +
+                                     std::to_string(j) + " overlap " + std::to_string(area));
+                }
+            }
+        }
+    }
+    return faults;
+}
+
+Instance readInstance(const Options &options)
+{
+    Instance instance;
+    const std::string &file = options.instance;
+    const std::string stem = file.substr(file.find_last_of('/') + 1, file.find_last_of('.') - file.find_last_of('/') - 1);
+    instance.name = stem;
+    if (file.size() > 5 && file.substr(file.size() - 5) == ".json") {
+        std::ifstream in(file);
+        const nlohmann::json json = nlohmann::json::parse(in);
+        instance.height = json.at("strip_height").get<double>();
+        for (const auto &item : json.at("items")) {
+            Outline outline;
+            for (const auto &p : item.at("shape").at("data")) {
+                outline.push_back({p.at(0).get<double>(), p.at(1).get<double>()});
+            }
+            if (outline.size() > 1 && outline.front() == outline.back()) {
+                outline.pop_back();
+            }
+            std::vector<double> angles;
+            for (const auto &degrees : item.at("allowed_orientations")) {
+                angles.push_back(degrees.get<double>() * std::numbers::pi / 180);
+            }
+            for (int k = 0; k < item.value("demand", 1); ++k) {
+                instance.parts.push_back(outline);
+                instance.rotations.push_back(angles);
+            }
+        }
+        // The sheets table beside the strip folder.
+        const std::string dir = file.substr(0, file.find_last_of('/'));
+        std::ifstream csv(dir + "/../results/benchmark_sheets.csv");
+        std::string line;
+        while (std::getline(csv, line)) {
+            std::vector<std::string> fields;
+            std::size_t start = 0;
+            for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
+                fields.push_back(line.substr(start, comma - start));
+            }
+            fields.push_back(line.substr(start));
+            if (fields.size() > 4 && fields[0] == stem) {
+                instance.width = std::stod(fields[2]);
+                instance.b2Length = std::stod(fields[4]);
+            }
+        }
+        if (instance.width == 0) {
+            double sum = 0;
+            for (const Outline &o : instance.parts) {
+                double lo = 1e300, hi = -1e300;
+                for (const auto &p : o) {
+                    lo = std::min(lo, p[0]);
+                    hi = std::max(hi, p[0]);
+                }
+                sum += hi - lo;
+            }
+            instance.width = instance.b2Length = sum;
+        }
+    } else {
+        const striptest::BinInstance bins = striptest::readBinInstance(file);
+        instance.width = bins.width;
+        instance.height = bins.height;
+        for (const auto &piece : bins.pieces) {
+            Outline outline;
+            for (const auto &p : piece) {
+                outline.push_back({p.x(), p.y()});
+            }
+            instance.parts.push_back(outline);
+            instance.rotations.push_back({0.0, std::numbers::pi / 2, std::numbers::pi, 3 * std::numbers::pi / 2});
+        }
+        instance.b2Length = instance.width;
+    }
+    return instance;
+}
+
+vngeo::d2::InnerOuterPolygon partPolygon(const Outline &o)
+{
+    vngeo::d2::Path path;
+    for (std::size_t i = 0; i < o.size(); ++i) {
+        const auto &p = o[i];
+        const auto &q = o[(i + 1) % o.size()];
+        path.emplace_back(vngeo::Point2d(p[0], p[1]), vngeo::Point2d(q[0], q[1]));
+    }
+    vngeo::d2::InnerOuterPolygon part;
+    part.outerPolygon = vngeo::d2::oriented(vngeo::d2::Polygon(path), 1);
+    return part;
+}
+
+struct Run
+{
+    Layout layout;
+    std::size_t placed = 0;
+    double wall = 0;
+    double cpu = 0; // seconds of the process on all threads
+};
+
+double processCpuSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Our nestor on sheets of the given length; at most `maxSheets` sheets.
+Run nestOurs(const Instance &instance, double length, const Options &options, double seconds, int maxSheets)
+{
+    const auto start = std::chrono::steady_clock::now();
+    vnnest::api::GlobalSettings settings(
+        {vngeo::d2::AngleConcept::general},
+        vngeo::d2::oriented(vngeo::d2::createRectangle(0, 0, length, instance.height), 1), 0.0, 1.0);
+    auto &ga = settings.geneticAlgorithm;
+    ga.workerCount = options.threads;
+    ga.timeLimit = static_cast<std::int64_t>(seconds * 1e6);
+    ga.maxGenerations = options.generations;
+    ga.maxStagnantGenerations = 0;
+    if (options.generations > 0) {
+        ga.timeLimit = 0;
+    }
+    std::vector<vnnest::api::PreprocessedIop> parts;
+    std::vector<vngeo::d2::InnerOuterPolygon> polygons;
+    // Equal instances in a row are one record with their count, so that clusters can form;
+    // its source index is the first of them.
+    for (std::size_t i = 0, j = 0; i < instance.parts.size(); i = j) {
+        for (j = i + 1; j < instance.parts.size() && instance.parts[j] == instance.parts[i]
+                        && instance.rotations[j] == instance.rotations[i];
+             ++j) {
+        }
+        const auto count = static_cast<std::int32_t>(j - i);
+        polygons.push_back(partPolygon(instance.parts[i]));
+        parts.push_back(vnnest::api::preprocessIop(polygons.back(), instance.rotations[i], settings,
+                                                   {polygons.back(), {}}, count, 0.0, count,
+                                                   static_cast<std::int32_t>(i)));
+    }
+    settings.useClusters = options.clusters;
+    // The entry sorts the records; a result index leads back to the instance's part.
+    const vnnest::api::NestResult nested = vnnest::api::nest(parts, settings, maxSheets, options.seed);
+    Run result;
+    for (const vnnest::api::Nesting &sheet : nested.nestings) {
+        for (std::uint32_t m = 0; m < sheet.multiplicity; ++m) {
+            auto &outlines = result.layout.emplace_back();
+            for (const auto &part : sheet.nestedParts) {
+                const auto &cs = part.placement;
+                Outline placed;
+                for (const auto &p : instance.parts[nested.parts[part.partIndex].sourceIndex]) {
+                    placed.push_back({cs.origin[0] + cs.unitaryMatrix(0, 0) * p[0] + cs.unitaryMatrix(0, 1) * p[1],
+                                      cs.origin[1] + cs.unitaryMatrix(1, 0) * p[0] + cs.unitaryMatrix(1, 1) * p[1]});
+                }
+                outlines.push_back(placed);
+                ++result.placed;
+            }
+        }
+    }
+    result.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+#ifdef NESTING_TRACKS_LIBNEST2D
+// libnest2d on the convex hulls (its layouts of real outlines overlap), then the real
+// outlines placed as their hulls were.
+Run nestLibnest2d(const Instance &instance, double length, float accuracy)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<Outline> hulls;
+    for (const Outline &o : instance.parts) {
+        BgPolygon hull;
+        bg::convex_hull(bgPolygon(o), hull);
+        Outline points;
+        for (const auto &p : hull.outer()) {
+            points.push_back({p.x(), p.y()});
+        }
+        points.pop_back(); // closed
+        hulls.push_back(points);
+    }
+    const std::vector<trackspeer::PeerPlacement> placements =
+        trackspeer::libnest2dLayout(hulls, instance.rotations.front(), length, instance.height, accuracy);
+    Run result;
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+        const trackspeer::PeerPlacement &placement = placements[i];
+        if (placement.bin < 0) {
+            continue;
+        }
+        if (result.layout.size() <= std::size_t(placement.bin)) {
+            result.layout.resize(std::size_t(placement.bin) + 1);
+        }
+        const double c = std::cos(placement.rotation);
+        const double s = std::sin(placement.rotation);
+        Outline placed;
+        for (const auto &p : instance.parts[i]) {
+            placed.push_back({(p[0] * c - p[1] * s) + placement.x, (p[0] * s + p[1] * c) + placement.y});
+        }
+        result.layout[std::size_t(placement.bin)].push_back(placed);
+        ++result.placed;
+    }
+    result.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+#endif
+
+double largestX(const Layout &layout)
+{
+    double x = 0;
+    for (const Outline &o : layout.empty() ? std::vector<Outline>{} : layout.front()) {
+        for (const auto &p : o) {
+            x = std::max(x, p[0]);
+        }
+    }
+    return x;
+}
+
+double itemArea(const Instance &instance)
+{
+    double a = 0;
+    for (const Outline &o : instance.parts) {
+        a += outlineArea(o);
+    }
+    return a;
+}
+
+nlohmann::json sheetFigures(const Instance &instance, const Run &run, double length)
+{
+    const double sheetArea = length * instance.height;
+    const std::size_t k = run.layout.size();
+    double lastArea = 0;
+    double firstArea = 0;
+    if (k > 0) {
+        for (const Outline &o : run.layout.back()) {
+            lastArea += outlineArea(o);
+        }
+        for (const Outline &o : run.layout.front()) {
+            firstArea += outlineArea(o);
+        }
+    }
+    const double kFrac = k == 0 ? 0.0 : double(k - 1) + lastArea / sheetArea;
+    return {{"sheets", k}, {"K_frac", kFrac}, {"U_frac", kFrac > 0 ? itemArea(instance) / (kFrac * sheetArea) : 0.0},
+            {"share_sheet1", firstArea / itemArea(instance)}};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << arg << " needs a value\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--instance") options.instance = value();
+        else if (arg == "--track") options.track = value();
+        else if (arg == "--seconds") options.seconds = std::stod(value());
+        else if (arg == "--generations") options.generations = std::stoi(value());
+        else if (arg == "--threads") options.threads = std::stoi(value());
+        else if (arg == "--seed") options.seed = std::stoull(value());
+        else if (arg == "--clusters") options.clusters = value() != "off";
+        else if (arg == "--layout") options.layout = value();
+        else if (arg == "--json") options.json = true;
+        else {
+            std::cerr << "unknown option " << arg << "\n";
+            return 2;
+        }
+    }
+    if (options.instance.empty()) {
+        std::cerr << "usage: nesting_tracks --instance FILE --track S|B1|B2|B3 [--seconds T] [--json] ...\n";
+        return 2;
+    }
+    const Instance instance = readInstance(options);
+    const unsigned threads = options.threads > 0 ? unsigned(options.threads) : std::thread::hardware_concurrency();
+    const double length = options.track == "B2" ? instance.b2Length : instance.width;
+    std::vector<nlohmann::json> rows;
+    bool faulty = false;
+    const auto report = [&](const std::string &who, const Run &run, double sheetLength, nlohmann::json figures) {
+        // Ours is exact up to the rounding onto its grid; libnest2d rounds every rotated
+        // vertex onto a grid of 1e-6 of the sheet, so slivers of two grid units are its own.
+        const double span = std::max(sheetLength, instance.height);
+        const bool peer = who != "ours";
+        const double slack = peer ? 2e-6 * span : 1e-6 * span;
+        const auto faults = layoutFaults(run.layout, sheetLength, instance.height, slack,
+                                         peer ? slack * span : 100 * slack * slack);
+        for (const auto &f : faults) {
+            std::cerr << instance.name << " " << who << ": " << f << "\n";
+        }
+        faulty = faulty || !faults.empty() || (!peer && run.placed != instance.parts.size());
+        const auto count = [&](const char *kind) {
+            return std::count_if(faults.begin(), faults.end(),
+                                 [&](const std::string &f) { return f.find(kind) != std::string::npos; });
+        };
+        nlohmann::json row{{"instance", instance.name}, {"track", options.track}, {"who", who},
+                           {"seconds", options.seconds}, {"wall_s", run.wall}, {"cpu_s", run.cpu},
+                           {"threads", who == "ours" ? threads : 0u}, {"seed", options.seed},
+                           {"placed", run.placed}, {"parts", instance.parts.size()},
+                           {"unplaced", instance.parts.size() - std::min(run.placed, instance.parts.size())},
+                           {"faults", faults.size()}, {"overlaps", count(" overlap ")}, {"outside", count(" outside")}};
+        row.update(figures);
+        rows.push_back(row);
+        return faults.empty();
+    };
+
+    Run best;
+    if (options.track == "S") {
+        // Bisection on the length: each probe gets an equal share of the budget.
+        constexpr int probes = 5;
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuSeconds();
+        // Starting a quarter above the sheets table's length, growing by half while nothing
+        // fits, then halving the gap to the best length found.
+        double lower = itemArea(instance) / instance.height;
+        double bestLength = 0;
+        double probe = 1.25 * instance.width;
+        for (int k = 0; k < probes; ++k) {
+            Run run = nestOurs(instance, probe, options, options.seconds / probes, 1);
+            if (run.placed == instance.parts.size()) {
+                const double x = largestX(run.layout);
+                if (bestLength == 0 || x < bestLength) {
+                    bestLength = x;
+                    best = run;
+                }
+            } else {
+                lower = std::max(lower, probe);
+            }
+            probe = bestLength > 0 ? (lower + bestLength) / 2 : probe * 1.5;
+        }
+        best.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best.cpu = processCpuSeconds() - cpuStart;
+        report("ours", best, bestLength > 0 ? bestLength : instance.width,
+               {{"density", bestLength > 0 ? itemArea(instance) / (instance.height * bestLength) : 0.0},
+                {"seconds", options.seconds}});
+    } else {
+        const double cpuStart = processCpuSeconds();
+        best = nestOurs(instance, length, options, options.seconds, 1 << 20);
+        best.cpu = processCpuSeconds() - cpuStart;
+        report("ours", best, length, sheetFigures(instance, best, length));
+    }
+#ifdef NESTING_TRACKS_LIBNEST2D
+    for (const float accuracy : {0.65f, 1.0f}) {
+        const std::string who = "libnest2d-" + std::string(accuracy < 1 ? "0.65" : "1.0");
+        Run peer;
+        try {
+            const double cpuStart = processCpuSeconds();
+            // On a strip twice the table's length, so that one sheet takes every part.
+            peer = nestLibnest2d(instance, options.track == "S" ? 2 * instance.width : length, accuracy);
+            peer.cpu = processCpuSeconds() - cpuStart;
+        } catch (const std::exception &e) {
+            // The peer's own failure is reported, not counted against our layout.
+            rows.push_back({{"instance", instance.name}, {"track", options.track}, {"who", who}, {"error", e.what()}});
+            continue;
+        }
+        if (options.track == "S") {
+            const double x = largestX(peer.layout);
+            report(who, peer, 2 * instance.width,
+                   {{"density", peer.layout.size() == 1 ? itemArea(instance) / (instance.height * x) : 0.0}});
+        } else {
+            report(who, peer, length, sheetFigures(instance, peer, length));
+        }
+    }
+#endif
+    if (!options.layout.empty()) {
+        nlohmann::json sheets = nlohmann::json::array();
+        for (const auto &outlines : best.layout) {
+            sheets.push_back({{"width", length}, {"length", instance.height}, {"multiplicity", 1}, {"parts", outlines}});
+        }
+        std::ofstream(options.layout) << nlohmann::json{{"sheets", sheets}}.dump();
+    }
+    // Each peer's figure beside ours: ours divided by the peer's (density on S, K_frac on
+    // the sheet tracks).
+    const std::string figure = options.track == "S" ? "density" : "K_frac";
+    for (auto &row : rows) {
+        if (row["who"] != "ours" && row.contains(figure) && rows.front().contains(figure)
+            && row[figure].get<double>() > 0) {
+            row["ratio"] = rows.front()[figure].get<double>() / row[figure].get<double>();
+        }
+    }
+    for (const auto &row : rows) {
+        if (options.json) {
+            std::cout << row.dump() << "\n";
+        } else {
+            std::cout << row["instance"].get<std::string>() << " " << row["who"].get<std::string>() << " "
+                      << row.dump() << "\n";
+        }
+    }
+    return faulty ? 1 : 0;
+}

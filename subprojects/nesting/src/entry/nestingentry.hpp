@@ -1,0 +1,25 @@
+#pragma once
+
+// The one call through which a nesting is run: it chooses how to serve the parts (circle
+// packing, a single placement or the genetic nesting, directly or fed with clusters of
+// equal parts), produces sheet after sheet up to a step limit and returns the layouts.
+// Everything runs on the caller's thread apart from the worker pools of the precomputation
+// and the nestor, which end before the call returns.
+
+#include "api/nestingrecords.hpp"
+#include "ga/nestingrun.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace vnnest::api {
+
+// Sorts `parts` in place (comparePartRecords); the result lists them in that order and
+// its part indices refer to it. maxSteps bounds the sheets produced, repetitions of a
+// layout included: negative for no bound, 0 for none. The single placement of one part
+// ignores it. `seed` seeds the genetic nestor. Throws VNexception for genetic settings
+// whose search would never end when the genetic nesting is needed.
+[[nodiscard]] NestResult nest(std::vector<PreprocessedIop> &parts, const GlobalSettings &settings,
+                              std::int32_t maxSteps, std::uint64_t seed = defaultNestingSeed);
+
+} // namespace vnnest::api

@@ -1,0 +1,458 @@
+#include "ga/placement.hpp"
+
+#include "intpolygon/boostadapt.hpp"
+#include "intpolygon/intinternal.hpp"
+#include "intpolygon/intring.hpp"
+
+#include <boost/polygon/polygon.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace vnnest {
+
+using vngeo::d2::IntPoint;
+
+namespace {
+
+// The first extreme point by `primary`, among the points of that primary value the first
+// with the smallest `secondary`.
+template <typename Primary, typename Secondary>
+IntPoint extremePoint(std::vector<IntPoint>::iterator first, std::vector<IntPoint>::iterator last, Primary primary,
+                      Secondary secondary)
+{
+    auto candidate = first;
+    for (auto it = first; it != last; ++it) {
+        if (primary(*it) < primary(*candidate)) {
+            candidate = it;
+        }
+    }
+    const auto lowest = primary(*candidate);
+    const auto k = std::count_if(first, last, [&](const IntPoint &p) { return primary(p) == lowest; });
+    if (k < last - first) {
+        std::nth_element(first, first + k, last,
+                         [&](const IntPoint &a, const IntPoint &b) { return primary(a) < primary(b); });
+    }
+    IntPoint result = *first;
+    for (auto it = first; it != first + k; ++it) {
+        if (secondary(*it) < secondary(result)) {
+            result = *it;
+        }
+    }
+    return result;
+}
+
+constexpr auto xOf = [](const IntPoint &p) { return p.x; };
+constexpr auto yOf = [](const IntPoint &p) { return p.y; };
+
+} // namespace
+
+IntPoint leftBottomPoint(std::vector<IntPoint>::iterator first, std::vector<IntPoint>::iterator last)
+{
+    return extremePoint(first, last, xOf, yOf);
+}
+
+IntPoint bottomLeftPoint(std::vector<IntPoint>::iterator first, std::vector<IntPoint>::iterator last)
+{
+    return extremePoint(first, last, yOf, xOf);
+}
+
+} // namespace vnnest
+
+namespace vnnest::ga {
+
+using vngeo::d2::IntBox;
+using vngeo::d2::IntegerPolygon;
+using vngeo::d2::IntegerRing;
+using vngeo::d2::RectilinearPolygon;
+using vngeo::d2::RectilinearPolygonWithHoles;
+using namespace boost::polygon::operators;
+
+constexpr AngleConcept rectilinear = AngleConcept::rectilinear;
+
+std::int64_t doubledArea(const RectilinearPolygon &ring)
+{
+    return vngeo::d2::doubledSignedArea90(ring);
+}
+
+std::int64_t doubledArea(const IntegerRing &ring)
+{
+    return ring.size() < 3 ? 0 : vngeo::d2::doubledSignedArea(ring);
+}
+
+std::int64_t compactDoubledArea(const RectilinearPolygonWithHoles &polygon)
+{
+    std::int64_t sum = doubledArea(polygon.outer);
+    for (const RectilinearPolygon &hole : polygon.holes) {
+        sum += doubledArea(hole);
+    }
+    return sum;
+}
+
+std::int64_t doubledArea(const IntegerPolygon &polygon)
+{
+    std::int64_t sum = doubledArea(polygon.outer);
+    for (const IntegerRing &hole : polygon.holes) {
+        sum += doubledArea(hole);
+    }
+    return sum;
+}
+
+namespace {
+
+IntegerRing outerPoints(const RectilinearPolygonWithHoles &polygon)
+{
+    return vngeo::d2::rectilinearRingPoints(polygon.outer);
+}
+
+const IntegerRing &outerPoints(const IntegerPolygon &polygon)
+{
+    return polygon.outer;
+}
+
+// Net area whatever the orientation the polygon-set library gives its rings.
+template <typename Polygon>
+std::int64_t netDoubledArea(const Polygon &polygon)
+{
+    std::int64_t sum = std::abs(doubledArea(polygon.outer));
+    for (const auto &hole : polygon.holes) {
+        sum -= std::abs(doubledArea(hole));
+    }
+    return sum;
+}
+
+std::int32_t negated(std::int32_t c)
+{
+    return vngeo::d2::Internal::saturatedInt32(-static_cast<double>(c));
+}
+
+RectilinearPolygon movedRing(const RectilinearPolygon &ring, bool reflect, IntPoint shift)
+{
+    std::vector<std::int32_t> c(ring.begin_compact(), ring.end_compact());
+    for (std::size_t k = 0; k < c.size(); ++k) {
+        const std::int32_t v = reflect ? negated(c[k]) : c[k];
+        c[k] = static_cast<std::int32_t>(std::uint32_t(v) + std::uint32_t(k % 2 == 0 ? shift.x : shift.y));
+    }
+    RectilinearPolygon result;
+    result.set_compact(c.begin(), c.end());
+    return result;
+}
+
+IntegerRing movedRing(const IntegerRing &ring, bool reflect, IntPoint shift)
+{
+    IntegerRing result;
+    result.reserve(ring.size());
+    for (const IntPoint &p : ring) {
+        const IntPoint q = reflect ? IntPoint{negated(p.x), negated(p.y)} : p;
+        result.push_back({static_cast<std::int32_t>(std::uint32_t(q.x) + std::uint32_t(shift.x)),
+                          static_cast<std::int32_t>(std::uint32_t(q.y) + std::uint32_t(shift.y))});
+    }
+    return result;
+}
+
+template <typename Polygon>
+Polygon movedPolygon(const Polygon &polygon, bool reflect, IntPoint shift)
+{
+    Polygon result;
+    result.outer = movedRing(polygon.outer, reflect, shift);
+    for (const auto &hole : polygon.holes) {
+        result.holes.push_back(movedRing(hole, reflect, shift));
+    }
+    return result;
+}
+
+void insertPolygon(boost::polygon::polygon_90_set_data<std::int32_t> &set, const RectilinearPolygonWithHoles &polygon)
+{
+    set.insert(polygon.outer, false);
+    for (const RectilinearPolygon &hole : polygon.holes) {
+        set.insert(hole, true);
+    }
+}
+
+void insertPolygon(boost::polygon::polygon_set_data<std::int32_t> &set, const IntegerPolygon &polygon)
+{
+    vngeo::d2::Internal::insertPolygon(set, polygon);
+}
+
+std::vector<RectilinearPolygonWithHoles> piecesOf(const boost::polygon::polygon_90_set_data<std::int32_t> &set)
+{
+    std::vector<vngeo::d2::Polygon90WithHoles> pieces;
+    set.get(pieces);
+    std::vector<RectilinearPolygonWithHoles> result;
+    result.reserve(pieces.size());
+    for (const auto &piece : pieces) {
+        result.push_back(vngeo::d2::rectilinearPolygonOf(piece));
+    }
+    return result;
+}
+
+std::vector<IntegerPolygon> piecesOf(const boost::polygon::polygon_set_data<std::int32_t> &set)
+{
+    return vngeo::d2::Internal::polygonsOf(set);
+}
+
+bool contains(const std::vector<InputDescriptor> &list, std::uint32_t part)
+{
+    return std::find(list.begin(), list.end(), InputDescriptor(part)) != list.end();
+}
+
+} // namespace
+
+std::vector<std::int64_t> usedRotationAreas(const std::vector<std::vector<RotationUse>> &rows, std::uint32_t row)
+{
+    std::vector<std::int64_t> values;
+    values.reserve(rows[row].size());
+    for (const RotationUse &cell : rows[row]) {
+        if (cell.rotationArea != 0) {
+            values.push_back(cell.rotationArea);
+        }
+    }
+    return values;
+}
+
+std::int64_t smallestUsedRotationArea(const std::vector<std::vector<RotationUse>> &rows, std::uint32_t row)
+{
+    const std::vector<std::int64_t> values = usedRotationAreas(rows, row);
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+std::array<double, 4> placementMeasures(const LayoutState &state)
+{
+    // Extents relative to the boundary's box, so that a sheet away from the origin is
+    // measured like one at it.
+    const IntBox &box = state.boundaryBox;
+    const auto share = [](std::int32_t extent, std::int32_t lower, std::int32_t upper) {
+        return (double(extent) - double(lower)) / (double(upper) - double(lower));
+    };
+    double total = 0.0;
+    for (std::uint32_t r = 0; r < state.rotationUse.size(); ++r) {
+        const std::vector<std::int64_t> values = usedRotationAreas(state.rotationUse, r);
+        if (values.empty()) {
+            continue;
+        }
+        const std::int64_t c = *std::min_element(values.begin(), values.end());
+        if (c == 0) {
+            continue;
+        }
+        std::uint64_t count = 0;
+        for (const RotationUse &cell : state.rotationUse[r]) {
+            count += cell.count;
+        }
+        for (const std::int64_t p : values) {
+            if (p != c) {
+                total += static_cast<double>(count) * static_cast<double>(p - c);
+            }
+        }
+    }
+    return {state.freeArea / state.startArea, share(state.extent.x, box.min.x, box.max.x),
+            share(state.extent.y, box.min.y, box.max.y), total / static_cast<double>(state.boundaryDoubledArea)};
+}
+
+std::size_t commonRequestPrefix(const std::vector<PlacementRequest> &a, const std::vector<PlacementRequest> &b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t k = 0;
+    while (k < n && a[k] == b[k]) {
+        ++k;
+    }
+    return k;
+}
+
+template <AngleConcept concept_>
+std::vector<PlacementRequest> decodeChromosome(const BoundaryNestor &nestor,
+                                               const PolygonInformation<concept_> &information,
+                                               const Chromosome &chromosome)
+{
+    const std::size_t n = chromosome.orderKeys.size();
+    std::vector<std::int64_t> entryAreas(nestor.demand.size(), 0);
+    for (std::size_t e = 0; e < nestor.demand.size(); ++e) {
+        const auto &variants = information.variants[nestor.demand[e].partIndex];
+        entryAreas[e] = variants.empty() ? 0 : doubledArea(variants.front().shape.outer);
+    }
+    std::vector<std::int64_t> areas(n);
+    std::vector<std::uint32_t> order(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        areas[i] = entryAreas[nestor.instances[i]];
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), GeneOrderLess{chromosome.orderKeys, areas});
+    std::vector<PlacementRequest> requests;
+    requests.reserve(n);
+    for (const std::uint32_t i : order) {
+        PlacementRequest request;
+        request.demandIndex = nestor.instances[i];
+        request.partIndex = nestor.demand[request.demandIndex].partIndex;
+        const auto k = static_cast<std::uint32_t>(information.variants[request.partIndex].size());
+        request.rotationIndex = k != 0 ? static_cast<std::int32_t>(chromosome.rotationGenes[i] % k) : -1;
+        request.mode = chromosome.modeGenes[i] & 1;
+        requests.push_back(request);
+    }
+    return requests;
+}
+
+template <AngleConcept concept_>
+LayoutState startState(const BoundaryNestor &nestor, const PolygonInformation<concept_> &information)
+{
+    LayoutState state;
+    state.startArea = information.boundaryArea;
+    state.freeArea = information.boundaryArea;
+    state.boundaryDoubledArea = doubledArea(information.boundary);
+    if constexpr (concept_ == rectilinear) {
+        state.boundaryBox = vngeo::d2::rectilinearBox(information.boundary);
+    } else {
+        state.boundaryBox = vngeo::d2::ringBoundingBox(information.boundary);
+    }
+    state.rotationUse.reserve(nestor.demand.size());
+    for (const PartDemand &entry : nestor.demand) {
+        state.rotationUse.emplace_back(information.variants[entry.partIndex].size());
+    }
+    return state;
+}
+
+template <AngleConcept concept_>
+typename ModelTypes<concept_>::Polygon placedNoFitPolygon(const PolygonInformation<concept_> &information,
+                                                          const PlacementRequest &request,
+                                                          const PlacedPartRecord &placed)
+{
+    const auto &table = information.noFitPolygons;
+    const std::uint64_t i = table.flatNumber(InputDescriptor(request.partIndex), std::uint32_t(request.rotationIndex));
+    const std::uint64_t j =
+        table.flatNumber(InputDescriptor(placed.request.partIndex), std::uint32_t(placed.request.rotationIndex));
+    // The table holds the pair once, as the positions of the lower-numbered variant
+    // relative to the other; the other order is its reflection.
+    return movedPolygon(table.data[table.pairIndex(i, j)], i > j, placed.position);
+}
+
+template <AngleConcept concept_>
+std::vector<IntPoint> smallestPieceCandidates(const std::vector<typename ModelTypes<concept_>::Polygon> &pieces)
+{
+    std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
+    for (const auto &piece : pieces) {
+        smallest = std::min(smallest, netDoubledArea(piece));
+    }
+    std::vector<IntPoint> candidates;
+    for (const auto &piece : pieces) {
+        if (netDoubledArea(piece) == smallest) {
+            const auto &points = outerPoints(piece);
+            candidates.insert(candidates.end(), points.begin(), points.end());
+        }
+    }
+    return candidates;
+}
+
+template <AngleConcept concept_>
+void placeRequests(const BoundaryNestor &nestor, const PolygonInformation<concept_> &information,
+                   const std::vector<PlacementRequest> &requests, LayoutState &state,
+                   std::vector<PlacedPartRecord> &placedParts)
+{
+    using Set = typename ModelTypes<concept_>::InnerFitSet;
+    double remainingResource = information.partLimit;
+    for (const PlacedPartRecord &record : placedParts) {
+        if (record.isPlaced()) {
+            remainingResource -= nestor.parts[record.request.partIndex].limitValue;
+        }
+    }
+    std::vector<PartRotation> failedRotations =
+        placedParts.empty() ? std::vector<PartRotation>{} : placedParts.back().failedRotations;
+    placedParts.reserve(placedParts.size() + requests.size());
+
+    for (const PlacementRequest &request : requests) {
+        IntPoint position = notPlaced;
+        const PartRotation pair{request.partIndex, request.rotationIndex};
+        const bool skipped = request.rotationIndex < 0 || contains(information.unplaceableInputs, request.partIndex) ||
+                             std::find(failedRotations.begin(), failedRotations.end(), pair) != failedRotations.end();
+        if (!skipped) {
+            const api::PreprocessedIop &part = nestor.parts[request.partIndex];
+            if (remainingResource >= part.limitValue && state.freeArea >= part.netArea) {
+                Set feasible = information.innerFitSets.data[information.innerFitSets.flatNumber(
+                    InputDescriptor(request.partIndex), std::uint32_t(request.rotationIndex))];
+                Set blocked;
+                for (const PlacedPartRecord &record : placedParts) {
+                    if (record.isPlaced()) {
+                        insertPolygon(blocked, placedNoFitPolygon(information, request, record));
+                    }
+                }
+                feasible -= blocked;
+                std::vector<IntPoint> candidates = smallestPieceCandidates<concept_>(piecesOf(feasible));
+                if (!candidates.empty()) {
+                    position = request.mode == 0 ? leftBottomPoint(candidates.begin(), candidates.end())
+                                                 : bottomLeftPoint(candidates.begin(), candidates.end());
+                }
+            }
+            if (position == notPlaced) {
+                failedRotations.push_back(pair);
+            } else {
+                const auto &shape = information.variants[request.partIndex][request.rotationIndex].shape;
+                state.freeArea -= part.netArea;
+                remainingResource -= part.limitValue;
+                std::int32_t maxX = INT_MIN;
+                std::int32_t maxY = INT_MIN;
+                for (const IntPoint &p : outerPoints(shape)) {
+                    maxX = std::max(maxX, p.x);
+                    maxY = std::max(maxY, p.y);
+                }
+                state.extent.x = std::max(state.extent.x, static_cast<std::int32_t>(std::uint32_t(position.x) + std::uint32_t(maxX)));
+                state.extent.y = std::max(state.extent.y, static_cast<std::int32_t>(std::uint32_t(position.y) + std::uint32_t(maxY)));
+                state.recordRotationUse(request.demandIndex, std::uint32_t(request.rotationIndex), doubledArea(shape));
+            }
+        }
+        placedParts.push_back({request, position, state, failedRotations});
+    }
+}
+
+template <AngleConcept concept_>
+SharedPlacement placeChromosome(const BoundaryNestor &nestor, const PolygonInformation<concept_> &information,
+                                const Chromosome &chromosome)
+{
+    std::vector<PlacementRequest> requests = decodeChromosome(nestor, information, chromosome);
+    const std::size_t n = requests.size();
+    const PlacementRecord *source = nullptr;
+    std::size_t longest = 0;
+    for (const Individual &member : nestor.collectedIndividuals) {
+        if (!member.fitness || !member.fitness->placement) {
+            continue;
+        }
+        const std::size_t shared = commonRequestPrefix(requests, member.fitness->placement->requests);
+        if (shared == n) {
+            return member.fitness->placement;
+        }
+        if (shared > longest) {
+            longest = shared;
+            source = member.fitness->placement.get();
+        }
+    }
+    auto result = std::make_shared<PlacementRecord>();
+    LayoutState state;
+    std::vector<PlacementRequest> remaining;
+    if (source) {
+        result->placedParts.assign(source->placedParts.begin(),
+                                   source->placedParts.begin() + static_cast<std::ptrdiff_t>(longest));
+        state = result->placedParts.back().state;
+        remaining.assign(requests.begin() + static_cast<std::ptrdiff_t>(longest), requests.end());
+    } else {
+        state = startState(nestor, information);
+        remaining = requests;
+    }
+    placeRequests(nestor, information, remaining, state, result->placedParts);
+    result->requests = std::move(requests);
+    return result;
+}
+
+#define VNNEST_PLACEMENT_INSTANCES(C)                                                                                 \
+    template std::vector<PlacementRequest> decodeChromosome<C>(const BoundaryNestor &, const PolygonInformation<C> &, \
+                                                               const Chromosome &);                                   \
+    template LayoutState startState<C>(const BoundaryNestor &, const PolygonInformation<C> &);                        \
+    template SharedPlacement placeChromosome<C>(const BoundaryNestor &, const PolygonInformation<C> &,               \
+                                                const Chromosome &);                                                  \
+    template void placeRequests<C>(const BoundaryNestor &, const PolygonInformation<C> &,                            \
+                                   const std::vector<PlacementRequest> &, LayoutState &,                             \
+                                   std::vector<PlacedPartRecord> &);                                                  \
+    template std::vector<IntPoint> smallestPieceCandidates<C>(const std::vector<ModelTypes<C>::Polygon> &);          \
+    template ModelTypes<C>::Polygon placedNoFitPolygon<C>(const PolygonInformation<C> &, const PlacementRequest &,   \
+                                                          const PlacedPartRecord &);
+VNNEST_PLACEMENT_INSTANCES(AngleConcept::rectilinear)
+VNNEST_PLACEMENT_INSTANCES(AngleConcept::general)
+#undef VNNEST_PLACEMENT_INSTANCES
+
+} // namespace vnnest::ga

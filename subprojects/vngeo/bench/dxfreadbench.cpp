@@ -1,0 +1,262 @@
+// DXF import: parse alone (DxfRead/parse) and the whole import (DxfRead/import) of a
+// seeded R2000 drawing of 5, 15 and 50 MB that the benchmark writes (lines, arcs,
+// circles, bulged polylines, ellipses, INSERTs of a few blocks, 10 layers, CR LF), beside
+// ezdxf.readfile of the same file in the same run. The import row carries vsEzdxf
+// (ezdxf's seconds over ours) and both peak memories, each measured in a child process.
+
+#include <d2/dxf/dxfimport.hpp>
+#include <d2/dxf/dxfreader.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Groups of the drawing, each line ended by CR LF as many writers do.
+class Writer
+{
+public:
+    void group(int code, const std::string &value) { out << code << "\r\n" << value << "\r\n"; }
+    void group(int code, double value)
+    {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.6f", value);
+        group(code, std::string(buffer));
+    }
+    void handle() { group(5, hex(++handles)); }
+    [[nodiscard]] std::string text() const { return out.str(); }
+    [[nodiscard]] std::size_t size() { return static_cast<std::size_t>(out.tellp()); }
+
+private:
+    static std::string hex(unsigned value)
+    {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%X", value);
+        return buffer;
+    }
+    std::ostringstream out;
+    unsigned handles = 0x100;
+};
+
+void entityHead(Writer &w, const char *kind, const char *subclass, const std::string &layer)
+{
+    w.group(0, kind);
+    w.handle();
+    w.group(100, "AcDbEntity");
+    w.group(8, layer);
+    w.group(100, subclass);
+}
+
+// One random entity of the mix; INSERTs only where blocks may be named.
+void randomEntity(Writer &w, std::mt19937 &random, bool inserts)
+{
+    std::uniform_real_distribution<double> coordinate(0, 2000);
+    std::uniform_real_distribution<double> size(1, 40);
+    const std::string layer = "LAYER" + std::to_string(random() % 10);
+    const double x = coordinate(random);
+    const double y = coordinate(random);
+    // Kinds in proportion: lines 4, arcs, circles and polylines 2 each, an ellipse (small:
+    // they are sampled densely) and, at the top level, an INSERT.
+    static constexpr int kinds[] = {0, 0, 0, 0, 2, 2, 3, 3, 4, 4, 5, 6};
+    switch (kinds[random() % (inserts ? 12 : 11)]) {
+    case 0:
+        entityHead(w, "LINE", "AcDbLine", layer);
+        w.group(10, x), w.group(20, y), w.group(30, 0.0), w.group(11, x + size(random)), w.group(21, y - size(random)),
+            w.group(31, 0.0);
+        break;
+    case 2:
+        entityHead(w, "ARC", "AcDbCircle", layer);
+        w.group(10, x), w.group(20, y), w.group(30, 0.0), w.group(40, size(random));
+        w.group(100, "AcDbArc"), w.group(50, 360 * std::generate_canonical<double, 32>(random)),
+            w.group(51, 360 * std::generate_canonical<double, 32>(random));
+        break;
+    case 3:
+        entityHead(w, "CIRCLE", "AcDbCircle", layer);
+        w.group(10, x), w.group(20, y), w.group(30, 0.0), w.group(40, size(random));
+        break;
+    case 4: {
+        entityHead(w, "LWPOLYLINE", "AcDbPolyline", layer);
+        const int n = 4 + static_cast<int>(random() % 8);
+        w.group(90, std::to_string(n)), w.group(70, "1");
+        for (int i = 0; i < n; ++i) {
+            w.group(10, x + size(random)), w.group(20, y + size(random));
+            if (i % 2 == 0) {
+                w.group(42, 0.3);
+            }
+        }
+        break;
+    }
+    case 5:
+        entityHead(w, "ELLIPSE", "AcDbEllipse", layer);
+        w.group(10, x), w.group(20, y), w.group(30, 0.0), w.group(11, size(random) / 16), w.group(21, size(random) / 64),
+            w.group(31, 0.0), w.group(40, 0.5), w.group(41, 0.0), w.group(42, 6.283185307179586);
+        break;
+    default: {
+        // Uniform scales, as block references of parts have them.
+        const double scale = 0.5 + std::generate_canonical<double, 32>(random);
+        entityHead(w, "INSERT", "AcDbBlockReference", layer);
+        w.group(2, "PART" + std::to_string(random() % 3)), w.group(10, x), w.group(20, y), w.group(30, 0.0);
+        w.group(41, scale), w.group(42, scale), w.group(50, 90.0);
+    }
+    }
+}
+
+std::string drawing(std::size_t megabytes)
+{
+    std::mt19937 random(20261219);
+    Writer w;
+    w.group(0, "SECTION"), w.group(2, "HEADER"), w.group(9, "$ACADVER"), w.group(1, "AC1015"), w.group(9, "$INSUNITS"),
+        w.group(70, "4"), w.group(0, "ENDSEC");
+    w.group(0, "SECTION"), w.group(2, "TABLES"), w.group(0, "TABLE"), w.group(2, "LAYER"), w.handle(),
+        w.group(100, "AcDbSymbolTable"), w.group(70, "10");
+    for (int i = 0; i < 10; ++i) {
+        w.group(0, "LAYER"), w.handle(), w.group(100, "AcDbSymbolTableRecord"), w.group(100, "AcDbLayerTableRecord"),
+            w.group(2, "LAYER" + std::to_string(i)), w.group(70, "0"), w.group(62, std::to_string(1 + i)),
+            w.group(6, "CONTINUOUS");
+    }
+    w.group(0, "ENDTAB"), w.group(0, "ENDSEC");
+    w.group(0, "SECTION"), w.group(2, "BLOCKS");
+    for (int b = 0; b < 3; ++b) {
+        w.group(0, "BLOCK"), w.handle(), w.group(100, "AcDbEntity"), w.group(8, "0"),
+            w.group(100, "AcDbBlockBegin"), w.group(2, "PART" + std::to_string(b)), w.group(70, "0"),
+            w.group(10, 0.0), w.group(20, 0.0), w.group(30, 0.0), w.group(3, "PART" + std::to_string(b));
+        for (int i = 0; i < 20; ++i) {
+            randomEntity(w, random, false);
+        }
+        w.group(0, "ENDBLK"), w.handle(), w.group(100, "AcDbEntity"), w.group(8, "0"), w.group(100, "AcDbBlockEnd");
+    }
+    w.group(0, "ENDSEC");
+    w.group(0, "SECTION"), w.group(2, "ENTITIES");
+    while (w.size() < megabytes * 1000000) {
+        randomEntity(w, random, true);
+    }
+    w.group(0, "ENDSEC"), w.group(0, "EOF");
+    return w.text();
+}
+
+const std::string &drawingOf(std::size_t megabytes)
+{
+    static std::map<std::size_t, std::string> drawings;
+    auto [it, added] = drawings.try_emplace(megabytes);
+    if (added) {
+        it->second = drawing(megabytes);
+    }
+    return it->second;
+}
+
+// Peak memory (MB) of a child process that imports the text once.
+double importPeakMegabytes(const std::string &text)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const auto result = vngeo::d2::layeredFromDxf(text);
+        _exit(result.status == 0 ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+struct Peer
+{
+    double seconds = 0;
+    double peakMegabytes = 0;
+};
+
+// ezdxf.readfile of the same drawing, once per size (slow: a single round).
+const Peer &ezdxfOf(std::size_t megabytes)
+{
+    static std::map<std::size_t, Peer> peers;
+    auto [it, added] = peers.try_emplace(megabytes);
+    if (added) {
+        const std::string input = "/tmp/zorv-dxfreadbench-" + std::to_string(::getpid()) + ".dxf";
+        const std::string answer = input + ".answer";
+        std::ofstream(input, std::ios::binary) << drawingOf(megabytes);
+        const std::string command =
+            std::string(ZORV_PYTHON) + " " VNGEO_DXF_READ_SCRIPT " " + input + " " + answer + " 1 > /dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) {
+            std::ifstream(answer) >> it->second.seconds >> it->second.peakMegabytes;
+        }
+        std::remove(input.c_str());
+        std::remove(answer.c_str());
+    }
+    return it->second;
+}
+
+void parse(benchmark::State &state)
+{
+    const std::string &text = drawingOf(static_cast<std::size_t>(state.range(0)));
+    std::size_t entities = 0;
+    for (auto _ : state) {
+        const auto parsed = vngeo::d2::dxf::parse(text);
+        entities = parsed ? parsed->entities.size() : 0;
+    }
+    state.counters["entities"] = static_cast<double>(entities);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void import(benchmark::State &state)
+{
+    const auto megabytes = static_cast<std::size_t>(state.range(0));
+    const std::string &text = drawingOf(megabytes);
+    std::size_t paths = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = vngeo::d2::layeredFromDxf(text);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        paths = result.layered.layeredPaths.size();
+    }
+    const Peer &peer = ezdxfOf(megabytes);
+    state.counters["paths"] = static_cast<double>(paths);
+    state.counters["peakMB"] = importPeakMegabytes(text);
+    if (peer.seconds > 0) {
+        state.counters["vsEzdxf"] = peer.seconds / (seconds / static_cast<double>(state.iterations()));
+        state.counters["ezdxfPeakMB"] = peer.peakMegabytes;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void ezdxfReadfile(benchmark::State &state)
+{
+    const Peer &peer = ezdxfOf(static_cast<std::size_t>(state.range(0)));
+    if (peer.seconds <= 0) {
+        state.SkipWithError(ZORV_PYTHON " with ezdxf is not available");
+        return;
+    }
+    for (auto _ : state) {
+        state.SetIterationTime(peer.seconds);
+    }
+    state.counters["peakMB"] = peer.peakMegabytes;
+    state.SetLabel("compare|DxfRead/import/" + std::to_string(state.range(0)) +
+                   "|DXF import (program: layeredFromDxf; peer: ezdxf.readfile)|seeded R2000 drawing, MB");
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (int megabytes : {5, 15, 50}) {
+        b->Arg(megabytes);
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(parse)->Name("DxfRead/parse")->Apply(sizes);
+BENCHMARK(import)->Name("DxfRead/import")->Apply(sizes);
+BENCHMARK(ezdxfReadfile)->Name("DxfRead/ezdxf")->Apply(sizes)->UseManualTime()->Iterations(1);
+
+BENCHMARK_MAIN();
