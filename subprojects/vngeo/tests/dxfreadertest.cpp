@@ -16,22 +16,10 @@ namespace {
 using namespace vngeo::d2::dxf;
 using dxftest::groups;
 using dxftest::lines;
+using dxftest::integer;
+using dxftest::real;
 using dxftest::section;
-
-GroupRecord text(int code, std::string value)
-{
-    return {code, GroupValue{std::move(value)}};
-}
-
-GroupRecord integer(int code, int value)
-{
-    return {code, GroupValue{value}};
-}
-
-GroupRecord real(int code, double value)
-{
-    return {code, GroupValue{value}};
-}
+using dxftest::text;
 
 struct GrammarCase
 {

@@ -13,6 +13,22 @@
 
 namespace dxftest {
 
+// Group records of the three value kinds.
+[[nodiscard]] inline vngeo::d2::dxf::GroupRecord text(int code, std::string value)
+{
+    return {code, vngeo::d2::dxf::GroupValue{std::move(value)}};
+}
+
+[[nodiscard]] inline vngeo::d2::dxf::GroupRecord integer(int code, int value)
+{
+    return {code, vngeo::d2::dxf::GroupValue{value}};
+}
+
+[[nodiscard]] inline vngeo::d2::dxf::GroupRecord real(int code, double value)
+{
+    return {code, vngeo::d2::dxf::GroupValue{value}};
+}
+
 // The lines, each ended by a line feed.
 [[nodiscard]] std::string lines(std::initializer_list<std::string> text);
 
