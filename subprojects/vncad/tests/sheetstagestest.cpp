@@ -2,11 +2,13 @@
 // bend line, a closed profile and a solid of two bodies.
 
 #include "bend.hpp"
+#include "faceviews.hpp"
 #include "sheetdetection.hpp"
 #include "sheetfixtures.hpp"
 #include "sheetstages.hpp"
 #include "vncadexception.hpp"
 
+#include <vngraphviews.hpp>
 #include <vnlog.hpp>
 
 #include <gtest/gtest.h>
@@ -381,6 +383,77 @@ TEST(SheetDetection, ClosedProfileKeepsItsRing)
         EXPECT_EQ(g->vertexCount(), 4u);
         EXPECT_EQ(g->edgeCount(), 4u);
     }
+}
+
+// A U-profile whose middle wall is cut in two by a slot through both of its bends: the
+// wall's halves B1 and B2 form the ring A, B1, C, B2. Beyond C the strip runs on through
+// a double bend (two cylinders about different axes, split through an empty vertex)
+// into a last flange D.
+std::shared_ptr<const Brep> slottedProfileWithDoubleBend()
+{
+    return brepOf(cut(bentStrip({40, 30, 40, 0, 20}, {+1, +1, +1, -1}, 2, 3, 50), box(40, -5, 20, 50, 45, 30)));
+}
+
+TEST(SheetDetection, RingOfSplitFlangesResolvesIntoATree)
+{
+    const auto brep = slottedProfileWithDoubleBend();
+    // The side graph holds the ring before it is resolved.
+    const auto table = planarFaceToIopMap(*brep);
+    SheetSearchContext context{*brep, table, {}};
+    const auto relations = calculateSurfaceRelations(*brep, context, nullptr, 2);
+    const auto start = relations->at(useAt(*brep, {20, 0, 25}, {0, 1, 0}));
+    ASSERT_TRUE(start);
+    const FaceGraph sides = buildSurfaceGraph(relations, *brep, start->faceUses);
+    EXPECT_EQ(sides.vertexCount(), 5u);
+    EXPECT_EQ(sides.edgeCount(), 5u);
+    EXPECT_GT(cyclicCore(sides).vertexCount(), 0u);
+
+    const auto sheet = vncad::detectSheet(*brep, false);
+    ASSERT_TRUE(sheet);
+    for (const FaceGraph *g : {&sheet->surfaceGraph, &sheet->lowerSurfaceGraph}) {
+        // A, the merged wall, C, D and the empty piece vertex of the double bend.
+        EXPECT_EQ(flangeCount(*g), 4u);
+        EXPECT_EQ(g->vertexCount(), 5u);
+        EXPECT_EQ(g->edgeCount(), 4u);
+        EXPECT_TRUE(vngraph::isTree(*g));
+        EXPECT_TRUE(vngraph::isConnected(*g)) << "both pieces of the double bend are carried over";
+    }
+}
+
+TEST(SheetDetection, OpenBendAtTheRimIsPairedAcrossTheSheet)
+{
+    // The strip ends inside its bend: the bend leads from the flange to the end face.
+    const auto brep = brepOf(bentStrip({40, 0}, {+1}, 2, 3, 50));
+    const auto faces = stripFaces(*brep, {40, 0}, {+1}, 2, 3, 50);
+    const auto table = planarFaceToIopMap(*brep);
+    SheetSearchContext context{*brep, table, {}};
+    vncad::Sheet sheet(brep);
+    sheet.thickness = 2;
+    sheet.surfaceRelations = calculateSurfaceRelations(*brep, context, nullptr, 2);
+    sheet.surfaceGraph = buildSurfaceGraph(sheet.surfaceRelations, *brep, {faces.flangesA[0]});
+    sheet.lowerSurfaceGraph = buildLowerSurfaceGraph(sheet.surfaceRelations, *brep, {faces.flangesB[0]}, sheet.surfaceGraph);
+    ASSERT_EQ(sheet.surfaceGraph.vertexCount(), 1u) << "no flange on the far side of the bend";
+    const FaceGraph upper = addOpenBends(sheet.surfaceRelations, sheet.surfaceGraph);
+    ASSERT_EQ(upper.vertexCount(), 2u);
+    ASSERT_EQ(upper.edgeCount(), 1u);
+    EXPECT_TRUE(upper[1].upwardFaces.empty());
+    const auto edge = *upper.edges().begin();
+    EXPECT_EQ(edge.m_source, 0u);
+    EXPECT_EQ(upper[edge].upwardFaces, FaceUses{faces.bendsA[0]});
+    // Walking again from the result adds nothing: the bend is held by the graph.
+    EXPECT_TRUE(addOpenBends(sheet.surfaceRelations, upper) == upper);
+
+    const vngeo::d3::FaceDistanceMatrix distances(brep, 2);
+    const vncad::Sheet aligned = alignSurfaceGraphs(sheet, distances);
+    EXPECT_EQ(aligned.surfaceRelations, sheet.surfaceRelations);
+    for (const FaceGraph *g : {&aligned.surfaceGraph, &aligned.lowerSurfaceGraph}) {
+        EXPECT_EQ(g->vertexCount(), 2u);
+        EXPECT_EQ(g->edgeCount(), 1u);
+    }
+    const auto [aU, rU] = vncad::bendAngleAndRadius(*aligned.surfaceGraph.edges().begin(), aligned.surfaceGraph);
+    const auto [aL, rL] = vncad::bendAngleAndRadius(*aligned.lowerSurfaceGraph.edges().begin(), aligned.lowerSurfaceGraph);
+    EXPECT_NEAR(aU + aL, 0, 1e-6);
+    EXPECT_NEAR(std::abs(std::abs(rU + rL) - 2), 0, 1e-6);
 }
 
 TEST(SheetDetection, TwoBodiesAreNoSheet)

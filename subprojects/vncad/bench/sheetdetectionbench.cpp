@@ -1,0 +1,211 @@
+// "STEP file in, sheet recognised": the STEP import, finishing the solids and sheet
+// detection on every shared sample, on generated perforated plates and on a corrugated
+// sheet of 20 bends, beside plain Open CASCADE reading and meshing the same text at the
+// same deflection (STEPCAFControl_Reader + BRepMesh_IncrementalMesh, 5 % of the part's
+// extent, 15 degrees, as the B-rep mesh here). Each row reports the peak memory its work
+// adds, measured in a child process.
+
+#include "sheetdetection.hpp"
+#include "sheetfixtures.hpp"
+
+#include <d3/assembly.hpp>
+#include <d3/step.hpp>
+
+#include <testmodels.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Input
+{
+    std::string name;
+    std::string text;
+};
+
+std::string readFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A strip 1 thick bent 20 times (a corrugated enclosure wall) written as STEP.
+std::string corrugatedSheet()
+{
+    std::vector<double> legs(21, 20);
+    std::vector<int> turns;
+    for (int k = 0; k < 20; ++k) {
+        turns.push_back((k / 2) % 2 == 0 ? +1 : -1);
+    }
+    auto root = vngeo::d3::Assembly::create();
+    auto node = vngeo::d3::Assembly::create(std::weak_ptr<vngeo::d3::Assembly>(root));
+    node->setName("corrugated");
+    node->setBrep(sheettest::brepOf(sheettest::bentStrip(legs, turns, 1, 2, 60)));
+    root->addSubAssembly(std::move(node));
+    std::ostringstream messages;
+    return vngeo::d3::writeStep({}, root, messages).value_or(std::string{});
+}
+
+const std::vector<Input> &inputs()
+{
+    static const std::vector<Input> all = [] {
+        std::vector<Input> list;
+        const std::filesystem::path dir = std::filesystem::path(VNCAD_SHARED_DATA_DIR) / "step";
+        if (std::filesystem::exists(dir)) {
+            std::vector<std::filesystem::path> files;
+            for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+                if (entry.path().extension() != ".md") {
+                    files.push_back(entry.path());
+                }
+            }
+            std::sort(files.begin(), files.end());
+            for (const auto &file : files) {
+                list.push_back({file.filename().string(), readFile(file)});
+            }
+        }
+        for (const int holes : {100, 500, 2000, 5000}) {
+            list.push_back({"perforated_" + std::to_string(holes), brepkit::testmodels::perforatedPlate(holes)});
+        }
+        list.push_back({"corrugated_20_bends", corrugatedSheet()});
+        return list;
+    }();
+    return all;
+}
+
+struct Found
+{
+    double sheets = 0;
+    double thickness = 0;
+    double flanges = 0;
+    double bends = 0;
+};
+
+// Import, finish every distinct solid, detect its sheet; the figures of the largest sheet.
+Found recognise(const std::string &text)
+{
+    Found found;
+    const auto imported = vngeo::d3::assemblyFromStep(text);
+    if (!imported.ok) {
+        return found;
+    }
+    imported.assembly->removeEmptySubAssemblies(nullptr);
+    auto breps = vngeo::d3::collectBreps(*imported.assembly);
+    std::sort(breps.begin(), breps.end());
+    breps.erase(std::unique(breps.begin(), breps.end()), breps.end());
+    double best = -1;
+    for (const auto &brep : breps) {
+        const auto sheet = vncad::detectSheet(*brep, false);
+        if (!sheet) {
+            continue;
+        }
+        const auto &g = sheet->surfaceGraph;
+        double flanges = 0;
+        for (const auto v : g.vertices()) {
+            flanges += g[v].upwardFaces.empty() ? 0 : 1;
+        }
+        const double size = brep->area();
+        if (size > best) {
+            best = size;
+            found = {1, sheet->thickness, flanges, static_cast<double>(g.edgeCount())};
+        }
+    }
+    return found;
+}
+
+long statusKiB(const char *field)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stol(line.substr(std::string(field).size()));
+        }
+    }
+    return -1;
+}
+
+// What the work adds to the resident memory at its peak, in KiB: measured in a child
+// process whose peak is reset at the start (the inputs it inherits are not counted).
+template <typename Work>
+long peakKiB(Work &&work)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return -1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = statusKiB("VmRSS:");
+        work();
+        const long added = statusKiB("VmHWM:") - before;
+        (void)!write(fds[1], &added, sizeof added);
+        _exit(0);
+    }
+    close(fds[1]);
+    long added = -1;
+    if (child < 0 || read(fds[0], &added, sizeof added) != static_cast<ssize_t>(sizeof added)) {
+        added = -1;
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return added;
+}
+
+void sheetRecognised(benchmark::State &state, const Input *input)
+{
+    Found found;
+    for (auto _ : state) {
+        found = recognise(input->text);
+    }
+    state.counters["sheet"] = found.sheets;
+    state.counters["thickness"] = found.thickness;
+    state.counters["flanges"] = found.flanges;
+    state.counters["bends"] = found.bends;
+    state.counters["peakKiB"] = static_cast<double>(peakKiB([&] { (void)recognise(input->text); }));
+}
+
+void occtReadAndMesh(benchmark::State &state, const Input *input)
+{
+    long triangles = 0;
+    for (auto _ : state) {
+        triangles = brepkit::testmodels::occtReadAndMesh(input->text, 0.05, 15.0 * M_PI / 180.0, false);
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["peakKiB"] = static_cast<double>(
+        peakKiB([&] { (void)brepkit::testmodels::occtReadAndMesh(input->text, 0.05, 15.0 * M_PI / 180.0, false); }));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (const Input &input : inputs()) {
+        benchmark::RegisterBenchmark(("sheetRecognised/" + input.name).c_str(), sheetRecognised, &input)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+        benchmark::RegisterBenchmark(("occtReadAndMesh/" + input.name).c_str(), occtReadAndMesh, &input)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
