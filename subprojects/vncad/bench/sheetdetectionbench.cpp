@@ -23,6 +23,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -30,10 +32,21 @@
 
 namespace {
 
+// One input, made on first use so that a filtered run builds only what it needs.
 struct Input
 {
     std::string name;
-    std::string text;
+    std::function<std::string()> make;
+
+    const std::string &text() const
+    {
+        if (!made) {
+            made = make();
+        }
+        return *made;
+    }
+
+    mutable std::optional<std::string> made;
 };
 
 std::string readFile(const std::filesystem::path &path)
@@ -61,9 +74,9 @@ std::string corrugatedSheet()
     return vngeo::d3::writeStep({}, root, messages).value_or(std::string{});
 }
 
-const std::vector<Input> &inputs()
+std::vector<Input> &inputs()
 {
-    static const std::vector<Input> all = [] {
+    static std::vector<Input> all = [] {
         std::vector<Input> list;
         const std::filesystem::path dir = std::filesystem::path(VNCAD_SHARED_DATA_DIR) / "step";
         if (std::filesystem::exists(dir)) {
@@ -75,13 +88,13 @@ const std::vector<Input> &inputs()
             }
             std::sort(files.begin(), files.end());
             for (const auto &file : files) {
-                list.push_back({file.filename().string(), readFile(file)});
+                list.push_back({file.filename().string(), [file] { return readFile(file); }});
             }
         }
         for (const int holes : {100, 500, 2000, 5000}) {
-            list.push_back({"perforated_" + std::to_string(holes), brepkit::testmodels::perforatedPlate(holes)});
+            list.push_back({"perforated_" + std::to_string(holes), [holes] { return brepkit::testmodels::perforatedPlate(holes); }});
         }
-        list.push_back({"corrugated_20_bends", corrugatedSheet()});
+        list.push_back({"corrugated_20_bends", corrugatedSheet});
         return list;
     }();
     return all;
@@ -95,18 +108,24 @@ struct Found
     double bends = 0;
 };
 
-// Import, finish every distinct solid, detect its sheet; the figures of the largest sheet.
-Found recognise(const std::string &text)
+// The distinct finished solids of the STEP text.
+std::vector<std::shared_ptr<const vngeo::d3::Brep>> importedSolids(const std::string &text)
 {
-    Found found;
     const auto imported = vngeo::d3::assemblyFromStep(text);
     if (!imported.ok) {
-        return found;
+        return {};
     }
     imported.assembly->removeEmptySubAssemblies(nullptr);
     auto breps = vngeo::d3::collectBreps(*imported.assembly);
     std::sort(breps.begin(), breps.end());
     breps.erase(std::unique(breps.begin(), breps.end()), breps.end());
+    return breps;
+}
+
+// Detects the sheet of every solid; the figures of the sheet of the largest solid.
+Found detectAll(const std::vector<std::shared_ptr<const vngeo::d3::Brep>> &breps)
+{
+    Found found;
     double best = -1;
     for (const auto &brep : breps) {
         const auto sheet = vncad::detectSheet(*brep, false);
@@ -125,6 +144,12 @@ Found recognise(const std::string &text)
         }
     }
     return found;
+}
+
+// Import, finish every distinct solid, detect its sheet.
+Found recognise(const std::string &text)
+{
+    return detectAll(importedSolids(text));
 }
 
 long statusKiB(const char *field)
@@ -170,34 +195,55 @@ long peakKiB(Work &&work)
 
 void sheetRecognised(benchmark::State &state, const Input *input)
 {
+    const std::string &text = input->text();
     Found found;
     for (auto _ : state) {
-        found = recognise(input->text);
+        found = recognise(text);
     }
     state.counters["sheet"] = found.sheets;
     state.counters["thickness"] = found.thickness;
     state.counters["flanges"] = found.flanges;
     state.counters["bends"] = found.bends;
-    state.counters["peakKiB"] = static_cast<double>(peakKiB([&] { (void)recognise(input->text); }));
+    state.counters["peakKiB"] = static_cast<double>(peakKiB([&] { (void)recognise(text); }));
+}
+
+// Detection alone on solids imported and meshed beforehand: its share of the row above.
+void sheetDetectionOnly(benchmark::State &state, const Input *input)
+{
+    const auto breps = importedSolids(input->text());
+    for (const auto &brep : breps) {
+        (void)brep->area();
+        (void)brep->polyBrep();
+    }
+    Found found;
+    for (auto _ : state) {
+        found = detectAll(breps);
+    }
+    state.counters["sheet"] = found.sheets;
+    state.counters["bends"] = found.bends;
 }
 
 void occtReadAndMesh(benchmark::State &state, const Input *input)
 {
+    const std::string &text = input->text();
     long triangles = 0;
     for (auto _ : state) {
-        triangles = brepkit::testmodels::occtReadAndMesh(input->text, 0.05, 15.0 * M_PI / 180.0, false);
+        triangles = brepkit::testmodels::occtReadAndMesh(text, 0.05, 15.0 * M_PI / 180.0, false);
     }
     state.counters["triangles"] = static_cast<double>(triangles);
     state.counters["peakKiB"] = static_cast<double>(
-        peakKiB([&] { (void)brepkit::testmodels::occtReadAndMesh(input->text, 0.05, 15.0 * M_PI / 180.0, false); }));
+        peakKiB([&] { (void)brepkit::testmodels::occtReadAndMesh(text, 0.05, 15.0 * M_PI / 180.0, false); }));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    for (const Input &input : inputs()) {
+    for (Input &input : inputs()) {
         benchmark::RegisterBenchmark(("sheetRecognised/" + input.name).c_str(), sheetRecognised, &input)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+        benchmark::RegisterBenchmark(("sheetDetectionOnly/" + input.name).c_str(), sheetDetectionOnly, &input)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.5);
         benchmark::RegisterBenchmark(("occtReadAndMesh/" + input.name).c_str(), occtReadAndMesh, &input)
