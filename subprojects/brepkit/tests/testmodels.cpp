@@ -22,6 +22,7 @@
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPCAFControl_Writer.hxx>
 #include <STEPControl_Reader.hxx>
+#include <Standard_Failure.hxx>
 #include <StepData_Protocol.hxx>
 #include <StepData_StepModel.hxx>
 #include <StepData_StepWriter.hxx>
@@ -39,6 +40,7 @@
 
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +133,29 @@ TopLoc_Location placed(double x, double y, double z, double angleAboutZ)
 std::string plateWithHoles()
 {
     return singlePart(plateShape(), "plate");
+}
+
+std::string perforatedPlate(int holes)
+{
+    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(holes)))));
+    const int rows = (holes + columns - 1) / columns;
+    const double pitch = 10;
+    const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(columns * pitch, rows * pitch, 2)).Shape();
+    TopTools_ListOfShape tools;
+    for (int k = 0; k < holes; ++k) {
+        const gp_Pnt centre((k % columns + 0.5) * pitch, (k / columns + 0.5) * pitch, -1);
+        tools.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(centre, gp_Dir(0, 0, 1)), 3, 4).Shape());
+    }
+    TopTools_ListOfShape arguments;
+    arguments.Append(plate);
+    BRepAlgoAPI_Cut cut;
+    cut.SetArguments(arguments);
+    cut.SetTools(tools);
+    cut.Build();
+    if (!cut.IsDone()) {
+        return {};
+    }
+    return singlePart(cut.Shape(), "perforated");
 }
 
 std::string bentBracket()
@@ -260,7 +285,9 @@ double OcctParts::boxDiagonals(bool optimal) const
     return sum;
 }
 
-long occtReadAndMesh(const std::string &stepText, double relativeDeflection, double angle, bool parallel)
+namespace {
+
+long readAndMesh(const std::string &stepText, double relativeDeflection, double angle, bool parallel)
 {
     const std::vector<TopoDS_Shape> parts = readParts(stepText);
     if (parts.empty()) {
@@ -288,6 +315,17 @@ long occtReadAndMesh(const std::string &stepText, double relativeDeflection, dou
         }
     }
     return triangles;
+}
+
+} // namespace
+
+long occtReadAndMesh(const std::string &stepText, double relativeDeflection, double angle, bool parallel)
+{
+    try {
+        return readAndMesh(stepText, relativeDeflection, angle, parallel);
+    } catch (const Standard_Failure &) {
+        return -1;
+    }
 }
 
 } // namespace brepkit::testmodels

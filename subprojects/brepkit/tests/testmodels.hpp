@@ -20,6 +20,9 @@ std::string bentBracket();
 // "frame" holds the plate once and the sub-assembly "pair" three times; "pair" holds
 // the bracket twice (one of them turned by 90 degrees about z): 6 brackets in all.
 std::string assemblyWithRepeats();
+// A plate 2 thick with the given number of 6 mm holes on a 10 mm grid (as near to a
+// square as the count allows), cut in one boolean; one part named "perforated".
+std::string perforatedPlate(int holes);
 // The lateral face of a truncated cone alone: one part named "lamp", an open body.
 std::string openShell();
 
@@ -39,7 +42,7 @@ Figures occtFigures(const std::string &stepText);
 // Plain Open CASCADE for comparison: STEPCAFControl_Reader into a document, then
 // BRepMesh_IncrementalMesh over every distinct part with the chord height
 // relativeDeflection times the part's largest extent and the angle. Returns the
-// triangle count.
+// triangle count, or -1 when reading fails or Open CASCADE raises a failure.
 long occtReadAndMesh(const std::string &stepText, double relativeDeflection, double angle, bool parallel);
 
 // The distinct parts of STEP text as Open CASCADE's document reader gives them, kept for

@@ -1,0 +1,257 @@
+// "STEP file in, sheet recognised": the STEP import, finishing the solids and sheet
+// detection on every shared sample, on generated perforated plates and on a corrugated
+// sheet of 20 bends, beside plain Open CASCADE reading and meshing the same text at the
+// same deflection (STEPCAFControl_Reader + BRepMesh_IncrementalMesh, 5 % of the part's
+// extent, 15 degrees, as the B-rep mesh here). Each row reports the peak memory its work
+// adds, measured in a child process.
+
+#include "sheetdetection.hpp"
+#include "sheetfixtures.hpp"
+
+#include <d3/assembly.hpp>
+#include <d3/step.hpp>
+
+#include <testmodels.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One input, made on first use so that a filtered run builds only what it needs.
+struct Input
+{
+    std::string name;
+    std::function<std::string()> make;
+
+    const std::string &text() const
+    {
+        if (!made) {
+            made = make();
+        }
+        return *made;
+    }
+
+    mutable std::optional<std::string> made;
+};
+
+std::string readFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A strip 1 thick bent 20 times (a corrugated enclosure wall) written as STEP.
+std::string corrugatedSheet()
+{
+    std::vector<double> legs(21, 20);
+    std::vector<int> turns;
+    for (int k = 0; k < 20; ++k) {
+        turns.push_back((k / 2) % 2 == 0 ? +1 : -1);
+    }
+    auto root = vngeo::d3::Assembly::create();
+    auto node = vngeo::d3::Assembly::create(std::weak_ptr<vngeo::d3::Assembly>(root));
+    node->setName("corrugated");
+    node->setBrep(sheettest::brepOf(sheettest::bentStrip(legs, turns, 1, 2, 60)));
+    root->addSubAssembly(std::move(node));
+    std::ostringstream messages;
+    return vngeo::d3::writeStep({}, root, messages).value_or(std::string{});
+}
+
+std::vector<Input> &inputs()
+{
+    static std::vector<Input> all = [] {
+        std::vector<Input> list;
+        const std::filesystem::path dir = std::filesystem::path(VNCAD_SHARED_DATA_DIR) / "step";
+        if (std::filesystem::exists(dir)) {
+            std::vector<std::filesystem::path> files;
+            for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+                if (entry.path().extension() != ".md") {
+                    files.push_back(entry.path());
+                }
+            }
+            std::sort(files.begin(), files.end());
+            for (const auto &file : files) {
+                list.push_back({file.filename().string(), [file] { return readFile(file); }});
+            }
+        }
+        for (const int holes : {100, 500, 2000, 5000}) {
+            list.push_back({"perforated_" + std::to_string(holes), [holes] { return brepkit::testmodels::perforatedPlate(holes); }});
+        }
+        list.push_back({"corrugated_20_bends", corrugatedSheet});
+        return list;
+    }();
+    return all;
+}
+
+struct Found
+{
+    double sheets = 0;
+    double thickness = 0;
+    double flanges = 0;
+    double bends = 0;
+};
+
+// The distinct finished solids of the STEP text.
+std::vector<std::shared_ptr<const vngeo::d3::Brep>> importedSolids(const std::string &text)
+{
+    const auto imported = vngeo::d3::assemblyFromStep(text);
+    if (!imported.ok) {
+        return {};
+    }
+    imported.assembly->removeEmptySubAssemblies(nullptr);
+    auto breps = vngeo::d3::collectBreps(*imported.assembly);
+    std::sort(breps.begin(), breps.end());
+    breps.erase(std::unique(breps.begin(), breps.end()), breps.end());
+    return breps;
+}
+
+// Detects the sheet of every solid; the figures of the sheet of the largest solid.
+Found detectAll(const std::vector<std::shared_ptr<const vngeo::d3::Brep>> &breps)
+{
+    Found found;
+    double best = -1;
+    for (const auto &brep : breps) {
+        const auto sheet = vncad::detectSheet(*brep, false);
+        if (!sheet) {
+            continue;
+        }
+        const auto &g = sheet->surfaceGraph;
+        double flanges = 0;
+        for (const auto v : g.vertices()) {
+            flanges += g[v].upwardFaces.empty() ? 0 : 1;
+        }
+        const double size = brep->area();
+        if (size > best) {
+            best = size;
+            found = {1, sheet->thickness, flanges, static_cast<double>(g.edgeCount())};
+        }
+    }
+    return found;
+}
+
+// Import, finish every distinct solid, detect its sheet.
+Found recognise(const std::string &text)
+{
+    return detectAll(importedSolids(text));
+}
+
+long statusKiB(const char *field)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stol(line.substr(std::string(field).size()));
+        }
+    }
+    return -1;
+}
+
+// What the work adds to the resident memory at its peak, in KiB: measured in a child
+// process whose peak is reset at the start (the inputs it inherits are not counted).
+template <typename Work>
+long peakKiB(Work &&work)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return -1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = statusKiB("VmRSS:");
+        work();
+        const long added = statusKiB("VmHWM:") - before;
+        (void)!write(fds[1], &added, sizeof added);
+        _exit(0);
+    }
+    close(fds[1]);
+    long added = -1;
+    if (child < 0 || read(fds[0], &added, sizeof added) != static_cast<ssize_t>(sizeof added)) {
+        added = -1;
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return added;
+}
+
+void sheetRecognised(benchmark::State &state, const Input *input)
+{
+    const std::string &text = input->text();
+    Found found;
+    for (auto _ : state) {
+        found = recognise(text);
+    }
+    state.counters["sheet"] = found.sheets;
+    state.counters["thickness"] = found.thickness;
+    state.counters["flanges"] = found.flanges;
+    state.counters["bends"] = found.bends;
+    state.counters["peakKiB"] = static_cast<double>(peakKiB([&] { (void)recognise(text); }));
+}
+
+// Detection alone on solids imported and meshed beforehand: its share of the row above.
+void sheetDetectionOnly(benchmark::State &state, const Input *input)
+{
+    const auto breps = importedSolids(input->text());
+    for (const auto &brep : breps) {
+        (void)brep->area();
+        (void)brep->polyBrep();
+    }
+    Found found;
+    for (auto _ : state) {
+        found = detectAll(breps);
+    }
+    state.counters["sheet"] = found.sheets;
+    state.counters["bends"] = found.bends;
+}
+
+void occtReadAndMesh(benchmark::State &state, const Input *input)
+{
+    const std::string &text = input->text();
+    long triangles = 0;
+    for (auto _ : state) {
+        triangles = brepkit::testmodels::occtReadAndMesh(text, 0.05, 15.0 * M_PI / 180.0, false);
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["peakKiB"] = static_cast<double>(
+        peakKiB([&] { (void)brepkit::testmodels::occtReadAndMesh(text, 0.05, 15.0 * M_PI / 180.0, false); }));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (Input &input : inputs()) {
+        benchmark::RegisterBenchmark(("sheetRecognised/" + input.name).c_str(), sheetRecognised, &input)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+        benchmark::RegisterBenchmark(("sheetDetectionOnly/" + input.name).c_str(), sheetDetectionOnly, &input)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+        benchmark::RegisterBenchmark(("occtReadAndMesh/" + input.name).c_str(), occtReadAndMesh, &input)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
