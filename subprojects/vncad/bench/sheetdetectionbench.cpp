@@ -46,7 +46,7 @@ struct Input
         return *made;
     }
 
-    mutable std::optional<std::string> made;
+    mutable std::optional<std::string> made{};
 };
 
 std::string readFile(const std::filesystem::path &path)
