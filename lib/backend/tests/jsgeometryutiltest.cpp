@@ -11,6 +11,8 @@
 
 #include <d2/scene.hpp>
 #include <d3/assembly.hpp>
+#include <d3/d3tod2.hpp>
+#include <future.hpp>
 #include <d3/step.hpp>
 
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -454,6 +457,83 @@ TEST_F(GeoScenes, BoxOfInnerOuterPolygonArrays)
     EXPECT_EQ(box(list({iop(square), far})), R"({"lower":{"entries":[0,0]},"upper":{"entries":[110,210]}})");
     EXPECT_EQ(box(list({far, iop(square)})), R"({"lower":{"entries":[0,0]},"upper":{"entries":[110,210]}})");
     EXPECT_EQ(takeErrors(), "");
+}
+
+// One point object: its versions stand where the point's kind is first written.
+TEST_F(GeoScenes, SceneBytesOfOnePoint)
+{
+    auto value = std::make_shared<vngeo::d2::Scene>();
+    value->add(vngeo::Point2d(1.5, -2));
+    const QByteArray got =
+        object.serializeScene(zorv::backend::toQVariant(referencer, std::shared_ptr<const vngeo::d2::Scene>(value)))
+            .toByteArray();
+    QByteArray expected;
+    const auto u32 = [&](std::uint32_t v) { expected.append(reinterpret_cast<const char *>(&v), 4); };
+    const auto u64 = [&](std::uint64_t v) { expected.append(reinterpret_cast<const char *>(&v), 8); };
+    const auto f64 = [&](double v) { expected.append(reinterpret_cast<const char *>(&v), 8); };
+    expected.append(char(1));
+    u32(0);                      // scene data version
+    u64(0), f64(0), u64(0), u64(0), u64(0);
+    u64(0);                      // texts
+    u64(1), u32(0), u32(0);      // one point: object and point versions
+    f64(1.5), f64(-2);
+    u32(0), u32(0), u32(0), f64(1); // style version, colour, stroke style, width
+    u32(0), f64(0.75), f64(0.75), f64(0.75), f64(1), f64(16), u64(10);
+    expected.append("sans-serif");
+    u32(0), f64(0), f64(0), f64(0), u64(0), u64(0), f64(0); // object data
+    u32(0);                      // object number
+    for (int i = 0; i < 5; ++i) {
+        u64(0);
+    }
+    EXPECT_EQ(got.toHex().toStdString(), expected.toHex().toStdString());
+}
+
+// The scene is still the result when the script learns that the bend data do not fit.
+TEST_F(GeoScenes, BendLinesBeforeABadDescriptorStay)
+{
+    const auto bend = [](int d, double x) {
+        return R"({"constructedInnerRadius":1,"resultingInnerRadius":1,"bendAngle":-5,"bendDescriptor":)" +
+               std::to_string(d) + R"(,"segments":[{"type":"line","content":{"from":{"entries":[)" + number(x) +
+               R"(,0]},"to":{"entries":[)" + number(x) + R"(,1]}}}]})";
+    };
+    const std::string data = R"({"zValue":0,"bendAngle":0,"innerRadius":0,"upperDieGroup":"","lowerDieGroup":"",)"
+                             R"("sharpDeduction":0})";
+    const QVariant base = empty();
+    const auto s = scene(object.addBendLinesToScene(base, QVariant(true), js(list({bend(2, 2), bend(0, 1)})),
+                                                    js(list({data, data}))));
+    EXPECT_EQ(takeErrors(), "geo.util.addBendLinesToScene(): addBendLinesToScene called with illegal BendDescriptor in "
+                            "bendLines or illegal objectDatas");
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->groups.size(), 2u) << "the line and label groups of the first bend line";
+    EXPECT_EQ(s->groups[0].style.strokeColor, vngeo::d2::scene::Color::bendLineDown);
+    EXPECT_EQ(std::get<vngeo::d2::Text>(s->groups[1].value.elements.at(0)).text, "#0 \u2193");
+    EXPECT_EQ(scene(base)->groups.size(), 0u);
+}
+
+// The shadow's future holds the direct shadow, computed at once or on the pool.
+TEST_F(GeoScenes, ShadowFuturesHoldTheShadow)
+{
+    const QVariant plate = assemblies.fromIop(js(iop(square, {{2, 2}, {4, 2}, {4, 4}, {2, 4}})), js("2"), js(R"("p")"));
+    const AssemblyPtr assembly =
+        referencer.find<vngeo::d3::Assembly>(plate.toMap()[QStringLiteral("_referenceId")].toInt());
+    const QVariant camera = js(R"({"eye":{"entries":[0,0,50]},"center":{"entries":[0,0,0]},"up":{"entries":[0,1,0]}})");
+    const auto direct = vngeo::d3::shadow(assembly, vngeo::d3::Camera3{{0, 0, 50}, {0, 0, 0}, {0, 1, 0}});
+    ASSERT_FALSE(direct.path.empty());
+    for (const bool threads : {false, true}) {
+        object.useThreads = threads;
+        const QVariant handle = object.asyncShadow(plate, camera);
+        const auto future = referencer.find<vnqtbase::Future<vngeo::d2::Polygon>>(
+            handle.toMap()[QStringLiteral("_referenceId")].toInt());
+        ASSERT_TRUE(future) << threads;
+        EXPECT_EQ(future->result().path, direct.path) << threads;
+    }
+    object.useThreads = false;
+    const QVariant none = object.asyncShadow(
+        js(R"({"_type":")" + std::string(typeid(AssemblyPtr).name()) + R"(","_referenceId":-1})"), camera);
+    EXPECT_EQ(none.toMap()[QStringLiteral("_referenceId")].toInt(), -1);
+    EXPECT_FALSE(object.asyncShadow(plate, js(R"({"eye":{"entries":[0,0,1]},"center":{"entries":[0,0,0]}})")).isValid());
+    EXPECT_EQ(takeErrors(), "Error converting script argument of type vngeo::d3::Camera3<double> for function "
+                            "\"asyncShadow\"");
 }
 
 } // namespace

@@ -967,7 +967,7 @@ QVariant JsGeometryUtil::addBendLinesToScene(QVariant scene, QVariant labels, QV
                                                                            {scene, labels, bendLines, objectDatas});
         auto result = copied(base);
         if (const auto failure = drawBendLines(*result, withLabels, lines.values(), datas.values())) {
-            spdlog::error("{}", *failure);
+            SPDLOG_ERROR("{}", *failure);
             // The scene drawn so far is still the result; the script learns why it is short.
             raiseScriptError(QStringLiteral("geo.util.addBendLinesToScene(): ") + QString::fromStdString(*failure));
         }
