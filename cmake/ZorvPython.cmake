@@ -1,11 +1,11 @@
-# The Python interpreter of the outside references (shapely, ezdxf, networkx) that tests
+# The Python interpreter of the outside references (shapely, ezdxf, networkx, numpy) that tests
 # and benchmarks run. Debian's /usr/bin/python3 comes first: another python3 earlier on
 # PATH (pyenv, a virtual environment) usually lacks the Debian modules. Tests learn the
 # interpreter through the ZORV_PYTHON define and check each module they use when they
 # run, so a missing module skips (or, under CI, fails) only the tests that need it.
 include_guard(GLOBAL)
 
-set(ZORV_PYTHON_MODULES shapely ezdxf networkx)
+set(ZORV_PYTHON_MODULES shapely ezdxf networkx numpy)
 
 find_program(ZORV_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH
   DOC "Python interpreter with the modules of the outside references")

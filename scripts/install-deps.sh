@@ -20,7 +20,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev curl
   # outside references of the tests (run by /usr/bin/python3, see cmake/ZorvPython.cmake)
-  python3 python3-shapely python3-ezdxf python3-networkx
+  python3 python3-shapely python3-ezdxf python3-networkx python3-numpy
   # draco's command-line decoder reads the compressed meshes back
   draco
   # the table server stand-in's certificates (and the TLS tests' own); ISRG Root X1

@@ -17,10 +17,8 @@ import subprocess
 import sys
 import tempfile
 
-MODULE = r"""
-function bytes(buffer) {
-    return buffer === undefined ? "undefined" : Array.from(new Uint8Array(buffer));
-}
+# A module helper: the value of a call, "undefined", or the error the call threw.
+ATTEMPT = r"""
 function attempt(f) {
     try {
         const value = f();
@@ -28,6 +26,11 @@ function attempt(f) {
     } catch (e) {
         return {error: e.message};
     }
+}"""
+
+MODULE = ATTEMPT + r"""
+function bytes(buffer) {
+    return buffer === undefined ? "undefined" : Array.from(new Uint8Array(buffer));
 }
 export function run() {
     const fs = zorv.io.fs;

@@ -12,17 +12,9 @@ import os
 import sys
 import tempfile
 
-from fsscript import Checks, run_module
+from fsscript import ATTEMPT, Checks, run_module
 
-MODULE = r"""
-function attempt(f) {
-    try {
-        const value = f();
-        return value === undefined ? "undefined" : value;
-    } catch (e) {
-        return {error: e.message};
-    }
-}
+MODULE = ATTEMPT + r"""
 function square(size) {
     const corners = [[0, 0], [size, 0], [size, size], [0, size]];
     return {path: corners.map((p, i) => {

@@ -1,6 +1,6 @@
 // The measures and comparisons of zorv.geo.util: volumes and areas of the three kinds of
 // argument, boxes of assembly trees and of the STEP samples, and shape comparison of
-// path sets.
+// path sets; the scenes that scripts build.
 
 #include "scriptobjectharness.hpp"
 
@@ -9,7 +9,10 @@
 #include <scripting/jsassembly.hpp>
 #include <scripting/jsgeometryutil.hpp>
 
+#include <d2/scene.hpp>
 #include <d3/assembly.hpp>
+#include <d3/d3tod2.hpp>
+#include <future.hpp>
 #include <d3/step.hpp>
 
 #include <QFile>
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -316,6 +320,220 @@ TEST_F(GeoUtil, PathSetsUpToPositionAndSymmetry)
     EXPECT_FALSE(object.pathsIsomorphic(circle, js("[]"), js("{}")).isValid());
     EXPECT_EQ(takeErrors(), "Error converting script argument of type double for function \"pathsIsomorphic\"")
         << "the last argument is converted first";
+}
+
+class GeoScenes : public GeoUtil
+{
+protected:
+    const QVariant noStyle = js("{}");
+    QVariant empty() { return object.createScene(js(R"({"material":"m","thickness":2,"identifier":"i","comment":"",)"
+                                                    R"("globalMaterial":"g"})")); }
+    std::shared_ptr<const vngeo::d2::Scene> scene(const QVariant &h)
+    {
+        return referencer.find<vngeo::d2::Scene>(h.toMap()[QStringLiteral("_referenceId")].toInt());
+    }
+    static std::string iop(const std::vector<Point> &outer, const std::vector<Point> &hole = {})
+    {
+        return R"({"outerPolygon":)" + polygon(outer) + R"(,"innerPolygons":[)" + (hole.empty() ? "" : polygon(hole)) +
+               "]}";
+    }
+    static std::string list(const std::vector<std::string> &items)
+    {
+        std::string out;
+        for (const auto &i : items) {
+            out += (out.empty() ? "" : ",") + i;
+        }
+        return "[" + out + "]";
+    }
+};
+
+// Equal contours give equal objects whatever their start point and direction.
+TEST_F(GeoScenes, PolygonsStartAtTheirSmallestPointCounterClockwise)
+{
+    const auto s = scene(object.addPolygonsToScene(
+        empty(), js(list({polygon({{10, 10}, {10, 0}, {0, 0}, {0, 10}}), polygon({{10, 10}, {0, 10}, {0, 0}, {10, 0}})})),
+        js(R"({"strokeColor":"engraving","zValue":2})")));
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->polygons.size(), 2u);
+    for (const auto &p : s->polygons) {
+        EXPECT_EQ(p.value.path.front().from, vngeo::Point2d(0, 0));
+        EXPECT_GT(p.value.signedArea(), 0);
+        EXPECT_EQ(p.style.strokeColor, vngeo::d2::scene::Color::engraving);
+        EXPECT_EQ(p.objectData.zValue, 2);
+    }
+    EXPECT_EQ(s->polygons[0].value.path, s->polygons[1].value.path);
+    EXPECT_EQ(s->sceneData.material, "m");
+    EXPECT_EQ(takeErrors(), "");
+}
+
+TEST_F(GeoScenes, InnerOuterPolygonsSortedByOuterBox)
+{
+    const std::string wide = iop({{0, 0}, {10, 0}, {10, 5}, {0, 5}}, {{1, 1}, {2, 1}, {2, 2}, {1, 2}});
+    const std::string tall = iop({{0, 0}, {5, 0}, {5, 10}, {0, 10}});
+    const std::string shifted = iop({{2, 0}, {10, 0}, {10, 5}, {2, 5}});
+    const auto outers = [&](const std::vector<std::string> &items) {
+        std::vector<vngeo::Box2d> boxes;
+        for (const auto &o : scene(object.addInnerOuterPolygonsToScene(empty(), js(list(items)), noStyle))
+                                 ->innerOuterPolygons) {
+            boxes.push_back(o.value.outerPolygon.boundingBox());
+        }
+        return boxes;
+    };
+    const auto sorted = outers({wide, tall, shifted});
+    ASSERT_EQ(sorted.size(), 3u);
+    EXPECT_EQ(sorted[0].upper.x(), 5) << "upper x first";
+    EXPECT_EQ(sorted[1].lower.x(), 0) << "then lower x";
+    EXPECT_EQ(sorted[2].lower.x(), 2);
+    EXPECT_EQ(outers({shifted, tall, wide}), sorted);
+
+    // The hole given counter-clockwise is stored clockwise, starting at its smallest point.
+    const auto s = scene(object.addInnerOuterPolygonsToScene(empty(), js(list({wide})), noStyle));
+    const auto &hole = s->innerOuterPolygons.at(0).value.innerPolygons.at(0);
+    EXPECT_LT(hole.signedArea(), 0);
+    EXPECT_EQ(hole.path.front().from, vngeo::Point2d(1, 1));
+
+    // Equal boxes keep the order given: the same scene on every run.
+    const std::string a = iop({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    const std::string b = iop({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{1, 1}, {2, 1}, {2, 2}, {1, 2}});
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) {
+        many.push_back(i % 3 ? a : b);
+    }
+    std::size_t i = 0;
+    for (const auto &o : scene(object.addInnerOuterPolygonsToScene(empty(), js(list(many)), noStyle))->innerOuterPolygons) {
+        EXPECT_EQ(o.value.innerPolygons.size(), i % 3 ? 0u : 1u) << i;
+        EXPECT_EQ(o.sequenceNumber, static_cast<std::int32_t>(i));
+        ++i;
+    }
+    EXPECT_EQ(takeErrors(), "");
+}
+
+// Numbers continue over calls and scenes; a label sits above the contours in the default style.
+TEST_F(GeoScenes, ObjectNumbersLabelsAndCombination)
+{
+    const QVariant base = empty();
+    const QVariant three = object.addPolygonsToScene(base, js(list({polygon(square), polygon(square), polygon(square)})),
+                                                     noStyle);
+    const QVariant labelled =
+        object.addLabelsToScene(three, js(R"([{"position":{"entries":[1,2]},"text":"#1 ↑"}])"));
+    const auto s = scene(labelled);
+    ASSERT_EQ(s->texts.size(), 1u);
+    EXPECT_EQ(s->texts[0].sequenceNumber, 3);
+    EXPECT_EQ(s->texts[0].objectData.zValue, 3.0);
+    EXPECT_EQ(s->texts[0].style, vngeo::d2::scene::Style{});
+    EXPECT_EQ(s->texts[0].value.text, "#1 ↑");
+    EXPECT_EQ(s->texts[0].value.position, vngeo::Point2d(1, 2));
+    EXPECT_EQ(scene(three)->texts.size(), 0u) << "the given scene is not changed";
+
+    const auto segments = scene(object.addSegmentsToScene(
+        base, js(R"([{"type":"line","content":{"from":{"entries":[0,0]},"to":{"entries":[0,0]}}},)"
+                 R"({"type":"line","content":{"from":{"entries":[0,0]},"to":{"entries":[1,0]}}},)"
+                 R"({"type":"arc","content":{"from":{"entries":[1,0]},"to":{"entries":[-1,0]},"center":{"entries":[0,0]},"ccw":false}}])"),
+        noStyle));
+    ASSERT_EQ(segments->segments.size(), 2u);
+    EXPECT_EQ(segments->segments[1].sequenceNumber, 1) << "the coincident line takes no number";
+    EXPECT_EQ(segments->segments[1].value.type, vngeo::d2::Segment::Type::arcCw);
+
+    const auto other = object.createScene(js(R"({"material":"x","thickness":9,"identifier":"","comment":"",)"
+                                             R"("globalMaterial":""})"));
+    const auto combined = scene(object.combineScenes(js("[]").toList() << labelled << object.addLabelsToScene(
+                                                         other, js(R"([{"position":{"entries":[0,0]},"text":"a"}])"))));
+    ASSERT_TRUE(combined);
+    EXPECT_EQ(combined->sceneData.material, "m");
+    EXPECT_EQ(combined->size(), 5u);
+    EXPECT_EQ(combined->texts.back().sequenceNumber, 4);
+    EXPECT_EQ(object.combineScenes(js("[]")).toMap()[QStringLiteral("_referenceId")].toInt(), -1);
+    EXPECT_EQ(takeErrors(), "");
+}
+
+// The array alternative reads every element, not only the first.
+TEST_F(GeoScenes, BoxOfInnerOuterPolygonArrays)
+{
+    const std::string far = iop(moved(square, 100, 200));
+    const auto box = [&](const std::string &json) {
+        const QVariantMap b = object.boundingBox2d(js(json)).toMap();
+        return QJsonDocument::fromVariant(b).toJson(QJsonDocument::Compact).toStdString();
+    };
+    EXPECT_EQ(box(list({iop(square), far})), R"({"lower":{"entries":[0,0]},"upper":{"entries":[110,210]}})");
+    EXPECT_EQ(box(list({far, iop(square)})), R"({"lower":{"entries":[0,0]},"upper":{"entries":[110,210]}})");
+    EXPECT_EQ(takeErrors(), "");
+}
+
+// One point object: its versions stand where the point's kind is first written.
+TEST_F(GeoScenes, SceneBytesOfOnePoint)
+{
+    auto value = std::make_shared<vngeo::d2::Scene>();
+    value->add(vngeo::Point2d(1.5, -2));
+    const QByteArray got =
+        object.serializeScene(zorv::backend::toQVariant(referencer, std::shared_ptr<const vngeo::d2::Scene>(value)))
+            .toByteArray();
+    QByteArray expected;
+    const auto u32 = [&](std::uint32_t v) { expected.append(reinterpret_cast<const char *>(&v), 4); };
+    const auto u64 = [&](std::uint64_t v) { expected.append(reinterpret_cast<const char *>(&v), 8); };
+    const auto f64 = [&](double v) { expected.append(reinterpret_cast<const char *>(&v), 8); };
+    expected.append(char(1));
+    u32(0);                      // scene data version
+    u64(0), f64(0), u64(0), u64(0), u64(0);
+    u64(0);                      // texts
+    u64(1), u32(0), u32(0);      // one point: object and point versions
+    f64(1.5), f64(-2);
+    u32(0), u32(0), u32(0), f64(1); // style version, colour, stroke style, width
+    u32(0), f64(0.75), f64(0.75), f64(0.75), f64(1), f64(16), u64(10);
+    expected.append("sans-serif");
+    u32(0), f64(0), f64(0), f64(0), u64(0), u64(0), f64(0); // object data
+    u32(0);                      // object number
+    for (int i = 0; i < 5; ++i) {
+        u64(0);
+    }
+    EXPECT_EQ(got.toHex().toStdString(), expected.toHex().toStdString());
+}
+
+// The scene is still the result when the script learns that the bend data do not fit.
+TEST_F(GeoScenes, BendLinesBeforeABadDescriptorStay)
+{
+    const auto bend = [](int d, double x) {
+        return R"({"constructedInnerRadius":1,"resultingInnerRadius":1,"bendAngle":-5,"bendDescriptor":)" +
+               std::to_string(d) + R"(,"segments":[{"type":"line","content":{"from":{"entries":[)" + number(x) +
+               R"(,0]},"to":{"entries":[)" + number(x) + R"(,1]}}}]})";
+    };
+    const std::string data = R"({"zValue":0,"bendAngle":0,"innerRadius":0,"upperDieGroup":"","lowerDieGroup":"",)"
+                             R"("sharpDeduction":0})";
+    const QVariant base = empty();
+    const auto s = scene(object.addBendLinesToScene(base, QVariant(true), js(list({bend(2, 2), bend(0, 1)})),
+                                                    js(list({data, data}))));
+    EXPECT_EQ(takeErrors(), "geo.util.addBendLinesToScene(): addBendLinesToScene called with illegal BendDescriptor in "
+                            "bendLines or illegal objectDatas");
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->groups.size(), 2u) << "the line and label groups of the first bend line";
+    EXPECT_EQ(s->groups[0].style.strokeColor, vngeo::d2::scene::Color::bendLineDown);
+    EXPECT_EQ(std::get<vngeo::d2::Text>(s->groups[1].value.elements.at(0)).text, "#0 \u2193");
+    EXPECT_EQ(scene(base)->groups.size(), 0u);
+}
+
+// The shadow's future holds the direct shadow, computed at once or on the pool.
+TEST_F(GeoScenes, ShadowFuturesHoldTheShadow)
+{
+    const QVariant plate = assemblies.fromIop(js(iop(square, {{2, 2}, {4, 2}, {4, 4}, {2, 4}})), js("2"), js(R"("p")"));
+    const AssemblyPtr assembly =
+        referencer.find<vngeo::d3::Assembly>(plate.toMap()[QStringLiteral("_referenceId")].toInt());
+    const QVariant camera = js(R"({"eye":{"entries":[0,0,50]},"center":{"entries":[0,0,0]},"up":{"entries":[0,1,0]}})");
+    const auto direct = vngeo::d3::shadow(assembly, vngeo::d3::Camera3{{0, 0, 50}, {0, 0, 0}, {0, 1, 0}});
+    ASSERT_FALSE(direct.path.empty());
+    for (const bool threads : {false, true}) {
+        object.useThreads = threads;
+        const QVariant handle = object.asyncShadow(plate, camera);
+        const auto future = referencer.find<vnqtbase::Future<vngeo::d2::Polygon>>(
+            handle.toMap()[QStringLiteral("_referenceId")].toInt());
+        ASSERT_TRUE(future) << threads;
+        EXPECT_EQ(future->result().path, direct.path) << threads;
+    }
+    object.useThreads = false;
+    const QVariant none = object.asyncShadow(
+        js(R"({"_type":")" + std::string(typeid(AssemblyPtr).name()) + R"(","_referenceId":-1})"), camera);
+    EXPECT_EQ(none.toMap()[QStringLiteral("_referenceId")].toInt(), -1);
+    EXPECT_FALSE(object.asyncShadow(plate, js(R"({"eye":{"entries":[0,0,1]},"center":{"entries":[0,0,0]}})")).isValid());
+    EXPECT_EQ(takeErrors(), "Error converting script argument of type vngeo::d3::Camera3<double> for function "
+                            "\"asyncShadow\"");
 }
 
 } // namespace

@@ -125,7 +125,10 @@ public:
     void load(Archive &ar)
     {
         const QVariant &value = ar.topValue("Error loading ApiVariant: wrong status");
-        const bool isArray = value.userType() == QMetaType::QVariantList;
+        // Script arrays may arrive as values that convert to a list (the archive reads them
+        // as lists too), not only as lists.
+        const bool isArray = value.userType() == QMetaType::QVariantList ||
+                             (value.canConvert(QMetaType::QVariantList) && !value.toList().isEmpty());
         // A copy: the value under the cursor is replaced while the alternative is read.
         const QVariant argument = value;
 

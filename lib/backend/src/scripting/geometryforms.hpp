@@ -7,6 +7,7 @@
 #include "bindinghelpers.hpp"
 
 #include <d2/archive.hpp>
+#include <d2/scenearchive.hpp>
 #include <d3/archive.hpp>
 #include <d3/camera.hpp>
 #include <graph/geometryentity.hpp>
@@ -14,9 +15,12 @@
 #include <vnexception.hpp>
 
 #include <cereal/cereal.hpp>
+#include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 
 #include <array>
+#include <optional>
+#include <string>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -159,6 +163,85 @@ struct ScriptSegment
             ar(cereal::make_nvp("content", arc));
             segment = arc;
         }
+    }
+};
+
+} // namespace zorv::backend
+
+namespace zorv::backend {
+
+// Members that are absent or null leave the style's defaults.
+template <typename Archive>
+void load(Archive &ar, SceneStyle &style)
+{
+    ar(cereal::make_nvp("strokeWidth", style.strokeWidth), cereal::make_nvp("strokeColor", style.strokeColor),
+       cereal::make_nvp("fillColor", style.fillColor), cereal::make_nvp("strokeStyle", style.strokeStyle),
+       cereal::make_nvp("zValue", style.zValue));
+}
+
+// A text placed in a scene: {"position": Point2, "text"}.
+struct SceneLabel
+{
+    vngeo::Point2d position{0, 0};
+    std::string text;
+
+    template <typename Archive>
+    void load(Archive &ar)
+    {
+        ar(cereal::make_nvp("position", position), cereal::make_nvp("text", text));
+    }
+};
+
+// How a scene is rendered: the part of the plane an SVG shows, the scene's box when unset.
+struct RenderSceneSettings
+{
+    std::optional<vngeo::Box2d> viewPort;
+
+    template <typename Archive>
+    void load(Archive &ar)
+    {
+        ar(cereal::make_nvp("viewPort", viewPort));
+    }
+};
+
+} // namespace zorv::backend
+
+namespace zorv::backend {
+
+// A layer as scripts see it: {"descriptor", "number", "name"}.
+struct LayerEntry
+{
+    std::int32_t descriptor = 0;
+    std::int32_t number = 0;
+    std::string name;
+
+    template <typename Archive>
+    void save(Archive &ar) const
+    {
+        ar(cereal::make_nvp("descriptor", descriptor), cereal::make_nvp("number", number),
+           cereal::make_nvp("name", name));
+    }
+};
+
+} // namespace zorv::backend
+
+namespace zorv::backend {
+
+// A bend line of a flat part as the script gives it; all five members are required.
+struct BendLineData
+{
+    double constructedInnerRadius = 0;
+    double resultingInnerRadius = 0;
+    double bendAngle = 0; // below 0: bent down
+    std::int32_t bendDescriptor = 0;
+    std::vector<ScriptSegment> segments;
+
+    template <typename Archive>
+    void load(Archive &ar)
+    {
+        ar(cereal::make_nvp("constructedInnerRadius", constructedInnerRadius),
+           cereal::make_nvp("resultingInnerRadius", resultingInnerRadius), cereal::make_nvp("bendAngle", bendAngle),
+           cereal::make_nvp("bendDescriptor", bendDescriptor), cereal::make_nvp("segments", segments));
     }
 };
 

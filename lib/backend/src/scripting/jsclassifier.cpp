@@ -3,6 +3,7 @@
 #include "jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
+#include <d2/dxf/dxfimport.hpp>
 #include <d3/step.hpp>
 
 #include <wobjectimpl.h>
@@ -54,7 +55,11 @@ InputType JsClassifier::classifyImpl(const QByteArray &data)
     if (hasDocumentSignature(data)) {
         return InputType::documentGraph;
     }
-    // The DXF and GEO readers join here, before the STEP reader, when they are built.
+    // A drawing the DXF reader recognises is layered, also when the STEP reader would take it.
+    if (vngeo::d2::layeredFromDxf(std::string(data.constData(), static_cast<std::size_t>(data.size()))).recognised) {
+        return InputType::layered;
+    }
+    // The GEO reader joins here, before the STEP reader, when it is built.
     if (looksLikeStep(data) && readsAsStep(data)) {
         return InputType::assembly;
     }

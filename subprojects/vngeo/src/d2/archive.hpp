@@ -122,10 +122,29 @@ void serialize(Archive &archive, Layer &layer)
 }
 
 template <typename Archive>
-void serialize(Archive &archive, Layered &layered)
+void save(Archive &archive, const Layered &layered)
 {
     archive(cereal::make_nvp("layers", layered.layers), cereal::make_nvp("layeredPaths", layered.layeredPaths),
             cereal::make_nvp("layerToLayeredPathDescriptors", layered.layerToLayeredPathDescriptors));
+}
+
+// A drawing whose index names paths or layers it does not have is refused, so that no
+// reader of the index goes out of range.
+template <typename Archive>
+void load(Archive &archive, Layered &layered)
+{
+    archive(cereal::make_nvp("layers", layered.layers), cereal::make_nvp("layeredPaths", layered.layeredPaths),
+            cereal::make_nvp("layerToLayeredPathDescriptors", layered.layerToLayeredPathDescriptors));
+    if (layered.layerToLayeredPathDescriptors.size() != layered.layers.size()) {
+        throw VNCerealException("Layer index not one list per layer");
+    }
+    for (const auto &indices : layered.layerToLayeredPathDescriptors) {
+        for (const std::uint32_t index : indices) {
+            if (index >= layered.layeredPaths.size()) {
+                throw VNCerealException("Layer index beyond the paths");
+            }
+        }
+    }
 }
 
 } // namespace vngeo::d2
