@@ -8,6 +8,7 @@
 #include "scriptconversionimpl.hpp"
 #include "tourorder.hpp"
 
+#include <d2/dxf/dxfexport.hpp>
 #include <d2/dxf/dxfimport.hpp>
 #include <d2/innerouterpolygon.hpp>
 #include <d2/layered.hpp>
@@ -597,8 +598,10 @@ QVariant JsGeometryUtil::renderScene(QVariant scene, QVariant fileType, QVariant
                                             "TwoDimRepresentation.")
                                  .arg(type == FileType::step ? QStringLiteral("step") : QStringLiteral("png")));
             return QVariant(QByteArray());
+        case FileType::dxf: {
+            return QVariant(QByteArray::fromStdString(vngeo::d2::dxf::dxfText(*base)));
+        }
         case FileType::svg:
-        case FileType::dxf:
         case FileType::geo:
             break;
         }

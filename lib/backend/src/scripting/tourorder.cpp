@@ -7,6 +7,9 @@ namespace zorv::backend {
 
 namespace {
 
+// The 128-bit product of the multiply-and-reject draw (a compiler extension of GCC and clang).
+__extension__ using Wide = unsigned __int128;
+
 // xoroshiro128+ with a fixed seed.
 class Generator
 {
@@ -27,12 +30,12 @@ public:
             return a + next();
         }
         const std::uint64_t range = b - a + 1;
-        unsigned __int128 product = static_cast<unsigned __int128>(next()) * range;
+        Wide product = static_cast<Wide>(next()) * range;
         auto low = static_cast<std::uint64_t>(product);
         if (low < range) {
             const std::uint64_t threshold = (0 - range) % range;
             while (low < threshold) {
-                product = static_cast<unsigned __int128>(next()) * range;
+                product = static_cast<Wide>(next()) * range;
                 low = static_cast<std::uint64_t>(product);
             }
         }
