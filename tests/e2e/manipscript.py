@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""zorv.graphManipulator through the program: the undo history, node creation and the
+structure edits, with the arc list after each edit compared by networkx against the
+expected DAG, and the texts of refused calls.
+
+Usage: manipscript.py ZORVCLI
+"""
+
+import os
+import sys
+import tempfile
+
+import networkx as nx
+
+from fsscript import Checks, conversion, run_module
+
+MODULE = r"""
+function attempt(f) {
+    try {
+        const value = f();
+        return value === undefined ? "undefined" : value;
+    } catch (e) {
+        return {error: e.message};
+    }
+}
+const gm = zorv.graphManipulator;
+// Vertex objects of the current graph value, found through root ids (vertex objects of an
+// earlier value are stale).
+function fresh(roots) {
+    return roots.map(r => zorv.node.vertexFromRootId(r));
+}
+function arcs(roots) {
+    const vertices = fresh(roots);
+    const result = [];
+    vertices.forEach((v, i) => zorv.graph.sources(v).forEach(s => {
+        const j = vertices.findIndex(w => w.vertex === s.vertex);
+        result.push([j, i]);
+    }));
+    return result;
+}
+export function run() {
+    const out = {};
+    out.history = {initialSize: gm.maxHistorySize(), undoFresh: gm.undo(),
+                   negative: gm.setMaxHistorySize(-1), object: attempt(() => gm.setMaxHistorySize({})),
+                   sizeAfterRefusals: gm.maxHistorySize(), two: gm.setMaxHistorySize(2)};
+    const steps = [];
+    steps.push(gm.changeGraphUserData({step: 1}), zorv.graph.userData());
+    steps.push(gm.changeGraphUserData({step: 2}), zorv.graph.userData());
+    steps.push(gm.undo(), zorv.graph.userData());
+    steps.push(gm.undo(), zorv.graph.userData());
+    steps.push(gm.redo(), zorv.graph.userData());
+    steps.push(gm.redo());
+    out.history.steps = steps;
+    out.history.clearHistory = [gm.clearUndoHistory(), gm.undo()];
+    out.history.unlimited = [gm.setMaxHistorySize(0), gm.maxHistorySize()];
+    gm.setMaxHistorySize(1);
+
+    const a = gm.createNode("undefined", "");
+    const rootA = zorv.node.rootId(a);
+    const b = gm.createNode("manufacturing", "p1");
+    const rootB = zorv.node.rootId(b);
+    const c = gm.createImportNode("externalPart", "x");
+    const rootC = zorv.node.rootId(c);
+    const roots = [rootA, rootB, rootC];
+    out.created = {import: [zorv.node.isImport(fresh(roots)[0]), zorv.node.isImport(fresh(roots)[2])],
+                   process: [zorv.node.processType(fresh(roots)[1]), zorv.node.processId(fresh(roots)[1])],
+                   staleA: attempt(() => zorv.graph.sources(a))};
+    out.badType = attempt(() => gm.createNode("Manufacturing", "p"));
+    out.arcSteps = [];
+    const step = (name, value) => out.arcSteps.push({name: name, value: value, arcs: arcs(roots)});
+    let [va, vb, vc] = fresh(roots);
+    step("addArc b->a", gm.addArc(vb, va));
+    [va, vb, vc] = fresh(roots);
+    step("addArc c->b", gm.addArc(vc, vb));
+    [va, vb, vc] = fresh(roots);
+    step("addArc self", gm.addArc(va, va));
+    step("sources", zorv.graph.sources(fresh(roots)[0]).length);
+    [va, vb, vc] = fresh(roots);
+    step("deleteArc c->b", gm.deleteArc(vc, vb));
+
+    out.stale = [attempt(() => gm.addArc(a, fresh(roots)[0])), attempt(() => gm.addArc(fresh(roots)[0], a)),
+                 attempt(() => gm.deleteArc(a, fresh(roots)[0])), attempt(() => gm.deleteArc(fresh(roots)[0], a)),
+                 attempt(() => gm.deleteNode(a)), attempt(() => gm.deleteNodes([fresh(roots)[0], a])),
+                 attempt(() => gm.deleteReducibleComponent(a)),
+                 attempt(() => gm.injectNode(a, fresh(roots)[0], fresh(roots)[1])),
+                 attempt(() => gm.injectNode(fresh(roots)[0], a, fresh(roots)[1])),
+                 attempt(() => gm.injectNode(fresh(roots)[0], fresh(roots)[1], a)),
+                 attempt(() => gm.changeNodeUserData(a, {})),
+                 attempt(() => gm.changeNodesUserData([{vertex: a, userData: {}}])),
+                 attempt(() => gm.changeImportMultiplicity(a, 2)),
+                 attempt(() => gm.changeNodeThickness(a, 2)),
+                 attempt(() => gm.changeFlipSideUsage(a, true)),
+                 attempt(() => gm.changeBendCorrectionFlag(a, true))];
+    out.refused = [gm.deleteNodes([]),
+                   attempt(() => gm.changeImportMultiplicity(fresh(roots)[2], 0)),
+                   attempt(() => gm.changeImportMultiplicities([{vertex: fresh(roots)[2], multiplicity: 2},
+                                                                {vertex: fresh(roots)[2], multiplicity: -1}])),
+                   attempt(() => gm.changeImportMultiplicities([{vertex: fresh(roots)[2]}])),
+                   gm.changeImportMultiplicity(fresh(roots)[0], 2),
+                   attempt(() => gm.changeNodeThickness(fresh(roots)[0], 2)),
+                   attempt(() => gm.changeFlipSideUsage(fresh(roots)[0], true)),
+                   gm.changeNodesUserData([])];
+    out.userData = [gm.changeNodeUserData(fresh(roots)[1], {k: [1, "two"]}), zorv.node.userData(fresh(roots)[1])];
+    out.multiplicity = gm.changeImportMultiplicity(fresh(roots)[2], 3);
+
+    const d = gm.createNode("undefined", "");
+    const rootD = zorv.node.rootId(d);
+    roots.push(rootD);
+    const [ia, ib, ic, id] = fresh(roots);
+    step("injectNode d into b->a", gm.injectNode(ib, ia, id));
+    out.deleteB = gm.deleteNode(fresh(roots)[1]);
+    out.vertexCount = zorv.graph.vertices().length;
+    out.cleared = [attempt(() => gm.clear()), zorv.graph.vertices().length, zorv.graph.userData()];
+    return out;
+}
+"""
+
+
+def dag(edges, count):
+    graph = nx.DiGraph()
+    graph.add_nodes_from(range(count))
+    graph.add_edges_from(tuple(e) for e in edges)
+    return graph
+
+
+def main():
+    zorvcli = sys.argv[1]
+    check = Checks()
+    with tempfile.TemporaryDirectory() as home:
+        work = os.path.join(home, "work")
+        os.makedirs(work)
+        out, log = run_module(zorvcli, home, work, MODULE)
+
+    history = out["history"]
+    check("history at start", [history["initialSize"], history["undoFresh"]], [1, False])
+    check("negative size", history["negative"], False)
+    check("object as size", history["object"], {"error": conversion("int", "setMaxHistorySize")})
+    check("size after refusals", history["sizeAfterRefusals"], 1)
+    check("size 2", history["two"], True)
+    check("undo and redo steps", history["steps"],
+          [True, {"step": 1}, True, {"step": 2}, True, {"step": 1}, False, {"step": 1}, True, {"step": 2}, False])
+    check("cleared history", history["clearHistory"], [True, False])
+    check("no limit", history["unlimited"], [True, 0])
+    for line in ("graphManipulator.undo(): Undo was not possible.", "graphManipulator.redo(): Redo was not possible.",
+                 "graphManipulator.setMaxHistorySize(): Invalid size of -1. Size must be larger than 0"):
+        check(f"logged {line!r}", line in log, True)
+
+    check("created nodes", out["created"]["import"], [False, True])
+    check("process of a created node", out["created"]["process"], ["manufacturing", "p1"])
+    check("stale vertex object of a query", out["created"]["staleA"], {"error": "graph.sources(): Invalid vertex."})
+    check("process type names are exact", out["badType"], {"error": conversion("zorv::ProcessType", "createNode")})
+
+    # Vertex numbers in the arc lists are positions in the root list: a=0, b=1, c=2, d=3.
+    expected = [("addArc b->a", True, [(1, 0)], 3), ("addArc c->b", True, [(1, 0), (2, 1)], 3),
+                ("addArc self", False, [(1, 0), (2, 1)], 3), ("sources", 1, [(1, 0), (2, 1)], 3),
+                ("deleteArc c->b", True, [(1, 0)], 3),
+                ("injectNode d into b->a", True, [(3, 0), (1, 3)], 4)]
+    steps = out["arcSteps"]
+    for (name, value, edges, count), got in zip(expected, steps):
+        check(f"{name}: result", (got["name"], got["value"]), (name, value))
+        got_graph = dag([e for e in got["arcs"] if -1 not in e], count)
+        check(f"{name}: same DAG", nx.utils.graphs_equal(got_graph, dag(edges, count)), True)
+        check(f"{name}: acyclic", nx.is_directed_acyclic_graph(got_graph), True)
+    check("all arc steps ran", len(steps), len(expected))
+    check("deleteNode b", out["deleteB"], True)
+    check("self arc logged", 'graphManipulator.addArc(): Couldn\'t add arc between "0" and "0".' in log, True)
+
+    prefix = "graphManipulator."
+    check("stale vertex objects", out["stale"], [{"error": prefix + m} for m in (
+        "addArc(): Invalid vertexObject in source.", "addArc(): Invalid vertexObject in target.",
+        "deleteArc(): Invalid vertexObject in source.", "deleteArc(): Invalid vertexObject in target.",
+        "deleteNodes(): Invalid vertexObject.", "deleteNodes(): Invalid vertexObject.",
+        "deleteReducibleComponent(): Invalid vertexObject.",
+        "injectNode: Invalid vertexObject in source.", "injectNode: Invalid vertexObject in target.",
+        "injectNode: Invalid vertexObject in injection.",
+        "changeNodeUserData(): Invalid vertexObject.", "changeNodeUserData(): Invalid vertexObject.",
+        "changeImportMultiplicity(): Invalid vertexObject.", "changeNodeThickness(): Invalid vertexObject.",
+        "changeFlipSideUsage(): Invalid vertexObject.", "changeBendCorrectionFlag(): Invalid vertexObject.")])
+    check("refused calls", out["refused"], [
+        False, {"error": prefix + "changeImportMultiplicity(): multiplicity invalid. Expecting value >= 1"},
+        {"error": prefix + "changeImportMultiplicities(): At least one multiplicity invalid. Excepting values >= 1."},
+        {"error": conversion("zorv::backend::ApiReadonlyVector<zorv::backend::VertexWithMultiplicity>",
+                             "changeImportMultiplicities")},
+        False, {"error": prefix + "changeNodeThickness(): GraphNode not initial."},
+        {"error": prefix + "changeFlipSideUsage(): Missing InitialGraphNodeAttributes."}, False])
+    for line in ("graphManipulator.deleteNodes(): Error while deleting",
+                 "graphManipulator.changeImportMultiplicity(): Undefined Error.",
+                 "graphManipulator.changeNodeUserData(): Undefined Error.",
+                 "graphManipulator.deleteReducibleComponent(): This function is deprecated.  "
+                 "Use graphManipulator.deleteNode() instead."):
+        check(f"logged {line!r}", line in log, True)
+    check("node user data", out["userData"], [True, {"k": [1, "two"]}])
+    check("import multiplicity", out["multiplicity"], True)
+    check("vertices after deleting b", out["vertexCount"] < 4, True)
+    check("clear", out["cleared"], ["undefined", 0, {}])
+    check.finish("the graph manipulator answers through the program")
+
+
+if __name__ == "__main__":
+    main()
