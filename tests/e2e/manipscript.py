@@ -3,10 +3,12 @@
 structure edits, with the arc list after each edit compared by networkx against the
 expected DAG, and the texts of refused calls.
 
-Usage: manipscript.py ZORVCLI
+Usage: manipscript.py ZORVCLI [SHARED_DATA_DIR]
 """
 
 import os
+import random
+import re
 import sys
 import tempfile
 
@@ -116,6 +118,85 @@ export function run() {
 """
 
 
+# add with the inputs that a script may give it: STEP text from a file, bytes that are no
+# STEP text, damaged STEP text, and inputs the program cannot take.
+ADD_MODULE = r"""
+function attempt(f) {
+    try {
+        const value = f();
+        return value === undefined ? "undefined" : value;
+    } catch (e) {
+        return {error: e.message};
+    }
+}
+const gm = zorv.graphManipulator;
+function step(path, id) {
+    return {type: "assembly", content: {data: zorv.io.fs.readFile(path), id: id}};
+}
+export function run() {
+    const out = {};
+    out.undefined = gm.add([{type: "undefined", content: {}}]);
+    out.empty = gm.add([]);
+    out.capital = attempt(() => gm.add([{type: "Assembly", content: {data: new ArrayBuffer(0), id: "x"}}]));
+    out.noContent = attempt(() => gm.add([{type: "undefined"}]));
+    out.document = gm.add([{type: "documentGraph", content: {data: new ArrayBuffer(3), id: "doc"}}]);
+    out.bad = gm.add([step("random.bin", "random"), step("damaged.step", "damaged"), step("empty.step", "empty")]);
+    out.verticesBefore = zorv.graph.vertices().length;
+    out.step = gm.add([step("named.step", "/data/parts/named.rev.stp"), {type: "undefined", content: {}},
+                       step("unnamed.step", "/tmp/in/housing.rev3.step")]);
+    out.vertices = zorv.graph.vertices().length;
+    out.names = out.step.filter(r => r.status === "success").map(r => ({
+        id: r.id, name: zorv.geo.assembly.name(zorv.node.inputAssembly(zorv.node.vertexFromRootId(
+            zorv.node.rootId(r.vertices[0]))))}));
+    return out;
+}
+"""
+
+
+def add_checks(check, zorvcli, shared):
+    source = os.path.join(shared, "step", "ender3_Support_tube.step")
+    if not os.path.exists(source):
+        print("no shared STEP sample; add of STEP text skipped")
+        return
+    with open(source, "rb") as f:
+        text = f.read()
+    product = re.search(rb"PRODUCT \( '([^']*)'", text).group(1).decode()
+    unnamed = re.sub(rb"PRODUCT \( '[^']*', '[^']*'", b"PRODUCT ( '', ''", text)
+    rng = random.Random(23)
+    with tempfile.TemporaryDirectory() as home:
+        work = os.path.join(home, "work")
+        os.makedirs(work)
+        for name, data in (("named.step", text), ("unnamed.step", unnamed), ("empty.step", b""),
+                           ("random.bin", bytes(rng.randrange(256) for _ in range(4096))),
+                           ("damaged.step", text[: len(text) // 3] + bytes(rng.randrange(256) for _ in range(512)))):
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+        out, log = run_module(zorvcli, home, work, ADD_MODULE)
+    undefined = {"id": "", "status": "unsupportedFormat", "vertices": []}
+    check("undefined input", out["undefined"], [undefined])
+    check("no input", out["empty"], [])
+    check("type names are exact", out["capital"], {"error": conversion(
+        "zorv::backend::ApiReadonlyVector<std::variant<zorv::backend::InputContent<(zorv::InputType)0>, "
+        "zorv::backend::InputContent<(zorv::InputType)1>, zorv::backend::InputContent<(zorv::InputType)2>, "
+        "zorv::backend::InputContent<(zorv::InputType)3>, zorv::backend::InputContent<(zorv::InputType)4> > >",
+        "add")})
+    check("content is required", out["noContent"], out["capital"])
+    check("document file", out["document"], [{"id": "doc", "status": "undefinedError", "vertices": []}])
+    check("logged document file", "graphManipulator.add(): document files cannot be read yet" in log, True)
+    check("bytes that are no usable STEP text", out["bad"],
+          [{"id": i, "status": "undefinedError", "vertices": []} for i in ("random", "damaged", "empty")])
+    check("nothing added by them", out["verticesBefore"], 0)
+    results = out["step"]
+    check("failures first", results[0], undefined)
+    check("one result per input", sorted(r["id"] for r in results),
+          ["", "/data/parts/named.rev.stp", "/tmp/in/housing.rev3.step"])
+    for r in results[1:]:
+        check(f"{r['id']}: one vertex", (r["status"], len(r["vertices"])), ("success", 1))
+    check("two import vertices at least", out["vertices"] >= 2, True)
+    check("assembly names", sorted((n["id"], n["name"]) for n in out["names"]),
+          [("/data/parts/named.rev.stp", product), ("/tmp/in/housing.rev3.step", "housing")])
+
+
 def dag(edges, count):
     graph = nx.DiGraph()
     graph.add_nodes_from(range(count))
@@ -193,7 +274,9 @@ def main():
     check("import multiplicity", out["multiplicity"], True)
     check("vertices after deleting b", out["vertexCount"] < 4, True)
     check("clear", out["cleared"], ["undefined", 0, {}])
-    check.finish("the graph manipulator answers through the program")
+    if len(sys.argv) > 2:
+        add_checks(check, zorvcli, sys.argv[2])
+    check.finish("the graph manipulator answers through the program" + (" (with add)" if len(sys.argv) > 2 else ""))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 #include "jsdocumentgraphmanipulator.hpp"
 
 #include "apivalues.hpp"
+#include "inputtype.hpp"
+#include "jsclassifier.hpp"
 #include "jscall.hpp"
 #include "nodevalueforms.hpp"
 #include "processhelper.hpp"
@@ -12,9 +14,12 @@
 #include <graph/documentgraph.hpp>
 #include <graph/graphnode.hpp>
 
+#include <d3/step.hpp>
 #include <fmtqt.hpp>
+#include <vnenum.hpp>
 
 #include <QEventLoop>
+#include <QFileInfo>
 
 #include <spdlog/spdlog.h>
 
@@ -63,6 +68,93 @@ struct VertexWithProcessTypeData
     {
         ar(cereal::make_nvp("vertex", vertex), cereal::make_nvp("processId", processId),
            cereal::make_nvp("forced", forced));
+    }
+};
+
+enum class AddResultStatus : std::int32_t {
+    success,
+    unsupportedFormat,
+    versionMismatch,
+    inconsistentGraph,
+    undefinedError,
+    unsupportedVersion,
+};
+
+constexpr std::array<std::string_view, 6> vnenumNames(AddResultStatus)
+{
+    return {"success",        "unsupportedFormat", "versionMismatch",
+            "inconsistentGraph", "undefinedError",   "unsupportedVersion"};
+}
+
+// What add and the assembly functions report for one input.
+struct AddResult
+{
+    QString id;
+    AddResultStatus status = AddResultStatus::success;
+    std::vector<VertexObject> vertices;
+
+    template <typename Archive>
+    void save(Archive &ar) const
+    {
+        ar(cereal::make_nvp("id", id), cereal::make_nvp("status", status), cereal::make_nvp("vertices", vertices));
+    }
+};
+
+// The content of one input of add, by its type.
+template <InputType Type>
+struct InputContent
+{
+    template <typename Archive>
+    void load(Archive &)
+    {
+    }
+};
+
+template <>
+struct InputContent<InputType::documentGraph>
+{
+    QByteArray data;
+    QString id;
+    template <typename Archive>
+    void load(Archive &ar)
+    {
+        ar(cereal::make_nvp("data", data), cereal::make_nvp("id", id));
+    }
+};
+
+template <>
+struct InputContent<InputType::assembly> : InputContent<InputType::documentGraph>
+{
+};
+
+using InputVariant = std::variant<InputContent<InputType::undefined>, InputContent<InputType::documentGraph>,
+                                  InputContent<InputType::assembly>, InputContent<InputType::layered>,
+                                  InputContent<InputType::twoDimRep>>;
+
+// {"type": name, "content": {...}}: the type is read first and selects the content.
+struct AddInput
+{
+    InputVariant content;
+
+    template <typename Archive>
+    void load(Archive &ar)
+    {
+        InputType type = InputType::undefined;
+        ar(cereal::make_nvp("type", type));
+        switch (type) {
+        case InputType::undefined:
+            ar(cereal::make_nvp("content", content.emplace<0>()));
+            break;
+        case InputType::documentGraph:
+            ar(cereal::make_nvp("content", content.emplace<1>()));
+            break;
+        case InputType::assembly:
+            ar(cereal::make_nvp("content", content.emplace<2>()));
+            break;
+        default:
+            // Layered drawings and two-dimensional representations have no script form here.
+            throw VNexception("unsupported input type");
+        }
     }
 };
 
@@ -586,6 +678,71 @@ bool JsDocumentGraphManipulator::changeInitialFlagImpl(const VertexObject &verte
     return success;
 }
 
+// ---- adding content
+
+std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<AddInput> &inputs)
+{
+    ManipulationScope scope(*this, "addImpl");
+    std::vector<AddResult> results;
+    // The ids of the inputs whose command went to the handler, in input order.
+    std::vector<QString> sent;
+    const auto failed = [&](const QString &id, AddResultStatus status) {
+        SPDLOG_ERROR("graphManipulator.add(): Cannot add content: \"{}\".", vnenum::toString<AddResultStatus>(status));
+        results.push_back({id, status, {}});
+    };
+    for (const auto &input : inputs) {
+        std::visit(
+            [&]<InputType Type>(const InputContent<Type> &content) {
+                if constexpr (Type == InputType::documentGraph) {
+                    SPDLOG_ERROR("graphManipulator.add(): document files cannot be read yet");
+                    failed(content.id, AddResultStatus::undefinedError);
+                } else if constexpr (Type == InputType::assembly) {
+                    auto assembly = readStepBytes(content.data);
+                    if (!assembly) {
+                        failed(content.id, AddResultStatus::undefinedError);
+                        return;
+                    }
+                    if (assembly->name().empty()) {
+                        assembly->setName(QFileInfo(content.id).baseName().toStdString());
+                    }
+                    sent.push_back(content.id);
+                    Q_EMIT addAssembly(std::move(assembly), content.id);
+                } else {
+                    failed(QString(), AddResultStatus::unsupportedFormat);
+                }
+            },
+            input.content);
+    }
+    if (sent.empty()) {
+        return results;
+    }
+    std::vector<std::pair<vnstd::vector<GraphNodeRootId>, QString>> reports;
+    QObject::connect(
+        &scope.currentHandler(), &DocumentGraphHandler::addResult, &scope.currentHandler(),
+        [&](const QString &id, const vnstd::vector<GraphNodeRootId> &rootIds) { reports.emplace_back(rootIds, id); },
+        Qt::DirectConnection);
+    if (!scope.wait()) {
+        // The failures found before stay reported; every input that reached the handler
+        // is reported as failed, with its id.
+        SPDLOG_ERROR("graphManipulator.add(): Undefined Error.");
+        for (const QString &id : sent) {
+            results.push_back({id, AddResultStatus::undefinedError, {}});
+        }
+        return results;
+    }
+    const std::string key = documentGraphKey(documentGraph);
+    for (const auto &[rootIds, id] : reports) {
+        AddResult result{id, rootIds.empty() ? AddResultStatus::undefinedError : AddResultStatus::success, {}};
+        for (const GraphNodeRootId root : rootIds) {
+            const auto vertex = documentGraph->vertexFromRootId(root);
+            result.vertices.push_back(vertex ? VertexObject{static_cast<std::uint64_t>(*vertex), key}
+                                             : VertexObject{invalidVertex, {}});
+        }
+        results.push_back(std::move(result));
+    }
+    return results;
+}
+
 // ---- script functions
 
 QVariant JsDocumentGraphManipulator::clear()
@@ -598,10 +755,14 @@ QVariant JsDocumentGraphManipulator::clear()
 
 QVariant JsDocumentGraphManipulator::add(QVariant inputs)
 {
-    return call(*this, "add", plainResult(std::vector<QVariantMap>{}), [&]() -> QVariant {
-        (void)inputs;
-        raiseScriptError(QStringLiteral("graphManipulator.add(): not available"));
-        return {};
+    return call(*this, "add", plainResult(std::vector<AddResult>{}), [&] {
+        std::vector<AddInput> list;
+        try {
+            list = argument<ApiReadonlyVector<AddInput>>(*this, inputs).values();
+        } catch (const detail::ConversionException &) {
+            throw detail::ConversionException(typeid(ApiReadonlyVector<InputVariant>));
+        }
+        return plainResult(addImpl(list));
     });
 }
 

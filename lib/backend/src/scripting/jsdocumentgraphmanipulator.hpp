@@ -21,6 +21,8 @@ class TwoDimRepresentation;
 namespace zorv::backend {
 
 class UndoHistory;
+struct AddInput;
+struct AddResult;
 
 // The script object zorv.graphManipulator: changes of the document graph, with undo
 // and redo. It never edits a graph itself: every change runs a new document graph
@@ -183,6 +185,9 @@ public:
     [[nodiscard]] zorv::GraphNodeId nodeIdFromVertexObject(const VertexObject &vertex) const;
 
     // ---- the native functions behind the script functions
+    // One command per usable input, one result per input (failures first, in input order,
+    // then the handler's reports in their order).
+    [[nodiscard]] std::vector<AddResult> addImpl(const std::vector<AddInput> &inputs);
     void clearImpl();
     bool undoImpl();
     bool redoImpl();
