@@ -104,6 +104,22 @@ export function run() {
                    gm.changeNodesUserData([])];
     out.userData = [gm.changeNodeUserData(fresh(roots)[1], {k: [1, "two"]}), zorv.node.userData(fresh(roots)[1])];
     out.multiplicity = gm.changeImportMultiplicity(fresh(roots)[2], 3);
+    // Data of another work-step type than the node's (a userDefined node) is refused.
+    out.otherType = [gm.changeJoining(fresh(roots)[0], {joiningSteps: []}),
+                     gm.changeDieChoiceMap(fresh(roots)[0], []),
+                     gm.changeSheetFilter(fresh(roots)[0], {ids: ["s1"]}),
+                     gm.setCommands(fresh(roots)[0], [])];
+    out.staleData = [attempt(() => gm.changeJoining(a, {joiningSteps: []})),
+                     attempt(() => gm.changeDieChoiceMap(a, [])),
+                     attempt(() => gm.changeSheetFilter(a, {ids: []})),
+                     attempt(() => gm.setCommands(a, [])),
+                     attempt(() => gm.changeArticleAttributes(a, {userData: {}})),
+                     attempt(() => gm.changeProcess(a, "", false)),
+                     attempt(() => gm.changeNodesProcess([{vertex: fresh(roots)[0], processId: "", forced: false},
+                                                          {vertex: a, processId: "", forced: false}])),
+                     attempt(() => gm.changeProcess(fresh(roots)[0], "no such process", true))];
+    out.article = [gm.changeArticleAttributes(fresh(roots)[1], {userData: {n: 1}}),
+                   zorv.node.articleAttributes(fresh(roots)[1])];
 
     const d = gm.createNode("undefined", "");
     const rootD = zorv.node.rootId(d);
@@ -271,6 +287,18 @@ def main():
                  "Use graphManipulator.deleteNode() instead."):
         check(f"logged {line!r}", line in log, True)
     check("node user data", out["userData"], [True, {"k": [1, "two"]}])
+    check("data of another work-step type", out["otherType"], [False] * 4)
+    for kind, function in (("joining", "changeJoining"), ("sheetBending", "changeDieChoiceMap"),
+                           ("sheet", "changeSheetFilter"), ("transform", "setCommands")):
+        line = f"graphManipulator.{function}(): Node is not of type {kind}"
+        check(f"logged {line!r}", line in log, True)
+    check("stale vertex objects of data and process edits", out["staleData"], [{"error": prefix + m} for m in (
+        "changeJoining(): Invalid vertexObject.", "changeDieChoiceMap(): Invalid vertexId.",
+        "changeSheetFilter(): Invalid vertexId.", "setCommands(): Vertex is invalid",
+        "changeArticleAttributes(): Invalid vertexObject.", "changeProcess: Invalid vertexObject.",
+        "changeProcess: Invalid vertexObject.")] +
+        [{"error": "zorv.changeProcess: ProcessId is not allowed for this node."}])
+    check("article attributes", out["article"], [True, {"userData": {"n": 1}}])
     check("import multiplicity", out["multiplicity"], True)
     check("vertices after deleting b", out["vertexCount"] < 4, True)
     check("clear", out["cleared"], ["undefined", 0, {}])

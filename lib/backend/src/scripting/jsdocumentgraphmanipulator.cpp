@@ -158,6 +158,18 @@ struct AddInput
     }
 };
 
+// One CAM command as a script gives it: an object. The native command holds no content
+// yet, so only the count of commands is kept.
+struct CommandForm
+{
+    template <typename Archive>
+    void load(Archive &ar)
+    {
+        QVariantMap map;
+        ar(map);
+    }
+};
+
 namespace {
 
 using Manipulator = JsDocumentGraphManipulator;
@@ -678,6 +690,134 @@ bool JsDocumentGraphManipulator::changeInitialFlagImpl(const VertexObject &verte
     return success;
 }
 
+// ---- processes and constant assemblies
+
+bool JsDocumentGraphManipulator::changeNodesProcessImpl(const std::vector<VertexWithProcessTypeData> &entries)
+{
+    const auto *rows = processRows(externalTables);
+    if (!rows) {
+        rows = processRows(internalTables);
+    }
+    const rowapi::AnyTable fallback = rows ? rowapi::AnyTable{} : rowapi::defaultProcesses();
+    if (!rows) {
+        rows = std::get_if<rowapi::Table<rowapi::Type::process>>(&fallback);
+    }
+    vnstd::vector<std::pair<GraphNodeId, DocumentGraphHandler::ProcessData>> payload;
+    for (const auto &entry : entries) {
+        const auto node = nodeFromVertexObject(entry.vertex);
+        if (!node) {
+            raiseScriptError(QStringLiteral("graphManipulator.changeProcess: Invalid vertexObject."));
+            return false;
+        }
+        const auto allowed = rows ? allowedProcesses(*rows, node) : decltype(allowedProcesses(*rows, node)){};
+        const bool isAllowed = entry.processId.isEmpty()
+                               || std::any_of(allowed.begin(), allowed.end(),
+                                              [&](const auto &row) { return row.identifier == entry.processId; });
+        if (!isAllowed) {
+            raiseScriptError(QStringLiteral("zorv.changeProcess: ProcessId is not allowed for this node."));
+            return false;
+        }
+        payload.emplace_back(node->nodeId(), DocumentGraphHandler::ProcessData{entry.processId, entry.forced});
+    }
+    const bool success = runScope("changeNodesProcessImpl", [&] { Q_EMIT changeProcessId(payload); });
+    if (!success) {
+        SPDLOG_ERROR("graphManipulator.changeNodesProcess(): Undefined Error.");
+    }
+    return success;
+}
+
+AddResult JsDocumentGraphManipulator::addConstAssemblyImplImpl(const std::function<void()> &emitCommand)
+{
+    ManipulationScope scope(*this, "addConstAssemblyImplImpl");
+    emitCommand();
+    std::optional<GraphNodeRootId> root;
+    QObject::connect(
+        &scope.currentHandler(), &DocumentGraphHandler::addResult, &scope.currentHandler(),
+        [&](const QString &, const vnstd::vector<GraphNodeRootId> &rootIds) {
+            if (!root && !rootIds.empty()) {
+                root = rootIds.front();
+            }
+        },
+        Qt::DirectConnection);
+    if (!scope.wait()) {
+        SPDLOG_ERROR("graphManipulator.addConstAssembly(): Undefined Error.");
+        return {{}, AddResultStatus::undefinedError, {}};
+    }
+    const auto vertex = root ? documentGraph->vertexFromRootId(*root) : std::nullopt;
+    if (!vertex) {
+        return {{}, AddResultStatus::undefinedError, {}};
+    }
+    return {{}, AddResultStatus::success, {{static_cast<std::uint64_t>(*vertex), documentGraphKey(documentGraph)}}};
+}
+
+// ---- work-step-specific data and commands
+
+bool JsDocumentGraphManipulator::changeWorkStepSpecificDataImpl(const VertexObject &vertex,
+                                                                WorkStepSpecificData data, const char *function,
+                                                                const char *invalidText)
+{
+    const auto node = nodeFromVertexObject(vertex);
+    if (!node) {
+        raiseScriptError(QStringLiteral("graphManipulator.%1(): %2").arg(QLatin1String(function), QLatin1String(invalidText)));
+        return false;
+    }
+    // The handler keeps the data of a node of another type and would still report success.
+    const auto type = static_cast<cam::WorkStepType>(data.index() - 1);
+    if (node->workStepType() != type) {
+        SPDLOG_ERROR("graphManipulator.{}(): Node is not of type {}", function, vnenum::toString<cam::WorkStepType>(type));
+        return false;
+    }
+    vnstd::vector<std::pair<GraphNodeId, WorkStepSpecificData>> payload;
+    payload.emplace_back(node->nodeId(), std::move(data));
+    const bool success = runScope((std::string(function) + "Impl").c_str(),
+                                  [&] { Q_EMIT changeNodeWorkStepSpecificDataSignal(payload); });
+    if (!success) {
+        SPDLOG_ERROR("graphManipulator.{}(): Undefined Error.", function);
+    }
+    return success;
+}
+
+bool JsDocumentGraphManipulator::setCommandsImpl(const VertexObject &vertex, const std::vector<cam::Command> &commands)
+{
+    const auto node = nodeFromVertexObject(vertex);
+    if (!node) {
+        raiseScriptError(QStringLiteral("graphManipulator.setCommands(): Vertex is invalid"));
+        return false;
+    }
+    // The handler keeps the commands of a node of another type and would still report success.
+    if (node->workStepType() != cam::WorkStepType::transform) {
+        SPDLOG_ERROR("graphManipulator.setCommands(): Node is not of type transform");
+        return false;
+    }
+    vnstd::vector<std::pair<GraphNodeId, vnstd::vector<cam::Command>>> payload;
+    payload.emplace_back(node->nodeId(), vnstd::vector<cam::Command>(commands.begin(), commands.end()));
+    const bool success = runScope("setCommandsImpl", [&] { Q_EMIT setCommandsSignal(payload); });
+    if (!success) {
+        SPDLOG_ERROR("graphManipulator.setCommands(): Couldn't change data.");
+    }
+    return success;
+}
+
+bool JsDocumentGraphManipulator::changeArticleAttributesImpl(const VertexObject &vertex,
+                                                             const ArticleAttributes &attributes)
+{
+    SPDLOG_WARN("{}.changeArticleAttributes() is deprecated and will be removed in a future version.  Consider "
+                "utilizing node user data instead.",
+                "graphManipulator");
+    const auto node = nodeFromVertexObject(vertex);
+    if (!node) {
+        raiseScriptError(QStringLiteral("graphManipulator.changeArticleAttributes(): Invalid vertexObject."));
+        return false;
+    }
+    const GraphNodeId id = node->nodeId();
+    auto shared = std::make_shared<const ArticleAttributes>(attributes);
+    const bool success = runScope("changeArticleAttributesImpl", [&] { Q_EMIT articleAttributes(id, shared); });
+    if (!success) {
+        SPDLOG_ERROR("graphManipulator.changeArticleAttributes(): Undefined Error.");
+    }
+    return success;
+}
+
 // ---- adding content
 
 std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<AddInput> &inputs)
@@ -768,17 +908,23 @@ QVariant JsDocumentGraphManipulator::add(QVariant inputs)
 
 QVariant JsDocumentGraphManipulator::addConstAssembly(QVariant assembly)
 {
-    (void)assembly;
-    return call(*this, "addConstAssembly", {}, [&]() -> QVariant { return {}; });
+    return call(*this, "addConstAssembly", plainResult(AddResult{{}, AddResultStatus::undefinedError, {}}), [&] {
+        const auto a = argument<std::shared_ptr<const vngeo::d3::Assembly>>(*this, assembly);
+        return plainResult(addConstAssemblyImplImpl([&] { Q_EMIT addConstAssemblySignal(a); }));
+    });
 }
 
 QVariant JsDocumentGraphManipulator::addConstAssemblyWithProcess(QVariant assembly, QVariant processType,
                                                                  QVariant processId)
 {
-    (void)assembly;
-    (void)processType;
-    (void)processId;
-    return call(*this, "addConstAssemblyWithProcess", {}, [&]() -> QVariant { return {}; });
+    return call(*this, "addConstAssemblyWithProcess", plainResult(AddResult{{}, AddResultStatus::undefinedError, {}}),
+                [&] {
+                    const auto [a, type, id] =
+                        fromQVariants<std::shared_ptr<const vngeo::d3::Assembly>, ProcessType, QString>(
+                            **activeReferencer, {assembly, processType, processId});
+                    return plainResult(addConstAssemblyImplImpl(
+                        [&] { Q_EMIT addConstAssemblyWithProcessSignal(a, type, id); }));
+                });
 }
 
 QVariant JsDocumentGraphManipulator::undo()
@@ -874,30 +1020,44 @@ QVariant JsDocumentGraphManipulator::changeNodesUserData(QVariant entries)
 
 QVariant JsDocumentGraphManipulator::changeJoining(QVariant vertex, QVariant joining)
 {
-    (void)vertex;
-    (void)joining;
-    return boolCall(*this, "changeJoining", [&] { return false; });
+    return boolCall(*this, "changeJoining", [&] {
+        const auto [v, j] = fromQVariants<VertexObject, cam::joining::Joining>(**activeReferencer, {vertex, joining});
+        WorkStepSpecificData data;
+        data.emplace<static_cast<std::size_t>(cam::WorkStepType::joining) + 1>().joiningSteps = j.joiningSteps;
+        return changeWorkStepSpecificDataImpl(v, std::move(data), "changeJoining", "Invalid vertexObject.");
+    });
 }
 
 QVariant JsDocumentGraphManipulator::changeDieChoiceMap(QVariant vertex, QVariant dieChoiceMap)
 {
-    (void)vertex;
-    (void)dieChoiceMap;
-    return boolCall(*this, "changeDieChoiceMap", [&] { return false; });
+    return boolCall(*this, "changeDieChoiceMap", [&] {
+        const auto [v, entries] = fromQVariants<VertexObject, ApiReadonlyVector<DieChoiceMapEntry>>(
+            **activeReferencer, {vertex, dieChoiceMap});
+        WorkStepSpecificData data;
+        data.emplace<static_cast<std::size_t>(cam::WorkStepType::sheetBending) + 1>().dieChoices = entries.values();
+        return changeWorkStepSpecificDataImpl(v, std::move(data), "changeDieChoiceMap", "Invalid vertexId.");
+    });
 }
 
 QVariant JsDocumentGraphManipulator::changeSheetFilter(QVariant vertex, QVariant sheetFilter)
 {
-    (void)vertex;
-    (void)sheetFilter;
-    return boolCall(*this, "changeSheetFilter", [&] { return false; });
+    return boolCall(*this, "changeSheetFilter", [&] {
+        SPDLOG_WARN("{}.changeSheetFilter() is deprecated and will be removed in a future version.  Consider "
+                    "utilizing node user data instead.",
+                    "graphManipulator");
+        const auto [v, filter] = fromQVariants<VertexObject, SheetFilter>(**activeReferencer, {vertex, sheetFilter});
+        WorkStepSpecificData data;
+        data.emplace<static_cast<std::size_t>(cam::WorkStepType::sheet) + 1>().sheetFilter = filter;
+        return changeWorkStepSpecificDataImpl(v, std::move(data), "changeSheetFilter", "Invalid vertexId.");
+    });
 }
 
 QVariant JsDocumentGraphManipulator::changeArticleAttributes(QVariant vertex, QVariant attributes)
 {
-    (void)vertex;
-    (void)attributes;
-    return boolCall(*this, "changeArticleAttributes", [&] { return false; });
+    return boolCall(*this, "changeArticleAttributes", [&] {
+        const auto [v, a] = fromQVariants<VertexObject, ArticleAttributes>(**activeReferencer, {vertex, attributes});
+        return changeArticleAttributesImpl(v, a);
+    });
 }
 
 QVariant JsDocumentGraphManipulator::deleteReducibleComponent(QVariant vertex)
@@ -936,16 +1096,18 @@ QVariant JsDocumentGraphManipulator::deleteNodes(QVariant vertices)
 
 QVariant JsDocumentGraphManipulator::changeProcess(QVariant vertex, QVariant processId, QVariant forced)
 {
-    (void)vertex;
-    (void)processId;
-    (void)forced;
-    return boolCall(*this, "changeProcess", [&] { return false; });
+    return boolCall(*this, "changeProcess", [&] {
+        const auto [v, id, f] =
+            fromQVariants<VertexObject, QString, bool>(**activeReferencer, {vertex, processId, forced});
+        return changeNodesProcessImpl({VertexWithProcessTypeData{v, id, f}});
+    });
 }
 
 QVariant JsDocumentGraphManipulator::changeNodesProcess(QVariant entries)
 {
-    (void)entries;
-    return boolCall(*this, "changeNodesProcess", [&] { return false; });
+    return boolCall(*this, "changeNodesProcess", [&] {
+        return changeNodesProcessImpl(argument<ApiReadonlyVector<VertexWithProcessTypeData>>(*this, entries).values());
+    });
 }
 
 QVariant JsDocumentGraphManipulator::injectNode(QVariant sourceVertex, QVariant targetVertex, QVariant vertexToInject)
@@ -981,9 +1143,11 @@ QVariant JsDocumentGraphManipulator::changeGraphUserData(QVariant data)
 
 QVariant JsDocumentGraphManipulator::setCommands(QVariant vertex, QVariant commands)
 {
-    (void)vertex;
-    (void)commands;
-    return boolCall(*this, "setCommands", [&] { return false; });
+    return boolCall(*this, "setCommands", [&] {
+        const auto [v, list] =
+            fromQVariants<VertexObject, ApiReadonlyVector<CommandForm>>(**activeReferencer, {vertex, commands});
+        return setCommandsImpl(v, std::vector<cam::Command>(list.size()));
+    });
 }
 
 } // namespace zorv::backend

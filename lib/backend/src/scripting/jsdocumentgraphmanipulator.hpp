@@ -23,6 +23,7 @@ namespace zorv::backend {
 class UndoHistory;
 struct AddInput;
 struct AddResult;
+struct VertexWithProcessTypeData;
 
 // The script object zorv.graphManipulator: changes of the document graph, with undo
 // and redo. It never edits a graph itself: every change runs a new document graph
@@ -204,6 +205,14 @@ public:
                                         std::string_view function);
     bool changeNodeThicknessImpl(const VertexObject &vertex, double thickness);
     bool changeInitialFlagImpl(const VertexObject &vertex, bool value, bool flipSide);
+    // Refuses (logged, false) data of another work-step type than the node's.
+    bool changeWorkStepSpecificDataImpl(const VertexObject &vertex, zorv::WorkStepSpecificData data,
+                                        const char *function, const char *invalidText);
+    bool setCommandsImpl(const VertexObject &vertex, const std::vector<zorv::cam::Command> &commands);
+    bool changeArticleAttributesImpl(const VertexObject &vertex, const zorv::ArticleAttributes &attributes);
+    // Only process ids that the process table allows for each node (or the empty id).
+    bool changeNodesProcessImpl(const std::vector<VertexWithProcessTypeData> &entries);
+    [[nodiscard]] AddResult addConstAssemblyImplImpl(const std::function<void()> &emitCommand);
 
     // Work on other threads only when the program runs with threads.
     bool useThreads = false;
