@@ -582,4 +582,15 @@ TEST(HookValues, StatesAndProcessTypesByName)
     EXPECT_ANY_THROW((void)zorv::backend::loadProcessType(QVariant(3)));
 }
 
+// The library's process look-up answers from the default process table when the program
+// has none of its own.
+TEST(HookValues, LibraryLooksUpProcessTypes)
+{
+    const auto handler = handlertest::makeHandler(false, {});
+    EXPECT_EQ(handler->runScriptModule(ScriptHook::lookUpProcessType, {QStringLiteral("manufacturingId")}).toString(),
+              QStringLiteral("manufacturing"));
+    const QVariant none = handler->runScriptModule(ScriptHook::lookUpProcessType, {QStringLiteral("no such id")});
+    EXPECT_TRUE(!none.isValid() || none.isNull());
+}
+
 } // namespace
