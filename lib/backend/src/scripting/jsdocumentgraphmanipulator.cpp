@@ -339,6 +339,10 @@ JsDocumentGraphManipulator::JsDocumentGraphManipulator(ScriptReferencer **active
     , documentGraph(emptyGraph())
     , undoHistory(new UndoHistory(this))
 {
+    // The command arguments cross queued connections; a command that cannot be queued
+    // would never reach the handler and the wait would not end. Registering is idempotent.
+    qRegisterMetaType<GraphNodeId>("zorv::GraphNodeId");
+    qRegisterMetaType<std::shared_ptr<vngeo::d3::Assembly>>("std::shared_ptr<vngeo::d3::Assembly>");
     undoHistory->onSetMaxSize(1);
     connect(this, &Manipulator::documentGraphChanged, undoHistory, &UndoHistory::onDocumentGraphChanged);
     connect(undoHistory, &UndoHistory::undoPossible, this, &Manipulator::onUndoPossible);
