@@ -146,6 +146,17 @@ function attempt(f) {
     }
 }
 const gm = zorv.graphManipulator;
+// A layered drawing of one layer with a square of the given size.
+function square(size) {
+    const corners = [[0, 0], [size, 0], [size, size], [0, size]];
+    const segments = corners.map((p, i) => {
+        const q = corners[(i + 1) % 4];
+        return {serialization_version: 1, from: {entries: p}, to: {entries: q}, center: {entries: [0, 0]},
+                radius: -1, length: Math.hypot(q[0] - p[0], q[1] - p[1]), type: 1};
+    });
+    return {layers: [{name: "0", number: 0}], layeredPaths: [{first: 0, second: segments}],
+            layerToLayeredPathDescriptors: [[0]]};
+}
 function step(path, id) {
     return {type: "assembly", content: {data: zorv.io.fs.readFile(path), id: id}};
 }
@@ -164,6 +175,18 @@ export function run() {
     out.names = out.step.filter(r => r.status === "success").map(r => ({
         id: r.id, name: zorv.geo.assembly.name(zorv.node.inputAssembly(zorv.node.vertexFromRootId(
             zorv.node.rootId(r.vertices[0]))))}));
+    out.layered = [[0.01, 0.1, "a"], [0.0101, 0.1, "b"], [1, 0.0005, "c"], [1, 0.001, "d"], [1, 10, "e"],
+                   [1, 12, "f"], [1, 0.1, ""]].map(([thickness, tolerance, name]) => {
+        const r = gm.add([{type: "layered", content: {data: square(10), thickness: thickness, tolerance: tolerance,
+                                                      name: name, id: "layered " + name}}])[0];
+        return {status: r.status, name: r.status !== "success" ? null : zorv.geo.assembly.name(
+            zorv.node.inputAssembly(zorv.node.vertexFromRootId(zorv.node.rootId(r.vertices[0]))))};
+    });
+    out.noContour = gm.add([{type: "layered", content: {data: {layers: [], layeredPaths: [],
+                                                                layerToLayeredPathDescriptors: []},
+                                                          thickness: 1, tolerance: 0.1, name: "x", id: "empty"}}]);
+    out.noTolerance = attempt(() => gm.add([{type: "layered", content: {data: square(1), thickness: 1, name: "",
+                                                                        id: ""}}]));
     return out;
 }
 """
@@ -209,6 +232,17 @@ def add_checks(check, zorvcli, shared):
     for r in results[1:]:
         check(f"{r['id']}: one vertex", (r["status"], len(r["vertices"])), ("success", 1))
     check("two import vertices at least", out["vertices"] >= 2, True)
+    check("layered inputs", out["layered"], [
+        {"status": "undefinedError", "name": None}, {"status": "success", "name": "b"},
+        {"status": "success", "name": "c"}, {"status": "success", "name": "d"}, {"status": "success", "name": "e"},
+        {"status": "success", "name": "f"}, {"status": "success", "name": "unknown"}])
+    for line, count in (("graphManipulator::add(): Invalid thickness. Expecting double > 0.01", 1),
+                        ("graphManipulator::add(): Invalid tolerance. Expecting double > 0.001. Using min. value.", 1),
+                        ("graphManipulator::add(): Invalid tolerance. Expecting double <= 10. Using max. value.", 1),
+                        ("graphManipulator.add(): Layered is invalid.", 1)):
+        check(f"logged {line!r}", log.count(line), count)
+    check("layered without a contour", out["noContour"], [{"id": "empty", "status": "undefinedError", "vertices": []}])
+    check("layered without tolerance", out["noTolerance"], out["capital"])
     check("assembly names", sorted((n["id"], n["name"]) for n in out["names"]),
           [("/data/parts/named.rev.stp", product), ("/tmp/in/housing.rev3.step", "housing")])
 

@@ -137,9 +137,9 @@ TEST_F(Hooks, ModulePathsAreResolvedOnceAndTheUserFolderComesFirst)
     folder.remove("src/cli_configuration.js");
     EXPECT_EQ(user->findModulePath("src/cli_configuration.js"), own);
     // A missing module is looked up again at each call.
-    EXPECT_FALSE(user->findModulePath("lib/process_utils.js"));
-    folder.write("lib/process_utils.js", "export function lookUpProcessType(id) { return 'sheet'; }\n");
-    EXPECT_TRUE(user->findModulePath("lib/process_utils.js"));
+    EXPECT_FALSE(user->findModulePath("lib/graph_utils.js"));
+    folder.write("lib/graph_utils.js", "export function setProjectNameIfEmpty() {}\n");
+    EXPECT_TRUE(user->findModulePath("lib/graph_utils.js"));
 }
 
 TEST_F(Hooks, FailuresGiveNoValue)

@@ -14,10 +14,15 @@
 #include <graph/documentgraph.hpp>
 #include <graph/graphnode.hpp>
 
+#include <d2/archive.hpp>
+#include <d2/innerouterpolygon.hpp>
+#include <d2/layered.hpp>
+#include <d3/extrusion.hpp>
 #include <d3/step.hpp>
 #include <fmtqt.hpp>
 #include <vnenum.hpp>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 
@@ -25,6 +30,9 @@
 
 #include <wobjectimpl.h>
 
+#include <cereal/types/utility.hpp>
+
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -127,6 +135,37 @@ struct InputContent<InputType::assembly> : InputContent<InputType::documentGraph
 {
 };
 
+template <>
+struct InputContent<InputType::layered>
+{
+    vngeo::d2::Layered data;
+    double thickness = 0;
+    double tolerance = 0;
+    QString name;
+    QString id;
+    template <typename Archive>
+    void load(Archive &ar)
+    {
+        ar(cereal::make_nvp("data", data), cereal::make_nvp("thickness", thickness),
+           cereal::make_nvp("tolerance", tolerance), cereal::make_nvp("name", name), cereal::make_nvp("id", id));
+    }
+};
+
+template <>
+struct InputContent<InputType::twoDimRep>
+{
+    std::shared_ptr<const cam::TwoDimRepresentation> twoDimRep;
+    double thickness = 0;
+    QString name;
+    QString id;
+    template <typename Archive>
+    void load(Archive &ar)
+    {
+        ar(cereal::make_nvp("twoDimRep", twoDimRep), cereal::make_nvp("thickness", thickness),
+           cereal::make_nvp("name", name), cereal::make_nvp("id", id));
+    }
+};
+
 using InputVariant = std::variant<InputContent<InputType::undefined>, InputContent<InputType::documentGraph>,
                                   InputContent<InputType::assembly>, InputContent<InputType::layered>,
                                   InputContent<InputType::twoDimRep>>;
@@ -151,9 +190,12 @@ struct AddInput
         case InputType::assembly:
             ar(cereal::make_nvp("content", content.emplace<2>()));
             break;
-        default:
-            // Layered drawings and two-dimensional representations have no script form here.
-            throw VNexception("unsupported input type");
+        case InputType::layered:
+            ar(cereal::make_nvp("content", content.emplace<3>()));
+            break;
+        case InputType::twoDimRep:
+            ar(cereal::make_nvp("content", content.emplace<4>()));
+            break;
         }
     }
 };
@@ -824,6 +866,54 @@ bool JsDocumentGraphManipulator::changeArticleAttributesImpl(const VertexObject 
 
 // ---- adding content
 
+namespace {
+
+constexpr double minimumThickness = 0.01;
+constexpr double minimumTolerance = 0.001;
+constexpr double maximumTolerance = 10;
+
+} // namespace
+
+std::shared_ptr<vngeo::d3::Assembly> JsDocumentGraphManipulator::layeredAssembly(
+    const InputContent<InputType::layered> &content)
+{
+    if (!(content.thickness > minimumThickness)) {
+        SPDLOG_ERROR("graphManipulator::add(): Invalid thickness. Expecting double > {}", minimumThickness);
+        SPDLOG_ERROR("graphManipulator.add(): Cannot add content: \"{}\".",
+                     vnenum::toString<AddResultStatus>(AddResultStatus::undefinedError));
+        return nullptr;
+    }
+    double tolerance = content.tolerance;
+    if (!(tolerance >= minimumTolerance)) {
+        SPDLOG_ERROR("graphManipulator::add(): Invalid tolerance. Expecting double > {}. Using min. value.",
+                     minimumTolerance);
+        tolerance = minimumTolerance;
+    } else if (tolerance > maximumTolerance) {
+        SPDLOG_ERROR("graphManipulator::add(): Invalid tolerance. Expecting double <= {}. Using max. value.",
+                     maximumTolerance);
+        tolerance = maximumTolerance;
+    }
+    std::vector<vngeo::d2::Segment> segments;
+    for (const auto &path : content.data.layeredPaths) {
+        segments.insert(segments.end(), path.second.begin(), path.second.end());
+    }
+    try {
+        const auto region = vngeo::d2::createInnerOuterPolygons(std::move(segments), nullptr, tolerance);
+        if (region) {
+            const QString name = content.name.isEmpty()
+                                     ? QCoreApplication::translate("JsDocumentGraphManipulator", "unknown")
+                                     : content.name;
+            return vngeo::d3::assemblyFromIop(*region, name.toStdString(), content.thickness);
+        }
+    } catch (const VNexception &error) {
+        // Drawings come from scripts and clients: a contour that cannot be extruded is a
+        // failed input, nothing more.
+        SPDLOG_ERROR("graphManipulator.add(): {}", error.what());
+    }
+    SPDLOG_ERROR("graphManipulator.add(): Layered is invalid.");
+    return nullptr;
+}
+
 std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<AddInput> &inputs)
 {
     ManipulationScope scope(*this, "addImpl");
@@ -851,6 +941,18 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
                     }
                     sent.push_back(content.id);
                     Q_EMIT addAssembly(std::move(assembly), content.id);
+                } else if constexpr (Type == InputType::layered) {
+                    auto assembly = layeredAssembly(content);
+                    if (!assembly) {
+                        results.push_back({content.id, AddResultStatus::undefinedError, {}});
+                        return;
+                    }
+                    sent.push_back(content.id);
+                    Q_EMIT addAssembly(std::move(assembly), content.id);
+                } else if constexpr (Type == InputType::twoDimRep) {
+                    sent.push_back(content.id);
+                    Q_EMIT addTwoDimRep(content.twoDimRep, content.thickness >= minimumThickness ? content.thickness : minimumThickness, content.name,
+                                        content.id);
                 } else {
                     failed(QString(), AddResultStatus::unsupportedFormat);
                 }

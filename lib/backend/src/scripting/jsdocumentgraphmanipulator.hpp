@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inputtype.hpp"
 #include "jsbase.hpp"
 #include "vertexobject.hpp"
 
@@ -23,6 +24,8 @@ namespace zorv::backend {
 class UndoHistory;
 struct AddInput;
 struct AddResult;
+template <zorv::InputType Type>
+struct InputContent;
 struct VertexWithProcessTypeData;
 
 // The script object zorv.graphManipulator: changes of the document graph, with undo
@@ -189,6 +192,10 @@ public:
     // One command per usable input, one result per input (failures first, in input order,
     // then the handler's reports in their order).
     [[nodiscard]] std::vector<AddResult> addImpl(const std::vector<AddInput> &inputs);
+    // The extruded contour of a layered input after the thickness and tolerance checks;
+    // null (logged) when the input cannot be used.
+    [[nodiscard]] static std::shared_ptr<vngeo::d3::Assembly>
+    layeredAssembly(const InputContent<zorv::InputType::layered> &content);
     void clearImpl();
     bool undoImpl();
     bool redoImpl();
