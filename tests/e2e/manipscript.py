@@ -6,6 +6,7 @@ expected DAG, and the texts of refused calls.
 Usage: manipscript.py ZORVCLI [SHARED_DATA_DIR]
 """
 
+import math
 import os
 import random
 import re
@@ -175,6 +176,15 @@ export function run() {
     out.names = out.step.filter(r => r.status === "success").map(r => ({
         id: r.id, name: zorv.geo.assembly.name(zorv.node.inputAssembly(zorv.node.vertexFromRootId(
             zorv.node.rootId(r.vertices[0]))))}));
+    // The import vertex's assembly walked with zorv.geo.assembly.
+    const cover = gm.add([step("cover.step", "cover")])[0];
+    const tree = zorv.node.inputAssembly(cover.vertices[0]);
+    const nodes = zorv.geo.assembly.recursiveSubAssemblies(tree);
+    const breps = nodes.map(n => zorv.geo.assembly.brep(n)).filter(b => b !== undefined);
+    out.cover = {status: cover.status, instances: nodes.length - 1, placedSolids: breps.length,
+                 solids: new Set(breps.map(b => b._referenceId)).size, volume: zorv.geo.util.volume(tree),
+                 partVolumes: nodes.filter(n => zorv.geo.assembly.brep(n) !== undefined)
+                                   .reduce((sum, n) => sum + zorv.geo.util.volume(n), 0)};
     out.layered = [[0.01, 0.1, "a"], [0.0101, 0.1, "b"], [1, 0.0005, "c"], [1, 0.001, "d"], [1, 10, "e"],
                    [1, 12, "f"], [1, 0.1, ""]].map(([thickness, tolerance, name]) => {
         const r = gm.add([{type: "layered", content: {data: square(10), thickness: thickness, tolerance: tolerance,
@@ -201,11 +211,14 @@ def add_checks(check, zorvcli, shared):
         text = f.read()
     product = re.search(rb"PRODUCT \( '([^']*)'", text).group(1).decode()
     unnamed = re.sub(rb"PRODUCT \( '[^']*', '[^']*'", b"PRODUCT ( '', ''", text)
+    cover_path = os.path.join(shared, "step", "openamr_MMP.01.00.00.000_Cover_assembly.STEP")
+    with open(cover_path, "rb") as f:
+        cover = f.read()
     rng = random.Random(23)
     with tempfile.TemporaryDirectory() as home:
         work = os.path.join(home, "work")
         os.makedirs(work)
-        for name, data in (("named.step", text), ("unnamed.step", unnamed), ("empty.step", b""),
+        for name, data in (("cover.step", cover), ("named.step", text), ("unnamed.step", unnamed), ("empty.step", b""),
                            ("random.bin", bytes(rng.randrange(256) for _ in range(4096))),
                            ("damaged.step", text[: len(text) // 3] + bytes(rng.randrange(256) for _ in range(512)))):
             with open(os.path.join(work, name), "wb") as f:
@@ -232,6 +245,15 @@ def add_checks(check, zorvcli, shared):
     for r in results[1:]:
         check(f"{r['id']}: one vertex", (r["status"], len(r["vertices"])), ("success", 1))
     check("two import vertices at least", out["vertices"] >= 2, True)
+    # Every NEXT_ASSEMBLY_USAGE_OCCURRENCE is one placed instance; every MANIFOLD_SOLID_BREP one
+    # solid, shared by the instances of its part. In this file every instance places a part.
+    instances = len(re.findall(rb"NEXT_ASSEMBLY_USAGE_OCCURRENCE\s*\(", cover))
+    solids = len(re.findall(rb"MANIFOLD_SOLID_BREP\s*\(", cover))
+    got = out["cover"]
+    check("cover assembly", (got["status"], got["instances"], got["placedSolids"], got["solids"]),
+          ("success", instances, instances, solids))
+    check("cover volume is the sum of its parts", got["volume"] > 0 and math.isclose(got["volume"], got["partVolumes"],
+                                                                                  rel_tol=1e-9), True)
     check("layered inputs", out["layered"], [
         {"status": "undefinedError", "name": None}, {"status": "success", "name": "b"},
         {"status": "success", "name": "c"}, {"status": "success", "name": "d"}, {"status": "success", "name": "e"},
