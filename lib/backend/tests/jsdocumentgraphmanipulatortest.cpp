@@ -4,11 +4,13 @@
 #include "handlerfixture.hpp"
 #include "scriptobjectharness.hpp"
 
+#include <scriptconversionimpl.hpp>
 #include <scripting/jsdocumentgraphmanipulator.hpp>
 #include <undohistory.hpp>
 
 #include <graph/documentgraph.hpp>
 #include <graph/graphnode.hpp>
+#include <graph/workstep.hpp>
 
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -130,6 +132,30 @@ TEST(GraphManipulator, EachChangeReachesOneHandler)
                   std::numeric_limits<std::uint64_t>::max());
     }
     EXPECT_EQ(m.object.workingGraph()->vertexCount(), 3u);
+}
+
+// A representation without a contour is refused by the handler, which then finishes
+// without success: the failure found before the wait and the input that was sent are both
+// still reported.
+TEST(GraphManipulator, AddReportsEveryInputWhenTheHandlerFails)
+{
+    Manipulator m;
+    const auto representation = std::make_shared<const zorv::cam::TwoDimRepresentation>();
+    const QVariant handle = zorv::backend::toQVariant(m.referencer, representation);
+    QVariantList inputs = scripttest::js(R"([{"type": "undefined", "content": {}}])").toList();
+    inputs.append(QVariantMap{{QStringLiteral("type"), QStringLiteral("twoDimRep")},
+                              {QStringLiteral("content"),
+                               QVariantMap{{QStringLiteral("twoDimRep"), handle},
+                                           {QStringLiteral("thickness"), 0.0},
+                                           {QStringLiteral("name"), QString()},
+                                           {QStringLiteral("id"), QStringLiteral("rep")}}}});
+    const QVariantList results = m.object.add(inputs).toList();
+    EXPECT_EQ(m.takeErrors(), "");
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[0].toMap().value(QStringLiteral("status")).toString(), QStringLiteral("unsupportedFormat"));
+    EXPECT_EQ(results[1].toMap().value(QStringLiteral("id")).toString(), QStringLiteral("rep"));
+    EXPECT_EQ(results[1].toMap().value(QStringLiteral("status")).toString(), QStringLiteral("undefinedError"));
+    EXPECT_TRUE(results[1].toMap().value(QStringLiteral("vertices")).toList().isEmpty());
 }
 
 } // namespace
