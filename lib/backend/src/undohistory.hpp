@@ -52,6 +52,7 @@ public:
     // The number of steps kept, counted back from the current one; 0 keeps all.
     void onSetMaxSize(unsigned long size);
     W_SLOT(onSetMaxSize)
+    [[nodiscard]] unsigned long maxHistorySize() const { return maxSize; }
 
 private:
     std::shared_ptr<DocumentGraphStackElement> first;

@@ -137,9 +137,9 @@ TEST_F(Hooks, ModulePathsAreResolvedOnceAndTheUserFolderComesFirst)
     folder.remove("src/cli_configuration.js");
     EXPECT_EQ(user->findModulePath("src/cli_configuration.js"), own);
     // A missing module is looked up again at each call.
-    EXPECT_FALSE(user->findModulePath("lib/process_utils.js"));
-    folder.write("lib/process_utils.js", "export function lookUpProcessType(id) { return 'sheet'; }\n");
-    EXPECT_TRUE(user->findModulePath("lib/process_utils.js"));
+    EXPECT_FALSE(user->findModulePath("lib/graph_utils.js"));
+    folder.write("lib/graph_utils.js", "export function setProjectNameIfEmpty() {}\n");
+    EXPECT_TRUE(user->findModulePath("lib/graph_utils.js"));
 }
 
 TEST_F(Hooks, FailuresGiveNoValue)
@@ -580,6 +580,17 @@ TEST(HookValues, StatesAndProcessTypesByName)
     EXPECT_EQ(zorv::backend::loadProcessType(QVariant("tube")), zorv::ProcessType::tube);
     EXPECT_ANY_THROW((void)zorv::backend::loadProcessingState(QVariant("Done")));
     EXPECT_ANY_THROW((void)zorv::backend::loadProcessType(QVariant(3)));
+}
+
+// The library's process look-up answers from the default process table when the program
+// has none of its own.
+TEST(HookValues, LibraryLooksUpProcessTypes)
+{
+    const auto handler = handlertest::makeHandler(false, {});
+    EXPECT_EQ(handler->runScriptModule(ScriptHook::lookUpProcessType, {QStringLiteral("manufacturingId")}).toString(),
+              QStringLiteral("manufacturing"));
+    const QVariant none = handler->runScriptModule(ScriptHook::lookUpProcessType, {QStringLiteral("no such id")});
+    EXPECT_TRUE(!none.isValid() || none.isNull());
 }
 
 } // namespace

@@ -44,10 +44,11 @@ template <typename T, typename Object>
 }
 
 // Runs the body of a script function of the object. Failures are raised in the script as
-// "<object>.<function>(): <message>"; the function then returns undefined. Nothing thrown
-// inside may reach the meta-call that invoked the function, whatever its type.
+// "<object>.<function>(): <message>"; the function then returns `failure` (undefined unless
+// given). Nothing thrown inside may reach the meta-call that invoked the function, whatever
+// its type.
 template <typename Object, typename Body>
-[[nodiscard]] QVariant scriptCall(Object &object, std::string_view function, Body &&body)
+[[nodiscard]] QVariant scriptCall(Object &object, std::string_view function, Body &&body, QVariant failure = {})
 {
     const typename Object::CallTimer timer(object, function);
     QString message;
@@ -68,7 +69,7 @@ template <typename Object, typename Body>
                          + QLatin1Char('.') + QString::fromUtf8(function.data(), static_cast<int>(function.size()))
                          + QStringLiteral("(): ") + message;
     object.raiseScriptError(text);
-    return {};
+    return failure;
 }
 
 } // namespace zorv::backend

@@ -38,17 +38,21 @@ bool looksLikeStep(const QByteArray &data)
     return data.mid(at, 12) == "ISO-10303-21";
 }
 
-bool readsAsStep(const QByteArray &data)
+} // namespace
+
+std::shared_ptr<vngeo::d3::Assembly> readStepBytes(const QByteArray &data)
 {
+    if (!looksLikeStep(data)) {
+        return nullptr;
+    }
     try {
-        return vngeo::d3::assemblyFromStep(data.toStdString()).ok;
+        auto result = vngeo::d3::assemblyFromStep(data.toStdString());
+        return result.ok ? std::move(result.assembly) : nullptr;
     } catch (...) {
         // A reader that throws has not recognised its format.
-        return false;
+        return nullptr;
     }
 }
-
-} // namespace
 
 InputType JsClassifier::classifyImpl(const QByteArray &data)
 {
@@ -60,7 +64,7 @@ InputType JsClassifier::classifyImpl(const QByteArray &data)
         return InputType::layered;
     }
     // The GEO reader joins here, before the STEP reader, when it is built.
-    if (looksLikeStep(data) && readsAsStep(data)) {
+    if (readStepBytes(data)) {
         return InputType::assembly;
     }
     return InputType::undefined;

@@ -7,7 +7,17 @@
 #include <QByteArray>
 #include <QVariant>
 
+#include <memory>
+
+namespace vngeo::d3 {
+class Assembly;
+} // namespace vngeo::d3
+
 namespace zorv::backend {
+
+// The assembly of STEP text, or null for bytes that are no STEP text or that the reader
+// refuses (whatever it throws). Bytes without the STEP format line never reach the reader.
+[[nodiscard]] std::shared_ptr<vngeo::d3::Assembly> readStepBytes(const QByteArray &data);
 
 // The script object zorv.classifier: which kind of input a file's bytes hold.
 class JsClassifier : public JsBase<JsClassifier>
