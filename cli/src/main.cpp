@@ -106,6 +106,13 @@ int main(int argc, char *argv[])
         translator = new QTranslator;
     }
 
+    // The script engine's JSON conversion of results keeps every array element on its own
+    // stack and does not check that stack's end: with the engine's default of 4 MiB a module
+    // returning some 10^6 elements crashes the program. 64 MiB of address space holds about
+    // 10^7; a value set by the caller stays.
+    if (!qEnvironmentVariableIsSet("QV4_JS_MAX_STACK_SIZE")) {
+        qputenv("QV4_JS_MAX_STACK_SIZE", QByteArray::number(64 * 1024 * 1024));
+    }
     std::vector<char *> arguments = argumentsWithOffscreenPlatform(argc, argv);
     int appArgc = static_cast<int>(arguments.size()) - 1;
     QGuiApplication app(appArgc, arguments.data());
