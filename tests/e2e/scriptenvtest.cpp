@@ -91,7 +91,7 @@ TEST(ScriptEnvironment, AResultSentAsJsonAndStoredThroughOdbcReadsBackByteForByt
     arguments.insert("url", QStringLiteral("http://127.0.0.1:%1/record").arg(port));
     arguments.insert("database", QString(dir + "/results.db"));
     arguments.insert("name", name);
-    arguments.insert("volume", 12345.678);
+    arguments.insert("step", QString::fromStdString(zorvtest::sharedDataDir() + "/step/openamr_MMP.03.00.00.003_Motor_bracket.STEP"));
     qputenv("ODBCSYSINI",
             QByteArray::fromStdString(zorvtest::privateOdbcRegistry(ODBC_DRIVER_DIR "/libsqlite3odbc.so")));
     const auto result =
@@ -99,21 +99,28 @@ TEST(ScriptEnvironment, AResultSentAsJsonAndStoredThroughOdbcReadsBackByteForByt
     qunsetenv("ODBCSYSINI");
     server.kill();
     server.waitForFinished(5000);
-    EXPECT_EQ(returned(result), R"({"connected":true,"errorCode":0,"stored":true})") << result.err.toStdString();
+    const QJsonObject answer = QJsonDocument::fromJson(QByteArray::fromStdString(returned(result))).object();
+    EXPECT_EQ(answer.value("connected"), QJsonValue(true)) << result.err.toStdString();
+    EXPECT_EQ(answer.value("errorCode"), QJsonValue(0));
+    EXPECT_EQ(answer.value("stored"), QJsonValue(true));
+    EXPECT_EQ(answer.value("imported"), QJsonValue("success"));
+    const double volume = answer.value("volume").toDouble();
+    EXPECT_GT(volume, 0);
 
     // python: the JSON body as the script wrote it, and the row as SQLite holds it.
     const auto check = zorvtest::runProcess(
         QString::fromStdString(zorvtest::python()),
         {"-c",
          "import json, sqlite3, sys\n"
-         "name, folder = sys.argv[1], sys.argv[2]\n"
+         "name, folder, volume = sys.argv[1], sys.argv[2], float(sys.argv[3])\n"
          "body = open(folder + '/received.json', 'rb').read()\n"
-         "expected = json.dumps({'name': name, 'volume': 12345.678}, ensure_ascii=False, separators=(',', ':'))\n"
-         "assert body == expected.encode(), (body, expected)\n"
          "rows = sqlite3.connect(folder + '/results.db').execute('SELECT name, volume FROM parts').fetchall()\n"
-         "assert rows == [(name, 12345.678)], rows\n"
+         "assert len(rows) == 1 and rows[0][0] == name, rows\n"
+         "assert abs(rows[0][1] - volume) <= 1e-9 * volume, (rows, volume)\n"
+         "expected = json.dumps({'name': name, 'volume': rows[0][1]}, ensure_ascii=False, separators=(',', ':'))\n"
+         "assert body == expected.encode(), (body, expected)\n"
          "print('same')\n",
-         name, dir});
+         name, dir, QString::number(volume, 'g', 17)});
     EXPECT_EQ(check.out.trimmed().toStdString(), "same") << check.err.toStdString();
 }
 

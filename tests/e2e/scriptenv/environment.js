@@ -21,16 +21,20 @@ export function closedServer() {
                                 databaseName: "shop", userName: "sa", password: "Pa55-not-for-logs"});
 }
 
-// Sends a part's name and volume as JSON to a server and stores them in a database; the
-// first script argument holds {url, database, name, volume}. The values are bound to the
-// statement, never pasted into its text.
+// Imports a STEP part, measures it, sends its name and volume as JSON to a server and stores
+// them in a database; the first script argument holds {url, database, name, step}. The
+// values are bound to the statement, never pasted into its text.
 export function sendAndStore() {
     const a = JSON.parse(zorv.sharedData.scriptArgs()[0]);
-    const reply = zorv.io.net.http.post(a.url, "application/json", JSON.stringify({name: a.name, volume: a.volume}));
+    const added = zorv.graphManipulator.add([{type: "assembly",
+                                              content: {data: zorv.io.fs.readFile(a.step), id: a.step}}])[0];
+    const volume = zorv.geo.util.volume(zorv.node.inputAssembly(added.vertices[0]));
+    const reply = zorv.io.net.http.post(a.url, "application/json", JSON.stringify({name: a.name, volume: volume}));
     const connected = zorv.io.sql.connect({databaseType: "mssql", name: "results", hostName: "localhost",
                                            port: 1433, databaseName: a.database, userName: "", password: ""});
     zorv.io.sql.execQuery("results", "CREATE TABLE IF NOT EXISTS parts (name TEXT, volume REAL)");
     const stored = zorv.io.sql.execBoundQuery("results", "INSERT INTO parts (name, volume) VALUES (?, ?)",
-                                              [a.name, a.volume]);
-    return {errorCode: reply.errorCode, connected: connected, stored: stored !== undefined};
+                                              [a.name, volume]);
+    return {errorCode: reply.errorCode, connected: connected, stored: stored !== undefined, imported: added.status,
+            volume: volume};
 }
