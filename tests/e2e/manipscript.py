@@ -185,6 +185,18 @@ export function run() {
                  solids: new Set(breps.map(b => b._referenceId)).size, volume: zorv.geo.util.volume(tree),
                  partVolumes: nodes.filter(n => zorv.geo.assembly.brep(n) !== undefined)
                                    .reduce((sum, n) => sum + zorv.geo.util.volume(n), 0)};
+    // Written as STEP, read from disk and imported again; a deep instance found by its path.
+    const written = zorv.io.fs.writeFile("cover-again.step", zorv.geo.assembly.createStep(tree));
+    const again = gm.add([step("cover-again.step", "again")])[0];
+    const treeAgain = zorv.node.inputAssembly(again.vertices[0]);
+    const deep = nodes[nodes.length - 1];
+    const path = zorv.geo.assembly.computePath(tree, deep);
+    out.again = {written: written, status: again.status,
+                 instances: zorv.geo.assembly.recursiveSubAssemblies(treeAgain).length - 1,
+                 volume: zorv.geo.util.volume(treeAgain),
+                 pathFound: zorv.geo.util.volume(zorv.geo.assembly.resolvePath(tree, path)) === zorv.geo.util.volume(deep)
+                            && zorv.geo.assembly.name(zorv.geo.assembly.resolvePath(tree, path)) ===
+                                   zorv.geo.assembly.name(deep)};
     out.layered = [[0.01, 0.1, "a"], [0.0101, 0.1, "b"], [1, 0.0005, "c"], [1, 0.001, "d"], [1, 10, "e"],
                    [1, 12, "f"], [1, 0.1, ""]].map(([thickness, tolerance, name]) => {
         const r = gm.add([{type: "layered", content: {data: square(10), thickness: thickness, tolerance: tolerance,
@@ -254,6 +266,10 @@ def add_checks(check, zorvcli, shared):
           ("success", instances, instances, solids))
     check("cover volume is the sum of its parts", got["volume"] > 0 and math.isclose(got["volume"], got["partVolumes"],
                                                                                   rel_tol=1e-9), True)
+    again = out["again"]
+    check("cover written and imported again", (again["written"], again["status"], again["instances"], again["pathFound"]),
+          (True, "success", instances, True))
+    check("cover volume after the second import", math.isclose(again["volume"], got["volume"], rel_tol=1e-6), True)
     check("layered inputs", out["layered"], [
         {"status": "undefinedError", "name": None}, {"status": "success", "name": "b"},
         {"status": "success", "name": "c"}, {"status": "success", "name": "d"}, {"status": "success", "name": "e"},
