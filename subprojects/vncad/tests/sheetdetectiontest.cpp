@@ -114,16 +114,22 @@ const std::vector<SampleRow> &sampleRows()
           b(180, 0.05)},
          -1,
          "openamr_MMP.01.00.00.001_Cover_flat.DXF"},
-        // Four bends of inner radius 0.737 (the sample data names three).
+        // Four bends of inner radius 0.737 (the sample data names three): beyond one bend
+        // face the flange is two separate coplanar tabs, each its own vertex. Without the
+        // merging of split flanges only rings are merged, and these tabs hang on a tree.
         {"ender3_Sheetmetal_enclosure_bottom.step", true, 0.8, 5, {b(90, 0.737), b(90, 0.737), b(90, 0.737), b(90, 0.737)}, -1,
          nullptr},
-        // The sharp bend is not found: the base face borders both faces of the upright
-        // flange, which makes it a side face of the upright's pair, and the smaller pair
-        // (the upright) is dropped.
+        // The sharp bend is not found: the upright is narrower than the base, so its outer
+        // face and the end face of the base are one face, and the inner base face borders
+        // both faces of the upright. That makes the base face a side face of the upright's
+        // pair while it lies on a side of the base pair; of the two conflicting pairs the
+        // one of smaller area (the upright) is dropped.
         {"ender3_E_motor_bracket.step", true, 2.5, 1, {}, -1, nullptr},
-        // The U-channel's 1.5 mm candidate has a sharp end tab whose inside touches both
-        // legs, so its two sides give graphs of different size; what remains is the
-        // 40 mm "plate" between the outer faces of the legs.
+        // The U-channel's 1.5 mm candidate has a third flange, an end tab bent off the base
+        // with a sharp inside. On that side the tab's face meets the base and both legs
+        // along straight edges (a ring of five bends); on the other side the tab meets only
+        // the base (three bends). Graphs of different size are refused before rings are
+        // resolved; what remains is the 40 mm "plate" between the outer faces of the legs.
         {"ender3_Support_frame.step", true, 40.0, 1, {}, -1, nullptr},
         // No bent sheet: thick plates across the solid, as the rules set no upper bound.
         {"ender3_Support_tube.step", true, 86.0, 1, {}, -1, nullptr},
@@ -203,6 +209,18 @@ TEST(SheetSamples, BendCountMatchesTheFlatPatterns)
         pclose(pipe);
         EXPECT_EQ(static_cast<std::size_t>(lines), row.bends.size()) << row.flatPattern;
     }
+}
+
+// Merging split flanges joins the enclosure's two tabs beyond one bend face into one
+// flange, which gives the three bends of the sample data.
+TEST(SheetSamples, MergedSplitFlangesOfTheEnclosure)
+{
+    ZORV_REQUIRE_SHARED_DATA("step");
+    const auto brep = d3test::onlyBrep(stepText("ender3_Sheetmetal_enclosure_bottom.step"));
+    ASSERT_TRUE(brep);
+    expectMeasured(measure(vncad::detectSheet(*brep, true)),
+                   {"merged", true, 0.8, 4, {b(90, 0.737), b(90, 0.737), b(90, 0.737)}, -1, nullptr},
+                   "enclosure bottom, merged");
 }
 
 TEST(SheetSamples, CoverFlangesOfTheAssembly)
