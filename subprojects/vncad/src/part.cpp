@@ -109,10 +109,7 @@ double Part::sheetAreaRatio() const
         return 0;
     }
     const double total = detail::shellArea(*solid);
-    double covered = 0;
-    for (const FaceUseDescriptor use : faceUses()) {
-        covered += solid->tessellatedFaceArea(Brep::face(use));
-    }
+    const double covered = detail::meshArea(*solid, faceUses());
     const double ratio = std::max(covered / total, 0.0);
     return std::isnan(ratio) ? 0 : std::min(ratio, 1.0);
 }
@@ -143,6 +140,15 @@ double shellArea(const Brep &brep)
         for (const FaceUseDescriptor use : brep.shellFaceUses(shell)) {
             area += brep.tessellatedFaceArea(Brep::face(use));
         }
+    }
+    return area;
+}
+
+double meshArea(const Brep &brep, const FaceUses &uses)
+{
+    double area = 0;
+    for (const FaceUseDescriptor use : uses) {
+        area += brep.tessellatedFaceArea(Brep::face(use));
     }
     return area;
 }

@@ -11,11 +11,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
 namespace cereal {
 class access;
+}
+
+namespace vngeo::d2 {
+struct InnerOuterPolygon;
 }
 
 namespace vncad {
@@ -59,6 +64,26 @@ struct CircularTube
 
     // The three lists in that order.
     [[nodiscard]] FaceUses faces() const;
+
+    [[nodiscard]] const FaceUses &outerFaceUses() const { return faceUses; }
+    [[nodiscard]] const FaceUses &innerFaceUses() const { return otherFaceUses; }
+    [[nodiscard]] const FaceUses &endFaceUses() const { return remainingFaceUses; }
+    [[nodiscard]] const FaceUses &faceIndices() const { return faceUses; }
+    [[nodiscard]] const FaceUses &otherFaceIndices() const { return otherFaceUses; }
+
+    // Measured on the first outer (and inner) face; std::bad_variant_access when that
+    // face is no cylinder. The outer radius and the axis come from the coarse fit
+    // (within 1), the wall thickness from the close fits (within 1e-4).
+    [[nodiscard]] double outerRadius() const;
+    [[nodiscard]] double wallThickness() const;
+    // From one axis point of the outer cylinder to the other: along the axis, not unit.
+    [[nodiscard]] vngeo::Vector<double, 3> axisVector() const;
+
+    // The cylinder laid flat as one contour with holes: the axis along x, the arc length
+    // along y. Nothing when the faces do not join into one strip (or there are none).
+    // In unrolledtube.cpp; callers include d2/innerouterpolygon.hpp.
+    [[nodiscard]] std::optional<vngeo::d2::InnerOuterPolygon> unrolledOuterSurface() const;
+    [[nodiscard]] std::optional<vngeo::d2::InnerOuterPolygon> unrolledInnerSurface() const;
 };
 
 using Feature = std::variant<Sheet, Protrusion, Beading, Pocket, Countersinking, CircularTube>;
@@ -114,6 +139,8 @@ namespace detail {
 // The mesh area of region 0 of the B-rep, each face use counted (a face with both uses
 // in region 0 twice).
 [[nodiscard]] double shellArea(const vngeo::d3::Brep &brep);
+// The summed mesh area of the faces of the uses (a face listed twice counts twice).
+[[nodiscard]] double meshArea(const vngeo::d3::Brep &brep, const FaceUses &uses);
 } // namespace detail
 
 } // namespace vncad

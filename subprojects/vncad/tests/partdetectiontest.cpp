@@ -1,0 +1,177 @@
+// The readings of a solid as sheet metal and as a tube and their ranking by covered
+// area; the prism-body grouping of a sheet's bend lines.
+
+#include "circulartube.hpp"
+#include "partdetection.hpp"
+#include "prismbody.hpp"
+#include "sheetdetection.hpp"
+#include "sheetfixtures.hpp"
+#include "tubefixtures.hpp"
+
+#include <d3support.hpp>
+#include <testsupport.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using sheettest::brepOf;
+using vngeo::d3::Brep;
+using vngeo::d3::EdgeDescriptor;
+using vngeo::d3::FaceUseDescriptor;
+
+std::vector<int> leadingAlternatives(const vncad::PartList &parts)
+{
+    std::vector<int> kinds;
+    for (const vncad::Part &p : parts) {
+        kinds.push_back(p.featureCount() == 0 ? -1 : static_cast<int>(p.feature(0).index()));
+    }
+    return kinds;
+}
+
+constexpr int sheetKind = 0;
+constexpr int tubeKind = 5;
+
+TEST(vncadPartInterpretations, SheetPartReadsAsSheetFirst)
+{
+    const auto brep = brepOf(sheettest::bentStrip({40, 30, 40}, {+1, +1}, 2, 3, 50));
+    EXPECT_TRUE(vncad::detectCircularTubeParts(*brep).empty());
+    const auto parts = vncad::detectParts(*brep, true);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(leadingAlternatives(parts).front(), sheetKind);
+    EXPECT_EQ(parts.front().brep(), brep);
+}
+
+TEST(vncadPartInterpretations, TubeReadsAsTubeFirst)
+{
+    const auto brep = brepOf(tubetest::tube(10, 8, 100));
+    const auto parts = vncad::detectParts(*brep, true);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(leadingAlternatives(parts).front(), tubeKind);
+    EXPECT_EQ(parts.front().featureCount(), 1u);
+    // Walls over everything: the end faces do not count.
+    const double walls = 2 * std::numbers::pi * (10 + 8) * 100;
+    const double ends = 2 * std::numbers::pi * (100 - 64);
+    EXPECT_NEAR(vncad::detail::featureAreaShare(parts.front(), 1 / vncad::detail::shellArea(*brep)),
+                walls / (walls + ends), 1e-3);
+}
+
+// A tube with one face per wall, and a sheet over the same B-rep whose upper surface is
+// those two faces: both readings cover exactly the same area.
+struct EqualReadings
+{
+    std::shared_ptr<const Brep> brep = brepOf(tubetest::tube(10, 8, 100, 1));
+    vncad::CircularTube tube = *vncad::detectCircularTube(*brep);
+
+    vncad::Part sheetPart() const
+    {
+        vncad::Sheet sheet(brep);
+        sheet.surfaceGraph = vngeo::d3::graph::FaceGraph(brep);
+        vncad::FaceUses walls = tube.outerFaceUses();
+        walls.insert(walls.end(), tube.innerFaceUses().begin(), tube.innerFaceUses().end());
+        sheet.surfaceGraph.addNode({walls});
+        std::vector<vncad::Feature> features;
+        features.emplace_back(std::move(sheet));
+        return vncad::Part(*brep, std::move(features));
+    }
+    vncad::Part tubePart() const { return vncad::Part(*brep, {vncad::Feature(tube)}); }
+};
+
+TEST(vncadPartInterpretations, EqualSharesKeepTheirOrder)
+{
+    const EqualReadings readings;
+    const double reciprocal = 1 / vncad::detail::shellArea(*readings.brep);
+    ASSERT_EQ(vncad::detail::featureAreaShare(readings.sheetPart(), reciprocal),
+              vncad::detail::featureAreaShare(readings.tubePart(), reciprocal));
+    EXPECT_EQ(leadingAlternatives(vncad::featureAreaRatios({readings.sheetPart(), readings.tubePart()})),
+              (std::vector<int>{sheetKind, tubeKind}));
+    EXPECT_EQ(leadingAlternatives(vncad::featureAreaRatios({readings.tubePart(), readings.sheetPart()})),
+              (std::vector<int>{tubeKind, sheetKind}));
+}
+
+TEST(vncadPartInterpretations, RejectedSheetAndFormedFeatureHaveShareZero)
+{
+    const EqualReadings readings;
+    const double reciprocal = 1 / vncad::detail::shellArea(*readings.brep);
+    const vncad::Part rejected(*readings.brep, {});
+    const vncad::Part protrusion(*readings.brep, {vncad::Feature(vncad::Protrusion{})});
+    EXPECT_EQ(vncad::detail::featureAreaShare(rejected, reciprocal), 0);
+    EXPECT_EQ(vncad::detail::featureAreaShare(protrusion, reciprocal), 0);
+    EXPECT_EQ(leadingAlternatives(vncad::featureAreaRatios({rejected, readings.tubePart()})),
+              (std::vector<int>{tubeKind, -1}));
+    EXPECT_TRUE(vncad::featureAreaRatios({}).empty());
+}
+
+// ---- prism bodies ---------------------------------------------------------------------
+
+struct Strip
+{
+    std::vector<double> legs;
+    std::vector<int> turns;
+    std::shared_ptr<const Brep> brep = brepOf(sheettest::bentStrip(legs, turns, 2, 3, 50));
+    vncad::Sheet sheet = sheettest::stripSheet(brep, sheettest::stripFaces(*brep, legs, turns, 2, 3, 50), 2);
+};
+
+TEST(vncadPrismBody, UProfileIsOneGroupAlongTheExtrusion)
+{
+    const Strip u{{40, 30, 40}, {+1, +1}};
+    const auto groups = vncad::prismBodyProfile(u.sheet);
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups.front().size(), 2u);
+    // In bend order: each the line where its bend meets the following flange.
+    std::vector<EdgeDescriptor> lines;
+    for (const auto &bend : u.sheet.surfaceGraph.edges()) {
+        lines.push_back(u.brep->edge(u.sheet.surfaceGraph[bend].boundaryEUsTo.front()));
+    }
+    EXPECT_EQ(groups.front(), lines);
+    const auto direction = vncad::prismBodyDirection(u.sheet, groups.front().back());
+    EXPECT_NEAR(std::abs(direction.z()), 1, 1e-12);
+    EXPECT_NEAR(vngeo::norm(direction), 1, 1e-12);
+
+    const Strip flat{{80}, {}};
+    EXPECT_TRUE(vncad::prismBodyProfile(flat.sheet).empty());
+}
+
+TEST(vncadPrismBody, CurvedBendLinesAreLeftOut)
+{
+    Strip u{{40, 30, 40}, {+1, +1}};
+    // Let each bend in turn end on one of its bend face's arcs instead of its line.
+    std::vector<vngraph::Edge> bends(u.sheet.surfaceGraph.edges().begin(), u.sheet.surfaceGraph.edges().end());
+    const auto arcOf = [&](const vngraph::Edge &bend) {
+        const FaceUseDescriptor face = u.sheet.surfaceGraph[bend].upwardFaces.front();
+        for (const auto use : u.brep->loopUseEdgeUses(u.brep->outerLoopUse(face))) {
+            if (u.brep->isCircularEdge(u.brep->edge(use))) {
+                return use;
+            }
+        }
+        throw std::runtime_error("bend face without an arc");
+    };
+    const EdgeDescriptor secondLine = u.brep->edge(u.sheet.surfaceGraph[bends[1]].boundaryEUsTo.front());
+    u.sheet.surfaceGraph[bends[0]].boundaryEUsTo = {arcOf(bends[0])};
+    EXPECT_EQ(vncad::prismBodyProfile(u.sheet), (std::vector<std::vector<EdgeDescriptor>>{{secondLine}}));
+    u.sheet.surfaceGraph[bends[1]].boundaryEUsTo = {arcOf(bends[1])};
+    EXPECT_TRUE(vncad::prismBodyProfile(u.sheet).empty());
+}
+
+// The electronics-box shell: one bend along x, and along z a long bend and, on the other
+// side, two short bends of the tabs beyond one bend face.
+TEST(vncadPrismBody, ShellBentInTwoDirectionsIsTwoGroups)
+{
+    ZORV_REQUIRE_SHARED_DATA("step");
+    const auto brep = d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / "ender3_Sheetmetal_enclosure_bottom.step"));
+    const auto sheet = vncad::detectSheet(*brep, false);
+    ASSERT_TRUE(sheet);
+    const auto groups = vncad::prismBodyProfile(*sheet);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].size(), 1u);
+    EXPECT_EQ(groups[1].size(), 3u);
+    const auto a = vncad::prismBodyDirection(*sheet, groups[0].front());
+    const auto b = vncad::prismBodyDirection(*sheet, groups[1].front());
+    EXPECT_NEAR(vngeo::dot(a, b), 0, 1e-6);
+}
+
+} // namespace
