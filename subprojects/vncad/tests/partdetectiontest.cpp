@@ -44,6 +44,19 @@ TEST(vncadPartInterpretations, SheetPartReadsAsSheetFirst)
     ASSERT_FALSE(parts.empty());
     EXPECT_EQ(leadingAlternatives(parts).front(), sheetKind);
     EXPECT_EQ(parts.front().brep(), brep);
+    // Flanges and bends count, the side faces do not: the two profile faces (normal z)
+    // and the two 2 x 50 end faces.
+    double sides = 0;
+    for (unsigned f = 0; f < brep->faceCount(); ++f) {
+        const vngeo::d3::FaceDescriptor face(f);
+        const auto n = brep->faceNormal(face, 0.5, 0.5);
+        const double area = brep->tessellatedFaceArea(face);
+        if (brep->isPlanar(face) && (std::abs(n.z()) > 0.999 || (std::abs(n.x()) > 0.999 && area < 200))) {
+            sides += area;
+        }
+    }
+    const double total = vncad::detail::shellArea(*brep);
+    EXPECT_NEAR(vncad::detail::featureAreaShare(parts.front(), 1 / total), 1 - sides / total, 1e-9);
 }
 
 TEST(vncadPartInterpretations, TubeReadsAsTubeFirst)

@@ -193,6 +193,42 @@ TEST(vncadUnrolledTube, OuterWallIsCircumferenceByLengthRectangle)
     }
 }
 
+// A hole drilled through one side of the wall keeps its place on the flat wall: along x
+// its distance from the end it was drilled from, along y its arc from the strip's edge,
+// which is the seam where the reference face (the first outer one) ends.
+TEST(vncadUnrolledTube, DrilledHoleKeepsItsPlace)
+{
+    constexpr double R = 10, r = 8, L = 100, z = 30, holeRadius = 2, holeAngle = pi / 4;
+    brepkit::Placement drill;
+    drill.origin = {0, 0, z};
+    drill.xAxis = {0, 0, 1};
+    drill.yAxis = {std::sin(holeAngle), -std::cos(holeAngle), 0}; // z axis of the drill along holeAngle
+    auto bit = brepkit::makeCylinder(drill, holeRadius, 2 * R);
+    ASSERT_TRUE(bit);
+    const auto brep = brepOf(unite(tubetest::tube(R, r, L), bit.value(), brepkit::BooleanOperation::subtract));
+    const auto tube = vncad::detectCircularTube(*brep);
+    ASSERT_TRUE(tube);
+    const auto flat = tube->unrolledOuterSurface();
+    ASSERT_TRUE(flat);
+    ASSERT_EQ(flat->innerPolygons.size(), 1u);
+    const auto &box = flat->outerPolygon.boundingBox();
+    const auto hole = flat->innerPolygons.front().centroid();
+    EXPECT_NEAR(box.upper.x() - box.lower.x(), L, 1e-3);
+    EXPECT_NEAR(box.upper.y() - box.lower.y(), 2 * pi * R, 1e-3);
+    EXPECT_NEAR(flat->area(), 2 * pi * R * L - pi * holeRadius * holeRadius, 0.5);
+
+    // The reference face's axis points along +z or -z: x runs against it.
+    const bool axisUp = tube->axisVector().z() > 0;
+    EXPECT_NEAR(axisUp ? box.upper.x() - hole.x() : hole.x() - box.lower.x(), z, 1e-3);
+    // The arc grows against the turning sense about the reference face's axis, starting
+    // a quarter turn from the reference face's middle.
+    const auto middle = brep->facePoint(Brep::face(tube->outerFaceUses().front()), 0.5, 0.5);
+    const double reference = std::atan2(middle.y(), middle.x());
+    double arc = (axisUp ? reference - holeAngle : holeAngle - reference) + pi / 2;
+    arc = std::fmod(arc + 4 * pi, 2 * pi);
+    EXPECT_NEAR(hole.y() - box.lower.y(), arc * R, 1e-2);
+}
+
 TEST(vncadUnrolledTube, NoFacesOrOpenStripGiveNothing)
 {
     const auto brep = brepOf(tubetest::tube(10, 8, 100));
