@@ -84,6 +84,11 @@ struct CircularTube
     // In unrolledtube.cpp; callers include d2/innerouterpolygon.hpp.
     [[nodiscard]] std::optional<vngeo::d2::InnerOuterPolygon> unrolledOuterSurface() const;
     [[nodiscard]] std::optional<vngeo::d2::InnerOuterPolygon> unrolledInnerSurface() const;
+
+    // The names tube cutting reads them by.
+    [[nodiscard]] double radius() const { return outerRadius(); }
+    [[nodiscard]] vngeo::Vector<double, 3> axis() const { return axisVector(); }
+    [[nodiscard]] std::optional<vngeo::d2::InnerOuterPolygon> unrolledContour() const;
 };
 
 using Feature = std::variant<Sheet, Protrusion, Beading, Pocket, Countersinking, CircularTube>;

@@ -106,6 +106,11 @@ std::optional<vngeo::d2::InnerOuterPolygon> CircularTube::unrolledOuterSurface()
     return detail::unrolledSurface(*brep, faceUses);
 }
 
+std::optional<vngeo::d2::InnerOuterPolygon> CircularTube::unrolledContour() const
+{
+    return unrolledOuterSurface();
+}
+
 std::optional<vngeo::d2::InnerOuterPolygon> CircularTube::unrolledInnerSurface() const
 {
     return detail::unrolledSurface(*brep, otherFaceUses);
