@@ -6,6 +6,8 @@
 #include "tubefixtures.hpp"
 
 #include <d2/innerouterpolygon.hpp>
+#include <d3/assembly.hpp>
+#include <d3/step.hpp>
 #include <d3support.hpp>
 #include <testsupport.hpp>
 
@@ -113,6 +115,28 @@ TEST(vncadCircularTube, SolidsThatAreNoTube)
         const auto brep = brepOf(row.solid);
         EXPECT_FALSE(vncad::detectCircularTube(*brep));
     }
+}
+
+// Written as STEP and read back, as a file from elsewhere comes in.
+TEST(vncadCircularTube, TubeReadBackFromStepIsATube)
+{
+    auto root = vngeo::d3::Assembly::create();
+    auto node = vngeo::d3::Assembly::create(std::weak_ptr<vngeo::d3::Assembly>(root));
+    node->setName("tube");
+    node->setBrep(brepOf(tubetest::tube(16, 14, 100)));
+    root->addSubAssembly(std::move(node));
+    std::ostringstream messages;
+    const auto text = vngeo::d3::writeStep({}, root, messages);
+    ASSERT_TRUE(text) << messages.str();
+    const auto brep = d3test::onlyBrep(*text);
+    ASSERT_TRUE(brep);
+    const auto tube = vncad::detectCircularTube(*brep);
+    ASSERT_TRUE(tube);
+    EXPECT_EQ(tube->outerFaceUses().size(), 2u);
+    EXPECT_EQ(tube->innerFaceUses().size(), 2u);
+    EXPECT_EQ(tube->endFaceUses().size(), 2u);
+    EXPECT_NEAR(tube->outerRadius(), 16, 1e-6);
+    EXPECT_NEAR(tube->wallThickness(), 2, 1e-6);
 }
 
 // Walls of radius 16 and 14, both ends turned down to radius 15: the end rings join 15
