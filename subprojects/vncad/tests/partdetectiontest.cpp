@@ -63,8 +63,9 @@ TEST(vncadPartInterpretations, TubeReadsAsTubeFirst)
 {
     const auto brep = brepOf(tubetest::tube(10, 8, 100));
     const auto parts = vncad::detectParts(*brep, true);
+    // The two end rings a tube length apart also read as a thick sheet, behind the tube.
+    EXPECT_EQ(leadingAlternatives(parts), (std::vector<int>{tubeKind, sheetKind}));
     ASSERT_FALSE(parts.empty());
-    EXPECT_EQ(leadingAlternatives(parts).front(), tubeKind);
     EXPECT_EQ(parts.front().featureCount(), 1u);
     // Walls over everything: the end faces do not count.
     const double walls = 2 * std::numbers::pi * (10 + 8) * 100;
