@@ -57,6 +57,11 @@ brepkit::Solid plateWithDome()
     return combine(flatPlate(), dome, brepkit::BooleanOperation::unite);
 }
 
+brepkit::Solid plateWithDomeOverRecess()
+{
+    return combine(plateWithDome(), cone(-1, 9, 1.5), brepkit::BooleanOperation::subtract);
+}
+
 brepkit::Solid plateWithBead()
 {
     // 45-degree walls: the outer one from radius 12 at the plate top up to radius 7 at

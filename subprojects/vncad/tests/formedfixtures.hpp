@@ -17,6 +17,9 @@ brepkit::Solid flatPlate();
 // A truncated cone (base radius 12 on the plate top, top radius 6, height 5) on the
 // plate: its faces sit in a hole of the upper surface, with nothing across on the lower.
 brepkit::Solid plateWithDome();
+// The dome with a 45-degree recess under it (radius 8 at the bottom, 1.5 deep): a feature
+// of each surface, not a thickness apart.
+brepkit::Solid plateWithDomeOverRecess();
 // A round bead of height 5 with 45-degree walls a thickness apart: outer wall from radius
 // 12 at the plate top, inner wall from the plate bottom; top and underside a thickness
 // apart.

@@ -78,17 +78,29 @@ TEST(SheetModel, FeatureListsOfFormedPlates)
         const char *name;
         std::function<brepkit::Solid()> build;
         std::vector<std::string> features;
+        // The side flags of the protrusions, in list order.
+        std::vector<int> sides;
     } rows[] = {
-        {"flat plate", formedtest::flatPlate, {"Sheet"}},
-        {"dome", formedtest::plateWithDome, {"Sheet", "Protrusion"}},
-        {"bead", formedtest::plateWithBead, {"Sheet", "Beading"}},
+        {"flat plate", formedtest::flatPlate, {"Sheet"}, {}},
+        {"dome", formedtest::plateWithDome, {"Sheet", "Protrusion"}, {1}},
+        {"bead", formedtest::plateWithBead, {"Sheet", "Beading"}, {}},
+        // The recess hangs on the partner node, but the dome's top has no face a thickness
+        // from it: two protrusions, the upper one first.
+        {"dome over a recess", formedtest::plateWithDomeOverRecess, {"Sheet", "Protrusion", "Protrusion"}, {1, 0}},
         // The folded edge is a tree of flat faces on straight parallel lines: no feature.
-        {"hole with a folded edge", formedtest::plateWithFoldedHoleEdge, {"Sheet"}},
+        {"hole with a folded edge", formedtest::plateWithFoldedHoleEdge, {"Sheet"}, {}},
     };
     for (const auto &row : rows) {
         Built b = detected(row.build());
         const auto features = vncad::createSheetModel(std::move(b.sheet));
         EXPECT_EQ(kinds(features), row.features) << row.name;
+        std::vector<int> sides;
+        for (const auto &f : features) {
+            if (const auto *p = std::get_if<vncad::Protrusion>(&f)) {
+                sides.push_back(p->upperSurfaceGraphFlag);
+            }
+        }
+        EXPECT_EQ(sides, row.sides) << row.name;
         if (!features.empty()) {
             const auto &sheet = std::get<vncad::Sheet>(features.front());
             EXPECT_EQ(sheet.surfaceGraph.vertexCount(), 1u) << row.name;
@@ -135,6 +147,23 @@ TEST(SheetModel, BeadPairsTheProtrusionsOfBothSurfaces)
     };
     EXPECT_NEAR(highest(bead.upperProtrusion.protrusionGraph) - highest(bead.lowerProtrusion.protrusionGraph), thickness, 1e-6);
     EXPECT_EQ(facesAbovePlate(*b.brep, sheet.surfaceGraph), 0u);
+}
+
+// The bend zones join the working relations; a U profile has nothing formed in it and
+// keeps both surface graphs as they were.
+TEST(SheetModel, BentProfileKeepsItsFlangesAndBends)
+{
+    const std::vector<double> legs{30, 40, 30};
+    const std::vector<int> turns{1, 1};
+    const auto brep = sheettest::brepOf(sheettest::bentStrip(legs, turns, 2, 3, 20));
+    vncad::Sheet sheet = sheettest::stripSheet(brep, sheettest::stripFaces(*brep, legs, turns, 2, 3, 20), 2);
+    const FaceGraph upper = sheet.surfaceGraph;
+    const FaceGraph lower = sheet.lowerSurfaceGraph;
+    const auto features = vncad::createSheetModel(std::move(sheet));
+    ASSERT_EQ(kinds(features), std::vector<std::string>{"Sheet"});
+    const auto &result = std::get<vncad::Sheet>(features[0]);
+    EXPECT_TRUE(result.surfaceGraph == upper);
+    EXPECT_TRUE(result.lowerSurfaceGraph == lower);
 }
 
 // Side faces of the flat plate as extra nodes, joined without bend lines.
