@@ -1,0 +1,30 @@
+#pragma once
+
+// Reading the features of kit-built plates: the sheet detected in a solid, and a
+// protrusion grown by hand from a sheet face through its holes.
+
+#include "part.hpp"
+
+#include <d3/brep.hpp>
+
+#include <memory>
+#include <optional>
+
+namespace featuretest {
+
+struct DetectedPlate
+{
+    std::shared_ptr<const vngeo::d3::Brep> brep;
+    vncad::Sheet sheet;
+};
+
+// The sheet of the solid; throws when none is detected.
+DetectedPlate detectedPlate(const brepkit::Solid &solid);
+
+// The protrusion seen through the holes of the largest sheet face in the plane z = height:
+// its graph holds that face use and every face reached from its inner loops without
+// crossing a face of the sheet, one vertex per face use, an edge per adjacency with the
+// crossed edge uses.
+vncad::Protrusion protrusionAt(const vncad::Sheet &sheet, double height);
+
+} // namespace featuretest
