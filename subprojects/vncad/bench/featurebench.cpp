@@ -2,7 +2,7 @@
 // pairing into beads and the pocket and countersinking passes) beside the sheet detection
 // of the same part in the same run: on plates with 10, 100 and 1,000 countersunk holes
 // (cones and holes as two half faces each, as imported files have them) and on the
-// largest solid of each shared STEP sample.
+// solid of each single-part shared STEP sample.
 
 #include "featurefixtures.hpp"
 #include "sheetdetection.hpp"
@@ -80,16 +80,12 @@ std::vector<Input> &inputs()
                             }});
         }
         const std::filesystem::path dir = std::filesystem::path(VNCAD_SHARED_DATA_DIR) / "step";
-        if (std::filesystem::exists(dir)) {
-            std::vector<std::filesystem::path> files;
-            for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-                if (entry.path().extension() != ".md") {
-                    files.push_back(entry.path());
-                }
-            }
-            std::sort(files.begin(), files.end());
-            for (const auto &file : files) {
-                list.push_back({file.filename().string(), [file] { return largestSolid(file); }});
+        for (const char *file :
+             {"openamr_MMP.00.00.00.001_Front_panel.STEP", "openamr_MMP.01.00.00.001_Cover.STEP",
+              "openamr_MMP.03.00.00.003_Motor_bracket.STEP", "ender3_Sheetmetal_enclosure_bottom.step",
+              "ender3_E_motor_bracket.step", "ender3_Support_frame.step", "ender3_Support_tube.step", "nist_ctc_01_asme1_ap242.stp"}) {
+            if (std::filesystem::exists(dir / file)) {
+                list.push_back({file, [path = dir / file] { return largestSolid(path); }});
             }
         }
         return list;

@@ -28,16 +28,10 @@ featuretest::DetectedPlate sunkPlate(const Countersink &sink)
     return featuretest::detectedPlate(featuretest::countersunkPlate(30, 30, t, {{15, 15}}, sink));
 }
 
-std::vector<std::size_t> kinds(const vncad::FeatureList &features)
-{
-    std::vector<std::size_t> k;
-    for (const auto &f : features) {
-        k.push_back(f.index());
-    }
-    return k;
-}
-
-constexpr std::size_t sheetKind = 0, protrusionKind = 1, pocketKind = 3, countersinkKind = 4;
+using featuretest::countersinkKind;
+using featuretest::pocketKind;
+using featuretest::protrusionKind;
+using featuretest::sheetKind;
 
 TEST(Countersinks, RecognisedFromTheRimSideOnly)
 {
@@ -173,7 +167,7 @@ TEST(CountersinkPass, OneFeaturePerHoleInPlace)
     for (const Row &row : rows) {
         auto features = row.in;
         vncad::classifyCountersinkings(features);
-        EXPECT_EQ(kinds(features), row.out) << row.name;
+        EXPECT_EQ(featuretest::featureKinds(features), row.out) << row.name;
         if (row.countersinkAt > 0) {
             const auto &c = std::get<vncad::Countersinking>(features[row.countersinkAt]);
             EXPECT_TRUE(c.protrusionGraph == top.protrusionGraph) << row.name;
@@ -219,7 +213,45 @@ TEST(FeaturePasses, ListsWithoutALeadingSheetStayAsTheyAre)
     vncad::FeatureList headless{top, bottom};
     vncad::classifyPockets(headless);
     vncad::classifyCountersinkings(headless);
-    EXPECT_EQ(kinds(headless), (std::vector<std::size_t>{protrusionKind, protrusionKind}));
+    EXPECT_EQ(featuretest::featureKinds(headless), (std::vector<std::size_t>{protrusionKind, protrusionKind}));
+}
+
+} // namespace
+
+// ---- through the whole sheet model
+
+namespace {
+
+std::vector<std::size_t> modelKinds(const brepkit::Solid &solid, vncad::FeatureList *out = nullptr)
+{
+    auto plate = featuretest::detectedPlate(solid);
+    auto features = vncad::createSheetModel(std::move(plate.sheet));
+    auto k = featuretest::featureKinds(features);
+    if (out) {
+        *out = std::move(features);
+    }
+    return k;
+}
+
+TEST(SheetModelFeatures, PocketsAndCountersinksOfPlates)
+{
+    constexpr double depth = 1.25;
+    vncad::FeatureList features;
+    ASSERT_EQ(modelKinds(featuretest::recessedPlate(3, 10, depth), &features), (std::vector<std::size_t>{sheetKind, pocketKind}));
+    EXPECT_NEAR(std::get<vncad::Pocket>(features[1]).depth, depth, 1e-6);
+
+    ASSERT_EQ(modelKinds(featuretest::countersunkPlate(30, 30, t, {{15, 15}}, {2.15, 3.3, 90, true}), &features),
+              (std::vector<std::size_t>{sheetKind, countersinkKind}));
+    const auto dims = vncad::countersinkDimensions(std::get<vncad::Countersinking>(features[1]), std::get<vncad::Sheet>(features[0]));
+    ASSERT_TRUE(dims);
+    EXPECT_NEAR(dims->radius, 2.15, 1e-6);
+    EXPECT_NEAR(dims->depth, 1.15, 1e-6);
+
+    // Two bottoms: no pocket. A counterbore: no countersink, and no pocket from either side
+    // (the hole wall reaches the other surface).
+    EXPECT_EQ(modelKinds(featuretest::recessedPlate(3, 10, 1, 4, 1.5)), (std::vector<std::size_t>{sheetKind, protrusionKind}));
+    EXPECT_EQ(modelKinds(featuretest::counterboredPlate(t, 2.15, 3.3, 1)),
+              (std::vector<std::size_t>{sheetKind, protrusionKind, protrusionKind}));
 }
 
 } // namespace

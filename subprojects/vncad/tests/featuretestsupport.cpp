@@ -14,6 +14,15 @@ using vngeo::d3::Brep;
 using vngeo::d3::EdgeUseDescriptor;
 using vngeo::d3::FaceUseDescriptor;
 
+std::vector<std::size_t> featureKinds(const std::vector<vncad::Feature> &features)
+{
+    std::vector<std::size_t> kinds;
+    for (const auto &f : features) {
+        kinds.push_back(f.index());
+    }
+    return kinds;
+}
+
 DetectedPlate detectedPlate(const brepkit::Solid &solid)
 {
     auto brep = sheettest::brepOf(solid);

@@ -7,10 +7,19 @@
 
 #include <d3/brep.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace featuretest {
+
+// The alternative of each feature, in list order, and the ones the tests name.
+std::vector<std::size_t> featureKinds(const std::vector<vncad::Feature> &features);
+inline constexpr std::size_t sheetKind = 0;
+inline constexpr std::size_t protrusionKind = 1;
+inline constexpr std::size_t pocketKind = 3;
+inline constexpr std::size_t countersinkKind = 4;
 
 struct DetectedPlate
 {
