@@ -86,15 +86,6 @@ Vector2d turned(Vector2d v, double c, double s)
     return {c * v.x() - s * v.y(), s * v.x() + c * v.y()};
 }
 
-double sheetThickness(const BendGraph &graph)
-{
-    const auto &part = graph[boost::graph_bundle].part;
-    if (!part) {
-        throw Exception("Bend graph without a part");
-    }
-    return part->sheet().thickness;
-}
-
 const BendDataStandard &standardData(const Bend &bend)
 {
     return std::get<BendDataStandard>(bend.data);
@@ -169,7 +160,7 @@ std::shared_ptr<const BendGraph> computeDeductedBendGraph(std::shared_ptr<const 
         }
         if (!copy) {
             copy.emplace(*source);
-            thickness = sheetThickness(*source);
+            thickness = detail::sheetThickness(*source);
         }
         const Vertex s = boost::source(e, *source);
         const Vertex t = boost::target(e, *source);
@@ -248,7 +239,7 @@ BendGraph improveShape(const BendGraph &graph)
 
 std::pair<Bend, Bend> improveBendPair(const BendGraph &graph, const BendPair &pair)
 {
-    const double thickness = sheetThickness(graph);
+    const double thickness = detail::sheetThickness(graph);
     PairSide b[2] = {pairSide(graph, pair.first, thickness), pairSide(graph, pair.second, thickness)};
     const BendEdgeRef refs[2] = {pair.first, pair.second};
 
