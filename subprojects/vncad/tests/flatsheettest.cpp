@@ -58,8 +58,9 @@ Unfolded unfoldedPlate(const brepkit::Solid &solid, int side, double holeRadius,
     using vngeo::d2::Segment;
     vngeo::d2::InnerOuterPolygon square;
     const vngeo::Point2d corners[] = {local(0, 0), local(plateSide, 0), local(plateSide, plateSide), local(0, plateSide)};
-    square.outerPolygon = vngeo::d2::Polygon(vngeo::d2::Path{Segment(corners[0], corners[1]), Segment(corners[1], corners[2]),
-                                                             Segment(corners[2], corners[3]), Segment(corners[3], corners[0])});
+    square.outerPolygon =
+        vngeo::d2::Polygon(vngeo::d2::Path{Segment(corners[0], corners[1]), Segment(corners[1], corners[2]),
+                                           Segment(corners[2], corners[3]), Segment(corners[3], corners[0])});
     vngeo::d2::Area area = vngeo::d2::createArea(square);
     if (holeRadius > 0) {
         vngeo::d2::booleanOperation(area, vngeo::d2::createAreaFromCircle(holeRadius, local(15, 15)),
@@ -120,17 +121,20 @@ TEST(FlatSheetSolid, VolumeOfPocketsAndCountersinks)
          featuretest::countersunkPlate(plateSide, plateSide, t, {{15, 15}}, {2.15, 2.8, 50}), 2.15, sink(2.15, 2.8, 50)},
     };
     for (const Row &row : rows) {
-        for (const auto &[side, apart] : {std::pair{1, false}, std::pair{0, false}, std::pair{1, true}, std::pair{0, true}}) {
+        for (const auto &[side, apart] :
+             {std::pair{1, false}, std::pair{0, false}, std::pair{1, true}, std::pair{0, true}}) {
             const Unfolded u = unfoldedPlate(row.solid, side, row.holeRadius, apart);
             ASSERT_EQ(u.features.size(), 1U) << row.name;
             const auto flat = flatSheetBrep(u.graph, u.layout, side, u.features);
             ASSERT_TRUE(flat) << row.name;
             const double plain = (plateSide * plateSide - pi * row.holeRadius * row.holeRadius) * t;
-            EXPECT_NEAR(flat->volume(), u.brep->volume(), 2e-3 * u.brep->volume()) << row.name << " side " << side << (apart ? " apart" : "");
-            EXPECT_NEAR(flat->volume(), plain - row.removed, 2e-3 * plain) << row.name << " side " << side << (apart ? " apart" : "");
+            EXPECT_NEAR(flat->volume(), u.brep->volume(), 1e-6 * u.brep->volume())
+                << row.name << " side " << side << (apart ? " apart" : "");
+            EXPECT_NEAR(flat->volume(), plain - row.removed, 1e-6 * plain)
+                << row.name << " side " << side << (apart ? " apart" : "");
             // Without features: the plate with its through holes.
             const auto bare = flatSheetBrep(u.graph, u.layout, side, {});
-            EXPECT_NEAR(bare->volume(), plain, 2e-3 * plain) << row.name;
+            EXPECT_NEAR(bare->volume(), plain, 1e-6 * plain) << row.name;
         }
     }
 }
