@@ -146,6 +146,8 @@ namespace detail {
 [[nodiscard]] double shellArea(const vngeo::d3::Brep &brep);
 // The summed mesh area of the faces of the uses (a face listed twice counts twice).
 [[nodiscard]] double meshArea(const vngeo::d3::Brep &brep, const FaceUses &uses);
+// The face uses of every node of the graph, sorted (repeats stay).
+[[nodiscard]] FaceUses graphFaceUses(const vngeo::d3::graph::FaceGraph &graph);
 } // namespace detail
 
 } // namespace vncad
