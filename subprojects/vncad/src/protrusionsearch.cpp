@@ -94,7 +94,8 @@ void growProtrusion(const ProtrusionSearch &search, FaceGraph &candidate, std::d
     }
 }
 
-bool isOppositeProtrusion(const Protrusion &upper, std::optional<Vertex> partner, const Sheet &sheet, const Protrusion &lower)
+bool isOppositeProtrusion(const Protrusion &upper, std::optional<Vertex> partner, const Sheet &sheet,
+                          const Protrusion &lower)
 {
     if (!partner || lower.vertex != *partner) {
         return false;

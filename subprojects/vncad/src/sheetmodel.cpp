@@ -285,8 +285,8 @@ FeatureList createSheetModel(Sheet sheet)
     std::vector<Protrusion> lowerLeft = std::move(lower.protrusions);
     for (Protrusion &p : upper.protrusions) {
         const auto partner = partnerNode(sheet, p.vertex);
-        const auto match = std::find_if(lowerLeft.begin(), lowerLeft.end(),
-                                        [&](const Protrusion &q) { return detail::isOppositeProtrusion(p, partner, sheet, q); });
+        const auto matches = [&](const Protrusion &q) { return detail::isOppositeProtrusion(p, partner, sheet, q); };
+        const auto match = std::find_if(lowerLeft.begin(), lowerLeft.end(), matches);
         if (match != lowerLeft.end()) {
             found.emplace_back(std::in_place_type<Beading>, Beading{std::move(p), std::move(*match)});
             lowerLeft.erase(match);

@@ -49,12 +49,28 @@ brepkit::Solid flatPlate()
     return valueOf(brepkit::makeBox({0, 0, 0}, {width, depth, plateThickness}), "plate");
 }
 
+brepkit::Solid plateWithHole()
+{
+    return combine(flatPlate(), cylinder(30, 20, -1, 5, plateThickness + 2), brepkit::BooleanOperation::subtract);
+}
+
 brepkit::Solid plateWithDome()
 {
     brepkit::Placement at;
     at.origin = {30, 20, plateThickness};
     const auto dome = valueOf(brepkit::makeCone(at, 12, 6, 5), "dome");
     return combine(flatPlate(), dome, brepkit::BooleanOperation::unite);
+}
+
+brepkit::Solid plateWithSquareBoss()
+{
+    const auto block = valueOf(brepkit::makeBox({25, 15, plateThickness}, {35, 25, plateThickness + 4}), "block");
+    return combine(flatPlate(), block, brepkit::BooleanOperation::unite);
+}
+
+brepkit::Solid plateWithDomeOverRecess()
+{
+    return combine(plateWithDome(), cone(-1, 9, 1.5), brepkit::BooleanOperation::subtract);
 }
 
 brepkit::Solid plateWithBead()

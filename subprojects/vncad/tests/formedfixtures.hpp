@@ -14,9 +14,17 @@ namespace formedtest {
 inline constexpr double plateThickness = 2;
 
 brepkit::Solid flatPlate();
+// A round through hole (radius 5 at (30, 20)): its wall is a side face of the sheet.
+brepkit::Solid plateWithHole();
 // A truncated cone (base radius 12 on the plate top, top radius 6, height 5) on the
 // plate: its faces sit in a hole of the upper surface, with nothing across on the lower.
 brepkit::Solid plateWithDome();
+// A 10 x 10 x 4 block on the plate: flat faces on straight edges, but its walls form a
+// ring.
+brepkit::Solid plateWithSquareBoss();
+// The dome with a 45-degree recess under it (radius 8 at the bottom, 1.5 deep): a feature
+// of each surface, not a thickness apart.
+brepkit::Solid plateWithDomeOverRecess();
 // A round bead of height 5 with 45-degree walls a thickness apart: outer wall from radius
 // 12 at the plate top, inner wall from the plate bottom; top and underside a thickness
 // apart.

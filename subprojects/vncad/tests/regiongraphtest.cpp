@@ -50,13 +50,15 @@ const Solid &stackedBosses()
             for (unsigned f = 0; f < b.faceCount(); ++f) {
                 const FaceDescriptor face(f);
                 const double z = b.facePoint(face, 0.5, 0.5)[2];
-                if (b.isPlanar(face) == planar && z > z0 && z < z1 && (!planar || std::abs(b.faceNormal(face, 0.5, 0.5)[2]) > 0.99)) {
+                const bool level = !planar || std::abs(b.faceNormal(face, 0.5, 0.5)[2]) > 0.99;
+                if (b.isPlanar(face) == planar && z > z0 && z < z1 && level) {
                     return FaceUseDescriptor(2 * f);
                 }
             }
             throw std::runtime_error("face not found");
         };
-        s.uses = {find(true, 1.9, 2.1), find(false, 2.1, 5.9), find(true, 5.9, 6.1), find(false, 6.1, 9.9), find(true, 9.9, 10.1)};
+        s.uses = {find(true, 1.9, 2.1), find(false, 2.1, 5.9), find(true, 5.9, 6.1), find(false, 6.1, 9.9),
+                  find(true, 9.9, 10.1)};
         return s;
     }();
     return solid;
@@ -127,7 +129,11 @@ TEST(RegionGraph, RegionsArcsAndLevels)
 {
     const std::vector<Row> rows{
         {"empty graph", {}, {}, {}, {}},
-        {"joined along outer loops", {wall1, top1, wall2}, {{0, outer, 1, outer}, {1, outer, 2, outer}}, {{1, {0, 1, 2}}}, {}},
+        {"joined along outer loops",
+         {wall1, top1, wall2},
+         {{0, outer, 1, outer}, {1, outer, 2, outer}},
+         {{1, {0, 1, 2}}},
+         {}},
         {"isolated vertex", {wall1, top1, wall2}, {{0, outer, 1, outer}}, {{1, {0, 1}}, {1, {2}}}, {}},
         {"levels 1-2-3",
          {plateTop, wall1, top1, wall2},
@@ -153,7 +159,11 @@ TEST(RegionGraph, RegionsArcsAndLevels)
          {{1, outer, 2, outer}, {2, inner, 1, outer}, {0, inner, 1, outer}},
          {{2, {1, 2}}, {1, {0}}},
          {{1, 0}}},
-        {"parallel hole edges", {plateTop, wall1}, {{0, inner, 1, outer, 0}, {0, inner, 1, outer, 1}}, {{1, {0}}, {2, {1}}}, {{0, 1}}},
+        {"parallel hole edges",
+         {plateTop, wall1},
+         {{0, inner, 1, outer, 0}, {0, inner, 1, outer, 1}},
+         {{1, {0}}, {2, {1}}},
+         {{0, 1}}},
     };
     for (const Row &row : rows) {
         const FaceGraph graph = graphOf(row);

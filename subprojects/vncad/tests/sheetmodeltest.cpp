@@ -78,17 +78,33 @@ TEST(SheetModel, FeatureListsOfFormedPlates)
         const char *name;
         std::function<brepkit::Solid()> build;
         std::vector<std::string> features;
+        // The side flags of the protrusions, in list order.
+        std::vector<int> sides;
     } rows[] = {
-        {"flat plate", formedtest::flatPlate, {"Sheet"}},
-        {"dome", formedtest::plateWithDome, {"Sheet", "Protrusion"}},
-        {"bead", formedtest::plateWithBead, {"Sheet", "Beading"}},
-        // The folded edge is a tree of flat faces on straight parallel lines: no feature.
-        {"hole with a folded edge", formedtest::plateWithFoldedHoleEdge, {"Sheet"}},
+        {"flat plate", formedtest::flatPlate, {"Sheet"}, {}},
+        // Across the hole's rim lies only the wall, a face of the sheet.
+        {"through hole", formedtest::plateWithHole, {"Sheet"}, {}},
+        {"dome", formedtest::plateWithDome, {"Sheet", "Protrusion"}, {1}},
+        {"bead", formedtest::plateWithBead, {"Sheet", "Beading"}, {}},
+        // The recess hangs on the partner node, but the dome's top has no face a thickness
+        // from it: two protrusions, the upper one first.
+        {"dome over a recess", formedtest::plateWithDomeOverRecess, {"Sheet", "Protrusion", "Protrusion"}, {1, 0}},
+        // The folded edge is a tree of flat faces on straight lines: no feature. The block's
+        // faces meet on straight lines too, but around a ring.
+        {"hole with a folded edge", formedtest::plateWithFoldedHoleEdge, {"Sheet"}, {}},
+        {"square boss", formedtest::plateWithSquareBoss, {"Sheet", "Protrusion"}, {1}},
     };
     for (const auto &row : rows) {
         Built b = detected(row.build());
         const auto features = vncad::createSheetModel(std::move(b.sheet));
         EXPECT_EQ(kinds(features), row.features) << row.name;
+        std::vector<int> sides;
+        for (const auto &f : features) {
+            if (const auto *p = std::get_if<vncad::Protrusion>(&f)) {
+                sides.push_back(p->upperSurfaceGraphFlag);
+            }
+        }
+        EXPECT_EQ(sides, row.sides) << row.name;
         if (!features.empty()) {
             const auto &sheet = std::get<vncad::Sheet>(features.front());
             EXPECT_EQ(sheet.surfaceGraph.vertexCount(), 1u) << row.name;
@@ -133,12 +149,31 @@ TEST(SheetModel, BeadPairsTheProtrusionsOfBothSurfaces)
         }
         return z;
     };
-    EXPECT_NEAR(highest(bead.upperProtrusion.protrusionGraph) - highest(bead.lowerProtrusion.protrusionGraph), thickness, 1e-6);
+    const double rise = highest(bead.upperProtrusion.protrusionGraph) - highest(bead.lowerProtrusion.protrusionGraph);
+    EXPECT_NEAR(rise, thickness, 1e-6);
     EXPECT_EQ(facesAbovePlate(*b.brep, sheet.surfaceGraph), 0u);
 }
 
-// Side faces of the flat plate as extra nodes, joined without bend lines.
-FaceGraph withNodes(FaceGraph graph, const std::vector<FaceUseDescriptor> &uses, const std::vector<std::pair<Vertex, Vertex>> &edges)
+// The bend zones join the working relations; a U profile has nothing formed in it and
+// keeps both surface graphs as they were.
+TEST(SheetModel, BentProfileKeepsItsFlangesAndBends)
+{
+    const std::vector<double> legs{30, 40, 30};
+    const std::vector<int> turns{1, 1};
+    const auto brep = sheettest::brepOf(sheettest::bentStrip(legs, turns, 2, 3, 20));
+    vncad::Sheet sheet = sheettest::stripSheet(brep, sheettest::stripFaces(*brep, legs, turns, 2, 3, 20), 2);
+    const FaceGraph upper = sheet.surfaceGraph;
+    const FaceGraph lower = sheet.lowerSurfaceGraph;
+    const auto features = vncad::createSheetModel(std::move(sheet));
+    ASSERT_EQ(kinds(features), std::vector<std::string>{"Sheet"});
+    const auto &result = std::get<vncad::Sheet>(features[0]);
+    EXPECT_TRUE(result.surfaceGraph == upper);
+    EXPECT_TRUE(result.lowerSurfaceGraph == lower);
+}
+
+// The graph with further nodes, each holding one face use, and plain edges.
+FaceGraph withNodes(FaceGraph graph, const std::vector<FaceUseDescriptor> &uses,
+                    const std::vector<std::pair<Vertex, Vertex>> &edges)
 {
     for (const FaceUseDescriptor u : uses) {
         graph.addNode({{u}});
@@ -153,26 +188,33 @@ FaceGraph withNodes(FaceGraph graph, const std::vector<FaceUseDescriptor> &uses,
 TEST(SheetModel, SurfacesThatDoNotMatchGiveNoFeatures)
 {
     const Built plate = detected(formedtest::flatPlate());
-    // Faces of the plate other than the two sheet surfaces.
+    // The four rim faces of the plate: two pairs of opposite faces.
     std::vector<FaceUseDescriptor> rim;
+    const auto inSheet = [&](FaceUseDescriptor u) {
+        for (const FaceGraph *g : {&plate.sheet.surfaceGraph, &plate.sheet.lowerSurfaceGraph}) {
+            if (g->findNode(u) || g->findNode(Brep::oppositeFaceUse(u))) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (unsigned f = 0; f < plate.brep->faceCount(); ++f) {
-        const auto use = FaceUseDescriptor(2 * f);
-        if (!plate.sheet.surfaceGraph.findNode(use) && !plate.sheet.surfaceGraph.findNode(Brep::oppositeFaceUse(use))
-            && !plate.sheet.lowerSurfaceGraph.findNode(use) && !plate.sheet.lowerSurfaceGraph.findNode(Brep::oppositeFaceUse(use))) {
-            rim.push_back(use);
+        if (!inSheet(FaceUseDescriptor(2 * f))) {
+            rim.push_back(FaceUseDescriptor(2 * f));
         }
     }
     ASSERT_EQ(rim.size(), 4u);
     const struct
     {
         const char *name;
+        std::vector<FaceUseDescriptor> upperNodes;
         std::vector<std::pair<Vertex, Vertex>> upperEdges;
+        std::vector<FaceUseDescriptor> lowerNodes;
         std::vector<std::pair<Vertex, Vertex>> lowerEdges;
-        std::size_t upperExtra;
     } rows[] = {
-        {"one node more below", {}, {}, 0},
+        {"one node more below", {}, {}, {rim[2]}, {}},
         // Same counts, neither a tree; the lower graph leaves node 2 alone.
-        {"one side not connected", {{0, 1}, {0, 1}, {1, 2}}, {{0, 1}, {0, 1}, {0, 1}}, 2},
+        {"one side not connected", {rim[0], rim[1]}, {{0, 1}, {0, 1}, {1, 2}}, {rim[2], rim[3]}, {{0, 1}, {0, 1}, {0, 1}}},
     };
     for (const auto &row : rows) {
         vncad::Sheet sheet = plate.sheet;
@@ -185,10 +227,8 @@ TEST(SheetModel, SurfacesThatDoNotMatchGiveNoFeatures)
             (*sheet.surfaceRelations)[rim[k]] = a;
             (*sheet.surfaceRelations)[rim[k + 2]] = c;
         }
-        sheet.surfaceGraph = withNodes(sheet.surfaceGraph, {rim.begin(), rim.begin() + static_cast<long>(row.upperExtra)}, row.upperEdges);
-        sheet.lowerSurfaceGraph =
-            withNodes(sheet.lowerSurfaceGraph, {rim.begin() + 2, rim.begin() + 2 + static_cast<long>(row.upperExtra == 0 ? 1 : 2)},
-                      row.lowerEdges);
+        sheet.surfaceGraph = withNodes(sheet.surfaceGraph, row.upperNodes, row.upperEdges);
+        sheet.lowerSurfaceGraph = withNodes(sheet.lowerSurfaceGraph, row.lowerNodes, row.lowerEdges);
         EXPECT_TRUE(vncad::createSheetModel(std::move(sheet)).empty()) << row.name;
     }
 }
