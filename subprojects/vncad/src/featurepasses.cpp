@@ -134,15 +134,18 @@ void classifyCountersinkings(FeatureList &features)
     if (!sheet || !sheet->brep) {
         return;
     }
-    // Erasing a partner moves only the features behind it; the sheet stays in front.
+    // Erasing a partner moves only the features behind it: the sheet stays in front, in
+    // its place.
     const std::shared_ptr<const Brep> brep = sheet->brep;
     const FaceUses flanges = sheet->flangeFaceUses();
     if (flanges.empty()) {
         return;
     }
+    // A countersinking must also give its dimensions (its rim, the hole's circle) to the
+    // flat pattern; one that cannot stays a protrusion.
     const auto passes = [&](const Feature &f) {
         const auto *p = std::get_if<Protrusion>(&f);
-        return p && detail::isCountersinking(*p, *brep, flanges);
+        return p && detail::isCountersinking(*p, *brep, flanges) && countersinkDimensions(*p, *sheet).has_value();
     };
     for (;;) {
         const auto p = std::find_if(features.begin(), features.end(), passes);

@@ -146,6 +146,8 @@ TEST(CountersinkPass, OneFeaturePerHoleInPlace)
     auto twin = top;
     const auto last = twin.protrusionGraph.vertexCount() - 1;
     twin.protrusionGraph.vngeo::d3::graph::BaseGraph::addEdge(last, last, {});
+    auto rimless = top;
+    rimless.vertex = 99;
     struct Row
     {
         const char *name;
@@ -161,6 +163,8 @@ TEST(CountersinkPass, OneFeaturePerHoleInPlace)
         {"no partner", {plate.sheet, top}, {sheetKind, protrusionKind}, 0},
         // Two candidates that are partners both become countersinkings.
         {"two candidates", {plate.sheet, top, twin}, {sheetKind, countersinkKind, countersinkKind}, 1},
+        // A candidate on a vertex its surface graph lacks has no rim to measure: it stays.
+        {"no rim", {plate.sheet, rimless, bottom}, {sheetKind, protrusionKind, protrusionKind}, 0},
         // A copy of a candidate is no partner of it: once its partner is gone it stays.
         {"copy", {plate.sheet, top, bottom, top}, {sheetKind, countersinkKind, protrusionKind}, 1},
     };
