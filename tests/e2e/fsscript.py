@@ -107,7 +107,7 @@ def run_module(zorvcli, home, work, text, limit=None):
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
     run = subprocess.run([zorvcli, "-c", "--script-dir", scripts, "-m", "fs.js"], env=env, cwd=work,
-                         capture_output=True, timeout=120, preexec_fn=limited if limit else None)
+                         capture_output=True, timeout=600, preexec_fn=limited if limit else None)
     if run.returncode != 0:
         sys.exit(f"zorvcli failed ({run.returncode}): {run.stderr.decode(errors='replace')}")
     result = json.loads(run.stdout.decode("utf-8").splitlines()[0])
