@@ -126,7 +126,8 @@ void saveGraph(Archive &archive, const Graph &graph)
     archive(graph[boost::graph_bundle]);
 }
 
-// Edges must join stored vertices, so that no reader of the graph leaves its range.
+// Edges must join stored vertices, so that no reader of the graph leaves its range. The
+// graph is filled in place (it is not copyable when its flanges are bare areas).
 template <typename Archive, typename Graph>
 void loadGraph(Archive &archive, Graph &graph)
 {
@@ -138,10 +139,10 @@ void loadGraph(Archive &archive, Graph &graph)
     }
     vngeo::d3::StoredBytesBound::check(static_cast<std::uint64_t>(vertexCount), 8);
     vngeo::d3::StoredBytesBound::check(static_cast<std::uint64_t>(edgeCount), 8);
-    Graph loaded;
+    graph.clear();
     for (std::int32_t i = 0; i < vertexCount; ++i) {
-        const auto v = boost::add_vertex(loaded);
-        archive(loaded[v]);
+        const auto v = boost::add_vertex(graph);
+        archive(graph[v]);
     }
     for (std::int32_t i = 0; i < edgeCount; ++i) {
         std::int32_t u = 0;
@@ -150,11 +151,10 @@ void loadGraph(Archive &archive, Graph &graph)
         if (u < 0 || v < 0 || u >= vertexCount || v >= vertexCount) {
             throw VNCerealException("Bend graph: edge beyond the vertices");
         }
-        const auto e = boost::add_edge(static_cast<Vertex>(u), static_cast<Vertex>(v), loaded).first;
-        archive(loaded[e]);
+        const auto e = boost::add_edge(static_cast<Vertex>(u), static_cast<Vertex>(v), graph).first;
+        archive(graph[e]);
     }
-    archive(loaded[boost::graph_bundle]);
-    graph.swap(loaded);
+    archive(graph[boost::graph_bundle]);
 }
 
 } // namespace Internal

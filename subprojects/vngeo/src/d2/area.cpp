@@ -194,9 +194,13 @@ void Area::scale(double sx, double sy)
     if (!(sx > 0) || !(sy > 0)) {
         throw VNexception("Area scaling failed: the factors must be positive");
     }
-    if (impl) {
-        kitCheck(impl->brep.scale(sx, sy), "Area scaling failed");
+    if (!impl || (sx == 1 && sy == 1)) {
+        return;
     }
+    kitCheck(impl->brep.scale(sx, sy), "Area scaling failed");
+    // The kit's scaling leaves free-form surfaces under the faces; an Area's faces lie in
+    // the plane, so they are bounded anew by the scaled edge curves.
+    *this = recreateArea(*this);
 }
 
 Area translated(Area &&area, double dx, double dy)
