@@ -2,6 +2,7 @@
 // turned and moved so that only a correct composition puts them side by side.
 
 #include "flatlayout.hpp"
+#include "flatmeasures.hpp"
 #include "part.hpp"
 #include "vncadexception.hpp"
 
@@ -12,11 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <numbers>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -171,52 +169,19 @@ TEST(FlatLayout, CyclesAndUnreachableFlanges)
     EXPECT_THROW(bg::FlatPatternPlacement(bg::BendGraph{}), vncad::Exception);
 }
 
-// The overlaps against shapely's intersections of the same placed rectangles.
-struct ShapelyOverlap
+// The overlaps against shapely's intersections of the same placed rectangles: {"area",
+// "bounds": [x0, y0, x1, y1]}.
+nlohmann::json shapelyOverlap(const std::vector<std::vector<P2>> &polygons)
 {
-    double area = -1;
-    std::vector<double> bounds;
-};
-
-ShapelyOverlap shapelyOverlap(const std::vector<std::vector<P2>> &polygons)
-{
-    const std::string file = zorvtest::makeTempDir("overlap") + "/polygons.json";
-    {
-        std::ofstream out(file);
-        out.precision(17);
-        out << "{\"polygons\": [";
-        for (std::size_t i = 0; i < polygons.size(); ++i) {
-            out << (i ? "," : "") << "[";
-            for (std::size_t k = 0; k < polygons[i].size(); ++k) {
-                out << (k ? "," : "") << "[" << polygons[i][k].x() << "," << polygons[i][k].y() << "]";
-            }
-            out << "]";
+    nlohmann::json input{{"polygons", nlohmann::json::array()}};
+    for (const auto &polygon : polygons) {
+        nlohmann::json points = nlohmann::json::array();
+        for (const P2 p : polygon) {
+            points.push_back({p.x(), p.y()});
         }
-        out << "]}";
+        input["polygons"].push_back(points);
     }
-    const std::string command = "'" + zorvtest::python() + "' '" VNCAD_FLAT_ORACLE "' overlap '" + file + "'";
-    FILE *pipe = popen(command.c_str(), "r");
-    std::string text;
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe)) {
-        text += buffer;
-    }
-    if (pipe) {
-        pclose(pipe);
-    }
-    ShapelyOverlap result;
-    // {"area": a, "bounds": [x0, y0, x1, y1]}
-    std::sscanf(text.c_str(), "{\"area\": %lf", &result.area);
-    if (const auto at = text.find('['); at != std::string::npos) {
-        std::istringstream list(text.substr(at + 1));
-        double v;
-        char comma;
-        while (list >> v) {
-            result.bounds.push_back(v);
-            list >> comma;
-        }
-    }
-    return result;
+    return flattest::flatOracle("overlap", flattest::writeTempFile("polygons", input.dump()));
 }
 
 TEST(FlatLayout, OverlapsOfPlacedFlanges)
@@ -258,17 +223,20 @@ TEST(FlatLayout, OverlapsOfPlacedFlanges)
             previous = c.placements[i - 1];
         }
         const Area overlap = bg::overlappingAreas(g);
-        const ShapelyOverlap expected = shapelyOverlap(placed);
-        ASSERT_GT(expected.area, 0) << c.name;
-        EXPECT_NEAR(overlap.area(), expected.area, 1e-6) << c.name;
-        ASSERT_EQ(expected.bounds.size(), 4u) << c.name;
+        const nlohmann::json expected = shapelyOverlap(placed);
+        ASSERT_TRUE(expected.is_object()) << c.name;
+        const double area = expected["area"];
+        ASSERT_GT(area, 0) << c.name;
+        EXPECT_NEAR(overlap.area(), area, 1e-6) << c.name;
+        const std::vector<double> bounds = expected["bounds"];
+        ASSERT_EQ(bounds.size(), 4u) << c.name;
         const auto box = overlap.tightBoundingBox();
-        EXPECT_NEAR(box.lower.x(), expected.bounds[0], 1e-6) << c.name;
-        EXPECT_NEAR(box.lower.y(), expected.bounds[1], 1e-6) << c.name;
-        EXPECT_NEAR(box.upper.x(), expected.bounds[2], 1e-6) << c.name;
-        EXPECT_NEAR(box.upper.y(), expected.bounds[3], 1e-6) << c.name;
+        EXPECT_NEAR(box.lower.x(), bounds[0], 1e-6) << c.name;
+        EXPECT_NEAR(box.lower.y(), bounds[1], 1e-6) << c.name;
+        EXPECT_NEAR(box.upper.x(), bounds[2], 1e-6) << c.name;
+        EXPECT_NEAR(box.upper.y(), bounds[3], 1e-6) << c.name;
         // The box prefilter changes nothing but the work.
-        EXPECT_NEAR(bg::overlappingAreas(g, false).area(), expected.area, 1e-6) << c.name;
+        EXPECT_NEAR(bg::overlappingAreas(g, false).area(), area, 1e-6) << c.name;
     }
 }
 

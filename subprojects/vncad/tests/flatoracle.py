@@ -6,6 +6,8 @@ the union over all pairs i < j of the intersection of polygon i and polygon j (s
 dxf FILE: prints the measures of a flat-pattern DXF read by ezdxf: the outer boundary's
 area, the net area with holes, the sides of the minimum-area rectangle, the hole areas
 (sorted) and the lengths of the bend lines (LINEs of linetype CENTERX2), as JSON.
+
+rings FILE: the same measures of a contour given as point rings (see rings()).
 """
 import json
 import math
@@ -47,13 +49,26 @@ def dxf(path):
                 lines.append(LineString(points))
     faces = list(polygonize(unary_union(lines)))
     outer = max(faces, key=lambda p: Polygon(p.exterior).area)
+    print(json.dumps(measures(outer, sorted(bends))))
+
+
+def measures(outer, bends):
+    from shapely.geometry import Polygon
     shell = Polygon(outer.exterior)
     holes = sorted(Polygon(r).area for r in outer.interiors)
     corners = list(shell.minimum_rotated_rectangle.exterior.coords)
     sides = sorted([math.dist(corners[0], corners[1]), math.dist(corners[1], corners[2])], reverse=True)
-    print(json.dumps({"outlineArea": shell.area, "netArea": outer.area, "rectLong": sides[0], "rectShort": sides[1],
-                      "holes": holes, "bendLines": sorted(bends)}))
+    return {"outlineArea": shell.area, "netArea": outer.area, "rectLong": sides[0], "rectShort": sides[1],
+            "holes": holes, "bendLines": bends}
+
+
+def rings(path):
+    """FILE holds {"outer": [[x, y], ...], "holes": [ring, ...], "bends": [length, ...]}."""
+    from shapely.geometry import Polygon
+    with open(path) as f:
+        data = json.load(f)
+    print(json.dumps(measures(Polygon(data["outer"], data["holes"]), sorted(data["bends"]))))
 
 
 if __name__ == "__main__":
-    {"overlap": overlap, "dxf": dxf}[sys.argv[1]](sys.argv[2])
+    {"overlap": overlap, "dxf": dxf, "rings": rings}[sys.argv[1]](sys.argv[2])
