@@ -1,10 +1,10 @@
 // Unfolding the shared STEP samples: the flat outline of each side keeps the area of that
 // side's faces, with the countersinks that open on it filled back to their through-holes.
 
-#include "deductionbendgraph.hpp"
 #include "featuretests.hpp"
 #include "flatlayout.hpp"
 #include "flatmeasures.hpp"
+#include "flatpattern.hpp"
 #include "sheetdetection.hpp"
 #include "sheetmodel.hpp"
 #include "unfolding.hpp"
@@ -110,31 +110,6 @@ TEST(SampleUnfolding, OutlineKeepsTheAreaOfTheSide)
     }
 }
 
-// The flat pattern of the upper side with the maker's bend allowance: per bend the width
-// correction from the arc at radius r_inner + K t, K = 0.47.
-struct FlatPattern
-{
-    std::shared_ptr<const bg::BendGraph> deducted;
-    std::optional<bg::BendGraph> flat;
-};
-
-FlatPattern makersFlatPattern(const std::shared_ptr<const vncad::Part> &part)
-{
-    constexpr double k = 0.47;
-    bg::BendGraph graph = bg::createBendGraph(part, true);
-    const double t = bg::thickness(graph);
-    for (const auto &e : boost::make_iterator_range(boost::edges(graph))) {
-        auto &data = std::get<bg::BendDataStandard>(graph[e].data);
-        const double unfolded = data.unfoldedRadius(t);
-        const double inner = data.angle > 0 ? unfolded : unfolded - t;
-        data.flatWidthCorrection = std::abs(data.angle) * (inner + k * t) - std::abs(data.angle) * unfolded;
-    }
-    const bg::DeductionBendGraph deduction(std::move(graph), false);
-    FlatPattern result{deduction.deductedBendGraph().get(), std::nullopt};
-    result.flat = bg::deriveBendGraph(*result.deducted);
-    return result;
-}
-
 struct MakersFlat
 {
     const char *step;
@@ -180,7 +155,7 @@ TEST(SampleUnfolding, FlatPatternsMatchTheMakersDrawings)
         SCOPED_TRACE(sample.step);
         const auto part = samplePart(sample.step);
         ASSERT_TRUE(part);
-        const FlatPattern pattern = makersFlatPattern(part);
+        const flattest::KFactorPattern pattern = flattest::kFactorFlatPattern(bg::createBendGraph(part, true), 0.47);
         ASSERT_TRUE(pattern.flat);
         std::vector<double> zones;
         for (const auto &e : boost::make_iterator_range(boost::edges(*pattern.deducted))) {
@@ -189,6 +164,11 @@ TEST(SampleUnfolding, FlatPatternsMatchTheMakersDrawings)
         }
         std::sort(zones.begin(), zones.end());
         const nlohmann::json ours = flattest::areaMeasures((*pattern.flat)[0].area, zones);
+        // The benchmark's own measures agree with shapely's.
+        const flattest::OutlineMeasures measures = flattest::outlineMeasures((*pattern.flat)[0].area);
+        EXPECT_NEAR(measures.outlineArea, ours["outlineArea"].get<double>(), 1e-6 * measures.outlineArea);
+        EXPECT_NEAR(measures.rectLong, ours["rectLong"].get<double>(), 1e-6);
+        EXPECT_NEAR(measures.rectShort, ours["rectShort"].get<double>(), 1e-6);
         const nlohmann::json theirs = flattest::flatOracle("dxf", (d3test::sharedStepDir().parent_path() / "dxf" / sample.dxf).string());
         ASSERT_TRUE(ours.is_object());
         ASSERT_TRUE(theirs.is_object());

@@ -30,13 +30,20 @@ struct Strip
     std::shared_ptr<const vncad::Part> part;
 };
 
+// A part whose only feature is the sheet.
+std::shared_ptr<const vncad::Part> sheetPart(const Brep &brep, vncad::Sheet sheet)
+{
+    std::vector<vncad::Feature> features;
+    features.emplace_back(std::move(sheet));
+    return std::make_shared<const vncad::Part>(brep, std::move(features));
+}
+
 Strip strip(const Profile &p, double t, double r, double width)
 {
     const auto brep = brepOf(bentStrip(p.legs, p.turns, t, r, width));
     StripFaces faces = stripFaces(*brep, p.legs, p.turns, t, r, width);
-    std::vector<vncad::Feature> features;
-    features.emplace_back(stripSheet(brep, faces, t));
-    return {std::move(faces), std::make_shared<const vncad::Part>(*brep, std::move(features))};
+    auto part = sheetPart(*brep, stripSheet(brep, faces, t));
+    return {std::move(faces), std::move(part)};
 }
 
 double faceAreaSum(const Brep &brep, const std::vector<FaceUseDescriptor> &a, const std::vector<FaceUseDescriptor> &b)
@@ -111,9 +118,7 @@ TEST(Unfolding, GraphsWithoutBends)
     for (const auto &e : sheet.surfaceGraph.edges()) {
         sheet.surfaceGraph[e].boundaryEUsTo.clear();
     }
-    std::vector<vncad::Feature> features;
-    features.emplace_back(std::move(sheet));
-    const auto part = std::make_shared<const vncad::Part>(*s.part->brep(), std::move(features));
+    const auto part = sheetPart(*s.part->brep(), std::move(sheet));
     const bg::BendGraph graph = bg::createBendGraph(part, true);
     ASSERT_EQ(boost::num_vertices(graph), 1u);
     EXPECT_EQ(boost::num_edges(graph), 0u);
@@ -121,11 +126,33 @@ TEST(Unfolding, GraphsWithoutBends)
     EXPECT_NEAR(graph[0].area.area(), s.part->brep()->faceArea(Brep::face(s.faces.flangesA[0])), 1e-6);
 
     // An empty surface graph gives the empty graph too.
-    vncad::Sheet empty(s.part->brep());
-    std::vector<vncad::Feature> emptyFeatures;
-    emptyFeatures.emplace_back(std::move(empty));
-    const auto emptyPart = std::make_shared<const vncad::Part>(*s.part->brep(), std::move(emptyFeatures));
-    EXPECT_EQ(boost::num_vertices(bg::createBendGraph(emptyPart, true)), 0u);
+    EXPECT_EQ(boost::num_vertices(bg::createBendGraph(sheetPart(*s.part->brep(), vncad::Sheet(s.part->brep())), true)), 0u);
+}
+
+// Two surface edges between the same flanges (the second one reversed) make one bend: it
+// follows the later edge's direction and still lays the strip out flat.
+TEST(Unfolding, TwinSurfaceEdgesGiveOneBend)
+{
+    const Strip s = strip(profiles[0], 2, 1, 20);
+    vncad::Sheet sheet = s.part->sheet();
+    const vngraph::Edge e = *sheet.surfaceGraph.edges().begin();
+    vngeo::d3::graph::EdgeBlock reversed = sheet.surfaceGraph[e];
+    std::swap(reversed.boundaryEUsFrom, reversed.boundaryEUsTo);
+    sheet.surfaceGraph.vngeo::d3::graph::BaseGraph::addEdge(1, 0, reversed);
+    const auto part = sheetPart(*s.part->brep(), std::move(sheet));
+
+    const bg::BendGraph graph = bg::createBendGraph(part, true);
+    ASSERT_EQ(boost::num_vertices(graph), 2u);
+    ASSERT_EQ(boost::num_edges(graph), 1u);
+    const bg::Bend &bend = graph[*boost::edges(graph).first];
+    EXPECT_EQ(bend.lhs.vertex, 1u);
+    EXPECT_EQ(bend.rhs.vertex, 0u);
+    const auto outline = bg::unfoldedArea(graph, bg::FlatPatternPlacement(graph));
+    ASSERT_TRUE(outline);
+    const double expected = faceAreaSum(*s.part->brep(), s.faces.flangesA, s.faces.bendsA);
+    EXPECT_NEAR(outline->area(), expected, 1e-3 * expected);
+    const auto box = outline->tightBoundingBox();
+    EXPECT_NEAR(std::max(box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y()), expected / 20, 1e-3);
 }
 
 // Bend zones that cannot be unrolled give an empty area, each with its own message.
