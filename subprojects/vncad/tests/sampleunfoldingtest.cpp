@@ -110,6 +110,58 @@ TEST(SampleUnfolding, OutlineKeepsTheAreaOfTheSide)
     }
 }
 
+// The graph with its vertices renumbered: new vertex i is old vertex (i + 1) mod n.
+vngeo::d3::graph::FaceGraph rotatedVertices(const vngeo::d3::graph::FaceGraph &graph)
+{
+    using Base = vngeo::d3::graph::BaseGraph;
+    const std::size_t n = graph.vertexCount();
+    vngeo::d3::graph::FaceGraph result(graph.brep());
+    for (std::size_t i = 0; i < n; ++i) {
+        result.Base::addVertex(graph[(i + 1) % n]);
+    }
+    for (const auto &e : graph.edges()) {
+        result.Base::addEdge((e.m_source + n - 1) % n, (e.m_target + n - 1) % n, graph[e]);
+    }
+    result.rebuildFaceUseMaps();
+    return result;
+}
+
+// The front panel's countersinks open upwards on upper vertex 0. Unfolding the lower side
+// fills them on the lower flange opposite that vertex, wherever the lower graph numbers
+// it: with the lower vertices renumbered the outline stays the same. Only the upper side
+// lists them as features of its flange.
+TEST(SampleUnfolding, CountersinksFollowTheirFlangeAcrossTheSheet)
+{
+    ZORV_REQUIRE_SHARED_DATA("step");
+    const auto part = samplePart("openamr_MMP.00.00.00.001_Front_panel.STEP");
+    ASSERT_TRUE(part);
+    vncad::Sheet sheet = part->sheet();
+    sheet.lowerSurfaceGraph = rotatedVertices(sheet.lowerSurfaceGraph);
+    ASSERT_NE(sheet.oppositeVertex(0), std::optional<vngraph::Vertex>(0));
+    std::vector<vncad::Feature> features = part->features();
+    features[0] = std::move(sheet);
+    const auto renumbered = std::make_shared<const vncad::Part>(*part->brep(), std::move(features));
+
+    const auto outlineArea = [](const std::shared_ptr<const vncad::Part> &p) {
+        const bg::BendGraph graph = bg::createBendGraph(p, false);
+        return bg::unfoldedArea(graph, bg::FlatPatternPlacement(graph)).value().area();
+    };
+    EXPECT_NEAR(outlineArea(renumbered), outlineArea(part), 1e-6 * outlineArea(part));
+
+    std::size_t upper = 0;
+    std::size_t lower = 0;
+    const bg::BendGraph upperGraph = bg::createBendGraph(part, true);
+    const bg::BendGraph lowerGraph = bg::createBendGraph(part, false);
+    for (const auto v : boost::make_iterator_range(boost::vertices(upperGraph))) {
+        upper += upperGraph[v].projectedFeatures.size();
+    }
+    for (const auto v : boost::make_iterator_range(boost::vertices(lowerGraph))) {
+        lower += lowerGraph[v].projectedFeatures.size();
+    }
+    EXPECT_EQ(upper, 4u);
+    EXPECT_EQ(lower, 0u);
+}
+
 struct MakersFlat
 {
     const char *step;
