@@ -1,5 +1,5 @@
 // "STEP file to flat pattern": the STEP import, sheet detection, the feature model,
-// unfolding the upper side, the K = 0.47 flat pattern (deduction and layout) and the
+// unfolding the upper side, the K = 0.47 deduction, the flat layout and the
 // flange overlaps, stage by stage, on every shared sample and on generated corrugated
 // parts of 4 to 64 bends with 10 to 1,000 holes, beside plain Open CASCADE reading and
 // meshing the same text; and the n^2 pair loop of the overlaps with and without the box
@@ -157,15 +157,17 @@ bool unfold(const std::string &text, Stages &stages)
     lap("featuresMs");
     bg::BendGraph graph = bg::createBendGraph(part, true);
     lap("unfoldingMs");
-    const auto pattern = flattest::kFactorFlatPattern(std::move(graph), 0.47);
+    const auto deducted = flattest::kFactorDeducted(std::move(graph), 0.47);
+    lap("deductionMs");
+    const auto flat = bg::deriveBendGraph(*deducted);
     lap("layoutMs");
-    const auto overlaps = bg::overlappingAreas(*pattern.deducted);
+    const auto overlaps = bg::overlappingAreas(*deducted);
     lap("overlapsMs");
-    if (!pattern.flat) {
+    if (!flat) {
         return false;
     }
-    const flattest::OutlineMeasures measures = flattest::outlineMeasures((*pattern.flat)[0].area);
-    stages.bends = static_cast<double>(boost::num_edges(*pattern.deducted));
+    const flattest::OutlineMeasures measures = flattest::outlineMeasures((*flat)[0].area);
+    stages.bends = static_cast<double>(boost::num_edges(*deducted));
     stages.outlineArea = measures.outlineArea;
     stages.rectLong = measures.rectLong;
     stages.rectShort = measures.rectShort;

@@ -120,21 +120,33 @@ FlatPatternPlacement::FlatPatternPlacement(const BendGraph &graph)
 
 std::optional<Area> unfoldedArea(const BendGraph &graph, const FlatPatternPlacement &placement)
 {
-    Area result;
+    std::vector<Area> pieces;
+    for (const Vertex v : boost::make_iterator_range(boost::vertices(graph))) {
+        pieces.push_back(placed(graph[v].area, placement.flangePlacements.at(v)));
+    }
+    for (const Edge &e : boost::make_iterator_range(boost::edges(graph))) {
+        const auto &data = std::get<BendDataStandard>(graph[e].data);
+        pieces.push_back(placed(data.area, placement.bendPlacements.at(e)));
+    }
+    // United in pairs, then pairs of pairs: each union sees pieces of about equal size,
+    // where one growing accumulator would make the work grow with the square of the count.
     try {
-        for (const Vertex v : boost::make_iterator_range(boost::vertices(graph))) {
-            vngeo::d2::booleanOperation(result, placed(graph[v].area, placement.flangePlacements.at(v)),
-                                        BooleanOperationType::unite);
-        }
-        for (const Edge &e : boost::make_iterator_range(boost::edges(graph))) {
-            const auto &data = std::get<BendDataStandard>(graph[e].data);
-            vngeo::d2::booleanOperation(result, placed(data.area, placement.bendPlacements.at(e)),
-                                        BooleanOperationType::unite);
+        while (pieces.size() > 1) {
+            std::vector<Area> next;
+            next.reserve((pieces.size() + 1) / 2);
+            for (std::size_t i = 0; i + 1 < pieces.size(); i += 2) {
+                vngeo::d2::booleanOperation(pieces[i], std::move(pieces[i + 1]), BooleanOperationType::unite);
+                next.push_back(std::move(pieces[i]));
+            }
+            if (pieces.size() % 2 == 1) {
+                next.push_back(std::move(pieces.back()));
+            }
+            pieces = std::move(next);
         }
     } catch (const VNexception &) {
         return std::nullopt;
     }
-    return result;
+    return pieces.empty() ? Area() : std::move(pieces.front());
 }
 
 Area overlappingAreas(const BendGraph &graph, bool boxPrefilter)

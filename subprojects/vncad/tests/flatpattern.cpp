@@ -16,7 +16,7 @@ namespace flattest {
 namespace bg = vncad::bendgraph;
 using P2 = vngeo::Point2d;
 
-KFactorPattern kFactorFlatPattern(bg::BendGraph graph, double k)
+std::shared_ptr<const bg::BendGraph> kFactorDeducted(bg::BendGraph graph, double k)
 {
     const double t = bg::thickness(graph);
     for (const auto &e : boost::make_iterator_range(boost::edges(graph))) {
@@ -26,7 +26,12 @@ KFactorPattern kFactorFlatPattern(bg::BendGraph graph, double k)
         data.flatWidthCorrection = std::abs(data.angle) * (inner + k * t) - std::abs(data.angle) * unfolded;
     }
     const bg::DeductionBendGraph deduction(std::move(graph), false);
-    KFactorPattern result{deduction.deductedBendGraph().get(), std::nullopt};
+    return deduction.deductedBendGraph().get();
+}
+
+KFactorPattern kFactorFlatPattern(bg::BendGraph graph, double k)
+{
+    KFactorPattern result{kFactorDeducted(std::move(graph), k), std::nullopt};
     result.flat = bg::deriveBendGraph(*result.deducted);
     return result;
 }

@@ -21,6 +21,8 @@ struct KFactorPattern
 
 // Per bend of the unfolded graph the flat width correction c = |angle| (r_inner + K t) -
 // |angle| r_unfolded, applied through a DeductionBendGraph without shape improvement.
+std::shared_ptr<const vncad::bendgraph::BendGraph> kFactorDeducted(vncad::bendgraph::BendGraph graph, double k);
+// That graph and its flat pattern.
 KFactorPattern kFactorFlatPattern(vncad::bendgraph::BendGraph graph, double k);
 
 // The outer boundary of the largest face of an area, from its outline's points: the area
