@@ -204,6 +204,16 @@ void flatPattern(benchmark::State &state, const Input *input)
     state.counters["rectShort"] = stages.rectShort;
 }
 
+// The peer row, labelled for the table of ratios.
+void occtPeer(benchmark::State &state, const Input *input)
+{
+    sheetbench::occtReadAndMesh(state, input);
+    state.SetLabel("compare|flatPattern/" + input->name
+                   + "|STEP file to the K = 0.47 flat pattern (program: import, detection, features, unfolding, deduction, "
+                     "layout, overlaps; peer: Open CASCADE reading and meshing the same text)|"
+                   + input->name);
+}
+
 // n square flanges of side 10 in a row, 12 apart, each joined to the next: no flange
 // overlaps another, so every pair is work for the booleans and none for the result.
 bg::BendGraph flangeRow(std::size_t n)
@@ -240,7 +250,7 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("flatPattern/" + input.name).c_str(), flatPattern, &input)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
-        benchmark::RegisterBenchmark(("occtReadAndMeshForFlat/" + input.name).c_str(), sheetbench::occtReadAndMesh, &input)
+        benchmark::RegisterBenchmark(("occtReadAndMeshForFlat/" + input.name).c_str(), occtPeer, &input)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
     }
