@@ -293,7 +293,13 @@ Point3 unrolledPoint(const CylinderUnrolling &u, Point3 point)
     const gp_Vec d(toOcct(u.axisPoint), toOcct(point));
     const double along = d.Dot(axis);
     const gp_Vec radial = d - axis * along;
-    const double angle = std::atan2(radial.Dot(side), radial.Dot(touch));
+    // Angles run from a quarter turn behind the touching line to three quarters ahead, so
+    // that the far edge of a half turn (a hem) lies ahead like the rest of its face
+    // instead of flipping behind the touching line.
+    double angle = std::atan2(radial.Dot(side), radial.Dot(touch));
+    if (angle < -M_PI / 2) {
+        angle += 2 * M_PI;
+    }
     const double x = std::abs(u.radius) * angle;
     const double z = std::abs(u.radius) - radial.Magnitude();
     // In the plane's frame: x across the touching line, the axis coordinate, the

@@ -7,6 +7,7 @@
 
 #include "sheetdetection.hpp"
 #include "sheetfixtures.hpp"
+#include "stepinputs.hpp"
 
 #include <d3/assembly.hpp>
 #include <d3/step.hpp>
@@ -32,30 +33,8 @@
 
 namespace {
 
-// One input, made on first use so that a filtered run builds only what it needs.
-struct Input
-{
-    std::string name;
-    std::function<std::string()> make;
-
-    const std::string &text() const
-    {
-        if (!made) {
-            made = make();
-        }
-        return *made;
-    }
-
-    mutable std::optional<std::string> made{};
-};
-
-std::string readFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using sheetbench::Input;
+using sheetbench::readFile;
 
 // A strip 1 thick bent 20 times (a corrugated enclosure wall) written as STEP.
 std::string corrugatedSheet()
@@ -65,13 +44,7 @@ std::string corrugatedSheet()
     for (int k = 0; k < 20; ++k) {
         turns.push_back((k / 2) % 2 == 0 ? +1 : -1);
     }
-    auto root = vngeo::d3::Assembly::create();
-    auto node = vngeo::d3::Assembly::create(std::weak_ptr<vngeo::d3::Assembly>(root));
-    node->setName("corrugated");
-    node->setBrep(sheettest::brepOf(sheettest::bentStrip(legs, turns, 1, 2, 60)));
-    root->addSubAssembly(std::move(node));
-    std::ostringstream messages;
-    return vngeo::d3::writeStep({}, root, messages).value_or(std::string{});
+    return sheetbench::stepOfSolid("corrugated", sheettest::brepOf(sheettest::bentStrip(legs, turns, 1, 2, 60)));
 }
 
 std::vector<Input> &inputs()
@@ -225,14 +198,8 @@ void sheetDetectionOnly(benchmark::State &state, const Input *input)
 
 void occtReadAndMesh(benchmark::State &state, const Input *input)
 {
-    const std::string &text = input->text();
-    long triangles = 0;
-    for (auto _ : state) {
-        triangles = brepkit::testmodels::occtReadAndMesh(text, 0.05, 15.0 * M_PI / 180.0, false);
-    }
-    state.counters["triangles"] = static_cast<double>(triangles);
-    state.counters["peakKiB"] = static_cast<double>(
-        peakKiB([&] { (void)brepkit::testmodels::occtReadAndMesh(text, 0.05, 15.0 * M_PI / 180.0, false); }));
+    sheetbench::occtReadAndMesh(state, input);
+    state.counters["peakKiB"] = static_cast<double>(peakKiB([&] { (void)sheetbench::occtReadAndMeshText(input->text()); }));
 }
 
 } // namespace

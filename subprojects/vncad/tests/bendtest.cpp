@@ -28,19 +28,7 @@ double distance(const V3 &a, const V3 &b)
     return std::sqrt(vngeo::dot(d, d));
 }
 
-struct Profile
-{
-    const char *name;
-    std::vector<double> legs;
-    std::vector<int> turns;
-};
-
-const std::vector<Profile> profiles{
-    {"L", {40, 30}, {+1}},
-    {"U", {40, 30, 40}, {+1, +1}},
-    {"Z", {40, 30, 40}, {+1, -1}},
-    {"hat", {20, 30, 40, 30, 20}, {+1, -1, -1, +1}},
-};
+const std::vector<Profile> &profiles = bentProfiles();
 
 struct Strip
 {

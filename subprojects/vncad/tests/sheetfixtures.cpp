@@ -192,6 +192,17 @@ StripFaces stripFaces(const Brep &brep, const std::vector<double> &legs, const s
     return faces;
 }
 
+const std::vector<Profile> &bentProfiles()
+{
+    static const std::vector<Profile> profiles{
+        {"L", {40, 30}, {+1}},
+        {"U", {40, 30, 40}, {+1, +1}},
+        {"Z", {40, 30, 40}, {+1, -1}},
+        {"hat", {20, 30, 40, 30, 20}, {+1, -1, -1, +1}},
+    };
+    return profiles;
+}
+
 vngeo::d3::graph::FaceGraph stripGraph(const std::shared_ptr<const Brep> &brep, const std::vector<FaceUseDescriptor> &flanges,
                                        const std::vector<FaceUseDescriptor> &bends)
 {

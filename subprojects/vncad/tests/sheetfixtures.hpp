@@ -29,6 +29,16 @@ brepkit::Solid box(double x0, double y0, double z0, double x1, double y1, double
 // two bends next to each other.
 brepkit::Solid bentStrip(const std::vector<double> &legs, const std::vector<int> &turns, double t, double r, double width);
 
+// The legs and turns of a strip profile.
+struct Profile
+{
+    const char *name;
+    std::vector<double> legs;
+    std::vector<int> turns;
+};
+// The L, U, Z and hat profiles.
+const std::vector<Profile> &bentProfiles();
+
 // The faces of a bent strip (solid possibly a compound holding more), found from the
 // profile: per leg the face on the left (side A: y = 0 side of the first leg) and the
 // right of travel, per bend its two cylinder faces. Face uses are the outward ones.

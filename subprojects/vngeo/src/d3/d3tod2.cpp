@@ -361,7 +361,9 @@ d2::Area unbentFaceArea(const d3::Brep &brep, d3::FaceDescriptor face, const Coo
     }
     brepkit::CylinderUnrolling volume;
     volume.axisPoint = {0, 0, r};
-    volume.axisDirection = {0, 1, 0};
+    // Either way round the face lies ahead of the touching line (at positive angles about
+    // the axis), so that a half turn unrolls in one piece.
+    volume.axisDirection = r > 0 ? brepkit::Vector3{0, 1, 0} : brepkit::Vector3{0, -1, 0};
     volume.touchDirection = r > 0 ? brepkit::Vector3{0, 0, -1} : brepkit::Vector3{0, 0, 1};
     volume.radius = std::abs(r);
     volume.tolerance = 0.01;

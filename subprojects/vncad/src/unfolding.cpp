@@ -1,0 +1,203 @@
+#include "unfolding.hpp"
+
+#include <d3/brep.hpp>
+#include <d3/d3tod2.hpp>
+
+#include <spdlog/spdlog.h>
+
+namespace vncad::bendgraph {
+
+using vngeo::d2::Area;
+using vngeo::d3::Brep;
+using vngeo::d3::graph::FaceGraph;
+
+namespace detail {
+
+// Unites the moved-in region into the accumulator.
+void unite(Area &accumulator, Area &&region)
+{
+    vngeo::d2::booleanOperation(accumulator, std::move(region), vngeo::d2::BooleanOperationType::unite);
+}
+
+} // namespace detail
+
+namespace {
+
+using Frame2 = vngeo::CoordinateSystem<double, 2>;
+
+Vector3 column(const Frame &f, std::size_t c)
+{
+    return {f.unitaryMatrix(0, c), f.unitaryMatrix(1, c), f.unitaryMatrix(2, c)};
+}
+
+// The x and y coordinates of a 3-D point (as a vector from the origin) and of a 3-D
+// direction in the frame.
+vngeo::Vector2d pointIn(const Frame &f, const Vector3 &p)
+{
+    const Vector3 d = p - f.origin;
+    return {vngeo::dot(d, column(f, 0)), vngeo::dot(d, column(f, 1))};
+}
+
+vngeo::Vector2d directionIn(const Frame &f, const Vector3 &d)
+{
+    return {vngeo::dot(d, column(f, 0)), vngeo::dot(d, column(f, 1))};
+}
+
+Frame2 frame2(const vngeo::Vector2d &origin, const vngeo::Vector2d &x, const vngeo::Vector2d &y)
+{
+    Frame2 f;
+    f.origin = origin;
+    f.unitaryMatrix(0, 0) = x.x();
+    f.unitaryMatrix(1, 0) = x.y();
+    f.unitaryMatrix(0, 1) = y.x();
+    f.unitaryMatrix(1, 1) = y.y();
+    return f;
+}
+
+// The accepted bends of a surface graph: the edges the bend test passes, in edge-list
+// order, and per vertex whether one of them ends there.
+struct BendView
+{
+    std::vector<BendRef> edges;
+    std::vector<bool> hasBend;
+
+    explicit BendView(const FaceGraph &graph)
+        : hasBend(graph.vertexCount(), false)
+    {
+        for (const BendRef &e : graph.edges()) {
+            if (isValidBend(e, graph)) {
+                edges.push_back(e);
+                hasBend[e.m_source] = true;
+                hasBend[e.m_target] = true;
+            }
+        }
+    }
+};
+
+} // namespace
+
+Area area(const BendRef &edge, const FaceGraph &graph, const std::optional<Frame> &frame)
+{
+    const auto &block = graph[edge];
+    if (block.upwardFaces.empty()) {
+        return {};
+    }
+    if (!frame) {
+        SPDLOG_WARN("Nonvalid coordinate system for Polygoncreation");
+        return {};
+    }
+    const Brep &brep = *graph.brep();
+    const auto invalid = [] {
+        SPDLOG_WARN("Tried to create bend polygon for invalid bend strcuture. Returning empty bendPolygon");
+        return Area();
+    };
+    // Both bend lines must run straight along one direction; an empty first list has no
+    // direction to test against.
+    if (block.boundaryEUsFrom.empty()) {
+        return invalid();
+    }
+    const auto g = brep.edge(block.boundaryEUsFrom.front());
+    for (const auto *list : {&block.boundaryEUsFrom, &block.boundaryEUsTo}) {
+        for (const EdgeUseDescriptor use : *list) {
+            if (!vncad::detail::areStraightEdgesParallel(brep, brep.edge(use), g)) {
+                return invalid();
+            }
+        }
+    }
+    const double radius = bendAngleAndRadius(edge, graph).second;
+    if (block.upwardFaces.size() == 1 && brep.isPlanar(Brep::face(block.upwardFaces.front()))) {
+        SPDLOG_WARN("Given bend structure not yet supported");
+        return {};
+    }
+    Area result;
+    for (const FaceUseDescriptor use : block.upwardFaces) {
+        detail::unite(result, vngeo::transformation::unbentFaceArea(brep, Brep::face(use), *frame, radius));
+    }
+    return result;
+}
+
+Bend createBend(const FaceGraph &graph, const BendRef &edge, const VertexMap &vertexOfSurfaceVertex, double thickness)
+{
+    const vngraph::Vertex a = edge.m_source;
+    const vngraph::Vertex b = edge.m_target;
+    const Frame fa = bendSideFrame(a, graph, std::nullopt);
+    const Frame fb = bendSideFrame(b, graph, std::nullopt);
+    // The bend's own frame on a's bend line, x pointing across the zone away from a; on
+    // b's side the frame's x points into flange b.
+    const Frame sa = firstBendSideFrame(edge, graph, a, true);
+    const Frame sb = bendSideFrame(b, graph, edge);
+    const auto [angle, radius] = bendAngleAndRadius(edge, graph);
+
+    Bend bend;
+    BendDataStandard data;
+    data.outerRadius = angle < 0 ? -radius : thickness + radius;
+    data.angle = angle;
+    data.area = area(edge, graph, sa);
+    bend.data = std::move(data);
+    bend.rhs.vertex = vertexOfSurfaceVertex.at(b);
+    bend.lhs.vertex = vertexOfSurfaceVertex.at(a);
+
+    const vngeo::Vector2d lx = directionIn(fa, column(sa, 0));
+    bend.lhs.coordinateSystem = frame2(pointIn(fa, sa.origin), lx, {-lx.y(), lx.x()});
+
+    // a's bend line laid into b's plane: the arc length back from b's bend line across
+    // the zone, moved along the bend axis to the place of the lhs origin.
+    const Vector3 yb = column(sb, 1);
+    const Vector3 p = sb.origin - column(sb, 0) * (angle * radius) + yb * vngeo::dot(sa.origin - sb.origin, yb);
+    const vngeo::Vector2d ry = directionIn(fb, column(sa, 1));
+    bend.rhs.coordinateSystem = frame2(pointIn(fb, p), {ry.y(), -ry.x()}, ry);
+    return bend;
+}
+
+BendGraph createBendGraph(const std::shared_ptr<const Part> &part, bool useUpperSurface)
+{
+    BendGraph result;
+    if (!part || part->featureCount() == 0 || !part->hasSheet()) {
+        return result;
+    }
+    const Sheet &sheet = part->sheet();
+    const FaceGraph &graph = useUpperSurface ? sheet.surfaceGraph : sheet.lowerSurfaceGraph;
+    if (graph.vertexCount() == 0) {
+        return result;
+    }
+    const BendView view(graph);
+
+    BendGraphData &property = result[boost::graph_bundle];
+    property.part = part;
+    property.surfaceVerticesOfVertex = std::make_shared<VerticesMap>();
+    property.vertexOfSurfaceVertex = std::make_shared<VertexMap>();
+    property.coordinateSystem = bendSideFrame(0, graph, std::nullopt);
+
+    const auto addFlange = [&](vngraph::Vertex s) {
+        const Vertex f = boost::add_vertex(result);
+        result[f].area = flangeArea(s, graph, *part, std::nullopt);
+        result[f].projectedFeatures = createFlangeFeatures(*part, s, useUpperSurface);
+        property.surfaceVerticesOfVertex->try_emplace(f, vnstd::vector<Vertex>{s});
+        property.vertexOfSurfaceVertex->try_emplace(s, f);
+    };
+    if (view.edges.empty()) {
+        addFlange(0);
+        return result;
+    }
+    for (const vngraph::Vertex s : graph.vertices()) {
+        if (view.hasBend[s]) {
+            addFlange(s);
+        }
+    }
+    const VertexMap &flanges = *property.vertexOfSurfaceVertex;
+    for (const BendRef &e : view.edges) {
+        const Vertex v = flanges.at(e.m_target);
+        const Vertex u = flanges.at(e.m_source);
+        auto [bendEdge, found] = boost::edge(u, v, result);
+        if (!found) {
+            bendEdge = boost::add_edge(u, v, result).first;
+        }
+        // A parallel twin of an earlier surface edge is measured on the first edge
+        // between the two vertices.
+        const BendRef first = *graph.findEdge(e.m_source, e.m_target);
+        result[bendEdge] = createBend(graph, first, flanges, sheet.thickness);
+    }
+    return result;
+}
+
+} // namespace vncad::bendgraph

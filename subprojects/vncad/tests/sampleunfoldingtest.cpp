@@ -1,0 +1,250 @@
+// Unfolding the shared STEP samples: the flat outline of each side keeps the area of that
+// side's faces, with the countersinks that open on it filled back to their through-holes.
+
+#include "featuretests.hpp"
+#include "flatlayout.hpp"
+#include "flatmeasures.hpp"
+#include "flatpattern.hpp"
+#include "sheetdetection.hpp"
+#include "sheetmodel.hpp"
+#include "unfolding.hpp"
+
+#include <d3support.hpp>
+#include <testsupport.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <numbers>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace bg = vncad::bendgraph;
+
+std::shared_ptr<const vncad::Part> samplePart(const char *file)
+{
+    const auto brep = d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / file));
+    if (!brep) {
+        return nullptr;
+    }
+    auto sheet = vncad::detectSheet(*brep, false);
+    if (!sheet) {
+        return nullptr;
+    }
+    return std::make_shared<const vncad::Part>(*brep, vncad::createSheetModel(std::move(*sheet)));
+}
+
+// The exact area of the faces of one surface graph, each face once (two bends may share
+// one bend face, as where a flange continues in two tabs).
+double surfaceArea(const vngeo::d3::graph::FaceGraph &graph)
+{
+    std::set<vngeo::d3::FaceDescriptor> faces;
+    for (const auto v : graph.vertices()) {
+        for (const auto u : graph[v].upwardFaces) {
+            faces.insert(vngeo::d3::Brep::face(u));
+        }
+    }
+    for (const auto &e : graph.edges()) {
+        for (const auto u : graph[e].upwardFaces) {
+            faces.insert(vngeo::d3::Brep::face(u));
+        }
+    }
+    double sum = 0;
+    for (const auto f : faces) {
+        sum += graph.brep()->faceArea(f);
+    }
+    return sum;
+}
+
+// What the countersinks that open on this side take from its faces: per countersink the
+// annulus between its rim circle and the circle of the cone's lower edge.
+double countersinkRings(const vncad::Part &part, bool upper)
+{
+    const vncad::Sheet &sheet = part.sheet();
+    const auto &brep = *sheet.brep;
+    double sum = 0;
+    for (const vncad::Feature &feature : part.features()) {
+        const auto *c = std::get_if<vncad::Countersinking>(&feature);
+        if (!c || c->upperSurfaceGraphFlag != (upper ? 1 : 0)) {
+            continue;
+        }
+        const auto d = vncad::countersinkDimensions(*c, sheet);
+        if (!d) {
+            continue;
+        }
+        const auto rimEdge = brep.edge(brep.loopUseEdgeUses(d->boundaryLoop).front());
+        const double rim = brep.edgeCircleRadius(rimEdge);
+        sum += std::numbers::pi * (rim * rim - d->radius * d->radius);
+    }
+    return sum;
+}
+
+const char *const bentSamples[] = {
+    "openamr_MMP.03.00.00.003_Motor_bracket.STEP",
+    "openamr_MMP.00.00.00.001_Front_panel.STEP",
+    "openamr_MMP.01.00.00.001_Cover.STEP",
+    "ender3_Sheetmetal_enclosure_bottom.step",
+};
+
+TEST(SampleUnfolding, OutlineKeepsTheAreaOfTheSide)
+{
+    ZORV_REQUIRE_SHARED_DATA("step");
+    for (const char *file : bentSamples) {
+        const auto part = samplePart(file);
+        ASSERT_TRUE(part) << file;
+        if (std::string(file).find("Front_panel") != std::string::npos) {
+            EXPECT_GT(countersinkRings(*part, true), 100) << "the front panel's countersinks open upwards";
+        }
+        for (const bool upper : {true, false}) {
+            const bg::BendGraph graph = bg::createBendGraph(part, upper);
+            const auto &surface = upper ? part->sheet().surfaceGraph : part->sheet().lowerSurfaceGraph;
+            const double expected = surfaceArea(surface) + countersinkRings(*part, upper);
+            const auto outline = bg::unfoldedArea(graph, bg::FlatPatternPlacement(graph));
+            ASSERT_TRUE(outline) << file;
+            EXPECT_NEAR(outline->area(), expected, 1e-3 * expected) << file << (upper ? " upper" : " lower");
+        }
+    }
+}
+
+// The graph with its vertices renumbered: new vertex i is old vertex (i + 1) mod n.
+vngeo::d3::graph::FaceGraph rotatedVertices(const vngeo::d3::graph::FaceGraph &graph)
+{
+    using Base = vngeo::d3::graph::BaseGraph;
+    const std::size_t n = graph.vertexCount();
+    vngeo::d3::graph::FaceGraph result(graph.brep());
+    for (std::size_t i = 0; i < n; ++i) {
+        result.Base::addVertex(graph[(i + 1) % n]);
+    }
+    for (const auto &e : graph.edges()) {
+        result.Base::addEdge((e.m_source + n - 1) % n, (e.m_target + n - 1) % n, graph[e]);
+    }
+    result.rebuildFaceUseMaps();
+    return result;
+}
+
+// The front panel's countersinks open upwards on upper vertex 0. Unfolding the lower side
+// fills them on the lower flange opposite that vertex, wherever the lower graph numbers
+// it: with the lower vertices renumbered the outline stays the same. Only the upper side
+// lists them as features of its flange.
+TEST(SampleUnfolding, CountersinksFollowTheirFlangeAcrossTheSheet)
+{
+    ZORV_REQUIRE_SHARED_DATA("step");
+    const auto part = samplePart("openamr_MMP.00.00.00.001_Front_panel.STEP");
+    ASSERT_TRUE(part);
+    vncad::Sheet sheet = part->sheet();
+    sheet.lowerSurfaceGraph = rotatedVertices(sheet.lowerSurfaceGraph);
+    ASSERT_NE(sheet.oppositeVertex(0), std::optional<vngraph::Vertex>(0));
+    std::vector<vncad::Feature> features = part->features();
+    features[0] = std::move(sheet);
+    const auto renumbered = std::make_shared<const vncad::Part>(*part->brep(), std::move(features));
+
+    const auto outlineArea = [](const std::shared_ptr<const vncad::Part> &p) {
+        const bg::BendGraph graph = bg::createBendGraph(p, false);
+        return bg::unfoldedArea(graph, bg::FlatPatternPlacement(graph)).value().area();
+    };
+    EXPECT_NEAR(outlineArea(renumbered), outlineArea(part), 1e-6 * outlineArea(part));
+
+    std::size_t upper = 0;
+    std::size_t lower = 0;
+    const bg::BendGraph upperGraph = bg::createBendGraph(part, true);
+    const bg::BendGraph lowerGraph = bg::createBendGraph(part, false);
+    for (const auto v : boost::make_iterator_range(boost::vertices(upperGraph))) {
+        upper += upperGraph[v].projectedFeatures.size();
+    }
+    for (const auto v : boost::make_iterator_range(boost::vertices(lowerGraph))) {
+        lower += lowerGraph[v].projectedFeatures.size();
+    }
+    EXPECT_EQ(upper, 4u);
+    EXPECT_EQ(lower, 0u);
+}
+
+struct MakersFlat
+{
+    const char *step;
+    const char *dxf;
+    double rectangleTolerance; // mm
+    // Where the drawing disagrees with the solid: the values we give, checked within 1e-4
+    // relative in place of the drawing's.
+    std::vector<double> pinnedHoles;
+    std::vector<double> pinnedZones;
+};
+
+// Compares sorted lists, each value within the relative tolerance.
+void expectList(const std::vector<double> &ours, const std::vector<double> &expected, double relative, const char *what)
+{
+    ASSERT_EQ(ours.size(), expected.size()) << what;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        EXPECT_NEAR(ours[i], expected[i], relative * expected[i]) << what << " " << i;
+    }
+}
+
+// The maker's flat DXFs, read by ezdxf, against our flat patterns with the drawings' K.
+TEST(SampleUnfolding, FlatPatternsMatchTheMakersDrawings)
+{
+    ZORV_REQUIRE_SHARED_DATA("step");
+    ZORV_REQUIRE_SHARED_DATA("dxf");
+    ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
+    const MakersFlat samples[] = {
+        {"openamr_MMP.03.00.00.003_Motor_bracket.STEP", "openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF", 0.3},
+        {"openamr_MMP.00.00.00.001_Front_panel.STEP", "openamr_MMP.00.00.00.001_Front_panel_flat.DXF", 0.3},
+        // The drawing's ten small holes are 5 mm wide (19.638 mm²), the solid's 3.2 mm
+        // (8.037 mm²); net areas differ by exactly that (383,140.9 against 383,024.9). The
+        // zones of the four short 90 degree bends reach 90.892 mm along their lines (the
+        // drawing's lines 89.955), those of the two long ones 437.081 (436.546): 0.94 and
+        // 0.54 mm longer than the drawn lines. Hems and 42 degree bends agree (626.7).
+        {"openamr_MMP.01.00.00.001_Cover.STEP",
+         "openamr_MMP.01.00.00.001_Cover_flat.DXF",
+         1.0,
+         {8.03698, 8.03698, 8.03698, 8.03698, 8.03698, 8.03698, 8.03698, 8.03698, 8.03698, 8.03698, 63.6119, 63.6119, 63.6119,
+          63.6119, 39361.26},
+         {90.8916, 90.8916, 90.8916, 90.8916, 437.0813, 437.0813, 626.7, 626.7, 626.7, 626.7}},
+    };
+    for (const MakersFlat &sample : samples) {
+        SCOPED_TRACE(sample.step);
+        const auto part = samplePart(sample.step);
+        ASSERT_TRUE(part);
+        const flattest::KFactorPattern pattern = flattest::kFactorFlatPattern(bg::createBendGraph(part, true), 0.47);
+        ASSERT_TRUE(pattern.flat);
+        std::vector<double> zones;
+        for (const auto &e : boost::make_iterator_range(boost::edges(*pattern.deducted))) {
+            const auto box = std::get<bg::BendDataStandard>((*pattern.deducted)[e].data).area.tightBoundingBox();
+            zones.push_back(box.upper.y() - box.lower.y());
+        }
+        std::sort(zones.begin(), zones.end());
+        const nlohmann::json ours = flattest::areaMeasures((*pattern.flat)[0].area, zones);
+        // The benchmark's own measures agree with shapely's.
+        const flattest::OutlineMeasures measures = flattest::outlineMeasures((*pattern.flat)[0].area);
+        EXPECT_NEAR(measures.outlineArea, ours["outlineArea"].get<double>(), 1e-6 * measures.outlineArea);
+        EXPECT_NEAR(measures.rectLong, ours["rectLong"].get<double>(), 1e-6);
+        EXPECT_NEAR(measures.rectShort, ours["rectShort"].get<double>(), 1e-6);
+        const nlohmann::json theirs = flattest::flatOracle("dxf", (d3test::sharedStepDir().parent_path() / "dxf" / sample.dxf).string());
+        ASSERT_TRUE(ours.is_object());
+        ASSERT_TRUE(theirs.is_object());
+        const double outline = theirs["outlineArea"];
+        EXPECT_NEAR(ours["outlineArea"].get<double>(), outline, 3e-3 * outline);
+        const double net = theirs["netArea"];
+        EXPECT_NEAR(ours["netArea"].get<double>(), net, 5e-3 * net);
+        EXPECT_NEAR(ours["rectLong"].get<double>(), theirs["rectLong"].get<double>(), sample.rectangleTolerance);
+        EXPECT_NEAR(ours["rectShort"].get<double>(), theirs["rectShort"].get<double>(), sample.rectangleTolerance);
+        if (sample.pinnedHoles.empty()) {
+            expectList(ours["holes"], theirs["holes"], 1e-2, "hole");
+        } else {
+            expectList(ours["holes"], sample.pinnedHoles, 1e-4, "pinned hole");
+        }
+        const std::vector<double> bendLines = theirs["bendLines"];
+        ASSERT_EQ(zones.size(), bendLines.size());
+        for (std::size_t i = 0; i < zones.size(); ++i) {
+            if (sample.pinnedZones.empty()) {
+                EXPECT_NEAR(zones[i], bendLines[i], 0.3) << "bend " << i;
+            } else {
+                EXPECT_NEAR(zones[i], sample.pinnedZones[i], 1e-3) << "pinned bend " << i;
+            }
+        }
+    }
+}
+
+} // namespace
