@@ -293,11 +293,12 @@ Point3 unrolledPoint(const CylinderUnrolling &u, Point3 point)
     const gp_Vec d(toOcct(u.axisPoint), toOcct(point));
     const double along = d.Dot(axis);
     const gp_Vec radial = d - axis * along;
-    // Angles run from a quarter turn behind the touching line to three quarters ahead, so
-    // that the far edge of a half turn (a hem) lies ahead like the rest of its face
-    // instead of flipping behind the touching line.
+    // Angles run from three eighths of a turn behind the touching line to five eighths
+    // ahead: the far edge of a half turn (a hem) lies ahead like the rest of its face
+    // instead of flipping behind the touching line, and a face centred on the touching
+    // line (half a tube wall, edges at a quarter turn either side) keeps both its edges.
     double angle = std::atan2(radial.Dot(side), radial.Dot(touch));
-    if (angle < -M_PI / 2) {
+    if (angle < -3 * M_PI / 4) {
         angle += 2 * M_PI;
     }
     const double x = std::abs(u.radius) * angle;

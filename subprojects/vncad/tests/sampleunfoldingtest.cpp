@@ -169,8 +169,8 @@ struct MakersFlat
     double rectangleTolerance; // mm
     // Where the drawing disagrees with the solid: the values we give, checked within 1e-4
     // relative in place of the drawing's.
-    std::vector<double> pinnedHoles;
-    std::vector<double> pinnedZones;
+    std::vector<double> pinnedHoles{};
+    std::vector<double> pinnedZones{};
 };
 
 // Compares sorted lists, each value within the relative tolerance.
