@@ -300,6 +300,9 @@ public:
     // Maps every point p to placement(p) + translation. Faces keep their order; a
     // mirror in the plane (an x or y axis turned over) turns the faces' normals over.
     Status transform(const Placement &placement, Vector3 translation = {});
+    // Scales about the origin by (sx, sy, 1). Unequal factors turn lines and arcs into
+    // free curves; a factor that is not positive fails.
+    Status scale(double sx, double sy);
 
     // The lossless text form: the tolerance and every number exactly, a checksum, one
     // B-rep per text. Plain ASCII lines.

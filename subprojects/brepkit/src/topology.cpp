@@ -3,6 +3,7 @@
 
 #include "brepkitinternal.hpp"
 
+#include <BRepBuilderAPI_GTransform.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp_Face.hxx>
 #include <BRepTools.hxx>
@@ -26,6 +27,7 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <gp_Ax3.hxx>
+#include <gp_GTrsf.hxx>
 #include <gp_Trsf.hxx>
 
 #include <cmath>
@@ -559,6 +561,27 @@ Status Brep::transform(const Placement &placement, Vector3 translation)
         BRepBuilderAPI_Transform transformer(impl->shape, map, Standard_True);
         if (!transformer.IsDone()) {
             return Error{"transform: the shape could not be mapped"};
+        }
+        impl->shape = Internal::canonical(transformer.Shape());
+        return {};
+    });
+}
+
+Status Brep::scale(double sx, double sy)
+{
+    return Internal::guarded("scale", [&]() -> Status {
+        if (!(sx > 0) || !(sy > 0)) {
+            return Error{"scale: the factors must be positive"};
+        }
+        if (!hasGeometry() || (sx == 1 && sy == 1)) {
+            return {};
+        }
+        gp_GTrsf map;
+        map.SetValue(1, 1, sx);
+        map.SetValue(2, 2, sy);
+        BRepBuilderAPI_GTransform transformer(impl->shape, map, Standard_True);
+        if (!transformer.IsDone()) {
+            return Error{"scale: the shape could not be mapped"};
         }
         impl->shape = Internal::canonical(transformer.Shape());
         return {};

@@ -11,17 +11,6 @@ using vngeo::d3::Brep;
 
 namespace {
 
-FaceUses nodeFaceUses(const vngeo::d3::graph::FaceGraph &graph)
-{
-    FaceUses uses;
-    for (const vngraph::Vertex v : graph.vertices()) {
-        const auto &block = graph[v].upwardFaces;
-        uses.insert(uses.end(), block.begin(), block.end());
-    }
-    std::sort(uses.begin(), uses.end());
-    return uses;
-}
-
 // A copy of the graph's vertices, edges and face-use maps on the given B-rep.
 vngeo::d3::graph::FaceGraph reboundGraph(const vngeo::d3::graph::FaceGraph &graph, std::shared_ptr<const Brep> brep)
 {
@@ -32,9 +21,20 @@ vngeo::d3::graph::FaceGraph reboundGraph(const vngeo::d3::graph::FaceGraph &grap
 
 } // namespace
 
+FaceUses detail::graphFaceUses(const vngeo::d3::graph::FaceGraph &graph)
+{
+    FaceUses uses;
+    for (const vngraph::Vertex v : graph.vertices()) {
+        const auto &block = graph[v].upwardFaces;
+        uses.insert(uses.end(), block.begin(), block.end());
+    }
+    std::sort(uses.begin(), uses.end());
+    return uses;
+}
+
 FaceUses Protrusion::faces() const
 {
-    return nodeFaceUses(protrusionGraph);
+    return detail::graphFaceUses(protrusionGraph);
 }
 
 FaceUses CircularTube::faces() const

@@ -114,6 +114,8 @@ namespace detail {
 // The mesh area of region 0 of the B-rep, each face use counted (a face with both uses
 // in region 0 twice).
 [[nodiscard]] double shellArea(const vngeo::d3::Brep &brep);
+// The face uses of every node of the graph, sorted (repeats stay).
+[[nodiscard]] FaceUses graphFaceUses(const vngeo::d3::graph::FaceGraph &graph);
 } // namespace detail
 
 } // namespace vncad

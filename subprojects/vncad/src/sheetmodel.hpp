@@ -37,6 +37,17 @@ struct ReducedFaceGraph
 // two reduced surfaces do not match.
 [[nodiscard]] FeatureList createSheetModel(Sheet sheet);
 
+// The protrusions reached through the holes of the surface graph's faces, regions of the
+// outermost level first, and the graph without the sheet nodes the protrusions took.
+// `relations`: the working relations (with the bend zones); `upperSurfaceGraphFlag`: 1
+// for the upper surface graph, 0 for the lower one. std::out_of_range ("Unable to find
+// key in unordered_map.") for a scanned node with a hole whose side is unknown.
+[[nodiscard]] SurfaceProtrusions findSurfaceProtrusions(const vngeo::d3::graph::FaceGraph &graph,
+                                                        const SurfaceRelations &relations, const Sheet &sheet,
+                                                        std::int32_t upperSurfaceGraphFlag);
+
+// The kept nodes in ascending order, each with the edges to kept nodes (an edge takes the
+// block of the first edge between its two ends). `nodes` need not be sorted.
 [[nodiscard]] ReducedFaceGraph removeFaceGraphNodes(const vngeo::d3::graph::FaceGraph &graph,
                                                     const std::vector<vngraph::Vertex> &nodes);
 
@@ -45,3 +56,9 @@ void classifyPockets(FeatureList &features);
 void classifyCountersinkings(FeatureList &features);
 
 } // namespace vncad
+
+namespace vngraph {
+// Every node reachable from node 0; a graph of at most one node is connected. (The
+// generic test over views counts a graph without vertices as not connected.)
+[[nodiscard]] bool isConnected(const vngeo::d3::graph::FaceGraph &graph);
+} // namespace vngraph

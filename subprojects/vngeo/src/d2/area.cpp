@@ -189,12 +189,33 @@ void Area::transform(const CoordinateSystem<double, 2> &cs)
     kitCheck(impl->brep.transform(placement), "Area transform failed");
 }
 
+void Area::scale(double sx, double sy)
+{
+    if (!(sx > 0) || !(sy > 0)) {
+        throw VNexception("Area scaling failed: the factors must be positive");
+    }
+    if (!impl || (sx == 1 && sy == 1)) {
+        return;
+    }
+    kitCheck(impl->brep.scale(sx, sy), "Area scaling failed");
+    // The kit's scaling leaves free-form surfaces under the faces; an Area's faces lie in
+    // the plane, so they are bounded anew by the scaled edge curves.
+    *this = recreateArea(*this);
+}
+
 Area translated(Area &&area, double dx, double dy)
 {
     Area result(std::move(area));
     CoordinateSystem<double, 2> shift;
     shift.origin = Vector<double, 2>(dx, dy);
     result.transform(shift);
+    return result;
+}
+
+Area scaled(Area &&area, double sx, double sy)
+{
+    Area result(std::move(area));
+    result.scale(sx, sy);
     return result;
 }
 

@@ -59,6 +59,9 @@ public:
     // Maps the Area into the parent frame of the coordinate system: a point p goes to
     // origin + p.x column 1 + p.y column 2. The columns must be orthonormal.
     void transform(const CoordinateSystem<double, 2> &cs);
+    // Scales the Area about the origin by (sx, sy); unequal factors turn its lines and
+    // arcs into free curves. Throws VNexception for a factor that is not positive.
+    void scale(double sx, double sy);
 
     // Writes the kit's lossless text of the B-rep; nothing for an empty Area.
     void save(std::ostream &stream) const;
@@ -76,6 +79,8 @@ private:
 
 // The moved-in Area shifted by (dx, dy).
 [[nodiscard]] Area translated(Area &&area, double dx, double dy);
+// The moved-in Area scaled about the origin by (sx, sy) (see Area::scale).
+[[nodiscard]] Area scaled(Area &&area, double sx, double sy);
 
 // The same faces, in any order, each with the same edges in any order: compared exactly
 // by operator==, within the tolerance by isEqual (edge curves at 32 samples).

@@ -1,0 +1,55 @@
+#pragma once
+
+// The stored form of DeductionBendGraph (class version 2): the source graph as a shared
+// pointer, then the shape-improvement flag. Versions 0 and 1 hold a shared legacy graph
+// instead, which is converted on reading; version 0 has no flag (false).
+
+#include "bendgrapharchive.hpp"
+#include "deductionbendgraph.hpp"
+
+#include <vnexception.hpp>
+
+#include <cereal/cereal.hpp>
+#include <cereal/types/memory.hpp>
+
+#include <utility>
+
+namespace vncad::bendgraph {
+
+template <typename Archive>
+void DeductionBendGraph::save(Archive &archive, std::uint32_t /*version*/) const
+{
+    archive(cereal::make_nvp("bendGraph", source), cereal::make_nvp("shapeImprovement", improve));
+}
+
+template <typename Archive>
+void DeductionBendGraph::load(Archive &archive, std::uint32_t version)
+{
+    if (version > classVersion) {
+        throw VNCerealException("DeductionBendGraph: unknown stored version");
+    }
+    bool flag = false;
+    if (version >= 2) {
+        std::shared_ptr<BendGraph> graph;
+        archive(cereal::make_nvp("bendGraph", graph), cereal::make_nvp("shapeImprovement", flag));
+        source = std::move(graph);
+    } else {
+        std::shared_ptr<LegacyBendGraph> legacy;
+        archive(cereal::make_nvp("bendGraph", legacy));
+        if (!legacy) {
+            throw VNCerealException("DeductionBendGraph::serialize(): LegacyBendGraph invalid");
+        }
+        if (version == 1) {
+            archive(cereal::make_nvp("shapeImprovement", flag));
+        }
+        // A legacy graph that other stored references share is converted from a copy.
+        source = std::make_shared<const BendGraph>(
+            legacy.use_count() == 1 ? convertBendGraph(std::move(*legacy)) : convertBendGraph(std::as_const(*legacy)));
+    }
+    improve = flag;
+    startDeduction();
+}
+
+} // namespace vncad::bendgraph
+
+CEREAL_CLASS_VERSION(vncad::bendgraph::DeductionBendGraph, vncad::bendgraph::DeductionBendGraph::classVersion);
