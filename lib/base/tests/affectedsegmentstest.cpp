@@ -3,6 +3,8 @@
 
 #include "cam/affectedsegments.hpp"
 
+#include "cam/twodimrep.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,8 +96,11 @@ TEST(AffectedSegments, PiecesWithinTheBand)
         {"ends that coincide give no band", {hole()}, {loop}, {5}, {zone}, zoneSegments},
     };
     for (const auto &c : cases) {
-        const auto got =
-            zorv::cam::affectedSegments({plateWith(c.holes)}, c.bendLines, c.bendZones, c.distances);
+        zorv::cam::TwoDimRepresentation rep;
+        rep.innerOuterPolygons = {plateWith(c.holes)};
+        rep.bendLines = c.bendLines;
+        rep.bendZones = c.bendZones;
+        const auto got = zorv::cam::affectedSegments(rep, c.distances);
         ASSERT_EQ(got.size(), c.expected.size()) << c.name;
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_NEAR(got[i].from.x(), c.expected[i].first.x(), 1e-6) << c.name << ", piece " << i;

@@ -1,5 +1,7 @@
 #include "cam/affectedsegments.hpp"
 
+#include "cam/twodimrep.hpp"
+
 #include <d2/polygonrelations.hpp>
 
 #include <optional>
@@ -123,6 +125,12 @@ std::vector<Segment> affectedSegments(const std::vector<vngeo::d2::InnerOuterPol
         }
     }
     return result;
+}
+
+std::vector<Segment> affectedSegments(const TwoDimRepresentation &representation, const std::vector<double> &distances)
+{
+    return affectedSegments(representation.innerOuterPolygons, representation.bendLines, representation.bendZones,
+                            distances);
 }
 
 } // namespace zorv::cam

@@ -24,4 +24,9 @@ affectedSegments(const std::vector<vngeo::d2::InnerOuterPolygon> &contours,
                  const std::vector<std::vector<vngeo::d2::InnerOuterPolygon>> &bendZones,
                  const std::vector<double> &distances);
 
+struct TwoDimRepresentation;
+// The same over the contours, bend lines and bend zones of a flat part.
+[[nodiscard]] std::vector<vngeo::d2::Segment> affectedSegments(const TwoDimRepresentation &representation,
+                                                               const std::vector<double> &distances);
+
 } // namespace zorv::cam

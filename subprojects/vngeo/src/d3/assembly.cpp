@@ -425,7 +425,8 @@ std::optional<AssemblyPath> computePath(const Assembly &root, const Assembly &ta
     return std::nullopt;
 }
 
-std::vector<std::vector<std::shared_ptr<const Assembly>>> groupIsomorphic(std::vector<std::shared_ptr<const Assembly>> rest)
+std::vector<std::vector<std::shared_ptr<const Assembly>>>
+groupIsomorphic(std::vector<std::shared_ptr<const Assembly>> rest)
 {
     // The last element is the pivot. The elements before it are partitioned by a scan from
     // both ends (those unlike the pivot first), so the members of a group come in the order
