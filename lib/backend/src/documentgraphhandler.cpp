@@ -6,6 +6,7 @@
 #include "hookscriptengine.hpp"
 #include "scriptresult.hpp"
 
+#include <cam/twodimrep.hpp>
 #include <d3/assembly.hpp>
 #include <d3/extrusion.hpp>
 #include <d3/prebrep.hpp>
@@ -1082,7 +1083,7 @@ void DocumentGraphHandler::onSetCommands(
     for (std::size_t i = 0; i < commands.size(); ++i) {
         auto n = GraphNode::createDerived(graph->node((*vertices)[i]));
         if (n->workStepType() == WorkStepType::transform) {
-            n->workStep().data = cam::TransformStepData{{commands[i].second.begin(), commands[i].second.end()}};
+            n->workStep().data = cam::WorkStepDataContent<WorkStepType::transform>{{commands[i].second.begin(), commands[i].second.end()}};
             capState(*n, State::FillFromSources);
         } else {
             SPDLOG_ERROR("DocumentGraphHandler::onSetCommands(): Expecting node of WorkStepType transform");
@@ -1099,13 +1100,13 @@ namespace {
 // True as soon as one contour has more segments than an extrusion takes.
 bool anyContourHasManyVertices(const cam::TwoDimRepresentation &representation)
 {
-    return std::any_of(representation.partContours.begin(), representation.partContours.end(),
+    return std::any_of(representation.innerOuterPolygons.begin(), representation.innerOuterPolygons.end(),
                        [](const auto &contour) { return cam::hasManyVertices(contour); });
 }
 
 bool hasContour(const std::shared_ptr<const cam::TwoDimRepresentation> &representation)
 {
-    return representation && !representation->partContours.empty();
+    return representation && !representation->innerOuterPolygons.empty();
 }
 
 // A new import node of multiplicity 1 with an article record of its own.
@@ -1133,7 +1134,7 @@ std::shared_ptr<vngeo::d3::Assembly> extrudedContour(const cam::TwoDimRepresenta
                                                      const std::string &name, double thickness, const char *function)
 {
     try {
-        return vngeo::d3::assemblyFromIop(representation.partContours.front(), name, thickness);
+        return vngeo::d3::assemblyFromIop(representation.innerOuterPolygons.front(), name, thickness);
     } catch (const VNexception &error) {
         SPDLOG_ERROR("{}(): The contour cannot be extruded: {}", function, error.what());
         return nullptr;
@@ -1265,9 +1266,9 @@ void DocumentGraphHandler::onChangeThickness(GraphNodeId nodeId, double thicknes
     const cam::WorkStep &step = node->workStep();
     std::shared_ptr<const cam::TwoDimRepresentation> representation;
     if (step.twoDimInput) {
-        representation = step.twoDimInput->representation;
-    } else if (step.twoDimRepresentation) {
-        representation = *step.twoDimRepresentation;
+        representation = step.twoDimInput->twoDimRep;
+    } else {
+        representation = step.twoDimRep;
     }
     if (!hasContour(representation)) {
         refuseCommand();

@@ -3,6 +3,7 @@
 #include "documentgraphhandler.hpp"
 #include "handlerhooks.hpp"
 
+#include <cam/twodimrep.hpp>
 #include <graph/graphhelpers.hpp>
 #include <graph/processtype.hpp>
 
@@ -45,47 +46,21 @@ GraphValue replaceNodes(const GraphValue &graph, std::vector<Record> records)
     return copy;
 }
 
-// The index of the per-type data alternative that a step of the type holds.
-std::size_t dataIndexOf(WorkStepType t)
-{
-    switch (t) {
-    case WorkStepType::tubeCutting:
-        return 1;
-    case WorkStepType::packaging:
-        return 2;
-    case WorkStepType::tube:
-        return 3;
-    case WorkStepType::transform:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-template <std::size_t... I>
-cam::WorkStepData defaultData(std::size_t index, std::index_sequence<I...>)
-{
-    cam::WorkStepData data;
-    ((index == I ? void(data.emplace<I>()) : void()), ...);
-    return data;
-}
-
 bool isNormalized(const cam::TwoDimRepresentation &rep)
 {
-    return std::all_of(rep.partContours.begin(), rep.partContours.end(),
+    return std::all_of(rep.innerOuterPolygons.begin(), rep.innerOuterPolygons.end(),
                        [](const auto &c) { return c.hasNormalizedOrientation(); });
 }
 
 const cam::TwoDimRepresentation *representationOf(const GraphNode &n)
 {
-    const auto &r = n.workStep().twoDimRepresentation;
-    return r && *r ? r->get() : nullptr;
+    return n.workStep().twoDimRep.get();
 }
 
 bool isIncompleteSheet(const GraphNode &n)
 {
     const auto *rep = representationOf(n);
-    return n.workStepType() == WorkStepType::sheet && rep && !cam::isNesting(*rep);
+    return n.workStepType() == WorkStepType::sheet && rep && !rep->isNesting();
 }
 
 constexpr std::size_t sheetContentIndex = static_cast<std::size_t>(WorkStepType::sheet) + 1;
@@ -183,12 +158,11 @@ GraphValue updateWorkStepDataTypes(const GraphValue &graph)
     for (const vngraph::Vertex v : graph->vertices()) {
         const GraphNode &n = graph->node(v);
         const auto type = static_cast<std::size_t>(n.workStepType());
-        const std::size_t wanted = dataIndexOf(n.workStepType());
-        if (type >= cam::workStepTypeCount || n.workStep().data.index() == wanted) {
+        if (type >= cam::workStepTypeCount || n.workStep().data.index() == type + 1) {
             continue;
         }
-        records.emplace_back(n.nodeId(), [wanted](GraphNode &d) {
-            d.workStep().data = defaultData(wanted, std::make_index_sequence<std::variant_size_v<cam::WorkStepData>>{});
+        records.emplace_back(n.nodeId(), [t = n.workStepType()](GraphNode &d) {
+            d.workStep().data = cam::initialWorkStepData(t);
         });
     }
     return replaceNodes(graph, std::move(records));
@@ -218,11 +192,11 @@ GraphValue updateTwoDimRepOrientations(const GraphValue &graph)
             continue;
         }
         auto copy = std::make_shared<cam::TwoDimRepresentation>(*rep);
-        for (auto &contour : copy->partContours) {
+        for (auto &contour : copy->innerOuterPolygons) {
             contour.normalizeOrientation();
         }
         records.emplace_back(n.nodeId(), [copy = std::shared_ptr<const cam::TwoDimRepresentation>(copy)](GraphNode &d) {
-            d.workStep().twoDimRepresentation = copy;
+            d.workStep().twoDimRep = copy;
         });
     }
     return replaceNodes(graph, std::move(records));
@@ -274,7 +248,7 @@ GraphValue updateIncompleteSheetNodes(const GraphValue &graph)
             continue;
         }
         auto d = GraphNode::createDerived(n);
-        d->workStep().twoDimRepresentation.reset();
+        d->workStep().twoDimRep.reset();
         d->setProcessingState(State::CreateWorkStep);
         vertices.push_back(v);
         nodes.push_back(std::move(d));

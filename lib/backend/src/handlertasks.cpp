@@ -228,7 +228,7 @@ HandlerResult createWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, cons
     const auto &assembly = n.workStep().inputAssembly;
     if (!n.isInitial() && !initialDownstream && !takesSourcesAsTheyAre(t)
         && (!assembly || assembly->containsBrep(nullptr) == 1)) {
-        n.setInitialGraphNodeAttributes(InitialGraphNodeAttributes{n.workStep().createWorkStepOptions});
+        n.setInitialGraphNodeAttributes(InitialGraphNodeAttributes{n.workStep().internalDetails.createWorkStepOptions});
     }
     if (r.node->graphNodeAttributes().processType == ProcessType{}) {
         n.setProcessType(ProcessType{});

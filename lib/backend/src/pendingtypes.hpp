@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <cam/twodimrep.hpp>
 #include <d2/layered.hpp>
 #include <data/usertables.hpp>
 #include <graph/graphnode.hpp>

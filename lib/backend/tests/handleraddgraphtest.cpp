@@ -241,7 +241,7 @@ zorv::cam::TwoDimRepresentation square(bool clockwise)
         path = {Segment(0, 0, 0, 10), Segment(0, 10, 10, 10), Segment(10, 10, 10, 0), Segment(10, 0, 0, 0)};
     }
     zorv::cam::TwoDimRepresentation rep;
-    rep.partContours.push_back({vngeo::d2::Polygon(path), {}});
+    rep.innerOuterPolygons.push_back({vngeo::d2::Polygon(path), {}});
     return rep;
 }
 
@@ -280,15 +280,17 @@ TEST(GraphMigrations, EachStepChangesWhatItNames)
     {
         SCOPED_TRACE("work-step data of another type");
         zorv::DocumentGraph g = graphtest::makeGraph("tube packaging sheetCutting transform");
-        graphtest::changeNode(g, 0, [](auto &n) { n.workStep().data = zorv::cam::TubeCuttingStepData{}; });
-        graphtest::changeNode(g, 2, [](auto &n) { n.workStep().data = zorv::cam::TubeStepData{}; });
-        graphtest::changeNode(g, 3, [](auto &n) { n.workStep().data = zorv::cam::TransformStepData{std::vector<zorv::cam::Command>(1)}; });
+        graphtest::changeNode(g, 0, [](auto &n) { n.workStep().data = zorv::cam::WorkStepDataContent<zorv::cam::WorkStepType::tubeCutting>{}; });
+        graphtest::changeNode(g, 1, [](auto &n) { n.workStep().data = std::monostate{}; });
+        graphtest::changeNode(g, 2, [](auto &n) { n.workStep().data = zorv::cam::WorkStepDataContent<zorv::cam::WorkStepType::tube>{}; });
+        graphtest::changeNode(g, 3, [](auto &n) { n.workStep().data = zorv::cam::WorkStepDataContent<zorv::cam::WorkStepType::transform>{std::vector<zorv::cam::Command>(1)}; });
         const auto [after, versions] = migrated(zorv::backend::updateWorkStepDataTypes, g);
         ASSERT_TRUE(after);
         EXPECT_EQ(versions, "new new new same");
-        EXPECT_TRUE(std::holds_alternative<zorv::cam::TubeStepData>(after->node(0).workStep().data));
-        EXPECT_TRUE(std::holds_alternative<zorv::cam::PackagingStepData>(after->node(1).workStep().data));
-        EXPECT_TRUE(std::holds_alternative<std::monostate>(after->node(2).workStep().data));
+        EXPECT_TRUE(std::holds_alternative<zorv::cam::WorkStepDataContent<zorv::cam::WorkStepType::tube>>(after->node(0).workStep().data));
+        EXPECT_TRUE(std::holds_alternative<zorv::cam::WorkStepDataContent<zorv::cam::WorkStepType::packaging>>(after->node(1).workStep().data));
+        EXPECT_TRUE(std::holds_alternative<zorv::cam::WorkStepDataContent<zorv::cam::WorkStepType::sheetCutting>>(
+            after->node(2).workStep().data));
     }
     {
         SCOPED_TRACE("sheets without content");
@@ -302,27 +304,27 @@ TEST(GraphMigrations, EachStepChangesWhatItNames)
     {
         SCOPED_TRACE("contours of the wrong orientation");
         zorv::cam::TwoDimRepresentation rep = square(false);
-        rep.partContours.push_back(square(false).partContours[0]);
-        rep.partContours.push_back(square(true).partContours[0]);
-        rep.bendLineCount = 3;
+        rep.innerOuterPolygons.push_back(square(false).innerOuterPolygons[0]);
+        rep.innerOuterPolygons.push_back(square(true).innerOuterPolygons[0]);
+        rep.bendLines.resize(3);
         const auto shared = std::make_shared<const zorv::cam::TwoDimRepresentation>(rep);
         zorv::DocumentGraph g = graphtest::makeGraph("sheetCutting sheetCutting");
-        graphtest::changeNode(g, 0, [&shared](auto &n) { n.workStep().twoDimRepresentation = shared; });
+        graphtest::changeNode(g, 0, [&shared](auto &n) { n.workStep().twoDimRep = shared; });
         graphtest::changeNode(g, 1, [](auto &n) {
-            n.workStep().twoDimRepresentation = std::make_shared<const zorv::cam::TwoDimRepresentation>(square(false));
+            n.workStep().twoDimRep = std::make_shared<const zorv::cam::TwoDimRepresentation>(square(false));
         });
         const auto [after, versions] = migrated(zorv::backend::updateTwoDimRepOrientations, g);
         ASSERT_TRUE(after);
         EXPECT_EQ(versions, "new same");
-        const auto &copy = **after->node(0).workStep().twoDimRepresentation;
-        ASSERT_EQ(copy.partContours.size(), 3U);
-        for (const auto &c : copy.partContours) {
+        const auto &copy = *after->node(0).workStep().twoDimRep;
+        ASSERT_EQ(copy.innerOuterPolygons.size(), 3U);
+        for (const auto &c : copy.innerOuterPolygons) {
             EXPECT_TRUE(c.hasNormalizedOrientation());
         }
-        EXPECT_EQ(copy.bendLineCount, 3U);
-        EXPECT_NEAR(copy.partContours[2].area(), 100, 1e-9);
+        EXPECT_EQ(copy.bendLines.size(), 3U);
+        EXPECT_NEAR(copy.innerOuterPolygons[2].area(), 100, 1e-9);
         // The shared representation itself is untouched.
-        EXPECT_FALSE(shared->partContours[2].hasNormalizedOrientation());
+        EXPECT_FALSE(shared->innerOuterPolygons[2].hasNormalizedOrientation());
     }
     {
         SCOPED_TRACE("process types that do not fit");
@@ -353,17 +355,17 @@ TEST(GraphMigrations, EachStepChangesWhatItNames)
     {
         SCOPED_TRACE("sheets without nesting");
         zorv::cam::TwoDimRepresentation nested;
-        nested.nestings.emplace_back();
+        nested.nestingResult.nestings.emplace_back();
         zorv::DocumentGraph g = graphtest::makeGraph("sheet sheet sheet sheetCutting", "0>3 1>3 2>3");
         graphtest::changeNode(g, 0, [&nested](auto &n) {
-            n.workStep().twoDimRepresentation = std::make_shared<const zorv::cam::TwoDimRepresentation>(nested);
+            n.workStep().twoDimRep = std::make_shared<const zorv::cam::TwoDimRepresentation>(nested);
         });
         graphtest::changeNode(g, 1, [](auto &n) {
-            n.workStep().twoDimRepresentation = std::make_shared<const zorv::cam::TwoDimRepresentation>();
+            n.workStep().twoDimRep = std::make_shared<const zorv::cam::TwoDimRepresentation>();
         });
         const auto [after, versions] = migrated(zorv::backend::updateIncompleteSheetNodes, g);
         EXPECT_EQ(versions, "same new same same");
-        EXPECT_FALSE(after->node(1).workStep().twoDimRepresentation);
+        EXPECT_FALSE(after->node(1).workStep().twoDimRep);
         EXPECT_EQ(after->node(1).processingState(), State::CreateWorkStep);
     }
 }

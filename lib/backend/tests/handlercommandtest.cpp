@@ -82,7 +82,7 @@ zorv::DocumentGraph commandGraph()
         "0>1 1>2 2>3 4>5 5>3 3>6 5>8");
     const auto flat = std::make_shared<const zorv::cam::TwoDimRepresentation>();
     for (const vngraph::Vertex v : {1, 2, 5}) {
-        graphtest::changeNode(g, v, [&flat](zorv::GraphNode &n) { n.workStep().twoDimRepresentation = flat; });
+        graphtest::changeNode(g, v, [&flat](zorv::GraphNode &n) { n.workStep().twoDimRep = flat; });
     }
     graphtest::changeNode(g, 0, [](zorv::GraphNode &n) {
         n.setWorkStepSpecificData(zorv::WorkStepSpecificContent<WorkStepType::sheet>{});
@@ -326,7 +326,7 @@ TEST_F(HandlerCommand, ArticleRecordsAfterArcEditsAndInjection)
     const auto record = std::make_shared<const zorv::ArticleAttributes>(zorv::ArticleAttributes{{{"name", "p"}}});
     graphtest::changeNode(g, 1, [&record](zorv::GraphNode &n) {
         n.setArticleAttributes(record);
-        n.workStep().twoDimRepresentation = std::make_shared<const zorv::cam::TwoDimRepresentation>();
+        n.workStep().twoDimRep = std::make_shared<const zorv::cam::TwoDimRepresentation>();
     });
     auto handler = makeHandler(false, folder.locations());
     const Issued joined = issue(*handler, g, [&](DocumentGraphHandler &h) {

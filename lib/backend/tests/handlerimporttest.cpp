@@ -384,14 +384,14 @@ TEST_P(HandlerImport, FlatPartsAndTheirExtrusion)
     for (const Case c : {Case{"at the limit", 1024, true}, Case{"beyond it", 1025, false}}) {
         SCOPED_TRACE(c.name);
         auto rep = std::make_shared<zorv::cam::TwoDimRepresentation>();
-        rep->partContours.push_back(polygonOf(c.segments));
+        rep->innerOuterPolygons.push_back(polygonOf(c.segments));
         auto handler = makeHandler(threads(), folder.locations());
         const Signals r = record(*handler, [&](auto &h) { h.onAddTwoDimRep(rep, 3, "flat", "f"); });
         ASSERT_TRUE(r.firstChanged);
         const auto &step = r.firstChanged->node(0).workStep();
         ASSERT_TRUE(step.twoDimInput);
-        EXPECT_EQ(step.twoDimInput->representation, rep);
-        EXPECT_EQ(step.twoDimInput->thickness, 3);
+        EXPECT_EQ(step.twoDimInput->twoDimRep, rep);
+        EXPECT_EQ(step.twoDimInput->sheetThickness, 3);
         EXPECT_EQ(static_cast<bool>(step.assembly), c.extruded);
         if (step.assembly) {
             EXPECT_EQ(step.assembly->name(), "flat");
@@ -403,7 +403,7 @@ TEST_P(HandlerImport, FlatPartsAndTheirExtrusion)
     // The project name comes from the extruded part only into an empty graph.
     folder.write("lib/graph_utils.js", "export function setProjectNameIfEmpty(name) { return {project: name}; }\n");
     auto rep = std::make_shared<zorv::cam::TwoDimRepresentation>();
-    rep->partContours.push_back(polygonOf(4));
+    rep->innerOuterPolygons.push_back(polygonOf(4));
     for (const bool empty : {true, false}) {
         SCOPED_TRACE(empty ? "empty graph" : "graph with vertices");
         zorv::DocumentGraph g = empty ? zorv::DocumentGraph{} : graphtest::makeGraph("userDefined");
@@ -425,19 +425,19 @@ TEST_P(HandlerImport, ThicknessOfAFlatPart)
 {
     zorv::cam::Services stubs;
     stubs.sheetThickness = [](const zorv::cam::WorkStep &s) -> std::optional<double> {
-        return s.twoDimInput ? std::optional<double>(s.twoDimInput->thickness) : std::nullopt;
+        return s.twoDimInput ? std::optional<double>(s.twoDimInput->sheetThickness) : std::nullopt;
     };
     CamStubs cam(stubs);
     auto rep = std::make_shared<zorv::cam::TwoDimRepresentation>();
-    rep->partContours.push_back(polygonOf(8));
+    rep->innerOuterPolygons.push_back(polygonOf(8));
     zorv::DocumentGraph g = graphtest::makeGraph("sheetCutting sheetBending", "0>1");
     graphtest::changeNode(g, 0, [&rep](zorv::GraphNode &n) {
         n.workStep().twoDimInput = zorv::cam::WorkStep::TwoDimInput{rep, 2};
-        n.workStep().twoDimRepresentation = std::make_shared<const zorv::cam::TwoDimRepresentation>();
+        n.workStep().twoDimRep = std::make_shared<const zorv::cam::TwoDimRepresentation>();
         n.setUserData({{"kept", true}});
     });
     graphtest::changeNode(g, 1, [](zorv::GraphNode &n) {
-        n.workStep().twoDimRepresentation = std::make_shared<const zorv::cam::TwoDimRepresentation>();
+        n.workStep().twoDimRep = std::make_shared<const zorv::cam::TwoDimRepresentation>();
     });
     const auto cut = g.node(0).nodeId();
     const auto bent = g.node(1).nodeId();
@@ -466,11 +466,11 @@ TEST_P(HandlerImport, ThicknessOfAFlatPart)
     const auto &step = n.workStep();
     EXPECT_EQ(step.type, WorkStepType::undefined);
     ASSERT_TRUE(step.twoDimInput);
-    EXPECT_EQ(step.twoDimInput->representation, rep);
-    EXPECT_EQ(step.twoDimInput->thickness, 3);
+    EXPECT_EQ(step.twoDimInput->twoDimRep, rep);
+    EXPECT_EQ(step.twoDimInput->sheetThickness, 3);
     ASSERT_TRUE(step.assembly);
     EXPECT_NEAR(vngeo::d3::assemblyVolume(*step.assembly), 3 * polygonOf(8).area(), 1e-6);
-    EXPECT_FALSE(step.twoDimRepresentation);
+    EXPECT_FALSE(step.twoDimRep);
     EXPECT_FALSE(step.inputAssembly);
 }
 

@@ -57,6 +57,7 @@ TEST(JsGraphNode, SheetThicknessOfNodes)
 TEST(JsGraphNode, ReadersOfAValidNode)
 {
     DocumentGraph g = makeGraph("sheetBending*3! packaging tubeCutting", "0>1");
+    graphtest::changeNode(g, 2, [](GraphNode &n) { n.workStep().data = std::monostate{}; });
     graphtest::changeNode(g, 0, [](GraphNode &n) {
         n.setProcessId("laser");
         n.setProcessType(zorv::ProcessType::sheetCutting);
@@ -64,10 +65,10 @@ TEST(JsGraphNode, ReadersOfAValidNode)
         n.setUserData({{"a", 1}});
         n.setDeducedData({{"b", 2}});
         n.setArticleAttributes(std::make_shared<const zorv::ArticleAttributes>(zorv::ArticleAttributes{{{"c", 3}}}));
-        n.setInitialGraphNodeAttributes(zorv::InitialGraphNodeAttributes{{true, true, 0}});
+        n.setInitialGraphNodeAttributes(zorv::InitialGraphNodeAttributes{{true, true, zorv::cam::WorkStepType::undefined}});
     });
     graphtest::changeNode(g, 1, [](GraphNode &n) {
-        n.workStep().data = zorv::cam::PackagingStepData{{1.5, 2.5}};
+        n.workStep().data = zorv::cam::WorkStepDataContent<zorv::cam::WorkStepType::packaging>{2, {1.5, 2.5}};
     });
     NodeObject node;
     node.show(g);
@@ -114,9 +115,9 @@ TEST(JsGraphNode, ReadersOfAValidNode)
 TEST(JsGraphNode, DataOfAnotherTypeIsAbsent)
 {
     DocumentGraph g = makeGraph("packaging tubeCutting");
-    graphtest::changeNode(g, 0, [](GraphNode &n) { n.workStep().data = zorv::cam::TubeStepData{}; });
+    graphtest::changeNode(g, 0, [](GraphNode &n) { n.workStep().data = zorv::cam::WorkStepDataContent<zorv::cam::WorkStepType::tube>{}; });
     graphtest::changeNode(g, 1, [](GraphNode &n) {
-        n.workStep().data = zorv::cam::TubeCuttingStepData{250.0, zorv::api::CircularTubeOutline{10}, nullptr};
+        n.workStep().data = zorv::cam::WorkStepDataContent<zorv::cam::WorkStepType::tubeCutting>{250.0, zorv::cam::tubeCutting::ProfileDimensions{10, 0, true}, {}};
     });
     auto previous = zorv::cam::setServices({.sheetThickness = [](const zorv::cam::WorkStep &) {
         return std::optional<double>(2.0);
@@ -330,7 +331,7 @@ TEST(JsGraphNode, ScriptFunctionResults)
         n.setWorkStepSpecificData(zorv::WorkStepSpecificContent<WorkStepType::sheet>{});
     });
     graphtest::changeNode(g, 2, [](GraphNode &n) {
-        n.workStep().data = zorv::cam::TubeCuttingStepData{10, zorv::api::RectangularTubeOutline{40, 20}, nullptr};
+        n.workStep().data = zorv::cam::WorkStepDataContent<zorv::cam::WorkStepType::tubeCutting>{10, zorv::cam::tubeCutting::ProfileDimensions{40, 20, false}, {}};
     });
     graphtest::changeNode(g, 3, [](GraphNode &n) {
         zorv::WorkStepSpecificContent<WorkStepType::sheetBending> content;

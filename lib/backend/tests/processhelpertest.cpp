@@ -109,7 +109,7 @@ TEST_F(AllowedProcesses, TriesEachCandidateWithItsWorkStepTypeAndTheNodesOptions
     zorv::InitialGraphNodeAttributes initial;
     initial.createWorkStepOptions.flipSide = true;
     initial.createWorkStepOptions.bendCorrection = true;
-    initial.createWorkStepOptions.workStepType = static_cast<std::int32_t>(WorkStepType::sheet);
+    initial.createWorkStepOptions.workStepType = WorkStepType::sheet;
     auto withOptions = zorv::GraphNode::create();
     withOptions->setInitialGraphNodeAttributes(initial);
     node = withOptions;
@@ -123,7 +123,7 @@ TEST_F(AllowedProcesses, TriesEachCandidateWithItsWorkStepTypeAndTheNodesOptions
     for (const Attempt &attempt : attempts) {
         EXPECT_TRUE(attempt.options.flipSide);
         EXPECT_TRUE(attempt.options.bendCorrection);
-        EXPECT_EQ(attempt.options.workStepType, static_cast<std::int32_t>(attempt.type));
+        EXPECT_EQ(attempt.options.workStepType, attempt.type);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "graphfixture.hpp"
 
+#include <cam/twodimrep.hpp>
 #include <graph/camservices.hpp>
 #include <graph/documentgraph.hpp>
 #include <graph/graphhelpers.hpp>
@@ -237,6 +238,23 @@ TEST(DocumentGraph, ArticlesComeInLayersLongerFirst)
 
 // ---- consistency: a consistent graph, then each rule broken once
 
+// A representation with the given numbers of bend lines and bend zones.
+std::shared_ptr<const zorv::cam::TwoDimRepresentation> withBends(std::size_t lines, std::size_t zones)
+{
+    zorv::cam::TwoDimRepresentation r;
+    r.bendLines.resize(lines);
+    r.bendZones.resize(zones);
+    return std::make_shared<const zorv::cam::TwoDimRepresentation>(std::move(r));
+}
+
+// A bend-graph handle for checks that compare handles only and take the bend count from
+// the stubbed service; it is never dereferenced.
+std::shared_ptr<const vncad::bendgraph::BendGraph> bendGraphHandle()
+{
+    auto owner = std::make_shared<int>(0);
+    return {owner, reinterpret_cast<const vncad::bendgraph::BendGraph *>(owner.get())};
+}
+
 class Consistency : public ::testing::Test
 {
 protected:
@@ -244,7 +262,9 @@ protected:
     void SetUp() override
     {
         zorv::cam::Services stubs;
-        stubs.isEmpty = [](const zorv::cam::TwoDimRepresentation &r) { return r.bendLineCount != 99; };
+        stubs.bendCount = [](const zorv::cam::WorkStep &s) {
+            return s.hasBendData() ? std::optional<std::size_t>(2) : std::nullopt;
+        };
         stubs.isEquivalent = [](const auto &a, const auto &b) { return &a == &b; };
         previous = zorv::cam::setServices(std::move(stubs));
         build();
@@ -258,13 +278,13 @@ protected:
         auto child = vngeo::d3::Assembly::create(root);
         part = child;
         root->addSubAssembly(std::move(child));
-        flat = std::make_shared<const zorv::cam::TwoDimRepresentation>(zorv::cam::TwoDimRepresentation{2, 2});
-        bends = std::make_shared<const zorv::cam::BendData>(zorv::cam::BendData{2});
+        flat = withBends(2, 2);
+        bends = bendGraphHandle();
         for (const Vertex v : {1, 2}) {
             changeNode(g, v, [this](GraphNode &n) {
                 n.workStep().inputAssembly = part;
-                n.workStep().twoDimRepresentation = flat;
-                n.workStep().bendData = bends;
+                n.workStep().twoDimRep = flat;
+                n.workStep().internalDetails.bendGraph = bends;
             });
         }
         changeNode(g, 3, [this](GraphNode &n) { n.workStep().inputAssembly = root; });
@@ -277,7 +297,7 @@ public:
     std::shared_ptr<vngeo::d3::Assembly> root;
     std::shared_ptr<const vngeo::d3::Assembly> part;
     std::shared_ptr<const zorv::cam::TwoDimRepresentation> flat;
-    std::shared_ptr<const zorv::cam::BendData> bends;
+    std::shared_ptr<const vncad::bendgraph::BendGraph> bends;
 };
 
 TEST_F(Consistency, TheFixtureIsConsistent)
@@ -335,30 +355,32 @@ TEST_F(Consistency, EachRuleBrokenOnce)
          }},
         {"8: one assembly twice on an arc",
          [](Consistency &f) { f.g.arcData(2, 3)->individualSources = {{f.part}, {f.part}}; }},
-        {"9: a representation that is not empty",
+        {"9: a representation that is not valid",
          [](Consistency &f) {
-             auto full = std::make_shared<const zorv::cam::TwoDimRepresentation>(zorv::cam::TwoDimRepresentation{99, 99});
-             changeNode(f.g, 0, [&full](GraphNode &n) { n.workStep().twoDimRepresentation = full; });
+             zorv::cam::TwoDimRepresentation mixed = *withBends(1, 1);
+             mixed.nestingResult.nestings.emplace_back();
+             auto invalid = std::make_shared<const zorv::cam::TwoDimRepresentation>(std::move(mixed));
+             changeNode(f.g, 0, [&invalid](GraphNode &n) { n.workStep().twoDimRep = invalid; });
          }},
         {"9: bend data of another bend count",
          [](Consistency &f) {
-             auto other = std::make_shared<const zorv::cam::TwoDimRepresentation>(zorv::cam::TwoDimRepresentation{2, 3});
+             auto other = withBends(2, 3);
              changeNode(f.g, 0, [&](GraphNode &n) {
-                 n.workStep().twoDimRepresentation = other;
-                 n.workStep().bendData = f.bends;
+                 n.workStep().twoDimRep = other;
+                 n.workStep().internalDetails.bendGraph = f.bends;
              });
          }},
         {"10: the cut part without representation",
-         [](Consistency &f) { changeNode(f.g, 1, [](GraphNode &n) { n.workStep().twoDimRepresentation.reset(); }); }},
+         [](Consistency &f) { changeNode(f.g, 1, [](GraphNode &n) { n.workStep().twoDimRep.reset(); }); }},
         {"10: representations not equivalent",
          [](Consistency &f) {
              auto copy = std::make_shared<const zorv::cam::TwoDimRepresentation>(*f.flat);
-             changeNode(f.g, 1, [&copy](GraphNode &n) { n.workStep().twoDimRepresentation = copy; });
+             changeNode(f.g, 1, [&copy](GraphNode &n) { n.workStep().twoDimRep = copy; });
          }},
         {"10: other bend data objects",
          [](Consistency &f) {
-             auto copy = std::make_shared<const zorv::cam::BendData>(*f.bends);
-             changeNode(f.g, 1, [&copy](GraphNode &n) { n.workStep().bendData = copy; });
+             auto copy = bendGraphHandle();
+             changeNode(f.g, 1, [&copy](GraphNode &n) { n.workStep().internalDetails.bendGraph = copy; });
          }},
     };
     for (const auto &[name, breakIt] : cases) {

@@ -4,6 +4,7 @@
 #include "graphfixture.hpp"
 #include "logcapture.hpp"
 
+#include <cam/twodimrep.hpp>
 #include <graph/graphderivations.hpp>
 
 #include <d2/innerouterpolygon.hpp>
@@ -84,7 +85,7 @@ void giveFlatParts(DocumentGraph &g)
     for (const Vertex v : g.vertices()) {
         const auto t = g.node(v).workStepType();
         if (t == WorkStepType::sheetCutting || t == WorkStepType::sheetBending) {
-            changeNode(g, v, [](zorv::GraphNode &n) { n.workStep().twoDimRepresentation = flat; });
+            changeNode(g, v, [](zorv::GraphNode &n) { n.workStep().twoDimRep = flat; });
         }
     }
 }

@@ -38,6 +38,7 @@ inline std::shared_ptr<zorv::GraphNode> makeNode(zorv::cam::WorkStepType type,
 {
     auto n = zorv::GraphNode::create();
     n->workStep().type = type;
+    n->workStep().data = zorv::cam::initialWorkStepData(type);
     n->setProcessingStateField(state);
     return n;
 }

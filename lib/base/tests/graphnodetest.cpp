@@ -170,7 +170,9 @@ TEST(GraphNode, RestartStatesOfChanges)
     for (int member = 0; member < 3; ++member) {
         b = a;
         auto &o = b.createWorkStepOptions;
-        member == 0 ? void(o.flipSide = true) : member == 1 ? void(o.bendCorrection = true) : void(o.workStepType = 2);
+        member == 0 ? void(o.flipSide = true)
+        : member == 1 ? void(o.bendCorrection = true)
+                      : void(o.workStepType = WorkStepType::sheetCutting);
         EXPECT_EQ(zorv::stateAfterInitialAttributesChange(a, b), State::CreateWorkStep) << member;
     }
     EXPECT_EQ(zorv::stateAfterImportChange({1}, {5}), State::Finished);
@@ -238,9 +240,10 @@ std::pair<QVariantMap, T> roundTrip(const T &value)
 
 TEST(GraphRecords, ArchiveFormsCarryTheirClassVersions)
 {
-    const zorv::InitialGraphNodeAttributes initial{{true, false, 5}};
+    // The type the options were made for is not stored: it reads back undefined.
+    const zorv::InitialGraphNodeAttributes initial{{true, false, WorkStepType::sheetBending}};
     const auto [initialTree, initialRead] = roundTrip(initial);
-    EXPECT_EQ(initialRead, initial);
+    EXPECT_EQ(initialRead, (zorv::InitialGraphNodeAttributes{{true, false, WorkStepType::undefined}}));
     EXPECT_EQ(initialTree.value("serialization_version").toUInt(), 2u);
     EXPECT_EQ(initialTree.value("createWorkStepOptions").toMap().value("serialization_version").toUInt(), 3u);
 

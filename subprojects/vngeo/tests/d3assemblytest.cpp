@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 using namespace vngeo::d3;
 using vngeo::CoordinateSystem;
@@ -243,3 +244,40 @@ TEST(Assembly, EqualSiblingsKeepDistinctCounterparts)
     EXPECT_EQ(findCorrespondingAssembly(r->childList()[1], *r, *thinned), thinned) << "no counterpart left";
 }
 
+
+TEST(Assembly, GroupOrderFollowsTheTwoEndedScan)
+{
+    // Each letter is a part, the digit tells its occurrences apart by placement only.
+    // The last element leads the first group; inside a group the scan that moves unlike
+    // elements forward leaves the members in its own order.
+    const auto solid = box(1, 1, 1);
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::vector<std::string>>>> cases{
+        {{"A1", "A2", "B", "A3"}, {{"A2", "A1", "A3"}, {"B"}}},
+        {{"A1", "B1", "A2", "B2"}, {{"B1", "B2"}, {"A1", "A2"}}},
+        {{"B1", "A1", "A2", "B2", "A3"}, {{"A2", "A1", "A3"}, {"B1", "B2"}}},
+        {{"A1", "A2", "A3"}, {{"A1", "A2", "A3"}}},
+        {{"A1", "B", "C"}, {{"C"}, {"B"}, {"A1"}}},
+        {{"A"}, {{"A"}}},
+        {{}, {}},
+    };
+    for (const auto &[labels, expected] : cases) {
+        std::vector<std::shared_ptr<const Assembly>> input;
+        std::map<const Assembly *, std::string> labelOf;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            auto n = node(labels[i].substr(0, 1).c_str(), solid);
+            CoordinateSystem<double, 3> cs;
+            cs.origin[0] = static_cast<double>(i);
+            n->setCoordinateSystem(cs);
+            labelOf[n.get()] = labels[i];
+            input.push_back(n);
+        }
+        std::vector<std::vector<std::string>> got;
+        for (const auto &group : groupIsomorphic(input)) {
+            auto &out = got.emplace_back();
+            for (const auto &member : group) {
+                out.push_back(labelOf.at(member.get()));
+            }
+        }
+        EXPECT_EQ(got, expected) << ::testing::PrintToString(labels);
+    }
+}

@@ -73,10 +73,10 @@ QVariant pendingCall(JsGraphNode &object, std::string_view function, const char 
 }
 
 // The per-type data of a step as the alternative of its type; none when it holds another.
-template <typename Data>
-const Data *stepData(const GraphNode &node, cam::WorkStepType type)
+template <cam::WorkStepType T>
+const cam::WorkStepDataContent<T> *stepData(const GraphNode &node)
 {
-    return node.workStepType() == type ? std::get_if<Data>(&node.workStep().data) : nullptr;
+    return node.workStepType() == T ? std::get_if<cam::WorkStepDataContent<T>>(&node.workStep().data) : nullptr;
 }
 
 bool hasThickness(cam::WorkStepType type)
@@ -95,25 +95,6 @@ QString workStepTypeName(cam::WorkStepType type)
     return index < names.size() ? QString::fromUtf8(names[index].data(), int(names[index].size())) : QString();
 }
 
-namespace {
-
-// The indicator names of each work-step type, by indicator code.
-const std::array<std::vector<const char *>, cam::workStepTypeCount> indicatorNames{{
-    {"undefinedError"},
-    {"undefinedError", "nestingFailed"},
-    {"undefinedError", "undetectedFeatures", "multipleOuterContours", "unused0"},
-    {"undefinedError"},
-    {"undefinedError", "undetectedFeatures"},
-    {"undefinedError", "multipleOuterContours", "contourInBend", "invalidBend", "undetectedFeatures"},
-    {"undefinedError"},
-    {"undefinedError"},
-    {"undefinedError", "insufficientPackageVolume", "overweightParts"},
-    {"undefinedError"},
-    {"undefinedError"},
-}};
-
-} // namespace
-
 QVariantMap replyStateIndicatorsValue(const cam::ReplyStateIndicatorMap &map)
 {
     QVariantMap result;
@@ -122,18 +103,17 @@ QVariantMap replyStateIndicatorsValue(const cam::ReplyStateIndicatorMap &map)
         if (!entry) {
             continue;
         }
+        const auto type = static_cast<cam::WorkStepType>(t);
+        const auto names = cam::indicatorNames(type);
         QVariantMap inner;
         for (const std::int32_t code : entry->indicators) {
-            if (code >= 0 && static_cast<std::size_t>(code) < indicatorNames[t].size()) {
-                inner.insert(QString::fromLatin1(indicatorNames[t][code]), QVariantList());
+            if (code >= 0 && static_cast<std::size_t>(code) < names.size()) {
+                inner.insert(QString::fromLatin1(names[code].data(), int(names[code].size())), QVariantList());
             }
         }
         // The faces left without a feature are the content of the undetected-features
         // indicator of the types that recognise features.
-        const auto &names = indicatorNames[t];
-        if (entry->unassignedFaceDescriptors &&
-            std::find_if(names.begin(), names.end(), [](const char *n) { return std::string_view(n) == "undetectedFeatures"; }) !=
-                names.end()) {
+        if (entry->unassignedFaceDescriptors && cam::undetectedFeaturesCode(type)) {
             QVariantList faces;
             for (const std::uint32_t face : *entry->unassignedFaceDescriptors) {
                 faces.push_back(QVariant(static_cast<uint>(face)));
@@ -614,7 +594,7 @@ std::optional<std::vector<double>> JsGraphNode::packagingContainerWeightsImpl(co
 {
     return onNode(vertex, ".packagingContainerWeights(): Invalid Vertex.", std::optional<std::vector<double>>(),
                   [](const GraphNode &node) -> std::optional<std::vector<double>> {
-                      const auto *data = stepData<cam::PackagingStepData>(node, cam::WorkStepType::packaging);
+                      const auto *data = stepData<cam::WorkStepType::packaging>(node);
                       return data ? std::optional(data->containerWeights) : std::nullopt;
                   });
 }
@@ -636,8 +616,8 @@ std::optional<std::shared_ptr<const cam::TwoDimRepresentation>> JsGraphNode::two
 {
     using Result = std::optional<std::shared_ptr<const cam::TwoDimRepresentation>>;
     return onNode(vertex, ".twoDimRep(): Invalid Vertex.", Result(), [](const GraphNode &node) -> Result {
-        const auto &representation = node.workStep().twoDimRepresentation;
-        return representation && *representation ? representation : std::nullopt;
+        const auto &representation = node.workStep().twoDimRep;
+        return representation ? Result(representation) : std::nullopt;
     });
 }
 
@@ -697,18 +677,21 @@ std::optional<api::TubeProfileGeometry> JsGraphNode::tubeProfileGeometryImpl(con
     using Result = std::optional<api::TubeProfileGeometry>;
     return onNode(vertex, ".tubeProfileGeometry(): Vertex invalid", Result(), [](const GraphNode &node) -> Result {
         const auto thickness = cam::services().sheetThickness(node.workStep());
-        const auto *data = stepData<cam::TubeCuttingStepData>(node, cam::WorkStepType::tubeCutting);
+        const auto *data = stepData<cam::WorkStepType::tubeCutting>(node);
         if (!thickness || data == nullptr || !data->profileDimensions) {
             return std::nullopt;
         }
-        return api::makeTubeProfileGeometry(*data->profileDimensions, *thickness);
+        const auto &d = *data->profileDimensions;
+        const api::TubeOutline outline = d.isCircular ? api::TubeOutline(api::CircularTubeOutline{d.dimension1})
+                                                      : api::TubeOutline(api::RectangularTubeOutline{d.dimension1, d.dimension2});
+        return api::makeTubeProfileGeometry(outline, *thickness);
     });
 }
 
 double JsGraphNode::profileExtrusionLengthImpl(const VertexObject &vertex)
 {
     return onNode(vertex, ".profileExtrusionLength(): Vertex invalid", 0.0, [this](const GraphNode &node) {
-        const auto *data = stepData<cam::TubeCuttingStepData>(node, cam::WorkStepType::tubeCutting);
+        const auto *data = stepData<cam::WorkStepType::tubeCutting>(node);
         if (data == nullptr) {
             raiseScriptError(
                 QStringLiteral("node.profileExtrusionLength(): Vertex has no associated profile extrusion depth"));
@@ -722,7 +705,7 @@ std::optional<cam::TubeNestingResult> JsGraphNode::tubeNestingResultImpl(const V
 {
     using Result = std::optional<cam::TubeNestingResult>;
     return onNode(vertex, ".tubeNestingResult(): Vertex invalid", Result(), [](const GraphNode &node) -> Result {
-        const auto *data = stepData<cam::TubeStepData>(node, cam::WorkStepType::tube);
+        const auto *data = stepData<cam::WorkStepType::tube>(node);
         return data ? data->tubeNestingResult : std::nullopt;
     });
 }
@@ -731,8 +714,8 @@ std::shared_ptr<const vngeo::d2::Layered> JsGraphNode::layeredImpl(const VertexO
 {
     return onNode(vertex, ".layered(): Vertex invalid", std::shared_ptr<const vngeo::d2::Layered>(),
                   [](const GraphNode &node) {
-                      const auto *data = stepData<cam::TubeCuttingStepData>(node, cam::WorkStepType::tubeCutting);
-                      return data ? data->layered : nullptr;
+                      const auto *data = stepData<cam::WorkStepType::tubeCutting>(node);
+                      return data ? std::make_shared<const vngeo::d2::Layered>(data->layered) : nullptr;
                   });
 }
 

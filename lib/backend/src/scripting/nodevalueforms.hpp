@@ -5,6 +5,7 @@
 // Nothing here writes a class version; the readers accept the older versions that a script
 // states with "serialization_version" (read once per type and conversion).
 
+#include <cam/workstepdataarchive.hpp>
 #include <data/userdata.hpp>
 #include <graph/graphnode.hpp>
 #include <graph/workstep.hpp>
@@ -76,18 +77,6 @@ template <typename Archive>
 void serialize(Archive &ar, SheetFilter &filter, std::uint32_t /*version*/)
 {
     ar(cereal::make_nvp("ids", filter.ids));
-}
-
-// Version 0 stored the two values unnamed, which no script object can give.
-template <typename Archive>
-void serialize(Archive &ar, BendDieChoice::BaseClass &deduction, std::uint32_t version)
-{
-    if (version == 0) {
-        ar(deduction.roundDeduction, deduction.innerRadius);
-        return;
-    }
-    ar(cereal::make_nvp("roundDeduction", deduction.roundDeduction),
-       cereal::make_nvp("innerRadius", deduction.innerRadius));
 }
 
 // Versions 0 and 1 have no sharp deduction.
@@ -232,25 +221,11 @@ namespace zorv::cam {
 
 using CoordinateSystem3d = vngeo::CoordinateSystem<double, 3>;
 
-template <typename Archive>
-void serialize(Archive &ar, TubeNestingResult::Nesting &nesting)
-{
-    ar(cereal::make_nvp("transformations", nesting.transformations),
-       cereal::make_nvp("multiplicity", nesting.multiplicity));
-}
-
-template <typename Archive>
-void serialize(Archive &ar, TubeNestingResult &result)
-{
-    ar(cereal::make_nvp("inputLength", result.inputLength), cereal::make_nvp("nestings", result.nestings));
-}
-
 } // namespace zorv::cam
 
 CEREAL_CLASS_VERSION(zorv::ArticleAttributes, 1)
 CEREAL_CLASS_VERSION(zorv::legacy::Attachment, 1)
 CEREAL_CLASS_VERSION(zorv::SheetFilter, 0)
-CEREAL_CLASS_VERSION(zorv::BendDieChoice::BaseClass, 1)
 CEREAL_CLASS_VERSION(zorv::BendDieChoice, 2)
 CEREAL_CLASS_VERSION(zorv::DieChoiceMapEntry, 0)
 CEREAL_CLASS_VERSION(zorv::cam::joining::Joining, 0)

@@ -31,7 +31,7 @@ allowedProcesses(const rowapi::Table<rowapi::Type::process> &rows, const std::sh
     std::vector<ProcessRow> allowed;
     for (ProcessRow &row : candidates) {
         const cam::WorkStepType type = workStepType(row.type);
-        options.workStepType = static_cast<std::int32_t>(type);
+        options.workStepType = type;
         const cam::WorkStepReply reply = cam::services().createWorkStep(node->workStep(), type, options);
         if (reply.workStep.type != cam::WorkStepType::undefined)
             allowed.push_back(std::move(row));

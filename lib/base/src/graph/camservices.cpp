@@ -1,5 +1,7 @@
 #include "graph/camservices.hpp"
 
+#include "cam/twodimrep.hpp"
+
 namespace zorv::cam {
 
 namespace {
@@ -28,25 +30,10 @@ Services defaultServices()
         return reply;
     };
     s.mergeReplyStateIndicators = [](const ReplyStateIndicatorMap &first, const ReplyStateIndicatorMap &second) {
-        ReplyStateIndicatorMap merged = first;
-        for (std::size_t i = 0; i < merged.entries.size(); ++i) {
-            const auto &b = second.entries[i];
-            if (!b) {
-                continue;
-            }
-            auto &a = merged.entries[i];
-            if (!a) {
-                a = b;
-            } else {
-                a->indicators.insert(a->indicators.end(), b->indicators.begin(), b->indicators.end());
-            }
-        }
-        return merged;
+        return error::merge(first, second);
     };
-    s.isEmpty = [](const TwoDimRepresentation &) { return true; };
-    s.isEquivalent = [](const TwoDimRepresentation &a, const TwoDimRepresentation &b) {
-        return a.bendLineCount == b.bendLineCount && a.bendZoneCount == b.bendZoneCount;
-    };
+    s.isValid = [](const TwoDimRepresentation &r) { return r.isValid(); };
+    s.isEquivalent = [](const TwoDimRepresentation &a, const TwoDimRepresentation &b) { return a.isEquivalent(b); };
     s.partForCandidates = [](const std::shared_ptr<const vngeo::d3::Assembly> &, const std::vector<WorkStepType> &) {
         return std::shared_ptr<const vncad::Part>();
     };
@@ -69,7 +56,8 @@ Services defaultServices()
     s.twoDimRepresentationForNode = [](const WorkStep &input, const SheetNestingInput &) {
         return unchangedReply(input);
     };
-    s.sheetThickness = [](const WorkStep &) { return std::optional<double>(); };
+    s.bendCount = [](const WorkStep &) { return std::optional<std::size_t>(); };
+    s.sheetThickness = [](const WorkStep &step) { return step.sheetThickness(); };
     s.twoDimRepTransformation = [](const WorkStep &) { return std::optional<vngeo::CoordinateSystem<double, 3>>(); };
     return s;
 }
@@ -89,8 +77,8 @@ Services setServices(Services replacement)
     if (replacement.mergeReplyStateIndicators) {
         s.mergeReplyStateIndicators = std::move(replacement.mergeReplyStateIndicators);
     }
-    if (replacement.isEmpty) {
-        s.isEmpty = std::move(replacement.isEmpty);
+    if (replacement.isValid) {
+        s.isValid = std::move(replacement.isValid);
     }
     if (replacement.isEquivalent) {
         s.isEquivalent = std::move(replacement.isEquivalent);
@@ -108,6 +96,7 @@ Services setServices(Services replacement)
     take(s.dieChoicesForNode, replacement.dieChoicesForNode);
     take(s.tubeNodeData, replacement.tubeNodeData);
     take(s.twoDimRepresentationForNode, replacement.twoDimRepresentationForNode);
+    take(s.bendCount, replacement.bendCount);
     if (replacement.sheetThickness) {
         s.sheetThickness = std::move(replacement.sheetThickness);
     }

@@ -1,10 +1,10 @@
 #pragma once
 
-// The one entry point through which the graph model reaches the CAM computations. Until
-// the CAM work steps fill it, each function has a neutral default (no work step is created,
-// indicator maps merge entry by entry, representations count as empty and as
-// equivalent when their bend lists have equal lengths, a joining computes no sequence and
-// keeps the one it has); tests put stubs in its place.
+// The one entry point through which the graph model reaches the CAM computations. The
+// record queries default to the records' own (indicator merge, validity and equivalence of
+// representations, sheet thickness); until the CAM work steps fill the rest, each other
+// function has a neutral default (no work step is created, a joining computes no sequence
+// and keeps the one it has, bend counts are unknown); tests put stubs in its place.
 
 #include "graph/documentgraph.hpp"
 #include "graph/nestorinput.hpp"
@@ -75,7 +75,7 @@ struct Services
         createWorkStep{};
     std::function<ReplyStateIndicatorMap(const ReplyStateIndicatorMap &first, const ReplyStateIndicatorMap &second)>
         mergeReplyStateIndicators{};
-    std::function<bool(const TwoDimRepresentation &)> isEmpty{};
+    std::function<bool(const TwoDimRepresentation &)> isValid{};
     std::function<bool(const TwoDimRepresentation &a, const TwoDimRepresentation &b)> isEquivalent{};
     std::function<std::shared_ptr<const vncad::Part>(const std::shared_ptr<const vngeo::d3::Assembly> &assembly,
                                                      const std::vector<WorkStepType> &candidates)>
@@ -92,7 +92,9 @@ struct Services
     std::function<WorkStepReply(const GraphNode &node, const TubeUpdateInput &input)> tubeNodeData{};
     std::function<WorkStepReply(const WorkStep &input, const SheetNestingInput &nesting)>
         twoDimRepresentationForNode{};
-    // The sheet thickness of a step: its sheet's, its part's, or its own; none by default.
+    // The number of bends of a step's bend graph; none when it has none or it is unknown.
+    std::function<std::optional<std::size_t>(const WorkStep &)> bendCount{};
+    // The sheet thickness of a step: its sheet's, its part's, or its own.
     std::function<std::optional<double>(const WorkStep &)> sheetThickness{};
     // The system that places a step's two-dimensional representation into its B-rep's
     // coordinates; none by default.

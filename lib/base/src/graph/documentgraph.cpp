@@ -1,6 +1,7 @@
 #include "graph/documentgraph.hpp"
 
 #include "graph/camservices.hpp"
+#include "cam/twodimrep.hpp"
 
 #include <d3/assembly.hpp>
 
@@ -223,7 +224,7 @@ std::vector<Article> articlesOf(const DocumentGraph &g, Multiplicities &m)
 
 bool hasTwoDimRepresentation(const cam::WorkStep &s)
 {
-    return s.twoDimRepresentation && *s.twoDimRepresentation;
+    return s.twoDimRep != nullptr;
 }
 
 // Rule 7: the individual sources of an arc are the source's input assembly and lie inside
@@ -286,8 +287,9 @@ bool bendingMatchesItsArticle(const DocumentGraph &g, const std::vector<Article>
                 const auto &xs = xn.workStep();
                 const auto &bs = bn.workStep();
                 if (!hasTwoDimRepresentation(xs) || !hasTwoDimRepresentation(bs)
-                    || !services.isEquivalent(**xs.twoDimRepresentation, **bs.twoDimRepresentation)
-                    || xs.bendData != bs.bendData || xs.bendDataCompanion != bs.bendDataCompanion) {
+                    || !services.isEquivalent(*xs.twoDimRep, *bs.twoDimRep)
+                    || xs.internalDetails.bendGraph != bs.internalDetails.bendGraph
+                    || xs.internalDetails.deductionBendGraph != bs.internalDetails.deductionBendGraph) {
                     return false;
                 }
             }
@@ -562,13 +564,13 @@ bool DocumentGraph::isConsistent() const
         if (!hasTwoDimRepresentation(s)) {
             continue;
         }
-        const auto &rep = **s.twoDimRepresentation;
-        if (!services.isEmpty(rep)) {
+        const auto &rep = *s.twoDimRep;
+        if (!services.isValid(rep)) {
             return false;
         }
-        if (s.bendData) {
-            const auto count = static_cast<std::size_t>(s.bendData->bendCount);
-            if (s.bendData->bendCount < 0 || count != rep.bendLineCount || count != rep.bendZoneCount) {
+        if (s.hasBendData()) {
+            const auto count = services.bendCount(s);
+            if (count && (*count != rep.bendLines.size() || *count != rep.bendZones.size())) {
                 return false;
             }
         }

@@ -4,6 +4,7 @@
 // The arcs' individual sources keep their class versions here; their stored form comes
 // with the document file, which stores assemblies once for the whole graph.
 
+#include "cam/optionsarchive.hpp"
 #include "graph/documentgraph.hpp"
 
 #include <cereal/cereal.hpp>
@@ -16,18 +17,8 @@ CEREAL_CLASS_VERSION(::zorv::GraphNodeAttributes, 0)
 CEREAL_CLASS_VERSION(::zorv::InitialGraphNodeAttributes, 2)
 CEREAL_CLASS_VERSION(::zorv::ImportGraphNodeAttributes, 0)
 CEREAL_CLASS_VERSION(::zorv::ArticleAttributes, 1)
-CEREAL_CLASS_VERSION(::zorv::cam::CreateWorkStepOptions, 3)
 
 namespace zorv {
-
-namespace cam {
-template <class Archive>
-void serialize(Archive &ar, CreateWorkStepOptions &options, std::uint32_t /*version*/)
-{
-    ar(cereal::make_nvp("flipSide", options.flipSide), cereal::make_nvp("bendCorrection", options.bendCorrection),
-       cereal::make_nvp("workStepType", options.workStepType));
-}
-} // namespace cam
 
 template <class Archive>
 void save(Archive &ar, const GraphData &data, std::uint32_t /*version*/)

@@ -5,6 +5,7 @@
 // the state a vertex restarts from when it changes, and the conversion of the older stored
 // form.
 
+#include "cam/benddeduction.hpp"
 #include "graph/worksteptype.hpp"
 
 #include <QString>
@@ -55,11 +56,8 @@ enum class BendDieChoiceType : std::int32_t { database, neutralAxis };
 
 struct BendDieChoice
 {
-    struct BaseClass
-    {
-        double roundDeduction = 0;
-        double innerRadius = 0;
-    };
+    // The deduction the dies give; the work step's bending data holds these.
+    using BaseClass = cam::BendDeduction;
     BaseClass baseClass;
     QString upperDieGroupId;
     QString lowerDieGroupId;
@@ -108,21 +106,11 @@ struct LegacyWorkStepSpecificContent<cam::WorkStepType::sheetBending>
     std::vector<BendDieChoice> dieChoices;
 };
 
-namespace detail {
-template <template <cam::WorkStepType> class Content, typename Indices>
-struct PerWorkStepType;
-template <template <cam::WorkStepType> class Content, std::size_t... I>
-struct PerWorkStepType<Content, std::index_sequence<I...>>
-{
-    using type = std::variant<std::monostate, Content<static_cast<cam::WorkStepType>(I)>...>;
-};
-} // namespace detail
-
 // Alternative 0 holds nothing, alternative t + 1 the content of work-step type t.
 using WorkStepSpecificData =
-    detail::PerWorkStepType<WorkStepSpecificContent, std::make_index_sequence<cam::workStepTypeCount>>::type;
+    cam::PerWorkStepType<WorkStepSpecificContent>;
 using LegacyWorkStepSpecificData =
-    detail::PerWorkStepType<LegacyWorkStepSpecificContent, std::make_index_sequence<cam::workStepTypeCount>>::type;
+    cam::PerWorkStepType<LegacyWorkStepSpecificContent>;
 
 // The state from which a vertex is recomputed when its data changes from `before` to
 // `after` (both of one alternative); Finished when nothing is redone.

@@ -425,15 +425,37 @@ std::optional<AssemblyPath> computePath(const Assembly &root, const Assembly &ta
     return std::nullopt;
 }
 
-std::vector<std::vector<std::shared_ptr<const Assembly>>> groupIsomorphic(std::vector<std::shared_ptr<const Assembly>> rest)
+std::vector<std::vector<std::shared_ptr<const Assembly>>>
+groupIsomorphic(std::vector<std::shared_ptr<const Assembly>> rest)
 {
+    // The last element is the pivot. The elements before it are partitioned by a scan from
+    // both ends (those unlike the pivot first), so the members of a group come in the order
+    // that scan leaves them: [A1, A2, B, A3] gives the group [A2, A1, A3]. Joining sources
+    // and STEP definitions are numbered by this order.
     std::vector<std::vector<std::shared_ptr<const Assembly>>> groups;
+    groups.reserve(rest.size());
     while (!rest.empty()) {
-        const auto chosen = rest.back();
-        const auto tail = std::stable_partition(rest.begin(), rest.end(),
-                                                [&](const auto &a) { return !isIsomorphic(*a, *chosen); });
-        groups.emplace_back(tail, rest.end());
-        rest.erase(tail, rest.end());
+        const auto pivotAt = rest.end() - 1;
+        const Assembly &pivot = **pivotAt;
+        const auto unlike = [&](const std::shared_ptr<const Assembly> &a) { return !isIsomorphic(*a, pivot); };
+        auto front = rest.begin();
+        auto back = pivotAt;
+        while (front != back) {
+            if (unlike(*front)) {
+                ++front;
+                continue;
+            }
+            do {
+                --back;
+            } while (back != front && !unlike(*back));
+            if (back == front) {
+                break;
+            }
+            std::iter_swap(front, back);
+            ++front;
+        }
+        groups.emplace_back(front, rest.end());
+        rest.erase(front, rest.end());
     }
     return groups;
 }

@@ -124,7 +124,8 @@ struct AssemblyPath
 [[nodiscard]] bool isValidPath(const Assembly *start, const AssemblyPath &path);
 [[nodiscard]] std::optional<AssemblyPath> computePath(const Assembly &root, const Assembly &target);
 
-// Groups of isomorphic assemblies; every input stands in exactly one group.
+// Groups of isomorphic assemblies; every input stands in exactly one group. The first
+// group is that of the last input; see the .cpp for the order of the members.
 [[nodiscard]] std::vector<std::vector<std::shared_ptr<const Assembly>>>
 groupIsomorphic(std::vector<std::shared_ptr<const Assembly>> assemblies);
 

@@ -1,0 +1,96 @@
+#include "cam/replystate.hpp"
+
+#include <algorithm>
+
+namespace zorv::cam {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::array undefinedNames{"undefinedError"sv};
+constexpr std::array sheetNames{"undefinedError"sv, "nestingFailed"sv};
+constexpr std::array laserNames{"undefinedError"sv, "undetectedFeatures"sv, "multipleOuterContours"sv, "unused0"sv};
+constexpr std::array tubeCuttingNames{"undefinedError"sv, "undetectedFeatures"sv};
+constexpr std::array bendNames{"undefinedError"sv, "multipleOuterContours"sv, "contourInBend"sv, "invalidBend"sv,
+                               "undetectedFeatures"sv};
+constexpr std::array packagingNames{"undefinedError"sv, "insufficientPackageVolume"sv, "overweightParts"sv};
+
+// Sorted ascending, each value once.
+template <typename T>
+void unite(std::vector<T> &into, const std::vector<T> &from)
+{
+    into.insert(into.end(), from.begin(), from.end());
+    std::sort(into.begin(), into.end());
+    into.erase(std::unique(into.begin(), into.end()), into.end());
+}
+
+} // namespace
+
+std::span<const std::string_view> indicatorNames(WorkStepType type)
+{
+    switch (type) {
+    case WorkStepType::sheet:
+        return sheetNames;
+    case WorkStepType::sheetCutting:
+        return laserNames;
+    case WorkStepType::tubeCutting:
+        return tubeCuttingNames;
+    case WorkStepType::sheetBending:
+        return bendNames;
+    case WorkStepType::packaging:
+        return packagingNames;
+    default:
+        return undefinedNames;
+    }
+}
+
+std::optional<std::int32_t> undetectedFeaturesCode(WorkStepType type)
+{
+    const auto names = indicatorNames(type);
+    const auto it = std::find(names.begin(), names.end(), "undetectedFeatures"sv);
+    return it == names.end() ? std::nullopt : std::optional<std::int32_t>(static_cast<std::int32_t>(it - names.begin()));
+}
+
+ReplyStateIndicatorMap singleIndicator(WorkStepType type, std::int32_t code, std::vector<std::uint32_t> faces)
+{
+    ReplyStateIndicatorMap map;
+    auto &entry = map[type].emplace();
+    if (code == undetectedFeaturesCode(type)) {
+        std::sort(faces.begin(), faces.end());
+        entry.unassignedFaceDescriptors = std::move(faces);
+    } else {
+        entry.indicators.push_back(code);
+    }
+    return map;
+}
+
+namespace error {
+
+ReplyStateIndicatorMap merge(ReplyStateIndicatorMap first, const ReplyStateIndicatorMap &second)
+{
+    for (std::size_t i = 0; i < first.entries.size(); ++i) {
+        const auto &b = second.entries[i];
+        if (!b) {
+            continue;
+        }
+        auto &a = first.entries[i];
+        if (!a) {
+            a = b;
+            continue;
+        }
+        unite(a->indicators, b->indicators);
+        if (b->unassignedFaceDescriptors) {
+            if (a->unassignedFaceDescriptors) {
+                unite(*a->unassignedFaceDescriptors, *b->unassignedFaceDescriptors);
+            } else {
+                a->unassignedFaceDescriptors = b->unassignedFaceDescriptors;
+            }
+        }
+    }
+    return first;
+}
+
+} // namespace error
+
+} // namespace zorv::cam

@@ -1,0 +1,233 @@
+#pragma once
+
+// Stored forms of the work-step records in the program's cereal archives, with their class
+// versions. The bend graphs of a step have no stored form yet:
+// they are written as empty handles, and a step holding one is refused.
+
+#include "cam/optionsarchive.hpp"
+#include "cam/twodimreparchive.hpp"
+#include "cam/workstepdataarchive.hpp"
+#include "cam/workstep.hpp"
+
+#include <d2/archive.hpp>
+#include <d3/archive.hpp>
+#include <partarchive.hpp>
+#include <vngeoarchive.hpp>
+#include <vnexception.hpp>
+
+#include <cereal/cereal.hpp>
+#include <cereal/types/memory.hpp>
+#include <cereal/types/optional.hpp>
+#include <cereal/types/variant.hpp>
+#include <cereal/types/vector.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace zorv::cam {
+
+// ---- reply-state indicators
+
+namespace detail {
+// The indicators of one work-step type as stored: per indicator of the type, in code
+// order, whether it is set, and for the undetected-features indicator its faces. The
+// class version of type T is its number of indicators; a reader of an older version
+// reads only the first ones.
+template <WorkStepType T>
+struct StoredIndicators
+{
+    ReplyStateIndicators value;
+};
+
+template <typename Archive, WorkStepType T>
+void save(Archive &ar, const StoredIndicators<T> &stored, std::uint32_t /*version*/)
+{
+    const auto count = static_cast<std::int32_t>(indicatorNames(T).size());
+    const auto &v = stored.value;
+    for (std::int32_t code = 0; code < count; ++code) {
+        const bool listed = std::find(v.indicators.begin(), v.indicators.end(), code) != v.indicators.end();
+        if (code == undetectedFeaturesCode(T)) {
+            std::optional<std::vector<std::uint32_t>> faces = v.unassignedFaceDescriptors;
+            if (!faces && listed) {
+                faces.emplace();
+            }
+            ar(faces);
+        } else {
+            ar(listed);
+        }
+    }
+}
+
+template <typename Archive, WorkStepType T>
+void load(Archive &ar, StoredIndicators<T> &stored, std::uint32_t version)
+{
+    const auto count = std::min(static_cast<std::int32_t>(indicatorNames(T).size()), static_cast<std::int32_t>(version));
+    auto &v = stored.value;
+    for (std::int32_t code = 0; code < count; ++code) {
+        if (code == undetectedFeaturesCode(T)) {
+            ar(v.unassignedFaceDescriptors);
+        } else {
+            bool set = false;
+            ar(set);
+            if (set) {
+                v.indicators.push_back(code);
+            }
+        }
+    }
+}
+
+template <typename Archive, std::size_t... I>
+void saveIndicatorEntries(Archive &ar, const ReplyStateIndicatorMap &map, std::index_sequence<I...>)
+{
+    const auto one = [&ar](const auto &entry, auto stored) {
+        const bool set = entry.has_value();
+        ar(set);
+        if (set) {
+            stored.value = *entry;
+            ar(stored);
+        }
+    };
+    (one(map.entries[I], StoredIndicators<static_cast<WorkStepType>(I)>{}), ...);
+}
+
+template <typename Archive, std::size_t... I>
+void loadIndicatorEntries(Archive &ar, ReplyStateIndicatorMap &map, std::size_t count, std::index_sequence<I...>)
+{
+    const auto one = [&ar, count](std::size_t index, auto &entry, auto stored) {
+        if (index >= count) {
+            return;
+        }
+        bool set = false;
+        ar(set);
+        if (set) {
+            ar(stored);
+            entry = std::move(stored.value);
+        }
+    };
+    (one(I, map.entries[I], StoredIndicators<static_cast<WorkStepType>(I)>{}), ...);
+}
+} // namespace detail
+
+} // namespace zorv::cam
+
+namespace zorv::cam::error {
+
+// Class version 11: one optional entry per work-step type; an older version has an entry
+// for each of the first `version` types.
+template <typename Archive>
+void save(Archive &ar, const ReplyStateIndicatorMap &map, std::uint32_t /*version*/)
+{
+    cam::detail::saveIndicatorEntries(ar, map, std::make_index_sequence<workStepTypeCount>{});
+}
+
+template <typename Archive>
+void load(Archive &ar, ReplyStateIndicatorMap &map, std::uint32_t version)
+{
+    map = {};
+    cam::detail::loadIndicatorEntries(ar, map, version, std::make_index_sequence<workStepTypeCount>{});
+}
+
+} // namespace zorv::cam::error
+
+namespace zorv::cam {
+
+// ---- work step
+
+namespace detail {
+template <typename Archive>
+void save(Archive &ar, const InternalWorkStepDetails &details, std::uint32_t /*version*/)
+{
+    if (details.bendGraph || details.deductionBendGraph) {
+        throw VNCerealException("The bend graphs of a work step cannot be stored yet");
+    }
+    // The two graph handles, empty as cereal writes an empty shared pointer.
+    const std::uint32_t emptyHandle = 0;
+    ar(cereal::make_nvp("bendGraph", emptyHandle), cereal::make_nvp("deductionBendGraph", emptyHandle),
+       cereal::make_nvp("createWorkStepOptions", details.createWorkStepOptions));
+}
+
+template <typename Archive>
+void load(Archive &ar, InternalWorkStepDetails &details, std::uint32_t /*version*/)
+{
+    std::uint32_t bendGraph = 0;
+    std::uint32_t deductionBendGraph = 0;
+    ar(cereal::make_nvp("bendGraph", bendGraph), cereal::make_nvp("deductionBendGraph", deductionBendGraph));
+    if (bendGraph != 0 || deductionBendGraph != 0) {
+        throw VNCerealException("The bend graphs of a work step cannot be read yet");
+    }
+    details = {};
+    ar(cereal::make_nvp("createWorkStepOptions", details.createWorkStepOptions));
+}
+} // namespace detail
+
+template <typename Archive>
+void serialize(Archive &ar, WorkStep::TwoDimInput &input, std::uint32_t /*version*/)
+{
+    ar(cereal::make_nvp("twoDimRep", input.twoDimRep), cereal::make_nvp("sheetThickness", input.sheetThickness));
+}
+
+template <typename Archive>
+void save(Archive &ar, const WorkStep &step, std::uint32_t /*version*/)
+{
+    ar(cereal::make_nvp("type", step.type), cereal::make_nvp("part", step.part),
+       cereal::make_nvp("inputAssembly", step.inputAssembly), cereal::make_nvp("twoDimInput", step.twoDimInput),
+       cereal::make_nvp("assembly", step.assembly), cereal::make_nvp("twoDimRep", step.twoDimRep),
+       cereal::make_nvp("data", step.data), cereal::make_nvp("internalDetails", step.internalDetails));
+}
+
+// A step whose data does not belong to its type is refused: every reader of the data of
+// its own type relies on it.
+template <typename Archive>
+void load(Archive &ar, WorkStep &step, std::uint32_t /*version*/)
+{
+    ar(cereal::make_nvp("type", step.type));
+    if (static_cast<std::uint32_t>(step.type) >= workStepTypeCount) {
+        throw VNCerealException("Invalid work-step type");
+    }
+    ar(cereal::make_nvp("part", step.part), cereal::make_nvp("inputAssembly", step.inputAssembly),
+       cereal::make_nvp("twoDimInput", step.twoDimInput), cereal::make_nvp("assembly", step.assembly),
+       cereal::make_nvp("twoDimRep", step.twoDimRep), cereal::make_nvp("data", step.data),
+       cereal::make_nvp("internalDetails", step.internalDetails));
+    if (step.twoDimInput && !step.twoDimInput->twoDimRep) {
+        throw VNCerealException("Two-dimensional input without representation");
+    }
+}
+
+// ---- replies and sources
+
+template <typename Archive>
+void serialize(Archive &ar, WorkStepReply &reply, std::uint32_t /*version*/)
+{
+    ar(cereal::make_nvp("status", reply.status), cereal::make_nvp("indicators", reply.indicators),
+       cereal::make_nvp("workStep", reply.workStep));
+}
+
+template <typename Archive>
+void serialize(Archive &ar, WorkStepSource &source, std::uint32_t /*version*/)
+{
+    ar(cereal::make_nvp("workStep", source.workStep), cereal::make_nvp("assemblies", source.assemblies));
+}
+
+} // namespace zorv::cam
+
+CEREAL_CLASS_VERSION(::zorv::cam::ReplyStateIndicatorMap, 11)
+CEREAL_CLASS_VERSION(::zorv::cam::detail::StoredIndicators<::zorv::cam::WorkStepType::undefined>, 1)
+CEREAL_CLASS_VERSION(::zorv::cam::detail::StoredIndicators<::zorv::cam::WorkStepType::sheet>, 2)
+CEREAL_CLASS_VERSION(::zorv::cam::detail::StoredIndicators<::zorv::cam::WorkStepType::sheetCutting>, 4)
+CEREAL_CLASS_VERSION(::zorv::cam::detail::StoredIndicators<::zorv::cam::WorkStepType::joining>, 1)
+CEREAL_CLASS_VERSION(::zorv::cam::detail::StoredIndicators<::zorv::cam::WorkStepType::tubeCutting>, 2)
+CEREAL_CLASS_VERSION(::zorv::cam::detail::StoredIndicators<::zorv::cam::WorkStepType::sheetBending>, 5)
+CEREAL_CLASS_VERSION(::zorv::cam::detail::StoredIndicators<::zorv::cam::WorkStepType::userDefined>, 1)
+CEREAL_CLASS_VERSION(::zorv::cam::detail::StoredIndicators<::zorv::cam::WorkStepType::userDefinedBase>, 1)
+CEREAL_CLASS_VERSION(::zorv::cam::detail::StoredIndicators<::zorv::cam::WorkStepType::packaging>, 3)
+CEREAL_CLASS_VERSION(::zorv::cam::detail::StoredIndicators<::zorv::cam::WorkStepType::transform>, 1)
+CEREAL_CLASS_VERSION(::zorv::cam::detail::StoredIndicators<::zorv::cam::WorkStepType::tube>, 1)
+CEREAL_CLASS_VERSION(::zorv::cam::WorkStep::TwoDimInput, 0)
+CEREAL_CLASS_VERSION(::zorv::cam::detail::InternalWorkStepDetails, 2)
+CEREAL_CLASS_VERSION(::zorv::cam::WorkStep, 3)
+CEREAL_CLASS_VERSION(::zorv::cam::WorkStepReply, 1)
+CEREAL_CLASS_VERSION(::zorv::cam::WorkStepSource, 0)
