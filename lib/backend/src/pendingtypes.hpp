@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <cam/nest3.hpp>
 #include <d2/layered.hpp>
 #include <data/usertables.hpp>
 #include <graph/graphnode.hpp>
@@ -47,12 +48,6 @@ class FileHeader;
 struct LogEvent
 {
 };
-
-namespace cam {
-namespace nest3 {
-struct ResultBox;
-} // namespace nest3
-} // namespace cam
 
 namespace backend {
 struct MeasurementScene;
