@@ -80,7 +80,8 @@ const Instance &instanceOf(std::size_t index)
     static std::map<std::size_t, Instance> made;
     auto it = made.find(index);
     if (it == made.end()) {
-        it = made.emplace(index, makeInstance(cases()[index].boxes, cases()[index].kinds, 4100 + unsigned(index))).first;
+        const Case &c = cases()[index];
+        it = made.emplace(index, makeInstance(c.boxes, c.kinds, 4100 + unsigned(index))).first;
     }
     return it->second;
 }
@@ -91,8 +92,8 @@ std::map<std::size_t, std::size_t> &oursByCase()
     return packages;
 }
 
-const InputBin bin{{vngeo::Point<double, 3>(0.0, 0.0, 0.0), vngeo::Point<double, 3>(binSize[0], binSize[1], binSize[2])},
-                   1e9};
+const InputBin bin{
+    {vngeo::Point<double, 3>(0.0, 0.0, 0.0), vngeo::Point<double, 3>(binSize[0], binSize[1], binSize[2])}, 1e9};
 
 void nest3Bench(benchmark::State &state)
 {
@@ -119,7 +120,8 @@ void binpackingjsBench(benchmark::State &state)
     const std::string answer = dir + "/answer.txt";
     {
         std::ofstream file(input);
-        file << "{\"bin\":[0,0,0," << binSize[0] << ',' << binSize[1] << ',' << binSize[2] << "],\"maxWeight\":0,\"boxes\":[";
+        file << "{\"bin\":[0,0,0," << binSize[0] << ',' << binSize[1] << ',' << binSize[2]
+             << "],\"maxWeight\":0,\"boxes\":[";
         bool first = true;
         for (std::size_t k = 0; k < instance.kinds.size(); ++k) {
             const auto &s = instance.kinds[k];
@@ -131,8 +133,8 @@ void binpackingjsBench(benchmark::State &state)
         file << "]}\n";
     }
     // One round; a peer that needs more than ten minutes counts as not finished.
-    const std::string command = std::string("timeout 600 node ") + PACKING_PEER_SCRIPT + " " + PACKING_NODE_MODULES + " "
-        + input + " " + answer + " 1 > /dev/null 2>&1";
+    const std::string command = std::string("timeout 600 node ") + PACKING_PEER_SCRIPT + " " + PACKING_NODE_MODULES
+        + " " + input + " " + answer + " 1 > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream in(answer);
     double seconds = 0;

@@ -86,7 +86,8 @@ TEST(Nest3Floor, NothingWithoutPartsOrFloor)
     const InputBin bin{box(0, 0, 0, 100, 200, 300), 100};
     EXPECT_FALSE(floorNesting(bin, {}, 0));
     EXPECT_FALSE(floorNesting(bin, {{vngeo::d2::createRectangle(0, 0, 10, 10), 300, 1, 1}}, 0));
-    EXPECT_FALSE(floorNesting({box(0, 0, 0, -100, 200, 300), 100}, {{vngeo::d2::createRectangle(0, 0, 10, 10), 1, 1, 1}}, 0));
+    EXPECT_FALSE(
+        floorNesting({box(0, 0, 0, -100, 200, 300), 100}, {{vngeo::d2::createRectangle(0, 0, 10, 10), 1, 1, 1}}, 0));
 }
 
 // Footprints nested on the floor: every copy once, inside the rectangle, and the part

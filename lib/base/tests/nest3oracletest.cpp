@@ -143,7 +143,8 @@ Case coverParts()
     std::map<const vngeo::d3::Brep *, std::size_t> index;
     Box3 largest;
     double heaviest = 0;
-    for (const auto &node : vngeo::d3::recursiveSubAssemblies(std::shared_ptr<const vngeo::d3::Assembly>(imported.assembly))) {
+    const std::shared_ptr<const vngeo::d3::Assembly> root = imported.assembly;
+    for (const auto &node : vngeo::d3::recursiveSubAssemblies(root)) {
         if (!node->brep()) {
             continue;
         }

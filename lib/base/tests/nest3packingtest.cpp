@@ -70,7 +70,8 @@ TEST(Nest3Normalising, LongestSideAlongXShortestAlongZWithoutMirror)
         {"already normal", box(0, 0, 0, 3, 2, 1), box(0, 0, 0, 3, 2, 1), {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
         {"equal sizes keep x y z", box(-5, -5, -5, 5, 5, 5), box(0, 0, 0, 10, 10, 10),
          {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
-        {"z longest, moved box", box(10, 20, 30, 12, 21, 40), box(0, 0, 0, 10, 2, 1), {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}},
+        {"z longest, moved box", box(10, 20, 30, 12, 21, 40), box(0, 0, 0, 10, 2, 1),
+         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,9 +105,10 @@ TEST(Nest3Normalising, PartBoxRoundedOutwardsAndIntegerBinTurnedToTheOrigin)
     EXPECT_EQ(back, box(-10, 0, 4, 29, 50, 24));
 }
 
-TEST(Nest3Normalising, PartWithoutGeometryIsRefused)
+TEST(Nest3Normalising, PartWithoutAssemblyOrGeometryIsRefused)
 {
     EXPECT_THROW((void)packRecord({vngeo::d3::Assembly::create(), 1, 1.0}), VNexception);
+    EXPECT_THROW((void)packRecord({nullptr, 1, 1.0}), VNexception);
     // Without copies the part is never looked at.
     EXPECT_NO_THROW((void)packRecord({vngeo::d3::Assembly::create(), 0, 1.0}));
 }
@@ -291,7 +293,8 @@ TEST(Nest3Packages, LayerGoesIntoThePackageAsItsParts)
     auto layer = vngeo::d3::Assembly::create();
     layer->addSubAssembly(boxPart(30, 20, 5, at(0, 0, 0), "a"));
     layer->addSubAssembly(boxPart(30, 20, 5, at(40, 0, 0), "b"));
-    const auto packages = packagesOf(prepareParts({{layer, 1, 2, std::nullopt, std::nullopt, 1}}, bin(100, 100, 100, 10)));
+    const PackPart unpacked{layer, 1, 2, std::nullopt, std::nullopt, 1};
+    const auto packages = packagesOf(prepareParts({unpacked}, bin(100, 100, 100, 10)));
     ASSERT_EQ(packages.size(), 1u);
     const auto children = packages[0].assembly->subAssemblies();
     ASSERT_EQ(children.size(), 2u);
@@ -333,7 +336,8 @@ ResultBox package(const Box3 &content, double weight)
 {
     auto assembly = vngeo::d3::Assembly::create();
     const auto size = content.upper - content.lower;
-    assembly->addSubAssembly(boxPart(size.x(), size.y(), size.z(), at(content.lower.x(), content.lower.y(), content.lower.z())));
+    const CS corner = at(content.lower.x(), content.lower.y(), content.lower.z());
+    assembly->addSubAssembly(boxPart(size.x(), size.y(), size.z(), corner));
     return {assembly, weight};
 }
 
@@ -369,7 +373,8 @@ TEST(Nest3Merge, ContentBesideTheOtherWithinBinAndWeight)
         ASSERT_EQ(merged.size(), c.packages);
         // The inputs stay as they were.
         EXPECT_EQ(p.assembly->subAssemblyCount(), 1u);
-        EXPECT_EQ(vngeo::d3::worldMeshBoundingBox(*b.assembly), vngeo::d3::worldMeshBoundingBox(*package(c.b, 0).assembly));
+        EXPECT_EQ(vngeo::d3::worldMeshBoundingBox(*b.assembly),
+                  vngeo::d3::worldMeshBoundingBox(*package(c.b, 0).assembly));
         if (c.packages == 2) {
             continue;
         }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,29 @@ TEST(Nest3Request, ErrorsGiveNoPackages)
     EXPECT_TRUE(nest({}, bin, 0).empty());
     EXPECT_TRUE(nest({{boxPart(10, 10, 10), 2, 11}}, bin, 0).empty());
     EXPECT_THROW((void)nest({{boxPart(10, 10, 101), 1, 1}}, bin, 0), VNexception);
+    PackPart noAssembly{nullptr, 1, 1};
+    EXPECT_THROW((void)nest({noAssembly}, bin, 0), VNexception);
+    noAssembly.camera = fromAbove;
+    noAssembly.shadow = vngeo::d2::createRectangle(0, 0, 1, 1);
+    EXPECT_THROW((void)nest({noAssembly}, bin, 0), VNexception);
+}
+
+TEST(Nest3Request, ConcurrentRequestsOnSharedPartsLeaveThemAsTheyWere)
+{
+    // The plain part's mesh is first made by the concurrent requests.
+    const std::vector<PackPart> parts{prism(boxPart(25, 25, 5, at(1, 2, 3)), 12, 0.5),
+                                      {boxPart(20, 10, 10, at(-4, 0, 0)), 5, 1}};
+    const InputBin bin{box(0, 0, 0, 100, 100, 50), 100};
+    std::vector<std::future<std::vector<ResultBox>>> runs;
+    for (int i = 0; i < 3; ++i) {
+        runs.push_back(std::async(std::launch::async, [&] { return nest(parts, bin, 0); }));
+    }
+    for (auto &run : runs) {
+        EXPECT_EQ(bodyCount(run.get()), 17u);
+    }
+    EXPECT_EQ(parts[0].assembly->coordinateSystem(), at(1, 2, 3));
+    EXPECT_EQ(parts[1].assembly->coordinateSystem(), at(-4, 0, 0));
+    EXPECT_EQ(parts[0].assembly->subAssemblyCount(), 0u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <d3/assembly.hpp>
 #include <d3/d3tod2.hpp>
+#include <vnexception.hpp>
 #include <algorithm>
 #include <cmath>
 
@@ -107,6 +108,9 @@ std::vector<PrismPart> prismParts(const std::vector<PackPart> &parts)
         if (!part.shadow || !part.camera) {
             continue;
         }
+        if (!part.assembly) {
+            throw VNexception("Assembly missing.");
+        }
         const CS system = vngeo::d3::compose(vngeo::d3::cameraCoordinateSystem(*part.camera),
                                              part.assembly->coordinateSystem());
         auto copy = vngeo::d3::Assembly::deepCopy(*part.assembly, nullptr);
@@ -142,7 +146,8 @@ std::vector<Layer> buildLayers(const std::vector<PackPart> &parts, const InputBi
     return layers;
 }
 
-Layer buildLayer(const FloorNestingEntry &entry, const std::vector<PrismPart> &prisms, const std::vector<PackPart> &parts)
+Layer buildLayer(const FloorNestingEntry &entry, const std::vector<PrismPart> &prisms,
+                 const std::vector<PackPart> &parts)
 {
     auto layerAssembly = vngeo::d3::Assembly::create();
     Layer layer;

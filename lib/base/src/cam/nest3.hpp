@@ -33,6 +33,7 @@ struct InputBin
 
 struct PackPart
 {
+    // Without a parent: its own coordinate system places it.
     std::shared_ptr<const vngeo::d3::Assembly> assembly;
     std::int32_t multiplicity = 1; // number of copies
     double mass = 0;               // of one copy

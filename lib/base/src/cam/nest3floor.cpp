@@ -37,7 +37,8 @@ std::optional<Floor> chooseFloor(const vngeo::Box<double, 3> &bin, double maxHei
     return floor;
 }
 
-std::optional<FloorNesting> floorNesting(const InputBin &bin, const std::vector<FloorPart> &parts, std::int32_t timeLimit)
+std::optional<FloorNesting> floorNesting(const InputBin &bin, const std::vector<FloorPart> &parts,
+                                         std::int32_t timeLimit)
 {
     if (parts.empty()) {
         return std::nullopt;
@@ -68,8 +69,9 @@ vnnest::api::GlobalSettings floorSettings(const vngeo::Box<double, 2> &rectangle
     return settings;
 }
 
-std::vector<FloorNestingEntry> nestOnRectangle(const vngeo::Box<double, 2> &rectangle, const std::vector<FloorPart> &parts,
-                                               std::int32_t timeLimit, double weightCapacity)
+std::vector<FloorNestingEntry> nestOnRectangle(const vngeo::Box<double, 2> &rectangle,
+                                               const std::vector<FloorPart> &parts, std::int32_t timeLimit,
+                                               double weightCapacity)
 {
     const vnnest::api::GlobalSettings settings = floorSettings(rectangle, timeLimit, weightCapacity);
     std::vector<vnnest::api::PreprocessedIop> records;

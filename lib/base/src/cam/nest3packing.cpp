@@ -75,8 +75,10 @@ bool sameBox(const IntegerBox &a, const IntegerBox &b)
 
 bool sameItems(const Chunk &a, const Chunk &b)
 {
-    return std::equal(a.items.begin(), a.items.end(), b.items.begin(), b.items.end(),
-                      [](const PackItem &x, const PackItem &y) { return x.weight == y.weight && sameBox(x.box, y.box); });
+    const auto sameItem = [](const PackItem &x, const PackItem &y) {
+        return x.weight == y.weight && sameBox(x.box, y.box);
+    };
+    return std::equal(a.items.begin(), a.items.end(), b.items.begin(), b.items.end(), sameItem);
 }
 
 vnnest::packing::IntegerBox toEngine(const IntegerBox &box)
@@ -175,6 +177,9 @@ IntegerBox mappedBox(const vngeo::CoordinateSystem<std::int32_t, 3> &system, con
 
 PackRecord packRecord(const PackPart &part)
 {
+    if (!part.assembly) {
+        throw VNexception("Assembly missing.");
+    }
     PackRecord record;
     record.assembly = part.assembly;
     record.multiplicity = part.multiplicity;
@@ -233,7 +238,8 @@ std::vector<Chunk> splitIntoChunks(const std::vector<PackItem> &items, const std
         Chunk chunk;
         chunk.items.assign(items.begin() + begin, items.begin() + end);
         chunk.owners.assign(owners.begin() + begin, owners.begin() + end);
-        const auto equal = std::find_if(chunks.begin(), chunks.end(), [&](const Chunk &c) { return sameItems(c, chunk); });
+        const auto equal =
+            std::find_if(chunks.begin(), chunks.end(), [&](const Chunk &c) { return sameItems(c, chunk); });
         if (equal != chunks.end()) {
             ++equal->count;
         } else {

@@ -66,7 +66,8 @@ struct Chunk
 [[nodiscard]] IntegerBox mappedBox(const vngeo::CoordinateSystem<std::int32_t, 3> &system, const IntegerBox &box);
 
 // The record of one part: its normalised box and system. A part without copies gets no
-// box. Throws VNexception for a part without geometry or beyond the engine's range.
+// box. Throws VNexception for a part without assembly or geometry, or beyond the
+// engine's range.
 [[nodiscard]] PackRecord packRecord(const PackPart &part);
 
 // The bin as the engine sees it (turned like the parts, at the origin, its corners
