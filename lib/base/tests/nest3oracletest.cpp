@@ -180,15 +180,26 @@ Case coverParts()
 }
 
 // Packs every case and hands the packages to the checker, which must pass each one.
+// Where prism parts make layers, the layered packing is checked on its own as well,
+// whichever packing the request returns.
 void checkOutside(const std::vector<Case> &cases, const std::string &folder)
 {
     std::string json = "[";
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const Case &c = cases[i];
+    std::size_t checked = 0;
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const auto packages = nest(c.parts, c.bin, c.timeLimit);
         EXPECT_FALSE(packages.empty());
-        json += (i ? "," : "") + caseJson(c, packages);
+        json += (checked++ ? "," : "") + caseJson(c, packages);
+        const auto layers = buildLayers(c.parts, c.bin, c.timeLimit);
+        if (!layers.empty()) {
+            const auto layered = toResultBoxes(prepareParts(layeredParts(c.parts, layers), c.bin));
+            EXPECT_FALSE(layered.empty());
+            Case named = c;
+            named.name += " layered";
+            json += "," + caseJson(named, layered);
+            ++checked;
+        }
     }
     json += "]";
     const std::string file = zorvtest::makeTempDir(folder) + "/cases.json";
@@ -200,7 +211,7 @@ void checkOutside(const std::vector<Case> &cases, const std::string &folder)
     text << report.rdbuf();
     const std::string lines = text.str();
     EXPECT_EQ(status, 0) << lines;
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), static_cast<long>(cases.size())) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), static_cast<long>(checked)) << lines;
 }
 
 TEST(Nest3Oracle, RandomBoxesTurnedAndInLayers)
