@@ -33,6 +33,25 @@ PackPart prism(std::shared_ptr<vngeo::d3::Assembly> assembly, std::int32_t multi
     return part;
 }
 
+TEST(Nest3Prisms, CallersPartIsACopyWithoutParent)
+{
+    auto root = vngeo::d3::Assembly::create();
+    root->setCoordinateSystem(at(100, 0, 0));
+    root->addSubAssembly(boxPart(3, 2, 1, at(1, 2, 3)));
+    const auto &source = *root->childList().front();
+    const PackPart part = packPartOf(source, 4, 2.5, std::nullopt, fromAbove);
+    ASSERT_TRUE(part.assembly);
+    EXPECT_NE(part.assembly.get(), &source);
+    EXPECT_FALSE(part.assembly->parent());
+    EXPECT_EQ(part.assembly->coordinateSystem(), at(1, 2, 3));
+    EXPECT_EQ(part.assembly->brep(), source.brep());
+    EXPECT_EQ(part.multiplicity, 4);
+    EXPECT_EQ(part.mass, 2.5);
+    EXPECT_EQ(part.camera, fromAbove);
+    EXPECT_FALSE(part.shadow);
+    EXPECT_EQ(part.unpackDepth, 0);
+}
+
 TEST(Nest3Prisms, OnlyPartsWithShadowAndCamera)
 {
     const auto body = boxPart(30, 20, 10, at(5, 5, 40));

@@ -8,6 +8,7 @@
 #include <vnexception.hpp>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zorv::cam::nest3 {
 
@@ -33,6 +34,13 @@ std::size_t packageCount(const PackOutcome &outcome)
 }
 
 } // namespace
+
+PackPart packPartOf(const vngeo::d3::Assembly &assembly, std::int32_t multiplicity, double mass,
+                    std::optional<vngeo::d2::Polygon> shadow, std::optional<vngeo::d3::Camera3> camera)
+{
+    return {vngeo::d3::Assembly::deepCopy(assembly, nullptr), multiplicity, mass, std::move(shadow), std::move(camera),
+            0};
+}
 
 PackOutcome prepareParts(const std::vector<PackPart> &parts, const InputBin &bin)
 {

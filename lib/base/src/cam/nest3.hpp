@@ -46,6 +46,12 @@ struct PackPart
     std::int32_t unpackDepth = 0;
 };
 
+// The part that callers (the script object, the packaging step) hand to the packing: a
+// copy of the assembly without parent, unpackDepth 0.
+[[nodiscard]] PackPart packPartOf(const vngeo::d3::Assembly &assembly, std::int32_t multiplicity, double mass,
+                                  std::optional<vngeo::d2::Polygon> shadow,
+                                  std::optional<vngeo::d3::Camera3> camera);
+
 // One package: its content placed in the bin's frame and the summed mass of it.
 struct ResultBox
 {
