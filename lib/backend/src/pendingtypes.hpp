@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <cam/twodimrep.hpp>
+#include <cam/nest3.hpp>
 #include <d2/layered.hpp>
 #include <data/usertables.hpp>
 #include <graph/graphnode.hpp>
@@ -48,12 +49,6 @@ class FileHeader;
 struct LogEvent
 {
 };
-
-namespace cam {
-namespace nest3 {
-struct ResultBox;
-} // namespace nest3
-} // namespace cam
 
 namespace backend {
 struct MeasurementScene;
