@@ -1,7 +1,6 @@
 #include "bendgraph.hpp"
 
 #include "part.hpp"
-#include "vncadexception.hpp"
 
 namespace vncad::bendgraph {
 
@@ -32,18 +31,5 @@ BendDataStandard &BendDataStandard::operator=(const BendDataStandard &other)
     }
     return *this;
 }
-
-namespace detail {
-
-double sheetThickness(const BendGraph &graph)
-{
-    const auto &part = graph[boost::graph_bundle].part;
-    if (!part) {
-        throw Exception("Bend graph without a part");
-    }
-    return part->sheet().thickness;
-}
-
-} // namespace detail
 
 } // namespace vncad::bendgraph

@@ -141,9 +141,6 @@ using LegacyBendGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::u
 namespace detail {
 // Leaves bend data valueless, as a stored legacy bend's may be.
 void makeValueless(std::variant<BendDataStandard> &data);
-// The thickness of the sheet of the graph's part; vncad::Exception without a part,
-// std::bad_variant_access when the part has no sheet.
-[[nodiscard]] double sheetThickness(const BendGraph &graph);
 } // namespace detail
 
 // The legacy graph moved into the current form, flange indices kept; the legacy graph

@@ -4,6 +4,7 @@
 #include "deductionbendgraph.hpp"
 
 #include "bendformulas.hpp"
+#include "flatlayout.hpp"
 #include "part.hpp"
 #include "vncadexception.hpp"
 
@@ -22,7 +23,7 @@ namespace {
 
 using vngeo::Point2d;
 using vngeo::Vector2d;
-using Frame = vngeo::CoordinateSystem<double, 2>;
+using Frame = Frame2;
 
 // Corrections and arc lengths below this count as none.
 constexpr double lengthTolerance = 1e-4;
@@ -44,36 +45,6 @@ Vector2d yAxis(const Frame &f)
     return {f.unitaryMatrix(0, 1), f.unitaryMatrix(1, 1)};
 }
 
-Frame makeFrame(Vector2d origin, Vector2d x, Vector2d y)
-{
-    Frame f;
-    f.origin = origin;
-    f.unitaryMatrix(0, 0) = x.x();
-    f.unitaryMatrix(1, 0) = x.y();
-    f.unitaryMatrix(0, 1) = y.x();
-    f.unitaryMatrix(1, 1) = y.y();
-    return f;
-}
-
-// a after b: p -> a(b(p)).
-Frame compose(const Frame &a, const Frame &b)
-{
-    const Vector2d ax = xAxis(a);
-    const Vector2d ay = yAxis(a);
-    const Vector2d bx = xAxis(b);
-    const Vector2d by = yAxis(b);
-    return makeFrame(a.origin + b.origin.x() * ax + b.origin.y() * ay, bx.x() * ax + bx.y() * ay,
-                     by.x() * ax + by.y() * ay);
-}
-
-// The inverse of an orthonormal frame.
-Frame inverse(const Frame &f)
-{
-    const Vector2d x = xAxis(f);
-    const Vector2d y = yAxis(f);
-    return makeFrame({-vngeo::dot(f.origin, x), -vngeo::dot(f.origin, y)}, {x.x(), y.x()}, {x.y(), y.y()});
-}
-
 // Coordinates of p in the frame.
 Vector2d toFrame(const Frame &f, Vector2d p)
 {
@@ -89,12 +60,6 @@ Vector2d turned(Vector2d v, double c, double s)
 const BendDataStandard &standardData(const Bend &bend)
 {
     return std::get<BendDataStandard>(bend.data);
-}
-
-// The side of the bend at one of its two flanges.
-const VertexBendData &sideAt(const Bend &bend, Vertex flange)
-{
-    return bend.lhs.vertex == flange ? bend.lhs : bend.rhs;
 }
 
 vngeo::d2::Area transformedArea(const vngeo::d2::Area &area, const Frame &frame)
@@ -160,7 +125,7 @@ std::shared_ptr<const BendGraph> computeDeductedBendGraph(std::shared_ptr<const 
         }
         if (!copy) {
             copy.emplace(*source);
-            thickness = detail::sheetThickness(*source);
+            thickness = bendgraph::thickness(*source);
         }
         const Vertex s = boost::source(e, *source);
         const Vertex t = boost::target(e, *source);
@@ -172,8 +137,8 @@ std::shared_ptr<const BendGraph> computeDeductedBendGraph(std::shared_ptr<const 
                                         std::abs(h) < lengthTolerance ? vngeo::d2::Area(data.area)
                                                                       : scaleBendArea(vngeo::d2::Area(data.area), h, h + c),
                                         c);
-        changed.lhs = {s, sideAt(bend, s).coordinateSystem};
-        const Frame &rhsFrame = sideAt(bend, t).coordinateSystem;
+        changed.lhs = {s, sideOf(bend, s).coordinateSystem};
+        const Frame &rhsFrame = sideOf(bend, t).coordinateSystem;
         const Vector2d x = xAxis(rhsFrame);
         changed.rhs = {t, makeFrame(rhsFrame.origin - c * x, x, vngeo::leftPerpendicular(x))};
         *bendOfEdge(*copy, s, t) = std::move(changed);
@@ -239,13 +204,13 @@ BendGraph improveShape(const BendGraph &graph)
 
 std::pair<Bend, Bend> improveBendPair(const BendGraph &graph, const BendPair &pair)
 {
-    const double thickness = detail::sheetThickness(graph);
+    const double thickness = bendgraph::thickness(graph);
     PairSide b[2] = {pairSide(graph, pair.first, thickness), pairSide(graph, pair.second, thickness)};
     const BendEdgeRef refs[2] = {pair.first, pair.second};
 
-    vngeo::d2::Area overlap = transformedArea(b[0].data->area, sideAt(*b[0].bend, refs[0].flange).coordinateSystem);
+    vngeo::d2::Area overlap = transformedArea(b[0].data->area, sideOf(*b[0].bend, refs[0].flange).coordinateSystem);
     vngeo::d2::booleanOperation(overlap,
-                                transformedArea(b[1].data->area, sideAt(*b[1].bend, refs[1].flange).coordinateSystem),
+                                transformedArea(b[1].data->area, sideOf(*b[1].bend, refs[1].flange).coordinateSystem),
                                 vngeo::d2::BooleanOperationType::intersect);
     if (refs[0].flange != refs[1].flange || overlap.area() <= 0) {
         return {*b[0].bend, *b[1].bend};
@@ -253,7 +218,7 @@ std::pair<Bend, Bend> improveBendPair(const BendGraph &graph, const BendPair &pa
 
     // Removing the overlap must leave each zone attached to its flange's bend line.
     for (const PairSide &p : b) {
-        const auto box = difference(p.local, transformedArea(overlap, inverse(p.side))).tightBoundingBox();
+        const auto box = difference(p.local, transformedArea(overlap, rigidInverse(p.side))).tightBoundingBox();
         if (box.lower.x() >= lengthTolerance) {
             SPDLOG_WARN("Invalid bend encountered");
             throw Exception("invalid bends");

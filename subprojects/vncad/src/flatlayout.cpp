@@ -73,29 +73,28 @@ bool BendKeyLess::operator()(const Edge &a, const Edge &b) const
     return key(a) < key(b);
 }
 
-Frame2 compose(const Frame2 &outer, const Frame2 &inner)
+Frame2 makeFrame(const vngeo::Vector2d &origin, const vngeo::Vector2d &x, const vngeo::Vector2d &y)
 {
     Frame2 f;
-    f.origin = outer.unitaryMatrix * inner.origin + outer.origin;
-    for (std::size_t c = 0; c < 2; ++c) {
-        const vngeo::Vector2d a = outer.unitaryMatrix * axis(inner, c);
-        f.unitaryMatrix(0, c) = a.x();
-        f.unitaryMatrix(1, c) = a.y();
-    }
+    f.origin = origin;
+    f.unitaryMatrix(0, 0) = x.x();
+    f.unitaryMatrix(1, 0) = x.y();
+    f.unitaryMatrix(0, 1) = y.x();
+    f.unitaryMatrix(1, 1) = y.y();
     return f;
+}
+
+Frame2 compose(const Frame2 &outer, const Frame2 &inner)
+{
+    return makeFrame(outer.unitaryMatrix * inner.origin + outer.origin, outer.unitaryMatrix * axis(inner, 0),
+                     outer.unitaryMatrix * axis(inner, 1));
 }
 
 Frame2 rigidInverse(const Frame2 &frame)
 {
     const vngeo::Vector2d x = axis(frame, 0);
     const vngeo::Vector2d y = axis(frame, 1);
-    Frame2 f;
-    f.origin = {-vngeo::dot(x, frame.origin), -vngeo::dot(y, frame.origin)};
-    f.unitaryMatrix(0, 0) = x.x();
-    f.unitaryMatrix(1, 0) = y.x();
-    f.unitaryMatrix(0, 1) = x.y();
-    f.unitaryMatrix(1, 1) = y.y();
-    return f;
+    return makeFrame({-vngeo::dot(x, frame.origin), -vngeo::dot(y, frame.origin)}, {x.x(), y.x()}, {x.y(), y.y()});
 }
 
 const VertexBendData &sideOf(const Bend &bend, Vertex w)

@@ -37,6 +37,8 @@ struct FlatPatternPlacement
     std::map<Edge, Frame2, BendKeyLess> bendPlacements;
 };
 
+// The frame with the given origin and axes.
+[[nodiscard]] Frame2 makeFrame(const vngeo::Vector2d &origin, const vngeo::Vector2d &x, const vngeo::Vector2d &y);
 [[nodiscard]] Frame2 compose(const Frame2 &outer, const Frame2 &inner);
 // The inverse of a frame with orthonormal axes.
 [[nodiscard]] Frame2 rigidInverse(const Frame2 &frame);

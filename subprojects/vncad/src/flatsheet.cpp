@@ -2,6 +2,7 @@
 
 #include "bend.hpp"
 #include "featuretests.hpp"
+#include "flatlayout.hpp"
 #include "part.hpp"
 #include "vncadexception.hpp"
 
@@ -18,7 +19,6 @@ namespace vncad::bendgraph {
 namespace {
 
 using Placement = vngeo::d3::Solid::Placement;
-using Frame2 = vngeo::CoordinateSystem<double, 2>;
 
 // Contour tolerances of the outline: shortest piece, chord and merge distance.
 constexpr double outlineMinLength = 0.1;
@@ -174,13 +174,25 @@ std::shared_ptr<const vngeo::d3::Brep> flatSheetBrep(const BendGraph &graph, con
     if (!largest) {
         return nullptr;
     }
-    vngeo::d3::Solid solid(*largest, Placement(), detail::sheetThickness(graph));
+    vngeo::d3::Solid solid(*largest, Placement(), thickness(graph));
     const Part &part = *graph[boost::graph_bundle].part;
     const FeatureCutter cutter(graph, layout, sheetSide);
     for (const int index : featureIndices) {
         cutter.cut(solid, part.feature(static_cast<std::uint32_t>(index)));
     }
     return vngeo::d3::Solid::toBrep(solid);
+}
+
+std::shared_ptr<const vngeo::d3::Brep> flatSheetBrep(const BendGraph &graph, int sheetSide,
+                                                     const std::vector<int> &featureIndices)
+{
+    FlatPatternPlacement placement(graph);
+    auto outline = unfoldedArea(graph, placement);
+    if (!outline) {
+        return nullptr;
+    }
+    return flatSheetBrep(graph, FlatLayout{std::move(*outline), std::move(placement.flangePlacements)}, sheetSide,
+                         featureIndices);
 }
 
 } // namespace vncad::bendgraph

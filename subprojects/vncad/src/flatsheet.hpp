@@ -32,5 +32,9 @@ struct FlatLayout
 // that has no flange or a countersinking without dimensions.
 [[nodiscard]] std::shared_ptr<const vngeo::d3::Brep> flatSheetBrep(const BendGraph &graph, const FlatLayout &layout,
                                                                    int sheetSide, const std::vector<int> &featureIndices);
+// The same for the graph's own flat pattern: its placements from flange 0 and their
+// unfolded outline. Null when that outline fails.
+[[nodiscard]] std::shared_ptr<const vngeo::d3::Brep> flatSheetBrep(const BendGraph &graph, int sheetSide,
+                                                                   const std::vector<int> &featureIndices);
 
 } // namespace vncad::bendgraph

@@ -1,5 +1,7 @@
 #include "unfolding.hpp"
 
+#include "flatlayout.hpp"
+
 #include <d3/brep.hpp>
 #include <d3/d3tod2.hpp>
 
@@ -23,8 +25,6 @@ void unite(Area &accumulator, Area &&region)
 
 namespace {
 
-using Frame2 = vngeo::CoordinateSystem<double, 2>;
-
 Vector3 column(const Frame &f, std::size_t c)
 {
     return {f.unitaryMatrix(0, c), f.unitaryMatrix(1, c), f.unitaryMatrix(2, c)};
@@ -41,17 +41,6 @@ vngeo::Vector2d pointIn(const Frame &f, const Vector3 &p)
 vngeo::Vector2d directionIn(const Frame &f, const Vector3 &d)
 {
     return {vngeo::dot(d, column(f, 0)), vngeo::dot(d, column(f, 1))};
-}
-
-Frame2 frame2(const vngeo::Vector2d &origin, const vngeo::Vector2d &x, const vngeo::Vector2d &y)
-{
-    Frame2 f;
-    f.origin = origin;
-    f.unitaryMatrix(0, 0) = x.x();
-    f.unitaryMatrix(1, 0) = x.y();
-    f.unitaryMatrix(0, 1) = y.x();
-    f.unitaryMatrix(1, 1) = y.y();
-    return f;
 }
 
 // The accepted bends of a surface graph: the edges the bend test passes, in edge-list
@@ -138,14 +127,14 @@ Bend createBend(const FaceGraph &graph, const BendRef &edge, const VertexMap &ve
     bend.lhs.vertex = vertexOfSurfaceVertex.at(a);
 
     const vngeo::Vector2d lx = directionIn(fa, column(sa, 0));
-    bend.lhs.coordinateSystem = frame2(pointIn(fa, sa.origin), lx, {-lx.y(), lx.x()});
+    bend.lhs.coordinateSystem = makeFrame(pointIn(fa, sa.origin), lx, {-lx.y(), lx.x()});
 
     // a's bend line laid into b's plane: the arc length back from b's bend line across
     // the zone, moved along the bend axis to the place of the lhs origin.
     const Vector3 yb = column(sb, 1);
     const Vector3 p = sb.origin - column(sb, 0) * (angle * radius) + yb * vngeo::dot(sa.origin - sb.origin, yb);
     const vngeo::Vector2d ry = directionIn(fb, column(sa, 1));
-    bend.rhs.coordinateSystem = frame2(pointIn(fb, p), {ry.y(), -ry.x()}, ry);
+    bend.rhs.coordinateSystem = makeFrame(pointIn(fb, p), {ry.y(), -ry.x()}, ry);
     return bend;
 }
 

@@ -1,14 +1,18 @@
 // Unfolding the shared STEP samples: the flat outline of each side keeps the area of that
-// side's faces, with the countersinks that open on it filled back to their through-holes.
+// side's faces, with the countersinks that open on it filled back to their through-holes;
+// the flat solid is that outline less its cutters.
 
 #include "featuretests.hpp"
 #include "flatlayout.hpp"
 #include "flatmeasures.hpp"
 #include "flatpattern.hpp"
+#include "flatsheet.hpp"
 #include "sheetdetection.hpp"
 #include "sheetmodel.hpp"
 #include "unfolding.hpp"
 
+#include <d2/areaconversion.hpp>
+#include <d3/brep.hpp>
 #include <d3support.hpp>
 #include <testsupport.hpp>
 
@@ -19,7 +23,10 @@
 #include <numbers>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -60,16 +67,24 @@ double surfaceArea(const vngeo::d3::graph::FaceGraph &graph)
     return sum;
 }
 
-// What the countersinks that open on this side take from its faces: per countersink the
-// annulus between its rim circle and the circle of the cone's lower edge.
-double countersinkRings(const vncad::Part &part, bool upper)
+// A countersink of the part: the side it opens on, the radius of its rim circle on that
+// surface, and the radius and depth of the cone's lower edge.
+struct Sink
+{
+    bool upper;
+    double rim;
+    double radius;
+    double depth;
+};
+
+std::vector<Sink> countersinks(const vncad::Part &part)
 {
     const vncad::Sheet &sheet = part.sheet();
     const auto &brep = *sheet.brep;
-    double sum = 0;
+    std::vector<Sink> sinks;
     for (const vncad::Feature &feature : part.features()) {
         const auto *c = std::get_if<vncad::Countersinking>(&feature);
-        if (!c || c->upperSurfaceGraphFlag != (upper ? 1 : 0)) {
+        if (!c) {
             continue;
         }
         const auto d = vncad::countersinkDimensions(*c, sheet);
@@ -77,8 +92,20 @@ double countersinkRings(const vncad::Part &part, bool upper)
             continue;
         }
         const auto rimEdge = brep.edge(brep.loopUseEdgeUses(d->boundaryLoop).front());
-        const double rim = brep.edgeCircleRadius(rimEdge);
-        sum += std::numbers::pi * (rim * rim - d->radius * d->radius);
+        sinks.push_back({c->upperSurfaceGraphFlag != 0, brep.edgeCircleRadius(rimEdge), d->radius, d->depth});
+    }
+    return sinks;
+}
+
+// What the countersinks that open on this side take from its faces: per countersink the
+// annulus between its rim circle and the circle of the cone's lower edge.
+double countersinkRings(const vncad::Part &part, bool upper)
+{
+    double sum = 0;
+    for (const Sink &s : countersinks(part)) {
+        if (s.upper == upper) {
+            sum += std::numbers::pi * (s.rim * s.rim - s.radius * s.radius);
+        }
     }
     return sum;
 }
@@ -106,6 +133,85 @@ TEST(SampleUnfolding, OutlineKeepsTheAreaOfTheSide)
             const auto outline = bg::unfoldedArea(graph, bg::FlatPatternPlacement(graph));
             ASSERT_TRUE(outline) << file;
             EXPECT_NEAR(outline->area(), expected, 1e-3 * expected) << file << (upper ? " upper" : " lower");
+        }
+    }
+}
+
+// The area a closed path of lines and arcs encloses (positive counter-clockwise), from
+// its segments' ends, centres and sweeps: half the integral of x dy - y dx.
+double exactArea(const vngeo::d2::Polygon &polygon)
+{
+    using vngeo::d2::Segment;
+    const auto cross = [](const vngeo::Point2d &a, const vngeo::Point2d &b) { return a.x() * b.y() - a.y() * b.x(); };
+    double twice = 0;
+    for (const Segment &s : polygon.path) {
+        if (s.type == Segment::Type::line) {
+            twice += cross(s.from, s.to);
+        } else {
+            const double sweep = (s.type == Segment::Type::arcCcw ? 1 : -1) * s.length / s.radius;
+            twice += cross(s.center, vngeo::asPoint(s.to - s.from)) + s.radius * s.radius * sweep;
+        }
+    }
+    return twice / 2;
+}
+
+// The flat solid of a sample, unfolded from either side, with every pocket and
+// countersink of the part cut: the outline (which keeps the countersinks' through-holes)
+// extruded by t, less per countersink the cone wall between its rim and its through-hole.
+// Written as STEP and read back by Open CASCADE, it keeps its volume.
+TEST(SampleUnfolding, FlatSolidIsTheOutlineLessItsCutters)
+{
+    ZORV_REQUIRE_SHARED_DATA("step");
+    struct Row
+    {
+        const char *file;
+        std::size_t countersinks;
+    };
+    const Row rows[] = {
+        {"openamr_MMP.03.00.00.003_Motor_bracket.STEP", 0},
+        {"openamr_MMP.00.00.00.001_Front_panel.STEP", 4},
+    };
+    for (const Row &row : rows) {
+        const auto part = samplePart(row.file);
+        ASSERT_TRUE(part) << row.file;
+        std::vector<int> features;
+        for (std::uint32_t i = 0; i < part->featureCount(); ++i) {
+            const vncad::Feature &f = part->feature(i);
+            if (std::holds_alternative<vncad::Countersinking>(f) || std::holds_alternative<vncad::Pocket>(f)) {
+                features.push_back(static_cast<int>(i));
+            }
+        }
+        const std::vector<Sink> sinks = countersinks(*part);
+        ASSERT_EQ(sinks.size(), row.countersinks) << row.file;
+        ASSERT_EQ(features.size(), row.countersinks) << row.file << ": pockets would want their own term";
+        double cones = 0;
+        for (const Sink &s : sinks) {
+            const double wall = std::numbers::pi * s.depth / 3 * (s.rim * s.rim + s.rim * s.radius + s.radius * s.radius);
+            cones += wall - std::numbers::pi * s.radius * s.radius * s.depth;
+        }
+        const double t = part->sheet().thickness;
+        for (const int side : {1, 0}) {
+            SCOPED_TRACE(std::string(row.file) + (side ? " upper" : " lower"));
+            const bg::BendGraph graph = bg::createBendGraph(part, side == 1);
+            const auto outline = bg::unfoldedArea(graph, bg::FlatPatternPlacement(graph));
+            ASSERT_TRUE(outline);
+            // The contour the solid is made of, measured exactly; the kit's own measure of
+            // the outline follows chords.
+            const auto regions = vngeo::d2::innerOuterPolygons(*outline, 0.1, 0.01, 0.01);
+            ASSERT_EQ(regions.size(), 1u);
+            double area = std::abs(exactArea(regions[0].outerPolygon));
+            for (const auto &hole : regions[0].innerPolygons) {
+                area -= std::abs(exactArea(hole));
+            }
+            EXPECT_NEAR(area, outline->area(), 1e-3 * area);
+            const double expected = area * t - cones;
+            const auto flat = bg::flatSheetBrep(graph, side, features);
+            ASSERT_TRUE(flat);
+            EXPECT_NEAR(flat->volume(), expected, 1e-6 * expected);
+            std::ostringstream messages;
+            const auto back = d3test::readBack(flat, messages);
+            ASSERT_TRUE(back) << messages.str();
+            EXPECT_NEAR(back->volume(), expected, 1e-6 * expected);
         }
     }
 }

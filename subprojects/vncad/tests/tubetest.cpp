@@ -6,8 +6,6 @@
 #include "tubefixtures.hpp"
 
 #include <d2/innerouterpolygon.hpp>
-#include <d3/assembly.hpp>
-#include <d3/step.hpp>
 #include <d3support.hpp>
 #include <testsupport.hpp>
 
@@ -120,16 +118,9 @@ TEST(vncadCircularTube, SolidsThatAreNoTube)
 // Written as STEP and read back, as a file from elsewhere comes in.
 TEST(vncadCircularTube, TubeReadBackFromStepIsATube)
 {
-    auto root = vngeo::d3::Assembly::create();
-    auto node = vngeo::d3::Assembly::create(std::weak_ptr<vngeo::d3::Assembly>(root));
-    node->setName("tube");
-    node->setBrep(brepOf(tubetest::tube(16, 14, 100)));
-    root->addSubAssembly(std::move(node));
     std::ostringstream messages;
-    const auto text = vngeo::d3::writeStep({}, root, messages);
-    ASSERT_TRUE(text) << messages.str();
-    const auto brep = d3test::onlyBrep(*text);
-    ASSERT_TRUE(brep);
+    const auto brep = d3test::readBack(brepOf(tubetest::tube(16, 14, 100)), messages);
+    ASSERT_TRUE(brep) << messages.str();
     const auto tube = vncad::detectCircularTube(*brep);
     ASSERT_TRUE(tube);
     EXPECT_EQ(tube->outerFaceUses().size(), 2u);

@@ -37,6 +37,16 @@ std::shared_ptr<const Brep> onlyBrep(const std::string &stepText)
     return breps.size() == 1 ? breps.front() : nullptr;
 }
 
+std::shared_ptr<const Brep> readBack(const std::shared_ptr<const Brep> &brep, std::ostream &messages)
+{
+    auto root = Assembly::create();
+    auto node = Assembly::create(std::weak_ptr<Assembly>(root));
+    node->setBrep(brep);
+    root->addSubAssembly(std::move(node));
+    const auto text = writeStep({}, root, messages);
+    return text ? onlyBrep(*text) : nullptr;
+}
+
 std::string readFile(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -11,6 +11,7 @@
 #include <solid.hpp>
 
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ std::shared_ptr<const vngeo::d3::Brep> brepOf(const brepkit::Result<brepkit::Sol
 std::shared_ptr<vngeo::d3::Assembly> finishedAssembly(const std::string &stepText);
 // The only solid of a STEP text.
 std::shared_ptr<const vngeo::d3::Brep> onlyBrep(const std::string &stepText);
+// The solid written as the only part of a STEP text and read back, as a file from
+// elsewhere comes in; null when writing or reading fails (the writer's messages go to
+// `messages`).
+std::shared_ptr<const vngeo::d3::Brep> readBack(const std::shared_ptr<const vngeo::d3::Brep> &brep,
+                                                std::ostream &messages);
 std::string readFile(const std::filesystem::path &path);
 // The folder of the shared STEP samples, or empty.
 std::filesystem::path sharedStepDir();
