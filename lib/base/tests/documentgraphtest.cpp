@@ -1,5 +1,6 @@
 #include "graphfixture.hpp"
 
+#include <bendgraph.hpp>
 #include <cam/twodimrep.hpp>
 #include <graph/camservices.hpp>
 #include <graph/documentgraph.hpp>
@@ -247,12 +248,13 @@ std::shared_ptr<const zorv::cam::TwoDimRepresentation> withBends(std::size_t lin
     return std::make_shared<const zorv::cam::TwoDimRepresentation>(std::move(r));
 }
 
-// A bend-graph handle for checks that compare handles only and take the bend count from
-// the stubbed service; it is never dereferenced.
-std::shared_ptr<const vncad::bendgraph::BendGraph> bendGraphHandle()
+// A bend graph of three flanges in a row: two bends.
+std::shared_ptr<const vncad::bendgraph::BendGraph> twoBends()
 {
-    auto owner = std::make_shared<int>(0);
-    return {owner, reinterpret_cast<const vncad::bendgraph::BendGraph *>(owner.get())};
+    vncad::bendgraph::BendGraph graph(3);
+    boost::add_edge(0, 1, graph);
+    boost::add_edge(1, 2, graph);
+    return std::make_shared<const vncad::bendgraph::BendGraph>(std::move(graph));
 }
 
 class Consistency : public ::testing::Test
@@ -262,9 +264,6 @@ protected:
     void SetUp() override
     {
         zorv::cam::Services stubs;
-        stubs.bendCount = [](const zorv::cam::WorkStep &s) {
-            return s.hasBendData() ? std::optional<std::size_t>(2) : std::nullopt;
-        };
         stubs.isEquivalent = [](const auto &a, const auto &b) { return &a == &b; };
         previous = zorv::cam::setServices(std::move(stubs));
         build();
@@ -279,7 +278,7 @@ protected:
         part = child;
         root->addSubAssembly(std::move(child));
         flat = withBends(2, 2);
-        bends = bendGraphHandle();
+        bends = twoBends();
         for (const Vertex v : {1, 2}) {
             changeNode(g, v, [this](GraphNode &n) {
                 n.workStep().inputAssembly = part;
@@ -379,7 +378,7 @@ TEST_F(Consistency, EachRuleBrokenOnce)
          }},
         {"10: other bend data objects",
          [](Consistency &f) {
-             auto copy = bendGraphHandle();
+             auto copy = twoBends();
              changeNode(f.g, 1, [&copy](GraphNode &n) { n.workStep().internalDetails.bendGraph = copy; });
          }},
     };
