@@ -6,6 +6,7 @@
 #include <graph/documentgraph.hpp>
 #include <graph/graphhelpers.hpp>
 
+#include <d2/polygon.hpp>
 #include <d3/assembly.hpp>
 
 #include <gtest/gtest.h>
@@ -306,6 +307,22 @@ TEST_F(Consistency, TheFixtureIsConsistent)
     changeNode(g, 2, [](GraphNode &n) { n.workStep().inputAssembly.reset(); n.setProcessingStateField(State::CreateSources); });
     changeNode(g, 3, [](GraphNode &n) { n.setProcessingStateField(State::FillFromSources); });
     EXPECT_TRUE(g.isConsistent());
+}
+
+// A representation read back from a document has no overlapping areas: an article whose
+// other node was computed again (and holds them) stays consistent.
+TEST_F(Consistency, OverlappingAreasCountOnlyWhereBothHoldThem)
+{
+    zorv::cam::setServices({.isEquivalent = zorv::cam::defaultServices().isEquivalent});
+    const auto withAreas = [this](double side) {
+        auto r = *flat;
+        r.overlappingAreas = {{vngeo::d2::createRectangle(0, 0, side, side), {}}};
+        return std::make_shared<const zorv::cam::TwoDimRepresentation>(std::move(r));
+    };
+    changeNode(g, 1, [&](GraphNode &n) { n.workStep().twoDimRep = withAreas(2); });
+    EXPECT_TRUE(g.isConsistent()) << "reloaded bend step, recomputed cut";
+    changeNode(g, 2, [&](GraphNode &n) { n.workStep().twoDimRep = withAreas(3); });
+    EXPECT_FALSE(g.isConsistent()) << "both hold areas, and they differ";
 }
 
 TEST_F(Consistency, EachRuleBrokenOnce)

@@ -424,6 +424,38 @@ TEST(WorkStepStoredForms, HandlesAreSharedAndRepliesKeepTheirParts)
     EXPECT_EQ(s.inputAssembly->brep()->faceCount(), 6u);
 }
 
+TEST(WorkStepStoredForms, OlderStepLayouts)
+{
+    // After the type (and in version 0 an unused int32): part and input assembly, in
+    // version 2 the two-dimensional input, then assembly, representation, data and details.
+    for (const std::uint32_t version : {0u, 1u, 2u}) {
+        std::stringstream stream;
+        {
+            cereal::PortableBinaryOutputArchive out(stream);
+            out(version, std::int32_t(1));
+            if (version == 0) {
+                out(std::int32_t(0));
+            }
+            out(std::uint32_t(0), std::uint32_t(0));
+            if (version == 2) {
+                out(true);
+            }
+            out(std::uint32_t(0), std::uint32_t(0), std::int32_t(2), std::uint32_t(5), 2.5);
+            out(std::uint32_t(2), std::uint32_t(0), std::uint32_t(0), std::uint32_t(3), true, false);
+            out(std::int32_t(99));
+        }
+        cereal::PortableBinaryInputArchive in(stream);
+        WorkStep read;
+        std::int32_t after = 0;
+        in(read, after);
+        EXPECT_EQ(after, 99) << version;
+        EXPECT_EQ(read.type, WorkStepType::sheet) << version;
+        EXPECT_EQ(read.sheetThickness(), 2.5) << version;
+        EXPECT_TRUE(read.internalDetails.createWorkStepOptions.flipSide) << version;
+        EXPECT_FALSE(read.twoDimInput) << version;
+    }
+}
+
 TEST(WorkStepStoredForms, BrokenStepsAreRefused)
 {
     const auto refusal = [](const auto &write) -> std::string {

@@ -194,19 +194,26 @@ void save(Archive &ar, const WorkStep &step, std::uint32_t /*version*/)
        cereal::make_nvp("data", step.data), cereal::make_nvp("internalDetails", step.internalDetails));
 }
 
-// A step whose data does not belong to its type is refused: every reader of the data of
-// its own type relies on it.
+// Version 2 has today's layout. Versions 0 and 1 had no two-dimensional input, and version
+// 0 an unused int32 after the type.
 template <typename Archive>
-void load(Archive &ar, WorkStep &step, std::uint32_t /*version*/)
+void load(Archive &ar, WorkStep &step, std::uint32_t version)
 {
     ar(cereal::make_nvp("type", step.type));
     if (static_cast<std::uint32_t>(step.type) >= workStepTypeCount) {
         throw VNCerealException("Invalid work-step type");
     }
-    ar(cereal::make_nvp("part", step.part), cereal::make_nvp("inputAssembly", step.inputAssembly),
-       cereal::make_nvp("twoDimInput", step.twoDimInput), cereal::make_nvp("assembly", step.assembly),
-       cereal::make_nvp("twoDimRep", step.twoDimRep), cereal::make_nvp("data", step.data),
-       cereal::make_nvp("internalDetails", step.internalDetails));
+    if (version == 0) {
+        std::int32_t unused = 0;
+        ar(cereal::make_nvp("unused", unused));
+    }
+    ar(cereal::make_nvp("part", step.part), cereal::make_nvp("inputAssembly", step.inputAssembly));
+    step.twoDimInput.reset();
+    if (version >= 2) {
+        ar(cereal::make_nvp("twoDimInput", step.twoDimInput));
+    }
+    ar(cereal::make_nvp("assembly", step.assembly), cereal::make_nvp("twoDimRep", step.twoDimRep),
+       cereal::make_nvp("data", step.data), cereal::make_nvp("internalDetails", step.internalDetails));
     if (step.twoDimInput && !step.twoDimInput->twoDimRep) {
         throw VNCerealException("Two-dimensional input without representation");
     }
