@@ -32,7 +32,7 @@ struct NestingResult
     {
         vngeo::d2::Polygon polygon;
     };
-    struct PlacedPart
+    struct NestedPart
     {
         // Into `parts`.
         std::uint32_t partIndex = 0;
@@ -42,7 +42,7 @@ struct NestingResult
     {
         // Into `boundaries`.
         std::uint32_t boundaryIndex = 0;
-        std::vector<PlacedPart> placedParts;
+        std::vector<NestedPart> nestedParts;
         // The number of sheets cut with this layout.
         std::int32_t multiplicity = 1;
     };
