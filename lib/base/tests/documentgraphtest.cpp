@@ -1,10 +1,12 @@
 #include "graphfixture.hpp"
 
+#include <bendgraph.hpp>
 #include <cam/twodimrep.hpp>
 #include <graph/camservices.hpp>
 #include <graph/documentgraph.hpp>
 #include <graph/graphhelpers.hpp>
 
+#include <d2/polygon.hpp>
 #include <d3/assembly.hpp>
 
 #include <gtest/gtest.h>
@@ -247,12 +249,13 @@ std::shared_ptr<const zorv::cam::TwoDimRepresentation> withBends(std::size_t lin
     return std::make_shared<const zorv::cam::TwoDimRepresentation>(std::move(r));
 }
 
-// A bend-graph handle for checks that compare handles only and take the bend count from
-// the stubbed service; it is never dereferenced.
-std::shared_ptr<const vncad::bendgraph::BendGraph> bendGraphHandle()
+// A bend graph of three flanges in a row: two bends.
+std::shared_ptr<const vncad::bendgraph::BendGraph> twoBends()
 {
-    auto owner = std::make_shared<int>(0);
-    return {owner, reinterpret_cast<const vncad::bendgraph::BendGraph *>(owner.get())};
+    vncad::bendgraph::BendGraph graph(3);
+    boost::add_edge(0, 1, graph);
+    boost::add_edge(1, 2, graph);
+    return std::make_shared<const vncad::bendgraph::BendGraph>(std::move(graph));
 }
 
 class Consistency : public ::testing::Test
@@ -262,9 +265,6 @@ protected:
     void SetUp() override
     {
         zorv::cam::Services stubs;
-        stubs.bendCount = [](const zorv::cam::WorkStep &s) {
-            return s.hasBendData() ? std::optional<std::size_t>(2) : std::nullopt;
-        };
         stubs.isEquivalent = [](const auto &a, const auto &b) { return &a == &b; };
         previous = zorv::cam::setServices(std::move(stubs));
         build();
@@ -279,7 +279,7 @@ protected:
         part = child;
         root->addSubAssembly(std::move(child));
         flat = withBends(2, 2);
-        bends = bendGraphHandle();
+        bends = twoBends();
         for (const Vertex v : {1, 2}) {
             changeNode(g, v, [this](GraphNode &n) {
                 n.workStep().inputAssembly = part;
@@ -307,6 +307,22 @@ TEST_F(Consistency, TheFixtureIsConsistent)
     changeNode(g, 2, [](GraphNode &n) { n.workStep().inputAssembly.reset(); n.setProcessingStateField(State::CreateSources); });
     changeNode(g, 3, [](GraphNode &n) { n.setProcessingStateField(State::FillFromSources); });
     EXPECT_TRUE(g.isConsistent());
+}
+
+// A representation read back from a document has no overlapping areas: an article whose
+// other node was computed again (and holds them) stays consistent.
+TEST_F(Consistency, OverlappingAreasCountOnlyWhereBothHoldThem)
+{
+    zorv::cam::setServices({.isEquivalent = zorv::cam::defaultServices().isEquivalent});
+    const auto withAreas = [this](double side) {
+        auto r = *flat;
+        r.overlappingAreas = {{vngeo::d2::createRectangle(0, 0, side, side), {}}};
+        return std::make_shared<const zorv::cam::TwoDimRepresentation>(std::move(r));
+    };
+    changeNode(g, 1, [&](GraphNode &n) { n.workStep().twoDimRep = withAreas(2); });
+    EXPECT_TRUE(g.isConsistent()) << "reloaded bend step, recomputed cut";
+    changeNode(g, 2, [&](GraphNode &n) { n.workStep().twoDimRep = withAreas(3); });
+    EXPECT_FALSE(g.isConsistent()) << "both hold areas, and they differ";
 }
 
 TEST_F(Consistency, EachRuleBrokenOnce)
@@ -379,7 +395,7 @@ TEST_F(Consistency, EachRuleBrokenOnce)
          }},
         {"10: other bend data objects",
          [](Consistency &f) {
-             auto copy = bendGraphHandle();
+             auto copy = twoBends();
              changeNode(f.g, 1, [&copy](GraphNode &n) { n.workStep().internalDetails.bendGraph = copy; });
          }},
     };

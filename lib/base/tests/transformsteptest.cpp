@@ -7,6 +7,9 @@
 #include <d3/assembly.hpp>
 #include <d3/brep.hpp>
 #include <d3/extrusion.hpp>
+#include <bendgraph.hpp>
+#include <deductionbendgraph.hpp>
+#include <part.hpp>
 
 #include <gtest/gtest.h>
 
@@ -29,27 +32,21 @@ std::shared_ptr<const vngeo::d3::Assembly> plates()
     return root;
 }
 
-template <typename T>
-std::shared_ptr<const T> handle()
-{
-    // Compared by identity only, never dereferenced.
-    auto owner = std::make_shared<int>(0);
-    return {owner, reinterpret_cast<const T *>(owner.get())};
-}
 
 // A finished step of the type with every member set.
 WorkStep fullStep(WorkStepType type)
 {
     WorkStep s;
     s.type = type;
-    s.part = handle<vncad::Part>();
     s.inputAssembly = plates();
     s.assembly = plates();
+    s.part = std::make_shared<const vncad::Part>(*s.inputAssembly->childList().at(0)->brep(), std::vector<vncad::Feature>{});
     s.twoDimRep = std::make_shared<const zorv::cam::TwoDimRepresentation>();
     s.twoDimInput = WorkStep::TwoDimInput{s.twoDimRep, 2};
     s.data = zorv::cam::initialWorkStepData(type);
-    s.internalDetails.bendGraph = handle<vncad::bendgraph::BendGraph>();
-    s.internalDetails.deductionBendGraph = handle<vncad::bendgraph::DeductionBendGraph>();
+    s.internalDetails.bendGraph = std::make_shared<const vncad::bendgraph::BendGraph>(2);
+    s.internalDetails.deductionBendGraph =
+        std::make_shared<const vncad::bendgraph::DeductionBendGraph>(s.internalDetails.bendGraph, false);
     s.internalDetails.createWorkStepOptions = {true, true, type};
     return s;
 }

@@ -115,7 +115,7 @@ TEST(TwoDimRepresentation, ManyVertices)
     EXPECT_FALSE(zorv::cam::hasManyVertices(result));
     result.nestings.push_back({0, {{0, {}}}, 1});
     EXPECT_FALSE(zorv::cam::hasManyVertices(result)) << "exactly 1024";
-    result.nestings.back().placedParts.push_back({1, {}});
+    result.nestings.back().nestedParts.push_back({1, {}});
     EXPECT_TRUE(zorv::cam::hasManyVertices(result));
 }
 
@@ -159,7 +159,7 @@ TEST(TwoDimRepresentationStoredForm, RoundTripWithoutOverlappingAreas)
     EXPECT_EQ(read.engravings.segments.size(), 1u);
     ASSERT_EQ(read.nestingResult.nestings.size(), 1u);
     EXPECT_EQ(read.nestingResult.nestings[0].multiplicity, 3);
-    EXPECT_EQ(read.nestingResult.nestings[0].placedParts[0].placement.origin, (vngeo::Vector<double, 2>{1, 2}));
+    EXPECT_EQ(read.nestingResult.nestings[0].nestedParts[0].placement.origin, (vngeo::Vector<double, 2>{1, 2}));
     EXPECT_EQ(read.nestingResult.parts.at(0).partIndex, 7);
     EXPECT_TRUE(read.isEquivalent(r)) << "a reloaded representation stays equivalent";
 }

@@ -6,12 +6,15 @@
 #include <d2/polygon.hpp>
 #include <d3/assembly.hpp>
 #include <d3/extrusion.hpp>
+#include <bendgraph.hpp>
+#include <deductionbendgraph.hpp>
 #include <part.hpp>
 
 #include <cereal/archives/portable_binary.hpp>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +45,17 @@ std::shared_ptr<const vngeo::d3::Assembly> plate(double thickness)
 {
     const vngeo::d2::InnerOuterPolygon region{vngeo::d2::createRectangle(0, 0, 10, 5), {}};
     return vngeo::d3::assemblyFromIop(region, "plate", thickness);
+}
+
+// Flanges in a row joined by `bends` bends, the part's frame as graph property.
+std::shared_ptr<const vncad::bendgraph::BendGraph> chain(std::size_t bends, const vngeo::CoordinateSystem<double, 3> &frame = {})
+{
+    vncad::bendgraph::BendGraph graph(bends + 1);
+    for (std::size_t i = 0; i < bends; ++i) {
+        boost::add_edge(i, i + 1, graph);
+    }
+    graph[boost::graph_bundle].coordinateSystem = frame;
+    return std::make_shared<const vncad::bendgraph::BendGraph>(std::move(graph));
 }
 
 TEST(WorkStepRecords, TheDefaultReplyIsEmpty)
@@ -198,6 +212,52 @@ TEST(WorkStepAccessors, FewerUpperSideFeatures)
     }
 }
 
+TEST(WorkStepAccessors, TheRepresentationsFrameIn3d)
+{
+    using Frame = vngeo::CoordinateSystem<double, 3>;
+    // The representation turned by a: x axis (cos a, -sin a), origin (2, 1).
+    const double a = 0.5;
+    zorv::cam::TwoDimRepresentation turned;
+    turned.coordinateSystem.origin = {2, 1};
+    turned.coordinateSystem.unitaryMatrix = {{std::cos(a), -std::sin(a), std::sin(a), std::cos(a)}};
+    const auto rep = std::make_shared<const zorv::cam::TwoDimRepresentation>(turned);
+    // The part's frame: X = (0, 1, 0), Y = (0, 0, 1), Z = (1, 0, 0), origin (1, 2, 3).
+    Frame part;
+    part.origin = {1, 2, 3};
+    part.unitaryMatrix = {{0, 1, 0, 0, 0, 1, 1, 0, 0}};
+
+    WorkStep none;
+    none.twoDimRep = rep;
+    EXPECT_FALSE(zorv::cam::twoDimRepTransformation(none));
+
+    WorkStep bent;
+    bent.twoDimRep = rep;
+    bent.internalDetails.bendGraph = chain(1, part);
+    const auto f = zorv::cam::twoDimRepTransformation(bent);
+    ASSERT_TRUE(f);
+    const Frame expected{{1, 2 + 2, 3 + 1},
+                         {{0, std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 1, 0, 0}}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(f->origin[i], expected.origin[i], 1e-12) << i;
+    }
+    for (std::size_t i = 0; i < 9; ++i) {
+        EXPECT_NEAR(f->unitaryMatrix.entries[i], expected.unitaryMatrix.entries[i], 1e-12) << i;
+    }
+    bent.twoDimRep.reset();
+    EXPECT_FALSE(zorv::cam::twoDimRepTransformation(bent)) << "bend data without representation";
+
+    WorkStep flat;
+    flat.twoDimInput = WorkStep::TwoDimInput{rep, 2};
+    EXPECT_FALSE(zorv::cam::twoDimRepTransformation(flat)) << "the step's own representation is missing";
+    flat.twoDimRep = rep;
+    const auto lifted = zorv::cam::twoDimRepTransformation(flat);
+    ASSERT_TRUE(lifted);
+    EXPECT_EQ(lifted->origin, (vngeo::Vector<double, 3>{2, 1, 0}));
+    EXPECT_NEAR(lifted->unitaryMatrix(1, 0), -std::sin(a), 1e-15);
+    EXPECT_NEAR(lifted->unitaryMatrix(2, 2), 1, 1e-15);
+    EXPECT_EQ(lifted->unitaryMatrix(2, 0), 0);
+}
+
 // ---- stored forms
 
 TEST(WorkStepStoredForms, OptionsKeepTheFlagsOnly)
@@ -233,6 +293,10 @@ TEST(WorkStepStoredForms, IndicatorMapsRoundTrip)
     map[WorkStepType::joining] = ReplyStateIndicators{};
     EXPECT_EQ(roundTrip(map), map);
     EXPECT_EQ(roundTrip(ReplyStateIndicatorMap{}), ReplyStateIndicatorMap{});
+    // A code the type does not have would be lost: refused.
+    std::stringstream stream;
+    cereal::PortableBinaryOutputArchive out(stream);
+    EXPECT_THROW(out(entry(WorkStepType::sheet, {2})), VNCerealException);
 }
 
 TEST(WorkStepStoredForms, AnOlderIndicatorVersionReadsTheFirstIndicators)
@@ -360,6 +424,38 @@ TEST(WorkStepStoredForms, HandlesAreSharedAndRepliesKeepTheirParts)
     EXPECT_EQ(s.inputAssembly->brep()->faceCount(), 6u);
 }
 
+TEST(WorkStepStoredForms, OlderStepLayouts)
+{
+    // After the type (and in version 0 an unused int32): part and input assembly, in
+    // version 2 the two-dimensional input, then assembly, representation, data and details.
+    for (const std::uint32_t version : {0u, 1u, 2u}) {
+        std::stringstream stream;
+        {
+            cereal::PortableBinaryOutputArchive out(stream);
+            out(version, std::int32_t(1));
+            if (version == 0) {
+                out(std::int32_t(0));
+            }
+            out(std::uint32_t(0), std::uint32_t(0));
+            if (version == 2) {
+                out(true);
+            }
+            out(std::uint32_t(0), std::uint32_t(0), std::int32_t(2), std::uint32_t(5), 2.5);
+            out(std::uint32_t(2), std::uint32_t(0), std::uint32_t(0), std::uint32_t(3), true, false);
+            out(std::int32_t(99));
+        }
+        cereal::PortableBinaryInputArchive in(stream);
+        WorkStep read;
+        std::int32_t after = 0;
+        in(read, after);
+        EXPECT_EQ(after, 99) << version;
+        EXPECT_EQ(read.type, WorkStepType::sheet) << version;
+        EXPECT_EQ(read.sheetThickness(), 2.5) << version;
+        EXPECT_TRUE(read.internalDetails.createWorkStepOptions.flipSide) << version;
+        EXPECT_FALSE(read.twoDimInput) << version;
+    }
+}
+
 TEST(WorkStepStoredForms, BrokenStepsAreRefused)
 {
     const auto refusal = [](const auto &write) -> std::string {
@@ -389,12 +485,21 @@ TEST(WorkStepStoredForms, BrokenStepsAreRefused)
               }),
               "Invalid 'index' selector when deserializing std::variant");
 
-    WorkStep withGraph;
-    withGraph.internalDetails.bendGraph = std::shared_ptr<const vncad::bendgraph::BendGraph>(
-        std::make_shared<int>(), reinterpret_cast<const vncad::bendgraph::BendGraph *>(&withGraph));
-    std::stringstream stream;
-    cereal::PortableBinaryOutputArchive out(stream);
-    EXPECT_THROW(out(withGraph), VNCerealException);
+}
+
+TEST(WorkStepStoredForms, BendGraphsRoundTripAndStayShared)
+{
+    WorkStep step = stepWith(WorkStepType::sheetBending, WorkStepDataContent<WorkStepType::sheetBending>{});
+    step.internalDetails.bendGraph = chain(2);
+    step.internalDetails.deductionBendGraph =
+        std::make_shared<const vncad::bendgraph::DeductionBendGraph>(step.internalDetails.bendGraph, true);
+    const WorkStep read = roundTrip(step);
+    ASSERT_TRUE(read.hasBendData() && read.hasDeferredData());
+    EXPECT_EQ(boost::num_edges(*read.bendData()), 2u);
+    EXPECT_EQ(read.internalDetails.deductionBendGraph->bendGraph(), read.internalDetails.bendGraph)
+        << "the graph both hold is read once";
+    EXPECT_TRUE(read.internalDetails.deductionBendGraph->shapeImprovement());
+    EXPECT_EQ(&read.deferredData(), read.bendData()) << "without corrections the deduction gives the graph itself";
 }
 
 } // namespace

@@ -1,7 +1,11 @@
+#include "cam/twodimrep.hpp"
 #include "cam/workstep.hpp"
 
+#include <bendgraph.hpp>
+#include <deductionbendgraph.hpp>
 #include <part.hpp>
 
+#include <future>
 #include <variant>
 
 namespace zorv::cam {
@@ -37,6 +41,50 @@ std::optional<double> WorkStep::sheetThickness() const
     // then such a part falls through to the two-dimensional input.
     if (twoDimInput) {
         return twoDimInput->sheetThickness;
+    }
+    return std::nullopt;
+}
+
+const vncad::bendgraph::BendGraph &WorkStep::deferredData() const
+{
+    const auto &result = internalDetails.deductionBendGraph->deductedBendGraph();
+    if (!result.valid()) {
+        throw std::future_error(std::future_errc::no_state);
+    }
+    return *result.get();
+}
+
+std::optional<vngeo::CoordinateSystem<double, 3>> twoDimRepTransformation(const WorkStep &step)
+{
+    using Frame = vngeo::CoordinateSystem<double, 3>;
+    if (!step.twoDimRep) {
+        return std::nullopt;
+    }
+    const auto &o = step.twoDimRep->coordinateSystem.origin;
+    const auto &m = step.twoDimRep->coordinateSystem.unitaryMatrix;
+    if (step.hasBendData()) {
+        const double det = m(0, 0) * m(1, 1) - m(1, 0) * m(0, 1);
+        const Frame &part = (*step.bendData())[boost::graph_bundle].coordinateSystem;
+        Frame result;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double x = part.unitaryMatrix(i, 0);
+            const double y = part.unitaryMatrix(i, 1);
+            result.origin[i] = part.origin[i] + o[0] * x + o[1] * y;
+            result.unitaryMatrix(i, 0) = m(0, 0) * x + m(1, 0) * y;
+            result.unitaryMatrix(i, 1) = m(0, 1) * x + m(1, 1) * y;
+            result.unitaryMatrix(i, 2) = det * part.unitaryMatrix(i, 2);
+        }
+        return result;
+    }
+    if (step.twoDimInput) {
+        Frame result;
+        result.origin = {o[0], o[1], 0.0};
+        for (std::size_t i = 0; i < 2; ++i) {
+            result.unitaryMatrix(i, 0) = m(i, 0);
+            result.unitaryMatrix(i, 1) = m(i, 1);
+        }
+        result.unitaryMatrix(2, 2) = m(0, 0) * m(1, 1) - m(1, 0) * m(0, 1);
+        return result;
     }
     return std::nullopt;
 }

@@ -63,7 +63,7 @@ bool hasManyVertices(const NestingResult &result)
 {
     std::size_t segments = 0;
     for (const auto &nesting : result.nestings) {
-        for (const auto &placed : nesting.placedParts) {
+        for (const auto &placed : nesting.nestedParts) {
             if (placed.partIndex < result.parts.size()) {
                 segments += segmentCount(result.parts[placed.partIndex].contour);
             }

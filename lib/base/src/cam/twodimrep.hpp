@@ -16,6 +16,8 @@
 
 namespace zorv::cam {
 
+struct WorkStep;
+
 // The result of a two-dimensional nesting: the nested parts, the target boundaries
 // (sheets) and one entry per distinct sheet layout.
 struct NestingResult
@@ -30,7 +32,7 @@ struct NestingResult
     {
         vngeo::d2::Polygon polygon;
     };
-    struct PlacedPart
+    struct NestedPart
     {
         // Into `parts`.
         std::uint32_t partIndex = 0;
@@ -40,7 +42,7 @@ struct NestingResult
     {
         // Into `boundaries`.
         std::uint32_t boundaryIndex = 0;
-        std::vector<PlacedPart> placedParts;
+        std::vector<NestedPart> nestedParts;
         // The number of sheets cut with this layout.
         std::int32_t multiplicity = 1;
     };
@@ -86,5 +88,10 @@ inline constexpr std::size_t extrudedSegmentLimit = 1024;
 [[nodiscard]] bool hasManyVertices(const vngeo::d2::InnerOuterPolygon &contour);
 // Over every placement of every layout (a layout's sheet count does not multiply).
 [[nodiscard]] bool hasManyVertices(const NestingResult &result);
+
+// The frame that places the step's representation into the 3-D coordinates of its part:
+// through the frame of its bend graph when it has bend data and a representation, lifted
+// into the plane z = 0 for a two-dimensional input; none otherwise.
+[[nodiscard]] std::optional<vngeo::CoordinateSystem<double, 3>> twoDimRepTransformation(const WorkStep &step);
 
 } // namespace zorv::cam

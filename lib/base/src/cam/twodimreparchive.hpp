@@ -33,14 +33,14 @@ void serialize(Archive &ar, NestingResult::Boundary &boundary)
     ar(cereal::make_nvp("polygon", boundary.polygon));
 }
 template <typename Archive>
-void serialize(Archive &ar, NestingResult::PlacedPart &placed)
+void serialize(Archive &ar, NestingResult::NestedPart &placed)
 {
     ar(cereal::make_nvp("partIndex", placed.partIndex), cereal::make_nvp("placement", placed.placement));
 }
 template <typename Archive>
 void serialize(Archive &ar, NestingResult::Nesting &nesting)
 {
-    ar(cereal::make_nvp("boundaryIndex", nesting.boundaryIndex), cereal::make_nvp("placedParts", nesting.placedParts),
+    ar(cereal::make_nvp("boundaryIndex", nesting.boundaryIndex), cereal::make_nvp("nestedParts", nesting.nestedParts),
        cereal::make_nvp("multiplicity", nesting.multiplicity));
 }
 

@@ -6,6 +6,7 @@
 // immutable objects, so a copy is cheap and shares the geometry. Stored forms:
 // workstepsarchive.hpp.
 
+#include "cam/bendgraphfwd.hpp"
 #include "cam/replystate.hpp"
 #include "cam/workstepdata.hpp"
 #include "graph/worksteptype.hpp"
@@ -21,10 +22,6 @@ class Assembly;
 
 namespace vncad {
 class Part;
-namespace bendgraph {
-class BendGraph;
-class DeductionBendGraph;
-} // namespace bendgraph
 } // namespace vncad
 
 namespace zorv::cam {
@@ -89,6 +86,9 @@ struct WorkStep
     // The bend graph as built; null when not set.
     [[nodiscard]] const vncad::bendgraph::BendGraph *bendData() const { return internalDetails.bendGraph.get(); }
     [[nodiscard]] bool hasDeferredData() const { return internalDetails.deductionBendGraph != nullptr; }
+    // The bend graph with the deductions applied, computed by the first caller (others
+    // wait); rethrows what that computation threw, std::future_error without a result.
+    [[nodiscard]] const vncad::bendgraph::BendGraph &deferredData() const;
 };
 
 // The answer of a work-step creation, update or fill: status 0 no work step of the

@@ -1,8 +1,8 @@
 #pragma once
 
 // Stored forms of the work-step records in the program's cereal archives, with their class
-// versions. The bend graphs of a step have no stored form yet:
-// they are written as empty handles, and a step holding one is refused.
+// versions. Handles are cereal shared pointers: an object held by several handles (an
+// assembly, a representation, the bend graph a deduction graph starts from) is written once.
 
 #include "cam/optionsarchive.hpp"
 #include "cam/twodimreparchive.hpp"
@@ -10,7 +10,9 @@
 #include "cam/workstep.hpp"
 
 #include <d2/archive.hpp>
+#include <bendgrapharchive.hpp>
 #include <d3/archive.hpp>
+#include <deductionbendgrapharchive.hpp>
 #include <partarchive.hpp>
 #include <vngeoarchive.hpp>
 #include <vnexception.hpp>
@@ -22,6 +24,7 @@
 #include <cereal/types/vector.hpp>
 
 #include <algorithm>
+#include <utility>
 #include <cstdint>
 #include <optional>
 #include <type_traits>
@@ -48,6 +51,9 @@ void save(Archive &ar, const StoredIndicators<T> &stored, std::uint32_t /*versio
 {
     const auto count = static_cast<std::int32_t>(indicatorNames(T).size());
     const auto &v = stored.value;
+    if (std::any_of(v.indicators.begin(), v.indicators.end(), [count](std::int32_t c) { return c < 0 || c >= count; })) {
+        throw VNCerealException("Indicator code outside the indicators of its work-step type");
+    }
     for (std::int32_t code = 0; code < count; ++code) {
         const bool listed = std::find(v.indicators.begin(), v.indicators.end(), code) != v.indicators.end();
         if (code == undetectedFeaturesCode(T)) {
@@ -141,26 +147,35 @@ namespace detail {
 template <typename Archive>
 void save(Archive &ar, const InternalWorkStepDetails &details, std::uint32_t /*version*/)
 {
-    if (details.bendGraph || details.deductionBendGraph) {
-        throw VNCerealException("The bend graphs of a work step cannot be stored yet");
-    }
-    // The two graph handles, empty as cereal writes an empty shared pointer.
-    const std::uint32_t emptyHandle = 0;
-    ar(cereal::make_nvp("bendGraph", emptyHandle), cereal::make_nvp("deductionBendGraph", emptyHandle),
+    ar(cereal::make_nvp("bendGraph", details.bendGraph),
+       cereal::make_nvp("deductionBendGraph", details.deductionBendGraph),
        cereal::make_nvp("createWorkStepOptions", details.createWorkStepOptions));
 }
 
+// Versions 0 and 1 held an older bend graph, converted here; version 0 held the two option
+// flags as plain bytes.
 template <typename Archive>
-void load(Archive &ar, InternalWorkStepDetails &details, std::uint32_t /*version*/)
+void load(Archive &ar, InternalWorkStepDetails &details, std::uint32_t version)
 {
-    std::uint32_t bendGraph = 0;
-    std::uint32_t deductionBendGraph = 0;
-    ar(cereal::make_nvp("bendGraph", bendGraph), cereal::make_nvp("deductionBendGraph", deductionBendGraph));
-    if (bendGraph != 0 || deductionBendGraph != 0) {
-        throw VNCerealException("The bend graphs of a work step cannot be read yet");
-    }
     details = {};
-    ar(cereal::make_nvp("createWorkStepOptions", details.createWorkStepOptions));
+    if (version >= 2) {
+        std::shared_ptr<vncad::bendgraph::BendGraph> graph;
+        ar(cereal::make_nvp("bendGraph", graph));
+        details.bendGraph = std::move(graph);
+    } else {
+        std::shared_ptr<vncad::bendgraph::LegacyBendGraph> legacy;
+        ar(cereal::make_nvp("bendGraph", legacy));
+        if (legacy) {
+            details.bendGraph = std::make_shared<const vncad::bendgraph::BendGraph>(
+                vncad::bendgraph::convertBendGraph(std::as_const(*legacy)));
+        }
+    }
+    ar(cereal::make_nvp("deductionBendGraph", details.deductionBendGraph));
+    if (version == 0) {
+        ar(details.createWorkStepOptions.flipSide, details.createWorkStepOptions.bendCorrection);
+    } else {
+        ar(cereal::make_nvp("createWorkStepOptions", details.createWorkStepOptions));
+    }
 }
 } // namespace detail
 
@@ -179,19 +194,26 @@ void save(Archive &ar, const WorkStep &step, std::uint32_t /*version*/)
        cereal::make_nvp("data", step.data), cereal::make_nvp("internalDetails", step.internalDetails));
 }
 
-// A step whose data does not belong to its type is refused: every reader of the data of
-// its own type relies on it.
+// Version 2 has today's layout. Versions 0 and 1 had no two-dimensional input, and version
+// 0 an unused int32 after the type.
 template <typename Archive>
-void load(Archive &ar, WorkStep &step, std::uint32_t /*version*/)
+void load(Archive &ar, WorkStep &step, std::uint32_t version)
 {
     ar(cereal::make_nvp("type", step.type));
     if (static_cast<std::uint32_t>(step.type) >= workStepTypeCount) {
         throw VNCerealException("Invalid work-step type");
     }
-    ar(cereal::make_nvp("part", step.part), cereal::make_nvp("inputAssembly", step.inputAssembly),
-       cereal::make_nvp("twoDimInput", step.twoDimInput), cereal::make_nvp("assembly", step.assembly),
-       cereal::make_nvp("twoDimRep", step.twoDimRep), cereal::make_nvp("data", step.data),
-       cereal::make_nvp("internalDetails", step.internalDetails));
+    if (version == 0) {
+        std::int32_t unused = 0;
+        ar(cereal::make_nvp("unused", unused));
+    }
+    ar(cereal::make_nvp("part", step.part), cereal::make_nvp("inputAssembly", step.inputAssembly));
+    step.twoDimInput.reset();
+    if (version >= 2) {
+        ar(cereal::make_nvp("twoDimInput", step.twoDimInput));
+    }
+    ar(cereal::make_nvp("assembly", step.assembly), cereal::make_nvp("twoDimRep", step.twoDimRep),
+       cereal::make_nvp("data", step.data), cereal::make_nvp("internalDetails", step.internalDetails));
     if (step.twoDimInput && !step.twoDimInput->twoDimRep) {
         throw VNCerealException("Two-dimensional input without representation");
     }

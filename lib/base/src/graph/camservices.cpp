@@ -2,6 +2,8 @@
 
 #include "cam/twodimrep.hpp"
 
+#include <bendgraph.hpp>
+
 namespace zorv::cam {
 
 namespace {
@@ -56,9 +58,11 @@ Services defaultServices()
     s.twoDimRepresentationForNode = [](const WorkStep &input, const SheetNestingInput &) {
         return unchangedReply(input);
     };
-    s.bendCount = [](const WorkStep &) { return std::optional<std::size_t>(); };
+    s.bendCount = [](const WorkStep &step) {
+        return step.hasBendData() ? std::optional<std::size_t>(boost::num_edges(*step.bendData())) : std::nullopt;
+    };
     s.sheetThickness = [](const WorkStep &step) { return step.sheetThickness(); };
-    s.twoDimRepTransformation = [](const WorkStep &) { return std::optional<vngeo::CoordinateSystem<double, 3>>(); };
+    s.twoDimRepTransformation = [](const WorkStep &step) { return cam::twoDimRepTransformation(step); };
     return s;
 }
 

@@ -2,9 +2,10 @@
 
 // The one entry point through which the graph model reaches the CAM computations. The
 // record queries default to the records' own (indicator merge, validity and equivalence of
-// representations, sheet thickness); until the CAM work steps fill the rest, each other
-// function has a neutral default (no work step is created, a joining computes no sequence
-// and keeps the one it has, bend counts are unknown); tests put stubs in its place.
+// representations, sheet thickness, bend count, placement of a representation); until the
+// CAM work steps fill the rest, each other function has a neutral default (no work step is
+// created, a joining computes no sequence and keeps the one it has); tests put stubs in
+// its place.
 
 #include "graph/documentgraph.hpp"
 #include "graph/nestorinput.hpp"
@@ -92,12 +93,12 @@ struct Services
     std::function<WorkStepReply(const GraphNode &node, const TubeUpdateInput &input)> tubeNodeData{};
     std::function<WorkStepReply(const WorkStep &input, const SheetNestingInput &nesting)>
         twoDimRepresentationForNode{};
-    // The number of bends of a step's bend graph; none when it has none or it is unknown.
+    // The number of bends of a step's bend graph; none when it has none.
     std::function<std::optional<std::size_t>(const WorkStep &)> bendCount{};
     // The sheet thickness of a step: its sheet's, its part's, or its own.
     std::function<std::optional<double>(const WorkStep &)> sheetThickness{};
     // The system that places a step's two-dimensional representation into its B-rep's
-    // coordinates; none by default.
+    // coordinates.
     std::function<std::optional<vngeo::CoordinateSystem<double, 3>>(const WorkStep &)> twoDimRepTransformation{};
 };
 
