@@ -7,6 +7,7 @@
 #include <d3/assembly.hpp>
 #include <d3/extrusion.hpp>
 #include <bendgraph.hpp>
+#include <circulartube.hpp>
 #include <deductionbendgraph.hpp>
 #include <part.hpp>
 
@@ -152,8 +153,27 @@ vncad::Sheet sheetOf(double thickness)
     return sheet;
 }
 
+// Two half circles about the origin, counter-clockwise or clockwise.
+vngeo::d2::Polygon circle(double r, bool ccw)
+{
+    using vngeo::d2::Segment;
+    const auto type = ccw ? Segment::Type::arcCcw : Segment::Type::arcCw;
+    return vngeo::d2::Polygon(std::vector<Segment>{Segment({r, 0}, {-r, 0}, {0, 0}, type),
+                                                   Segment({-r, 0}, {r, 0}, {0, 0}, type)});
+}
+
 TEST(WorkStepAccessors, SheetThickness)
 {
+    // An annulus of radii 10 and 8 extruded along its axis: a tube of wall 2.
+    const auto tubeSolid =
+        vngeo::d3::assemblyFromIop(vngeo::d2::InnerOuterPolygon{circle(10, true), {circle(8, false)}}, "tube", 40);
+    const auto tubeFeature = vncad::detectCircularTube(*tubeSolid->brep());
+    ASSERT_TRUE(tubeFeature);
+    WorkStep tube;
+    tube.type = WorkStepType::tubeCutting;
+    tube.part = std::make_shared<const vncad::Part>(*tubeSolid->brep(), std::vector<vncad::Feature>{*tubeFeature});
+    tube.twoDimInput = WorkStep::TwoDimInput{nullptr, 3};
+
     WorkStep cutting;
     cutting.type = WorkStepType::sheetCutting;
     cutting.part = partWith({sheetOf(0.00005)});
@@ -179,6 +199,9 @@ TEST(WorkStepAccessors, SheetThickness)
     for (const auto &c : cases) {
         EXPECT_EQ(c.step.sheetThickness(), c.expected) << c.name;
     }
+    // The wall is measured from the fitted cylinders.
+    ASSERT_TRUE(tube.sheetThickness());
+    EXPECT_NEAR(*tube.sheetThickness(), 2.0, 1e-6);
     WorkStep broken = sheetStep(2);
     broken.data = {};
     EXPECT_THROW((void)broken.sheetThickness(), std::bad_variant_access);

@@ -37,8 +37,9 @@ std::optional<double> WorkStep::sheetThickness() const
     if (part && part->hasSheet()) {
         return part->sheet().thickness;
     }
-    // The wall thickness of a circular tube comes with the tube feature's measures; until
-    // then such a part falls through to the two-dimensional input.
+    if (part && part->hasCircularTube()) {
+        return part->circularTube().wallThickness();
+    }
     if (twoDimInput) {
         return twoDimInput->sheetThickness;
     }
