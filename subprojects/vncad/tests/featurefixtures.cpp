@@ -6,6 +6,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace featuretest {
 
@@ -56,12 +57,14 @@ brepkit::Solid cutAll(brepkit::Solid body, const std::vector<brepkit::Solid> &to
     if (!halves) {
         return cut(body, valueOf(brepkit::compound(tools), "tools"));
     }
-    for (int side = 0; side < 2; ++side) {
-        std::vector<brepkit::Solid> parts;
-        for (std::size_t k = 0; k < tools.size(); ++k) {
-            parts.push_back(halvesOf(tools[k], centres[k].x, centres[k].y, reach)[side]);
-        }
-        body = cut(body, valueOf(brepkit::compound(parts), "tool halves"));
+    std::vector<std::vector<brepkit::Solid>> sides(2);
+    for (std::size_t k = 0; k < tools.size(); ++k) {
+        auto both = halvesOf(tools[k], centres[k].x, centres[k].y, reach);
+        sides[0].push_back(std::move(both[0]));
+        sides[1].push_back(std::move(both[1]));
+    }
+    for (const auto &side : sides) {
+        body = cut(body, valueOf(brepkit::compound(side), "tool halves"));
     }
     return body;
 }
