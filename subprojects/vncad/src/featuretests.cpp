@@ -58,7 +58,8 @@ void appendFaceUseEdges(const Brep &brep, Edges &edges, FaceUseDescriptor use)
 
 bool loopWithin(const Brep &brep, LoopUseDescriptor loopUse, const Edges &sortedEdges)
 {
-    const auto uses = brep.loopUseEdgeUses(loopUse);
+    // Both uses of a loop run along the same edges: the loop's stored list serves, uncopied.
+    const auto &uses = brep.loopEdgeUses(loopUse / 2);
     return std::all_of(uses.begin(), uses.end(), [&](auto e) { return containsEdge(sortedEdges, brep.edge(e)); });
 }
 
