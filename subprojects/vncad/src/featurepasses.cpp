@@ -6,7 +6,11 @@
 #include <d3/brep.hpp>
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <utility>
+#include <variant>
+#include <vector>
 
 namespace vncad {
 
@@ -104,10 +108,10 @@ std::optional<Pocket> asPocket(const Sheet &sheet, const Protrusion &protrusion)
     return pocket;
 }
 
-Countersinking asCountersinking(const Protrusion &protrusion)
+Countersinking asCountersinking(Protrusion protrusion)
 {
     Countersinking countersinking;
-    static_cast<Protrusion &>(countersinking) = protrusion;
+    static_cast<Protrusion &>(countersinking) = std::move(protrusion);
     return countersinking;
 }
 
@@ -142,33 +146,74 @@ void classifyCountersinkings(FeatureList &features)
         return;
     }
     // A countersinking must also give its dimensions (its rim, the hole's circle) to the
-    // flat pattern; one that cannot stays a protrusion.
+    // flat pattern; one that cannot stays a protrusion. Both tests and the partner face
+    // uses depend on the feature alone, so each is worked out once per feature, in lists
+    // kept beside the features.
     const auto passes = [&](const Feature &f) {
         const auto *p = std::get_if<Protrusion>(&f);
         return p && detail::isCountersinking(*p, *brep, flanges) && countersinkDimensions(*p, *sheet).has_value();
     };
-    for (;;) {
-        const auto p = std::find_if(features.begin(), features.end(), passes);
-        if (p == features.end()) {
-            return;
+    std::vector<std::optional<bool>> passed(features.size());
+    std::vector<std::optional<FaceUses>> partnerUses(features.size());
+    // An erased partner is only marked here, and the list closed up once at the end.
+    std::vector<char> erased(features.size(), 0);
+    const auto isProtrusionAt = [&](std::size_t k) {
+        return erased[k] == 0 && std::holds_alternative<Protrusion>(features[k]);
+    };
+    const auto passesAt = [&](std::size_t k) {
+        if (!passed[k]) {
+            passed[k] = isProtrusionAt(k) && passes(features[k]);
         }
-        const Protrusion &candidate = std::get<Protrusion>(*p);
-        const FaceUses own = detail::protrusionPartnerFaceUses(candidate.protrusionGraph, flanges);
-        const auto q = std::find_if(features.begin(), features.end(), [&](const Feature &f) {
-            const auto *other = std::get_if<Protrusion>(&f);
-            return other && !(other->protrusionGraph == candidate.protrusionGraph)
-                && detail::protrusionPartnerFaceUses(other->protrusionGraph, flanges) == own;
-        });
-        if (q == features.end()) {
-            return;
+        return *passed[k] && erased[k] == 0;
+    };
+    const auto partnerUsesAt = [&](std::size_t k) -> const FaceUses & {
+        if (!partnerUses[k]) {
+            partnerUses[k] = detail::protrusionPartnerFaceUses(std::get<Protrusion>(features[k]).protrusionGraph, flanges);
         }
-        const bool bothPass = passes(*q);
-        *p = asCountersinking(candidate);
+        return *partnerUses[k];
+    };
+    const auto becomeCountersinking = [&](std::size_t k) {
+        features[k] = asCountersinking(std::move(std::get<Protrusion>(features[k])));
+        passed[k] = false;
+    };
+    const auto closeUp = [&] {
+        FeatureList kept;
+        kept.reserve(features.size());
+        for (std::size_t k = 0; k < features.size(); ++k) {
+            if (erased[k] == 0) {
+                kept.push_back(std::move(features[k]));
+            }
+        }
+        features = std::move(kept);
+    };
+    // Features in front of the last one found have failed, or are no protrusions.
+    for (std::size_t from = 0;;) {
+        std::size_t p = from;
+        while (p < features.size() && !passesAt(p)) {
+            ++p;
+        }
+        if (p == features.size()) {
+            return closeUp();
+        }
+        const FaceUses &own = partnerUsesAt(p);
+        const auto &graph = std::get<Protrusion>(features[p]).protrusionGraph;
+        std::size_t q = 0;
+        while (q < features.size()
+               && !(isProtrusionAt(q) && partnerUsesAt(q) == own
+                    && !(std::get<Protrusion>(features[q]).protrusionGraph == graph))) {
+            ++q;
+        }
+        if (q == features.size()) {
+            return closeUp();
+        }
+        const bool bothPass = passesAt(q);
+        becomeCountersinking(p);
         if (bothPass) {
-            *q = asCountersinking(std::get<Protrusion>(*q));
+            becomeCountersinking(q);
         } else {
-            features.erase(q);
+            erased[q] = 1;
         }
+        from = p;
     }
 }
 

@@ -58,7 +58,8 @@ void appendFaceUseEdges(const Brep &brep, Edges &edges, FaceUseDescriptor use)
 
 bool loopWithin(const Brep &brep, LoopUseDescriptor loopUse, const Edges &sortedEdges)
 {
-    const auto uses = brep.loopUseEdgeUses(loopUse);
+    // Both uses of a loop run along the same edges: the loop's stored list serves, uncopied.
+    const auto &uses = brep.loopEdgeUses(loopUse / 2);
     return std::all_of(uses.begin(), uses.end(), [&](auto e) { return containsEdge(sortedEdges, brep.edge(e)); });
 }
 
@@ -128,24 +129,15 @@ LoopUses boundaryLoopUses(const FaceGraph &graph, const FaceUses &sheetFaceUses,
         }
     }
     sortUnique(featureEdges);
-    Edges sheetEdges;
-    for (const FaceUseDescriptor s : sheetFaceUses) {
-        appendFaceUseEdges(brep, sheetEdges, s);
-    }
-    std::sort(sheetEdges.begin(), sheetEdges.end());
-    Edges common;
-    std::set_intersection(featureEdges.begin(), featureEdges.end(), sheetEdges.begin(), sheetEdges.end(),
-                          std::back_inserter(common));
-    // An edge on two loops of one sheet face is listed twice in the sheet edges.
-    sortUnique(common);
-
+    // A loop of a sheet face use has only sheet edges, so it lies in the edges the feature
+    // and the sheet faces share exactly when it lies in the feature's edges.
     LoopUses loops;
     for (const FaceUseDescriptor s : sheetFaceUses) {
-        if (loopWithin(brep, brep.outerLoopUse(s), common)) {
+        if (loopWithin(brep, brep.outerLoopUse(s), featureEdges)) {
             loops.push_back(brep.outerLoopUse(s));
         }
         for (const LoopUseDescriptor l : brep.innerLoopUses(s)) {
-            if (loopWithin(brep, l, common)) {
+            if (loopWithin(brep, l, featureEdges)) {
                 loops.push_back(l);
             }
         }

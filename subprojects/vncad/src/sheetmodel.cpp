@@ -282,20 +282,20 @@ FeatureList createSheetModel(Sheet sheet)
     sheet.lowerSurfaceGraph = std::move(lower.reducedGraph);
 
     FeatureList found;
-    std::vector<Protrusion> lowerLeft = std::move(lower.protrusions);
+    // Each upper protrusion takes the first lower one left that is its other side; the
+    // lower ones left follow the upper ones, in their order.
+    detail::OppositeProtrusions pairing(sheet, lower.protrusions);
     for (Protrusion &p : upper.protrusions) {
-        const auto partner = partnerNode(sheet, p.vertex);
-        const auto matches = [&](const Protrusion &q) { return detail::isOppositeProtrusion(p, partner, sheet, q); };
-        const auto match = std::find_if(lowerLeft.begin(), lowerLeft.end(), matches);
-        if (match != lowerLeft.end()) {
-            found.emplace_back(std::in_place_type<Beading>, Beading{std::move(p), std::move(*match)});
-            lowerLeft.erase(match);
+        if (const auto k = pairing.pair(p, partnerNode(sheet, p.vertex))) {
+            found.emplace_back(std::in_place_type<Beading>, Beading{std::move(p), std::move(lower.protrusions[*k])});
         } else {
             found.emplace_back(std::in_place_type<Protrusion>, std::move(p));
         }
     }
-    for (Protrusion &q : lowerLeft) {
-        found.emplace_back(std::in_place_type<Protrusion>, std::move(q));
+    for (std::size_t k = 0; k < lower.protrusions.size(); ++k) {
+        if (!pairing.isPaired(k)) {
+            found.emplace_back(std::in_place_type<Protrusion>, std::move(lower.protrusions[k]));
+        }
     }
 
     FeatureList features;

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace featuretest {
 
@@ -56,12 +57,14 @@ brepkit::Solid cutAll(brepkit::Solid body, const std::vector<brepkit::Solid> &to
     if (!halves) {
         return cut(body, valueOf(brepkit::compound(tools), "tools"));
     }
-    for (int side = 0; side < 2; ++side) {
-        std::vector<brepkit::Solid> parts;
-        for (std::size_t k = 0; k < tools.size(); ++k) {
-            parts.push_back(halvesOf(tools[k], centres[k].x, centres[k].y, reach)[side]);
-        }
-        body = cut(body, valueOf(brepkit::compound(parts), "tool halves"));
+    std::vector<std::vector<brepkit::Solid>> sides(2);
+    for (std::size_t k = 0; k < tools.size(); ++k) {
+        auto both = halvesOf(tools[k], centres[k].x, centres[k].y, reach);
+        sides[0].push_back(std::move(both[0]));
+        sides[1].push_back(std::move(both[1]));
+    }
+    for (const auto &side : sides) {
+        body = cut(body, valueOf(brepkit::compound(side), "tool halves"));
     }
     return body;
 }
@@ -73,22 +76,42 @@ brepkit::Solid plate(double width, double length, double thickness)
     return valueOf(brepkit::makeBox({0, 0, 0}, {width, length, thickness}), "plate");
 }
 
-brepkit::Solid countersunkPlate(double width, double length, double thickness, const std::vector<Hole> &holes,
-                                const Countersink &sink)
+namespace {
+
+// The cutting tools of countersunk holes: per hole a cone from the hole's radius to beyond
+// the rim, and a bore through the plate.
+struct CountersinkTools
+{
+    std::vector<brepkit::Solid> cones;
+    std::vector<brepkit::Solid> bores;
+    // How far a tool reaches from its axis.
+    double reach = 0;
+};
+
+CountersinkTools countersinkTools(double thickness, const std::vector<Hole> &holes, const Countersink &sink)
 {
     const double slope = std::tan(sink.angleDegrees / 2 * std::numbers::pi / 180);
     const double coneDepth = (sink.rimRadius - sink.holeRadius) / slope;
-    std::vector<brepkit::Solid> cones;
-    std::vector<brepkit::Solid> bores;
+    CountersinkTools tools;
     for (const Hole &h : holes) {
-        cones.push_back(valueOf(brepkit::makeCone(at(h.x, h.y, thickness - coneDepth), sink.holeRadius,
-                                                  sink.rimRadius + overshoot * slope, coneDepth + overshoot),
-                                "cone"));
-        bores.push_back(valueOf(brepkit::makeCylinder(at(h.x, h.y, -overshoot), sink.holeRadius, thickness + 2 * overshoot),
-                                "bore"));
+        tools.cones.push_back(valueOf(brepkit::makeCone(at(h.x, h.y, thickness - coneDepth), sink.holeRadius,
+                                                        sink.rimRadius + overshoot * slope, coneDepth + overshoot),
+                                      "cone"));
+        tools.bores.push_back(valueOf(
+            brepkit::makeCylinder(at(h.x, h.y, -overshoot), sink.holeRadius, thickness + 2 * overshoot), "bore"));
     }
-    const double reach = sink.rimRadius + 2 * overshoot;
-    return cutAll(cutAll(plate(width, length, thickness), cones, holes, reach, sink.halves), bores, holes, reach, sink.halves);
+    tools.reach = sink.rimRadius + 2 * overshoot;
+    return tools;
+}
+
+} // namespace
+
+brepkit::Solid countersunkPlate(double width, double length, double thickness, const std::vector<Hole> &holes,
+                                const Countersink &sink)
+{
+    const CountersinkTools tools = countersinkTools(thickness, holes, sink);
+    return cutAll(cutAll(plate(width, length, thickness), tools.cones, holes, tools.reach, sink.halves), tools.bores, holes,
+                  tools.reach, sink.halves);
 }
 
 brepkit::Solid countersunkGrid(int n, double pitch, double thickness, const Countersink &sink)
@@ -99,7 +122,15 @@ brepkit::Solid countersunkGrid(int n, double pitch, double thickness, const Coun
         holes.push_back({pitch * (0.5 + k % columns), pitch * (0.5 + k / columns)});
     }
     const int rows = (n + columns - 1) / columns;
-    return countersunkPlate(pitch * columns, pitch * rows, thickness, holes, sink);
+    // Each hole's cone and bore are united first, so that the plate is cut once (once per
+    // half) instead of twice: cutting the bores into a plate that already has its cones
+    // is by far the slowest step on large grids.
+    const CountersinkTools tools = countersinkTools(thickness, holes, sink);
+    std::vector<brepkit::Solid> sinks;
+    for (std::size_t k = 0; k < holes.size(); ++k) {
+        sinks.push_back(valueOf(brepkit::boolean(tools.cones[k], tools.bores[k], brepkit::BooleanOperation::unite), "sink"));
+    }
+    return cutAll(plate(pitch * columns, pitch * rows, thickness), sinks, holes, tools.reach, sink.halves);
 }
 
 brepkit::Solid counterboredPlate(double thickness, double holeRadius, double boreRadius, double boreDepth)

@@ -75,13 +75,18 @@ brepkit::Solid plateWithDomeOverRecess()
 
 brepkit::Solid plateWithBead()
 {
+    return plateWithSunkBead(0);
+}
+
+brepkit::Solid plateWithSunkBead(double drop)
+{
     // 45-degree walls: the outer one from radius 12 at the plate top up to radius 7 at
     // z = 7; the inner one its offset by the thickness, reaching the plate bottom at
-    // radius 14 - 2 sqrt 2 and the underside at z = 5.
+    // radius 14 - 2 sqrt 2 and the underside at z = 5, both moved down by the drop.
     const double t = plateThickness;
-    const double innerAtZero = 12 + t - t * std::numbers::sqrt2;
+    const double innerAtZero = 12 + t - t * std::numbers::sqrt2 - drop;
     const auto raised = combine(flatPlate(), cone(1, 12 + t - 1, 7), brepkit::BooleanOperation::unite);
-    return combine(raised, cone(-1, innerAtZero + 1, 5), brepkit::BooleanOperation::subtract);
+    return combine(raised, cone(-1, innerAtZero + 1, 5 - drop), brepkit::BooleanOperation::subtract);
 }
 
 brepkit::Solid plateWithFoldedHoleEdge()

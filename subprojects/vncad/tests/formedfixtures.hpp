@@ -29,6 +29,9 @@ brepkit::Solid plateWithDomeOverRecess();
 // 12 at the plate top, inner wall from the plate bottom; top and underside a thickness
 // apart.
 brepkit::Solid plateWithBead();
+// The bead with its inner wall and underside moved down by `drop`: top and underside a
+// thickness plus the drop apart, the walls a thickness plus drop / sqrt 2.
+brepkit::Solid plateWithSunkBead(double drop);
 // A 20 x 20 through hole at (20..40, 10..30) whose edge at y = 10 is folded down into
 // it: a 45-degree face from the rim to 1 below the plate top, then a wall to the bottom.
 brepkit::Solid plateWithFoldedHoleEdge();

@@ -154,6 +154,26 @@ TEST(SheetModel, BeadPairsTheProtrusionsOfBothSurfaces)
     EXPECT_EQ(facesAbovePlate(*b.brep, sheet.surfaceGraph), 0u);
 }
 
+// The two sides of a bead pair while their faces lie within half the reference length
+// (here the thickness) of the thickness apart, also when the top and the underside are
+// close to that bound.
+TEST(SheetModel, BeadPairsUpToTheDistanceBound)
+{
+    const struct
+    {
+        double drop;
+        std::vector<std::string> features;
+    } rows[] = {
+        {0.95, {"Sheet", "Beading"}},
+        {1.05, {"Sheet", "Protrusion", "Protrusion"}},
+    };
+    for (const auto &row : rows) {
+        Built b = detected(formedtest::plateWithSunkBead(row.drop));
+        ASSERT_DOUBLE_EQ(b.sheet.faceDistances.tolerance(), formedtest::plateThickness);
+        EXPECT_EQ(kinds(vncad::createSheetModel(std::move(b.sheet))), row.features) << row.drop;
+    }
+}
+
 // The bend zones join the working relations; a U profile has nothing formed in it and
 // keeps both surface graphs as they were.
 TEST(SheetModel, BentProfileKeepsItsFlangesAndBends)
