@@ -107,7 +107,7 @@ TEST(JsGraphNode, ReadersOfAValidNode)
     // missing depth.
     EXPECT_EQ(o.profileExtrusionLengthImpl(v2), 0.0);
     EXPECT_EQ(o.tubeProfileGeometryImpl(v2), std::nullopt);
-    EXPECT_EQ(o.layeredImpl(v2), nullptr);
+    EXPECT_EQ(o.layeredImpl(v2), std::nullopt);
     EXPECT_EQ(node.takeErrors(), "node.profileExtrusionLength(): Vertex has no associated profile extrusion depth");
 }
 
@@ -199,7 +199,8 @@ TEST(JsGraphNode, InvalidVertexTextsAndNeutralValues)
         {"node.profileExtrusionLength(): Vertex invalid",
          [&](auto &v) { return o.profileExtrusionLengthImpl(v) == 0.0; }},
         {"node.tubeNestingResult(): Vertex invalid", [&](auto &v) { return !o.tubeNestingResultImpl(v); }},
-        {"node.layered(): Vertex invalid", [&](auto &v) { return o.layeredImpl(v) == nullptr; }},
+        {"node.layered(): Vertex invalid", [&](auto &v) { return !o.layeredImpl(v); }},
+        {"node.commands(): Invalid Vertex.", [&](auto &v) { return o.commandsImpl(v).empty(); }},
     };
     for (const auto &[what, vertex] : {std::pair{"stale", stale}, std::pair{"past the end", node.vertex(2)}}) {
         for (const Case &c : cases) {
@@ -423,6 +424,111 @@ TEST(JsGraphNode, MetaObjectOrder)
               "asyncBendMeasurementScenes forcedProcessType dump camReplyStateIndicators commands "
               "twoDimRepTransformation hasProblematicGeometries asyncCanForceSheetMetalPart prismBodyCamera "
               "tubeProfileGeometry profileExtrusionLength tubeNestingResult layered");
+}
+
+} // namespace
+
+#include <scripting/apivalues.hpp>
+#include <scripting/nodevalueforms.hpp>
+
+namespace {
+
+using SetColor = zorv::cam::CommandContent<zorv::cam::CommandType::setColor>;
+
+zorv::GeometryEntity entity(std::vector<std::uint32_t> path, bool face, std::uint32_t value)
+{
+    zorv::GeometryEntity e;
+    e.assemblyPath.indices = std::move(path);
+    if (face) {
+        e.descriptor = vngeo::d3::FaceDescriptor(value);
+    } else {
+        e.descriptor = vngeo::d3::EdgeDescriptor{value};
+    }
+    return e;
+}
+
+vngeo::Vector<double, 3> rgb(double r, double g, double b)
+{
+    vngeo::Vector<double, 3> v;
+    v.entries = {r, g, b};
+    return v;
+}
+
+// Commands of transform nodes and layered drawings of tube-cutting nodes as scripts read
+// them, and the command form read back as the graph manipulator takes it.
+TEST(JsGraphNode, CommandsAndLayered)
+{
+    DocumentGraph g = makeGraph("transform transform sheet tubeCutting tubeCutting");
+    graphtest::changeNode(g, 0, [](GraphNode &n) {
+        zorv::cam::WorkStepDataContent<WorkStepType::transform> data;
+        data.commands.push_back(SetColor{{entity({0, 2}, true, 4294967295u), entity({}, false, 3)}, rgb(1, 0, 0.5)});
+        data.commands.push_back(SetColor{{}, rgb(0, 1, 0)});
+        n.workStep().data = data;
+    });
+    graphtest::changeNode(g, 3, [](GraphNode &n) {
+        zorv::cam::WorkStepDataContent<WorkStepType::tubeCutting> data;
+        data.layered.layers = {{"cut", 1}, {"mark", 7}};
+        data.layered.layeredPaths = {{0u, {}}};
+        data.layered.layerToLayeredPathDescriptors = {{0u}, {}};
+        n.workStep().data = data;
+    });
+    // Node 4 claims tube cutting but holds no data of that type.
+    graphtest::changeNode(g, 4, [](GraphNode &n) { n.workStep().data = std::monostate{}; });
+    NodeObject node;
+    node.show(makeGraph("transform"));
+    const VertexObject stale = node.vertex(0);
+    node.show(g);
+    const auto arg = [&](const VertexObject &v) { return zorv::backend::toVertexObjectVariant(v); };
+    auto &o = node.object;
+
+    const char *stored =
+        R"([{"content":{"color":{"entries":[1,0,0.5]},"entities":[)"
+        R"({"assemblyPath":{"indices":[0,2]},"descriptor":{"content":{"value":4294967295},"type":"face"}},)"
+        R"({"assemblyPath":{"indices":[]},"descriptor":{"content":{"value":3},"type":"edge"}}]},"type":"setColor"},)"
+        R"({"content":{"color":{"entries":[0,1,0]},"entities":[]},"type":"setColor"}])";
+    const char *drawing =
+        R"({"layerToLayeredPathDescriptors":[[0],[]],"layeredPaths":[{"first":0,"second":[]}],)"
+        R"("layers":[{"name":"cut","number":1},{"name":"mark","number":7}]})";
+    struct Case
+    {
+        const char *name;
+        std::function<QVariant()> call;
+        const char *json; // nullptr: undefined
+        const char *error;
+    };
+    const std::vector<Case> cases{
+        {"commands in stored order", [&] { return o.commands(arg(node.vertex(0))); }, stored, ""},
+        {"transform without commands", [&] { return o.commands(arg(node.vertex(1))); }, "[]", ""},
+        {"commands of another type", [&] { return o.commands(arg(node.vertex(2))); }, "[]",
+         "node.commands(): Node is not of type transform"},
+        {"commands of a stale vertex", [&] { return o.commands(arg(stale)); }, "[]", "node.commands(): Invalid Vertex."},
+        {"layered drawing", [&] { return o.layered(arg(node.vertex(3))); }, drawing, ""},
+        {"layered of another type", [&] { return o.layered(arg(node.vertex(2))); }, nullptr, ""},
+        {"layered without its data", [&] { return o.layered(arg(node.vertex(4))); }, nullptr, ""},
+        {"layered of a stale vertex", [&] { return o.layered(arg(stale)); }, nullptr, "node.layered(): Vertex invalid"},
+    };
+    for (const Case &c : cases) {
+        const QVariant result = c.call();
+        if (c.json == nullptr) {
+            EXPECT_FALSE(result.isValid()) << c.name;
+        } else {
+            EXPECT_EQ(compactJson(result), c.json) << c.name;
+        }
+        EXPECT_EQ(node.takeErrors(), c.error) << c.name;
+    }
+
+    // What a script reads it can give back unchanged; the type name is exact.
+    using Forms = zorv::backend::ApiReadonlyVector<zorv::backend::CommandForm>;
+    zorv::backend::ScriptReferencer referencer;
+    const Forms read = zorv::backend::fromQVariant<Forms>(referencer, parsed(stored));
+    std::vector<zorv::backend::CommandForm> again(read.begin(), read.end());
+    EXPECT_EQ(compactJson(zorv::backend::toQVariant(referencer, again)), stored);
+    for (const char *bad : {R"([{"type":"SetColor","content":{"entities":[],"color":{"entries":[0,0,0]}}}])",
+                            R"([{"type":"setColor","content":{"entities":[]}}])"}) {
+        EXPECT_THROW((void)zorv::backend::fromQVariant<Forms>(referencer, parsed(bad)),
+                     zorv::backend::detail::ConversionException)
+            << bad;
+    }
 }
 
 } // namespace

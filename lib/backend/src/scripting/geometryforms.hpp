@@ -92,9 +92,38 @@ struct EntityDescriptor
         ar(cereal::make_nvp("type", type), cereal::make_nvp("content", content));
     }
 };
+
+// The written descriptor: its value as an unsigned number.
+struct EntityValueOut
+{
+    std::uint32_t value = 0;
+    template <typename Archive>
+    void save(Archive &ar) const
+    {
+        ar(cereal::make_nvp("value", value));
+    }
+};
+struct EntityDescriptorOut
+{
+    backend::GeometryEntityType type = backend::GeometryEntityType::edge;
+    EntityValueOut content;
+    template <typename Archive>
+    void save(Archive &ar) const
+    {
+        ar(cereal::make_nvp("type", type), cereal::make_nvp("content", content));
+    }
+};
 } // namespace detail
 
 // {"assemblyPath": {"indices"}, "descriptor": {"type": "edge" | "face", "content": {"value"}}}
+template <typename Archive>
+void save(Archive &ar, const GeometryEntity &entity)
+{
+    const auto type = entity.descriptor.index() == 0 ? backend::GeometryEntityType::edge : backend::GeometryEntityType::face;
+    ar(cereal::make_nvp("assemblyPath", entity.assemblyPath),
+       cereal::make_nvp("descriptor", detail::EntityDescriptorOut{type, {descriptorValue(entity)}}));
+}
+
 template <typename Archive>
 void load(Archive &ar, GeometryEntity &entity)
 {

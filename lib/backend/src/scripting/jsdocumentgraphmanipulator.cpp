@@ -200,18 +200,6 @@ struct AddInput
     }
 };
 
-// One CAM command as a script gives it: an object. The native command holds no content
-// yet, so only the count of commands is kept.
-struct CommandForm
-{
-    template <typename Archive>
-    void load(Archive &ar)
-    {
-        QVariantMap map;
-        ar(map);
-    }
-};
-
 namespace {
 
 using Manipulator = JsDocumentGraphManipulator;
@@ -1252,7 +1240,12 @@ QVariant JsDocumentGraphManipulator::setCommands(QVariant vertex, QVariant comma
     return boolCall(*this, "setCommands", [&] {
         const auto [v, list] =
             fromQVariants<VertexObject, ApiReadonlyVector<CommandForm>>(**activeReferencer, {vertex, commands});
-        return setCommandsImpl(v, std::vector<cam::Command>(list.size()));
+        std::vector<cam::Command> read;
+        read.reserve(list.size());
+        for (const CommandForm &form : list) {
+            read.push_back(form.command);
+        }
+        return setCommandsImpl(v, read);
     });
 }
 

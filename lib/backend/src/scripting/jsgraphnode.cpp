@@ -405,14 +405,11 @@ QVariant JsGraphNode::camReplyStateIndicators(QVariant vertex)
 QVariant JsGraphNode::commands(QVariant vertex)
 {
     return vertexCall(*this, "commands", vertex, [this](const VertexObject &v) {
-        onNode(v, ".commands(): Invalid Vertex.", 0, [this](const GraphNode &node) -> int {
-            if (node.workStepType() != cam::WorkStepType::transform) {
-                raiseScriptError(QStringLiteral("node.commands(): Node is not of type transform"));
-                return 0;
-            }
-            throw VNexception("not available yet");
-        });
-        return QVariantList();
+        std::vector<CommandForm> forms;
+        for (const cam::Command &command : commandsImpl(v)) {
+            forms.push_back({command});
+        }
+        return forms;
     });
 }
 
@@ -459,12 +456,7 @@ QVariant JsGraphNode::tubeNestingResult(QVariant vertex)
 
 QVariant JsGraphNode::layered(QVariant vertex)
 {
-    return vertexCall(*this, "layered", vertex, [this](const VertexObject &v) {
-        if (layeredImpl(v)) {
-            throw VNexception("not available yet");
-        }
-        return std::optional<int>();
-    });
+    return vertexCall(*this, "layered", vertex, [this](const VertexObject &v) { return layeredImpl(v); });
 }
 
 // ---- queries
@@ -710,13 +702,26 @@ std::optional<cam::TubeNestingResult> JsGraphNode::tubeNestingResultImpl(const V
     });
 }
 
-std::shared_ptr<const vngeo::d2::Layered> JsGraphNode::layeredImpl(const VertexObject &vertex)
+std::optional<vngeo::d2::Layered> JsGraphNode::layeredImpl(const VertexObject &vertex)
 {
-    return onNode(vertex, ".layered(): Vertex invalid", std::shared_ptr<const vngeo::d2::Layered>(),
-                  [](const GraphNode &node) {
-                      const auto *data = stepData<cam::WorkStepType::tubeCutting>(node);
-                      return data ? std::make_shared<const vngeo::d2::Layered>(data->layered) : nullptr;
-                  });
+    using Result = std::optional<vngeo::d2::Layered>;
+    return onNode(vertex, ".layered(): Vertex invalid", Result(), [](const GraphNode &node) -> Result {
+        const auto *data = stepData<cam::WorkStepType::tubeCutting>(node);
+        return data ? Result(data->layered) : std::nullopt;
+    });
+}
+
+std::vector<cam::Command> JsGraphNode::commandsImpl(const VertexObject &vertex)
+{
+    using Result = std::vector<cam::Command>;
+    return onNode(vertex, ".commands(): Invalid Vertex.", Result(), [this](const GraphNode &node) -> Result {
+        const auto *data = stepData<cam::WorkStepType::transform>(node);
+        if (data == nullptr) {
+            raiseScriptError(QStringLiteral("node.commands(): Node is not of type transform"));
+            return {};
+        }
+        return data->commands;
+    });
 }
 
 } // namespace zorv::backend

@@ -199,7 +199,8 @@ public:
     [[nodiscard]] std::optional<api::TubeProfileGeometry> tubeProfileGeometryImpl(const VertexObject &vertex);
     [[nodiscard]] double profileExtrusionLengthImpl(const VertexObject &vertex);
     [[nodiscard]] std::optional<cam::TubeNestingResult> tubeNestingResultImpl(const VertexObject &vertex);
-    [[nodiscard]] std::shared_ptr<const vngeo::d2::Layered> layeredImpl(const VertexObject &vertex);
+    [[nodiscard]] std::optional<vngeo::d2::Layered> layeredImpl(const VertexObject &vertex);
+    [[nodiscard]] std::vector<cam::Command> commandsImpl(const VertexObject &vertex);
 
     [[nodiscard]] const std::shared_ptr<const zorv::DocumentGraph> &documentGraph() const { return graph; }
 

@@ -221,7 +221,51 @@ namespace zorv::cam {
 
 using CoordinateSystem3d = vngeo::CoordinateSystem<double, 3>;
 
+constexpr std::array<std::string_view, 1> vnenumNames(CommandType)
+{
+    return {"setColor"};
+}
+
 } // namespace zorv::cam
+
+namespace zorv::backend {
+
+// A CAM command as scripts see it: {"type": "setColor", "content": {"entities", "color"}}.
+// The stored form of the content differs, hence this wrapper.
+struct CommandForm
+{
+    cam::Command command;
+
+    template <typename Archive>
+    void save(Archive &ar) const
+    {
+        const auto &content = std::get<cam::CommandContent<cam::CommandType::setColor>>(command);
+        ar(cereal::make_nvp("type", cam::CommandType::setColor),
+           cereal::make_nvp("content", SetColorForm<const cam::CommandContent<cam::CommandType::setColor>>{content}));
+    }
+    template <typename Archive>
+    void load(Archive &ar)
+    {
+        auto type = cam::CommandType::setColor;
+        ar(cereal::make_nvp("type", type));
+        auto &content = command.emplace<cam::CommandContent<cam::CommandType::setColor>>();
+        ar(cereal::make_nvp("content", SetColorForm<cam::CommandContent<cam::CommandType::setColor>>{content}));
+    }
+
+private:
+    template <typename Content>
+    struct SetColorForm
+    {
+        Content &content;
+        template <typename Archive>
+        void serialize(Archive &ar)
+        {
+            ar(cereal::make_nvp("entities", content.entities), cereal::make_nvp("color", content.color));
+        }
+    };
+};
+
+} // namespace zorv::backend
 
 CEREAL_CLASS_VERSION(zorv::ArticleAttributes, 1)
 CEREAL_CLASS_VERSION(zorv::legacy::Attachment, 1)

@@ -62,10 +62,7 @@ void save(Archive &ar, const CommandContent<CommandType::setColor> &content, std
     ar(cereal::make_nvp("size", static_cast<cereal::size_type>(content.entities.size())));
     for (const auto &entity : content.entities) {
         const auto kind = static_cast<std::int32_t>(entity.descriptor.index());
-        const auto value = entity.descriptor.index() == 0
-                               ? static_cast<std::uint32_t>(std::get<0>(entity.descriptor))
-                               : static_cast<std::uint32_t>(std::get<1>(entity.descriptor).value());
-        ar(entity.assemblyPath.indices, kind, value);
+        ar(entity.assemblyPath.indices, kind, descriptorValue(entity));
     }
     ar(cereal::make_nvp("color", content.color));
 }

@@ -9,6 +9,7 @@
 #include <d3/descriptors.hpp>
 #include <vngeotypes.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -21,6 +22,13 @@ struct GeometryEntity
     vngeo::d3::AssemblyPath assemblyPath;
     std::variant<vngeo::d3::EdgeDescriptor, vngeo::d3::FaceDescriptor> descriptor;
 };
+
+// The descriptor's number, whichever kind it is.
+[[nodiscard]] inline std::uint32_t descriptorValue(const GeometryEntity &entity)
+{
+    return entity.descriptor.index() == 0 ? static_cast<std::uint32_t>(std::get<0>(entity.descriptor))
+                                          : static_cast<std::uint32_t>(std::get<1>(entity.descriptor).value());
+}
 
 // A deep copy of the assembly whose entities' faces carry the colour (red, green, blue).
 // Entities that are edges or address nothing are logged and skipped; the input keeps
