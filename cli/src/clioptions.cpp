@@ -153,15 +153,18 @@ std::unique_ptr<QCommandLineParser> createCommandLineParser()
     parser->addOption(serverAddressOption());
     parser->addPositionalArgument(QStringLiteral("Positional arguments"), QStringLiteral("List of positional arguments"));
 
-    QString description = QStringLiteral("\n") + productName + QLatin1Char(' ') + zorv::programVersion.toQString()
-                          + QStringLiteral("\n\n") + QStringLiteral("Modes:\n")
-                          + QStringLiteral("\tInteractive: (default)\n")
-                          + QStringLiteral("\tServer: -%1 / --%2; handle requests via HTTP (default) or stdin (--%3)\n")
-                                .arg(QStringLiteral("s"), QStringLiteral("server"), QStringLiteral("io-stream"))
-                          + QStringLiteral("\tCLI utility: -%1 / --%2; run a single script function and exit.\n")
-                                .arg(QStringLiteral("m"), QStringLiteral("module"))
-                          + QStringLiteral("\n") + QStringLiteral("The three modes are mutually exclusive.\n")
-                          + QStringLiteral("\n") + QStringLiteral("Return codes:\n") + returnCodesHelpText();
+    // Joined from a list: one long chain of string concatenations makes GCC 12 warn
+    // falsely of an overflow inside Qt's string builder.
+    const QString description =
+        QStringList{QStringLiteral("\n"), productName, QStringLiteral(" "), zorv::programVersion.toQString(),
+                    QStringLiteral("\n\nModes:\n"), QStringLiteral("\tInteractive: (default)\n"),
+                    QStringLiteral("\tServer: -%1 / --%2; handle requests via HTTP (default) or stdin (--%3)\n")
+                        .arg(QStringLiteral("s"), QStringLiteral("server"), QStringLiteral("io-stream")),
+                    QStringLiteral("\tCLI utility: -%1 / --%2; run a single script function and exit.\n")
+                        .arg(QStringLiteral("m"), QStringLiteral("module")),
+                    QStringLiteral("\nThe three modes are mutually exclusive.\n"), QStringLiteral("\nReturn codes:\n"),
+                    returnCodesHelpText()}
+            .join(QString());
     parser->setApplicationDescription(description);
     return parser;
 }
