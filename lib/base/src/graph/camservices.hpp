@@ -8,7 +8,7 @@
 // its place.
 
 #include "graph/documentgraph.hpp"
-#include "graph/nestorinput.hpp"
+#include "cam/workstepinputs.hpp"
 #include "graph/workstep.hpp"
 
 #include <QVariant>
@@ -40,30 +40,8 @@ struct SourceInput
 };
 
 // The inputs of the update steps and of the packaging fill, as the hooks deliver them.
-struct TubeUpdateInput
-{
-    double length = 0;
-    std::int32_t multiplicity = 0;
-    double nestingDistance = 0;
-};
-struct SheetNestingInput
-{
-    NestorInput nestorInput;
-    NestorConfig nestorConfig;
-};
-struct IntegerBox3
-{
-    std::array<std::int32_t, 3> lower{2147483647, 2147483647, 2147483647};
-    std::array<std::int32_t, 3> upper{-2147483647 - 1, -2147483647 - 1, -2147483647 - 1};
-    friend bool operator==(const IntegerBox3 &, const IntegerBox3 &) = default;
-};
-struct PackagingInput
-{
-    IntegerBox3 package;
-    double maxWeight = 0;
-    std::vector<double> masses;
-    std::vector<std::int32_t> multiplicities;
-};
+using TubeUpdateInput = WorkStepUpdateInput<WorkStepType::tube>;
+using SheetNestingInput = WorkStepUpdateInput<WorkStepType::sheet>;
 // What fillWorkStepFromSources gets besides the sources; only packaging has content.
 using FillFromSourcesInput = std::optional<PackagingInput>;
 // The joining sequence of a joining vertex.
