@@ -1,0 +1,186 @@
+// The sheet work steps from STEP text: import, part detection and the creation of the
+// bending and of the cutting step, on the OpenAMR samples, on plates with 100, 500 and
+// 2,000 holes and on corrugated parts with 2, 10 and 40 bends, beside plain Open CASCADE
+// reading and meshing the same text; and applying the bend deductions of a die choice
+// (inner radius 3, K = 0.47) to the bending steps of the corrugated parts. Counters: the
+// status of the created step, its bends and the stage times in ms per run.
+
+#include "benchparts.hpp"
+#include "stepinputs.hpp"
+
+#include <cam/dispatch.hpp>
+#include <cam/sheetbending.hpp>
+#include <cam/workstepdata.hpp>
+
+#include <bendgraph.hpp>
+#include <d3/assembly.hpp>
+#include <d3/step.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using sheetbench::Input;
+using zorv::cam::WorkStep;
+using zorv::cam::WorkStepType;
+using Clock = std::chrono::steady_clock;
+
+std::vector<Input> &inputs()
+{
+    static std::vector<Input> all = [] {
+        std::vector<Input> list;
+        const std::filesystem::path dir = std::filesystem::path(ZORV_SHARED_DATA_DIR) / "step";
+        for (const char *file : {"openamr_MMP.03.00.00.003_Motor_bracket.STEP", "openamr_MMP.00.00.00.001_Front_panel.STEP",
+                                 "openamr_MMP.01.00.00.001_Cover.STEP"}) {
+            if (std::filesystem::exists(dir / file)) {
+                list.push_back({file, [path = dir / file] { return sheetbench::readFile(path); }});
+            }
+        }
+        for (const int holes : {100, 500, 2000}) {
+            list.push_back({"plate_" + std::to_string(holes) + "_holes", [holes] { return sheetbench::holePlate(holes); }});
+        }
+        for (const int bends : {2, 10, 40}) {
+            list.push_back({"corrugated_" + std::to_string(bends) + "_bends",
+                            [bends] { return sheetbench::corrugatedPart(bends, 10); }});
+        }
+        return list;
+    }();
+    return all;
+}
+
+// The work step of a vertex whose input is the imported model, with its part detected.
+WorkStep importedStep(const std::string &text)
+{
+    WorkStep step;
+    const auto imported = vngeo::d3::assemblyFromStep(text);
+    if (!imported.ok) {
+        return step;
+    }
+    imported.assembly->removeEmptySubAssemblies(nullptr);
+    step.inputAssembly = imported.assembly;
+    step.part = zorv::cam::detectPart(*imported.assembly, {WorkStepType::sheetCutting, WorkStepType::sheetBending});
+    return step;
+}
+
+void createSteps(benchmark::State &state, const Input *input, WorkStepType target)
+{
+    const std::string &text = input->text();
+    std::map<std::string, double> ms;
+    double status = 0;
+    double bends = 0;
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        auto mark = Clock::now();
+        const auto lap = [&](const char *stage) {
+            const auto now = Clock::now();
+            ms[stage] += std::chrono::duration<double, std::milli>(now - mark).count();
+            mark = now;
+        };
+        const WorkStep step = importedStep(text);
+        lap("importAndDetectionMs");
+        const auto reply = zorv::cam::createWorkStep(step, target, std::nullopt);
+        lap("creationMs");
+        status = reply.status;
+        bends = reply.workStep.hasBendData() ? static_cast<double>(boost::num_edges(*reply.workStep.bendData())) : 0;
+        ++runs;
+    }
+    for (const auto &[stage, total] : ms) {
+        state.counters[stage] = total / static_cast<double>(std::max<std::int64_t>(runs, 1));
+    }
+    state.counters["status"] = status;
+    state.counters["bends"] = bends;
+}
+
+void bendingStep(benchmark::State &state, const Input *input)
+{
+    createSteps(state, input, WorkStepType::sheetBending);
+}
+
+void cuttingStep(benchmark::State &state, const Input *input)
+{
+    createSteps(state, input, WorkStepType::sheetCutting);
+}
+
+void occtPeer(benchmark::State &state, const Input *input, const std::string &program)
+{
+    sheetbench::occtReadAndMesh(state, input);
+    state.SetLabel("compare|" + program + "/" + input->name
+                   + "|STEP file to a work step (program: import, part detection, creation; peer: Open CASCADE "
+                     "reading and meshing the same text)|"
+                   + input->name);
+}
+
+// The bending step of a corrugated part with the die choice of inner radius 3 for every
+// bend (K = 0.47 at t = 1).
+WorkStep dieChoiceStep(int bends)
+{
+    const WorkStep step = importedStep(sheetbench::corrugatedPart(bends, 10));
+    auto reply = zorv::cam::createWorkStep(step, WorkStepType::sheetBending, std::nullopt);
+    if (reply.status == 0 || !reply.workStep.hasBendData()) {
+        return {};
+    }
+    WorkStep chosen = std::move(reply.workStep);
+    zorv::cam::WorkStepDataContent<WorkStepType::sheetBending> data;
+    const double t = 1;
+    const double r = 3;
+    const double k = 0.47;
+    const double angle = M_PI / 2;
+    // The round deduction of a 90-degree bend: twice the outer set-back less the arc of
+    // the neutral fibre.
+    const double deduction = 2 * (r + t) - angle * (r + k * t);
+    data.bendDeductions.assign(boost::num_edges(*chosen.bendData()), {deduction, r});
+    chosen.data.emplace<static_cast<std::size_t>(WorkStepType::sheetBending) + 1>(std::move(data));
+    return chosen;
+}
+
+void applyDeductions(benchmark::State &state)
+{
+    const WorkStep step = dieChoiceStep(static_cast<int>(state.range(0)));
+    if (!step.hasBendData()) {
+        state.SkipWithError("no bending step");
+        return;
+    }
+    double status = 0;
+    for (auto _ : state) {
+        const auto reply = zorv::cam::applyBendDeductions(step);
+        status = reply.status;
+    }
+    state.counters["status"] = status;
+}
+
+const bool registered = [] {
+    for (Input &input : inputs()) {
+        benchmark::RegisterBenchmark(("bendingStep/" + input.name).c_str(), bendingStep, &input)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2);
+        benchmark::RegisterBenchmark(("occtReadAndMeshForBending/" + input.name).c_str(), occtPeer, &input,
+                                     std::string("bendingStep"))
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2);
+        benchmark::RegisterBenchmark(("cuttingStep/" + input.name).c_str(), cuttingStep, &input)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2);
+        benchmark::RegisterBenchmark(("occtReadAndMeshForCutting/" + input.name).c_str(), occtPeer, &input,
+                                     std::string("cuttingStep"))
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2);
+    }
+    benchmark::RegisterBenchmark("applyBendDeductions", applyDeductions)
+        ->Arg(2)
+        ->Arg(10)
+        ->Arg(40)
+        ->ArgName("bends")
+        ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+} // namespace
+
+BENCHMARK_MAIN();
