@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -45,7 +46,7 @@ std::int64_t partsPerTube(double usable, double part, double step, std::int64_t 
         return 0;
     }
     const double count = std::floor((usable - part) / step) + 1;
-    return count >= static_cast<double>(cap) ? cap : static_cast<std::int64_t>(count);
+    return count < static_cast<double>(cap) ? static_cast<std::int64_t>(count) : cap;
 }
 
 // The parts along the tubes: first the full tubes, then one tube with the remaining
