@@ -19,7 +19,7 @@
 
 namespace zorv::cam {
 
-// The inputs of the update steps and of the packaging fill, as the hooks deliver them.
+// The inputs of the tube and sheet updates, as the hooks deliver them.
 using TubeUpdateInput = WorkStepUpdateInput<WorkStepType::tube>;
 using SheetNestingInput = WorkStepUpdateInput<WorkStepType::sheet>;
 // The joining sequence of a joining vertex.
