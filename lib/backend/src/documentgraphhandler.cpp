@@ -113,7 +113,8 @@ SourceMatches matchIsomorphicAssembly(const DocumentGraph &g,
             const GraphNode &node = g.node(x);
             const WorkStepType t = node.workStepType();
             const auto &assembly = node.workStep().inputAssembly;
-            if (t != WorkStepType::transform && t != WorkStepType::userDefined && assembly
+            // A tube vertex keeps the part it nests as its input: it is no source of a part.
+            if (t != WorkStepType::transform && t != WorkStepType::userDefined && t != WorkStepType::tube && assembly
                 && vngeo::d3::isIsomorphic(*assembly, *wanted)) {
                 matches.emplace(e.node->nodeId(), node.rootId());
                 break;
