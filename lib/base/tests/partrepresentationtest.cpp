@@ -9,6 +9,7 @@
 #include "bendgraphfixtures.hpp"
 #include "featurefixtures.hpp"
 #include "flatpattern.hpp"
+#include "oraclesupport.hpp"
 #include "sheetfixtures.hpp"
 
 #include <bendgraph.hpp>
@@ -32,7 +33,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -349,49 +349,18 @@ struct ShapelyMeasure
     bool holesCw = false;
 };
 
-void appendRing(std::ostringstream &json, const Polygon &ring)
-{
-    json << '[';
-    const auto &points = ring.points();
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        json << (i ? "," : "") << '[' << points[i].x() << ',' << points[i].y() << ']';
-    }
-    json << ']';
-}
-
 std::optional<ShapelyMeasure> shapelyMeasure(const std::vector<InnerOuterPolygon> &contours)
 {
-    std::ostringstream json;
-    json.precision(17);
-    json << '[';
+    std::string json = "[";
     for (std::size_t i = 0; i < contours.size(); ++i) {
-        json << (i ? "," : "") << "{\"outer\":";
-        appendRing(json, contours[i].outerPolygon);
-        json << ",\"holes\":[";
-        for (std::size_t h = 0; h < contours[i].innerPolygons.size(); ++h) {
-            json << (h ? "," : "");
-            appendRing(json, contours[i].innerPolygons[h]);
-        }
-        json << "]}";
+        json += (i ? "," : "") + reptest::contourJson(contours[i]);
     }
-    json << ']';
-    const std::string input = zorvtest::makeTempDir("contours") + "/contours.json";
-    if (FILE *f = std::fopen(input.c_str(), "w")) {
-        std::fputs(json.str().c_str(), f);
-        std::fclose(f);
-    }
-    const std::string command = zorvtest::python() + " " + CONTOUR_AREA_ORACLE_SCRIPT + " < '" + input + "'";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return std::nullopt;
-    }
+    std::istringstream output(reptest::runPython(CONTOUR_AREA_ORACLE_SCRIPT, "", json + "]"));
     ShapelyMeasure m;
     int valid = 0;
     int outer = 0;
     int holes = 0;
-    const int read = std::fscanf(pipe, "%lf %d %d %d", &m.area, &valid, &outer, &holes);
-    pclose(pipe);
-    if (read != 4) {
+    if (!(output >> m.area >> valid >> outer >> holes)) {
         return std::nullopt;
     }
     m.valid = valid != 0;
