@@ -36,6 +36,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -548,6 +549,41 @@ TEST(ColourFacesAlong, RootWithoutBrepColoursTheFirstNodeWithOne)
     const auto empty = zorv::cam::colourFacesAlong(*vngeo::d3::Assembly::create(), {0.0, 0.0, 1.0});
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Work steps of one part run side by side on the pool and share its graphs: every thread
+// gets the same representation and flat solid, and the deducted graph is one.
+TEST(FlatAssembly, ThreadsSharingOneDeductionGraph)
+{
+    const KitPart kit = detected(sheettest::bentStrip({20, 30, 40, 30, 20}, {+1, -1, -1, +1}, t, 1, stripWidth));
+    ASSERT_TRUE(kit.part);
+    const bg::DeductionBendGraph deduction(flattest::kFactorCorrected(bg::createBendGraph(kit.part, true), 0.5), false);
+    constexpr int threads = 8;
+    std::vector<double> areas(threads);
+    std::vector<double> volumes(threads);
+    std::vector<const bg::BendGraph *> graphs(threads);
+    std::vector<std::thread> pool;
+    for (int i = 0; i < threads; ++i) {
+        pool.emplace_back([&, i] {
+            const auto assembly = zorv::cam::flatAssembly(deduction);
+            graphs[i] = deduction.deductedBendGraph().get().get();
+            const TwoDimRepresentation rep = zorv::cam::defaultTwoDimRepresentationFromPart(*graphs[i], false);
+            areas[i] = rep.innerOuterPolygons.empty() ? 0 : rep.innerOuterPolygons[0].area();
+            volumes[i] = assembly && assembly->brep() ? assembly->brep()->volume() : 0;
+        });
+    }
+    for (auto &thread : pool) {
+        thread.join();
+    }
+    for (int i = 0; i < threads; ++i) {
+        EXPECT_EQ(graphs[i], graphs[0]);
+        EXPECT_NEAR(areas[i], kit.brep->volume() / t, 1e-4 * areas[i]) << i;
+        EXPECT_NEAR(volumes[i], kit.brep->volume(), 1e-4 * volumes[i]) << i;
+    }
 }
 
 } // namespace
