@@ -3,13 +3,14 @@
 
 #include "cam/featurecoverage.hpp"
 
+#include "cuttingfixtures.hpp"
+
 #include <featurefixtures.hpp>
 #include <featuretestsupport.hpp>
 #include <formedfixtures.hpp>
 #include <sheetfixtures.hpp>
 
 #include <part.hpp>
-#include <partdetection.hpp>
 
 #include <d3/brep.hpp>
 
@@ -22,20 +23,11 @@
 
 using zorv::cam::hasOnlySurfaceFeatures;
 using zorv::cam::unassignedFaceDescriptors;
+using cuttingtest::detectedPart;
 
 namespace {
 
 using Faces = std::vector<std::uint32_t>;
-
-std::shared_ptr<const vncad::Part> detectedPart(const brepkit::Solid &solid)
-{
-    const auto brep = sheettest::brepOf(solid);
-    auto parts = vncad::detectSheetParts(*brep, false);
-    if (parts.empty()) {
-        throw std::runtime_error("no sheet part detected");
-    }
-    return std::make_shared<const vncad::Part>(std::move(parts.front()));
-}
 
 std::set<std::uint32_t> facesOf(const vncad::Feature &feature)
 {
