@@ -11,7 +11,19 @@
 #include <memory>
 #include <string>
 
+namespace vngeo::d2 {
+struct InnerOuterPolygon;
+} // namespace vngeo::d2
+
 namespace cuttingtest {
+
+// The area of the contour with arcs as arcs (InnerOuterPolygon::area takes their chord
+// points).
+double exactArea(const vngeo::d2::InnerOuterPolygon &contour);
+
+// A plate of n round through holes of the radius on a square grid `pitch` apart, the
+// plate just large enough: [0, pitch * columns] x [0, pitch * rows] x [0, thickness].
+brepkit::Solid perforatedPlate(int n, double pitch, double radius, double thickness);
 
 // Throws when no sheet is detected.
 std::shared_ptr<const vncad::Part> detectedPart(const brepkit::Solid &solid);

@@ -11,7 +11,10 @@
 
 #include <testsupport.hpp>
 
+#include <bendgraph.hpp>
+#include <deductionbendgraph.hpp>
 #include <part.hpp>
+#include <unfolding.hpp>
 
 #include <d2/dxf/dxfimport.hpp>
 #include <d2/innerouterpolygon.hpp>
@@ -133,7 +136,7 @@ TEST(SheetCuttingSamples, MakersFlatDrawingsBecomeCuttingSteps)
 
 // Bent parts, a tube and parts with sharp bends: none of them is a flat plate. The part
 // way declines the bent ones without remarks and names the faces it cannot make of the
-// others, without throwing.
+// others, which it cuts as they stand when the type is forced; nothing throws.
 TEST(SheetCuttingSamples, StepPartsGiveAStepOrAReason)
 {
     ZORV_REQUIRE_SHARED_DATA("step");
@@ -168,6 +171,68 @@ TEST(SheetCuttingSamples, StepPartsGiveAStepOrAReason)
             ASSERT_TRUE(entry && entry->unassignedFaceDescriptors);
             EXPECT_EQ(entry->unassignedFaceDescriptors->size(), row.unassignedFaces);
             EXPECT_TRUE(entry->indicators.empty());
+            // Forced, the one flange is cut as it stands; the faces stay listed.
+            const CreateWorkStepOptions forced{.workStepType = WorkStepType::sheetCutting};
+            WorkStepReply made;
+            ASSERT_NO_THROW(made = createWorkStep<WorkStepType::sheetCutting>(step, forced));
+            EXPECT_EQ(made.status, 2);
+            EXPECT_EQ(made.indicators[WorkStepType::sheetCutting]->unassignedFaceDescriptors,
+                      entry->unassignedFaceDescriptors);
+            ASSERT_TRUE(made.workStep.twoDimRep);
+            EXPECT_FALSE(made.workStep.twoDimRep->innerOuterPolygons.empty());
         }
+    }
+}
+
+// The source that a bending step asks for: the part with its bend graph of several
+// flanges and no input assembly. It becomes a cutting step of the existing unfolding, with
+// the maker's holes; unfolded once from each surface, the two flats straddle the volume
+// over the thickness (the mid-surface), and each lies within 3 % of the maker's flat.
+TEST(SheetCuttingSamples, BendingSourcesOfTheOpenAmrParts)
+{
+    ZORV_REQUIRE_SHARED_DATA("step");
+    ZORV_REQUIRE_SHARED_DATA("dxf");
+    ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
+    const struct
+    {
+        const char *part;
+        const char *flat;
+        std::size_t bends;
+    } rows[] = {
+        {"openamr_MMP.03.00.00.003_Motor_bracket.STEP", "openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF", 4},
+        {"openamr_MMP.00.00.00.001_Front_panel.STEP", "openamr_MMP.00.00.00.001_Front_panel_flat.DXF", 4},
+        {"openamr_MMP.01.00.00.001_Cover.STEP", "openamr_MMP.01.00.00.001_Cover_flat.DXF", 10},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.part);
+        const auto part = cuttingtest::samplePart(row.part);
+        ASSERT_TRUE(part && part->hasSheet());
+        const Oracle maker = measured(zorvtest::sharedDataDir() + "/dxf/" + row.flat);
+        double sum = 0;
+        for (const bool upper : {true, false}) {
+            SCOPED_TRACE(upper ? "upper" : "lower");
+            auto graph = std::make_shared<const vncad::bendgraph::BendGraph>(vncad::bendgraph::createBendGraph(part, upper));
+            ASSERT_EQ(boost::num_edges(*graph), row.bends);
+            WorkStep source;
+            source.part = part;
+            source.internalDetails.bendGraph = graph;
+            source.internalDetails.deductionBendGraph =
+                std::make_shared<const vncad::bendgraph::DeductionBendGraph>(graph, false);
+            const auto reply = createWorkStep<WorkStepType::sheetCutting>(source, std::nullopt);
+            ASSERT_EQ(reply.status, 1);
+            ReplyStateIndicatorMap engagedEmpty;
+            engagedEmpty[WorkStepType::sheetCutting].emplace();
+            EXPECT_EQ(reply.indicators, engagedEmpty);
+            EXPECT_EQ(reply.workStep.internalDetails.deductionBendGraph, source.internalDetails.deductionBendGraph);
+            EXPECT_TRUE(reply.workStep.assembly);
+            ASSERT_EQ(reply.workStep.twoDimRep->innerOuterPolygons.size(), 1U);
+            const auto &contour = reply.workStep.twoDimRep->innerOuterPolygons[0];
+            EXPECT_EQ(contour.innerPolygons.size(), maker.holes);
+            const double area = cuttingtest::exactArea(contour);
+            EXPECT_NEAR(area, maker.area, 0.03 * maker.area);
+            sum += area;
+        }
+        const double midSurface = part->brep()->volume() / part->sheet().thickness;
+        EXPECT_NEAR(sum / 2, midSurface, 1e-3 * midSurface);
     }
 }

@@ -16,6 +16,7 @@
 
 #include <bendgraph.hpp>
 #include <deductionbendgraph.hpp>
+#include <flatlayout.hpp>
 #include <part.hpp>
 
 #include <d2/innerouterpolygon.hpp>
@@ -82,12 +83,16 @@ std::shared_ptr<const TwoDimRepresentation> drawing()
     return r;
 }
 
-// A deduction bend graph over `flanges` flanges without bends.
+// A deduction bend graph of one flat flange (an L unfolded into one flange), of an L (two
+// flanges) or of a corner (three flanges).
 std::shared_ptr<const vncad::bendgraph::DeductionBendGraph> flanges(std::size_t count)
 {
-    vncad::bendgraph::BendGraph g;
-    for (std::size_t i = 0; i < count; ++i) {
-        boost::add_vertex(g);
+    vncad::bendgraph::BendGraph g = count == 3 ? bendgraphtest::cornerGraph(2, 1, 0) : bendgraphtest::lGraph({});
+    if (count == 1) {
+        g = vncad::bendgraph::deriveBendGraph(g).value();
+    }
+    if (boost::num_vertices(g) != count) {
+        throw std::logic_error("no fixture graph of that many flanges");
     }
     return std::make_shared<const vncad::bendgraph::DeductionBendGraph>(std::move(g), false);
 }
@@ -257,6 +262,7 @@ TEST(SheetCutting, ChoosesItsWay)
             EXPECT_EQ(reply.workStep.inputAssembly, step.inputAssembly);
             EXPECT_EQ(reply.workStep.internalDetails.deductionBendGraph, step.internalDetails.deductionBendGraph);
             EXPECT_EQ(reply.workStep.data.index(), 0U);
+            EXPECT_TRUE(reply.workStep.assembly);
             break;
         }
     }
@@ -423,5 +429,118 @@ TEST(SheetCutting, PartsThatAreNoFlatPlate)
         ReplyStateIndicatorMap expected;
         expected[cutting].emplace().unassignedFaceDescriptors = faces;
         EXPECT_EQ(reply.indicators, expected);
+    }
+}
+
+namespace {
+
+// The work-step fields every flat part made from a 3-D part carries.
+void expectFlatPartStep(const WorkStep &made, const WorkStep &from, const CreateWorkStepOptions &options)
+{
+    EXPECT_EQ(made.type, cutting);
+    EXPECT_EQ(made.data.index(), 0U);
+    EXPECT_EQ(made.part, from.part);
+    EXPECT_EQ(made.inputAssembly, from.inputAssembly);
+    EXPECT_EQ(made.internalDetails.createWorkStepOptions, options);
+    ASSERT_TRUE(made.internalDetails.bendGraph);
+    EXPECT_EQ(boost::num_vertices(*made.internalDetails.bendGraph), 1U);
+    EXPECT_EQ(boost::num_edges(*made.internalDetails.bendGraph), 0U);
+    ASSERT_TRUE(made.internalDetails.deductionBendGraph);
+    EXPECT_FALSE(made.internalDetails.deductionBendGraph->shapeImprovement());
+    EXPECT_TRUE(made.assembly);
+    ASSERT_TRUE(made.twoDimRep);
+}
+
+} // namespace
+
+// Flat plates unfold into one contour whose area is the solid's volume (Open CASCADE's
+// mass properties) over the thickness, pocket openings closed. A plate without remarks
+// answers 2: the cutting entry is engaged, if empty. A dome is made only when the type is
+// forced, and its faces stay listed.
+TEST(SheetCutting, FlatPlatesBecomeCuttingSteps)
+{
+    const CreateWorkStepOptions forced{.workStepType = cutting};
+    const struct
+    {
+        const char *name;
+        brepkit::Solid solid;
+        double thickness;
+        std::optional<CreateWorkStepOptions> options;
+        std::size_t holes;
+        // The volume the features take out of the flat plate; none when the flat area does
+        // not follow from the volume.
+        std::optional<double> removed;
+        bool listsFaces;
+    } rows[] = {
+        {"plate", formedtest::flatPlate(), 2, std::nullopt, 0, 0.0, false},
+        {"plate from the lower side", formedtest::flatPlate(), 2, flipped, 0, 0.0, false},
+        {"plate with a hole", formedtest::plateWithHole(), 2, std::nullopt, 1, 0.0, false},
+        {"perforated plate", cuttingtest::perforatedPlate(9, 10, 2, 1.5), 1.5, std::nullopt, 9, 0.0, false},
+        {"pocket on the side the defaults choose", featuretest::recessedPlate(3, 10, 1), 3, std::nullopt, 0, 10 * 10 * 1.0,
+         false},
+        // The dome stands in a hole of the upper surface.
+        {"dome, type forced", formedtest::plateWithDome(), 2, forced, 1, std::nullopt, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        WorkStep step;
+        step.part = detectedPart(row.solid);
+        step.inputAssembly = vngeo::d3::Assembly::create();
+        const auto reply = createWorkStep<cutting>(step, row.options);
+        ASSERT_EQ(reply.status, 2);
+        const CreateWorkStepOptions used =
+            row.options.value_or(CreateWorkStepOptions{.flipSide = fewerUpperSideFeatures(*step.part)});
+        ReplyStateIndicatorMap expected;
+        auto &entry = expected[cutting].emplace();
+        if (row.listsFaces) {
+            entry.unassignedFaceDescriptors = unassignedFaceDescriptors(*step.part, !used.flipSide);
+            ASSERT_FALSE(entry.unassignedFaceDescriptors->empty());
+        }
+        EXPECT_EQ(reply.indicators, expected);
+        expectFlatPartStep(reply.workStep, step, used);
+
+        const auto &r = *reply.workStep.twoDimRep;
+        ASSERT_EQ(r.innerOuterPolygons.size(), 1U);
+        EXPECT_EQ(r.innerOuterPolygons[0].innerPolygons.size(), row.holes);
+        EXPECT_TRUE(r.bendLines.empty());
+        if (row.removed) {
+            const double area = (step.part->brep()->volume() + *row.removed) / row.thickness;
+            EXPECT_NEAR(cuttingtest::exactArea(r.innerOuterPolygons[0]), area, 1e-6 * area);
+            EXPECT_NEAR(reply.workStep.assembly->brep()->volume(), area * row.thickness, 1e-6 * area);
+        }
+    }
+}
+
+// A flat part computed again: under its stored options it keeps its flat pattern; with
+// the side flipped, or without options, it is unfolded anew.
+TEST(SheetCutting, RecomputedFlatPart)
+{
+    WorkStep first;
+    first.part = detectedPart(cuttingtest::perforatedPlate(4, 10, 2, 2));
+    first.inputAssembly = vngeo::d3::Assembly::create();
+    const auto made = createWorkStep<cutting>(first, upright);
+    ASSERT_EQ(made.status, 2);
+    const WorkStep &stored = made.workStep;
+
+    const struct
+    {
+        const char *name;
+        std::optional<CreateWorkStepOptions> options;
+        bool reused;
+        std::int32_t status;
+    } rows[] = {
+        {"same options", upright, true, 1},
+        {"flipped", flipped, false, 2},
+        {"no options", std::nullopt, false, 2},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto again = createWorkStep<cutting>(stored, row.options);
+        EXPECT_EQ(again.status, row.status);
+        EXPECT_EQ(again.workStep.internalDetails.deductionBendGraph == stored.internalDetails.deductionBendGraph, row.reused);
+        EXPECT_EQ(again.workStep.twoDimRep == stored.twoDimRep, row.reused);
+        ASSERT_TRUE(again.workStep.twoDimRep);
+        EXPECT_NEAR(again.workStep.twoDimRep->innerOuterPolygons.at(0).area(), stored.twoDimRep->innerOuterPolygons.at(0).area(),
+                    1e-6);
     }
 }
