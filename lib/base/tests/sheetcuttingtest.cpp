@@ -5,6 +5,7 @@
 #include "cam/sheetcutting.hpp"
 
 #include "cam/featurecoverage.hpp"
+#include "cam/partrepresentation.hpp"
 #include "cam/twodimrep.hpp"
 
 #include "cuttingfixtures.hpp"
@@ -23,6 +24,7 @@
 #include <d2/polygon.hpp>
 #include <d2/scene.hpp>
 #include <d3/assembly.hpp>
+#include <d3/brep.hpp>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,15 @@ bool hasIndicator(const WorkStepReply &reply, const char *name)
     return false;
 }
 
+std::vector<vngeo::Vector<double, 3>> faceColours(const vngeo::d3::Assembly &assembly)
+{
+    std::vector<vngeo::Vector<double, 3>> colours;
+    for (unsigned f = 0; f < assembly.brep()->faceCount(); ++f) {
+        colours.push_back(assembly.brep()->faceColor(vngeo::d3::FaceDescriptor(f)));
+    }
+    return colours;
+}
+
 const CreateWorkStepOptions flipped{.flipSide = true};
 const CreateWorkStepOptions upright{};
 
@@ -128,10 +139,15 @@ const CreateWorkStepOptions upright{};
 
 // The drawing mirrored in x under flipSide: contours normally oriented again, engraving
 // arcs turning the other way, the engraving scene renumbered without its non-segments,
-// everything else left behind.
+// everything else left behind; the step's model coloured along the working side.
 TEST(SheetCutting, DrawingMirroredOnTheFlipSide)
 {
     const auto input = drawing();
+    const auto box = [] {
+        auto a = vngeo::d3::Assembly::create();
+        a->setBrep(sheettest::brepOf(sheettest::box(0, 0, 0, 20, 10, 2)));
+        return std::shared_ptr<const vngeo::d3::Assembly>(std::move(a));
+    }();
     const struct
     {
         const char *name;
@@ -144,6 +160,7 @@ TEST(SheetCutting, DrawingMirroredOnTheFlipSide)
         step.twoDimInput = WorkStep::TwoDimInput{input, 2.5};
         step.internalDetails.deductionBendGraph = flanges(2);
         step.internalDetails.createWorkStepOptions = CreateWorkStepOptions{.bendCorrection = true};
+        step.assembly = box;
         const auto reply = createWorkStep<cutting>(step, row.options);
 
         EXPECT_EQ(reply.status, 1);
@@ -157,8 +174,12 @@ TEST(SheetCutting, DrawingMirroredOnTheFlipSide)
         EXPECT_EQ(made.twoDimInput->twoDimRep, input);
         EXPECT_EQ(made.internalDetails.deductionBendGraph, step.internalDetails.deductionBendGraph);
         EXPECT_EQ(made.internalDetails.createWorkStepOptions, step.internalDetails.createWorkStepOptions);
-        EXPECT_FALSE(made.assembly);
         EXPECT_FALSE(made.part);
+        // A coloured copy: faces facing the working side in one colour, the others in another.
+        ASSERT_TRUE(made.assembly && made.assembly->brep());
+        EXPECT_NE(made.assembly, step.assembly);
+        EXPECT_EQ(faceColours(*made.assembly), faceColours(*colourFacesAlong(*box, {0, 0, row.sign})));
+        EXPECT_NE(faceColours(*made.assembly), faceColours(*colourFacesAlong(*box, {0, 0, -row.sign})));
 
         ASSERT_TRUE(made.twoDimRep);
         const TwoDimRepresentation &r = *made.twoDimRep;
