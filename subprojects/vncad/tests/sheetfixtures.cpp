@@ -136,7 +136,10 @@ brepkit::Solid bentStrip(const std::vector<double> &legs, const std::vector<int>
     std::vector<brepkit::Curve> curves;
     for (const auto *side : {&path.sideA, &path.sideB}) {
         for (const Piece &piece : *side) {
-            curves.push_back(curveOf(piece));
+            // Inner radius 0: the inner side turns at a corner.
+            if (!piece.arc || piece.radius > 0) {
+                curves.push_back(curveOf(piece));
+            }
         }
     }
     const auto cap = [&](V2 a, V2 b) { curves.push_back(valueOf(brepkit::Curve::line({a.x, a.y, 0}, {b.x, b.y, 0}), "cap")); };
