@@ -13,6 +13,8 @@
 
 #include <d3/assembly.hpp>
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace zorv::cam {
