@@ -1,9 +1,10 @@
-// The sheet work steps from STEP text: import, part detection and the creation of the
-// bending and of the cutting step, on the OpenAMR samples, on plates with 100, 500 and
-// 2,000 holes and on corrugated parts with 2, 10 and 40 bends, beside plain Open CASCADE
-// reading and meshing the same text; and applying the bend deductions of a die choice
-// (inner radius 3, K = 0.47) to the bending steps of the corrugated parts. Counters: the
-// status of the created step, its bends and the stage times in ms per run.
+// The sheet work steps from STEP text: import and part detection, the bending step, and
+// the cutting step (of the bending step's source where the part is bent, else of the part
+// itself), on the OpenAMR samples, on plates with 100, 500 and 2,000 holes and on
+// corrugated parts with 2, 10 and 40 bends, beside plain Open CASCADE reading and meshing
+// the same text; and applying the bend deductions of a die choice (inner radius 3,
+// K = 0.47) to the bending steps of the corrugated parts. Counters: the statuses of the
+// two steps, the bends, and the stage times in ms per run.
 
 #include "benchparts.hpp"
 #include "stepinputs.hpp"
@@ -15,6 +16,8 @@
 #include <bendgraph.hpp>
 #include <d3/assembly.hpp>
 #include <d3/step.hpp>
+
+#include <testmodels.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +47,7 @@ std::vector<Input> &inputs()
             }
         }
         for (const int holes : {100, 500, 2000}) {
-            list.push_back({"plate_" + std::to_string(holes) + "_holes", [holes] { return sheetbench::holePlate(holes); }});
+            list.push_back({"plate_" + std::to_string(holes) + "_holes", [holes] { return brepkit::testmodels::perforatedPlate(holes); }});
         }
         for (const int bends : {2, 10, 40}) {
             list.push_back({"corrugated_" + std::to_string(bends) + "_bends",
@@ -69,11 +72,12 @@ WorkStep importedStep(const std::string &text)
     return step;
 }
 
-void createSteps(benchmark::State &state, const Input *input, WorkStepType target)
+void sheetSteps(benchmark::State &state, const Input *input)
 {
     const std::string &text = input->text();
     std::map<std::string, double> ms;
-    double status = 0;
+    double bendingStatus = 0;
+    double cuttingStatus = 0;
     double bends = 0;
     std::int64_t runs = 0;
     for (auto _ : state) {
@@ -85,35 +89,36 @@ void createSteps(benchmark::State &state, const Input *input, WorkStepType targe
         };
         const WorkStep step = importedStep(text);
         lap("importAndDetectionMs");
-        const auto reply = zorv::cam::createWorkStep(step, target, std::nullopt);
-        lap("creationMs");
-        status = reply.status;
-        bends = reply.workStep.hasBendData() ? static_cast<double>(boost::num_edges(*reply.workStep.bendData())) : 0;
+        const auto bending = zorv::cam::createWorkStep(step, WorkStepType::sheetBending, std::nullopt);
+        lap("bendingMs");
+        WorkStep cut = step;
+        if (bending.status != 0) {
+            const auto sources = zorv::cam::createSources(bending.workStep);
+            if (sources.status != 0 && !sources.sources.empty()) {
+                cut = sources.sources.front().workStep;
+            }
+        }
+        const auto cutting = zorv::cam::createWorkStep(cut, WorkStepType::sheetCutting, std::nullopt);
+        lap("cuttingMs");
+        bendingStatus = bending.status;
+        cuttingStatus = cutting.status;
+        bends = bending.workStep.hasBendData() ? static_cast<double>(boost::num_edges(*bending.workStep.bendData())) : 0;
         ++runs;
     }
     for (const auto &[stage, total] : ms) {
         state.counters[stage] = total / static_cast<double>(std::max<std::int64_t>(runs, 1));
     }
-    state.counters["status"] = status;
+    state.counters["bendingStatus"] = bendingStatus;
+    state.counters["cuttingStatus"] = cuttingStatus;
     state.counters["bends"] = bends;
 }
 
-void bendingStep(benchmark::State &state, const Input *input)
-{
-    createSteps(state, input, WorkStepType::sheetBending);
-}
-
-void cuttingStep(benchmark::State &state, const Input *input)
-{
-    createSteps(state, input, WorkStepType::sheetCutting);
-}
-
-void occtPeer(benchmark::State &state, const Input *input, const std::string &program)
+void occtPeer(benchmark::State &state, const Input *input)
 {
     sheetbench::occtReadAndMesh(state, input);
-    state.SetLabel("compare|" + program + "/" + input->name
-                   + "|STEP file to a work step (program: import, part detection, creation; peer: Open CASCADE "
-                     "reading and meshing the same text)|"
+    state.SetLabel("compare|sheetSteps/" + input->name
+                   + "|STEP file to the bending and cutting steps (program: import, part detection, both steps; "
+                     "peer: Open CASCADE reading and meshing the same text)|"
                    + input->name);
 }
 
@@ -157,18 +162,10 @@ void applyDeductions(benchmark::State &state)
 
 const bool registered = [] {
     for (Input &input : inputs()) {
-        benchmark::RegisterBenchmark(("bendingStep/" + input.name).c_str(), bendingStep, &input)
+        benchmark::RegisterBenchmark(("sheetSteps/" + input.name).c_str(), sheetSteps, &input)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
-        benchmark::RegisterBenchmark(("occtReadAndMeshForBending/" + input.name).c_str(), occtPeer, &input,
-                                     std::string("bendingStep"))
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2);
-        benchmark::RegisterBenchmark(("cuttingStep/" + input.name).c_str(), cuttingStep, &input)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.2);
-        benchmark::RegisterBenchmark(("occtReadAndMeshForCutting/" + input.name).c_str(), occtPeer, &input,
-                                     std::string("cuttingStep"))
+        benchmark::RegisterBenchmark(("occtReadAndMeshForSheetSteps/" + input.name).c_str(), occtPeer, &input)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
     }

@@ -1,10 +1,10 @@
 #include "benchparts.hpp"
 
+#include "bend.hpp"
 #include "sheetfixtures.hpp"
 #include "stepinputs.hpp"
 
 #include <d3/solid.hpp>
-#include "bend.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -56,27 +56,6 @@ std::string corrugatedPart(int bends, int holes)
         vngeo::d3::Solid::merge(2, body, cutters);
     }
     return sheetbench::stepOfSolid("corrugated", vngeo::d3::Solid::toBrep(body));
-}
-
-std::string holePlate(int holes)
-{
-    const double t = 2;
-    const double pitch = 5;
-    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(holes)))));
-    const int rows = std::max(1, (holes + columns - 1) / columns);
-    const double width = pitch * (columns + 1);
-    const double height = pitch * (rows + 1);
-    vngeo::d3::Solid body = vngeo::d3::Solid::fromKitBody(sheettest::box(0, 0, 0, width, height, t));
-    vngeo::d3::Solid cutters;
-    for (int i = 0; i < holes; ++i) {
-        vngeo::d3::Solid::Placement placement;
-        placement.origin = {pitch * (i % columns + 1), pitch * (i / columns + 1), -1};
-        cutters.addCylinder(placement, t + 2, 1);
-    }
-    if (!cutters.isEmpty()) {
-        vngeo::d3::Solid::merge(2, body, cutters);
-    }
-    return stepOfSolid("plate", vngeo::d3::Solid::toBrep(body));
 }
 
 } // namespace sheetbench

@@ -10,8 +10,4 @@ namespace sheetbench {
 // right), with `holes` holes of radius 0.4 spread over its flanges on grids.
 std::string corrugatedPart(int bends, int holes);
 
-// A square plate 2 thick with `holes` holes of radius 1 on a grid of pitch 5, 5 from the
-// edges.
-std::string holePlate(int holes);
-
 } // namespace sheetbench

@@ -3,6 +3,7 @@
 // layers must agree. On the shared samples and on drawings that ezdxf writes itself.
 
 #include "dxfsupport.hpp"
+#include "pathmeasures.hpp"
 
 #include <d2/dxf/dxfimport.hpp>
 #include <d2/segment.hpp>
@@ -65,21 +66,6 @@ nlohmann::json peerOf(const std::string &file)
     return parsed;
 }
 
-// The signed area that a closed path encloses, arcs exactly: the polygon of the end
-// points plus the circular segment of each arc on its chord.
-double enclosedArea(const Path &path)
-{
-    double area = 0;
-    for (const Segment &s : path) {
-        area += (s.from.x() * s.to.y() - s.to.x() * s.from.y()) / 2;
-        if (isArc(s)) {
-            const double sweep = sweepAngle(s);
-            area += s.radius * s.radius / 2 * (sweep - std::sin(sweep));
-        }
-    }
-    return area;
-}
-
 std::vector<PathSummary> summaries(const Layered &layered)
 {
     std::vector<PathSummary> out;
@@ -87,7 +73,7 @@ std::vector<PathSummary> summaries(const Layered &layered)
         PathSummary s;
         s.closed = isClosed(path, 1e-4);
         if (s.closed) {
-            s.area = std::abs(enclosedArea(path));
+            s.area = std::abs(pathtest::enclosedArea(path));
         }
         auto box = boundingBox(path.front());
         for (const Segment &segment : path) {

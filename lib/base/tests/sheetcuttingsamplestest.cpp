@@ -1,0 +1,238 @@
+// The sheet-cutting step on the shared real files: the maker's flat drawings of the
+// OpenAMR parts become cutting steps whose contours shapely confirms, and every STEP part
+// gives a step or a stated reason, never an exception.
+
+#include "cam/sheetcutting.hpp"
+
+#include "cam/twodimimport.hpp"
+#include "cam/twodimrep.hpp"
+
+#include "cuttingfixtures.hpp"
+
+#include <testsupport.hpp>
+
+#include <bendgraph.hpp>
+#include <deductionbendgraph.hpp>
+#include <part.hpp>
+#include <unfolding.hpp>
+
+#include <d2/dxf/dxfimport.hpp>
+#include <d2/innerouterpolygon.hpp>
+#include <d2/polygon.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace zorv::cam;
+using vngeo::d2::Segment;
+
+namespace {
+
+struct Oracle
+{
+    double area = 0;
+    std::size_t holes = 0;
+    std::vector<Segment> bendLines;
+};
+
+Oracle measured(const std::string &drawing)
+{
+    const std::string out = zorvtest::makeTempDir("cuttingoracle") + "/figures.txt";
+    const std::string command =
+        zorvtest::python() + " " + CUTTING_ORACLE_SCRIPT + " '" + drawing + "' > '" + out + "'";
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("failed: " + command);
+    }
+    std::ifstream in(out);
+    Oracle o;
+    in >> o.area >> o.holes;
+    double x1, y1, x2, y2;
+    while (in >> x1 >> y1 >> x2 >> y2) {
+        o.bendLines.emplace_back(x1, y1, x2, y2);
+    }
+    return o;
+}
+
+bool isBendLine(const Segment &s, const std::vector<Segment> &bendLines)
+{
+    const auto near = [](vngeo::Point2d a, vngeo::Point2d b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-3; };
+    for (const auto &b : bendLines) {
+        if (s.type == Segment::Type::line &&
+            ((near(s.from, b.from) && near(s.to, b.to)) || (near(s.from, b.to) && near(s.to, b.from)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(SheetCuttingSamples, MakersFlatDrawingsBecomeCuttingSteps)
+{
+    ZORV_REQUIRE_SHARED_DATA("dxf");
+    ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
+    const struct
+    {
+        const char *file;
+        double thickness;
+    } rows[] = {
+        {"openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF", 2},
+        {"openamr_MMP.00.00.00.001_Front_panel_flat.DXF", 2},
+        {"openamr_MMP.01.00.00.001_Cover_flat.DXF", 0.8},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::string path = zorvtest::sharedDataDir() + "/dxf/" + row.file;
+        const Oracle oracle = measured(path);
+        ASSERT_FALSE(oracle.bendLines.empty());
+
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const auto import = vngeo::d2::layeredFromDxf(text.str());
+        ASSERT_EQ(import.status, 0) << import.reason;
+        std::vector<Segment> cutting;
+        std::size_t dropped = 0;
+        for (const auto &[layer, segments] : import.layered.layeredPaths) {
+            for (const auto &s : segments) {
+                if (isBendLine(s, oracle.bendLines)) {
+                    ++dropped;
+                } else {
+                    cutting.push_back(s);
+                }
+            }
+        }
+        ASSERT_EQ(dropped, oracle.bendLines.size());
+        const auto flat = twoDimRepFromLayered(cutting, {}, 0.001, 1);
+        ASSERT_EQ(resultType(flat), TwoDimImportResultType::success);
+
+        WorkStep step;
+        step.twoDimInput = WorkStep::TwoDimInput{std::get<TwoDimImportResultSuccess>(flat).twoDimRep, row.thickness};
+        const auto &drawn = step.twoDimInput->twoDimRep->innerOuterPolygons.at(0).outerPolygon.boundingBox();
+        for (const bool flip : {false, true}) {
+            SCOPED_TRACE(flip ? "flip side" : "upright");
+            const auto reply = createWorkStep<WorkStepType::sheetCutting>(step, CreateWorkStepOptions{.flipSide = flip});
+            ASSERT_EQ(reply.status, 1);
+            ASSERT_EQ(reply.workStep.twoDimRep->innerOuterPolygons.size(), 1U);
+            const auto &contour = reply.workStep.twoDimRep->innerOuterPolygons[0];
+            EXPECT_TRUE(contour.hasNormalizedOrientation());
+            EXPECT_EQ(contour.innerPolygons.size(), oracle.holes);
+            EXPECT_NEAR(contour.area(), oracle.area, 1e-4 * oracle.area);
+            const auto &box = contour.outerPolygon.boundingBox();
+            EXPECT_NEAR(box.lower.x(), flip ? -drawn.upper.x() : drawn.lower.x(), 1e-9);
+            EXPECT_NEAR(box.upper.y(), drawn.upper.y(), 1e-9);
+        }
+        const auto sources = createSources<WorkStepType::sheetCutting>(step);
+        ASSERT_EQ(sources.sources.size(), 1U);
+        EXPECT_EQ(sources.sources[0].workStep.sheetThickness(), row.thickness);
+    }
+}
+
+// Bent parts, a tube and parts with sharp bends: none of them is a flat plate. The part
+// way declines the bent ones without remarks and names the faces it cannot make of the
+// others, which it cuts as they stand when the type is forced; nothing throws.
+TEST(SheetCuttingSamples, StepPartsGiveAStepOrAReason)
+{
+    ZORV_REQUIRE_SHARED_DATA("step");
+    const struct
+    {
+        const char *file;
+        // The faces listed as undetected features; 0 for a part declined without remarks.
+        std::size_t unassignedFaces;
+    } rows[] = {
+        {"openamr_MMP.03.00.00.003_Motor_bracket.STEP", 0},
+        {"openamr_MMP.00.00.00.001_Front_panel.STEP", 0},
+        {"openamr_MMP.01.00.00.001_Cover.STEP", 0},
+        {"ender3_Sheetmetal_enclosure_bottom.step", 0},
+        // A sharp U channel and a sharp L bracket are read as one flange that covers
+        // little; the tube as a plate with two protrusions.
+        {"ender3_Support_frame.step", 48},
+        {"ender3_E_motor_bracket.step", 33},
+        {"ender3_Support_tube.step", 8},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file);
+        WorkStep step;
+        step.part = cuttingtest::samplePart(row.file);
+        WorkStepReply reply;
+        ASSERT_NO_THROW(reply = createWorkStep<WorkStepType::sheetCutting>(step, std::nullopt));
+        ASSERT_TRUE(step.part);
+        EXPECT_EQ(reply.status, 0);
+        const auto &entry = reply.indicators[WorkStepType::sheetCutting];
+        if (row.unassignedFaces == 0) {
+            EXPECT_TRUE(reply.indicators.empty());
+        } else {
+            ASSERT_TRUE(entry && entry->unassignedFaceDescriptors);
+            EXPECT_EQ(entry->unassignedFaceDescriptors->size(), row.unassignedFaces);
+            EXPECT_TRUE(entry->indicators.empty());
+            // Forced, the one flange is cut as it stands; the faces stay listed.
+            const CreateWorkStepOptions forced{.workStepType = WorkStepType::sheetCutting};
+            WorkStepReply made;
+            ASSERT_NO_THROW(made = createWorkStep<WorkStepType::sheetCutting>(step, forced));
+            EXPECT_EQ(made.status, 2);
+            EXPECT_EQ(made.indicators[WorkStepType::sheetCutting]->unassignedFaceDescriptors,
+                      entry->unassignedFaceDescriptors);
+            ASSERT_TRUE(made.workStep.twoDimRep);
+            EXPECT_FALSE(made.workStep.twoDimRep->innerOuterPolygons.empty());
+        }
+    }
+}
+
+// The source that a bending step asks for: the part with its bend graph of several
+// flanges and no input assembly. It becomes a cutting step of the existing unfolding, with
+// the maker's holes; unfolded once from each surface, the two flats straddle the volume
+// over the thickness (the mid-surface), and each lies within 3 % of the maker's flat.
+TEST(SheetCuttingSamples, BendingSourcesOfTheOpenAmrParts)
+{
+    ZORV_REQUIRE_SHARED_DATA("step");
+    ZORV_REQUIRE_SHARED_DATA("dxf");
+    ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
+    const struct
+    {
+        const char *part;
+        const char *flat;
+        std::size_t bends;
+    } rows[] = {
+        {"openamr_MMP.03.00.00.003_Motor_bracket.STEP", "openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF", 4},
+        {"openamr_MMP.00.00.00.001_Front_panel.STEP", "openamr_MMP.00.00.00.001_Front_panel_flat.DXF", 4},
+        {"openamr_MMP.01.00.00.001_Cover.STEP", "openamr_MMP.01.00.00.001_Cover_flat.DXF", 10},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.part);
+        const auto part = cuttingtest::samplePart(row.part);
+        ASSERT_TRUE(part && part->hasSheet());
+        const Oracle maker = measured(zorvtest::sharedDataDir() + "/dxf/" + row.flat);
+        double sum = 0;
+        for (const bool upper : {true, false}) {
+            SCOPED_TRACE(upper ? "upper" : "lower");
+            auto graph = std::make_shared<const vncad::bendgraph::BendGraph>(vncad::bendgraph::createBendGraph(part, upper));
+            ASSERT_EQ(boost::num_edges(*graph), row.bends);
+            WorkStep source;
+            source.part = part;
+            source.internalDetails.bendGraph = graph;
+            source.internalDetails.deductionBendGraph =
+                std::make_shared<const vncad::bendgraph::DeductionBendGraph>(graph, false);
+            const auto reply = createWorkStep<WorkStepType::sheetCutting>(source, std::nullopt);
+            ASSERT_EQ(reply.status, 1);
+            ReplyStateIndicatorMap engagedEmpty;
+            engagedEmpty[WorkStepType::sheetCutting].emplace();
+            EXPECT_EQ(reply.indicators, engagedEmpty);
+            EXPECT_EQ(reply.workStep.internalDetails.deductionBendGraph, source.internalDetails.deductionBendGraph);
+            EXPECT_TRUE(reply.workStep.assembly);
+            ASSERT_EQ(reply.workStep.twoDimRep->innerOuterPolygons.size(), 1U);
+            const auto &contour = reply.workStep.twoDimRep->innerOuterPolygons[0];
+            EXPECT_EQ(contour.innerPolygons.size(), maker.holes);
+            const double area = cuttingtest::exactArea(contour);
+            EXPECT_NEAR(area, maker.area, 0.03 * maker.area);
+            sum += area;
+        }
+        const double midSurface = part->brep()->volume() / part->sheet().thickness;
+        EXPECT_NEAR(sum / 2, midSurface, 1e-3 * midSurface);
+    }
+}
