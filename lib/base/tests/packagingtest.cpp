@@ -17,14 +17,14 @@
 
 #include <testsupport.hpp>
 
-#include <QtConcurrent/QtConcurrentRun>
-#include <QFuture>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <future>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -458,16 +458,24 @@ TEST(PackagingOracle, CoverAssemblyPartsThroughTheFill)
 
 TEST(PackagingStep, ConcurrentFillsOverSharedSources)
 {
+    // Eight fills on pool tasks read the same step and sources; the replies come back
+    // through promises, which a thread checker sees synchronise.
     const MixedSources mixed;
     const WorkStep step = packagingStep();
-    std::vector<QFuture<WorkStepReply>> fills;
-    for (int task = 0; task < 8; ++task) {
-        fills.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [&] {
-            return zorv::cam::fillPackagingFromSources(step, mixed.sources, mixed.input);
-        }));
+    std::vector<std::promise<WorkStepReply>> promises(8);
+    std::vector<std::future<WorkStepReply>> fills;
+    for (auto &promise : promises) {
+        fills.push_back(promise.get_future());
+        QThreadPool::globalInstance()->start([&step, &mixed, &promise] {
+            try {
+                promise.set_value(zorv::cam::fillPackagingFromSources(step, mixed.sources, mixed.input));
+            } catch (...) {
+                promise.set_exception(std::current_exception());
+            }
+        });
     }
     for (auto &fill : fills) {
-        expectPackedEverything(fill.result(), mixed.input);
+        expectPackedEverything(fill.get(), mixed.input);
     }
 }
 
