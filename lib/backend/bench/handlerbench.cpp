@@ -90,9 +90,9 @@ zorv::DocumentGraph joinings(int count)
 zorv::cam::Services stubs(std::chrono::microseconds work)
 {
     zorv::cam::Services s;
-    s.sourcesForNode = [](const zorv::GraphNode &) { return zorv::cam::SourcesReply{1, {}}; };
-    s.fillWorkStepFromSources = [work](const zorv::GraphNode &node, const std::vector<zorv::cam::SourceInput> &,
-                                       const zorv::cam::FillFromSourcesInput &) {
+    s.sourcesForNode = [](const zorv::GraphNode &) { return zorv::cam::SourceQueryResult{1, {}}; };
+    s.fillWorkStepFromSources = [work](const zorv::GraphNode &node, const std::vector<zorv::cam::WorkStepSource> &,
+                                       const zorv::cam::FillInput &) {
         const auto end = std::chrono::steady_clock::now() + work;
         while (std::chrono::steady_clock::now() < end) {
         }

@@ -35,18 +35,22 @@ void settle(GraphNode &node, State processed, State next, std::int32_t level)
     node.stateValue(processed) = level;
 }
 
-// One entry per in-arc of v: the source's work step and the arc's data. Sources with a
-// failed state are left out when skipFailed.
-std::vector<cam::SourceInput> sourceInputs(const DocumentGraph &g, vngraph::Vertex v, bool skipFailed,
-                                           std::vector<vngraph::Vertex> *taken = nullptr)
+// One entry per in-arc of v: the source's work step and the occurrences the arc carries.
+// Sources with a failed state are left out when skipFailed.
+std::vector<cam::WorkStepSource> sourceInputs(const DocumentGraph &g, vngraph::Vertex v, bool skipFailed,
+                                              std::vector<vngraph::Vertex> *taken = nullptr)
 {
-    std::vector<cam::SourceInput> inputs;
+    std::vector<cam::WorkStepSource> inputs;
     for (const auto &[source, arc] : g.inArcList(v)) {
         const GraphNode &n = g.node(source);
         if (skipFailed && n.maxStateValue() == 2) {
             continue;
         }
-        inputs.push_back({n.workStep(), g[arc]});
+        cam::WorkStepSource input{n.workStep(), {}};
+        for (const cam::IndividualSource &occurrence : g[arc].individualSources) {
+            input.assemblies.push_back(occurrence.assembly);
+        }
+        inputs.push_back(std::move(input));
         if (taken) {
             taken->push_back(source);
         }
@@ -75,11 +79,17 @@ HandlerResult updateSheetBendingWorkStep(vngraph::Vertex v, const DocumentGraph 
 {
     HandlerResult r = derivedResult(g, v);
     const std::vector<DieChoiceMapEntry> dieChoices = readDieChoiceMap(value);
+    // The step bends with the deductions of the chosen dies, in the order of the map.
+    cam::WorkStep input = r.node->workStep();
+    cam::WorkStepDataContent<WorkStepType::sheetBending> deductions;
+    for (const DieChoiceMapEntry &entry : dieChoices) {
+        deductions.bendDeductions.push_back(entry.bendDieChoice.baseClass);
+    }
+    input.data = cam::WorkStepData(std::in_place_type<decltype(deductions)>, std::move(deductions));
     WorkStepSpecificContent<WorkStepType::sheetBending> content{dieChoices};
     r.newNode->setWorkStepSpecificData(
         WorkStepSpecificData(std::in_place_index<static_cast<std::size_t>(WorkStepType::sheetBending) + 1>,
                              std::move(content)));
-    const cam::WorkStep input = r.node->workStep();
     return updateWithReply(std::move(r), cam::services().dieChoicesForNode(input), true, input);
 }
 
@@ -259,21 +269,26 @@ HandlerResult advanceNode(vngraph::Vertex v, const DocumentGraph &g, GraphNodePr
 }
 
 HandlerResult makeSourcesResult(const std::shared_ptr<const GraphNode> &node,
-                                const std::vector<cam::SourceDescriptor> &descriptors)
+                                const std::vector<cam::WorkStepSource> &sources)
 {
     HandlerResult r;
     r.node = node;
     r.hasSources = true;
-    for (const cam::SourceDescriptor &p : descriptors) {
+    for (const cam::WorkStepSource &p : sources) {
         std::shared_ptr<GraphNode> n = GraphNode::create();
         // A single source with at most one occurrence stays in the vertex's article.
-        if (descriptors.size() == 1 && p.arcData.individualSources.size() <= 1) {
+        if (sources.size() == 1 && p.assemblies.size() <= 1) {
             n->setArticleAttributes(node->articleAttributes());
         } else {
             n->setArticleAttributes(std::make_shared<const ArticleAttributes>());
         }
         n->setWorkStep(p.workStep);
-        r.sources.push_back({std::move(n), p.arcData});
+        // One individual source per occurrence of the source inside the vertex.
+        ArcData arc;
+        for (const auto &assembly : p.assemblies) {
+            arc.individualSources.push_back({assembly});
+        }
+        r.sources.push_back({std::move(n), std::move(arc)});
     }
     r.newNode = GraphNode::createDerived(*node);
     settle(*r.newNode, State::CreateSources, State::FillFromSources, 0);
@@ -283,7 +298,7 @@ HandlerResult makeSourcesResult(const std::shared_ptr<const GraphNode> &node,
 HandlerResult createSourcesTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &)
 {
     const std::shared_ptr<const GraphNode> node = g[v];
-    cam::SourcesReply d;
+    cam::SourceQueryResult d;
     try {
         d = cam::services().sourcesForNode(*node);
     } catch (...) {
@@ -306,8 +321,8 @@ HandlerResult fillFromSourcesTask(vngraph::Vertex v, const DocumentGraph &g, con
 {
     HandlerResult r = derivedResult(g, v);
     std::vector<vngraph::Vertex> taken;
-    const std::vector<cam::SourceInput> inputs = sourceInputs(g, v, true, &taken);
-    cam::FillFromSourcesInput input;
+    const std::vector<cam::WorkStepSource> inputs = sourceInputs(g, v, true, &taken);
+    cam::FillInput input;
     if (r.node->workStepType() == WorkStepType::packaging) {
         cam::PackagingInput packaging;
         const HandlerPackaging decoded = readPackaging(hookValue);
@@ -328,7 +343,7 @@ HandlerResult fillFromSourcesTask(vngraph::Vertex v, const DocumentGraph &g, con
         for (const vngraph::Vertex s : taken) {
             packaging.multiplicities.push_back(g.multiplicity(s));
         }
-        input = std::move(packaging);
+        input.emplace<cam::WorkStepFillInput<WorkStepType::packaging>>(std::move(packaging));
     }
     const cam::WorkStepReply reply = cam::services().fillWorkStepFromSources(*r.node, inputs, input);
     GraphNode &n = *r.newNode;

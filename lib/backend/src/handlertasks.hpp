@@ -31,7 +31,7 @@ using ProcessRows = std::vector<rowapi::Row<rowapi::Type::process>>;
                                                      const QVariant &hookValue);
 [[nodiscard]] HandlerResult advanceNode(vngraph::Vertex v, const DocumentGraph &g, GraphNodeProcessingState state);
 [[nodiscard]] HandlerResult makeSourcesResult(const std::shared_ptr<const GraphNode> &node,
-                                              const std::vector<cam::SourceDescriptor> &descriptors);
+                                              const std::vector<cam::WorkStepSource> &sources);
 
 // Sheets, bought parts and tubes: they keep no sources.
 [[nodiscard]] bool isRawMaterial(cam::WorkStepType t);

@@ -208,9 +208,9 @@ inline zorv::cam::Services chainServices()
         return reply;
     };
     s.sourcesForNode = [](const zorv::GraphNode &node) {
-        zorv::cam::SourcesReply reply;
+        zorv::cam::SourceQueryResult reply;
         reply.status = 1;
-        zorv::cam::SourceDescriptor d;
+        zorv::cam::WorkStepSource d;
         if (node.workStepType() == WorkStepType::sheetBending) {
             d.workStep.type = WorkStepType::sheetCutting;
             reply.sources.push_back(d);

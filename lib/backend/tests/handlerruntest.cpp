@@ -2,8 +2,15 @@
 
 #include <handlerhooks.hpp>
 
+#include <d2/innerouterpolygon.hpp>
+#include <d2/polygon.hpp>
+#include <d3/assembly.hpp>
+#include <d3/extrusion.hpp>
+#include <part.hpp>
+
 #include <QSignalSpy>
 
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -235,10 +242,10 @@ TEST_P(HandlerRun, JoiningReusesAnIsomorphicPart)
         if (node.workStepType() != WorkStepType::joining) {
             return chain(node);
         }
-        zorv::cam::SourceDescriptor d;
+        zorv::cam::WorkStepSource d;
         d.workStep.type = WorkStepType::sheetBending;
         d.workStep.inputAssembly = vngeo::d3::Assembly::create();
-        return zorv::cam::SourcesReply{1, {d}};
+        return zorv::cam::SourceQueryResult{1, {d}};
     };
     CamStubs stubs(s);
     auto handler = makeHandler(threads(), folder.locations());
@@ -314,6 +321,97 @@ TEST(HandlerDispatch, InlineResultsArriveThroughTheEventLoop)
     EXPECT_EQ(delivered, 1);
     // No messenger is left behind once delivered.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A 100 x 60 x 2 plate with three round holes, extruded through the kit layer.
+std::shared_ptr<const vngeo::d3::Assembly> plateWithHoles()
+{
+    using vngeo::d2::Segment;
+    std::vector<vngeo::d2::Polygon> holes;
+    for (const auto &[x, y] : {std::pair{20.0, 15.0}, {80.0, 15.0}, {50.0, 40.0}}) {
+        holes.emplace_back(std::vector<Segment>{
+            Segment({x + 4, y}, {x - 4, y}, {x, y}, Segment::Type::arcCw),
+            Segment({x - 4, y}, {x + 4, y}, {x, y}, Segment::Type::arcCw)});
+    }
+    return vngeo::d3::assemblyFromIop({vngeo::d2::createRectangle(0, 0, 100, 60), std::move(holes)}, "plate", 2);
+}
+
+// A plate in a fresh graph goes through the real part detection and creation dispatch:
+// every candidate is offered the detected sheet-metal part in priority order, and the
+// first reply with a status other than 0 gives the vertex its type; when none has one,
+// the vertex fails its creation.
+TEST_P(HandlerRun, PlateReachesTheCreatorsWithItsPart)
+{
+    const auto plate = plateWithHoles();
+    std::mutex mutex;
+    std::vector<std::vector<WorkStepType>> detections;
+    std::shared_ptr<const vncad::Part> detected;
+    struct Attempt
+    {
+        WorkStepType target;
+        std::shared_ptr<const vncad::Part> part;
+        int status;
+    };
+    std::vector<Attempt> attempts;
+    const zorv::cam::Services real = zorv::cam::defaultServices();
+    zorv::cam::Services s;
+    s.partForCandidates = [&](const std::shared_ptr<const vngeo::d3::Assembly> &assembly,
+                              const std::vector<WorkStepType> &candidates) {
+        auto part = real.partForCandidates(assembly, candidates);
+        const std::lock_guard lock(mutex);
+        if (assembly == plate) {
+            detections.push_back(candidates);
+            detected = part;
+        }
+        return part;
+    };
+    s.createWorkStep = [&](const zorv::cam::WorkStep &input, WorkStepType t,
+                           const std::optional<zorv::cam::CreateWorkStepOptions> &options) {
+        zorv::cam::WorkStepReply reply = real.createWorkStep(input, t, options);
+        const std::lock_guard lock(mutex);
+        if (input.inputAssembly == plate) {
+            attempts.push_back({t, input.part, reply.status});
+        }
+        return reply;
+    };
+    CamStubs stubs(s);
+    auto handler = makeHandler(threads(), folder.locations());
+    zorv::DocumentGraph g = graphtest::makeGraph("undefined@0");
+    graphtest::changeNode(g, 0, [&](zorv::GraphNode &n) { n.workStep().inputAssembly = plate; });
+    const RunRecord r = run(*handler, g);
+    ASSERT_EQ(r.finished, std::vector<bool>{true});
+
+    ASSERT_EQ(detections.size(), 1U);
+    EXPECT_NE(std::find(detections[0].begin(), detections[0].end(), WorkStepType::sheetCutting),
+              detections[0].end());
+    ASSERT_TRUE(detected);
+    EXPECT_TRUE(detected->hasSheet());
+    EXPECT_EQ(detected->brep(), plate->brep());
+
+    // The types of the test's process table in priority order, tried until one is made.
+    const std::vector<WorkStepType> order{WorkStepType::sheet, WorkStepType::sheetCutting, WorkStepType::sheetBending,
+                                          WorkStepType::userDefined, WorkStepType::undefined};
+    ASSERT_FALSE(attempts.empty());
+    ASSERT_LE(attempts.size(), order.size());
+    const Attempt &last = attempts.back();
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
+        EXPECT_EQ(attempts[i].target, order[i]);
+        EXPECT_EQ(attempts[i].part, detected);
+        if (i + 1 < attempts.size()) {
+            EXPECT_EQ(attempts[i].status, 0);
+        }
+    }
+    // A plain sheet is never made from a part.
+    EXPECT_EQ(attempts[0].status, 0);
+    const zorv::GraphNode &vertex = handler->currentGraph()->node(0);
+    if (last.status != 0) {
+        EXPECT_EQ(vertex.workStepType(), last.target);
+        EXPECT_EQ(vertex.stateValue(State::CreateWorkStep), last.status == 1 ? 0 : 1);
+    } else {
+        EXPECT_EQ(attempts.size(), order.size());
+        EXPECT_EQ(vertex.processingState(), State::Finished);
+        EXPECT_EQ(vertex.stateValue(State::CreateWorkStep), 2);
+    }
 }
 
 // The same run with and without threads gives the same final graph.

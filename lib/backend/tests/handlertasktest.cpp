@@ -125,10 +125,10 @@ TEST(HandlerTasks, StateTransitions)
             if (status < 0) {
                 throw VNexception("stub failure");
             }
-            return zorv::cam::SourcesReply{status, {}};
+            return zorv::cam::SourceQueryResult{status, {}};
         };
-        s.fillWorkStepFromSources = [&](const zorv::GraphNode &, const std::vector<zorv::cam::SourceInput> &,
-                                        const zorv::cam::FillFromSourcesInput &) { return reply(status, c.type); };
+        s.fillWorkStepFromSources = [&](const zorv::GraphNode &, const std::vector<zorv::cam::WorkStepSource> &,
+                                        const zorv::cam::FillInput &) { return reply(status, c.type); };
         CamStubs stubs(s);
         zorv::DocumentGraph g;
         g.addVertex(graphtest::makeNode(c.type, c.state));
@@ -219,11 +219,38 @@ TEST(HandlerTasks, InitialAttributesOnlyWithoutAnInitialVertexDownstream)
     EXPECT_TRUE(zorv::backend::createWorkStepTask(0, h, processTableValue()).newNode->isInitial());
 }
 
+// The bending update gets the deductions of the chosen dies, in the order of the map, as
+// its work step's data; a failed update keeps that step.
+TEST(HandlerTasks, BendingUpdateBendsWithTheChosenDeductions)
+{
+    std::vector<zorv::cam::BendDeduction> seen;
+    zorv::cam::Services s;
+    s.dieChoicesForNode = [&](const zorv::cam::WorkStep &input) {
+        seen = std::get<zorv::cam::WorkStepDataContent<WorkStepType::sheetBending>>(input.data).bendDeductions;
+        return reply(0, WorkStepType::sheetBending);
+    };
+    CamStubs stubs(s);
+    zorv::DocumentGraph g;
+    g.addVertex(graphtest::makeNode(WorkStepType::sheetBending, State::UpdateWorkStep));
+    const QVariant value = scriptValue(R"([
+        {bendDescriptor: 3, bendDieChoice: {baseClass: {roundDeduction: 4, innerRadius: 2.5}, upperDieGroupId: "U",
+            lowerDieGroupId: "L", thickness: 2, type: "database", sharpDeduction: 0}},
+        {bendDescriptor: 1, bendDieChoice: {baseClass: {roundDeduction: 1.5, innerRadius: 1}, upperDieGroupId: "U",
+            lowerDieGroupId: "L", thickness: 2, type: "database", sharpDeduction: 0}}])");
+    const auto r = zorv::backend::updateWorkStepTask(0, g, value);
+    const std::vector<zorv::cam::BendDeduction> expected{{4, 2.5}, {1.5, 1}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(r.newNode->stateValue(State::UpdateWorkStep), 2);
+    EXPECT_EQ(std::get<zorv::cam::WorkStepDataContent<WorkStepType::sheetBending>>(r.newNode->workStep().data)
+                  .bendDeductions,
+              expected);
+}
+
 TEST(HandlerTasks, SourcesAndTheirArticles)
 {
     const auto node = graphtest::makeNode(WorkStepType::sheetBending, State::CreateSources);
     node->setArticleAttributes(std::make_shared<const zorv::ArticleAttributes>());
-    zorv::cam::SourceDescriptor one;
+    zorv::cam::WorkStepSource one;
     one.workStep.type = WorkStepType::sheetCutting;
     auto r = zorv::backend::makeSourcesResult(node, {one});
     ASSERT_EQ(r.sources.size(), 1U);
@@ -241,9 +268,11 @@ TEST(HandlerTasks, PackagingLeavesFailedSourcesOut)
     std::optional<zorv::cam::PackagingInput> seen;
     std::size_t sourceCount = 0;
     zorv::cam::Services s;
-    s.fillWorkStepFromSources = [&](const zorv::GraphNode &node, const std::vector<zorv::cam::SourceInput> &sources,
-                                    const zorv::cam::FillFromSourcesInput &input) {
-        seen = input;
+    s.fillWorkStepFromSources = [&](const zorv::GraphNode &node, const std::vector<zorv::cam::WorkStepSource> &sources,
+                                    const zorv::cam::FillInput &input) {
+        if (const auto *packaging = std::get_if<zorv::cam::WorkStepFillInput<WorkStepType::packaging>>(&input)) {
+            seen = *packaging;
+        }
         sourceCount = sources.size();
         return reply(1, node.workStepType());
     };
@@ -297,14 +326,15 @@ TEST(HandlerTasks, JoiningSequenceFromTheSources)
         return g;
     };
 
-    // The neutral services compute nothing and keep what the vertex has.
+    // The real sequence: sources without a processed part give no step, and a stored step
+    // that no fresh step matches is dropped.
     EXPECT_EQ(comments(*zorv::backend::afterFillFromSourcesTask(2, graph(nullptr), {}).newNode), "");
-    EXPECT_EQ(comments(*zorv::backend::afterFillFromSourcesTask(2, graph("edited"), {}).newNode), "edited;");
+    EXPECT_EQ(comments(*zorv::backend::afterFillFromSourcesTask(2, graph("edited"), {}).newNode), "");
 
     std::size_t sourceCount = 0;
     std::vector<std::string> merged;
     zorv::cam::Services s;
-    s.joiningFromSources = [&](const std::vector<zorv::cam::SourceInput> &sources) {
+    s.joiningFromSources = [&](const std::vector<zorv::cam::WorkStepSource> &sources) {
         sourceCount = sources.size();
         return sequence("computed");
     };
@@ -329,7 +359,7 @@ TEST(HandlerTasks, JoiningSequenceFromTheSources)
 
     // A computation that throws finishes the vertex without a result for the state.
     s = {};
-    s.joiningFromSources = [](const std::vector<zorv::cam::SourceInput> &) -> JoiningData {
+    s.joiningFromSources = [](const std::vector<zorv::cam::WorkStepSource> &) -> JoiningData {
         throw VNexception("stub failure");
     };
     CamStubs throwing(s);

@@ -3,12 +3,13 @@
 // outside (boxes, a bent strip, a tube, the OpenAMR cover assembly's parts) and fills
 // running at the same time over shared sources.
 
-#include <cam/nest3packing.hpp>
+#include <cam/dispatch.hpp>
 #include <cam/packaging.hpp>
 
 #include "nest3oracle.hpp"
 
 #include <d3/assembly.hpp>
+#include <d3/axesframe.hpp>
 #include <d3/brep.hpp>
 #include <part.hpp>
 #include <partdetection.hpp>
@@ -286,17 +287,17 @@ TEST(PackagingStep, PackagesSideBySideAtTwiceTheWidthSoFar)
     }
 }
 
-// Rotations as the images of the axes.
-CS turned(const V3 &x, const V3 &y, const V3 &z)
+// Rotations as the images of the first two axes.
+CS turned(const V3 &x, const V3 &y)
 {
-    return zorv::cam::nest3::systemOfAxes({}, x, y, z);
+    return vngeo::d3::coordinateSystemFromAxes(V3{}, x, y);
 }
 
 TEST(PackagingPrismBody, CameraLooksAlongTheWorldDirection)
 {
     const CS identity;
-    const CS zToX = turned({0, 0, -1}, {0, 1, 0}, {1, 0, 0}); // a quarter turn about y
-    const CS xToY = turned({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}); // a quarter turn about z
+    const CS zToX = turned({0, 0, -1}, {0, 1, 0}); // a quarter turn about y
+    const CS xToY = turned({0, 1, 0}, {-1, 0, 0}); // a quarter turn about z
     struct Row
     {
         const char *name;
@@ -454,6 +455,18 @@ TEST(PackagingOracle, CoverAssemblyPartsThroughTheFill)
     expectPackedEverything(reply, input);
     expectCheckerPasses("[" + caseJson(caseOfSources("cover assembly", sources, input), packagesOfLayout(reply)) + "]",
                         1, "packagingcover");
+}
+
+TEST(PackagingStep, ThroughTheDispatch)
+{
+    // The dispatch hands a packaging vertex its fill input; without one it is not filled.
+    const MixedSources mixed;
+    const WorkStep step = packagingStep();
+    const zorv::cam::FillInput input(std::in_place_index<static_cast<std::size_t>(WorkStepType::packaging)>,
+                                     zorv::cam::WorkStepFillInput<WorkStepType::packaging>{mixed.input});
+    expectPackedEverything(zorv::cam::fillWorkStepFromSources(step, mixed.sources, input), mixed.input);
+    const auto refused = zorv::cam::fillWorkStepFromSources(step, mixed.sources, zorv::cam::FillInput{});
+    EXPECT_EQ(refused.status, 0);
 }
 
 TEST(PackagingStep, ConcurrentFillsOverSharedSources)

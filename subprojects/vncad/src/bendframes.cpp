@@ -1,6 +1,7 @@
 #include "bend.hpp"
 #include "vncadexception.hpp"
 
+#include <d3/axesframe.hpp>
 #include <d3/facefit.hpp>
 #include <d3/geometryqueries.hpp>
 #include <vngraphviews.hpp>
@@ -16,18 +17,6 @@ using vngeo::d3::graph::FaceGraph;
 using vngraph::Vertex;
 
 namespace {
-
-Frame frameOf(const Vector3 &origin, const Vector3 &x, const Vector3 &y, const Vector3 &z)
-{
-    Frame f;
-    f.origin = origin;
-    for (std::size_t i = 0; i < 3; ++i) {
-        f.unitaryMatrix(i, 0) = x[i];
-        f.unitaryMatrix(i, 1) = y[i];
-        f.unitaryMatrix(i, 2) = z[i];
-    }
-    return f;
-}
 
 Vector3 column(const Frame &f, std::size_t c)
 {
@@ -116,7 +105,7 @@ Frame faceUseFrame(const Brep &brep, FaceUseDescriptor use)
     const auto [su, sv] = brep.faceDerivatives(f, 0.5, 0.5);
     const Vector3 x = normalized(Brep::isAlignedWithFace(use) ? su : -su);
     const Vector3 y = normalized(sv - x * vngeo::dot(sv, x));
-    return frameOf(vngeo::asVector(p), x, y, vngeo::cross(x, y));
+    return vngeo::d3::coordinateSystemFromAxes(vngeo::asVector(p), x, y);
 }
 
 Point3 closestPointOnSegment(const Point3 &p, const Point3 &a, const Point3 &b)
@@ -245,7 +234,7 @@ Frame bendSideFrame(Vertex vertex, const FaceGraph &graph, const std::optional<B
         origin = start + (end - start) * 0.5;
     }
     const Vector3 x = detail::normalized(vngeo::cross(d, n));
-    return frameOf(vngeo::asVector(origin), x, d, vngeo::cross(x, d));
+    return vngeo::d3::coordinateSystemFromAxes(vngeo::asVector(origin), x, d);
 }
 
 Frame firstBendSideFrame(const BendRef &bend, const FaceGraph &graph, Vertex vertex, bool useVertex)
@@ -253,7 +242,7 @@ Frame firstBendSideFrame(const BendRef &bend, const FaceGraph &graph, Vertex ver
     const Frame f = bendSideFrame(useVertex ? vertex : bend.m_source, graph, bend);
     const Vector3 x = -column(f, 0);
     const Vector3 y = -column(f, 1);
-    return frameOf(f.origin, x, y, vngeo::cross(x, y));
+    return vngeo::d3::coordinateSystemFromAxes(f.origin, x, y);
 }
 
 } // namespace vncad

@@ -7,6 +7,7 @@
 #include <d2/areaconversion.hpp>
 #include <d2/innerouterpolygon.hpp>
 #include <d3/d3tod2.hpp>
+#include <d3/axesframe.hpp>
 #include <d3/facefit.hpp>
 
 #include <vnexception.hpp>
@@ -45,15 +46,7 @@ vngeo::CoordinateSystem<double, 3> cylinderFaceFrame(const Brep &brep, FaceUseDe
     const Vector3 toAxis = foot - p;
     const Vector3 ad = vngeo::cross(a, toAxis);
     const Vector3 x = ad / vngeo::norm(ad);
-    const Vector3 z = vngeo::cross(x, a);
-    vngeo::CoordinateSystem<double, 3> frame;
-    frame.origin = vngeo::asVector(p);
-    for (std::size_t i = 0; i < 3; ++i) {
-        frame.unitaryMatrix(i, 0) = x[i];
-        frame.unitaryMatrix(i, 1) = a[i];
-        frame.unitaryMatrix(i, 2) = z[i];
-    }
-    return frame;
+    return vngeo::d3::coordinateSystemFromAxes(vngeo::asVector(p), x, a);
 }
 
 std::optional<vngeo::d2::InnerOuterPolygon> unrolledSurface(const Brep &brep, const FaceUses &uses)

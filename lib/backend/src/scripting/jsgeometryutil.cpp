@@ -16,6 +16,7 @@
 #include <d2/polygon.hpp>
 #include <d2/scene.hpp>
 #include <d3/assembly.hpp>
+#include <d3/axesframe.hpp>
 #include <d3/d3tod2.hpp>
 #include <future.hpp>
 #include <graph/geometryentity.hpp>
@@ -717,15 +718,7 @@ QVariant JsGeometryUtil::createCoordinateSystem(QVariant origin, QVariant xAxis,
                 QStringLiteral("geo.util.createCoordinateSystem():  x-axis and y-axis not linearly independent"));
             return constValue(CoordinateSystem3{});
         }
-        const Vector3 z = vngeo::cross(x, y);
-        CoordinateSystem3 cs;
-        cs.origin = o;
-        for (std::size_t r = 0; r < 3; ++r) {
-            cs.unitaryMatrix(r, 0) = x[r];
-            cs.unitaryMatrix(r, 1) = y[r];
-            cs.unitaryMatrix(r, 2) = z[r];
-        }
-        return constValue(cs);
+        return constValue(vngeo::d3::coordinateSystemFromAxes(o, x, y));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "cam/nest3packing.hpp"
 
 #include <d3/assembly.hpp>
+#include <d3/axesframe.hpp>
 #include <d3/d3tod2.hpp>
 #include <vnexception.hpp>
 #include <algorithm>
@@ -166,9 +167,9 @@ Layer buildLayer(const FloorNestingEntry &entry, const std::vector<PrismPart> &p
         // The placement lifted into space; a mirroring placement reverses the height too,
         // so that the lift stays a rotation.
         const auto &m = item.placement.unitaryMatrix;
-        const double det = m(0, 0) * m(1, 1) - m(1, 0) * m(0, 1);
-        const CS lift = systemOfAxes({item.placement.origin.x(), item.placement.origin.y(), 0.0},
-                                     {m(0, 0), m(1, 0), 0.0}, {m(0, 1), m(1, 1), 0.0}, {0.0, 0.0, det});
+        const CS lift = vngeo::d3::coordinateSystemFromAxes<double>(
+            {item.placement.origin.x(), item.placement.origin.y(), 0.0}, {m(0, 0), m(1, 0), 0.0},
+            {m(0, 1), m(1, 1), 0.0});
         auto copy = vngeo::d3::Assembly::deepCopy(*part.assembly, nullptr);
         CS system = vngeo::d3::compose(lift, prism.coordinateSystem);
         copy->setCoordinateSystem(system);

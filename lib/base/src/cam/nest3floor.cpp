@@ -3,6 +3,7 @@
 #include "cam/nest3packing.hpp"
 
 #include <api/globalsettings.hpp>
+#include <d3/axesframe.hpp>
 #include <api/preprocessing.hpp>
 #include <d2/innerouterpolygon.hpp>
 #include <entry/nestingentry.hpp>
@@ -22,14 +23,17 @@ std::optional<Floor> chooseFloor(const vngeo::Box<double, 3> &bin, double maxHei
     Floor floor;
     floor.rectangle.lower = vngeo::Point2d(0.0, 0.0);
     if (size.z() > maxHeight) {
-        floor.transformation = systemOfAxes({-lo.x(), -lo.y(), -lo.z()}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+        floor.transformation =
+            vngeo::d3::coordinateSystemFromAxes<double>({-lo.x(), -lo.y(), -lo.z()}, {1, 0, 0}, {0, 1, 0});
         floor.rectangle.upper = vngeo::Point2d(size.x(), size.y());
     } else if (size.y() > maxHeight) {
         // The upper y face is the floor; the height grows towards smaller y.
-        floor.transformation = systemOfAxes({-lo.x(), -lo.z(), up.y()}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0});
+        floor.transformation =
+            vngeo::d3::coordinateSystemFromAxes<double>({-lo.x(), -lo.z(), up.y()}, {1, 0, 0}, {0, 0, -1});
         floor.rectangle.upper = vngeo::Point2d(size.x(), size.z());
     } else if (size.x() > maxHeight) {
-        floor.transformation = systemOfAxes({-lo.y(), -lo.z(), -lo.x()}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0});
+        floor.transformation =
+            vngeo::d3::coordinateSystemFromAxes<double>({-lo.y(), -lo.z(), -lo.x()}, {0, 0, 1}, {1, 0, 0});
         floor.rectangle.upper = vngeo::Point2d(size.y(), size.z());
     } else {
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "cam/nest3packing.hpp"
 
 #include <d3/assembly.hpp>
+#include <d3/axesframe.hpp>
 #include <d3/d3tod2.hpp>
 #include <packing/boxpacking.hpp>
 #include <vnexception.hpp>
@@ -99,7 +100,7 @@ CS placementOf(const vnnest::packing::PackedBox &placed, const PackItem &item, c
     const auto &r = placed.rotation;
     const Vector3 axisA(r[0], r[1], r[2]);
     const Vector3 axisB(r[3], r[4], r[5]);
-    CS placement = systemOfAxes({}, axisA, axisB, vngeo::cross(axisA, axisB));
+    CS placement = vngeo::d3::coordinateSystemFromAxes({}, axisA, axisB);
     vngeo::Box<double, 3> itemBox;
     itemBox.lower = vngeo::Point<double, 3>(item.box.lower.x(), item.box.lower.y(), item.box.lower.z());
     itemBox.upper = vngeo::Point<double, 3>(item.box.upper.x(), item.box.upper.y(), item.box.upper.z());
@@ -151,18 +152,6 @@ vngeo::CoordinateSystem<double, 3> normalisingSystem(const vngeo::Box<double, 3>
 vngeo::CoordinateSystem<std::int32_t, 3> normalisingSystem(const IntegerBox &box)
 {
     return normalising(box);
-}
-
-CS systemOfAxes(const Vector3 &origin, const Vector3 &x, const Vector3 &y, const Vector3 &z)
-{
-    CS system;
-    system.origin = origin;
-    for (std::size_t row = 0; row < 3; ++row) {
-        system.unitaryMatrix(row, 0) = x[row];
-        system.unitaryMatrix(row, 1) = y[row];
-        system.unitaryMatrix(row, 2) = z[row];
-    }
-    return system;
 }
 
 vngeo::Box<double, 3> mappedBox(const vngeo::CoordinateSystem<double, 3> &system, const vngeo::Box<double, 3> &box)

@@ -54,11 +54,6 @@ struct Chunk
 [[nodiscard]] vngeo::CoordinateSystem<double, 3> normalisingSystem(const vngeo::Box<double, 3> &box);
 [[nodiscard]] vngeo::CoordinateSystem<std::int32_t, 3> normalisingSystem(const IntegerBox &box);
 
-// The system with that origin whose axes are x, y and z.
-[[nodiscard]] vngeo::CoordinateSystem<double, 3> systemOfAxes(const vngeo::Vector<double, 3> &origin,
-                                                              const vngeo::Vector<double, 3> &x,
-                                                              const vngeo::Vector<double, 3> &y,
-                                                              const vngeo::Vector<double, 3> &z);
 
 // The box of the eight corners of `box` mapped by the system.
 [[nodiscard]] vngeo::Box<double, 3> mappedBox(const vngeo::CoordinateSystem<double, 3> &system,

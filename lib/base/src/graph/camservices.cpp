@@ -1,6 +1,10 @@
 #include "graph/camservices.hpp"
 
+#include "cam/dispatch.hpp"
+#include "cam/joining.hpp"
 #include "cam/twodimrep.hpp"
+
+#include <d3/assembly.hpp>
 
 #include <bendgraph.hpp>
 
@@ -12,51 +16,41 @@ Services &current()
     static Services s = defaultServices();
     return s;
 }
-// The neutral answer of an update: created, the work step as it was.
-WorkStepReply unchangedReply(const WorkStep &step)
-{
-    WorkStepReply reply;
-    reply.status = 1;
-    reply.workStep = step;
-    return reply;
-}
 } // namespace
 
 Services defaultServices()
 {
     Services s;
-    s.createWorkStep = [](const WorkStep &input, WorkStepType, const std::optional<CreateWorkStepOptions> &) {
-        WorkStepReply reply;
-        reply.workStep = input;
-        reply.workStep.type = WorkStepType::undefined;
-        return reply;
+    s.createWorkStep = [](const WorkStep &input, WorkStepType type,
+                          const std::optional<CreateWorkStepOptions> &options) {
+        return cam::createWorkStep(input, type, options);
     };
     s.mergeReplyStateIndicators = [](const ReplyStateIndicatorMap &first, const ReplyStateIndicatorMap &second) {
         return error::merge(first, second);
     };
     s.isValid = [](const TwoDimRepresentation &r) { return r.isValid(); };
     s.isEquivalent = [](const TwoDimRepresentation &a, const TwoDimRepresentation &b) { return a.isEquivalent(b); };
-    s.partForCandidates = [](const std::shared_ptr<const vngeo::d3::Assembly> &, const std::vector<WorkStepType> &) {
-        return std::shared_ptr<const vncad::Part>();
+    s.partForCandidates = [](const std::shared_ptr<const vngeo::d3::Assembly> &assembly,
+                             const std::vector<WorkStepType> &candidates) {
+        return assembly ? detectPart(*assembly, candidates) : std::shared_ptr<const vncad::Part>();
     };
-    // Raw material needs no sources; without the CAM layer no other source is computed.
-    s.sourcesForNode = [](const GraphNode &node) {
-        SourcesReply reply;
-        const WorkStepType t = node.workStepType();
-        reply.status = t == WorkStepType::sheet || t == WorkStepType::userDefinedBase || t == WorkStepType::tube;
-        return reply;
+    s.sourcesForNode = [](const GraphNode &node) { return createSources(node.workStep()); };
+    s.fillWorkStepFromSources = [](const GraphNode &node, const std::vector<WorkStepSource> &sources,
+                                   const FillInput &input) {
+        return cam::fillWorkStepFromSources(node.workStep(), sources, input);
     };
-    s.fillWorkStepFromSources = [](const GraphNode &node, const std::vector<SourceInput> &,
-                                   const FillFromSourcesInput &) { return unchangedReply(node.workStep()); };
-    s.joiningFromSources = [](const std::vector<SourceInput> &) { return JoiningData(); };
-    // A sequence the vertex has is never replaced by an empty one.
+    s.joiningFromSources = [](const std::vector<WorkStepSource> &sources) {
+        return JoiningData{defaultJoining(sources)};
+    };
     s.mergeJoining = [](const JoiningData &present, const JoiningData &computed) {
-        return present.joiningSteps.empty() ? computed : present;
+        return JoiningData{cam::mergeJoining(present.joiningSteps, computed.joiningSteps)};
     };
-    s.dieChoicesForNode = [](const WorkStep &input) { return unchangedReply(input); };
-    s.tubeNodeData = [](const GraphNode &node, const TubeUpdateInput &) { return unchangedReply(node.workStep()); };
-    s.twoDimRepresentationForNode = [](const WorkStep &input, const SheetNestingInput &) {
-        return unchangedReply(input);
+    s.dieChoicesForNode = [](const WorkStep &input) { return updateWorkStep<WorkStepType::sheetBending>(input); };
+    s.tubeNodeData = [](const GraphNode &node, const TubeUpdateInput &input) {
+        return updateWorkStep<WorkStepType::tube>(node.workStep(), input);
+    };
+    s.twoDimRepresentationForNode = [](const WorkStep &input, const SheetNestingInput &nesting) {
+        return updateWorkStep<WorkStepType::sheet>(input, nesting);
     };
     s.bendCount = [](const WorkStep &step) {
         return step.hasBendData() ? std::optional<std::size_t>(boost::num_edges(*step.bendData())) : std::nullopt;

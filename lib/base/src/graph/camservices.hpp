@@ -1,11 +1,10 @@
 #pragma once
 
-// The one entry point through which the graph model reaches the CAM computations. The
-// record queries default to the records' own (indicator merge, validity and equivalence of
-// representations, sheet thickness, bend count, placement of a representation); until the
-// CAM work steps fill the rest, each other function has a neutral default (no work step is
-// created, a joining computes no sequence and keeps the one it has); tests put stubs in
-// its place.
+// The one entry point through which the graph model and its handler reach the CAM
+// computations: the work-step dispatch, part detection, joining sequences and the record
+// queries (indicator merge, validity and equivalence of representations, sheet thickness,
+// bend count, placement of a representation). Each defaults to the real function; tests
+// put stubs in its place.
 
 #include "graph/documentgraph.hpp"
 #include "cam/workstepinputs.hpp"
@@ -20,30 +19,9 @@
 
 namespace zorv::cam {
 
-// A source that a vertex needs: the work step of the new source vertex and the arc data of
-// its arc into the vertex.
-struct SourceDescriptor
-{
-    WorkStep workStep;
-    ArcData arcData;
-};
-struct SourcesReply
-{
-    std::int32_t status = 0;
-    std::vector<SourceDescriptor> sources;
-};
-// The finished work step of one source of a vertex and the arc data of its arc.
-struct SourceInput
-{
-    WorkStep workStep;
-    ArcData arcData;
-};
-
 // The inputs of the update steps and of the packaging fill, as the hooks deliver them.
 using TubeUpdateInput = WorkStepUpdateInput<WorkStepType::tube>;
 using SheetNestingInput = WorkStepUpdateInput<WorkStepType::sheet>;
-// What fillWorkStepFromSources gets besides the sources; only packaging has content.
-using FillFromSourcesInput = std::optional<PackagingInput>;
 // The joining sequence of a joining vertex.
 using JoiningData = WorkStepSpecificContent<WorkStepType::joining>;
 
@@ -59,13 +37,13 @@ struct Services
     std::function<std::shared_ptr<const vncad::Part>(const std::shared_ptr<const vngeo::d3::Assembly> &assembly,
                                                      const std::vector<WorkStepType> &candidates)>
         partForCandidates{};
-    std::function<SourcesReply(const GraphNode &node)> sourcesForNode{};
-    std::function<WorkStepReply(const GraphNode &node, const std::vector<SourceInput> &sources,
-                                const FillFromSourcesInput &input)>
+    std::function<SourceQueryResult(const GraphNode &node)> sourcesForNode{};
+    std::function<WorkStepReply(const GraphNode &node, const std::vector<WorkStepSource> &sources,
+                                const FillInput &input)>
         fillWorkStepFromSources{};
     // The joining sequence computed from all sources of a joining vertex, and its merge
     // with the sequence the vertex already holds (which carries the user's edits).
-    std::function<JoiningData(const std::vector<SourceInput> &sources)> joiningFromSources{};
+    std::function<JoiningData(const std::vector<WorkStepSource> &sources)> joiningFromSources{};
     std::function<JoiningData(const JoiningData &present, const JoiningData &computed)> mergeJoining{};
     std::function<WorkStepReply(const WorkStep &input)> dieChoicesForNode{};
     std::function<WorkStepReply(const GraphNode &node, const TubeUpdateInput &input)> tubeNodeData{};
