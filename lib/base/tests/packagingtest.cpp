@@ -166,7 +166,8 @@ void expectPackedEverything(const WorkStepReply &reply, const PackagingInput &in
 struct MixedSources
 {
     std::vector<WorkStepSource> sources{boxSource("plate", 60, 40, 3), boxSource("cube", 25, 25, 25),
-                                        solidSource("ustrip", uStrip()), solidSource("tube", tubetest::tube(10, 8, 100))};
+                                        solidSource("ustrip", uStrip()),
+                                        solidSource("tube", tubetest::tube(10, 8, 100))};
     // One strip: strips side by side in a layer reach into each other's boxes, which the
     // checker, comparing boxes, would take for an overlap.
     PackagingInput input = packagingInput(box(0, 0, 0, 150, 120, 80), 8, {1.5, 2, 0.9, 0.7}, {6, 5, 1, 3});

@@ -69,8 +69,9 @@ WorkStepReply createWorkStep<WorkStepType::packaging>(const WorkStep &step,
     return retypeStepWithoutComputation(step, WorkStepType::packaging);
 }
 
-std::shared_ptr<const vngeo::d3::Assembly> findAssemblyOfBrep(const std::shared_ptr<const vngeo::d3::Assembly> &assembly,
-                                                              const std::shared_ptr<const vngeo::d3::Brep> &brep)
+std::shared_ptr<const vngeo::d3::Assembly>
+findAssemblyOfBrep(const std::shared_ptr<const vngeo::d3::Assembly> &assembly,
+                   const std::shared_ptr<const vngeo::d3::Brep> &brep)
 {
     if (!assembly || !brep) {
         return nullptr;
@@ -96,7 +97,8 @@ vngeo::d3::Camera3 prismBodyCamera(const vngeo::Vector<double, 3> &direction)
     return camera;
 }
 
-std::optional<PrismBody> prismBodyOf(const vncad::Part &part, const std::shared_ptr<const vngeo::d3::Assembly> &assembly)
+std::optional<PrismBody> prismBodyOf(const vncad::Part &part,
+                                     const std::shared_ptr<const vngeo::d3::Assembly> &assembly)
 {
     if (!part.hasSheet()) {
         return std::nullopt;
