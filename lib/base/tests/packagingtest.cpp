@@ -472,17 +472,20 @@ TEST(PackagingStep, ThroughTheDispatch)
 
 TEST(PackagingStep, ConcurrentFillsOverSharedSources)
 {
-    // Eight fills on pool tasks read the same step and sources; the replies come back
-    // through promises, which a thread checker sees synchronise.
+    // Eight fills on pool tasks, through the dispatch as the handler calls it, read the
+    // same step and sources; the replies come back through promises, which a thread
+    // checker sees synchronise.
     const MixedSources mixed;
     const WorkStep step = packagingStep();
+    const zorv::cam::FillInput input(std::in_place_index<static_cast<std::size_t>(WorkStepType::packaging)>,
+                                     zorv::cam::WorkStepFillInput<WorkStepType::packaging>{mixed.input});
     std::vector<std::promise<WorkStepReply>> promises(8);
     std::vector<std::future<WorkStepReply>> fills;
     for (auto &promise : promises) {
         fills.push_back(promise.get_future());
-        QThreadPool::globalInstance()->start([&step, &mixed, &promise] {
+        QThreadPool::globalInstance()->start([&step, &mixed, &input, &promise] {
             try {
-                promise.set_value(zorv::cam::fillPackagingFromSources(step, mixed.sources, mixed.input));
+                promise.set_value(zorv::cam::fillWorkStepFromSources(step, mixed.sources, input));
             } catch (...) {
                 promise.set_exception(std::current_exception());
             }
