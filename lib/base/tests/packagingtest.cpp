@@ -17,6 +17,7 @@
 #include <tubefixtures.hpp>
 
 #include <testsupport.hpp>
+#include <vnexception.hpp>
 
 #include <QThreadPool>
 
@@ -251,6 +252,11 @@ TEST(PackagingStep, FillRefusalsAndTheWeightLimit)
         EXPECT_EQ(packagingData(reply).containerCount, -1);
         EXPECT_TRUE(packagingData(reply).containerWeights.empty());
     }
+    // A package beyond the packing's integers is broken input: the packing's error passes.
+    EXPECT_THROW((void)zorv::cam::fillPackagingFromSources(
+                     packagingStep(), {boxSource("s", 20, 20, 20)},
+                     packagingInput(box(-2e9, 0, 0, 2e9, 100, 100), limit, {1}, {1})),
+                 VNexception);
 }
 
 TEST(PackagingStep, PackagesSideBySideAtTwiceTheWidthSoFar)
