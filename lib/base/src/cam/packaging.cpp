@@ -1,6 +1,7 @@
 #include "cam/packaging.hpp"
 
 #include "cam/nest3.hpp"
+#include "cam/nest3packing.hpp"
 #include "cam/transformstep.hpp"
 
 #include <d3/assembly.hpp>
@@ -47,13 +48,19 @@ vngeo::Box<double, 3> orderedBox(const IntegerBox3 &box)
 std::shared_ptr<const vngeo::d3::Assembly> sideBySide(const std::vector<nest3::ResultBox> &packages)
 {
     auto layout = vngeo::d3::Assembly::create();
+    // The layout's box so far, kept as its children are added (the box of the layout
+    // itself, without walking the packages placed before again).
+    vngeo::Box<double, 3> placed;
     for (const nest3::ResultBox &package : packages) {
         auto copy = vngeo::d3::Assembly::deepCopy(*package.assembly, nullptr);
         if (!layout->isEmpty()) {
-            const vngeo::Box<double, 3> box = vngeo::d3::boundingBox3d(*layout);
             auto system = copy->coordinateSystem();
-            system.origin.x() += 2 * (box.upper.x() - box.lower.x());
+            system.origin.x() += 2 * (placed.upper.x() - placed.lower.x());
             copy->setCoordinateSystem(system);
+        }
+        const vngeo::Box<double, 3> own = vngeo::d3::boundingBox3d(*copy);
+        if (!own.isEmpty()) {
+            placed = vngeo::united(placed, nest3::mappedBox(copy->coordinateSystem(), own));
         }
         layout->addSubAssembly(std::move(copy));
     }
