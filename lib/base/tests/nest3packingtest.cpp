@@ -103,6 +103,12 @@ TEST(Nest3Normalising, PartBoxRoundedOutwardsAndIntegerBinTurnedToTheOrigin)
     const auto far = vngeo::mapToParent(packing.inverseBinSystem, vngeo::Point<double, 3>(50.0, 39.0, 20.0));
     const Box3 back = vngeo::boxOf(corner, far);
     EXPECT_EQ(back, box(-10, 0, 4, 29, 50, 24));
+
+    // Corners in the engine's range, an extent beyond it; the lowest corner turned.
+    EXPECT_THROW((void)packingBinOf({box(-2e9, 0, 0, 2e9, 10, 10), 1}), VNexception);
+    const PackingBin lowest = packingBinOf({box(0, -2147483648.0, 0, 10, -1, 10), 1});
+    EXPECT_EQ(lowest.box, ibox(0, 0, 0, 2147483647, 10, 10));
+    EXPECT_EQ(vngeo::mapToParent(lowest.inverseBinSystem, vngeo::Point<double, 3>(0.0, 0.0, 0.0)).y(), -2147483648.0);
 }
 
 TEST(Nest3Normalising, PartWithoutAssemblyOrGeometryIsRefused)

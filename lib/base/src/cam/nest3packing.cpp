@@ -130,18 +130,6 @@ IntegerBox sortedBox(const std::array<std::int32_t, 3> &a, const std::array<std:
     return box;
 }
 
-CS toDouble(const vngeo::CoordinateSystem<std::int32_t, 3> &system)
-{
-    CS result;
-    for (std::size_t i = 0; i < 3; ++i) {
-        result.origin[i] = system.origin[i];
-    }
-    for (std::size_t i = 0; i < 9; ++i) {
-        result.unitaryMatrix.entries[i] = system.unitaryMatrix.entries[i];
-    }
-    return result;
-}
-
 } // namespace
 
 vngeo::CoordinateSystem<double, 3> normalisingSystem(const vngeo::Box<double, 3> &box)
@@ -195,15 +183,24 @@ PackRecord packRecord(const PackPart &part)
 
 PackingBin packingBinOf(const InputBin &bin)
 {
-    std::array<std::int32_t, 3> binLower{};
-    std::array<std::int32_t, 3> binUpper{};
+    // Turned in double and only then made integers: the corners of a bin in range may lie
+    // further apart than the engine's integers reach, and turning may negate -2^31.
+    vngeo::Box<double, 3> truncated;
     for (std::size_t axis = 0; axis < 3; ++axis) {
-        binLower[axis] = engineCoordinate(std::trunc(bin.box.lower[axis]));
-        binUpper[axis] = engineCoordinate(std::trunc(bin.box.upper[axis]));
+        const std::int32_t lower = engineCoordinate(std::trunc(bin.box.lower[axis]));
+        const std::int32_t upper = engineCoordinate(std::trunc(bin.box.upper[axis]));
+        truncated.lower[axis] = std::min(lower, upper);
+        truncated.upper[axis] = std::max(lower, upper);
     }
-    const IntegerBox integerBin = sortedBox(binLower, binUpper);
-    const auto binSystem = normalisingSystem(integerBin);
-    return {mappedBox(binSystem, integerBin), vngeo::d3::inverse(toDouble(binSystem))};
+    const CS binSystem = normalisingSystem(truncated);
+    const vngeo::Box<double, 3> turned = mappedBox(binSystem, truncated);
+    std::array<std::int32_t, 3> lower{};
+    std::array<std::int32_t, 3> upper{};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        lower[axis] = engineCoordinate(turned.lower[axis]);
+        upper[axis] = engineCoordinate(turned.upper[axis]);
+    }
+    return {sortedBox(lower, upper), vngeo::d3::inverse(binSystem)};
 }
 
 double engineWeight(double mass, double maxWeight)

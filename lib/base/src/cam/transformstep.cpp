@@ -31,18 +31,23 @@ WorkStepReply createWorkStep<WorkStepType::userDefinedBase>(const WorkStep &step
     return reply(1, std::move(made));
 }
 
-template <>
-WorkStepReply createWorkStep<WorkStepType::transform>(const WorkStep &step,
-                                                      const std::optional<CreateWorkStepOptions> & /*options*/)
+WorkStepReply retypeStepWithoutComputation(const WorkStep &step, WorkStepType type)
 {
     if (step.type != WorkStepType::userDefined && step.type != WorkStepType::packaging &&
         step.type != WorkStepType::transform) {
         return {};
     }
     WorkStep made = step;
-    made.type = WorkStepType::transform;
+    made.type = type;
     made.data = initialWorkStepData(made.type);
     return reply(1, std::move(made));
+}
+
+template <>
+WorkStepReply createWorkStep<WorkStepType::transform>(const WorkStep &step,
+                                                      const std::optional<CreateWorkStepOptions> & /*options*/)
+{
+    return retypeStepWithoutComputation(step, WorkStepType::transform);
 }
 
 WorkStepReply fillUserDefinedFromSources(const WorkStep &step, const std::vector<WorkStepSource> &sources)

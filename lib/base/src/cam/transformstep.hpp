@@ -16,6 +16,10 @@ namespace zorv::cam {
 template <>
 [[nodiscard]] WorkStepReply createWorkStep<WorkStepType::userDefinedBase>(
     const WorkStep &step, const std::optional<CreateWorkStepOptions> &options);
+// The step as one of `type` with that type's initial data, made only on a userDefined,
+// packaging or transform step (the default reply otherwise): the creation of the steps
+// that follow such a step.
+[[nodiscard]] WorkStepReply retypeStepWithoutComputation(const WorkStep &step, WorkStepType type);
 // Made only on a userDefined, packaging or transform step, with an empty command list.
 template <>
 [[nodiscard]] WorkStepReply createWorkStep<WorkStepType::transform>(
