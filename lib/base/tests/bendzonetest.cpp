@@ -12,9 +12,7 @@
 #include <deductionbendgraph.hpp>
 #include <flatlayout.hpp>
 #include <part.hpp>
-#include <sheetdetection.hpp>
 #include <sheetfixtures.hpp>
-#include <sheetmodel.hpp>
 #include <unfolding.hpp>
 
 #include <gtest/gtest.h>
@@ -308,7 +306,8 @@ TEST(BendGraphWithDeductions, FlatLengthsOfLBrackets)
             ASSERT_TRUE(rebent);
             const double length = 70 - 2 * (c.bent - c.modelled) * std::tan(pi / 4) + allowance(c.bent);
             EXPECT_NEAR(flatLength(*rebent), length, 1e-4) << outside << " " << c.modelled << " -> " << c.bent;
-            EXPECT_NEAR(flatOutline(*rebent).area(), length * 50, 1e-3) << outside << " " << c.modelled << " -> " << c.bent;
+            EXPECT_NEAR(flatOutline(*rebent).area(), length * 50, 1e-3)
+                << outside << " " << c.modelled << " -> " << c.bent;
         }
     }
 }
@@ -368,9 +367,8 @@ TEST(BendGraphWithDeductions, FlatAreaOfProfilesIsVolumeOverThickness)
     for (const auto &profile : sheettest::bentProfiles()) {
         for (const double r : {1.0, 3.0}) {
             const auto brep = sheettest::brepOf(sheettest::bentStrip(profile.legs, profile.turns, t, r, 50));
-            auto sheet = vncad::detectSheet(*brep, false);
-            ASSERT_TRUE(sheet) << profile.name << " r " << r;
-            const auto part = std::make_shared<const vncad::Part>(*brep, vncad::createSheetModel(std::move(*sheet)));
+            const auto part = sheettest::detectedPart(brep);
+            ASSERT_TRUE(part) << profile.name << " r " << r;
             const auto g = bg::createBendGraph(part, true);
             ASSERT_EQ(boost::num_edges(g), profile.turns.size()) << profile.name << " r " << r;
             const auto changed = bendGraphWithDeductions(g, kDeductions(g, r, t, 0.5), t);

@@ -8,6 +8,7 @@
 #include "flatpattern.hpp"
 #include "flatsheet.hpp"
 #include "sheetdetection.hpp"
+#include "sheetfixtures.hpp"
 #include "sheetmodel.hpp"
 #include "unfolding.hpp"
 
@@ -34,15 +35,7 @@ namespace bg = vncad::bendgraph;
 
 std::shared_ptr<const vncad::Part> samplePart(const char *file)
 {
-    const auto brep = d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / file));
-    if (!brep) {
-        return nullptr;
-    }
-    auto sheet = vncad::detectSheet(*brep, false);
-    if (!sheet) {
-        return nullptr;
-    }
-    return std::make_shared<const vncad::Part>(*brep, vncad::createSheetModel(std::move(*sheet)));
+    return sheettest::detectedPart(d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / file)));
 }
 
 // The exact area of the faces of one surface graph, each face once (two bends may share

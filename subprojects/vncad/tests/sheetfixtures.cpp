@@ -1,6 +1,8 @@
 #include "sheetfixtures.hpp"
 
 #include "bend.hpp"
+#include "sheetdetection.hpp"
+#include "sheetmodel.hpp"
 
 #include <d3/breptopology.hpp>
 #include <d3/brepshareddata.hpp>
@@ -201,6 +203,18 @@ const std::vector<Profile> &bentProfiles()
         {"hat", {20, 30, 40, 30, 20}, {+1, -1, -1, +1}},
     };
     return profiles;
+}
+
+std::shared_ptr<const vncad::Part> detectedPart(const std::shared_ptr<const Brep> &brep)
+{
+    if (!brep) {
+        return nullptr;
+    }
+    auto sheet = vncad::detectSheet(*brep, false);
+    if (!sheet) {
+        return nullptr;
+    }
+    return std::make_shared<const vncad::Part>(*brep, vncad::createSheetModel(std::move(*sheet)));
 }
 
 vngeo::d3::graph::FaceGraph stripGraph(const std::shared_ptr<const Brep> &brep, const std::vector<FaceUseDescriptor> &flanges,

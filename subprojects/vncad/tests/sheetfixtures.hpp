@@ -4,6 +4,7 @@
 // hat profiles) extruded from a profile of lines and arcs, with their two surface graphs
 // assembled by hand from the known geometry, and plain boxes.
 
+#include "part.hpp"
 #include "sheet.hpp"
 
 #include <d3/brep.hpp>
@@ -57,6 +58,10 @@ StripFaces stripFaces(const Brep &brep, const std::vector<double> &legs, const s
 // A sheet over the strip: upper surface side A, lower side B, relations pairing each
 // flange and bend with its partner, face distances with the thickness.
 vncad::Sheet stripSheet(const std::shared_ptr<const Brep> &brep, const StripFaces &faces, double t);
+
+// The part of the sheet detected in the B-rep, with the features of its sheet model; null
+// without a B-rep or a sheet.
+std::shared_ptr<const vncad::Part> detectedPart(const std::shared_ptr<const Brep> &brep);
 
 // One face graph of a strip side: a vertex per flange, an edge per bend.
 vngeo::d3::graph::FaceGraph stripGraph(const std::shared_ptr<const Brep> &brep, const std::vector<FaceUseDescriptor> &flanges,
