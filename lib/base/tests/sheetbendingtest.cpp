@@ -16,9 +16,13 @@
 #include <part.hpp>
 #include <sheetfixtures.hpp>
 
+#include <testsupport.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <numbers>
 #include <set>
 #include <variant>
@@ -301,6 +305,324 @@ TEST(ColoredSheetAssembly, SidesTakeTheirColours)
         }
     }
     EXPECT_EQ(root->childList()[1]->brep(), brep) << "the input assembly keeps its B-rep";
+}
+
+// ---- steps made and updated ------------------------------------------------------------
+
+// The round deductions that make each bend as long in the flat as its fibre at k times the
+// thickness from the inside, at the inner radius.
+std::vector<zorv::cam::BendDeduction> kDeductions(const bg::BendGraph &g, double innerRadius, double k)
+{
+    std::vector<zorv::cam::BendDeduction> list;
+    for (const auto e : boost::make_iterator_range(boost::edges(g))) {
+        const double angle = std::abs(std::get<bg::BendDataStandard>(g[e].data).angle);
+        list.push_back({angle * (innerRadius + k * t) - angle * (innerRadius + t), innerRadius});
+    }
+    return list;
+}
+
+WorkStep withDeductions(const WorkStep &step, std::vector<zorv::cam::BendDeduction> deductions)
+{
+    WorkStep changed = step;
+    zorv::cam::WorkStepDataContent<WorkStepType::sheetBending> data;
+    data.bendDeductions = std::move(deductions);
+    changed.data = data;
+    return changed;
+}
+
+std::shared_ptr<const vngeo::d3::Assembly> assemblyOf(const std::shared_ptr<const vngeo::d3::Brep> &brep)
+{
+    auto root = vngeo::d3::Assembly::create();
+    root->setBrep(brep);
+    return root;
+}
+
+double contourArea(const zorv::cam::TwoDimRepresentation &rep)
+{
+    double sum = 0;
+    for (const auto &c : rep.innerOuterPolygons) {
+        sum += c.area();
+    }
+    return sum;
+}
+
+// Bent strips become bending steps; with deductions of K = 0.5 at the modelled radius the
+// flat part holds the solid's material: area = volume / thickness.
+TEST(SheetBendingCreation, ProfilesBecomeBendingSteps)
+{
+    for (const auto &p : sheettest::bentProfiles()) {
+        for (const double r : {1.0, 3.0}) {
+            const auto brep = stripBrep(p, r);
+            const auto part = sheettest::detectedPart(brep);
+            ASSERT_TRUE(part) << p.name << " r " << r;
+            WorkStep input = stepOf(part);
+            input.inputAssembly = assemblyOf(brep);
+            const auto reply = create(input);
+            ASSERT_EQ(reply.status, 1) << p.name << " r " << r;
+            EXPECT_TRUE(reply.indicators.empty()) << p.name << " r " << r;
+            const WorkStep &step = reply.workStep;
+            EXPECT_EQ(step.type, WorkStepType::sheetBending);
+            EXPECT_EQ(step.part, part);
+            EXPECT_EQ(step.inputAssembly, input.inputAssembly);
+            EXPECT_FALSE(step.assembly);
+            EXPECT_EQ(step.data.index(), 0u);
+            EXPECT_EQ(step.internalDetails.createWorkStepOptions, CreateWorkStepOptions{});
+            ASSERT_TRUE(step.internalDetails.bendGraph && step.internalDetails.deductionBendGraph);
+            EXPECT_EQ(boost::num_edges(*step.internalDetails.bendGraph), p.turns.size());
+            EXPECT_EQ(step.internalDetails.deductionBendGraph->deductedBendGraph().wait_for(std::chrono::seconds(0)),
+                      std::future_status::ready)
+                << "computed at creation";
+            ASSERT_TRUE(step.twoDimRep);
+            EXPECT_EQ(step.twoDimRep->innerOuterPolygons.size(), 1u);
+
+            const auto updated = zorv::cam::applyBendDeductions(
+                withDeductions(step, kDeductions(*step.internalDetails.bendGraph, r, 0.5)));
+            ASSERT_EQ(updated.status, 1) << p.name << " r " << r;
+            const auto &entry = updated.indicators[WorkStepType::sheetBending];
+            EXPECT_TRUE(entry && *entry == zorv::cam::ReplyStateIndicators{}) << "set and empty";
+            EXPECT_EQ(updated.workStep.internalDetails.bendGraph, step.internalDetails.bendGraph);
+            EXPECT_NE(updated.workStep.internalDetails.deductionBendGraph, step.internalDetails.deductionBendGraph);
+            ASSERT_TRUE(updated.workStep.twoDimRep);
+            EXPECT_NEAR(contourArea(*updated.workStep.twoDimRep), brep->volume() / t, 1e-3 * brep->volume() / t)
+                << p.name << " r " << r;
+            ASSERT_TRUE(updated.workStep.assembly);
+            EXPECT_NE(updated.workStep.assembly->brep(), brep) << "the coloured copy";
+        }
+    }
+}
+
+// Pockets of the lower side only: without options the step is made from that side.
+TEST(SheetBendingCreation, PocketsDecideTheSide)
+{
+    const auto l = sheettest::detectedPart(stripBrep(profile("L"), 1));
+    ASSERT_TRUE(l);
+    vncad::Pocket lower;
+    lower.upperSurfaceGraphFlag = 0;
+    const auto pocketed = withFeatures(*l, {lower, lower});
+
+    const auto reply = create(stepOf(pocketed));
+    ASSERT_EQ(reply.status, 1);
+    EXPECT_TRUE(reply.workStep.internalDetails.createWorkStepOptions.flipSide);
+
+    const auto upper = create(stepOf(pocketed), CreateWorkStepOptions{false, true, WorkStepType::undefined});
+    EXPECT_EQ(upper.status, 0) << "the pockets lie on the other side";
+    const auto forcedUpper = create(stepOf(pocketed), forced(false));
+    ASSERT_EQ(forcedUpper.status, 1);
+    EXPECT_EQ(forcedUpper.workStep.internalDetails.createWorkStepOptions,
+              (CreateWorkStepOptions{false, false, WorkStepType::sheetBending}));
+}
+
+// The flat pattern of the maker's drawing, as flatdxforacle.py measures it.
+struct DrawnFlat
+{
+    double width = 0;
+    double height = 0;
+    int holes = 0;
+    std::vector<std::array<vngeo::Point2d, 2>> bendLines;
+};
+
+std::optional<DrawnFlat> drawnFlat(const std::string &file)
+{
+    const std::string command = zorvtest::python() + " " + FLAT_DXF_ORACLE_SCRIPT + " '" + file + "'";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return std::nullopt;
+    }
+    DrawnFlat flat;
+    bool ok = std::fscanf(pipe, "%lf %lf %d", &flat.width, &flat.height, &flat.holes) == 3;
+    double x0, y0, x1, y1;
+    while (ok && std::fscanf(pipe, " bend %lf %lf %lf %lf", &x0, &y0, &x1, &y1) == 4) {
+        flat.bendLines.push_back({vngeo::Point2d(x0, y0), vngeo::Point2d(x1, y1)});
+    }
+    ok = pclose(pipe) == 0 && ok;
+    return ok ? std::optional<DrawnFlat>(flat) : std::nullopt;
+}
+
+double distance(vngeo::Point2d a, vngeo::Point2d b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+// Whether the representation's part, turned or mirrored onto the drawing's box, has its
+// extents, and for every drawn bend line exactly one bend whose pieces lie on that line.
+::testing::AssertionResult matchesDrawing(const zorv::cam::TwoDimRepresentation &rep, const DrawnFlat &drawn,
+                                          double tolerance)
+{
+    if (rep.innerOuterPolygons.size() != 1) {
+        return ::testing::AssertionFailure() << rep.innerOuterPolygons.size() << " outer contours";
+    }
+    const auto box = rep.innerOuterPolygons[0].outerPolygon.boundingBox();
+    const double w = box.upper.x() - box.lower.x();
+    const double h = box.upper.y() - box.lower.y();
+    std::string why;
+    for (int symmetry = 0; symmetry < 8; ++symmetry) {
+        const bool swap = symmetry & 4;
+        const double bw = swap ? h : w;
+        const double bh = swap ? w : h;
+        if (std::abs(bw - drawn.width) > tolerance || std::abs(bh - drawn.height) > tolerance) {
+            why = "extents " + std::to_string(w) + " x " + std::to_string(h);
+            continue;
+        }
+        const auto place = [&](vngeo::Point2d p) {
+            double x = p.x() - box.lower.x();
+            double y = p.y() - box.lower.y();
+            if (swap) {
+                std::swap(x, y);
+            }
+            if (symmetry & 1) {
+                x = bw - x;
+            }
+            if (symmetry & 2) {
+                y = bh - y;
+            }
+            return vngeo::Point2d(x, y);
+        };
+        std::vector<int> matches(drawn.bendLines.size(), 0);
+        for (const auto &pieces : rep.bendLines) {
+            for (std::size_t i = 0; i < drawn.bendLines.size(); ++i) {
+                const auto &[a, b] = drawn.bendLines[i];
+                const double length = distance(a, b);
+                // Within the tolerance of the drawn line and of its span.
+                const auto onLine = [&](vngeo::Point2d p) {
+                    const double dx = p.x() - a.x();
+                    const double dy = p.y() - a.y();
+                    const double along = (dx * (b.x() - a.x()) + dy * (b.y() - a.y())) / length;
+                    const double across = (dy * (b.x() - a.x()) - dx * (b.y() - a.y())) / length;
+                    return std::abs(across) <= tolerance && along >= -tolerance && along <= length + tolerance;
+                };
+                if (!pieces.empty() && std::all_of(pieces.begin(), pieces.end(), [&](const vngeo::d2::Segment &s) {
+                        return onLine(place(s.from)) && onLine(place(s.to));
+                    })) {
+                    ++matches[i];
+                }
+            }
+        }
+        if (std::all_of(matches.begin(), matches.end(), [](int m) { return m == 1; })) {
+            return ::testing::AssertionSuccess();
+        }
+        why = "bend lines do not match";
+    }
+    return ::testing::AssertionFailure() << why;
+}
+
+// The OpenAMR parts are drawn with inner radius 2.4 and K = 0.47: with those deductions
+// their flats are the maker's.
+TEST(SheetBendingSamples, FlatsMatchTheMakersDrawings)
+{
+    ZORV_REQUIRE_SHARED_DATA("dxf");
+    ZORV_REQUIRE_PYTHON("ezdxf");
+    struct Case
+    {
+        const char *step;
+        const char *dxf;
+        bool countersinks;
+    };
+    const Case cases[] = {
+        {"openamr_MMP.03.00.00.003_Motor_bracket.STEP", "openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF", false},
+        {"openamr_MMP.00.00.00.001_Front_panel.STEP", "openamr_MMP.00.00.00.001_Front_panel_flat.DXF", true},
+    };
+    for (const Case &c : cases) {
+        const auto part = samplePart(c.step);
+        ASSERT_TRUE(part) << c.step;
+        WorkStep input = stepOf(part);
+        input.inputAssembly = assemblyOf(part->brep());
+        const auto reply = create(input, c.countersinks ? forced() : std::nullopt);
+        if (c.countersinks) {
+            // Only a forced step takes the countersinks, and names their faces.
+            ASSERT_EQ(reply.status, 2) << c.step;
+            const auto listed = unassignedFaces(reply);
+            ASSERT_TRUE(listed) << c.step;
+            EXPECT_EQ(std::set<std::uint32_t>(listed->begin(), listed->end()), countersinkFaces(*part)) << c.step;
+        } else {
+            ASSERT_EQ(reply.status, 1) << c.step;
+        }
+        const WorkStep &step = reply.workStep;
+        ASSERT_EQ(boost::num_edges(*step.internalDetails.bendGraph), 4u) << c.step;
+
+        const auto deductions = kDeductions(*step.internalDetails.bendGraph, 2.4, 0.47);
+        const auto updated = zorv::cam::applyBendDeductions(withDeductions(step, deductions));
+        ASSERT_EQ(updated.status, 1) << c.step;
+        const auto drawn = drawnFlat(zorvtest::sharedDataDir() + "/dxf/" + c.dxf);
+        ASSERT_TRUE(drawn) << c.dxf;
+        ASSERT_EQ(drawn->bendLines.size(), 4u) << c.dxf;
+        const auto &flat = *updated.workStep.twoDimRep;
+        EXPECT_TRUE(matchesDrawing(flat, *drawn, 0.1)) << c.step;
+        ASSERT_FALSE(flat.innerOuterPolygons.empty()) << c.step;
+        EXPECT_EQ(flat.innerOuterPolygons[0].innerPolygons.size(), static_cast<std::size_t>(drawn->holes)) << c.step;
+    }
+}
+
+// Several outer contours are reported whether the flat part had them before the update or
+// gets them from it.
+TEST(ApplyBendDeductions, SeveralOuterContours)
+{
+    const auto joined = bendgraphtest::lGraph({1, t, pi / 2, 50, 0});
+    // Flange 1 starts 5 mm past the end of the zone: the flat falls apart in two.
+    auto apart = joined;
+    apart[1].area = bendgraphtest::rectangle(5, 0, 30, 50);
+    const auto twoContours = [] {
+        zorv::cam::TwoDimRepresentation rep;
+        rep.innerOuterPolygons.resize(2);
+        return std::make_shared<const zorv::cam::TwoDimRepresentation>(std::move(rep));
+    }();
+    const auto oneContour = [] {
+        zorv::cam::TwoDimRepresentation rep;
+        rep.innerOuterPolygons.resize(1);
+        return std::make_shared<const zorv::cam::TwoDimRepresentation>(std::move(rep));
+    }();
+    struct Case
+    {
+        const char *name;
+        const bg::BendGraph &graph;
+        std::shared_ptr<const zorv::cam::TwoDimRepresentation> before;
+        std::size_t contoursAfter;
+        int status;
+    };
+    const Case cases[] = {
+        {"one before, one after", joined, oneContour, 1, 1},
+        {"two before", joined, twoContours, 1, 2},
+        {"two after", apart, oneContour, 2, 2},
+    };
+    for (const Case &c : cases) {
+        WorkStep step = bendingStep(c.graph, {{0, 3}});
+        step.twoDimRep = c.before;
+        const auto reply = zorv::cam::applyBendDeductions(step);
+        EXPECT_EQ(reply.status, c.status) << c.name;
+        ASSERT_TRUE(reply.workStep.twoDimRep) << c.name;
+        EXPECT_EQ(reply.workStep.twoDimRep->innerOuterPolygons.size(), c.contoursAfter) << c.name;
+        zorv::cam::ReplyStateIndicators expected;
+        if (c.status == 2) {
+            expected.indicators = {zorv::cam::bend::multipleOuterContours};
+        }
+        const auto &entry = reply.indicators[WorkStepType::sheetBending];
+        EXPECT_TRUE(entry && *entry == expected) << c.name;
+    }
+}
+
+// The Ender-3 parts (sharp bends, a U channel, a tube, a part with unclaimed faces) give a
+// step or a reply that says why not.
+TEST(SheetBendingSamples, OtherPartsGiveAStepOrAReason)
+{
+    ZORV_REQUIRE_SHARED_DATA("step");
+    for (const char *file : {"ender3_Sheetmetal_enclosure_bottom.step", "ender3_Support_frame.step",
+                             "ender3_E_motor_bracket.step", "ender3_Support_tube.step"}) {
+        const auto brep = d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / file));
+        ASSERT_TRUE(brep) << file;
+        const auto part = sheettest::detectedPart(brep);
+        if (!part) {
+            continue;
+        }
+        for (const auto &options : {std::optional<CreateWorkStepOptions>{}, forced()}) {
+            WorkStepReply reply;
+            ASSERT_NO_THROW(reply = create(stepOf(part), options)) << file;
+            if (reply.status == 0) {
+                EXPECT_TRUE(isDefault(reply.workStep)) << file;
+                continue;
+            }
+            EXPECT_EQ(reply.workStep.type, WorkStepType::sheetBending) << file;
+            EXPECT_EQ(reply.status == 2, reply.indicators[WorkStepType::sheetBending].has_value()) << file;
+        }
+    }
 }
 
 } // namespace
