@@ -599,6 +599,22 @@ TEST(ApplyBendDeductions, SeveralOuterContours)
     }
 }
 
+// Every update starts again from the bend graph the step was created with, so a later die
+// choice does not build on an earlier one.
+TEST(ApplyBendDeductions, UpdatesStartFromTheCreatedGraph)
+{
+    const auto g = bendgraphtest::lGraph({1, t, pi / 2, 50, 0});
+    const WorkStep step = bendingStep(g, {{0, 1}});
+    const auto direct = zorv::cam::applyBendDeductions(step);
+    const auto widened = zorv::cam::applyBendDeductions(withDeductions(step, {{0, 3}}));
+    ASSERT_EQ(direct.status, 1);
+    ASSERT_EQ(widened.status, 1);
+    const auto back = zorv::cam::applyBendDeductions(withDeductions(widened.workStep, {{0, 1}}));
+    ASSERT_EQ(back.status, 1);
+    EXPECT_GT(std::abs(contourArea(*widened.workStep.twoDimRep) - contourArea(*direct.workStep.twoDimRep)), 1);
+    EXPECT_NEAR(contourArea(*back.workStep.twoDimRep), contourArea(*direct.workStep.twoDimRep), 1e-9);
+}
+
 // The Ender-3 parts (sharp bends, a U channel, a tube, a part with unclaimed faces) give a
 // step or a reply that says why not.
 TEST(SheetBendingSamples, OtherPartsGiveAStepOrAReason)
