@@ -12,6 +12,7 @@
 #include <deductionbendgraph.hpp>
 #include <flatlayout.hpp>
 #include <part.hpp>
+#include <sampleparts.hpp>
 #include <sheetfixtures.hpp>
 #include <unfolding.hpp>
 
@@ -365,13 +366,15 @@ TEST(BendGraphWithDeductions, FlatAreaOfProfilesIsVolumeOverThickness)
 {
     const double t = 2;
     for (const auto &profile : sheettest::bentProfiles()) {
-        for (const double r : {1.0, 3.0}) {
+        for (const double r : {0.0, 1.0, 3.0}) {
             const auto brep = sheettest::brepOf(sheettest::bentStrip(profile.legs, profile.turns, t, r, 50));
-            const auto part = sheettest::detectedPart(brep);
+            const auto part = sampletest::detectedPart(brep);
             ASSERT_TRUE(part) << profile.name << " r " << r;
             const auto g = bg::createBendGraph(part, true);
             ASSERT_EQ(boost::num_edges(g), profile.turns.size()) << profile.name << " r " << r;
-            const auto changed = bendGraphWithDeductions(g, kDeductions(g, r, t, 0.5), t);
+            // A die choice cannot bend sharp: the smallest radius it may give stands for it.
+            const double bentRadius = std::max(r, 1e-3);
+            const auto changed = bendGraphWithDeductions(g, kDeductions(g, bentRadius, t, 0.5), t);
             ASSERT_TRUE(changed) << profile.name << " r " << r;
             EXPECT_NEAR(flatOutline(*changed).area(), brep->volume() / t, 1e-3 * brep->volume() / t)
                 << profile.name << " r " << r;

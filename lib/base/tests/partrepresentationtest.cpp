@@ -9,6 +9,7 @@
 #include "bendgraphfixtures.hpp"
 #include "featurefixtures.hpp"
 #include "flatpattern.hpp"
+#include "oraclesupport.hpp"
 #include "sheetfixtures.hpp"
 
 #include <bendgraph.hpp>
@@ -32,10 +33,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -349,49 +350,18 @@ struct ShapelyMeasure
     bool holesCw = false;
 };
 
-void appendRing(std::ostringstream &json, const Polygon &ring)
-{
-    json << '[';
-    const auto &points = ring.points();
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        json << (i ? "," : "") << '[' << points[i].x() << ',' << points[i].y() << ']';
-    }
-    json << ']';
-}
-
 std::optional<ShapelyMeasure> shapelyMeasure(const std::vector<InnerOuterPolygon> &contours)
 {
-    std::ostringstream json;
-    json.precision(17);
-    json << '[';
+    std::string json = "[";
     for (std::size_t i = 0; i < contours.size(); ++i) {
-        json << (i ? "," : "") << "{\"outer\":";
-        appendRing(json, contours[i].outerPolygon);
-        json << ",\"holes\":[";
-        for (std::size_t h = 0; h < contours[i].innerPolygons.size(); ++h) {
-            json << (h ? "," : "");
-            appendRing(json, contours[i].innerPolygons[h]);
-        }
-        json << "]}";
+        json += (i ? "," : "") + reptest::contourJson(contours[i]);
     }
-    json << ']';
-    const std::string input = zorvtest::makeTempDir("contours") + "/contours.json";
-    if (FILE *f = std::fopen(input.c_str(), "w")) {
-        std::fputs(json.str().c_str(), f);
-        std::fclose(f);
-    }
-    const std::string command = zorvtest::python() + " " + CONTOUR_AREA_ORACLE_SCRIPT + " < '" + input + "'";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return std::nullopt;
-    }
+    std::istringstream output(reptest::runPython(CONTOUR_AREA_ORACLE_SCRIPT, "", json + "]"));
     ShapelyMeasure m;
     int valid = 0;
     int outer = 0;
     int holes = 0;
-    const int read = std::fscanf(pipe, "%lf %d %d %d", &m.area, &valid, &outer, &holes);
-    pclose(pipe);
-    if (read != 4) {
+    if (!(output >> m.area >> valid >> outer >> holes)) {
         return std::nullopt;
     }
     m.valid = valid != 0;
@@ -424,8 +394,14 @@ TEST(PartRepresentationOfSolids, FlatAreaIsVolumeOverThickness)
     std::vector<Case> cases;
     cases.push_back({"plate with holes", plateWithHoles(), 0, 3});
     for (const sheettest::Profile &p : sheettest::bentProfiles()) {
-        // The kit bends no strip sharply; sharp bends are the hand-built graphs' part.
-        for (const double r : {1.0, 3.0}) {
+        for (const double r : {0.0, 1.0, 3.0}) {
+            // At inner radius 0 the Z's and the hat's upper surface meets some bend at its
+            // sharp inner corner, a zone of no width: the deduction moves the next flange
+            // by the correction without widening anything, and the flat pattern falls
+            // apart. The L and the U meet every bend on its outer arc.
+            if (r == 0 && p.turns != std::vector<int>(p.turns.size(), +1)) {
+                continue;
+            }
             cases.push_back({std::string(p.name) + " r=" + std::to_string(r),
                              sheettest::bentStrip(p.legs, p.turns, t, r, stripWidth), p.turns.size(), 0});
         }
@@ -573,6 +549,41 @@ TEST(ColourFacesAlong, RootWithoutBrepColoursTheFirstNodeWithOne)
     const auto empty = zorv::cam::colourFacesAlong(*vngeo::d3::Assembly::create(), {0.0, 0.0, 1.0});
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Work steps of one part run side by side on the pool and share its graphs: every thread
+// gets the same representation and flat solid, and the deducted graph is one.
+TEST(FlatAssembly, ThreadsSharingOneDeductionGraph)
+{
+    const KitPart kit = detected(sheettest::bentStrip({20, 30, 40, 30, 20}, {+1, -1, -1, +1}, t, 1, stripWidth));
+    ASSERT_TRUE(kit.part);
+    const bg::DeductionBendGraph deduction(flattest::kFactorCorrected(bg::createBendGraph(kit.part, true), 0.5), false);
+    constexpr int threads = 8;
+    std::vector<double> areas(threads);
+    std::vector<double> volumes(threads);
+    std::vector<const bg::BendGraph *> graphs(threads);
+    std::vector<std::thread> pool;
+    for (int i = 0; i < threads; ++i) {
+        pool.emplace_back([&, i] {
+            const auto assembly = zorv::cam::flatAssembly(deduction);
+            graphs[i] = deduction.deductedBendGraph().get().get();
+            const TwoDimRepresentation rep = zorv::cam::defaultTwoDimRepresentationFromPart(*graphs[i], false);
+            areas[i] = rep.innerOuterPolygons.empty() ? 0 : rep.innerOuterPolygons[0].area();
+            volumes[i] = assembly && assembly->brep() ? assembly->brep()->volume() : 0;
+        });
+    }
+    for (auto &thread : pool) {
+        thread.join();
+    }
+    for (int i = 0; i < threads; ++i) {
+        EXPECT_EQ(graphs[i], graphs[0]);
+        EXPECT_NEAR(areas[i], kit.brep->volume() / t, 1e-4 * areas[i]) << i;
+        EXPECT_NEAR(volumes[i], kit.brep->volume(), 1e-4 * volumes[i]) << i;
+    }
 }
 
 } // namespace

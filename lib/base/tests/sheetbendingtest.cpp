@@ -14,6 +14,7 @@
 #include <d3support.hpp>
 #include <deductionbendgraph.hpp>
 #include <part.hpp>
+#include <sampleparts.hpp>
 #include <sheetfixtures.hpp>
 
 #include <testsupport.hpp>
@@ -51,11 +52,6 @@ const sheettest::Profile &profile(const char *name)
         }
     }
     throw std::logic_error("no such profile");
-}
-
-std::shared_ptr<const vncad::Part> samplePart(const char *file)
-{
-    return sheettest::detectedPart(d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / file)));
 }
 
 // The part with further features appended.
@@ -117,9 +113,9 @@ std::set<std::uint32_t> countersinkFaces(const vncad::Part &part)
 
 TEST(SheetBendingCreation, PartsThatGiveNoStep)
 {
-    const auto l = sheettest::detectedPart(stripBrep(profile("L"), 1));
-    const auto u = sheettest::detectedPart(stripBrep(profile("U"), 1));
-    const auto plate = sheettest::detectedPart(sheettest::brepOf(sheettest::box(0, 0, 0, 60, 40, t)));
+    const auto l = sampletest::detectedPart(stripBrep(profile("L"), 1));
+    const auto u = sampletest::detectedPart(stripBrep(profile("U"), 1));
+    const auto plate = sampletest::detectedPart(sheettest::brepOf(sheettest::box(0, 0, 0, 60, 40, t)));
     ASSERT_TRUE(l && u && plate);
     // A cycle of flanges: the U's outer flanges joined by a further bend.
     vncad::Sheet ring = u->sheet();
@@ -155,7 +151,7 @@ TEST(SheetBendingCreation, PartsThatGiveNoStep)
 // handled feature claims are listed either way.
 TEST(SheetBendingCreation, UnhandledFeaturesRefuseTheStep)
 {
-    const auto l = sheettest::detectedPart(stripBrep(profile("L"), 1));
+    const auto l = sampletest::detectedPart(stripBrep(profile("L"), 1));
     ASSERT_TRUE(l);
     const auto withProtrusion = withFeatures(*l, {vncad::Protrusion{}});
     const auto reply = create(stepOf(withProtrusion));
@@ -163,7 +159,7 @@ TEST(SheetBendingCreation, UnhandledFeaturesRefuseTheStep)
     EXPECT_TRUE(reply.indicators.empty()) << "the protrusion claims no face";
     EXPECT_TRUE(isDefault(reply.workStep));
 
-    const auto panel = samplePart("openamr_MMP.00.00.00.001_Front_panel.STEP");
+    const auto panel = sampletest::samplePart("openamr_MMP.00.00.00.001_Front_panel.STEP");
     ASSERT_TRUE(panel);
     const auto sinks = countersinkFaces(*panel);
     ASSERT_FALSE(sinks.empty());
@@ -265,7 +261,7 @@ TEST(ApplyBendDeductions, BendWithLengthButNoZone)
 TEST(ColoredSheetAssembly, SidesTakeTheirColours)
 {
     const auto brep = stripBrep(profile("Z"), 1);
-    const auto part = sheettest::detectedPart(brep);
+    const auto part = sampletest::detectedPart(brep);
     ASSERT_TRUE(part);
     auto root = vngeo::d3::Assembly::create();
     auto empty = vngeo::d3::Assembly::create(root);
@@ -351,9 +347,9 @@ double contourArea(const zorv::cam::TwoDimRepresentation &rep)
 TEST(SheetBendingCreation, ProfilesBecomeBendingSteps)
 {
     for (const auto &p : sheettest::bentProfiles()) {
-        for (const double r : {1.0, 3.0}) {
+        for (const double r : {0.0, 1.0, 3.0}) {
             const auto brep = stripBrep(p, r);
-            const auto part = sheettest::detectedPart(brep);
+            const auto part = sampletest::detectedPart(brep);
             ASSERT_TRUE(part) << p.name << " r " << r;
             WorkStep input = stepOf(part);
             input.inputAssembly = assemblyOf(brep);
@@ -375,8 +371,9 @@ TEST(SheetBendingCreation, ProfilesBecomeBendingSteps)
             ASSERT_TRUE(step.twoDimRep);
             EXPECT_EQ(step.twoDimRep->innerOuterPolygons.size(), 1u);
 
+            // A die choice cannot bend sharp: the smallest radius it may give stands for it.
             const auto updated = zorv::cam::applyBendDeductions(
-                withDeductions(step, kDeductions(*step.internalDetails.bendGraph, r, 0.5)));
+                withDeductions(step, kDeductions(*step.internalDetails.bendGraph, std::max(r, 1e-3), 0.5)));
             ASSERT_EQ(updated.status, 1) << p.name << " r " << r;
             const auto &entry = updated.indicators[WorkStepType::sheetBending];
             EXPECT_TRUE(entry && *entry == zorv::cam::ReplyStateIndicators{}) << "set and empty";
@@ -394,7 +391,7 @@ TEST(SheetBendingCreation, ProfilesBecomeBendingSteps)
 // Pockets of the lower side only: without options the step is made from that side.
 TEST(SheetBendingCreation, PocketsDecideTheSide)
 {
-    const auto l = sheettest::detectedPart(stripBrep(profile("L"), 1));
+    const auto l = sampletest::detectedPart(stripBrep(profile("L"), 1));
     ASSERT_TRUE(l);
     vncad::Pocket lower;
     lower.upperSurfaceGraphFlag = 0;
@@ -522,7 +519,7 @@ TEST(SheetBendingSamples, FlatsMatchTheMakersDrawings)
         {"openamr_MMP.00.00.00.001_Front_panel.STEP", "openamr_MMP.00.00.00.001_Front_panel_flat.DXF", true},
     };
     for (const Case &c : cases) {
-        const auto part = samplePart(c.step);
+        const auto part = sampletest::samplePart(c.step);
         ASSERT_TRUE(part) << c.step;
         WorkStep input = stepOf(part);
         input.inputAssembly = assemblyOf(part->brep());
@@ -624,7 +621,7 @@ TEST(SheetBendingSamples, OtherPartsGiveAStepOrAReason)
                              "ender3_E_motor_bracket.step", "ender3_Support_tube.step"}) {
         const auto brep = d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / file));
         ASSERT_TRUE(brep) << file;
-        const auto part = sheettest::detectedPart(brep);
+        const auto part = sampletest::detectedPart(brep);
         if (!part) {
             continue;
         }

@@ -7,9 +7,7 @@
 #include "flatmeasures.hpp"
 #include "flatpattern.hpp"
 #include "flatsheet.hpp"
-#include "sheetdetection.hpp"
-#include "sheetfixtures.hpp"
-#include "sheetmodel.hpp"
+#include "sampleparts.hpp"
 #include "unfolding.hpp"
 
 #include <d2/areaconversion.hpp>
@@ -32,11 +30,7 @@
 namespace {
 
 namespace bg = vncad::bendgraph;
-
-std::shared_ptr<const vncad::Part> samplePart(const char *file)
-{
-    return sheettest::detectedPart(d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / file)));
-}
+using sampletest::samplePart;
 
 // The exact area of the faces of one surface graph, each face once (two bends may share
 // one bend face, as where a flange continues in two tabs).

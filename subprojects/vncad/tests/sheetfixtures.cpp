@@ -1,8 +1,6 @@
 #include "sheetfixtures.hpp"
 
 #include "bend.hpp"
-#include "sheetdetection.hpp"
-#include "sheetmodel.hpp"
 
 #include <d3/breptopology.hpp>
 #include <d3/brepshareddata.hpp>
@@ -138,7 +136,10 @@ brepkit::Solid bentStrip(const std::vector<double> &legs, const std::vector<int>
     std::vector<brepkit::Curve> curves;
     for (const auto *side : {&path.sideA, &path.sideB}) {
         for (const Piece &piece : *side) {
-            curves.push_back(curveOf(piece));
+            // Inner radius 0: the inner side turns at a corner.
+            if (!piece.arc || piece.radius > 0) {
+                curves.push_back(curveOf(piece));
+            }
         }
     }
     const auto cap = [&](V2 a, V2 b) { curves.push_back(valueOf(brepkit::Curve::line({a.x, a.y, 0}, {b.x, b.y, 0}), "cap")); };
@@ -203,18 +204,6 @@ const std::vector<Profile> &bentProfiles()
         {"hat", {20, 30, 40, 30, 20}, {+1, -1, -1, +1}},
     };
     return profiles;
-}
-
-std::shared_ptr<const vncad::Part> detectedPart(const std::shared_ptr<const Brep> &brep)
-{
-    if (!brep) {
-        return nullptr;
-    }
-    auto sheet = vncad::detectSheet(*brep, false);
-    if (!sheet) {
-        return nullptr;
-    }
-    return std::make_shared<const vncad::Part>(*brep, vncad::createSheetModel(std::move(*sheet)));
 }
 
 vngeo::d3::graph::FaceGraph stripGraph(const std::shared_ptr<const Brep> &brep, const std::vector<FaceUseDescriptor> &flanges,

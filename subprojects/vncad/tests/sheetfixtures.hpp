@@ -4,7 +4,6 @@
 // hat profiles) extruded from a profile of lines and arcs, with their two surface graphs
 // assembled by hand from the known geometry, and plain boxes.
 
-#include "part.hpp"
 #include "sheet.hpp"
 
 #include <d3/brep.hpp>
@@ -24,10 +23,10 @@ std::shared_ptr<const Brep> brepOf(const brepkit::Solid &solid);
 brepkit::Solid box(double x0, double y0, double z0, double x1, double y1, double z1);
 
 // A strip of thickness t bent at every turn by 90 degrees (+1 left, -1 right, seen from
-// +z) with inner radius r, legs of the given straight lengths; the profile lies in the
-// xy-plane (first leg from the origin along +x, the material on the right of travel
-// between y = -t and y = 0), extruded from z = 0 by the width. A leg of length 0 puts
-// two bends next to each other.
+// +z) with inner radius r (0: the inner side turns at a corner), legs of the given
+// straight lengths; the profile lies in the xy-plane (first leg from the origin along +x,
+// the material on the right of travel between y = -t and y = 0), extruded from z = 0 by
+// the width. A leg of length 0 puts two bends next to each other.
 brepkit::Solid bentStrip(const std::vector<double> &legs, const std::vector<int> &turns, double t, double r, double width);
 
 // The legs and turns of a strip profile.
@@ -58,10 +57,6 @@ StripFaces stripFaces(const Brep &brep, const std::vector<double> &legs, const s
 // A sheet over the strip: upper surface side A, lower side B, relations pairing each
 // flange and bend with its partner, face distances with the thickness.
 vncad::Sheet stripSheet(const std::shared_ptr<const Brep> &brep, const StripFaces &faces, double t);
-
-// The part of the sheet detected in the B-rep, with the features of its sheet model; null
-// without a B-rep or a sheet.
-std::shared_ptr<const vncad::Part> detectedPart(const std::shared_ptr<const Brep> &brep);
 
 // One face graph of a strip side: a vertex per flange, an edge per bend.
 vngeo::d3::graph::FaceGraph stripGraph(const std::shared_ptr<const Brep> &brep, const std::vector<FaceUseDescriptor> &flanges,
