@@ -8,6 +8,8 @@
 #include "cam/twodimrep.hpp"
 #include "cam/workstep.hpp"
 
+#include "oraclesupport.hpp"
+
 #include <bendgraphfixtures.hpp>
 #include <d2/innerouterpolygon.hpp>
 #include <d3/assembly.hpp>
@@ -22,8 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <numbers>
 #include <set>
 #include <variant>
@@ -409,114 +409,24 @@ TEST(SheetBendingCreation, PocketsDecideTheSide)
               (CreateWorkStepOptions{false, false, WorkStepType::sheetBending}));
 }
 
-// The flat pattern of the maker's drawing, as flatdxforacle.py measures it.
-struct DrawnFlat
-{
-    double width = 0;
-    double height = 0;
-    int holes = 0;
-    std::vector<std::array<vngeo::Point2d, 2>> bendLines;
-};
-
-std::optional<DrawnFlat> drawnFlat(const std::string &file)
-{
-    const std::string command = zorvtest::python() + " " + FLAT_DXF_ORACLE_SCRIPT + " '" + file + "'";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return std::nullopt;
-    }
-    DrawnFlat flat;
-    bool ok = std::fscanf(pipe, "%lf %lf %d", &flat.width, &flat.height, &flat.holes) == 3;
-    double x0, y0, x1, y1;
-    while (ok && std::fscanf(pipe, " bend %lf %lf %lf %lf", &x0, &y0, &x1, &y1) == 4) {
-        flat.bendLines.push_back({vngeo::Point2d(x0, y0), vngeo::Point2d(x1, y1)});
-    }
-    ok = pclose(pipe) == 0 && ok;
-    return ok ? std::optional<DrawnFlat>(flat) : std::nullopt;
-}
-
-double distance(vngeo::Point2d a, vngeo::Point2d b)
-{
-    return std::hypot(a.x() - b.x(), a.y() - b.y());
-}
-
-// Whether the representation's part, turned or mirrored onto the drawing's box, has its
-// extents, and for every drawn bend line exactly one bend whose pieces lie on that line.
-::testing::AssertionResult matchesDrawing(const zorv::cam::TwoDimRepresentation &rep, const DrawnFlat &drawn,
-                                          double tolerance)
-{
-    if (rep.innerOuterPolygons.size() != 1) {
-        return ::testing::AssertionFailure() << rep.innerOuterPolygons.size() << " outer contours";
-    }
-    const auto box = rep.innerOuterPolygons[0].outerPolygon.boundingBox();
-    const double w = box.upper.x() - box.lower.x();
-    const double h = box.upper.y() - box.lower.y();
-    std::string why;
-    for (int symmetry = 0; symmetry < 8; ++symmetry) {
-        const bool swap = symmetry & 4;
-        const double bw = swap ? h : w;
-        const double bh = swap ? w : h;
-        if (std::abs(bw - drawn.width) > tolerance || std::abs(bh - drawn.height) > tolerance) {
-            why = "extents " + std::to_string(w) + " x " + std::to_string(h);
-            continue;
-        }
-        const auto place = [&](vngeo::Point2d p) {
-            double x = p.x() - box.lower.x();
-            double y = p.y() - box.lower.y();
-            if (swap) {
-                std::swap(x, y);
-            }
-            if (symmetry & 1) {
-                x = bw - x;
-            }
-            if (symmetry & 2) {
-                y = bh - y;
-            }
-            return vngeo::Point2d(x, y);
-        };
-        std::vector<int> matches(drawn.bendLines.size(), 0);
-        for (const auto &pieces : rep.bendLines) {
-            for (std::size_t i = 0; i < drawn.bendLines.size(); ++i) {
-                const auto &[a, b] = drawn.bendLines[i];
-                const double length = distance(a, b);
-                // Within the tolerance of the drawn line and of its span.
-                const auto onLine = [&](vngeo::Point2d p) {
-                    const double dx = p.x() - a.x();
-                    const double dy = p.y() - a.y();
-                    const double along = (dx * (b.x() - a.x()) + dy * (b.y() - a.y())) / length;
-                    const double across = (dy * (b.x() - a.x()) - dx * (b.y() - a.y())) / length;
-                    return std::abs(across) <= tolerance && along >= -tolerance && along <= length + tolerance;
-                };
-                if (!pieces.empty() && std::all_of(pieces.begin(), pieces.end(), [&](const vngeo::d2::Segment &s) {
-                        return onLine(place(s.from)) && onLine(place(s.to));
-                    })) {
-                    ++matches[i];
-                }
-            }
-        }
-        if (std::all_of(matches.begin(), matches.end(), [](int m) { return m == 1; })) {
-            return ::testing::AssertionSuccess();
-        }
-        why = "bend lines do not match";
-    }
-    return ::testing::AssertionFailure() << why;
-}
-
 // The OpenAMR parts are drawn with inner radius 2.4 and K = 0.47: with those deductions
 // their flats are the maker's.
 TEST(SheetBendingSamples, FlatsMatchTheMakersDrawings)
 {
     ZORV_REQUIRE_SHARED_DATA("dxf");
-    ZORV_REQUIRE_PYTHON("ezdxf");
+    ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
     struct Case
     {
         const char *step;
         const char *dxf;
         bool countersinks;
+        // How much shorter the flat part's bend lines are than the drawn ones: the panel's
+        // lines end where their zones start to widen towards the neighbouring bend.
+        double lineShortfall;
     };
     const Case cases[] = {
-        {"openamr_MMP.03.00.00.003_Motor_bracket.STEP", "openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF", false},
-        {"openamr_MMP.00.00.00.001_Front_panel.STEP", "openamr_MMP.00.00.00.001_Front_panel_flat.DXF", true},
+        {"openamr_MMP.03.00.00.003_Motor_bracket.STEP", "openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF", false, 0},
+        {"openamr_MMP.00.00.00.001_Front_panel.STEP", "openamr_MMP.00.00.00.001_Front_panel_flat.DXF", true, 1.32},
     };
     for (const Case &c : cases) {
         const auto part = sampletest::samplePart(c.step);
@@ -539,13 +449,9 @@ TEST(SheetBendingSamples, FlatsMatchTheMakersDrawings)
         const auto deductions = kDeductions(*step.internalDetails.bendGraph, 2.4, 0.47);
         const auto updated = zorv::cam::applyBendDeductions(withDeductions(step, deductions));
         ASSERT_EQ(updated.status, 1) << c.step;
-        const auto drawn = drawnFlat(zorvtest::sharedDataDir() + "/dxf/" + c.dxf);
-        ASSERT_TRUE(drawn) << c.dxf;
-        ASSERT_EQ(drawn->bendLines.size(), 4u) << c.dxf;
-        const auto &flat = *updated.workStep.twoDimRep;
-        EXPECT_TRUE(matchesDrawing(flat, *drawn, 0.1)) << c.step;
-        ASSERT_FALSE(flat.innerOuterPolygons.empty()) << c.step;
-        EXPECT_EQ(flat.innerOuterPolygons[0].innerPolygons.size(), static_cast<std::size_t>(drawn->holes)) << c.step;
+        EXPECT_TRUE(reptest::matchesMakersDrawing(*updated.workStep.twoDimRep,
+                                                  zorvtest::sharedDataDir() + "/dxf/" + c.dxf, c.lineShortfall))
+            << c.step;
     }
 }
 
