@@ -15,8 +15,6 @@
 #include <d3support.hpp>
 #include <testsupport.hpp>
 
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,30 +23,6 @@ namespace {
 
 namespace bg = vncad::bendgraph;
 using zorv::cam::TwoDimRepresentation;
-
-// The representation's largest contour and all its bend-line pieces, as the oracle reads
-// them.
-std::string ringsOf(const TwoDimRepresentation &rep)
-{
-    const vngeo::d2::InnerOuterPolygon *largest = nullptr;
-    for (const auto &c : rep.innerOuterPolygons) {
-        if (!largest || c.area() > largest->area()) {
-            largest = &c;
-        }
-    }
-    std::string json = reptest::contourJson(*largest);
-    json.pop_back();
-    json += ",\"bends\":[";
-    bool first = true;
-    for (const auto &pieces : rep.bendLines) {
-        for (const auto &s : pieces) {
-            json += (first ? "[" : ",[") + std::to_string(s.from.x()) + "," + std::to_string(s.from.y()) + ","
-                + std::to_string(s.to.x()) + "," + std::to_string(s.to.y()) + "]";
-            first = false;
-        }
-    }
-    return json + "]}";
-}
 
 TEST(PartRepresentationSamples, BendLinesMatchTheMakersDrawings)
 {
@@ -78,24 +52,7 @@ TEST(PartRepresentationSamples, BendLinesMatchTheMakersDrawings)
         const TwoDimRepresentation rep = zorv::cam::defaultTwoDimRepresentationFromPart(*deducted, false);
         ASSERT_FALSE(rep.innerOuterPolygons.empty());
         const std::string dxf = (d3test::sharedStepDir().parent_path() / "dxf" / sample.dxf).string();
-        const auto theirs = nlohmann::json::parse(reptest::runPython(BEND_LINE_ORACLE_SCRIPT, "dxf '" + dxf + "'"), nullptr, false);
-        const std::string input = ringsOf(rep);
-        const auto ours = nlohmann::json::parse(reptest::runPython(BEND_LINE_ORACLE_SCRIPT, "rings /dev/stdin", input), nullptr, false);
-        ASSERT_TRUE(theirs.is_object());
-        ASSERT_TRUE(ours.is_object());
-        EXPECT_NEAR(ours["rectLong"].get<double>(), theirs["rectLong"].get<double>(), 0.1);
-        EXPECT_NEAR(ours["rectShort"].get<double>(), theirs["rectShort"].get<double>(), 0.1);
-        EXPECT_EQ(ours["holes"], theirs["holes"]);
-        const auto &lines = ours["bendLines"];
-        const auto &expected = theirs["bendLines"];
-        ASSERT_EQ(lines.size(), expected.size());
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            EXPECT_NEAR(lines[i][0].get<double>(), expected[i][0].get<double>(), 0.1) << "bend line " << i << " along";
-            EXPECT_NEAR(lines[i][1].get<double>(), expected[i][1].get<double>(), 0.1) << "bend line " << i << " across";
-            EXPECT_NEAR(lines[i][2].get<double>() + sample.lineShortfall, expected[i][2].get<double>(), 0.1)
-                << "bend line " << i << " length";
-            EXPECT_NEAR(lines[i][3].get<double>(), expected[i][3].get<double>(), 1e-3) << "bend line " << i << " angle";
-        }
+        EXPECT_TRUE(reptest::matchesMakersDrawing(rep, dxf, sample.lineShortfall));
     }
 }
 

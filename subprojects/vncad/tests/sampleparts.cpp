@@ -7,9 +7,8 @@
 
 namespace sampletest {
 
-std::shared_ptr<const vncad::Part> samplePart(const char *file)
+std::shared_ptr<const vncad::Part> detectedPart(const std::shared_ptr<const vngeo::d3::Brep> &brep)
 {
-    const auto brep = d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / file));
     if (!brep) {
         return nullptr;
     }
@@ -18,6 +17,11 @@ std::shared_ptr<const vncad::Part> samplePart(const char *file)
         return nullptr;
     }
     return std::make_shared<const vncad::Part>(*brep, vncad::createSheetModel(std::move(*sheet)));
+}
+
+std::shared_ptr<const vncad::Part> samplePart(const char *file)
+{
+    return detectedPart(d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / file)));
 }
 
 } // namespace sampletest

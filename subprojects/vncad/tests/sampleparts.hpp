@@ -8,8 +8,11 @@
 
 namespace sampletest {
 
-// The sheet (flanges not merged) of the file's only solid with its features; null when the
-// file gives no solid or no sheet.
+// The sheet (flanges not merged) detected in the B-rep, with the features of its sheet
+// model; null without a B-rep or a sheet.
+std::shared_ptr<const vncad::Part> detectedPart(const std::shared_ptr<const vngeo::d3::Brep> &brep);
+
+// The detected part of the file's only solid.
 std::shared_ptr<const vncad::Part> samplePart(const char *file);
 
 } // namespace sampletest

@@ -1,25 +1,108 @@
 #include "cam/sheetbending.hpp"
 
+#include "cam/camexception.hpp"
+#include "cam/componentviews.hpp"
+#include "cam/featurecoverage.hpp"
+#include "cam/partrepresentation.hpp"
+#include "cam/twodimrep.hpp"
+
+#include <deductionbendgraph.hpp>
+#include <part.hpp>
+#include <sheet.hpp>
+#include <unfolding.hpp>
+
 namespace zorv::cam {
 
-template <>
-WorkStepReply createWorkStep<WorkStepType::sheetBending>(const WorkStep &, const std::optional<CreateWorkStepOptions> &)
+Exception::Exception(std::string message)
+    : VNexception(std::move(message))
 {
-    return {};
+}
+
+Exception::~Exception() = default;
+
+std::shared_ptr<vncad::bendgraph::DeductionBendGraph> makeDeductionBendGraph(const vncad::bendgraph::BendGraph &graph,
+                                                                            bool bendCorrection)
+{
+    return std::make_shared<vncad::bendgraph::DeductionBendGraph>(vncad::bendgraph::BendGraph(graph), bendCorrection);
 }
 
 template <>
-SourceQueryResult createSources<WorkStepType::sheetBending>(const WorkStep &)
+WorkStepReply createWorkStep<WorkStepType::sheetBending>(const WorkStep &step,
+                                                         const std::optional<CreateWorkStepOptions> &options)
 {
-    return {};
-}
+    const auto &part = step.part;
+    if (!part || !part->hasSheet()) {
+        return {};
+    }
+    const vncad::Sheet &sheet = part->sheet();
+    if (!sheet.hasConnectedSurfaces() || !sheet.surfaceGraphIsTree()) {
+        return {};
+    }
 
-WorkStepReply applyBendDeductions(const WorkStep &step)
-{
+    CreateWorkStepOptions effective;
+    if (options) {
+        effective = *options;
+    } else {
+        effective.flipSide = fewerUpperSideFeatures(*part);
+    }
+    const bool useUpperSurface = !effective.flipSide;
+
+    WorkStepReply giveUp;
+    auto unassigned = unassignedFaceDescriptors(*part, useUpperSurface);
+    if (!unassigned.empty()) {
+        giveUp.indicators =
+            singleIndicator(WorkStepType::sheetBending, bend::undetectedFeatures, std::move(unassigned));
+    }
+
+    if (effective.workStepType != WorkStepType::sheetBending &&
+        (!isFullSheetAreaRatio(part->sheetAreaRatio()) || !hasOnlySurfaceFeatures(*part, useUpperSurface))) {
+        return giveUp;
+    }
+
+    auto bendGraph =
+        std::make_shared<const vncad::bendgraph::BendGraph>(vncad::bendgraph::createBendGraph(part, useUpperSurface));
+    const std::size_t flanges = sheet.surfaceGraph.vertexCount();
+    if (componentViews(*bendGraph).size() != 1 || flanges <= 1 || flanges != boost::num_vertices(*bendGraph)) {
+        return giveUp;
+    }
+
+    auto deduction = makeDeductionBendGraph(*bendGraph, effective.bendCorrection);
+    const auto &deducted = deduction->deductedBendGraph().get();
+    auto rep =
+        std::make_shared<const TwoDimRepresentation>(twoDimRepresentationFromPart(*deducted, std::nullopt, true));
+    if (rep->innerOuterPolygons.empty()) {
+        giveUp.indicators = error::merge(std::move(giveUp.indicators),
+                                         singleIndicator(WorkStepType::sheetBending, bend::undefinedError));
+        return giveUp;
+    }
+
     WorkStepReply reply;
-    reply.status = 1;
-    reply.workStep = step;
+    reply.indicators = std::move(giveUp.indicators);
+    if (rep->innerOuterPolygons.size() > 1) {
+        reply.indicators = error::merge(std::move(reply.indicators),
+                                        singleIndicator(WorkStepType::sheetBending, bend::multipleOuterContours));
+    }
+    WorkStep &made = reply.workStep;
+    made.type = WorkStepType::sheetBending;
+    made.part = part;
+    made.inputAssembly = step.inputAssembly;
+    made.twoDimRep = std::move(rep);
+    made.internalDetails.bendGraph = std::move(bendGraph);
+    made.internalDetails.deductionBendGraph = std::move(deduction);
+    made.internalDetails.createWorkStepOptions = effective;
+    reply.status = reply.indicators[WorkStepType::sheetBending] ? 2 : 1;
     return reply;
+}
+
+template <>
+SourceQueryResult createSources<WorkStepType::sheetBending>(const WorkStep &step)
+{
+    WorkStepSource source;
+    source.workStep.part = step.part;
+    source.workStep.twoDimRep = step.twoDimRep;
+    source.workStep.internalDetails.bendGraph = step.internalDetails.bendGraph;
+    source.workStep.internalDetails.deductionBendGraph = step.internalDetails.deductionBendGraph;
+    return {1, {std::move(source)}};
 }
 
 } // namespace zorv::cam

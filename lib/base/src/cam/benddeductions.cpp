@@ -1,0 +1,489 @@
+// Applying the bend deductions of the die choice to a sheet-bending step: new bend radii
+// and deductions, zones lengthened or shortened with the flanges following, the flat
+// representation rebuilt and the assembly coloured by sheet side.
+
+#include "cam/benddeductions.hpp"
+
+#include "cam/camexception.hpp"
+#include "cam/componentviews.hpp"
+#include "cam/partrepresentation.hpp"
+#include "cam/sheetbending.hpp"
+#include "cam/twodimrep.hpp"
+
+#include <d2/area.hpp>
+#include <d3/assembly.hpp>
+#include <d3/brep.hpp>
+#include <bendformulas.hpp>
+#include <deductionbendgraph.hpp>
+#include <flatlayout.hpp>
+#include <part.hpp>
+#include <sheet.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <variant>
+
+namespace zorv::cam {
+
+namespace {
+
+using vncad::bendgraph::BendDataStandard;
+using vncad::bendgraph::BendGraph;
+using vncad::bendgraph::Frame2;
+using vncad::bendgraph::Vertex;
+using vngeo::d2::Area;
+using vngeo::d2::BooleanOperationType;
+
+constexpr double pi = std::numbers::pi;
+// Radius changes and inner radii up to this count as none.
+constexpr double radiusTolerance = 1e-4;
+// A zone longer than this must have an area.
+constexpr double zoneLengthTolerance = 1e-6;
+// Pieces of less area are left out.
+constexpr double pieceAreaTolerance = 1e-4;
+// Growth of a box to the box that Area::boundingBox gives in the geometry core.
+constexpr double boxGrowth = 2e-4;
+// Two edges touch when the areas moved against each other by this overlap.
+constexpr double touchShiftA = 0.2;
+constexpr double touchShiftB = 0.1;
+// Growth of a zone over its flange width beyond which its corners need a cut.
+constexpr double steepGrowthRatio = 0.35;
+
+const char *const noBendAreaMessage = "Error when applying the bend deductions. Bend without bend area encountered";
+
+Area boxArea(double x0, double y0, double x1, double y1)
+{
+    vngeo::Box2d box;
+    box.lower = vngeo::Point2d(std::min(x0, x1), std::min(y0, y1));
+    box.upper = vngeo::Point2d(std::max(x0, x1), std::max(y0, y1));
+    return vngeo::d2::createAreaFromBox(box);
+}
+
+vngeo::Box2d grown(vngeo::Box2d box, double by)
+{
+    if (!box.isEmpty()) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            box.lower[i] -= by;
+            box.upper[i] += by;
+        }
+    }
+    return box;
+}
+
+vngeo::Box2d grownBox(const Area &area)
+{
+    return grown(area.tightBoundingBox(), boxGrowth);
+}
+
+Area combined(const Area &a, Area &&b, BooleanOperationType operation)
+{
+    Area result(a);
+    vngeo::d2::booleanOperation(result, std::move(b), operation);
+    return result;
+}
+
+Area intersected(const Area &a, Area &&b)
+{
+    return combined(a, std::move(b), BooleanOperationType::intersect);
+}
+
+void unite(Area &target, Area &&other)
+{
+    vngeo::d2::booleanOperation(target, std::move(other), BooleanOperationType::unite);
+}
+
+void subtract(Area &target, Area &&other)
+{
+    vngeo::d2::booleanOperation(target, std::move(other), BooleanOperationType::subtract);
+}
+
+Area transformed(const Area &area, const Frame2 &frame)
+{
+    Area result(area);
+    result.transform(frame);
+    return result;
+}
+
+std::vector<Area> faces(const Area &area)
+{
+    return area.isEmpty() ? std::vector<Area>{} : vngeo::d2::splitIntoFaces(area);
+}
+
+// The part of the flange within the strip from x0 to x1 over the y range of the box.
+Area strip(const Area &flange, double x0, double x1, const vngeo::Box2d &range)
+{
+    if (range.isEmpty()) {
+        return {};
+    }
+    return intersected(flange, boxArea(x0, range.lower.y(), x1, range.upper.y()));
+}
+
+// Where the first area meets the second across the line x = edgeX: one face per stretch
+// of common edge.
+std::vector<Area> touchingStretches(const Area &first, const Area &second, double edgeX)
+{
+    return faces(vngeo::d2::overlapInLineFrame(first, second, vngeo::Point2d(edgeX, 0), vngeo::Point2d(edgeX, 1),
+                                               touchShiftA, touchShiftB));
+}
+
+vngeo::Vector2d xAxis(const Frame2 &f)
+{
+    return {f.unitaryMatrix(0, 0), f.unitaryMatrix(1, 0)};
+}
+
+// The frame moved by `shift` along its x axis, its y axis the x axis turned left.
+Frame2 shifted(const Frame2 &f, double shift)
+{
+    const vngeo::Vector2d x = xAxis(f);
+    return vncad::bendgraph::makeFrame(f.origin + shift * x, x, vngeo::leftPerpendicular(x));
+}
+
+Area flatArea(const BendGraph &graph, Vertex v)
+{
+    return Area(graph[v].area);
+}
+
+// A lengthened zone carried onto the larger radius. The bend formulas leave the zone of a
+// sharp bend (no old width) where it is; grown, it holds the flange strips on both sides
+// of x = 0 and is spread over the new arc like any other.
+Area remapGrownZone(Area &&zone, double oldRadius, double newRadius, double angle)
+{
+    if (oldRadius * angle != 0 || angle == 0) {
+        return vncad::bendgraph::mapBendArea(std::move(zone), oldRadius, newRadius, angle);
+    }
+    const double shift = angle < pi ? newRadius * std::tan(angle / 2) : newRadius;
+    return vngeo::d2::scaled(vngeo::d2::translated(std::move(zone), shift, 0), newRadius * angle / (2 * shift), 1);
+}
+
+} // namespace
+
+ZoneGrowthPieces bendZoneGrowthPieces(const Area &zone, const Area &sourceFlange, const Area &targetFlange,
+                                      double halfThickness, double reliefReach, double zoneLength, double sourceGrowth,
+                                      double targetGrowth)
+{
+    const double u = sourceGrowth;
+    const double l = zoneLength;
+    Area grownPart;
+    if (zone.tightBoundingBox().isEmpty()) {
+        if (l > zoneLengthTolerance) {
+            throw Exception(noBendAreaMessage);
+        }
+        // A sharp bend: the flanges meet each other directly.
+        for (const Area &piece : touchingStretches(sourceFlange, targetFlange, 0)) {
+            const auto range = piece.tightBoundingBox();
+            unite(grownPart, strip(sourceFlange, -u, 0, range));
+            unite(grownPart, strip(targetFlange, l, l + u, range));
+        }
+    } else {
+        for (const Area &piece : touchingStretches(sourceFlange, zone, 0)) {
+            unite(grownPart, strip(sourceFlange, -u, 0, piece.tightBoundingBox()));
+        }
+        for (const Area &piece : touchingStretches(zone, targetFlange, l)) {
+            unite(grownPart, strip(targetFlange, l, l + u, piece.tightBoundingBox()));
+        }
+    }
+
+    const double w = std::min(targetGrowth, u);
+    const auto range = grownBox(grownPart);
+    ZoneGrowthPieces pieces{Area(grownPart), strip(grownPart, -w, 0, range), strip(grownPart, l, l + w, range)};
+
+    const bool steep = l != 0 && std::abs(u) / std::abs(l) > steepGrowthRatio;
+    const auto addCorners = [&](const Area &side, const Area &flange, double edgeX, double growth, Area &cut) {
+        for (const Area &piece : faces(side)) {
+            const auto p = grownBox(piece);
+            auto [z1, c1] = bendEndCornerPieces(flange, zone, steep, -1, edgeX, p.lower.y(), halfThickness, reliefReach,
+                                                growth, l);
+            auto [z2, c2] = bendEndCornerPieces(flange, zone, steep, +1, edgeX, p.upper.y(), halfThickness, reliefReach,
+                                                growth, l);
+            unite(pieces.addition, std::move(z2));
+            unite(pieces.addition, std::move(z1));
+            unite(cut, std::move(c2));
+            unite(cut, std::move(c1));
+        }
+    };
+    const Area sourceSide(pieces.sourceCut);
+    const Area targetSide(pieces.targetCut);
+    addCorners(sourceSide, sourceFlange, 0, -w, pieces.sourceCut);
+    addCorners(targetSide, targetFlange, l, w, pieces.targetCut);
+    return pieces;
+}
+
+CornerPieces bendEndCornerPieces(const Area &flange, const Area &zone, bool steep, int direction, double edgeX,
+                                 double edgeY, double halfThickness, double reliefReach, double growth,
+                                 double zoneLength)
+{
+    if (reliefReach == 0) {
+        return {};
+    }
+    const double n = direction;
+    const double x0 = edgeX;
+    const double y0 = edgeY;
+    const double e = growth;
+    const double l = zoneLength;
+    const double xs = x0 + e;
+    const double xEnd = e > 0 ? xs + 0.05 : xs - 0.05;
+    const Area near = intersected(flange, boxArea(x0, y0 - 0.2 * n, xEnd, y0 + reliefReach * n));
+    if (near.area() < pieceAreaTolerance) {
+        return {};
+    }
+
+    // The flange beyond the end of the bend line, on the half of the zone next to the
+    // other flange.
+    const double xMid = e < 0 ? x0 + l / 2 : x0 - l / 2;
+    const Area beyond = vngeo::d2::splitArea(flange, vngeo::Point2d(x0, y0), vngeo::Point2d(x0 - n, y0)).second;
+    const Area across = vngeo::d2::splitArea(beyond, vngeo::Point2d(xMid, y0), vngeo::Point2d(xMid, y0 + e)).first;
+
+    const auto sb = grownBox(near);
+    const bool acrossEmpty = across.tightBoundingBox().isEmpty();
+    const bool corner = n > 0 ? (y0 + reliefReach > sb.upper.y() && y0 < sb.upper.y() && acrossEmpty)
+                              : (y0 - reliefReach < sb.lower.y() && y0 > sb.lower.y() && acrossEmpty);
+    if (corner) {
+        const double m = n > 0 ? sb.upper.y() : sb.lower.y();
+        Area piece = intersected(flange, boxArea(x0, y0 - 0.1 * n, xs, m));
+        return {Area(piece), std::move(piece)};
+    }
+
+    const double i = l + e <= 0 ? -e : 0;
+    const double j = e > 0 ? -e : 0;
+    const Area flangeMiddle = intersected(flange, boxArea(i, y0, j, y0 + reliefReach * n));
+    const Area zoneMiddle = intersected(zone, boxArea(i, y0, j, y0 + reliefReach * n));
+    const double xFar = e > 0 ? x0 - l : x0 + l;
+    const auto cutTo = [&](double y) { return CornerPieces{{}, intersected(flange, boxArea(xs, y0, xFar, y))}; };
+
+    if (!flangeMiddle.tightBoundingBox().isEmpty()) {
+        const auto fm = grownBox(flangeMiddle);
+        if (n < 0 && fm.upper.y() < y0 + n * halfThickness) {
+            return cutTo(fm.upper.y());
+        }
+        if (n >= 0 && fm.lower.y() > y0 + n * halfThickness) {
+            return cutTo(fm.lower.y());
+        }
+    }
+    if (zoneMiddle.area() > pieceAreaTolerance) {
+        const auto zm = grownBox(zoneMiddle);
+        return cutTo(n < 0 ? zm.upper.y() : zm.lower.y());
+    }
+    if (steep) {
+        return cutTo(y0 + n * halfThickness);
+    }
+    return {};
+}
+
+std::optional<BendGraph> bendGraphWithDeductions(const BendGraph &graph, const std::vector<BendDeduction> &deductions,
+                                                 double thickness)
+{
+    BendGraph result(graph);
+    if (deductions.size() != boost::num_edges(graph)) {
+        return std::nullopt;
+    }
+    const double t = thickness;
+    const double halfThickness = t / 2;
+    const double reliefReach = 2.5 * t;
+
+    std::size_t index = 0;
+    for (const auto edge : boost::make_iterator_range(boost::edges(graph))) {
+        const BendDeduction &d = deductions[index++];
+        const double r = d.innerRadius;
+        if (r <= radiusTolerance) {
+            return std::nullopt;
+        }
+        const Vertex s = boost::source(edge, graph);
+        const Vertex g = boost::target(edge, graph);
+        const vncad::bendgraph::Bend &bend = graph[edge];
+        BendDataStandard data = std::get<BendDataStandard>(bend.data);
+        Frame2 sourceFrame = vncad::bendgraph::sideOf(bend, s).coordinateSystem;
+        Frame2 targetFrame = vncad::bendgraph::sideOf(bend, g).coordinateSystem;
+        Area sourceArea = flatArea(result, s);
+        Area targetArea = flatArea(result, g);
+
+        // More than a half turn is bent as a half turn: the zone beyond it is dropped and
+        // the target flange moves up to the half turn's end.
+        if (std::abs(data.angle) > pi) {
+            const auto box = data.area.tightBoundingBox();
+            if (box.isEmpty()) {
+                data = BendDataStandard(data.outerRadius, pi, std::move(data.area), 0);
+            } else {
+                const double rho = data.unfoldedRadius(t);
+                const double a = std::abs(data.angle) * rho + 0.1;
+                const double b = pi * rho;
+                Area zone(data.area);
+                subtract(zone, boxArea(std::min(a, b), box.lower.y(), std::max(a, b), box.upper.y()));
+                targetFrame = shifted(targetFrame, (std::abs(data.angle) - pi) * rho);
+                data = BendDataStandard(data.outerRadius, data.angle > 0 ? pi : -pi, std::move(zone), 0);
+            }
+        }
+
+        const double R = data.outerRadius;
+        const double angle = data.angle;
+        const double absAngle = std::abs(angle);
+        const double delta = t + r - R;
+        const double oldRadius = angle < 0 ? R : R - t;
+        const double newRadius = angle < 0 ? t + r : r;
+        if (delta > radiusTolerance) {
+            const double sideGrowth = absAngle < pi ? delta * std::tan(absAngle / 2) : delta;
+            const double zoneLength = absAngle * oldRadius;
+            const Area sourceLocal = transformed(graph[s].area, vncad::bendgraph::rigidInverse(sourceFrame));
+            const Area targetLocal = transformed(graph[g].area, vncad::bendgraph::rigidInverse(targetFrame));
+            auto pieces = bendZoneGrowthPieces(data.area, sourceLocal, targetLocal, halfThickness, reliefReach,
+                                               zoneLength, sideGrowth, sideGrowth);
+            Area zone(data.area);
+            unite(pieces.addition, std::move(zone));
+            subtract(sourceArea, transformed(pieces.sourceCut, sourceFrame));
+            subtract(targetArea, transformed(pieces.targetCut, targetFrame));
+            Area remapped = remapGrownZone(std::move(pieces.addition), oldRadius, newRadius, absAngle);
+            const Frame2 newSource = shifted(sourceFrame, -sideGrowth);
+            targetFrame = shifted(targetFrame, (R - t - r) * absAngle + sideGrowth);
+            sourceFrame = newSource;
+            data = BendDataStandard(t + r, angle, std::move(remapped), 0);
+        } else if (delta < -radiusTolerance && absAngle * oldRadius > 0) {
+            // A bend without width (angle 0) has no zone to shorten.
+            Area zone = vncad::bendgraph::mapBendArea(Area(data.area), oldRadius, newRadius, absAngle);
+            const auto b = zone.tightBoundingBox();
+            const double q = absAngle < pi ? std::abs(delta * std::tan(angle / 2)) : std::abs(delta);
+            const double y0 = b.lower.y() - 0.1;
+            const double y1 = b.upper.y() + 0.1;
+            const double end = absAngle * newRadius;
+            const Frame2 newSource = shifted(sourceFrame, q);
+            const Frame2 newTarget = shifted(targetFrame, (oldRadius - newRadius) * absAngle - q);
+            if (!b.isEmpty()) {
+                unite(targetArea, transformed(intersected(zone, boxArea(end, y0, end + q, y1)), newTarget));
+                unite(sourceArea, transformed(intersected(zone, boxArea(-(q + 0.1), y0, 0, y1)), newSource));
+                subtract(zone, boxArea(-(q + 0.1), y0, 0, y1));
+                subtract(zone, boxArea(end, y0, end + q, y1));
+            }
+            sourceFrame = newSource;
+            targetFrame = newTarget;
+            data = BendDataStandard(t + r, angle, std::move(zone), 0);
+        }
+
+        const double sideRadius = data.angle > 0 ? r : t + r;
+        data.outerRadius = t + r;
+        data.flatWidthCorrection =
+            std::abs(data.angle) * (t + r) + d.roundDeduction - std::abs(data.angle) * sideRadius;
+
+        vncad::bendgraph::Bend changed;
+        changed.data = std::move(data);
+        const bool sourceOnLhs = bend.lhs.vertex == s;
+        changed.lhs = {bend.lhs.vertex, sourceOnLhs ? sourceFrame : targetFrame};
+        changed.rhs = {bend.rhs.vertex, sourceOnLhs ? targetFrame : sourceFrame};
+        *vncad::bendgraph::bendOfEdge(result, s, g) = std::move(changed);
+        result[s].area = std::move(sourceArea);
+        result[g].area = std::move(targetArea);
+    }
+    return result;
+}
+
+namespace {
+
+ReplyStateIndicatorMap bendIndicator(std::int32_t code)
+{
+    return singleIndicator(WorkStepType::sheetBending, code);
+}
+
+std::size_t outerContourCount(const std::shared_ptr<const TwoDimRepresentation> &rep)
+{
+    return rep ? rep->innerOuterPolygons.size() : 0;
+}
+
+// Face colours by sheet side (red, green, blue).
+constexpr vngeo::Vector<double, 3> green{0.3, 0.6, 0.3};
+constexpr vngeo::Vector<double, 3> grey{0.5, 0.5, 0.5};
+constexpr vngeo::Vector<double, 3> teal{0.0, 0.5, 0.5};
+
+// The first node holding a B-rep, parents before their children, children in order.
+vngeo::d3::Assembly *firstBrepNode(vngeo::d3::Assembly &node)
+{
+    if (node.brep()) {
+        return &node;
+    }
+    for (const auto &child : node.childList()) {
+        if (auto *found = firstBrepNode(*child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+WorkStepReply applyBendDeductions(const WorkStep &step)
+{
+    const auto &deductions = std::get<WorkStepDataContent<WorkStepType::sheetBending>>(step.data).bendDeductions;
+    WorkStepReply failed{0, bendIndicator(bend::undefinedError), step};
+    if (!step.internalDetails.bendGraph) {
+        return failed;
+    }
+    const auto changed =
+        bendGraphWithDeductions(*step.internalDetails.bendGraph, deductions, step.sheetThickness().value_or(0));
+    if (!changed || componentViews(*changed).size() != 1) {
+        return failed;
+    }
+
+    const CreateWorkStepOptions &options = step.internalDetails.createWorkStepOptions;
+    WorkStep result = step;
+    result.internalDetails.deductionBendGraph = makeDeductionBendGraph(*changed, options.bendCorrection);
+    const auto &deducted = result.internalDetails.deductionBendGraph->deductedBendGraph().get();
+    result.twoDimRep = std::make_shared<const TwoDimRepresentation>(
+        twoDimRepresentationFromPart(*deducted, std::nullopt, false));
+    if (result.twoDimRep->innerOuterPolygons.empty()) {
+        return {0, {}, step};
+    }
+
+    const auto &part = step.part;
+    if (part && part->hasSheet() && step.inputAssembly && part->sheet().hasConnectedSurfaces() &&
+        part->sheet().surfaceGraphIsTree()) {
+        result.assembly = coloredSheetAssembly(*step.inputAssembly, part->sheet(), options.flipSide);
+    } else {
+        result.assembly = step.inputAssembly;
+    }
+
+    // Several outer contours are reported whether the flat part had them before the
+    // update or has them now.
+    const bool several = outerContourCount(step.twoDimRep) > 1 || outerContourCount(result.twoDimRep) > 1;
+    WorkStepReply reply;
+    reply.status = several ? 2 : 1;
+    if (several) {
+        reply.indicators = bendIndicator(bend::multipleOuterContours);
+    } else {
+        reply.indicators[WorkStepType::sheetBending].emplace();
+    }
+    reply.workStep = std::move(result);
+    return reply;
+}
+
+std::shared_ptr<vngeo::d3::Assembly> coloredSheetAssembly(const vngeo::d3::Assembly &inputAssembly,
+                                                          const vncad::Sheet &sheet, bool flipSide)
+{
+    auto copy = vngeo::d3::Assembly::deepCopy(inputAssembly, nullptr);
+    vngeo::d3::Assembly *node = firstBrepNode(*copy);
+    if (!node) {
+        return copy;
+    }
+    const auto brep = vngeo::d3::Brep::create(*node->brep());
+    const vncad::SheetFaceSets sets = sheet.faceSets();
+    const auto paint = [&](const vncad::FaceUses &uses, const vngeo::Vector<double, 3> &colour) {
+        for (const auto use : uses) {
+            brep->setFaceColor(vngeo::d3::Brep::face(use), colour);
+        }
+    };
+    // Later groups paint over earlier ones where a face is in several.
+    paint(sets.upperBends, flipSide ? grey : teal);
+    paint(sets.lowerBends, flipSide ? teal : grey);
+    paint(sets.upperFlanges, flipSide ? grey : green);
+    paint(sets.lowerFlanges, flipSide ? green : grey);
+    paint(sets.sides, grey);
+    node->setBrep(brep);
+    return copy;
+}
+
+double resultingInnerRadius(double innerRadius, double bendAngle, double openingWidth)
+{
+    const double radius = std::max(innerRadius, 0.0);
+    if (bendAngle < pi) {
+        return std::min(0.5 * openingWidth / std::abs(std::sin(bendAngle / 2)), radius);
+    }
+    return std::min(radius, 0.5 * openingWidth);
+}
+
+} // namespace zorv::cam
