@@ -1,0 +1,299 @@
+#include "dieselector.hpp"
+
+#include <cam/sheetbending.hpp>
+
+#include <bendformulas.hpp>
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace zorv::backend {
+
+namespace {
+
+constexpr double degreesPerRadian = 57.29577951308232;
+constexpr double radiansPerDegree = 0.017453292519943295;
+// Bends of 150 degrees or more are hems: they are closed onto the constructed radius.
+constexpr double hemAngle = 2.6179938779914944;
+
+// |x| to the nearest multiple of 1/32, halves rounding up, with the sign of x.
+double rounded(double x)
+{
+    return std::copysign(std::floor(std::abs(x) * 32 + 0.5) / 32, x);
+}
+
+} // namespace
+
+// The order of choices: suitable database choices by priority, then by how near their
+// rounded inner radius lies to the target, then the smaller upper die radius and the
+// narrower lower die opening; then the neutral-axis choice; then the unsuitable choices,
+// nearest first.
+struct DieSelector::Order
+{
+    const DieSelector &selector;
+    const Query &query;
+    double targetRadius;
+
+    bool unsuitable(const BendDieChoice &c) const
+    {
+        if (targetRadius > 1.75 * c.baseClass.innerRadius) {
+            return true;
+        }
+        const LowerDieGroup *lower = selector.lowerDieGroup(c.lowerDieGroupId);
+        return lower && lower->openingWidth > query.maxOpeningWidth;
+    }
+
+    double distance(const BendDieChoice &c) const { return std::abs(rounded(c.baseClass.innerRadius) - targetRadius); }
+
+    bool closer(const BendDieChoice &a, const BendDieChoice &b) const
+    {
+        const double da = distance(a);
+        const double db = distance(b);
+        if (db > da) {
+            return true;
+        }
+        if (da > db) {
+            return false;
+        }
+        const UpperDieGroup *ua = selector.upperDieGroup(a.upperDieGroupId);
+        const UpperDieGroup *ub = selector.upperDieGroup(b.upperDieGroupId);
+        if (!ua || !ub) {
+            return false;
+        }
+        if (ub->radius != ua->radius) {
+            return ub->radius > ua->radius;
+        }
+        const LowerDieGroup *la = selector.lowerDieGroup(a.lowerDieGroupId);
+        const LowerDieGroup *lb = selector.lowerDieGroup(b.lowerDieGroupId);
+        return la && lb && lb->openingWidth > la->openingWidth;
+    }
+
+    bool byPriority(const BendDieChoice &a, const BendDieChoice &b) const
+    {
+        const std::int32_t pa = selector.pairPriority(a);
+        const std::int32_t pb = selector.pairPriority(b);
+        return pa > pb || (pa == pb && closer(a, b));
+    }
+
+    bool operator()(const BendDieChoice &a, const BendDieChoice &b) const
+    {
+        const bool aDatabase = a.type == BendDieChoiceType::database;
+        const bool bDatabase = b.type == BendDieChoiceType::database;
+        if (aDatabase && !bDatabase) {
+            return !unsuitable(a);
+        }
+        if (!aDatabase && bDatabase) {
+            return unsuitable(b);
+        }
+        if (!aDatabase) {
+            return byPriority(a, b);
+        }
+        const bool aUnsuitable = unsuitable(a);
+        const bool bUnsuitable = unsuitable(b);
+        if (aUnsuitable) {
+            return bUnsuitable && closer(a, b);
+        }
+        return bUnsuitable || byPriority(a, b);
+    }
+};
+
+DieSelector::DieSelector(std::vector<Option> options, std::vector<UpperDieGroup> upperDieGroups,
+                         std::vector<LowerDieGroup> lowerDieGroups, std::vector<DieGroupPriority> dieGroupPriorities,
+                         bool addNeutralAxisChoice)
+    : options(std::move(options))
+    , upperDieGroups(std::move(upperDieGroups))
+    , lowerDieGroups(std::move(lowerDieGroups))
+    , dieGroupPriorities(std::move(dieGroupPriorities))
+    , addNeutralAxisChoice(addNeutralAxisChoice)
+{
+}
+
+const DieSelector::UpperDieGroup *DieSelector::upperDieGroup(const QString &identifier) const
+{
+    const auto it = std::find_if(upperDieGroups.begin(), upperDieGroups.end(),
+                                 [&](const UpperDieGroup &g) { return g.identifier == identifier; });
+    return it == upperDieGroups.end() ? nullptr : &*it;
+}
+
+const DieSelector::LowerDieGroup *DieSelector::lowerDieGroup(const QString &identifier) const
+{
+    const auto it = std::find_if(lowerDieGroups.begin(), lowerDieGroups.end(),
+                                 [&](const LowerDieGroup &g) { return g.identifier == identifier; });
+    return it == lowerDieGroups.end() ? nullptr : &*it;
+}
+
+std::int32_t DieSelector::pairPriority(const BendDieChoice &choice) const
+{
+    const auto it = std::find_if(dieGroupPriorities.begin(), dieGroupPriorities.end(), [&](const DieGroupPriority &p) {
+        return p.upperDieGroupId == choice.upperDieGroupId && p.lowerDieGroupId == choice.lowerDieGroupId;
+    });
+    return it == dieGroupPriorities.end() ? 0 : it->priority;
+}
+
+std::optional<DieSelector::Option> DieSelector::interpolateDeduction(std::vector<Option> group, double angle) const
+{
+    if (group.empty()) {
+        return std::nullopt;
+    }
+    std::stable_sort(group.begin(), group.end(),
+                     [](const Option &a, const Option &b) { return a.bendAngle < b.bendAngle; });
+    group.erase(std::unique(group.begin(), group.end()), group.end());
+    if (group.size() == 1) {
+        if (std::abs(angle - group.front().bendAngle) < 0.5) {
+            return group.front();
+        }
+        return std::nullopt;
+    }
+    if (angle > group.back().bendAngle + 5) {
+        return std::nullopt;
+    }
+    // Bends below the first tabulated angle interpolate towards a flat, wide-open bend.
+    Option flat = group.front();
+    flat.bendAngle = 0;
+    flat.innerRadius = 5000;
+    flat.sharpDeduction = 0;
+    group.insert(group.begin(), flat);
+
+    const auto above = std::find_if(group.begin(), group.end(), [&](const Option &o) { return o.bendAngle >= angle; });
+    std::size_t hi = 1;
+    if (above == group.end()) {
+        hi = group.size() - 1;
+    } else if (above != group.begin()) {
+        hi = static_cast<std::size_t>(above - group.begin());
+    }
+    const Option &lo = group[hi - 1];
+    const Option &up = group[hi];
+
+    Option result = group.front();
+    result.bendAngle = std::max(std::min(angle, 180.0), -180.0);
+    const double width = up.bendAngle - lo.bendAngle;
+    if (width == 0) {
+        // Two rows at one angle bracket nothing: the upper row holds.
+        result.innerRadius = up.innerRadius;
+        result.sharpDeduction = up.sharpDeduction;
+    } else {
+        result.innerRadius = (up.innerRadius - lo.innerRadius) * (angle - lo.bendAngle) / width + lo.innerRadius;
+        result.sharpDeduction = (angle - lo.bendAngle) * (up.sharpDeduction - lo.sharpDeduction) / width + lo.sharpDeduction;
+    }
+    result.innerRadius = std::max(result.innerRadius, 0.0002);
+    return result;
+}
+
+BendDieChoice DieSelector::makeDatabaseChoice(const Option &row) const
+{
+    const double angle = row.bendAngle * radiansPerDegree;
+    double radius = row.innerRadius;
+    if (const LowerDieGroup *lower = lowerDieGroup(row.lowerDieGroupId); lower && lower->openingWidth != 0) {
+        radius = cam::resultingInnerRadius(row.innerRadius, angle, lower->openingWidth);
+    }
+    BendDieChoice choice;
+    choice.baseClass.innerRadius = radius;
+    choice.baseClass.roundDeduction =
+        vncad::bendgraph::roundDeductionFromSharp(angle, radius + row.thickness, row.sharpDeduction);
+    choice.upperDieGroupId = row.upperDieGroupId;
+    choice.lowerDieGroupId = row.lowerDieGroupId;
+    choice.thickness = row.thickness;
+    choice.type = BendDieChoiceType::database;
+    choice.sharpDeduction = row.sharpDeduction;
+    return choice;
+}
+
+BendDieChoice DieSelector::makeNeutralAxisChoice(const Query &query, double innerRadius)
+{
+    BendDieChoice choice;
+    choice.baseClass.roundDeduction = query.bendAngle * query.thickness * -0.5;
+    choice.baseClass.innerRadius = innerRadius;
+    choice.thickness = query.thickness;
+    choice.type = BendDieChoiceType::neutralAxis;
+    choice.sharpDeduction = 0;
+    return choice;
+}
+
+std::vector<BendDieChoice> DieSelector::select(const Query &query, double innerRadius) const
+{
+    double nearest = 0.0;
+    for (const Option &o : options) {
+        if (std::abs(o.thickness - query.thickness) < std::abs(nearest - query.thickness)) {
+            nearest = o.thickness;
+        }
+    }
+    std::vector<Option> candidates;
+    std::copy_if(options.begin(), options.end(), std::back_inserter(candidates),
+                 [&](const Option &o) { return std::abs(o.thickness - nearest) < 0.05; });
+
+    std::vector<BendDieChoice> choices;
+    const double angle = query.bendAngle * degreesPerRadian;
+    while (!candidates.empty()) {
+        const Option key = candidates.back();
+        std::vector<Option> group;
+        std::vector<Option> rest;
+        for (Option &o : candidates) {
+            const bool member = o.upperDieGroupId == key.upperDieGroupId && o.lowerDieGroupId == key.lowerDieGroupId
+                                && o.thickness == key.thickness;
+            (member ? group : rest).push_back(std::move(o));
+        }
+        candidates = std::move(rest);
+        if (const auto row = interpolateDeduction(std::move(group), angle)) {
+            choices.push_back(makeDatabaseChoice(*row));
+        }
+    }
+    if (addNeutralAxisChoice) {
+        choices.push_back(makeNeutralAxisChoice(query, innerRadius));
+    }
+
+    const bool hem = std::abs(query.bendAngle) >= hemAngle;
+    const auto closeHems = [&] {
+        if (hem) {
+            for (BendDieChoice &c : choices) {
+                c.baseClass.innerRadius = innerRadius;
+            }
+        }
+    };
+    const Order order{*this, query, innerRadius + 0.01};
+    if (innerRadius >= query.thickness) {
+        std::stable_sort(choices.begin(), choices.end(), order);
+        closeHems();
+    } else {
+        closeHems();
+        std::stable_sort(choices.begin(), choices.end(), order);
+    }
+    return choices;
+}
+
+std::vector<BendDieChoice> selectDieGroupsImpl(const std::vector<DieSelector::Option> &options,
+                                               const std::vector<DieSelector::UpperDieGroup> &upperDieGroups,
+                                               const std::vector<DieSelector::LowerDieGroup> &lowerDieGroups,
+                                               const std::vector<DieSelector::DieGroupPriority> &priorities,
+                                               double innerRadius, const DieSelector::Query &query)
+{
+    constexpr const char *object = "cam.bend";
+    for (const auto &o : options) {
+        const auto named = [](const auto &groups, const QString &id) {
+            return std::any_of(groups.begin(), groups.end(), [&](const auto &g) { return g.identifier == id; });
+        };
+        if (!named(upperDieGroups, o.upperDieGroupId)) {
+            SPDLOG_ERROR("{}.selectDieGroups(): Invalid option submitted. Expecting upperDieGroup of each option to be "
+                         "part of submitted upperDieGroups",
+                         object);
+            return {};
+        }
+        if (!named(lowerDieGroups, o.lowerDieGroupId)) {
+            SPDLOG_ERROR("{}.selectDieGroups(): Invalid option submitted. Expecting lowerDieGroup of each option to be "
+                         "part of submitted lowerDieGroups",
+                         object);
+            return {};
+        }
+    }
+    // A number that is not finite would make the order of the choices undefined.
+    if (!std::isfinite(query.thickness) || !std::isfinite(query.bendAngle) || !std::isfinite(query.maxOpeningWidth)
+        || !std::isfinite(innerRadius)) {
+        SPDLOG_ERROR("{}.selectDieGroups(): Invalid query submitted. Expecting finite numbers", object);
+        return {};
+    }
+    return DieSelector(options, upperDieGroups, lowerDieGroups, priorities, true).select(query, innerRadius);
+}
+
+} // namespace zorv::backend
