@@ -220,12 +220,17 @@ inline zorv::cam::Services chainServices()
         }
         return reply;
     };
-    s.twoDimRepresentationForNode = [](const zorv::cam::WorkStep &input, const zorv::cam::SheetNestingInput &) {
+    // Updates keep the step: the chain's steps hold no geometry to nest or bend.
+    const auto unchanged = [](const zorv::cam::WorkStep &input) {
         zorv::cam::WorkStepReply reply;
         reply.status = 1;
         reply.workStep = input;
         return reply;
     };
+    s.twoDimRepresentationForNode = [unchanged](const zorv::cam::WorkStep &input, const zorv::cam::SheetNestingInput &) {
+        return unchanged(input);
+    };
+    s.dieChoicesForNode = unchanged;
     return s;
 }
 
