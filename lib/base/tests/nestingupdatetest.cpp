@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <vector>
+
 namespace {
 
 using namespace nest2test;
@@ -90,6 +93,34 @@ TEST(NestingUpdate, ModelOnlyUpTo1024PlacedSegments)
             const auto body = reply.workStep.assembly->subAssemblies()[0]->subAssemblies().at(0);
             EXPECT_NEAR(vngeo::d3::boundingBox3d(*body).lower.z(), -3.0, 1e-3) << "the sheet's thickness";
         }
+    }
+}
+
+// Updates of one step from one input on several threads at once, as pool tasks run them:
+// the inputs are only read and every update builds its own representation and model.
+TEST(NestingUpdate, ConcurrentUpdatesShareTheirInputs)
+{
+    const WorkStep step = sheetStep(2);
+    const auto input = update(sheetInput(1000, 1000, {nestorPart(rectangle(0, 0, 300, 200), 3),
+                                                      nestorPart(InnerOuterPolygon{ngon(12, 80, 100, 100), {}}, 2)}));
+    std::vector<std::future<WorkStepReply>> tasks;
+    for (int t = 0; t < 4; ++t) {
+        tasks.push_back(std::async(std::launch::async, [&] { return createTwoDimRepresentation(step, input); }));
+    }
+    std::vector<std::shared_ptr<const TwoDimRepresentation>> representations;
+    for (auto &task : tasks) {
+        const WorkStepReply reply = task.get();
+        ASSERT_EQ(reply.status, 1);
+        ASSERT_TRUE(reply.workStep.twoDimRep && reply.workStep.assembly);
+        std::size_t placed = 0;
+        for (const auto &nesting : reply.workStep.twoDimRep->nestingResult.nestings) {
+            placed += nesting.nestedParts.size() * std::size_t(nesting.multiplicity);
+        }
+        EXPECT_EQ(placed, 5u);
+        for (const auto &other : representations) {
+            EXPECT_NE(other, reply.workStep.twoDimRep);
+        }
+        representations.push_back(reply.workStep.twoDimRep);
     }
 }
 

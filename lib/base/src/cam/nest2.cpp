@@ -14,6 +14,8 @@ namespace {
 
 constexpr double radiansPerDegree = std::numbers::pi / 180.0;
 
+} // namespace
+
 NestingResult fromEngineResult(vnnest::api::NestResult &&engine)
 {
     NestingResult result;
@@ -38,8 +40,6 @@ NestingResult fromEngineResult(vnnest::api::NestResult &&engine)
     }
     return result;
 }
-
-} // namespace
 
 NestorSettings nestorSettings(const NestorInput &input, const NestorConfig &config, NestingRun run)
 {

@@ -14,6 +14,7 @@
 
 namespace vnnest::api {
 struct GlobalSettings;
+struct NestResult;
 struct PreprocessedIop;
 } // namespace vnnest::api
 
@@ -41,6 +42,9 @@ enum class NestingRun {
 // counts and the part's position as its index.
 [[nodiscard]] std::vector<vnnest::api::PreprocessedIop> nestingParts(const NestorInput &input,
                                                                       const NestorSettings &settings);
+
+// The engine's result in the representation's terms; sheet counts become int32.
+[[nodiscard]] NestingResult fromEngineResult(vnnest::api::NestResult &&engine);
 
 // Runs the engine on a copy of the records (the engine reorders its input).
 [[nodiscard]] NestingResult runNesting(const std::vector<vnnest::api::PreprocessedIop> &parts,
