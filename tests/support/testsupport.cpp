@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 
 namespace zorvtest {
 
@@ -68,6 +69,19 @@ const std::string &python()
 {
     static const std::string path = ZORV_PYTHON;
     return path;
+}
+
+CheckerRun runPythonChecker(const std::string &script, const std::string &inputFile)
+{
+    const std::string outputFile = inputFile + ".out";
+    const std::string command = python() + " " + script + " " + inputFile + " > " + outputFile;
+    CheckerRun run;
+    run.status = std::system(command.c_str());
+    std::ifstream report(outputFile);
+    std::ostringstream text;
+    text << report.rdbuf();
+    run.output = text.str();
+    return run;
 }
 
 std::string pythonModulesMissing(std::initializer_list<const char *> modules)

@@ -31,6 +31,15 @@ namespace zorvtest {
 // name FreeTDS (point ODBCSYSINI at it); the system's registry stays untouched.
 [[nodiscard]] std::string privateOdbcRegistry(const std::string &driverLibrary);
 
+// Runs an outside checker script on one input file with the Python interpreter above:
+// its exit status and what it printed on standard output.
+struct CheckerRun
+{
+    int status = -1;
+    std::string output;
+};
+[[nodiscard]] CheckerRun runPythonChecker(const std::string &script, const std::string &inputFile);
+
 // True under CI (CI=true), where everything the tests need is installed.
 [[nodiscard]] bool underCi();
 

@@ -125,13 +125,9 @@ inline void expectCheckerPasses(const std::string &cases, std::size_t count, con
 {
     const std::string file = zorvtest::makeTempDir(folder) + "/cases.json";
     std::ofstream(file) << cases;
-    const std::string command = zorvtest::python() + " " + NEST3_CHECK_SCRIPT + " " + file + " > " + file + ".out";
-    const int status = std::system(command.c_str());
-    std::ifstream report(file + ".out");
-    std::ostringstream text;
-    text << report.rdbuf();
-    const std::string lines = text.str();
-    EXPECT_EQ(status, 0) << lines;
+    const zorvtest::CheckerRun check = zorvtest::runPythonChecker(NEST3_CHECK_SCRIPT, file);
+    const std::string &lines = check.output;
+    EXPECT_EQ(check.status, 0) << lines;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), static_cast<long>(count)) << lines;
 }
 

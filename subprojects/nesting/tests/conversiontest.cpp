@@ -305,7 +305,7 @@ TEST(PartPolygon, HolesGrowthAndCleanUp)
 
     settings.keepHoles = true;
     settings.nestingDistance = 4;
-    const std::int32_t e = static_cast<std::int32_t>(0.5 * 4 * s);
+    const auto e = static_cast<std::int32_t>(std::ceil(0.5 * 4 * s));
     const IntegerPolygon grown = integerPartPolygon(part, {}, settings);
     const IntBox box = integerBoundingBox(grown);
     EXPECT_EQ(box.min, (IntPoint{-e, -e}));

@@ -27,10 +27,18 @@ struct NestingResult
         vngeo::d2::InnerOuterPolygon contour;
         // The index the caller gave the part when nesting it.
         std::int32_t partIndex = -1;
+        // The net area of the contour (outer polygon minus holes).
+        double area = 0;
+        // The value the caller gave with the part (a mass in floor nesting, else 0).
+        double extraValue = 0;
     };
     struct Boundary
     {
         vngeo::d2::Polygon polygon;
+        // The absolute area of the polygon.
+        double area = 0;
+        // The weight the boundary carries (0 for sheets).
+        double weightCapacity = 0;
     };
     struct NestedPart
     {

@@ -3,9 +3,9 @@
 // Stored form of the two-dimensional representation (class version 6, read 0 to 6).
 // Overlapping areas and the legacy flag are never written. Versions up to 5 held old bend
 // data in place of the bend lines and zones: it is read completely and dropped, and
-// `legacyBendData` tells whether there was any. The nesting result's own layout here is
-// provisional: it stores the plain members until the nesting interface gives its records
-// their stored forms.
+// `legacyBendData` tells whether there was any. The nesting result (class version 1, read
+// 0 and 1) stores its part list, its boundary list and its layouts; the older layouts of
+// the lists are read and converted.
 
 #include "cam/twodimrep.hpp"
 
@@ -17,49 +17,224 @@
 #include <cereal/cereal.hpp>
 #include <cereal/types/vector.hpp>
 
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zorv::cam {
 
-template <typename Archive>
-void serialize(Archive &ar, NestingResult::Part &part)
+namespace detail {
+
+// The part and boundary lists travel as records of their own, each with its class version,
+// so that older list layouts can be told apart; the lists are held by pointer because one
+// record type serves both writing and reading.
+template <typename Element>
+struct ListRecord
 {
-    ar(cereal::make_nvp("contour", part.contour), cereal::make_nvp("partIndex", part.partIndex));
+    std::vector<Element> *items = nullptr;
+};
+using PartList = ListRecord<NestingResult::Part>;
+using BoundaryList = ListRecord<NestingResult::Boundary>;
+// Class version 0 of the nesting result held its layouts inside this record.
+struct LegacyNestingResult
+{
+    std::vector<NestingResult::Nesting> nestings;
+};
+
+// Older list layouts are parallel lists; lists of different lengths are refused.
+inline void checkParallelList(std::size_t size, std::size_t expected, const char *what)
+{
+    if (size != expected) {
+        throw VNCerealException(std::string("Nesting result holds ") + std::to_string(size) + " " + what + " for " +
+                                std::to_string(expected) + " contours");
+    }
+}
+
+inline void checkKnownVersion(std::uint32_t version, std::uint32_t newest, const char *what)
+{
+    if (version > newest) {
+        throw VNCerealException(std::string(what) + " of class version " + std::to_string(version) +
+                                " cannot be read (newest known: " + std::to_string(newest) + ")");
+    }
+}
+
+template <typename Archive, typename Element>
+void save(Archive &ar, const ListRecord<Element> &list, std::uint32_t /*version*/)
+{
+    ar(cereal::make_nvp("items", *list.items));
+}
+
+// Reads a list in its current layout; false for an older layout, which the caller converts.
+template <typename Archive, typename Element>
+bool loadCurrentList(Archive &ar, ListRecord<Element> &list, std::uint32_t version, std::uint32_t newest,
+                     const char *what)
+{
+    checkKnownVersion(version, newest, what);
+    if (version != newest) {
+        return false;
+    }
+    ar(cereal::make_nvp("items", *list.items));
+    return true;
+}
+
+} // namespace detail
+
+// A part: contour, area, identifier, and from version 1 the extra value (which follows the
+// identifier in the file).
+template <typename Archive>
+void save(Archive &ar, const NestingResult::Part &part, std::uint32_t /*version*/)
+{
+    ar(cereal::make_nvp("contour", part.contour), cereal::make_nvp("area", part.area),
+       cereal::make_nvp("partIndex", part.partIndex), cereal::make_nvp("extraValue", part.extraValue));
 }
 template <typename Archive>
-void serialize(Archive &ar, NestingResult::Boundary &boundary)
+void load(Archive &ar, NestingResult::Part &part, std::uint32_t version)
 {
-    ar(cereal::make_nvp("polygon", boundary.polygon));
+    ar(cereal::make_nvp("contour", part.contour), cereal::make_nvp("area", part.area),
+       cereal::make_nvp("partIndex", part.partIndex));
+    part.extraValue = 0;
+    if (version >= 1) {
+        ar(cereal::make_nvp("extraValue", part.extraValue));
+    }
+}
+
+// A boundary: outline, area, and from version 1 its weight capacity.
+template <typename Archive>
+void save(Archive &ar, const NestingResult::Boundary &boundary, std::uint32_t /*version*/)
+{
+    ar(cereal::make_nvp("polygon", boundary.polygon), cereal::make_nvp("area", boundary.area),
+       cereal::make_nvp("weightCapacity", boundary.weightCapacity));
 }
 template <typename Archive>
-void serialize(Archive &ar, NestingResult::NestedPart &placed)
+void load(Archive &ar, NestingResult::Boundary &boundary, std::uint32_t version)
 {
-    ar(cereal::make_nvp("partIndex", placed.partIndex), cereal::make_nvp("placement", placed.placement));
+    ar(cereal::make_nvp("polygon", boundary.polygon), cereal::make_nvp("area", boundary.area));
+    boundary.weightCapacity = 0;
+    if (version >= 1) {
+        ar(cereal::make_nvp("weightCapacity", boundary.weightCapacity));
+    }
+}
+
+template <typename Archive>
+void save(Archive &ar, const NestingResult::NestedPart &placed, std::uint32_t /*version*/)
+{
+    ar(cereal::make_nvp("partIndex", static_cast<std::int32_t>(placed.partIndex)),
+       cereal::make_nvp("placement", placed.placement));
 }
 template <typename Archive>
-void serialize(Archive &ar, NestingResult::Nesting &nesting)
+void load(Archive &ar, NestingResult::NestedPart &placed, std::uint32_t /*version*/)
+{
+    std::int32_t index = 0;
+    ar(cereal::make_nvp("partIndex", index), cereal::make_nvp("placement", placed.placement));
+    placed.partIndex = static_cast<std::uint32_t>(index);
+}
+
+template <typename Archive>
+void serialize(Archive &ar, NestingResult::Nesting &nesting, std::uint32_t /*version*/)
 {
     ar(cereal::make_nvp("boundaryIndex", nesting.boundaryIndex), cereal::make_nvp("nestedParts", nesting.nestedParts),
        cereal::make_nvp("multiplicity", nesting.multiplicity));
 }
 
+namespace detail {
+
+// Version 3 is a list of part records. Versions 0 to 2 are a list of contours and, from
+// version 1, parallel lists of identifiers (64-bit, then 32-bit) and, in version 2, of areas;
+// what they lack is numbered by position or computed from the contour.
+template <typename Archive>
+void load(Archive &ar, PartList &list, std::uint32_t version)
+{
+    if (loadCurrentList(ar, list, version, 3, "Nesting part list")) {
+        return;
+    }
+    std::vector<NestingResult::Part> &parts = *list.items;
+    std::vector<vngeo::d2::InnerOuterPolygon> contours;
+    ar(cereal::make_nvp("contours", contours));
+    std::vector<std::int32_t> identifiers(contours.size());
+    for (std::size_t i = 0; i < identifiers.size(); ++i) {
+        identifiers[i] = static_cast<std::int32_t>(i);
+    }
+    std::vector<double> areas;
+    if (version == 1) {
+        std::vector<std::uint64_t> wide;
+        ar(cereal::make_nvp("identifiers", wide));
+        checkParallelList(wide.size(), contours.size(), "identifiers");
+        for (std::size_t i = 0; i < wide.size(); ++i) {
+            identifiers[i] = static_cast<std::int32_t>(wide[i]);
+        }
+    } else if (version == 2) {
+        ar(cereal::make_nvp("identifiers", identifiers), cereal::make_nvp("areas", areas));
+        checkParallelList(identifiers.size(), contours.size(), "identifiers");
+        checkParallelList(areas.size(), contours.size(), "areas");
+    }
+    parts.clear();
+    parts.reserve(contours.size());
+    for (std::size_t i = 0; i < contours.size(); ++i) {
+        const double area = areas.empty() ? contours[i].area() : areas[i];
+        parts.push_back({std::move(contours[i]), identifiers[i], area, 0.0});
+    }
+}
+
+// Version 2 is a list of boundary records; versions 0 and 1 a list of outlines and, in
+// version 1, a parallel list of areas.
+template <typename Archive>
+void load(Archive &ar, BoundaryList &list, std::uint32_t version)
+{
+    if (loadCurrentList(ar, list, version, 2, "Nesting boundary list")) {
+        return;
+    }
+    std::vector<NestingResult::Boundary> &boundaries = *list.items;
+    std::vector<vngeo::d2::Polygon> outlines;
+    ar(cereal::make_nvp("outlines", outlines));
+    std::vector<double> areas;
+    if (version == 1) {
+        ar(cereal::make_nvp("areas", areas));
+        checkParallelList(areas.size(), outlines.size(), "areas");
+    }
+    boundaries.clear();
+    boundaries.reserve(outlines.size());
+    for (std::size_t i = 0; i < outlines.size(); ++i) {
+        const double area = areas.empty() ? std::abs(outlines[i].area()) : areas[i];
+        boundaries.push_back({std::move(outlines[i]), area, 0.0});
+    }
+}
+
+template <typename Archive>
+void serialize(Archive &ar, LegacyNestingResult &legacy, std::uint32_t /*version*/)
+{
+    ar(cereal::make_nvp("nestings", legacy.nestings));
+}
+
+} // namespace detail
+
+// Writing reads the lists only; the list records hold them by pointer.
 template <typename Archive>
 void save(Archive &ar, const NestingResult &result, std::uint32_t /*version*/)
 {
-    ar(cereal::make_nvp("parts", result.parts), cereal::make_nvp("boundaries", result.boundaries),
+    auto &parts = const_cast<std::vector<NestingResult::Part> &>(result.parts);
+    auto &boundaries = const_cast<std::vector<NestingResult::Boundary> &>(result.boundaries);
+    ar(cereal::make_nvp("parts", detail::PartList{&parts}),
+       cereal::make_nvp("boundaries", detail::BoundaryList{&boundaries}),
        cereal::make_nvp("nestings", result.nestings));
 }
 
-// Version 0 held the nestings in an older record that is not readable yet.
+// Version 0 held the layouts inside a record of their own.
 template <typename Archive>
 void load(Archive &ar, NestingResult &result, std::uint32_t version)
 {
-    if (version == 0) {
-        throw VNCerealException("Nesting result of class version 0 cannot be read yet");
+    detail::checkKnownVersion(version, 1, "Nesting result");
+    result = NestingResult();
+    detail::PartList parts{&result.parts};
+    detail::BoundaryList boundaries{&result.boundaries};
+    ar(cereal::make_nvp("parts", parts), cereal::make_nvp("boundaries", boundaries));
+    if (version >= 1) {
+        ar(cereal::make_nvp("nestings", result.nestings));
+    } else {
+        detail::LegacyNestingResult legacy;
+        ar(cereal::make_nvp("legacy", legacy));
+        result.nestings = std::move(legacy.nestings);
     }
-    ar(cereal::make_nvp("parts", result.parts), cereal::make_nvp("boundaries", result.boundaries),
-       cereal::make_nvp("nestings", result.nestings));
 }
 
 namespace detail {
@@ -151,6 +326,13 @@ void load(Archive &ar, TwoDimRepresentation &rep, std::uint32_t version)
 } // namespace zorv::cam
 
 CEREAL_CLASS_VERSION(::zorv::cam::NestingResult, 1)
+CEREAL_CLASS_VERSION(::zorv::cam::NestingResult::Part, 1)
+CEREAL_CLASS_VERSION(::zorv::cam::NestingResult::Boundary, 1)
+CEREAL_CLASS_VERSION(::zorv::cam::NestingResult::NestedPart, 0)
+CEREAL_CLASS_VERSION(::zorv::cam::NestingResult::Nesting, 0)
+CEREAL_CLASS_VERSION(::zorv::cam::detail::PartList, 3)
+CEREAL_CLASS_VERSION(::zorv::cam::detail::BoundaryList, 2)
+CEREAL_CLASS_VERSION(::zorv::cam::detail::LegacyNestingResult, 0)
 CEREAL_CLASS_VERSION(::zorv::cam::detail::LegacyEdge, 1)
 CEREAL_CLASS_VERSION(::zorv::cam::detail::LegacyTwoDimRepBendLine, 2)
 CEREAL_CLASS_VERSION(::zorv::cam::TwoDimRepresentation, 6)

@@ -145,7 +145,8 @@ IntegerPolygon integerPartPolygon(const InnerOuterPolygon &part, const Coordinat
     if (outline.outer.empty()) {
         return {};
     }
-    const std::int32_t halfWidth = Internal::saturatedInt32(0.5 * settings.nestingDistance * s);
+    // Rounded up: two grown parts that merely touch must still be the full distance apart.
+    const std::int32_t halfWidth = Internal::saturatedInt32(std::ceil(0.5 * settings.nestingDistance * s));
     const IntegerPolygon grown = offsetPolygon(0, outline, PolygonOffset{std::in_place_index<1>, halfWidth});
 
     IntegerPolygon simple;

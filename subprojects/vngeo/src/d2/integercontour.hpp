@@ -15,7 +15,7 @@ namespace vngeo::d2 {
 
 struct ContourEdgeTag;
 // The number of an edge of a contour: edge i runs from point i to point (i + 1) mod n.
-using ContourEdgeIndex = detail::VNStrongTypeBaseMinimal<std::size_t, ContourEdgeTag>;
+using ContourEdgeIndex = ::detail::VNStrongTypeBaseMinimal<std::size_t, ContourEdgeTag>;
 
 // Origin i belongs to the edge from point i to point (i + 1) mod n, the last one to the
 // closing edge. As many origins as points.

@@ -1,5 +1,7 @@
 #include "d2/scene.hpp"
 
+#include <algorithm>
+
 #include <type_traits>
 #include <utility>
 
@@ -174,13 +176,20 @@ Scene &Scene::append(const Scene &other)
         const Scene copy(other);
         return append(copy);
     }
-    texts.reserve(texts.size() + other.texts.size());
-    points.reserve(points.size() + other.points.size());
-    segments.reserve(segments.size() + other.segments.size());
-    paths.reserve(paths.size() + other.paths.size());
-    polygons.reserve(polygons.size() + other.polygons.size());
-    innerOuterPolygons.reserve(innerOuterPolygons.size() + other.innerOuterPolygons.size());
-    groups.reserve(groups.size() + other.groups.size());
+    // Room grows at least geometrically: a scene built by many appends is copied a bounded
+    // number of times, not once per append.
+    auto makeRoom = [](auto &list, std::size_t more) {
+        if (list.capacity() < list.size() + more) {
+            list.reserve(std::max(2 * list.capacity(), list.size() + more));
+        }
+    };
+    makeRoom(texts, other.texts.size());
+    makeRoom(points, other.points.size());
+    makeRoom(segments, other.segments.size());
+    makeRoom(paths, other.paths.size());
+    makeRoom(polygons, other.polygons.size());
+    makeRoom(innerOuterPolygons, other.innerOuterPolygons.size());
+    makeRoom(groups, other.groups.size());
     auto copyInto = [this](auto &list, const auto &object) {
         list.push_back({object.value, object.style, object.objectData, nextSequenceNumber++});
     };

@@ -1,0 +1,107 @@
+#include "cam/nest2.hpp"
+
+#include <api/globalsettings.hpp>
+#include <api/preprocessing.hpp>
+#include <entry/nestingentry.hpp>
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace zorv::cam::nest2 {
+
+namespace {
+
+constexpr double radiansPerDegree = std::numbers::pi / 180.0;
+
+} // namespace
+
+NestingResult fromEngineResult(vnnest::api::NestResult &&engine)
+{
+    NestingResult result;
+    result.parts.reserve(engine.parts.size());
+    for (auto &part : engine.parts) {
+        result.parts.push_back({std::move(part.polygon), part.sourceIndex, part.netArea, part.limitValue});
+    }
+    result.boundaries.reserve(engine.boundaries.size());
+    for (auto &boundary : engine.boundaries) {
+        result.boundaries.push_back({std::move(boundary.polygon), boundary.area, boundary.partLimit});
+    }
+    result.nestings.reserve(engine.nestings.size());
+    for (auto &nesting : engine.nestings) {
+        NestingResult::Nesting entry;
+        entry.boundaryIndex = nesting.boundaryIndex;
+        entry.multiplicity = static_cast<std::int32_t>(nesting.multiplicity);
+        entry.nestedParts.reserve(nesting.nestedParts.size());
+        for (const auto &placed : nesting.nestedParts) {
+            entry.nestedParts.push_back({placed.partIndex, placed.placement});
+        }
+        result.nestings.push_back(std::move(entry));
+    }
+    return result;
+}
+
+NestorSettings nestorSettings(const NestorInput &input, const NestorConfig &config, NestingRun run)
+{
+    // The settings rebuild the outline from a copy of its segments, with caches of their own.
+    vngeo::d2::Polygon boundary(std::vector<vngeo::d2::Segment>(input.targetBoundary.path));
+    NestorSettings settings({vngeo::d2::AngleConcept::rectilinear}, std::move(boundary), input.nestingDistance, 0.0);
+    settings.geneticAlgorithm.timeLimit = std::int64_t{config.timeout} * 1000;
+    settings.keepHoles = true;
+    settings.useClusters = run == NestingRun::repeating;
+    settings.allPartsRequired = true;
+    return settings;
+}
+
+std::int32_t nestingStepLimit(std::int32_t numRelevantNestings)
+{
+    return numRelevantNestings >= 1 ? numRelevantNestings : -1;
+}
+
+std::vector<vnnest::api::PreprocessedIop> nestingParts(const NestorInput &input, const NestorSettings &settings)
+{
+    std::vector<vnnest::api::PreprocessedIop> records;
+    records.reserve(input.parts.size());
+    for (std::size_t i = 0; i < input.parts.size(); ++i) {
+        const NestorInput::Part &part = input.parts[i];
+        const vngeo::d2::InnerOuterPolygon contour = vngeo::d2::oriented(part.iop, 1);
+        std::vector<double> rotations;
+        if (part.fixedRotations.empty()) {
+            rotations = vnnest::api::defaultRotations(contour);
+        } else {
+            rotations.reserve(part.fixedRotations.size());
+            for (const double degrees : part.fixedRotations) {
+                rotations.push_back(degrees * radiansPerDegree);
+            }
+        }
+        records.push_back(vnnest::api::preprocessIop(contour, rotations, settings, {contour, {}}, part.minCount, 0.0,
+                                                     part.maxCount, static_cast<std::int32_t>(i)));
+    }
+    return records;
+}
+
+NestingResult runNesting(const std::vector<vnnest::api::PreprocessedIop> &parts, const NestorSettings &settings,
+                         std::int32_t numRelevantNestings)
+{
+    std::vector<vnnest::api::PreprocessedIop> records = parts;
+    return fromEngineResult(vnnest::api::nest(records, settings, nestingStepLimit(numRelevantNestings)));
+}
+
+NestingResult nestingResult(const NestorInput &input, const NestorConfig &config, NestingRun run)
+{
+    const NestorSettings settings = nestorSettings(input, config, run);
+    return runNesting(nestingParts(input, settings), settings, config.numRelevantNestings);
+}
+
+std::optional<TwoDimRepresentation> nest(const NestorInput &input, const NestorConfig &config)
+{
+    NestingResult result = nestingResult(input, config, NestingRun::plain);
+    if (result.nestings.empty()) {
+        return std::nullopt;
+    }
+    TwoDimRepresentation representation;
+    representation.nestingResult = std::move(result);
+    return representation;
+}
+
+} // namespace zorv::cam::nest2

@@ -1,0 +1,173 @@
+// Nesting a nestor input through the nesting engine: the engine's settings and part
+// records, the step limit, and the representation that comes back.
+
+#include <cam/nest2.hpp>
+
+#include "nest2fixtures.hpp"
+
+#include <api/globalsettings.hpp>
+#include <api/nestingrecords.hpp>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <numbers>
+
+namespace {
+
+using namespace nest2test;
+using namespace zorv::cam;
+constexpr double pi = std::numbers::pi;
+
+TEST(Nest2Settings, TimeoutFlagsAndDefaults)
+{
+    struct Row
+    {
+        const char *name;
+        std::int32_t timeout;
+        nest2::NestingRun run;
+        std::int64_t timeLimit;
+        bool useClusters;
+    };
+    const NestorInput input = sheetInput(3000, 1500, {}, 4.5);
+    for (const Row &row : {Row{"script", 100, nest2::NestingRun::plain, 100000, false},
+                           Row{"sheet step", 2500, nest2::NestingRun::repeating, 2500000, true},
+                           Row{"no limit", 0, nest2::NestingRun::plain, 0, false}}) {
+        SCOPED_TRACE(row.name);
+        const nest2::NestorSettings s = nest2::nestorSettings(input, {row.timeout, 0}, row.run);
+        EXPECT_EQ(s.geneticAlgorithm.timeLimit, row.timeLimit);
+        EXPECT_EQ(s.useClusters, row.useClusters);
+        EXPECT_TRUE(s.keepHoles);
+        EXPECT_TRUE(s.allPartsRequired);
+        EXPECT_EQ(s.angleConcepts, std::vector{vngeo::d2::AngleConcept::rectilinear});
+        EXPECT_EQ(s.nestingDistance, 4.5);
+        EXPECT_EQ(s.boundary.partLimit, 0.0);
+        EXPECT_NEAR(s.boundary.area, 3000.0 * 1500.0, 1e-6);
+        EXPECT_EQ(s.geneticAlgorithm.populationSize, 150);
+        EXPECT_EQ(s.geneticAlgorithm.eliteCount, 10);
+        EXPECT_EQ(s.geneticAlgorithm.maxGenerations, 50);
+        EXPECT_EQ(s.geneticAlgorithm.maxStagnantGenerations, 10);
+        EXPECT_FALSE(s.geneticAlgorithm.stopWhenAllPlaced);
+    }
+    // The settings own a rebuilt outline: the input's stays as it was.
+    EXPECT_EQ(input.targetBoundary.path.size(), 4u);
+}
+
+TEST(Nest2Settings, StepLimit)
+{
+    for (const auto &[relevant, limit] :
+         std::vector<std::pair<std::int32_t, std::int32_t>>{{0, -1}, {-5, -1}, {1, 1}, {7, 7}}) {
+        EXPECT_EQ(nest2::nestingStepLimit(relevant), limit) << relevant;
+    }
+}
+
+TEST(Nest2Parts, RotationsOrientationAndIndex)
+{
+    const vngeo::Point2d start(60, 50);
+    InnerOuterPolygon round{
+        vngeo::d2::Polygon(vngeo::d2::Path{vngeo::d2::Segment(start, start, {50, 50}, vngeo::d2::SegmentType::arcCcw)}),
+        {}};
+    // Clockwise outer contour with a counter-clockwise hole: both are turned round.
+    InnerOuterPolygon reversed{vngeo::d2::oriented(vngeo::d2::createRectangle(0, 0, 40, 30), -1),
+                               {vngeo::d2::oriented(vngeo::d2::createRectangle(10, 10, 20, 20), 1)}};
+    NestorInput input = sheetInput(1000, 1000,
+                                   {nestorPart(rectangle(0, 0, 50, 20), 2, {90, 270}), nestorPart(round, 1),
+                                    nestorPart(reversed, 3), nestorPart(rectangle(0, 0, 10, 10), 1, {})});
+    input.parts[0].maxCount = 5;
+    const auto records = nest2::nestingParts(input, nest2::nestorSettings(input, {100, 0}, nest2::NestingRun::plain));
+    ASSERT_EQ(records.size(), 4u);
+
+    EXPECT_EQ(records[0].rotations.size(), 2u);
+    EXPECT_NEAR(records[0].rotations.at(0), pi / 2, 1e-12);
+    EXPECT_NEAR(records[0].rotations.at(1), 3 * pi / 2, 1e-12);
+    EXPECT_EQ(records[1].rotations, std::vector<double>{0.0}) << "a full circle is not turned";
+    EXPECT_EQ(records[3].rotations, (std::vector<double>{0.0, pi / 2, pi, 3 * pi / 2}));
+
+    EXPECT_GT(records[2].polygon.outerPolygon.signedArea(), 0);
+    ASSERT_EQ(records[2].polygon.innerPolygons.size(), 1u);
+    EXPECT_LT(records[2].polygon.innerPolygons[0].signedArea(), 0);
+    EXPECT_NEAR(records[2].netArea, 40 * 30 - 10 * 10, 1e-9);
+
+    EXPECT_EQ(records[0].minCount, 2);
+    EXPECT_EQ(records[0].maxCount, 5);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].sourceIndex, static_cast<std::int32_t>(i));
+        EXPECT_EQ(records[i].limitValue, 0.0);
+    }
+}
+
+// Count of placed copies over all sheets, each layout times its sheet count.
+std::map<std::int32_t, std::int64_t> placedCopies(const NestingResult &result)
+{
+    std::map<std::int32_t, std::int64_t> copies;
+    for (const auto &nesting : result.nestings) {
+        for (const auto &placed : nesting.nestedParts) {
+            copies[result.parts.at(placed.partIndex).partIndex] += nesting.multiplicity;
+        }
+    }
+    return copies;
+}
+
+TEST(Nest2Nest, RepresentationRefersToInputParts)
+{
+    // Sizes tell the parts apart: the engine sorts its input, the result still names the
+    // input positions.
+    const NestorInput input = sheetInput(1000, 1000,
+                                         {nestorPart(rectangle(0, 0, 100, 100), 2), nestorPart(rectangle(0, 0, 300, 200), 1),
+                                          nestorPart(rectangle(0, 0, 500, 400), 1)});
+    const auto representation = nest2::nest(input, {2000, 0});
+    ASSERT_TRUE(representation);
+    EXPECT_TRUE(representation->isNesting());
+    EXPECT_TRUE(representation->innerOuterPolygons.empty());
+    EXPECT_TRUE(representation->bendLines.empty());
+    EXPECT_TRUE(representation->engravings.isEmpty());
+    EXPECT_EQ(representation->coordinateSystem, (vngeo::CoordinateSystem<double, 2>{}));
+    const NestingResult &result = representation->nestingResult;
+    const std::map<std::int32_t, std::int64_t> expected{{0, 2}, {1, 1}, {2, 1}};
+    EXPECT_EQ(placedCopies(result), expected);
+    for (const auto &part : result.parts) {
+        if (part.partIndex == 2) {
+            EXPECT_NEAR(part.area, 500.0 * 400.0, 1e-6);
+        }
+    }
+    ASSERT_EQ(result.boundaries.size(), 1u);
+    EXPECT_NEAR(result.boundaries[0].area, 1e6, 1e-6);
+}
+
+TEST(Nest2Nest, StepLimitBoundsTheSheets)
+{
+    // One 600 x 600 square per 1000 x 1000 sheet: four sheets without a limit.
+    const NestorInput input = sheetInput(1000, 1000, {nestorPart(rectangle(0, 0, 600, 600), 4)});
+    struct Row
+    {
+        std::int32_t relevant;
+        std::int64_t sheets;
+    };
+    for (const Row &row : {Row{0, 4}, Row{-5, 4}, Row{1, 1}}) {
+        const auto representation = nest2::nest(input, {2000, row.relevant});
+        ASSERT_TRUE(representation) << row.relevant;
+        std::int64_t sheets = 0;
+        for (const auto &nesting : representation->nestingResult.nestings) {
+            EXPECT_EQ(nesting.nestedParts.size(), 1u);
+            sheets += nesting.multiplicity;
+        }
+        EXPECT_EQ(sheets, row.sheets) << row.relevant;
+    }
+}
+
+TEST(Nest2Nest, NothingWhenAPartCannotBePlaced)
+{
+    // The engine gives up on the part that is larger than the sheet and reports parts and
+    // boundaries without nestings.
+    const NestorInput input =
+        sheetInput(1000, 1000, {nestorPart(rectangle(0, 0, 100, 100), 1), nestorPart(rectangle(0, 0, 1200, 100), 1, {0})});
+    EXPECT_FALSE(nest2::nest(input, {1000, 0}));
+    const auto settings = nest2::nestorSettings(input, {1000, 0}, nest2::NestingRun::plain);
+    const auto parts = nest2::nestingParts(input, settings);
+    const NestingResult result = nest2::runNesting(parts, settings, 0);
+    EXPECT_TRUE(result.nestings.empty());
+    EXPECT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].sourceIndex, 0) << "the caller's records stay in order";
+}
+
+} // namespace
