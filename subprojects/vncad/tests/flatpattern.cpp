@@ -16,7 +16,7 @@ namespace flattest {
 namespace bg = vncad::bendgraph;
 using P2 = vngeo::Point2d;
 
-std::shared_ptr<const bg::BendGraph> kFactorDeducted(bg::BendGraph graph, double k)
+bg::BendGraph kFactorCorrected(bg::BendGraph graph, double k)
 {
     const double t = bg::thickness(graph);
     for (const auto &e : boost::make_iterator_range(boost::edges(graph))) {
@@ -25,7 +25,12 @@ std::shared_ptr<const bg::BendGraph> kFactorDeducted(bg::BendGraph graph, double
         const double inner = data.angle > 0 ? unfolded : unfolded - t;
         data.flatWidthCorrection = std::abs(data.angle) * (inner + k * t) - std::abs(data.angle) * unfolded;
     }
-    const bg::DeductionBendGraph deduction(std::move(graph), false);
+    return graph;
+}
+
+std::shared_ptr<const bg::BendGraph> kFactorDeducted(bg::BendGraph graph, double k)
+{
+    const bg::DeductionBendGraph deduction(kFactorCorrected(std::move(graph), k), false);
     return deduction.deductedBendGraph().get();
 }
 

@@ -20,7 +20,9 @@ struct KFactorPattern
 };
 
 // Per bend of the unfolded graph the flat width correction c = |angle| (r_inner + K t) -
-// |angle| r_unfolded, applied through a DeductionBendGraph without shape improvement.
+// |angle| r_unfolded, set on the bends (kFactorCorrected), then applied through a
+// DeductionBendGraph without shape improvement.
+vncad::bendgraph::BendGraph kFactorCorrected(vncad::bendgraph::BendGraph graph, double k);
 std::shared_ptr<const vncad::bendgraph::BendGraph> kFactorDeducted(vncad::bendgraph::BendGraph graph, double k);
 // That graph and its flat pattern.
 KFactorPattern kFactorFlatPattern(vncad::bendgraph::BendGraph graph, double k);

@@ -7,8 +7,7 @@
 #include "flatmeasures.hpp"
 #include "flatpattern.hpp"
 #include "flatsheet.hpp"
-#include "sheetdetection.hpp"
-#include "sheetmodel.hpp"
+#include "sampleparts.hpp"
 #include "unfolding.hpp"
 
 #include <d2/areaconversion.hpp>
@@ -31,19 +30,7 @@
 namespace {
 
 namespace bg = vncad::bendgraph;
-
-std::shared_ptr<const vncad::Part> samplePart(const char *file)
-{
-    const auto brep = d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / file));
-    if (!brep) {
-        return nullptr;
-    }
-    auto sheet = vncad::detectSheet(*brep, false);
-    if (!sheet) {
-        return nullptr;
-    }
-    return std::make_shared<const vncad::Part>(*brep, vncad::createSheetModel(std::move(*sheet)));
-}
+using sampletest::samplePart;
 
 // The exact area of the faces of one surface graph, each face once (two bends may share
 // one bend face, as where a flange continues in two tabs).
