@@ -58,9 +58,7 @@ private:
 {
     vngeo::Box2d box;
     for (const auto &polygon : representation.innerOuterPolygons) {
-        const vngeo::Box2d &b = polygon.outerPolygon.boundingBox();
-        box.lower = {std::min(box.lower.x(), b.lower.x()), std::min(box.lower.y(), b.lower.y())};
-        box.upper = {std::max(box.upper.x(), b.upper.x()), std::max(box.upper.y(), b.upper.y())};
+        box = vngeo::united(box, polygon.outerPolygon.boundingBox());
     }
     return box;
 }
