@@ -13,6 +13,7 @@
 
 #include <d3/assembly.hpp>
 #include <d3support.hpp>
+#include <logcapture.hpp>
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>
@@ -215,6 +216,47 @@ TEST(TubeCuttingStep, RoundTubeIsCheckedAgainstItsCircumference)
     EXPECT_NEAR(layerHeight(data.layered, tubeCutting::seamLayer), 62.83185307179586, 0.006283185307179586);
     // The circular tube brings no bend zones: no outline lines.
     EXPECT_EQ(pathCount(data.layered, tubeCutting::outlineLayer), 0u);
+}
+
+// The profile is measured on the silhouette of the input assembly, which here holds
+// another solid than the part.
+TEST(TubeCuttingStep, ProfileOfTheInputAssemblyDecidesTheCheck)
+{
+    ASSERT_TRUE(rectangularTube());
+    const auto withSolid = [](const brepkit::Solid &solid) {
+        WorkStep step;
+        step.part = rectangularTube();
+        auto node = vngeo::d3::Assembly::create();
+        node->setBrep(sheettest::brepOf(solid));
+        step.inputAssembly = node;
+        return step;
+    };
+
+    // A wider tube: its outer contour is 20 longer than the part is wide unrolled.
+    {
+        d3test::LogCapture log("%l|%v");
+        const auto reply = createWorkStep<WorkStepType::tubeCutting>(
+            withSolid(tubetest::rectangularTube(sideA + 10, sideB, wall, innerRadius, tubeLength)), std::nullopt);
+        EXPECT_EQ(reply.status, 0);
+        EXPECT_TRUE(reply.indicators.empty());
+        EXPECT_EQ(reply.workStep.type, WorkStepType::undefined);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"error|Unrolled tube does not match the profile's outer contour"});
+    }
+
+    // A right-angled triangle has three straight sides along two axes: no profile size and
+    // no check.
+    std::vector<brepkit::Curve> sides;
+    for (const auto &[from, to] : std::vector<std::pair<brepkit::Point3, brepkit::Point3>>{
+             {{0, 0, 0}, {30, 0, 0}}, {{30, 0, 0}, {0, 20, 0}}, {{0, 20, 0}, {0, 0, 0}}}) {
+        sides.push_back(brepkit::Curve::line(from, to).value());
+    }
+    const auto faces = brepkit::buildPlanarFaces(brepkit::findPlanarLoops(sides, 1e-7).value(), 1e-7).value();
+    const auto reply = createWorkStep<WorkStepType::tubeCutting>(
+        withSolid(brepkit::extrude(faces, {0, 0, tubeLength}).value()), std::nullopt);
+    ASSERT_EQ(reply.status, 1);
+    const auto &data = std::get<TubeCuttingData>(reply.workStep.data);
+    EXPECT_FALSE(data.profileDimensions);
+    EXPECT_NEAR(data.profileExtrusionLength, tubeLength, 1e-6);
 }
 
 TEST(TubeCuttingStep, UnrolledWidthTolerance)
