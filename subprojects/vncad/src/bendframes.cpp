@@ -78,7 +78,7 @@ namespace detail {
 
 Vector3 normalized(const Vector3 &v)
 {
-    return v / std::sqrt(vngeo::dot(v, v));
+    return vngeo::normalized(v);
 }
 
 bool isParallel(const Vector3 &a, const Vector3 &b)

@@ -2,6 +2,7 @@
 
 #include <brepkit.hpp>
 
+#include <cmath>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,43 @@ void addArcs(std::vector<brepkit::Curve> &curves, double r, int pieces, double a
     for (int i = 0; i < pieces; ++i) {
         curves.push_back(valueOf(brepkit::Curve::arc({}, r, a0 + i * step, a0 + (i + 1) * step), "arc"));
     }
+}
+
+// The rectangle with half sides hx, hy about the origin, its corners rounded by `radius`
+// (sharp for 0).
+void addRoundedRectangle(std::vector<brepkit::Curve> &curves, double hx, double hy, double radius)
+{
+    const auto line = [&](double x0, double y0, double x1, double y1) {
+        curves.push_back(valueOf(brepkit::Curve::line({x0, y0, 0}, {x1, y1, 0}), "side"));
+    };
+    const auto corner = [&](double cx, double cy, double a0) {
+        if (radius > 0) {
+            brepkit::Placement centre;
+            centre.origin = {cx, cy, 0};
+            curves.push_back(valueOf(brepkit::Curve::arc(centre, radius, a0, a0 + pi / 2), "corner"));
+        }
+    };
+    const double ix = hx - radius;
+    const double iy = hy - radius;
+    line(-ix, -hy, ix, -hy);
+    corner(ix, -iy, -pi / 2);
+    line(hx, -iy, hx, iy);
+    corner(ix, iy, 0);
+    line(ix, hy, -ix, hy);
+    corner(-ix, iy, pi / 2);
+    line(-hx, iy, -hx, -iy);
+    corner(-ix, -iy, pi);
+}
+
+brepkit::Vector3 crossed(const brepkit::Vector3 &a, const brepkit::Vector3 &b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+brepkit::Vector3 unit(const brepkit::Vector3 &v)
+{
+    const double n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {v.x / n, v.y / n, v.z / n};
 }
 
 brepkit::Solid swept(std::vector<brepkit::Curve> curves, double L)
@@ -64,6 +102,29 @@ brepkit::Solid bar(double R, double L)
     std::vector<brepkit::Curve> curves;
     addArcs(curves, R, 2);
     return swept(std::move(curves), L);
+}
+
+brepkit::Solid rectangularTube(double a, double b, double t, double r, double L)
+{
+    std::vector<brepkit::Curve> curves;
+    addRoundedRectangle(curves, a / 2, b / 2, r + t);
+    addRoundedRectangle(curves, a / 2 - t, b / 2 - t, r);
+    return swept(std::move(curves), L);
+}
+
+brepkit::Solid drilled(brepkit::Solid solid, const std::vector<Drill> &holes)
+{
+    for (const Drill &hole : holes) {
+        const brepkit::Vector3 z = unit(hole.direction);
+        const brepkit::Vector3 helper = std::abs(z.z) < 0.9 ? brepkit::Vector3{0, 0, 1} : brepkit::Vector3{1, 0, 0};
+        brepkit::Placement placement;
+        placement.origin = hole.from;
+        placement.xAxis = unit(crossed(helper, z));
+        placement.yAxis = crossed(z, placement.xAxis);
+        const auto bit = valueOf(brepkit::makeCylinder(placement, hole.radius, hole.depth), "drill");
+        solid = valueOf(brepkit::boolean(solid, bit, brepkit::BooleanOperation::subtract), "hole");
+    }
+    return solid;
 }
 
 } // namespace tubetest

@@ -1,10 +1,13 @@
 #pragma once
 
-// Round solids for the tube tests and benchmarks, built through the kit layer: annuli,
-// discs and half annuli swept along z. The walls come in as many faces as their circles
-// have arcs, as files from other programs have them (commonly two half cylinders).
+// Tube solids for the tube tests and benchmarks, built through the kit layer: annuli,
+// discs, half annuli and rounded-rectangle rings swept along z, and holes drilled into
+// them. Round walls come in as many faces as their circles have arcs, as files from other
+// programs have them (commonly two half cylinders).
 
 #include <solid.hpp>
+
+#include <vector>
 
 namespace tubetest {
 
@@ -15,5 +18,19 @@ brepkit::Solid tube(double R, double r, double L, int pieces = 2);
 brepkit::Solid halfPipe(double R, double r, double L);
 // The solid round bar of radius R, its mantle in two halves.
 brepkit::Solid bar(double R, double L);
+
+// The rectangular tube of outer sides a (along x) and b (along y), wall thickness t and
+// inner corner radius r (sharp corners inside for 0) about the z axis, from z = 0 to L.
+brepkit::Solid rectangularTube(double a, double b, double t, double r, double L);
+
+// A hole of the radius drilled from `from` along `direction` for `depth`.
+struct Drill
+{
+    brepkit::Point3 from;
+    brepkit::Vector3 direction;
+    double radius = 1;
+    double depth = 1;
+};
+brepkit::Solid drilled(brepkit::Solid solid, const std::vector<Drill> &holes);
 
 } // namespace tubetest

@@ -245,6 +245,13 @@ T norm(const Vector<T, N> &a)
     return std::sqrt(squaredNorm(a));
 }
 
+// The vector divided by its Euclidean length.
+template <typename T, std::size_t N>
+Vector<T, N> normalized(const Vector<T, N> &a)
+{
+    return a / norm(a);
+}
+
 template <typename T, std::size_t N>
 constexpr T squaredDistance(const Point<T, N> &a, const Point<T, N> &b)
 {
