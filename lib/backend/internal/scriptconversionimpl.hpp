@@ -68,6 +68,9 @@ extern template bool fromQVariant<bool>(ScriptReferencer &, const QVariant &);
 extern template FileType fromQVariant<FileType>(ScriptReferencer &, const QVariant &);
 extern template std::shared_ptr<const vngeo::d3::Assembly>
 fromQVariant<std::shared_ptr<const vngeo::d3::Assembly>>(ScriptReferencer &, const QVariant &);
+// The representation handle of cam.bend and cam.util.
+extern template std::shared_ptr<const zorv::cam::TwoDimRepresentation>
+fromQVariant<std::shared_ptr<const zorv::cam::TwoDimRepresentation>>(ScriptReferencer &, const QVariant &);
 extern template QVariant toQVariant<QByteArray>(detail::ConstReferencer &, const QByteArray &);
 extern template QVariant toQVariant<std::shared_ptr<const vngeo::d3::Assembly>>(
     ScriptReferencer &, const std::shared_ptr<const vngeo::d3::Assembly> &);

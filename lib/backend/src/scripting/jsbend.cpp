@@ -1,5 +1,180 @@
 #include "jsbend.hpp"
 
+#include "apivalues.hpp"
+#include "geometryforms.hpp"
+#include "jscall.hpp"
+#include "nodevalueforms.hpp"
+#include "scriptconversionimpl.hpp"
+
+#include <dieselector.hpp>
+
+#include <cam/affectedsegments.hpp>
+#include <cam/twodimrep.hpp>
+#include <data/tablevalue.hpp>
+#include <d2/innerouterpolygon.hpp>
+#include <d2/polygon.hpp>
+
+#include <QVariantMap>
+
 #include <wobjectimpl.h>
 
+#include <cereal/cereal.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
 W_OBJECT_IMPL(zorv::backend::JsBend)
+
+namespace zorv::backend {
+
+template <typename Archive>
+void serialize(Archive &ar, DieSelector::Query &query, std::uint32_t /*version*/)
+{
+    ar(cereal::make_nvp("thickness", query.thickness), cereal::make_nvp("bendAngle", query.bendAngle),
+       cereal::make_nvp("maxOpeningWidth", query.maxOpeningWidth));
+}
+
+template <typename Archive>
+void serialize(Archive &ar, BendDieAffectDistanceEntry &entry)
+{
+    ar(cereal::make_nvp("bendDescriptor", entry.bendDescriptor), cereal::make_nvp("affectDistance", entry.affectDistance));
+}
+
+} // namespace zorv::backend
+
+CEREAL_CLASS_VERSION(zorv::backend::DieSelector::Query, 0)
+
+namespace zorv::backend {
+
+namespace {
+
+using RepresentationPtr = std::shared_ptr<const cam::TwoDimRepresentation>;
+using AffectDistances = ApiReadonlyVector<BendDieAffectDistanceEntry>;
+
+QVariant constValue(const auto &value)
+{
+    detail::ConstReferencer none;
+    return toQVariant(none, value);
+}
+
+// A list of table rows, read as the tables script reads the rows of a table value, so that
+// the row forms and their class versions are the same in both places. Any failure is the
+// conversion error of the list type.
+template <rowapi::Type T>
+std::vector<rowapi::Row<T>> rowsArgument(const QVariant &argument)
+{
+    try {
+        rowapi::TableValueContext context(T);
+        rowapi::TableInputArchive ar(QVariant(QVariantMap{{QStringLiteral("content"), argument}}), &context);
+        rowapi::Table<T> rows;
+        rowapi::loadRows<T>(ar, rows);
+        return std::vector<rowapi::Row<T>>(rows.begin(), rows.end());
+    } catch (...) {
+        throw detail::ConversionException(typeid(ApiReadonlyVector<rowapi::Row<T>>));
+    }
+}
+
+// The first entry whose bend the representation does not have, read as an unsigned number
+// so that negative descriptors are refused too.
+bool allDescriptorsValid(const cam::TwoDimRepresentation &representation, const AffectDistances &entries)
+{
+    const std::size_t count = representation.bendLines.size();
+    return std::none_of(entries.begin(), entries.end(), [count](const BendDieAffectDistanceEntry &entry) {
+        return static_cast<std::uint32_t>(entry.bendDescriptor) >= count;
+    });
+}
+
+// A function of a representation and its bends' affect distances: the descriptors are
+// checked first; an invalid one is the script error of both functions, which name
+// computeLowerDieAffectZones alike, and nothing is computed.
+template <typename Body>
+QVariant withAffectDistances(JsBend &object, std::string_view function, const QVariant &twoDimRep,
+                             const QVariant &distances, Body &&body)
+{
+    return scriptCall(object, function, [&]() -> QVariant {
+        ScriptReferencer &handles = **object.activeReferencer;
+        const auto entries = fromQVariant<AffectDistances>(handles, distances);
+        const auto representation = fromQVariant<RepresentationPtr>(handles, twoDimRep);
+        if (!allDescriptorsValid(*representation, entries)) {
+            object.raiseScriptError(
+                QStringLiteral("cam.bend.computeLowerDieAffectZones(): At least one bendDescriptor is invalid"));
+            return QVariantList();
+        }
+        return body(*representation, entries);
+    });
+}
+
+} // namespace
+
+QVariant JsBend::selectDieGroups(QVariant options, QVariant upperDieGroups, QVariant lowerDieGroups,
+                                 QVariant dieGroupPriorities, QVariant query, QVariant innerRadius)
+{
+    return scriptCall(*this, "selectDieGroups", [&] {
+        ScriptReferencer &handles = **activeReferencer;
+        // The last argument first: of several bad ones, the script hears of the last.
+        const auto radius = fromQVariant<double>(handles, innerRadius);
+        const auto bendQuery = fromQVariant<DieSelector::Query>(handles, query);
+        const auto priorities = rowsArgument<rowapi::Type::dieGroupPriority>(dieGroupPriorities);
+        const auto lower = rowsArgument<rowapi::Type::lowerDieGroup>(lowerDieGroups);
+        const auto upper = rowsArgument<rowapi::Type::upperDieGroup>(upperDieGroups);
+        const auto rows = rowsArgument<rowapi::Type::bendDeduction>(options);
+        return constValue(selectDieGroupsImpl(rows, upper, lower, priorities, radius, bendQuery));
+    });
+}
+
+QVariant JsBend::extractBendZones(QVariant twoDimRep)
+{
+    return scriptCall(*this, "extractBendZones", [&] {
+        const auto representation = fromQVariant<RepresentationPtr>(**activeReferencer, twoDimRep);
+        std::size_t count = 0;
+        for (const auto &zones : representation->bendZones) {
+            count += zones.size();
+        }
+        std::vector<vngeo::d2::InnerOuterPolygon> result;
+        result.reserve(count);
+        for (const auto &zones : representation->bendZones) {
+            // Copies take the segments only; their derived values are computed when asked.
+            result.insert(result.end(), zones.begin(), zones.end());
+        }
+        return constValue(result);
+    });
+}
+
+QVariant JsBend::computeLowerDieAffectZones(QVariant twoDimRep, QVariant bendDieAffectDistances)
+{
+    return withAffectDistances(
+        *this, "computeLowerDieAffectZones", twoDimRep, bendDieAffectDistances,
+        [](const cam::TwoDimRepresentation &representation, const AffectDistances &entries) {
+            std::vector<vngeo::d2::Polygon> zones;
+            zones.reserve(entries.size());
+            for (const BendDieAffectDistanceEntry &entry : entries) {
+                const auto &bendLine = representation.bendLines[static_cast<std::size_t>(entry.bendDescriptor)];
+                if (auto zone = cam::lowerDieAffectZone(bendLine, entry.affectDistance)) {
+                    zones.push_back(std::move(*zone));
+                }
+            }
+            return constValue(zones);
+        });
+}
+
+QVariant JsBend::affectedSegments(QVariant twoDimRep, QVariant bendDieAffectDistances)
+{
+    return withAffectDistances(
+        *this, "affectedSegments", twoDimRep, bendDieAffectDistances,
+        [](const cam::TwoDimRepresentation &representation, const AffectDistances &entries) {
+            // A later entry for a bend replaces an earlier one; bends without one have no band.
+            std::vector<double> distances(representation.bendLines.size(), 0.0);
+            for (const BendDieAffectDistanceEntry &entry : entries) {
+                distances[static_cast<std::size_t>(entry.bendDescriptor)] = entry.affectDistance;
+            }
+            std::vector<ScriptSegment> segments;
+            for (const auto &segment : cam::affectedSegments(representation, distances)) {
+                segments.push_back({toApiSegment(segment)});
+            }
+            return constValue(segments);
+        });
+}
+
+} // namespace zorv::backend

@@ -32,6 +32,8 @@ template bool fromQVariant<bool>(ScriptReferencer &, const QVariant &);
 template FileType fromQVariant<FileType>(ScriptReferencer &, const QVariant &);
 template std::shared_ptr<const vngeo::d3::Assembly>
 fromQVariant<std::shared_ptr<const vngeo::d3::Assembly>>(ScriptReferencer &, const QVariant &);
+template std::shared_ptr<const zorv::cam::TwoDimRepresentation>
+fromQVariant<std::shared_ptr<const zorv::cam::TwoDimRepresentation>>(ScriptReferencer &, const QVariant &);
 template QVariant toQVariant<QByteArray>(detail::ConstReferencer &, const QByteArray &);
 template QVariant toQVariant<std::shared_ptr<const vngeo::d3::Assembly>>(
     ScriptReferencer &, const std::shared_ptr<const vngeo::d3::Assembly> &);

@@ -23,23 +23,6 @@ bool coincide(Point2d a, Point2d b)
     return vngeo::squaredDistance(a, b) < vngeo::d2::coincidentSquared;
 }
 
-// The rectangle of half-width d around the line from the first to the last point of the
-// bend line; it does not reach past the ends. None when those points coincide: the line
-// then has no direction.
-std::optional<Polygon> band(const std::vector<Segment> &bendLine, double d)
-{
-    const Point2d a = bendLine.front().from;
-    const Point2d b = bendLine.back().to;
-    if (coincide(a, b)) {
-        return std::nullopt;
-    }
-    const Vector2d ab = b - a;
-    const Vector2d n = Vector2d(ab.y(), -ab.x()) * (d / vngeo::norm(ab));
-    const Segment line(a, b);
-    return Polygon(Path{vngeo::d2::translated(line, n.x(), n.y()), Segment(b + n, b - n),
-                        Segment(b - n, a - n), Segment(a - n, a + n)});
-}
-
 // Whether the piece lies inside the band: its middle sample inside and off the boundary.
 // Pieces too short for three samples never do.
 bool isInside(const Segment &piece, const Polygon &band)
@@ -87,6 +70,21 @@ void appendPiecesInside(const Segment &s, const Polygon &band, std::vector<Segme
 
 } // namespace
 
+std::optional<Polygon> lowerDieAffectZone(const std::vector<Segment> &bendLine, double d)
+{
+    if (bendLine.empty() || !(d >= minimumAffectDistance)) {
+        return std::nullopt;
+    }
+    const Point2d p = bendLine.front().from;
+    const Point2d q = bendLine.back().to;
+    if (coincide(p, q)) {
+        return std::nullopt;
+    }
+    const double length = vngeo::norm(q - p);
+    const Vector2d g((p.y() - q.y()) * d / length, (q.x() - p.x()) * d / length);
+    return Polygon(Path{Segment(p + g, p - g), Segment(p - g, q - g), Segment(q - g, q + g), Segment(q + g, p + g)});
+}
+
 std::vector<Segment> affectedSegments(const std::vector<vngeo::d2::InnerOuterPolygon> &contours,
                                       const std::vector<std::vector<Segment>> &bendLines,
                                       const std::vector<std::vector<vngeo::d2::InnerOuterPolygon>> &bendZones,
@@ -104,10 +102,7 @@ std::vector<Segment> affectedSegments(const std::vector<vngeo::d2::InnerOuterPol
     std::vector<Segment> result;
     for (std::size_t i = 0; i < bendLines.size(); ++i) {
         const double d = i < distances.size() ? distances[i] : 0.0;
-        if (!(d >= minimumAffectDistance) || bendLines[i].empty()) {
-            continue;
-        }
-        const auto area = band(bendLines[i], d);
+        const auto area = lowerDieAffectZone(bendLines[i], d);
         if (!area) {
             continue;
         }
