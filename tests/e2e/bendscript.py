@@ -37,6 +37,7 @@ UPPER_MISSING = ("cam.bend.selectDieGroups(): Invalid option submitted. Expectin
 LOWER_MISSING = ("cam.bend.selectDieGroups(): Invalid option submitted. Expecting lowerDieGroup of each option "
                  "to be part of submitted lowerDieGroups")
 NOT_FINITE = "cam.bend.selectDieGroups(): Invalid query submitted. Expecting finite numbers"
+ROWS_NOT_FINITE = "cam.bend.selectDieGroups(): Invalid rows submitted. Expecting finite numbers"
 
 
 def row(upper, lower, thickness, angle, radius, sharp, material="steel"):
@@ -179,6 +180,10 @@ def cases():
     case("a query thickness that is no number", [a], nan_query, 3.0, [], log=NOT_FINITE)
     case("an opening that is infinite", [a], dict(q90, maxOpeningWidth=math.inf), 3.0, [], log=NOT_FINITE)
     case("an inner radius that is infinite", [a], q90, math.inf, [], log=NOT_FINITE)
+    # A number cell that is null reads as no number: refused, not interpolated over.
+    case("a row radius that is null", [dict(r30, innerRadius=None), r90], query(2.0, 60), 3.0, [],
+         log=ROWS_NOT_FINITE)
+    case("a row angle that is null", [dict(r30, bendAngle=None), r90], query(2.0, 60), 3.0, [], log=ROWS_NOT_FINITE)
 
     old = {"serialization_version": 0, "bendMaterialId": "steel", "upperDieGroupId": "U1", "lowerDieGroupId": "L0",
            "thickness": 2.0, "bendAngle": 90, "innerRadius": 3.0, "sharpDeduction": 1.0}
@@ -228,7 +233,7 @@ def main():
         if not close(got, expected):
             check(name, got, expected)
     check("one result per case", len(out), len(table))
-    for message in (UPPER_MISSING, LOWER_MISSING, NOT_FINITE):
+    for message in (UPPER_MISSING, LOWER_MISSING, NOT_FINITE, ROWS_NOT_FINITE):
         check(f"log lines {message!r}", log.count(message), sum(1 for _, _, _, line in table if line == message))
     check("no class version in any result", "serialization_version" in json.dumps(out), False)
     check.finish("selectDieGroups: all cases as expected")

@@ -293,6 +293,21 @@ std::vector<BendDieChoice> selectDieGroupsImpl(const std::vector<DieSelector::Op
         SPDLOG_ERROR("{}.selectDieGroups(): Invalid query submitted. Expecting finite numbers", object);
         return {};
     }
+    // So would one in the rows (a table cell read from null), besides giving values
+    // computed from a hole in the table.
+    const bool rowsFinite =
+        std::all_of(options.begin(), options.end(),
+                    [](const auto &o) {
+                        return std::isfinite(o.thickness) && std::isfinite(o.bendAngle) && std::isfinite(o.innerRadius)
+                               && std::isfinite(o.sharpDeduction);
+                    })
+        && std::all_of(upperDieGroups.begin(), upperDieGroups.end(), [](const auto &g) { return std::isfinite(g.radius); })
+        && std::all_of(lowerDieGroups.begin(), lowerDieGroups.end(),
+                       [](const auto &g) { return std::isfinite(g.openingWidth); });
+    if (!rowsFinite) {
+        SPDLOG_ERROR("{}.selectDieGroups(): Invalid rows submitted. Expecting finite numbers", object);
+        return {};
+    }
     return DieSelector(options, upperDieGroups, lowerDieGroups, priorities, true).select(query, innerRadius);
 }
 

@@ -153,6 +153,30 @@ TEST(DieSelector, NumbersThatAreNotFiniteAreRefused)
     }
 }
 
+TEST(DieSelector, RowNumbersThatAreNotFiniteAreRefused)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<Tables> cases(7);
+    for (Tables &t : cases) {
+        t.options = {row("U1", "L16", 2, 30, 2, 4), row("U1", "L16", 2, 90, 2, 4)};
+    }
+    cases[0].options[0].thickness = nan;
+    cases[1].options[0].bendAngle = nan;
+    cases[2].options[1].innerRadius = nan;
+    cases[3].options[1].sharpDeduction = -inf;
+    cases[4].uppers[0].radius = nan;
+    cases[5].lowers[1].openingWidth = inf;
+    // A die group that no option names counts too: all rows are one table's.
+    cases[6].lowers[2].openingWidth = nan;
+    for (const Tables &t : cases) {
+        d3test::LogCapture log("%l|%v");
+        EXPECT_TRUE(t.select(2, 60, 2).empty());
+        EXPECT_EQ(log.lines(), std::vector<std::string>{
+                                   "error|cam.bend.selectDieGroups(): Invalid rows submitted. Expecting finite numbers"});
+    }
+}
+
 TEST(DieSelector, NearestThickness)
 {
     Tables t;
