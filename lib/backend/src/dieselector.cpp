@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <numeric>
+#include <set>
+#include <tuple>
 #include <utility>
 
 namespace zorv::backend {
@@ -109,28 +113,34 @@ DieSelector::DieSelector(std::vector<Option> options, std::vector<UpperDieGroup>
     , dieGroupPriorities(std::move(dieGroupPriorities))
     , addNeutralAxisChoice(addNeutralAxisChoice)
 {
+    for (std::size_t i = 0; i < this->upperDieGroups.size(); ++i) {
+        upperIndex.try_emplace(this->upperDieGroups[i].identifier, i);
+    }
+    for (std::size_t i = 0; i < this->lowerDieGroups.size(); ++i) {
+        lowerIndex.try_emplace(this->lowerDieGroups[i].identifier, i);
+    }
+    for (std::size_t i = 0; i < this->dieGroupPriorities.size(); ++i) {
+        const DieGroupPriority &p = this->dieGroupPriorities[i];
+        priorityIndex.try_emplace(std::pair(p.upperDieGroupId, p.lowerDieGroupId), i);
+    }
 }
 
 const DieSelector::UpperDieGroup *DieSelector::upperDieGroup(const QString &identifier) const
 {
-    const auto it = std::find_if(upperDieGroups.begin(), upperDieGroups.end(),
-                                 [&](const UpperDieGroup &g) { return g.identifier == identifier; });
-    return it == upperDieGroups.end() ? nullptr : &*it;
+    const auto it = upperIndex.find(identifier);
+    return it == upperIndex.end() ? nullptr : &upperDieGroups[it->second];
 }
 
 const DieSelector::LowerDieGroup *DieSelector::lowerDieGroup(const QString &identifier) const
 {
-    const auto it = std::find_if(lowerDieGroups.begin(), lowerDieGroups.end(),
-                                 [&](const LowerDieGroup &g) { return g.identifier == identifier; });
-    return it == lowerDieGroups.end() ? nullptr : &*it;
+    const auto it = lowerIndex.find(identifier);
+    return it == lowerIndex.end() ? nullptr : &lowerDieGroups[it->second];
 }
 
 std::int32_t DieSelector::pairPriority(const BendDieChoice &choice) const
 {
-    const auto it = std::find_if(dieGroupPriorities.begin(), dieGroupPriorities.end(), [&](const DieGroupPriority &p) {
-        return p.upperDieGroupId == choice.upperDieGroupId && p.lowerDieGroupId == choice.lowerDieGroupId;
-    });
-    return it == dieGroupPriorities.end() ? 0 : it->priority;
+    const auto it = priorityIndex.find(std::pair(choice.upperDieGroupId, choice.lowerDieGroupId));
+    return it == priorityIndex.end() ? 0 : dieGroupPriorities[it->second].priority;
 }
 
 std::optional<DieSelector::Option> DieSelector::interpolateDeduction(std::vector<Option> group, double angle) const
@@ -224,19 +234,32 @@ std::vector<BendDieChoice> DieSelector::select(const Query &query, double innerR
     std::copy_if(options.begin(), options.end(), std::back_inserter(candidates),
                  [&](const Option &o) { return std::abs(o.thickness - nearest) < 0.05; });
 
+    // Groups of one die pair and thickness, each holding its rows in their order, taken
+    // from the group of the last remaining row backwards: the group whose last row comes
+    // latest first. One pass over the rows, so that large tables do not cost the square.
+    std::map<std::tuple<QString, QString, double>, std::size_t> groupOf;
+    std::vector<std::vector<Option>> groups;
+    std::vector<std::size_t> lastRow;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        Option &o = candidates[i];
+        const auto [it, added] =
+            groupOf.try_emplace(std::tuple(o.upperDieGroupId, o.lowerDieGroupId, o.thickness), groups.size());
+        if (added) {
+            groups.emplace_back();
+            lastRow.push_back(i);
+        }
+        groups[it->second].push_back(std::move(o));
+        lastRow[it->second] = i;
+    }
+    std::vector<std::size_t> groupOrder(groups.size());
+    std::iota(groupOrder.begin(), groupOrder.end(), std::size_t{0});
+    std::sort(groupOrder.begin(), groupOrder.end(),
+              [&](std::size_t a, std::size_t b) { return lastRow[a] > lastRow[b]; });
+
     std::vector<BendDieChoice> choices;
     const double angle = query.bendAngle * degreesPerRadian;
-    while (!candidates.empty()) {
-        const Option key = candidates.back();
-        std::vector<Option> group;
-        std::vector<Option> rest;
-        for (Option &o : candidates) {
-            const bool member = o.upperDieGroupId == key.upperDieGroupId && o.lowerDieGroupId == key.lowerDieGroupId
-                                && o.thickness == key.thickness;
-            (member ? group : rest).push_back(std::move(o));
-        }
-        candidates = std::move(rest);
-        if (const auto row = interpolateDeduction(std::move(group), angle)) {
+    for (const std::size_t g : groupOrder) {
+        if (const auto row = interpolateDeduction(std::move(groups[g]), angle)) {
             choices.push_back(makeDatabaseChoice(*row));
         }
     }
@@ -270,17 +293,23 @@ std::vector<BendDieChoice> selectDieGroupsImpl(const std::vector<DieSelector::Op
                                                double innerRadius, const DieSelector::Query &query)
 {
     constexpr const char *object = "cam.bend";
+    const auto identifiers = [](const auto &groups) {
+        std::set<QString> ids;
+        for (const auto &g : groups) {
+            ids.insert(g.identifier);
+        }
+        return ids;
+    };
+    const std::set<QString> upperIds = identifiers(upperDieGroups);
+    const std::set<QString> lowerIds = identifiers(lowerDieGroups);
     for (const auto &o : options) {
-        const auto named = [](const auto &groups, const QString &id) {
-            return std::any_of(groups.begin(), groups.end(), [&](const auto &g) { return g.identifier == id; });
-        };
-        if (!named(upperDieGroups, o.upperDieGroupId)) {
+        if (!upperIds.contains(o.upperDieGroupId)) {
             SPDLOG_ERROR("{}.selectDieGroups(): Invalid option submitted. Expecting upperDieGroup of each option to be "
                          "part of submitted upperDieGroups",
                          object);
             return {};
         }
-        if (!named(lowerDieGroups, o.lowerDieGroupId)) {
+        if (!lowerIds.contains(o.lowerDieGroupId)) {
             SPDLOG_ERROR("{}.selectDieGroups(): Invalid option submitted. Expecting lowerDieGroup of each option to be "
                          "part of submitted lowerDieGroups",
                          object);

@@ -8,7 +8,12 @@
 #include <data/rowtypesbending.hpp>
 #include <graph/workstepspecific.hpp>
 
+#include <QString>
+
+#include <cstddef>
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zorv::backend {
@@ -52,6 +57,11 @@ private:
     std::vector<LowerDieGroup> lowerDieGroups;
     std::vector<DieGroupPriority> dieGroupPriorities;
     bool addNeutralAxisChoice = false;
+    // The first row of each identifier or die pair, by position: the order of the choices
+    // looks them up at every comparison.
+    std::map<QString, std::size_t> upperIndex;
+    std::map<QString, std::size_t> lowerIndex;
+    std::map<std::pair<QString, QString>, std::size_t> priorityIndex;
 };
 
 // The script function's check and selection: an empty list, with an error line, when an

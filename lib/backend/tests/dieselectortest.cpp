@@ -301,6 +301,28 @@ TEST(DieSelector, ChoicesTheOrderDoesNotSeparateKeepTheirOrderOfCreation)
     t.options = {row("U1", "L0", 2, 90, 3, 4), row("U2", "L0", 2, 90, 3, 4), row("U3", "L0", 2, 90, 3, 4)};
     // The groups are made from the last candidate backwards.
     EXPECT_EQ(pairs(t.select(2, 90, 3)), "U3/L0 U2/L0 U1/L0 -");
+    // Rows of one pair apart in the table: a group comes where its last row stands.
+    t.options = {row("U1", "L0", 2, 30, 3, 4), row("U2", "L0", 2, 90, 3, 4), row("U1", "L0", 2, 90, 3, 4),
+                 row("U3", "L0", 2, 90, 3, 4)};
+    EXPECT_EQ(pairs(t.select(2, 90, 3)), "U3/L0 U1/L0 U2/L0 -");
+}
+
+TEST(DieSelector, TenThousandDiePairs)
+{
+    // Ten thousand pairs of one row each: grouping them by rescanning the remaining rows
+    // for every group would take some 5e7 row comparisons.
+    Tables t;
+    t.uppers.clear();
+    for (int i = 0; i < 10000; ++i) {
+        const std::string id = "U" + std::to_string(i);
+        t.uppers.push_back(upper(id.c_str(), 1));
+        t.options.push_back(row(id.c_str(), "L0", 2, 90, 3, 4));
+    }
+    const auto choices = t.select(2, 90, 3);
+    ASSERT_EQ(choices.size(), 10001U);
+    // Equal choices: the last row's pair first.
+    EXPECT_EQ(choices.front().upperDieGroupId.toStdString(), "U9999");
+    EXPECT_EQ(choices[9999].upperDieGroupId.toStdString(), "U0");
 }
 
 TEST(DieSelector, Hems)
