@@ -3,13 +3,16 @@
 
 Reads JSON {"segments": [[x0, y0, x1, y1], ...], "bands": [[[x, y] * 4], ...]} on standard
 input; writes, per band, the pieces of the segments inside it as [[x0, y0, x1, y1], ...],
-each in the direction of its segment, in segment order.
+each in the direction of its segment, in segment order. With --time it writes instead the
+seconds that the clipping took (the benchmark's peer).
 """
 
 import json
 import sys
+import time
 
 from shapely.geometry import LineString, Polygon
+from shapely.strtree import STRtree
 
 
 def pieces(geometry):
@@ -24,6 +27,15 @@ def pieces(geometry):
 
 def main():
     data = json.load(sys.stdin)
+    lines = [LineString([(x0, y0), (x1, y1)]) for x0, y0, x1, y1 in data["segments"]]
+    if "--time" in sys.argv:
+        bands = [Polygon(corners) for corners in data["bands"]]
+        start = time.perf_counter()
+        # As a shapely user clips many segments: the candidates of each band from a tree.
+        tree = STRtree(lines)
+        count = sum(len(pieces(line.intersection(band))) for band in bands for line in tree.query(band))
+        json.dump({"seconds": time.perf_counter() - start, "pieces": count}, sys.stdout)
+        return
     out = []
     for corners in data["bands"]:
         band = Polygon(corners)
