@@ -269,6 +269,21 @@ TEST(measureAngleSymbol, FramesAndTangents)
     EXPECT_EQ(vncad::tangentAt(Segment(0, 0, 1, 0), {0, 0}), Vector2d(0, 0));
 }
 
+TEST(measureAngleSymbol, ZeroLegLengthStaysFinite)
+{
+    // No arc radius: no tangent and no bisector direction; nothing divides by zero.
+    for (const Builder build : builders) {
+        const auto symbol = build("90.00", 45, 0, 30);
+        EXPECT_TRUE(std::isfinite(symbol.label.position.x()) && std::isfinite(symbol.label.position.y()));
+        EXPECT_TRUE(std::isfinite(symbol.label.xAxis.x()) && std::isfinite(symbol.label.yAxis.y()));
+        for (const auto *arrow : {&symbol.startArrow, &symbol.endArrow}) {
+            for (const Segment &s : arrow->path) {
+                EXPECT_TRUE(std::isfinite(s.from.x()) && std::isfinite(s.to.y()));
+            }
+        }
+    }
+}
+
 // ---- length symbol ------------------------------------------------------------------------
 
 TEST(measureLengthSymbol, GeometryAndLabelFrame)
