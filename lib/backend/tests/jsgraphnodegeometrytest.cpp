@@ -166,6 +166,10 @@ TEST(NodePrismCamera, AlongTheExtrusion)
             EXPECT_NEAR(std::abs(camera->center[k]), c.view[k], 1e-9) << c.name << " " << k;
         }
         EXPECT_EQ(camera->up, c.up) << c.name;
+        const QVariantMap value =
+            object.object.prismBodyCamera(zorv::backend::toVertexObjectVariant(object.vertex(0))).toMap();
+        EXPECT_EQ(value.keys(), (QStringList{"center", "eye", "up"})) << c.name;
+        EXPECT_EQ(value.value("up").toMap().value("entries").toList().size(), 3) << c.name;
     }
     const auto panel = sampletest::samplePart("openamr_MMP.00.00.00.001_Front_panel.STEP");
     ASSERT_TRUE(panel);

@@ -348,6 +348,10 @@ TEST(NodeBendLineFlangeLengths, AgainstTheLegLengths)
     }
     const bg::BendGraph corner = bendgraphtest::cornerGraph(2, 1, 0);
     node.show(graphOf({bentNode(WorkStepType::sheetBending, corner, corner, {})}));
+    const QVariantList value =
+        node.object.computeBendLineFlangeLengths(zorv::backend::toVertexObjectVariant(node.vertex(0))).toList();
+    ASSERT_EQ(value.size(), 2);
+    EXPECT_EQ(value[1].toMap().keys(), (QStringList{"bendDescriptor", "flangeLengthLhs", "flangeLengthRhs"}));
     const auto lengths = node.object.computeBendLineFlangeLengthsImpl(node.vertex(0));
     ASSERT_TRUE(lengths);
     ASSERT_EQ(lengths->size(), 2u);

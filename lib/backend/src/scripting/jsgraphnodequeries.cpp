@@ -76,6 +76,18 @@ std::vector<cam::WorkStepType> checkWorkStepAvailabilityImplImpl(const GraphNode
     using Trial = std::pair<cam::WorkStepType, bool>;
     std::vector<Trial> done;
     std::vector<QFuture<Trial>> running;
+    // The tasks read the node by reference: none may outlive this call, also when the
+    // collect phase is left by an exception.
+    struct WaitForAll
+    {
+        std::vector<QFuture<Trial>> &tasks;
+        ~WaitForAll()
+        {
+            for (QFuture<Trial> &task : tasks) {
+                task.waitForFinished();
+            }
+        }
+    } const waitForAll{running};
     if (useThreads) {
         running.reserve(types.size());
         const GraphNode *shared = &node;
