@@ -20,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <set>
 
 namespace {
 
@@ -73,7 +76,7 @@ protected:
 };
 
 // Four bends of |angle| pi / 2 and inner radius 2.4 with their line pieces; flange lengths
-// at least the tangent term of the outer radius.
+// against the solid's box.
 TEST_F(FrontPanel, BendLineDataAndFlangeLengths)
 {
     auto node = graphtest::makeNode(WorkStepType::sheetBending);
@@ -91,14 +94,30 @@ TEST_F(FrontPanel, BendLineDataAndFlangeLengths)
         EXPECT_EQ(line.bendDescriptor, static_cast<std::int32_t>(i));
         EXPECT_FALSE(line.segments.empty()) << i;
     }
+    // The panel is a tray: each bend joins a rim flange (lhs) to the base (rhs). Lengths
+    // run to the virtual sharp of the outer surfaces, so a rim is the tray's height and the
+    // base plus the tangent term k = 4.4 of the opposite bend is its width or depth, as
+    // the solid's box gives them (the kit's box allows for the edge tolerance).
+    const auto &box = part->brep()->boundingBox();
+    std::array<double, 3> extents{};
+    for (std::size_t k = 0; k < 3; ++k) {
+        extents[k] = box.upper[k] - box.lower[k];
+    }
+    std::sort(extents.begin(), extents.end());
     const auto lengths = object.object.computeBendLineFlangeLengthsImpl(object.vertex(0));
     ASSERT_TRUE(lengths);
     ASSERT_EQ(lengths->size(), 4u);
+    std::multiset<long> across;
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_GT((*lengths)[i].flangeLengthLhs, 4.4) << i;
-        EXPECT_GT((*lengths)[i].flangeLengthRhs, 4.4) << i;
+        EXPECT_NEAR((*lengths)[i].flangeLengthLhs, extents[0], 0.05) << i;
+        const double base = (*lengths)[i].flangeLengthRhs + 4.4;
+        EXPECT_TRUE(std::abs(base - extents[1]) < 0.05 || std::abs(base - extents[2]) < 0.05) << i << ": " << base;
+        across.insert(std::lround(base));
         EXPECT_EQ((*lengths)[i].bendDescriptor, static_cast<std::int32_t>(i));
     }
+    EXPECT_EQ(across, (std::multiset<long>{std::lround(extents[1]), std::lround(extents[1]), std::lround(extents[2]),
+                                           std::lround(extents[2])}))
+        << "two bends across each way";
     EXPECT_EQ(object.takeErrors(), "");
 }
 
