@@ -290,6 +290,19 @@ TEST(NodeBendLineData, EntriesPerComputedBend)
     EXPECT_EQ(node.takeErrors(), "");
 }
 
+// A computation of the computed data that failed is the script error of the call, not an
+// empty answer.
+TEST(NodeBendLineData, FailedComputationIsAScriptError)
+{
+    const auto scope = thicknessOf(t);
+    bg::BendGraph broken = bendgraphtest::cornerGraph(3, t, 0);
+    makeInvalid(broken, 0);
+    NodeObject node;
+    node.show(graphOf({bentNode(WorkStepType::sheetBending, broken, broken, {{}, {}})}));
+    EXPECT_FALSE(node.object.computeBendLineData(zorv::backend::toVertexObjectVariant(node.vertex(0))).isValid());
+    EXPECT_EQ(node.takeErrors().rfind("node.computeBendLineData(): ", 0), 0u);
+}
+
 TEST(NodeBendLineData, EmptyWithoutComputedData)
 {
     const auto scope = thicknessOf(t);
