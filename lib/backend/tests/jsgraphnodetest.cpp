@@ -8,6 +8,8 @@
 #include <graph/camservices.hpp>
 #include <graph/documentgraph.hpp>
 
+#include <future.hpp>
+
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -201,6 +203,14 @@ TEST(JsGraphNode, InvalidVertexTextsAndNeutralValues)
         {"node.tubeNestingResult(): Vertex invalid", [&](auto &v) { return !o.tubeNestingResultImpl(v); }},
         {"node.layered(): Vertex invalid", [&](auto &v) { return !o.layeredImpl(v); }},
         {"node.commands(): Invalid Vertex.", [&](auto &v) { return o.commandsImpl(v).empty(); }},
+        {"node.checkWorkStepAvailability(): Invalid Vertex.",
+         [&](auto &v) { return o.checkWorkStepAvailabilityImpl(v, {}).empty(); }},
+        // Still a handle, whose value is false.
+        {"node.canForceSheetMetalPart(): Invalid Vertex.", [&](auto &v) { return !o.asyncCanForceSheetMetalPartImpl(v)->result(); }},
+        {"node.computeBendLineData(): Invalid Vertex.", [&](auto &v) { return !o.computeBendLineDataImpl(v); }},
+        {"node.computeBendLineFlangeLengths(): Invalid Vertex.",
+         [&](auto &v) { return !o.computeBendLineFlangeLengthsImpl(v); }},
+        {"node.prismNestingImpl(): Invalid Vertex.", [&](auto &v) { return !o.prismNestingImpl(v); }},
     };
     for (const auto &[what, vertex] : {std::pair{"stale", stale}, std::pair{"past the end", node.vertex(2)}}) {
         for (const Case &c : cases) {
@@ -384,8 +394,11 @@ TEST(JsGraphNode, ScriptFunctionResults)
     EXPECT_EQ(node.takeErrors(), "node.commands(): Node is not of type transform");
     EXPECT_EQ(o.dump(arg(1)).toString(), "");
     EXPECT_EQ(node.takeErrors(), "node.dump(): Must not be called in release version.");
-    EXPECT_FALSE(o.checkWorkStepAvailability(arg(1), parsed("[]")).isValid());
-    EXPECT_EQ(node.takeErrors(), "node.checkWorkStepAvailability(): not available yet");
+    // A part-less node takes no type of the real creators; the answer is a list of names.
+    const QVariant available = o.checkWorkStepAvailability(arg(1), parsed(R"(["sheetCutting","undefined"])"));
+    EXPECT_EQ(available.userType(), QMetaType::QStringList);
+    EXPECT_TRUE(available.toStringList().isEmpty());
+    EXPECT_EQ(node.takeErrors(), "");
     zorv::cam::setServices(previous);
 }
 

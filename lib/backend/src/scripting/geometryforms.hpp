@@ -265,12 +265,29 @@ struct BendLineData
     std::int32_t bendDescriptor = 0;
     std::vector<ScriptSegment> segments;
 
+    // Read and written alike.
     template <typename Archive>
-    void load(Archive &ar)
+    void serialize(Archive &ar)
     {
         ar(cereal::make_nvp("constructedInnerRadius", constructedInnerRadius),
            cereal::make_nvp("resultingInnerRadius", resultingInnerRadius), cereal::make_nvp("bendAngle", bendAngle),
            cereal::make_nvp("bendDescriptor", bendDescriptor), cereal::make_nvp("segments", segments));
+    }
+};
+
+// The flange lengths beside one bend, to the virtual sharp; bendDescriptor -1 for a bend
+// without valid data.
+struct BendLineFlangeLength
+{
+    double flangeLengthLhs = 0;
+    double flangeLengthRhs = 0;
+    std::int32_t bendDescriptor = 0;
+
+    template <typename Archive>
+    void save(Archive &ar) const
+    {
+        ar(cereal::make_nvp("flangeLengthLhs", flangeLengthLhs), cereal::make_nvp("flangeLengthRhs", flangeLengthRhs),
+           cereal::make_nvp("bendDescriptor", bendDescriptor));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "jsgraphnode.hpp"
 
+#include "geometryforms.hpp"
 #include "jscall.hpp"
 #include "nodevalueforms.hpp"
 #include "processhelper.hpp"
@@ -339,8 +340,15 @@ QVariant JsGraphNode::sheetFilter(QVariant vertex)
 
 QVariant JsGraphNode::checkWorkStepAvailability(QVariant vertex, QVariant workStepTypes)
 {
-    return pendingCall<VertexObject, vnstd::vector<cam::WorkStepType>>(
-        *this, "checkWorkStepAvailability", ".checkWorkStepAvailability(): Invalid Vertex.", {vertex, workStepTypes});
+    return scriptCall(*this, "checkWorkStepAvailability", [&] {
+        ScriptReferencer &handles = **activeReferencer;
+        const auto [v, types] = fromQVariants<VertexObject, vnstd::vector<cam::WorkStepType>>(handles, {vertex, workStepTypes});
+        QStringList names;
+        for (const cam::WorkStepType type : checkWorkStepAvailabilityImpl(v, {types.begin(), types.end()})) {
+            names.push_back(workStepTypeName(type));
+        }
+        return names;
+    });
 }
 
 QVariant JsGraphNode::twoDimRep(QVariant vertex)
@@ -360,13 +368,14 @@ QVariant JsGraphNode::inputAssembly(QVariant vertex)
 
 QVariant JsGraphNode::computeBendLineData(QVariant vertex)
 {
-    return pendingCall<VertexObject>(*this, "computeBendLineData", ".computeBendLineData(): Invalid Vertex.", {vertex});
+    return vertexCall(*this, "computeBendLineData", vertex,
+                      [this](const VertexObject &v) { return computeBendLineDataImpl(v); });
 }
 
 QVariant JsGraphNode::computeBendLineFlangeLengths(QVariant vertex)
 {
-    return pendingCall<VertexObject>(*this, "computeBendLineFlangeLengths",
-                                     ".computeBendLineFlangeLengths(): Invalid Vertex.", {vertex});
+    return vertexCall(*this, "computeBendLineFlangeLengths", vertex,
+                      [this](const VertexObject &v) { return computeBendLineFlangeLengthsImpl(v); });
 }
 
 QVariant JsGraphNode::bendMeasurementScenes(QVariant vertex, QVariant fontSize)
@@ -427,13 +436,13 @@ QVariant JsGraphNode::hasProblematicGeometries(QVariant vertex)
 
 QVariant JsGraphNode::asyncCanForceSheetMetalPart(QVariant vertex)
 {
-    return pendingCall<VertexObject>(*this, "asyncCanForceSheetMetalPart", ".canForceSheetMetalPart(): Invalid Vertex.",
-                                     {vertex});
+    return vertexCall(*this, "asyncCanForceSheetMetalPart", vertex,
+                      [this](const VertexObject &v) { return asyncCanForceSheetMetalPartImpl(v); });
 }
 
 QVariant JsGraphNode::prismBodyCamera(QVariant vertex)
 {
-    return pendingCall<VertexObject>(*this, "prismBodyCamera", ".prismBodyCamera(): Invalid Vertex.", {vertex});
+    return vertexCall(*this, "prismBodyCamera", vertex, [this](const VertexObject &v) { return prismNestingImpl(v); });
 }
 
 QVariant JsGraphNode::tubeProfileGeometry(QVariant vertex)

@@ -17,6 +17,23 @@
 
 #include <vnstdvector.hpp>
 
+namespace vnqtbase {
+template <typename T>
+class Future;
+} // namespace vnqtbase
+
+namespace vngeo::d2 {
+struct InnerOuterPolygon;
+} // namespace vngeo::d2
+
+namespace vngeo::d3 {
+struct Camera3;
+} // namespace vngeo::d3
+
+namespace vncad::bendgraph {
+struct Bend;
+} // namespace vncad::bendgraph
+
 namespace zorv::api {
 
 // The script forms of the two node identifiers: {"graphNodeId": n}, {"graphNodeRootId": n}.
@@ -58,6 +75,9 @@ void load(Archive &ar, GraphNodeRootIdObject &id)
 } // namespace zorv::api
 
 namespace zorv::backend {
+
+struct BendLineData;
+struct BendLineFlangeLength;
 
 // The script object zorv.node: read operations on one vertex of the document graph. A
 // query given a vertex of another graph value reports it and returns a neutral value.
@@ -202,6 +222,21 @@ public:
     [[nodiscard]] std::optional<vngeo::d2::Layered> layeredImpl(const VertexObject &vertex);
     [[nodiscard]] std::vector<cam::Command> commandsImpl(const VertexObject &vertex);
 
+    // The types of `types` (all types when it is empty) that the node can take, in the
+    // order given; trials run in parallel on the global pool when threads are used.
+    [[nodiscard]] std::vector<cam::WorkStepType> checkWorkStepAvailabilityImpl(const VertexObject &vertex,
+                                                                             const std::vector<cam::WorkStepType> &types);
+    // Whether a part not taken as sheet metal can be made one; a pool task with threads,
+    // else the value at once.
+    [[nodiscard]] std::shared_ptr<const vnqtbase::Future<bool>> asyncCanForceSheetMetalPartImpl(const VertexObject &vertex);
+    // Radii, angle and line pieces of every bend of a sheet-cutting or sheet-bending node.
+    [[nodiscard]] std::optional<std::vector<BendLineData>> computeBendLineDataImpl(const VertexObject &vertex);
+    // The flange lengths on both sides of every bend of a sheet-bending node.
+    [[nodiscard]] std::optional<std::vector<BendLineFlangeLength>>
+    computeBendLineFlangeLengthsImpl(const VertexObject &vertex);
+    // The camera looking along the extrusion of a prism-shaped part, in world directions.
+    [[nodiscard]] std::optional<vngeo::d3::Camera3> prismNestingImpl(const VertexObject &vertex);
+
     [[nodiscard]] const std::shared_ptr<const zorv::DocumentGraph> &documentGraph() const { return graph; }
 
     // Work on other threads only when the program runs with threads.
@@ -222,6 +257,24 @@ private:
 // The script form of the merged reply-state indicators: per present work-step type
 // {"replyStateIndicators": {indicator name: [] or {"unassignedFaceDescriptors": [...]}}}.
 [[nodiscard]] QVariantMap replyStateIndicatorsValue(const cam::ReplyStateIndicatorMap &map);
+
+// One trial of the work-step creation of `type` for the node: {type, whether a step of
+// that type came out}. A creation that throws counts as unavailable.
+[[nodiscard]] std::pair<cam::WorkStepType, bool> isWorkStepTypeAvailable(const GraphNode &node, cam::WorkStepType type);
+// The available types of `types` (all 11 when empty), in list order, duplicates kept. With
+// threads every trial is a task on the global pool, all started before the first wait; a
+// waiting thread runs a task that has not started yet, so nested checks cannot starve a
+// small pool.
+[[nodiscard]] std::vector<cam::WorkStepType> checkWorkStepAvailabilityImplImpl(const GraphNode &node,
+                                                                             std::vector<cam::WorkStepType> types,
+                                                                             bool useThreads);
+// A user-defined base node that could become a sheet-cutting or sheet-bending node.
+[[nodiscard]] bool canForceSheetMetalPartImplImpl(const std::shared_ptr<const GraphNode> &node, bool useThreads);
+// The box of the outer contours of flange `flange` in the frame of the bend's side on
+// that flange (x across the bend line); empty without contours. `polygons` is indexed by
+// flange.
+[[nodiscard]] vngeo::Box2d flangeBox(const std::vector<std::vector<vngeo::d2::InnerOuterPolygon>> &polygons,
+                                     const vncad::bendgraph::Bend &bend, std::size_t flange);
 
 // A thickness to the nearest thousandth, halves away from zero (on the double's value).
 [[nodiscard]] double roundedSheetThickness(double thickness);

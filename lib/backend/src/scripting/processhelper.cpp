@@ -10,6 +10,21 @@
 
 namespace zorv {
 
+namespace {
+
+cam::CreateWorkStepOptions trialOptions(const GraphNode &node, cam::WorkStepType type)
+{
+    cam::CreateWorkStepOptions options;
+    if (const auto &initial = node.initialGraphNodeAttributes()) {
+        options.flipSide = initial->createWorkStepOptions.flipSide;
+        options.bendCorrection = initial->createWorkStepOptions.bendCorrection;
+    }
+    options.workStepType = type;
+    return options;
+}
+
+} // namespace
+
 std::vector<rowapi::Row<rowapi::Type::process>>
 allowedProcesses(const rowapi::Table<rowapi::Type::process> &rows, const std::shared_ptr<const GraphNode> &node)
 {
@@ -23,20 +38,18 @@ allowedProcesses(const rowapi::Table<rowapi::Type::process> &rows, const std::sh
     std::vector<ProcessRow> candidates = backend::processRowsByDepth(*tree);
     std::erase_if(candidates, [&](const ProcessRow &row) { return isUnusableProcess(row, *tree); });
 
-    cam::CreateWorkStepOptions options;
-    if (const auto &initial = node->initialGraphNodeAttributes()) {
-        options.flipSide = initial->createWorkStepOptions.flipSide;
-        options.bendCorrection = initial->createWorkStepOptions.bendCorrection;
-    }
     std::vector<ProcessRow> allowed;
     for (ProcessRow &row : candidates) {
-        const cam::WorkStepType type = workStepType(row.type);
-        options.workStepType = type;
-        const cam::WorkStepReply reply = cam::services().createWorkStep(node->workStep(), type, options);
-        if (reply.workStep.type != cam::WorkStepType::undefined)
+        if (createsWorkStep(*node, workStepType(row.type)))
             allowed.push_back(std::move(row));
     }
     return allowed;
+}
+
+bool createsWorkStep(const GraphNode &node, cam::WorkStepType type)
+{
+    const cam::WorkStepReply reply = cam::services().createWorkStep(node.workStep(), type, trialOptions(node, type));
+    return reply.workStep.type != cam::WorkStepType::undefined;
 }
 
 } // namespace zorv

@@ -4,6 +4,7 @@
 // process tree whose work step can be created for the vertex's current work step.
 
 #include <data/rowtypes.hpp>
+#include <graph/workstep.hpp>
 
 #include <memory>
 #include <vector>
@@ -11,6 +12,11 @@
 namespace zorv {
 
 class GraphNode;
+
+// A trial creation of `type` for the node, with its initial flipSide and bendCorrection
+// (both false for a node that is not initial), gives a step of some type. Whatever the
+// creation throws passes to the caller.
+[[nodiscard]] bool createsWorkStep(const GraphNode &node, cam::WorkStepType type);
 
 // The allowed rows in the order of the tree by depth (all usable roots, then the next level,
 // and so on). An inconsistent table is logged and gives no row. Every candidate costs one

@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""zorv.node's work-step trials through the program on an imported STEP sample, with one
+pool thread, with eight and in single-thread mode: the same answers, the force check as
+a boolean future handle, and no error.
+
+Usage: nodetrials.py ZORVCLI SHARED_DATA_DIR
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+
+from fsscript import Checks, run_module
+
+MODULE = r"""
+export function run() {
+    const added = zorv.graphManipulator.add([{type: "assembly",
+        content: {data: zorv.io.fs.readFile("panel.step"), id: "panel"}}]);
+    const v = added[0].vertices[0];
+    const force = zorv.node.asyncCanForceSheetMetalPart(v);
+    return {all: zorv.node.checkWorkStepAvailability(v, []),
+            listed: zorv.node.checkWorkStepAvailability(v, ["tube", "userDefinedBase", "sheetBending", "userDefinedBase"]),
+            force: force._type, bendLines: zorv.node.computeBendLineData(v) === undefined};
+}
+"""
+
+
+def main():
+    zorvcli, shared = sys.argv[1], sys.argv[2]
+    source = os.path.join(shared, "step", "openamr_MMP.00.00.00.001_Front_panel.STEP")
+    if not os.path.exists(source):
+        print("no shared STEP sample; node trials skipped")
+        return
+    check = Checks()
+    # The imported part is not typed yet: only a user-defined base step can be made of it.
+    expected = {"all": ["userDefinedBase"], "listed": ["userDefinedBase", "userDefinedBase"],
+                "force": "St10shared_ptrIKN8vnqtbase6FutureIbEEE", "bendLines": True}
+    for options in (["-j", "1"], ["-j", "8"], ["--sync"]):
+        with tempfile.TemporaryDirectory() as home:
+            work = os.path.join(home, "work")
+            os.makedirs(work)
+            shutil.copy(source, os.path.join(work, "panel.step"))
+            out, log = run_module(zorvcli, home, work, MODULE, options=options)
+        check(f"{options}: answers", out, expected)
+        check(f"{options}: no script error", "[js]" in log, False)
+    check.finish("node trials: ok")
+
+
+if __name__ == "__main__":
+    main()
