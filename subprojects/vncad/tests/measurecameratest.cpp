@@ -6,6 +6,7 @@
 #include "measure/stepcamera.hpp"
 #include "bend.hpp"
 #include "sheetdetection.hpp"
+#include "measurefixtures.hpp"
 #include "sampleparts.hpp"
 #include "sheetfixtures.hpp"
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -149,6 +151,38 @@ TEST(MeasurementSteps, StripsGiveOneStepAlongTheWholeProfile)
         EXPECT_TRUE(isParallel(view, {0, 0, 1}));
         EXPECT_NEAR(std::min(std::abs(camera->center[2]), std::abs(camera->center[2] - width)), 0, 1e-9);
         EXPECT_NEAR(camera->up[1], 1, 1e-9);
+    }
+}
+
+// The detected parts at 90, 120 and 135 degrees and the closed box: one step over all
+// flanges (the box's found first from flange 0, around the ring), seen along the bend lines (z) from an end face, up across the view.
+TEST(MeasurementSteps, BentPartsAtEveryAngle)
+{
+    std::vector<std::pair<std::string, double>> parts{{"box", 90}};
+    for (const auto &name : measuretest::profileNames()) {
+        for (const double angle : measuretest::profileAngles()) {
+            parts.emplace_back(name, angle);
+        }
+    }
+    for (const auto &[name, angle] : parts) {
+        SCOPED_TRACE(name + " " + std::to_string(angle));
+        const auto &bent = measuretest::bentPart(name, angle);
+        ASSERT_TRUE(bent.part && bent.part->hasSheet());
+        const MeasurementFaceGraph g(bent.part->sheet());
+        ASSERT_EQ(g.graph.edgeCount(), bent.bendCount());
+        const auto steps = vncad::computeMeasurementSteps(g);
+        ASSERT_EQ(steps.size(), 1u);
+        EXPECT_EQ(vncad::stepVertexCount(*steps[0]), bent.profile.flats.size());
+        // A path: the box's ring leaves out one of its bends.
+        EXPECT_EQ(vncad::stepEdges(*steps[0]).size(), g.graph.vertexCount() - 1);
+        const auto camera = vncad::stepCamera(*bent.brep, *steps[0]);
+        ASSERT_TRUE(camera);
+        const V3 view = camera->center - camera->eye;
+        EXPECT_TRUE(isParallel(view, {0, 0, 1}));
+        const double z = camera->center[2];
+        EXPECT_LT(std::min(std::abs(z), std::abs(z - bent.profile.width)), 1e-9);
+        EXPECT_NEAR(length(camera->up), 1, 1e-12);
+        EXPECT_LT(std::abs(camera->up[2]), 1e-9);
     }
 }
 
