@@ -135,11 +135,12 @@ TEST(MeasurementFaceGraph, EmptyAndUnpairedSheets)
     EXPECT_TRUE(g.faceEdges.empty());
 }
 
-TEST(MeasurementFaceGraph, ARepeatedSurfaceGetsNoFlangeAndNoBend)
+TEST(MeasurementFaceGraph, RepeatedSurfacesAndAdjacencies)
 {
     const Strip s = strip(sheettest::bentProfiles()[0]);
     vncad::Sheet sheet = s.sheet;
-    // A third surface holding the first flange's face again, bent to the second flange.
+    // A third surface holding the first flange's face again, bent to the second flange,
+    // gets no flange, and so no bend that would name a flange that is not there.
     auto &upper = sheet.surfaceGraph;
     const vngraph::Vertex repeated = upper.vngeo::d3::graph::BaseGraph::addVertex({{s.faces.flangesA[0]}});
     upper.vngeo::d3::graph::BaseGraph::addEdge(repeated, 1, upper[*upper.edges().begin()]);
@@ -151,6 +152,16 @@ TEST(MeasurementFaceGraph, ARepeatedSurfaceGetsNoFlangeAndNoBend)
         EXPECT_LT(e.m_target, g.graph.vertexCount());
     }
     EXPECT_EQ(g.faceVertices.at(s.faces.flangesA[0].value()), 0u);
+
+    // A second adjacency between the same two surfaces adds nothing: the first one holds.
+    vncad::Sheet twice = s.sheet;
+    vngeo::d3::graph::EdgeBlock other = twice.surfaceGraph[*twice.surfaceGraph.edges().begin()];
+    std::swap(other.boundaryEUsFrom, other.boundaryEUsTo);
+    twice.surfaceGraph.vngeo::d3::graph::BaseGraph::addEdge(1, 0, other);
+    const MeasurementFaceGraph once(twice);
+    ASSERT_EQ(once.graph.edgeCount(), 1u);
+    const auto &bend = once.graph[*once.graph.edges().begin()];
+    EXPECT_EQ(bend.firstSourceBoundary, plainList(s.sheet.surfaceGraph[*s.sheet.surfaceGraph.edges().begin()].boundaryEUsFrom));
 }
 
 TEST(BrepQueries, VertexEdgesAndCommonEdges)

@@ -2,9 +2,10 @@
 
 // One bend step of a part: a read-only view of the measurement face graph that keeps
 // (or removes) listed edges and vertices, as a Boost filtered graph so that every graph
-// algorithm works on it. Iterators carry copies of the filters, so a range outlives the
-// view it came from as long as the graph lives. Membership is a linear scan of short
-// lists; an edge matches a listed one when their two ends match in either order.
+// algorithm works on it. The ranges below carry copies of the filters, so a range
+// outlives the step it came from as long as the graph lives (the filtered graph's own
+// iterators also point at the view). Membership is a linear scan of short lists; an
+// edge matches a listed one when their two ends match in either order.
 
 #include "measure/measurementfacegraph.hpp"
 
@@ -43,16 +44,17 @@ struct MeasurementStep
     View view; // boost::vertices(view), boost::edges(view), boost::out_edges(v, view) ...
 };
 
-// Ranges over the graph of a step whose iterators hold copies of the step's filters and
-// refer to the graph only (the filtered graph's own iterators also point at the view),
-// so that they stay valid when the step is destroyed.
+// The test of an edge range: the edge filter, then the vertex filter on both ends (or on
+// the other end only, for the out-edges of a vertex).
 struct StepEdgePredicate
 {
     MeasurementEdgeFilter edges;
     MeasurementVertexFilter vertices;
-    bool bothEnds = true; // false: the other end (target) only, for out-edges
+    bool bothEnds = true;
     bool operator()(const vngraph::Edge &edge) const;
 };
+// The step's vertices ascending, its edges in edge-list order, the out-edges of a vertex
+// in stored order; the iterators hold the filters and refer to the graph only.
 using StepVertexRange =
     boost::iterator_range<boost::filter_iterator<MeasurementVertexFilter,
                                                  MeasurementFaceGraph::Graph::AdjacencyList::vertex_iterator>>;
