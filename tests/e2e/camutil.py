@@ -2,8 +2,8 @@
 """zorv.cam.util through the program on the OpenAMR motor bracket's flat pattern: ezdxf
 reads the DXF into a layered drawing (contour, bend lines, engravings inside the part,
 outside it and across its outline); the script imports it with twoDimRepFromLayered and
-measures, extracts and draws the part. Areas are compared with shapely, the box with the
-drawing's extents.
+measures, extracts and draws the part, and asks zorv.cam.bend about it (the imported part
+has no bend line). Areas are compared with shapely, the box with the drawing's extents.
 
 Usage: camutil.py ZORVCLI SHARED_DATA_DIR
 """
@@ -72,6 +72,18 @@ export function run() {
                        attempt(() => c.addNestingToScene(scene0, scene0, {})),
                        attempt(() => c.addNestingToScene(rep, scene0, {strokeStyle: 3}))];
     out.lst = attempt(() => c.createLst(rep, {}));
+
+    // The part has no bend line: no zone, no band, every descriptor invalid.
+    const b = zorv.cam.bend;
+    const entry = (bendDescriptor, affectDistance) => ({bendDescriptor, affectDistance});
+    out.bends = [b.extractBendZones(rep), b.computeLowerDieAffectZones(rep, []), b.affectedSegments(rep, []),
+                 b.computeLowerDieAffectZones(rep, {}), b.affectedSegments(rep, 7)];
+    out.bendErrors = [attempt(() => b.computeLowerDieAffectZones(rep, [entry(0, 10)])),
+                      attempt(() => b.affectedSegments(rep, [entry(-1, 10)])),
+                      attempt(() => b.computeLowerDieAffectZones(rep, [{bendDescriptor: 0}])),
+                      attempt(() => b.affectedSegments(rep, [entry(0, 1), 3])),
+                      attempt(() => b.affectedSegments(engravings, [])),
+                      attempt(() => b.extractBendZones(engravings))];
     return out;
 }
 """
@@ -241,6 +253,14 @@ def main():
           [conversion("N4zorv7backend10SceneStyleE", fn), conversion(SCENE, fn), conversion(SCENE, fn),
            conversion(REP, fn), conversion("N4zorv7backend10SceneStyleE", fn)])
     check("createLst", out["lst"], {"error": "cam.util.createLst(): not available yet"})
+
+    check("bend functions on a part without bends", out["bends"], [[], [], [], [], []])
+    invalid = "cam.bend.computeLowerDieAffectZones(): At least one bendDescriptor is invalid"
+    entries_type = "N4zorv7backend17ApiReadonlyVectorINS0_26BendDieAffectDistanceEntryEEE"
+    check("bend errors", [e.get("error") for e in out["bendErrors"]],
+          [invalid, invalid, conversion(entries_type, "computeLowerDieAffectZones"),
+           conversion(entries_type, "affectedSegments"), conversion(REP, "affectedSegments"),
+           conversion(REP, "extractBendZones")])
     check.finish("cam.util: all checks passed")
 
 

@@ -1,12 +1,17 @@
-// zorv.cam.bend on flat parts the tests build: bend zones, the bands of the lower dies
-// around the bend lines, and the hole pieces inside them; refused descriptors, handles and
-// entry lists.
+// zorv.cam.bend on flat parts the tests build and on a shared STEP part laid flat: bend
+// zones, the bands of the lower dies around the bend lines, and the hole pieces inside them
+// (against shapely); refused descriptors, handles and entry lists.
 
 #include "scriptobjectharness.hpp"
 
 #include <scripting/jsbend.hpp>
 
+#include <sampleparts.hpp>
+#include <testsupport.hpp>
+
+#include <cam/sheetbending.hpp>
 #include <cam/twodimrep.hpp>
+#include <cam/workstep.hpp>
 #include <d2/innerouterpolygon.hpp>
 #include <d2/polygon.hpp>
 #include <d2/segment.hpp>
@@ -21,9 +26,11 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -126,13 +133,14 @@ std::vector<std::vector<Corner>> corners(const QVariant &polygons)
 
 using Piece = std::array<double, 4>;
 
-// Script line segments as {x0, y0, x1, y1}, in result order.
+// The ends of script segments (lines or arcs) as {x0, y0, x1, y1}, in result order.
 std::vector<Piece> pieces(const QVariant &segments)
 {
     std::vector<Piece> out;
     for (const QVariant &s : segments.toList()) {
         const QVariantMap m = s.toMap();
-        EXPECT_EQ(m[QStringLiteral("type")].toString().toStdString(), "line");
+        const std::string type = m[QStringLiteral("type")].toString().toStdString();
+        EXPECT_TRUE(type == "line" || type == "arc") << type;
         const QVariantMap content = m[QStringLiteral("content")].toMap();
         const Corner from = entriesOf(content[QStringLiteral("from")]);
         const Corner to = entriesOf(content[QStringLiteral("to")]);
@@ -289,14 +297,12 @@ TEST_F(Bend, RefusedHandlesAndEntryLists)
 
 namespace {
 
-// Runs shapely's clip of the segments by each band; one list of pieces per band.
-std::vector<std::vector<Piece>> shapelyClip(const std::vector<Piece> &segments,
+// Runs shapely's clip of the segments by each band; one list of pieces per band. A segment
+// is {x0, y0, x1, y1} or, for an arc, {x0, y0, x1, y1, cx, cy, sense} with sense 1 for
+// counter-clockwise and -1 for clockwise.
+std::vector<std::vector<Piece>> shapelyClip(const QVariantList &segmentList,
                                             const std::vector<std::vector<Corner>> &bands)
 {
-    QVariantList segmentList;
-    for (const Piece &s : segments) {
-        segmentList.push_back(QVariantList{s[0], s[1], s[2], s[3]});
-    }
     QVariantList bandList;
     for (const auto &band : bands) {
         QVariantList cornerList;
@@ -325,14 +331,29 @@ std::vector<std::vector<Piece>> shapelyClip(const std::vector<Piece> &segments,
     return out;
 }
 
+std::vector<std::vector<Piece>> shapelyClip(const std::vector<Piece> &segments,
+                                            const std::vector<std::vector<Corner>> &bands)
+{
+    QVariantList segmentList;
+    for (const Piece &s : segments) {
+        segmentList.push_back(QVariantList{s[0], s[1], s[2], s[3]});
+    }
+    return shapelyClip(segmentList, bands);
+}
+
 // Pieces long enough that sampling cannot decide them (shorter ones have too few samples to
-// count), rounded.
-std::vector<Piece> longPieces(const std::vector<Piece> &list)
+// count).
+std::vector<Piece> withoutShortPieces(const std::vector<Piece> &list)
 {
     std::vector<Piece> out;
     std::copy_if(list.begin(), list.end(), std::back_inserter(out),
                  [](const Piece &p) { return std::hypot(p[2] - p[0], p[3] - p[1]) > 0.25; });
-    return sortedRounded(out);
+    return out;
+}
+
+std::vector<Piece> longPieces(const std::vector<Piece> &list)
+{
+    return sortedRounded(withoutShortPieces(list));
 }
 
 TEST_F(Bend, AffectedSegmentsAgreeWithShapelysClip)
@@ -387,6 +408,95 @@ TEST_F(Bend, AffectedSegmentsAgreeWithShapelysClip)
     }
     // The seed must give pieces to compare.
     EXPECT_GT(compared, 20U);
+}
+
+// Whether every piece of `got` has its own piece in `expected` with both ends within
+// `tolerance`, and nothing is left over; the pieces that found none are listed.
+::testing::AssertionResult sameWithin(const std::vector<Piece> &got, std::vector<Piece> expected, double tolerance)
+{
+    const auto describe = [](const char *what, const Piece &p) {
+        return std::string(" ") + what + " (" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ")-(" +
+               std::to_string(p[2]) + ", " + std::to_string(p[3]) + ")";
+    };
+    std::string unmatched;
+    for (const Piece &p : got) {
+        const auto match = std::find_if(expected.begin(), expected.end(), [&](const Piece &q) {
+            return std::hypot(p[0] - q[0], p[1] - q[1]) < tolerance && std::hypot(p[2] - q[2], p[3] - q[3]) < tolerance;
+        });
+        if (match == expected.end()) {
+            unmatched += describe("got", p);
+        } else {
+            expected.erase(match);
+        }
+    }
+    for (const Piece &q : expected) {
+        unmatched += describe("missing", q);
+    }
+    if (unmatched.empty()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << unmatched;
+}
+
+// The OpenAMR motor bracket detected from its STEP file and laid flat by the sheet-bending
+// step: four bends, each with its zone; the pieces of its holes within 10 of each bend line
+// are shapely's clip of the same hole outlines by the same bands.
+TEST_F(Bend, MotorBracketHolesNearItsBendsAgreeWithShapely)
+{
+    ZORV_REQUIRE_SHARED_DATA("step");
+    ZORV_REQUIRE_PYTHON("shapely");
+    zorv::cam::WorkStep input;
+    input.part = sampletest::samplePart("openamr_MMP.03.00.00.003_Motor_bracket.STEP");
+    ASSERT_TRUE(input.part);
+    const auto reply = zorv::cam::createWorkStep<zorv::cam::WorkStepType::sheetBending>(input, std::nullopt);
+    const auto rep = reply.workStep.twoDimRep;
+    ASSERT_TRUE(rep);
+    ASSERT_EQ(rep->bendLines.size(), 4U);
+    const QVariant bracket = handle(rep);
+    EXPECT_EQ(object.extractBendZones(bracket).toList().size(), 4);
+
+    QVariantList holeSegments;
+    for (const InnerOuterPolygon &contour : rep->innerOuterPolygons) {
+        for (const Polygon &h : contour.innerPolygons) {
+            for (const Segment &s : h.path) {
+                QVariantList form{s.from.x(), s.from.y(), s.to.x(), s.to.y()};
+                if (s.type != Segment::Type::line) {
+                    form += QVariantList{s.center.x(), s.center.y(), s.type == Segment::Type::arcCcw ? 1 : -1};
+                }
+                holeSegments.push_back(form);
+            }
+        }
+    }
+    ASSERT_FALSE(holeSegments.isEmpty());
+
+    // The holes of the bend zones come after the pieces of the bands, whatever the distances.
+    const std::vector<Piece> zoneHoles = pieces(object.affectedSegments(bracket, entries({})));
+    std::vector<std::vector<Corner>> bands;
+    std::vector<std::vector<Piece>> native;
+    std::vector<std::pair<int, double>> all;
+    std::vector<Piece> concatenated;
+    for (int b = 0; b < 4; ++b) {
+        bands.push_back(corners(object.computeLowerDieAffectZones(bracket, entries({{b, 10}}))).at(0));
+        std::vector<Piece> found = pieces(object.affectedSegments(bracket, entries({{b, 10}})));
+        ASSERT_GE(found.size(), zoneHoles.size());
+        ASSERT_TRUE(std::equal(zoneHoles.begin(), zoneHoles.end(), found.end() - std::ssize(zoneHoles)));
+        found.resize(found.size() - zoneHoles.size());
+        concatenated.insert(concatenated.end(), found.begin(), found.end());
+        native.push_back(std::move(found));
+        all.emplace_back(b, 10);
+    }
+    // All bends at once: the bends' pieces in bend order, then the zones' holes.
+    concatenated.insert(concatenated.end(), zoneHoles.begin(), zoneHoles.end());
+    EXPECT_EQ(pieces(object.affectedSegments(bracket, entries(all))), concatenated);
+    EXPECT_EQ(takeErrors(), "");
+
+    const auto clipped = shapelyClip(holeSegments, bands);
+    ASSERT_EQ(clipped.size(), bands.size());
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        EXPECT_TRUE(sameWithin(withoutShortPieces(native[b]), withoutShortPieces(clipped[b]), 1e-4)) << "bend " << b;
+        // The bracket's holes reach into the bands of all four bends.
+        EXPECT_FALSE(withoutShortPieces(clipped[b]).empty()) << "bend " << b;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "qvariantoutputarchive.hpp"
 
+#include <string_view>
+
 namespace vnqtbase::detail {
 
 namespace {
@@ -14,6 +16,13 @@ QVariant toVariant(QVariantWriteNodes::Node &&node)
         QVariant operator()(QVariantMap &&map) const { return QVariant(std::move(map)); }
     };
     return std::visit(Convert{}, std::move(node));
+}
+
+// QMap::insert copies the value it is given: a null variant is put in, which copies for
+// nothing, and the value is swapped into its place.
+void insertMoved(QVariantMap &map, const QString &key, QVariant &&value)
+{
+    map.insert(key, QVariant()).value().swap(value);
 }
 
 } // namespace
@@ -83,10 +92,23 @@ void QVariantWriteNodes::finishNode()
     nodes.pop_back();
 }
 
+const QString &QVariantWriteNodes::memberName(const char *name)
+{
+    RecentName &recent = recentNames[reinterpret_cast<std::uintptr_t>(name) % recentNames.size()];
+    if (recent.pointer == name && recent.entry->first == name)
+        return recent.entry->second;
+    const std::string_view text(name);
+    auto found = memberNames.find(text);
+    if (found == memberNames.end())
+        found = memberNames.emplace(std::string(text), QString::fromUtf8(name, static_cast<int>(text.size()))).first;
+    recent = {name, &*found};
+    return found->second;
+}
+
 void QVariantWriteNodes::finishMapEntry(const char *name)
 {
     auto &map = std::get<QVariantMap>(parent());
-    map.insert(QString::fromUtf8(name), toVariant(std::move(top())));
+    insertMoved(map, memberName(name), toVariant(std::move(top())));
     nodes.pop_back();
 }
 

@@ -14,10 +14,15 @@
 
 #include <qvariantarchivecommon.hpp>
 
+#include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -58,7 +63,20 @@ protected:
 private:
     Node &top();
     Node &parent();
+    // The member name as a map key, converted once per archive and shared after that: a
+    // long list of records repeats the same few names. The names last seen at a pointer
+    // are looked up first; their text is still compared, since a name need not be a literal.
+    const QString &memberName(const char *name);
+    using MemberNames = std::map<std::string, QString, std::less<>>;
+    struct RecentName
+    {
+        const char *pointer = nullptr;
+        const MemberNames::value_type *entry = nullptr;
+    };
     std::vector<Node> nodes;
+    MemberNames memberNames;
+    // A prime count, so that names stored next to each other take different places.
+    std::array<RecentName, 31> recentNames{};
 };
 
 // The variant type of a number: 32-bit and smaller integers as Int and UInt, 64-bit ones

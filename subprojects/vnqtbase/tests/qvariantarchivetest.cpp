@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <limits>
+#include <string>
 #include <variant>
 
 namespace archivetest {
@@ -339,6 +340,20 @@ struct TwiceNamed
     }
 };
 
+// Member names that are not literals: one buffer holds each name in turn, at the same
+// address.
+struct NamesFromOneBuffer
+{
+    template <typename Archive>
+    void save(Archive &ar) const
+    {
+        std::string name = "first";
+        ar(cereal::make_nvp(name.c_str(), 1));
+        name = "other";
+        ar(cereal::make_nvp(name.c_str(), 2));
+    }
+};
+
 TEST(OutputArchive, ShapesOfValuesThatReadNothingBack)
 {
     Referencer referencer;
@@ -346,6 +361,8 @@ TEST(OutputArchive, ShapesOfValuesThatReadNothingBack)
     { Out archive(nothing, referencer); }
     EXPECT_EQ(describe(nothing), "undef");
     EXPECT_EQ(describe(write(TwiceNamed{}, referencer)), "{a:i:2}");
+    EXPECT_EQ(describe(write(std::vector<NamesFromOneBuffer>(2), referencer)),
+              "[{first:i:1,other:i:2},{first:i:1,other:i:2}]");
     using Result = std::variant<Vec3, std::monostate>;
     EXPECT_EQ(describe(write(Result(std::monostate{}), referencer)), "undef");
     EXPECT_EQ(describe(write(Result(Vec3{{1, 2, 3}}), referencer)), "{entries:[d:1,d:2,d:3]}");
