@@ -87,14 +87,6 @@ bool isRightAngled(const BendDimensions &bend)
     return std::abs(bend.first.Angle - 90.0) < rightAngleTolerance;
 }
 
-vngeo::CoordinateSystem<double, 2> frameOf(const Point2d &origin, const Vector2d &xAxis, const Vector2d &yAxis)
-{
-    vngeo::CoordinateSystem<double, 2> frame;
-    frame.origin = vngeo::asVector(origin);
-    frame.unitaryMatrix.entries = {xAxis.x(), xAxis.y(), yAxis.x(), yAxis.y()};
-    return frame;
-}
-
 Path closedLinePath(const std::vector<Point2d> &points)
 {
     Path path;
@@ -479,9 +471,29 @@ std::vector<vngeo::Point2d> flangeProfilePoints(const vngeo::d3::Brep &brep, con
 std::pair<std::vector<vngraph::Vertex>, std::vector<vngraph::Vertex>> split(const MeasurementGraph &graph,
                                                                           vngraph::Vertex vertex)
 {
-    const WalkFlangeChain walk{graph, vertex};
-    std::vector<vngraph::Vertex> first = walk({}, {}, vertex);
-    std::vector<vngraph::Vertex> second = walk(first, {}, vertex);
+    // The chain walk of the measurement graph: the first neighbour that is neither the
+    // start, excluded, on the path nor off the path's last vertex, without backtracking.
+    auto walk = [&](const std::vector<vngraph::Vertex> &exclusion) {
+        std::vector<vngraph::Vertex> path;
+        vngraph::Vertex current = vertex;
+        for (bool extended = true; extended;) {
+            extended = false;
+            for (const vngraph::Edge &e : graph.outEdges(current)) {
+                const vngraph::Vertex h = MeasurementGraph::target(e);
+                if (h == vertex || contains(exclusion, h) || contains(path, h)
+                    || (!path.empty() && !graph.findEdge(h, path.back()))) {
+                    continue;
+                }
+                path.push_back(h);
+                current = h;
+                extended = true;
+                break;
+            }
+        }
+        return path;
+    };
+    std::vector<vngraph::Vertex> first = walk({});
+    std::vector<vngraph::Vertex> second = walk(first);
     return {std::move(first), std::move(second)};
 }
 
