@@ -413,6 +413,12 @@ TEST(OverallMeasurements, CameraAlongAFlangeIsRefused)
         EXPECT_EQ(e.what(), "The renderer's camera orientation vector and the vector formed by the two measurement "
                             "points in 3d are collinear. The camera should be oriented orthogonally to said vector");
     }
+    // The overall dimensions let it pass before adding anything.
+    vngeo::d2::Scene scene;
+    scene.add(Point2d(1, 1));
+    EXPECT_THROW(vncad::addOverallDimensions(scene, someBrep(), graph, identityRenderer(), fontSize, unitsPerPixel),
+                 vncad::Exception);
+    EXPECT_EQ(scene.size(), 1u);
     // One right angle: nothing to measure, so nothing is checked.
     MeasurementGraph right = profileGraph(lProfile(90), 90);
     right[1].first.bendLinePoint = right[1].first.outlinePoint + V3(0, 0, 5);
