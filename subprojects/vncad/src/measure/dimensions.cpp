@@ -471,29 +471,9 @@ std::vector<vngeo::Point2d> flangeProfilePoints(const vngeo::d3::Brep &brep, con
 std::pair<std::vector<vngraph::Vertex>, std::vector<vngraph::Vertex>> split(const MeasurementGraph &graph,
                                                                           vngraph::Vertex vertex)
 {
-    // The chain walk of the measurement graph: the first neighbour that is neither the
-    // start, excluded, on the path nor off the path's last vertex, without backtracking.
-    auto walk = [&](const std::vector<vngraph::Vertex> &exclusion) {
-        std::vector<vngraph::Vertex> path;
-        vngraph::Vertex current = vertex;
-        for (bool extended = true; extended;) {
-            extended = false;
-            for (const vngraph::Edge &e : graph.outEdges(current)) {
-                const vngraph::Vertex h = MeasurementGraph::target(e);
-                if (h == vertex || contains(exclusion, h) || contains(path, h)
-                    || (!path.empty() && !graph.findEdge(h, path.back()))) {
-                    continue;
-                }
-                path.push_back(h);
-                current = h;
-                extended = true;
-                break;
-            }
-        }
-        return path;
-    };
-    std::vector<vngraph::Vertex> first = walk({});
-    std::vector<vngraph::Vertex> second = walk(first);
+    const WalkFlangeChain walk{graph, vertex};
+    std::vector<vngraph::Vertex> first = walk({}, {}, vertex);
+    std::vector<vngraph::Vertex> second = walk(first, {}, vertex);
     return {std::move(first), std::move(second)};
 }
 
