@@ -96,6 +96,27 @@ TEST(PartDimensions, BentPartsSeenAlongTheirBends)
     }
 }
 
+TEST(PartDimensions, EveryFlangeAndEveryObliqueBendOfEachProfile)
+{
+    for (const std::string &name : measuretest::profileNames()) {
+        for (const double angle : measuretest::profileAngles()) {
+            SCOPED_TRACE(name + " " + std::to_string(angle));
+            const measuretest::BentPart &part = measuretest::bentPart(name, angle);
+            ASSERT_TRUE(part.part);
+            const Drawn drawn = drawnLabels(part);
+            EXPECT_EQ(drawn.flangeLengths.size(), part.profile.flats.size());
+            EXPECT_EQ(drawn.angles.size(), angle == 90 ? 0 : part.bendCount());
+        }
+    }
+    // A ring of flanges has no end flange to measure from.
+    const measuretest::BentPart &box = measuretest::bentPart("box");
+    ASSERT_TRUE(box.part);
+    const Drawn drawn = drawnLabels(box);
+    EXPECT_EQ(drawn.flangeLengths.size(), 4u);
+    EXPECT_TRUE(drawn.angles.empty());
+    EXPECT_TRUE(drawn.overall.empty());
+}
+
 TEST(PartDimensions, EndFlangesOfARightAngleMeasureToTheVirtualSharp)
 {
     // On the outer surface the outer leg, on the inner one the outer leg less t.
