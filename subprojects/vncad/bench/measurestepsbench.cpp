@@ -6,6 +6,7 @@
 
 #include "measure/measurementsteps.hpp"
 #include "sheetfixtures.hpp"
+#include "vncadexception.hpp"
 
 #include <d3/brep.hpp>
 
@@ -138,10 +139,18 @@ void stepsOfShape(benchmark::State &state, Shape shape)
     MeasurementFaceGraph g(vncad::Sheet{lines().brep});
     fill(g, static_cast<int>(state.range(0)), shape);
     std::size_t kept = 0;
+    bool refused = false;
     for (auto _ : state) {
-        kept = vncad::computeMeasurementSteps(g).size();
+        try {
+            kept = vncad::computeMeasurementSteps(g).size();
+        } catch (const vncad::Exception &) {
+            refused = true;
+        }
     }
-    countSteps(state, g, kept);
+    state.counters["refused"] = refused ? 1 : 0;
+    if (!refused) {
+        countSteps(state, g, kept);
+    }
 }
 
 void stepsOfRing(benchmark::State &state)
@@ -165,11 +174,12 @@ void flangeCounts(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond);
 }
 
-// Every simple path of a ladder is a step: the count doubles with each rung, so 40
-// flanges (about 2^20 paths from each start) are left out.
+// Every simple path of a ladder is a step: the count doubles with each rung. From 24
+// flanges on the search refuses the part (more chains than a drawing can use); the
+// time is then the time to refusal.
 void ladderCounts(benchmark::internal::Benchmark *b)
 {
-    for (const int n : {5, 10, 16, 20, 24}) {
+    for (const int n : {5, 10, 16, 20, 24, 40}) {
         b->Arg(n);
     }
     b->Unit(benchmark::kMillisecond);

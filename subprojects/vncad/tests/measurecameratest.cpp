@@ -4,6 +4,7 @@
 
 #include "measure/measurementsteps.hpp"
 #include "measure/stepcamera.hpp"
+#include "vncadexception.hpp"
 #include "bend.hpp"
 #include "sheetdetection.hpp"
 #include "measurefixtures.hpp"
@@ -260,6 +261,26 @@ TEST(MeasurementSteps, EqualSizesKeepTheirOrderOfDiscovery)
     fill(mixed, 4, {{2, 3, l.alongZ[1]}, {0, 1, l.alongZ[0]}, {1, 2, l.alongZ[1]}});
     EXPECT_EQ(vertexSets(vncad::computeMeasurementSteps(mixed)),
               (std::vector<std::vector<Vertex>>{{0, 1, 2}, {2, 3}}));
+}
+
+TEST(MeasurementSteps, PartsWithTooManyChainsAreRefused)
+{
+    // Nine flanges all joined to each other by parallel bends on distinct lines: every
+    // simple path is a chain (hundreds of thousands), which a drawing cannot use and
+    // which would exhaust memory on larger parts.
+    const sheettest::Profile zigzag{"zigzag", std::vector<double>(10, 10.0), {1, -1, 1, -1, 1, -1, 1, -1, 1}};
+    const auto brep = stripBrep(zigzag);
+    const Lines l = lines(*brep);
+    ASSERT_GE(l.alongZ.size(), 16u);
+    std::vector<HandBend> bends;
+    for (Vertex i = 0; i < 9; ++i) {
+        for (Vertex j = i + 1; j < 9; ++j) {
+            bends.push_back({i, j, l.alongZ[i + j]}); // consecutive bends never share a line
+        }
+    }
+    MeasurementFaceGraph g(vncad::Sheet{brep});
+    fill(g, 9, bends);
+    EXPECT_THROW(static_cast<void>(vncad::computeMeasurementSteps(g)), vncad::Exception);
 }
 
 TEST(MeasurementSteps, TabsBentAlongOneLineAreTwoSteps)

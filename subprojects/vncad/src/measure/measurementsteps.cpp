@@ -1,9 +1,12 @@
 #include "measure/measurementsteps.hpp"
 
+#include "vncadexception.hpp"
+
 #include <d3/brep.hpp>
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <utility>
 
 namespace vncad {
@@ -82,10 +85,15 @@ std::unique_ptr<MeasurementStep> stepOfPath(const MeasurementFaceGraph &graph, c
     return makeMeasurementStep(graph, {true, std::move(edges)}, {true, std::move(vertices)});
 }
 
+// A part whose bends chain in more ways than this (a ladder of parallel bends doubles
+// the count with every rung) is refused instead of exhausting memory.
+constexpr std::size_t maxFoundSteps = 100000;
+
 // Depth-first over the simple paths extending a passing path; a path that fails is not
-// extended, since its extensions fail at the same bend.
+// extended, since its extensions fail at the same bend. `budget` counts down the steps
+// that may still be found.
 void extendPassingPath(const MeasurementFaceGraph &graph, std::vector<vngraph::Vertex> &path,
-                       std::vector<const MeasurementBend *> &bends, MeasurementSteps &out)
+                       std::vector<const MeasurementBend *> &bends, MeasurementSteps &out, std::size_t &budget)
 {
     const auto &list = graph.graph.adjacencyList();
     const vngraph::Vertex last = path.back();
@@ -98,10 +106,15 @@ void extendPassingPath(const MeasurementFaceGraph &graph, std::vector<vngraph::V
         if (!bendPasses(*graph.brep, bends.empty() ? nullptr : bends.back(), bend)) {
             continue;
         }
+        if (budget == 0) {
+            throw Exception("Bend steps: the part's bends form more than " + std::to_string(maxFoundSteps) +
+                            " chains; no bend drawing is made");
+        }
+        --budget;
         path.push_back(w);
         bends.push_back(&bend);
         out.push_back(stepOfPath(graph, path, bends));
-        extendPassingPath(graph, path, bends, out);
+        extendPassingPath(graph, path, bends, out, budget);
         path.pop_back();
         bends.pop_back();
     }
@@ -117,7 +130,10 @@ bool isCoveredBy(const MeasurementStep &step, const std::vector<vngraph::Vertex>
 
 } // namespace
 
-MeasurementSteps extendMeasurementPath(const MeasurementFaceGraph &graph, const std::vector<vngraph::Vertex> &path)
+namespace {
+
+MeasurementSteps extendWithin(const MeasurementFaceGraph &graph, const std::vector<vngraph::Vertex> &path,
+                              std::size_t &budget)
 {
     MeasurementSteps out;
     const std::size_t n = graph.graph.vertexCount();
@@ -130,15 +146,24 @@ MeasurementSteps extendMeasurementPath(const MeasurementFaceGraph &graph, const 
     for (std::size_t i = 1; i < path.size(); ++i) {
         bends.push_back(bendBetween(graph.graph.adjacencyList(), path[i - 1], path[i]));
     }
-    extendPassingPath(graph, walked, bends, out);
+    extendPassingPath(graph, walked, bends, out, budget);
     return out;
+}
+
+} // namespace
+
+MeasurementSteps extendMeasurementPath(const MeasurementFaceGraph &graph, const std::vector<vngraph::Vertex> &path)
+{
+    std::size_t budget = maxFoundSteps;
+    return extendWithin(graph, path, budget);
 }
 
 MeasurementSteps computeMeasurementSteps(const MeasurementFaceGraph &graph)
 {
     MeasurementSteps steps;
+    std::size_t budget = maxFoundSteps;
     for (vngraph::Vertex v = 0; v < graph.graph.vertexCount(); ++v) {
-        MeasurementSteps found = extendMeasurementPath(graph, {v});
+        MeasurementSteps found = extendWithin(graph, {v}, budget);
         std::move(found.begin(), found.end(), std::back_inserter(steps));
     }
     // Counted once per step; equal counts keep their order of discovery.
