@@ -37,6 +37,37 @@ FaceUses Protrusion::faces() const
     return detail::graphFaceUses(protrusionGraph);
 }
 
+namespace {
+// The faces of the face uses, in the order of the uses.
+FaceIndices facesOfUses(const FaceUses &uses)
+{
+    FaceIndices faces;
+    faces.reserve(uses.size());
+    for (const FaceUseDescriptor u : uses) {
+        faces.push_back(Brep::face(u));
+    }
+    return faces;
+}
+} // namespace
+
+FaceIndices Beading::faces() const
+{
+    FaceUses uses = upperProtrusion.faces();
+    const FaceUses lower = lowerProtrusion.faces();
+    uses.insert(uses.end(), lower.begin(), lower.end());
+    FaceIndices faces = facesOfUses(uses);
+    std::sort(faces.begin(), faces.end());
+    faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+    return faces;
+}
+
+FaceIndices Countersinking::faces() const
+{
+    FaceIndices faces = facesOfUses(Protrusion::faces());
+    std::sort(faces.begin(), faces.end());
+    return faces;
+}
+
 FaceUses CircularTube::faces() const
 {
     FaceUses all = faceUses;
@@ -57,6 +88,8 @@ FaceUses featureFaces(const Feature &feature)
                 const FaceUses lower = f.lowerProtrusion.faces();
                 all.insert(all.end(), lower.begin(), lower.end());
                 return all;
+            } else if constexpr (std::is_same_v<T, Countersinking>) {
+                return f.Protrusion::faces();
             } else {
                 return f.faces();
             }

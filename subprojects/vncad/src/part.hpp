@@ -25,6 +25,9 @@ struct InnerOuterPolygon;
 
 namespace vncad {
 
+// Face numbers of the B-rep (a face use u lies on face u / 2).
+using FaceIndices = std::vector<vngeo::d3::FaceDescriptor>;
+
 struct Protrusion
 {
     // The surface-graph vertex the protrusion is attached to.
@@ -42,6 +45,9 @@ struct Beading
 {
     Protrusion upperProtrusion;
     Protrusion lowerProtrusion;
+
+    // The B-rep faces of both protrusions, ascending, each once.
+    [[nodiscard]] FaceIndices faces() const;
 };
 
 struct Pocket : Protrusion
@@ -52,6 +58,9 @@ struct Pocket : Protrusion
 
 struct Countersinking : Protrusion
 {
+    // The B-rep faces of every node, ascending; a face listed by several nodes (or twice
+    // by one) is listed as often. Protrusion::faces gives the face uses.
+    [[nodiscard]] FaceIndices faces() const;
 };
 
 struct CircularTube

@@ -189,14 +189,14 @@ TEST(Topology, FacesWithHolesAndAdjacency)
         const auto adjacent = box->adjacentFaceUses(u);
         EXPECT_EQ(adjacent.size(), 4u);
         for (const FaceUseDescriptor a : adjacent) {
-            EXPECT_EQ(box->commonEdgeUses(u, a).size(), 1u);
+            EXPECT_EQ(box->commonEdges(u, a).size(), 1u);
             EXPECT_EQ(box->shell(a), box->shell(u));
         }
         // The opposite side of the box is not adjacent.
         for (unsigned g = 0; g < 6; ++g) {
             if (std::find(adjacent.begin(), adjacent.end(), FaceUseDescriptor(2 * g)) == adjacent.end() &&
                 std::find(adjacent.begin(), adjacent.end(), FaceUseDescriptor(2 * g + 1)) == adjacent.end() && g != f) {
-                EXPECT_TRUE(box->commonEdgeUses(u, FaceUseDescriptor(2 * g)).empty());
+                EXPECT_TRUE(box->commonEdges(u, FaceUseDescriptor(2 * g)).empty());
             }
         }
     }

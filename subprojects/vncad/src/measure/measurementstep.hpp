@@ -9,6 +9,8 @@
 #include "measure/measurementfacegraph.hpp"
 
 #include <boost/graph/filtered_graph.hpp>
+#include <boost/iterator/filter_iterator.hpp>
+#include <boost/range/iterator_range.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +42,31 @@ struct MeasurementStep
     const MeasurementFaceGraph &graph;
     View view; // boost::vertices(view), boost::edges(view), boost::out_edges(v, view) ...
 };
+
+// Ranges over the graph of a step whose iterators hold copies of the step's filters and
+// refer to the graph only (the filtered graph's own iterators also point at the view),
+// so that they stay valid when the step is destroyed.
+struct StepEdgePredicate
+{
+    MeasurementEdgeFilter edges;
+    MeasurementVertexFilter vertices;
+    bool bothEnds = true; // false: the other end (target) only, for out-edges
+    bool operator()(const vngraph::Edge &edge) const;
+};
+using StepVertexRange =
+    boost::iterator_range<boost::filter_iterator<MeasurementVertexFilter,
+                                                 MeasurementFaceGraph::Graph::AdjacencyList::vertex_iterator>>;
+using StepEdgeRange =
+    boost::iterator_range<boost::filter_iterator<StepEdgePredicate,
+                                                 MeasurementFaceGraph::Graph::AdjacencyList::edge_iterator>>;
+using StepOutEdgeRange =
+    boost::iterator_range<boost::filter_iterator<StepEdgePredicate,
+                                                 MeasurementFaceGraph::Graph::AdjacencyList::out_edge_iterator>>;
+[[nodiscard]] StepVertexRange stepVertexRange(const MeasurementStep &step);
+[[nodiscard]] StepEdgeRange stepEdgeRange(const MeasurementStep &step);
+[[nodiscard]] StepOutEdgeRange stepOutEdgeRange(const MeasurementStep &step, vngraph::Vertex v);
+// The record of an edge of the step's graph.
+[[nodiscard]] const MeasurementBend &stepBend(const MeasurementStep &step, const vngraph::Edge &edge);
 
 // The result of looking up the edge between two vertices of a step: source and target
 // as asked, the record (null when the graph has no such edge) and whether the edge

@@ -218,7 +218,7 @@ vnstd::vector<FaceUseDescriptor> Brep::adjacentFaceUses(FaceUseDescriptor u) con
     return result;
 }
 
-vnstd::vector<EdgeDescriptor> Brep::commonEdgeUses(FaceUseDescriptor a, FaceUseDescriptor b) const
+vnstd::vector<EdgeDescriptor> Brep::commonEdges(FaceUseDescriptor a, FaceUseDescriptor b) const
 {
     vnstd::vector<EdgeDescriptor> result;
     const auto adjacent = adjacentFaceUses(a);

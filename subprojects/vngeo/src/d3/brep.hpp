@@ -123,9 +123,13 @@ public:
     }
     // The faces meeting at the vertex.
     [[nodiscard]] const vnstd::vector<FaceDescriptor> &vertexFaces(VertexDescriptor v) const { return topology().vertexFaces[v]; }
+    // The edges that start or end at the vertex, ascending (a closed edge once).
+    [[nodiscard]] const vnstd::vector<EdgeDescriptor> &vertexEdges(VertexDescriptor v) const { return topology().vertexEdges[v]; }
     [[nodiscard]] bool isPlanar(FaceDescriptor f) const { return topology().facePlanar[f.value()]; }
     [[nodiscard]] vnstd::vector<FaceUseDescriptor> adjacentFaceUses(FaceUseDescriptor u) const;
-    [[nodiscard]] vnstd::vector<EdgeDescriptor> commonEdgeUses(FaceUseDescriptor a, FaceUseDescriptor b) const;
+    // The edges of a's outer loop use, in traversal order, that b's outer loop use also
+    // runs along; empty when b is not adjacent to a.
+    [[nodiscard]] vnstd::vector<EdgeDescriptor> commonEdges(FaceUseDescriptor a, FaceUseDescriptor b) const;
 
     // ---- values of the whole solid (computed once, shared by all copies)
     [[nodiscard]] const PolyBrep &polyBrep() const;

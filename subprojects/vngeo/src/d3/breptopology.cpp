@@ -54,6 +54,17 @@ BrepTopology::BrepTopology(brepkit::Solid kitSolid)
     coedgeFace = typed<FaceDescriptor>(t.coedgeFace);
     edgeVertexPairs = std::move(t.edgeVertexPairs);
     vertexFaces = typedLists<FaceDescriptor>(t.vertexFaces);
+    vertexEdges.resize(vertexCount);
+    for (EdgeDescriptor e = 0; e < edgeCount; ++e) {
+        const VertexDescriptor from = edgeVertexPairs[2 * e];
+        const VertexDescriptor to = edgeVertexPairs[2 * e + 1];
+        if (from < vertexCount) {
+            vertexEdges[from].push_back(e);
+        }
+        if (to < vertexCount && to != from) {
+            vertexEdges[to].push_back(e);
+        }
+    }
     coedgeSameSense = std::move(t.coedgeSameSense);
     computePlanarFlags();
 }

@@ -41,6 +41,8 @@ public:
     vnstd::vector<FaceDescriptor> coedgeFace;
     vnstd::vector<VertexDescriptor> edgeVertexPairs;
     vnstd::vector<vnstd::vector<FaceDescriptor>> vertexFaces;
+    // Per vertex the edges starting or ending there, ascending.
+    vnstd::vector<vnstd::vector<EdgeDescriptor>> vertexEdges;
     std::vector<bool> coedgeSameSense;
     std::vector<bool> facePlanar;
 
