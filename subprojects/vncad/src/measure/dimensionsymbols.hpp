@@ -34,7 +34,20 @@ struct AngleDimensionSymbol
 // axis points left) and returns it.
 AngleDimensionSymbol placeAngleSymbol(AngleDimensionSymbol &symbol, const vngeo::CoordinateSystem<double, 2> &frame,
                                       double fontSize);
+// Origin at the start, x axis the unit vector towards the end (the plain axes when the
+// points coincide), y axis that turned by +90 degrees.
 [[nodiscard]] vngeo::CoordinateSystem<double, 2> lineFrame(const vngeo::Point2d &start, const vngeo::Point2d &end);
+// The frame with these axes as the columns of its matrix.
+[[nodiscard]] vngeo::CoordinateSystem<double, 2> frameOf(const vngeo::Point2d &origin, const vngeo::Vector2d &xAxis,
+                                                         const vngeo::Vector2d &yAxis);
+[[nodiscard]] vngeo::CoordinateSystem<double, 2> translationFrame(double dx, double dy);
+// Segment by segment, then rebuilt through the polygon's path constructor.
+[[nodiscard]] vngeo::d2::Polygon mappedPolygon(const vngeo::d2::Polygon &polygon,
+                                               const vngeo::CoordinateSystem<double, 2> &frame);
+// The position as a point, both directions by the frame's matrix.
+[[nodiscard]] vngeo::d2::Text mappedText(vngeo::d2::Text text, const vngeo::CoordinateSystem<double, 2> &frame);
+// The unit tangent of an arc at a point on it, in its direction of travel; (0, 0) for a
+// line or at the arc's centre.
 [[nodiscard]] vngeo::Vector2d tangentAt(const vngeo::d2::Segment &segment, const vngeo::Point2d &point);
 
 struct LengthDimensionSymbol
