@@ -45,14 +45,21 @@ struct BendDimension
     std::int32_t arcEdge = -1;
 };
 
+// vncad::Exception when the flange has no faces on the surface, no boundary edge use is
+// found or the outline gives no point; std::bad_optional_access when the step has no
+// such bend.
 [[nodiscard]] FlangeLength measureFlangeLength(const vngeo::d3::Brep &brep, const MeasurementStep &step,
                                                const StepEdgeLookup &bendEdge, vngraph::Vertex v, Surface surface);
+// -1 when none is found.
 [[nodiscard]] std::int32_t bendBoundaryEdgeUse(const MeasurementStep &step, const vngeo::d3::Brep &brep,
                                                const MeasurementBend &bend, vngraph::Vertex v, Surface surface);
 [[nodiscard]] std::int32_t firstBoundaryEdgeUseOnFaces(const vngeo::d3::Brep &brep, const UseList &faces,
                                                        const MeasurementBend &bend, Surface surface);
 
-// firstLeg belongs to a, secondLeg to b.
+// firstLeg belongs to a, secondLeg to b. std::bad_optional_access when the step does not
+// pass the edge a-b; vncad::Exception when no arc or boundary edge is found. The arc is
+// sought on the outer loops of the faces across the thickness, then on their holes (a
+// ring of flanges meets its end faces there).
 [[nodiscard]] BendDimension measureBendDimension(const vngeo::d3::Brep &brep, const MeasurementStep &step,
                                                  vngraph::Vertex a, vngraph::Vertex b, Surface surface);
 // The point of line b closest to line a (each given by two points).

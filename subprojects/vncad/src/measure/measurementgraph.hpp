@@ -32,11 +32,16 @@ struct BendDimensions
 
 using MeasurementGraph = vngraph::Graph<FlangeDimensions, BendDimensions>;
 
+// A vertex per flange of the step (ascending), then one per face-less step vertex; an
+// edge per step bend, measured once: from the vertex whose first bend it is, else from
+// its lower end. std::bad_optional_access for a flange without a bend in the step;
+// vncad::Exception for a flange or bend whose lists name no edge to measure on.
 [[nodiscard]] MeasurementGraph computeMeasurementGraph(const vngeo::d3::Brep &brep, const MeasurementStep &step);
 void setDimensionEdge(MeasurementGraph &graph, vngraph::Vertex u, vngraph::Vertex v, BendDimensions record);
 
 // The chain of flanges reached from a start vertex, following the first qualifying
 // neighbour at each vertex (no backtracking); run from the start with an empty path.
+// The path may pass face-less vertices.
 struct WalkFlangeChain
 {
     const MeasurementGraph &graph;
