@@ -93,7 +93,7 @@ def conversion(type_name, function):
     return f'Error converting script argument of type {type_name} for function "{function}"'
 
 
-def run_module(zorvcli, home, work, text, limit=None):
+def run_module(zorvcli, home, work, text, limit=None, options=()):
     scripts = os.path.join(home, "scripts")
     os.makedirs(scripts, exist_ok=True)
     with open(os.path.join(scripts, "fs.js"), "w", encoding="utf-8") as module:
@@ -106,7 +106,7 @@ def run_module(zorvcli, home, work, text, limit=None):
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
-    run = subprocess.run([zorvcli, "-c", "--script-dir", scripts, "-m", "fs.js"], env=env, cwd=work,
+    run = subprocess.run([zorvcli, "-c", *options, "--script-dir", scripts, "-m", "fs.js"], env=env, cwd=work,
                          capture_output=True, timeout=600, preexec_fn=limited if limit else None)
     if run.returncode != 0:
         sys.exit(f"zorvcli failed ({run.returncode}): {run.stderr.decode(errors='replace')}")

@@ -1,6 +1,14 @@
 #include "measure/sceneassembly.hpp"
 
+#include "measure/measurementfacegraph.hpp"
+#include "measure/measurementsteps.hpp"
+#include "measurefixtures.hpp"
+#include "sampleparts.hpp"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
 
 #include <string>
 #include <vector>
@@ -132,6 +140,123 @@ TEST(UnitsPerPixel, FitsTheSceneIntoTheImage)
     // Nothing to fit: one unit per pixel, not a division by zero.
     EXPECT_DOUBLE_EQ(vncad::unitsPerPixel({}), 1.0);
     EXPECT_DOUBLE_EQ(vncad::unitsPerPixel(box(3, 4, 3, 4)), 1.0);
+}
+
+// ---- drawings of bent parts
+
+using vngeo::d2::scene::Color;
+
+double chord(const vngeo::d2::Segment &s)
+{
+    return std::sqrt(vngeo::squaredDistance(s.from, s.to));
+}
+
+// The view direction of a camera, unit length.
+vngeo::Vector<double, 3> viewDirection(const vngeo::d3::Camera3 &camera)
+{
+    const auto d = camera.center - camera.eye;
+    return d / std::sqrt(vngeo::dot(d, d));
+}
+
+// The label texts of all drawings, in order.
+std::vector<std::string> labels(const std::vector<vncad::CameraScene> &scenes)
+{
+    std::vector<std::string> texts;
+    for (const auto &drawing : scenes) {
+        for (const auto &t : drawing.scene.texts) {
+            texts.push_back(t.value.text);
+        }
+    }
+    return texts;
+}
+
+// Strips bent about lines along z: every drawing looks along z, its outline is drawn bold
+// where it belongs to the step and fades in lightgrey around it, and its two end flanges
+// end in thickness lines of the sheet's thickness (the last four items).
+TEST(AssembleMeasurementScenes, OpenStripsLookAlongTheirBends)
+{
+    for (const auto &name : measuretest::profileNames()) {
+        SCOPED_TRACE(name);
+        const auto &fixture = measuretest::bentPart(name, 90);
+        ASSERT_TRUE(fixture.part);
+        const auto scenes = vncad::computeMeasurementScenes(*fixture.part, 30);
+        ASSERT_FALSE(scenes.empty());
+        for (const auto &[camera, scene] : scenes) {
+            EXPECT_NEAR(std::abs(viewDirection(camera).z()), 1, 1e-9);
+            std::set<std::pair<int, double>> styles;
+            for (const auto &s : scene.segments) {
+                styles.insert({static_cast<int>(s.style.strokeColor), s.style.strokeWidth});
+            }
+            EXPECT_TRUE(styles.contains({static_cast<int>(Color::black), 2.0}));
+            for (const auto &[colour, width] : styles) {
+                const bool known = (colour == static_cast<int>(Color::black) && (width == 2.0 || width == 1.0)) ||
+                                   (colour == static_cast<int>(Color::lightgrey) &&
+                                    (width == 1.0 || width == 0.9 || width == 0.8));
+                EXPECT_TRUE(known) << colour << " " << width;
+            }
+            ASSERT_GE(scene.segments.size(), 4u);
+            for (std::size_t i = scene.segments.size() - 4; i < scene.segments.size(); ++i) {
+                EXPECT_NEAR(chord(scene.segments[i].value), fixture.profile.thickness, 1e-6) << i;
+                EXPECT_EQ(scene.segments[i].style, vngeo::d2::scene::Style{});
+            }
+        }
+        // Right angles get no angle dimension.
+        for (const auto &text : labels(scenes)) {
+            EXPECT_FALSE(text.ends_with("\u00b0")) << text;
+        }
+    }
+}
+
+TEST(AssembleMeasurementScenes, NoStepsNoScenes)
+{
+    const auto &fixture = measuretest::bentPart("L", 90);
+    EXPECT_TRUE(vncad::assembleMeasurementScenes(fixture.brep, {}, 30).empty());
+}
+
+TEST(AssembleMeasurementScenes, AnglesOtherThanRightAreDimensioned)
+{
+    const auto &fixture = measuretest::bentPart("U", 135);
+    ASSERT_TRUE(fixture.part);
+    const auto texts = labels(vncad::computeMeasurementScenes(*fixture.part, 30));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "135.00\u00b0"), texts.end()) << texts.size();
+}
+
+// The shared samples: the front panel (four bends of 90 degrees) and the cover (bends of
+// 42 degrees), one drawing per step, each seen along a bend of the step.
+TEST(AssembleMeasurementScenes, SharedSamples)
+{
+    for (const char *file : {"openamr_MMP.00.00.00.001_Front_panel.STEP", "openamr_MMP.01.00.00.001_Cover.STEP"}) {
+        SCOPED_TRACE(file);
+        const auto part = sampletest::samplePart(file);
+        ASSERT_TRUE(part);
+        const vncad::MeasurementFaceGraph graph(part->sheet());
+        const auto steps = vncad::computeMeasurementSteps(graph);
+        const auto scenes = vncad::assembleMeasurementScenes(graph.brep, steps, 30);
+        ASSERT_FALSE(scenes.empty());
+        EXPECT_LE(scenes.size(), steps.size());
+        std::size_t angles = 0;
+        for (const auto &[camera, scene] : scenes) {
+            const auto view = viewDirection(camera);
+            // Along a straight edge of the part: some edge's tangent is parallel to it.
+            bool along = false;
+            for (unsigned e = 0; e < graph.brep->edgeCount() && !along; ++e) {
+                if (graph.brep->isStraightEdge(e)) {
+                    const auto t = graph.brep->edgePoint(e, 1) - graph.brep->edgePoint(e, 0);
+                    along = std::abs(vngeo::dot(t, view)) > (1 - 1e-6) * std::sqrt(vngeo::dot(t, t));
+                }
+            }
+            EXPECT_TRUE(along);
+            EXPECT_FALSE(scene.segments.empty());
+        }
+        for (const auto &text : labels(scenes)) {
+            angles += text.ends_with("\u00b0") ? 1 : 0;
+        }
+        if (std::string(file).find("Cover") != std::string::npos) {
+            EXPECT_GT(angles, 0u);
+        } else {
+            EXPECT_EQ(angles, 0u);
+        }
+    }
 }
 
 } // namespace
