@@ -1,0 +1,118 @@
+// The bend drawings of a part (face graph, steps, scenes with their dimensions) on the
+// shared samples and on generated parts of 5 to 40 flanges: corrugated strips (a chain of
+// flanges) and closed rings of flanges, the case in which the step search meets the most
+// paths. Counters: flanges, drawings, and the time per flange, so that the growth can be
+// read from outside.
+
+#include "benchparts.hpp"
+#include "measurefixtures.hpp"
+#include "measure/sceneassembly.hpp"
+#include "sampleparts.hpp"
+
+#include <d3/assembly.hpp>
+#include <d3/solid.hpp>
+#include <d3/step.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::filesystem::path sharedStep(const char *file)
+{
+    return std::filesystem::path(VNCAD_SHARED_DATA_DIR) / "step" / file;
+}
+
+// The detected part of the largest solid of the STEP text; null when there is none.
+std::shared_ptr<const vncad::Part> partOfStep(const std::string &text)
+{
+    const auto imported = vngeo::d3::assemblyFromStep(text);
+    if (!imported.ok) {
+        return nullptr;
+    }
+    std::shared_ptr<const vngeo::d3::Brep> best;
+    for (const auto &brep : vngeo::d3::collectBreps(*imported.assembly)) {
+        if (!best || brep->area() > best->area()) {
+            best = brep;
+        }
+    }
+    return sampletest::detectedPart(best);
+}
+
+void drawings(benchmark::State &state, const std::shared_ptr<const vncad::Part> &part, double flanges)
+{
+    if (!part || !part->hasSheet()) {
+        state.SkipWithError("no sheet-metal part");
+        return;
+    }
+    std::size_t scenes = 0;
+    for (auto _ : state) {
+        const auto result = vncad::computeMeasurementScenes(*part, 30);
+        scenes = result.size();
+        benchmark::DoNotOptimize(result.data());
+    }
+    state.counters["flanges"] = flanges;
+    state.counters["drawings"] = static_cast<double>(scenes);
+    state.counters["perFlange"] =
+        benchmark::Counter(flanges, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_DrawingsOfSample(benchmark::State &state, const char *file)
+{
+    if (!std::filesystem::exists(sharedStep(file))) {
+        state.SkipWithError("no shared sample");
+        return;
+    }
+    static std::map<std::string, std::shared_ptr<const vncad::Part>> parts;
+    auto &part = parts[file];
+    if (!part) {
+        part = sampletest::samplePart(file);
+    }
+    drawings(state, part, part && part->hasSheet() ? static_cast<double>(part->sheet().surfaceGraph.vertexCount()) : 0);
+}
+BENCHMARK_CAPTURE(BM_DrawingsOfSample, frontPanel, "openamr_MMP.00.00.00.001_Front_panel.STEP")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawingsOfSample, cover, "openamr_MMP.01.00.00.001_Cover.STEP")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawingsOfSample, motorBracket, "openamr_MMP.03.00.00.003_Motor_bracket.STEP")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawingsOfSample, enclosureBottom, "ender3_Sheetmetal_enclosure_bottom.step")
+    ->Unit(benchmark::kMillisecond);
+
+// A chain of flanges: the corrugated strip with flanges - 1 bends.
+void BM_DrawingsOfCorrugatedStrip(benchmark::State &state)
+{
+    const auto flanges = static_cast<int>(state.range(0));
+    static std::map<int, std::shared_ptr<const vncad::Part>> parts;
+    auto &part = parts[flanges];
+    if (!part) {
+        part = partOfStep(sheetbench::corrugatedPart(flanges - 1, 0));
+    }
+    drawings(state, part, flanges);
+}
+BENCHMARK(BM_DrawingsOfCorrugatedStrip)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// A ring: a regular polygon of flanges closed by its last bend.
+void BM_DrawingsOfRing(benchmark::State &state)
+{
+    const auto flanges = static_cast<int>(state.range(0));
+    static std::map<int, measuretest::BentPart> parts;
+    if (!parts.contains(flanges)) {
+        measuretest::BentProfile ring;
+        ring.name = "ring" + std::to_string(flanges);
+        ring.flats.assign(flanges, 20);
+        ring.turns.assign(flanges, 1);
+        ring.angles.assign(flanges, 180.0 - 360.0 / flanges);
+        ring.closed = true;
+        parts.emplace(flanges, measuretest::makeBentPart(ring));
+    }
+    drawings(state, parts.at(flanges).part, flanges);
+}
+BENCHMARK(BM_DrawingsOfRing)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
