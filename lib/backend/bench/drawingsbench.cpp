@@ -3,13 +3,12 @@
 // starts for a graph's bent parts), with the pool at 1 and at 8 threads: the speed-up is
 // the ratio of the two times.
 
+#include "d3support.hpp"
 #include "sampleparts.hpp"
 
 #include <scripting/measurementscene.hpp>
 
 #include <d3/assembly.hpp>
-#include <d3/solid.hpp>
-#include <d3/step.hpp>
 #include <graph/graphnode.hpp>
 
 #include <QFuture>
@@ -18,9 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -30,16 +26,12 @@ const std::vector<std::shared_ptr<const zorv::GraphNode>> &coverNodes()
 {
     static const auto nodes = [] {
         std::vector<std::shared_ptr<const zorv::GraphNode>> list;
-        const auto path =
-            std::filesystem::path(ZORV_SHARED_DATA_DIR) / "step" / "openamr_MMP.01.00.00.000_Cover_assembly.STEP";
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const auto imported = vngeo::d3::assemblyFromStep(text.str());
-        if (!imported.ok) {
+        const auto tree = d3test::finishedAssembly(d3test::readFile(d3test::sharedStepDir() /
+                                                                    "openamr_MMP.01.00.00.000_Cover_assembly.STEP"));
+        if (!tree) {
             return list;
         }
-        for (const auto &brep : vngeo::d3::collectBreps(*imported.assembly)) {
+        for (const auto &brep : vngeo::d3::collectBreps(*tree)) {
             if (auto part = sampletest::detectedPart(brep); part && part->hasSheet()) {
                 auto node = zorv::GraphNode::create();
                 node->workStep().part = std::move(part);

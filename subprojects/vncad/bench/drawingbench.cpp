@@ -4,14 +4,10 @@
 // paths. Counters: flanges, drawings, and the time per flange, so that the growth can be
 // read from outside.
 
-#include "benchparts.hpp"
 #include "measurefixtures.hpp"
 #include "measure/sceneassembly.hpp"
 #include "sampleparts.hpp"
-
-#include <d3/assembly.hpp>
-#include <d3/solid.hpp>
-#include <d3/step.hpp>
+#include "sheetfixtures.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -27,20 +23,15 @@ std::filesystem::path sharedStep(const char *file)
     return std::filesystem::path(VNCAD_SHARED_DATA_DIR) / "step" / file;
 }
 
-// The detected part of the largest solid of the STEP text; null when there is none.
-std::shared_ptr<const vncad::Part> partOfStep(const std::string &text)
+// A corrugated strip of `flanges` flanges of 25, 1 thick, bent two left, two right.
+std::shared_ptr<const vncad::Part> corrugatedStrip(int flanges)
 {
-    const auto imported = vngeo::d3::assemblyFromStep(text);
-    if (!imported.ok) {
-        return nullptr;
+    const std::vector<double> legs(flanges, 25);
+    std::vector<int> turns;
+    for (int k = 0; k + 1 < flanges; ++k) {
+        turns.push_back((k / 2) % 2 == 0 ? +1 : -1);
     }
-    std::shared_ptr<const vngeo::d3::Brep> best;
-    for (const auto &brep : vngeo::d3::collectBreps(*imported.assembly)) {
-        if (!best || brep->area() > best->area()) {
-            best = brep;
-        }
-    }
-    return sampletest::detectedPart(best);
+    return sampletest::detectedPart(sheettest::brepOf(sheettest::bentStrip(legs, turns, 1, 2, 60)));
 }
 
 void drawings(benchmark::State &state, const std::shared_ptr<const vncad::Part> &part, double flanges)
@@ -82,14 +73,14 @@ BENCHMARK_CAPTURE(BM_DrawingsOfSample, motorBracket, "openamr_MMP.03.00.00.003_M
 BENCHMARK_CAPTURE(BM_DrawingsOfSample, enclosureBottom, "ender3_Sheetmetal_enclosure_bottom.step")
     ->Unit(benchmark::kMillisecond);
 
-// A chain of flanges: the corrugated strip with flanges - 1 bends.
+// A chain of flanges.
 void BM_DrawingsOfCorrugatedStrip(benchmark::State &state)
 {
     const auto flanges = static_cast<int>(state.range(0));
     static std::map<int, std::shared_ptr<const vncad::Part>> parts;
     auto &part = parts[flanges];
     if (!part) {
-        part = partOfStep(sheetbench::corrugatedPart(flanges - 1, 0));
+        part = corrugatedStrip(flanges);
     }
     drawings(state, part, flanges);
 }
