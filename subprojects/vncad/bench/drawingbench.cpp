@@ -1,8 +1,7 @@
 // The bend drawings of a part (face graph, steps, scenes with their dimensions) on the
 // shared samples and on generated parts of 5 to 40 flanges: corrugated strips (a chain of
 // flanges) and closed rings of flanges, the case in which the step search meets the most
-// paths. Counters: flanges, drawings, and the time per flange, so that the growth can be
-// read from outside.
+// paths.
 
 #include "measurefixtures.hpp"
 #include "measure/sceneassembly.hpp"
@@ -34,12 +33,15 @@ std::shared_ptr<const vncad::Part> corrugatedStrip(int flanges)
     return sampletest::detectedPart(sheettest::brepOf(sheettest::bentStrip(legs, turns, 1, 2, 60)));
 }
 
-void drawings(benchmark::State &state, const std::shared_ptr<const vncad::Part> &part, double flanges)
+// Counters: the flanges the detection found (a ring of 40 flanges bent by 9 degrees each
+// is read as one flange), the drawings, and the time per flange.
+void drawings(benchmark::State &state, const std::shared_ptr<const vncad::Part> &part)
 {
     if (!part || !part->hasSheet()) {
         state.SkipWithError("no sheet-metal part");
         return;
     }
+    const auto flanges = static_cast<double>(part->sheet().surfaceGraph.vertexCount());
     std::size_t scenes = 0;
     for (auto _ : state) {
         const auto result = vncad::computeMeasurementScenes(*part, 30);
@@ -63,7 +65,7 @@ void BM_DrawingsOfSample(benchmark::State &state, const char *file)
     if (!part) {
         part = sampletest::samplePart(file);
     }
-    drawings(state, part, part && part->hasSheet() ? static_cast<double>(part->sheet().surfaceGraph.vertexCount()) : 0);
+    drawings(state, part);
 }
 BENCHMARK_CAPTURE(BM_DrawingsOfSample, frontPanel, "openamr_MMP.00.00.00.001_Front_panel.STEP")
     ->Unit(benchmark::kMillisecond);
@@ -82,7 +84,7 @@ void BM_DrawingsOfCorrugatedStrip(benchmark::State &state)
     if (!part) {
         part = corrugatedStrip(flanges);
     }
-    drawings(state, part, flanges);
+    drawings(state, part);
 }
 BENCHMARK(BM_DrawingsOfCorrugatedStrip)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
@@ -100,7 +102,7 @@ void BM_DrawingsOfRing(benchmark::State &state)
         ring.closed = true;
         parts.emplace(flanges, measuretest::makeBentPart(ring));
     }
-    drawings(state, parts.at(flanges).part, flanges);
+    drawings(state, parts.at(flanges).part);
 }
 BENCHMARK(BM_DrawingsOfRing)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
