@@ -69,6 +69,7 @@ vnstd::vector<MeasurementScene> computeTechnicalDrawings(const std::shared_ptr<c
                                                          double measurementSize,
                                                          const MeasurementSceneComputation &computation)
 {
+    // The job runs as a call operator: its error line names "operator()" as its function.
     const auto job = [&]() -> MeasurementScenes {
         const vncad::Part *part = node ? node->workStep().part.get() : nullptr;
         if (part == nullptr || !part->hasSheet()) {
