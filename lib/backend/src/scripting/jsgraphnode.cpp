@@ -378,17 +378,7 @@ QVariant JsGraphNode::computeBendLineFlangeLengths(QVariant vertex)
                       [this](const VertexObject &v) { return computeBendLineFlangeLengthsImpl(v); });
 }
 
-QVariant JsGraphNode::bendMeasurementScenes(QVariant vertex, QVariant fontSize)
-{
-    return pendingCall<VertexObject, double>(*this, "bendMeasurementScenes", ".bendMeasurementScenes(): Invalid Vertex.",
-                                             {vertex, fontSize});
-}
-
-QVariant JsGraphNode::asyncBendMeasurementScenes(QVariant vertex, QVariant fontSize)
-{
-    return pendingCall<VertexObject, double>(*this, "asyncBendMeasurementScenes",
-                                             ".asyncBendMeasurementScenes(): Invalid Vertex.", {vertex, fontSize});
-}
+// bendMeasurementScenes and asyncBendMeasurementScenes: jsgraphnodedrawings.cpp
 
 QVariant JsGraphNode::forcedProcessType(QVariant vertex)
 {

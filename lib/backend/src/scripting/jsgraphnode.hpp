@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jsbase.hpp"
+#include "measurementscene.hpp"
 #include "vertexobject.hpp"
 
 #include <backendtypes.hpp>
@@ -221,6 +222,14 @@ public:
     [[nodiscard]] std::optional<cam::TubeNestingResult> tubeNestingResultImpl(const VertexObject &vertex);
     [[nodiscard]] std::optional<vngeo::d2::Layered> layeredImpl(const VertexObject &vertex);
     [[nodiscard]] std::vector<cam::Command> commandsImpl(const VertexObject &vertex);
+    // The bend drawings of the vertex's part: computed here, or by a task on the global
+    // pool when the object uses threads (else ready at once); null after an invalid vertex.
+    [[nodiscard]] vnstd::vector<MeasurementScene> bendMeasurementScenesImpl(const VertexObject &vertex,
+                                                                            double fontSize);
+    [[nodiscard]] std::shared_ptr<const vnqtbase::Future<vnstd::vector<MeasurementScene>>>
+    asyncBendMeasurementScenesImpl(const VertexObject &vertex, double fontSize);
+    // How the drawings are computed; empty for the program's own.
+    MeasurementSceneComputation measurementSceneComputation;
 
     // The types of `types` (all types when it is empty) that the node can take, in the
     // order given; trials run in parallel on the global pool when threads are used.

@@ -1,0 +1,44 @@
+#pragma once
+
+// One bend drawing as scripts receive it: the scene and the camera from which it was
+// drawn, and the job that makes the drawings of a node's part.
+
+#include <graph/graphnode.hpp>
+
+#include <d3/camera.hpp>
+
+#include <vnstdvector.hpp>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vngeo::d2 {
+struct Scene;
+}
+
+namespace vncad {
+class Part;
+struct CameraScene;
+} // namespace vncad
+
+namespace zorv::backend {
+
+struct MeasurementScene
+{
+    std::shared_ptr<const vngeo::d2::Scene> scene;
+    vngeo::d3::Camera3 camera;
+};
+
+// The scenes of a part that has a sheet, one per drawn bend step.
+using MeasurementSceneComputation = std::function<std::vector<vncad::CameraScene>(const vncad::Part &, double)>;
+
+// The drawings of the node's part with measurement texts of `measurementSize` pixels:
+// empty for a node without a sheet-metal part, and empty (with an error line in the log)
+// when the part cannot be drawn. Other failures leave the job. An empty computation
+// stands for the program's own.
+[[nodiscard]] vnstd::vector<MeasurementScene>
+computeTechnicalDrawings(const std::shared_ptr<const GraphNode> &node, double measurementSize,
+                         const MeasurementSceneComputation &computation = {});
+
+} // namespace zorv::backend
