@@ -8,11 +8,9 @@ Usage: bendscenes.py ZORVCLI SHARED_DATA_DIR
 """
 
 import os
-import shutil
 import sys
-import tempfile
 
-from fsscript import ATTEMPT, Checks, run_module
+from fsscript import ATTEMPT, Checks, run_module_on_file
 
 MODULE = ATTEMPT + r"""
 export function run() {
@@ -39,11 +37,7 @@ def main():
     expected = {"scenes": [], "future": "St10shared_ptrIKN8vnqtbase6FutureIN5vnstd6vectorIN4zorv7backend16MeasurementSceneESaIS6_EEEEEE",
                 "futureId": True, "stale": invalid, "staleAsync": invalid}
     for options in ([], ["--sync"]):
-        with tempfile.TemporaryDirectory() as home:
-            work = os.path.join(home, "work")
-            os.makedirs(work)
-            shutil.copy(source, os.path.join(work, "panel.step"))
-            out, log = run_module(zorvcli, home, work, MODULE, options=options)
+        out, log = run_module_on_file(zorvcli, source, "panel.step", MODULE, options=options)
         check(f"{options}: answers", out, expected)
         check(f"{options}: nothing logged by the job", "computeTechnicalDrawings" in log, False)
     check.finish("bend drawings through the program: ok")

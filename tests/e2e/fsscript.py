@@ -12,6 +12,7 @@ Usage: fsscript.py ZORVCLI
 import json
 import os
 import resource
+import shutil
 import signal
 import subprocess
 import sys
@@ -114,6 +115,15 @@ def run_module(zorvcli, home, work, text, limit=None, options=()):
     if result["type"] != "Success":
         sys.exit(f"the module failed: {result['error']}")
     return result["return"], run.stderr.decode("utf-8", errors="replace")
+
+
+def run_module_on_file(zorvcli, source, name, text, options=()):
+    """Runs the module in a fresh home whose working folder holds a copy of source as name."""
+    with tempfile.TemporaryDirectory() as home:
+        work = os.path.join(home, "work")
+        os.makedirs(work)
+        shutil.copy(source, os.path.join(work, name))
+        return run_module(zorvcli, home, work, text, options=options)
 
 
 def read(path):

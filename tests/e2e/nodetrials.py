@@ -7,11 +7,9 @@ Usage: nodetrials.py ZORVCLI SHARED_DATA_DIR
 """
 
 import os
-import shutil
 import sys
-import tempfile
 
-from fsscript import Checks, run_module
+from fsscript import Checks, run_module_on_file
 
 MODULE = r"""
 export function run() {
@@ -37,11 +35,7 @@ def main():
     expected = {"all": ["userDefinedBase"], "listed": ["userDefinedBase", "userDefinedBase"],
                 "force": "St10shared_ptrIKN8vnqtbase6FutureIbEEE", "bendLines": True}
     for options in (["-j", "1"], ["-j", "8"], ["--sync"]):
-        with tempfile.TemporaryDirectory() as home:
-            work = os.path.join(home, "work")
-            os.makedirs(work)
-            shutil.copy(source, os.path.join(work, "panel.step"))
-            out, log = run_module(zorvcli, home, work, MODULE, options=options)
+        out, log = run_module_on_file(zorvcli, source, "panel.step", MODULE, options=options)
         check(f"{options}: answers", out, expected)
         check(f"{options}: no script error", "[js]" in log, False)
     check.finish("node trials: ok")
