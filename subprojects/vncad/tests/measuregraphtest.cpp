@@ -266,6 +266,63 @@ TEST(vncadMeasurementGraph, BrokenListsGiveClearErrors)
     EXPECT_THROW((void)vncad::measureBendDimension(*l.brep, hidden, 0, 1, vncad::Surface::first), std::bad_optional_access);
 }
 
+TEST(vncadMeasurementGraph, FacelessEndsTakeTheirBoundaryFromTheirNeighbours)
+{
+    // Vertex 0 is face-less; bend 0-1 is measured, bend 0-2 (when present) is its other
+    // bend. The edge uses come from one outer loop of the L so that partners exist.
+    const BentPart &l = bentPart("L", 90);
+    const vngeo::d3::Brep &brep = *l.brep;
+    const MeasurementFaceGraph real(l.part->sheet());
+    const std::uint32_t face = real.graph[0].firstFaces.front();
+    std::vector<std::uint32_t> loop;
+    for (const auto eu : brep.loopUseEdgeUses(brep.outerLoopUse(vngeo::d3::FaceUseDescriptor(face)))) {
+        loop.push_back(eu.value());
+    }
+    ASSERT_GE(loop.size(), 3u);
+    const auto partner = [&](std::uint32_t u) { return brep.partnerEdgeUse(vngeo::d3::EdgeUseDescriptor(u)).value(); };
+    using Uses = vncad::UseList;
+    struct Case
+    {
+        const char *what;
+        Uses neighbourFaces; // of vertex 1
+        bool otherBend;
+        Uses target;      // first target boundary of bend 0-1
+        Uses otherSource; // first source boundary of bend 0-2
+        std::int32_t expected;
+    };
+    const std::vector<Case> cases{
+        {"one bend: its first target entry", {}, false, {loop[1], loop[2]}, {}, std::int32_t(loop[1])},
+        {"one bend without target entries", {}, false, {}, {}, -1},
+        // Found along the neighbour's outer loop, not in list order.
+        {"the neighbour's faces", {face}, true, {loop[2], loop[1]}, {}, std::int32_t(loop[1])},
+        {"face-less neighbour: the entry partnering the other bend's source",
+         {},
+         true,
+         {loop[0], partner(loop[1])},
+         {loop[2], loop[1]},
+         std::int32_t(partner(loop[1]))},
+        {"face-less neighbour without a partner", {}, true, {loop[0]}, {loop[1]}, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MeasurementFaceGraph g(vncad::Sheet{l.brep});
+        g.graph.addVertex({});
+        g.graph.addVertex({c.neighbourFaces, c.neighbourFaces, {}});
+        vncad::MeasurementBend bend;
+        bend.firstTargetBoundary = c.target;
+        g.graph.addEdge(0, 1, bend);
+        if (c.otherBend) {
+            g.graph.addVertex({});
+            vncad::MeasurementBend other;
+            other.borderFaces = {1};
+            other.firstSourceBoundary = c.otherSource;
+            g.graph.addEdge(0, 2, other);
+        }
+        const MeasurementStep step = wholeGraph(g);
+        EXPECT_EQ(vncad::bendBoundaryEdgeUse(step, brep, bend, 0, vncad::Surface::first), c.expected);
+    }
+}
+
 TEST(vncadMeasurementGraph, ClosestPointOnLine)
 {
     using vncad::Leg;
