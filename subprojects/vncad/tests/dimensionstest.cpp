@@ -498,6 +498,14 @@ TEST(OverallDimensions, ReferenceDimensionsInParenthesesWithExtensionLines)
     vncad::addOverallDimensions(none, someBrep(), profileGraph(lProfile(90), 90), identityRenderer(), fontSize,
                                 unitsPerPixel);
     EXPECT_EQ(none.size(), 0u);
+
+    // A flange whose normal runs along the view axis gives no direction to measure along:
+    // its dimension is left out, the other one stays.
+    MeasurementGraph faceOn = profileGraph(lProfile(120), 120);
+    faceOn[0].first.normal = V3(0, 0, 1);
+    vngeo::d2::Scene one;
+    vncad::addOverallDimensions(one, someBrep(), faceOn, identityRenderer(), fontSize, unitsPerPixel);
+    EXPECT_EQ(one.texts.size(), 1u);
 }
 
 } // namespace
