@@ -245,7 +245,7 @@ bool contains(const std::vector<vngraph::Vertex> &list, vngraph::Vertex v)
 
 vngeo::d2::Path textOutline(const vngeo::d2::Text &text, double fontSize, double unitsPerPixel)
 {
-    const Path box = vngeo::d2::textBoxSegments(text, fontSize, unitsPerPixel);
+    const Path box = vngeo::d2::textBoxEdges(text, fontSize, unitsPerPixel);
     std::vector<Point2d> points;
     points.reserve(2 * box.size());
     for (const Segment &edge : box) {
