@@ -433,11 +433,14 @@ TEST(OverallMeasurements, ProfilePointsSampleOnlyRealArcEdges)
     EXPECT_GE(vncad::flangeProfilePoints(someBrep(), graph, identityRenderer(), 0).size(), 6u);
 }
 
+// The counter-clockwise rectangle of an overall measurement.
+vngeo::d2::Path rectangle(double x0, double y0, double x1, double y1)
+{
+    return vngeo::d2::reversed(std::move(vngeo::d2::createRectangle(x0, y0, x1, y1).path));
+}
+
 TEST(OverallMeasurements, SameOutlineComparesPerimeterDirectionsAndSides)
 {
-    auto rectangle = [](double x0, double y0, double x1, double y1) {
-        return vngeo::d2::reversed(std::move(vngeo::d2::createRectangle(x0, y0, x1, y1).path));
-    };
     const vngeo::d2::Path a = rectangle(0, 0, 10, 20);
     vngeo::d2::Path rotatedStart(a.begin() + 2, a.end());
     rotatedStart.insert(rotatedStart.end(), a.begin(), a.begin() + 2);
@@ -460,6 +463,23 @@ TEST(OverallMeasurements, SameOutlineComparesPerimeterDirectionsAndSides)
     }
 }
 
+// Equal perimeters (within 1e-6) go by area, equal keys keep their order, and a repeat
+// of the record kept last is dropped.
+TEST(OverallMeasurements, OrderByPerimeterThenAreaWithoutRepeats)
+{
+    std::vector<vncad::OverallMeasurement> records{
+        {0, rectangle(0, 0, 15, 15), 0},           // perimeter 60, area 225
+        {1, rectangle(3, 4, 13, 23.9999998), 0},   // 10 x 20 within the tolerance
+        {2, rectangle(0, 0, 10, 20), 0},           // perimeter 60, area 200
+        {3, rectangle(0, 0, 5, 5), 0},             // perimeter 20
+    };
+    std::vector<std::size_t> order;
+    for (const auto &r : vncad::orderOverallMeasurements(std::move(records))) {
+        order.push_back(r.endFlange);
+    }
+    EXPECT_EQ(order, (std::vector<std::size_t>{3, 1, 0}));
+}
+
 TEST(OverallDimensions, ReferenceDimensionsInParenthesesWithExtensionLines)
 {
     const MeasurementGraph graph = profileGraph(lProfile(120), 120);
@@ -478,6 +498,14 @@ TEST(OverallDimensions, ReferenceDimensionsInParenthesesWithExtensionLines)
     vncad::addOverallDimensions(none, someBrep(), profileGraph(lProfile(90), 90), identityRenderer(), fontSize,
                                 unitsPerPixel);
     EXPECT_EQ(none.size(), 0u);
+
+    // A flange whose normal runs along the view axis gives no direction to measure along:
+    // its dimension is left out, the other one stays.
+    MeasurementGraph faceOn = profileGraph(lProfile(120), 120);
+    faceOn[0].first.normal = V3(0, 0, 1);
+    vngeo::d2::Scene one;
+    vncad::addOverallDimensions(one, someBrep(), faceOn, identityRenderer(), fontSize, unitsPerPixel);
+    EXPECT_EQ(one.texts.size(), 1u);
 }
 
 } // namespace

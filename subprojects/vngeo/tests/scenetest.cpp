@@ -228,7 +228,7 @@ TEST(vngeoScene, TextBoxes)
     EXPECT_TRUE(near(c[1], Point2d(1, 2.5)));
     EXPECT_TRUE(near(c[2], Point2d(0, 2.5)));
     EXPECT_TRUE(near(c[3], Point2d(0, 1)));
-    const Path sides = vngeo::d2::textBoxSegments(turned, 10, 0.1);
+    const Path sides = vngeo::d2::textBoxEdges(turned, 10, 0.1);
     ASSERT_EQ(sides.size(), 4u);
     for (std::size_t k = 0; k < 4; ++k) {
         EXPECT_EQ(sides[k].type, line);

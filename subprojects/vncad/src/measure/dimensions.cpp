@@ -245,7 +245,7 @@ bool contains(const std::vector<vngraph::Vertex> &list, vngraph::Vertex v)
 
 vngeo::d2::Path textOutline(const vngeo::d2::Text &text, double fontSize, double unitsPerPixel)
 {
-    const Path box = vngeo::d2::textBoxSegments(text, fontSize, unitsPerPixel);
+    const Path box = vngeo::d2::textBoxEdges(text, fontSize, unitsPerPixel);
     std::vector<Point2d> points;
     points.reserve(2 * box.size());
     for (const Segment &edge : box) {
@@ -507,6 +507,34 @@ bool sameOutline(const vngeo::d2::Path &a, const vngeo::d2::Path &b)
     return true;
 }
 
+std::vector<OverallMeasurement> orderOverallMeasurements(std::vector<OverallMeasurement> result)
+{
+    // By perimeter, and among perimeters within the tolerance of a run's shortest, by
+    // area: two stable passes, since a comparison with a tolerance is no strict weak
+    // ordering.
+    std::stable_sort(result.begin(), result.end(), [](const OverallMeasurement &x, const OverallMeasurement &y) {
+        return vngeo::d2::length(x.outline) < vngeo::d2::length(y.outline);
+    });
+    for (auto run = result.begin(); run != result.end();) {
+        const double runLength = vngeo::d2::length(run->outline);
+        auto runEnd = std::find_if(run, result.end(), [&](const OverallMeasurement &x) {
+            return vngeo::d2::length(x.outline) - runLength >= outlineLengthTolerance;
+        });
+        std::stable_sort(run, runEnd, [](const OverallMeasurement &x, const OverallMeasurement &y) {
+            return vngeo::d2::Polygon(x.outline).area() < vngeo::d2::Polygon(y.outline).area();
+        });
+        run = runEnd;
+    }
+    std::vector<OverallMeasurement> unique;
+    unique.reserve(result.size());
+    for (OverallMeasurement &r : result) {
+        if (unique.empty() || !sameOutline(unique.back().outline, r.outline)) {
+            unique.push_back(std::move(r));
+        }
+    }
+    return unique;
+}
+
 std::vector<OverallMeasurement> overallMeasurements(const vngeo::d3::Brep &brep, const MeasurementGraph &graph,
                                                     const MeasurementRenderer &renderer)
 {
@@ -578,30 +606,7 @@ std::vector<OverallMeasurement> overallMeasurements(const vngeo::d3::Brep &brep,
         }
     }
 
-    // By perimeter, and among perimeters within the tolerance of a run's shortest, by
-    // area: two stable passes, since a comparison with a tolerance is no strict weak
-    // ordering.
-    std::stable_sort(result.begin(), result.end(), [](const OverallMeasurement &x, const OverallMeasurement &y) {
-        return vngeo::d2::length(x.outline) < vngeo::d2::length(y.outline);
-    });
-    for (auto run = result.begin(); run != result.end();) {
-        const double runLength = vngeo::d2::length(run->outline);
-        auto runEnd = std::find_if(run, result.end(), [&](const OverallMeasurement &x) {
-            return vngeo::d2::length(x.outline) - runLength >= outlineLengthTolerance;
-        });
-        std::stable_sort(run, runEnd, [](const OverallMeasurement &x, const OverallMeasurement &y) {
-            return vngeo::d2::Polygon(x.outline).area() < vngeo::d2::Polygon(y.outline).area();
-        });
-        run = runEnd;
-    }
-    std::vector<OverallMeasurement> unique;
-    unique.reserve(result.size());
-    for (OverallMeasurement &r : result) {
-        if (unique.empty() || !sameOutline(unique.back().outline, r.outline)) {
-            unique.push_back(std::move(r));
-        }
-    }
-    return unique;
+    return orderOverallMeasurements(std::move(result));
 }
 
 // ---- overall dimensions --------------------------------------------------------------------

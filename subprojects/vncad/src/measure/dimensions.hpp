@@ -49,6 +49,8 @@ struct OverallMeasurement
 [[nodiscard]] std::pair<std::vector<vngraph::Vertex>, std::vector<vngraph::Vertex>> split(const MeasurementGraph &graph,
                                                                                         vngraph::Vertex vertex);
 [[nodiscard]] bool sameOutline(const vngeo::d2::Path &a, const vngeo::d2::Path &b);
+// Sorted by perimeter, perimeters within 1e-6 by area, without repeated outlines.
+[[nodiscard]] std::vector<OverallMeasurement> orderOverallMeasurements(std::vector<OverallMeasurement> measurements);
 void addOverallDimensions(vngeo::d2::Scene &scene, const vngeo::d3::Brep &brep, const MeasurementGraph &graph,
                           const MeasurementRenderer &renderer, double fontSize, double unitsPerPixel);
 

@@ -218,7 +218,7 @@ std::array<Point2d, 4> textCorners(const Text &text, double fontSize, double hei
     return {c0, c1, c2, c3};
 }
 
-Path textBoxSegments(const Text &text, double fontSize, double heightFactor)
+Path textBoxEdges(const Text &text, double fontSize, double heightFactor)
 {
     const auto c = textCorners(text, fontSize, heightFactor);
     return {Segment(c[0], c[1]), Segment(c[1], c[2]), Segment(c[2], c[3]), Segment(c[3], c[0])};
@@ -226,7 +226,7 @@ Path textBoxSegments(const Text &text, double fontSize, double heightFactor)
 
 Box<double, 2> textBoundingBox(const Text &text, double fontSize, double heightFactor)
 {
-    return pathBox(textBoxSegments(text, fontSize, heightFactor));
+    return pathBox(textBoxEdges(text, fontSize, heightFactor));
 }
 
 Box<double, 2> boundingBox(const Scene::Object<Text> &object)

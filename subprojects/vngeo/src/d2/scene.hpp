@@ -212,7 +212,7 @@ struct Scene
 // byte of the text. Corners from the position along the axes, counter-clockwise for the
 // default axes: position, + width, + width + height, + height.
 [[nodiscard]] std::array<Point2d, 4> textCorners(const Text &text, double fontSize, double heightFactor);
-[[nodiscard]] Path textBoxSegments(const Text &text, double fontSize, double heightFactor);
+[[nodiscard]] Path textBoxEdges(const Text &text, double fontSize, double heightFactor);
 [[nodiscard]] Box<double, 2> textBoundingBox(const Text &text, double fontSize, double heightFactor);
 
 // The height factor of texts inside scenes.
