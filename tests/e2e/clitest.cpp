@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -13,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -253,6 +257,35 @@ TEST(CliLog, LinesUseTheDefaultPatternWithFileAndLine)
         QStringLiteral(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[info\] \[clifsm\.hpp:\d+\] Zorvcli \(1\.16\.3\)$)"));
     EXPECT_TRUE(std::any_of(raw.begin(), raw.end(), [&](const QString &l) { return pattern.match(l).hasMatch(); }))
         << result.err.toStdString();
+}
+
+// Without XDG_RUNTIME_DIR the program makes itself a private runtime folder (one per user
+// in the temporary folder, kept between starts, or a fresh one where that name is taken),
+// so that the toolkit has nothing to warn about and standard error holds only the log.
+TEST(CliStart, PrivateRuntimeFolderWithoutTheVariable)
+{
+    const QString temp = QString::fromStdString(zorvtest::makeTempDir("tmp"));
+    const QString own = temp + QStringLiteral("/zorvcli-runtime-") + QString::number(::getuid());
+    const QString taken = QString::fromStdString(zorvtest::makeTempDir("takentmp"));
+    QFile blocker(taken + QStringLiteral("/zorvcli-runtime-") + QString::number(::getuid()));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    for (const QString &folder : {temp, temp, taken}) {
+        const auto run = zorvtest::runProcess(QStringLiteral("env"),
+                                              {QStringLiteral("-u"), QStringLiteral("XDG_RUNTIME_DIR"),
+                                               QStringLiteral("TMPDIR=") + folder, QStringLiteral(ZORVCLI_PATH),
+                                               QStringLiteral("-c")},
+                                              "1+1\n");
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("XDG_RUNTIME_DIR")) << run.err.toStdString();
+        const auto lines = run.err.split('\n');
+        const auto nonEmpty = std::count_if(lines.begin(), lines.end(), [](const QByteArray &l) { return !l.isEmpty(); });
+        EXPECT_EQ(logLines(run.err).size(), nonEmpty) << run.err.toStdString();
+    }
+    const QFileInfo folder(own);
+    EXPECT_TRUE(folder.isDir());
+    EXPECT_EQ(static_cast<int>(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther)), 0);
+    EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile()) << "a name taken by something else stays as it was";
 }
 
 // The account file: a file named in ZORV_ACCOUNT_FILE must be there, and a broken one
