@@ -15,6 +15,7 @@
 #include <d2/path.hpp>
 #include <d2/polygon.hpp>
 #include <d2/scene.hpp>
+#include <d2/svgrenderer.hpp>
 #include <d3/assembly.hpp>
 #include <d3/axesframe.hpp>
 #include <d3/d3tod2.hpp>
@@ -600,7 +601,18 @@ QVariant JsGeometryUtil::renderScene(QVariant scene, QVariant fileType, QVariant
         case FileType::dxf: {
             return QVariant(QByteArray::fromStdString(vngeo::d2::dxf::dxfText(*base)));
         }
-        case FileType::svg:
+        case FileType::svg: {
+            // The drawing area of script drawings: the scene (or the view port) fitted
+            // and centred in 1600 x 1200.
+            vngeo::d2::SvgRenderer renderer;
+            renderer.scene = *base;
+            renderer.canvas = vngeo::Box2d{{0.0, 0.0}, {1600.0, 1200.0}};
+            renderer.center = true;
+            renderer.fit = true;
+            renderer.viewPort = settings.viewPort.value_or(vngeo::Box2d{});
+            renderer.renderSvg();
+            return QVariant(QByteArray::fromStdString(renderer.svg));
+        }
         case FileType::geo:
             break;
         }
