@@ -31,6 +31,9 @@ function bytes(buffer) {
 function buffer(values) {
     return new Uint8Array(values).buffer;
 }
+function line(p, q) {
+    return {type: "line", content: {from: {entries: p}, to: {entries: q}}};
+}
 """
 
 PLAIN = HELPERS + r"""
@@ -68,6 +71,16 @@ export function run() {
 
     out.csv = @CSV@.map(c => attempt(() => u.parseCsv(c[0], c[1])));
     out.randomCsv = @RANDOM_CSV@.map(c => u.parseCsv(c[0], c[1]));
+
+    const g = zorv.geo.util;
+    const empty = g.createScene({material: "", thickness: 0, identifier: "", comment: "", globalMaterial: ""});
+    const square = g.addSegmentsToScene(empty, [line([5, 5], [15, 5]), line([15, 5], [15, 15]), line([15, 15], [5, 15]),
+                                                line([5, 15], [5, 5])], {});
+    out.sceneFiles = [u.createFileContentFromScene(square, "svg"), u.createFileContentFromScene(empty, "svg"),
+                      ...["png", "dxf", "step", "geo"].map(t => attempt(() => u.createFileContentFromScene(square, t)))];
+    out.sceneErrors = [attempt(() => u.createFileContentFromScene(square, "pdf")),
+                       attempt(() => u.createFileContentFromScene(square, "")),
+                       attempt(() => u.createFileContentFromScene({_type: square._type, _referenceId: -1}, "svg"))];
 
     const vertex = {vertex: 3, documentGraph: "0x1"};
     out.keys = [u.toKey(vertex), u.toKey({graphNodeId: 17}), u.toKey({graphNodeRootId: 17}),
@@ -406,6 +419,25 @@ def check_plain(check, zorvcli, source_dir, home, work):
     check("csv separator errors logged", log.count("[js]: CSV separator invalid."), 3)
     check("random tables as python's csv reads them",
           [(t[0], t[1], got, t[2]) for t, got in zip(tables, out["randomCsv"]) if got != t[2]][:3], [])
+
+    svg = ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="{}" '
+           'height="{}" viewBox="{}">\n{}</svg>\n')
+    segment = '<path d="M {} L {} " stroke="black" stroke-width="1.00" fill="none" />\n'
+    # The scene at its own coordinates (y turned downwards), its box the view box, at scale 1.
+    square = svg.format("10.00", "10.00", "5.00 5.00 10.00 10.00", "".join(
+        segment.format(a, b) for a, b in (("5.00,15.00", "15.00,15.00"), ("15.00,15.00", "15.00,5.00"),
+                                          ("15.00,5.00", "5.00,5.00"), ("5.00,5.00", "5.00,15.00"))))
+    check("scene files", out["sceneFiles"],
+          [square, svg.format("1.00", "1.00", "0.00 0.00 1.00 1.00", ""), "undefined", "undefined", "undefined",
+           "undefined"])
+    check("xmllint reads the square", xmllint_accepts(out["sceneFiles"][0]), True)
+    check("scene errors", out["sceneErrors"],
+          [{"error": conversion("zorv::FileType", "createFileContentFromScene")}] * 2 +
+          [{"error": conversion("std::shared_ptr<vngeo::d2::Scene const>", "createFileContentFromScene")}])
+    deprecated = ("] util.createfileContentFromScene(): This function is deprecated. Consider using "
+                  "zorv.geo.util.renderScene() instead.")
+    check("a deprecation warning for every call that converted", log.count("[warning] [jsutil.cpp:"), 7)
+    check("the warning", log.count(deprecated), 6)
 
     check("keys", out["keys"], ["0x1_3", "17", "17", "18", "2147483648"])
     check("numbers of ids", out["numbersOf"], [3, 17, 17, -2147483648])

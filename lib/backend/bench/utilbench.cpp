@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <string>
@@ -40,18 +42,23 @@ const std::string &csvText(std::size_t rows)
     return text;
 }
 
+// The fastest of three rounds, as the peer counts its time.
 void parseCsv(benchmark::State &state)
 {
     const std::size_t rows = static_cast<std::size_t>(state.range(0));
     const QVariant input(QString::fromStdString(csvText(rows)));
     const QVariant separator(QStringLiteral(","));
     scripttest::ScriptObjectHarness<zorv::backend::JsUtil> util;
-    // Once untimed, as the peer's fastest round comes after its first.
-    int count = util.object.parseCsv(input, separator).toList().size();
+    int count = 0;
     for (auto _ : state) {
-        const QVariant result = util.object.parseCsv(input, separator);
-        count = result.toList().size();
-        benchmark::DoNotOptimize(count);
+        double best = 0;
+        for (int round = 0; round < 3; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            count = util.object.parseCsv(input, separator).toList().size();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            best = round == 0 ? seconds : std::min(best, seconds);
+        }
+        state.SetIterationTime(best);
     }
     if (count != static_cast<int>(rows)) {
         state.SkipWithError("not every row was read");
@@ -78,7 +85,8 @@ void pythonCsvReader(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(parseCsv)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(parseCsv)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(1)->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(pythonCsvReader)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(1)->Unit(
     benchmark::kMillisecond);
 

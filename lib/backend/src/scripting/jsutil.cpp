@@ -15,6 +15,7 @@
 #include <cam/twodimrep.hpp>
 #include <d2/polygon.hpp>
 #include <d2/scene.hpp>
+#include <d2/svgrenderer.hpp>
 #include <d3/assembly.hpp>
 #include <d3/brep.hpp>
 #include <future.hpp>
@@ -397,9 +398,11 @@ QVariant JsUtil::createFileContentFromScene(QVariant scene, QVariant fileType)
         if (type != FileType::svg) {
             return QVariant();
         }
-        (void)content;
-        raiseScriptError(QStringLiteral("util.createFileContentFromScene(): not available yet"));
-        return QVariant();
+        // The scene at its own coordinates: its box is the canvas, nothing moved or scaled.
+        vngeo::d2::SvgRenderer renderer;
+        renderer.scene = *content;
+        renderer.renderSvg();
+        return QVariant(QString::fromStdString(renderer.svg));
     });
 }
 
