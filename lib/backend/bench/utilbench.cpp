@@ -79,8 +79,9 @@ void pythonCsvReader(benchmark::State &state)
         state.counters["rows"] = rest[0];
     }
     state.SetLabel("compare|parseCsv|CSV text into rows of texts (program: zorv.util.parseCsv, Spirit Qi, rows as "
-                   "script values; peer: Python csv.reader into lists)|n rows of 8 fields, quoted fields with "
-                   "separators, doubled quotes and line ends");
+                   "script values; peer: Python csv.reader into lists; the fastest of three rounds each, building "
+                   "and freeing the rows)|n rows of 8 fields, quoted fields with separators, doubled quotes and "
+                   "line ends");
 }
 
 } // namespace
