@@ -19,13 +19,11 @@
 #include <d3/assembly.hpp>
 #include <d3/axesframe.hpp>
 #include <d3/d3tod2.hpp>
-#include <future.hpp>
+#include <futuretask.hpp>
 #include <graph/geometryentity.hpp>
 
 #include <wobjectimpl.h>
 
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cereal/archives/portable_binary.hpp>
 #include <spdlog/spdlog.h>
@@ -1014,8 +1012,7 @@ QVariant JsGeometryUtil::asyncShadow(QVariant assembly, QVariant camera)
         const auto object = fromQVariant<AssemblyPtr>(**activeReferencer, assembly);
         if (useThreads) {
             return toQVariant(**activeReferencer,
-                              ShadowFuture(vnqtbase::Future<vngeo::d2::Polygon>::fromTask(
-                                  QtConcurrent::run(QThreadPool::globalInstance(), &vngeo::d3::shadow, object, view))));
+                              ShadowFuture(vnqtbase::startFutureTask([object, view] { return vngeo::d3::shadow(object, view); })));
         }
         // Computed here; a failure of the kit becomes the script error of the call.
         return toQVariant(**activeReferencer,
