@@ -53,7 +53,7 @@ std::shared_ptr<const Program> job(int rows)
         }
     }
     program::Blocks blocks;
-    blocks[blockName] = {std::move(table)};
+    blocks[blockName].push_back(std::move(table));
     cached = std::make_shared<const Program>(std::move(blocks), true, nullptr, nullptr);
     return cached;
 }
