@@ -4,7 +4,8 @@
 after every tenth separator, and the NC program between "START_TEXT" and "STOP_TEXT",
 back into blocks. Anything out of form raises LstError naming the line.
 
-As a module: read(text) gives a Job. As a program: lstreader.py FILE prints the dump of
+As a module: read(text) gives a Job, nc_lines(text) the numbered lines of a row's NC
+program. As a program: lstreader.py FILE prints the dump of
 the job (dump()), or the error and exit status 1.
 """
 
@@ -190,6 +191,21 @@ def read(text):
     if r.at != len(r.lines):
         raise LstError(f"line {r.at + 1}: text after ED")
     return job
+
+
+NC_LINE = re.compile(r"N(\d+)(?: (.*))?")
+
+
+def nc_lines(text):
+    """The lines of an NC program text ("N10 ...", "N20 ...", each number 10 more than the
+    one before) as (number, words) pairs; the words split at single blanks."""
+    lines = []
+    for k, line in enumerate(text.split("\n")[:-1]):
+        m = NC_LINE.fullmatch(line)
+        if not m or int(m.group(1)) != 10 * (k + 1):
+            raise LstError(f"NC line {k + 1}: {line!r} is not numbered N{10 * (k + 1)}")
+        lines.append((int(m.group(1)), m.group(2).split(" ") if m.group(2) else []))
+    return lines
 
 
 def escaped(text):

@@ -274,11 +274,14 @@ TEST(LstText, ProgramTexts)
     w = write(oneTable("PROGRAMM", {}, {programRow("stored\n", code)}), false, generator);
     EXPECT_EQ(w.text, head + "START_TEXT\r\nstored\r\nSTOP_TEXT\r\n" + tail);
 
-    // The program's own generator has no NC grammar yet.
+    // The program's own generator, and its failure.
     w = write(oneTable("PROGRAMM", {}, {programRow("stored\n", code)}));
+    EXPECT_TRUE(w.ok);
+    EXPECT_EQ(w.text, head + "START_TEXT\r\nN10 M30\r\nSTOP_TEXT\r\n" + tail);
+    w = write(oneTable("PROGRAMM", {}, {programRow("stored\n", {{{asl::Opcode::L, 1}}})}));
     EXPECT_FALSE(w.ok);
     EXPECT_EQ(w.errors, "Error: cannot generate text code from byte code.\n");
-    EXPECT_EQ(w.text, head);
+    EXPECT_EQ(w.text, head + "START_TEXT\r\nN10 ");
     const NcTextGenerator failing = [](const ProgramByteCode &, std::string &text) {
         text += "START_TEXT\r\nN10 ";
         return false;

@@ -6,8 +6,35 @@
 #include <cstdint>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 namespace vncam::manufacturer::trumpf {
+
+namespace {
+
+// The magnitude's integral part and its fraction in thousandths, rounded half up.
+std::pair<double, double> roundedParts(double value)
+{
+    double integral = 0;
+    const double fraction = std::modf(std::fabs(value), &integral);
+    double thousandths = std::floor(fraction * 1000.0 + 0.5);
+    if (thousandths >= 1000.0) {
+        integral += 1.0;
+        thousandths -= 1000.0;
+    }
+    return {integral, thousandths};
+}
+
+} // namespace
+
+double writtenValue(double value)
+{
+    if (std::isnan(value) || std::isinf(value)) {
+        return value;
+    }
+    const auto [integral, thousandths] = roundedParts(value);
+    return std::copysign(integral + thousandths / 1000.0, value);
+}
 
 void DoublePolicy::operator()(std::string &out, double value) const
 {
@@ -18,13 +45,7 @@ void DoublePolicy::operator()(std::string &out, double value) const
         out += std::isnan(value) ? "nan" : "inf";
         return;
     }
-    double integral = 0;
-    const double fraction = std::modf(std::fabs(value), &integral);
-    double thousandths = std::floor(fraction * 1000.0 + 0.5);
-    if (thousandths >= 1000.0) {
-        integral += 1.0;
-        thousandths -= 1000.0;
-    }
+    const auto [integral, thousandths] = roundedParts(value);
     if (std::signbit(value) && (integral != 0.0 || thousandths != 0.0)) {
         out += '-';
     }

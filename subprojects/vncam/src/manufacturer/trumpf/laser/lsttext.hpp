@@ -22,6 +22,10 @@ struct DoublePolicy
 };
 inline constexpr DoublePolicy doublePolicy{};
 
+// The number that doublePolicy's text of the value stands for: the value rounded to three
+// decimals, half up on the magnitude.
+[[nodiscard]] double writtenValue(double value);
+
 // Decimal, with '-' for negative values.
 void appendInteger(std::string &out, long long value);
 
