@@ -181,11 +181,7 @@ void compareWithPeer(const std::string &file)
 std::vector<std::string> sampleFiles()
 {
     std::vector<std::string> files;
-    const std::string dir = zorvtest::sharedDataDir();
-    if (dir.empty() || !fs::is_directory(dir + "/dxf")) {
-        return files;
-    }
-    for (const auto &entry : fs::directory_iterator(dir + "/dxf")) {
+    for (const auto &entry : fs::directory_iterator(zorvtest::samplePath("dxf"))) {
         const std::string ext = entry.path().extension().string();
         if (ext == ".dxf" || ext == ".DXF") {
             files.push_back(entry.path().string());
@@ -197,7 +193,6 @@ std::vector<std::string> sampleFiles()
 
 TEST(DxfPeer, EverySampleImportsAsEzdxfReadsIt)
 {
-    ZORV_REQUIRE_SHARED_DATA("dxf");
     ZORV_REQUIRE_PYTHON("ezdxf");
     const auto files = sampleFiles();
     ASSERT_FALSE(files.empty());
@@ -226,7 +221,6 @@ TEST(DxfPeer, DrawingsWrittenByEzdxfImportAlike)
 // Imports on threads are independent: eight at once give what one gives alone.
 TEST(DxfPeer, EightThreadsGiveTheOneThreadResults)
 {
-    ZORV_REQUIRE_SHARED_DATA("dxf");
     const auto files = sampleFiles();
     ASSERT_FALSE(files.empty());
     std::vector<std::string> texts;
