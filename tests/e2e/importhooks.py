@@ -188,6 +188,7 @@ export function createWorkStep(vertex) {
 """
 
 OVERRIDES = COMMON + r"""
+import {usableProcesses} from "qrc:/js/lib/process_utils.js";
 function typeAfterImport() {
     const added = importPart("BRACKET");
     return [added[0].status, zorv.graph.vertices().map(v => zorv.node.workStepType(v)), zorv.graph.userData()];
@@ -201,7 +202,11 @@ export function run() {
     rows.push(rows[0]);
     zorv.tables.setInternalTable({type: "process", content: rows});
     const repeated = typeAfterImport();
-    return {refused: refused, next: next, repeated: repeated};
+    // A user table whose parents name each other: the walk up the tree ends.
+    const row = (id, parent) => ({identifier: id, parentIdentifier: parent, type: "joining", name: id, costCenter: "",
+                                  active: true, childrenActive: true, description: ""});
+    const loop = usableProcesses([row("a", "b"), row("b", "a"), row("c", "")]).map(r => r.identifier);
+    return {refused: refused, next: next, repeated: repeated, loop: loop};
 }
 """
 
@@ -331,6 +336,7 @@ def main():
     check("override: the next import is typed", out["next"], ["success", sheet_chain, shop])
     check("override: a repeated process identifier types nothing", out["repeated"], ["success", ["undefined"], shop])
     check("override: the invalid table is logged", "Process table invalid" in log, True)
+    check("a loop of parents ends the walk", out["loop"], ["c", "a", "b"])
     check.finish("import hooks: ok")
 
 
