@@ -34,8 +34,6 @@ using zorv::cam::TwoDimRepresentation;
 
 TEST(PartRepresentationSamples, BendLinesMatchTheMakersDrawings)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
-    ZORV_REQUIRE_SHARED_DATA("dxf");
     ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
     struct Sample
     {
@@ -59,7 +57,7 @@ TEST(PartRepresentationSamples, BendLinesMatchTheMakersDrawings)
         const auto deducted = flattest::kFactorDeducted(bg::createBendGraph(part, true), 0.47);
         const TwoDimRepresentation rep = zorv::cam::defaultTwoDimRepresentationFromPart(*deducted, false);
         ASSERT_FALSE(rep.innerOuterPolygons.empty());
-        const std::string dxf = (d3test::sharedStepDir().parent_path() / "dxf" / sample.dxf).string();
+        const std::string dxf = zorvtest::samplePath(std::string("dxf/") + sample.dxf);
         EXPECT_TRUE(reptest::matchesMakersDrawing(rep, dxf, sample.lineShortfall));
     }
 }
@@ -70,7 +68,6 @@ TEST(PartRepresentationSamples, BendLinesMatchTheMakersDrawings)
 // all of it; the program's import reads back contours that close as tightly.
 TEST(PartRepresentationSamples, CoverFlatPartWrittenAsDxfCloses)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
     const auto part = sampletest::samplePart("openamr_MMP.01.00.00.001_Cover.STEP");
     ASSERT_TRUE(part);
