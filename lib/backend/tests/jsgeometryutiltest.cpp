@@ -9,6 +9,8 @@
 #include <scripting/jsassembly.hpp>
 #include <scripting/jsgeometryutil.hpp>
 
+#include <scriptconversionimpl.hpp>
+
 #include <d2/scene.hpp>
 #include <d3/assembly.hpp>
 #include <d3/d3tod2.hpp>
