@@ -6,6 +6,7 @@
 
 #include <scriptconversionimpl.hpp>
 #include <scripting/jsnest2.hpp>
+#include <scripting/jsnest3.hpp>
 
 #include <cam/twodimrep.hpp>
 #include <d2/archive.hpp>
@@ -16,6 +17,7 @@
 #include <graph/nestorinput.hpp>
 
 #include <QJsonDocument>
+#include <QMetaMethod>
 
 #include <gtest/gtest.h>
 
@@ -305,6 +307,28 @@ TEST_F(Nest2, TwoCallsGiveTwoFuturesAndTheProfileCountsFailedCalls)
     EXPECT_EQ(object.nestingMultiplicity(handle(layouts()), 0).toInt(), 3);
     EXPECT_EQ(profile["cam.nest2.nestingMultiplicity"].count, 2);
     EXPECT_EQ(profile["cam.nest2.asyncNest"].count, 4);
+}
+
+// Methods are addressed by their index: the order is part of both objects' interfaces.
+TEST(NestingObjects, MethodsInTheirOrder)
+{
+    using Method = std::pair<const char *, int>;
+    const auto check = [](const QMetaObject &meta, const std::vector<Method> &expected) {
+        ASSERT_EQ(meta.methodCount() - meta.methodOffset(), static_cast<int>(expected.size())) << meta.className();
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const QMetaMethod method = meta.method(meta.methodOffset() + static_cast<int>(i));
+            EXPECT_EQ(method.name(), QByteArray(expected[i].first)) << i;
+            EXPECT_EQ(method.parameterCount(), expected[i].second) << expected[i].first;
+            EXPECT_EQ(method.methodType(), i == 0 ? QMetaMethod::Signal : QMetaMethod::Method) << expected[i].first;
+        }
+    };
+    check(zorv::backend::JsNest2::staticMetaObject,
+          {{"throwErrorSignal", 1}, {"asyncNest", 2}, {"nestingDescriptors", 1}, {"partDescriptors", 1},
+           {"partDescriptorFromIop", 2}, {"partDescriptorFromTwoDimRep", 2}, {"partIop", 2}, {"nesting", 2},
+           {"nestingBoundingBox", 2}, {"nestingTargetBoundary", 2}, {"nestingMultiplicity", 2},
+           {"addNestingToScene", 4}, {"netVolumeNestedParts", 3}});
+    check(zorv::backend::JsNest3::staticMetaObject, {{"throwErrorSignal", 1}, {"asyncNest", 3}});
+    EXPECT_STREQ(zorv::backend::JsNest2::staticMetaObject.className(), "zorv::backend::JsNest2");
 }
 
 } // namespace
