@@ -10,6 +10,7 @@
 
 #include <d2/dxf/dxfexport.hpp>
 #include <d2/dxf/dxfimport.hpp>
+#include <d2/geo/geodrawing.hpp>
 #include <d2/innerouterpolygon.hpp>
 #include <d2/layered.hpp>
 #include <d2/path.hpp>
@@ -842,7 +843,10 @@ QVariant JsGeometryUtil::createLayered(QVariant inputData)
         if (dxf.recognised && dxf.status == 0) {
             return constValue(dxf.layered);
         }
-        // The GEO reader is tried here once it exists; until then nothing else reads drawings.
+        auto geo = vngeo::d2::layeredFromGeo(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        if (geo.layeredImport.recognised && geo.layeredImport.status == 0) {
+            return constValue(geo.layeredImport.layered);
+        }
         return QVariant();
     });
 }
@@ -974,9 +978,14 @@ QVariant JsGeometryUtil::addBendLinesToScene(QVariant scene, QVariant labels, QV
 QVariant JsGeometryUtil::createLayeredExtraData(QVariant inputData)
 {
     return scriptCall(*this, "createLayeredExtraData", [&] {
-        (void)fromQVariant<QByteArray>(**activeReferencer, inputData);
-        raiseScriptError(QStringLiteral("geo.util.createLayeredExtraData(): not available yet"));
-        return QVariant();
+        const auto bytes = fromQVariant<QByteArray>(**activeReferencer, inputData);
+        // GEO only: a DXF file declares no sheet; nothing read gives the empty record.
+        const auto geo = vngeo::d2::layeredFromGeo(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        LayeredExtraDataEntry entry;
+        if (geo.layeredImport.recognised && geo.layeredImport.status == 0) {
+            entry = {geo.extraData.thickness, geo.extraData.name, geo.extraData.material};
+        }
+        return constValue(entry);
     });
 }
 
