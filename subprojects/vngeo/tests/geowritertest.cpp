@@ -86,6 +86,25 @@ TEST(GeoWriter, RenumbersPointsByXThenY)
                                     "5.000000000 5.000000000 0.000000000", "|~", "##~~", "#~32", "LIN", "0 0", "2 1",
                                     "|~", "##~~", "#~SUB_END"}))),
               std::string::npos);
+
+    // Positions go by their written form: x that differ only beyond the ninth decimal are
+    // equal, and y decides; so the text of the reading numbers its points alike.
+    auto close = std::make_shared<TnGeo::TcPart>();
+    close->setPoints({{1, {1.0000000001, 0, 0}}, {2, {1, 5, 0}}});
+    close->setElements({line(1, 2)});
+    const std::string once = write(*withPart(TnGeo::TcGeoFile(), close));
+    EXPECT_NE(once.find("LIN\r\n0 0\r\n1 2\r\n"), std::string::npos);
+    EXPECT_EQ(write(*read(once)), once);
+
+    // Large and negative coordinates, minus zero beside zero.
+    auto spread = std::make_shared<TnGeo::TcPart>();
+    spread->setPoints({{1, {2000000.5, 0, 0}}, {2, {999999.25, 0, 0}}, {3, {-3e6, 0, 0}}, {4, {-0.0, 1, 0}},
+                       {5, {0, 0, 0}}});
+    spread->setElements({line(1, 3), line(4, 5), line(2, 4)});
+    const std::string wide = write(*withPart(TnGeo::TcGeoFile(), spread));
+    EXPECT_NE(wide.find(crlf(lines({"LIN", "0 0", "5 1", "|~", "LIN", "0 0", "3 2", "|~", "LIN", "0 0", "4 3"}))),
+              std::string::npos);
+    EXPECT_EQ(write(*read(wide)), wide);
 }
 
 TEST(GeoWriter, OptionalLinesOfHeaderAndPartBlock)
@@ -103,6 +122,13 @@ TEST(GeoWriter, OptionalLinesOfHeaderAndPartBlock)
     EXPECT_EQ(text.substr(0, 11), "#~1\r\n1.03\r\n");
     EXPECT_EQ(linesBetween(text, "#~1", "#~END"), 33);
     EXPECT_EQ(write(*read(text)), text);
+    // A version that is written as 1.03 comes with the later fields, as a reader wants them.
+    header.setVersion(1.0299999);
+    header.setIntValue12(4);
+    model.setHeader(header);
+    text = write(model);
+    EXPECT_EQ(text.substr(0, 11), "#~1\r\n1.03\r\n");
+    EXPECT_EQ(read(text)->header().intValue12(), 4);
 
     // The last two block integers: left out in compact mode when the first is 0.
     auto part = std::make_shared<TnGeo::TcPart>();

@@ -48,7 +48,6 @@ public:
 
     [[nodiscard]] bool atHash() const { return current() == '#'; }
     [[nodiscard]] bool atBar() const { return current() == '|'; }
-    [[nodiscard]] bool atLineEnd() const { return isLineEnd(current()); }
 
     // CR LF, a lone CR and a lone LF are one line end each; LF CR are two.
     void advance()

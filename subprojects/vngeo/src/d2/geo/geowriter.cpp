@@ -10,6 +10,7 @@
 #include <vnexception.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <ostream>
@@ -123,13 +124,17 @@ public:
         }
     }
 
-    void version(double v)
+    // The version in general notation; returns the value that a reader takes from it.
+    double version(double v)
     {
         if (!std::isfinite(v)) {
             refuse("the header's version", "is not a finite number");
         }
+        const std::size_t start = m_out.size();
         appendGeneral(m_out, v);
+        const double written = strictDouble(std::string_view(m_out).substr(start)).value();
         end();
+        return written;
     }
 
     void attributeNumbers(const IntList &numbers, std::string_view owner)
@@ -256,6 +261,29 @@ private:
     const PointRenumbering &m_points;
 };
 
+// A key in the order of the values that a reader takes from reals written in fixed
+// notation, equal exactly for equal values: in billionths. Below 10^6 every text of nine
+// decimals gives another double, in the order of the decimals, so its digits serve
+// without a conversion.
+double writtenOrder(std::string_view text)
+{
+    constexpr std::size_t plainDigits = 16; // six before the point, nine after
+    const bool negative = text.front() == '-';
+    const std::string_view digits = negative ? text.substr(1) : text;
+    if (digits.size() <= plainDigits) {
+        std::int64_t value = 0;
+        for (const char c : digits) {
+            if (c != '.') {
+                value = value * 10 + (c - '0');
+            }
+        }
+        return static_cast<double>(negative ? -value : value);
+    }
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value * 1e9;
+}
+
 class FileWriter
 {
 public:
@@ -279,7 +307,9 @@ private:
     {
         GeoText &o = m_out;
         o.line(kw::headerStart);
-        o.version(h.version());
+        // The seven later fields go by the version as a reader will see it, so that a
+        // version just below 1.03 written as "1.03" still reads back.
+        const double version = o.version(h.version());
         o.integers({h.intValue1()});
         if (h.date().find_first_of(" \t\v\f\r\n") != std::string::npos) {
             refuse("the header's date", "holds a blank");
@@ -306,7 +336,7 @@ private:
         o.integers({h.intValue4()});
         o.integers({h.intValue5()});
         o.integers({h.intValue6()});
-        if (h.version() >= extendedHeaderVersion) {
+        if (version >= extendedHeaderVersion) {
             for (const int v : {h.intValue7(), h.intValue8(), h.intValue9(), h.intValue10(), h.intValue11(),
                                 h.intValue12()}) {
                 o.integers({v});
@@ -370,8 +400,9 @@ private:
         o.marker(kw::partEnd);
     }
 
-    // Numbers the points from 1 in the order of x, then y (then the stored number, so
-    // that equal positions keep a fixed order).
+    // Numbers the points from 1 in the order of x, then y, as they are written (nine
+    // decimals), then of the stored number: so a file written again from its own reading
+    // numbers its points alike.
     PointRenumbering pointList(const PointTable &table, std::string_view field)
     {
         PointRenumbering renumbering;
@@ -382,41 +413,48 @@ private:
         {
             std::size_t rank; // position in ascending stored-number order
             int stored;
-            Point3 p;
+            double x, y;      // in the order of their written values (writtenOrder)
+            std::size_t begin, end; // the text "x y z" in `m_pointLines`
         };
         std::vector<Record> records;
         records.reserve(table.size());
+        m_pointLines.clear();
+        GeoText lines(m_pointLines);
         for (const auto &[number, p] : table) {
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-                refuse(field, "is not a finite number");
-            }
-            records.push_back({records.size(), number, p});
+            const std::size_t begin = m_pointLines.size();
+            lines.point(p, field);
+            const std::size_t end = m_pointLines.size() - 2;
+            const std::string_view text = std::string_view(m_pointLines).substr(begin, end - begin);
+            const auto blank = text.find(' ');
+            records.push_back({records.size(), number, writtenOrder(text.substr(0, blank)),
+                               writtenOrder(text.substr(blank + 1, text.find(' ', blank + 1) - blank - 1)), begin,
+                               end});
         }
         std::sort(records.begin(), records.end(), [](const Record &a, const Record &b) {
-            if (a.p.x != b.p.x) {
-                return a.p.x < b.p.x;
+            if (a.x != b.x) {
+                return a.x < b.x;
             }
-            if (a.p.y != b.p.y) {
-                return a.p.y < b.p.y;
+            if (a.y != b.y) {
+                return a.y < b.y;
             }
             return a.stored < b.stored;
         });
-        std::vector<int> written(records.size());
+        std::vector<int> numbers(records.size());
         GeoText &o = m_out;
         o.marker(kw::points);
         int counter = 1;
         for (const Record &r : records) {
-            written[r.rank] = counter;
+            numbers[r.rank] = counter;
             o.line(kw::pointStart);
             o.integers({counter});
-            o.point(r.p, field);
+            o.line(std::string_view(m_pointLines).substr(r.begin, r.end - r.begin));
             o.line(kw::pointEnd);
             ++counter;
         }
         o.line(kw::pointsEnd);
         std::size_t rank = 0;
         for (const auto &entry : table) {
-            renumbering.add(entry.first, written[rank++]);
+            renumbering.add(entry.first, numbers[rank++]);
         }
         return renumbering;
     }
@@ -516,6 +554,7 @@ private:
 
     GeoText &m_out;
     bool m_compact;
+    std::string m_pointLines; // the point lines of one point list, before they are sorted
 };
 
 } // namespace
