@@ -26,8 +26,11 @@ build: configure
 
 # The interactive shell against the local stand-in table server (set up once in
 # $(BUILD_DIR)/standin, served while the program runs); pass options with ARGS="...".
-run: build
-	bash scripts/runstandin.sh $(BUILD_DIR) $(ARGS)
+# What the set-up and the build print goes to standard error, so that standard output
+# holds only the shell's results.
+run:
+	@$(MAKE) --no-print-directory build >&2
+	@bash scripts/runstandin.sh $(BUILD_DIR) $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 600

@@ -12,10 +12,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 # Seeds: the table readers' corpora in the repository; the DXF import starts from the
-# shared DXF samples beside the checkout, the GEO import from the GEO samples of the tests.
+# DXF and GEO samples of the tests.
 seedsOf() {
   case "$1" in
-    vngeo_dxf) echo "$here/../shared/data/dxf" ;;
+    vngeo_dxf) echo "$here/tests/data/dxf" ;;
     vngeo_geo) echo "$here/tests/data/geo" ;;
     *) echo "$here/lib/base/fuzz/corpus/${1#base_}" ;;
   esac

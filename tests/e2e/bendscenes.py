@@ -4,13 +4,12 @@ vertex holds no sheet-metal part yet (the program gives it no bending step), so 
 functions answer with no drawings and no error, the asynchronous one as a future handle,
 ready at once with --sync; a stale vertex is the script's error in both.
 
-Usage: bendscenes.py ZORVCLI SHARED_DATA_DIR
+Usage: bendscenes.py ZORVCLI SAMPLE_DATA_DIR
 """
 
-import os
 import sys
 
-from fsscript import ATTEMPT, Checks, run_module_on_file
+from fsscript import ATTEMPT, Checks, run_module_on_file, sample
 
 MODULE = ATTEMPT + r"""
 export function run() {
@@ -28,10 +27,7 @@ export function run() {
 
 def main():
     zorvcli, shared = sys.argv[1], sys.argv[2]
-    source = os.path.join(shared, "step", "openamr_MMP.00.00.00.001_Front_panel.STEP")
-    if not os.path.exists(source):
-        print("no shared STEP sample; bend drawings skipped")
-        return
+    source = sample(shared, "step", "openamr_MMP.00.00.00.001_Front_panel.STEP")
     check = Checks()
     invalid = {"error": "node.bendMeasurementScenes(): Invalid Vertex."}
     expected = {"scenes": [], "future": "St10shared_ptrIKN8vnqtbase6FutureIN5vnstd6vectorIN4zorv7backend16MeasurementSceneESaIS6_EEEEEE",

@@ -94,6 +94,14 @@ def conversion(type_name, function):
     return f'Error converting script argument of type {type_name} for function "{function}"'
 
 
+def sample(data, *parts):
+    """The path of a sample file or folder of the tests; the run ends naming it when it is missing."""
+    path = os.path.join(data, *parts)
+    if not os.path.exists(path):
+        sys.exit(f"missing sample file {path}")
+    return path
+
+
 def run_module(zorvcli, home, work, text, limit=None, options=()):
     scripts = os.path.join(home, "scripts")
     os.makedirs(scripts, exist_ok=True)

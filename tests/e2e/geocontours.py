@@ -77,7 +77,7 @@ export function run() {
                        attempt(() => g.combineScenes([scene0, 3])),
                        attempt(() => g.renderScene(scene0, "png", {})),
                        attempt(() => g.renderScene(scene0, "step", {})),
-                       attempt(() => g.renderScene(scene0, "svg", {})),
+                       attempt(() => g.renderScene(scene0, "geo", {})),
                        attempt(() => g.renderScene(scene0, "pdf", {})),
                        attempt(() => g.renderScene(scene0, "svg", {viewPort: 3})),
                        attempt(() => g.addPolygonsToScene(scene0, [{path: []}], {})),

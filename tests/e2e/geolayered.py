@@ -4,7 +4,7 @@ shared sample and on drawings that ezdxf writes, compared with what ezdxf sees
 (subprojects/vngeo/tests/dxfpeer.py); hostile files, each refused with undefined and its
 reason in the log; zorv.classifier.classify on drawings.
 
-Usage: geolayered.py ZORVCLI SHARED_DATA_DIR PEER_SCRIPT
+Usage: geolayered.py ZORVCLI SAMPLE_DATA_DIR PEER_SCRIPT
 """
 
 import json
@@ -16,7 +16,7 @@ import sys
 import tempfile
 import time
 
-from fsscript import ATTEMPT, Checks, run_module
+from fsscript import ATTEMPT, Checks, run_module, sample as sample_path
 
 MODULE = ATTEMPT + r"""
 export function run() {
@@ -193,7 +193,7 @@ def compare(check, name, layered, layers, peer):
 def main():
     zorvcli, shared, peer_script = sys.argv[1], sys.argv[2], sys.argv[3]
     check = Checks()
-    folder = os.path.join(shared, "dxf")
+    folder = sample_path(shared, "dxf")
     samples = sorted(os.path.join(folder, n) for n in os.listdir(folder) if n.lower().endswith(".dxf"))
     with tempfile.TemporaryDirectory() as home:
         work = os.path.join(home, "work")

@@ -3,13 +3,12 @@
 pool thread, with eight and in single-thread mode: the same answers, the force check as
 a boolean future handle, and no error.
 
-Usage: nodetrials.py ZORVCLI SHARED_DATA_DIR
+Usage: nodetrials.py ZORVCLI SAMPLE_DATA_DIR
 """
 
-import os
 import sys
 
-from fsscript import Checks, run_module_on_file
+from fsscript import Checks, run_module_on_file, sample
 
 MODULE = r"""
 export function run() {
@@ -26,10 +25,7 @@ export function run() {
 
 def main():
     zorvcli, shared = sys.argv[1], sys.argv[2]
-    source = os.path.join(shared, "step", "openamr_MMP.00.00.00.001_Front_panel.STEP")
-    if not os.path.exists(source):
-        print("no shared STEP sample; node trials skipped")
-        return
+    source = sample(shared, "step", "openamr_MMP.00.00.00.001_Front_panel.STEP")
     check = Checks()
     # The imported part is not typed yet: only a user-defined base step can be made of it.
     expected = {"all": ["userDefinedBase"], "listed": ["userDefinedBase", "userDefinedBase"],

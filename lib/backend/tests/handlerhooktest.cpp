@@ -161,6 +161,17 @@ TEST_F(Hooks, FailuresGiveNoValue)
               lines.end());
 }
 
+// A hook that throws fails whatever it throws, an error object or any other value.
+TEST_F(Hooks, AnyThrownValueFailsTheHook)
+{
+    for (const char *thrown : {"'x'", "1", "{a: 1}", "null", "new Error('x')"}) {
+        folder.write("lib/graph_utils.js",
+                     QStringLiteral("export function setProjectNameIfEmpty() { throw %1; }\n").arg(QLatin1String(thrown)));
+        auto handler = makeHandler(false, folder.locations());
+        EXPECT_FALSE(handler->runScriptModule(ScriptHook::setProjectNameIfEmpty, {"x"}).isValid()) << thrown;
+    }
+}
+
 TEST_F(Hooks, MergeUserDataHandsBothMapsToTheScript)
 {
     folder.write("lib/userdata_utils.js",

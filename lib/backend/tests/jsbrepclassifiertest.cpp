@@ -95,7 +95,7 @@ TEST_F(GeoBrep, BadHandlesAndDescriptors)
 
 QByteArray sample(const char *name)
 {
-    QFile file(QString::fromStdString(zorvtest::sharedDataDir() + "/step/" + name));
+    QFile file(QString::fromStdString(zorvtest::samplePath(std::string("step/") + name)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -132,7 +132,6 @@ TEST(Classifier, AnswersTheKindOfTheBytes)
 
 TEST(Classifier, StepSamplesAreAssemblies)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     scripttest::ScriptObjectHarness<zorv::backend::JsClassifier> harness;
     for (const char *name : {"ender3_Support_tube.step", "openamr_MMP.03.00.00.003_Motor_bracket.STEP"}) {
         EXPECT_EQ(harness.object.classify(QVariant(sample(name))).toString(), QStringLiteral("assembly")) << name;

@@ -26,8 +26,6 @@ using zorv::cam::TwoDimRepresentation;
 
 TEST(PartRepresentationSamples, BendLinesMatchTheMakersDrawings)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
-    ZORV_REQUIRE_SHARED_DATA("dxf");
     ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
     struct Sample
     {
@@ -51,7 +49,7 @@ TEST(PartRepresentationSamples, BendLinesMatchTheMakersDrawings)
         const auto deducted = flattest::kFactorDeducted(bg::createBendGraph(part, true), 0.47);
         const TwoDimRepresentation rep = zorv::cam::defaultTwoDimRepresentationFromPart(*deducted, false);
         ASSERT_FALSE(rep.innerOuterPolygons.empty());
-        const std::string dxf = (d3test::sharedStepDir().parent_path() / "dxf" / sample.dxf).string();
+        const std::string dxf = zorvtest::samplePath(std::string("dxf/") + sample.dxf);
         EXPECT_TRUE(reptest::matchesMakersDrawing(rep, dxf, sample.lineShortfall));
     }
 }

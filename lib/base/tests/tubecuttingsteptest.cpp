@@ -357,8 +357,7 @@ TEST(TubeCuttingStep, SourceIsTheStockTubeAlongX)
 
 TEST(TubeCuttingStep, SharedEnderTubeGivesAStepOrAReason)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
-    const auto brep = d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / "ender3_Support_tube.step"));
+    const auto brep = d3test::onlyBrep(d3test::readFile(d3test::stepSample("ender3_Support_tube.step")));
     ASSERT_TRUE(brep);
     auto parts = vncad::detectParts(*brep, true);
     if (parts.empty()) {

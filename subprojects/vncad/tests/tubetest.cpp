@@ -134,8 +134,7 @@ TEST(vncadCircularTube, TubeReadBackFromStepIsATube)
 // and 14, the steps 16 and 15, so no face joins the innermost and the outermost wall.
 TEST(vncadCircularTube, SupportTubeSampleWithTurnedDownEndsIsNoTube)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
-    const auto brep = d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / "ender3_Support_tube.step"));
+    const auto brep = d3test::onlyBrep(d3test::readFile(d3test::stepSample("ender3_Support_tube.step")));
     EXPECT_FALSE(vncad::detectCircularTube(*brep));
 }
 

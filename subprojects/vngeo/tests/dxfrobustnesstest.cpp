@@ -298,12 +298,11 @@ TEST(DxfRobustness, HostileInputsEndWithTheirOutcomeAndReason)
     }
 }
 
-// Every shared sample cut at 16 places: a result, and a reason exactly when there is no
+// Every sample drawing cut at 16 places: a result, and a reason exactly when there is no
 // drawing.
 TEST(DxfRobustness, EverySampleCutAnywhereGivesAResult)
 {
-    ZORV_REQUIRE_SHARED_DATA("dxf");
-    for (const auto &entry : std::filesystem::directory_iterator(zorvtest::sharedDataDir() + "/dxf")) {
+    for (const auto &entry : std::filesystem::directory_iterator(zorvtest::samplePath("dxf"))) {
         if (entry.path().extension() == ".md") {
             continue;
         }

@@ -288,8 +288,7 @@ TEST(DxfWriterPeer, TheImportReadsTheSameSegmentsBack)
 // segments; engraving and dashed put every entity on YELLOW with the line type HIDDEN.
 TEST(DxfWriterPeer, SampleDrawingsWrittenAgain)
 {
-    ZORV_REQUIRE_SHARED_DATA("dxf");
-    const std::filesystem::path folder = zorvtest::sharedDataDir() + "/dxf";
+    const std::filesystem::path folder = zorvtest::samplePath("dxf");
     int drawings = 0;
     for (const auto &entry : std::filesystem::directory_iterator(folder)) {
         std::string extension = entry.path().extension().string();

@@ -4,6 +4,8 @@
 #include "dxfsupport.hpp"
 #include "logcapture.hpp"
 
+#include "testshapes.hpp"
+
 #include <d2/dxf/dxfexport.hpp>
 
 #include <vnenum.hpp>
@@ -23,6 +25,7 @@
 namespace {
 
 using namespace vngeo::d2;
+using vngeotest::atZ;
 using namespace vngeo::d2::dxf;
 using vngeo::Point2d;
 using dxftest::integer;
@@ -273,13 +276,6 @@ scene::ObjectData bend(double angle)
     d.sharpDeduction = 4.5;
     d.upperDieGroup = "P30";
     d.lowerDieGroup = "V12";
-    return d;
-}
-
-scene::ObjectData atZ(double z)
-{
-    scene::ObjectData d;
-    d.zValue = z;
     return d;
 }
 

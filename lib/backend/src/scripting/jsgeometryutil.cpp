@@ -16,16 +16,15 @@
 #include <d2/path.hpp>
 #include <d2/polygon.hpp>
 #include <d2/scene.hpp>
+#include <d2/svgrenderer.hpp>
 #include <d3/assembly.hpp>
 #include <d3/axesframe.hpp>
 #include <d3/d3tod2.hpp>
-#include <future.hpp>
+#include <futuretask.hpp>
 #include <graph/geometryentity.hpp>
 
 #include <wobjectimpl.h>
 
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cereal/archives/portable_binary.hpp>
 #include <spdlog/spdlog.h>
@@ -603,7 +602,18 @@ QVariant JsGeometryUtil::renderScene(QVariant scene, QVariant fileType, QVariant
         case FileType::dxf: {
             return QVariant(QByteArray::fromStdString(vngeo::d2::dxf::dxfText(*base)));
         }
-        case FileType::svg:
+        case FileType::svg: {
+            // The drawing area of script drawings: the scene (or the view port) fitted
+            // and centred in 1600 x 1200.
+            vngeo::d2::SvgRenderer renderer;
+            renderer.scene = *base;
+            renderer.canvas = vngeo::Box2d{{0.0, 0.0}, {1600.0, 1200.0}};
+            renderer.center = true;
+            renderer.fit = true;
+            renderer.viewPort = settings.viewPort.value_or(vngeo::Box2d{});
+            renderer.renderSvg();
+            return QVariant(QByteArray::fromStdString(renderer.svg));
+        }
         case FileType::geo:
             break;
         }
@@ -1011,8 +1021,7 @@ QVariant JsGeometryUtil::asyncShadow(QVariant assembly, QVariant camera)
         const auto object = fromQVariant<AssemblyPtr>(**activeReferencer, assembly);
         if (useThreads) {
             return toQVariant(**activeReferencer,
-                              ShadowFuture(vnqtbase::Future<vngeo::d2::Polygon>::fromTask(
-                                  QtConcurrent::run(QThreadPool::globalInstance(), &vngeo::d3::shadow, object, view))));
+                              ShadowFuture(vnqtbase::startFutureTask([object, view] { return vngeo::d3::shadow(object, view); })));
         }
         // Computed here; a failure of the kit becomes the script error of the call.
         return toQVariant(**activeReferencer,
