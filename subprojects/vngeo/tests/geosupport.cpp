@@ -2,6 +2,8 @@
 
 #include <d2/geo/geofile.hpp>
 
+#include <testsupport.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -295,10 +297,7 @@ std::string exampleRecords()
 
 std::string sample(const std::string &name)
 {
-    std::ifstream in(std::string(VNGEO_GEO_SAMPLES) + "/" + name, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("missing sample " + name);
-    }
+    std::ifstream in(zorvtest::samplePath("geo/" + name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
