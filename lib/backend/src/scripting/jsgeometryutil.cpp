@@ -10,6 +10,7 @@
 
 #include <d2/dxf/dxfexport.hpp>
 #include <d2/dxf/dxfimport.hpp>
+#include <d2/geo/geocreation.hpp>
 #include <d2/geo/geodrawing.hpp>
 #include <d2/innerouterpolygon.hpp>
 #include <d2/layered.hpp>
@@ -615,9 +616,10 @@ QVariant JsGeometryUtil::renderScene(QVariant scene, QVariant fileType, QVariant
             return QVariant(QByteArray::fromStdString(renderer.svg));
         }
         case FileType::geo:
-            break;
+            // Empty for a scene without a part; a scene that would not read back (a line
+            // break in its identifier, say) is refused with the writer's reason.
+            return QVariant(QByteArray::fromStdString(vngeo::d2::geoFileContent(*base)));
         }
-        raiseScriptError(QStringLiteral("geo.util.renderScene(): not available yet"));
         return QVariant(QByteArray());
     });
 }

@@ -1,6 +1,9 @@
 #include "d2/geo/geoelements.hpp"
 
+#include "d2/geo/geoelementcopy.hpp"
 #include "d2/strokefont.hpp"
+
+#include <vnexception.hpp>
 
 #include <spdlog/spdlog.h>
 
@@ -8,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <locale>
@@ -271,6 +275,223 @@ bool attributeTextEquals(const ParsedAttribute &attribute, const std::string &te
         throw std::bad_variant_access();
     }
     return std::get<0>(*attribute).first == text;
+}
+
+namespace {
+
+// The geometry of one element, and whether its kind has none of its own.
+class Geometry final : public TnGeo::TiElementVisitor
+{
+public:
+    explicit Geometry(const TnGeo::PointTable &points)
+        : m_points(points)
+    {
+    }
+
+    ElementGeometry result;
+    bool unhandled = false;
+
+    void visit(const TnGeo::TiArcSegment &e) override { result = arcSegment(e, m_points); }
+    void visit(const TnGeo::TiArrowElement &) override {}
+    void visit(const TnGeo::TiCircleElement &e) override
+    {
+        const Point2d c = planar(m_points.at(e.centerPoint()));
+        const Point2d start(c.x() + e.radius(), c.y());
+        result = Segment(start, start, c, Segment::Type::arcCcw);
+    }
+    void visit(const TnGeo::TiConstructionCircleElement &) override { unhandled = true; }
+    void visit(const TnGeo::TiConstructionLineElement &) override { unhandled = true; }
+    void visit(const TnGeo::TiLineSegment &e) override { result = lineSegment(e, m_points); }
+    void visit(const TnGeo::TiPointElement &) override {}
+    void visit(const TnGeo::TiQuadElement &e) override
+    {
+        const std::array<Point2d, 4> corners{planar(m_points.at(e.point1())), planar(m_points.at(e.point2())),
+                                             planar(m_points.at(e.point3())), planar(m_points.at(e.point4()))};
+        Path outline;
+        for (std::size_t i = 0; i < 4; ++i) {
+            outline.emplace_back(corners[i], corners[(i + 1) % 4]);
+        }
+        result = std::move(outline);
+    }
+    void visit(const TnGeo::TiTextElement &e) override { result = textPaths(e, m_points); }
+
+private:
+    const TnGeo::PointTable &m_points;
+};
+
+// Whether the point cuts an element of that geometry.
+bool cuts(const ElementGeometry &geometry, Point2d p)
+{
+    if (const auto *segment = std::get_if<Segment>(&geometry)) {
+        return isInteriorPoint(*segment, p);
+    }
+    if (const auto *path = std::get_if<Path>(&geometry)) {
+        return !path->empty() && isNear(*path, p, onSegmentTolerance) &&
+               (isClosed(*path, onSegmentTolerance) ||
+                (vngeo::squaredDistance(p, path->front().from) >= coincidentSquared &&
+                 vngeo::squaredDistance(p, path->back().to) >= coincidentSquared));
+    }
+    return false;
+}
+
+std::shared_ptr<TnGeo::TcLineSegment> side(int from, int to, int lineType)
+{
+    auto line = std::make_shared<TnGeo::TcLineSegment>();
+    line->setStartPoint(from);
+    line->setEndPoint(to);
+    line->setLineType(lineType);
+    return line;
+}
+
+// The number of the first point, in ascending order, within 0.0001 of p; a new point after
+// the largest number when there is none.
+int pointNear(TnGeo::PointTable &points, Point2d p)
+{
+    for (const auto &[number, q] : points) {
+        if (vngeo::squaredDistance(planar(q), p) < coincidentSquared) {
+            return number;
+        }
+    }
+    const int largest = points.empty() ? 0 : points.rbegin()->first;
+    if (largest == INT_MAX) {
+        throw VNexception("GEO model has no point number left");
+    }
+    points.emplace(largest + 1, TnGeo::Point3{p.x(), p.y(), 0});
+    return largest + 1;
+}
+
+} // namespace
+
+ElementGeometry transform(const std::shared_ptr<const TnGeo::TiElement> &element, const TnGeo::PointTable &points)
+{
+    Geometry geometry(points);
+    if (element) {
+        element->accept(geometry);
+    }
+    if (!element || geometry.unhandled) {
+        SPDLOG_ERROR("Unhandled type \"{}\"", geodetail::elementInterfaceName);
+    }
+    return std::move(geometry.result);
+}
+
+TnGeo::Elements splitElement(const TnGeo::TiElement &element, int n, Point2d p, TnGeo::PointTable &points)
+{
+    if (const auto *line = dynamic_cast<const TnGeo::TiLineSegment *>(&element)) {
+        return splitLineElement(*line, n);
+    }
+    if (const auto *arc = dynamic_cast<const TnGeo::TiArcSegment *>(&element)) {
+        auto first = std::make_shared<TnGeo::TcArcSegment>(*arc);
+        first->setEndPoint(n);
+        auto second = std::make_shared<TnGeo::TcArcSegment>(*arc);
+        second->setStartPoint(n);
+        return {std::move(first), std::move(second)};
+    }
+    if (const auto *circle = dynamic_cast<const TnGeo::TiCircleElement *>(&element)) {
+        const Point2d c = planar(points.at(circle->centerPoint()));
+        const int opposite = pointNear(points, Point2d(2 * c.x() - p.x(), 2 * c.y() - p.y()));
+        const auto half = [&](int from, int to) {
+            auto arc = std::make_shared<TnGeo::TcArcSegment>();
+            arc->setLineType(circle->lineType());
+            arc->setCenterPoint(circle->centerPoint());
+            arc->setStartPoint(from);
+            arc->setEndPoint(to);
+            arc->setDirection(1);
+            return arc;
+        };
+        return {half(n, opposite), half(opposite, n)};
+    }
+    if (const auto *quad = dynamic_cast<const TnGeo::TiQuadElement *>(&element)) {
+        const std::array<int, 4> corners{quad->point1(), quad->point2(), quad->point3(), quad->point4()};
+        TnGeo::Elements sides;
+        bool cut = false;
+        for (std::size_t i = 0; i < 4; ++i) {
+            auto line = side(corners[i], corners[(i + 1) % 4], quad->lineType());
+            if (!cut && isInteriorPoint(lineSegment(*line, points), p)) {
+                cut = true;
+                for (auto &piece : splitLineElement(*line, n)) {
+                    sides.push_back(std::move(piece));
+                }
+            } else {
+                sides.push_back(std::move(line));
+            }
+        }
+        return sides;
+    }
+    return {};
+}
+
+TnGeo::Elements splitElementsAtPoints(TnGeo::Elements elements, const std::vector<int> &numbers,
+                                      TnGeo::PointTable &points)
+{
+    // Depth first, as pieces put in place of their element are walked: the first piece
+    // goes on with the numbers after the one that cut it, each later piece starts from the
+    // first number.
+    struct Pending
+    {
+        std::shared_ptr<const TnGeo::TiElement> element;
+        std::size_t from;
+    };
+    TnGeo::Elements cut;
+    cut.reserve(elements.size());
+    std::vector<Pending> pending;
+    for (auto &element : elements) {
+        pending.push_back({std::move(element), 0});
+        while (!pending.empty()) {
+            Pending current = std::move(pending.back());
+            pending.pop_back();
+            ElementGeometry geometry = transform(current.element, points);
+            if (!std::holds_alternative<std::monostate>(geometry)) {
+                for (std::size_t j = current.from; j < numbers.size(); ++j) {
+                    const Point2d p = planar(points.at(numbers[j]));
+                    if (!cuts(geometry, p)) {
+                        continue;
+                    }
+                    TnGeo::Elements pieces = splitElement(*current.element, numbers[j], p, points);
+                    if (pieces.empty()) {
+                        continue;
+                    }
+                    for (std::size_t k = pieces.size(); k-- > 1;) {
+                        pending.push_back({std::move(pieces[k]), 0});
+                    }
+                    current.element = std::move(pieces.front());
+                    geometry = transform(current.element, points);
+                }
+            }
+            cut.push_back(std::move(current.element));
+        }
+    }
+    for (auto &element : cut) {
+        element = removeAttributes(element);
+    }
+    return cut;
+}
+
+std::shared_ptr<const TnGeo::TiElement> removeAttributes(const std::shared_ptr<const TnGeo::TiElement> &element)
+{
+    std::shared_ptr<const TnGeo::TiElement> copy;
+    if (element) {
+        copy = geodetail::changedCopy(*element, [](auto &c) { c.setAttributes({}); });
+    }
+    if (!copy) {
+        SPDLOG_ERROR("Unhandled type \"{}\"", geodetail::elementInterfaceName);
+        return element;
+    }
+    return copy;
+}
+
+std::optional<std::pair<int, int>> getStartAndEndIndex(const std::shared_ptr<const TnGeo::TiElement> &element)
+{
+    if (const auto *line = dynamic_cast<const TnGeo::TiLineSegment *>(element.get())) {
+        return std::pair(line->startPoint(), line->endPoint());
+    }
+    if (const auto *arc = dynamic_cast<const TnGeo::TiArcSegment *>(element.get())) {
+        return std::pair(arc->startPoint(), arc->endPoint());
+    }
+    if (!element || dynamic_cast<const TnGeo::TiConstructionLineElement *>(element.get()) ||
+        dynamic_cast<const TnGeo::TiConstructionCircleElement *>(element.get())) {
+        SPDLOG_ERROR("Unhandled type \"{}\"", geodetail::elementInterfaceName);
+    }
+    return std::nullopt;
 }
 
 bool handleElement(const std::shared_ptr<const TnGeo::TiElement> &element, const TnGeo::PointTable &points, int layer,

@@ -55,6 +55,36 @@ using ParsedAttribute = std::optional<std::variant<std::pair<std::string, std::s
 // parsed.
 [[nodiscard]] bool attributeTextEquals(const ParsedAttribute &attribute, const std::string &text);
 
+// ---- element geometry and splitting ------------------------------------------------------
+
+// The plane geometry of one element: nothing (points, arrows, construction elements), one
+// segment (lines, arcs, circles), one path (quads) or paths (the strokes of a text).
+using ElementGeometry = std::variant<std::monostate, Segment, Path, std::vector<Path>>;
+
+// Any arc direction is taken (1 or more counter-clockwise); a circle is a full circle from
+// (cx + r, cy). std::out_of_range for a missing point of a line, arc, circle or quad;
+// nothing for a text without its anchor. Construction elements and a null element give
+// nothing and an error record.
+[[nodiscard]] ElementGeometry transform(const std::shared_ptr<const TnGeo::TiElement> &element,
+                                        const TnGeo::PointTable &points);
+// The elements cut at the points of `numbers` so that each such point that lies inside an
+// element becomes an end of its pieces (a circle becomes two half circles, adding the
+// opposite point to the table when it is missing; a quad its four sides), then copied
+// without attribute numbers (construction elements stay, with an error record).
+// std::out_of_range for a number missing from the table.
+[[nodiscard]] TnGeo::Elements splitElementsAtPoints(TnGeo::Elements elements, const std::vector<int> &numbers,
+                                                    TnGeo::PointTable &points);
+// The pieces of the element cut at point n (at P): two for a line or an arc, two half
+// circles for a circle, the four sides (one of them cut when P lies inside it) for a quad.
+[[nodiscard]] TnGeo::Elements splitElement(const TnGeo::TiElement &element, int n, Point2d p,
+                                           TnGeo::PointTable &points);
+// A copy without attribute numbers; construction elements and a null element come back as
+// they are, with an error record.
+[[nodiscard]] std::shared_ptr<const TnGeo::TiElement> removeAttributes(const std::shared_ptr<const TnGeo::TiElement> &element);
+// {start, end} point numbers of a line or an arc; nothing for other kinds (an error record
+// for construction elements and a null element).
+[[nodiscard]] std::optional<std::pair<int, int>> getStartAndEndIndex(const std::shared_ptr<const TnGeo::TiElement> &element);
+
 // Appends the element's paths on `layer` (-1: its pen layer, or 0 "Default" for a pen
 // beyond the table) to `paths`. False when the element cannot be drawn: a missing point,
 // an arc direction other than 1 and -1, a circle radius below 0.0001, a text without
