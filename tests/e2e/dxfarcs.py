@@ -4,18 +4,21 @@ to 2.1e8, sweep 1e-9 to pi) and two lines through a point on the centre's side, 
 zorv.geo.util.addSegmentsToScene and written with renderScene(scene, "dxf", {}). ezdxf
 (tests/dxfclosure.py) finds every contour closed within 1e-6 and shapely polygonizes
 them all; createLayered reads the file back with every end within 1e-6 of the arc's.
+The same holds for the flat part of the imported Cover sample, bent by the bundled hooks,
+whose outline keeps nearly straight edges as arcs of very large radius.
 
-Usage: dxfarcs.py ZORVCLI CLOSURE_SCRIPT
+Usage: dxfarcs.py ZORVCLI CLOSURE_SCRIPT SAMPLE_DATA_DIR
 """
 
 import json
 import math
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 
-from fsscript import Checks, run_module
+from fsscript import Checks, run_module, sample
 
 MODULE = r"""
 function v(e) { return {entries: e}; }
@@ -32,6 +35,28 @@ export function run() {
     return {written: zorv.io.fs.writeFile("arcs.dxf", text), read: read};
 }
 """
+
+
+COVER = "openamr_MMP.01.00.00.001_Cover.STEP"
+
+FLAT = r"""
+export function run() {
+    zorv.graphManipulator.add([{type: "assembly", content: {data: zorv.io.fs.readFile("cover.step"), id: "cover"}}]);
+    const v = zorv.graph.vertices().find(u => zorv.node.workStepType(u) === "sheetBending");
+    const g = zorv.geo.util;
+    const polygons = zorv.cam.util.extractInnerOuterPolygons(zorv.node.twoDimRep(v));
+    const scene = g.addInnerOuterPolygonsToScene(
+        g.createScene({material: "", thickness: 0, identifier: "", comment: "", globalMaterial: ""}), polygons, {});
+    const large = polygons.reduce((n, p) => n + p.outerPolygon.path.filter(s => s.type === 2 || s.type === 3)
+                                                  .filter(s => s.radius > 1e6).length, 0);
+    return {written: zorv.io.fs.writeFile("cover.dxf", g.renderScene(scene, "dxf", {})), large: large};
+}
+"""
+
+
+def closure(script, path):
+    run = subprocess.run([sys.executable, script, path], capture_output=True, text=True, check=True)
+    return json.loads(run.stdout)
 
 
 def contours():
@@ -57,7 +82,7 @@ def point(p):
 
 
 def main():
-    zorvcli, closure_script = sys.argv[1], sys.argv[2]
+    zorvcli, closure_script, data = sys.argv[1:4]
     check = Checks()
     shapes = contours()
     with tempfile.TemporaryDirectory() as home:
@@ -65,13 +90,23 @@ def main():
         os.makedirs(work)
         out, _ = run_module(zorvcli, home, work, f"const CONTOURS = {json.dumps(shapes)};\n" + MODULE)
         check("file written", out["written"], True)
-        run = subprocess.run([sys.executable, closure_script, os.path.join(work, "arcs.dxf")], capture_output=True,
-                             text=True, check=True)
-    closure = json.loads(run.stdout)
-    check("entities", closure["entities"], 3 * len(shapes))
-    check("open ends", closure["openEnds"], 0)
-    check("gaps within 1e-6", closure["worstGap"] <= 1e-6, True)
-    check("pieces shapely cannot use", closure["leftOver"], 0)
+        arcs = closure(closure_script, os.path.join(work, "arcs.dxf"))
+    check("entities", arcs["entities"], 3 * len(shapes))
+    check("open ends", arcs["openEnds"], 0)
+    check("gaps within 1e-6", arcs["worstGap"] <= 1e-6, True)
+    check("pieces shapely cannot use", arcs["leftOver"], 0)
+
+    with tempfile.TemporaryDirectory() as home:
+        work = os.path.join(home, "work")
+        os.makedirs(work)
+        shutil.copy(sample(data, "step", COVER), os.path.join(work, "cover.step"))
+        flat, _ = run_module(zorvcli, home, work, FLAT)
+        check("cover: file written", flat["written"], True)
+        cover = closure(closure_script, os.path.join(work, "cover.dxf"))
+    check("cover: its outline holds arcs of radius above 1e6", flat["large"] > 0, True)
+    check("cover: open ends", cover["openEnds"], 0)
+    check(f"cover: gaps within 1e-6 ({cover['worstGap']})", cover["worstGap"] <= 1e-6, True)
+    check("cover: pieces shapely cannot use", cover["leftOver"], 0)
 
     # The import reads each arc back counter-clockwise (a clockwise one reversed), or as the
     # line of its chord when it was nearly straight.
@@ -85,7 +120,7 @@ def main():
         worst = min(max(math.dist(got[0], expected[0]), math.dist(got[1], expected[1])),
                     max(math.dist(got[0], expected[1]), math.dist(got[1], expected[0])))
         check(f"contour {i}: arc ends within 1e-6", worst <= 1e-6, True)
-    check.finish(f"{len(shapes)} arcs written by a script and read back closed")
+    check.finish(f"{len(shapes)} arcs and the Cover's flat part written by scripts and read back closed")
 
 
 if __name__ == "__main__":

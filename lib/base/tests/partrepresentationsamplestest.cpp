@@ -68,7 +68,6 @@ TEST(PartRepresentationSamples, BendLinesMatchTheMakersDrawings)
 // all of it; the program's import reads back contours that close as tightly.
 TEST(PartRepresentationSamples, CoverFlatPartWrittenAsDxfCloses)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
     const auto part = sampletest::samplePart("openamr_MMP.01.00.00.001_Cover.STEP");
     ASSERT_TRUE(part);

@@ -36,6 +36,48 @@ ApiFunctionTable camUtilFunctions()
     };
 }
 
+ApiFunctionTable camNest2Functions()
+{
+    constexpr std::string_view noNesting = "Note: A `twoDimRep` without underlying nesting is considered an error.\n";
+    constexpr std::string_view badNesting = "Note: A `twoDimRep` without underlying nesting is considered an error.\n"
+                                            "Note: An ouf-of-bounds `nestingDescriptor` is considered an error.\n";
+    return {
+        {"asyncNest", "Async. 2D nesting computation", {}, {},
+         "Note: experimental API; interface has not been stabilized yet.\n"},
+        {"nestingDescriptors", "Descriptor for each nesting", {}, {}, noNesting},
+        {"partDescriptors", "Descriptor for each input part", {}, {}, noNesting},
+        {"partDescriptorFromIop", "Part descriptor for an input geometry (if any)", {}, {}, noNesting},
+        {"partDescriptorFromTwoDimRep", "Part descriptor for an input geometry (if any)", {}, {}, noNesting},
+        {"partIop", "`InnerOuterPolygon` of the associated input part", {}, {},
+         "Note: A `twoDimRep` without underlying nesting is considered an error.\n"
+         "Note: An ouf-of-bounds `partDescriptor` is considered an error.\n"},
+        {"nesting", "Nesting that corresponds to `nestingDescriptor`", {}, {}, badNesting},
+        {"nestingBoundingBox", "Axis aligned bounding box of all nested parts", {}, {},
+         "Note: The bounding box does *not* include an outer offset covering the nesting distance.\n"
+         "Note: A `twoDimRep` without underlying nesting is considered an error.\n"
+         "Note: An ouf-of-bounds `nestingDescriptor` is considered an error.\n"},
+        {"nestingTargetBoundary", "Part descriptor for an input geometry", {}, {}, badNesting},
+        {"nestingMultiplicity", "Number of instances of the nesting", {}, {}, badNesting},
+        {"addNestingToScene", "Number of instances of the nesting", {}, {}, badNesting},
+        {"netVolumeNestedParts", "Net area of all nested parts", {}, {},
+         "`innerContourAreaThreshold` defines the minimum area for inner contours to be considered.\n"
+         "In case an inner contour *is* considered, its volume *will* be subtracted from the resulting area.\n"
+         "If `innerContourAreaThreshold` is > 0., then parts that are nested into inner contours of another parts "
+         "can be considered twice.\n"
+         "However, there is an guarantee for the result to be not larger than the combined volume of all nesting "
+         "bounding boxes.\n"},
+    };
+}
+
+ApiFunctionTable camNest3Functions()
+{
+    return {
+        {"asyncNest", "Nest assemblies into bin", {}, {},
+         "All prism body assemblies are first nested via 2D and the result is nested with the remaining parts with "
+         "Binpacking\n"},
+    };
+}
+
 struct ModuleHelp
 {
     std::string_view name;
@@ -66,8 +108,8 @@ constexpr std::array<ModuleHelp, 23> modules{{
     {"io.net.http", "Network access via HTTP", noFunctions},
     {"internal", "", noFunctions},
     {"locale", "Locale utility functions", noFunctions},
-    {"cam.nest2", "2D nestor", noFunctions},
-    {"cam.nest3", "Nesting in 3D related functions", noFunctions},
+    {"cam.nest2", "2D nestor", camNest2Functions},
+    {"cam.nest3", "Nesting in 3D related functions", camNest3Functions},
     {"io.settings", "Access to persistent storage", noFunctions},
     {"sharedData", "Read / write data that is submitted to script hooks", noFunctions},
     {"io.sql", "SQL database access", noFunctions},
