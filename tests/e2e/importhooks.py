@@ -10,11 +10,10 @@ Usage: importhooks.py ZORVCLI SAMPLE_DATA_DIR FLATORACLE_PY
 import importlib.util
 import math
 import os
-import shutil
 import sys
 import tempfile
 
-from fsscript import ATTEMPT, Checks, run_module, sample
+from fsscript import ATTEMPT, Checks, SampleRun
 
 BRACKET = "openamr_MMP.03.00.00.003_Motor_bracket.STEP"
 COVER = "openamr_MMP.01.00.00.001_Cover.STEP"
@@ -229,34 +228,6 @@ def flat_measures(oracle, path):
     return json.loads(out.getvalue())
 
 
-class Run:
-    """One program run of a module in a fresh home, with samples and script modules."""
-
-    def __init__(self, data, samples):
-        self.data = data
-        self.samples = samples
-
-    def __call__(self, zorvcli, text, scripts=None, keep=None, options=()):
-        for name in self.samples:
-            text = text.replace(f'"{name}"', f'"{self.samples[name]}"')
-        with tempfile.TemporaryDirectory() as home:
-            work = os.path.join(home, "work")
-            os.makedirs(work)
-            for name in self.samples.values():
-                shutil.copy(sample(self.data, "step", name), os.path.join(work, name))
-            for relative, module in (scripts or {}).items():
-                path = os.path.join(home, "scripts", relative)
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w", encoding="utf-8") as f:
-                    f.write(module)
-            out, log = run_module(zorvcli, home, work, text, options=options)
-            if keep is not None:
-                for name in os.listdir(work):
-                    if name.endswith(".dxf"):
-                        shutil.copy(os.path.join(work, name), os.path.join(keep, name))
-            return out, log
-
-
 def near(a, b, tolerance):
     return abs(a - b) <= tolerance
 
@@ -265,7 +236,7 @@ def main():
     zorvcli, data, oracle_path = sys.argv[1:4]
     oracle = load_oracle(oracle_path)
     check = Checks()
-    run = Run(data, {"BRACKET": BRACKET, "COVER": COVER, "PANEL": PANEL, "BOTTOM": BOTTOM})
+    run = SampleRun(data, {"BRACKET": BRACKET, "COVER": COVER, "PANEL": PANEL, "BOTTOM": BOTTOM})
     sheet_chain = ["sheetBending", "sheetCutting", "sheet"]
     cutting_data = {"fixedRotations": [], "sheetFilterSheetIds": []}
 

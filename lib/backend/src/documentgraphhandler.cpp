@@ -271,8 +271,14 @@ std::optional<QString> DocumentGraphHandler::findModulePath(const QString &relat
 
 UserData DocumentGraphHandler::runMergeUserDataHook(const UserData &toExtend, const UserData &toMerge)
 {
-    return toUserData(
-        runScriptModule(ScriptHook::mergeUserData, {toUserDataVariant(toExtend), toUserDataVariant(toMerge)}));
+    const QVariant merged =
+        runScriptModule(ScriptHook::mergeUserData, {toUserDataVariant(toExtend), toUserDataVariant(toMerge)});
+    // A hook without a map would empty the graph's user data and lose its project name.
+    if (merged.userType() != QMetaType::QVariantMap) {
+        SPDLOG_ERROR("runMergeUserDataHook(): mergeUserData gave no user data map; the graph keeps its own");
+        return toExtend;
+    }
+    return merged.toMap();
 }
 
 // ---- the run

@@ -37,3 +37,35 @@ export const lengthTolerance = 0.001;
 export function sameLength(a, b) {
     return Math.abs(a - b) <= lengthTolerance;
 }
+
+const cachedSettings = {};
+
+// A number of the setting table ("setting" rows {key, value}), or the fallback. A value that
+// is not a finite number of at least 0 (for an integer setting: a whole number above 0)
+// gives the fallback and one warning.
+export function numberSetting(key, fallback, integer) {
+    if (inHookEngine() && Object.prototype.hasOwnProperty.call(cachedSettings, key)) {
+        return cachedSettings[key];
+    }
+    const row = tableRows("setting").find(r => r.key === key);
+    let value = fallback;
+    if (row !== undefined) {
+        value = checkedNumber(row.value, fallback, integer, 'setting "' + key + '"');
+    }
+    if (inHookEngine()) {
+        cachedSettings[key] = value;
+    }
+    return value;
+}
+
+// A number given as a number or a text, or the fallback with a warning that names what it is.
+export function checkedNumber(raw, fallback, integer, what) {
+    const value = typeof raw === "number" ? raw : (typeof raw === "string" && raw.trim() !== "" ? Number(raw) : NaN);
+    const valid = isFinite(value) && (integer ? Number.isInteger(value) && value > 0 : value >= 0);
+    if (!valid) {
+        console.warn(what + ": " + String(raw) + " is no " +
+                     (integer ? "whole number above 0" : "number of at least 0") + "; " + fallback + " is used");
+        return fallback;
+    }
+    return value;
+}
