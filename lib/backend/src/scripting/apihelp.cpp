@@ -25,10 +25,9 @@ constexpr std::string_view namespaceName = "zorv";
 
 // The order in which the script engine creates the objects.
 constexpr std::array<const ModuleDoc *, 23> engineOrder{
-    &geoAssemblyDoc, &camBendDoc,       &geoBrepDoc,      &camLaserDoc,  &camUtilDoc,    &classifierDoc,
-    &documentCreatorDoc, &graphDoc,     &graphManipulatorDoc, &ioFsDoc,  &geoUtilDoc,    &nodeDoc,
-    &ioNetHttpDoc,   &internalDoc,      &localeDoc,       &camNest2Doc,  &camNest3Doc,   &ioSettingsDoc,
-    &sharedDataDoc,  &ioSqlDoc,         &tablesDoc,       &uiDoc,        &utilDoc,
+    &geoAssemblyDoc, &camBendDoc, &geoBrepDoc, &camLaserDoc, &camUtilDoc, &classifierDoc, &documentCreatorDoc,
+    &graphDoc, &graphManipulatorDoc, &ioFsDoc, &geoUtilDoc, &nodeDoc, &ioNetHttpDoc, &internalDoc, &localeDoc,
+    &camNest2Doc, &camNest3Doc, &ioSettingsDoc, &sharedDataDoc, &ioSqlDoc, &tablesDoc, &uiDoc, &utilDoc,
 };
 
 } // namespace
