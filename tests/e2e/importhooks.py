@@ -162,6 +162,11 @@ export function run() {
     const after = ids();
     out.commentKeepsOthers = after.slice(1) + "" === before.slice(1) + "" && after[0] !== before[0];
     out.commentKeepsDies = JSON.stringify(zorv.node.dieChoiceMap(bending())) === JSON.stringify(kept);
+    // This engine outlives table changes: the offered choices follow the bend deductions in effect.
+    zorv.tables.setInternalTable({type: "bendDeduction", content: [{sheetBendingMaterialId: "1.4301",
+        upperDieGroupId: "Trumpf_OWR2.3", lowerDieGroupId: "Trumpf_EVG12W30", thickness: 2, bendAngle: 90,
+        innerRadius: 2.4, sharpDeduction: -4}]});
+    out.offeredAfterTableChange = offeredDieChoices(bending())[0].choices.map(c => [c.type, c.upperDieGroupId, c.lowerDieGroupId]);
     return out;
 }
 """
@@ -169,6 +174,21 @@ export function run() {
 GRAPH_UTILS_OVERRIDE = r"""
 export function setProjectNameIfEmpty(name) {
     return {name: "shop: " + name};
+}
+"""
+
+# A name hook that answers a text where the graph's data belongs.
+NAME_AS_TEXT = r"""
+export function setProjectNameIfEmpty(name) {
+    return "shop: " + name;
+}
+"""
+
+GRAPH_DATA_KEPT = r"""
+export function run() {
+    zorv.graphManipulator.changeGraphUserData({customer: "ACME"});
+    zorv.graphManipulator.add([{type: "assembly", content: {data: zorv.io.fs.readFile("BRACKET"), id: "BRACKET"}}]);
+    return zorv.graph.userData();
 }
 """
 
@@ -295,6 +315,8 @@ def main():
           {"baseClass": {"roundDeduction": -1.25, "innerRadius": 2.5}, "upperDieGroupId": "", "lowerDieGroupId": "",
            "thickness": 2, "type": "neutralAxis", "sharpDeduction": 0})
     check("changes: a comment recomputes nothing", [out["commentKeepsOthers"], out["commentKeepsDies"]], [True, True])
+    check("changes: the offered choices follow a changed table", out["offeredAfterTableChange"],
+          [["database", "Trumpf_OWR2.3", "Trumpf_EVG12W30"], ["neutralAxis", "", ""]])
 
     # Modules of the user's folder.
     out, log = run(zorvcli, OVERRIDES, scripts={"lib/graph_utils.js": GRAPH_UTILS_OVERRIDE,
@@ -308,6 +330,10 @@ def main():
     check("override: a repeated process identifier types nothing", out["repeated"], ["success", ["undefined"], shop])
     check("override: the invalid table is logged", "Process table invalid" in log, True)
     check("a loop of parents ends the walk", out["loop"], ["c", "a", "b"])
+    out, log = run(zorvcli, GRAPH_DATA_KEPT, scripts={"lib/graph_utils.js": NAME_AS_TEXT})
+    check("override: a name hook without a map keeps the graph's data", out, {"customer": "ACME"})
+    check("override: the name hook without a map is logged",
+          "setProjectNameIfEmpty gave no user data map; the graph keeps its own" in log, True)
     check.finish("import hooks: ok")
 
 
