@@ -215,6 +215,11 @@ function typeAfterImport() {
 export function run() {
     zorv.sharedData.write({refuse: true});
     const refused = typeAfterImport();
+    // An untyped vertex gets no process: those of no work-step type group the tree's
+    // processes and are allowed for no vertex.
+    zorv.tables.setInternalTable(zorv.tables.getDefault("process"));
+    const untyped = zorv.graph.vertices().map(v => [zorv.node.processType(v), zorv.node.processId(v),
+                                                    zorv.node.allowedProcessIds(v)]);
     zorv.sharedData.write({refuse: false});
     const next = typeAfterImport();
     const rows = zorv.tables.getDefault("process").content;
@@ -225,7 +230,7 @@ export function run() {
     const row = (id, parent) => ({identifier: id, parentIdentifier: parent, type: "joining", name: id, costCenter: "",
                                   active: true, childrenActive: true, description: ""});
     const loop = usableProcesses([row("a", "b"), row("b", "a"), row("c", "")]).map(r => r.identifier);
-    return {refused: refused, next: next, repeated: repeated, loop: loop};
+    return {refused: refused, untyped: untyped, next: next, repeated: repeated, loop: loop};
 }
 """
 
@@ -326,6 +331,7 @@ def main():
     check("override: its failure is logged",
           "Hook createWorkStep of module src/backend_hooks_node_pre_processing.js failed:" in log
           and "no processes today" in log, True)
+    check("override: an untyped vertex has no process", out["untyped"], [["undefined", "", ["externalPartId"]]])
     check("override: the next import is typed", out["next"], ["success", sheet_chain, shop])
     check("override: a repeated process identifier types nothing", out["repeated"], ["success", ["undefined"], shop])
     check("override: the invalid table is logged", "Process table invalid" in log, True)
