@@ -177,6 +177,27 @@ export function setProjectNameIfEmpty(name) {
 }
 """
 
+# A createWorkStep hook that adds a process of the shop's own to the table it answers.
+EXTENDING_OVERRIDE = r"""
+import * as builtIn from "qrc:/js/src/backend_hooks_node_pre_processing.js";
+export const updateWorkStep = builtIn.updateWorkStep;
+export const fillFromSources = builtIn.fillFromSources;
+export const afterFillFromSources = builtIn.afterFillFromSources;
+export function createWorkStep(vertex) {
+    const answer = builtIn.createWorkStep(vertex);
+    answer.processTable.push({identifier: "shopPaintingId", parentIdentifier: "sprayPaintingId", type: "sprayPainting",
+                              name: "shop painting", costCenter: "", active: true, childrenActive: true, description: ""});
+    return answer;
+}
+"""
+
+EXTENDED_IMPORT = COMMON + r"""
+export function run() {
+    importPart("BRACKET");
+    return chain().map(v => zorv.node.workStepType(v));
+}
+"""
+
 # A name hook that answers a text where the graph's data belongs.
 NAME_AS_TEXT = r"""
 export function setProjectNameIfEmpty(name) {
@@ -336,6 +357,8 @@ def main():
     check("override: a repeated process identifier types nothing", out["repeated"], ["success", ["undefined"], shop])
     check("override: the invalid table is logged", "Process table invalid" in log, True)
     check("a loop of parents ends the walk", out["loop"], ["c", "a", "b"])
+    out, log = run(zorvcli, EXTENDED_IMPORT, scripts={"src/backend_hooks_node_pre_processing.js": EXTENDING_OVERRIDE})
+    check("override: a table extended by a wrapping hook", [out, "Process table invalid" in log], [sheet_chain, False])
     out, log = run(zorvcli, GRAPH_DATA_KEPT, scripts={"lib/graph_utils.js": NAME_AS_TEXT})
     check("override: a name hook without a map keeps the graph's data", out, {"customer": "ACME"})
     check("override: the name hook without a map is logged",

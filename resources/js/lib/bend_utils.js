@@ -1,6 +1,6 @@
 // Die choices of the bends of a sheet-bending vertex, from the bending tables.
 
-import {lengthTolerance, tableRows} from "./table_utils.js";
+import {lengthTolerance, sharedTableRows, tableRows} from "./table_utils.js";
 import {sheetMaterialOf} from "./userdata_utils.js";
 
 // The bending material of a sheet material (its sheetBendingMaterialMapping row); undefined
@@ -36,7 +36,7 @@ function nearestThickness(rows, thickness) {
 let deductions = {rows: undefined, byMaterial: {}};
 
 function materialDeductions(bendingMaterialId, upperIds, lowerIds) {
-    const rows = tableRows("bendDeduction");
+    const rows = sharedTableRows("bendDeduction");
     if (deductions.rows !== rows) {
         deductions = {rows: rows, byMaterial: {}};
     }

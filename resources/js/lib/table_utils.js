@@ -20,8 +20,9 @@ function readRows(type) {
     return (present ? tables.get(type) : tables.getDefault(type)).content;
 }
 
-// The rows of the table in effect of the given table type name ("process", "sheet", ...).
-export function tableRows(type) {
+// The rows of the table in effect of the given table type name ("process", "sheet", ...), as
+// one list that every caller in a hook engine shares: for reading only.
+export function sharedTableRows(type) {
     if (!inHookEngine()) {
         return readRows(type);
     }
@@ -29,6 +30,12 @@ export function tableRows(type) {
         cachedRows[type] = readRows(type);
     }
     return cachedRows[type];
+}
+
+// The same rows as a list of the caller's own, which it may sort or extend (a module that
+// wraps a hook and adds a process to the table it answers); the rows themselves are shared.
+export function tableRows(type) {
+    return sharedTableRows(type).slice();
 }
 
 // Numbers of the tables that describe one physical size compare within this distance in mm.
