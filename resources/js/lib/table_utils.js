@@ -48,8 +48,8 @@ export function sameLength(a, b) {
 const cachedSettings = {};
 
 // A number of the setting table ("setting" rows {key, value}), or the fallback. A value that
-// is not a finite number of at least 0 (for an integer setting: a whole number above 0)
-// gives the fallback and one warning.
+// is not a finite number of at least 0 (for an integer setting: a whole number above 0 that
+// the program's 32-bit integers hold) gives the fallback and one warning.
 export function numberSetting(key, fallback, integer) {
     if (inHookEngine() && Object.prototype.hasOwnProperty.call(cachedSettings, key)) {
         return cachedSettings[key];
@@ -65,13 +65,19 @@ export function numberSetting(key, fallback, integer) {
     return value;
 }
 
+// The largest whole number that the program takes as an integer; a larger one would wrap
+// around (a time limit would turn negative).
+const largestInteger = 2147483647;
+
 // A number given as a number or a text, or the fallback with a warning that names what it is.
 export function checkedNumber(raw, fallback, integer, what) {
     const value = typeof raw === "number" ? raw : (typeof raw === "string" && raw.trim() !== "" ? Number(raw) : NaN);
-    const valid = isFinite(value) && (integer ? Number.isInteger(value) && value > 0 : value >= 0);
+    const valid = isFinite(value) &&
+        (integer ? Number.isInteger(value) && value > 0 && value <= largestInteger : value >= 0);
     if (!valid) {
         console.warn(what + ": " + String(raw) + " is no " +
-                     (integer ? "whole number above 0" : "number of at least 0") + "; " + fallback + " is used");
+                     (integer ? "whole number from 1 to " + largestInteger : "number of at least 0") + "; " + fallback +
+                     " is used");
         return fallback;
     }
     return value;
