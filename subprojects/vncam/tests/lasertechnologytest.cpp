@@ -33,19 +33,7 @@ std::size_t slot(ContourType type)
     return static_cast<std::size_t>(type);
 }
 
-// A table whose columns have the units given, with one row per value set.
-program::Table table(const std::vector<std::pair<std::uint32_t, std::string>> &columns,
-                     const std::vector<program::Values> &rows)
-{
-    program::Table t;
-    for (const auto &[number, unit] : columns) {
-        t.identifiers[number] = {number, "Spalte", unit, 'Z'};
-    }
-    for (const program::Values &values : rows) {
-        t.data.push_back({values, {}, {}});
-    }
-    return t;
-}
+using vncamtest::table;
 
 // A found entry "T" whose fields have these units and values (no value: the field is
 // defined without one).

@@ -445,27 +445,30 @@ std::vector<PolygonDescriptor> partCutOrder(const PartHandler &handler)
     std::stable_sort(initial.begin(), initial.end(), [&](std::uint32_t a, std::uint32_t b) {
         return handler.outerInsidePolygons[at(parts[a])].size() < handler.outerInsidePolygons[at(parts[b])].size();
     });
-    // A part goes after every part inside it and before the part whose hole it lies in.
-    const auto rangeOf = [&](const InsertionTour &tour, std::uint32_t c, Choice &) {
-        const std::size_t t = tour.order().size();
-        Range range{1, t};
-        const std::int32_t up = handler.parent[at(parts[c])];
-        if (up >= 0) {
-            const std::int64_t container = partOfOutline[static_cast<std::size_t>(up)];
-            if (container >= 0 && tour.holds(static_cast<std::uint32_t>(container))) {
-                range.to = tour.at(static_cast<std::uint32_t>(container));
+    // The parts whose outline holds a part's outline (in a hole, or overlapping).
+    std::vector<std::vector<std::uint32_t>> containers(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        for (const PolygonDescriptor inner : handler.outerInsidePolygons[at(parts[k])]) {
+            const std::int64_t part = partOfOutline[at(inner)];
+            if (part >= 0) {
+                containers[static_cast<std::size_t>(part)].push_back(static_cast<std::uint32_t>(k));
             }
         }
-        std::size_t lo = 0;
-        bool found = false;
+    }
+    // A part goes after every part inside it and before every part that holds it.
+    const auto rangeOf = [&](const InsertionTour &tour, std::uint32_t c, Choice &) {
+        Range range{1, tour.order().size()};
+        for (const std::uint32_t holder : containers[c]) {
+            if (tour.holds(holder)) {
+                range.to = std::min(range.to, tour.at(holder));
+            }
+        }
         for (const PolygonDescriptor inner : handler.outerInsidePolygons[at(parts[c])]) {
             const std::int64_t k = partOfOutline[at(inner)];
             if (k >= 0 && tour.holds(static_cast<std::uint32_t>(k))) {
-                lo = std::max(lo, tour.at(static_cast<std::uint32_t>(k)) + 1);
-                found = true;
+                range.from = std::max(range.from, tour.at(static_cast<std::uint32_t>(k)) + 1);
             }
         }
-        range.from = found ? lo : 1;
         return range;
     };
     const std::vector<std::uint32_t> best = search(nodes, std::move(initial), rangeOf);
