@@ -1,7 +1,5 @@
 #include "cutorder.hpp"
 
-#include "motiontime.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -60,183 +58,86 @@ struct TourNodes
     }
 };
 
-// Where an entry is inserted: the position p (before the entry at p; the tour's length for
-// the end) and what it costs.
+constexpr std::uint32_t noNode = std::numeric_limits<std::uint32_t>::max();
+
+// Where a node is inserted: after a node of the tour, or at its end, and what it costs.
 struct Choice
 {
     double cost = unreached;
-    std::size_t position = 0;
+    std::uint32_t after = noNode;
+    bool atEnd = false;
     bool chosen = false;
 };
 
-// The tour of one round with what its cheapest insertions need: the position of every node,
-// the time of the edge that leaves it, and a grid of the points where nodes are left, so
-// that only the positions near the entry point of an inserted node, and those after long
-// edges, are priced. The other positions cannot be cheaper: their price is at least the
-// travel to the entry point minus an edge that is not long.
-class InsertionTour
+// Where a removed node may go: after `first` or a node behind it (after any node when
+// `first` is none), and between two nodes before `last` (anywhere when `last` is none).
+// Without a priced place it goes in right before `last`, or at the end.
+struct Range
+{
+    std::uint32_t first = noNode;
+    std::uint32_t last = noNode;
+};
+
+// A grid of points, holding the nodes of the tour by one of their points.
+class PointGrid
 {
 public:
-    explicit InsertionTour(const TourNodes &nodes)
-        : nodes(nodes)
-        , position(nodes.exits.size(), none)
-        , edge(nodes.exits.size(), 0)
-        , longSlot(nodes.exits.size(), none)
-        , cellSlot(nodes.exits.size(), none)
+    PointGrid() = default;
+    PointGrid(const std::vector<Point2d> &points, double cell)
+        : cell(cell)
+        , cellOf(points.size())
+        , slot(points.size(), none)
     {
-        const std::size_t m = nodes.exits.size();
         double minX = unreached, minY = unreached, maxX = -unreached, maxY = -unreached;
-        for (const Point2d &p : nodes.exits) {
+        for (const Point2d &p : points) {
             minX = std::min(minX, p.x());
             minY = std::min(minY, p.y());
             maxX = std::max(maxX, p.x());
             maxY = std::max(maxY, p.y());
         }
-        const double width = m == 0 ? 0 : maxX - minX;
-        const double height = m == 0 ? 0 : maxY - minY;
-        origin = m == 0 ? Point2d{0, 0} : Point2d{minX, minY};
-        // Cells about as far apart as neighbouring nodes, at least 1 mm.
-        const auto count = static_cast<double>(std::max<std::size_t>(m, 1));
-        cell = std::max({std::sqrt(width * height / count), std::max(width, height) / count, 1.0});
-        columns = static_cast<std::size_t>(width / cell) + 1;
-        rows = static_cast<std::size_t>(height / cell) + 1;
+        origin = points.empty() ? Point2d{0, 0} : Point2d{minX, minY};
+        columns = points.empty() ? 1 : static_cast<std::size_t>((maxX - minX) / cell) + 1;
+        rows = points.empty() ? 1 : static_cast<std::size_t>((maxY - minY) / cell) + 1;
         cells.resize(columns * rows);
-        cellOf.resize(m);
-        for (std::size_t k = 0; k < m; ++k) {
-            cellOf[k] = cellIndex(nodes.exits[k]);
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const auto [x, y] = coordinates(points[k]);
+            cellOf[k] = y * columns + x;
         }
-        // An edge is long beyond the travel over three cells.
-        longEdge = travelTime(3 * cell);
     }
 
-    void assign(const std::vector<std::uint32_t> &order)
+    void add(std::uint32_t node)
     {
-        for (const std::uint32_t k : tour) {
-            leave(k);
-        }
-        tour = order;
-        for (std::size_t p = 0; p < tour.size(); ++p) {
-            enter(tour[p], p);
-        }
-        for (std::size_t p = 0; p + 1 < tour.size(); ++p) {
-            setEdge(tour[p], nodes.leg(tour[p], tour[p + 1]));
-        }
+        std::vector<std::uint32_t> &list = cells[cellOf[node]];
+        slot[node] = list.size();
+        list.push_back(node);
     }
 
-    [[nodiscard]] const std::vector<std::uint32_t> &order() const { return tour; }
-    [[nodiscard]] std::size_t at(std::uint32_t node) const { return position[node]; }
-    [[nodiscard]] bool holds(std::uint32_t node) const { return position[node] != none; }
-
-    // The tour's time, closed from its last node back to the first.
-    [[nodiscard]] double total() const
+    void remove(std::uint32_t node)
     {
-        if (tour.empty()) {
-            return 0;
-        }
-        double time = nodes.leg(tour.back(), tour.front());
-        for (std::size_t k = 0; k + 1 < tour.size(); ++k) {
-            time += edge[tour[k]];
-        }
-        return time;
+        std::vector<std::uint32_t> &list = cells[cellOf[node]];
+        const std::size_t at = slot[node];
+        list[at] = list.back();
+        slot[list[at]] = at;
+        list.pop_back();
+        slot[node] = none;
     }
 
-    // The cheapest position in [from, to) (positions before an existing node, so to is at
-    // most the tour's length), better than `best`: a lower cost, or the same cost at an
-    // earlier position unless `best` is the end of the tour.
-    void cheapest(std::uint32_t r, std::size_t from, std::size_t to, Choice &best) const
-    {
-        const std::size_t t = tour.size();
-        to = std::min(to, t);
-        from = std::max<std::size_t>(from, 1);
-        if (from >= to) {
-            return;
-        }
-        const auto price = [&](std::size_t p) {
-            if (p < from || p >= to) {
-                return;
-            }
-            const std::uint32_t before = tour[p - 1];
-            const std::uint32_t after = tour[p];
-            const double cost = nodes.leg(before, r) + nodes.leg(r, after) - edge[before];
-            const bool better = cost < best.cost ||
-                                (cost == best.cost && best.chosen && best.position != t && p < best.position);
-            if (better || (!best.chosen && cost < unreached)) {
-                best = {cost, p, true};
-            }
-        };
-        // A node's position is one before the position after it.
-        const auto after = [&](std::uint32_t node) {
-            const std::size_t p = position[node];
-            if (p + 1 < t) {
-                price(p + 1);
-            }
-        };
-        for (const std::uint32_t node : longNodes) {
-            after(node);
-        }
-        const Point2d q = nodes.entries[r];
-        const auto [cx, cy] = cellCoordinates(q);
-        const std::size_t reach = std::max(columns, rows);
-        for (std::size_t ring = 0; ring <= reach; ++ring) {
-            forRing(cx, cy, ring, [&](std::size_t c) {
-                for (const std::uint32_t node : cells[c]) {
-                    after(node);
-                }
-            });
-            // Unvisited nodes are left at least ring cells away from the entry point.
-            const double gap = static_cast<double>(ring) * cell;
-            if (best.chosen && nodes.legOfSquaredDistance(gap * gap) - longEdge > best.cost + pricingMargin) {
-                break;
-            }
-        }
-    }
+    [[nodiscard]] std::size_t reach() const { return std::max(columns, rows); }
 
-    void insert(std::uint32_t r, std::size_t p)
-    {
-        tour.insert(tour.begin() + static_cast<std::ptrdiff_t>(p), r);
-        for (std::size_t k = p + 1; k < tour.size(); ++k) {
-            position[tour[k]] = k;
-        }
-        enter(r, p);
-        if (p > 0) {
-            setEdge(tour[p - 1], nodes.leg(tour[p - 1], r));
-        }
-        if (p + 1 < tour.size()) {
-            setEdge(r, nodes.leg(r, tour[p + 1]));
-        } else {
-            setEdge(r, 0);
-        }
-    }
-
-private:
-    static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
-
-    std::pair<std::size_t, std::size_t> cellCoordinates(Point2d p) const
-    {
-        const double x = std::floor((p.x() - origin.x()) / cell);
-        const double y = std::floor((p.y() - origin.y()) / cell);
-        return {static_cast<std::size_t>(std::clamp(x, 0.0, static_cast<double>(columns - 1))),
-                static_cast<std::size_t>(std::clamp(y, 0.0, static_cast<double>(rows - 1)))};
-    }
-    std::size_t cellIndex(Point2d p) const
-    {
-        const auto [x, y] = cellCoordinates(p);
-        return y * columns + x;
-    }
-
-    // The cells at Chebyshev distance `ring` from (cx, cy) that exist.
+    // The nodes in the cells at Chebyshev distance `ring` from the cell of p.
     template <typename Visit>
-    void forRing(std::size_t cx, std::size_t cy, std::size_t ring, Visit &&visit) const
+    void forRing(Point2d p, std::size_t ring, Visit &&visit) const
     {
+        const auto [cx, cy] = coordinates(p);
         const auto x0 = static_cast<std::ptrdiff_t>(cx) - static_cast<std::ptrdiff_t>(ring);
         const auto x1 = static_cast<std::ptrdiff_t>(cx) + static_cast<std::ptrdiff_t>(ring);
         const auto y0 = static_cast<std::ptrdiff_t>(cy) - static_cast<std::ptrdiff_t>(ring);
         const auto y1 = static_cast<std::ptrdiff_t>(cy) + static_cast<std::ptrdiff_t>(ring);
-        const auto cols = static_cast<std::ptrdiff_t>(columns);
-        const auto rws = static_cast<std::ptrdiff_t>(rows);
         const auto visitCell = [&](std::ptrdiff_t x, std::ptrdiff_t y) {
-            if (x >= 0 && x < cols && y >= 0 && y < rws) {
-                visit(static_cast<std::size_t>(y * cols + x));
+            if (x >= 0 && x < static_cast<std::ptrdiff_t>(columns) && y >= 0 && y < static_cast<std::ptrdiff_t>(rows)) {
+                for (const std::uint32_t node : cells[static_cast<std::size_t>(y) * columns + static_cast<std::size_t>(x)]) {
+                    visit(node);
+                }
             }
         };
         if (ring == 0) {
@@ -253,65 +154,358 @@ private:
         }
     }
 
-    void enter(std::uint32_t node, std::size_t p)
+private:
+    static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+
+    std::pair<std::size_t, std::size_t> coordinates(Point2d p) const
     {
-        position[node] = p;
-        std::vector<std::uint32_t> &list = cells[cellOf[node]];
-        cellSlot[node] = list.size();
-        list.push_back(node);
+        const double x = std::floor((p.x() - origin.x()) / cell);
+        const double y = std::floor((p.y() - origin.y()) / cell);
+        return {static_cast<std::size_t>(std::clamp(x, 0.0, static_cast<double>(columns - 1))),
+                static_cast<std::size_t>(std::clamp(y, 0.0, static_cast<double>(rows - 1)))};
     }
 
-    void leave(std::uint32_t node)
-    {
-        std::vector<std::uint32_t> &list = cells[cellOf[node]];
-        const std::size_t slot = cellSlot[node];
-        list[slot] = list.back();
-        cellSlot[list[slot]] = slot;
-        list.pop_back();
-        cellSlot[node] = none;
-        position[node] = none;
-        setEdge(node, 0);
-    }
-
-    void setEdge(std::uint32_t node, double time)
-    {
-        edge[node] = time;
-        const bool isLong = time > longEdge;
-        if (isLong && longSlot[node] == none) {
-            longSlot[node] = longNodes.size();
-            longNodes.push_back(node);
-        } else if (!isLong && longSlot[node] != none) {
-            const std::size_t slot = longSlot[node];
-            longNodes[slot] = longNodes.back();
-            longSlot[longNodes[slot]] = slot;
-            longNodes.pop_back();
-            longSlot[node] = none;
-        }
-    }
-
-    const TourNodes &nodes;
-    std::vector<std::uint32_t> tour;
-    std::vector<std::size_t> position;
-    // The time from a node to the next one; 0 for the last node.
-    std::vector<double> edge;
-    double longEdge = 0;
-    std::vector<std::uint32_t> longNodes;
-    std::vector<std::size_t> longSlot;
     Point2d origin{0, 0};
     double cell = 1;
     std::size_t columns = 1;
     std::size_t rows = 1;
     std::vector<std::vector<std::uint32_t>> cells;
     std::vector<std::size_t> cellOf;
-    std::vector<std::size_t> cellSlot;
+    std::vector<std::size_t> slot;
 };
 
-// Where a removed node may go: positions [from, to), and the position it takes when no
-// position there is priced (the end of the tour for contours, `to` for parts).
-struct Range
+// The nodes of a tour by the time of their edge, in buckets of equal width, so that the
+// longest edges are found without keeping them sorted.
+class EdgeBuckets
 {
-    std::size_t from = 1;
-    std::size_t to = 0;
+public:
+    EdgeBuckets() = default;
+    EdgeBuckets(std::size_t nodes, double width)
+        : width(width)
+        , bucketOf(nodes, none)
+        , after(nodes, noNode)
+        , before(nodes, noNode)
+    {
+    }
+
+    void add(std::uint32_t node, double time)
+    {
+        const auto b = static_cast<std::size_t>(std::max(0.0, std::floor(time / width)));
+        if (b >= heads.size()) {
+            heads.resize(b + 1, noNode);
+        }
+        bucketOf[node] = b;
+        before[node] = noNode;
+        after[node] = heads[b];
+        if (heads[b] != noNode) {
+            before[heads[b]] = node;
+        }
+        heads[b] = node;
+    }
+
+    void remove(std::uint32_t node)
+    {
+        const std::size_t b = bucketOf[node];
+        if (b == none) {
+            return;
+        }
+        if (before[node] != noNode) {
+            after[before[node]] = after[node];
+        } else {
+            heads[b] = after[node];
+        }
+        if (after[node] != noNode) {
+            before[after[node]] = before[node];
+        }
+        bucketOf[node] = none;
+    }
+
+    // The nodes whose edge takes at least `time` (by `edge`), when there are at most
+    // `most` of them.
+    template <typename Edge>
+    bool atLeast(double time, std::size_t most, const Edge &edge, std::vector<std::uint32_t> &out) const
+    {
+        out.clear();
+        const double lowest = std::max(0.0, std::floor(time / width));
+        for (std::size_t b = heads.size(); b-- > 0 && static_cast<double>(b) >= lowest;) {
+            for (std::uint32_t node = heads[b]; node != noNode; node = after[node]) {
+                if (edge(node) >= time) {
+                    if (out.size() == most) {
+                        return false;
+                    }
+                    out.push_back(node);
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+
+    double width = 1;
+    std::vector<std::size_t> bucketOf;
+    std::vector<std::uint32_t> after;
+    std::vector<std::uint32_t> before;
+    std::vector<std::uint32_t> heads;
+};
+
+// The tour of one round with what its cheapest insertions need: a list of its nodes with
+// labels that grow along it (so that places compare without counting positions), and the
+// time of the edge that leaves every node. Long tours price only the places near the
+// inserted node and those after the longest edges: a place whose node before is left at
+// least R from where the inserted node is entered, and whose node after is entered at least
+// R from where it is left, costs at least 2 travel(R) minus the time of the edge it
+// replaces; and that edge is at most the travel over 2R + l, l the distance from the
+// inserted node's entry to its exit (triangle inequality; the travel time grows). So once
+// the rings of cells around the inserted node reach R, only the places after edges longer
+// than 2 travel(R) minus the best cost so far can still be cheaper.
+class InsertionTour
+{
+public:
+    explicit InsertionTour(const TourNodes &nodes)
+        : nodes(nodes)
+        , next(nodes.exits.size(), noNode)
+        , previous(nodes.exits.size(), noNode)
+        , label(nodes.exits.size(), 0)
+        , inTour(nodes.exits.size(), 0)
+        , edge(nodes.exits.size(), 0)
+    {
+        const std::size_t m = nodes.exits.size();
+        if (m <= directPricing) {
+            return;
+        }
+        double minX = unreached, minY = unreached, maxX = -unreached, maxY = -unreached;
+        for (const auto *points : {&nodes.exits, &nodes.entries}) {
+            for (const Point2d &p : *points) {
+                minX = std::min(minX, p.x());
+                minY = std::min(minY, p.y());
+                maxX = std::max(maxX, p.x());
+                maxY = std::max(maxY, p.y());
+            }
+        }
+        // Cells about as far apart as neighbouring nodes, at least 1 mm.
+        const double width = maxX - minX;
+        const double height = maxY - minY;
+        const auto count = static_cast<double>(m);
+        cell = std::max({std::sqrt(width * height / count), std::max(width, height) / count, 1.0});
+        exitGrid = PointGrid(nodes.exits, cell);
+        entryGrid = PointGrid(nodes.entries, cell);
+        edgesByTime = EdgeBuckets(m, travelTime(cell) / 4);
+        gridded = true;
+    }
+
+    void assign(const std::vector<std::uint32_t> &order)
+    {
+        for (std::uint32_t k = head; k != noNode;) {
+            const std::uint32_t after = next[k];
+            leave(k);
+            k = after;
+        }
+        head = tail = noNode;
+        count = 0;
+        for (const std::uint32_t k : order) {
+            link(k, tail, noNode);
+        }
+        relabel();
+        for (std::uint32_t k = head; k != noNode && next[k] != noNode; k = next[k]) {
+            setEdge(k, nodes.leg(k, next[k]));
+        }
+    }
+
+    // The nodes in tour order.
+    [[nodiscard]] std::vector<std::uint32_t> order() const
+    {
+        std::vector<std::uint32_t> out;
+        out.reserve(count);
+        for (std::uint32_t k = head; k != noNode; k = next[k]) {
+            out.push_back(k);
+        }
+        return out;
+    }
+
+    [[nodiscard]] std::size_t size() const { return count; }
+    [[nodiscard]] std::uint32_t front() const { return head; }
+    [[nodiscard]] std::uint32_t back() const { return tail; }
+    [[nodiscard]] bool holds(std::uint32_t node) const { return inTour[node] != 0; }
+    // Whether a comes before b in the tour; both are in it.
+    [[nodiscard]] bool before(std::uint32_t a, std::uint32_t b) const { return label[a] < label[b]; }
+
+    // The tour's time, closed from its last node back to the first.
+    [[nodiscard]] double total() const
+    {
+        if (head == noNode) {
+            return 0;
+        }
+        double time = nodes.leg(tail, head);
+        for (std::uint32_t k = head; next[k] != noNode; k = next[k]) {
+            time += edge[k];
+        }
+        return time;
+    }
+
+    // The cheapest place between two nodes within the range, better than `best`: a lower
+    // cost, or the same cost at an earlier place unless `best` is the end of the tour.
+    void cheapest(std::uint32_t r, const Range &range, Choice &best) const
+    {
+        const auto price = [&](std::uint32_t x) {
+            if (x == noNode || next[x] == noNode) {
+                return;
+            }
+            if (range.first != noNode && label[x] < label[range.first]) {
+                return;
+            }
+            // The node after the place must come before `last`: the place right before it is
+            // where the node goes when no place is priced.
+            if (range.last != noNode && !(label[next[x]] < label[range.last])) {
+                return;
+            }
+            const double cost = nodes.leg(x, r) + nodes.leg(r, next[x]) - edge[x];
+            const bool better = cost < best.cost ||
+                                (cost == best.cost && best.chosen && !best.atEnd && label[x] < label[best.after]);
+            if (better || (!best.chosen && cost < unreached)) {
+                best = {cost, x, false, true};
+            }
+        };
+        if (!gridded) {
+            for (std::uint32_t x = head; x != noNode; x = next[x]) {
+                price(x);
+            }
+            return;
+        }
+        const Point2d entry = nodes.entries[r];
+        const Point2d exit = nodes.exits[r];
+        const double inner = std::sqrt(vngeo::squaredDistance(entry, exit));
+        for (std::size_t ring = 0; ring <= exitGrid.reach() || ring <= entryGrid.reach(); ++ring) {
+            // The node before a place is left near the entry; the node after is entered
+            // near the exit.
+            exitGrid.forRing(entry, ring, [&](std::uint32_t node) { price(node); });
+            entryGrid.forRing(exit, ring, [&](std::uint32_t node) { price(previous[node]); });
+            if (!best.chosen) {
+                continue;
+            }
+            const double gap = static_cast<double>(ring) * cell;
+            // Unvisited places after edges shorter than this cost more than the best.
+            const double longer = 2 * nodes.legOfSquaredDistance(gap * gap) - best.cost - pricingMargin;
+            if (travelTime(2 * gap + inner) < longer) {
+                break;
+            }
+            // Few edges as long: price the places after them and stop.
+            if (edgesByTime.atLeast(longer, fewLongEdges, [this](std::uint32_t node) { return edge[node]; }, longEdges)) {
+                for (const std::uint32_t node : longEdges) {
+                    price(node);
+                }
+                break;
+            }
+        }
+    }
+
+    // Inserts r after the node (before the first node when it is none).
+    void insertAfter(std::uint32_t r, std::uint32_t after)
+    {
+        const std::uint32_t following = after == noNode ? head : next[after];
+        link(r, after, following);
+        // A label between the neighbours' labels; all labels anew when there is no room.
+        const std::uint64_t low = after == noNode ? 0 : label[after];
+        const std::uint64_t high = following == noNode ? labelLimit : label[following];
+        if (high - low < 2) {
+            relabel();
+        } else {
+            label[r] = low + (high - low) / 2;
+        }
+        if (after != noNode) {
+            setEdge(after, nodes.leg(after, r));
+        }
+        setEdge(r, following != noNode ? nodes.leg(r, following) : 0);
+    }
+
+    // Inserts r before the node (at the end when it is none).
+    void insertBefore(std::uint32_t r, std::uint32_t node)
+    {
+        insertAfter(r, node == noNode ? tail : previous[node]);
+    }
+
+private:
+    static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    static constexpr std::uint64_t labelLimit = std::uint64_t{1} << 62;
+    // Tours of up to this many nodes price every place.
+    static constexpr std::size_t directPricing = 32;
+    // As many places after long edges are priced at once.
+    static constexpr std::size_t fewLongEdges = 16;
+
+    void link(std::uint32_t node, std::uint32_t after, std::uint32_t following)
+    {
+        previous[node] = after;
+        next[node] = following;
+        if (after == noNode) {
+            head = node;
+        } else {
+            next[after] = node;
+        }
+        if (following == noNode) {
+            tail = node;
+        } else {
+            previous[following] = node;
+        }
+        inTour[node] = 1;
+        ++count;
+        if (gridded) {
+            edgesByTime.add(node, edge[node]);
+            exitGrid.add(node);
+            entryGrid.add(node);
+        }
+    }
+
+    void leave(std::uint32_t node)
+    {
+        next[node] = previous[node] = noNode;
+        inTour[node] = 0;
+        if (gridded) {
+            edgesByTime.remove(node);
+            exitGrid.remove(node);
+            entryGrid.remove(node);
+        }
+        edge[node] = 0;
+    }
+
+    // Labels spread evenly over their range, in tour order.
+    void relabel()
+    {
+        const std::uint64_t step = labelLimit / (static_cast<std::uint64_t>(count) + 1);
+        std::uint64_t value = step;
+        for (std::uint32_t k = head; k != noNode; k = next[k]) {
+            label[k] = value;
+            value += step;
+        }
+    }
+
+    // Records a node's edge, also in the order of edge times.
+    void setEdge(std::uint32_t node, double time)
+    {
+        if (gridded) {
+            edgesByTime.remove(node);
+            edgesByTime.add(node, time);
+        }
+        edge[node] = time;
+    }
+
+    const TourNodes &nodes;
+    std::vector<std::uint32_t> next;
+    std::vector<std::uint32_t> previous;
+    std::vector<std::uint64_t> label;
+    std::vector<std::uint8_t> inTour;
+    std::uint32_t head = noNode;
+    std::uint32_t tail = noNode;
+    std::size_t count = 0;
+    // The time from a node to the next one; 0 for the last node.
+    std::vector<double> edge;
+    bool gridded = false;
+    double cell = 1;
+    // Every node of the tour by its edge time.
+    EdgeBuckets edgesByTime;
+    mutable std::vector<std::uint32_t> longEdges;
+    PointGrid exitGrid;
+    PointGrid entryGrid;
 };
 
 // The ruin-and-recreate search over the nodes from the initial order; the best order, or
@@ -333,15 +527,20 @@ std::vector<std::uint32_t> search(const TourNodes &nodes, std::vector<std::uint3
         ruinSequence(generator, order, removed);
         current.assign(order);
         for (const std::uint32_t r : removed) {
-            const std::size_t t = current.order().size();
-            if (t == 0) {
-                current.insert(r, 0);
+            if (current.size() == 0) {
+                current.insertAfter(r, noNode);
                 continue;
             }
             Choice choice;
             const Range range = rangeOf(current, r, choice);
-            current.cheapest(r, range.from, range.to, choice);
-            current.insert(r, choice.chosen ? choice.position : range.to);
+            current.cheapest(r, range, choice);
+            if (!choice.chosen) {
+                current.insertBefore(r, range.last);
+            } else if (choice.atEnd) {
+                current.insertBefore(r, noNode);
+            } else {
+                current.insertAfter(r, choice.after);
+            }
         }
         const double total = current.total();
         if (total < bestTime) {
@@ -366,7 +565,13 @@ Point2d startPoint(const PartHandler &handler, PolygonDescriptor d)
 
 double travelTime(double distance)
 {
-    return moveTime(distance, 0, 0, travelAcceleration, travelSpeed);
+    // The move from rest to rest of the motion model, in closed form: a triangle up to the
+    // distance at which the full speed is reached, a trapezoid beyond.
+    constexpr double rampsLength = travelSpeed * travelSpeed / travelAcceleration;
+    if (distance < rampsLength) {
+        return 2 * std::sqrt(distance / travelAcceleration);
+    }
+    return distance / travelSpeed + travelSpeed / travelAcceleration;
 }
 
 void ruinSequence(vnstd::Xoroshiro128Plus &generator, std::vector<std::uint32_t> &sequence,
@@ -407,11 +612,10 @@ std::vector<PolygonDescriptor> contourCutOrder(const PartHandler &handler,
     std::iota(initial.begin(), initial.end(), 0U);
     // Appending at the end is priced first and wins every tie.
     const auto rangeOf = [&nodes](const InsertionTour &tour, std::uint32_t r, Choice &choice) {
-        const auto &order = tour.order();
-        const std::uint32_t first = order.front();
-        const std::uint32_t last = order.back();
-        choice = {nodes.leg(last, r) + nodes.leg(r, first) - nodes.leg(last, first), order.size(), true};
-        return Range{1, order.size()};
+        const std::uint32_t first = tour.front();
+        const std::uint32_t last = tour.back();
+        choice = {nodes.leg(last, r) + nodes.leg(r, first) - nodes.leg(last, first), last, true, true};
+        return Range{};
     };
     const std::vector<std::uint32_t> best = search(nodes, std::move(initial), rangeOf);
     std::vector<PolygonDescriptor> result;
@@ -457,16 +661,20 @@ std::vector<PolygonDescriptor> partCutOrder(const PartHandler &handler)
     }
     // A part goes after every part inside it and before every part that holds it.
     const auto rangeOf = [&](const InsertionTour &tour, std::uint32_t c, Choice &) {
-        Range range{1, tour.order().size()};
+        Range range;
         for (const std::uint32_t holder : containers[c]) {
-            if (tour.holds(holder)) {
-                range.to = std::min(range.to, tour.at(holder));
+            if (tour.holds(holder) && (range.last == noNode || tour.before(holder, range.last))) {
+                range.last = holder;
             }
         }
         for (const PolygonDescriptor inner : handler.outerInsidePolygons[at(parts[c])]) {
             const std::int64_t k = partOfOutline[at(inner)];
-            if (k >= 0 && tour.holds(static_cast<std::uint32_t>(k))) {
-                range.from = std::max(range.from, tour.at(static_cast<std::uint32_t>(k)) + 1);
+            if (k < 0 || !tour.holds(static_cast<std::uint32_t>(k))) {
+                continue;
+            }
+            const auto part = static_cast<std::uint32_t>(k);
+            if (range.first == noNode || tour.before(range.first, part)) {
+                range.first = part;
             }
         }
         return range;
