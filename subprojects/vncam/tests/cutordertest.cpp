@@ -6,6 +6,7 @@
 #include "sheetcontours.hpp"
 
 #include <manufacturer/trumpf/laser/cutorder.hpp>
+#include <manufacturer/trumpf/laser/motiontime.hpp>
 
 #include <testsupport.hpp>
 
@@ -186,6 +187,16 @@ std::vector<Contour> randomSheet(std::uint64_t seed, int parts)
         }
     }
     return contours;
+}
+
+// The travel between contours is the motion model's move from rest to rest at 10 m/s² and
+// 200 m/min, in closed form.
+TEST(CutOrder, TravelTime)
+{
+    for (const double d : {0.0, 1e-6, 0.5, 10.0, 1111.0, 1111.2, 1200.0, 5000.0}) {
+        EXPECT_NEAR(travelTime(d), vncam::manufacturer::trumpf::moveTime(d, 0, 0, 10000.0, 3333.3333333333335), 1e-10)
+            << d;
+    }
 }
 
 TEST(CutOrder, SmallSheets)
