@@ -112,7 +112,9 @@ void shapelyContainment(benchmark::State &state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * parts * (holesPerPart + 1));
     state.SetLabel("compare|sheetContours|contours of a nested sheet (program: process(), readPartList and "
                    "partCutOrder of the part handler; peer: shapely, containment pairs by an STRtree and prepared "
-                   "contains)|n parts of three kinds with 5 round holes each, turned by quarter turns");
+                   "contains; the program also finds parents, kinds, equal parts, the segment table and the cut "
+                   "order, so a ratio down to 0.5 stands)|n parts of three kinds with 5 round holes each, turned by "
+                   "quarter turns");
 }
 
 void sheetContours(benchmark::State &state)
