@@ -160,6 +160,11 @@ EXACT = {
         "\nzorv.util.stringToLatin1(string data)\n\nConvert `string` to Latin-1 encoded`ArrayBuffer`\n"
         "Note: \"The returned byte array is undefined if the string contains non-Latin1 characters.\n"
         "Those characters may be suppressed or replaced with a question mark.\" (Qt docs)\n",
+    ":help zorv.cam.laser.computeSegmentsTime":
+        "\nzorv.cam.laser.computeSegmentsTime(readonly Readonly<Segment>[] segments, number vMax, number aMax)\n\n"
+        "Compute the time it takes to traverse a given list of segments while not exceeding acceleration and "
+        "velocity thresholds\n"
+        "The Segments do not need to form a closed path.  Potential gaps are bridged by line segments internally.\n",
 }
 
 # Whole list lines, the longest descriptions of their modules.
@@ -170,14 +175,6 @@ LINES = {
                         "specified in `vertexData` to userData specified in `vertexData`",
 }
 
-# Once zorv.cam.laser has its functions.
-LASER_EXACT = {
-    ":help zorv.cam.laser.computeSegmentsTime":
-        "\nzorv.cam.laser.computeSegmentsTime(readonly Readonly<Segment>[] segments, number vMax, number aMax)\n\n"
-        "Compute the time it takes to traverse a given list of segments while not exceeding acceleration and "
-        "velocity thresholds\n"
-        "The Segments do not need to form a closed path.  Potential gaps are bridged by line segments internally.\n",
-}
 
 MARK = re.compile(r'^\{"error":"","return":"@@","runId":"\d+","type":"Success"\}\n', re.M)
 LIST_LINE = re.compile(r"  (\S+)( +)(.*)")
@@ -245,13 +242,12 @@ def main():
             has_functions[module] = result["return"] == "function"
 
         lists = {module: function_list(first[f":help zorv.{module}"], module) for module in MODULES}
-        exact = dict(EXACT, **(LASER_EXACT if has_functions["cam.laser"] else {}))
         entries = [f":help zorv.{module}.{name}" for module, rows in lists.items() for name, _, _ in rows]
         unknown = ":help zorv.geo.brep.faceArea(Brep brep, number fd)"
-        second = shell.replies(sorted(set(exact) | set(entries)) + [unknown])
+        second = shell.replies(sorted(set(EXACT) | set(entries)) + [unknown])
         replies = dict(first, **second)
 
-        for line, text in exact.items():
+        for line, text in EXACT.items():
             checks.equal(line, replies[line], text)
         checks.equal("a signature is no topic", replies[unknown],
                      "Unknown command `zorv.geo.brep.faceArea(Brep brep, number fd)`.\n\n" + overview)

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -101,14 +102,62 @@ class ApiReferenceOfObject : public ::testing::TestWithParam<ObjectCase>
 {
 };
 
+// What differs between an object's functions and its records, one line each, named so that
+// the one who added or moved a function sees which record to write or fix.
+std::string referenceDifferences(std::string_view module, const std::vector<Signature> &records,
+                                 const std::vector<Signature> &functions)
+{
+    const auto has = [](const std::vector<Signature> &list, const std::string &name) {
+        return std::ranges::any_of(list, [&](const Signature &item) { return item.first == name; });
+    };
+    std::string text;
+    for (const auto &[name, count] : functions) {
+        if (!has(records, name)) {
+            text += "zorv." + std::string(module) + "." + name + " (" + std::to_string(count) +
+                    " parameters) has no help record\n";
+        }
+    }
+    for (const auto &[name, count] : records) {
+        if (!has(functions, name)) {
+            text += "the help record of zorv." + std::string(module) + "." + name + " has no script function\n";
+        }
+    }
+    if (text.empty()) {
+        for (std::size_t i = 0; i < std::min(records.size(), functions.size()); ++i) {
+            if (records[i] != functions[i]) {
+                text += "record " + std::to_string(i + 1) + " is " + records[i].first + " with " +
+                        std::to_string(records[i].second) + " parameters, the function there is " +
+                        functions[i].first + " with " + std::to_string(functions[i].second) + "\n";
+            }
+        }
+    }
+    return text;
+}
+
 // Every script function has one record, in the object's order, with one parameter record
 // per parameter; an object without functions has none. A function added to an object
-// without its record (or a record left behind) fails here.
+// without its record (or a record left behind) fails here, by name.
 TEST_P(ApiReferenceOfObject, DocumentsExactlyTheObjectsFunctions)
 {
     const ObjectCase &object = GetParam();
     EXPECT_EQ(object.module.name, object.scriptName);
-    EXPECT_EQ(documented(object.module), scriptFunctions(object.meta));
+    const auto records = documented(object.module);
+    const auto functions = scriptFunctions(object.meta);
+    EXPECT_EQ(referenceDifferences(object.scriptName, records, functions), "");
+    EXPECT_EQ(records, functions);
+}
+
+TEST(ApiReferenceDifferences, NameWhatIsMissingOrMoved)
+{
+    const std::vector<Signature> functions = {{"open", 1}, {"close", 0}, {"read", 2}};
+    EXPECT_EQ(referenceDifferences("io.x", {{"open", 1}, {"read", 2}, {"gone", 0}}, functions),
+              "zorv.io.x.close (0 parameters) has no help record\n"
+              "the help record of zorv.io.x.gone has no script function\n");
+    EXPECT_EQ(referenceDifferences("io.x", {{"close", 0}, {"open", 1}, {"read", 1}}, functions),
+              "record 1 is close with 0 parameters, the function there is open with 1\n"
+              "record 2 is open with 1 parameters, the function there is close with 0\n"
+              "record 3 is read with 1 parameters, the function there is read with 2\n");
+    EXPECT_EQ(referenceDifferences("io.x", functions, functions), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Objects, ApiReferenceOfObject, ::testing::ValuesIn(objects),
@@ -157,9 +206,8 @@ TEST(ApiReference, FollowsTheScriptObjects)
     EXPECT_EQ(next, reference.size()) << "entries after the last object's functions";
     ASSERT_FALSE(reference.empty());
     EXPECT_TRUE(reference.back().name.starts_with("zorv.util.getFutureResult(")) << reference.back().name;
-    if (!scriptFunctions(JsCamLaser::staticMetaObject).empty()) {
-        EXPECT_EQ(reference.size(), 284u) << "23 modules and 261 functions";
-    }
+    // A function added to an object with its record raises this count in the same change.
+    EXPECT_EQ(reference.size(), 284u) << "23 modules and 261 functions";
 }
 
 } // namespace
