@@ -1,0 +1,158 @@
+#pragma once
+
+// Graphs and archives for the document file tests.
+
+#include <graph/documentfile.hpp>
+#include <graph/graphnode.hpp>
+
+#include <data/binaryarchive.hpp>
+
+#include <d3/assembly.hpp>
+
+#include <cereal/archives/portable_binary.hpp>
+
+#include <boost/iostreams/device/back_inserter.hpp>
+#include <boost/iostreams/filter/gzip.hpp>
+#include <boost/iostreams/filtering_stream.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace docfiletest {
+
+using zorv::cam::WorkStepType;
+
+inline std::string fileOf(const zorv::DocumentGraph &graph)
+{
+    const auto bytes = zorv::documentFileBytes(graph);
+    EXPECT_TRUE(bytes.has_value());
+    return bytes.value_or(std::string());
+}
+
+inline std::shared_ptr<zorv::GraphNode> node(WorkStepType type)
+{
+    auto n = zorv::GraphNode::create();
+    n->workStep().type = type;
+    n->workStep().data = zorv::cam::initialWorkStepData(type);
+    n->setProcessingStateField(zorv::GraphNodeProcessingState::Finished);
+    return n;
+}
+
+// The user data of the fixtures: nesting, texts beyond ASCII, null and integers up to 2^53.
+inline zorv::UserData richUserData()
+{
+    return {{"name", QStringLiteral("Zürich ✓")},
+            {"list", QVariantList{1, QVariantMap{{"a", QVariant::fromValue(nullptr)}, {"b", "x"}}}},
+            {"big", qint64(9007199254740992)},
+            {"negative", -5},
+            {"flag", true}};
+}
+
+inline zorv::cam::joining::JoiningStep joiningStep(bool withCamera, std::string comment)
+{
+    zorv::cam::joining::JoiningStep step;
+    if (withCamera) {
+        step.cameraOrientation = zorv::cam::joining::CameraOrientation{1, 2, 3, 0, 0, 1, 0, 1, 0, -1, 0, 0};
+    }
+    step.comment = std::move(comment);
+    return step;
+}
+
+// A graph without parts, assemblies and representations, as far as the independent reader
+// follows: a sheet and its cut part of one article, a joining node on two vertices, a
+// bending, a packaging, a transform and a tube node; arcs with empty individual sources.
+inline zorv::DocumentGraph plainGraph()
+{
+    const auto article = std::make_shared<const zorv::ArticleAttributes>(zorv::ArticleAttributes{{{"price", 12.5}}});
+    auto sheet = node(WorkStepType::sheet);
+    sheet->workStep().data = zorv::cam::WorkStepDataContent<WorkStepType::sheet>{2.5};
+    sheet->setWorkStepSpecificData(
+        zorv::WorkStepSpecificContent<WorkStepType::sheet>{{{QStringLiteral("S1"), QStringLiteral("Blech ä")}}});
+    sheet->setUserData(richUserData());
+    sheet->setDeducedData({{"deduced", 1}});
+    sheet->setImportGraphNodeAttributes(zorv::ImportGraphNodeAttributes{4});
+    sheet->setInitialGraphNodeAttributes(zorv::InitialGraphNodeAttributes{{true, false, WorkStepType::sheet}});
+    sheet->setArticleAttributes(article);
+    sheet->setProcessId(QStringLiteral("p-1"));
+    sheet->setGraphNodeAttributes({static_cast<zorv::ProcessType>(3), QStringLiteral("forced")});
+    sheet->stateValue(zorv::GraphNodeProcessingState::UpdateWorkStep) = 1;
+    sheet->stateData(zorv::GraphNodeProcessingState::UpdateWorkStep) =
+        zorv::cam::singleIndicator(WorkStepType::sheetBending, 4, {3, 7});
+    sheet->stateData(zorv::GraphNodeProcessingState::UpdateWorkStep)[WorkStepType::sheetBending]->indicators = {3};
+
+    auto cut = node(WorkStepType::sheetCutting);
+    cut->setArticleAttributes(article);
+    cut->setWorkStepSpecificData(zorv::WorkStepSpecificContent<WorkStepType::sheetCutting>{});
+
+    auto joining = node(WorkStepType::joining);
+    joining->setWorkStepSpecificData(zorv::WorkStepSpecificContent<WorkStepType::joining>{
+        {joiningStep(true, "näht"), joiningStep(false, "")}});
+
+    auto bending = node(WorkStepType::sheetBending);
+    bending->workStep().data = zorv::cam::WorkStepDataContent<WorkStepType::sheetBending>{{{1.5, 2.25}, {-0.5, 3}}};
+    zorv::BendDieChoice choice{{0.25, 1.5}, QStringLiteral("upper"), QStringLiteral(""), 2, zorv::BendDieChoiceType::neutralAxis, 0.75};
+    bending->setWorkStepSpecificData(zorv::WorkStepSpecificContent<WorkStepType::sheetBending>{{{0, choice}, {1, choice}}});
+
+    auto packaging = node(WorkStepType::packaging);
+    packaging->workStep().data = zorv::cam::WorkStepDataContent<WorkStepType::packaging>{2, {1.5, 2.5}};
+
+    auto transform = node(WorkStepType::transform);
+    zorv::cam::CommandContent<zorv::cam::CommandType::setColor> colour;
+    colour.entities = {{vngeo::d3::AssemblyPath{{0, 2}}, vngeo::d3::FaceDescriptor(4)},
+                       {vngeo::d3::AssemblyPath{{}}, vngeo::d3::EdgeDescriptor{7}}};
+    colour.color = {0.25, 0.5, 1};
+    transform->workStep().data = zorv::cam::WorkStepDataContent<WorkStepType::transform>{{colour}};
+    transform->setWorkStepSpecificData(zorv::WorkStepSpecificContent<WorkStepType::transform>{});
+
+    auto tube = node(WorkStepType::tube);
+    zorv::cam::TubeNestingResult nesting{1200, {{{vngeo::CoordinateSystem<double, 3>{}}, 3}}};
+    nesting.nestings[0].transformations[0].origin.entries = {1, 2, 3};
+    tube->workStep().data = zorv::cam::WorkStepDataContent<WorkStepType::tube>{nesting};
+
+    zorv::DocumentGraph g;
+    g.addVertex(sheet);
+    g.addVertex(cut);
+    g.addVertex(joining);
+    g.addVertex(joining);
+    g.addVertex(bending);
+    g.addVertex(packaging);
+    g.addVertex(transform);
+    g.addVertex(tube);
+    g.addArc(0, 1, {});
+    g.addArc(1, 4, zorv::ArcData{{{nullptr}}});
+    g.graphData() = zorv::GraphData(richUserData());
+    return g;
+}
+
+// A file around an archive that a test writes itself (with the archive library over plain
+// values): signature, gzip member, the byte-order flag and then what `write` writes.
+inline std::string fileWith(const std::function<void(cereal::PortableBinaryOutputArchive &)> &write)
+{
+    std::string archive;
+    {
+        std::ostringstream out;
+        {
+            cereal::PortableBinaryOutputArchive ar(out);
+            write(ar);
+        }
+        archive = out.str();
+    }
+    std::string file;
+    {
+        std::ostringstream signature;
+        zorv::writeFileSignature(signature);
+        file = signature.str();
+        boost::iostreams::filtering_ostream gz;
+        gz.push(boost::iostreams::gzip_compressor());
+        gz.push(boost::iostreams::back_inserter(file));
+        gz.write(archive.data(), static_cast<std::streamsize>(archive.size()));
+        gz.reset();
+    }
+    return file;
+}
+
+} // namespace docfiletest
