@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <vector>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -153,6 +155,83 @@ inline std::string fileWith(const std::function<void(cereal::PortableBinaryOutpu
         gz.reset();
     }
     return file;
+}
+
+// Writes records of old layouts: a type's class version at its first value only, and new
+// shared-pointer ids from the archive's own counter, so that real records written beside
+// them (bend graphs, assemblies) get ids of their own.
+class OldWriter
+{
+public:
+    explicit OldWriter(cereal::PortableBinaryOutputArchive &archive)
+        : ar(archive)
+    {
+    }
+    void version(const std::string &type, std::uint32_t value)
+    {
+        if (seen.insert(type).second) {
+            ar(value);
+        }
+    }
+    template <typename... T>
+    void operator()(const T &...values)
+    {
+        ar(values...);
+    }
+    // The id of a pointer to a new object, whose record follows.
+    std::uint32_t newPointer()
+    {
+        held.push_back(std::make_shared<int>());
+        const std::uint32_t id = ar.registerSharedPointer(held.back());
+        ar(id);
+        return id & 0x7fffffffu;
+    }
+    cereal::PortableBinaryOutputArchive &archive() { return ar; }
+
+private:
+    cereal::PortableBinaryOutputArchive &ar;
+    std::set<std::string> seen;
+    std::vector<std::shared_ptr<const void>> held;
+};
+
+// A document whose graph body (from the counts on, after the graph's class version) the
+// test writes: the file header is today's.
+inline std::string oldDocument(const std::function<void(OldWriter &)> &graphBody)
+{
+    return fileWith([&](cereal::PortableBinaryOutputArchive &ar) {
+        OldWriter w(ar);
+        w.version("FileHeader", 1);
+        w.version("Bitmap", 0);
+        w(std::int32_t(0), std::int32_t(0), cereal::size_type(0));
+        w.version("DocumentGraph", 0);
+        graphBody(w);
+    });
+}
+
+// The graph data of class version 3: no user data, structure version 2.
+inline void graphData(OldWriter &w, std::int32_t structure = 2)
+{
+    w.version("GraphData", 3);
+    w(std::string("{}"), structure);
+}
+
+// A work step without geometry and with the empty data content, in the layout of `version`.
+inline void plainWorkStep(OldWriter &w, WorkStepType type, std::uint32_t version = 3)
+{
+    w.version("WorkStep", version);
+    w(static_cast<std::int32_t>(type));
+    if (version == 0) {
+        w(std::int32_t(0));
+    }
+    w(std::uint32_t(0), std::uint32_t(0));
+    if (version >= 2) {
+        w(true);
+    }
+    w(std::uint32_t(0), std::uint32_t(0), std::int32_t(0));
+    w.version("InternalWorkStepDetails", 2);
+    w(std::uint32_t(0), std::uint32_t(0));
+    w.version("CreateWorkStepOptions", 3);
+    w(false, false);
 }
 
 } // namespace docfiletest

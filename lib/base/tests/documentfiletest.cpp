@@ -12,6 +12,7 @@
 #include <d3/extrusion.hpp>
 
 #include <testsupport.hpp>
+#include <logcapture.hpp>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -289,6 +291,400 @@ TEST(DocumentFileRoundTrip, AConsistentGraphLoadsWithNewIdentifiers)
     EXPECT_EQ(result.graph->node(1).importGraphNodeAttributes()->multiplicity, 3);
     EXPECT_NE(result.graph->node(0).nodeId(), sheet->nodeId());
     EXPECT_NE(result.graph->node(1).rootId(), cut->rootId());
+}
+
+// ---- old stored versions, written here from their layouts
+
+// Reads a value of an archive that `write` fills with plain values: the class version of
+// the value's type first, then its old layout; and a marker after it, which shows that
+// the whole old layout was read.
+template <typename T>
+T readOld(const std::function<void(cereal::PortableBinaryOutputArchive &)> &write)
+{
+    std::stringstream stream;
+    {
+        cereal::PortableBinaryOutputArchive out(stream);
+        write(out);
+        out(std::int32_t(777));
+    }
+    const vngeo::StoredBytesBound bound(stream);
+    zorv::BoundedPortableBinaryInputArchive in(stream);
+    T value{};
+    std::int32_t marker = 0;
+    in(value, marker);
+    EXPECT_EQ(marker, 777) << "the old layout was read to its end";
+    return value;
+}
+
+using Out = cereal::PortableBinaryOutputArchive;
+
+TEST(DocumentFileOldVersions, DataContents)
+{
+    using zorv::cam::WorkStepDataContent;
+    // Sheet data 0 to 4 around their thickness: numbers, lists, boxes and a count.
+    const auto box = [](Out &o, bool first) {
+        if (first) {
+            o(std::uint32_t(0));
+        }
+        for (int corner = 0; corner < 2; ++corner) {
+            if (first && corner == 0) {
+                o(std::uint32_t(0));
+            }
+            o(1.0 * corner, 2.0 * corner);
+        }
+    };
+    for (std::uint32_t version = 0; version <= 5; ++version) {
+        const auto read = readOld<WorkStepDataContent<WorkStepType::sheet>>([&](Out &o) {
+            o(version);
+            if (version <= 4) {
+                o(std::vector<std::int32_t>{1, 2, 3});
+            }
+            if (version == 4) {
+                o(std::vector<std::vector<double>>{{1.5}, {}, {2, 3}});
+            }
+            o(0.00005 + version);
+            if (version == 2) {
+                o(std::vector<std::uint64_t>{9});
+            }
+            if (version >= 1 && version <= 4) {
+                o(std::uint32_t(0), cereal::size_type(2));
+                box(o, true);
+                box(o, false);
+                o(std::uint32_t(0), std::uint64_t(12));
+            }
+        });
+        EXPECT_EQ(read.thickness, 0.00005 + version) << version;
+    }
+
+    // Bend deductions by edge (version 0): in undirected edge order, a repeated edge dropped.
+    const auto keyed = readOld<WorkStepDataContent<WorkStepType::sheetBending>>([](Out &o) {
+        o(std::uint32_t(0), cereal::size_type(4));
+        const std::uint64_t edges[4][2] = {{2, 1}, {0, 3}, {3, 1}, {1, 3}};
+        for (int i = 0; i < 4; ++i) {
+            if (i == 0) {
+                o(std::uint32_t(1), std::uint32_t(0));
+            }
+            o(edges[i][0], edges[i][1]);
+            if (i == 0) {
+                o(std::uint32_t(0));
+            }
+            o(1.0 * i, 10.0 * i);
+        }
+    });
+    ASSERT_EQ(keyed.bendDeductions.size(), 3u);
+    EXPECT_EQ(keyed.bendDeductions[0].roundDeduction, 1) << "edge (0, 3)";
+    EXPECT_EQ(keyed.bendDeductions[1].roundDeduction, 0) << "edge (1, 2)";
+    EXPECT_EQ(keyed.bendDeductions[2].roundDeduction, 2) << "edge (1, 3), stored first as (3, 1)";
+    // Versions 1 and 2 have the same bytes after their class version.
+    for (std::uint32_t version : {1u, 2u}) {
+        const auto listed = readOld<WorkStepDataContent<WorkStepType::sheetBending>>([&](Out &o) {
+            o(version, cereal::size_type(1), std::uint32_t(1), 0.5, 1.5);
+        });
+        EXPECT_EQ(listed.bendDeductions, (std::vector<zorv::cam::BendDeduction>{{0.5, 1.5}})) << version;
+    }
+
+    const auto packaging = readOld<WorkStepDataContent<WorkStepType::packaging>>(
+        [](Out &o) { o(std::uint32_t(0), std::int32_t(-1)); });
+    EXPECT_EQ(packaging.containerCount, -1);
+    EXPECT_TRUE(packaging.containerWeights.empty());
+}
+
+TEST(DocumentFileOldVersions, JoiningStepsDieChoicesAndOptions)
+{
+    using zorv::cam::joining::JoiningStep;
+    // A camera record: its class version, the centre's point version, three doubles, the
+    // vector version and six doubles.
+    const auto camera = [](Out &o) {
+        o(std::uint32_t(0), std::uint32_t(0), 1.0, 2.0, 3.0, std::uint32_t(0), 0.0, 0.0, 1.0, 0.0, 1.0, 0.0);
+    };
+    // Version 0: no comment; version 1: a comment; both drop their camera.
+    const auto v0 = readOld<JoiningStep>([&](Out &o) {
+        o(std::uint32_t(0), cereal::size_type(0));
+        camera(o);
+    });
+    EXPECT_FALSE(v0.cameraOrientation);
+    EXPECT_TRUE(v0.comment.empty());
+    const auto v1 = readOld<JoiningStep>([&](Out &o) {
+        o(std::uint32_t(1), cereal::size_type(0));
+        camera(o);
+        o(std::string("kept"));
+    });
+    EXPECT_FALSE(v1.cameraOrientation);
+    EXPECT_EQ(v1.comment, "kept");
+    // Version 2: the camera as an optional, side = direction x up; a later version reads alike.
+    for (std::uint32_t version : {2u, 3u}) {
+        const auto v2 = readOld<JoiningStep>([&](Out &o) {
+            o(version, cereal::size_type(0), false);
+            camera(o);
+            o(std::string(""));
+        });
+        ASSERT_TRUE(v2.cameraOrientation) << version;
+        EXPECT_EQ(*v2.cameraOrientation, (zorv::cam::joining::CameraOrientation{1, 2, 3, 0, 0, 1, 0, 1, 0, -1, 0, 0}));
+    }
+
+    // A die choice of version 1 has no sharp deduction.
+    const auto choice = readOld<zorv::BendDieChoice>([](Out &o) {
+        o(std::uint32_t(1), std::uint32_t(1), 0.5, 1.5, std::string("up"), std::string(""), 2.0,
+          std::int32_t(1));
+    });
+    EXPECT_EQ(choice.upperDieGroupId, QStringLiteral("up"));
+    EXPECT_EQ(choice.type, zorv::BendDieChoiceType::neutralAxis);
+    EXPECT_EQ(choice.sharpDeduction, 0);
+
+    // Options of version 2 with their dropped 8-byte value present.
+    const auto options = readOld<zorv::cam::CreateWorkStepOptions>([](Out &o) {
+        o(std::uint32_t(2), true, true, false, std::uint64_t(5));
+    });
+    EXPECT_TRUE(options.flipSide && options.bendCorrection);
+}
+
+// The legacy flag sets in the archive library's forms: 0 and 1 a word, 2 a text, 3 bytes,
+// any other type byte nothing.
+void flagSet(OldWriter &w, const std::string &type, int form, const std::string &text = "101")
+{
+    w.version(type, 0);
+    w(static_cast<std::uint8_t>(form));
+    if (form == 0 || form == 1) {
+        w(std::uint64_t(0x2005));
+    } else if (form == 2) {
+        w(text);
+    } else if (form == 3) {
+        w(std::uint8_t(0x80), std::uint8_t(0x04));
+    }
+}
+
+void attachments(OldWriter &w, std::uint32_t version)
+{
+    w(cereal::size_type(1));
+    w.version("Attachment", version);
+    w(std::string("name"));
+    if (version == 0) {
+        w(std::string("ab\0cd", 5));
+    } else {
+        w(std::string("data"));
+    }
+}
+
+// One node of content class version `content`, in that version's layout, with the legacy
+// records of its time; `flagForm` and `flagText` choose the form of its legacy flag sets.
+void oldNode(OldWriter &w, std::uint32_t content, int flagForm, const std::string &flagText = "101")
+{
+    w.newPointer();
+    w.version("GraphNode", 0);
+    w.version("GraphNodeContent", content);
+    plainWorkStep(w, WorkStepType::userDefined);
+    w(std::int32_t(0), std::int32_t(1), std::int32_t(0), std::int32_t(1), std::int32_t(2), std::int32_t(5));
+    w.version("GraphNodeAttributes", 0);
+    w(std::int32_t(0), std::string(""));
+    w.newPointer();
+    const std::uint32_t article = content == 0 ? 0 : 1;
+    w.version("ArticleAttributes", article);
+    if (article == 0) {
+        w(std::string("article"));
+        attachments(w, 1);
+    } else {
+        w("{\"a\": " + std::to_string(content) + "}");
+    }
+    w(false);
+    w.version("InitialGraphNodeAttributes", content == 0 ? 0 : 2);
+    if (content == 0) {
+        w(std::string("old name"));
+    }
+    w(true, false);
+    if (content <= 4) {
+        attachments(w, content == 0 ? 0 : 1);
+    }
+    const int flagSets = content <= 1 ? 1 : content <= 6 ? 5 : 0;
+    for (int i = 0; i < flagSets; ++i) {
+        flagSet(w, "ReplyStateFlags", flagForm, flagText);
+    }
+    if (content >= 3 && content <= 5) {
+        flagSet(w, "ConstraintFlags", 3);
+    }
+    w(false);
+    w.version("ImportGraphNodeAttributes", 0);
+    w(std::int32_t(2));
+    if (content == 0) {
+        return;
+    }
+    w(std::int32_t(7), std::string("proc"), "{\"v\": " + std::to_string(content) + "}");
+    if (content == 4) {
+        w(std::int32_t(2));
+        w.version("LegacyWorkStepSpecificContent<sheet>", 0);
+        w.version("SheetFilter", 0);
+        w(cereal::size_type(1), std::string("S9"));
+    } else if (content == 5) {
+        // The joining directly, with a step of version 1 (its camera dropped).
+        w(std::int32_t(4));
+        w.version("Joining", 0);
+        w(cereal::size_type(1));
+        w.version("JoiningStep", 1);
+        w(cereal::size_type(0));
+        w.version("CameraOrientation", 0);
+        w.version("Point3", 0);
+        w(1.0, 2.0, 3.0);
+        w.version("Vector3", 0);
+        w(0.0, 0.0, 1.0, 0.0, 1.0, 0.0);
+        w(std::string("c5"));
+    } else if (content == 6) {
+        // Three plain die choices of version 1.
+        w(std::int32_t(6), cereal::size_type(3));
+        for (int i = 0; i < 3; ++i) {
+            w.version("BendDieChoice", 1);
+            w.version("BendDeduction", 1);
+            w(0.5 * i, 1.0, std::string("up"), std::string("low"), 2.0, std::int32_t(0));
+        }
+    } else if (content == 7) {
+        w(std::int32_t(3));
+    } else if (content == 8) {
+        w(std::int32_t(2));
+        w.version("WorkStepSpecificContent<sheet>", 0);
+        w.version("SheetFilter", 0);
+        w(cereal::size_type(1), std::string("S8"));
+    } else if (content == 9) {
+        w(std::int32_t(1));
+        w.version("WorkStepSpecificContent<undefined>", 0);
+    }
+    if (content >= 7) {
+        // Five maps: of version 4 (types up to joining) in content 7, of 11 after; one
+        // entry set in the first state's map.
+        for (int state = 0; state < 5; ++state) {
+            const std::uint32_t types = content == 7 ? 4 : 11;
+            w.version("ReplyStateIndicatorMap", types);
+            for (std::uint32_t t = 0; t < types; ++t) {
+                const bool entry = state == 0 && ((content == 7 && t == 1) || (content == 8 && t == 5) ||
+                                                  (content == 9 && t == 2));
+                w(!entry);
+                if (!entry) {
+                    continue;
+                }
+                if (content == 7) {
+                    // The sheet's map of version 2: nestingFailed set.
+                    w.version("Indicators<sheet>", 2);
+                    w(true, false);
+                } else if (content == 8) {
+                    // The bending map of version 3: contourInBend set.
+                    w.version("Indicators<sheetBending>", 3);
+                    w(true, true, false);
+                } else {
+                    // The cutting map of version 4: undetectedFeatures with face 5.
+                    w.version("Indicators<sheetCutting>", 4);
+                    w(true, false, std::vector<std::uint32_t>{5}, true, true);
+                }
+            }
+        }
+    }
+    if (content >= 9) {
+        w(std::string("{\"d\": 9}"));
+    }
+}
+
+std::string oneOldNode(std::uint32_t content, int flagForm, const std::string &flagText = "101")
+{
+    return oldDocument([&](OldWriter &w) {
+        w(std::int32_t(1), std::int32_t(0));
+        oldNode(w, content, flagForm, flagText);
+        graphData(w);
+    });
+}
+
+TEST(DocumentFileOldVersions, NodeContentsOfEveryVersion)
+{
+    const int flagForms[] = {3, 0, 1, 2, 9, 3, 0, 3, 3, 3};
+    for (std::uint32_t content = 0; content <= 9; ++content) {
+        SCOPED_TRACE("content version " + std::to_string(content));
+        const auto result = zorv::loadDocumentFile(oneOldNode(content, flagForms[content]));
+        ASSERT_EQ(result.status, DocumentFileLoadStatus::success);
+        const GraphNode &n = result.graph->node(0);
+        EXPECT_EQ(n.workStepType(), WorkStepType::userDefined);
+        EXPECT_EQ(n.processingState(), zorv::GraphNodeProcessingState::Finished);
+        EXPECT_EQ(n.stateValue(zorv::GraphNodeProcessingState::AfterFillFromSources), 2);
+        EXPECT_EQ(n.importGraphNodeAttributes()->multiplicity, 2);
+        ASSERT_TRUE(n.initialGraphNodeAttributes());
+        EXPECT_TRUE(n.initialGraphNodeAttributes()->createWorkStepOptions.flipSide);
+        const auto numbered = [&](const char *key) {
+            return content == 0 ? zorv::UserData() : zorv::UserData{{key, static_cast<int>(content)}};
+        };
+        EXPECT_EQ(n.articleAttributes()->userData, numbered("a"));
+        EXPECT_EQ(n.processType(), content == 0 ? zorv::ProcessType{} : static_cast<zorv::ProcessType>(7));
+        EXPECT_EQ(n.processId(), content == 0 ? QString() : QStringLiteral("proc"));
+        EXPECT_EQ(n.userData(), numbered("v"));
+        EXPECT_EQ(n.deducedData(), (content == 9 ? QVariantMap{{"d", 9}} : QVariantMap()));
+
+        const auto &specific = n.workStepSpecificData();
+        const std::size_t index[] = {0, 0, 0, 0, 2, 4, 6, 3, 2, 1};
+        ASSERT_EQ(specific.index(), index[content]);
+        if (content == 4 || content == 8) {
+            EXPECT_EQ(std::get<2>(specific).sheetFilter.ids,
+                      std::vector<QString>{content == 4 ? QStringLiteral("S9") : QStringLiteral("S8")});
+        } else if (content == 5) {
+            const auto &steps = std::get<4>(specific).joiningSteps;
+            ASSERT_EQ(steps.size(), 1u);
+            EXPECT_FALSE(steps[0].cameraOrientation);
+            EXPECT_EQ(steps[0].comment, "c5");
+        } else if (content == 6) {
+            const auto &choices = std::get<6>(specific).dieChoices;
+            ASSERT_EQ(choices.size(), 3u);
+            for (std::int32_t i = 0; i < 3; ++i) {
+                EXPECT_EQ(choices[i].bendDescriptor, i);
+                EXPECT_EQ(choices[i].bendDieChoice.baseClass.roundDeduction, 0.5 * i);
+                EXPECT_EQ(choices[i].bendDieChoice.sharpDeduction, 0);
+            }
+        }
+
+        const auto &first = n.stateData(zorv::GraphNodeProcessingState::CreateWorkStep);
+        zorv::cam::ReplyStateIndicatorMap expected;
+        if (content == 7) {
+            expected[WorkStepType::sheet] = zorv::cam::ReplyStateIndicators{{1}, std::nullopt};
+        } else if (content == 8) {
+            expected[WorkStepType::sheetBending] = zorv::cam::ReplyStateIndicators{{2}, std::nullopt};
+        } else if (content == 9) {
+            expected[WorkStepType::sheetCutting] = zorv::cam::ReplyStateIndicators{{}, std::vector<std::uint32_t>{5}};
+        }
+        EXPECT_EQ(first, expected);
+        for (const auto state : {zorv::GraphNodeProcessingState::UpdateWorkStep,
+                                 zorv::GraphNodeProcessingState::AfterFillFromSources}) {
+            EXPECT_TRUE(n.stateData(state).empty());
+        }
+    }
+}
+
+TEST(DocumentFileOldVersions, ALegacyFlagTextOtherThanBitsFailsTheLoad)
+{
+    d3test::LogCapture log;
+    EXPECT_EQ(zorv::loadDocumentFile(oneOldNode(3, 2, "1021")).status, DocumentFileLoadStatus::failed);
+    const auto lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string &l) { return l.find("bitset::_M_copy_from_ptr") != std::string::npos; }));
+    // Only the first 14 characters count.
+    EXPECT_EQ(zorv::loadDocumentFile(oneOldNode(3, 2, "10101010101010x")).status, DocumentFileLoadStatus::success);
+}
+
+TEST(DocumentFileOldVersions, GraphDataOfEveryVersion)
+{
+    for (std::uint32_t version = 0; version <= 3; ++version) {
+        SCOPED_TRACE(version);
+        const auto result = zorv::loadDocumentFile(oldDocument([&](OldWriter &w) {
+            w(std::int32_t(0), std::int32_t(0));
+            w.version("GraphData", version);
+            if (version <= 1) {
+                w(std::string("project"));
+                if (version == 0) {
+                    w(std::uint32_t(0));
+                }
+                attachments(w, 1);
+            } else {
+                w(std::string("{\"name\": \"p\"}"));
+                if (version == 3) {
+                    w(std::int32_t(1));
+                }
+            }
+        }));
+        ASSERT_EQ(result.status, DocumentFileLoadStatus::success);
+        EXPECT_EQ(result.graph->graphData().structureVersion(), version == 3 ? 1u : 0u);
+        EXPECT_EQ(result.graph->graphData().userData(),
+                  (version >= 2 ? zorv::UserData{{"name", "p"}} : zorv::UserData()));
+    }
 }
 
 } // namespace
