@@ -7,11 +7,13 @@
 #include <graph/documentarchive.hpp>
 #include <graph/documentfile.hpp>
 
+#include <cam/partrepresentation.hpp>
 #include <cam/twodimrep.hpp>
 #include <d2/pathbuilders.hpp>
 #include <d3/extrusion.hpp>
 
 #include <testsupport.hpp>
+#include <bendgraphfixtures.hpp>
 #include <logcapture.hpp>
 
 #include <QJsonArray>
@@ -685,6 +687,153 @@ TEST(DocumentFileOldVersions, GraphDataOfEveryVersion)
         EXPECT_EQ(result.graph->graphData().userData(),
                   (version >= 2 ? zorv::UserData{{"name", "p"}} : zorv::UserData()));
     }
+}
+
+// ---- old work steps
+
+using zorv::cam::WorkStep;
+
+std::shared_ptr<const vncad::bendgraph::LegacyBendGraph> legacyChain()
+{
+    auto graph = std::make_shared<vncad::bendgraph::LegacyBendGraph>(2);
+    boost::add_edge(0, 1, *graph);
+    return graph;
+}
+
+std::shared_ptr<const vncad::bendgraph::DeductionBendGraph> deductionOfChain()
+{
+    return std::make_shared<const vncad::bendgraph::DeductionBendGraph>(bendgraphtest::lGraph({}), false);
+}
+
+// A representation of class version 5 whose old bend data were not empty: one contour,
+// one legacy bend line, no legacy polygons, then an empty nesting, a frame and a scene.
+void oldRepresentation(OldWriter &w)
+{
+    w.newPointer();
+    w.version("TwoDimRepresentation", 5);
+    w(std::vector<vngeo::d2::InnerOuterPolygon>{{vngeo::d2::createRectangle(0, 0, 10, 5), {}}});
+    w(cereal::size_type(1));
+    w.version("LegacyTwoDimRepBendLine", 2);
+    w(vngeo::d2::Segment({0, 2}, {10, 2}), std::int32_t(0), std::uint64_t(0));
+    w(std::vector<vngeo::d2::InnerOuterPolygon>{});
+    w(zorv::cam::NestingResult{}, vngeo::CoordinateSystem<double, 2>{}, vngeo::d2::Scene{});
+}
+
+// A step of class version `version` with an old representation (or the id of one written
+// before) and internal details of version 1 that hold a legacy bend graph.
+void oldStep(OldWriter &w, std::uint32_t version, WorkStepType type, std::uint32_t sharedRep,
+             const std::shared_ptr<const vncad::bendgraph::LegacyBendGraph> &legacy,
+             const std::shared_ptr<const vncad::bendgraph::DeductionBendGraph> &deduction)
+{
+    w.version("WorkStep", version);
+    w(static_cast<std::int32_t>(type));
+    if (version == 0) {
+        w(std::int32_t(99));
+    }
+    w(std::uint32_t(0), std::uint32_t(0));
+    if (version >= 2) {
+        w(true);
+    }
+    w(std::uint32_t(0));
+    if (sharedRep == 0) {
+        oldRepresentation(w);
+    } else {
+        w(sharedRep);
+    }
+    w(std::int32_t(0));
+    w.version("InternalWorkStepDetails", 1);
+    w(legacy, deduction);
+    w.version("CreateWorkStepOptions", 3);
+    w(true, false);
+}
+
+TEST(DocumentFileOldVersions, WorkStepsBeforeVersion3RebuildTheirOldRepresentations)
+{
+    const auto legacy = legacyChain();
+    const auto deduction = deductionOfChain();
+    for (std::uint32_t version = 0; version <= 2; ++version) {
+        SCOPED_TRACE(version);
+        std::stringstream stream;
+        {
+            cereal::PortableBinaryOutputArchive out(stream);
+            OldWriter w(out);
+            // Two steps share one representation and one legacy bend graph.
+            oldStep(w, version, WorkStepType::sheetBending, 0, legacy, deduction);
+            oldStep(w, version, WorkStepType::sheetCutting, 1, legacy, nullptr);
+            out(std::int32_t(777));
+        }
+        zorv::BoundedPortableBinaryInputArchive in(stream);
+        WorkStep bending, cutting;
+        std::int32_t marker = 0;
+        in(bending, cutting, marker);
+        EXPECT_EQ(marker, 777);
+        ASSERT_TRUE(bending.twoDimRep);
+        EXPECT_EQ(bending.twoDimRep, cutting.twoDimRep);
+        EXPECT_FALSE(bending.twoDimRep->legacyBendData) << "rebuilt from the deduction bend graph";
+        EXPECT_TRUE(bending.twoDimRep->isEquivalent(zorv::cam::defaultTwoDimRepresentationFromPart(
+            bending.deferredData(), true)));
+        EXPECT_FALSE(bending.twoDimInput);
+        ASSERT_TRUE(bending.internalDetails.bendGraph);
+        EXPECT_EQ(bending.internalDetails.bendGraph, cutting.internalDetails.bendGraph) << "one conversion";
+        EXPECT_EQ(zorv::cam::legacyBendGraphConversions().size(), 1u);
+        EXPECT_TRUE(bending.internalDetails.createWorkStepOptions.flipSide);
+        zorv::cam::legacyBendGraphConversions().clear();
+    }
+}
+
+// A step of version 3 keeps an old representation as read; the writer writes it rebuilt
+// and leaves the step in memory as it was.
+TEST(DocumentFileOldVersions, AStepOfVersion3IsWrittenWithItsRepresentationRebuilt)
+{
+    std::stringstream stream;
+    {
+        cereal::PortableBinaryOutputArchive out(stream);
+        OldWriter w(out);
+        oldStep(w, 3, WorkStepType::sheetBending, 0, legacyChain(), deductionOfChain());
+    }
+    WorkStep step;
+    {
+        zorv::BoundedPortableBinaryInputArchive in(stream);
+        in(step);
+    }
+    zorv::cam::legacyBendGraphConversions().clear();
+    ASSERT_TRUE(step.twoDimRep && step.twoDimRep->legacyBendData);
+
+    std::stringstream written;
+    {
+        const zorv::cam::RepresentationRebuilds rebuilds;
+        cereal::PortableBinaryOutputArchive out(written);
+        out(step);
+    }
+    EXPECT_TRUE(step.twoDimRep->legacyBendData) << "the step in memory is unchanged";
+    zorv::BoundedPortableBinaryInputArchive in(written);
+    WorkStep again;
+    in(again);
+    ASSERT_TRUE(again.twoDimRep);
+    EXPECT_FALSE(again.twoDimRep->legacyBendData);
+    EXPECT_TRUE(again.twoDimRep->isEquivalent(zorv::cam::defaultTwoDimRepresentationFromPart(step.deferredData(), true)));
+
+    // A deduction bend graph that cannot be laid out flat: the representation is written
+    // as held, with a warning.
+    WorkStep unfoldable = step;
+    vncad::bendgraph::BendGraph chain(2);
+    boost::add_edge(0, 1, chain);
+    unfoldable.internalDetails.deductionBendGraph =
+        std::make_shared<const vncad::bendgraph::DeductionBendGraph>(std::move(chain), false);
+    d3test::LogCapture log;
+    std::stringstream held;
+    {
+        const zorv::cam::RepresentationRebuilds rebuilds;
+        cereal::PortableBinaryOutputArchive out(held);
+        out(unfoldable);
+    }
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("warning|", 0), 0u) << lines[0];
+    zorv::BoundedPortableBinaryInputArchive heldIn(held);
+    WorkStep asHeld;
+    heldIn(asHeld);
+    EXPECT_TRUE(asHeld.twoDimRep->isEquivalent(*step.twoDimRep));
 }
 
 } // namespace
