@@ -24,6 +24,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+
+#include <sys/resource.h>
 #include <set>
 #include <sstream>
 
@@ -834,6 +837,318 @@ TEST(DocumentFileOldVersions, AStepOfVersion3IsWrittenWithItsRepresentationRebui
     WorkStep asHeld;
     heldIn(asHeld);
     EXPECT_TRUE(asHeld.twoDimRep->isEquivalent(*step.twoDimRep));
+}
+
+// ---- broken files
+
+// The archive of a one-node document (a userDefined node) written here, with `change`
+// writing the node's work step: the place where broken records go.
+std::string documentWithStep(const std::function<void(OldWriter &)> &step, std::int32_t vertices = 1,
+                             std::int32_t arcs = 0, const std::function<void(OldWriter &)> &arcRecords = {})
+{
+    return oldDocument([&](OldWriter &w) {
+        w(vertices, arcs);
+        for (std::int32_t v = 0; v < vertices; ++v) {
+            w.newPointer();
+            w.version("GraphNode", 0);
+            w.version("GraphNodeContent", 9);
+            step(w);
+            w(std::int32_t(2), std::int32_t(2), std::int32_t(2), std::int32_t(2), std::int32_t(2), std::int32_t(5));
+            w.version("GraphNodeAttributes", 0);
+            w(std::int32_t(0), std::string(""), std::uint32_t(0), true, true, std::int32_t(0), std::string(""),
+              std::string("{}"), std::int32_t(0));
+            for (int state = 0; state < 5; ++state) {
+                w.version("ReplyStateIndicatorMap", 0);
+            }
+            w(std::string("{}"));
+        }
+        if (arcRecords) {
+            arcRecords(w);
+        }
+        graphData(w);
+    });
+}
+
+void stepWithData(OldWriter &w, std::int32_t index)
+{
+    w.version("WorkStep", 3);
+    w(std::int32_t(6), std::uint32_t(0), std::uint32_t(0), true, std::uint32_t(0), std::uint32_t(0), index);
+    w.version("InternalWorkStepDetails", 2);
+    w(std::uint32_t(0), std::uint32_t(0));
+    w.version("CreateWorkStepOptions", 3);
+    w(false, false);
+}
+
+std::string withArcs(const std::function<void(OldWriter &)> &arcs, std::int32_t count)
+{
+    return documentWithStep([](OldWriter &w) { stepWithData(w, 0); }, 2, count, arcs);
+}
+
+void arc(OldWriter &w, std::int32_t source, std::int32_t target)
+{
+    w(source, target);
+    w.version("ArcData", 0);
+    w(cereal::size_type(0));
+}
+
+// Replaces the byte at `at` (negative: from the end).
+std::string patched(std::string bytes, long at, char value)
+{
+    bytes[static_cast<std::size_t>(at < 0 ? static_cast<long>(bytes.size()) + at : at)] = value;
+    return bytes;
+}
+
+TEST(DocumentFileLoad, EveryBrokenFileHasItsStatus)
+{
+    const std::string good = documentWithStep([](OldWriter &w) { stepWithData(w, 0); });
+    ASSERT_EQ(zorv::loadDocumentFile(good).status, DocumentFileLoadStatus::success);
+    std::string sharedNode = fileOf(DocumentGraph());
+    {
+        DocumentGraph twice;
+        const auto n = node(WorkStepType::userDefined);
+        twice.addVertex(n);
+        twice.addVertex(n);
+        sharedNode = fileOf(twice);
+    }
+    const auto header = [](std::uint32_t version) {
+        return fileWith([&](cereal::PortableBinaryOutputArchive &ar) { ar(version, std::uint32_t(0)); });
+    };
+    struct Row
+    {
+        const char *name;
+        std::string bytes;
+        bool signature;
+        DocumentFileLoadStatus status;
+        const char *logged;
+    };
+    using S = DocumentFileLoadStatus;
+    const Row rows[] = {
+        {"no bytes", "", false, S::failed, "no document signature"},
+        {"eight signature bytes", good.substr(0, 8), false, S::failed, "no document signature"},
+        {"the product word in lower case", patched(good, 5, 'z'), false, S::failed, "no document signature"},
+        {"no gzip member", good.substr(0, 9) + "not gzip data", true, S::failed, "gzip"},
+        {"a wrong CRC", patched(good, -6, '\x55'), true, S::failed, "gzip"},
+        {"a cut member", good.substr(0, good.size() - 10), true, S::failed, "gzip"},
+        {"a short archive", fileWith([](cereal::PortableBinaryOutputArchive &ar) { ar(std::uint32_t(1)); }), true,
+         S::failed, "Failed to read 4 bytes"},
+        {"a data index of 12",
+         documentWithStep([](OldWriter &w) { stepWithData(w, 12); }), true, S::failed,
+         "Invalid 'index' selector when deserializing std::variant"},
+        {"a negative data index", documentWithStep([](OldWriter &w) { stepWithData(w, -1); }), true, S::failed,
+         "Error traversing variant during load"},
+        {"a node id never written", oldDocument([](OldWriter &w) { w(std::int32_t(1), std::int32_t(0), std::uint32_t(5)); }),
+         true, S::failed, "Could not find id 5"},
+        {"an arc to vertex V", withArcs([](OldWriter &w) { arc(w, 0, 2); }, 1), true, S::failed,
+         "deserializing incorrect graph"},
+        {"a negative arc index", withArcs([](OldWriter &w) { arc(w, -1, 1); }, 1), true, S::failed,
+         "deserializing incorrect graph"},
+        {"a second arc of one pair", withArcs([](OldWriter &w) { arc(w, 0, 1), arc(w, 0, 1); }, 2), true, S::failed,
+         "second arc from vertex 0 to vertex 1"},
+        {"a negative vertex count", oldDocument([](OldWriter &w) { w(std::int32_t(-1), std::int32_t(0)); }), true,
+         S::failed, "deserializing incorrect graph"},
+        {"a polygon that does not close",
+         documentWithStep([](OldWriter &w) {
+             w.version("WorkStep", 3);
+             w(std::int32_t(6), std::uint32_t(0), std::uint32_t(0), true, std::uint32_t(0));
+             w.newPointer();
+             w.version("TwoDimRepresentation", 6);
+             w(cereal::size_type(1));
+             w.version("InnerOuterPolygon", 0);
+             w.version("Polygon", 0);
+             w(cereal::size_type(1), vngeo::d2::Segment({0, 0}, {1, 0}));
+         }),
+         true, S::failed, "Non-closed Path"},
+        {"file header 0", header(0), true, S::outdatedStructure, "outdated structure"},
+        {"file header 2", header(2), true, S::unsupportedVersion, "unsupported version"},
+        {"one node on two vertices", sharedNode, true, S::inconsistentGraph, "not consistent"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        d3test::LogCapture log;
+        const auto result = zorv::loadDocumentFile(row.bytes);
+        EXPECT_EQ(result.signatureFound, row.signature);
+        EXPECT_EQ(result.status, row.status);
+        EXPECT_FALSE(result.graph);
+        EXPECT_FALSE(result.header);
+        const auto lines = log.lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string &l) { return l.find(row.logged) != std::string::npos; }))
+            << (lines.empty() ? std::string("nothing logged") : lines.back());
+    }
+}
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(DocumentFileLoad, CountsAndSizesBeyondTheDataAreRefused)
+{
+    // Counts of 2^40 (graph vertices, sheet filter texts) in files of a few hundred bytes:
+    // refused before anything is allocated for them.
+    const long before = peakKilobytes();
+    const std::string vertices = oldDocument([](OldWriter &w) { w(std::int32_t(1) << 30, std::int32_t(0)); });
+    const std::string texts = documentWithStep([](OldWriter &w) {
+        plainWorkStep(w, WorkStepType::sheet);
+        w(std::int32_t(2), std::int32_t(2), std::int32_t(2), std::int32_t(2), std::int32_t(2), std::int32_t(5));
+        w.version("GraphNodeAttributes", 0);
+        w(std::int32_t(0), std::string(""), std::uint32_t(0), true, true, std::int32_t(0), std::string(""),
+          std::string("{}"), std::int32_t(2));
+        w.version("WorkStepSpecificContent<sheet>", 0);
+        w.version("SheetFilter", 0);
+        w(std::uint64_t(1) << 40);
+    });
+    for (const std::string &bytes : {vertices, texts}) {
+        d3test::LogCapture log;
+        EXPECT_EQ(zorv::loadDocumentFile(bytes).status, DocumentFileLoadStatus::failed);
+        const auto lines = log.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find("Stored count exceeds the data left"), std::string::npos) << lines.back();
+    }
+    EXPECT_LT(peakKilobytes() - before, 64 * 1024) << "no storage was sized by the counts";
+
+    // A file that inflates beyond the ceiling fails; at the ceiling it loads.
+    const DocumentGraph graph = everyType();
+    const std::string file = fileOf(graph);
+    std::string archive;
+    {
+        std::istringstream in(file.substr(9));
+        boost::iostreams::filtering_istream gz;
+        gz.push(boost::iostreams::gzip_decompressor());
+        gz.push(in);
+        archive.assign(std::istreambuf_iterator<char>(gz), {});
+    }
+    // everyType is not a graph the handler builds: it reads, then fails the consistency test.
+    EXPECT_EQ(zorv::loadDocumentFile(file, archive.size()).status, DocumentFileLoadStatus::inconsistentGraph);
+    d3test::LogCapture log;
+    EXPECT_EQ(zorv::loadDocumentFile(file, archive.size() - 1).status, DocumentFileLoadStatus::failed);
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_NE(log.lines().back().find("inflates to more than"), std::string::npos);
+}
+
+TEST(DocumentFileLoad, TheLegacyConversionsAreDroppedHoweverALoadEnds)
+{
+    // A node whose details (version 1) hold a legacy bend graph, then a broken arc.
+    const auto legacy = legacyChain();
+    const auto withLegacy = [&](bool broken) {
+        return documentWithStep(
+            [&](OldWriter &w) {
+                w.version("WorkStep", 3);
+                w(std::int32_t(6), std::uint32_t(0), std::uint32_t(0), true, std::uint32_t(0), std::uint32_t(0),
+                  std::int32_t(0));
+                w.version("InternalWorkStepDetails", 1);
+                w(legacy, std::shared_ptr<const vncad::bendgraph::DeductionBendGraph>());
+                w.version("CreateWorkStepOptions", 3);
+                w(false, false);
+            },
+            1, broken ? 1 : 0, [](OldWriter &w) { arc(w, 0, 7); });
+    };
+    const auto loaded = zorv::loadDocumentFile(withLegacy(false));
+    ASSERT_EQ(loaded.status, DocumentFileLoadStatus::success);
+    EXPECT_TRUE(loaded.graph->node(0).workStep().hasBendData());
+    EXPECT_EQ(zorv::cam::legacyBendGraphConversions().size(), 0u);
+    EXPECT_EQ(zorv::loadDocumentFile(withLegacy(true)).status, DocumentFileLoadStatus::failed);
+    EXPECT_EQ(zorv::cam::legacyBendGraphConversions().size(), 0u);
+}
+
+// ---- migrations of old graph structures
+
+// Nodes are made in vertex order while reading: a node replaced afterwards by a derived one
+// has the larger identifier, and keeps its root.
+bool replacedAfterReading(const DocumentGraph &graph, vngraph::Vertex v, vngraph::Vertex later)
+{
+    return graph.node(v).nodeId().value() > graph.node(later).nodeId().value() &&
+           graph.node(v).rootId().value() < graph.node(later).rootId().value();
+}
+
+TEST(DocumentFileMigrations, SheetsGetArticleAttributesOfTheirOwnInStructure0)
+{
+    // A sheet that shares its article attributes with its only target, and one that shares
+    // them with the first of two targets.
+    const auto graphOf = [](int targets, std::uint32_t structure) {
+        DocumentGraph graph;
+        const auto shared = std::make_shared<const zorv::ArticleAttributes>(zorv::ArticleAttributes{{{"k", 1}}});
+        auto sheet = node(WorkStepType::sheet);
+        sheet->setArticleAttributes(shared);
+        graph.addVertex(std::move(sheet));
+        for (int t = 0; t < targets; ++t) {
+            auto cut = node(WorkStepType::sheetCutting);
+            cut->setArticleAttributes(t == 0 ? shared : std::make_shared<const zorv::ArticleAttributes>());
+            graph.addVertex(std::move(cut));
+            graph.addArc(0, graph.vertexCount() - 1, {});
+        }
+        graph.graphData().setStructureVersion(structure);
+        return graph;
+    };
+    const auto migrated = zorv::loadDocumentFile(fileOf(graphOf(1, 0)));
+    ASSERT_EQ(migrated.status, DocumentFileLoadStatus::success);
+    const DocumentGraph &read = *migrated.graph;
+    EXPECT_EQ(read.graphData().structureVersion(), 0u) << "the structure version stays";
+    EXPECT_NE(read.node(0).articleAttributes(), read.node(1).articleAttributes());
+    EXPECT_TRUE(read.node(0).articleAttributes()->userData.isEmpty());
+    EXPECT_EQ(read.node(1).articleAttributes()->userData, (zorv::UserData{{"k", 1}}));
+    EXPECT_TRUE(replacedAfterReading(read, 0, 1));
+    // Left as they are: a sheet with two targets, and any sheet in structure 1 and 2; the
+    // shared attributes then fail the consistency test.
+    for (const auto &[targets, structure] : {std::pair{2, 0u}, std::pair{1, 1u}, std::pair{1, 2u}}) {
+        EXPECT_EQ(zorv::loadDocumentFile(fileOf(graphOf(targets, structure))).status,
+                  DocumentFileLoadStatus::inconsistentGraph)
+            << targets << " targets, structure " << structure;
+    }
+}
+
+TEST(DocumentFileMigrations, FlatPartsOfABentArticleShareItsBendData)
+{
+    const auto deduction = std::make_shared<const vncad::bendgraph::DeductionBendGraph>(bendgraphtest::lGraph({}), false);
+    const auto bendGraph = deduction->bendGraph();
+    const double turn = 0.5;
+    const auto bentRep = std::make_shared<const zorv::cam::TwoDimRepresentation>(
+        zorv::cam::twoDimRepresentationFromPart(*deduction->deductedBendGraph().get(), turn, true));
+    const auto bent = [&] {
+        auto n = node(WorkStepType::sheetBending);
+        n->workStep().twoDimRep = bentRep;
+        n->workStep().internalDetails.bendGraph = bendGraph;
+        n->workStep().internalDetails.deductionBendGraph = deduction;
+        return n;
+    };
+    // The cut part before the bending: with the bending's graphs and its representation
+    // (kept), or with a representation of its own and no bend data (replaced).
+    for (const bool sharing : {true, false}) {
+        SCOPED_TRACE(sharing);
+        auto cut = node(WorkStepType::sheetCutting);
+        if (sharing) {
+            cut->workStep() = bent()->workStep();
+            cut->workStep().type = WorkStepType::sheetCutting;
+            cut->workStep().data = zorv::cam::initialWorkStepData(WorkStepType::sheetCutting);
+        } else {
+            auto rep = std::make_shared<zorv::cam::TwoDimRepresentation>();
+            rep->innerOuterPolygons = {{vngeo::d2::createRectangle(0, 0, 4, 3), {}}};
+            cut->workStep().twoDimRep = rep;
+        }
+        DocumentGraph graph;
+        graph.addVertex(cut);
+        graph.addVertex(bent());
+        graph.addArc(0, 1, {});
+        graph.graphData().setStructureVersion(1);
+        const auto result = zorv::loadDocumentFile(fileOf(graph));
+        ASSERT_EQ(result.status, DocumentFileLoadStatus::success);
+        const DocumentGraph &read = *result.graph;
+        const auto &step = read.node(0).workStep();
+        const auto &bentStep = read.node(1).workStep();
+        EXPECT_EQ(step.internalDetails.bendGraph, bentStep.internalDetails.bendGraph);
+        EXPECT_EQ(step.internalDetails.deductionBendGraph, bentStep.internalDetails.deductionBendGraph);
+        if (sharing) {
+            EXPECT_EQ(step.twoDimRep, bentStep.twoDimRep) << "left as it was";
+            EXPECT_FALSE(replacedAfterReading(read, 0, 1));
+        } else {
+            EXPECT_NE(step.twoDimRep, bentStep.twoDimRep);
+            EXPECT_TRUE(step.twoDimRep->isEquivalent(*bentStep.twoDimRep));
+            EXPECT_EQ(step.twoDimRep->coordinateSystem, bentStep.twoDimRep->coordinateSystem) << "turned alike";
+            EXPECT_TRUE(replacedAfterReading(read, 0, 1));
+        }
+    }
 }
 
 } // namespace
