@@ -1043,7 +1043,8 @@ TEST(DocumentFileLoad, TheLegacyConversionsAreDroppedHoweverALoadEnds)
                 w.version("CreateWorkStepOptions", 3);
                 w(false, false);
             },
-            1, broken ? 1 : 0, [](OldWriter &w) { arc(w, 0, 7); });
+            1, broken ? 1 : 0,
+            broken ? std::function<void(OldWriter &)>([](OldWriter &w) { arc(w, 0, 7); }) : nullptr);
     };
     const auto loaded = zorv::loadDocumentFile(withLegacy(false));
     ASSERT_EQ(loaded.status, DocumentFileLoadStatus::success);
