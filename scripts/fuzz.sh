@@ -19,7 +19,7 @@ seedsOf() {
     *) echo "$here/lib/base/fuzz/corpus/${1#base_}" ;;
   esac
 }
-for target in base_blobtables base_legacytables base_tablejson vngeo_dxf; do
+for target in base_blobtables base_legacytables base_tablejson base_documentfile vngeo_dxf; do
   fuzzer=$(find "$build" -name "${target}_fuzz" -type f -executable | head -n 1)
   seeds=$(seedsOf "$target")
   mkdir -p "$work/$target"

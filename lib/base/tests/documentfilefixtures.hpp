@@ -2,6 +2,8 @@
 
 // Graphs and archives for the document file tests.
 
+#include "archivefile.hpp"
+
 #include <graph/documentfile.hpp>
 #include <graph/graphnode.hpp>
 
@@ -11,9 +13,6 @@
 
 #include <cereal/archives/portable_binary.hpp>
 
-#include <boost/iostreams/device/back_inserter.hpp>
-#include <boost/iostreams/filter/gzip.hpp>
-#include <boost/iostreams/filtering_stream.hpp>
 
 #include <gtest/gtest.h>
 
@@ -143,18 +142,7 @@ inline std::string fileWith(const std::function<void(cereal::PortableBinaryOutpu
         }
         archive = out.str();
     }
-    std::string file;
-    {
-        std::ostringstream signature;
-        zorv::writeFileSignature(signature);
-        file = signature.str();
-        boost::iostreams::filtering_ostream gz;
-        gz.push(boost::iostreams::gzip_compressor());
-        gz.push(boost::iostreams::back_inserter(file));
-        gz.write(archive.data(), static_cast<std::streamsize>(archive.size()));
-        gz.reset();
-    }
-    return file;
+    return fileAround(archive);
 }
 
 // Writes records of old layouts: a type's class version at its first value only, and new

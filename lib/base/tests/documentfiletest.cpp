@@ -938,6 +938,14 @@ TEST(DocumentFileLoad, EveryBrokenFileHasItsStatus)
          "Error traversing variant during load"},
         {"a node id never written", oldDocument([](OldWriter &w) { w(std::int32_t(1), std::int32_t(0), std::uint32_t(5)); }),
          true, S::failed, "Could not find id 5"},
+        {"an article pointer to the node",
+         documentWithStep([](OldWriter &w) {
+             stepWithData(w, 0);
+             w(std::int32_t(2), std::int32_t(2), std::int32_t(2), std::int32_t(2), std::int32_t(2), std::int32_t(5));
+             w.version("GraphNodeAttributes", 0);
+             w(std::int32_t(0), std::string(""), std::uint32_t(1));
+         }),
+         true, S::failed, "Stored pointer 1 refers to an object of another type"},
         {"an arc to vertex V", withArcs([](OldWriter &w) { arc(w, 0, 2); }, 1), true, S::failed,
          "deserializing incorrect graph"},
         {"a negative arc index", withArcs([](OldWriter &w) { arc(w, -1, 1); }, 1), true, S::failed,

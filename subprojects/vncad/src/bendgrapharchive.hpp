@@ -82,7 +82,7 @@ template <typename Archive, typename Map>
 void loadMap(Archive &archive, std::shared_ptr<Map> &map)
 {
     bool present = false;
-    archive(present);
+    vngeo::Internal::loadFlag(archive, "present", present);
     map.reset();
     if (!present) {
         return;
@@ -258,3 +258,5 @@ CEREAL_CLASS_VERSION(vncad::bendgraph::BendDataStandard, vncad::bendgraph::BendD
 CEREAL_CLASS_VERSION(vncad::bendgraph::VertexBendData, vncad::bendgraph::VertexBendData::classVersion);
 CEREAL_CLASS_VERSION(vncad::bendgraph::Bend, vncad::bendgraph::Bend::classVersion);
 CEREAL_CLASS_VERSION(vncad::bendgraph::BendGraphData, vncad::bendgraph::BendGraphData::classVersion);
+VNGEO_TRACKED_POINTEE(vncad::bendgraph::BendGraph);
+VNGEO_TRACKED_POINTEE(vncad::bendgraph::LegacyBendGraph);

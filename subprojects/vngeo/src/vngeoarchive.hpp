@@ -7,8 +7,12 @@
 #include "bitmap.hpp"
 #include "vngeotypes.hpp"
 
+#include <vnexception.hpp>
+
+#include <cereal/archives/portable_binary.hpp>
 #include <cereal/cereal.hpp>
 #include <cereal/types/array.hpp>
+#include <cereal/types/memory.hpp>
 #include <cereal/types/vector.hpp>
 
 #include <algorithm>
@@ -16,6 +20,9 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace vngeo {
@@ -43,6 +50,45 @@ private:
     StoredBytesBound *previous;
 };
 
+// While alive, the shared pointers of the tracked types (trackedPointee) that an archive on
+// this thread reads remember the type each identifier was made for, and a later pointer of
+// another type to that identifier is refused: the archive library would hand the object out
+// as the other type. Records nested through such pointers deeper than storedNestingLimit
+// are refused too, before the stack runs out.
+class StoredPointers
+{
+public:
+    StoredPointers();
+    ~StoredPointers();
+    StoredPointers(const StoredPointers &) = delete;
+    StoredPointers &operator=(const StoredPointers &) = delete;
+
+    static constexpr std::size_t storedNestingLimit = 1000;
+
+    // A record of the type begins (its identifier without the first-occurrence bit); the
+    // guard ends its nesting level.
+    class Level
+    {
+    public:
+        Level(std::uint32_t id, const std::type_info &type);
+        ~Level();
+        Level(const Level &) = delete;
+        Level &operator=(const Level &) = delete;
+    };
+    // A pointer to an object read before: it must be of the type.
+    static void check(std::uint32_t id, const std::type_info &type);
+
+private:
+    std::unordered_map<std::uint32_t, const std::type_info *> types;
+    std::size_t depth = 0;
+    StoredPointers *previous;
+};
+
+// The types whose shared pointers StoredPointers follows: every type that document files
+// hold through shared pointers, marked next to its stored form.
+template <typename T>
+inline constexpr bool trackedPointee = false;
+
 namespace Internal {
 
 // A list whose count is checked before its storage is allocated; every element takes at
@@ -60,6 +106,23 @@ void loadCheckedVector(Archive &archive, std::vector<T, Alloc> &list, std::uint6
     for (cereal::size_type i = 0; i < count; ++i) {
         list.emplace_back();
         archive(list.back());
+    }
+}
+
+// A flag: in a portable binary archive one byte, 0 or 1; any other byte is refused (it is no
+// value of a bool).
+template <typename Archive>
+void loadFlag(Archive &archive, const char *name, bool &flag)
+{
+    if constexpr (std::is_same_v<Archive, cereal::PortableBinaryInputArchive>) {
+        std::uint8_t byte = 0;
+        archive(byte);
+        if (byte > 1) {
+            throw VNCerealException("Stored flag is neither 0 nor 1");
+        }
+        flag = byte == 1;
+    } else {
+        archive(cereal::make_nvp(name, flag));
     }
 }
 
@@ -118,6 +181,41 @@ void serialize(Archive &archive, CoordinateSystem<T, N> &cs, std::uint32_t versi
         archive(cereal::make_nvp("unitaryMatrix", cs.unitaryMatrix));
     }
 }
+
+} // namespace vngeo
+
+#define VNGEO_TRACKED_POINTEE(Type)                                                                                   \
+    template <>                                                                                                       \
+    inline constexpr bool vngeo::trackedPointee<Type> = true
+
+namespace cereal {
+
+// The shared pointers of tracked types in portable binary archives: the archive library's
+// reading, with the checks of vngeo::StoredPointers.
+template <class T>
+    requires vngeo::trackedPointee<std::remove_const_t<T>>
+void CEREAL_LOAD_FUNCTION_NAME(PortableBinaryInputArchive &ar, memory_detail::PtrWrapper<std::shared_ptr<T> &> &wrapper)
+{
+    using Stored = std::remove_const_t<T>;
+    std::uint32_t id = 0;
+    ar(cereal::make_nvp("id", id));
+    if ((id & detail::msb_32bit) != 0) {
+        const vngeo::StoredPointers::Level level(id & ~detail::msb_32bit, typeid(Stored));
+        std::shared_ptr<Stored> ptr(detail::Construct<Stored, PortableBinaryInputArchive>::load_andor_construct());
+        ar.registerSharedPointer(id, ptr);
+        ar(cereal::make_nvp("data", *ptr));
+        wrapper.ptr = std::move(ptr);
+        return;
+    }
+    if (id != 0) {
+        vngeo::StoredPointers::check(id, typeid(Stored));
+    }
+    wrapper.ptr = std::static_pointer_cast<T>(ar.getSharedPointer(id));
+}
+
+} // namespace cereal
+
+namespace vngeo {
 
 // The bitmap's pixels are stored as a list of four-component vectors.
 template <typename Archive>

@@ -371,3 +371,4 @@ CEREAL_CLASS_VERSION(::zorv::cam::detail::BoundaryList, 2)
 CEREAL_CLASS_VERSION(::zorv::cam::detail::LegacyNestingResult, 0)
 CEREAL_CLASS_VERSION(::zorv::cam::detail::LegacyTwoDimRepBendLine, 2)
 CEREAL_CLASS_VERSION(::zorv::cam::TwoDimRepresentation, 6)
+VNGEO_TRACKED_POINTEE(::zorv::cam::TwoDimRepresentation);

@@ -84,7 +84,7 @@ void load(Archive &ar, StoredIndicators<T> &stored, std::uint32_t version)
     auto &v = stored.value;
     for (std::int32_t code = 0; code < count; ++code) {
         bool empty = true;
-        ar(empty);
+        vngeo::Internal::loadFlag(ar, "empty", empty);
         if (code == undetectedFeaturesCode(T)) {
             v.unassignedFaceDescriptors.reset();
             if (!empty) {
@@ -119,7 +119,7 @@ void loadIndicatorEntries(Archive &ar, ReplyStateIndicatorMap &map, std::size_t 
             return;
         }
         bool empty = true;
-        ar(empty);
+        vngeo::Internal::loadFlag(ar, "empty", empty);
         if (!empty) {
             ar(stored);
             entry = std::move(stored.value);
@@ -228,7 +228,8 @@ void load(Archive &ar, InternalWorkStepDetails &details, std::uint32_t version)
     }
     ar(cereal::make_nvp("deductionBendGraph", details.deductionBendGraph));
     if (version == 0) {
-        ar(details.createWorkStepOptions.flipSide, details.createWorkStepOptions.bendCorrection);
+        vngeo::Internal::loadFlag(ar, "flipSide", details.createWorkStepOptions.flipSide);
+        vngeo::Internal::loadFlag(ar, "bendCorrection", details.createWorkStepOptions.bendCorrection);
     } else {
         ar(cereal::make_nvp("createWorkStepOptions", details.createWorkStepOptions));
     }

@@ -426,11 +426,13 @@ std::shared_ptr<const GraphNode> loadNodePointer(Archive &ar)
         return nullptr;
     }
     if ((id & cereal::detail::msb_32bit) != 0) {
+        const vngeo::StoredPointers::Level level(id & ~cereal::detail::msb_32bit, typeid(GraphNode));
         std::shared_ptr<GraphNode> node = GraphNode::create();
         ar.registerSharedPointer(id, node);
         ar(cereal::make_nvp("data", *node));
         return node;
     }
+    vngeo::StoredPointers::check(id, typeid(GraphNode));
     return std::static_pointer_cast<const GraphNode>(ar.getSharedPointer(id));
 }
 

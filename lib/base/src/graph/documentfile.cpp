@@ -250,6 +250,8 @@ DocumentFileLoadResult loadDocumentFile(std::string_view bytes, std::uint64_t in
         std::istringstream archiveBytes(inflated(raw, inflateCeiling));
         // Every count read is checked against the bytes left before storage is sized.
         const vngeo::StoredBytesBound bound(archiveBytes);
+        // Shared pointers keep to the types they were made for; nesting is bounded.
+        const vngeo::StoredPointers pointers;
         BoundedPortableBinaryInputArchive archive(archiveBytes);
         archive(*header);
         archive(*graph);

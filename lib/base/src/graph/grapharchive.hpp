@@ -396,6 +396,7 @@ CEREAL_CLASS_VERSION(::zorv::GraphNodeAttributes, 0)
 CEREAL_CLASS_VERSION(::zorv::InitialGraphNodeAttributes, 2)
 CEREAL_CLASS_VERSION(::zorv::ImportGraphNodeAttributes, 0)
 CEREAL_CLASS_VERSION(::zorv::ArticleAttributes, 1)
+VNGEO_TRACKED_POINTEE(::zorv::ArticleAttributes);
 CEREAL_CLASS_VERSION(::zorv::legacy::Attachment, 1)
 CEREAL_CLASS_VERSION(::zorv::SheetFilter, 0)
 CEREAL_CLASS_VERSION(::zorv::BendDieChoice, 2)

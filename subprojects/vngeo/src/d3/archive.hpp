@@ -264,3 +264,8 @@ CEREAL_CLASS_VERSION(vngeo::d3::Brep, 4);
 CEREAL_CLASS_VERSION(vngeo::d3::BrepSharedData, 0);
 CEREAL_CLASS_VERSION(vngeo::d3::BrepSharedData::AreaVolumeCentroid, 0);
 CEREAL_CLASS_VERSION(vngeo::d3::PolyBrep, 3);
+
+// Document files hold these through shared pointers.
+VNGEO_TRACKED_POINTEE(vngeo::d3::Assembly);
+VNGEO_TRACKED_POINTEE(vngeo::d3::Brep);
+VNGEO_TRACKED_POINTEE(vngeo::d3::BrepSharedData);
