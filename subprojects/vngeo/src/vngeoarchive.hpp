@@ -84,6 +84,12 @@ private:
     StoredPointers *previous;
 };
 
+// The least number of bytes that one stored value of T takes, for the types whose lists a
+// portable binary archive reads with their count checked against the bytes left (marked
+// next to their stored forms; 0: not marked).
+template <typename T>
+inline constexpr std::uint64_t storedElementBytes = 0;
+
 // The types whose shared pointers StoredPointers follows: every type that document files
 // hold through shared pointers, marked next to its stored form.
 template <typename T>
@@ -126,6 +132,18 @@ void loadFlag(Archive &archive, const char *name, bool &flag)
     }
 }
 
+// A list under its name; in a portable binary archive its count is first checked against
+// the bytes left.
+template <typename Archive, typename T, typename Alloc>
+void loadList(Archive &archive, const char *name, std::vector<T, Alloc> &list, std::uint64_t elementBytes)
+{
+    if constexpr (std::is_same_v<Archive, cereal::PortableBinaryInputArchive>) {
+        loadCheckedVector(archive, list, elementBytes);
+    } else {
+        archive(cereal::make_nvp(name, list));
+    }
+}
+
 template <typename Archive>
 void loadCheckedString(Archive &archive, std::string &text)
 {
@@ -140,6 +158,18 @@ void loadCheckedString(Archive &archive, std::string &text)
         text.resize(at + static_cast<std::size_t>(n));
         archive(cereal::binary_data(text.data() + at, static_cast<std::size_t>(n)));
         done += n;
+    }
+}
+
+// A text under its name, in either direction; read from a portable binary archive with
+// its byte count checked against the bytes left.
+template <typename Archive>
+void storedText(Archive &archive, const char *name, std::string &text)
+{
+    if constexpr (std::is_same_v<Archive, cereal::PortableBinaryInputArchive>) {
+        loadCheckedString(archive, text);
+    } else {
+        archive(cereal::make_nvp(name, text));
     }
 }
 
@@ -184,11 +214,24 @@ void serialize(Archive &archive, CoordinateSystem<T, N> &cs, std::uint32_t versi
 
 } // namespace vngeo
 
+#define VNGEO_STORED_ELEMENT_BYTES(Type, bytes)                                                                       \
+    template <>                                                                                                       \
+    inline constexpr std::uint64_t vngeo::storedElementBytes<Type> = bytes
+
 #define VNGEO_TRACKED_POINTEE(Type)                                                                                   \
     template <>                                                                                                       \
     inline constexpr bool vngeo::trackedPointee<Type> = true
 
 namespace cereal {
+
+// Lists of marked element types in portable binary archives: the count is checked against
+// the bytes left before the list is sized.
+template <class T, class A>
+    requires(vngeo::storedElementBytes<T> > 0)
+void CEREAL_LOAD_FUNCTION_NAME(PortableBinaryInputArchive &ar, std::vector<T, A> &list)
+{
+    vngeo::Internal::loadCheckedVector(ar, list, vngeo::storedElementBytes<T>);
+}
 
 // The shared pointers of tracked types in portable binary archives: the archive library's
 // reading, with the checks of vngeo::StoredPointers.

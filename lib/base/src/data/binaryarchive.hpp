@@ -34,15 +34,7 @@ inline constexpr bool documentArchive = std::is_same_v<Archive, cereal::Portable
 namespace Internal {
 // A list under its name; in a document file its count is first checked against the bytes
 // left (every element takes at least elementBytes), with the bound of vngeoarchive.hpp.
-template <typename Archive, typename T>
-void loadList(Archive &ar, const char *name, std::vector<T> &list, std::uint64_t elementBytes)
-{
-    if constexpr (documentArchive<Archive>) {
-        vngeo::Internal::loadCheckedVector(ar, list, elementBytes);
-    } else {
-        ar(cereal::make_nvp(name, list));
-    }
-}
+using vngeo::Internal::loadList;
 } // namespace Internal
 
 class BoundedPortableBinaryInputArchive : public cereal::PortableBinaryInputArchive
