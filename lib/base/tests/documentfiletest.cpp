@@ -187,6 +187,7 @@ DocumentGraph sharingGraph()
         n->workStep().inputAssembly = shared;
         n->workStep().assembly = plate(1 + static_cast<double>(v));
         n->workStep().twoDimRep = sharedRep;
+        n->workStep().twoDimInput = zorv::cam::WorkStep::TwoDimInput{sharedRep, 1.5};
         g.setNode(v, std::move(n));
     }
     g.addArc(4, 5, zorv::ArcData{{{shared}, {plate(3)}}});
@@ -264,6 +265,8 @@ TEST(DocumentFileRoundTrip, GraphValuesComeBackAsTheyWereWritten)
 
     const DocumentGraph sharing = throughRecords(sharingGraph());
     EXPECT_EQ(sharing.node(0).workStep().twoDimRep, sharing.node(1).workStep().twoDimRep);
+    EXPECT_EQ(sharing.node(0).workStep().twoDimInput->twoDimRep, sharing.node(1).workStep().twoDimRep);
+    EXPECT_EQ(sharing.node(1).workStep().twoDimInput->sheetThickness, 1.5);
     EXPECT_EQ(sharing.node(0).workStep().inputAssembly, sharing.node(1).workStep().inputAssembly);
     const auto arcs = sharing.arcs();
     std::vector<const zorv::ArcData *> data;
@@ -663,6 +666,29 @@ TEST(DocumentFileOldVersions, ALegacyFlagTextOtherThanBitsFailsTheLoad)
                             [](const std::string &l) { return l.find("bitset::_M_copy_from_ptr") != std::string::npos; }));
     // Only the first 14 characters count.
     EXPECT_EQ(zorv::loadDocumentFile(oneOldNode(3, 2, "10101010101010x")).status, DocumentFileLoadStatus::success);
+}
+
+TEST(DocumentFileLoad, MapsFromTextThatIsNoObjectAndAHeaderWithPixels)
+{
+    // Graph data whose user data is the text of a JSON array, and a file header whose
+    // bitmap has one pixel: both load (the map empty, the pixel read).
+    const std::string file = fileWith([](cereal::PortableBinaryOutputArchive &ar) {
+        OldWriter w(ar);
+        w.version("FileHeader", 1);
+        w.version("Bitmap", 0);
+        w(std::int32_t(1), std::int32_t(1), cereal::size_type(1));
+        w.version("Vector4", 0);
+        w(0.25, 0.5, 0.75, 1.0);
+        w.version("DocumentGraph", 0);
+        w(std::int32_t(0), std::int32_t(0));
+        w.version("GraphData", 3);
+        w(std::string("[1, 2]"), std::int32_t(2));
+    });
+    const auto result = zorv::loadDocumentFile(file);
+    ASSERT_EQ(result.status, DocumentFileLoadStatus::success);
+    EXPECT_TRUE(result.graph->graphData().userData().isEmpty());
+    ASSERT_EQ(result.header->bitmap.pixels.size(), 1u);
+    EXPECT_EQ(result.header->bitmap.pixels[0], (vngeo::Vector<double, 4>{0.25, 0.5, 0.75, 1.0}));
 }
 
 TEST(DocumentFileOldVersions, GraphDataOfEveryVersion)
