@@ -270,7 +270,15 @@ void load(Archive &ar, WorkStep &step, std::uint32_t version)
     ar(cereal::make_nvp("part", step.part), cereal::make_nvp("inputAssembly", step.inputAssembly));
     step.twoDimInput.reset();
     if (version >= 2) {
-        ar(cereal::make_nvp("twoDimInput", step.twoDimInput));
+        // An optional: the flag says "empty". (Read by hand: clang cannot default-construct
+        // the nested record inside std::optional.)
+        bool empty = true;
+        vngeo::Internal::loadFlag(ar, "empty", empty);
+        if (!empty) {
+            WorkStep::TwoDimInput input;
+            ar(cereal::make_nvp("twoDimInput", input));
+            step.twoDimInput = std::move(input);
+        }
     }
     ar(cereal::make_nvp("assembly", step.assembly), cereal::make_nvp("twoDimRep", step.twoDimRep),
        cereal::make_nvp("data", step.data), cereal::make_nvp("internalDetails", step.internalDetails));
