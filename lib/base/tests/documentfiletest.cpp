@@ -1186,4 +1186,26 @@ TEST(DocumentFileMigrations, FlatPartsOfABentArticleShareItsBendData)
     }
 }
 
+TEST(DocumentFileMigrations, AFailureOfTheBentPartsRepresentationFailsTheLoad)
+{
+    // A bend graph that cannot be laid out flat: migrating its cut part fails, and so does
+    // the load, with the reason logged.
+    vncad::bendgraph::BendGraph chain(2);
+    boost::add_edge(0, 1, chain);
+    const auto deduction = std::make_shared<const vncad::bendgraph::DeductionBendGraph>(std::move(chain), false);
+    auto bent = node(WorkStepType::sheetBending);
+    bent->workStep().twoDimRep = std::make_shared<const zorv::cam::TwoDimRepresentation>();
+    bent->workStep().internalDetails.bendGraph = deduction->bendGraph();
+    bent->workStep().internalDetails.deductionBendGraph = deduction;
+    DocumentGraph graph;
+    graph.addVertex(node(WorkStepType::sheetCutting));
+    graph.addVertex(bent);
+    graph.addArc(0, 1, {});
+    graph.graphData().setStructureVersion(0);
+    d3test::LogCapture log;
+    EXPECT_EQ(zorv::loadDocumentFile(fileOf(graph)).status, DocumentFileLoadStatus::failed);
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_NE(log.lines().back().find("Bend without a side"), std::string::npos) << log.lines().back();
+}
+
 } // namespace
