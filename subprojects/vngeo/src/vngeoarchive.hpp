@@ -161,6 +161,25 @@ void loadCheckedString(Archive &archive, std::string &text)
     }
 }
 
+// An optional under its name; in a portable binary archive its empty flag is read as a
+// checked byte (the archive library would test the raw byte as a bool).
+template <typename Archive, typename T>
+void loadOptional(Archive &archive, const char *name, std::optional<T> &value)
+{
+    if constexpr (std::is_same_v<Archive, cereal::PortableBinaryInputArchive>) {
+        bool empty = true;
+        loadFlag(archive, "nullopt", empty);
+        value.reset();
+        if (!empty) {
+            T read{};
+            archive(cereal::make_nvp(name, read));
+            value = std::move(read);
+        }
+    } else {
+        archive(cereal::make_nvp(name, value));
+    }
+}
+
 // A text under its name, in either direction; read from a portable binary archive with
 // its byte count checked against the bytes left.
 template <typename Archive>

@@ -30,7 +30,7 @@ void load(Archive &ar, CreateWorkStepOptions &options, std::uint32_t version)
     options.workStepType = WorkStepType::undefined;
     if (version == 2) {
         std::optional<std::uint64_t> dropped;
-        ar(cereal::make_nvp("dropped", dropped));
+        vngeo::Internal::loadOptional(ar, "dropped", dropped);
     }
 }
 

@@ -230,8 +230,9 @@ void save(Archive &ar, const WorkStepDataContent<WorkStepType::tubeCutting> &con
 template <typename Archive>
 void load(Archive &ar, WorkStepDataContent<WorkStepType::tubeCutting> &content, std::uint32_t /*version*/)
 {
-    ar(cereal::make_nvp("profileExtrusionLength", content.profileExtrusionLength),
-       cereal::make_nvp("profileShape", content.profileShape), cereal::make_nvp("layered", content.layered));
+    ar(cereal::make_nvp("profileExtrusionLength", content.profileExtrusionLength));
+    vngeo::Internal::loadOptional(ar, "profileShape", content.profileShape);
+    ar(cereal::make_nvp("layered", content.layered));
 }
 
 template <typename Archive>
@@ -294,9 +295,14 @@ void load(Archive &ar, WorkStepDataContent<WorkStepType::transform> &content, st
 }
 
 template <typename Archive>
-void serialize(Archive &ar, WorkStepDataContent<WorkStepType::tube> &content, std::uint32_t /*version*/)
+void save(Archive &ar, const WorkStepDataContent<WorkStepType::tube> &content, std::uint32_t /*version*/)
 {
     ar(cereal::make_nvp("tubeNestingResult", content.tubeNestingResult));
+}
+template <typename Archive>
+void load(Archive &ar, WorkStepDataContent<WorkStepType::tube> &content, std::uint32_t /*version*/)
+{
+    vngeo::Internal::loadOptional(ar, "tubeNestingResult", content.tubeNestingResult);
 }
 
 } // namespace zorv::cam

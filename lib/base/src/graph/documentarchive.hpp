@@ -330,7 +330,8 @@ void load(Archive &ar, GraphNodeContentRecord &record, std::uint32_t version)
     std::shared_ptr<const ArticleAttributes> article;
     std::optional<InitialGraphNodeAttributes> initial;
     ar(cereal::make_nvp("processingState", state), cereal::make_nvp("graphNodeAttributes", attributes),
-       cereal::make_nvp("articleAttributes", article), cereal::make_nvp("initialGraphNodeAttributes", initial));
+       cereal::make_nvp("articleAttributes", article));
+    vngeo::Internal::loadOptional(ar, "initialGraphNodeAttributes", initial);
     node.setProcessingStateField(state);
     node.setGraphNodeAttributes(std::move(attributes));
     node.setArticleAttributes(std::move(article));
@@ -340,7 +341,7 @@ void load(Archive &ar, GraphNodeContentRecord &record, std::uint32_t version)
     }
     detail::dropLegacyFlagSets(ar, version);
     std::optional<ImportGraphNodeAttributes> import;
-    ar(cereal::make_nvp("importGraphNodeAttributes", import));
+    vngeo::Internal::loadOptional(ar, "importGraphNodeAttributes", import);
     node.setImportGraphNodeAttributes(std::move(import));
     if (version == 0) {
         return;

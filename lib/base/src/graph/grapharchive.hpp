@@ -348,7 +348,7 @@ void load(Archive &ar, JoiningStep &step, std::uint32_t version)
             ar(dropped);
         } else {
             std::optional<CameraOrientationRecord> camera;
-            ar(camera);
+            vngeo::Internal::loadOptional(ar, "cameraOrientation", camera);
             if (camera) {
                 step.cameraOrientation = camera->orientation();
             }

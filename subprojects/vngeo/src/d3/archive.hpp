@@ -178,8 +178,10 @@ void load(Archive &archive, BrepSharedData &data, std::uint32_t /*version*/)
     std::optional<BrepSharedData::AreaVolumeCentroid> avc;
     std::optional<Box<double, 3>> box;
     std::optional<Box<double, 3>> tightBox;
-    archive(cereal::make_nvp("polyBrep", mesh), cereal::make_nvp("areaVolumeCentroid", avc),
-            cereal::make_nvp("boundingBox", box), cereal::make_nvp("tightBoundingBox", tightBox));
+    vngeo::Internal::loadOptional(archive, "polyBrep", mesh);
+    vngeo::Internal::loadOptional(archive, "areaVolumeCentroid", avc);
+    vngeo::Internal::loadOptional(archive, "boundingBox", box);
+    vngeo::Internal::loadOptional(archive, "tightBoundingBox", tightBox);
     if (mesh) {
         data.setPolyBrep(std::move(*mesh));
     }
