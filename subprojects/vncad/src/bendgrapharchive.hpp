@@ -259,4 +259,6 @@ CEREAL_CLASS_VERSION(vncad::bendgraph::VertexBendData, vncad::bendgraph::VertexB
 CEREAL_CLASS_VERSION(vncad::bendgraph::Bend, vncad::bendgraph::Bend::classVersion);
 CEREAL_CLASS_VERSION(vncad::bendgraph::BendGraphData, vncad::bendgraph::BendGraphData::classVersion);
 VNGEO_TRACKED_POINTEE(vncad::bendgraph::BendGraph);
+// A stored projected feature: its index and its segment count.
+VNGEO_STORED_ELEMENT_BYTES(vncad::ProjectedFeature, 12);
 VNGEO_TRACKED_POINTEE(vncad::bendgraph::LegacyBendGraph);

@@ -33,6 +33,10 @@ void DeductionBendGraph::load(Archive &archive, std::uint32_t version)
         std::shared_ptr<BendGraph> graph;
         archive(cereal::make_nvp("bendGraph", graph));
         vngeo::Internal::loadFlag(archive, "shapeImprovement", flag);
+        // The deduction starts from the graph: a stored one without it cannot be used.
+        if (!graph) {
+            throw VNCerealException("DeductionBendGraph without bend graph");
+        }
         source = std::move(graph);
     } else {
         std::shared_ptr<LegacyBendGraph> legacy;
