@@ -924,6 +924,26 @@ std::string patched(std::string bytes, long at, char value)
     return bytes;
 }
 
+// A node whose input assembly is a chain of `depth` assemblies, each the only child of the
+// one above.
+DocumentGraph nestedAssemblies(int depth)
+{
+    auto root = vngeo::d3::Assembly::create();
+    auto last = root;
+    for (int level = 1; level < depth; ++level) {
+        auto child = vngeo::d3::Assembly::create();
+        const auto next = child;
+        last->addSubAssembly(std::move(child));
+        last = next;
+    }
+    last->setBrep(plate(1)->brep());
+    DocumentGraph graph;
+    auto n = node(WorkStepType::userDefined);
+    n->workStep().inputAssembly = root;
+    graph.addVertex(std::move(n));
+    return graph;
+}
+
 TEST(DocumentFileLoad, EveryBrokenFileHasItsStatus)
 {
     const std::string good = documentWithStep([](OldWriter &w) { stepWithData(w, 0); });
@@ -992,6 +1012,41 @@ TEST(DocumentFileLoad, EveryBrokenFileHasItsStatus)
              w(cereal::size_type(1), vngeo::d2::Segment({0, 0}, {1, 0}));
          }),
          true, S::failed, "Non-closed Path"},
+        {"a flag of 2",
+         documentWithStep([](OldWriter &w) {
+             w.version("WorkStep", 3);
+             w(std::int32_t(6), std::uint32_t(0), std::uint32_t(0), true, std::uint32_t(0), std::uint32_t(0),
+               std::int32_t(0));
+             w.version("InternalWorkStepDetails", 2);
+             w(std::uint32_t(0), std::uint32_t(0));
+             w.version("CreateWorkStepOptions", 3);
+             w(std::uint8_t(2), false);
+         }),
+         true, S::failed, "Stored flag is neither 0 nor 1"},
+        {"a deduction bend graph without its graph",
+         documentWithStep([](OldWriter &w) {
+             w.version("WorkStep", 3);
+             w(std::int32_t(6), std::uint32_t(0), std::uint32_t(0), true, std::uint32_t(0), std::uint32_t(0),
+               std::int32_t(0));
+             w.version("InternalWorkStepDetails", 2);
+             w(std::uint32_t(0));
+             w.newPointer();
+             w.version("DeductionBendGraph", 2);
+             w(std::uint32_t(0), false);
+         }),
+         true, S::failed, "DeductionBendGraph without bend graph"},
+        {"a sub-assembly list that names no node",
+         documentWithStep([](OldWriter &w) {
+             w.version("WorkStep", 3);
+             w(std::int32_t(6), std::uint32_t(0));
+             w.newPointer();
+             w.version("Assembly", 1);
+             w(cereal::size_type(1), std::uint32_t(0), std::uint32_t(0), vngeo::CoordinateSystem<double, 3>{},
+               std::uint32_t(0), std::string("root"));
+         }),
+         true, S::failed, "Assembly invalid"},
+        {"assemblies nested deeper than the limit", fileOf(nestedAssemblies(1001)), true, S::failed,
+         "nested deeper than 1000 levels"},
         {"file header 0", header(0), true, S::outdatedStructure, "outdated structure"},
         {"file header 2", header(2), true, S::unsupportedVersion, "unsupported version"},
         {"one node on two vertices", sharedNode, true, S::inconsistentGraph, "not consistent"},
