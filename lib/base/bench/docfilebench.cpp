@@ -106,11 +106,11 @@ std::string archiveOf(int kind, int n)
     return std::string((std::istreambuf_iterator<char>(gz)), {});
 }
 
-std::string inputName(int kind, int n)
+std::string inputName(int kind)
 {
-    return kind == coverKind ? "openamr cover assembly, 53 instances of 6 solids, n = " + std::to_string(n)
-                             : std::to_string(n) + " vertices, each with an extruded plate's B-rep and a "
-                                                   "representation of two contours";
+    return kind == coverKind ? "openamr cover assembly document, 53 instances of 6 solids"
+                             : "graph of n vertices, each with an extruded plate's B-rep and a representation of two "
+                               "contours";
 }
 
 void checkFixture(benchmark::State &state, int kind, int n)
@@ -140,12 +140,13 @@ void load(benchmark::State &state)
     checkFixture(state, kind, n);
     const std::string &file = fileOf(kind, n);
     for (auto _ : state) {
-        const auto result = zorv::loadDocumentFile(file);
-        if (!result.graph || result.graph->vertexCount() != graphOf(kind, n).vertexCount()) {
-            // The fixtures are not all consistent graphs: the load reads them in full and
-            // reports its verdict, which is all that is timed.
-            benchmark::DoNotOptimize(result.status);
-        }
+        // The fixtures are not all consistent graphs: the load reads them in full and reports
+        // its verdict. Releasing what it read is not timed.
+        auto result = zorv::loadDocumentFile(file);
+        benchmark::DoNotOptimize(result.status);
+        state.PauseTiming();
+        result = {};
+        state.ResumeTiming();
     }
 }
 
@@ -171,20 +172,22 @@ void gzipPeer(benchmark::State &state, const char *what, const char *program)
         state.SetIterationTime(best);
     }
     std::remove(path.c_str());
-    state.SetLabel(std::string("compare|") + program + "|" + what + "|" + inputName(kind, n));
+    state.SetLabel(std::string("compare|") + program + "|" + what + "|" + inputName(kind));
 }
 
 void gzipBesideSave(benchmark::State &state)
 {
     gzipPeer(state, "saving a document file (program: documentFileBytes, archive and gzip member; peer: gzip -6 of "
-                    "the same uncompressed archive)",
+                    "the same uncompressed archive; the program also writes the geometry kit's text of every "
+                    "solid, much of its time with a solid of its own on each vertex)",
              "save");
 }
 
 void gzipBesideLoad(benchmark::State &state)
 {
     gzipPeer(state, "loading a document file (program: loadDocumentFile, inflating and reading every record; peer: "
-                    "gzip -6 of the same uncompressed archive)",
+                    "gzip -6 of the same uncompressed archive; the program also builds every solid from the "
+                    "geometry kit's text, much of its time with a solid of its own on each vertex)",
              "load");
 }
 
