@@ -26,8 +26,11 @@ build: configure
 
 # The interactive shell against the local stand-in table server (set up once in
 # $(BUILD_DIR)/standin, served while the program runs); pass options with ARGS="...".
-run: build
-	bash scripts/runstandin.sh $(BUILD_DIR) $(ARGS)
+# What the set-up and the build print goes to standard error, so that standard output
+# holds only the shell's results.
+run:
+	@$(MAKE) --no-print-directory build >&2
+	@bash scripts/runstandin.sh $(BUILD_DIR) $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 600
@@ -48,7 +51,7 @@ fuzz:
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DZORV_FUZZ=ON -DZORV_BUILD_TESTS=OFF -DZORV_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target base_blobtables_fuzz base_legacytables_fuzz base_tablejson_fuzz base_documentfile_fuzz \
-	  vngeo_dxf_fuzz
+	  vngeo_dxf_fuzz vngeo_geo_fuzz
 	bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:

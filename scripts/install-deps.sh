@@ -23,6 +23,9 @@ packages=(
   python3 python3-shapely python3-ezdxf python3-networkx python3-numpy
   # draco's command-line decoder reads the compressed meshes back
   draco
+  # readers of the drawings and documents: SVG (librsvg), PDF (poppler, qpdf), barcodes
+  # (zbar), PNG pixels (PIL), and fontTools, which also writes the barcode font at build time
+  librsvg2-bin poppler-utils qpdf zbar-tools python3-pil python3-fonttools
   # the table server stand-in's certificates (and the TLS tests' own); ISRG Root X1
   openssl ca-certificates
   # the ODBC path of the scripts' SQL object: the driver manager, SQLite's driver as the

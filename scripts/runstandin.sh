@@ -8,11 +8,12 @@ build=$1
 shift
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir="$build/standin"
+# Only the program writes to standard output.
 if [ ! -f "$dir/account.json" ]; then
-  python3 "$here/tests/standin/tableserver.py" setup "$dir"
+  python3 "$here/tests/standin/tableserver.py" setup "$dir" >&2
 fi
 rm -f "$dir/port"
-python3 "$here/tests/standin/tableserver.py" serve "$dir" &
+python3 "$here/tests/standin/tableserver.py" serve "$dir" >&2 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
 for _ in $(seq 200); do

@@ -198,8 +198,17 @@ private:
             owner.requestServerInput();
             return true;
         }
+        if (!event.passThrough && event.argsNotList) {
+            // Run with no arguments, the function would do something else than asked.
+            Result refused;
+            refused.type = Result::Type::ScriptInvalid;
+            refused.runId = serverRunId();
+            refused.error = QStringLiteral("Request member args is not a list");
+            answerServerRequest(refused, 400);
+            return true;
+        }
         to(State::RunningRequest);
-        const QString runId = QStringLiteral("serverRequest");
+        const QString runId = serverRunId();
         if (event.passThrough) {
             owner.sendRunScript(runId, event.script, {});
         } else {
@@ -457,9 +466,11 @@ private:
         return true;
     }
 
-    void answerServerRequest(const Result &result)
+    static QString serverRunId() { return QStringLiteral("serverRequest"); }
+
+    void answerServerRequest(const Result &result, int status = 200)
     {
-        owner.writePostRequestResponse(owner.scriptResultText(result));
+        owner.writePostRequestResponse(owner.scriptResultText(result), status);
         if (result.type != Result::Type::Success) {
             ctx.returnCodes.add(ReturnCode::scriptError);
         }

@@ -88,6 +88,7 @@ struct PostRequestEvent
     std::optional<QString> modulePath;
     std::optional<QString> functionName;
     QVariantList args;
+    bool argsNotList = false;
 };
 struct InputEndEvent
 {

@@ -212,7 +212,7 @@ void CliFsmOwner::onServerRequestQueued()
         } else {
             ServerModuleCall call = processServerRequest(request.body);
             process(PostRequestEvent{QString(), false, std::move(call.modulePath), std::move(call.functionName),
-                                     std::move(call.args)});
+                                     std::move(call.args), call.argsNotList});
         }
         return;
     case ServerRequestKind::None:
@@ -433,6 +433,7 @@ ServerModuleCall CliFsmOwner::processServerRequest(const QString &body) const
             call.args = args->toArray().toVariantList();
         } else {
             SPDLOG_ERROR("processServerRequest(): Invalid value for key {}.  Expecting array.", QStringLiteral("args"));
+            call.argsNotList = true;
         }
     }
     call.functionName = functionName;
@@ -440,9 +441,9 @@ ServerModuleCall CliFsmOwner::processServerRequest(const QString &body) const
     return call;
 }
 
-void CliFsmOwner::writePostRequestResponse(const QString &json)
+void CliFsmOwner::writePostRequestResponse(const QString &json, int status)
 {
-    server->writePostResponse(json.toUtf8());
+    server->writePostResponse(json.toUtf8(), status);
 }
 
 void CliFsmOwner::writeServerErrorResponse(int status)

@@ -138,7 +138,7 @@ private:
     void prepareServerConnection(quint16 port);
     [[nodiscard]] bool serverTransportReady() const;
     [[nodiscard]] ServerModuleCall processServerRequest(const QString &body) const;
-    void writePostRequestResponse(const QString &json);
+    void writePostRequestResponse(const QString &json, int status = 200);
     void writeServerErrorResponse(int status);
     void closeConnectionOnDemand();
     void handleGetRequest(const QString &path);

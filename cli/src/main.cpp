@@ -15,10 +15,15 @@
 
 #include <spdlog/spdlog.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -80,6 +85,42 @@ void resetSettings()
     QSettings(organisation, application).sync();
 }
 
+// Whether the path is a folder of this user's own that nobody else may enter (not a
+// symbolic link), as the toolkit wants its runtime folder.
+bool isPrivateFolder(const std::string &path)
+{
+    struct stat status{};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid()
+        && (status.st_mode & 0777) == 0700;
+}
+
+// The toolkit warns on every start when XDG_RUNTIME_DIR is not set; without it the program
+// uses a private folder of its own in the temporary folder, one per user and kept between
+// starts, or a fresh one where that name is taken by something else.
+void ensureRuntimeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        return;
+    }
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    if (error) {
+        return;
+    }
+    std::string folder = (temp / ("zorvcli-runtime-" + std::to_string(::getuid()))).string();
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+        ::chmod(folder.c_str(), 0700);
+    }
+    if (!isPrivateFolder(folder)) {
+        std::string pattern = (temp / "zorvcli-runtime-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            return;
+        }
+        folder = pattern;
+    }
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
 // The program draws (documents, images) but never opens a window.
 std::vector<char *> argumentsWithOffscreenPlatform(int argc, char *argv[])
 {
@@ -113,6 +154,7 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QV4_JS_MAX_STACK_SIZE")) {
         qputenv("QV4_JS_MAX_STACK_SIZE", QByteArray::number(64 * 1024 * 1024));
     }
+    ensureRuntimeFolder();
     std::vector<char *> arguments = argumentsWithOffscreenPlatform(argc, argv);
     int appArgc = static_cast<int>(arguments.size()) - 1;
     QGuiApplication app(appArgc, arguments.data());

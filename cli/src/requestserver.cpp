@@ -678,14 +678,14 @@ std::optional<ServerRequest> RequestServer::takeRequest()
     return std::move(next->request);
 }
 
-void RequestServer::writePostResponse(const QByteArray &json)
+void RequestServer::writePostResponse(const QByteArray &json, int status)
 {
     if (ioStream) {
         std::cout.write(json.constData(), json.size());
         std::cout << '\n' << std::flush;
         return;
     }
-    auto response = std::make_shared<JsonResponse>(http::status::ok, 11);
+    auto response = std::make_shared<JsonResponse>(static_cast<http::status>(status), 11);
     response->set(http::field::server, serverName);
     response->set(http::field::content_type, "application/json");
     response->set(http::field::connection, "close");

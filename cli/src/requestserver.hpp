@@ -27,6 +27,7 @@ struct ServerModuleCall
     QVariantList args;
     std::optional<QString> functionName;
     std::optional<QString> modulePath; // resolved against the script locations
+    bool argsNotList = false;          // the request's "args" is there but no list
 };
 
 // A request (header and body) must have arrived completely this long after its connection
@@ -68,7 +69,7 @@ public:
     // answer reaches the client.
     [[nodiscard]] std::optional<ServerRequest> takeRequest();
 
-    void writePostResponse(const QByteArray &json);
+    void writePostResponse(const QByteArray &json, int status = 200);
     void writeErrorResponse(int status);
     // Sends the file at openPath; its content type follows the ending of requestedPath.
     void writeFileResponse(const QString &openPath, const QString &requestedPath);

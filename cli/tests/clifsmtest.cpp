@@ -83,7 +83,10 @@ public:
     void prepareServerConnection(quint16 port) { record("prepareServerConnection " + std::to_string(port)); }
     bool serverTransportReady() const { return transportReady; }
     void handleGetRequest(const QString &path) { record("get " + path.toStdString()); }
-    void writePostRequestResponse(const QString &json) { record("answer " + json.toStdString()); }
+    void writePostRequestResponse(const QString &json, int status = 200)
+    {
+        record("answer " + json.toStdString() + (status == 200 ? "" : " " + std::to_string(status)));
+    }
     void writeServerErrorResponse(int status) { record("error " + std::to_string(status)); }
     void closeConnectionOnDemand() { record("close"); }
 
@@ -239,6 +242,18 @@ std::vector<TransitionCase> transitionCases()
          0x04,
          {"get index.html", "close", "getServerInput", "error 400", "close", "getServerInput",
           "runScriptModule serverRequest /lib/m.js f 2", "answer json r", "close", "getServerInput", "quit 4"}},
+        {"ArgsThatAreNoListAreRefusedUnrun",
+         {QStringLiteral("-s")},
+         startedWith(success, {[] {
+                         PostRequestEvent e = moduleCall();
+                         e.args.clear();
+                         e.argsNotList = true;
+                         return e;
+                     }(),
+                               InputEndEvent{}}),
+         S::Finished,
+         0x04,
+         {"answer json serverRequest 400", "close", "getServerInput", "quit 4"}},
         {"PassThroughRunsTheBody",
          {QStringLiteral("-s"), QStringLiteral("--pass-through")},
          startedWith(success, {PostRequestEvent{QStringLiteral("1+1"), true, std::nullopt, std::nullopt, {}},

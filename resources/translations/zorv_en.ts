@@ -1027,4 +1027,1486 @@
         <translation>Hash mismatch</translation>
     </message>
 </context>
+<context>
+    <name>zorv::backend::JsUtil</name>
+    <message>
+        <source>graph</source>
+        <translation>Manufacturing Graph</translation>
+    </message>
+    <message>
+        <source>setup_time</source>
+        <translation>Setup Time</translation>
+    </message>
+    <message>
+        <source>setup_time_abbr</source>
+        <translation>Tr</translation>
+    </message>
+    <message>
+        <source>unit_time</source>
+        <translation>Unit Time</translation>
+    </message>
+    <message>
+        <source>unit_time_abbr</source>
+        <translation>Te</translation>
+    </message>
+    <message>
+        <source>material_costs</source>
+        <translation>Material costs</translation>
+    </message>
+    <message>
+        <source>setup_costs</source>
+        <translation>Setup costs</translation>
+    </message>
+    <message>
+        <source>unit_costs</source>
+        <translation>Unit costs</translation>
+    </message>
+    <message>
+        <source>material</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>multiplicity</source>
+        <translation>Multiplicity</translation>
+    </message>
+    <message>
+        <source>dimensions</source>
+        <translation>Dimensions</translation>
+    </message>
+    <message>
+        <source>mass</source>
+        <translation>mass</translation>
+    </message>
+    <message>
+        <source>length</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>width</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>height</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>calculation</source>
+        <translation>Calculation</translation>
+    </message>
+    <message>
+        <source>overview</source>
+        <translation>Overview</translation>
+    </message>
+    <message>
+        <source>summary</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>article</source>
+        <translation>Article</translation>
+    </message>
+    <message>
+        <source>articles</source>
+        <translation>Articles</translation>
+    </message>
+    <message>
+        <source>single_price</source>
+        <translation>Single price</translation>
+    </message>
+    <message>
+        <source>overall_price</source>
+        <translation>Overall price</translation>
+    </message>
+    <message>
+        <source>batch_size</source>
+        <translation>Batch size</translation>
+    </message>
+    <message>
+        <source>batch_prices</source>
+        <translation>Batch prices</translation>
+    </message>
+    <message>
+        <source>single_manufacturing_costs</source>
+        <translation>Manufacturing costs / unit</translation>
+    </message>
+    <message>
+        <source>overall_manufacturing_costs</source>
+        <translation>Manufacturing costs / total</translation>
+    </message>
+    <message>
+        <source>single_selling_price</source>
+        <translation>Selling price / unit</translation>
+    </message>
+    <message>
+        <source>overall_selling_price</source>
+        <translation>Selling price / total</translation>
+    </message>
+    <message>
+        <source>contour_length</source>
+        <translation>Contour length</translation>
+    </message>
+    <message>
+        <source>num_piercings</source>
+        <translation>No. Piercings</translation>
+    </message>
+    <message>
+        <source>cutting_gas</source>
+        <translation>Cutting gas</translation>
+    </message>
+    <message>
+        <source>num_bends</source>
+        <translation>No. Bends</translation>
+    </message>
+    <message>
+        <source>part_data</source>
+        <translation>Part data</translation>
+    </message>
+    <message>
+        <source>quotation</source>
+        <translation>Quotation</translation>
+    </message>
+    <message>
+        <source>customer_id</source>
+        <translation>Customer ID</translation>
+    </message>
+    <message>
+        <source>quotation_id</source>
+        <translation>Quotation ID</translation>
+    </message>
+    <message>
+        <source>date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>image_similar</source>
+        <translation>Image similar</translation>
+    </message>
+    <message>
+        <source>quotation_item</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>quotation_items</source>
+        <translation>Items</translation>
+    </message>
+    <message>
+        <source>quotation_work_step</source>
+        <translation>Work step</translation>
+    </message>
+    <message>
+        <source>quotation_single_price</source>
+        <translation>Unit price</translation>
+    </message>
+    <message>
+        <source>quotation_overall_price</source>
+        <translation>Total price</translation>
+    </message>
+    <message>
+        <source>job_card</source>
+        <translation>Job card</translation>
+    </message>
+    <message>
+        <source>manufacturing_files</source>
+        <translation>Manufacturing files</translation>
+    </message>
+    <message>
+        <source>export_work_steps</source>
+        <translation>Export work steps</translation>
+    </message>
+    <message>
+        <source>export_images</source>
+        <translation>Export images</translation>
+    </message>
+    <message>
+        <source>graph_node_config_material</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>graph_node_config_comment</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>graph_node_config_laser_cutting_gas</source>
+        <translation>Cutting gas</translation>
+    </message>
+    <message>
+        <source>graph_node_config_laser_cutting_tolerance</source>
+        <translation>Cutting tolerance [mm]</translation>
+    </message>
+    <message>
+        <source>graph_node_config_external_part_price</source>
+        <translation>Price of purchased part</translation>
+    </message>
+    <message>
+        <source>graph_node_config_user_defined_material_costs</source>
+        <translation>Material costs</translation>
+    </message>
+    <message>
+        <source>graph_node_config_user_defined_setup_time</source>
+        <translation>Tr [s]</translation>
+    </message>
+    <message>
+        <source>graph_node_config_user_defined_unit_time</source>
+        <translation>Te [s]</translation>
+    </message>
+    <message>
+        <source>graph_node_config_packaging</source>
+        <translation>Packaging</translation>
+    </message>
+    <message>
+        <source>graph_node_config_sheet</source>
+        <translation>Sheet</translation>
+    </message>
+    <message>
+        <source>graph_node_config_kilometer</source>
+        <translation>Distance [km]</translation>
+    </message>
+    <message>
+        <source>sheet_bending_die_selection</source>
+        <translation>Die selection</translation>
+    </message>
+    <message>
+        <source>info_done</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>info_exporting_graph</source>
+        <translation>Exporting graph</translation>
+    </message>
+    <message>
+        <source>info_creating_graph_json</source>
+        <translation>Creating graph JSON</translation>
+    </message>
+    <message>
+        <source>info_creating_graph_xml</source>
+        <translation>Creating graph XML</translation>
+    </message>
+    <message>
+        <source>info_creating_calculation</source>
+        <translation>Creating calculation</translation>
+    </message>
+    <message>
+        <source>info_creating_quotation</source>
+        <translation>Creating quotation</translation>
+    </message>
+    <message>
+        <source>info_computing_node_times</source>
+        <translation>Computing node times</translation>
+    </message>
+    <message>
+        <source>info_computing_node_costs</source>
+        <translation>Computing node costs</translation>
+    </message>
+    <message>
+        <source>info_computing_costs</source>
+        <translation>Computing costs</translation>
+    </message>
+    <message>
+        <source>info_export_finished</source>
+        <translation>Export finished</translation>
+    </message>
+    <message>
+        <source>mw_fsm_file_open_invalid_input</source>
+        <translation>Invalid input file</translation>
+    </message>
+    <message>
+        <source>error_writing_file</source>
+        <translation>Error writing file</translation>
+    </message>
+    <message>
+        <source>error_creating_path</source>
+        <translation>Error creating path</translation>
+    </message>
+    <message>
+        <source>error_creating_link</source>
+        <translation>Error creating link</translation>
+    </message>
+    <message>
+        <source>error_overwriting_export_dir</source>
+        <translation>Error overwriting the export directory</translation>
+    </message>
+    <message>
+        <source>error_undefined_processtype</source>
+        <translation>Undefined process type</translation>
+    </message>
+    <message>
+        <source>abort_export</source>
+        <translation>Export aborted</translation>
+    </message>
+    <message>
+        <source>fix_export_dir</source>
+        <translation>Please choose another export directory</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>export_settings</source>
+        <translation>Export settings</translation>
+    </message>
+    <message>
+        <source>export_directory</source>
+        <translation>Export directory</translation>
+    </message>
+    <message>
+        <source>overwrite_directory_title?</source>
+        <translation>Overwrite directory?</translation>
+    </message>
+    <message>
+        <source>overwrite_directory_question?</source>
+        <translation>Overwrite this directory?</translation>
+    </message>
+    <message>
+        <source>two_dim_dxf_cutting</source>
+        <translation>2D cutting drawing (DXF)</translation>
+    </message>
+    <message>
+        <source>two_dim_dxf_bending</source>
+        <translation>2D bending drawing (DXF)</translation>
+    </message>
+    <message>
+        <source>two_dim_svg</source>
+        <translation>2D drawing (SVG)</translation>
+    </message>
+    <message>
+        <source>two_dim_geo_cutting</source>
+        <translation>2D cutting drawing (GEO)</translation>
+    </message>
+    <message>
+        <source>two_dim_geo_bending</source>
+        <translation>2D bending drawing (GEO)</translation>
+    </message>
+    <message>
+        <source>three_dim_step_generated</source>
+        <translation>3D model, generated (STEP)</translation>
+    </message>
+    <message>
+        <source>three_dim_step_input</source>
+        <translation>3D model, input (STEP)</translation>
+    </message>
+    <message>
+        <source>three_dim_png_rendering</source>
+        <translation>3D representation (PNG)</translation>
+    </message>
+    <message>
+        <source>joining_instructions</source>
+        <translation>Joining instructions</translation>
+    </message>
+    <message>
+        <source>job_cards</source>
+        <translation>Job cards</translation>
+    </message>
+    <message>
+        <source>sender_address</source>
+        <translation>Sender address</translation>
+    </message>
+    <message>
+        <source>default_sender_address</source>
+        <translation>Sender name
+Street 1
+12345 City</translation>
+    </message>
+    <message>
+        <source>receiver_address</source>
+        <translation>Receiver address</translation>
+    </message>
+    <message>
+        <source>default_receiver_address</source>
+        <translation>Receiver name
+Street 1
+12345 City</translation>
+    </message>
+    <message>
+        <source>quotation_text_begin</source>
+        <translation>Introductory text</translation>
+    </message>
+    <message>
+        <source>default_quotation_text_begin:</source>
+        <translation>Dear Sir or Madam,
+Thank you for your enquiry.
+We are pleased to make you the following offer:</translation>
+    </message>
+    <message>
+        <source>quotation_text_end</source>
+        <translation>Closing text</translation>
+    </message>
+    <message>
+        <source>default_quotation_text_end</source>
+        <translation>We look forward to your order.
+Kind regards</translation>
+    </message>
+    <message>
+        <source>comment</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>sheet_thickness</source>
+        <translation>Sheet thickness</translation>
+    </message>
+    <message>
+        <source>file_open_error_title</source>
+        <translation>Error opening file</translation>
+    </message>
+    <message>
+        <source>file_open_error_message:</source>
+        <translation>This file could not be opened:</translation>
+    </message>
+    <message>
+        <source>import_layered</source>
+        <translation>Import layered drawing</translation>
+    </message>
+    <message>
+        <source>export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>identifier</source>
+        <translation>Identifier</translation>
+    </message>
+    <message>
+        <source>dim_x_in_mm</source>
+        <translation>Dimension x [mm]</translation>
+    </message>
+    <message>
+        <source>dim_y_in_mm</source>
+        <translation>Dimension y [mm]</translation>
+    </message>
+    <message>
+        <source>consumption</source>
+        <translation>Consumption</translation>
+    </message>
+    <message>
+        <source>erp_input_data</source>
+        <translation>ERP input data</translation>
+    </message>
+    <message>
+        <source>quotation_error_title</source>
+        <translation>Quotation error</translation>
+    </message>
+    <message>
+        <source>quotation_error_text.</source>
+        <translation>The total price is invalid.  Aborting.</translation>
+    </message>
+    <message>
+        <source>new_project</source>
+        <translation>New Project</translation>
+    </message>
+    <message>
+        <source>upper_die_group</source>
+        <translation>Upper die group</translation>
+    </message>
+    <message>
+        <source>lower_die_group</source>
+        <translation>Lower die group</translation>
+    </message>
+    <message>
+        <source>radius_constructed</source>
+        <translation>Constructed radius</translation>
+    </message>
+    <message>
+        <source>radius_resulting</source>
+        <translation>Resulting radius</translation>
+    </message>
+    <message>
+        <source>tolerances_in_mm_for_nominal_size_range_in_mm</source>
+        <translation>Tolerances [mm] for nominal size range [mm]</translation>
+    </message>
+    <message>
+        <source>tolerance_class</source>
+        <translation>Tolerance class</translation>
+    </message>
+    <message>
+        <source>fine</source>
+        <translation>fine</translation>
+    </message>
+    <message>
+        <source>medium</source>
+        <translation>medium</translation>
+    </message>
+    <message>
+        <source>rough</source>
+        <translation>rough</translation>
+    </message>
+    <message>
+        <source>very_rough</source>
+        <translation>very rough</translation>
+    </message>
+    <message>
+        <source>sheet_blank</source>
+        <translation>Sheet blank</translation>
+    </message>
+    <message>
+        <source>bend_drawing</source>
+        <translation>Bend drawing</translation>
+    </message>
+    <message>
+        <source>no_valid_node_found_title</source>
+        <translation>No valid node found</translation>
+    </message>
+    <message>
+        <source>no_valid_node_found_text.</source>
+        <translation>No valid node was found.</translation>
+    </message>
+    <message>
+        <source>previous_step</source>
+        <translation>Previous step</translation>
+    </message>
+    <message>
+        <source>next_step</source>
+        <translation>Next step</translation>
+    </message>
+    <message>
+        <source>enter_sub_joining</source>
+        <translation>Enter sub-joining</translation>
+    </message>
+    <message>
+        <source>leave_sub_joining</source>
+        <translation>Leave sub-joining</translation>
+    </message>
+    <message>
+        <source>jump_to_start</source>
+        <translation>Jump to start</translation>
+    </message>
+    <message>
+        <source>jump_to_end</source>
+        <translation>Jump to end</translation>
+    </message>
+    <message>
+        <source>toggle_step_list</source>
+        <translation>Show / hide step list</translation>
+    </message>
+    <message>
+        <source>joining_navi_header</source>
+        <translation>Joining navigation</translation>
+    </message>
+    <message>
+        <source>model_movement_header</source>
+        <translation>Model movement</translation>
+    </message>
+    <message>
+        <source>settingsHeader</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>about_header</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>created_with_zorv</source>
+        <translation>Created with Zorv</translation>
+    </message>
+    <message>
+        <source>auto_adjust_view</source>
+        <translation>Adjust view automatically</translation>
+    </message>
+    <message>
+        <source>auto_navigation</source>
+        <translation>Automatic navigation</translation>
+    </message>
+    <message>
+        <source>tables_save_to_file</source>
+        <translation>Save tables to file</translation>
+    </message>
+    <message>
+        <source>tables_load_from_file</source>
+        <translation>Load tables from file</translation>
+    </message>
+    <message>
+        <source>table_import_json_files</source>
+        <translation>Import JSON files</translation>
+    </message>
+    <message>
+        <source>table_import_csv_files</source>
+        <translation>Import CSV files</translation>
+    </message>
+    <message>
+        <source>table_import_from_server</source>
+        <translation>Import from server</translation>
+    </message>
+    <message>
+        <source>table_export_path</source>
+        <translation>Table export path</translation>
+    </message>
+    <message>
+        <source>table_import_path</source>
+        <translation>Table import path</translation>
+    </message>
+    <message>
+        <source>table_import_error_title</source>
+        <translation>Table import error</translation>
+    </message>
+    <message>
+        <source>table_import_error_message.</source>
+        <translation>The table could not be imported.</translation>
+    </message>
+    <message>
+        <source>import_tables</source>
+        <translation>Import tables</translation>
+    </message>
+    <message>
+        <source>import_following_tables?</source>
+        <translation>Import the following tables?</translation>
+    </message>
+    <message>
+        <source>deserialization_error</source>
+        <translation>Deserialization error</translation>
+    </message>
+    <message>
+        <source>deserialization_error_message.</source>
+        <translation>The data could not be read.</translation>
+    </message>
+    <message>
+        <source>set_as_external_table(s)?</source>
+        <translation>Set as external table(s)?</translation>
+    </message>
+    <message>
+        <source>table_import_error</source>
+        <translation>Table import error</translation>
+    </message>
+    <message>
+        <source>no_valid_table_found</source>
+        <translation>No valid table found</translation>
+    </message>
+    <message>
+        <source>table_type_of_file:</source>
+        <translation>Table type of file:</translation>
+    </message>
+    <message>
+        <source>table_import_file_selection</source>
+        <translation>Select files to import</translation>
+    </message>
+    <message>
+        <source>edit_material</source>
+        <translation>Edit material</translation>
+    </message>
+    <message>
+        <source>edit_joining_sequence</source>
+        <translation>Edit joining sequence</translation>
+    </message>
+    <message>
+        <source>edit_sheet_filter</source>
+        <translation>Edit sheet filter</translation>
+    </message>
+    <message>
+        <source>edit_bending_tools</source>
+        <translation>Edit bending tools</translation>
+    </message>
+    <message>
+        <source>edit_process</source>
+        <translation>Edit process</translation>
+    </message>
+    <message>
+        <source>edit_multiplicity</source>
+        <translation>Edit multiplicity</translation>
+    </message>
+    <message>
+        <source>edit_cutting_gas</source>
+        <translation>Edit cutting gas</translation>
+    </message>
+    <message>
+        <source>edit_calculation_parameters</source>
+        <translation>Edit calculation parameters</translation>
+    </message>
+    <message>
+        <source>edit_comment</source>
+        <translation>Edit comment</translation>
+    </message>
+    <message>
+        <source>prepend_node</source>
+        <translation>Prepend node</translation>
+    </message>
+    <message>
+        <source>append_node</source>
+        <translation>Append node</translation>
+    </message>
+    <message>
+        <source>delete_node</source>
+        <translation>Delete node</translation>
+    </message>
+    <message>
+        <source>set_default_values</source>
+        <translation>Set default values</translation>
+    </message>
+    <message>
+        <source>edit_export_settings</source>
+        <translation>Edit export settings</translation>
+    </message>
+    <message>
+        <source>edit_packaging</source>
+        <translation>Edit packaging</translation>
+    </message>
+    <message>
+        <source>enabled</source>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <source>costs</source>
+        <translation>Costs</translation>
+    </message>
+    <message>
+        <source>test_report</source>
+        <translation>Test report</translation>
+    </message>
+    <message>
+        <source>edit_test_report</source>
+        <translation>Edit test report</translation>
+    </message>
+    <message>
+        <source>edit_fixed_rotations</source>
+        <translation>Edit fixed rotations</translation>
+    </message>
+    <message>
+        <source>rotation</source>
+        <translation>Rotation</translation>
+    </message>
+    <message>
+        <source>free</source>
+        <translation>free</translation>
+    </message>
+    <message>
+        <source>fixed_to_0_180_deg</source>
+        <translation>fixed to 0° / 180°</translation>
+    </message>
+    <message>
+        <source>fixed_to_90_270_deg</source>
+        <translation>fixed to 90° / 270°</translation>
+    </message>
+    <message>
+        <source>net_length</source>
+        <translation>Net length</translation>
+    </message>
+    <message>
+        <source>speed_in_m_per_min</source>
+        <translation>Speed [m/min]</translation>
+    </message>
+    <message>
+        <source>max_dimensions_constraint_violated</source>
+        <translation>Maximal dimensions exceeded</translation>
+    </message>
+    <message>
+        <source>sheet_availability_constraint_violated</source>
+        <translation>No sheet available</translation>
+    </message>
+    <message>
+        <source>min_contour_size_constraint_violated</source>
+        <translation>Contour smaller than the minimal size</translation>
+    </message>
+    <message>
+        <source>data_consistent_constraint_violated</source>
+        <translation>Data inconsistent</translation>
+    </message>
+    <message>
+        <source>data_completeness_constraint_violated</source>
+        <translation>Data incomplete</translation>
+    </message>
+    <message>
+        <source>benddie_constraint_violated</source>
+        <translation>No suitable bend die</translation>
+    </message>
+    <message>
+        <source>bendthickness_constraint_violated</source>
+        <translation>Sheet thickness not bendable</translation>
+    </message>
+    <message>
+        <source>transport_source_constraint_violated</source>
+        <translation>Invalid source of transport</translation>
+    </message>
+    <message>
+        <source>user_defined_process_id_constraint_violated</source>
+        <translation>Invalid user defined process ID</translation>
+    </message>
+    <message>
+        <source>max_bend_line_net_length_constraint_violated</source>
+        <translation>Maximal bend line length exceeded</translation>
+    </message>
+    <message>
+        <source>bend_area_not_overlapping_constraint_violated</source>
+        <translation>Bend areas overlap</translation>
+    </message>
+    <message>
+        <source>error_import_defective_part</source>
+        <translation>Defective part imported</translation>
+    </message>
+    <message>
+        <source>warning_innercontour_in_bend</source>
+        <translation>Inner contour in bend area</translation>
+    </message>
+    <message>
+        <source>warning_multiple_outer_contours</source>
+        <translation>Multiple outer contours</translation>
+    </message>
+    <message>
+        <source>error_package_size_too_small</source>
+        <translation>Package too small</translation>
+    </message>
+    <message>
+        <source>error_part</source>
+        <translation>Error in part</translation>
+    </message>
+    <message>
+        <source>undetected_features</source>
+        <translation>Undetected features</translation>
+    </message>
+    <message>
+        <source>error_assembly_too_heavy</source>
+        <translation>Assembly too heavy</translation>
+    </message>
+    <message>
+        <source>warning_manufacturing_complications</source>
+        <translation>Manufacturing complications possible</translation>
+    </message>
+    <message>
+        <source>error_sheet_too_small</source>
+        <translation>Sheet too small</translation>
+    </message>
+    <message>
+        <source>error_information_missing</source>
+        <translation>Information missing</translation>
+    </message>
+    <message>
+        <source>error_packaging_input_data_inconsistent</source>
+        <translation>Packaging input data inconsistent</translation>
+    </message>
+    <message>
+        <source>tables_inconsistent_title</source>
+        <translation>Tables inconsistent</translation>
+    </message>
+    <message>
+        <source>tables_inconsistent_text.</source>
+        <translation>The tables are inconsistent.</translation>
+    </message>
+    <message>
+        <source>edit_deburring_parameters</source>
+        <translation>Edit deburring parameters</translation>
+    </message>
+    <message>
+        <source>double_sided</source>
+        <translation>Double sided</translation>
+    </message>
+    <message>
+        <source>manufacturing_costs</source>
+        <translation>Manufacturing costs</translation>
+    </message>
+    <message>
+        <source>selling_price</source>
+        <translation>Selling price</translation>
+    </message>
+    <message>
+        <source>piece</source>
+        <translation>piece</translation>
+    </message>
+    <message>
+        <source>scale_prices</source>
+        <translation>Scale prices</translation>
+    </message>
+    <message>
+        <source>value_invalid</source>
+        <translation>Value invalid</translation>
+    </message>
+    <message>
+        <source>expecting_comma_separated_numbers</source>
+        <translation>Expecting comma separated numbers</translation>
+    </message>
+    <message>
+        <source>base_scale_values</source>
+        <translation>Base scale values</translation>
+    </message>
+    <message>
+        <source>max_sheet_thickness_constraint_violated</source>
+        <translation>Maximal sheet thickness exceeded</translation>
+    </message>
+    <message>
+        <source>edit_bottom_usage</source>
+        <translation>Flip side</translation>
+    </message>
+    <message>
+        <source>bottom_usage</source>
+        <translation>Use flip side</translation>
+    </message>
+    <message>
+        <source>edit_bend_correction</source>
+        <translation>Edit bend correction</translation>
+    </message>
+    <message>
+        <source>bend_correction</source>
+        <translation>Bend correction</translation>
+    </message>
+    <message>
+        <source>error_invalid_bends</source>
+        <translation>Invalid bends</translation>
+    </message>
+    <message>
+        <source>edit_face_color</source>
+        <translation>Edit face colour</translation>
+    </message>
+    <message>
+        <source>coating_drawing</source>
+        <translation>Coating drawing</translation>
+    </message>
+    <message>
+        <source>erp_export</source>
+        <translation>ERP export</translation>
+    </message>
+    <message>
+        <source>erp_export_settings</source>
+        <translation>ERP export settings</translation>
+    </message>
+    <message>
+        <source>erp_export_successful</source>
+        <translation>ERP export successful</translation>
+    </message>
+    <message>
+        <source>erp_export_failed</source>
+        <translation>ERP export failed</translation>
+    </message>
+    <message>
+        <source>edit_threads</source>
+        <translation>Edit threads</translation>
+    </message>
+    <message>
+        <source>edit_countersinks</source>
+        <translation>Edit countersinks</translation>
+    </message>
+    <message>
+        <source>num_threads</source>
+        <translation>No. Threads</translation>
+    </message>
+    <message>
+        <source>num_countersinks</source>
+        <translation>No. Countersinks</translation>
+    </message>
+    <message>
+        <source>manufacturing_costs_abbr</source>
+        <translation>COP</translation>
+    </message>
+    <message>
+        <source>manufacturing_costs_abbr_per_piece</source>
+        <translation>COP / piece</translation>
+    </message>
+    <message>
+        <source>net_selling_price_abbr</source>
+        <translation>NSP</translation>
+    </message>
+    <message>
+        <source>net_selling_price_abbr_per_piece</source>
+        <translation>NSP / piece</translation>
+    </message>
+    <message>
+        <source>scale_size</source>
+        <translation>Scale size</translation>
+    </message>
+    <message>
+        <source>component</source>
+        <translation>Component</translation>
+    </message>
+    <message>
+        <source>export_failed</source>
+        <translation>Export failed</translation>
+    </message>
+    <message>
+        <source>graph_not_export_ready</source>
+        <translation>The graph is not ready for export</translation>
+    </message>
+    <message>
+        <source>data_validity_constraint_violated</source>
+        <translation>Data invalid</translation>
+    </message>
+    <message>
+        <source>materials</source>
+        <translation>Materials</translation>
+    </message>
+    <message>
+        <source>area</source>
+        <translation>Area</translation>
+    </message>
+    <message>
+        <source>create_article_directory</source>
+        <translation>Create article directory</translation>
+    </message>
+    <message>
+        <source>name_elision_mode</source>
+        <translation>Name elision mode</translation>
+    </message>
+    <message>
+        <source>name_elision_threshold</source>
+        <translation>Name elision threshold</translation>
+    </message>
+    <message>
+        <source>attachments</source>
+        <translation>Attachments</translation>
+    </message>
+    <message>
+        <source>edit_sheet_thickness</source>
+        <translation>Edit sheet thickness</translation>
+    </message>
+    <message>
+        <source>edit_calculation_settings</source>
+        <translation>Edit calculation settings</translation>
+    </message>
+    <message>
+        <source>cost_analysis</source>
+        <translation>Cost analysis</translation>
+    </message>
+    <message>
+        <source>bill_of_materials_csv</source>
+        <translation>Bill of materials (CSV)</translation>
+    </message>
+    <message>
+        <source>linked_articles</source>
+        <translation>Linked articles</translation>
+    </message>
+    <message>
+        <source>merge_compatible_sheet_nodes</source>
+        <translation>Merge compatible sheet nodes</translation>
+    </message>
+    <message>
+        <source>show_unassigned_faces</source>
+        <translation>Show unassigned faces</translation>
+    </message>
+    <message>
+        <source>force_sheetmetal_part</source>
+        <translation>Force sheet metal part</translation>
+    </message>
+    <message>
+        <source>edit_screw_threads</source>
+        <translation>Edit screw threads</translation>
+    </message>
+    <message>
+        <source>inner_radius</source>
+        <translation>Inner radius</translation>
+    </message>
+    <message>
+        <source>flange_length_x</source>
+        <translation>Flange length x</translation>
+    </message>
+    <message>
+        <source>flange_length_y</source>
+        <translation>Flange length y</translation>
+    </message>
+    <message>
+        <source>extrusion_depth</source>
+        <translation>Extrusion depth</translation>
+    </message>
+    <message>
+        <source>create_l_profile</source>
+        <translation>Create L profile</translation>
+    </message>
+    <message>
+        <source>selected_nodes_incompatible</source>
+        <translation>The selected nodes are incompatible</translation>
+    </message>
+    <message>
+        <source>no_common_material_gas_combination_found</source>
+        <translation>No common combination of material and cutting gas found</translation>
+    </message>
+    <message>
+        <source>edit_material_and_cutting_gas</source>
+        <translation>Edit material and cutting gas</translation>
+    </message>
+    <message>
+        <source>max_speed_in_m_per_min</source>
+        <translation>Max. speed [m/min]</translation>
+    </message>
+    <message>
+        <source>max_acceleration_in_m_per_s_pow_2</source>
+        <translation>Max. acceleration [m/s²]</translation>
+    </message>
+    <message>
+        <source>table_export</source>
+        <translation>Table export</translation>
+    </message>
+    <message>
+        <source>tube_id</source>
+        <translation>Tube ID</translation>
+    </message>
+    <message>
+        <source>create_tube</source>
+        <translation>Create tube</translation>
+    </message>
+    <message>
+        <source>length_inner_contours</source>
+        <translation>Length of inner contours</translation>
+    </message>
+    <message>
+        <source>length_outer_contours</source>
+        <translation>Length of outer contours</translation>
+    </message>
+    <message>
+        <source>erp_export_name_length_exceeded_title</source>
+        <translation>Name too long</translation>
+    </message>
+    <message>
+        <source>erp_export_name_length_exceeded_text</source>
+        <translation>A name exceeds the maximal length of the ERP export.</translation>
+    </message>
+    <message>
+        <source>max_length</source>
+        <translation>Max. length</translation>
+    </message>
+    <message>
+        <source>shorten_article_names</source>
+        <translation>Shorten article names</translation>
+    </message>
+    <message>
+        <source>loaded</source>
+        <translation>loaded</translation>
+    </message>
+    <message>
+        <source>generated</source>
+        <translation>generated</translation>
+    </message>
+    <message>
+        <source>compressed</source>
+        <translation>compressed</translation>
+    </message>
+    <message>
+        <source>nesting_failed</source>
+        <translation>Nesting failed</translation>
+    </message>
+    <message>
+        <source>table</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>export_table</source>
+        <translation>Export table</translation>
+    </message>
+    <message>
+        <source>export_all_tables</source>
+        <translation>Export all tables</translation>
+    </message>
+    <message>
+        <source>edit_automatic_processes</source>
+        <translation>Edit automatic processes</translation>
+    </message>
+    <message>
+        <source>version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>latest_version</source>
+        <translation>Latest version</translation>
+    </message>
+    <message>
+        <source>price</source>
+        <translation>Price</translation>
+    </message>
+    <message>
+        <source>currency</source>
+        <translation>Currency</translation>
+    </message>
+    <message>
+        <source>excl_surcharges</source>
+        <translation>excl. surcharges</translation>
+    </message>
+    <message>
+        <source>incl_surcharges</source>
+        <translation>incl. surcharges</translation>
+    </message>
+    <message>
+        <source>type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>value</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>nesting_distance</source>
+        <translation>Nesting distance</translation>
+    </message>
+    <message>
+        <source>manufacturing_time</source>
+        <translation>Manufacturing time</translation>
+    </message>
+    <message>
+        <source>part_number</source>
+        <translation>Part number</translation>
+    </message>
+    <message>
+        <source>drawing_number</source>
+        <translation>Drawing number</translation>
+    </message>
+    <message>
+        <source>revision_number</source>
+        <translation>Revision number</translation>
+    </message>
+    <message>
+        <source>sheet_material_not_available</source>
+        <translation>Sheet material not available</translation>
+    </message>
+    <message>
+        <source>charge_weight_in_kg</source>
+        <translation>Charge weight [kg]</translation>
+    </message>
+    <message>
+        <source>scrap_in_kg</source>
+        <translation>Scrap [kg]</translation>
+    </message>
+    <message>
+        <source>excl_scrap_credit</source>
+        <translation>excl. scrap credit</translation>
+    </message>
+    <message>
+        <source>min_contour_area_in_mm_pow_2</source>
+        <translation>Min. contour area [mm²]</translation>
+    </message>
+    <message>
+        <source>surcharges</source>
+        <translation>Surcharges</translation>
+    </message>
+    <message>
+        <source>process</source>
+        <translation>Process</translation>
+    </message>
+    <message>
+        <source>distance</source>
+        <translation>Distance</translation>
+    </message>
+    <message>
+        <source>ltt_identifer</source>
+        <translation>LTT identifier</translation>
+    </message>
+    <message>
+        <source>lst_measure_sheet</source>
+        <translation>Measure sheet position?</translation>
+    </message>
+    <message>
+        <source>lst_loading_system</source>
+        <translation>Loading system</translation>
+    </message>
+    <message>
+        <source>loading_system_manual</source>
+        <translation>Manual without palette changer</translation>
+    </message>
+    <message>
+        <source>loading_system_palette_change</source>
+        <translation>Palette changer</translation>
+    </message>
+    <message>
+        <source>loading_system_palette_change_lift_master</source>
+        <translation>Palette changer / LiftMaster</translation>
+    </message>
+    <message>
+        <source>loading_system_palette_change_lift_master_sort</source>
+        <translation>Palette changer / LiftMaster Sort</translation>
+    </message>
+    <message>
+        <source>loading_system_palette_change_lift_master_sort_pulling_device</source>
+        <translation>Palette changer / LiftMaster Sort with pulling device</translation>
+    </message>
+    <message>
+        <source>loading_system_one_palette</source>
+        <translation>One palette operation</translation>
+    </message>
+    <message>
+        <source>lst_generation_error_description</source>
+        <translation>The LST file could not be generated.</translation>
+    </message>
+    <message>
+        <source>lst_export_error_description</source>
+        <translation>The LST file could not be exported.</translation>
+    </message>
+    <message>
+        <source>export_lst</source>
+        <translation>Export LST</translation>
+    </message>
+    <message>
+        <source>sheet_price_in_currency_per_kg</source>
+        <translation>Sheet price [currency/kg]</translation>
+    </message>
+    <message>
+        <source>profile_not_supported</source>
+        <translation>Profile not supported</translation>
+    </message>
+    <message>
+        <source>tube_not_available</source>
+        <translation>Tube not available</translation>
+    </message>
+    <message>
+        <source>no_ltt_for_configuration</source>
+        <translation>No laser technology table for this configuration</translation>
+    </message>
+    <message>
+        <source>not_for_all_laserpowers</source>
+        <translation>Not available for all laser powers</translation>
+    </message>
+    <message>
+        <source>process_not_applicable</source>
+        <translation>Process not applicable</translation>
+    </message>
+    <message>
+        <source>alias_name</source>
+        <translation>Alias name</translation>
+    </message>
+    <message>
+        <source>profile</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>approx_tube_consumption_per_piece</source>
+        <translation>Approx. tube consumption / piece</translation>
+    </message>
+    <message>
+        <source>specification</source>
+        <translation>Specification</translation>
+    </message>
+    <message>
+        <source>charge_weight_in_kg_per_piece</source>
+        <translation>Charge weight [kg] / piece</translation>
+    </message>
+    <message>
+        <source>scrap_in_kg_per_piece</source>
+        <translation>Scrap [kg] / piece</translation>
+    </message>
+    <message>
+        <source>count</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>no_common_parameter_combination_available</source>
+        <translation>No common parameter combination available</translation>
+    </message>
+    <message>
+        <source>sub_graphs</source>
+        <translation>Sub graphs</translation>
+    </message>
+    <message>
+        <source>bend_deduction</source>
+        <translation>Bend deduction</translation>
+    </message>
+    <message>
+        <source>file_adding_error_description_unsupported_version</source>
+        <translation>The file's version is not supported.</translation>
+    </message>
+    <message>
+        <source>file_adding_error_description_version_mismatch</source>
+        <translation>The file's version does not match.</translation>
+    </message>
+    <message>
+        <source>file_adding_error_description_unsupported_format</source>
+        <translation>The file's format is not supported.</translation>
+    </message>
+    <message>
+        <source>file_adding_error_description_inconsistent_documentgraph</source>
+        <translation>The file's document graph is inconsistent.</translation>
+    </message>
+    <message>
+        <source>csv_locale</source>
+        <translation>CSV locale</translation>
+    </message>
+    <message>
+        <source>bend_line_engraving</source>
+        <translation>Bend line engraving</translation>
+    </message>
+    <message>
+        <source>edit_bend_line_engraving_settings</source>
+        <translation>Edit bend line engraving settings</translation>
+    </message>
+    <message>
+        <source>upward_bends</source>
+        <translation>Upward bends</translation>
+    </message>
+    <message>
+        <source>downward_bends</source>
+        <translation>Downward bends</translation>
+    </message>
+    <message>
+        <source>all_bends</source>
+        <translation>All bends</translation>
+    </message>
+    <message>
+        <source>distribute_die_bending_setup_time</source>
+        <translation>Distribute die bending setup time</translation>
+    </message>
+    <message>
+        <source>bend_flange_too_short</source>
+        <translation>Bend flange too short</translation>
+    </message>
+    <message>
+        <source>scale_value_mode</source>
+        <translation>Scale value mode</translation>
+    </message>
+    <message>
+        <source>absolute</source>
+        <translation>absolute</translation>
+    </message>
+    <message>
+        <source>relative</source>
+        <translation>relative</translation>
+    </message>
+    <message>
+        <source>evaporate</source>
+        <translation>Evaporate</translation>
+    </message>
+    <message>
+        <source>evaporate_none</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>evaporate_early</source>
+        <translation>Early</translation>
+    </message>
+    <message>
+        <source>evaporate_before_each_part</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>lst_measuring_corner</source>
+        <translation>Measuring corner</translation>
+    </message>
+    <message>
+        <source>lower_left</source>
+        <translation>Lower left</translation>
+    </message>
+    <message>
+        <source>lower_right</source>
+        <translation>Lower right</translation>
+    </message>
+    <message>
+        <source>upper_left</source>
+        <translation>Upper left</translation>
+    </message>
+    <message>
+        <source>upper_right</source>
+        <translation>Upper right</translation>
+    </message>
+    <message>
+        <source>lst_sheet_metal_stop</source>
+        <translation>Sheet metal stop</translation>
+    </message>
+    <message>
+        <source>engraving_length</source>
+        <translation>Engraving length</translation>
+    </message>
+    <message>
+        <source>mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>maximal_path</source>
+        <translation>Maximal path</translation>
+    </message>
+    <message>
+        <source>maximal_node_incl_manufacturing_time</source>
+        <translation>Maximal node incl. manufacturing time</translation>
+    </message>
+    <message>
+        <source>maximal_node_excl_manufacturing_time</source>
+        <translation>Maximal node excl. manufacturing time</translation>
+    </message>
+</context>
 </TS>

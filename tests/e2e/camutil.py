@@ -5,7 +5,7 @@ outside it and across its outline); the script imports it with twoDimRepFromLaye
 measures, extracts and draws the part, and asks zorv.cam.bend about it (the imported part
 has no bend line). Areas are compared with shapely, the box with the drawing's extents.
 
-Usage: camutil.py ZORVCLI SHARED_DATA_DIR
+Usage: camutil.py ZORVCLI SAMPLE_DATA_DIR
 """
 
 import json
@@ -20,7 +20,7 @@ from shapely.geometry import LineString
 from shapely.geometry import Polygon as ShapelyPolygon
 from shapely.ops import polygonize, unary_union
 
-from fsscript import ATTEMPT, Checks, conversion, run_module
+from fsscript import ATTEMPT, Checks, conversion, run_module, sample
 
 REP = "St10shared_ptrIKN4zorv3cam20TwoDimRepresentationEE"
 SCENE = "St10shared_ptrIKN5vngeo2d25SceneEE"
@@ -168,7 +168,7 @@ def point(value):
 def main():
     zorvcli, data = sys.argv[1], sys.argv[2]
     check = Checks()
-    contour, bends, region, extents = drawing(os.path.join(data, "dxf", "openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF"))
+    contour, bends, region, extents = drawing(sample(data, "dxf", "openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF"))
     check("bend lines in the drawing", len(bends), 4)
     text = MODULE.replace("INPUT", json.dumps({"layered": layered(contour, bends), "rep": REP, "scene": SCENE}))
     with tempfile.TemporaryDirectory() as home:

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -13,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -254,35 +259,87 @@ TEST(CliLog, LinesUseTheDefaultPatternWithFileAndLine)
         << result.err.toStdString();
 }
 
-// The account file: a maker's certificate that does not parse ends the start with a fatal
-// error and the internal-error return code; without a file the start goes on without
-// stored tables.
-TEST(CliAccount, BrokenCertificateIsAFatalErrorAndNoFileIsLogged)
+// Without XDG_RUNTIME_DIR the program makes itself a private runtime folder (one per user
+// in the temporary folder, kept between starts, or a fresh one where that name is taken),
+// so that the toolkit has nothing to warn about and standard error holds only the log.
+TEST(CliStart, PrivateRuntimeFolderWithoutTheVariable)
+{
+    const QString temp = QString::fromStdString(zorvtest::makeTempDir("tmp"));
+    const QString own = temp + QStringLiteral("/zorvcli-runtime-") + QString::number(::getuid());
+    const QString taken = QString::fromStdString(zorvtest::makeTempDir("takentmp"));
+    QFile blocker(taken + QStringLiteral("/zorvcli-runtime-") + QString::number(::getuid()));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    for (const QString &folder : {temp, temp, taken}) {
+        const auto run = zorvtest::runProcess(QStringLiteral("env"),
+                                              {QStringLiteral("-u"), QStringLiteral("XDG_RUNTIME_DIR"),
+                                               QStringLiteral("TMPDIR=") + folder, QStringLiteral(ZORVCLI_PATH),
+                                               QStringLiteral("-c")},
+                                              "1+1\n");
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("XDG_RUNTIME_DIR")) << run.err.toStdString();
+        const auto lines = run.err.split('\n');
+        const auto nonEmpty = std::count_if(lines.begin(), lines.end(), [](const QByteArray &l) { return !l.isEmpty(); });
+        EXPECT_EQ(logLines(run.err).size(), nonEmpty) << run.err.toStdString();
+    }
+    const QFileInfo folder(own);
+    EXPECT_TRUE(folder.isDir());
+    EXPECT_EQ(static_cast<int>(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther)), 0);
+    EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile()) << "a name taken by something else stays as it was";
+}
+
+// The account file: a file named in ZORV_ACCOUNT_FILE must be there, and a broken one
+// (a maker's certificate that does not parse, text that is no JSON) ends the start with a
+// fatal error that names the file and the internal-error return code; without the variable
+// and without a file in the configuration folder the start goes on without stored tables.
+TEST(CliAccount, NamedFileMustExistAndABrokenOneEndsTheStart)
 {
     const QDir dir(QString::fromStdString(zorvtest::makeTempDir("account")));
     QFile certificate(dir.filePath(QStringLiteral("cert.pem")));
     ASSERT_TRUE(certificate.open(QIODevice::WriteOnly));
     certificate.write("-----BEGIN CERTIFICATE-----\nbroken\n-----END CERTIFICATE-----\n");
     certificate.close();
-    QFile account(dir.filePath(QStringLiteral("account.json")));
-    ASSERT_TRUE(account.open(QIODevice::WriteOnly));
-    account.write(R"({"tableServer": {"host": "127.0.0.1"}, "kvStore": {"endpoints": ["https://127.0.0.1"],
+    const auto writeAccount = [&dir](const QString &name, const QByteArray &text) {
+        QFile account(dir.filePath(name));
+        EXPECT_TRUE(account.open(QIODevice::WriteOnly));
+        account.write(text);
+        account.close();
+        account.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return account.fileName();
+    };
+    const QString brokenCertificate = writeAccount(QStringLiteral("account.json"),
+        R"({"tableServer": {"host": "127.0.0.1"}, "kvStore": {"endpoints": ["https://127.0.0.1"],
         "credentialKey": "credential"}, "makerCertificate": "cert.pem", "accountCredential": "c",
         "databases": [{"uuid": "u", "name": "local"}]})");
-    account.close();
-    account.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString noJson = writeAccount(QStringLiteral("nojson.json"), "{\"tableServer\": ");
+    const QString missing = dir.filePath(QStringLiteral("acount.json"));
 
-    qputenv("ZORV_ACCOUNT_FILE", account.fileName().toLocal8Bit());
-    const auto broken = runZorvcli({QStringLiteral("-c")}, "1+1\n");
-    qunsetenv("ZORV_ACCOUNT_FILE");
-    EXPECT_EQ(broken.exitCode & 0x10, 0x10) << broken.err.toStdString();
-    EXPECT_TRUE(broken.err.contains("Cannot create certificate.  Please check your SSL installation."))
-        << broken.err.toStdString();
-    EXPECT_FALSE(broken.crashed);
-
-    const auto none = runZorvcli({QStringLiteral("-c")}, "1+1\n");
-    EXPECT_EQ(none.exitCode, 0) << none.err.toStdString();
-    EXPECT_TRUE(none.err.contains("starting without stored tables")) << none.err.toStdString();
+    const struct
+    {
+        const char *name;
+        std::optional<QString> named; // ZORV_ACCOUNT_FILE
+        int exitCode;
+        std::vector<QString> logged;
+    } rows[] = {
+        {"named file missing", missing, 0x10, {QStringLiteral("Account file ") + missing + QStringLiteral(": does not exist")}},
+        {"no variable, no file", std::nullopt, 0, {QStringLiteral("starting without stored tables")}},
+        {"broken certificate", brokenCertificate, 0x10,
+         {QStringLiteral("Cannot create certificate.  Please check your SSL installation.")}},
+        {"no JSON", noJson, 0x10, {QStringLiteral("Account file ") + noJson + QStringLiteral(": not a JSON object")}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.named) {
+            qputenv("ZORV_ACCOUNT_FILE", row.named->toLocal8Bit());
+        }
+        const auto run = runZorvcli({QStringLiteral("-c")}, "1+1\n");
+        qunsetenv("ZORV_ACCOUNT_FILE");
+        EXPECT_EQ(row.exitCode == 0 ? run.exitCode : run.exitCode & row.exitCode, row.exitCode) << run.err.toStdString();
+        EXPECT_FALSE(run.crashed);
+        for (const QString &text : row.logged) {
+            EXPECT_TRUE(run.err.contains(text.toUtf8())) << text.toStdString() << " in " << run.err.toStdString();
+        }
+    }
 }
 
 } // namespace

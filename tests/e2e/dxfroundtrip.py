@@ -5,7 +5,7 @@ renderScene(scene, "dxf", {}) and read back with createLayered, which must give 
 segments (8 decimals are written). With an engraving, dashed style every entity of the
 written file lies on layer "YELLOW" with line type "HIDDEN", as ezdxf reads it.
 
-Usage: dxfroundtrip.py ZORVCLI SHARED_DATA_DIR
+Usage: dxfroundtrip.py ZORVCLI SAMPLE_DATA_DIR
 """
 
 import io
@@ -16,7 +16,7 @@ import tempfile
 
 import ezdxf
 
-from fsscript import Checks, run_module
+from fsscript import Checks, run_module, sample
 
 MODULE = r"""
 export function run() {
@@ -87,7 +87,7 @@ def unmatched(before, after):
 
 def main():
     zorvcli, data = sys.argv[1], sys.argv[2]
-    folder = os.path.join(data, "dxf")
+    folder = sample(data, "dxf")
     # The small samples: the larger ones take seconds each to hand to a script.
     files = sorted(os.path.join(folder, name) for name in os.listdir(folder)
                    if name.lower().endswith(".dxf") and os.path.getsize(os.path.join(folder, name)) < 200_000)

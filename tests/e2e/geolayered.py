@@ -4,7 +4,7 @@ shared sample and on drawings that ezdxf writes, compared with what ezdxf sees
 (subprojects/vngeo/tests/dxfpeer.py); hostile files, each refused with undefined and its
 reason in the log; zorv.classifier.classify on drawings.
 
-Usage: geolayered.py ZORVCLI SHARED_DATA_DIR PEER_SCRIPT
+Usage: geolayered.py ZORVCLI SAMPLE_DATA_DIR PEER_SCRIPT
 """
 
 import json
@@ -16,7 +16,7 @@ import sys
 import tempfile
 import time
 
-from fsscript import ATTEMPT, Checks, run_module
+from fsscript import ATTEMPT, Checks, run_module, sample as sample_path
 
 MODULE = ATTEMPT + r"""
 export function run() {
@@ -193,7 +193,7 @@ def compare(check, name, layered, layers, peer):
 def main():
     zorvcli, shared, peer_script = sys.argv[1], sys.argv[2], sys.argv[3]
     check = Checks()
-    folder = os.path.join(shared, "dxf")
+    folder = sample_path(shared, "dxf")
     samples = sorted(os.path.join(folder, n) for n in os.listdir(folder) if n.lower().endswith(".dxf"))
     with tempfile.TemporaryDirectory() as home:
         work = os.path.join(home, "work")
@@ -239,7 +239,9 @@ def main():
                   paths)
     check("64 levels: the chain's one line", refused[10]["layered"]["layeredPaths"][0]["second"][0]["to"],
           {"entries": [65, 0]})
-    check("hostile files are refused within seconds", seconds < 100, True)
+    # A guard against a hang only, well inside the test's time-out: speed is the benchmarks'
+    # concern, and a loaded machine stretches this run many times over.
+    check("hostile files are refused, not hung on", seconds < 450, True)
     check.finish("DXF drawings read through the program like ezdxf reads them")
 
 

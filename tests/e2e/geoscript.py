@@ -3,7 +3,7 @@
 without a document graph: the kind of file bytes read from disk, measures of polygons,
 and the conversion errors as the script sees them.
 
-Usage: geoscript.py ZORVCLI SHARED_DATA_DIR
+Usage: geoscript.py ZORVCLI SAMPLE_DATA_DIR
 """
 
 import json
@@ -12,7 +12,7 @@ import os
 import sys
 import tempfile
 
-from fsscript import ATTEMPT, Checks, run_module
+from fsscript import ATTEMPT, Checks, run_module, sample
 
 MODULE = ATTEMPT + r"""
 function square(size) {
@@ -46,11 +46,8 @@ export function run() {
 
 def main():
     zorvcli, shared = sys.argv[1], sys.argv[2]
-    steps = [os.path.join(shared, "step", name) for name in
+    steps = [sample(shared, "step", name) for name in
              ("ender3_Support_tube.step", "openamr_MMP.03.00.00.003_Motor_bracket.STEP")]
-    if not all(os.path.exists(p) for p in steps):
-        print("no shared STEP samples; skipped")
-        return
     check = Checks()
 
     with tempfile.TemporaryDirectory() as home:

@@ -3,7 +3,7 @@
 structure edits, with the arc list after each edit compared by networkx against the
 expected DAG, and the texts of refused calls.
 
-Usage: manipscript.py ZORVCLI [SHARED_DATA_DIR]
+Usage: manipscript.py ZORVCLI [SAMPLE_DATA_DIR]
 """
 
 import math
@@ -15,7 +15,7 @@ import tempfile
 
 import networkx as nx
 
-from fsscript import Checks, conversion, run_module
+from fsscript import Checks, conversion, run_module, sample
 
 MODULE = r"""
 function attempt(f) {
@@ -215,15 +215,12 @@ export function run() {
 
 
 def add_checks(check, zorvcli, shared):
-    source = os.path.join(shared, "step", "ender3_Support_tube.step")
-    if not os.path.exists(source):
-        print("no shared STEP sample; add of STEP text skipped")
-        return
+    source = sample(shared, "step", "ender3_Support_tube.step")
     with open(source, "rb") as f:
         text = f.read()
     product = re.search(rb"PRODUCT \( '([^']*)'", text).group(1).decode()
     unnamed = re.sub(rb"PRODUCT \( '[^']*', '[^']*'", b"PRODUCT ( '', ''", text)
-    cover_path = os.path.join(shared, "step", "openamr_MMP.01.00.00.000_Cover_assembly.STEP")
+    cover_path = sample(shared, "step", "openamr_MMP.01.00.00.000_Cover_assembly.STEP")
     with open(cover_path, "rb") as f:
         cover = f.read()
     rng = random.Random(23)

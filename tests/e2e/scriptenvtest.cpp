@@ -91,7 +91,7 @@ TEST(ScriptEnvironment, AResultSentAsJsonAndStoredThroughOdbcReadsBackByteForByt
     arguments.insert("url", QStringLiteral("http://127.0.0.1:%1/record").arg(port));
     arguments.insert("database", QString(dir + "/results.db"));
     arguments.insert("name", name);
-    arguments.insert("step", QString::fromStdString(zorvtest::sharedDataDir() + "/step/openamr_MMP.03.00.00.003_Motor_bracket.STEP"));
+    arguments.insert("step", QString::fromStdString(zorvtest::samplePath("step/openamr_MMP.03.00.00.003_Motor_bracket.STEP")));
     qputenv("ODBCSYSINI",
             QByteArray::fromStdString(zorvtest::privateOdbcRegistry(ODBC_DRIVER_DIR "/libsqlite3odbc.so")));
     const auto result =

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 
 namespace zorvtest {
 
@@ -54,15 +55,18 @@ std::string privateOdbcRegistry(const std::string &driverLibrary)
     return dir;
 }
 
-std::string sharedDataDir()
+std::string sampleDataDir()
 {
-#ifdef ZORV_SHARED_DATA_DIR
-    const std::string dir = ZORV_SHARED_DATA_DIR;
-    if (std::filesystem::exists(dir)) {
-        return dir;
+    return ZORV_SAMPLE_DATA_DIR;
+}
+
+std::string samplePath(const std::string &relative)
+{
+    const std::string path = sampleDataDir() + "/" + relative;
+    if (!std::filesystem::exists(path)) {
+        throw std::runtime_error("missing sample file " + path);
     }
-#endif
-    return {};
+    return path;
 }
 
 const std::string &python()
@@ -108,22 +112,6 @@ std::string pythonModulesMissing(std::initializer_list<const char *> modules)
         return {};
     }
     return python() + " cannot import " + missing;
-}
-
-std::string sharedDataMissing(const std::string &subfolder)
-{
-    const std::string dir = sharedDataDir();
-    if (dir.empty()) {
-#ifdef ZORV_SHARED_DATA_DIR
-        return std::string("the shared sample files are absent (") + ZORV_SHARED_DATA_DIR + ")";
-#else
-        return "the shared sample files are absent";
-#endif
-    }
-    if (!subfolder.empty() && !std::filesystem::is_directory(dir + "/" + subfolder)) {
-        return "the shared sample files have no folder " + subfolder + " (" + dir + ")";
-    }
-    return {};
 }
 
 bool underCi()

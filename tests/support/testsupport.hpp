@@ -13,8 +13,13 @@ namespace zorvtest {
 // A new empty folder below the test home.
 [[nodiscard]] std::string makeTempDir(const std::string &name);
 
-// The folder of the shared sample files (data beside the checkout), or empty when absent.
-[[nodiscard]] std::string sharedDataDir();
+// The folder of the sample files in the repository (tests/data).
+[[nodiscard]] std::string sampleDataDir();
+
+// The path of one sample file or folder below that folder ("step/part.STEP", "dxf"). Throws
+// std::runtime_error naming the path when it is missing, so that a test reading it fails
+// with that name instead of on an empty input.
+[[nodiscard]] std::string samplePath(const std::string &relative);
 
 // The Python interpreter of the outside references, chosen when the build was configured.
 [[nodiscard]] const std::string &python();
@@ -22,10 +27,6 @@ namespace zorvtest {
 // Why the outside references cannot run: the interpreter is absent or cannot import one of
 // the modules; empty when they can.
 [[nodiscard]] std::string pythonModulesMissing(std::initializer_list<const char *> modules);
-
-// Why the sample-file tests cannot run: the shared data folder, or its `subfolder`, is
-// absent; empty when they can.
-[[nodiscard]] std::string sharedDataMissing(const std::string &subfolder = {});
 
 // A new folder holding an odbcinst.ini that registers the ODBC driver library under the
 // name FreeTDS (point ODBCSYSINI at it); the system's registry stays untouched.
@@ -60,10 +61,3 @@ struct CheckerRun
 
 // Stops the test unless the Python interpreter imports every named module.
 #define ZORV_REQUIRE_PYTHON(...) ZORV_REQUIRE(::zorvtest::pythonModulesMissing({__VA_ARGS__}))
-
-// Stops the test unless the shared sample files (optionally: one subfolder of them) are present.
-#define ZORV_REQUIRE_SHARED_DATA(...) ZORV_REQUIRE(::zorvtest::sharedDataMissing(__VA_ARGS__))
-
-namespace zorvtest {
-
-} // namespace zorvtest

@@ -54,13 +54,18 @@ TEST(TestSupport, PythonModulesAreCheckedOneByOne)
     EXPECT_NE(missing.find(zorvtest::python()), std::string::npos) << missing;
 }
 
-TEST(TestSupport, SharedDataSubfoldersAreChecked)
+// The samples are part of the repository; a missing one is named, not read as empty.
+TEST(TestSupport, MissingSampleFileIsNamed)
 {
-    const std::string missing = zorvtest::sharedDataMissing("zorvnosuchfolder");
-    EXPECT_FALSE(missing.empty());
-    if (!zorvtest::sharedDataDir().empty()) {
-        EXPECT_EQ(zorvtest::sharedDataMissing(), "");
-        EXPECT_NE(missing.find("zorvnosuchfolder"), std::string::npos) << missing;
+    EXPECT_EQ(zorvtest::samplePath("step/ender3_Support_tube.step"),
+              zorvtest::sampleDataDir() + "/step/ender3_Support_tube.step");
+    EXPECT_EQ(zorvtest::samplePath("dxf"), zorvtest::sampleDataDir() + "/dxf");
+    try {
+        (void)zorvtest::samplePath("step/zorvnosuchpart.STEP");
+        ADD_FAILURE() << "a missing sample passed";
+    } catch (const std::runtime_error &error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "missing sample file " + zorvtest::sampleDataDir() + "/step/zorvnosuchpart.STEP");
     }
 }
 

@@ -26,8 +26,7 @@ const std::vector<std::shared_ptr<const zorv::GraphNode>> &coverNodes()
 {
     static const auto nodes = [] {
         std::vector<std::shared_ptr<const zorv::GraphNode>> list;
-        const auto tree = d3test::finishedAssembly(d3test::readFile(d3test::sharedStepDir() /
-                                                                    "openamr_MMP.01.00.00.000_Cover_assembly.STEP"));
+        const auto tree = d3test::finishedAssembly(d3test::readFile(d3test::stepSample("openamr_MMP.01.00.00.000_Cover_assembly.STEP")));
         if (!tree) {
             return list;
         }

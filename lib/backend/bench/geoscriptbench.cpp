@@ -26,7 +26,7 @@
 namespace {
 
 const std::string samplePath =
-    std::string(ZORV_SHARED_DATA_DIR) + "/step/openamr_MMP.01.00.00.000_Cover_assembly.STEP";
+    std::string(ZORV_SAMPLE_DATA_DIR) + "/step/openamr_MMP.01.00.00.000_Cover_assembly.STEP";
 
 const std::string &sampleText()
 {

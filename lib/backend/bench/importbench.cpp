@@ -48,7 +48,7 @@ QCoreApplication &app()
 const std::string &sample()
 {
     static const std::string text = [] {
-        std::ifstream in(std::string(ZORV_SHARED_DATA_DIR) + "/step/openamr_MMP.01.00.00.000_Cover_assembly.STEP",
+        std::ifstream in(std::string(ZORV_SAMPLE_DATA_DIR) + "/step/openamr_MMP.01.00.00.000_Cover_assembly.STEP",
                          std::ios::binary);
         std::ostringstream out;
         out << in.rdbuf();

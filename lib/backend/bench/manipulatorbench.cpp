@@ -116,7 +116,7 @@ void historyMemory(benchmark::State &state)
     state.counters["kB_per_change"] = static_cast<double>(residentKilobytes() - before) / i;
 }
 
-const std::string largestStep = ZORV_SHARED_DATA_DIR "/step/openamr_MMP.01.00.00.000_Cover_assembly.STEP";
+const std::string largestStep = ZORV_SAMPLE_DATA_DIR "/step/openamr_MMP.01.00.00.000_Cover_assembly.STEP";
 
 void addStep(benchmark::State &state)
 {

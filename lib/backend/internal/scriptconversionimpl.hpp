@@ -21,6 +21,9 @@ using ScriptInputArchive = vnqtbase::QVariantInputArchive<ScriptReferencer, vnqt
                                                           IsForward, DisallowInvalidPtr, false, false>;
 using ScriptOutputArchive = vnqtbase::QVariantOutputArchive<ScriptReferencer, vnqtbase::detail::AlwayFalseImpl,
                                                             IsForward, DisallowInvalidPtr, false, false>;
+// Results that carry the class version of the first record of each versioned type.
+using VersionedScriptOutputArchive = vnqtbase::QVariantOutputArchive<ScriptReferencer, vnqtbase::detail::AlwayFalseImpl,
+                                                                     IsForward, DisallowInvalidPtr, true, false>;
 using ConstOutputArchive = vnqtbase::QVariantOutputArchive<detail::ConstReferencer, vnqtbase::detail::AlwayFalseImpl,
                                                            IsForward, DisallowInvalidPtr, false, false>;
 
@@ -39,26 +42,29 @@ T fromQVariant(ScriptReferencer &referencer, const QVariant &argument)
     }
 }
 
-template <typename T>
-QVariant toQVariant(detail::ConstReferencer &referencer, const T &value)
+// The value written by the given output archive; the result is complete once the archive
+// is gone.
+template <typename Archive, typename Referencer, typename T>
+QVariant writtenQVariant(Referencer &referencer, const T &value)
 {
     QVariant result;
     {
-        ConstOutputArchive archive(result, referencer);
+        Archive archive(result, referencer);
         archive(value);
     }
     return result;
 }
 
 template <typename T>
+QVariant toQVariant(detail::ConstReferencer &referencer, const T &value)
+{
+    return writtenQVariant<ConstOutputArchive>(referencer, value);
+}
+
+template <typename T>
 QVariant toQVariant(ScriptReferencer &referencer, const T &value)
 {
-    QVariant result;
-    {
-        ScriptOutputArchive archive(result, referencer);
-        archive(value);
-    }
-    return result;
+    return writtenQVariant<ScriptOutputArchive>(referencer, value);
 }
 
 // Compiled once, in scriptconversion.cpp.

@@ -143,15 +143,18 @@ void ScriptEngine<PropertiesT...>::onRunScript(QString runId, QString script, QV
     textRunReferencer.clear();
     activeReferencer = &textRunReferencer;
     jsEngine->setInterrupted(false);
-    const QJSValue value = jsEngine->evaluate(script, runId, 1);
+    const RunOutcome evaluated = evaluateText(jsEngine, script, runId);
+    const QJSValue &value = evaluated.value;
     zorv::ScriptResult result;
-    if (value.isCallable()) {
-        result = processResult(jsEngine, runId, QJSValue(value).call(processArgumentList(jsEngine, args)),
+    if (value.isCallable() && !evaluated.thrown) {
+        result = processResult(jsEngine, runId, callFunction(jsEngine, value, processArgumentList(jsEngine, args)),
                                documentGraphAddress());
-    } else if (args.isEmpty()) {
-        // Only an error at the very end of the text means that the text is unfinished.
-        const bool incomplete = isIncompleteError(value) && errorIsAtEndOfText(jsEngine, value, script, runId);
-        result = processResult(jsEngine, runId, value, documentGraphAddress(), incomplete);
+    } else if (args.isEmpty() || evaluated.thrown) {
+        // Only a syntax error at the very end of the text means that the text is unfinished;
+        // an error that the running text throws never does.
+        const bool incomplete = !evaluated.thrown && isIncompleteError(value)
+                                && errorIsAtEndOfText(jsEngine, value, script, runId);
+        result = processResult(jsEngine, runId, evaluated, documentGraphAddress(), incomplete);
     } else {
         result.type = zorv::ScriptResult::Type::ScriptInvalid;
         result.runId = runId;
@@ -172,7 +175,7 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::runScriptModule(const QString &
     const QJSValue module = jsEngine->importModule(modulePath);
     QJSValue function = module.property(functionName);
     if (function.isCallable()) {
-        return processResult(jsEngine, runId, function.call(processArgumentList(jsEngine, args)),
+        return processResult(jsEngine, runId, callFunction(jsEngine, function, processArgumentList(jsEngine, args)),
                              documentGraphAddress());
     }
     // Both names may come from a request: they are logged escaped.

@@ -120,6 +120,11 @@ public:
 
 } // namespace
 
+bool accountFileIsNamed()
+{
+    return !qgetenv("ZORV_ACCOUNT_FILE").isEmpty();
+}
+
 QString accountFilePath()
 {
     const QByteArray named = qgetenv("ZORV_ACCOUNT_FILE");
@@ -132,6 +137,8 @@ QString accountFilePath()
 AccountConfiguration readAccountFile(const QString &path)
 {
     const Reader r(path);
+    if (!QFileInfo::exists(path))
+        throw AccountFileError(fmt::format("Account file {}: does not exist", path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AccountFileError(fmt::format("Account file {}: cannot be read ({})", path, file.errorString()));

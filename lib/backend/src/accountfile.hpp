@@ -72,8 +72,11 @@ public:
 // application's configuration folder.
 [[nodiscard]] QString accountFilePath();
 
+// Whether ZORV_ACCOUNT_FILE names the account file: then the file must exist.
+[[nodiscard]] bool accountFileIsNamed();
+
 // Reads and checks the account file. A file readable by group or others is read with a
-// warning in the log. Throws AccountFileError.
+// warning in the log. Throws AccountFileError, also for a file that does not exist.
 [[nodiscard]] AccountConfiguration readAccountFile(const QString &path);
 
 } // namespace zorv::backend

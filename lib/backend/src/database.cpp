@@ -136,7 +136,8 @@ void Database::onKvStoreEntryPutSuccessful(vnqtbase::KvStoreClient::KvStoreEntry
 void Database::configureTableServer(zorv::DatabaseConfig config)
 {
     const QString accountFile = accountFilePath();
-    if (!QFileInfo::exists(accountFile)) {
+    // A file named on purpose must be there: a mistyped path would start without tables.
+    if (!accountFileIsNamed() && !QFileInfo::exists(accountFile)) {
         SPDLOG_WARN("No table server account configured ({}): starting without stored tables", accountFile);
         QMetaObject::invokeMethod(
             this,

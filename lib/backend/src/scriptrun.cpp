@@ -88,6 +88,83 @@ QJSValue deepCopy(QJSEngine *engine, const QJSValue &value)
     return json.property(QStringLiteral("parse")).callWithInstance(json, {text});
 }
 
+namespace {
+
+// Set to false before a text runs, to true by the text's last statement; a global that
+// no enumeration of the global object shows.
+const char *const textEndMarker = "__zorvTextRunEnded";
+
+// The script helpers of the runs, made once per engine from the engine's own built-ins as
+// they were at the first run, so that scripts that replace Reflect, Function or Object
+// later do not change how runs end: a call that reports a throw as [false, value], a parse
+// check of a text as a function body (the Function constructor parses but runs nothing),
+// and the reset of the end marker.
+const char *const runHelpersSource = R"((function (apply, Fn, define, marker) {
+    return {
+        call: function (f, args) { try { return [true, apply(f, this, args)]; } catch (e) { return [false, e]; } },
+        parses: function (text) { try { new Fn(text); return true; } catch (e) { return false; } },
+        mark: function () { define(this, marker, {value: false, writable: true, configurable: true, enumerable: false}); }
+    };
+})(Reflect.apply, Function, Object.defineProperty, "%1"))";
+
+const char *const runHelpersProperty = "zorvRunHelpers";
+
+QJSValue runHelpers(QJSEngine *engine)
+{
+    const QVariant stored = engine->property(runHelpersProperty);
+    if (stored.isValid()) {
+        return stored.value<QJSValue>();
+    }
+    const QJSValue helpers = engine->evaluate(QString::fromLatin1(runHelpersSource).arg(QLatin1String(textEndMarker)));
+    engine->setProperty(runHelpersProperty, QVariant::fromValue(helpers));
+    return helpers;
+}
+
+} // namespace
+
+RunOutcome callFunction(QJSEngine *engine, const QJSValue &function, const QList<QJSValue> &args)
+{
+    QJSValue list = engine->newArray(static_cast<uint>(args.size()));
+    for (int i = 0; i < args.size(); ++i) {
+        list.setProperty(static_cast<quint32>(i), args.at(i));
+    }
+    QJSValue call = runHelpers(engine).property(QStringLiteral("call"));
+    const QJSValue ended = call.call({function, list});
+    if (!ended.isArray()) {
+        return {ended, true}; // the run was interrupted
+    }
+    return {ended.property(1), !ended.property(0).toBool()};
+}
+
+RunOutcome evaluateText(QJSEngine *engine, const QString &script, const QString &fileName)
+{
+    const QJSValue helpers = runHelpers(engine);
+    if (!helpers.property(QStringLiteral("parses")).call({QJSValue(script)}).toBool()) {
+        return {engine->evaluate(script, fileName, 1), false};
+    }
+    // A variable statement leaves the completion value of the text as it was, so the
+    // value is the text's own; the marker tells whether the text ran to its end.
+    const QString marker = QLatin1String(textEndMarker);
+    helpers.property(QStringLiteral("mark")).call();
+    const QJSValue value = engine->evaluate(script + QStringLiteral("\n;var ") + marker + QStringLiteral(" = true;"), fileName, 1);
+    QJSValue global = engine->globalObject();
+    const bool ended = global.property(marker).toBool();
+    global.deleteProperty(marker);
+    return {value, !ended};
+}
+
+QString thrownText(QJSEngine *engine, const QJSValue &value)
+{
+    if (value.isObject() && !value.isCallable()) {
+        QJSValue json = engine->globalObject().property(QStringLiteral("JSON"));
+        const QJSValue text = json.property(QStringLiteral("stringify")).callWithInstance(json, {value});
+        if (text.isString()) {
+            return text.toString();
+        }
+    }
+    return value.toString();
+}
+
 bool isIncompleteError(const QJSValue &value)
 {
     return value.isError() && value.property(QStringLiteral("message")).toString().contains(QLatin1String("Expected token"));
@@ -107,9 +184,22 @@ bool errorIsAtEndOfText(QJSEngine *engine, const QJSValue &error, const QString 
 zorv::ScriptResult processResult(QJSEngine *engine, const QString &runId, const QJSValue &value,
                                  const QString &documentGraphAddress, bool incompleteAllowed)
 {
+    return processResult(engine, runId, RunOutcome{value, false}, documentGraphAddress, incompleteAllowed);
+}
+
+zorv::ScriptResult processResult(QJSEngine *engine, const QString &runId, const RunOutcome &outcome,
+                                 const QString &documentGraphAddress, bool incompleteAllowed)
+{
+    const QJSValue &value = outcome.value;
     zorv::ScriptResult result;
     result.runId = runId;
     result.documentGraphAddress = documentGraphAddress;
+    if (outcome.thrown && !value.isError()) {
+        result.type = zorv::ScriptResult::Type::Error;
+        result.error = thrownText(engine, value);
+        SPDLOG_ERROR("[js]: Uncaught value: {}", result.error);
+        return result;
+    }
     if (!value.isError()) {
         const QJSValue copy = deepCopy(engine, value);
         if (!copy.isError()) {

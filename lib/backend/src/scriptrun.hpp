@@ -27,6 +27,10 @@ namespace zorv::backend {
 // kept; the conversion's error (a cyclic value) when there is none.
 [[nodiscard]] QJSValue deepCopy(QJSEngine *engine, const QJSValue &value);
 
+// The error text of a thrown value that is no error object: its string form, JSON text
+// for an object (the string form where it has none, as for a cyclic one).
+[[nodiscard]] QString thrownText(QJSEngine *engine, const QJSValue &value);
+
 // The parser ran out of input: an error whose message contains "Expected token".
 [[nodiscard]] bool isIncompleteError(const QJSValue &value);
 
@@ -35,9 +39,29 @@ namespace zorv::backend {
 [[nodiscard]] bool errorIsAtEndOfText(QJSEngine *engine, const QJSValue &error, const QString &script,
                                       const QString &fileName);
 
+// How a run's script ended: with its value, or by throwing it. The engine hands back a
+// thrown value like a returned one, so a throw of a string or a number would otherwise
+// read as success.
+struct RunOutcome
+{
+    QJSValue value;
+    bool thrown = false;
+};
+
+// Calls the function with the arguments as the engine's own call does (the global object
+// as this).
+[[nodiscard]] RunOutcome callFunction(QJSEngine *engine, const QJSValue &function, const QList<QJSValue> &args);
+
+// Evaluates a script text as QJSEngine::evaluate does (the file name, line 1). A text that
+// does not parse runs nothing and gives its syntax error, as returned.
+[[nodiscard]] RunOutcome evaluateText(QJSEngine *engine, const QString &script, const QString &fileName);
+
 // The final value of a run as a result: Success with a copy of the value, Incomplete
 // (when allowed) or Error with the error text "In script "file" at line l:c: ..."; a value
-// that has no JSON form (a cyclic one) is an Error too.
+// that has no JSON form (a cyclic one) is an Error too. A thrown value that is no error
+// object is an Error whose text is the value's string form (JSON text for an object).
+[[nodiscard]] zorv::ScriptResult processResult(QJSEngine *engine, const QString &runId, const RunOutcome &outcome,
+                                               const QString &documentGraphAddress, bool incompleteAllowed = true);
 [[nodiscard]] zorv::ScriptResult processResult(QJSEngine *engine, const QString &runId, const QJSValue &value,
                                                const QString &documentGraphAddress, bool incompleteAllowed = true);
 

@@ -65,8 +65,7 @@ class MeasuresAgainstOcct : public ::testing::TestWithParam<const char *>
 
 TEST_P(MeasuresAgainstOcct, VolumeAreaAndBox)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
-    const std::string path = zorvtest::sharedDataDir() + "/step/" + GetParam();
+    const std::string path = zorvtest::samplePath(std::string("step/") + GetParam());
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     auto imported = vngeo::d3::assemblyFromStep(file.readAll().toStdString());

@@ -100,8 +100,7 @@ std::shared_ptr<Assembly> importStep(const std::string &text)
 
 std::string readSample(const std::string &name)
 {
-    const std::string dir = zorvtest::sharedDataDir() + "/step/";
-    std::ifstream in(dir + name, std::ios::binary);
+    std::ifstream in(zorvtest::samplePath("step/" + name), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -159,7 +158,6 @@ protected:
 
 TEST_P(HandlerImport, SampleStepFilesBecomeOneImportVertex)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     for (const char *file : {"ender3_E_motor_bracket.step", "nist_ctc_01_asme1_ap242.stp",
                              "openamr_MMP.01.00.00.000_Cover_assembly.STEP"}) {
         SCOPED_TRACE(file);
@@ -324,7 +322,6 @@ TEST_P(HandlerImport, PartsThatCannotBeConvertedAreReportedAndLeftOut)
 
 TEST(HandlerImportModes, SameAssembliesWithAndWithoutThreads)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     const std::string text = readSample("openamr_MMP.01.00.00.000_Cover_assembly.STEP");
     ScriptFolder folder("importModes");
     std::vector<std::pair<std::size_t, double>> figures;

@@ -357,8 +357,7 @@ protected:
 
 TEST_F(CoverAssembly, CountsAsTheFileStatesAndSurvivesAStepRoundTrip)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
-    const std::string path = zorvtest::sharedDataDir() + "/step/openamr_MMP.01.00.00.000_Cover_assembly.STEP";
+    const std::string path = zorvtest::samplePath("step/openamr_MMP.01.00.00.000_Cover_assembly.STEP");
     const AssemblyPtr cover = imported(readAll(path));
     ASSERT_TRUE(cover);
     const auto [usages, solids] = countedByPython(path);
@@ -392,10 +391,8 @@ TEST_F(CoverAssembly, CountsAsTheFileStatesAndSurvivesAStepRoundTrip)
 TEST_F(GeoAssembly, AFailingStepWriterIsAScriptError)
 {
     // An unfinished solid has no body to write.
-    const auto result = vngeo::d3::assemblyFromStep(readAll(zorvtest::sharedDataDir() + "/step/ender3_Support_tube.step"));
-    if (!result.ok) {
-        GTEST_SKIP() << "no STEP sample";
-    }
+    const auto result = vngeo::d3::assemblyFromStep(readAll(zorvtest::samplePath("step/ender3_Support_tube.step")));
+    ASSERT_TRUE(result.ok);
     const QVariant bytes = object.createStep(handle(result.assembly));
     EXPECT_EQ(bytes.userType(), QMetaType::QByteArray);
     EXPECT_TRUE(bytes.toByteArray().isEmpty());

@@ -443,7 +443,6 @@ TEST_F(Bend, AffectedSegmentsAgreeWithShapelysClip)
 // are shapely's clip of the same hole outlines by the same bands.
 TEST_F(Bend, MotorBracketHolesNearItsBendsAgreeWithShapely)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     ZORV_REQUIRE_PYTHON("shapely");
     zorv::cam::WorkStep input;
     input.part = sampletest::samplePart("openamr_MMP.03.00.00.003_Motor_bracket.STEP");

@@ -95,7 +95,7 @@ TEST_F(GeoBrep, BadHandlesAndDescriptors)
 
 QByteArray sample(const char *name)
 {
-    QFile file(QString::fromStdString(zorvtest::sharedDataDir() + "/step/" + name));
+    QFile file(QString::fromStdString(zorvtest::samplePath(std::string("step/") + name)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -118,6 +118,8 @@ TEST(Classifier, AnswersTheKindOfTheBytes)
         {"empty", QVariant(QByteArray()), "undefined"},
         {"undefined", QVariant(), "undefined"},
         {"an object", js(R"({"a": 1})"), "undefined"},
+        {"a GEO drawing", QVariant(QByteArray("#~EOF\r\n")), "layered"},
+        {"a GEO text with a fault", QVariant(QByteArray("#~1\r\n#~EOF\r\n")), "undefined"},
         {"format line, then no model", QVariant(QByteArray("  \n\tISO-10303-21;\nHEADER;\nENDSEC;\n")), "undefined"},
         {"a model that does not begin with the format line",
          QVariant(QByteArray("x") + sample("ender3_Support_tube.step")), "undefined"},
@@ -130,7 +132,6 @@ TEST(Classifier, AnswersTheKindOfTheBytes)
 
 TEST(Classifier, StepSamplesAreAssemblies)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     scripttest::ScriptObjectHarness<zorv::backend::JsClassifier> harness;
     for (const char *name : {"ender3_Support_tube.step", "openamr_MMP.03.00.00.003_Motor_bracket.STEP"}) {
         EXPECT_EQ(harness.object.classify(QVariant(sample(name))).toString(), QStringLiteral("assembly")) << name;

@@ -9,6 +9,8 @@
 #include <scripting/jsassembly.hpp>
 #include <scripting/jsgeometryutil.hpp>
 
+#include <scriptconversionimpl.hpp>
+
 #include <d2/scene.hpp>
 #include <d3/assembly.hpp>
 #include <d3/d3tod2.hpp>
@@ -97,7 +99,7 @@ protected:
     QVariant handle(const AssemblyPtr &a) { return zorv::backend::toQVariant(referencer, a); }
     AssemblyPtr imported(const std::string &name)
     {
-        QFile file(QString::fromStdString(zorvtest::sharedDataDir() + "/step/" + name));
+        QFile file(QString::fromStdString(zorvtest::samplePath(std::string("step/") + name)));
         if (!file.open(QIODevice::ReadOnly)) {
             return nullptr;
         }
@@ -223,7 +225,6 @@ TEST_F(GeoUtil, BoxesOfTrees)
 // The samples against the sizes their README gives and the tube against its closed form.
 TEST_F(GeoUtil, StepSamplesMeasureAsDrawn)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     struct Sample
     {
         const char *file;

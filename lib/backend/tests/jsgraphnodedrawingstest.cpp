@@ -7,6 +7,7 @@
 #include "sampleparts.hpp"
 
 #include <scripting/jsgraphnode.hpp>
+#include <scripting/jsutil.hpp>
 #include <scripting/measurementscene.hpp>
 
 #include <graph/documentgraph.hpp>
@@ -186,6 +187,29 @@ TEST(AsyncBendMeasurementScenes, ReadyAtOnceWithoutThreadsOnThePoolWithThem)
     DrawingNode direct(missingEdge, false);
     EXPECT_FALSE(direct.node.object.asyncBendMeasurementScenes(direct.vertex, 30).isValid());
     EXPECT_EQ(direct.node.takeErrors(), "node.asyncBendMeasurementScenes(): bad optional access");
+}
+
+// zorv.util reads the drawings' future: class versions on the first record of each type,
+// and a failure of the task on the pool as the script's error with its message.
+TEST(AsyncBendMeasurementScenes, ReadByGetFutureResult)
+{
+    DrawingNode drawing(twoScenes, true);
+    zorv::backend::JsUtil util(&drawing.node.activeReferencer, &drawing.node.profile);
+    std::vector<std::string> errors;
+    QObject::connect(&util, &zorv::backend::JsUtil::throwErrorSignal,
+                     [&](const QString &message) { errors.push_back(message.toStdString()); });
+    const QVariant future = drawing.node.object.asyncBendMeasurementScenes(drawing.vertex, 30);
+    const QVariantList scenes = util.getFutureResult(future).toList();
+    ASSERT_EQ(scenes.size(), 2);
+    EXPECT_EQ(json(scenes[0].toMap()["camera"]),
+              R"({"center":{"entries":[0,0,0]},"eye":{"entries":[1,0,0],"serialization_version":0},)"
+              R"("serialization_version":0,"up":{"entries":[0,0,1],"serialization_version":0}})");
+    EXPECT_EQ(scenes[0].toMap()["serialization_version"], QVariant(0u));
+    EXPECT_EQ(json(scenes[1]).find("serialization_version"), std::string::npos);
+
+    drawing.node.object.measurementSceneComputation = missingEdge;
+    EXPECT_FALSE(util.getFutureResult(drawing.node.object.asyncBendMeasurementScenes(drawing.vertex, 30)).isValid());
+    EXPECT_EQ(errors, std::vector<std::string>{"util.getFutureResult(): bad optional access"});
 }
 
 // The program's own drawings of the front panel: the script's list and the future's list

@@ -5,6 +5,8 @@
 
 #include <scripting/jsgraphnode.hpp>
 
+#include <scriptconversionimpl.hpp>
+
 #include <graph/camservices.hpp>
 #include <graph/documentgraph.hpp>
 

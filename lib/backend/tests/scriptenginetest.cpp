@@ -132,8 +132,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {}, "In script \"file:7\" at line 1:0: SyntaxError: Expected token `:'"},
         TextRunCase{"ReferenceError", QStringLiteral("undefinedVariable + 1"), {}, ScriptResult::Type::Error, {},
                     "In script \"file:7\" at line 1:0: ReferenceError: undefinedVariable is not defined"},
-        TextRunCase{"ThrownStringIsAValue", QStringLiteral("throw 'str'"), {}, ScriptResult::Type::Success,
+        // A thrown value that is no error object ends the run as an error all the same.
+        TextRunCase{"ThrownStringIsAnError", QStringLiteral("throw 'str'"), {}, ScriptResult::Type::Error, {}, "str"},
+        TextRunCase{"ThrownNumberIsAnError", QStringLiteral("var before = 1;\nthrow 1"), {}, ScriptResult::Type::Error,
+                    {}, "1"},
+        TextRunCase{"ThrownObjectIsItsJsonText", QStringLiteral("throw {a: 1}"), {}, ScriptResult::Type::Error, {},
+                    "{\"a\":1}"},
+        TextRunCase{"ThrownNullIsAnError", QStringLiteral("throw null"), {3}, ScriptResult::Type::Error, {}, "null"},
+        TextRunCase{"ThrownFromTheCalledFunction", QStringLiteral("(function(x) { throw x; })"), {QStringLiteral("y")},
+                    ScriptResult::Type::Error, {}, "y"},
+        TextRunCase{"StringValueIsNoThrow", QStringLiteral("var v = 'str';\nv"), {}, ScriptResult::Type::Success,
                     QStringLiteral("str"), ""},
+        TextRunCase{"ValueBeforeAVariableStatementStays", QStringLiteral("7; var w = 1;"), {}, ScriptResult::Type::Success,
+                    7, ""},
+        TextRunCase{"EndMarkerIsHidden", QStringLiteral("Object.keys(this).filter(k => k.startsWith('__zorv'))"), {},
+                    ScriptResult::Type::Success, QVariantList{}, ""},
+        TextRunCase{"SyntaxErrorThrownAtRunTimeIsNoUnfinishedLine", QStringLiteral("eval('foo(')"), {},
+                    ScriptResult::Type::Error, {}, "In script \"eval code\" at line 1:0: SyntaxError: Expected token"},
         TextRunCase{"ArrayKeepsNullPositions", QStringLiteral("[1, null, 2]"), {}, ScriptResult::Type::Success,
                     withNull, ""},
         TextRunCase{"ObjectKeepsNullMembersAndDropsUndefinedOnes", QStringLiteral("({a: null, b: 1, c: undefined})"),
@@ -278,6 +293,36 @@ TEST_F(ModuleRuns, ErrorInAModuleNamesTheFile)
     EXPECT_TRUE(result.error.startsWith(QStringLiteral("In script \"file://") + path + QStringLiteral("\" at line 2:")))
         << result.error.toStdString();
     EXPECT_TRUE(result.error.endsWith(QStringLiteral("ReferenceError: nope is not defined")));
+}
+
+TEST_F(ModuleRuns, ThrownValuesAreErrors)
+{
+    const QString path = writeModule(QStringLiteral("throws.mjs"),
+                                     "export function run(kind) {\n"
+                                     "  const values = {string: 'x', number: 1, object: {a: [1, 'b']}, nul: null,\n"
+                                     "                  cyclic: (() => { const o = {}; o.o = o; return o; })()};\n"
+                                     "  if (kind === 'error') { throw new Error('boom'); }\n"
+                                     "  throw values[kind];\n"
+                                     "}\n");
+    const struct
+    {
+        const char *kind;
+        QString error;
+    } rows[] = {
+        {"string", QStringLiteral("x")},
+        {"number", QStringLiteral("1")},
+        {"object", QStringLiteral("{\"a\":[1,\"b\"]}")},
+        {"nul", QStringLiteral("null")},
+        {"cyclic", QStringLiteral("[object Object]")},
+        {"error", QStringLiteral("In script \"file://") + path + QStringLiteral("\" at line 4:0: Error: boom")},
+    };
+    for (const auto &row : rows) {
+        const ScriptResult result =
+            engine->runScriptModule(QString(), path, QStringLiteral("run"), {QString::fromLatin1(row.kind)});
+        EXPECT_EQ(static_cast<int>(result.type), static_cast<int>(ScriptResult::Type::Error)) << row.kind;
+        EXPECT_EQ(result.error, row.error) << row.kind;
+        EXPECT_FALSE(result.returnValue.isValid()) << row.kind;
+    }
 }
 
 TEST_F(ModuleRuns, HandlesLastUntilTheNextModuleRun)

@@ -42,6 +42,11 @@ struct Instance
     NestorInput input;
 };
 
+std::string instancePath(std::size_t index)
+{
+    return std::string(NEST2_BENCH_DATA_DIR) + "/" + instanceNames[index] + ".txt";
+}
+
 // Piece count, bin width and height, then per piece its vertex count and vertices.
 const Instance &instanceOf(std::size_t index)
 {
@@ -51,7 +56,7 @@ const Instance &instanceOf(std::size_t index)
         return it->second;
     }
     Instance instance;
-    std::ifstream in(std::string(NEST2_BENCH_DATA_DIR) + "/" + instanceNames[index] + ".txt");
+    std::ifstream in(instancePath(index));
     std::size_t pieces = 0;
     double width = 0, height = 0;
     in >> pieces >> width >> height;
@@ -89,7 +94,7 @@ void nest2Bench(benchmark::State &state)
     const auto index = static_cast<std::size_t>(state.range(0));
     const Instance &instance = instanceOf(index);
     if (instance.outlines.empty()) {
-        state.SkipWithError("instance missing (the shared data lie beside the checkout)");
+        state.SkipWithError(("missing sample file " + instancePath(index)).c_str());
         return;
     }
     const auto peer = peerSeconds().find(index);
@@ -121,7 +126,7 @@ void libnest2dBench(benchmark::State &state)
     const auto index = static_cast<std::size_t>(state.range(0));
     const Instance &instance = instanceOf(index);
     if (instance.outlines.empty()) {
-        state.SkipWithError("instance missing (the shared data lie beside the checkout)");
+        state.SkipWithError(("missing sample file " + instancePath(index)).c_str());
         return;
     }
     const std::vector<double> rotations{0, std::numbers::pi / 2, std::numbers::pi, 3 * std::numbers::pi / 2};

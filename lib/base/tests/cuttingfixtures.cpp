@@ -68,7 +68,7 @@ std::shared_ptr<const vncad::Part> detectedPart(const brepkit::Solid &solid)
 
 std::shared_ptr<const vncad::Part> samplePart(const std::string &file)
 {
-    const auto brep = d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / file));
+    const auto brep = d3test::onlyBrep(d3test::readFile(d3test::stepSample(file)));
     if (!brep) {
         return nullptr;
     }

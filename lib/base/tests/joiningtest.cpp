@@ -276,11 +276,7 @@ TEST(Joining, RecomputedSequenceKeepsTheEdits)
 
 TEST(Joining, CoverAssemblyGivesOneSourcePerDistinctSolid)
 {
-    const auto dir = d3test::sharedStepDir();
-    if (dir.empty()) {
-        ZORV_REQUIRE_SHARED_DATA("step");
-    }
-    const auto root = d3test::finishedAssembly(d3test::readFile(dir / "openamr_MMP.01.00.00.000_Cover_assembly.STEP"));
+    const auto root = d3test::finishedAssembly(d3test::readFile(d3test::stepSample("openamr_MMP.01.00.00.000_Cover_assembly.STEP")));
     ASSERT_TRUE(root);
     auto input = stepOf(WorkStepType::undefined, root);
     const auto created = zorv::cam::createWorkStep<WorkStepType::joining>(input, std::nullopt);

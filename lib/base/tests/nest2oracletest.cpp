@@ -91,9 +91,7 @@ std::string caseJson(const std::string &name, const NestorInput &input, const Ne
 
 TEST(Nest2Oracle, BinPackingInstances)
 {
-    ZORV_REQUIRE_SHARED_DATA("nesting/binpacking");
     ZORV_REQUIRE_PYTHON("shapely");
-    const std::string folder = zorvtest::sharedDataDir() + "/nesting/binpacking/";
     struct Row
     {
         const char *instance;
@@ -105,7 +103,7 @@ TEST(Nest2Oracle, BinPackingInstances)
     // the distance on the bin.
     for (const Row &row : {Row{"terashima1/TA001.txt", 0}, Row{"terashima1/TI003.txt", 5},
                            Row{"terashima2/TA018C10.txt", 2.5}}) {
-        std::string file = folder + row.instance;
+        const std::string file = zorvtest::samplePath(std::string("nesting/binpacking/") + row.instance);
         SCOPED_TRACE(file);
         const NestorInput input = readInstance(file, row.distance);
         const auto representation = nest2::nest(input, {1000, 0});

@@ -70,8 +70,7 @@ inline std::string caseJson(const Case &c, const std::vector<zorv::cam::nest3::R
 // packed as often as the assembly holds it; steel masses from the volumes.
 inline Case coverParts()
 {
-    const auto dir = std::filesystem::path(zorvtest::sharedDataDir()) / "step";
-    std::ifstream in(dir / "openamr_MMP.01.00.00.000_Cover_assembly.STEP", std::ios::binary);
+    std::ifstream in(zorvtest::samplePath("step/openamr_MMP.01.00.00.000_Cover_assembly.STEP"), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     auto imported = vngeo::d3::assemblyFromStep(text.str());

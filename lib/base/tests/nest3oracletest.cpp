@@ -111,7 +111,6 @@ TEST(Nest3Oracle, RandomBoxesTurnedAndInLayers)
 
 TEST(Nest3Oracle, CoverAssemblyParts)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     checkOutside({coverParts()}, "nest3cover");
 }
 

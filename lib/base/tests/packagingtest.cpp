@@ -438,7 +438,6 @@ TEST(PackagingOracle, PrismBodiesReachTheLayerNesting)
 
 TEST(PackagingOracle, CoverAssemblyPartsThroughTheFill)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     const Case cover = coverParts();
     ASSERT_FALSE(cover.parts.empty());
     std::vector<WorkStepSource> sources;

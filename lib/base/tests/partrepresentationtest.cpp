@@ -394,14 +394,9 @@ TEST(PartRepresentationOfSolids, FlatAreaIsVolumeOverThickness)
     std::vector<Case> cases;
     cases.push_back({"plate with holes", plateWithHoles(), 0, 3});
     for (const sheettest::Profile &p : sheettest::bentProfiles()) {
+        // At inner radius 0 the Z's and the hat's upper surface meets some bend at its
+        // sharp inner corner, a zone of no width that the deduction opens.
         for (const double r : {0.0, 1.0, 3.0}) {
-            // At inner radius 0 the Z's and the hat's upper surface meets some bend at its
-            // sharp inner corner, a zone of no width: the deduction moves the next flange
-            // by the correction without widening anything, and the flat pattern falls
-            // apart. The L and the U meet every bend on its outer arc.
-            if (r == 0 && p.turns != std::vector<int>(p.turns.size(), +1)) {
-                continue;
-            }
             cases.push_back({std::string(p.name) + " r=" + std::to_string(r),
                              sheettest::bentStrip(p.legs, p.turns, t, r, stripWidth), p.turns.size(), 0});
         }

@@ -413,7 +413,6 @@ TEST(SheetBendingCreation, PocketsDecideTheSide)
 // their flats are the maker's.
 TEST(SheetBendingSamples, FlatsMatchTheMakersDrawings)
 {
-    ZORV_REQUIRE_SHARED_DATA("dxf");
     ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
     struct Case
     {
@@ -450,7 +449,7 @@ TEST(SheetBendingSamples, FlatsMatchTheMakersDrawings)
         const auto updated = zorv::cam::applyBendDeductions(withDeductions(step, deductions));
         ASSERT_EQ(updated.status, 1) << c.step;
         EXPECT_TRUE(reptest::matchesMakersDrawing(*updated.workStep.twoDimRep,
-                                                  zorvtest::sharedDataDir() + "/dxf/" + c.dxf, c.lineShortfall))
+                                                  zorvtest::samplePath(std::string("dxf/") + c.dxf), c.lineShortfall))
             << c.step;
     }
 }
@@ -522,10 +521,9 @@ TEST(ApplyBendDeductions, UpdatesStartFromTheCreatedGraph)
 // step or a reply that says why not.
 TEST(SheetBendingSamples, OtherPartsGiveAStepOrAReason)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     for (const char *file : {"ender3_Sheetmetal_enclosure_bottom.step", "ender3_Support_frame.step",
                              "ender3_E_motor_bracket.step", "ender3_Support_tube.step"}) {
-        const auto brep = d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / file));
+        const auto brep = d3test::onlyBrep(d3test::readFile(d3test::stepSample(file)));
         ASSERT_TRUE(brep) << file;
         const auto part = sampletest::detectedPart(brep);
         if (!part) {

@@ -75,7 +75,6 @@ bool isBendLine(const Segment &s, const std::vector<Segment> &bendLines)
 
 TEST(SheetCuttingSamples, MakersFlatDrawingsBecomeCuttingSteps)
 {
-    ZORV_REQUIRE_SHARED_DATA("dxf");
     ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
     const struct
     {
@@ -88,7 +87,7 @@ TEST(SheetCuttingSamples, MakersFlatDrawingsBecomeCuttingSteps)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file);
-        const std::string path = zorvtest::sharedDataDir() + "/dxf/" + row.file;
+        const std::string path = zorvtest::samplePath(std::string("dxf/") + row.file);
         const Oracle oracle = measured(path);
         ASSERT_FALSE(oracle.bendLines.empty());
 
@@ -139,7 +138,6 @@ TEST(SheetCuttingSamples, MakersFlatDrawingsBecomeCuttingSteps)
 // others, which it cuts as they stand when the type is forced; nothing throws.
 TEST(SheetCuttingSamples, StepPartsGiveAStepOrAReason)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     const struct
     {
         const char *file;
@@ -190,8 +188,6 @@ TEST(SheetCuttingSamples, StepPartsGiveAStepOrAReason)
 // over the thickness (the mid-surface), and each lies within 3 % of the maker's flat.
 TEST(SheetCuttingSamples, BendingSourcesOfTheOpenAmrParts)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
-    ZORV_REQUIRE_SHARED_DATA("dxf");
     ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
     const struct
     {
@@ -207,7 +203,7 @@ TEST(SheetCuttingSamples, BendingSourcesOfTheOpenAmrParts)
         SCOPED_TRACE(row.part);
         const auto part = cuttingtest::samplePart(row.part);
         ASSERT_TRUE(part && part->hasSheet());
-        const Oracle maker = measured(zorvtest::sharedDataDir() + "/dxf/" + row.flat);
+        const Oracle maker = measured(zorvtest::samplePath(std::string("dxf/") + row.flat));
         double sum = 0;
         for (const bool upper : {true, false}) {
             SCOPED_TRACE(upper ? "upper" : "lower");

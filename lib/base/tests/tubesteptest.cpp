@@ -383,8 +383,7 @@ TEST(camTubeStep, TurnedPartsLieAlongTheTubeWithoutOverlap)
 // stock tube once turned onto x; 6000 mm of tube and a distance of 10 take 54 of them.
 TEST(camTubeStep, SupportTubeSampleIsNestedAlongStockTubes)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
-    const auto tree = d3test::finishedAssembly(d3test::readFile(d3test::sharedStepDir() / "ender3_Support_tube.step"));
+    const auto tree = d3test::finishedAssembly(d3test::readFile(d3test::stepSample("ender3_Support_tube.step")));
     ASSERT_TRUE(tree);
     const auto breps = vngeo::d3::collectBreps(*tree);
     ASSERT_EQ(breps.size(), 1u);

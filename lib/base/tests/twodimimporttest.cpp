@@ -145,9 +145,8 @@ TEST(TwoDimImport, RealDrawingThroughTheDxfImport)
     // A nesting board with seven defects on layer 0 and four quality zones on layers of
     // their own; the fourth zone reaches over the board's upper edge, where its edge from
     // (7335, 0) to (7405, -23) lies wholly outside the board.
-    ZORV_REQUIRE_SHARED_DATA("dxf");
     ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
-    const std::string path = zorvtest::sharedDataDir() + "/dxf/ordatasets_BALDACCI_Test1_o_0.dxf";
+    const std::string path = zorvtest::samplePath("dxf/ordatasets_BALDACCI_Test1_o_0.dxf");
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

@@ -62,7 +62,7 @@ void SheetsOfManyInstances(benchmark::State &state)
 {
     const bool clusters = state.range(0) != 0;
     const std::int32_t sheets = 3;
-    const striptest::StripInstance instance = striptest::readStripInstance(NESTING_SHARED_DATA_DIR, "jakobs1");
+    const striptest::StripInstance instance = striptest::readStripInstance(NESTING_SAMPLE_DATA_DIR, "jakobs1");
     GlobalSettings settings({AngleConcept::general}, oriented(createRectangle(0, 0, 40, instance.height), 1), 0, 1.0);
     settings.useClusters = clusters;
     striptest::useShortSearch(settings.geneticAlgorithm);

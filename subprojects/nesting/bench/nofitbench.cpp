@@ -76,7 +76,7 @@ IntegerRing reflectedRing(IntegerRing ring)
 
 Instance loadInstance(const std::string &name)
 {
-    const striptest::StripInstance strip = striptest::readStripInstance(NESTING_SHARED_DATA_DIR, name);
+    const striptest::StripInstance strip = striptest::readStripInstance(NESTING_SAMPLE_DATA_DIR, name);
     vnnest::api::GlobalSettings settings = striptest::stripSettings(strip, {AngleConcept::general});
     Instance instance{name, settings, striptest::stripParts(strip, settings), {}, {}, {}, {}};
     for (const auto &part : instance.parts) {

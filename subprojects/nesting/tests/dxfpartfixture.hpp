@@ -54,7 +54,7 @@ inline InnerOuterPolygon dxfPart(const std::string &drawing)
 // The motor bracket of the shared drawings: an outline with seven round holes.
 inline InnerOuterPolygon motorBracket()
 {
-    return dxfPart(zorvtest::sharedDataDir() + "/dxf/openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF");
+    return dxfPart(zorvtest::samplePath("dxf/openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF"));
 }
 
 } // namespace dxftest

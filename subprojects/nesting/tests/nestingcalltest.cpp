@@ -215,7 +215,6 @@ class NestingCallLayouts : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ZORV_REQUIRE_SHARED_DATA("nesting");
         ZORV_REQUIRE_PYTHON("shapely");
     }
 };
@@ -223,8 +222,8 @@ protected:
 TEST_F(NestingCallLayouts, EsicupInstancesOnTheirB2Sheets)
 {
     for (const std::string name : {"jakobs1", "shapes0", "albano"}) {
-        striptest::StripInstance instance = striptest::readStripInstance(zorvtest::sharedDataDir(), name);
-        instance.sheetLength = striptest::sheetLength(zorvtest::sharedDataDir(), name, 4);
+        striptest::StripInstance instance = striptest::readStripInstance(zorvtest::sampleDataDir(), name);
+        instance.sheetLength = striptest::sheetLength(zorvtest::sampleDataDir(), name, 4);
         for (const bool clusters : {false, true}) {
             SCOPED_TRACE(name + (clusters ? " with clusters" : " without clusters"));
             GlobalSettings settings = settingsFor(instance.sheetLength, instance.height);
@@ -244,7 +243,6 @@ TEST_F(NestingCallLayouts, EsicupInstancesOnTheirB2Sheets)
 
 TEST_F(NestingCallLayouts, SmallPartsGoIntoTheHolesOfADxfPart)
 {
-    ZORV_REQUIRE_SHARED_DATA("dxf");
     ZORV_REQUIRE_PYTHON("shapely", "ezdxf");
     const InnerOuterPolygon bracket = dxftest::motorBracket();
     ASSERT_EQ(bracket.innerPolygons.size(), 7u);

@@ -388,14 +388,14 @@ struct Instance
 
 Instance stripInstance(const std::string &name)
 {
-    striptest::StripInstance strip = striptest::readStripInstance(zorvtest::sharedDataDir(), name);
+    striptest::StripInstance strip = striptest::readStripInstance(zorvtest::sampleDataDir(), name);
     return {name, std::move(strip.parts), std::move(strip.rotations), strip.sheetLength, strip.height};
 }
 
 Instance terashimaInstance(const std::string &set, const std::string &name)
 {
     const striptest::BinInstance bins =
-        striptest::readBinInstance(zorvtest::sharedDataDir() + "/nesting/binpacking/" + set + "/" + name + ".txt");
+        striptest::readBinInstance(zorvtest::sampleDataDir() + "/nesting/binpacking/" + set + "/" + name + ".txt");
     Instance instance{name, {}, {}, bins.width, bins.height};
     for (const auto &points : bins.pieces) {
         vngeo::d2::Path path;
@@ -415,7 +415,6 @@ class SharedInstanceLayouts : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ZORV_REQUIRE_SHARED_DATA("nesting");
         ZORV_REQUIRE_PYTHON("shapely");
     }
 

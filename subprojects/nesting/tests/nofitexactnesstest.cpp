@@ -94,7 +94,7 @@ void checkNoFitPolygons(const std::string &name, const std::vector<api::Preproce
 
 void checkStripInstance(const std::string &name, std::size_t itemLimit)
 {
-    const striptest::StripInstance instance = striptest::readStripInstance(zorvtest::sharedDataDir(), name);
+    const striptest::StripInstance instance = striptest::readStripInstance(zorvtest::sampleDataDir(), name);
     const api::GlobalSettings settings = striptest::stripSettings(instance, {AngleConcept::general});
     std::vector<api::PreprocessedIop> parts = striptest::stripParts(instance, settings);
     parts.resize(std::min(parts.size(), itemLimit));
@@ -103,21 +103,18 @@ void checkStripInstance(const std::string &name, std::size_t itemLimit)
 
 TEST(NoFitExactness, Shapes0EveryPair)
 {
-    ZORV_REQUIRE_SHARED_DATA("nesting");
     ZORV_REQUIRE_PYTHON("shapely");
     checkStripInstance("shapes0", 4);
 }
 
 TEST(NoFitExactness, Jakobs1EveryRotationPairOfTheFirstItems)
 {
-    ZORV_REQUIRE_SHARED_DATA("nesting");
     ZORV_REQUIRE_PYTHON("shapely");
     checkStripInstance("jakobs1", 6);
 }
 
 TEST(NoFitExactness, DxfPartWithHolesAndASmallPart)
 {
-    ZORV_REQUIRE_SHARED_DATA("dxf");
     ZORV_REQUIRE_PYTHON("shapely", "ezdxf");
     const InnerOuterPolygon bracket = dxftest::motorBracket();
     ASSERT_EQ(bracket.innerPolygons.size(), 7u);
@@ -151,12 +148,11 @@ TEST(NoFitExactness, DxfPartWithHolesAndASmallPart)
 
 TEST(InnerFitExactness, PartsInHoleShapedRegions)
 {
-    ZORV_REQUIRE_SHARED_DATA("nesting");
     ZORV_REQUIRE_PYTHON("shapely");
     // The larger shapes0 parts, grown threefold, are the regions (holes of a sheet); the
     // jakobs1 parts at their rotations are placed in them.
-    const striptest::StripInstance shapes = striptest::readStripInstance(zorvtest::sharedDataDir(), "shapes0");
-    const striptest::StripInstance jakobs = striptest::readStripInstance(zorvtest::sharedDataDir(), "jakobs1");
+    const striptest::StripInstance shapes = striptest::readStripInstance(zorvtest::sampleDataDir(), "shapes0");
+    const striptest::StripInstance jakobs = striptest::readStripInstance(zorvtest::sampleDataDir(), "jakobs1");
     const api::GlobalSettings settings = striptest::stripSettings(shapes, {AngleConcept::general});
     const double s = integerScaleFactor(settings);
     std::vector<std::string> requests;

@@ -29,10 +29,20 @@ struct StripInstance
     std::vector<std::int32_t> demands;          // instances wanted per part
 };
 
+// A sample file opened for reading; a missing one is named, not read as empty.
+inline std::ifstream openSample(const std::string &path)
+{
+    std::ifstream in(path);
+    if (!in) {
+        throw std::runtime_error("missing sample file " + path);
+    }
+    return in;
+}
+
 // The sheet length of a column of the benchmark sheets table: 2 for B1, 4 for B2.
 inline double sheetLength(const std::string &dataDir, const std::string &name, int column)
 {
-    std::ifstream csv(dataDir + "/nesting/results/benchmark_sheets.csv");
+    std::ifstream csv = openSample(dataDir + "/nesting/results/benchmark_sheets.csv");
     std::string line;
     while (std::getline(csv, line)) {
         std::istringstream fields(line);
@@ -54,7 +64,7 @@ inline double b1SheetLength(const std::string &dataDir, const std::string &name)
 
 inline StripInstance readStripInstance(const std::string &dataDir, const std::string &name)
 {
-    std::ifstream file(dataDir + "/nesting/strip/" + name + ".json");
+    std::ifstream file = openSample(dataDir + "/nesting/strip/" + name + ".json");
     const nlohmann::json json = nlohmann::json::parse(file);
     StripInstance instance{name, json.at("strip_height").get<double>(), b1SheetLength(dataDir, name), {}, {}, {}};
     for (const auto &item : json.at("items")) {
@@ -125,7 +135,7 @@ struct BinInstance
 
 inline BinInstance readBinInstance(const std::string &file)
 {
-    std::ifstream in(file);
+    std::ifstream in = openSample(file);
     BinInstance instance;
     int bins = 0;
     in >> bins;

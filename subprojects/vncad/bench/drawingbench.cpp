@@ -17,9 +17,9 @@
 
 namespace {
 
-std::filesystem::path sharedStep(const char *file)
+std::filesystem::path sampleStep(const char *file)
 {
-    return std::filesystem::path(VNCAD_SHARED_DATA_DIR) / "step" / file;
+    return std::filesystem::path(VNCAD_SAMPLE_DATA_DIR) / "step" / file;
 }
 
 // A corrugated strip of `flanges` flanges of 25, 1 thick, bent two left, two right.
@@ -56,8 +56,8 @@ void drawings(benchmark::State &state, const std::shared_ptr<const vncad::Part> 
 
 void BM_DrawingsOfSample(benchmark::State &state, const char *file)
 {
-    if (!std::filesystem::exists(sharedStep(file))) {
-        state.SkipWithError("no shared sample");
+    if (!std::filesystem::exists(sampleStep(file))) {
+        state.SkipWithError(("missing sample file " + sampleStep(file).string()).c_str());
         return;
     }
     static std::map<std::string, std::shared_ptr<const vncad::Part>> parts;

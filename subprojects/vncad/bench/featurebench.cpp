@@ -79,7 +79,7 @@ std::vector<Input> &inputs()
                                 return sheettest::brepOf(featuretest::countersunkGrid(holes, 12, 2, {2.15, 3.3, 90, true}));
                             }});
         }
-        const std::filesystem::path dir = std::filesystem::path(VNCAD_SHARED_DATA_DIR) / "step";
+        const std::filesystem::path dir = std::filesystem::path(VNCAD_SAMPLE_DATA_DIR) / "step";
         for (const char *file :
              {"openamr_MMP.00.00.00.001_Front_panel.STEP", "openamr_MMP.01.00.00.001_Cover.STEP",
               "openamr_MMP.03.00.00.003_Motor_bracket.STEP", "ender3_Sheetmetal_enclosure_bottom.step",

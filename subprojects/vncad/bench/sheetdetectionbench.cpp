@@ -51,7 +51,7 @@ std::vector<Input> &inputs()
 {
     static std::vector<Input> all = [] {
         std::vector<Input> list;
-        const std::filesystem::path dir = std::filesystem::path(VNCAD_SHARED_DATA_DIR) / "step";
+        const std::filesystem::path dir = std::filesystem::path(VNCAD_SAMPLE_DATA_DIR) / "step";
         if (std::filesystem::exists(dir)) {
             std::vector<std::filesystem::path> files;
             for (const auto &entry : std::filesystem::directory_iterator(dir)) {

@@ -27,6 +27,8 @@ using Frame = Frame2;
 
 // Corrections and arc lengths below this count as none.
 constexpr double lengthTolerance = 1e-4;
+// How deep into the lhs flange the edge on a sharp bend's line is taken from.
+constexpr double sharpEdgeDepth = 1e-3;
 // (a.b)^2 >= this |a|^2 |b|^2: the directions are parallel.
 constexpr double parallelSquaredCosine = 0.9999800001;
 // The corner box reaches r pi sqrt(2) along the bisector.
@@ -91,6 +93,22 @@ struct PairSide
     vngeo::d2::Area local;
 };
 
+// The zone that a correction c > 0 opens at a sharp bend, whose own zone has no width:
+// the lhs flange's edge on the bend line drawn out across [0, c] in the bend's frame, so
+// that the flanges on both sides stay joined along that edge.
+vngeo::d2::Area openedSharpZone(const VertexData &lhsFlange, const Frame &lhsFrame, double c)
+{
+    vngeo::d2::Area flange = transformedArea(lhsFlange.area, rigidInverse(lhsFrame));
+    if (flange.isEmpty()) {
+        return {};
+    }
+    vngeo::Box2d edge = flange.tightBoundingBox();
+    edge.lower = Point2d(-sharpEdgeDepth, edge.lower.y() - 1);
+    edge.upper = Point2d(0, edge.upper.y() + 1);
+    vngeo::d2::booleanOperation(flange, vngeo::d2::createAreaFromBox(edge), vngeo::d2::BooleanOperationType::intersect);
+    return vngeo::d2::scaled(vngeo::d2::translated(std::move(flange), sharpEdgeDepth, 0), c / sharpEdgeDepth, 1);
+}
+
 PairSide pairSide(const BendGraph &graph, const BendEdgeRef &ref, double thickness)
 {
     PairSide p;
@@ -131,12 +149,18 @@ std::shared_ptr<const BendGraph> computeDeductedBendGraph(std::shared_ptr<const 
         const Vertex t = boost::target(e, *source);
         const double h = data.unfoldedRadius(thickness) * std::abs(data.angle);
         Bend changed;
-        // A sharp bend has a zone of no width: nothing to stretch, yet its rhs flange
-        // still moves by the correction.
-        changed.data = BendDataStandard(data.outerRadius, data.angle,
-                                        std::abs(h) < lengthTolerance ? vngeo::d2::Area(data.area)
-                                                                      : scaleBendArea(vngeo::d2::Area(data.area), h, h + c),
-                                        c);
+        // A sharp bend has a zone of no width, nothing to stretch, yet its rhs flange moves
+        // by the correction: the gap that opens becomes its zone. Where the flanges move
+        // together instead, they overlap by the correction.
+        vngeo::d2::Area zone;
+        if (std::abs(h) >= lengthTolerance) {
+            zone = scaleBendArea(vngeo::d2::Area(data.area), h, h + c);
+        } else if (c > 0) {
+            zone = openedSharpZone((*source)[s], sideOf(bend, s).coordinateSystem, c);
+        } else {
+            zone = vngeo::d2::Area(data.area);
+        }
+        changed.data = BendDataStandard(data.outerRadius, data.angle, std::move(zone), c);
         changed.lhs = {s, sideOf(bend, s).coordinateSystem};
         const Frame &rhsFrame = sideOf(bend, t).coordinateSystem;
         const Vector2d x = xAxis(rhsFrame);

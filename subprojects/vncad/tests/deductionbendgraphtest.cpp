@@ -4,6 +4,7 @@
 #include "bendgraphfixtures.hpp"
 #include "deductionbendgraph.hpp"
 #include "deductionbendgrapharchive.hpp"
+#include "flatlayout.hpp"
 #include "vncadexception.hpp"
 
 #include <d2/areaconversion.hpp>
@@ -83,6 +84,37 @@ TEST(DeductedBendGraph, SharpBendKeepsZoneAndMovesRhs)
     const Bend &after = *bendOfEdge(*deducted, 0, 1);
     EXPECT_TRUE(std::get<BendDataStandard>(after.data).area.isEmpty());
     EXPECT_NEAR(after.rhs.coordinateSystem.origin.x(), 1.5, 1e-12);
+}
+
+// An L bent by 30, 90 and 135 degrees, sharp (its zone has no width, as unfolding gives
+// it) and at 0.01 mm, with the correction of K = 0.3, 0.5 and 0.7: one flat pattern as long
+// as both flanges and the arc at r + K t.
+TEST(DeductedBendGraph, SharpBendUnfoldsToOneFlatOfTheDeductedLength)
+{
+    for (const double degrees : {30.0, 90.0, 135.0}) {
+        for (const double r : {0.0, 0.01}) {
+            for (const double k : {0.3, 0.5, 0.7}) {
+                SCOPED_TRACE(std::to_string(degrees) + " degrees, r=" + std::to_string(r) + ", K=" + std::to_string(k));
+                LGraph l;
+                l.radius = r;
+                l.angle = degrees * pi / 180;
+                l.correction = l.angle * (r + k * l.thickness) - l.angle * r;
+                BendGraph graph = bendgraphtest::lGraph(l);
+                if (r == 0) {
+                    std::get<BendDataStandard>(bendOfEdge(graph, 0, 1)->data).area = vngeo::d2::Area();
+                }
+                const auto deducted = computeDeductedBendGraph(std::make_shared<const BendGraph>(std::move(graph)), false);
+                const auto flat = deriveBendGraph(*deducted);
+                ASSERT_TRUE(flat);
+                const auto regions = vngeo::d2::innerOuterPolygons((*flat)[0].area, 1e-6, 1e-4, 1e-6);
+                ASSERT_EQ(regions.size(), 1u) << "the flat pattern is one piece";
+                const double length = 40 + 30 + l.angle * (r + k * l.thickness);
+                EXPECT_NEAR(std::abs(regions[0].outerPolygon.signedArea()), length * l.length, 1e-6 * length * l.length);
+                const auto box = (*flat)[0].area.tightBoundingBox();
+                EXPECT_NEAR(box.upper.x() - box.lower.x(), length, 1e-6 * length);
+            }
+        }
+    }
 }
 
 // A ring of the area's outer boundary as JSON, in flange 0's frame.

@@ -106,8 +106,7 @@ double distanceToLine(const P3 &q, const StepSurface &s)
 // from the radius of the hole coaxial with it to the cone's radius at that place.
 TEST(FeatureSamples, CountersinksOfTheFrontPanel)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
-    const std::string text = d3test::readFile(d3test::sharedStepDir() / "openamr_MMP.00.00.00.001_Front_panel.STEP");
+    const std::string text = d3test::readFile(d3test::stepSample("openamr_MMP.00.00.00.001_Front_panel.STEP"));
     const Modelled m = modelled(text);
     ASSERT_TRUE(m.brep);
     ASSERT_EQ(featureKinds(m.features), (Kinds{sheetKind, countersinkKind, countersinkKind, countersinkKind, countersinkKind}));
@@ -149,7 +148,6 @@ TEST(FeatureSamples, CountersinksOfTheFrontPanel)
 // solid's area its features cover and the faces no feature holds.
 TEST(FeatureSamples, FeatureListsAndSheetAreaRatios)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     const Kinds plain{sheetKind};
     Kinds bosses{sheetKind};
     bosses.insert(bosses.end(), 8, protrusionKind);
@@ -174,7 +172,7 @@ TEST(FeatureSamples, FeatureListsAndSheetAreaRatios)
         {"nist_ctc_01_asme1_ap242.stp", plain, 0.509264, 112},
     };
     for (const auto &row : rows) {
-        const Modelled m = modelled(d3test::readFile(d3test::sharedStepDir() / row.file));
+        const Modelled m = modelled(d3test::readFile(d3test::stepSample(row.file)));
         ASSERT_TRUE(m.brep) << row.file;
         EXPECT_EQ(featureKinds(m.features), row.features) << row.file;
         const vncad::Part part(*m.brep, m.features);

@@ -312,7 +312,6 @@ TEST(MeasurementSteps, TabsBentAlongOneLineAreTwoSteps)
 // other, each seen along its bend lines.
 TEST(MeasurementSteps, FrontPanelSample)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     const auto part = sampletest::samplePart("openamr_MMP.00.00.00.001_Front_panel.STEP");
     ASSERT_TRUE(part && part->hasSheet());
     const Brep &brep = *part->brep();

@@ -110,7 +110,10 @@ brepkit::Solid solidOf(const BentProfile &profile, const Walk &w)
 {
     std::vector<brepkit::Curve> curves;
     for (const Piece &piece : w.pieces) {
-        curves.push_back(curveOf(piece));
+        // Inner radius 0: the inner side turns at a corner.
+        if (!piece.arc || piece.radius > 0) {
+            curves.push_back(curveOf(piece));
+        }
     }
     if (!profile.closed) {
         const auto cap = [&](V2 a, V2 b) {

@@ -6,9 +6,9 @@
 // A profile is walked along its centre line in the xy-plane: the first flange from
 // (0, -t/2) along +x, the material between the two sides at ±t/2 of the centre line,
 // side A on the left of travel, side B on the right. Each bend turns left (+1) or right
-// (-1) by 180° minus its included angle on an arc of inner radius r. The profile is
-// extruded from z = 0 by the width. A closed profile (the box) returns to its start and
-// gives a ring of flanges without free ends.
+// (-1) by 180° minus its included angle on an arc of inner radius r (0: the inner side
+// turns at a corner). The profile is extruded from z = 0 by the width. A closed profile
+// (the box) returns to its start and gives a ring of flanges without free ends.
 
 #include "part.hpp"
 

@@ -175,8 +175,7 @@ TEST(vncadPrismBody, CurvedBendLinesAreLeftOut)
 // side, two short bends of the tabs beyond one bend face.
 TEST(vncadPrismBody, ShellBentInTwoDirectionsIsTwoGroups)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
-    const auto brep = d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / "ender3_Sheetmetal_enclosure_bottom.step"));
+    const auto brep = d3test::onlyBrep(d3test::readFile(d3test::stepSample("ender3_Sheetmetal_enclosure_bottom.step")));
     const auto sheet = vncad::detectSheet(*brep, false);
     ASSERT_TRUE(sheet);
     const auto groups = vncad::prismBodyProfile(*sheet);

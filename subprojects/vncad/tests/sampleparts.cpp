@@ -21,7 +21,7 @@ std::shared_ptr<const vncad::Part> detectedPart(const std::shared_ptr<const vnge
 
 std::shared_ptr<const vncad::Part> samplePart(const char *file)
 {
-    return detectedPart(d3test::onlyBrep(d3test::readFile(d3test::sharedStepDir() / file)));
+    return detectedPart(d3test::onlyBrep(d3test::readFile(d3test::stepSample(file))));
 }
 
 } // namespace sampletest

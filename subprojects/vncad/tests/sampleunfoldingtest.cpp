@@ -106,7 +106,6 @@ const char *const bentSamples[] = {
 
 TEST(SampleUnfolding, OutlineKeepsTheAreaOfTheSide)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     for (const char *file : bentSamples) {
         const auto part = samplePart(file);
         ASSERT_TRUE(part) << file;
@@ -148,7 +147,6 @@ double exactArea(const vngeo::d2::Polygon &polygon)
 // Written as STEP and read back by Open CASCADE, it keeps its volume.
 TEST(SampleUnfolding, FlatSolidIsTheOutlineLessItsCutters)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     struct Row
     {
         const char *file;
@@ -225,7 +223,6 @@ vngeo::d3::graph::FaceGraph rotatedVertices(const vngeo::d3::graph::FaceGraph &g
 // lists them as features of its flange.
 TEST(SampleUnfolding, CountersinksFollowTheirFlangeAcrossTheSheet)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     const auto part = samplePart("openamr_MMP.00.00.00.001_Front_panel.STEP");
     ASSERT_TRUE(part);
     vncad::Sheet sheet = part->sheet();
@@ -278,8 +275,6 @@ void expectList(const std::vector<double> &ours, const std::vector<double> &expe
 // The maker's flat DXFs, read by ezdxf, against our flat patterns with the drawings' K.
 TEST(SampleUnfolding, FlatPatternsMatchTheMakersDrawings)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
-    ZORV_REQUIRE_SHARED_DATA("dxf");
     ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
     const MakersFlat samples[] = {
         {"openamr_MMP.03.00.00.003_Motor_bracket.STEP", "openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF", 0.3},
@@ -314,7 +309,7 @@ TEST(SampleUnfolding, FlatPatternsMatchTheMakersDrawings)
         EXPECT_NEAR(measures.outlineArea, ours["outlineArea"].get<double>(), 1e-6 * measures.outlineArea);
         EXPECT_NEAR(measures.rectLong, ours["rectLong"].get<double>(), 1e-6);
         EXPECT_NEAR(measures.rectShort, ours["rectShort"].get<double>(), 1e-6);
-        const nlohmann::json theirs = flattest::flatOracle("dxf", (d3test::sharedStepDir().parent_path() / "dxf" / sample.dxf).string());
+        const nlohmann::json theirs = flattest::flatOracle("dxf", zorvtest::samplePath(std::string("dxf/") + sample.dxf));
         ASSERT_TRUE(ours.is_object());
         ASSERT_TRUE(theirs.is_object());
         const double outline = theirs["outlineArea"];

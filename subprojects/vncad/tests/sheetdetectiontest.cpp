@@ -80,7 +80,7 @@ Measured measure(const std::optional<vncad::Sheet> &sheet)
 
 std::string stepText(const char *file)
 {
-    return d3test::readFile(d3test::sharedStepDir() / file);
+    return d3test::readFile(d3test::stepSample(file));
 }
 
 struct SampleRow
@@ -155,7 +155,6 @@ void expectMeasured(const Measured &m, const SampleRow &row, const std::string &
 
 TEST(SheetSamples, ThicknessFlangesAndBends)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     for (const SampleRow &row : sampleRows()) {
         const auto brep = d3test::onlyBrep(stepText(row.file));
         ASSERT_TRUE(brep) << row.file;
@@ -167,7 +166,6 @@ TEST(SheetSamples, ThicknessFlangesAndBends)
 // each bend's inner and outer radius are the radii of a pair of coaxial cylinders.
 TEST(SheetSamples, SurfacesAgreeWithOpenCascade)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     for (const SampleRow &row : sampleRows()) {
         if (row.bends.empty()) {
             continue;
@@ -191,14 +189,12 @@ TEST(SheetSamples, SurfacesAgreeWithOpenCascade)
 // The makers' flat patterns draw one bend line per bend.
 TEST(SheetSamples, BendCountMatchesTheFlatPatterns)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
-    ZORV_REQUIRE_SHARED_DATA("dxf");
     ZORV_REQUIRE(zorvtest::pythonModulesMissing({"ezdxf"}));
     for (const SampleRow &row : sampleRows()) {
         if (!row.flatPattern) {
             continue;
         }
-        const std::string dxf = zorvtest::sharedDataDir() + "/dxf/" + row.flatPattern;
+        const std::string dxf = zorvtest::samplePath(std::string("dxf/") + row.flatPattern);
         const std::string command = zorvtest::python() + " -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); print(sum(1 for e "
                                                          "in d.modelspace() if e.dxftype()=='LINE' and "
                                                          "e.dxf.linetype.upper()=='CENTERX2'))\" '" + dxf + "'";
@@ -215,7 +211,6 @@ TEST(SheetSamples, BendCountMatchesTheFlatPatterns)
 // flange, which gives the three bends of the sample data.
 TEST(SheetSamples, MergedSplitFlangesOfTheEnclosure)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     const auto brep = d3test::onlyBrep(stepText("ender3_Sheetmetal_enclosure_bottom.step"));
     ASSERT_TRUE(brep);
     expectMeasured(measure(vncad::detectSheet(*brep, true)),
@@ -225,7 +220,6 @@ TEST(SheetSamples, MergedSplitFlangesOfTheEnclosure)
 
 TEST(SheetSamples, CoverFlangesOfTheAssembly)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     const auto tree = d3test::finishedAssembly(stepText("openamr_MMP.01.00.00.000_Cover_assembly.STEP"));
     ASSERT_TRUE(tree);
     auto breps = vngeo::d3::collectBreps(*tree);
@@ -275,7 +269,6 @@ std::string failureOf(const Brep &brep, FaceDescriptor face)
 
 TEST(SheetFromFace, SampleSurfaceBodyAndUnusedFace)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     const auto brep = d3test::onlyBrep(stepText("openamr_MMP.03.00.00.003_Motor_bracket.STEP"));
     ASSERT_TRUE(brep);
     const auto part = vncad::detectSheetFromFace(*brep, largestPlanarFace(*brep), false);
@@ -296,7 +289,6 @@ TEST(SheetFromFace, SampleSurfaceBodyAndUnusedFace)
 
 TEST(SheetFromFace, SameAnswersFromOneAndEightThreads)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
     const auto brep = d3test::onlyBrep(stepText("openamr_MMP.03.00.00.003_Motor_bracket.STEP"));
     ASSERT_TRUE(brep);
     const FaceDescriptor face = largestPlanarFace(*brep);

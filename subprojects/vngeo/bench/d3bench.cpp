@@ -40,7 +40,7 @@ std::string readText(const std::filesystem::path &path)
 const std::string &manyFaces()
 {
     static const std::string text =
-        readText(std::filesystem::path(VNGEO_SHARED_DATA_DIR) / "step" / "ender3_Sheetmetal_enclosure_bottom.step");
+        readText(std::filesystem::path(VNGEO_SAMPLE_DATA_DIR) / "step" / "ender3_Sheetmetal_enclosure_bottom.step");
     return text;
 }
 
@@ -49,7 +49,7 @@ const std::pair<std::string, std::string> &largestModel()
 {
     static const std::pair<std::string, std::string> found = [] {
         std::vector<std::filesystem::path> candidates{"/usr/share/opencascade/data/step/linkrods.step"};
-        const std::filesystem::path shared = std::filesystem::path(VNGEO_SHARED_DATA_DIR) / "step";
+        const std::filesystem::path shared = std::filesystem::path(VNGEO_SAMPLE_DATA_DIR) / "step";
         if (std::filesystem::exists(shared)) {
             for (const auto &entry : std::filesystem::directory_iterator(shared)) {
                 candidates.push_back(entry.path());

@@ -43,7 +43,7 @@ const char *const partName = "ender3_Sheetmetal_enclosure_bottom.step";
 std::shared_ptr<const Brep> sheetPart()
 {
     static const std::shared_ptr<const Brep> brep = []() -> std::shared_ptr<const Brep> {
-        std::ifstream in(std::filesystem::path(VNGEO_SHARED_DATA_DIR) / "step" / partName, std::ios::binary);
+        std::ifstream in(std::filesystem::path(VNGEO_SAMPLE_DATA_DIR) / "step" / partName, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         const auto result = assemblyFromStep(text.str());

@@ -114,7 +114,6 @@ class DracoMesh : public ::testing::TestWithParam<EncodeCase>
 TEST_P(DracoMesh, DecodersReadTheTrianglesPositionsAndRecordedIds)
 {
     if (GetParam().sharedSample) {
-        ZORV_REQUIRE_SHARED_DATA("step");
     }
     ZORV_REQUIRE(decoderToolMissing());
     const auto brep = GetParam().make();
@@ -191,13 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"SampleBracket",
                    [] {
                        return d3test::onlyBrep(
-                           d3test::readFile(d3test::sharedStepDir() / "openamr_MMP.03.00.00.003_Motor_bracket.STEP"));
+                           d3test::readFile(d3test::stepSample("openamr_MMP.03.00.00.003_Motor_bracket.STEP")));
                    },
                    true},
         EncodeCase{"SampleEnclosure",
                    [] {
                        return d3test::onlyBrep(
-                           d3test::readFile(d3test::sharedStepDir() / "ender3_Sheetmetal_enclosure_bottom.step"));
+                           d3test::readFile(d3test::stepSample("ender3_Sheetmetal_enclosure_bottom.step")));
                    },
                    true}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -305,8 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FaceDistance, SheetSkinsOfASampleMatchOpenCascade)
 {
-    ZORV_REQUIRE_SHARED_DATA("step");
-    const std::string text = d3test::readFile(d3test::sharedStepDir() / "openamr_MMP.00.00.00.001_Front_panel.STEP");
+    const std::string text = d3test::readFile(d3test::stepSample("openamr_MMP.00.00.00.001_Front_panel.STEP"));
     const auto brep = d3test::onlyBrep(text);
     ASSERT_TRUE(brep);
     // The largest planar face and the nearest parallel face opposite it.

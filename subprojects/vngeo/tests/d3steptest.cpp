@@ -158,7 +158,7 @@ TEST(StepImport, BodyWithoutFacesGivesNoBrep)
     EXPECT_EQ(root->subAssemblyCount(), 0u);
 }
 
-// Real files: the shared samples and Open CASCADE's own sample models.
+// Real files: the samples of the repository and Open CASCADE's own sample models.
 class StepFiles : public ::testing::TestWithParam<std::string>
 {
 };
@@ -167,13 +167,8 @@ TEST_P(StepFiles, ImportAgreesWithOpenCascade)
 {
     std::filesystem::path path = GetParam();
     if (path.is_relative()) {
-        const auto dir = d3test::sharedStepDir();
-        if (dir.empty()) {
-            ZORV_REQUIRE_SHARED_DATA("step");
-        }
-        path = dir / path;
-    }
-    if (!std::filesystem::exists(path)) {
+        path = d3test::stepSample(path.string());
+    } else if (!std::filesystem::exists(path)) {
         ZORV_REQUIRE(path.string() + " absent");
     }
     const std::string text = d3test::readFile(path);
@@ -210,11 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StepImport, CoverAssemblyInstancesAndRawNames)
 {
-    const auto dir = d3test::sharedStepDir();
-    if (dir.empty()) {
-        ZORV_REQUIRE_SHARED_DATA("step");
-    }
-    const auto root = d3test::finishedAssembly(d3test::readFile(dir / "openamr_MMP.01.00.00.000_Cover_assembly.STEP"));
+    const auto root = d3test::finishedAssembly(d3test::readFile(d3test::stepSample("openamr_MMP.01.00.00.000_Cover_assembly.STEP")));
     ASSERT_TRUE(root);
     int leaves = 0;
     bool rawBytes = false;
@@ -229,12 +220,8 @@ TEST(StepImport, CoverAssemblyInstancesAndRawNames)
 
 TEST(StepImport, FaceColoursComeFromTheFileAndGoBack)
 {
-    const auto dir = d3test::sharedStepDir();
-    if (dir.empty()) {
-        ZORV_REQUIRE_SHARED_DATA("step");
-    }
     // Every face of this part is styled 0.298 grey.
-    const auto tree = d3test::finishedAssembly(d3test::readFile(dir / "ender3_E_motor_bracket.step"));
+    const auto tree = d3test::finishedAssembly(d3test::readFile(d3test::stepSample("ender3_E_motor_bracket.step")));
     ASSERT_TRUE(tree);
     const auto breps = collectBreps(*tree);
     ASSERT_EQ(breps.size(), 1u);

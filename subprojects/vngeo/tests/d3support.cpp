@@ -55,13 +55,9 @@ std::string readFile(const std::filesystem::path &path)
     return text.str();
 }
 
-std::filesystem::path sharedStepDir()
+std::filesystem::path stepSample(const std::string &file)
 {
-    const std::string dir = zorvtest::sharedDataDir();
-    if (dir.empty() || !std::filesystem::exists(std::filesystem::path(dir) / "step")) {
-        return {};
-    }
-    return std::filesystem::path(dir) / "step";
+    return zorvtest::samplePath("step/" + file);
 }
 
 std::vector<std::filesystem::path> occtSampleModels()

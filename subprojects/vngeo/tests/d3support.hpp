@@ -29,8 +29,8 @@ std::shared_ptr<const vngeo::d3::Brep> onlyBrep(const std::string &stepText);
 std::shared_ptr<const vngeo::d3::Brep> readBack(const std::shared_ptr<const vngeo::d3::Brep> &brep,
                                                 std::ostream &messages);
 std::string readFile(const std::filesystem::path &path);
-// The folder of the shared STEP samples, or empty.
-std::filesystem::path sharedStepDir();
+// The path of one STEP sample of the repository; throws, naming it, when it is missing.
+std::filesystem::path stepSample(const std::string &file);
 // Open CASCADE's sample STEP models, where they are installed.
 std::vector<std::filesystem::path> occtSampleModels();
 // The unturned frame at the point.

@@ -32,10 +32,7 @@ std::vector<Case> cases()
         {"PlateWithHoles", [] { return d3test::onlyBrep(brepkit::testmodels::plateWithHoles()); }, true, 5},
         {"BentBracket", [] { return d3test::onlyBrep(brepkit::testmodels::bentBracket()); }, true, 0},
         {"ImportedMotorBracket",
-         []() -> std::shared_ptr<const Brep> {
-             const auto dir = d3test::sharedStepDir();
-             return dir.empty() ? nullptr : d3test::onlyBrep(d3test::readFile(dir / "openamr_MMP.03.00.00.003_Motor_bracket.STEP"));
-         },
+         [] { return d3test::onlyBrep(d3test::readFile(d3test::stepSample("openamr_MMP.03.00.00.003_Motor_bracket.STEP"))); },
          true, -1},
         {"OpenCone", [] { return d3test::onlyBrep(brepkit::testmodels::openShell()); }, false, 0},
     };
@@ -55,9 +52,6 @@ std::string caseName(const ::testing::TestParamInfo<Case> &info)
 TEST_P(Topology, Invariants)
 {
     const auto brep = GetParam().make();
-    if (!brep && std::string(GetParam().name) == "ImportedMotorBracket") {
-        ZORV_REQUIRE_SHARED_DATA("step");
-    }
     ASSERT_TRUE(brep);
     const unsigned faces = brep->faceCount();
     ASSERT_GT(faces, 0u);

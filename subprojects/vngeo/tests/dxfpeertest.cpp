@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,11 +182,7 @@ void compareWithPeer(const std::string &file)
 std::vector<std::string> sampleFiles()
 {
     std::vector<std::string> files;
-    const std::string dir = zorvtest::sharedDataDir();
-    if (dir.empty() || !fs::is_directory(dir + "/dxf")) {
-        return files;
-    }
-    for (const auto &entry : fs::directory_iterator(dir + "/dxf")) {
+    for (const auto &entry : fs::directory_iterator(zorvtest::samplePath("dxf"))) {
         const std::string ext = entry.path().extension().string();
         if (ext == ".dxf" || ext == ".DXF") {
             files.push_back(entry.path().string());
@@ -197,7 +194,6 @@ std::vector<std::string> sampleFiles()
 
 TEST(DxfPeer, EverySampleImportsAsEzdxfReadsIt)
 {
-    ZORV_REQUIRE_SHARED_DATA("dxf");
     ZORV_REQUIRE_PYTHON("ezdxf");
     const auto files = sampleFiles();
     ASSERT_FALSE(files.empty());
@@ -223,10 +219,30 @@ TEST(DxfPeer, DrawingsWrittenByEzdxfImportAlike)
     }
 }
 
+// An elliptic arc whose end parameter lies below its start runs counter-clockwise through
+// 2 pi, as ezdxf draws it: from (2.837, -4.795) past (9.900, -0.706) to (5.403, 4.207),
+// never through the far side at x = -10. Also with the extrusion turned round.
+TEST(DxfPeer, EllipseArcPastTwoPiAsEzdxfDrawsIt)
+{
+    ZORV_REQUIRE_PYTHON("ezdxf");
+    const std::string dir = zorvtest::makeTempDir("dxfellipse");
+    for (const std::string extrusion : {"", "210\n0\n220\n0\n230\n-1\n"}) {
+        SCOPED_TRACE(extrusion.empty() ? "along +z" : "along -z");
+        const std::string file = dir + (extrusion.empty() ? "/up.dxf" : "/down.dxf");
+        // Millimetres, so that ezdxf does not take the file for one in metres.
+        std::ofstream(file) << "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n"
+                            << "0\nSECTION\n2\nENTITIES\n0\nELLIPSE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n"
+                            << extrusion << "40\n0.5\n41\n5.0\n42\n1.0\n0\nENDSEC\n0\nEOF\n";
+        const LayeredImport result = layeredFromDxf(dxftest::readFile(file));
+        ASSERT_EQ(result.status, 0) << result.reason;
+        ASSERT_EQ(result.layered.layeredPaths.size(), 1u);
+        expectSamePaths(result.layered, peerOf(file));
+    }
+}
+
 // Imports on threads are independent: eight at once give what one gives alone.
 TEST(DxfPeer, EightThreadsGiveTheOneThreadResults)
 {
-    ZORV_REQUIRE_SHARED_DATA("dxf");
     const auto files = sampleFiles();
     ASSERT_FALSE(files.empty());
     std::vector<std::string> texts;

@@ -1,6 +1,5 @@
-// Import of real DXF files that nobody here wrote (../shared/data/dxf): flat patterns of
-// sheet-metal parts and general drawings of several DXF versions. Skipped when the
-// shared data is absent.
+// Import of real DXF files that nobody here wrote (tests/data/dxf): flat patterns of
+// sheet-metal parts and general drawings of several DXF versions.
 
 #include "dxfsupport.hpp"
 
@@ -20,27 +19,11 @@ namespace {
 
 using namespace vngeo::d2;
 
-std::string samplePath(const std::string &name)
-{
-    const std::string dir = zorvtest::sharedDataDir();
-    return dir.empty() ? std::string() : dir + "/dxf/" + name;
-}
-
-// The sample's text, or empty (and the test skipped) when it is absent.
+// The sample's text; a missing sample fails the test with its name.
 std::string sample(const std::string &name)
 {
-    const std::string path = samplePath(name);
-    if (path.empty() || !std::filesystem::exists(path)) {
-        return {};
-    }
-    return dxftest::readFile(path);
+    return dxftest::readFile(zorvtest::samplePath("dxf/" + name));
 }
-
-#define SAMPLE_OR_SKIP(variable, name)                                                                                 \
-    const std::string variable = sample(name);                                                                          \
-    if ((variable).empty()) {                                                                                          \
-        GTEST_SKIP() << "shared sample " << (name) << " is absent";                                                    \
-    }
 
 vngeo::Box2d extents(const Layered &layered)
 {
@@ -84,7 +67,7 @@ class DxfSample : public testing::TestWithParam<SampleCase>
 TEST_P(DxfSample, ImportsLayersPathsAndExtents)
 {
     const SampleCase &c = GetParam();
-    SAMPLE_OR_SKIP(text, c.file);
+    const std::string text = sample(c.file);
     const LayeredImport result = layeredFromDxf(text);
     ASSERT_TRUE(result.recognised);
     ASSERT_EQ(result.status, 0);
@@ -129,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DxfSamples, PolylineBulgesBecomeArcs)
 {
-    SAMPLE_OR_SKIP(text, "ezdxf_POLI-ALL210_12.DXF");
+    const std::string text = sample("ezdxf_POLI-ALL210_12.DXF");
     const LayeredImport result = layeredFromDxf(text);
     ASSERT_EQ(result.status, 0);
     // 37 vertices carry a bulge; those that end an open polyline have no segment to bend.
@@ -140,8 +123,8 @@ TEST(DxfSamples, PolylineBulgesBecomeArcs)
 
 TEST(DxfSamples, OneDrawingSavedInTwoVersionsImportsAlike)
 {
-    SAMPLE_OR_SKIP(r2007, "libredwg_example_2007.dxf");
-    SAMPLE_OR_SKIP(r2018, "libredwg_example_2018.dxf");
+    const std::string r2007 = sample("libredwg_example_2007.dxf");
+    const std::string r2018 = sample("libredwg_example_2018.dxf");
     const LayeredImport a = layeredFromDxf(r2007);
     const LayeredImport b = layeredFromDxf(r2018);
     ASSERT_EQ(a.status, 0);
@@ -186,8 +169,8 @@ std::string replaceGroups(const std::string &text, const std::string &code, cons
 
 TEST(DxfSamples, LayerNamesOfOlderFilesAreConvertedFromTheirCodePage)
 {
-    SAMPLE_OR_SKIP(r2000, "openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF"); // AC1015, ANSI_1251
-    SAMPLE_OR_SKIP(r2007, "libredwg_example_2007.dxf");                       // AC1021, UTF-8
+    const std::string r2000 = sample("openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF"); // AC1015, ANSI_1251
+    const std::string r2007 = sample("libredwg_example_2007.dxf");                       // AC1021, UTF-8
     const std::string cyrillic = "\xCF\xF0\xE8";
     const std::string utf8 = "\xD0\x9F\xD1\x80\xD0\xB8";
 
@@ -211,7 +194,7 @@ TEST(DxfSamples, LayerNamesOfOlderFilesAreConvertedFromTheirCodePage)
 
 TEST(DxfSamples, UnitsOfTheHeaderScaleToMillimetres)
 {
-    SAMPLE_OR_SKIP(mm, "openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF");
+    const std::string mm = sample("openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF");
     const std::string inches = replaceGroups(mm, "70", "4", "1"); // also other groups 70 of value 4
     const std::string unitless = replaceGroups(mm, "9", "$INSUNITS", "$NOUNITS");
     const LayeredImport a = layeredFromDxf(mm);

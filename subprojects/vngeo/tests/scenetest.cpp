@@ -32,13 +32,6 @@ namespace scene = vngeo::d2::scene;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-scene::ObjectData atZ(double z)
-{
-    scene::ObjectData d;
-    d.zValue = z;
-    return d;
-}
-
 scene::ObjectData bendData()
 {
     scene::ObjectData d;

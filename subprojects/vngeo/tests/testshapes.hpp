@@ -3,6 +3,7 @@
 // Shapes and checks shared by the geometry tests.
 
 #include <d2/innerouterpolygon.hpp>
+#include <d2/scene.hpp>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,14 @@ Path withRandomArcs(std::mt19937 &random, const std::vector<Point2d> &corners);
 // Every point of the contour mapped: lines between the mapped ends, arcs rebuilt from the
 // mapped ends and centre with their type (for maps that keep the orientation).
 Path mapped(const Path &path, const std::function<Point2d(Point2d)> &map);
+
+// Object data that only sets the drawing order.
+inline vngeo::d2::scene::ObjectData atZ(double z)
+{
+    vngeo::d2::scene::ObjectData d;
+    d.zValue = z;
+    return d;
+}
 
 testing::AssertionResult near(Point2d actual, Point2d expected, double tolerance = 1e-9);
 

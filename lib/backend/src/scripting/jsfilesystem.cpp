@@ -54,17 +54,6 @@ QString cleanedRelativeDirPath(const QString &path, const QString &replacement)
     return result;
 }
 
-// The data of writeFile: an ArrayBuffer, a text (its UTF-8 bytes) or undefined (no bytes).
-QByteArray dataArgument(const QVariant &data)
-{
-    const int type = data.userType();
-    if (type == QMetaType::QVariantMap || type == QMetaType::QVariantList || type == QMetaType::QStringList ||
-        (data.isValid() && !data.canConvert(QMetaType::QByteArray))) {
-        throw detail::ConversionException(typeid(QByteArray));
-    }
-    return data.toByteArray();
-}
-
 std::optional<QByteArray> readFileImpl(const QString &path)
 {
     if (!QFile::exists(path)) {
@@ -210,7 +199,7 @@ QVariant JsFileSystem::readFile(QVariant path)
 QVariant JsFileSystem::writeFile(QVariant path, QVariant data)
 {
     return scriptCall(*this, "writeFile", [&] {
-        const QByteArray bytes = dataArgument(data);
+        const QByteArray bytes = bytesArgument(data);
         return QVariant(writeFileImpl(fromQVariant<QString>(**activeReferencer, path), bytes));
     });
 }

@@ -10,21 +10,22 @@
 
 #include <d2/dxf/dxfexport.hpp>
 #include <d2/dxf/dxfimport.hpp>
+#include <d2/geo/geocreation.hpp>
+#include <d2/geo/geodrawing.hpp>
 #include <d2/innerouterpolygon.hpp>
 #include <d2/layered.hpp>
 #include <d2/path.hpp>
 #include <d2/polygon.hpp>
 #include <d2/scene.hpp>
+#include <d2/svgrenderer.hpp>
 #include <d3/assembly.hpp>
 #include <d3/axesframe.hpp>
 #include <d3/d3tod2.hpp>
-#include <future.hpp>
+#include <futuretask.hpp>
 #include <graph/geometryentity.hpp>
 
 #include <wobjectimpl.h>
 
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cereal/archives/portable_binary.hpp>
 #include <spdlog/spdlog.h>
@@ -602,11 +603,23 @@ QVariant JsGeometryUtil::renderScene(QVariant scene, QVariant fileType, QVariant
         case FileType::dxf: {
             return QVariant(QByteArray::fromStdString(vngeo::d2::dxf::dxfText(*base)));
         }
-        case FileType::svg:
-        case FileType::geo:
-            break;
+        case FileType::svg: {
+            // The drawing area of script drawings: the scene (or the view port) fitted
+            // and centred in 1600 x 1200.
+            vngeo::d2::SvgRenderer renderer;
+            renderer.scene = *base;
+            renderer.canvas = vngeo::Box2d{{0.0, 0.0}, {1600.0, 1200.0}};
+            renderer.center = true;
+            renderer.fit = true;
+            renderer.viewPort = settings.viewPort.value_or(vngeo::Box2d{});
+            renderer.renderSvg();
+            return QVariant(QByteArray::fromStdString(renderer.svg));
         }
-        raiseScriptError(QStringLiteral("geo.util.renderScene(): not available yet"));
+        case FileType::geo:
+            // Empty for a scene without a part; a scene that would not read back (a line
+            // break in its identifier, say) is refused with the writer's reason.
+            return QVariant(QByteArray::fromStdString(vngeo::d2::geoFileContent(*base)));
+        }
         return QVariant(QByteArray());
     });
 }
@@ -842,7 +855,10 @@ QVariant JsGeometryUtil::createLayered(QVariant inputData)
         if (dxf.recognised && dxf.status == 0) {
             return constValue(dxf.layered);
         }
-        // The GEO reader is tried here once it exists; until then nothing else reads drawings.
+        auto geo = vngeo::d2::layeredFromGeo(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        if (geo.layeredImport.recognised && geo.layeredImport.status == 0) {
+            return constValue(geo.layeredImport.layered);
+        }
         return QVariant();
     });
 }
@@ -974,9 +990,14 @@ QVariant JsGeometryUtil::addBendLinesToScene(QVariant scene, QVariant labels, QV
 QVariant JsGeometryUtil::createLayeredExtraData(QVariant inputData)
 {
     return scriptCall(*this, "createLayeredExtraData", [&] {
-        (void)fromQVariant<QByteArray>(**activeReferencer, inputData);
-        raiseScriptError(QStringLiteral("geo.util.createLayeredExtraData(): not available yet"));
-        return QVariant();
+        const auto bytes = fromQVariant<QByteArray>(**activeReferencer, inputData);
+        // GEO only: a DXF file declares no sheet; nothing read gives the empty record.
+        const auto geo = vngeo::d2::layeredFromGeo(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        LayeredExtraDataEntry entry;
+        if (geo.layeredImport.recognised && geo.layeredImport.status == 0) {
+            entry = {geo.extraData.thickness, geo.extraData.name, geo.extraData.material};
+        }
+        return constValue(entry);
     });
 }
 
@@ -1002,8 +1023,7 @@ QVariant JsGeometryUtil::asyncShadow(QVariant assembly, QVariant camera)
         const auto object = fromQVariant<AssemblyPtr>(**activeReferencer, assembly);
         if (useThreads) {
             return toQVariant(**activeReferencer,
-                              ShadowFuture(vnqtbase::Future<vngeo::d2::Polygon>::fromTask(
-                                  QtConcurrent::run(QThreadPool::globalInstance(), &vngeo::d3::shadow, object, view))));
+                              ShadowFuture(vnqtbase::startFutureTask([object, view] { return vngeo::d3::shadow(object, view); })));
         }
         // Computed here; a failure of the kit becomes the script error of the call.
         return toQVariant(**activeReferencer,

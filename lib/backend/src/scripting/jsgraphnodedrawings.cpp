@@ -13,26 +13,14 @@
 #include <part.hpp>
 #include <vncadexception.hpp>
 
-#include <QException>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <cereal/cereal.hpp>
+#include <futuretask.hpp>
 
 #include <spdlog/spdlog.h>
 
-#include <exception>
 #include <string>
 #include <utility>
 
 namespace zorv::backend {
-
-// The script form {"scene": handle, "camera": {"eye", "center", "up"}}.
-template <typename Archive>
-void serialize(Archive &archive, MeasurementScene &value)
-{
-    archive(cereal::make_nvp("scene", value.scene), cereal::make_nvp("camera", value.camera));
-}
 
 namespace {
 
@@ -40,23 +28,6 @@ using MeasurementScenes = vnstd::vector<MeasurementScene>;
 using ScenesFuture = std::shared_ptr<const vnqtbase::Future<MeasurementScenes>>;
 
 constexpr const char *invalidVertexText = "node.bendMeasurementScenes(): Invalid Vertex.";
-
-// A failure of a pool task with its message, so that the reader of the future learns
-// what went wrong (Qt keeps other exceptions only as "unhandled").
-class DrawingTaskFailure : public QException
-{
-public:
-    explicit DrawingTaskFailure(std::string message)
-        : message(std::move(message))
-    {
-    }
-    [[nodiscard]] const char *what() const noexcept override { return message.c_str(); }
-    void raise() const override { throw *this; }
-    [[nodiscard]] DrawingTaskFailure *clone() const override { return new DrawingTaskFailure(*this); }
-
-private:
-    std::string message;
-};
 
 QVariant scriptScenes(ScriptReferencer &handles, const MeasurementScenes &scenes)
 {
@@ -116,18 +87,9 @@ JsGraphNode::asyncBendMeasurementScenesImpl(const VertexObject &vertex, double f
             computeTechnicalDrawings(node, fontSize, measurementSceneComputation));
     }
     // The task holds its own share of the node: a later graph value changes nothing.
-    auto task = [node, fontSize, computation = measurementSceneComputation]() -> MeasurementScenes {
-        try {
-            return computeTechnicalDrawings(node, fontSize, computation);
-        } catch (const QException &) {
-            throw;
-        } catch (const std::exception &error) {
-            throw DrawingTaskFailure(error.what());
-        } catch (const VNexception &error) {
-            throw DrawingTaskFailure(error.what());
-        }
-    };
-    return vnqtbase::Future<MeasurementScenes>::fromTask(QtConcurrent::run(QThreadPool::globalInstance(), task));
+    return vnqtbase::startFutureTask([node, fontSize, computation = measurementSceneComputation] {
+        return computeTechnicalDrawings(node, fontSize, computation);
+    });
 }
 
 QVariant JsGraphNode::bendMeasurementScenes(QVariant vertex, QVariant fontSize)

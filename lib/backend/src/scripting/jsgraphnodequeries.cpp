@@ -18,7 +18,7 @@
 #include <part.hpp>
 #include <prismbody.hpp>
 
-#include <future.hpp>
+#include <futuretask.hpp>
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -142,8 +142,7 @@ std::shared_ptr<const vnqtbase::Future<bool>> JsGraphNode::asyncCanForceSheetMet
         raiseScriptError(QStringLiteral("node.canForceSheetMetalPart(): Invalid Vertex."));
     }
     if (useThreads) {
-        return vnqtbase::Future<bool>::fromTask(QtConcurrent::run(
-            QThreadPool::globalInstance(), [node = std::move(node)] { return canForceSheetMetalPartImplImpl(node, true); }));
+        return vnqtbase::startFutureTask([node = std::move(node)] { return canForceSheetMetalPartImplImpl(node, true); });
     }
     return vnqtbase::Future<bool>::ready(canForceSheetMetalPartImplImpl(node, false));
 }

@@ -9,6 +9,9 @@
 
 #include <vnstdvector.hpp>
 
+#include <cereal/cereal.hpp>
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,6 +33,14 @@ struct MeasurementScene
     vngeo::d3::Camera3 camera;
 };
 
+// The script form {"scene": handle, "camera": {"eye", "center", "up"}}; archives that write
+// class versions give the record version 0.
+template <typename Archive>
+void serialize(Archive &archive, MeasurementScene &value, std::uint32_t /*version*/)
+{
+    archive(cereal::make_nvp("scene", value.scene), cereal::make_nvp("camera", value.camera));
+}
+
 // The scenes of a part that has a sheet, one per drawn bend step.
 using MeasurementSceneComputation = std::function<std::vector<vncad::CameraScene>(const vncad::Part &, double)>;
 
@@ -42,3 +53,5 @@ computeTechnicalDrawings(const std::shared_ptr<const GraphNode> &node, double me
                          const MeasurementSceneComputation &computation = {});
 
 } // namespace zorv::backend
+
+CEREAL_CLASS_VERSION(zorv::backend::MeasurementScene, 0);

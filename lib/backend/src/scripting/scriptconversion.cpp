@@ -26,6 +26,16 @@ QString conversionErrorMessage(const detail::ConversionException &error, std::st
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
+QByteArray bytesArgument(const QVariant &data)
+{
+    const int type = data.userType();
+    if (type == QMetaType::QVariantMap || type == QMetaType::QVariantList || type == QMetaType::QStringList ||
+        (data.isValid() && !data.canConvert(QMetaType::QByteArray))) {
+        throw detail::ConversionException(typeid(QByteArray));
+    }
+    return data.toByteArray();
+}
+
 template QString fromQVariant<QString>(ScriptReferencer &, const QVariant &);
 template double fromQVariant<double>(ScriptReferencer &, const QVariant &);
 template bool fromQVariant<bool>(ScriptReferencer &, const QVariant &);

@@ -94,6 +94,10 @@ enum class TypeSpelling { readable, mangled };
 template <typename T>
 [[nodiscard]] T fromQVariant(ScriptReferencer &referencer, const QVariant &argument);
 
+// A byte argument: an ArrayBuffer gives its bytes, a text its UTF-8 bytes, undefined no
+// bytes; a list, an object or a value without a byte form throws ConversionException.
+[[nodiscard]] QByteArray bytesArgument(const QVariant &data);
+
 // All arguments of a call, converted from the last to the first: when several are bad,
 // the error names the last of them.
 template <typename... Ts>

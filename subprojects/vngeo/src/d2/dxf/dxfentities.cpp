@@ -358,7 +358,12 @@ Path ellipsePath(const GroupList &e, const ConversionLimits &limits)
     const double my = requiredDouble(21, e);
     const double ratio = requiredDouble(40, e);
     const double t0 = requiredDouble(41, e);
-    const double t1 = requiredDouble(42, e);
+    // The arc runs counter-clockwise from the start to the end parameter, through 2 pi
+    // when the end lies below the start.
+    double t1 = requiredDouble(42, e);
+    if (t1 < t0) {
+        t1 += 2 * std::numbers::pi;
+    }
     const double majorSquared = squared(mx, my);
     if (majorSquared < ellipseAxisSquared) {
         return {};
