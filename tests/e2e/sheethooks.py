@@ -97,9 +97,16 @@ export function run() {
     importPart("BRACKET");
     out.selected = select(["small"]);
     out.noneAllowed = select(["3000.0x1500.0-1.4301-2.0"]);
-    zorv.sharedData.write({nestorTimeLimit: -5});
-    importPart("BRACKET");
-    out.negativeTime = used();
+    // Two brackets: a single part is placed even without time, two are not.
+    const twoBrackets = limit => {
+        zorv.sharedData.write({nestorTimeLimit: limit});
+        importPart("BRACKET");
+        zorv.graphManipulator.changeImportMultiplicity(vertexOf("sheetBending"), 2);
+        return used();
+    };
+    out.negativeTime = twoBrackets(-5);
+    // Past the 32 bits of the nesting's time limit, which would wrap to a negative one.
+    out.hugeTime = twoBrackets(3000000000);
     return out;
 }
 """
@@ -187,7 +194,11 @@ def main():
     check("a selected sheet", out["selected"], ["global-1.0038", [[2000, 1000, 1]]])
     check("a selection of no allowed sheet", out["noneAllowed"], ["global-1.0038", "no nesting"])
     check("a negative time limit nests", out["negativeTime"], ["global-1.0038", [[3000, 1500, 1]]])
-    check("a negative time limit is warned of", "nestorTimeLimit: -5 is no whole number above 0; 100 is used" in log, True)
+    check("a negative time limit is warned of",
+          "nestorTimeLimit: -5 is no whole number from 1 to 2147483647; 100 is used" in log, True)
+    check("a time limit past 32 bits nests", out["hugeTime"], ["global-1.0038", [[3000, 1500, 1]]])
+    check("a time limit past 32 bits is warned of",
+          "nestorTimeLimit: 3000000000 is no whole number from 1 to 2147483647; 100 is used" in log, True)
 
     for clamp, length in ((None, 6000), (100, 5900)):
         out, _ = run(zorvcli, TUBE, options=() if clamp is None else (str(clamp),))

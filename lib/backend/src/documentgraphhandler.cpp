@@ -1166,9 +1166,12 @@ void purgeInvalidSiblingAssemblies(vngeo::d3::Assembly &assembly)
 void DocumentGraphHandler::applyProjectName(DocumentGraph &g, const std::string &name)
 {
     const QVariant value = runScriptModule(ScriptHook::setProjectNameIfEmpty, {QString::fromStdString(name)});
-    // Without a value the graph keeps the user data it has.
-    if (value.isValid() && !value.isNull()) {
+    // Without a value the graph keeps the user data it has; a value that is no map would
+    // empty it, losing what the user stored there.
+    if (value.userType() == QMetaType::QVariantMap) {
         g.graphData().setUserData(toUserData(value));
+    } else if (value.isValid() && !value.isNull()) {
+        SPDLOG_ERROR("applyProjectName(): setProjectNameIfEmpty gave no user data map; the graph keeps its own");
     }
 }
 
