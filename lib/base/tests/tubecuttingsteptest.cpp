@@ -378,9 +378,10 @@ TEST(TubeCuttingStep, SeamedWallsGiveTheStepOfSplitOnes)
         const auto reply = createWorkStep<WorkStepType::tubeCutting>(step, std::nullopt);
         ASSERT_EQ(reply.status, 1);
         const auto &data = std::get<TubeCuttingData>(reply.workStep.data);
-        ASSERT_TRUE(data.profileDimensions);
-        EXPECT_TRUE(data.profileDimensions->isCircular);
-        EXPECT_NEAR(data.profileDimensions->dimension1, R, 1e-6);
+        ASSERT_TRUE(data.profileShape);
+        const auto *circle = std::get_if<zorv::cam::CircularShape>(&*data.profileShape);
+        ASSERT_NE(circle, nullptr);
+        EXPECT_NEAR(circle->outerRadius, R, 1e-6);
         EXPECT_NEAR(data.profileExtrusionLength, L, 1e-6);
         // The two tube ends, 2 pi R long, and the two seam lines, L long, L and 2 pi R apart.
         EXPECT_NEAR(layerHeight(data.layered, tubeCutting::seamLayer), 2 * pi * R, 1e-6 * 2 * pi * R);
