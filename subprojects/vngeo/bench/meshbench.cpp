@@ -296,12 +296,13 @@ void BM_CgalEdgeCollapse(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ToGltf)->Arg(29)->Arg(91)->Arg(289)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DracoEncoderOfGltfMeshes)->Arg(29)->Arg(91)->Arg(289)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_ToGltfCover)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DracoEncoderOfCover)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_ToPolyJson)->Arg(29)->Arg(91)->Arg(289)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_NlohmannDumpOfPolyArrays)->Arg(29)->Arg(91)->Arg(289)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Half a second of each, so that the small sizes run often enough on a busy machine.
+BENCHMARK(BM_ToGltf)->Arg(29)->Arg(91)->Arg(289)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_DracoEncoderOfGltfMeshes)->Arg(29)->Arg(91)->Arg(289)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5);
+BENCHMARK(BM_ToGltfCover)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_DracoEncoderOfCover)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5);
+BENCHMARK(BM_ToPolyJson)->Arg(29)->Arg(91)->Arg(289)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_NlohmannDumpOfPolyArrays)->Arg(29)->Arg(91)->Arg(289)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_SimplifyPolyBrep)->Arg(29)->Arg(51)->Arg(91)->Unit(benchmark::kMillisecond)->Iterations(2);
 #ifdef VNGEO_MESH_BENCH_CGAL
 BENCHMARK(BM_CgalEdgeCollapse)->Arg(29)->Arg(51)->Arg(91)->Unit(benchmark::kMillisecond)->Iterations(2);
