@@ -12,14 +12,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 # Seeds: the table readers' corpora in the repository; the DXF import starts from the
-# DXF samples of the tests.
+# DXF and GEO samples of the tests.
 seedsOf() {
   case "$1" in
     vngeo_dxf) echo "$here/tests/data/dxf" ;;
+    vngeo_geo) echo "$here/tests/data/geo" ;;
     *) echo "$here/lib/base/fuzz/corpus/${1#base_}" ;;
   esac
 }
-for target in base_blobtables base_legacytables base_tablejson vngeo_dxf; do
+for target in base_blobtables base_legacytables base_tablejson vngeo_dxf vngeo_geo; do
   fuzzer=$(find "$build" -name "${target}_fuzz" -type f -executable | head -n 1)
   seeds=$(seedsOf "$target")
   mkdir -p "$work/$target"
