@@ -47,6 +47,7 @@ export function run() {
     styled = g.addPolygonsToScene(styled, [polygon([[6, 4], [8, 4], [8, 6]])], {fillColor: v([1, 0, 0.05, 1]), zValue: 1});
     styled = g.addLabelsToScene(styled, [{position: v([1, 8]), text: "a<b&c"}]);
     out.styled = svg(styled);
+    out.controlLabel = svg(g.addLabelsToScene(empty, [{position: v([0, 0]), text: "Part\u0001 7\u000c"}]));
 
     const ell = polygon([[0, 0], [80, 0], [80, 20], [20, 20], [20, 100], [0, 100]]);
     out.ell = svg(g.addPolygonsToScene(empty, [ell], {fillColor: v([0, 0, 0, 1])}));
@@ -82,7 +83,7 @@ def main():
     check = Checks()
     out, _ = run_module_on_file(zorvcli, os.path.join(data, BRACKET), "bracket.dxf", MODULE)
     # The drawings come as their bytes: UTF-8 text.
-    for key in ("empty", "segment", "nullViewPort", "wide", "styled", "ell"):
+    for key in ("empty", "segment", "nullViewPort", "wide", "styled", "ell", "controlLabel"):
         out[key] = bytes(out[key]).decode("utf-8")
     for layer in out["layers"]:
         layer["svg"] = bytes(layer["svg"]).decode("utf-8")
@@ -103,8 +104,11 @@ def main():
     check("dashes", [("stroke-dasharray" in line) for line in lines[4:]], [False, True, False, False])
     check("escaped label", ">a&lt;b&amp;c</text>" in lines[3], True)
     check("errors", [sorted(e) for e in out["errors"]], [["error"], ["error"]])
+    # Control characters of a label, which XML does not allow, become U+FFFD.
+    check("control characters replaced", ">Part\ufffd 7\ufffd</text>" in out["controlLabel"], True)
 
-    drawings = {"empty": out["empty"], "segment": out["segment"], "styled": out["styled"], "ell": out["ell"]}
+    drawings = {"empty": out["empty"], "segment": out["segment"], "styled": out["styled"], "ell": out["ell"],
+                "control label": out["controlLabel"]}
     drawings.update({f"layer {i}": layer["svg"] for i, layer in enumerate(out["layers"])})
     for name, svg in drawings.items():
         check(f"{name} is well-formed", well_formed(svg), True)

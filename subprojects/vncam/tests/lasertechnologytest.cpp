@@ -572,6 +572,9 @@ TEST(LaserTechnology, NozzleTexts)
     for (const auto &[code, radius] : codes) {
         EXPECT_EQ(nozzleRadiusFromCode(code), radius) << code;
     }
+    // A code of any length is read: 2.5 mm across after a long run of leading zeros.
+    EXPECT_EQ(nozzleRadiusFromCode("EAU" + std::string(200000, '0') + "25"), 1.25);
+    EXPECT_EQ(nozzleRadiusFromCode("EAU" + std::string(200000, '7')), 0);
     EXPECT_EQ(nozzleRadiusFromCode("inf"), inf);
     EXPECT_EQ(nozzleRadiusFromCode("-Infinity"), -inf);
     EXPECT_TRUE(std::isnan(nozzleRadiusFromCode("NaN")));

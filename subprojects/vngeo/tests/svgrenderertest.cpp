@@ -186,6 +186,20 @@ TEST(SvgRenderer, TextsAreTurnedAgainstTheMirroringAndEscaped)
     const std::string line = elements(r.svg).at(0);
     EXPECT_THAT(line, HasSubstr(R"(stroke="none" stroke-width="1.00" fill="none")"));
     EXPECT_THAT(line, HasSubstr(R"(font-family="A&amp;&quot;B&lt;">a&lt;b&amp;c&gt;"d</text>)"));
+
+    // Characters that XML does not allow become U+FFFD; tab and line feed stay, and so do
+    // U+FFFD itself and U+EFFF, whose UTF-8 is close to that of U+FFFE and U+FFFF.
+    Scene controls;
+    scene::Style family = styled(1, scene::Color::black);
+    family.fontFamily = std::string("F\x01", 2);
+    const std::string label = std::string("a\x01" "b\x0b", 4) + '\0' + "c\td\ne\xEF\xBF\xBE\xEF\xBF\xBF"
+                              "\xEF\xBF\xBD\xEE\xBF\xBF";
+    controls.add(textAlong({1, 0}, label), family);
+    auto c = atOwnScale(controls);
+    ASSERT_TRUE(c.renderSvg());
+    const std::string replaced = "\xEF\xBF\xBD";
+    EXPECT_THAT(c.svg, HasSubstr("font-family=\"F" + replaced + "\">a" + replaced + "b" + replaced + replaced
+                                 + "c\td\ne" + replaced + replaced + replaced + "\xEE\xBF\xBF</text>"));
 }
 
 TEST(SvgRenderer, PointsColoursAndFills)

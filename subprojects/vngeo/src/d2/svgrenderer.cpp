@@ -68,9 +68,25 @@ void writeNumber(std::string &out, double value)
     out.append(buffer.data(), result.ptr);
 }
 
+// Text as XML character data or as an attribute value. Characters that XML does not allow
+// at all (control characters other than tab, line feed and carriage return, and U+FFFE,
+// U+FFFF) become U+FFFD: one of them would make the whole drawing unreadable.
 void writeEscaped(std::string &out, std::string_view text, bool attribute)
 {
-    for (const char c : text) {
+    constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            out += replacement;
+            continue;
+        }
+        if (byte == 0xEF && text.substr(i + 1, 1) == "\xBF" && i + 2 < text.size()
+            && (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+            out += replacement;
+            i += 2;
+            continue;
+        }
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;

@@ -746,12 +746,15 @@ double nozzleRadiusFromCode(std::string_view code)
     if (code == "EAV30") {
         return 5.5;
     }
-    // "EAU25" is 2.5 mm across, "CAU100" 10.0 mm.
-    static const std::regex nozzlePattern("[CE][A-Z][A-Z]([0-9]+)([0-9])", std::regex::ECMAScript);
+    // "EAU25" is 2.5 mm across, "CAU100" 10.0 mm: a series letter, two letters, then the
+    // diameter in tenths. Checked by hand: a regular expression matcher recurses once per
+    // digit, and a long code in a job file would overflow the stack.
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     std::string text(code);
-    std::smatch match;
-    if (std::regex_match(text, match, nozzlePattern)) {
-        text = match[1].str() + "." + match[2].str();
+    if (code.size() >= 5 && (code[0] == 'C' || code[0] == 'E') && upper(code[1]) && upper(code[2])
+        && std::all_of(code.begin() + 3, code.end(), digit)) {
+        text = std::string(code.substr(3, code.size() - 4)) + '.' + code.back();
     }
     // The whole text must be one number; a leading plus is allowed once.
     std::string_view number = text;
