@@ -18,7 +18,6 @@ using vngeo::Point2d;
 
 // The former search: ruin and recreate, each point inserted at the cheapest place found
 // by trying every place, with the program's generator.
-using Generator = zorv::backend::detail::TourGenerator;
 
 std::vector<std::uint32_t> everyPlaceTour(const std::vector<Point2d> &points)
 {
@@ -37,7 +36,7 @@ std::vector<std::uint32_t> everyPlaceTour(const std::vector<Point2d> &points)
     }
     double bestLength = std::numeric_limits<double>::max();
     std::vector<std::uint32_t> tour = best;
-    Generator generator;
+    vnstd::Xoroshiro128Plus generator = zorv::backend::detail::tourGenerator();
     for (int round = 0; round < 256; ++round) {
         const std::size_t i = generator.next() % n;
         const std::size_t j = generator.next() % n;
@@ -51,7 +50,7 @@ std::vector<std::uint32_t> everyPlaceTour(const std::vector<Point2d> &points)
             removed.assign(tour.begin() + static_cast<std::ptrdiff_t>(i), tour.begin() + static_cast<std::ptrdiff_t>(j + 1));
             tour.erase(tour.begin() + static_cast<std::ptrdiff_t>(i), tour.begin() + static_cast<std::ptrdiff_t>(j + 1));
         }
-        generator.shuffle(removed);
+        vnstd::shuffle(removed, generator);
         for (const std::uint32_t a : removed) {
             const std::size_t size = tour.size();
             if (size <= 1) {

@@ -8,8 +8,6 @@ namespace zorv::backend {
 
 namespace {
 
-using Generator = detail::TourGenerator;
-
 constexpr int rounds = 256;
 
 // Chunks of the tour between insertions: an insertion costs the chunk it lands in, and
@@ -282,7 +280,7 @@ std::vector<std::uint32_t> tourOrder(const std::vector<vngeo::Point2d> &points)
     std::vector<std::uint32_t> tour = best;
     std::vector<std::uint32_t> removed;
     std::vector<std::uint32_t> kept;
-    Generator generator;
+    vnstd::Xoroshiro128Plus generator = detail::tourGenerator();
     for (int round = 0; round < rounds; ++round) {
         const std::size_t i = generator.next() % n;
         const std::size_t j = generator.next() % n;
@@ -297,7 +295,7 @@ std::vector<std::uint32_t> tourOrder(const std::vector<vngeo::Point2d> &points)
             removed.assign(tour.begin() + static_cast<std::ptrdiff_t>(i), tour.begin() + static_cast<std::ptrdiff_t>(j + 1));
             tour.erase(tour.begin() + static_cast<std::ptrdiff_t>(i), tour.begin() + static_cast<std::ptrdiff_t>(j + 1));
         }
-        generator.shuffle(removed);
+        vnstd::shuffle(removed, generator);
         // Ties go to the closing place first, then to the earliest position.
         ChunkedTour chunked(tour, d, prunable);
         for (const std::uint32_t a : removed) {
