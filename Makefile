@@ -39,6 +39,9 @@ test: build
 # comes last and is also written to bench/README.md.
 bench:
 	@bash scripts/install-deps.sh --bench
+	@# A build folder configured before the peers were installed keeps their absence in its
+	@# cache: configuring again makes the look-ups run anew.
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 	$(MAKE) build
 	bash bench/run.sh $(BUILD_DIR)
 

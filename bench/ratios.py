@@ -17,7 +17,9 @@
                                              benchmark PROGRAM with the same arguments
   ratios.py table ROWS [README]              prints the table, and writes it to README
 
-Every ratio is the program's speed over the peer's: above 1 the program is faster.
+Every ratio is the program's speed over the peer's: above 1 the program is faster. A row
+whose program or peer failed (a benchmark that skipped with an error, or a peer label
+without its program benchmark) shows that instead of a ratio.
 """
 
 import datetime
@@ -97,30 +99,39 @@ def benchmark_arguments(name):
 
 def from_gbench(rows, export):
     runs = [b for b in json.load(open(export)).get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"]
-    seconds = {b["name"].split("/")[0] + "/" + benchmark_arguments(b["name"]):
-               b["real_time"] * UNITS[b.get("time_unit", "ns")] for b in runs if "error_occurred" not in b}
+    key = lambda b: b["name"].split("/")[0] + "/" + benchmark_arguments(b["name"])
+    seconds = {key(b): b["real_time"] * UNITS[b.get("time_unit", "ns")] for b in runs if "error_occurred" not in b}
+    failures = {key(b): b.get("error_message", "failed") for b in runs if "error_occurred" in b}
     for b in runs:
         label = b.get("label", "")
-        if not label.startswith("compare|") or "error_occurred" in b:
+        if not label.startswith("compare|"):
             continue
         _, program, what, source = label.split("|", 3)
         arguments = benchmark_arguments(b["name"])
         # A peer with a captured name part may stand beside a program benchmark without one.
         numeric = "/".join(p for p in arguments.split("/") if p.lstrip("-").isdigit())
         # PROGRAM may also name the program benchmark in full (function and arguments).
-        mine = seconds.get(program) if "/" in program else None
-        if mine is None:
-            mine = seconds.get(program + "/" + arguments, seconds.get(program + "/" + numeric))
-        if mine is None:
+        keys = [program] if "/" in program else [program + "/" + arguments, program + "/" + numeric]
+        mine = next((seconds[k] for k in keys if k in seconds), None)
+        failed = next((failures[k] for k in keys if k in failures), None)
+        size = arguments.split("/")[-1]
+        row = {"what": what, "input": f"{source}, n = {size}" if size.lstrip("-").isdigit() else source,
+               "program": program,
+               "peer": b["name"] if "/" in program else
+                       b["name"].split("/")[0] + ("/" + arguments.split("/")[0] if numeric != arguments else "")}
+        if "error_occurred" in b or mine is None:
+            # One side failed or is missing: the row says so and carries no ratio.
+            row["program_figure"] = (f"{mine * 1000:.3f} ms" if mine is not None
+                                     else f"failed: {failed}" if failed else "no result in this run")
+            row["peer_figure"] = (f"failed: {b.get('error_message', 'failed')}" if "error_occurred" in b
+                                  else f"{b['real_time'] * UNITS[b.get('time_unit', 'ns')] * 1000:.3f} ms")
+            row["ratio"] = None
+            append(rows, row)
             continue
         peer = b["real_time"] * UNITS[b.get("time_unit", "ns")]
-        size = arguments.split("/")[-1]
-        append(rows, {"what": what, "input": f"{source}, n = {size}" if size.lstrip("-").isdigit() else source,
-                      "program": program, "program_figure": f"{mine * 1000:.3f} ms",
-                      "peer": b["name"] if "/" in program else
-                              b["name"].split("/")[0] + ("/" + arguments.split("/")[0] if numeric != arguments else ""),
-                      "peer_figure": f"{peer * 1000:.3f} ms",
-                      "ratio": peer / mine})
+        row.update({"program_figure": f"{mine * 1000:.3f} ms", "peer_figure": f"{peer * 1000:.3f} ms",
+                    "ratio": peer / mine})
+        append(rows, row)
 
 
 def machine():
@@ -131,6 +142,11 @@ def machine():
             f"load average at the end {load} over 1, 5 and 15 min")
 
 
+def ratio_text(ratio):
+    """The ratio cell; a row without a ratio (one side failed) says so."""
+    return "no ratio (a side failed)" if ratio is None else f"{ratio:.2f}×"
+
+
 def table(rows, readme=None):
     entries = [json.loads(line) for line in open(rows) if line.strip()]
     cell = lambda text: text.replace("|", "\\|")
@@ -138,7 +154,7 @@ def table(rows, readme=None):
     for e in entries:
         lines.append(f"| {cell(e['what'])} | {cell(e['input'])} "
                      f"| {cell(e['program'])}: {cell(e['program_figure'])} "
-                     f"| {cell(e['peer'])}: {cell(e['peer_figure'])} | {e['ratio']:.2f}× |")
+                     f"| {cell(e['peer'])}: {cell(e['peer_figure'])} | {ratio_text(e['ratio'])} |")
     stamp = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     text = "\n".join([
         "# Benchmarks: the latest table of ratios",
@@ -146,7 +162,8 @@ def table(rows, readme=None):
         f"Written by `make bench` ({stamp}; {machine()}). "
         "The program and its peers ran on the same machine in the same run. "
         "Ratio: the program's speed over the peer's (requests per second, or the peer's "
-        "median time over the program's); above 1 the program is faster.",
+        "median time over the program's); above 1 the program is faster. A row where one side failed or "
+        "is missing shows that in place of a ratio.",
         "",
         *lines,
         "",

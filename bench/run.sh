@@ -6,6 +6,21 @@ set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
 
+# The peers that make bench installs must have been compiled in; a build folder that lost
+# them ends the run here instead of leaving their rows out.
+missing=""
+[ -x "$build/subprojects/vngeo/vngeo_circle_bench" ] || missing="$missing CGAL (vngeo_circle_bench)"
+if [ -x "$build/subprojects/nesting/nesting_bench" ]; then
+  listed=$("$build/subprojects/nesting/nesting_bench" --benchmark_list_tests)
+  for peer in cgal clipper libnest2d; do
+    grep -q "/$peer" <<<"$listed" || missing="$missing $peer (nesting_bench)"
+  done
+fi
+if [ -n "$missing" ]; then
+  echo "benchmark peers missing from the build in $build:$missing; configure it again (make bench does)" >&2
+  exit 1
+fi
+
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 export ZORV_BENCH_ROWS="$rows"

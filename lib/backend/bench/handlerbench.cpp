@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <peerscript.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -29,9 +30,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -104,8 +108,23 @@ zorv::cam::Services stubs(std::chrono::microseconds work)
     return s;
 }
 
+// A chain of finished joinings, each the source of the next, whose head starts again at
+// UpdateWorkStep: its four results, and two of every other vertex after it falls to
+// FillFromSources.
+zorv::DocumentGraph changedChain(int count)
+{
+    zorv::DocumentGraph g = joinings(count);
+    for (int i = 1; i < count; ++i) {
+        auto n = zorv::GraphNode::createDerived(g.node(static_cast<std::size_t>(i)));
+        n->setProcessingStateField(zorv::GraphNodeProcessingState::Finished);
+        g.setNode(static_cast<std::size_t>(i), std::move(n));
+        g.addArc(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(i));
+    }
+    return g;
+}
+
 // One run to the end; the number of delivered results.
-int runToEnd(bool threads, int vertices)
+int runToEnd(bool threads, zorv::DocumentGraph start)
 {
     auto handler = DocumentGraphHandler::create(threads, false, {}, {}, {}, {QString(), hookFolder().path()}, nullptr);
     int results = 0;
@@ -114,7 +133,7 @@ int runToEnd(bool threads, int vertices)
     QObject::connect(handler.get(), &DocumentGraphHandler::backgroundThreadChange, &loop,
                      [&results](int d) { results += d < 0 ? 1 : 0; });
     QTimer::singleShot(0, &loop, [&] {
-        handler->startProcessing(std::make_shared<const zorv::DocumentGraph>(joinings(vertices)));
+        handler->startProcessing(std::make_shared<const zorv::DocumentGraph>(std::move(start)));
     });
     loop.exec();
     return results;
@@ -127,7 +146,7 @@ void BM_TimePerResult(benchmark::State &state)
     const auto previous = zorv::cam::setServices(stubs(std::chrono::microseconds(0)));
     int results = 0;
     for (auto _ : state) {
-        results += runToEnd(false, static_cast<int>(state.range(0)));
+        results += runToEnd(false, joinings(static_cast<int>(state.range(0))));
     }
     state.counters["perResult"] =
         benchmark::Counter(static_cast<double>(results), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -136,6 +155,73 @@ void BM_TimePerResult(benchmark::State &state)
 BENCHMARK(BM_TimePerResult)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// Runs the schedule peer on the graph; false (and the benchmark skipped) when its number
+// of results is not `results`.
+bool runSchedulePeer(benchmark::State &state, const zorv::DocumentGraph &g, int steps, int headSteps, int results)
+{
+    const std::string input = "/tmp/zorv-handlerbench-" + std::to_string(::getpid()) + ".txt";
+    {
+        std::ofstream out(input);
+        out << "graph " << g.vertexCount() << " " << steps << " " << headSteps << "\n";
+        for (const auto &a : g.arcs()) {
+            out << zorv::DocumentGraph::source(a) << " " << zorv::DocumentGraph::target(a) << "\n";
+        }
+    }
+    const auto rest = benchpeer::timeScript(state, HANDLER_RUN_PEER_SCRIPT, "--rounds 3", input, "");
+    if (!rest.empty() && static_cast<int>(rest[0]) != results) {
+        state.SkipWithError("the peer gave another number of results");
+        return false;
+    }
+    return !rest.empty();
+}
+
+// The same schedule (four results a vertex, one after another) in Python over networkx.
+void networkxRun(benchmark::State &state)
+{
+    const int vertices = static_cast<int>(state.range(0));
+    if (!runSchedulePeer(state, joinings(vertices), 4, 4, 4 * vertices)) {
+        return;
+    }
+    state.SetLabel("compare|BM_TimePerResult|processing run of independent joinings, four results a vertex, "
+                   "stub tasks (program: DocumentGraphHandler with its hook engine and empty hooks; peer: the "
+                   "same schedule over networkx in Python)|vertices");
+}
+BENCHMARK(networkxRun)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->UseManualTime()->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A change at the head of a chain: the whole downstream falls and is computed again.
+void BM_ChangedChainRun(benchmark::State &state)
+{
+    (void)app();
+    spdlog::set_level(spdlog::level::off);
+    const auto previous = zorv::cam::setServices(stubs(std::chrono::microseconds(0)));
+    const int vertices = static_cast<int>(state.range(0));
+    int results = 0;
+    for (auto _ : state) {
+        results = runToEnd(false, changedChain(vertices));
+    }
+    state.counters["results"] = results;
+    if (results != 4 + 2 * (vertices - 1)) {
+        state.SkipWithError("another number of results than four at the head and two at every other vertex");
+    }
+    zorv::cam::setServices(previous);
+}
+BENCHMARK(BM_ChangedChainRun)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void networkxChangedChainRun(benchmark::State &state)
+{
+    const int vertices = static_cast<int>(state.range(0));
+    if (!runSchedulePeer(state, changedChain(vertices), 2, 4, 4 + 2 * (vertices - 1))) {
+        return;
+    }
+    state.SetLabel("compare|BM_ChangedChainRun|processing run after a change at the head of a chain of joinings, "
+                   "four results at the head and two at every other vertex, stub tasks (program: "
+                   "DocumentGraphHandler with its hook engine and empty hooks; peer: the same schedule over "
+                   "networkx in Python)|chain of n vertices");
+}
+BENCHMARK(networkxChangedChainRun)->Arg(100)->Arg(1000)->Arg(3000)->UseManualTime()->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_ComputingTasks(benchmark::State &state)
 {
     (void)app();
@@ -143,7 +229,7 @@ void BM_ComputingTasks(benchmark::State &state)
     const auto previous = zorv::cam::setServices(stubs(std::chrono::milliseconds(5)));
     QThreadPool::globalInstance()->setMaxThreadCount(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(runToEnd(true, 64));
+        benchmark::DoNotOptimize(runToEnd(true, joinings(64)));
     }
     zorv::cam::setServices(previous);
 }

@@ -50,17 +50,6 @@ public:
     }
 };
 
-// The limit a vertex's sources put on its state: FillFromSources while some source is
-// at FillFromSources or before, then the smallest source state.
-State sourceLimit(const DocumentGraph &g, vngraph::Vertex v)
-{
-    State m = State::Finished;
-    for (const vngraph::Vertex s : g.sources(v)) {
-        m = std::min(m, g.node(s).processingState());
-    }
-    return std::max(m, State::FillFromSources);
-}
-
 std::shared_ptr<DocumentGraph> copyGraph(const DocumentGraph &g)
 {
     return std::make_shared<DocumentGraph>(g);
@@ -327,19 +316,40 @@ void DocumentGraphHandler::failRun(const char *function, const VNexception &erro
     }
 }
 
+void DocumentGraphHandler::adoptSameStructure(GraphPointer next)
+{
+    if (graph->serial() == acyclicSerial) {
+        acyclicSerial = next->serial();
+    }
+    graph = std::move(next);
+}
+
 bool DocumentGraphHandler::capProcessingStates()
 {
-    auto copy = copyGraph(*graph);
-    const std::vector<vngraph::Vertex> order = topologicalOrder(*copy);
-    std::vector<std::int32_t> limits;
-    limits.reserve(order.size());
-    for (const vngraph::Vertex v : order) {
-        limits.push_back(static_cast<std::int32_t>(std::min(graph->node(v).processingState(), sourceLimit(*graph, v))));
+    // Every pass comes here: the graph is copied only when a state really falls, since a
+    // copy costs the whole graph and most passes lower nothing. The ordering is what finds
+    // a cycle; while the vertices and arcs are those of a graph ordered before, it is only
+    // made when some vertex lies above its sources' limit.
+    if (graph->serial() == acyclicSerial) {
+        const auto vertices = graph->vertices();
+        if (std::none_of(vertices.begin(), vertices.end(), [this](vngraph::Vertex v) {
+                return graph->node(v).processingState() > sourceLimit(*graph, v);
+            })) {
+            return false;
+        }
     }
-    if (!zorv::backend::capProcessingStates(*copy, order, limits)) {
+    const std::vector<vngraph::Vertex> order = topologicalOrder(*graph);
+    acyclicSerial = graph->serial();
+    // One pass lowers the whole downstream of a fall (passes of one level each made a
+    // change at the head of a chain cost a copy of the graph per vertex).
+    const StateFalls falls = fallsBelowSources(*graph, order);
+    if (falls.vertices.empty()) {
         return false;
     }
-    processGraph(std::move(copy));
+    auto copy = copyGraph(*graph);
+    zorv::backend::capProcessingStates(*copy, falls.vertices, falls.limits);
+    adoptSameStructure(std::move(copy));
+    continueProcessing();
     return true;
 }
 
@@ -359,23 +369,19 @@ void DocumentGraphHandler::scheduleReadyVertices()
         }
         return true;
     };
-    // Built per pass: with every vertex in flight a linear search made each pass quadratic.
-    std::unordered_set<std::uint32_t> running;
-    for (const GraphNodeId id : runningNodes) {
-        running.insert(id.value());
-    }
     for (const vngraph::Vertex v : g->vertices()) {
         const GraphNode &n = g->node(v);
         const State s = n.processingState();
-        if (running.count(n.nodeId().value()) != 0) {
+        if (runningNodes.count(n.nodeId().value()) != 0) {
             continue;
         }
         if (!(s < sourceLimit(*g, v))) {
             continue;
         }
-        const auto targets = g->targets(v);
-        if (std::any_of(targets.begin(), targets.end(),
-                        [&g](vngraph::Vertex t) { return g->node(t).processingState() <= State::CreateSources; })) {
+        const auto out = g->outArcs(v);
+        if (std::any_of(out.begin(), out.end(), [&g](const DocumentGraph::Arc &a) {
+                return g->node(DocumentGraph::target(a)).processingState() <= State::CreateSources;
+            })) {
             continue;
         }
         if (n.workStepType() == WorkStepType::sheet && s == State::UpdateWorkStep
@@ -408,16 +414,13 @@ void DocumentGraphHandler::launchFuture(vngraph::Vertex vertex, GraphNodeProcess
 
 void DocumentGraphHandler::addRunningNode(GraphNodeId id)
 {
-    runningNodes.push_back(id);
+    runningNodes.insert(id.value());
     Q_EMIT backgroundThreadChange(1);
 }
 
 void DocumentGraphHandler::removeRunningNode(GraphNodeId id)
 {
-    const auto it = std::find(runningNodes.begin(), runningNodes.end(), id);
-    if (it != runningNodes.end()) {
-        runningNodes.erase(it);
-    }
+    runningNodes.erase(id.value());
     Q_EMIT backgroundThreadChange(-1);
 }
 
@@ -466,7 +469,7 @@ void DocumentGraphHandler::applyPostCreateWorkStepResult(vngraph::Vertex vertex,
     auto copy = copyGraph(*graph);
     copy->setNode(vertex, std::move(node));
     // Made current without a pass of its own: the caller continues with it.
-    graph = std::move(copy);
+    adoptSameStructure(std::move(copy));
 }
 
 void DocumentGraphHandler::applyCreateSourcesHookResult(const QVariant &value)
@@ -486,7 +489,7 @@ void DocumentGraphHandler::applyCreateSourcesHookResult(const QVariant &value)
     }
     auto copy = copyGraph(*graph);
     copy->setNode(source->vertex, std::move(node));
-    graph = std::move(copy);
+    adoptSameStructure(std::move(copy));
 }
 
 void DocumentGraphHandler::replaceNode(vngraph::Vertex vertex, std::shared_ptr<const GraphNode> node)
@@ -518,8 +521,14 @@ vngraph::Vertex DocumentGraphHandler::completeResult(const Result &result)
     if (result.hasSources) {
         entries = result.sources;
     }
+    // Only new sources add arcs (and so could close a cycle); removing them cannot.
+    const bool addsNoArcs = entries.empty();
     const vngraph::Vertex w = updateSources(*g, result.newNode->rootId(), std::move(entries));
-    graph = std::move(g);
+    if (addsNoArcs) {
+        adoptSameStructure(std::move(g));
+    } else {
+        graph = std::move(g);
+    }
     return w;
 }
 

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -212,6 +213,9 @@ private:
     void scheduleReadyVertices();
     // True when a lowered graph was processed (which scheduled on it already).
     bool capProcessingStates();
+    // Makes `next`, which has the current graph's vertices and arcs, current, keeping what
+    // is known of their order.
+    void adoptSameStructure(GraphPointer next);
     void launchFuture(vngraph::Vertex vertex, GraphNodeProcessingState state);
     void addRunningNode(GraphNodeId id);
     void removeRunningNode(GraphNodeId id);
@@ -250,10 +254,14 @@ private:
     bool useThreads;
     GraphPointer graph;
     Engine *engine;
-    std::vector<GraphNodeId> runningNodes;
+    // The node ids of the tasks in flight (a set: every result looks its vertex up, and with
+    // every vertex in flight a list made each pass cost the whole graph).
+    std::unordered_set<std::uint32_t> runningNodes;
     ScriptLocations scriptLocations;
     std::vector<std::unique_ptr<FinalizeStep>> finalizeSteps;
     std::unique_ptr<ModulePathCache> modulePathCache;
+    // The serial of the graph value whose vertices and arcs were last found free of cycles.
+    std::uint64_t acyclicSerial = 0;
     // Whether the current run has reported finished already (one report per run).
     bool runEnded = false;
 };

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -663,6 +664,51 @@ TEST(GraphHelpers, SetVertexNodesAndCapProcessingStates)
     EXPECT_EQ(h.node(2).processingState(), State::CreateWorkStep);
     // Only the state field changes: result levels stay.
     EXPECT_EQ(h.node(1).stateValue(State::CreateSources), 2);
+}
+
+// The former lowering: passes of limits taken from the states before the pass, until a
+// pass lowers nothing.
+void lowerPassByPass(DocumentGraph &g)
+{
+    for (;;) {
+        const std::vector<Vertex> order = zorv::backend::topologicalOrder(g);
+        std::vector<std::int32_t> limits;
+        for (const Vertex v : order) {
+            limits.push_back(static_cast<std::int32_t>(
+                std::min(g.node(v).processingState(), zorv::backend::sourceLimit(g, v))));
+        }
+        if (!zorv::backend::capProcessingStates(g, order, limits)) {
+            return;
+        }
+    }
+}
+
+TEST(GraphHelpers, OnePassLowersAsPassesUntilNothingFalls)
+{
+    std::mt19937 random(56);
+    for (int round = 0; round < 200; ++round) {
+        const int n = 1 + static_cast<int>(random() % 40);
+        DocumentGraph g;
+        for (int i = 0; i < n; ++i) {
+            auto node = GraphNode::create();
+            node->setProcessingStateField(static_cast<State>(random() % 6));
+            g.addVertex(std::move(node));
+        }
+        // Arcs from lower to higher positions only, as chains, fans and diamonds come.
+        for (int t = 1; t < n; ++t) {
+            for (int k = static_cast<int>(random() % 3); k > 0; --k) {
+                g.addArc(random() % static_cast<unsigned>(t), static_cast<Vertex>(t));
+            }
+        }
+        DocumentGraph former = g;
+        lowerPassByPass(former);
+        const auto falls = zorv::backend::fallsBelowSources(g, zorv::backend::topologicalOrder(g));
+        zorv::backend::capProcessingStates(g, falls.vertices, falls.limits);
+        for (const Vertex v : g.vertices()) {
+            ASSERT_EQ(g.node(v).processingState(), former.node(v).processingState()) << "round " << round << ", " << v;
+        }
+        EXPECT_TRUE(zorv::backend::fallsBelowSources(g, zorv::backend::topologicalOrder(g)).vertices.empty());
+    }
 }
 
 TEST(GraphHelpers, EnsureArcKeepsOneArcPerPair)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -323,6 +324,67 @@ inline void checkUniqueMembers(const std::vector<UniqueRule> &rules)
                 setCell<T>(changed, c, {QStringLiteral("other"), std::numeric_limits<double>::quiet_NaN(), -7});
             }
             EXPECT_EQ(collisions({base, changed}), pairRecords({{1, 0}})) << name << ": only the members count";
+        });
+    }
+}
+
+// Whether two rows agree in their first `members` cells: texts exactly, numbers by ==.
+template <Type T>
+bool leadingCellsAgree(const Row<T> &a, const Row<T> &b, int members)
+{
+    bool agree = true;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((int(I) < members ? (agree = agree && zorv::rowapi::detail::column<T, I>(a) ==
+                                                   zorv::rowapi::detail::column<T, I>(b),
+                              0)
+                           : 0),
+         ...);
+    }(std::make_index_sequence<zorv::rowapi::fieldCount(T)>{});
+    return agree;
+}
+
+// Seeded random tables drawn from a few values each (equal texts and numbers, letter case,
+// 0 and -0, NaN) and repeated rows: the collisions found through the sort must be the
+// records of the pass over all pairs i < j (i outer, j inner), in that order.
+inline void checkUniqueMembersAgainstAllPairs(const std::vector<UniqueRule> &rules)
+{
+    using zorv::rowapi::TableErrorType;
+    std::mt19937 random(56);
+    const std::vector<QString> texts = {"A", "a", "B", "", QString()};
+    const std::vector<double> numbers = {1, 2.5, 0.0, -0.0, std::numeric_limits<double>::quiet_NaN()};
+    for (const UniqueRule &rule : rules) {
+        withType(rule.type, [&](auto typeConstant) {
+            constexpr Type T = decltype(typeConstant)::value;
+            AnyTables fixture = consistentTables();
+            const Row<T> base = rowsOf<T>(fixture)[0];
+            for (int round = 0; round < 20; ++round) {
+                Table<T> rows;
+                const int count = std::uniform_int_distribution<int>(0, 40)(random);
+                for (int r = 0; r < count; ++r) {
+                    if (!rows.empty() && random() % 4 == 0) {
+                        rows.push_back(rows[random() % rows.size()]);
+                        continue;
+                    }
+                    Row<T> row = base;
+                    for (int c = 0; c < rule.members; ++c) {
+                        if (random() % 3 != 0)
+                            setCell<T>(row, c, {texts[random() % texts.size()], numbers[random() % numbers.size()],
+                                                std::int32_t(random() % 3)});
+                    }
+                    rows.push_back(row);
+                }
+                TableErrors expected;
+                for (int i = 0; i + 1 < count; ++i) {
+                    for (int j = i + 1; j < count; ++j) {
+                        if (leadingCellsAgree<T>(rows[i], rows[j], rule.members)) {
+                            for (int c = 0; c < rule.members; ++c)
+                                expected.push_back(collision(T, j, c, i));
+                        }
+                    }
+                }
+                EXPECT_EQ(ofKind(findErrors(T, withRows<T>(rows)), TableErrorType::uniqueMemberCollision), expected)
+                    << vnenum::toString(T) << " round " << round;
+            }
         });
     }
 }

@@ -254,6 +254,11 @@ TEST_P(TableRules, UniqueMembersCollideOnlyWhenAllAgree)
     checkUniqueMembers(group().unique);
 }
 
+TEST_P(TableRules, UniqueMembersMatchThePassOverAllPairs)
+{
+    checkUniqueMembersAgainstAllPairs(group().unique);
+}
+
 TEST_P(TableRules, ReferencesAndRequiredReferrersInRunOrder)
 {
     checkReferences(group().references, group().types);

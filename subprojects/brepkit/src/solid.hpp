@@ -219,6 +219,9 @@ Result<Solid> addExtrusion(const Solid &body, const Brep &planarFaces, Vector3 v
 // an error, for example for an operand that is no solid (an open shell) where the
 // operation needs one. The result keeps the larger tolerance and has no face colours.
 Result<Solid> boolean(const Solid &a, const Solid &b, BooleanOperation operation);
+// The body minus every tool, in one boolean operation with all tools at once; tools
+// without faces are left out, and none leaves the body as it is. Fails as boolean does.
+Result<Solid> subtractAll(const Solid &body, const std::vector<Solid> &tools);
 
 // ---- tessellation.
 struct TessellationSettings

@@ -22,13 +22,11 @@ namespace {
 // One boolean operation of Open CASCADE on two shapes, on the caller's thread, leaving
 // both operands untouched; the reported errors make the Error.
 template <typename Algorithm>
-Result<TopoDS_Shape> booleanShape(const char *step, const TopoDS_Shape &a, const TopoDS_Shape &b)
+Result<TopoDS_Shape> booleanShape(const char *step, const TopoDS_Shape &a, const TopTools_ListOfShape &tools)
 {
     Algorithm algorithm;
     TopTools_ListOfShape arguments;
-    TopTools_ListOfShape tools;
     arguments.Append(a);
-    tools.Append(b);
     algorithm.SetArguments(arguments);
     algorithm.SetTools(tools);
     algorithm.SetRunParallel(Standard_False);
@@ -39,6 +37,14 @@ Result<TopoDS_Shape> booleanShape(const char *step, const TopoDS_Shape &a, const
         return Error{std::string(step) + ": " + (text.empty() ? std::string("no result") : text)};
     }
     return algorithm.Shape();
+}
+
+template <typename Algorithm>
+Result<TopoDS_Shape> booleanShape(const char *step, const TopoDS_Shape &a, const TopoDS_Shape &b)
+{
+    TopTools_ListOfShape tools;
+    tools.Append(b);
+    return booleanShape<Algorithm>(step, a, tools);
 }
 
 } // namespace
@@ -114,6 +120,31 @@ Result<Solid> boolean(const Solid &a, const Solid &b, BooleanOperation operation
             return shape.error();
         }
         return SolidAccess::make(std::move(shape).value(), std::max(a.tolerance(), b.tolerance()), {});
+    });
+}
+
+Result<Solid> subtractAll(const Solid &body, const std::vector<Solid> &tools)
+{
+    return Internal::guarded("solid difference", [&]() -> Result<Solid> {
+        if (body.faceCount() == 0) {
+            return Solid();
+        }
+        TopTools_ListOfShape shapes;
+        double tolerance = body.tolerance();
+        for (const Solid &tool : tools) {
+            if (tool.faceCount() > 0) {
+                shapes.Append(SolidAccess::impl(tool).shape);
+                tolerance = std::max(tolerance, tool.tolerance());
+            }
+        }
+        if (shapes.IsEmpty()) {
+            return body;
+        }
+        auto shape = booleanShape<BRepAlgoAPI_Cut>("solid difference", SolidAccess::impl(body).shape, shapes);
+        if (!shape) {
+            return shape.error();
+        }
+        return SolidAccess::make(std::move(shape).value(), tolerance, {});
     });
 }
 

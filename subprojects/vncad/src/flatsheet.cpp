@@ -12,7 +12,9 @@
 #include <d3/solid.hpp>
 
 #include <cmath>
+#include <optional>
 #include <variant>
+#include <vector>
 
 namespace vncad::bendgraph {
 
@@ -56,15 +58,18 @@ public:
         }
     }
 
-    void cut(vngeo::d3::Solid &solid, const Feature &feature) const
+    // The solid that the feature cuts away; none for a feature that cuts nothing.
+    std::optional<vngeo::d3::Solid> tool(const Feature &feature) const
     {
-        std::visit(
-            [&](const auto &f) {
+        return std::visit(
+            [&](const auto &f) -> std::optional<vngeo::d3::Solid> {
                 using T = std::decay_t<decltype(f)>;
                 if constexpr (std::is_same_v<T, Pocket>) {
-                    cutPocket(solid, f);
+                    return pocketTool(f);
                 } else if constexpr (std::is_same_v<T, Countersinking>) {
-                    cutCountersink(solid, f);
+                    return countersinkTool(f);
+                } else {
+                    return std::nullopt;
                 }
             },
             feature);
@@ -115,16 +120,15 @@ private:
         return area;
     }
 
-    void cutPocket(vngeo::d3::Solid &solid, const Pocket &pocket) const
+    vngeo::d3::Solid pocketTool(const Pocket &pocket) const
     {
         const vngeo::d2::Area outline = placedLoops(flangeOf(pocket), pocket.rimLoopUses);
         const double depth = pocket.depth;
         const double bottom = onOtherSide(pocket) ? -(thickness + depth) : -depth;
-        const vngeo::d3::Solid prism(outline, vngeo::Vector<double, 3>(0, 0, 2 * depth), placementAt(0, 0, bottom, false));
-        vngeo::d3::Solid::merge(2, solid, prism);
+        return vngeo::d3::Solid(outline, vngeo::Vector<double, 3>(0, 0, 2 * depth), placementAt(0, 0, bottom, false));
     }
 
-    void cutCountersink(vngeo::d3::Solid &solid, const Countersinking &sink) const
+    vngeo::d3::Solid countersinkTool(const Countersinking &sink) const
     {
         const auto dims = countersinkDimensions(sink, sheet);
         if (!dims) {
@@ -146,9 +150,8 @@ private:
         const double height = slope > coneSlopeLimit ? h + rt / slope : 3 * h;
         const double endRadius = slope > coneSlopeLimit ? 0 : 2 * rb - rt;
         const bool other = onOtherSide(sink);
-        const vngeo::d3::Solid cutter(vngeo::d3::Solid::cone, placementAt(cx, cy, other ? -(h + thickness) : h, !other),
-                                      height, 2 * rt - rb, endRadius);
-        vngeo::d3::Solid::merge(2, solid, cutter);
+        return vngeo::d3::Solid(vngeo::d3::Solid::cone, placementAt(cx, cy, other ? -(h + thickness) : h, !other), height,
+                                2 * rt - rb, endRadius);
     }
 
     const BendGraphData &data;
@@ -176,10 +179,15 @@ std::shared_ptr<const vngeo::d3::Brep> flatSheetBrep(const BendGraph &graph, con
     }
     vngeo::d3::Solid solid(*largest, Placement(), thickness(graph));
     const Part &part = *graph[boost::graph_bundle].part;
+    // Every feature only takes material away, so all are cut in one operation.
     const FeatureCutter cutter(graph, layout, sheetSide);
+    std::vector<vngeo::d3::Solid> tools;
     for (const int index : featureIndices) {
-        cutter.cut(solid, part.feature(static_cast<std::uint32_t>(index)));
+        if (auto tool = cutter.tool(part.feature(static_cast<std::uint32_t>(index)))) {
+            tools.push_back(std::move(*tool));
+        }
     }
+    vngeo::d3::Solid::subtractAll(solid, tools);
     return vngeo::d3::Solid::toBrep(solid);
 }
 

@@ -232,10 +232,29 @@ void BM_SheetBoolean(benchmark::State &state)
     }
     const double kitSeconds = seconds / static_cast<double>(state.iterations());
     state.counters["geos_ms"] = found->second.seconds * 1e3;
-    state.counters["ratio"] = kitSeconds / found->second.seconds;
+    // Speed over GEOS's: above 1 the kit is faster.
+    state.counters["speedOverGeos"] = found->second.seconds / kitSeconds;
     state.counters["area_gap"] = std::abs(area - found->second.area) / found->second.area;
 }
 BENCHMARK(BM_SheetBoolean)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// GEOS's time of the same operation, the peer row of the table of ratios.
+void BM_GeosSheetBoolean(benchmark::State &state)
+{
+    const auto &name = operations[static_cast<std::size_t>(state.range(0))].second;
+    const auto found = geos().find(name);
+    if (found == geos().end()) {
+        state.SkipWithError("GEOS (" ZORV_PYTHON " with shapely) gave no time");
+        return;
+    }
+    for (auto _ : state) {
+        state.SetIterationTime(found->second.seconds);
+    }
+    state.SetLabel("compare|BM_SheetBoolean/" + std::to_string(state.range(0)) + "|area boolean, " + name +
+                   " (program: the kit layer's booleanOperation; peer: GEOS through shapely)|3000 x 1500 sheet "
+                   "with 1000 holes, the cutouts as the other operand (n: the operation's number)");
+}
+BENCHMARK(BM_GeosSheetBoolean)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // Building the sheet's Area from its 1001 contours.
 void BM_SheetConstruction(benchmark::State &state)

@@ -1,4 +1,5 @@
-// DXF import: parse alone (DxfRead/parse) and the whole import (DxfRead/import) of a
+// DXF import: parse alone (DxfRead/parse), the whole import (DxfRead/import) and the same
+// through a module run by the program (DxfRead/script) of a
 // seeded R2000 drawing of 5, 15 and 50 MB that the benchmark writes (lines, arcs,
 // circles, bulged polylines, ellipses, INSERTs of a few blocks, 10 layers, CR LF), beside
 // ezdxf.readfile of the same file in the same run. The import row carries vsEzdxf
@@ -196,6 +197,52 @@ const Peer &ezdxfOf(std::size_t megabytes)
     return it->second;
 }
 
+// The drawing read by a module in the program, as users read one: the file's bytes,
+// zorv.geo.util.createLayered and its layers, timed inside the module (the program's start
+// is not counted); the best of three runs, each in a fresh home.
+const Peer &scriptOf(std::size_t megabytes)
+{
+    static std::map<std::size_t, Peer> runs;
+    auto [it, added] = runs.try_emplace(megabytes);
+    if (added) {
+        const std::string dir = "/tmp/zorv-dxfscript-" + std::to_string(::getpid());
+        std::system(("mkdir -p " + dir + "/home/.config").c_str());
+        std::ofstream(dir + "/in.dxf", std::ios::binary) << drawingOf(megabytes);
+        std::ofstream(dir + "/read.js") << "export function run() {\n"
+                                           "    const g = zorv.geo.util;\n"
+                                           "    const start = Date.now();\n"
+                                           "    const drawing = g.createLayered(zorv.io.fs.readFile(\"" << dir
+                                        << "/in.dxf\"));\n"
+                                           "    const layers = g.layers(drawing);\n"
+                                           "    return {seconds: (Date.now() - start) / 1000, layers: layers.length};\n"
+                                           "}\n";
+        const std::string command = "HOME=" + dir + "/home XDG_CONFIG_HOME=" + dir + "/home/.config " VNGEO_ZORVCLI
+                                    " -c --script-dir " + dir + " -m read.js --function run 2>/dev/null";
+        for (int round = 0; round < 3; ++round) {
+            FILE *pipe = popen(command.c_str(), "r");
+            if (pipe == nullptr) {
+                break;
+            }
+            std::string out;
+            char buffer[4096];
+            while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
+                out.append(buffer, n);
+            }
+            pclose(pipe);
+            const auto at = out.find("\"seconds\":");
+            if (at == std::string::npos) {
+                break;
+            }
+            const double seconds = std::strtod(out.c_str() + at + 10, nullptr);
+            if (it->second.seconds <= 0 || seconds < it->second.seconds) {
+                it->second.seconds = seconds;
+            }
+        }
+        std::system(("rm -rf " + dir).c_str());
+    }
+    return it->second;
+}
+
 void parse(benchmark::State &state)
 {
     const std::string &text = drawingOf(static_cast<std::size_t>(state.range(0)));
@@ -245,6 +292,46 @@ void ezdxfReadfile(benchmark::State &state)
                    "|DXF import (program: layeredFromDxf; peer: ezdxf.readfile)|seeded R2000 drawing, MB");
 }
 
+// The module's time; the rows compare it with ezdxf and with the native call.
+void scriptRead(benchmark::State &state)
+{
+    const Peer &run = scriptOf(static_cast<std::size_t>(state.range(0)));
+    if (run.seconds <= 0) {
+        state.SkipWithError("the program gave no time for the module");
+        return;
+    }
+    for (auto _ : state) {
+        state.SetIterationTime(run.seconds);
+    }
+}
+
+void ezdxfForScript(benchmark::State &state)
+{
+    const Peer &peer = ezdxfOf(static_cast<std::size_t>(state.range(0)));
+    if (peer.seconds <= 0) {
+        state.SkipWithError(ZORV_PYTHON " with ezdxf is not available");
+        return;
+    }
+    for (auto _ : state) {
+        state.SetIterationTime(peer.seconds);
+    }
+    state.SetLabel("compare|DxfRead/script/" + std::to_string(state.range(0)) +
+                   "|DXF import through a script (program: a module run by zorvcli reading the file, "
+                   "zorv.geo.util.createLayered and layers; peer: ezdxf.readfile)|seeded R2000 drawing, MB");
+}
+
+// The native call again, as the peer of the script: the script's cost over the call.
+void nativeForScript(benchmark::State &state)
+{
+    const std::string &text = drawingOf(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(vngeo::d2::layeredFromDxf(text).layered.layeredPaths.size());
+    }
+    state.SetLabel("compare|DxfRead/script/" + std::to_string(state.range(0)) +
+                   "|DXF import through a script against the native call (program: the module of the row above; "
+                   "peer: layeredFromDxf in the benchmark)|seeded R2000 drawing, MB");
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     for (int megabytes : {5, 15, 50}) {
@@ -258,5 +345,8 @@ void sizes(benchmark::internal::Benchmark *b)
 BENCHMARK(parse)->Name("DxfRead/parse")->Apply(sizes);
 BENCHMARK(import)->Name("DxfRead/import")->Apply(sizes);
 BENCHMARK(ezdxfReadfile)->Name("DxfRead/ezdxf")->Apply(sizes)->UseManualTime()->Iterations(1);
+BENCHMARK(scriptRead)->Name("DxfRead/script")->Apply(sizes)->UseManualTime()->Iterations(1);
+BENCHMARK(ezdxfForScript)->Name("DxfRead/ezdxfForScript")->Apply(sizes)->UseManualTime()->Iterations(1);
+BENCHMARK(nativeForScript)->Name("DxfRead/nativeForScript")->Apply(sizes);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
-// Feature cuts: a 1000 x 500 x 2 plate with 10 to 1000 cylindrical through holes cut
-// one by one with Solid::merge, beside plain Open CASCADE in the same run: one
-// BRepAlgoAPI_Cut per hole, and one BRepAlgoAPI_Cut with every hole as a tool. The hole
+// Feature cuts: a 1000 x 500 x 2 plate with 10 to 300 cylindrical through holes cut
+// one by one with Solid::merge and at once with Solid::subtractAll, beside plain Open
+// CASCADE in the same run: one BRepAlgoAPI_Cut per hole, and one BRepAlgoAPI_Cut with
+// every hole as a tool. The hole
 // counts grow by about 3, so that the growth of the cuts can be read off.
 //
 //   vngeo_solid_bench [--benchmark_filter=...]
@@ -72,6 +73,27 @@ void cutHolesBySolidMerge(benchmark::State &state)
     state.counters["faces"] = static_cast<double>(6 + cuts.size());
 }
 
+// The holes cut at once, as the flat parts cut their features.
+void cutHolesAtOnce(benchmark::State &state)
+{
+    const auto cuts = holes(static_cast<int>(state.range(0)));
+    const d2::InnerOuterPolygon contour{d2::createRectangle(0, 0, width, depth), {}};
+    double volume = 0;
+    for (auto _ : state) {
+        Solid plate(contour, CoordinateSystem<double, 3>{}, thickness);
+        std::vector<Solid> tools;
+        for (const auto &h : cuts) {
+            CoordinateSystem<double, 3> at;
+            at.origin = Vector<double, 3>(h.x, h.y, -thickness - 3);
+            tools.emplace_back(Solid::cylinder, at, thickness + 6, h.radius);
+        }
+        Solid::subtractAll(plate, tools);
+        volume = plate.kitBody().massProperties()->volume;
+    }
+    checkVolume(state, volume);
+    state.counters["faces"] = static_cast<double>(6 + cuts.size());
+}
+
 void occtCutHoles(benchmark::State &state, bool oneByOne)
 {
     const auto cuts = holes(static_cast<int>(state.range(0)));
@@ -83,9 +105,9 @@ void occtCutHoles(benchmark::State &state, bool oneByOne)
     state.SetLabel(oneByOne ? "compare|cutHolesBySolidMerge|feature cuts one by one (program: Solid::merge, "
                               "difference per hole; peer: Open CASCADE BRepAlgoAPI_Cut per hole)|1000 x 500 x 2 plate, "
                               "through holes of radius 4 on a grid"
-                            : "compare|cutHolesBySolidMerge|feature cuts (program: Solid::merge, difference per hole, "
-                              "one by one; peer: one Open CASCADE BRepAlgoAPI_Cut with every hole as a tool)|1000 x "
-                              "500 x 2 plate, through holes of radius 4 on a grid");
+                            : "compare|cutHolesAtOnce|feature cuts at once (program: Solid::subtractAll, all holes "
+                              "as tools of one difference; peer: one Open CASCADE BRepAlgoAPI_Cut with every hole as "
+                              "a tool)|1000 x 500 x 2 plate, through holes of radius 4 on a grid");
 }
 
 void sizes(benchmark::internal::Benchmark *b)
@@ -101,6 +123,7 @@ void sizes(benchmark::internal::Benchmark *b)
 } // namespace
 
 BENCHMARK(cutHolesBySolidMerge)->Apply(sizes);
+BENCHMARK(cutHolesAtOnce)->Apply(sizes);
 BENCHMARK_CAPTURE(occtCutHoles, oneByOne, true)->Apply(sizes);
 BENCHMARK_CAPTURE(occtCutHoles, allAtOnce, false)->Apply(sizes);
 

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,43 @@ TEST(Solid, MergeOperations)
     }
 }
 
+// Seeded plates with holes, pockets and countersink cones, overlapping each other and the
+// plate's sides or missing it: all at once gives the volume, faces and regions of the cuts
+// one after the other.
+TEST(Solid, SubtractAllCutsAsOneByOne)
+{
+    std::mt19937 random(56);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 8; ++round) {
+        std::vector<Solid> tools;
+        const int count = 1 + static_cast<int>(random() % 12);
+        for (int k = 0; k < count; ++k) {
+            const double x = -10 + 120 * unit(random);
+            const double y = -10 + 70 * unit(random);
+            switch (random() % 3) {
+            case 0: tools.emplace_back(Solid::cylinder, at(x, y, -5), 10, 1 + 6 * unit(random)); break;
+            case 1: tools.emplace_back(Solid::box, at(x, y, -1), 3 + 10 * unit(random), 2 + 8 * unit(random), 5); break;
+            default: tools.emplace_back(Solid::cone, at(x, y, -3), 6, 1 + 4 * unit(random), 0.5); break;
+            }
+        }
+        Solid oneByOne = plate();
+        for (const Solid &tool : tools) {
+            Solid::merge(2, oneByOne, tool);
+        }
+        Solid atOnce = plate();
+        Solid::subtractAll(atOnce, tools);
+        const auto expected = Solid::toBrep(oneByOne);
+        const auto got = Solid::toBrep(atOnce);
+        // The volume is integrated over the faces, which the two ways may split apart.
+        EXPECT_NEAR(got->volume(), expected->volume(), 1e-6 * expected->volume()) << "round " << round;
+        EXPECT_EQ(got->faceCount(), expected->faceCount()) << "round " << round;
+        EXPECT_EQ(got->regionCount(), expected->regionCount()) << "round " << round;
+    }
+    Solid untouched = plate();
+    Solid::subtractAll(untouched, {});
+    EXPECT_NEAR(volumeOf(untouched), 10000, 1e-9 * 10000) << "no tools";
+}
+
 TEST(Solid, KitFailuresThrowAndKeepTheBody)
 {
     const auto shell = d3test::onlyBrep(brepkit::testmodels::openShell());
@@ -256,6 +294,12 @@ TEST(Solid, KitFailuresThrowAndKeepTheBody)
         {"difference with an open shell", "Solid difference failed: ",
          [&](Solid &s) { Solid::merge(2, s, openShell); }},
         {"union with an open shell", "Solid union failed: ", [&](Solid &s) { Solid::merge(0, s, openShell); }},
+        {"differences with an open shell", "Solid difference failed: ",
+         [&](Solid &s) {
+             std::vector<Solid> tools;
+             tools.push_back(Solid::fromKitBody(shell->topology().kitBrep()));
+             Solid::subtractAll(s, tools);
+         }},
         {"unknown merge index", "Solid merge: unknown operation index 4", [&](Solid &s) { Solid::merge(4, s, hole); }},
         {"negative merge index", "Solid merge: unknown operation index -1",
          [&](Solid &s) { Solid::merge(-1, s, hole); }},

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <ostream>
+#include <random>
 #include <vector>
 
 namespace {
@@ -50,6 +53,124 @@ INSTANTIATE_TEST_SUITE_P(
         ClusterRow{"apartStayApart", {Point2d(0, 0), Point2d(1, 0), Point2d(0, 1)}, 0.001,
                    {Point2d(0, 0), Point2d(1, 0), Point2d(0, 1)}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The former clustering, each point compared with every cluster and each cluster with
+// every later one.
+std::vector<Point2d> everyClusterClustering(const std::vector<Point2d> &points, double d)
+{
+    struct Cluster
+    {
+        std::vector<std::size_t> members;
+        double minX, minY, maxX, maxY;
+        bool proper() const { return !(minX > maxX) && !(minY > maxY); }
+        bool holds(Point2d p) const { return minX <= p.x() && p.x() <= maxX && minY <= p.y() && p.y() <= maxY; }
+        bool overlaps(const Cluster &o) const
+        {
+            return std::max(minX, o.minX) <= std::min(maxX, o.maxX) && std::max(minY, o.minY) <= std::min(maxY, o.maxY);
+        }
+    };
+    std::vector<Cluster> clusters;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Point2d p = points[i];
+        Cluster *taker = nullptr;
+        for (Cluster &c : clusters) {
+            if (c.proper() && c.holds(p)) {
+                for (const std::size_t m : c.members) {
+                    const double dx = points[m].x() - p.x();
+                    const double dy = points[m].y() - p.y();
+                    if (dx * dx + dy * dy < d * d) {
+                        taker = &c;
+                        break;
+                    }
+                }
+            }
+            if (taker) {
+                break;
+            }
+        }
+        if (taker) {
+            taker->members.push_back(i);
+            taker->minX = std::min(taker->minX, p.x() - d);
+            taker->minY = std::min(taker->minY, p.y() - d);
+            taker->maxX = std::max(taker->maxX, p.x() + d);
+            taker->maxY = std::max(taker->maxY, p.y() + d);
+        } else {
+            clusters.push_back(Cluster{{i}, p.x() - d, p.y() - d, p.x() + d, p.y() + d});
+        }
+    }
+    for (std::size_t k = 0; k < clusters.size(); ++k) {
+        std::size_t m = k + 1;
+        while (m < clusters.size()) {
+            Cluster &a = clusters[k];
+            const Cluster &b = clusters[m];
+            if (a.proper() && b.proper() && a.overlaps(b)) {
+                a.members.insert(a.members.end(), b.members.begin(), b.members.end());
+                a.minX = std::min(a.minX, b.minX);
+                a.minY = std::min(a.minY, b.minY);
+                a.maxX = std::max(a.maxX, b.maxX);
+                a.maxY = std::max(a.maxY, b.maxY);
+                clusters.erase(clusters.begin() + static_cast<std::ptrdiff_t>(m));
+            } else {
+                ++m;
+            }
+        }
+    }
+    std::vector<Point2d> result = points;
+    for (const Cluster &c : clusters) {
+        double sx = 0;
+        double sy = 0;
+        for (const std::size_t m : c.members) {
+            sx += points[m].x();
+            sy += points[m].y();
+        }
+        const double f = 1.0 / static_cast<double>(c.members.size());
+        for (const std::size_t m : c.members) {
+            result[m] = Point2d(sx * f, sy * f);
+        }
+    }
+    return result;
+}
+
+// Seeded clouds of ends as drawings give them: close pairs and chains that reach from
+// cluster to cluster, far points, repeated points, cell edges, a NaN and infinities, and
+// distances of zero, below zero and infinite; every coordinate must be the former one.
+TEST(Clustering, SameAsComparingEveryCluster)
+{
+    std::mt19937 random(56);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int round = 0; round < 60; ++round) {
+        const double d = round == 0 ? 0.0 : round == 1 ? -0.001 : round == 2 ? inf : 0.001;
+        std::vector<Point2d> points;
+        const int count = 1 + static_cast<int>(random() % 400);
+        const double spread = round % 3 == 0 ? 0.01 : round % 3 == 1 ? 1.0 : 1e17;
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t kind = random() % 10;
+            if (kind < 4 || points.empty()) {
+                points.emplace_back(spread * unit(random), spread * unit(random));
+            } else if (kind < 7) {
+                const Point2d &q = points[random() % points.size()];
+                points.emplace_back(q.x() + 0.0018 * (unit(random) - 0.5), q.y() + 0.0018 * (unit(random) - 0.5));
+            } else if (kind < 8) {
+                points.push_back(points[random() % points.size()]);
+            } else if (kind < 9) {
+                points.emplace_back(0.001 * static_cast<int>(random() % 20), 0.001 * static_cast<int>(random() % 3));
+            } else {
+                const double odd[] = {nan, inf, -inf, 1e300};
+                points.emplace_back(odd[random() % 4], unit(random));
+            }
+        }
+        const auto got = vngeo::d2::clusterPoints(points, d);
+        const auto expected = everyClusterClustering(points, d);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const bool same = (got[i].x() == expected[i].x() || (std::isnan(got[i].x()) && std::isnan(expected[i].x()))) &&
+                              (got[i].y() == expected[i].y() || (std::isnan(got[i].y()) && std::isnan(expected[i].y())));
+            EXPECT_TRUE(same) << "round " << round << " point " << i;
+        }
+    }
+}
 
 struct DirectionRow
 {

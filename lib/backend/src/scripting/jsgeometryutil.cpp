@@ -5,6 +5,7 @@
 #include "bindinghelpers.hpp"
 #include "geometryforms.hpp"
 #include "jscall.hpp"
+#include "layeredvalue.hpp"
 #include "scriptconversionimpl.hpp"
 #include "tourorder.hpp"
 
@@ -25,6 +26,8 @@
 #include <graph/geometryentity.hpp>
 
 #include <wobjectimpl.h>
+
+#include <QJSEngine>
 
 
 #include <cereal/archives/portable_binary.hpp>
@@ -161,6 +164,30 @@ std::vector<ScriptSegment> scriptSegments(const std::vector<vngeo::d2::Segment> 
         result.push_back({toApiSegment(segment)});
     }
     return result;
+}
+
+// The box of every segment of every layer's paths.
+vngeo::Box2d layeredBox(const vngeo::d2::Layered &drawing)
+{
+    vngeo::Box2d box;
+    for (const auto &indices : drawing.layerToLayeredPathDescriptors) {
+        for (const std::uint32_t index : indices) {
+            for (const auto &segment : drawing.layeredPaths[index].second) {
+                box = vngeo::united(box, vngeo::d2::boundingBox(segment));
+            }
+        }
+    }
+    return box;
+}
+
+// A drawing argument: the native drawing of a value that createLayered made and no script
+// has touched, else the value converted.
+std::shared_ptr<const vngeo::d2::Layered> layeredArgument(ScriptReferencer &referencer, const QVariant &value)
+{
+    if (auto drawing = untouchedLayered(value)) {
+        return drawing;
+    }
+    return std::make_shared<const vngeo::d2::Layered>(fromQVariant<vngeo::d2::Layered>(referencer, value));
 }
 
 // The argument as a T; a failure names the type with the text that scripts have always
@@ -560,6 +587,9 @@ QVariant JsGeometryUtil::pathLength(QVariant path)
 QVariant JsGeometryUtil::boundingBox2d(QVariant geometricObject)
 {
     return scriptCall(*this, "boundingBox2d", [&] {
+        if (const auto drawing = untouchedLayered(geometricObject)) {
+            return constValue(layeredBox(*drawing));
+        }
         const auto value = fromQVariant<BoxObject>(**activeReferencer, geometricObject);
         return constValue(value.visit([](const auto &alternative) -> vngeo::Box2d {
             using T = std::decay_t<decltype(alternative)>;
@@ -568,15 +598,7 @@ QVariant JsGeometryUtil::boundingBox2d(QVariant geometricObject)
             } else if constexpr (std::is_same_v<T, vngeo::d2::InnerOuterPolygon>) {
                 return alternative.outerPolygon.boundingBox();
             } else if constexpr (std::is_same_v<T, vngeo::d2::Layered>) {
-                vngeo::Box2d box;
-                for (const auto &indices : alternative.layerToLayeredPathDescriptors) {
-                    for (const std::uint32_t index : indices) {
-                        for (const auto &segment : alternative.layeredPaths[index].second) {
-                            box = vngeo::united(box, vngeo::d2::boundingBox(segment));
-                        }
-                    }
-                }
-                return box;
+                return layeredBox(alternative);
             } else {
                 vngeo::Box2d box;
                 for (const auto &iop : alternative) {
@@ -851,13 +873,20 @@ QVariant JsGeometryUtil::createLayered(QVariant inputData)
     return scriptCall(*this, "createLayered", [&] {
         const auto bytes = fromQVariant<QByteArray>(**activeReferencer, inputData);
         // The bytes as they are: the reader finds the code page itself.
+        const auto value = [this](vngeo::d2::Layered &&drawing) {
+            if (QJSEngine *engine = qjsEngine(this)) {
+                return QVariant::fromValue(
+                    layeredScriptValue(*engine, std::make_shared<const vngeo::d2::Layered>(std::move(drawing))));
+            }
+            return constValue(drawing);
+        };
         auto dxf = vngeo::d2::layeredFromDxf(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         if (dxf.recognised && dxf.status == 0) {
-            return constValue(dxf.layered);
+            return value(std::move(dxf.layered));
         }
         auto geo = vngeo::d2::layeredFromGeo(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         if (geo.layeredImport.recognised && geo.layeredImport.status == 0) {
-            return constValue(geo.layeredImport.layered);
+            return value(std::move(geo.layeredImport.layered));
         }
         return QVariant();
     });
@@ -866,7 +895,8 @@ QVariant JsGeometryUtil::createLayered(QVariant inputData)
 QVariant JsGeometryUtil::layers(QVariant layered)
 {
     return scriptCall(*this, "layers", [&] {
-        const auto drawing = fromQVariant<vngeo::d2::Layered>(**activeReferencer, layered);
+        const auto held = layeredArgument(**activeReferencer, layered);
+        const vngeo::d2::Layered &drawing = *held;
         std::vector<LayerEntry> result;
         result.reserve(drawing.layers.size());
         for (std::size_t i = 0; i < drawing.layers.size(); ++i) {
@@ -879,11 +909,11 @@ QVariant JsGeometryUtil::layers(QVariant layered)
 QVariant JsGeometryUtil::layersToScene(QVariant layered, QVariant layerDescriptors, QVariant sceneStyle)
 {
     return scriptCall(*this, "layersToScene", [&] {
-        const auto [drawing, descriptors, style] =
-            fromQVariants<vngeo::d2::Layered, ApiReadonlyVector<std::int32_t>, SceneStyle>(
-                **activeReferencer, {layered, layerDescriptors, sceneStyle});
+        const auto [descriptors, style] = fromQVariants<ApiReadonlyVector<std::int32_t>, SceneStyle>(
+            **activeReferencer, {layerDescriptors, sceneStyle});
+        const auto drawing = layeredArgument(**activeReferencer, layered);
         return toQVariant(**activeReferencer, withLayers(*this, "sceneFromLayers", std::make_shared<vngeo::d2::Scene>(),
-                                                         drawing, descriptors.values(), style));
+                                                         *drawing, descriptors.values(), style));
     });
 }
 
@@ -891,43 +921,45 @@ QVariant JsGeometryUtil::addLayersToScene(QVariant scene, QVariant layered, QVar
                                           QVariant sceneStyle)
 {
     return scriptCall(*this, "addLayersToScene", [&] {
-        const auto [base, drawing, descriptors, style] =
-            fromQVariants<ScenePtr, vngeo::d2::Layered, ApiReadonlyVector<std::int32_t>, SceneStyle>(
-                **activeReferencer, {scene, layered, layerDescriptors, sceneStyle});
+        const auto [descriptors, style] = fromQVariants<ApiReadonlyVector<std::int32_t>, SceneStyle>(
+            **activeReferencer, {layerDescriptors, sceneStyle});
+        const auto drawing = layeredArgument(**activeReferencer, layered);
+        const auto base = fromQVariant<ScenePtr>(**activeReferencer, scene);
         return toQVariant(**activeReferencer,
-                          withLayers(*this, "addLayersToScene", copied(base), drawing, descriptors.values(), style));
+                          withLayers(*this, "addLayersToScene", copied(base), *drawing, descriptors.values(), style));
     });
 }
 
 QVariant JsGeometryUtil::layerDescriptorWithNumber(QVariant layered, QVariant layerNumber)
 {
     return scriptCall(*this, "layerDescriptorWithNumber", [&] {
-        const auto [drawing, number] =
-            fromQVariants<vngeo::d2::Layered, std::int32_t>(**activeReferencer, {layered, layerNumber});
-        const auto found = std::find_if(drawing.layers.begin(), drawing.layers.end(),
-                                        [number = number](const auto &layer) { return layer.number == number; });
-        if (found == drawing.layers.end()) {
+        const auto number = fromQVariant<std::int32_t>(**activeReferencer, layerNumber);
+        const auto drawing = layeredArgument(**activeReferencer, layered);
+        const auto found = std::find_if(drawing->layers.begin(), drawing->layers.end(),
+                                        [number](const auto &layer) { return layer.number == number; });
+        if (found == drawing->layers.end()) {
             return QVariant();
         }
-        return QVariant(static_cast<int>(found - drawing.layers.begin()));
+        return QVariant(static_cast<int>(found - drawing->layers.begin()));
     });
 }
 
 QVariant JsGeometryUtil::isLayerEmpty(QVariant layered, QVariant layerDescriptor)
 {
     return scriptCall(*this, "isLayerEmpty", [&] {
-        const auto [drawing, descriptor] =
-            fromQVariants<vngeo::d2::Layered, std::int32_t>(**activeReferencer, {layered, layerDescriptor});
-        const auto layer = layerOf(*this, drawing, descriptor,
+        const auto descriptor = fromQVariant<std::int32_t>(**activeReferencer, layerDescriptor);
+        const auto drawing = layeredArgument(**activeReferencer, layered);
+        const auto layer = layerOf(*this, *drawing, descriptor,
                                    QStringLiteral("geo.util.isLayerEmptyImpl():  Invalid layer descriptor submitted"));
-        return QVariant(!layer || drawing.layerToLayeredPathDescriptors[*layer].empty());
+        return QVariant(!layer || drawing->layerToLayeredPathDescriptors[*layer].empty());
     });
 }
 
 QVariant JsGeometryUtil::extractInnerOuterPolygon(QVariant layered)
 {
     return scriptCall(*this, "extractInnerOuterPolygon", [&] {
-        const auto drawing = fromQVariant<vngeo::d2::Layered>(**activeReferencer, layered);
+        const auto held = layeredArgument(**activeReferencer, layered);
+        const vngeo::d2::Layered &drawing = *held;
         std::vector<vngeo::d2::Segment> segments;
         for (const auto &indices : drawing.layerToLayeredPathDescriptors) {
             for (const std::uint32_t index : indices) {
@@ -943,16 +975,26 @@ QVariant JsGeometryUtil::extractInnerOuterPolygon(QVariant layered)
 QVariant JsGeometryUtil::layerPaths(QVariant layered, QVariant layerDescriptor)
 {
     return scriptCall(*this, "layerPaths", [&] {
-        const auto [drawing, descriptor] =
-            fromQVariants<vngeo::d2::Layered, std::int32_t>(**activeReferencer, {layered, layerDescriptor});
-        std::vector<std::vector<ScriptSegment>> paths;
-        if (const auto layer =
-                layerOf(*this, drawing, descriptor, QStringLiteral("geo.util.layerPaths():  layer descriptor invalid"))) {
-            for (const std::uint32_t index : drawing.layerToLayeredPathDescriptors[*layer]) {
-                paths.push_back(scriptSegments(drawing.layeredPaths[index].second));
-            }
+        const auto descriptor = fromQVariant<std::int32_t>(**activeReferencer, layerDescriptor);
+        const auto drawing = layeredArgument(**activeReferencer, layered);
+        const auto layer =
+            layerOf(*this, *drawing, descriptor, QStringLiteral("geo.util.layerPaths():  layer descriptor invalid"));
+        if (!layer) {
+            // The script error is raised; nothing may run in the engine before it is thrown.
+            return constValue(std::vector<std::vector<ScriptSegment>>{});
         }
-        return constValue(paths);
+        std::vector<const vngeo::d2::Path *> paths;
+        for (const std::uint32_t index : drawing->layerToLayeredPathDescriptors[*layer]) {
+            paths.push_back(&drawing->layeredPaths[index].second);
+        }
+        if (QJSEngine *engine = qjsEngine(this)) {
+            return QVariant::fromValue(scriptPathsValue(*engine, paths));
+        }
+        std::vector<std::vector<ScriptSegment>> segments;
+        for (const auto *path : paths) {
+            segments.push_back(scriptSegments(*path));
+        }
+        return constValue(segments);
     });
 }
 

@@ -652,7 +652,8 @@ QVariant JsTables::parseJson(QVariant type, QVariant text)
         const QString json = fromQVariant<QString>(**activeReferencer, text);
         const Type tableType = fromQVariant<Type>(**activeReferencer, type);
         const std::optional<AnyTable> table = anyTableFromJson(tableType, json);
-        return table ? zorv::rowapi::tableToValue(*table) : QVariant();
+        // Made in the engine like the tables that get returns.
+        return table ? tableValue(*table) : QVariant();
     });
 }
 

@@ -312,47 +312,66 @@ bool uniqueMembersAgree(const Row<T> &a, const Row<T> &b)
     }(std::make_index_sequence<K>{});
 }
 
-// Whether any two rows agree, from a sorted copy of the rows: the order's equivalence is
-// agreement except that a NaN is equivalent to a NaN, so two agreeing rows (which hold no
-// NaN in their members) lie in one run of equivalent rows whose neighbours all agree. The
-// answer is therefore yes exactly when the pass over all pairs finds a pair.
+// Whether a row holds a NaN in one of its K unique members: such a row agrees with no row.
 template <Type T, std::size_t K>
-bool hasAgreeingNeighbours(const Table<T> &rows)
+bool hasNanMember(const Row<T> &row)
 {
-    std::vector<const Row<T> *> sorted;
-    sorted.reserve(rows.size());
-    for (const Row<T> &row : rows)
-        sorted.push_back(&row);
-    std::sort(sorted.begin(), sorted.end(), [](const Row<T> *a, const Row<T> *b) {
-        return uniqueMembersBefore<T, K>(*a, *b);
-    });
-    return std::adjacent_find(sorted.begin(), sorted.end(), [](const Row<T> *a, const Row<T> *b) {
-               return uniqueMembersAgree<T, K>(*a, *b);
-           }) != sorted.end();
+    const auto c = columns<T>(row);
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        const auto isNan = [](const auto &value) {
+            if constexpr (std::is_floating_point_v<std::remove_cvref_t<decltype(value)>>)
+                return std::isnan(value);
+            else
+                return false;
+        };
+        return (isNan(std::get<I>(c)) || ...);
+    }(std::make_index_sequence<K>{});
 }
 
 // Appends the records of one colliding pair: one per unique member, in member order.
 void appendCollision(TableErrors &errors, Type table, std::size_t later, std::size_t earlier, std::size_t members);
 
-// Every pair i < j of agreeing rows in table order, i outer and j inner. The pass over all
-// pairs only runs when the sorted pre-check has found a collision, so a table without
-// collisions, the usual case, costs one sort.
+// Every pair i < j of agreeing rows, ordered by i, then j (table order, i outer and j
+// inner). The rows are sorted by their unique members: the order's equivalence is
+// agreement except that a NaN is equivalent to a NaN, and equivalent rows hold their NaNs
+// in the same members, so within one run of equivalent rows either every pair agrees (no
+// NaN) or none does. The cost is one sort, plus a sort of the pairs found.
 template <Type T>
 TableErrors findUniqueMemberCollisions(const AnyTables &tables)
 {
     constexpr std::size_t K = TableRules<T>::uniqueMembers;
     static_assert(K >= 1 && K <= fieldCount(T));
     const Table<T> *rows = tableRows<T>(tables);
-    if (rows == nullptr || rows->size() < 2 || !hasAgreeingNeighbours<T, K>(*rows))
+    if (rows == nullptr || rows->size() < 2)
         return {};
-    TableErrors errors;
     const std::size_t n = rows->size();
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        for (std::size_t j = i + 1; j < n; ++j) {
-            if (uniqueMembersAgree<T, K>((*rows)[i], (*rows)[j]))
-                appendCollision(errors, T, j, i, K);
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t r = 0; r < n; ++r)
+        order[r] = static_cast<std::uint32_t>(r);
+    std::stable_sort(order.begin(), order.end(), [rows](std::uint32_t a, std::uint32_t b) {
+        return uniqueMembersBefore<T, K>((*rows)[a], (*rows)[b]);
+    });
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    for (std::size_t begin = 0; begin < n;) {
+        std::size_t end = begin + 1;
+        while (end < n && !uniqueMembersBefore<T, K>((*rows)[order[begin]], (*rows)[order[end]]))
+            ++end;
+        if (end - begin > 1 && !hasNanMember<T, K>((*rows)[order[begin]])) {
+            // The run is in table order (the sort is stable).
+            for (std::size_t i = begin; i + 1 < end; ++i) {
+                for (std::size_t j = i + 1; j < end; ++j)
+                    pairs.emplace_back(order[i], order[j]);
+            }
         }
+        begin = end;
     }
+    if (pairs.empty())
+        return {};
+    std::sort(pairs.begin(), pairs.end());
+    TableErrors errors;
+    errors.reserve(pairs.size() * K);
+    for (const auto &[earlier, later] : pairs)
+        appendCollision(errors, T, later, earlier, K);
     return errors;
 }
 

@@ -6,6 +6,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <QSet>
+#include <QStringView>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -23,7 +26,7 @@ TableErrors noTableErrors(const AnyTables & /*tables*/)
     return {};
 }
 
-// A linear search of the other table for every walked row, stopping at the first match.
+// Every walked row looked up among the searched cells, gathered once into a hash set.
 TableErrors findReferenceErrors(const AnyTables &tables,
                                 const TextColumn &walked,
                                 const TextColumn &searched,
@@ -39,13 +42,14 @@ TableErrors findReferenceErrors(const AnyTables &tables,
         SPDLOG_ERROR("findReferenceErrors(): Table missing: {}", vnenum::toString(searched.table));
         return {};
     }
+    QSet<QStringView> searchedValues;
+    searchedValues.reserve(static_cast<int>(searchedCells->size()));
+    for (const QString *cell : *searchedCells)
+        searchedValues.insert(QStringView(*cell));
     TableErrors errors;
     for (std::size_t r = 0; r < walkedCells->size(); ++r) {
         const QString &value = *(*walkedCells)[r];
-        const bool found = std::any_of(searchedCells->begin(), searchedCells->end(), [&value](const QString *cell) {
-            return *cell == value;
-        });
-        if (found)
+        if (searchedValues.contains(QStringView(value)))
             continue;
         const auto row = static_cast<std::int32_t>(r);
         if (kind == ReferenceKind::reference) {

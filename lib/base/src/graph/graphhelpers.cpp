@@ -2,6 +2,7 @@
 
 #include <boost/graph/topological_sort.hpp>
 
+#include <algorithm>
 #include <iterator>
 
 namespace zorv::backend {
@@ -62,6 +63,49 @@ bool capProcessingStates(DocumentGraph &graph, const std::vector<vngraph::Vertex
 QString documentGraphText(const std::shared_ptr<const DocumentGraph> &graph)
 {
     return graphKey(graph);
+}
+
+namespace {
+
+template <typename StateOf>
+GraphNodeProcessingState limitOfSources(const DocumentGraph &graph, vngraph::Vertex v, StateOf stateOf)
+{
+    GraphNodeProcessingState m = GraphNodeProcessingState::Finished;
+    for (const auto &a : graph.inArcs(v)) {
+        m = std::min(m, stateOf(DocumentGraph::source(a)));
+    }
+    return std::max(m, GraphNodeProcessingState::FillFromSources);
+}
+
+} // namespace
+
+GraphNodeProcessingState sourceLimit(const DocumentGraph &graph, vngraph::Vertex v)
+{
+    return limitOfSources(graph, v, [&graph](vngraph::Vertex s) { return graph.node(s).processingState(); });
+}
+
+StateFalls fallsBelowSources(const DocumentGraph &graph, const std::vector<vngraph::Vertex> &order)
+{
+    std::vector<GraphNodeProcessingState> states;
+    states.reserve(graph.vertexCount());
+    for (const vngraph::Vertex v : graph.vertices()) {
+        states.push_back(graph.node(v).processingState());
+    }
+    StateFalls falls;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const vngraph::Vertex v = *it;
+        const GraphNodeProcessingState s = states[v];
+        const GraphNodeProcessingState limit =
+            std::min(s, limitOfSources(graph, v, [&states](vngraph::Vertex x) { return states[x]; }));
+        GraphNodeProcessingState capped = s;
+        capProcessingState(capped, limit);
+        if (capped != s) {
+            states[v] = capped;
+            falls.vertices.push_back(v);
+            falls.limits.push_back(static_cast<std::int32_t>(limit));
+        }
+    }
+    return falls;
 }
 
 std::pair<DocumentGraph::Arc, bool> ensureArc(DocumentGraph &graph, vngraph::Vertex source, vngraph::Vertex target)

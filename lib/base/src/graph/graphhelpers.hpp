@@ -28,6 +28,20 @@ bool replaceVertexNodes(DocumentGraph &graph, const std::vector<vngraph::Vertex>
 bool capProcessingStates(DocumentGraph &graph, const std::vector<vngraph::Vertex> &vertices,
                          const std::vector<std::int32_t> &limits);
 
+// The limit a vertex's sources put on its state: FillFromSources while some source is at
+// FillFromSources or before, then the smallest source state.
+[[nodiscard]] GraphNodeProcessingState sourceLimit(const DocumentGraph &graph, vngraph::Vertex v);
+
+// The vertices above the limit of their sources, each source taken at the state it falls
+// to itself, and the limits they fall to (for capProcessingStates): one walk of `order`
+// (topologicalOrder of the graph) from its end, so a fall reaches the whole downstream.
+struct StateFalls
+{
+    std::vector<vngraph::Vertex> vertices;
+    std::vector<std::int32_t> limits;
+};
+[[nodiscard]] StateFalls fallsBelowSources(const DocumentGraph &graph, const std::vector<vngraph::Vertex> &order);
+
 // The arc source -> target and whether it was added now (with empty arc data).
 std::pair<DocumentGraph::Arc, bool> ensureArc(DocumentGraph &graph, vngraph::Vertex source, vngraph::Vertex target);
 

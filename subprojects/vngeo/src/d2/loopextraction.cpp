@@ -28,6 +28,32 @@ double reach(const Segment &s)
     return isArc(s) ? 2 * s.radius : s.length;
 }
 
+// The box of a segment grown so far that every point within the usual tolerance of it
+// lies inside: by four tolerances, and for an arc also by the distance of its ends from
+// its circle (its interior lies on the circle, between the angles of its ends). A segment
+// with a value that is not finite has none.
+struct Extent
+{
+    double minX = 0;
+    double minY = 0;
+    double maxX = 0;
+    double maxY = 0;
+    bool finite = false;
+};
+
+Extent extentOf(const Segment &s)
+{
+    const Box<double, 2> box = boundingBox(s);
+    double grow = 4 * usualTolerance;
+    if (isArc(s)) {
+        grow += std::max(std::abs(distance(s.from, s.center) - s.radius), std::abs(distance(s.to, s.center) - s.radius));
+    }
+    Extent e{box.lower.x() - grow, box.lower.y() - grow, box.upper.x() + grow, box.upper.y() + grow, true};
+    e.finite = std::isfinite(e.minX) && std::isfinite(e.minY) && std::isfinite(e.maxX) && std::isfinite(e.maxY) &&
+               std::isfinite(reach(s)) && std::isfinite(s.from.x()) && std::isfinite(s.from.y());
+    return e;
+}
+
 // The piece of s from a to b (both on s), an arc refitted around s's centre.
 Segment piece(const Segment &s, Point2d a, Point2d b)
 {
@@ -294,26 +320,36 @@ Point2d pointAlongSegment(const Segment &segment, const std::optional<Point2d> &
 std::vector<Segment> splitAtIntersections(const std::vector<Segment> &segments)
 {
     // Every pair whose start points lie within the two reaches is examined, in index
-    // order. Sorting the segments by the x of their starts finds those pairs without
-    // looking at all of them; they are then taken in the same order.
+    // order, but only where the boxes of the two segments meet: a pair gives split points
+    // only where both segments pass within the tolerance. The boxes are swept in the
+    // order of their left sides, so that only pairs whose boxes overlap in x are looked at.
     const std::size_t n = segments.size();
-    std::vector<std::size_t> byX(n);
-    double largestReach = 0;
+    std::vector<Extent> extents(n);
+    std::vector<std::size_t> byLeft;
+    byLeft.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        byX[i] = i;
-        largestReach = std::max(largestReach, reach(segments[i]));
+        extents[i] = extentOf(segments[i]);
+        if (extents[i].finite) {
+            byLeft.push_back(i);
+        }
     }
-    std::sort(byX.begin(), byX.end(),
-              [&segments](std::size_t a, std::size_t b) { return segments[a].from.x() < segments[b].from.x(); });
+    std::sort(byLeft.begin(), byLeft.end(),
+              [&extents](std::size_t a, std::size_t b) { return extents[a].minX < extents[b].minX; });
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
-    for (std::size_t p = 0; p < n; ++p) {
-        const Segment &a = segments[byX[p]];
-        const double window = reach(a) + largestReach;
-        for (std::size_t q = p + 1; q < n && segments[byX[q]].from.x() - a.from.x() <= window; ++q) {
-            const Segment &b = segments[byX[q]];
+    for (std::size_t p = 0; p < byLeft.size(); ++p) {
+        const std::size_t i = byLeft[p];
+        const Extent &e = extents[i];
+        for (std::size_t q = p + 1; q < byLeft.size() && extents[byLeft[q]].minX <= e.maxX; ++q) {
+            const std::size_t j = byLeft[q];
+            const Extent &f = extents[j];
+            if (f.minY > e.maxY || f.maxY < e.minY) {
+                continue;
+            }
+            const Segment &a = segments[i];
+            const Segment &b = segments[j];
             const double r = reach(a) + reach(b);
             if (squaredDistance(a.from, b.from) <= r * r) {
-                pairs.emplace_back(std::min(byX[p], byX[q]), std::max(byX[p], byX[q]));
+                pairs.emplace_back(std::min(i, j), std::max(i, j));
             }
         }
     }
@@ -365,8 +401,8 @@ std::vector<Segment> splitAtIntersections(const std::vector<Segment> &segments)
         }
     }
 
-    // The split points near a segment lie in its box, grown by the tolerance (for an arc
-    // the box of its circle): they are found among the points sorted by x.
+    // The split points near a segment lie in its grown box: they are found among the
+    // points sorted by x.
     std::vector<std::size_t> pointsByX(splitPoints.size());
     for (std::size_t k = 0; k < pointsByX.size(); ++k) {
         pointsByX[k] = k;
@@ -377,25 +413,18 @@ std::vector<Segment> splitAtIntersections(const std::vector<Segment> &segments)
 
     std::vector<Segment> pieces;
     pieces.reserve(segments.size());
-    for (const Segment &s : segments) {
-        double minX = std::min(s.from.x(), s.to.x());
-        double maxX = std::max(s.from.x(), s.to.x());
-        double minY = std::min(s.from.y(), s.to.y());
-        double maxY = std::max(s.from.y(), s.to.y());
-        if (isArc(s)) {
-            minX = s.center.x() - s.radius;
-            maxX = s.center.x() + s.radius;
-            minY = s.center.y() - s.radius;
-            maxY = s.center.y() + s.radius;
-        }
-        const double grow = 2 * usualTolerance;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Segment &s = segments[i];
+        const Extent &e = extents[i];
         candidates.clear();
-        auto it = std::lower_bound(pointsByX.begin(), pointsByX.end(), minX - grow,
-                                   [&splitPoints](std::size_t k, double x) { return splitPoints[k].x() < x; });
-        for (; it != pointsByX.end() && splitPoints[*it].x() <= maxX + grow; ++it) {
-            const double y = splitPoints[*it].y();
-            if (y >= minY - grow && y <= maxY + grow) {
-                candidates.push_back(*it);
+        if (e.finite) {
+            auto it = std::lower_bound(pointsByX.begin(), pointsByX.end(), e.minX,
+                                       [&splitPoints](std::size_t k, double x) { return splitPoints[k].x() < x; });
+            for (; it != pointsByX.end() && splitPoints[*it].x() <= e.maxX; ++it) {
+                const double y = splitPoints[*it].y();
+                if (y >= e.minY && y <= e.maxY) {
+                    candidates.push_back(*it);
+                }
             }
         }
         std::sort(candidates.begin(), candidates.end());

@@ -2,7 +2,15 @@
 
 #include "d2/internal.hpp"
 
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <unordered_map>
+#include <utility>
 
 namespace vngeo::d2 {
 
@@ -52,54 +60,214 @@ Segment turnedFor(const Segment &s, const Segment &other, double t)
 
 } // namespace
 
+namespace {
+
+// Finite points in cells about as wide as the clustering distance: the members within the
+// distance of a point lie in its cell and the eight around it. Points too far out for the
+// cell numbers are kept in a list of their own and compared with every point.
+class MemberCells
+{
+public:
+    // Cells a little wider than the distance, so that rounding cannot put two points
+    // nearer than it more than one cell apart.
+    explicit MemberCells(double d)
+        : d(d * (1 + 1e-9))
+    {
+    }
+
+    // Whether the point has a cell.
+    [[nodiscard]] bool placeable(Point2d p) const
+    {
+        return std::abs(p.x() / d) < 1e15 && std::abs(p.y() / d) < 1e15;
+    }
+
+    void add(std::size_t index, Point2d p)
+    {
+        if (placeable(p)) {
+            cells[cellOf(p)].push_back(index);
+        } else {
+            unplaced.push_back(index);
+        }
+    }
+
+    // Calls f with every member that may lie within the distance of p.
+    template <typename F>
+    void near(Point2d p, std::size_t added, F &&f) const
+    {
+        for (const std::size_t m : unplaced) {
+            f(m);
+        }
+        if (!placeable(p)) {
+            // Any point may be near: every member so far.
+            for (std::size_t m = 0; m < added; ++m) {
+                f(m);
+            }
+            return;
+        }
+        const auto [cx, cy] = cellOf(p);
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto it = cells.find({cx + dx, cy + dy});
+                if (it != cells.end()) {
+                    for (const std::size_t m : it->second) {
+                        f(m);
+                    }
+                }
+            }
+        }
+    }
+
+private:
+    struct CellHash
+    {
+        std::size_t operator()(const std::pair<std::int64_t, std::int64_t> &c) const
+        {
+            return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(c.first) * 0x9E3779B97F4A7C15ULL ^
+                                              static_cast<std::uint64_t>(c.second));
+        }
+    };
+
+    [[nodiscard]] std::pair<std::int64_t, std::int64_t> cellOf(Point2d p) const
+    {
+        return {static_cast<std::int64_t>(std::floor(p.x() / d)), static_cast<std::int64_t>(std::floor(p.y() / d))};
+    }
+
+    double d;
+    std::unordered_map<std::pair<std::int64_t, std::int64_t>, std::vector<std::size_t>, CellHash> cells;
+    std::vector<std::size_t> unplaced;
+};
+
+bool finiteBox(const Cluster &c)
+{
+    return std::isfinite(c.minX) && std::isfinite(c.minY) && std::isfinite(c.maxX) && std::isfinite(c.maxY);
+}
+
+void absorb(Cluster &a, const Cluster &b)
+{
+    a.members.insert(a.members.end(), b.members.begin(), b.members.end());
+    a.minX = std::min(a.minX, b.minX);
+    a.minY = std::min(a.minY, b.minY);
+    a.maxX = std::max(a.maxX, b.maxX);
+    a.maxY = std::max(a.maxY, b.maxY);
+}
+
+// The forward pass: each cluster in turn takes every later one whose box overlaps its own
+// (grown) box when the pass reaches it. Boxes that are not all finite take the pass as it
+// reads, over all later clusters.
+std::vector<Cluster> mergedOnce(std::vector<Cluster> clusters)
+{
+    if (!std::all_of(clusters.begin(), clusters.end(), [](const Cluster &c) { return !c.proper() || finiteBox(c); })) {
+        for (std::size_t k = 0; k < clusters.size(); ++k) {
+            std::size_t m = k + 1;
+            while (m < clusters.size()) {
+                if (clusters[k].proper() && clusters[m].proper() && clusters[k].overlaps(clusters[m])) {
+                    absorb(clusters[k], clusters[m]);
+                    clusters.erase(clusters.begin() + static_cast<std::ptrdiff_t>(m));
+                } else {
+                    ++m;
+                }
+            }
+        }
+        return clusters;
+    }
+    // The later clusters in an R-tree of their boxes: for each cluster the pass takes, one
+    // after the other, the first later one (by number) past the last taken whose box meets
+    // the grown box, which is what the walk over the later clusters does.
+    namespace bg = boost::geometry;
+    namespace bgi = boost::geometry::index;
+    using BoxType = bg::model::box<bg::model::point<double, 2, bg::cs::cartesian>>;
+    using Entry = std::pair<BoxType, std::size_t>;
+    const auto boxOf = [](const Cluster &c) { return BoxType({c.minX, c.minY}, {c.maxX, c.maxY}); };
+    std::vector<Entry> entries;
+    for (std::size_t k = 0; k < clusters.size(); ++k) {
+        if (clusters[k].proper()) {
+            entries.emplace_back(boxOf(clusters[k]), k);
+        }
+    }
+    bgi::rtree<Entry, bgi::rstar<16>> tree(entries.begin(), entries.end());
+    std::vector<bool> taken(clusters.size(), false);
+    std::vector<Entry> found;
+    for (std::size_t k = 0; k < clusters.size(); ++k) {
+        if (taken[k] || !clusters[k].proper()) {
+            continue;
+        }
+        tree.remove(Entry(boxOf(clusters[k]), k));
+        std::size_t last = k;
+        for (;;) {
+            found.clear();
+            tree.query(bgi::intersects(boxOf(clusters[k])), std::back_inserter(found));
+            std::size_t next = clusters.size();
+            for (const Entry &e : found) {
+                if (e.second > last && e.second < next) {
+                    next = e.second;
+                }
+            }
+            if (next == clusters.size()) {
+                break;
+            }
+            tree.remove(Entry(boxOf(clusters[next]), next));
+            absorb(clusters[k], clusters[next]);
+            taken[next] = true;
+            last = next;
+        }
+    }
+    std::vector<Cluster> kept;
+    for (std::size_t k = 0; k < clusters.size(); ++k) {
+        if (!taken[k]) {
+            kept.push_back(std::move(clusters[k]));
+        }
+    }
+    return kept;
+}
+
+} // namespace
+
 std::vector<Point2d> clusterPoints(const std::vector<Point2d> &points, double distance)
 {
     const double d = distance;
     std::vector<Cluster> clusters;
+    // The cluster of each point; a point joins the first cluster (by number) that holds it
+    // and has a member nearer than the distance. Only finite points within a positive
+    // distance can join one.
+    std::vector<std::size_t> clusterOf(points.size());
+    const bool joinable = d > 0;
+    MemberCells cells(joinable && std::isfinite(d) ? d : 1.0);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Point2d p = points[i];
-        Cluster *taker = nullptr;
-        for (Cluster &c : clusters) {
-            if (!c.proper() || !c.holds(p)) {
-                continue;
-            }
-            for (const std::size_t m : c.members) {
-                if (dist2(points[m], p) < d * d) {
-                    taker = &c;
-                    break;
+        std::size_t taker = clusters.size();
+        const bool finite = std::isfinite(p.x()) && std::isfinite(p.y());
+        if (joinable && finite) {
+            const auto consider = [&](std::size_t m) {
+                const std::size_t c = clusterOf[m];
+                if (c < taker && dist2(points[m], p) < d * d && clusters[c].proper() && clusters[c].holds(p)) {
+                    taker = c;
+                }
+            };
+            if (std::isfinite(d)) {
+                cells.near(p, i, consider);
+            } else {
+                for (std::size_t m = 0; m < i; ++m) {
+                    consider(m);
                 }
             }
-            if (taker) {
-                break;
-            }
         }
-        if (taker) {
-            taker->members.push_back(i);
-            taker->minX = std::min(taker->minX, p.x() - d);
-            taker->minY = std::min(taker->minY, p.y() - d);
-            taker->maxX = std::max(taker->maxX, p.x() + d);
-            taker->maxY = std::max(taker->maxY, p.y() + d);
+        if (taker < clusters.size()) {
+            Cluster &c = clusters[taker];
+            c.members.push_back(i);
+            c.minX = std::min(c.minX, p.x() - d);
+            c.minY = std::min(c.minY, p.y() - d);
+            c.maxX = std::max(c.maxX, p.x() + d);
+            c.maxY = std::max(c.maxY, p.y() + d);
         } else {
+            taker = clusters.size();
             clusters.push_back(Cluster{{i}, p.x() - d, p.y() - d, p.x() + d, p.y() + d});
         }
-    }
-    for (std::size_t k = 0; k < clusters.size(); ++k) {
-        std::size_t m = k + 1;
-        while (m < clusters.size()) {
-            Cluster &a = clusters[k];
-            const Cluster &b = clusters[m];
-            if (a.proper() && b.proper() && a.overlaps(b)) {
-                a.members.insert(a.members.end(), b.members.begin(), b.members.end());
-                a.minX = std::min(a.minX, b.minX);
-                a.minY = std::min(a.minY, b.minY);
-                a.maxX = std::max(a.maxX, b.maxX);
-                a.maxY = std::max(a.maxY, b.maxY);
-                clusters.erase(clusters.begin() + static_cast<std::ptrdiff_t>(m));
-            } else {
-                ++m;
-            }
+        clusterOf[i] = taker;
+        if (finite && joinable && std::isfinite(d)) {
+            cells.add(i, p);
         }
     }
+    clusters = mergedOnce(std::move(clusters));
     std::vector<Point2d> result = points;
     for (const Cluster &c : clusters) {
         double sx = 0;

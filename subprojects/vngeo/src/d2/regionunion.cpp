@@ -5,6 +5,9 @@
 #include "d2/polygonrelations.hpp"
 #include "d2/segment.hpp"
 
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -14,6 +17,9 @@ namespace vngeo::d2 {
 namespace {
 
 constexpr double tolerance = 1e-4;
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
 
 // x lies inside y: y holds x's interior point and x is the smaller of the two.
 bool liesInside(const Polygon &x, const Polygon &y)
@@ -50,28 +56,79 @@ void keep(const Polygon &y, std::vector<Polygon> &kept, Rejects rejects, Yields 
     kept.push_back(y);
 }
 
-// Whether the point lies inside one of the regions, farther than the tolerance from its
-// boundary.
-bool isInsideAny(const Point2d &p, const std::vector<InnerOuterPolygon> &regions)
+// Whether a point lies inside one of the regions, farther than the tolerance from its
+// boundary. Only regions whose outer box (grown a little) holds the point are tested,
+// found in an R-tree of those boxes.
+class RegionInterior
 {
-    for (const InnerOuterPolygon &region : regions) {
-        const Polygon &outer = region.outerPolygon;
-        if (outer.path.empty() || !outer.contains(p, 0) || outer.distance(p, tolerance) <= tolerance) {
-            continue;
+public:
+    explicit RegionInterior(const std::vector<InnerOuterPolygon> &regions)
+        : regions(regions)
+    {
+        std::vector<Entry> entries;
+        for (std::size_t k = 0; k < regions.size(); ++k) {
+            const Polygon &outer = regions[k].outerPolygon;
+            if (outer.path.empty()) {
+                continue;
+            }
+            const Box<double, 2> box = outer.boundingBox();
+            const double grow = tolerance + 1e-9 * (std::abs(box.lower.x()) + std::abs(box.lower.y()) +
+                                                    std::abs(box.upper.x()) + std::abs(box.upper.y()));
+            if (!(std::isfinite(box.lower.x()) && std::isfinite(box.lower.y()) && std::isfinite(box.upper.x()) &&
+                  std::isfinite(box.upper.y()) && std::isfinite(grow))) {
+                unboxed.push_back(k);
+                continue;
+            }
+            entries.emplace_back(BoxType({box.lower.x() - grow, box.lower.y() - grow},
+                                         {box.upper.x() + grow, box.upper.y() + grow}),
+                                 k);
         }
-        bool outside = false;
-        for (const Polygon &inner : region.innerPolygons) {
-            if (!inner.path.empty() && (inner.contains(p, 0) || inner.distance(p, tolerance) <= tolerance)) {
-                outside = true;
-                break;
+        tree = Tree(entries.begin(), entries.end());
+    }
+
+    [[nodiscard]] bool holds(const Point2d &p) const
+    {
+        for (const std::size_t k : unboxed) {
+            if (insideRegion(p, regions[k])) {
+                return true;
             }
         }
-        if (!outside) {
-            return true;
+        if (!(std::isfinite(p.x()) && std::isfinite(p.y()))) {
+            return std::any_of(regions.begin(), regions.end(),
+                               [&p](const InnerOuterPolygon &region) { return insideRegion(p, region); });
         }
+        for (auto it = tree.qbegin(bgi::intersects(PointType(p.x(), p.y()))); it != tree.qend(); ++it) {
+            if (insideRegion(p, regions[it->second])) {
+                return true;
+            }
+        }
+        return false;
     }
-    return false;
-}
+
+private:
+    using PointType = bg::model::point<double, 2, bg::cs::cartesian>;
+    using BoxType = bg::model::box<PointType>;
+    using Entry = std::pair<BoxType, std::size_t>;
+    using Tree = bgi::rtree<Entry, bgi::rstar<16>>;
+
+    static bool insideRegion(const Point2d &p, const InnerOuterPolygon &region)
+    {
+        const Polygon &outer = region.outerPolygon;
+        if (outer.path.empty() || !outer.contains(p, 0) || outer.distance(p, tolerance) <= tolerance) {
+            return false;
+        }
+        for (const Polygon &inner : region.innerPolygons) {
+            if (!inner.path.empty() && (inner.contains(p, 0) || inner.distance(p, tolerance) <= tolerance)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const std::vector<InnerOuterPolygon> &regions;
+    std::vector<std::size_t> unboxed;
+    Tree tree;
+};
 
 // Regions from loops that all bound the union: every counter-clockwise loop is an outer
 // loop (also one in a hole of another), every clockwise one a hole of the smallest outer
@@ -172,8 +229,9 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
     // and nesting alone would keep a hole that another region covers and drop a region
     // that lies in a hole of another.
     std::vector<Segment> boundary;
+    const RegionInterior interior(regions);
     for (const Segment &piece : splitAtIntersections(segments)) {
-        if (!isInsideAny(equidistantPoints(piece, 3)[1], regions)) {
+        if (!interior.holds(equidistantPoints(piece, 3)[1])) {
             boundary.push_back(piece);
         }
     }

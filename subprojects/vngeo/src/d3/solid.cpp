@@ -157,6 +157,22 @@ void Solid::merge(int operation, Solid &target, const Solid &tool)
     target.replaceBody(mergeNames[index], brepkit::boolean(target.body, tool.body, mergeOperations[index]));
 }
 
+void Solid::subtractAll(Solid &target, const std::vector<Solid> &tools)
+{
+    std::vector<brepkit::Solid> bodies;
+    bodies.reserve(tools.size());
+    for (const Solid &tool : tools) {
+        bodies.push_back(tool.body);
+    }
+    if (auto all = brepkit::subtractAll(target.body, bodies)) {
+        target.body = std::move(all).value();
+        return;
+    }
+    for (const Solid &tool : tools) {
+        merge(2, target, tool);
+    }
+}
+
 std::shared_ptr<const Brep> Solid::toBrep(Solid &solid)
 {
     // The kit body is a shared handle: the solid lets go of it only once the Brep stands.

@@ -15,6 +15,7 @@
 #include <solid.hpp>
 
 #include <memory>
+#include <vector>
 
 namespace vngeo::d2 {
 class Area;
@@ -92,6 +93,11 @@ public:
     // difference target minus tool, 3 the symmetric difference. Any other index throws,
     // and so does a kit failure; the target then keeps its body, the tool always does.
     static void merge(int operation, Solid &target, const Solid &tool);
+    // The target minus every tool, as the differences one after the other would give it,
+    // in one operation of the kit with all tools at once: the difference does not depend
+    // on the order. When the kit fails on them together, the tools are taken one by one;
+    // a failure then throws as merge does.
+    static void subtractAll(Solid &target, const std::vector<Solid> &tools);
     // Hands the body over to a new Brep and leaves the solid empty.
     [[nodiscard]] static std::shared_ptr<const Brep> toBrep(Solid &solid);
 

@@ -1,0 +1,218 @@
+#include "layeredvalue.hpp"
+
+#include <wobjectdefs.h>
+#include <wobjectimpl.h>
+
+#include <QByteArray>
+#include <QJSEngine>
+#include <QObject>
+#include <QPointer>
+
+#include <cstring>
+#include <utility>
+
+W_REGISTER_ARGTYPE(QJSValue)
+
+namespace zorv::backend {
+
+namespace {
+
+// The member under which a drawing's value keeps its native drawing: not enumerable, so
+// that neither JSON text nor the conversion to variants sees it.
+const QString holderKey = QStringLiteral("__zorvLayeredDrawing");
+
+// Doubles as the bytes of an ArrayBuffer.
+QJSValue numberBuffer(QJSEngine &engine, const std::vector<double> &numbers)
+{
+    QByteArray bytes(static_cast<int>(numbers.size() * sizeof(double)), Qt::Uninitialized);
+    if (!numbers.empty())
+        std::memcpy(bytes.data(), numbers.data(), numbers.size() * sizeof(double));
+    return engine.toScriptValue(bytes);
+}
+
+// The members of the archive form of a segment, nine numbers each, in the order that the
+// script makers below read them: center, from, length, radius, to, type (1 a line, 2 a
+// counter-clockwise arc).
+void appendSegment(std::vector<double> &numbers, const vngeo::d2::Segment &s)
+{
+    numbers.insert(numbers.end(), {s.center.x(), s.center.y(), s.from.x(), s.from.y(), s.length, s.radius, s.to.x(),
+                                   s.to.y(), static_cast<double>(static_cast<std::int32_t>(s.type))});
+}
+
+// The engine's makers. Object literals give every object of a kind one shared layout and
+// name their members without making a key text per object; the member order is that of a
+// variant map (sorted), so the values equal those that the tree of variants gives.
+constexpr const char *makersSource = R"JS((function() {
+"use strict";
+function point(x, y) { return {entries: [x, y]}; }
+function archiveSegment(c, k) {
+    return {center: point(c[k], c[k + 1]), from: point(c[k + 2], c[k + 3]), length: c[k + 4], radius: c[k + 5],
+            to: point(c[k + 6], c[k + 7]), type: c[k + 8]};
+}
+function scriptSegment(c, k) {
+    if (c[k + 8] === 1)
+        return {content: {from: point(c[k + 2], c[k + 3]), to: point(c[k + 6], c[k + 7])}, type: "line"};
+    return {content: {ccw: c[k + 8] === 2, center: point(c[k], c[k + 1]), from: point(c[k + 2], c[k + 3]),
+                      to: point(c[k + 6], c[k + 7])}, type: "arc"};
+}
+function segments(make, c, k, count) {
+    var list = new Array(count);
+    k = k | 0;
+    for (var i = 0; i < count; ++i, k += 9)
+        list[i] = make(c, k);
+    return list;
+}
+function layeredPath(first, second) { return {first: first, second: second}; }
+function layer(name, number) { return {name: name, number: number}; }
+return {
+    // counts: per path its segment count; the paths of script segments.
+    scriptPaths: function(buffer, counts) {
+        var c = new Float64Array(buffer);
+        var paths = new Array(counts.length);
+        for (var p = 0, k = 0; p < counts.length; k += 9 * (counts[p] | 0), ++p)
+            paths[p] = segments(scriptSegment, c, k, counts[p]);
+        return paths;
+    },
+    // structure: per path its layer and segment count; then per layer its path count and
+    // path indices.
+    parts: function(buffer, structureBuffer, pathCount, names, numbers) {
+        var c = new Float64Array(buffer);
+        var s = new Float64Array(structureBuffer);
+        var paths = new Array(pathCount);
+        var k = 0;
+        for (var p = 0; p < pathCount; ++p) {
+            // Whole numbers as integers: the engine takes a fractional-looking index for a key text.
+            var count = s[2 * p + 1] | 0;
+            paths[p] = layeredPath(s[2 * p], segments(archiveSegment, c, k, count));
+            k += 9 * count;
+        }
+        var at = 2 * pathCount;
+        var index = new Array(names.length);
+        var layers = new Array(names.length);
+        for (var l = 0; l < names.length; ++l) {
+            var n = s[at++] | 0;
+            var list = new Array(n);
+            for (var i = 0; i < n; ++i)
+                list[i] = s[at++];
+            index[l] = list;
+            layers[l] = layer(names[l], numbers[l]);
+        }
+        return {layerToLayeredPathDescriptors: index, layeredPaths: paths, layers: layers};
+    },
+    // The value: three members that make the contents on first use, and the holder.
+    lazy: function(holder, key) {
+        var o = {};
+        Object.defineProperty(o, key, {value: holder, writable: true, configurable: true});
+        var made = false;
+        function make() {
+            if (made)
+                return;
+            made = true;
+            var parts = holder.parts();
+            delete o[key];
+            for (var name in parts)
+                Object.defineProperty(o, name, {value: parts[name], writable: true, enumerable: true, configurable: true});
+        }
+        ["layerToLayeredPathDescriptors", "layeredPaths", "layers"].forEach(function(name) {
+            Object.defineProperty(o, name, {
+                get: function() { make(); return o[name]; },
+                set: function(v) { make(); o[name] = v; },
+                enumerable: true, configurable: true});
+        });
+        return o;
+    }
+};
+}))JS";
+
+QJSValue makers(QJSEngine &engine)
+{
+    return engine.evaluate(QString::fromLatin1(makersSource)).call();
+}
+
+// Keeps the native drawing of a value until the engine collects the value.
+class LayeredHolder : public QObject
+{
+    W_OBJECT(LayeredHolder)
+
+public:
+    LayeredHolder(QJSEngine &engine, std::shared_ptr<const vngeo::d2::Layered> drawing)
+        : engine(&engine)
+        , drawing(std::move(drawing))
+    {
+    }
+
+    // The three members of the drawing's value form.
+    QJSValue parts() const
+    {
+        if (engine.isNull() || !drawing)
+            return QJSValue();
+        QJSEngine &e = *engine;
+        const vngeo::d2::Layered &d = *drawing;
+        std::vector<double> numbers;
+        std::vector<double> structure;
+        structure.reserve(2 * d.layeredPaths.size() + d.layers.size() + d.layeredPaths.size());
+        for (const auto &[layer, path] : d.layeredPaths) {
+            structure.push_back(layer);
+            structure.push_back(static_cast<double>(path.size()));
+            for (const auto &segment : path)
+                appendSegment(numbers, segment);
+        }
+        QJSValue names = e.newArray(static_cast<quint32>(d.layers.size()));
+        QJSValue layerNumbers = e.newArray(static_cast<quint32>(d.layers.size()));
+        for (std::size_t l = 0; l < d.layers.size(); ++l) {
+            const auto &list = l < d.layerToLayeredPathDescriptors.size() ? d.layerToLayeredPathDescriptors[l]
+                                                                           : std::vector<std::uint32_t>{};
+            structure.push_back(static_cast<double>(list.size()));
+            structure.insert(structure.end(), list.begin(), list.end());
+            const auto index = static_cast<quint32>(l);
+            names.setProperty(index, QString::fromUtf8(d.layers[l].name.data(), static_cast<int>(d.layers[l].name.size())));
+            layerNumbers.setProperty(index, d.layers[l].number);
+        }
+        return makers(e).property(QStringLiteral("parts"))
+            .call({numberBuffer(e, numbers), numberBuffer(e, structure),
+                   QJSValue(static_cast<int>(d.layeredPaths.size())), names, layerNumbers});
+    }
+    W_INVOKABLE(parts)
+
+    QPointer<QJSEngine> engine;
+    std::shared_ptr<const vngeo::d2::Layered> drawing;
+};
+
+} // namespace
+
+QJSValue layeredScriptValue(QJSEngine &engine, std::shared_ptr<const vngeo::d2::Layered> drawing)
+{
+    // Held by the value's member only: the engine deletes it with the value.
+    QJSValue holder = engine.newQObject(new LayeredHolder(engine, std::move(drawing)));
+    return makers(engine).property(QStringLiteral("lazy")).call({holder, QJSValue(holderKey)});
+}
+
+std::shared_ptr<const vngeo::d2::Layered> untouchedLayered(const QVariant &value)
+{
+    if (value.userType() != qMetaTypeId<QJSValue>())
+        return nullptr;
+    const QJSValue script = value.value<QJSValue>();
+    if (!script.isObject())
+        return nullptr;
+    const QJSValue held = script.property(holderKey);
+    if (!held.isQObject())
+        return nullptr;
+    const auto *holder = qobject_cast<const LayeredHolder *>(held.toQObject());
+    return holder != nullptr ? holder->drawing : nullptr;
+}
+
+QJSValue scriptPathsValue(QJSEngine &engine, const std::vector<const vngeo::d2::Path *> &paths)
+{
+    std::vector<double> numbers;
+    QJSValue counts = engine.newArray(static_cast<quint32>(paths.size()));
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        counts.setProperty(static_cast<quint32>(p), static_cast<int>(paths[p]->size()));
+        for (const auto &segment : *paths[p])
+            appendSegment(numbers, segment);
+    }
+    return makers(engine).property(QStringLiteral("scriptPaths")).call({numberBuffer(engine, numbers), counts});
+}
+
+} // namespace zorv::backend
+
+W_OBJECT_IMPL(zorv::backend::LayeredHolder)
