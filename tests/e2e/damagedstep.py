@@ -64,6 +64,8 @@ CASES = [
     ("entity id defined twice", BRACKET,
      replaced(rb"\nDATA;\n", b"\nDATA;\n#18 = CARTESIAN_POINT ( 'NONE', ( 0., 0., 0. ) ) ;\n"), 2),
     ("200,000 nested parentheses", BRACKET, replaced(rb"\nDATA;\n", lambda m: b"\nDATA;\n" + NESTED), 2),
+    ("oriented edge that is its own edge", BRACKET,
+     replaced(rb"(#(\d+)\s*=\s*ORIENTED_EDGE\s*\(\s*'[^']*'\s*,\s*\*\s*,\s*\*\s*,\s*)#\d+", rb"\g<1>#\g<2>"), 2),
     ("entity line deleted", BRACKET, replaced(rb"\n#\d+ = EDGE_LOOP [^\n]*", b""), 2),
     ("NAN coordinate", BRACKET, coordinate(b"NAN"), 2),
     ("1e308 coordinate", TUBE, coordinate(b"1.E308"), 3),

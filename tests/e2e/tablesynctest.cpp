@@ -436,14 +436,15 @@ TEST_F(StoreFaults, AFailedCommitReachesTheScriptAndNothingElseChanges)
         {"500", put("status", 500), account, "HTTP status 500 (Internal Server Error)"},
         {"403", put("status", 403), account, "HTTP status 403 (Forbidden)"},
         {"dropped connection", put("drop", true), account, "Connection closed (network error 2)"},
-        // A store that stalls and then drops the connection, without storing anything.
+        {"trickle", put("trickle", 0.2), slow, "no complete answer within 2 s"},
+        {"endless body", put("endless", QStringLiteral("length")), account, "body exceeds 1073741824 bytes"},
+        // A store that stalls and then drops the connection, without storing anything; last,
+        // since the server logs the stalled request only when the stall ends.
         {"stall", [&] {
              QJsonObject rule = put("stall", 5);
              rule[QStringLiteral("drop")] = true;
              return rule;
          }(), slow, "no complete answer within 2 s"},
-        {"trickle", put("trickle", 0.2), slow, "no complete answer within 2 s"},
-        {"endless body", put("endless", QStringLiteral("length")), account, "body exceeds 1073741824 bytes"},
     };
     // A warm start first, so that the cache holds the store.
     ASSERT_EQ(run({}).exitCode, 0);

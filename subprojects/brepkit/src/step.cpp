@@ -15,8 +15,12 @@
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRep_Builder.hxx>
 #include <IFSelect_ReturnStatus.hxx>
+#include <IFSelect_WorkLibrary.hxx>
+#include <Interface_InterfaceModel.hxx>
 #include <Interface_Check.hxx>
 #include <Interface_CheckIterator.hxx>
+#include <Interface_EntityIterator.hxx>
+#include <Interface_Graph.hxx>
 #include <Interface_HArray1OfHAsciiString.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
@@ -269,7 +273,8 @@ bool hasFreeEdges(const TopoDS_Shape &shape)
 // have edges with one face only (a face of it was lost).
 std::optional<std::string> unsoundShape(const TopoDS_Shape &shape)
 {
-    if (!BRepCheck_Analyzer(shape).IsValid()) {
+    // The faces are checked in parallel: the check would otherwise add a third to the import.
+    if (!BRepCheck_Analyzer(shape, Standard_True, Standard_True).IsValid()) {
         return std::string("is not a valid shape");
     }
     if (shape.ShapeType() == TopAbs_SOLID && hasFreeEdges(shape)) {
@@ -380,6 +385,31 @@ std::optional<int> nodeOnCycle(int count, const Children &children)
         }
     }
     return std::nullopt;
+}
+
+// An entity that refers to itself, directly or through others (an oriented edge whose edge
+// is an oriented edge of the same loop): the translator follows references by recursion,
+// without end on such a loop.
+std::optional<Error> referenceCycle(const Handle(StepData_StepModel) &model)
+{
+    const Interface_Graph graph(model, Standard_False);
+    const int count = model->NbEntities() + 1;
+    std::vector<std::vector<int>> shared(static_cast<std::size_t>(count));
+    for (int i = 1; i < count; ++i) {
+        for (Interface_EntityIterator it = graph.Shareds(model->Value(i)); it.More(); it.Next()) {
+            const int j = model->Number(it.Value());
+            if (j > 0) {
+                shared[i].push_back(j);
+            }
+        }
+    }
+    const auto looped = nodeOnCycle(count, [&shared](int node) -> const std::vector<int> & { return shared[node]; });
+    if (!looped) {
+        return std::nullopt;
+    }
+    const Handle(Standard_Transient) entity = model->Value(*looped);
+    return refusal(StepRefusal::damagedStructure, "#" + std::to_string(model->IdentLabel(entity)) + " (" +
+                                                      entity->DynamicType()->Name() + ") refers to itself");
 }
 
 // An assembly of the file that contains itself, directly or through its components: the
@@ -607,20 +637,26 @@ Result<StepModel> readStep(const std::string &text, std::ostream &messages)
         reader.SetGDTMode(Standard_False);
         reader.SetMatMode(Standard_False);
         reader.SetViewMode(Standard_False);
+        // The text is parsed into a model first and looked at before the session takes it:
+        // the session runs the entities' own checks at once, and they follow references by
+        // recursion, without end on a loop of references.
+        const Handle(XSControl_WorkSession) &session = reader.ChangeReader().WS();
         std::istringstream input(text);
-        const IFSelect_ReturnStatus status = reader.ChangeReader().ReadStream("step", input);
-        const Handle(StepData_StepModel) stepModel = reader.ChangeReader().StepModel();
-        if (status != IFSelect_RetDone || stepModel.IsNull() || stepModel->NbEntities() == 0) {
-            reader.ChangeReader().PrintCheckLoad(messages, Standard_True, IFSelect_ItemsByEntity);
+        Handle(Interface_InterfaceModel) loaded;
+        const int read = session->WorkLibrary()->ReadStream("step", input, loaded, session->Protocol());
+        const Handle(StepData_StepModel) stepModel = Handle(StepData_StepModel)::DownCast(loaded);
+        if (read != 0 || stepModel.IsNull() || stepModel->NbEntities() == 0) {
             return refusal(StepRefusal::unreadable, "the text is not a readable STEP file");
         }
-        for (const auto &check : {damagedEntities(stepModel), assemblyCycle(stepModel)}) {
+        for (const auto &check : {damagedEntities(stepModel), referenceCycle(stepModel), assemblyCycle(stepModel)}) {
             if (check) {
-                reader.ChangeReader().PrintCheckLoad(messages, Standard_True, IFSelect_ItemsByEntity);
                 messages << check->message << '\n';
                 return *check;
             }
         }
+        session->SetModel(stepModel);
+        session->SetLoadedFile("step");
+        session->InitTransferReader(4);
         stepModel->SetSourceCodePage(Resource_FormatType_NoConversion);
         Handle(TDocStd_Document) doc = new TDocStd_Document("MDTV-XCAF");
         if (!reader.Transfer(doc)) {

@@ -225,6 +225,11 @@ TEST(StepImport, DamagedFilesAreRefusedWithTheirReason)
                                                     std::string(200000, ')') + " ) ;\n");
          },
          2, "nested deeper than 64"},
+        {"oriented edge that is its own edge", damage::bracket,
+         [](const std::string &t) {
+             return replaced(t, R"((#(\d+)\s*=\s*ORIENTED_EDGE\s*\(\s*'[^']*'\s*,\s*\*\s*,\s*\*\s*,\s*)#\d+)", "$1#$2");
+         },
+         2, "refers to itself"},
         {"entity line deleted", damage::bracket,
          [](const std::string &t) { return replaced(t, R"(\n#\d+ = EDGE_LOOP [^\n]*)", ""); }, 2, "Unresolved Reference"},
         {"NAN coordinate", damage::bracket, [](const std::string &t) { return damage::firstCoordinate(t, "NAN"); }, 2,
