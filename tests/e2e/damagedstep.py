@@ -75,7 +75,7 @@ CASES = [
      replaced(rb"(CLOSED_SHELL\s*\(\s*'[^']*'\s*,\s*\(\s*)#\d+\s*,\s*", rb"\g<1>"), 4),
     ("assembly that contains itself", COVER,
      replaced(rb"(NEXT_ASSEMBLY_USAGE_OCCURRENCE\s*\([^#]*(#\d+)\s*,\s*)#\d+", rb"\g<1>\g<2>"), 5),
-    ("cut in half", BRACKET, lambda text: text[: len(text) // 2], 1),
+    ("cut in half", BRACKET, lambda text: text[: len(text) // 2], 2),
 ]
 
 

@@ -3,6 +3,10 @@
 // A look at STEP text before the translator reads it: what the translator's parser and
 // geometry cannot take is refused here, with the line where it stands.
 //
+// - Text that is not an exchange structure (ISO 10303-21): sections of records, entity
+//   instances "#n = record;" or "#n = (record …);", parameters that are values, typed
+//   values or lists. The translator's parser goes on after a syntax error and can then
+//   hand a null entity to its own model.
 // - Parentheses nested deeper than maxStepNesting: the translator's parser recurses once
 //   per level and runs out of stack long before it runs out of text.
 // - Real numbers that are not finite (1.E999) or whose size reaches the kit's infinity
@@ -10,7 +14,7 @@
 //   without end or builds solids of a wrong size from them.
 // - A string that is not closed before the end of the text.
 //
-// Comments and strings are passed over; only the tokens between them are looked at.
+// Comments are passed over.
 
 #include <optional>
 #include <string>
@@ -26,7 +30,7 @@ inline constexpr double kitInfinity = 2e100;
 
 struct StepTextFault
 {
-    enum class Kind { nesting, number, string };
+    enum class Kind { notStep, syntax, nesting, number, string };
     Kind kind;
     std::string message;
 };

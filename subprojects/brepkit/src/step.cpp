@@ -621,9 +621,11 @@ Result<StepModel> readStep(const std::string &text, std::ostream &messages)
 {
     if (const auto fault = Internal::checkStepText(text)) {
         messages << fault->message << '\n';
-        return Error{fault->message, static_cast<int>(fault->kind == Internal::StepTextFault::Kind::number
-                                                          ? StepRefusal::valueOutOfRange
-                                                          : StepRefusal::damagedStructure)};
+        using Kind = Internal::StepTextFault::Kind;
+        const StepRefusal why = fault->kind == Kind::number    ? StepRefusal::valueOutOfRange
+                                : fault->kind == Kind::notStep ? StepRefusal::unreadable
+                                                               : StepRefusal::damagedStructure;
+        return Error{fault->message, static_cast<int>(why)};
     }
     std::lock_guard lock(translatorMutex());
     initTranslator();

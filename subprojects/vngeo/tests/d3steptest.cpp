@@ -237,7 +237,7 @@ TEST(StepImport, DamagedFilesAreRefusedWithTheirReason)
         {"-nan coordinate", damage::bracket, [](const std::string &t) { return damage::firstCoordinate(t, "-nan"); }, 2,
          "syntax"},
         {"NAN. coordinate", damage::bracket, [](const std::string &t) { return damage::firstCoordinate(t, "NAN."); }, 2,
-         "not a Real"},
+         "syntax"},
         {"1e308 coordinate", damage::tube, [](const std::string &t) { return damage::firstCoordinate(t, "1.E308"); }, 3,
          "outside the kit's range"},
         {"1e308 on a cube", damage::cube, [](const std::string &t) { return damage::firstCoordinate(t, "1.E308"); }, 3,
@@ -246,7 +246,7 @@ TEST(StepImport, DamagedFilesAreRefusedWithTheirReason)
          "no finite number"},
         {"unterminated string on a cube", damage::cube,
          [](const std::string &t) { return replaced(t, R"(ADVANCED_FACE\(''?)", "ADVANCED_FACE('"); }, 2,
-         "not closed"},
+         "syntax error"},
         {"two strings run together", damage::cube,
          [](const std::string &t) {
              return replaced(replaced(t, R"(ADVANCED_FACE\(''?)", "ADVANCED_FACE('"), R"(ADVANCED_FACE\('')", "ADVANCED_FACE(");
@@ -260,7 +260,9 @@ TEST(StepImport, DamagedFilesAreRefusedWithTheirReason)
              return replaced(t, R"((NEXT_ASSEMBLY_USAGE_OCCURRENCE\s*\([^#]*(#\d+)\s*,\s*)#\d+)", "$1$2");
          },
          5, "contains itself"},
-        {"cut in half", damage::bracket, [](const std::string &t) { return t.substr(0, t.size() / 2); }, 1, ""},
+        {"cut in half", damage::bracket, [](const std::string &t) { return t.substr(0, t.size() / 2); }, 2,
+         "found the end of the text"},
+        {"no STEP text", damage::bracket, [](const std::string &t) { return "solid" + t; }, 1, "does not begin with"},
     };
     for (const damage::Case &c : cases) {
         SCOPED_TRACE(c.name);
