@@ -189,11 +189,22 @@ TEST_F(TableSync, StartUpFailuresEndWithTheirCode)
         QString account;
         QJsonArray faults;
         int code;
+        // The cause in the log, in one line: a certificate fault must not look like an outage.
+        const char *logged = "";
     };
     const QString slow = accountVariant(QStringLiteral("account-slow.json"),
                                         [](QJsonObject &a) { a[QStringLiteral("requestTimeoutSeconds")] = 1; });
     const QString newer = accountVariant(QStringLiteral("account-min.json"),
                                          [](QJsonObject &a) { a[QStringLiteral("minVersion")] = QStringLiteral("1.16.4"); });
+    // A maker's certificate that is not the server's: the first root of the system's store.
+    QFile roots(QStringLiteral("/etc/ssl/certs/ca-certificates.crt"));
+    ASSERT_TRUE(roots.open(QIODevice::ReadOnly));
+    const QByteArray bundle = roots.readAll();
+    const QByteArray endMarker("-----END CERTIFICATE-----");
+    server->writeFile(QStringLiteral("other.pem"), bundle.left(bundle.indexOf(endMarker) + endMarker.size()) + "\n");
+    const QString otherCertificate = accountVariant(QStringLiteral("account-other-cert.json"), [](QJsonObject &a) {
+        a[QStringLiteral("makerCertificate")] = QStringLiteral("other.pem");
+    });
     const QString account = QStringLiteral("account.json");
     const QJsonObject state{{"path", "/kv_store/state"}};
     const auto fault = [&state](const char *name, const QJsonValue &value) {
@@ -204,9 +215,18 @@ TEST_F(TableSync, StartUpFailuresEndWithTheirCode)
     const std::vector<Case> cases = {
         {"unknown database name", {QStringLiteral("--db-name"), QStringLiteral("nosuch")}, account, {}, 0x02},
         {"minimum version above the program", {}, newer, {}, 0x20},
-        {"403 on the state", {}, account, fault("status", 403), 0x10},
-        {"a stall past the time-out", {}, slow, fault("stall", 3), 0x10},
-        {"a dropped connection", {}, account, fault("drop", true), 0x10},
+        {"403 on the state", {}, account, fault("status", 403), 0x10, "Access denied: HTTP status 403 (Forbidden)"},
+        {"500 on the state", {}, account, fault("status", 500), 0x10,
+         "Database access failed: HTTP status 500 (Internal Server Error)"},
+        {"a stall past the time-out", {}, slow, fault("stall", 3), 0x10,
+         "Database access failed: no complete answer within 1 s"},
+        {"a trickle past the time-out", {}, slow, fault("trickle", 0.2), 0x10,
+         "Database access failed: no complete answer within 1 s"},
+        {"an endless answer", {}, account, fault("endless", QStringLiteral("length")), 0x10,
+         "Database access failed: body exceeds 1073741824 bytes"},
+        {"a dropped connection", {}, account, fault("drop", true), 0x10, "Database access failed: Connection closed"},
+        {"a certificate that is not the server's", {}, otherCertificate, {}, 0x10,
+         "Database access failed: TLS verification failed: "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +235,8 @@ TEST_F(TableSync, StartUpFailuresEndWithTheirCode)
         EXPECT_FALSE(result.crashed) << "hung or crashed";
         EXPECT_EQ(result.exitCode, c.code) << result.err.toStdString();
         EXPECT_TRUE(result.out.isEmpty()) << "no script ran";
+        EXPECT_TRUE(result.err.contains(c.logged)) << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains(server->credential().toUtf8()));
     }
 }
 

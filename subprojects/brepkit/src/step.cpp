@@ -36,7 +36,10 @@
 #include <StepBasic_ProductDefinition.hxx>
 #include <StepBasic_ProductDefinitionFormation.hxx>
 #include <StepBasic_UncertaintyMeasureWithUnit.hxx>
+#include <StepGeom_Curve.hxx>
 #include <StepGeom_GeometricRepresentationItem.hxx>
+#include <StepGeom_Pcurve.hxx>
+#include <StepRepr_DefinitionalRepresentation.hxx>
 #include <StepRepr_AssemblyComponentUsage.hxx>
 #include <StepRepr_ItemDefinedTransformation.hxx>
 #include <StepRepr_MappedItem.hxx>
@@ -353,6 +356,25 @@ std::optional<Error> damagedEntities(const Handle(StepData_StepModel) &model)
     return std::nullopt;
 }
 
+// References that the file's types allow but the translation cannot take, since it uses
+// them as the narrower type without a check: a pcurve's parameter curve must be a curve.
+std::optional<Error> untranslatableReferences(const Handle(StepData_StepModel) &model)
+{
+    for (int i = 1; i <= model->NbEntities(); ++i) {
+        const auto pcurve = Handle(StepGeom_Pcurve)::DownCast(model->Value(i));
+        if (pcurve.IsNull()) {
+            continue;
+        }
+        const Handle(StepRepr_DefinitionalRepresentation) curve = pcurve->ReferenceToCurve();
+        if (curve.IsNull() || curve->NbItems() < 1 ||
+            Handle(StepGeom_Curve)::DownCast(curve->ItemsValue(1)).IsNull()) {
+            return refusal(StepRefusal::damagedStructure,
+                           "#" + std::to_string(model->IdentLabel(pcurve)) + " (StepGeom_Pcurve) has no curve");
+        }
+    }
+    return std::nullopt;
+}
+
 // Depth-first search of a graph by node number for a node that reaches itself.
 template <typename Children>
 std::optional<int> nodeOnCycle(int count, const Children &children)
@@ -650,7 +672,8 @@ Result<StepModel> readStep(const std::string &text, std::ostream &messages)
         if (read != 0 || stepModel.IsNull() || stepModel->NbEntities() == 0) {
             return refusal(StepRefusal::unreadable, "the text is not a readable STEP file");
         }
-        for (const auto &check : {damagedEntities(stepModel), referenceCycle(stepModel), assemblyCycle(stepModel)}) {
+        for (const auto &check : {damagedEntities(stepModel), untranslatableReferences(stepModel),
+                                  referenceCycle(stepModel), assemblyCycle(stepModel)}) {
             if (check) {
                 messages << check->message << '\n';
                 return *check;

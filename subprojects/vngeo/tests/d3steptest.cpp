@@ -230,6 +230,13 @@ TEST(StepImport, DamagedFilesAreRefusedWithTheirReason)
              return replaced(t, R"((#(\d+)\s*=\s*ORIENTED_EDGE\s*\(\s*'[^']*'\s*,\s*\*\s*,\s*\*\s*,\s*)#\d+)", "$1#$2");
          },
          2, "refers to itself"},
+        // Found by the fuzz target: the translation takes the item for a curve unchecked.
+        {"pcurve whose curve is a point", damage::cube,
+         [](const std::string &t) {
+             return replaced(t, R"((DEFINITIONAL_REPRESENTATION\(''\s*,\s*\()#\d+(\)\s*,\s*#\d+\s*\)\s*;\s*#\d+\s*=\s*LINE\(''\s*,\s*)(#\d+))",
+                             "$1$3$2$3");
+         },
+         2, "has no curve"},
         {"entity line deleted", damage::bracket,
          [](const std::string &t) { return replaced(t, R"(\n#\d+ = EDGE_LOOP [^\n]*)", ""); }, 2, "Unresolved Reference"},
         {"NAN coordinate", damage::bracket, [](const std::string &t) { return damage::firstCoordinate(t, "NAN"); }, 2,
