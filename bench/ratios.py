@@ -3,6 +3,11 @@
 
   ratios.py hyperfine ROWS JSON WHAT INPUT   one row from a hyperfine export of two
                                              commands: the program first, its peer second
+  ratios.py hyperfine-net ROWS JSON WHAT INPUT [NOTE]
+                                             one row from a hyperfine export of three
+                                             commands: the program, its peer, and the
+                                             program running an empty module, whose
+                                             median is taken off the program's
   ratios.py wrk ROWS WHAT INPUT NAME OUT NAME OUT
                                              one row from the wrk outputs of two servers
                                              (wrk.lua's lines, one a round)
@@ -38,6 +43,19 @@ def from_hyperfine(rows, export, what, source):
                   "program": program["command"], "program_figure": figure(program),
                   "peer": peer["command"], "peer_figure": figure(peer),
                   "ratio": peer["median"] / program["median"]})
+
+
+def from_hyperfine_net(rows, export, what, source, note=""):
+    program, peer, empty = json.load(open(export))["results"][:3]
+    net = program["median"] - empty["median"]
+    append(rows, {"what": what, "input": source,
+                  "program": program["command"],
+                  "program_figure": (f"median {program['median'] * 1000:.1f} ms less the empty module's "
+                                     f"{empty['median'] * 1000:.1f} ms: {net * 1000:.1f} ms "
+                                     f"({len(program['times'])} runs{'; ' + note if note else ''})"),
+                  "peer": peer["command"],
+                  "peer_figure": f"median {peer['median'] * 1000:.1f} ms ({len(peer['times'])} runs)",
+                  "ratio": peer["median"] / net if net > 0 else float("inf")})
 
 
 def wrk_figures(path):
@@ -143,6 +161,8 @@ def main():
     command, args = sys.argv[1], sys.argv[2:]
     if command == "hyperfine":
         from_hyperfine(*args)
+    elif command == "hyperfine-net":
+        from_hyperfine_net(*args)
     elif command == "wrk":
         from_wrk(*args)
     elif command == "gbench":

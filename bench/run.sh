@@ -12,6 +12,7 @@ export ZORV_BENCH_ROWS="$rows"
 
 bash "$here/cli.sh" "$build"
 bash "$here/server.sh" "$build"
+bash "$here/hooks.sh" "$build"
 /usr/bin/python3 "$here/tables.py" "$build/cli/zorvcli" "$rows"
 
 out=$(mktemp)

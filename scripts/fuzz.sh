@@ -13,16 +13,17 @@ trap 'rm -rf "$work"' EXIT
 status=0
 # Open CASCADE's one-time set-up is not freed at exit; see the file.
 export LSAN_OPTIONS="suppressions=$here/cmake/fuzzleaks.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-# Seeds: the table readers' corpora in the repository; the DXF import starts from the
-# DXF samples of the tests, the STEP reader from small models of its own corpus.
+# Seeds: the table readers' corpora in the repository; the DXF and GEO imports start from
+# the samples of the tests, the STEP reader from small models of its own corpus.
 seedsOf() {
   case "$1" in
     vngeo_dxf) echo "$here/tests/data/dxf" ;;
+    vngeo_geo) echo "$here/tests/data/geo" ;;
     brepkit_step) echo "$here/subprojects/brepkit/fuzz/corpus" ;;
     *) echo "$here/lib/base/fuzz/corpus/${1#base_}" ;;
   esac
 }
-for target in base_blobtables base_legacytables base_tablejson vngeo_dxf brepkit_step; do
+for target in base_blobtables base_legacytables base_tablejson vngeo_dxf vngeo_geo brepkit_step; do
   fuzzer=$(find "$build" -name "${target}_fuzz" -type f -executable | head -n 1)
   seeds=$(seedsOf "$target")
   mkdir -p "$work/$target"

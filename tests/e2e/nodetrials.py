@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """zorv.node's work-step trials through the program on an imported STEP sample, with one
 pool thread, with eight and in single-thread mode: the same answers, the force check as
-a boolean future handle, and no error.
+a boolean future handle, and no error. The front panel is imported as an external part
+(its countersinks keep it from being bent by choice), which can be forced to a sheet-bending
+step.
 
 Usage: nodetrials.py ZORVCLI SAMPLE_DATA_DIR
 """
@@ -18,7 +20,8 @@ export function run() {
     const force = zorv.node.asyncCanForceSheetMetalPart(v);
     return {all: zorv.node.checkWorkStepAvailability(v, []),
             listed: zorv.node.checkWorkStepAvailability(v, ["tube", "userDefinedBase", "sheetBending", "userDefinedBase"]),
-            force: force._type, bendLines: zorv.node.computeBendLineData(v) === undefined};
+            force: force._type, bendLines: zorv.node.computeBendLineData(v) === undefined,
+            type: zorv.node.workStepType(v), process: zorv.node.processId(v)};
 }
 """
 
@@ -27,9 +30,10 @@ def main():
     zorvcli, shared = sys.argv[1], sys.argv[2]
     source = sample(shared, "step", "openamr_MMP.00.00.00.001_Front_panel.STEP")
     check = Checks()
-    # The imported part is not typed yet: only a user-defined base step can be made of it.
-    expected = {"all": ["userDefinedBase"], "listed": ["userDefinedBase", "userDefinedBase"],
-                "force": "St10shared_ptrIKN8vnqtbase6FutureIbEEE", "bendLines": True}
+    # Tube and joining steps refuse the part; the sheet-bending trial is told its type.
+    expected = {"all": ["sheetBending", "userDefinedBase"], "listed": ["userDefinedBase", "sheetBending", "userDefinedBase"],
+                "force": "St10shared_ptrIKN8vnqtbase6FutureIbEEE", "bendLines": True,
+                "type": "userDefinedBase", "process": "externalPartId"}
     for options in (["-j", "1"], ["-j", "8"], ["--sync"]):
         out, log = run_module_on_file(zorvcli, source, "panel.step", MODULE, options=options)
         check(f"{options}: answers", out, expected)

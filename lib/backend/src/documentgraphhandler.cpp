@@ -244,9 +244,13 @@ QVariant DocumentGraphHandler::runScriptModule(ScriptHook hook, const QVariantLi
         SPDLOG_ERROR("runScriptModule(): Script module not found for relative path {}", relative);
         return {};
     }
-    const ScriptResult result = engine->runScriptModule(
-        QString(), *path, QString::fromUtf8(f.function.data(), static_cast<int>(f.function.size())), args);
+    const QString function = QString::fromUtf8(f.function.data(), static_cast<int>(f.function.size()));
+    const ScriptResult result = engine->runScriptModule(QString(), *path, function, args);
     if (result.type != ScriptResult::Type::Success) {
+        // The engine logs a thrown error as its stack only; say which hook failed and why.
+        if (result.type == ScriptResult::Type::Error) {
+            SPDLOG_ERROR("runScriptModule(): Hook {} of module {} failed: {}", function, relative, result.error);
+        }
         return {};
     }
     return result.returnValue;
@@ -267,8 +271,14 @@ std::optional<QString> DocumentGraphHandler::findModulePath(const QString &relat
 
 UserData DocumentGraphHandler::runMergeUserDataHook(const UserData &toExtend, const UserData &toMerge)
 {
-    return toUserData(
-        runScriptModule(ScriptHook::mergeUserData, {toUserDataVariant(toExtend), toUserDataVariant(toMerge)}));
+    const QVariant merged =
+        runScriptModule(ScriptHook::mergeUserData, {toUserDataVariant(toExtend), toUserDataVariant(toMerge)});
+    // A hook without a map would empty the graph's user data and lose its project name.
+    if (merged.userType() != QMetaType::QVariantMap) {
+        SPDLOG_ERROR("runMergeUserDataHook(): mergeUserData gave no user data map; the graph keeps its own");
+        return toExtend;
+    }
+    return merged.toMap();
 }
 
 // ---- the run
@@ -1156,9 +1166,12 @@ void purgeInvalidSiblingAssemblies(vngeo::d3::Assembly &assembly)
 void DocumentGraphHandler::applyProjectName(DocumentGraph &g, const std::string &name)
 {
     const QVariant value = runScriptModule(ScriptHook::setProjectNameIfEmpty, {QString::fromStdString(name)});
-    // Without a value the graph keeps the user data it has.
-    if (value.isValid() && !value.isNull()) {
+    // Without a value the graph keeps the user data it has; a value that is no map would
+    // empty it, losing what the user stored there.
+    if (value.userType() == QMetaType::QVariantMap) {
         g.graphData().setUserData(toUserData(value));
+    } else if (value.isValid() && !value.isNull()) {
+        SPDLOG_ERROR("applyProjectName(): setProjectNameIfEmpty gave no user data map; the graph keeps its own");
     }
 }
 

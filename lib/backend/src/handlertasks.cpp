@@ -1,6 +1,7 @@
 #include "handlertasks.hpp"
 
 #include "handlerhooks.hpp"
+#include "scripting/processhelper.hpp"
 
 #include <d3/assembly.hpp>
 #include <graph/camservices.hpp>
@@ -166,13 +167,15 @@ candidateWorkStepTypes(const GraphNode &node, const ProcessRows &available)
         forced != ProcessType{} && std::any_of(available.begin(), available.end(),
                                                [forced](const ProcessRow &row) { return row.type == forced; });
     if (forcedAvailable) {
+        // A forced process makes the vertex that type: the creation is told so, and skips
+        // the tests by which it would choose the type by itself.
         types.push_back(workStepType(forced));
-    } else {
-        for (const ProcessRow &row : available) {
-            const WorkStepType t = workStepType(row.type);
-            if (std::find(types.begin(), types.end(), t) == types.end()) {
-                types.push_back(t);
-            }
+        return {types, creationOptionsFor(node, types.front())};
+    }
+    for (const ProcessRow &row : available) {
+        const WorkStepType t = workStepType(row.type);
+        if (std::find(types.begin(), types.end(), t) == types.end()) {
+            types.push_back(t);
         }
     }
     std::optional<cam::CreateWorkStepOptions> options;

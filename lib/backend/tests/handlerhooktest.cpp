@@ -9,6 +9,9 @@
 #include <d2/archive.hpp>
 #include <qvariantinputarchive.hpp>
 
+#include <graph/processtype.hpp>
+#include <graph/worksteptype.hpp>
+
 #include <QJSEngine>
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -137,9 +140,9 @@ TEST_F(Hooks, ModulePathsAreResolvedOnceAndTheUserFolderComesFirst)
     folder.remove("src/cli_configuration.js");
     EXPECT_EQ(user->findModulePath("src/cli_configuration.js"), own);
     // A missing module is looked up again at each call.
-    EXPECT_FALSE(user->findModulePath("lib/graph_utils.js"));
-    folder.write("lib/graph_utils.js", "export function setProjectNameIfEmpty() {}\n");
-    EXPECT_TRUE(user->findModulePath("lib/graph_utils.js"));
+    EXPECT_FALSE(user->findModulePath("lib/not_in_the_library.js"));
+    folder.write("lib/not_in_the_library.js", "export function f() {}\n");
+    EXPECT_TRUE(user->findModulePath("lib/not_in_the_library.js"));
 }
 
 TEST_F(Hooks, FailuresGiveNoValue)
@@ -153,12 +156,21 @@ TEST_F(Hooks, FailuresGiveNoValue)
     EXPECT_TRUE(log.lines().empty());
 
     EXPECT_FALSE(handler->runScriptModule(ScriptHook::computeNodeProcessingState, {}).isValid());
-    EXPECT_TRUE(handler->runMergeUserDataHook({{"a", 1}}, {}).isEmpty());
-    EXPECT_FALSE(handler->runScriptModule(ScriptHook::setProjectNameIfEmpty, {"x"}).isValid());
+    // A failed merge keeps the graph's own user data (its project name among it).
+    EXPECT_EQ(handler->runMergeUserDataHook({{"a", 1}}, {{"b", 2}}), (zorv::UserData{{"a", 1}}));
+    // The library's own module: a graph without a name and an empty name give none.
+    EXPECT_FALSE(handler->runScriptModule(ScriptHook::setProjectNameIfEmpty, {""}).isValid());
+    // A failed hook is logged with its function, its module and the script's message.
     const auto lines = log.lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "error|runScriptModule(): Script module not found for relative path lib/graph_utils.js"),
-              lines.end());
+    const auto failed = [&](const char *hook, const char *module, const char *message) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string &line) {
+            const std::string prefix = std::string("error|runScriptModule(): Hook ") + hook + " of module " + module +
+                                       " failed: ";
+            return line.rfind(prefix, 0) == 0 && line.find(message) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(failed("computeNodeProcessingState", "lib/userdata_utils.js", "broken"));
+    EXPECT_TRUE(failed("setProjectNameIfEmpty", "lib/graph_utils.js", "Empty name"));
 }
 
 // A hook that throws fails whatever it throws, an error object or any other value.
@@ -602,6 +614,33 @@ TEST(HookValues, LibraryLooksUpProcessTypes)
               QStringLiteral("manufacturing"));
     const QVariant none = handler->runScriptModule(ScriptHook::lookUpProcessType, {QStringLiteral("no such id")});
     EXPECT_TRUE(!none.isValid() || none.isNull());
+}
+
+} // namespace
+
+namespace {
+
+// The script library chooses processes by work-step type with a table of its own; it must
+// agree with the program's for every process type.
+TEST(HookLibrary, ProcessTypesMapToTheProgramsWorkStepTypes)
+{
+    (void)app();
+    QJSEngine engine;
+    const QJSValue module = engine.importModule(QStringLiteral(":/js/lib/process_utils.js"));
+    ASSERT_FALSE(module.isError()) << module.toString().toStdString();
+    const QJSValue names = module.property("processTypeNames");
+    QJSValue toWorkStepType = module.property("processWorkStepType");
+    ASSERT_EQ(names.property("length").toUInt(), zorv::processTypeCount);
+    const auto processNames = vnenumNames(zorv::ProcessType{});
+    const auto stepNames = vnenumNames(zorv::cam::WorkStepType{});
+    for (std::size_t i = 0; i < zorv::processTypeCount; ++i) {
+        const std::string name(processNames[i]);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(names.property(static_cast<quint32>(i)).toString().toStdString(), name);
+        const auto expected = zorv::workStepType(static_cast<zorv::ProcessType>(i));
+        EXPECT_EQ(toWorkStepType.call({QString::fromStdString(name)}).toString().toStdString(),
+                  std::string(stepNames[static_cast<std::size_t>(expected)]));
+    }
 }
 
 } // namespace

@@ -118,6 +118,8 @@ TEST(Classifier, AnswersTheKindOfTheBytes)
         {"empty", QVariant(QByteArray()), "undefined"},
         {"undefined", QVariant(), "undefined"},
         {"an object", js(R"({"a": 1})"), "undefined"},
+        {"a GEO drawing", QVariant(QByteArray("#~EOF\r\n")), "layered"},
+        {"a GEO text with a fault", QVariant(QByteArray("#~1\r\n#~EOF\r\n")), "undefined"},
         {"format line, then no model", QVariant(QByteArray("  \n\tISO-10303-21;\nHEADER;\nENDSEC;\n")), "undefined"},
         {"a model that does not begin with the format line",
          QVariant(QByteArray("x") + sample("ender3_Support_tube.step")), "undefined"},

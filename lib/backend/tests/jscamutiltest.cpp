@@ -26,6 +26,7 @@
 
 namespace {
 
+using scripttest::conversionError;
 using scripttest::js;
 using zorv::cam::NestingResult;
 using zorv::cam::TwoDimRepresentation;
@@ -35,10 +36,6 @@ using ScenePtr = std::shared_ptr<const vngeo::d2::Scene>;
 constexpr double most = std::numeric_limits<double>::max();
 const std::string repType = "St10shared_ptrIKN4zorv3cam20TwoDimRepresentationEE";
 
-std::string conversionError(const std::string &type, const std::string &function)
-{
-    return "Error converting script argument of type " + type + " for function \"" + function + '"';
-}
 
 vngeo::d2::InnerOuterPolygon region(double x0, double y0, double x1, double y1)
 {
@@ -87,12 +84,7 @@ int taken(std::unique_ptr<d3test::LogCapture> &log, const std::string &text)
 class CamUtil : public ::testing::Test, public scripttest::ScriptObjectHarness<zorv::backend::JsCamUtil>
 {
 protected:
-    QVariant handle(const RepresentationPtr &representation)
-    {
-        return zorv::backend::toQVariant(referencer, representation);
-    }
-    QVariant handle(const ScenePtr &scene) { return zorv::backend::toQVariant(referencer, scene); }
-    ScenePtr scene(const QVariant &value) { return zorv::backend::fromQVariant<ScenePtr>(referencer, value); }
+    ScenePtr scene(const QVariant &value) { return resolved<vngeo::d2::Scene>(value); }
 };
 
 std::pair<double, double> point(const QVariant &value)

@@ -158,6 +158,7 @@ TEST(NodeWorkStepAvailability, TrialsRunTogether)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         zorv::cam::WorkStepReply reply;
+        reply.status = started >= 3 ? 1 : 0;
         reply.workStep.type = started >= 3 ? type : WorkStepType::undefined;
         return reply;
     };

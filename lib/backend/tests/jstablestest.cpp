@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -374,6 +375,40 @@ TEST_F(TablesObject, FindErrorsGivesTheRecordsWithTheMembersOfTheirKind)
     };
     for (const QString &record : expected)
         EXPECT_TRUE(records.contains(record)) << record.toStdString() << "\nin\n" << records.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The script value that zorv.tables makes in the engine is the converted tree of variants:
+// the same keys in the same order and the same values, down to NaN, infinities and -0.
+TEST(TableScriptValues, EqualTheConvertedTreeOfVariants)
+{
+    (void)app();
+    QJSEngine engine;
+    QJSValue same = engine.evaluate(QStringLiteral(R"((function same(a, b) {
+        if (typeof a !== typeof b) return false;
+        if (typeof a !== "object" || a === null || b === null) return Object.is(a, b);
+        if (Array.isArray(a) !== Array.isArray(b)) return false;
+        const ka = Object.keys(a), kb = Object.keys(b);
+        return ka.join("\u0000") === kb.join("\u0000") && ka.every(k => same(a[k], b[k]));
+    }))"));
+    ASSERT_TRUE(same.isCallable()) << same.toString().toStdString();
+    std::vector<zorv::rowapi::AnyTable> tables;
+    for (const Type type : zorv::rowapi::allTypes)
+        tables.push_back(zorv::rowapi::defaultTable(type));
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    tables.push_back(zorv::rowapi::makeAnyTable<Type::bendDeduction>(
+        {{QStringLiteral("m\u00e4\"\n"), QString(), QStringLiteral("\U0001F600"), nan, inf, -inf, -0.0}}));
+    tables.push_back(zorv::rowapi::makeAnyTable<Type::sheetPriority>({{QStringLiteral("s"), -2147483647 - 1}}));
+    for (const auto &table : tables) {
+        SCOPED_TRACE(std::string(vnenum::toString(zorv::rowapi::typeOf(table))));
+        const QJSValue direct = zorv::backend::tableScriptValue(engine, table);
+        const QJSValue tree = engine.toScriptValue(zorv::rowapi::tableToValue(table));
+        EXPECT_TRUE(same.call({direct, tree}).toBool());
+        EXPECT_EQ(direct.property("content").property("length").toUInt(), tree.property("content").property("length").toUInt());
+    }
 }
 
 } // namespace

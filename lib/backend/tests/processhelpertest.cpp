@@ -57,6 +57,9 @@ protected:
             if (std::find(refused.begin(), refused.end(), type) == refused.end()) {
                 reply.status = 1;
                 reply.workStep.type = type;
+            } else if (std::find(refusedWithCopy.begin(), refusedWithCopy.end(), type) != refusedWithCopy.end()) {
+                // A refusal that hands back the node's own typed step unchanged.
+                reply.workStep.type = WorkStepType::userDefinedBase;
             }
             return reply;
         };
@@ -68,6 +71,7 @@ protected:
 
     std::shared_ptr<const zorv::GraphNode> node = zorv::GraphNode::create();
     std::vector<WorkStepType> refused{WorkStepType::undefined};
+    std::vector<WorkStepType> refusedWithCopy;
     std::vector<Attempt> attempts;
     zorv::cam::Services previous;
 };
@@ -102,6 +106,13 @@ TEST_F(AllowedProcesses, DropsWhatCannotBeCreatedOrIsCutOff)
     // Manufacturing, forming and coating serve user-defined steps, which cannot be made
     // here; forming cuts off the bending processes below it.
     EXPECT_EQ(identifiers(allowed(rows)), (std::vector<std::string>{"PC"}));
+}
+
+TEST_F(AllowedProcesses, ARefusalThatHandsBackATypedStepAllowsNothing)
+{
+    refused = {WorkStepType::undefined, WorkStepType::sheet};
+    refusedWithCopy = {WorkStepType::sheet};
+    EXPECT_EQ(identifiers(allowed(someTree())), (std::vector<std::string>{"M", "C", "F", "B", "PC", "SB", "DB"}));
 }
 
 TEST_F(AllowedProcesses, TriesEachCandidateWithItsWorkStepTypeAndTheNodesOptions)

@@ -3,6 +3,7 @@
 // One script object on its own, with a run's referencer and call profile, the errors it
 // raises in the script collected, and script values written as JSON text.
 
+#include <scripting/scriptconversion.hpp>
 #include <scripting/scriptreferencer.hpp>
 
 #include <callprofile.hpp>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,12 @@ namespace scripttest {
 inline QVariant js(const std::string &json)
 {
     return QJsonDocument::fromJson(QByteArray::fromStdString("[" + json + "]")).toVariant().toList().value(0);
+}
+
+// The script error of an argument that does not convert.
+inline std::string conversionError(const std::string &type, const std::string &function)
+{
+    return "Error converting script argument of type " + type + " for function \"" + function + '"';
 }
 
 template <typename Object>
@@ -45,6 +53,19 @@ public:
         }
         errors.clear();
         return result;
+    }
+
+    // A shared native value as the script's handle, and a handle's value (the test's TU
+    // brings in scriptconversionimpl.hpp).
+    template <typename T>
+    QVariant handle(const std::shared_ptr<T> &value)
+    {
+        return zorv::backend::toQVariant(referencer, std::shared_ptr<const T>(value));
+    }
+    template <typename T>
+    std::shared_ptr<const T> resolved(const QVariant &value)
+    {
+        return zorv::backend::fromQVariant<std::shared_ptr<const T>>(referencer, value);
     }
 
     zorv::backend::ScriptReferencer referencer;

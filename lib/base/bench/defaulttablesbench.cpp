@@ -1,7 +1,9 @@
 // The default tables: the bend deduction table (its 2.3 MB resource parsed and read
-// through the QVariant archive on every request) beside nlohmann-json parsing the same
-// file into plain records in the same run, and all 57 defaults one after the other.
+// through the QVariant archive, as the program does once) beside nlohmann-json parsing the
+// same file into plain records in the same run, the table handed out after that, and all
+// 57 defaults one after the other.
 
+#include <data/benddeductions.hpp>
 #include <data/defaulttables.hpp>
 
 #include <benchmark/benchmark.h>
@@ -16,17 +18,35 @@ namespace {
 
 using zorv::rowapi::Type;
 
+std::size_t bendDeductionRows(const zorv::rowapi::AnyTable &table)
+{
+    return std::get<static_cast<std::size_t>(Type::bendDeduction)>(table).size();
+}
+
 void defaultBendDeductions(benchmark::State &state)
 {
     std::size_t rows = 0;
     for (auto _ : state) {
-        const zorv::rowapi::AnyTable table = zorv::rowapi::defaultTable(Type::bendDeduction);
-        rows = std::get<static_cast<std::size_t>(Type::bendDeduction)>(table).size();
+        const zorv::rowapi::AnyTable table =
+            zorv::rowapi::detail::bendDeductionsFromFile(QStringLiteral(":/tables/bend_deductions.json"));
+        rows = bendDeductionRows(table);
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = static_cast<double>(rows);
     if (rows == 0)
         state.SkipWithError("the bend deduction resource gave no rows");
+}
+
+// Every request after the first: a copy of the parsed table.
+void defaultBendDeductionsAgain(benchmark::State &state)
+{
+    std::size_t rows = bendDeductionRows(zorv::rowapi::defaultTable(Type::bendDeduction));
+    for (auto _ : state) {
+        const zorv::rowapi::AnyTable table = zorv::rowapi::defaultTable(Type::bendDeduction);
+        rows = bendDeductionRows(table);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
 }
 
 struct PlainDeduction
@@ -61,9 +81,9 @@ void nlohmannBendDeductions(benchmark::State &state)
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = static_cast<double>(rows);
-    state.SetLabel("compare|defaultBendDeductions|default bend deduction table (program: defaultTable through "
-                   "QJsonDocument and the QVariant archive, from the compressed resource; peer: nlohmann-json "
-                   "from the file into plain records)|bend_deductions.json, 2.3 MB, 11,029 rows");
+    state.SetLabel("compare|defaultBendDeductions|default bend deduction table, first request (program: the "
+                   "resource through QJsonDocument and the QVariant archive, from the compressed resource; peer: "
+                   "nlohmann-json from the file into plain records)|bend_deductions.json, 2.3 MB, 11,029 rows");
 }
 
 void allDefaultTables(benchmark::State &state)
@@ -80,6 +100,7 @@ void allDefaultTables(benchmark::State &state)
 
 BENCHMARK(defaultBendDeductions)->Unit(benchmark::kMillisecond);
 BENCHMARK(nlohmannBendDeductions)->Unit(benchmark::kMillisecond);
+BENCHMARK(defaultBendDeductionsAgain)->Unit(benchmark::kMillisecond);
 BENCHMARK(allDefaultTables)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

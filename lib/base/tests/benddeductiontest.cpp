@@ -141,3 +141,48 @@ TEST_F(BendDeductionReader, MissingFileGivesAnEmptyTableAndLogsTheReason)
 }
 
 } // namespace
+
+namespace {
+
+// The first object of a table text with a key whose value is nested, which only the
+// general reading takes: it ignores the key and reads the same rows.
+std::string withNestedKey(std::string text)
+{
+    text.insert(text.find('{') + 1, R"("ignored": [1, {"a": 2}], )");
+    return text;
+}
+
+// The plain texts (the built-in table's form) are read straight into rows; every text must
+// give what the general reading gives, the forms that the plain reading leaves to it too.
+TEST_F(BendDeductionReader, PlainTextsGiveTheRowsOfTheGeneralReading)
+{
+    QFile resource(QStringLiteral(":/tables/bend_deductions.json"));
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const std::string builtIn = resource.readAll().toStdString();
+    const std::string first = R"([{"sheetBendingMaterialId": "M", "upperDieGroupId": "U", "lowerDieGroupId": "L", )";
+    const std::string rest = R"("bendAngle": 1, "innerRadius": 1, "sharpDeduction": 1}])";
+    const std::string texts[] = {
+        builtIn,
+        R"([{"sheetBendingMaterialId": "M", "upperDieGroupId": "", "lowerDieGroupId": "L",
+            "thickness": 1e2, "bendAngle": -0, "innerRadius": 0.125, "sharpDeduction": -12.5E-3},
+            {"sharpDeduction": 3, "innerRadius": 1234567890123456789, "bendAngle": 0.1, "thickness": 2,
+            "lowerDieGroupId": "b", "upperDieGroupId": "a", "sheetBendingMaterialId": "x y"}])",
+        first + R"("thickness": 01, )" + rest,
+        first + R"("thickness": 1., )" + rest,
+        first + R"("thickness": 1, "thickness": 2, )" + rest,
+        first + R"("thickness": "2", )" + rest,
+        first + R"("thickness": 2, )" + rest + " x",
+        R"([{"sheetBendingMaterialId": "M\u00e4\"", "upperDieGroupId": "U", "lowerDieGroupId": "L", "thickness": 1, )" +
+            rest,
+        first + rest,
+    };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text.substr(0, 200));
+        d3test::LogCapture log;
+        EXPECT_EQ(read(text), read(withNestedKey(text)));
+    }
+    EXPECT_EQ(rowsOf(read(builtIn)).size(), 11029u);
+    EXPECT_EQ(read(builtIn), zorv::rowapi::defaultBendDeductions());
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include "cam/tubecutting.hpp"
 
+#include "cam/dispatch.hpp"
 #include "cam/tubecuttinglayers.hpp"
 #include "tubecutfixtures.hpp"
 
@@ -352,6 +353,53 @@ TEST(TubeCuttingStep, SourceIsTheStockTubeAlongX)
         EXPECT_EQ(cs.origin, (vngeo::Vector<double, 3>{0, 0, 0}));
         const vngeo::Vector<double, 3> image = cs.unitaryMatrix * vngeo::Vector<double, 3>{0, 0, 1};
         EXPECT_NEAR(std::abs(image.x()), 1, 1e-9);
+    }
+}
+
+// A 60 x 3 x 1000 tube with its walls in halves or as single faces closed by a seam, the
+// seam at several angles, the axis along z or oblique: the program takes each for a round
+// tube and makes the same tube-cutting step, the same stock-tube source and the same
+// cutting drawing, whatever the seam.
+TEST(TubeCuttingStep, SeamedWallsGiveTheStepOfSplitOnes)
+{
+    constexpr double R = 30, r = 27, L = 1000;
+    for (const tubetest::TubeVariant &variant : tubetest::seamVariants(R, r, L)) {
+        SCOPED_TRACE(variant.name);
+        auto node = vngeo::d3::Assembly::create();
+        node->setBrep(sheettest::brepOf(variant.solid));
+        const std::shared_ptr<const vngeo::d3::Assembly> assembly = std::move(node);
+        WorkStep step;
+        step.part = detectPart(*assembly, {WorkStepType::tubeCutting});
+        step.inputAssembly = assembly;
+        ASSERT_TRUE(step.part);
+        ASSERT_TRUE(step.part->hasCircularTube());
+
+        const auto reply = createWorkStep<WorkStepType::tubeCutting>(step, std::nullopt);
+        ASSERT_EQ(reply.status, 1);
+        const auto &data = std::get<TubeCuttingData>(reply.workStep.data);
+        ASSERT_TRUE(data.profileDimensions);
+        EXPECT_TRUE(data.profileDimensions->isCircular);
+        EXPECT_NEAR(data.profileDimensions->dimension1, R, 1e-6);
+        EXPECT_NEAR(data.profileExtrusionLength, L, 1e-6);
+        // The two tube ends, 2 pi R long, and the two seam lines, L long, L and 2 pi R apart.
+        EXPECT_NEAR(layerHeight(data.layered, tubeCutting::seamLayer), 2 * pi * R, 1e-6 * 2 * pi * R);
+        EXPECT_NEAR(layerHeight(data.layered, tubeCutting::outerContourLayer), 2 * pi * R, 1e-6 * 2 * pi * R);
+        EXPECT_EQ(pathCount(data.layered, tubeCutting::outerContourLayer), 2u);
+        EXPECT_EQ(pathCount(data.layered, tubeCutting::innerContourLayer), 0u);
+        double drawn = 0;
+        for (const auto &[layer, path] : data.layered.layeredPaths) {
+            for (const auto &segment : path) {
+                drawn += segment.length;
+            }
+        }
+        EXPECT_NEAR(drawn, 2 * (2 * pi * R + L), 1e-6 * drawn);
+
+        const auto source = tubeCuttingSourceQuery(step);
+        ASSERT_EQ(source.status, 1);
+        const auto &cs = source.sources.front().workStep.assembly->coordinateSystem();
+        const vngeo::Vector<double, 3> axis(variant.axis.x, variant.axis.y, variant.axis.z);
+        const vngeo::Vector<double, 3> image = cs.unitaryMatrix * axis;
+        EXPECT_NEAR(std::abs(image.x()), vngeo::norm(axis), 1e-9) << "the stock tube lies along x";
     }
 }
 

@@ -282,32 +282,73 @@ Result<Curve> interpolateThroughPoints(const std::vector<Point3> &points, const 
     });
 }
 
+namespace {
+
+// A point in the unrolling's cylinder coordinates: the angle from the touching line
+// (atan2, in -pi..pi), the coordinate along the axis and the distance from the axis.
+struct CylinderPoint
+{
+    double angle;
+    double along;
+    double distance;
+};
+
+struct UnrollingFrame
+{
+    gp_Vec axis;
+    gp_Vec touch;
+    // Seen from the touching line, the side into which the plane runs.
+    gp_Vec side;
+
+    explicit UnrollingFrame(const CylinderUnrolling &u)
+        : axis(gp_Vec(toOcct(u.axisDirection)).Normalized())
+        , touch(toOcct(u.touchDirection))
+    {
+        touch -= axis * touch.Dot(axis);
+        touch.Normalize();
+        side = axis.Crossed(touch).Reversed();
+    }
+
+    [[nodiscard]] CylinderPoint onCylinder(const CylinderUnrolling &u, Point3 point) const
+    {
+        const gp_Vec d(toOcct(u.axisPoint), toOcct(point));
+        const double along = d.Dot(axis);
+        const gp_Vec radial = d - axis * along;
+        return {std::atan2(radial.Dot(side), radial.Dot(touch)), along, radial.Magnitude()};
+    }
+
+    // In the plane's frame: x across the touching line, the axis coordinate, the height
+    // above the plane (towards the axis).
+    [[nodiscard]] Point3 inPlane(const CylinderUnrolling &u, double angle, const CylinderPoint &p) const
+    {
+        const double x = std::abs(u.radius) * angle;
+        const double z = std::abs(u.radius) - p.distance;
+        const gp_Vec touchPoint = gp_Vec(toOcct(u.axisPoint).XYZ()) + touch * std::abs(u.radius);
+        const gp_Vec world = touchPoint + side * x + axis * p.along - touch * z;
+        return Point3{world.X(), world.Y(), world.Z()};
+    }
+};
+
+// The angle taken into the turn from `start`.
+double inTurn(double angle, double start)
+{
+    angle = start + std::fmod(angle - start, 2 * M_PI);
+    return angle < start ? angle + 2 * M_PI : angle;
+}
+
+// The angle within half a turn of `near`.
+double nextTo(double angle, double near)
+{
+    return near + std::remainder(angle - near, 2 * M_PI);
+}
+
+} // namespace
+
 Point3 unrolledPoint(const CylinderUnrolling &u, Point3 point)
 {
-    const gp_Vec axis = gp_Vec(toOcct(u.axisDirection)).Normalized();
-    gp_Vec touch = toOcct(u.touchDirection);
-    touch -= axis * touch.Dot(axis);
-    touch.Normalize();
-    // Seen from the touching line, the side into which the plane runs.
-    const gp_Vec side = axis.Crossed(touch).Reversed();
-    const gp_Vec d(toOcct(u.axisPoint), toOcct(point));
-    const double along = d.Dot(axis);
-    const gp_Vec radial = d - axis * along;
-    // Angles run from three eighths of a turn behind the touching line to five eighths
-    // ahead: the far edge of a half turn (a hem) lies ahead like the rest of its face
-    // instead of flipping behind the touching line, and a face centred on the touching
-    // line (half a tube wall, edges at a quarter turn either side) keeps both its edges.
-    double angle = std::atan2(radial.Dot(side), radial.Dot(touch));
-    if (angle < -3 * M_PI / 4) {
-        angle += 2 * M_PI;
-    }
-    const double x = std::abs(u.radius) * angle;
-    const double z = std::abs(u.radius) - radial.Magnitude();
-    // In the plane's frame: x across the touching line, the axis coordinate, the
-    // height above the plane (towards the axis).
-    const gp_Vec touchPoint = gp_Vec(toOcct(u.axisPoint).XYZ()) + touch * std::abs(u.radius);
-    const gp_Vec world = touchPoint + side * x + axis * along - touch * z;
-    return Point3{world.X(), world.Y(), world.Z()};
+    const UnrollingFrame frame(u);
+    const CylinderPoint p = frame.onCylinder(u, point);
+    return frame.inPlane(u, inTurn(p.angle, u.startAngle), p);
 }
 
 Result<Curve> unrolled(const Curve &curve, const CylinderUnrolling &unrolling, double tolerance)
@@ -320,11 +361,27 @@ Result<Curve> unrolled(const Curve &curve, const CylinderUnrolling &unrolling, d
             return Error{"unrolled curve: the curve is not bounded"};
         }
         constexpr int samples = 64;
-        std::vector<Point3> points;
-        points.reserve(samples + 1);
+        const UnrollingFrame frame(unrolling);
+        std::vector<CylinderPoint> around;
+        around.reserve(samples + 1);
         for (int i = 0; i <= samples; ++i) {
             const double u = i == samples ? u1 : u0 + (u1 - u0) * i / samples;
-            points.push_back(unrolledPoint(unrolling, fromOcct(c->Value(u))));
+            around.push_back(frame.onCylinder(unrolling, fromOcct(c->Value(u))));
+        }
+        // From the middle outwards, each angle next to its neighbour's.
+        std::vector<double> angles(around.size());
+        constexpr int middle = samples / 2;
+        angles[middle] = inTurn(around[middle].angle, unrolling.startAngle);
+        for (int i = middle + 1; i <= samples; ++i) {
+            angles[i] = nextTo(around[i].angle, angles[i - 1]);
+        }
+        for (int i = middle - 1; i >= 0; --i) {
+            angles[i] = nextTo(around[i].angle, angles[i + 1]);
+        }
+        std::vector<Point3> points;
+        points.reserve(around.size());
+        for (std::size_t i = 0; i < around.size(); ++i) {
+            points.push_back(frame.inPlane(unrolling, angles[i], around[i]));
         }
         const double fitTolerance = std::min(tolerance, unrolling.tolerance);
         // Straight images stay lines, so that their ends meet their neighbours exactly.

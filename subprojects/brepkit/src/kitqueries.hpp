@@ -52,6 +52,11 @@ namespace brepkit {
 // the touching line stay where they are; the same coordinate along the axis; the
 // distance from the cylinder). With axisPoint (0, 0, r), axis (0, 1, 0) and touching
 // direction (0, 0, -1) for r > 0 the plane is z = 0 and the touching line the y axis.
+// Angles about the axis, from the touching line towards the plane's side, run over one
+// turn from startAngle on: by default from three eighths of a turn behind the touching
+// line to five eighths ahead, so that the far edge of a half turn (a hem) lies ahead like
+// the rest of its face, and a face centred on the touching line (half a tube wall, edges
+// at a quarter turn either side) keeps both its edges.
 struct CylinderUnrolling
 {
     Point3 axisPoint;
@@ -60,12 +65,15 @@ struct CylinderUnrolling
     double radius = 1;
     // The largest distance of the unrolled curve from the unrolled points.
     double tolerance = 1e-2;
+    double startAngle = -0.75 * 3.141592653589793;
 };
 
 [[nodiscard]] Point3 unrolledPoint(const CylinderUnrolling &unrolling, Point3 point);
 // The curve's image under the unrolling, ends mapped exactly: a line where the image is
 // straight, else a B-spline fitted within the smaller of the unrolling's tolerance and
-// the given one.
+// the given one. The image is one piece: its middle point lies in the turn from
+// startAngle, and the rest follows the curve around the axis without a jump, so that a
+// curve reaching the end of the turn (a full circle from a seam) ends there.
 [[nodiscard]] Result<Curve> unrolled(const Curve &curve, const CylinderUnrolling &unrolling, double tolerance);
 
 // ---- B-spline curves of degree, poles and knots (all weights 1)

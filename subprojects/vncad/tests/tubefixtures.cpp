@@ -87,6 +87,34 @@ brepkit::Solid tube(double R, double r, double L, int pieces)
     return swept(std::move(curves), L);
 }
 
+brepkit::Solid seamedTube(double R, double r, double L, double seamAngle, brepkit::Vector3 axis)
+{
+    const brepkit::Vector3 z = unit(axis);
+    const brepkit::Vector3 helper = std::abs(z.z) < 0.9 ? brepkit::Vector3{0, 0, 1} : brepkit::Vector3{0, 1, 0};
+    const brepkit::Vector3 x0 = unit(crossed(helper, z));
+    const brepkit::Vector3 y0 = crossed(z, x0);
+    const double c = std::cos(seamAngle);
+    const double s = std::sin(seamAngle);
+    brepkit::Placement placement;
+    placement.xAxis = {c * x0.x + s * y0.x, c * x0.y + s * y0.y, c * x0.z + s * y0.z};
+    placement.yAxis = crossed(z, placement.xAxis);
+    const auto outer = valueOf(brepkit::makeCylinder(placement, R, L), "outer cylinder");
+    const auto inner = valueOf(brepkit::makeCylinder(placement, r, L), "inner cylinder");
+    return valueOf(brepkit::boolean(outer, inner, brepkit::BooleanOperation::subtract), "bore");
+}
+
+std::vector<TubeVariant> seamVariants(double R, double r, double L)
+{
+    const brepkit::Vector3 z{0, 0, 1};
+    std::vector<TubeVariant> variants = {{"split halves", tube(R, r, L, 2), z}, {"swept seam", tube(R, r, L, 1), z}};
+    for (const double seam : {0.0, 1.0, 2.5, pi, -2.0}) {
+        variants.push_back({"cylinders, seam at " + std::to_string(seam), seamedTube(R, r, L, seam), z});
+    }
+    const brepkit::Vector3 oblique{1, 2, 2};
+    variants.push_back({"cylinders on an oblique axis", seamedTube(R, r, L, 0.7, oblique), oblique});
+    return variants;
+}
+
 brepkit::Solid halfPipe(double R, double r, double L)
 {
     std::vector<brepkit::Curve> curves;

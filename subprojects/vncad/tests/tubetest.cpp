@@ -2,6 +2,7 @@
 // their walls flat; the flat outer wall is measured by shapely.
 
 #include "circulartube.hpp"
+#include "partdetection.hpp"
 #include "sheetfixtures.hpp"
 #include "tubefixtures.hpp"
 
@@ -260,6 +261,49 @@ TEST(vncadUnrolledTube, NoFacesOrOpenStripGiveNothing)
     const auto strip = vncad::detail::unrolledSurface(*half, outer);
     ASSERT_TRUE(strip);
     EXPECT_NEAR(strip->area(), pi * 10 * 100, 1e-2);
+}
+
+// ---- seamed walls ----------------------------------------------------------------------
+
+// A 60 x 3 x 1000 tube: a seam leaves its recognition, its measures and its walls laid
+// flat as they are for walls in halves.
+TEST(vncadCircularTube, SeamedWallsAreTheSameTubeAsSplitOnes)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    constexpr double R = 30, r = 27, L = 1000;
+    double splitOuterArea = 0;
+    double splitInnerArea = 0;
+    for (const tubetest::TubeVariant &row : tubetest::seamVariants(R, r, L)) {
+        SCOPED_TRACE(row.name);
+        const auto brep = brepOf(row.solid);
+        const auto parts = vncad::detectParts(*brep, true);
+        ASSERT_FALSE(parts.empty());
+        ASSERT_TRUE(parts.front().hasCircularTube()) << "the tube reading comes first";
+        const vncad::CircularTube &tube = parts.front().circularTube();
+        EXPECT_EQ(tube.endFaceUses().size(), 2u);
+        EXPECT_NEAR(tube.outerRadius(), R, 1e-6);
+        EXPECT_NEAR(tube.wallThickness(), R - r, 1e-6);
+        const auto axis = tube.axisVector();
+        const double along = vngeo::dot(axis, vngeo::Vector<double, 3>(row.axis.x, row.axis.y, row.axis.z));
+        EXPECT_NEAR(along * along, vngeo::squaredNorm(axis) * (row.axis.x * row.axis.x + row.axis.y * row.axis.y + row.axis.z * row.axis.z), 1e-9);
+
+        const auto outer = tube.unrolledOuterSurface();
+        const auto inner = tube.unrolledInnerSurface();
+        ASSERT_TRUE(outer);
+        ASSERT_TRUE(inner);
+        EXPECT_TRUE(outer->innerPolygons.empty());
+        const Measured m = shapelyMeasures(*outer);
+        EXPECT_NEAR(m.xmax - m.xmin, L, 1e-3);
+        EXPECT_NEAR(m.ymax - m.ymin, 2 * pi * R, 1e-3);
+        if (splitOuterArea == 0) {
+            splitOuterArea = m.area;
+            splitInnerArea = inner->area();
+            EXPECT_NEAR(splitOuterArea, 2 * pi * R * L, 1e-3);
+        } else {
+            EXPECT_NEAR(m.area, splitOuterArea, 1e-6 * splitOuterArea);
+            EXPECT_NEAR(inner->area(), splitInnerArea, 1e-6 * splitInnerArea);
+        }
+    }
 }
 
 } // namespace

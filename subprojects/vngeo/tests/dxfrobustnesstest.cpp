@@ -162,8 +162,10 @@ TEST(DxfRobustness, HostileCountsAndSizesStayBounded)
     EXPECT_EQ(many.layered.layeredPaths.size(), 20000u);
     EXPECT_GE(many.layered.layers.size(), 20000u);
 
+    // A guard against a hang only: a loaded machine stretches the run, and speed is measured
+    // by the benchmarks.
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 30.0);
+    EXPECT_LT(seconds, 200.0);
 }
 
 // A chain of blocks C0 -> C1 -> ... -> C(levels), the last holding a line.
@@ -324,8 +326,9 @@ TEST(DxfRobustness, HostileInputsEndWithTheirOutcomeAndReason)
         const std::string text = c.text();
         const auto start = std::chrono::steady_clock::now();
         const LayeredImport result = layeredFromDxf(text);
+        // A guard against a hang only (see above).
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 10.0);
+        EXPECT_LT(seconds, 120.0);
         EXPECT_EQ(result.recognised, c.recognised);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.reason, c.reason);

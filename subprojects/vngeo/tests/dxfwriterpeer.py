@@ -2,7 +2,8 @@
 number of errors that ezdxf's audit finds, the layers with their colours and line types,
 the line types with their descriptions and patterns, the registered applications, and every entity
 of the model space as [type, layer, line type, numbers..., extended data strings...].
-Numbers are the coordinates, radii and angles as ezdxf holds them.
+Numbers are the coordinates, radii and angles as ezdxf holds them; an ARC ends with the
+start and end point that ezdxf computes from them.
 
 Usage: dxfwriterpeer.py FILE"""
 
@@ -21,7 +22,7 @@ def entity(e):
         row += [e.dxf.center.x, e.dxf.center.y, e.dxf.center.z, e.dxf.radius]
     elif kind == 'ARC':
         row += [e.dxf.center.x, e.dxf.center.y, e.dxf.center.z, e.dxf.radius, e.dxf.start_angle,
-                e.dxf.end_angle]
+                e.dxf.end_angle, e.start_point.x, e.start_point.y, e.end_point.x, e.end_point.y]
     xdata = []
     if e.has_xdata('TC_BEND_DATA'):
         xdata = [value for code, value in e.get_xdata('TC_BEND_DATA') if code == 1000]

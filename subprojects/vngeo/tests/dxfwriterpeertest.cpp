@@ -31,6 +31,9 @@ using vngeo::Point2d;
 
 // Eight decimals are written: the outside reader must see the scene to that precision.
 constexpr double writtenPrecision = 1e-8;
+// Every end of a written segment, as a reader computes it, lies this close to the
+// segment's end, whatever the radius of an arc.
+constexpr double endTolerance = 1e-6;
 
 std::string readFile(const std::string &path)
 {
@@ -118,18 +121,19 @@ Point2d pointAt(const nlohmann::json &row, std::size_t i)
     return Point2d(row[i].get<double>(), row[i + 1].get<double>());
 }
 
-Point2d onCircle(const nlohmann::json &row, double degrees)
-{
-    const Point2d c = pointAt(row, 3);
-    const double r = row[6].get<double>();
-    const double a = degrees * std::numbers::pi / 180;
-    return Point2d(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
-}
-
 void expectNear(Point2d a, Point2d b, double tolerance, const std::string &what)
 {
     EXPECT_NEAR(a.x(), b.x(), tolerance) << what;
     EXPECT_NEAR(a.y(), b.y(), tolerance) << what;
+}
+
+// How far the middle of an arc lies from the line through its ends.
+double chordDeviation(const Segment &arc)
+{
+    const double middle = std::atan2(arc.from.y() - arc.center.y(), arc.from.x() - arc.center.x()) + sweepAngle(arc) / 2;
+    const Point2d m(arc.center.x() + arc.radius * std::cos(middle), arc.center.y() + arc.radius * std::sin(middle));
+    const auto d = arc.to - arc.from;
+    return std::abs(d.x() * (m.y() - arc.from.y()) - d.y() * (m.x() - arc.from.x())) / vngeo::norm(d);
 }
 
 // Everything that ezdxf read agrees with the scene.
@@ -160,8 +164,11 @@ void expectReadAsScene(const nlohmann::json &read, const Scene &scene)
         const std::string at = "entity " + std::to_string(i);
         EXPECT_EQ(row[1], expected[i].layer) << at;
         EXPECT_EQ(row[2], expected[i].lineType) << at;
-        if (s.type == Segment::Type::line) {
+        if (s.type == Segment::Type::line || row[0] == "LINE") {
             ASSERT_EQ(row[0], "LINE") << at;
+            if (s.type != Segment::Type::line) {
+                EXPECT_LT(chordDeviation(s), 1e-6) << at << ": only an arc this straight is written as its chord";
+            }
             expectNear(pointAt(row, 3), s.from, writtenPrecision, at);
             expectNear(pointAt(row, 6), s.to, writtenPrecision, at);
         } else {
@@ -169,11 +176,11 @@ void expectReadAsScene(const nlohmann::json &read, const Scene &scene)
             expectNear(pointAt(row, 3), s.center, writtenPrecision, at);
             EXPECT_NEAR(row[6].get<double>(), s.radius, writtenPrecision) << at;
             if (row[0] == "ARC") {
-                // The DXF arc runs counter-clockwise from its start angle to its end angle.
+                // The DXF arc runs counter-clockwise from its start angle to its end angle;
+                // ezdxf's own start and end points follow the angles.
                 const bool ccw = s.type == Segment::Type::arcCcw;
-                const double tolerance = writtenPrecision * (1 + s.radius);
-                expectNear(onCircle(row, row[7].get<double>()), ccw ? s.from : s.to, tolerance, at + " start");
-                expectNear(onCircle(row, row[8].get<double>()), ccw ? s.to : s.from, tolerance, at + " end");
+                expectNear(pointAt(row, 9), ccw ? s.from : s.to, endTolerance, at + " start");
+                expectNear(pointAt(row, 11), ccw ? s.to : s.from, endTolerance, at + " end");
             } else {
                 EXPECT_EQ(row[0], "CIRCLE") << at;
             }
@@ -239,7 +246,8 @@ TEST(DxfWriterPeer, EzdxfReadsTenToTheFiveRandomSegments)
 }
 
 // The segments that the import reads back from a written file are the written ones: arcs
-// counter-clockwise (a clockwise arc comes back reversed), full circles from any start.
+// counter-clockwise (a clockwise arc comes back reversed), full circles from any start, an
+// arc within 1e-6 of its chord as that line; every end within 1e-6 of the written one.
 void expectSameSegments(const std::vector<Segment> &written, const Layered &read, const std::string &what)
 {
     std::vector<Segment> back;
@@ -252,8 +260,14 @@ void expectSameSegments(const std::vector<Segment> &written, const Layered &read
         const Segment &r = back[i];
         const std::string at = what + ", segment " + std::to_string(i);
         const double tolerance = 1e-6 * (1 + std::abs(s.radius));
-        if (s.type == Segment::Type::line) {
-            EXPECT_EQ(r.type, Segment::Type::line) << at;
+        if (s.type == Segment::Type::line || r.type == Segment::Type::line) {
+            ASSERT_EQ(r.type, Segment::Type::line) << at;
+            if (s.type != Segment::Type::line) {
+                EXPECT_LT(chordDeviation(s), 1e-6) << at << ": only an arc this straight is written as its chord";
+            }
+            expectNear(r.from, s.from, endTolerance, at + " from");
+            expectNear(r.to, s.to, endTolerance, at + " to");
+            continue;
         } else {
             ASSERT_EQ(r.type, Segment::Type::arcCcw) << at;
             expectNear(r.center, s.center, tolerance, at);
@@ -264,8 +278,8 @@ void expectSameSegments(const std::vector<Segment> &written, const Layered &read
             continue;
         }
         const bool reversed = s.type == Segment::Type::arcCw;
-        expectNear(r.from, reversed ? s.to : s.from, tolerance, at + " from");
-        expectNear(r.to, reversed ? s.from : s.to, tolerance, at + " to");
+        expectNear(r.from, reversed ? s.to : s.from, endTolerance, at + " from");
+        expectNear(r.to, reversed ? s.from : s.to, endTolerance, at + " to");
     }
 }
 
@@ -282,6 +296,71 @@ TEST(DxfWriterPeer, TheImportReadsTheSameSegmentsBack)
         written.push_back(*e.segment);
     }
     expectSameSegments(written, back.layered, "random scene");
+}
+
+// Whether the contours of a written file close, as ezdxf reads it (tests/dxfclosure.py).
+nlohmann::json closureByEzdxf(const std::string &text, const std::string &name)
+{
+    const std::string file = zorvtest::makeTempDir(name) + "/written.dxf";
+    std::ofstream(file, std::ios::binary) << text;
+    const zorvtest::CheckerRun run = zorvtest::runPythonChecker(VNGEO_DXF_CLOSURE_SCRIPT, file);
+    EXPECT_EQ(run.status, 0) << run.output;
+    auto parsed = nlohmann::json::parse(run.output, nullptr, false);
+    EXPECT_FALSE(parsed.is_discarded()) << run.output;
+    return parsed;
+}
+
+// Arcs from nearly straight (radius 2.1e8, as unfoldings keep flange edges) to half
+// circles, each closed by two lines through a point on the centre's side: ezdxf and the
+// import find every end within 1e-6 of the arc's, and every contour closed. Arcs whose
+// ends lie within 1e-4 are full circles to the geometry and are left out.
+TEST(DxfWriterPeer, ArcsOfAnyRadiusKeepTheirEnds)
+{
+    ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
+    const double radii[] = {10, 1e4, 1e6, 2.1e8};
+    const double sweeps[] = {1e-9, 1e-6, 1e-3, 0.1, 1, std::numbers::pi};
+    Scene scene;
+    std::vector<Segment> written;
+    int contours = 0;
+    for (const double r : radii) {
+        for (const double sweep : sweeps) {
+            // The arc's middle near the part, its centre far off in an oblique direction.
+            const Point2d middle(120.25, -35.5);
+            const double towards = 0.6 + contours * 0.37;
+            const Point2d inward(-std::cos(towards), -std::sin(towards));
+            const Point2d centre(middle.x() + r * inward.x(), middle.y() + r * inward.y());
+            const auto at = [&](double a) {
+                return Point2d(centre.x() + r * std::cos(towards + a), centre.y() + r * std::sin(towards + a));
+            };
+            const Point2d a = at(-sweep / 2);
+            const Point2d b = at(sweep / 2);
+            if (vngeo::squaredDistance(a, b) < 1e-8) {
+                continue;
+            }
+            // Both turning senses: every other arc runs clockwise from b to a.
+            const bool ccw = contours % 2 == 0;
+            const Segment arc(ccw ? a : b, ccw ? b : a, centre, ccw ? Segment::Type::arcCcw : Segment::Type::arcCw);
+            const Point2d corner((a.x() + b.x()) / 2 + inward.x(), (a.y() + b.y()) / 2 + inward.y());
+            const Segment in(arc.to, corner);
+            const Segment out(corner, arc.from);
+            scene.add(Path{arc, in, out});
+            written.insert(written.end(), {arc, in, out});
+            ++contours;
+        }
+    }
+    ASSERT_EQ(contours, 21);
+    const std::string text = writtenText(scene);
+
+    expectReadAsScene(readByEzdxf(text, "dxfwriterarcs"), scene);
+    const nlohmann::json closure = closureByEzdxf(text, "dxfwriterarcsclosed");
+    EXPECT_EQ(closure["entities"], written.size());
+    EXPECT_EQ(closure["openEnds"], 0);
+    EXPECT_LE(closure["worstGap"].get<double>(), endTolerance);
+    EXPECT_EQ(closure["leftOver"], 0);
+
+    const LayeredImport back = layeredFromDxf(text);
+    ASSERT_EQ(back.status, 0) << back.reason;
+    expectSameSegments(written, back.layered, "arcs");
 }
 
 // Every imported sample drawing, drawn in one style and written, reads back to the same

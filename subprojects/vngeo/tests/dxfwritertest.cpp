@@ -346,23 +346,37 @@ TEST(DxfScene, LinesArcsAndCircles)
     {
         const char *name;
         Segment segment;
+        const char *type;
         GroupList expected; // after the type, line type and layer groups
     };
+    // An arc of radius 2.1e8 that leaves its chord by 2.4e-8 (as unfoldings keep nearly
+    // straight flange edges) is written as its chord, as is every arc within 1e-6 of it.
+    const double bigRadius = 2.1e8;
+    const double halfSweep = 1.5e-8;
+    const Point2d bigCenter(3, 4 - bigRadius);
+    const Point2d bigFrom(3 - bigRadius * std::sin(halfSweep), bigCenter.y() + bigRadius * std::cos(halfSweep));
+    const Point2d bigTo(3 + bigRadius * std::sin(halfSweep), bigFrom.y());
     const Case cases[] = {
-        {"Line", Segment(1.5, -2, 3, 4),
+        {"Line", Segment(1.5, -2, 3, 4), "LINE",
          {real(10, 1.5), real(20, -2), real(30, 0), real(11, 3), real(21, 4), real(31, 0)}},
-        {"CounterClockwise", arc({1, 0}, {0, 1}, o, 1, T::arcCcw),
+        {"CounterClockwise", arc({1, 0}, {0, 1}, o, 1, T::arcCcw), "ARC",
          {real(10, 0), real(20, 0), real(30, 0), real(40, 1), real(50, 0), real(51, 90)}},
-        {"ClockwiseExchangesTheEnds", arc({1, 0}, {0, 1}, o, 1, T::arcCw),
+        {"ClockwiseExchangesTheEnds", arc({1, 0}, {0, 1}, o, 1, T::arcCw), "ARC",
          {real(10, 0), real(20, 0), real(30, 0), real(40, 1), real(50, 90), real(51, 0)}},
-        {"AnglesAsAtan2GivesThem", arc({0, -1}, {-1, 0}, o, 1, T::arcCcw),
+        {"AnglesAsAtan2GivesThem", arc({0, -1}, {-1, 0}, o, 1, T::arcCcw), "ARC",
          {real(10, 0), real(20, 0), real(30, 0), real(40, 1), real(50, -90), real(51, 180)}},
-        {"RadiusAsStored", arc({3, 2}, {2, 3}, {2, 2}, 1.25, T::arcCcw),
+        {"RadiusAsStored", arc({3, 2}, {2, 3}, {2, 2}, 1.25, T::arcCcw), "ARC",
          {real(10, 2), real(20, 2), real(30, 0), real(40, 1.25), real(50, 0), real(51, 90)}},
-        {"EndsWithin1e-4AreACircle", arc({2, 0}, {2, 0.99e-4}, o, 2, T::arcCw),
+        {"EndsWithin1e-4AreACircle", arc({2, 0}, {2, 0.99e-4}, o, 2, T::arcCw), "CIRCLE",
          {real(10, 0), real(20, 0), real(30, 0), real(40, 2)}},
-        {"EndsAt2e-4AreStillAnArc", arc({1, 0}, {1, 2e-4}, o, 1, T::arcCcw),
-         {real(10, 0), real(20, 0), real(30, 0), real(40, 1), real(50, 0), real(51, std::atan2(2e-4, 1) * 180 / std::numbers::pi)}},
+        {"EndsAt2e-4AreStillAnArc", arc({1e-4, 0}, {-1e-4, 0}, o, 1e-4, T::arcCcw), "ARC",
+         {real(10, 0), real(20, 0), real(30, 0), real(40, 1e-4), real(50, 0), real(51, 180)}},
+        {"NearlyStraightArcIsItsChord", arc(bigFrom, bigTo, bigCenter, bigRadius, T::arcCw), "LINE",
+         {real(10, bigFrom.x()), real(20, bigFrom.y()), real(30, 0), real(11, bigTo.x()), real(21, bigTo.y()), real(31, 0)}},
+        {"LeavingItsChordBy0.8e-6", arc({1, 0}, {std::cos(2.5e-3), std::sin(2.5e-3)}, o, 1, T::arcCcw), "LINE",
+         {real(10, 1), real(20, 0), real(30, 0), real(11, std::cos(2.5e-3)), real(21, std::sin(2.5e-3)), real(31, 0)}},
+        {"LeavingItsChordBy1.1e-6", arc({1, 0}, {std::cos(3e-3), std::sin(3e-3)}, o, 1, T::arcCcw), "ARC",
+         {real(10, 0), real(20, 0), real(30, 0), real(40, 1), real(50, 0), real(51, 3e-3 * 180 / std::numbers::pi)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,9 +386,8 @@ TEST(DxfScene, LinesArcsAndCircles)
         const Document d = documentOf(s);
         ASSERT_EQ(d.entities.size(), 1u);
         const GroupList &e = d.entities[0];
-        const char *type = c.segment.type == T::line ? "LINE" : c.expected.size() == 4 ? "CIRCLE" : "ARC";
         ASSERT_EQ(e.size(), 3 + c.expected.size());
-        EXPECT_EQ(e[0], text(0, type));
+        EXPECT_EQ(e[0], text(0, c.type));
         for (std::size_t i = 0; i < c.expected.size(); ++i) {
             EXPECT_EQ(e[3 + i].first, c.expected[i].first);
             EXPECT_NEAR(std::get<double>(e[3 + i].second), std::get<double>(c.expected[i].second), 1e-12) << i;

@@ -64,4 +64,15 @@ template <typename F>
     return Future<T>::fromTask(QtConcurrent::run(QThreadPool::globalInstance(), reportingFailures(std::move(function))));
 }
 
+// The callable's value as a future: a task on the global thread pool, or, for a program
+// that runs without threads, computed here at once (a failure then leaves this call).
+template <typename F>
+[[nodiscard]] std::shared_ptr<const Future<std::invoke_result_t<F &>>> futureOf(bool onPool, F function)
+{
+    if (onPool) {
+        return startFutureTask(std::move(function));
+    }
+    return Future<std::invoke_result_t<F &>>::ready(function());
+}
+
 } // namespace vnqtbase

@@ -4,116 +4,125 @@
 
 namespace zorv::backend {
 
+// The modules whose functions are not documented yet: their entries list no functions.
+constexpr ModuleDoc graphDoc{"graph", "Read operations on the current graph", {}};
+constexpr ModuleDoc graphManipulatorDoc{"graphManipulator", "Functions for manipulating the current graph", {}};
+constexpr ModuleDoc ioFsDoc{"io.fs", "Filesystem based input and output", {}};
+constexpr ModuleDoc nodeDoc{"node", "Read operations for a node in the graph", {}};
+constexpr ModuleDoc ioNetHttpDoc{"io.net.http", "Network access via HTTP", {}};
+constexpr ModuleDoc internalDoc{"internal", "", {}};
+constexpr ModuleDoc localeDoc{"locale", "Locale utility functions", {}};
+constexpr ModuleDoc ioSettingsDoc{"io.settings", "Access to persistent storage", {}};
+constexpr ModuleDoc sharedDataDoc{"sharedData", "Read / write data that is submitted to script hooks", {}};
+constexpr ModuleDoc ioSqlDoc{"io.sql", "SQL database access", {}};
+constexpr ModuleDoc tablesDoc{"tables", "Read operation on the user tables", {}};
+constexpr ModuleDoc uiDoc{"ui", "Request data via ui", {}};
+constexpr ModuleDoc utilDoc{"util", "General purpose utility functions", {}};
+
 namespace {
 
-ApiFunctionTable documentCreatorFunctions()
-{
-    return {
-        {"clear", "Clear current document", {}, {}, {}},
-        {"addRow", "Add row to document", {}, {}, {}},
-        {"pdf", "Generate PDF out of underlying document", {}, {}, {}},
-        {"renderIntoPdf", "Create PDF document from rows", {}, {}, {}},
-        {"renderIntoHtml", "Render rows into HTML", {}, {}, {}},
-    };
-}
+constexpr std::string_view namespaceName = "zorv";
 
-ApiFunctionTable camUtilFunctions()
-{
-    return {
-        {"extractInnerOuterPolygons", "Get `InnerOuterPolygons` from a `TwoDimRepresentation`", {}, {}, {}},
-        {"extractOverlappingAreas",
-         "Get `InnerOuterPolygons` representing overlapping areas from a `TwoDimRepresentation`", {}, {}, {}},
-        {"extractNesting", "Get `CamNesting` from a `TwoDimRepresentation`", {}, {}, {}},
-        {"extractNestingParts", "Get `CamNestedPart`s from a `TwoDimRepresentation`", {}, {}, {}},
-        {"extractEngravings", "Get engraving data from a `TwoDimRepresentation`", {}, {}, {}},
-        {"computeNestingBoundingBoxes", "Get axis-aligned bounding boxes of nesting", {}, {}, {}},
-        {"addNestingToScene", "Add nesting to scene", {}, {}, {}},
-        {"twoDimRepFromLayered", "Create TwoDimRepresentation from a Layered", {}, {}, {}},
-        {"twoDimRepVolume", "Compute 2D volume of underlying geometry", {}, {}, {}},
-        {"boundingBox2", "Compute 2D bouding box of underlying geometry", {}, {}, {}},
-        {"createLst", "Create a lst based on the nesting in TwoDimRepresentation", {},
-         {}, "Pre-condition:  TwoDimRepresentation does correspond to a sheet node.\n"},
-    };
-}
-
-struct ModuleHelp
-{
-    std::string_view name;
-    std::string_view description;
-    ApiFunctionTable (*functions)();
+// The order in which the script engine creates the objects.
+constexpr std::array<const ModuleDoc *, 23> engineOrder{
+    &geoAssemblyDoc, &camBendDoc, &geoBrepDoc, &camLaserDoc, &camUtilDoc, &classifierDoc, &documentCreatorDoc,
+    &graphDoc, &graphManipulatorDoc, &ioFsDoc, &geoUtilDoc, &nodeDoc, &ioNetHttpDoc, &internalDoc, &localeDoc,
+    &camNest2Doc, &camNest3Doc, &ioSettingsDoc, &sharedDataDoc, &ioSqlDoc, &tablesDoc, &uiDoc, &utilDoc,
 };
-
-ApiFunctionTable noFunctions()
-{
-    return {};
-}
-
-// The script modules in the order the engine creates them. Function tables of the
-// other modules are added as their script functions are built.
-constexpr std::array<ModuleHelp, 23> modules{{
-    {"geo.assembly", "Query information related to assemblies", noFunctions},
-    {"cam.bend", "Bend related functions", noFunctions},
-    {"geo.brep", "Query information related to breps", noFunctions},
-    {"cam.laser", "Laser sheet cutting related functions", noFunctions},
-    {"cam.util", "CAM related utiltility functions", camUtilFunctions},
-    {"classifier", "Classification of file types", noFunctions},
-    {"documentCreator", "Functions for generating documents", documentCreatorFunctions},
-    {"graph", "Read operations on the current graph", noFunctions},
-    {"graphManipulator", "Functions for manipulating the current graph", noFunctions},
-    {"io.fs", "Filesystem based input and output", noFunctions},
-    {"geo.util", "Geometry related utility functions", noFunctions},
-    {"node", "Read operations for a node in the graph", noFunctions},
-    {"io.net.http", "Network access via HTTP", noFunctions},
-    {"internal", "", noFunctions},
-    {"locale", "Locale utility functions", noFunctions},
-    {"cam.nest2", "2D nestor", noFunctions},
-    {"cam.nest3", "Nesting in 3D related functions", noFunctions},
-    {"io.settings", "Access to persistent storage", noFunctions},
-    {"sharedData", "Read / write data that is submitted to script hooks", noFunctions},
-    {"io.sql", "SQL database access", noFunctions},
-    {"tables", "Read operation on the user tables", noFunctions},
-    {"ui", "Request data via ui", noFunctions},
-    {"util", "General purpose utility functions", noFunctions},
-}};
 
 } // namespace
 
-std::string apiHelpFunctionList(const ApiFunctionTable &functions)
+std::vector<ApiHelpEntry> appendApiHelpEntries()
+{
+    std::vector<ApiHelpEntry> entries;
+    for (const ModuleDoc *module : engineOrder) {
+        appendModuleHelp(entries, *module);
+    }
+    return entries;
+}
+
+void appendModuleHelp(std::vector<ApiHelpEntry> &entries, const ModuleDoc &module)
+{
+    ApiHelpEntry entry;
+    entry.name = namespaceName;
+    entry.name += '.';
+    entry.name += module.name;
+    entry.description = module.description;
+    entry.text = apiHelpFunctionList(module.functions);
+    entry.isModule = true;
+    entries.push_back(std::move(entry));
+
+    const ModuleHelpContext context{namespaceName, module.name, entries};
+    for (const FunctionDoc &function : module.functions) {
+        appendFunctionHelp(context, function);
+    }
+}
+
+std::string apiHelpFunctionList(std::span<const FunctionDoc> functions)
 {
     std::size_t longest = 0;
-    for (const auto &function : functions) {
+    for (const FunctionDoc &function : functions) {
         longest = std::max(longest, function.name.size());
     }
-    const std::size_t column = longest + 4;
+    const std::size_t width = longest + 4;
     std::string text = "\nAvailable functions:\n\n";
-    for (const auto &function : functions) {
-        text += "  ";
-        text += function.name;
-        text.append(column - function.name.size(), ' ');
-        text += function.description;
-        text += '\n';
+    for (const FunctionDoc &function : functions) {
+        appendPaddedColumn(text, function, width);
     }
     return text;
 }
 
-void appendApiHelpEntries(std::vector<ApiHelpEntry> &entries)
+void appendPaddedColumn(std::string &text, const FunctionDoc &function, std::size_t width)
 {
-    for (const auto &module : modules) {
-        ApiHelpEntry entry;
-        entry.name = "zorv.";
-        entry.name += module.name;
-        entry.description = module.description;
-        entry.text = apiHelpFunctionList(module.functions());
-        entry.listed = true;
-        entries.push_back(std::move(entry));
+    text += "  ";
+    text += function.name;
+    text.append(width - function.name.size(), ' ');
+    text += function.description;
+    text += '\n';
+}
+
+void appendParameterText(std::string &text, const ParameterDoc &parameter)
+{
+    text += parameter.type;
+    text += ' ';
+    text += parameter.name;
+    text += ", ";
+}
+
+std::string functionSignatureText(const FunctionDoc &function)
+{
+    std::string parameters;
+    for (const ParameterDoc &parameter : function.parameters) {
+        appendParameterText(parameters, parameter);
     }
+    // Only the separator behind the last parameter: no type text or name ends in one.
+    while (!parameters.empty() && (parameters.back() == ',' || parameters.back() == ' ')) {
+        parameters.pop_back();
+    }
+    std::string signature(function.name);
+    signature += '(';
+    signature += parameters;
+    signature += ')';
+    return signature;
+}
+
+void appendFunctionHelp(const ModuleHelpContext &context, const FunctionDoc &function)
+{
+    ApiHelpEntry entry;
+    entry.name = context.namespaceName;
+    entry.name += '.';
+    entry.name += context.moduleName;
+    entry.name += '.';
+    entry.name += functionSignatureText(function);
+    entry.description = function.description;
+    entry.text = function.details;
+    entry.isModule = false;
+    context.entries.push_back(std::move(entry));
 }
 
 std::vector<ApiHelpEntry> apiReference()
 {
-    std::vector<ApiHelpEntry> entries;
-    appendApiHelpEntries(entries);
-    return entries;
+    return appendApiHelpEntries();
 }
 
 } // namespace zorv::backend

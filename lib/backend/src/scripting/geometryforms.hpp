@@ -256,6 +256,22 @@ struct LayerEntry
 
 namespace zorv::backend {
 
+// The sheet data of a GEO drawing's header as scripts see it: {"thickness", "name",
+// "material"}.
+struct LayeredExtraDataEntry
+{
+    double thickness = 0;
+    std::string name;
+    std::string material;
+
+    template <typename Archive>
+    void save(Archive &ar) const
+    {
+        ar(cereal::make_nvp("thickness", thickness), cereal::make_nvp("name", name),
+           cereal::make_nvp("material", material));
+    }
+};
+
 // A bend line of a flat part as the script gives it; all five members are required.
 struct BendLineData
 {
@@ -299,3 +315,4 @@ namespace zorv::backend::forms {
 using CoordinateSystem3d = vngeo::CoordinateSystem<double, 3>;
 } // namespace zorv::backend::forms
 CEREAL_CLASS_VERSION(zorv::backend::forms::CoordinateSystem3d, 1)
+CEREAL_CLASS_VERSION(zorv::backend::LayeredExtraDataEntry, 0)

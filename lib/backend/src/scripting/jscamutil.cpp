@@ -6,6 +6,7 @@
 #include "jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
+#include <cam/nest2.hpp>
 #include <cam/nestingmodel.hpp>
 #include <cam/twodimimport.hpp>
 #include <cam/twodimrep.hpp>
@@ -181,13 +182,7 @@ std::vector<vngeo::Box2d> computeNestingBoundingBoxesImpl(JsCamUtil &object,
     std::vector<vngeo::Box2d> boxes;
     boxes.reserve(result.nestings.size());
     for (const auto &nesting : result.nestings) {
-        vngeo::Box2d box; // empty: the neutral start of a union
-        for (const auto &placed : nesting.nestedParts) {
-            const auto moved = vngeo::d2::transformed(vngeo::d2::InnerOuterPolygon(result.parts[placed.partIndex].contour),
-                                                      placed.placement);
-            box = vngeo::united(box, moved.outerPolygon.boundingBox());
-        }
-        boxes.push_back(box);
+        boxes.push_back(cam::nest2::placedPartsBox(result, nesting));
     }
     return boxes;
 }

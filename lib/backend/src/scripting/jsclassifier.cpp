@@ -4,6 +4,7 @@
 #include "scriptconversionimpl.hpp"
 
 #include <d2/dxf/dxfimport.hpp>
+#include <d2/geo/geodrawing.hpp>
 #include <d3/step.hpp>
 
 #include <spdlog/spdlog.h>
@@ -64,11 +65,12 @@ InputType JsClassifier::classifyImpl(const QByteArray &data)
     if (hasDocumentSignature(data)) {
         return InputType::documentGraph;
     }
-    // A drawing the DXF reader recognises is layered, also when the STEP reader would take it.
-    if (vngeo::d2::layeredFromDxf(std::string(data.constData(), static_cast<std::size_t>(data.size()))).recognised) {
+    // A drawing the DXF or the GEO reader recognises is layered, also when the STEP reader
+    // would take it.
+    const std::string text(data.constData(), static_cast<std::size_t>(data.size()));
+    if (vngeo::d2::layeredFromDxf(text).recognised || vngeo::d2::layeredFromGeo(text).layeredImport.recognised) {
         return InputType::layered;
     }
-    // The GEO reader joins here, before the STEP reader, when it is built.
     if (readStepBytes(data)) {
         return InputType::assembly;
     }

@@ -10,6 +10,8 @@
 
 #include <d2/dxf/dxfexport.hpp>
 #include <d2/dxf/dxfimport.hpp>
+#include <d2/geo/geocreation.hpp>
+#include <d2/geo/geodrawing.hpp>
 #include <d2/innerouterpolygon.hpp>
 #include <d2/layered.hpp>
 #include <d2/path.hpp>
@@ -614,9 +616,10 @@ QVariant JsGeometryUtil::renderScene(QVariant scene, QVariant fileType, QVariant
             return QVariant(QByteArray::fromStdString(renderer.svg));
         }
         case FileType::geo:
-            break;
+            // Empty for a scene without a part; a scene that would not read back (a line
+            // break in its identifier, say) is refused with the writer's reason.
+            return QVariant(QByteArray::fromStdString(vngeo::d2::geoFileContent(*base)));
         }
-        raiseScriptError(QStringLiteral("geo.util.renderScene(): not available yet"));
         return QVariant(QByteArray());
     });
 }
@@ -852,7 +855,10 @@ QVariant JsGeometryUtil::createLayered(QVariant inputData)
         if (dxf.recognised && dxf.status == 0) {
             return constValue(dxf.layered);
         }
-        // The GEO reader is tried here once it exists; until then nothing else reads drawings.
+        auto geo = vngeo::d2::layeredFromGeo(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        if (geo.layeredImport.recognised && geo.layeredImport.status == 0) {
+            return constValue(geo.layeredImport.layered);
+        }
         return QVariant();
     });
 }
@@ -984,9 +990,14 @@ QVariant JsGeometryUtil::addBendLinesToScene(QVariant scene, QVariant labels, QV
 QVariant JsGeometryUtil::createLayeredExtraData(QVariant inputData)
 {
     return scriptCall(*this, "createLayeredExtraData", [&] {
-        (void)fromQVariant<QByteArray>(**activeReferencer, inputData);
-        raiseScriptError(QStringLiteral("geo.util.createLayeredExtraData(): not available yet"));
-        return QVariant();
+        const auto bytes = fromQVariant<QByteArray>(**activeReferencer, inputData);
+        // GEO only: a DXF file declares no sheet; nothing read gives the empty record.
+        const auto geo = vngeo::d2::layeredFromGeo(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        LayeredExtraDataEntry entry;
+        if (geo.layeredImport.recognised && geo.layeredImport.status == 0) {
+            entry = {geo.extraData.thickness, geo.extraData.name, geo.extraData.material};
+        }
+        return constValue(entry);
     });
 }
 

@@ -13,6 +13,8 @@
 #include <data/tablevalue.hpp>
 
 #include <QEventLoop>
+#include <QJSEngine>
+#include <QJSValue>
 #include <QVariantMap>
 
 #include <cereal/archives/portable_binary.hpp>
@@ -23,7 +25,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -117,7 +121,7 @@ public:
     template <typename... Pairs>
     void operator()(Pairs &&...pairs)
     {
-        (push(&pairs.value), ...);
+        (push(pairs.name, &pairs.value), ...);
     }
 
     template <Type T>
@@ -130,15 +134,80 @@ public:
     }
 
     std::array<Field, capacity> fields{};
+    std::array<const char *, capacity> names{};
     std::size_t count = 0;
 
 private:
     template <typename Value>
-    void push(const Value *value)
+    void push(const char *name, const Value *value)
     {
+        names[count] = name;
         fields[count++] = value;
     }
 };
+
+// A field as the value that scripts see: a process type by its script name.
+struct FieldScriptValue
+{
+    QJSValue operator()(const QString *value) const { return QJSValue(*value); }
+    QJSValue operator()(const double *value) const { return QJSValue(*value); }
+    QJSValue operator()(const std::int32_t *value) const { return QJSValue(static_cast<int>(*value)); }
+    QJSValue operator()(const bool *value) const { return QJSValue(*value); }
+    QJSValue operator()(const zorv::ProcessType *value) const
+    {
+        const std::string_view name = vnenum::toString(*value);
+        return QJSValue(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+    }
+};
+
+// The rows of a table as a script array, made in the engine directly. The value is the one
+// that the table's tree of variants gives (tableToValue): an object per row whose fields
+// stand in key order, as a map lists them. Building the tree first and converting it cost
+// many times more than the rows themselves for the large tables.
+template <Type T>
+QJSValue rowsScriptValue(QJSEngine &engine, const zorv::rowapi::Table<T> &table)
+{
+    QJSValue rows = engine.newArray(static_cast<quint32>(table.size()));
+    if (table.empty())
+        return rows;
+    // Every row of a type has the same fields.
+    const FieldList first = FieldList::of<T>(table.front());
+    std::array<std::size_t, FieldList::capacity> order{};
+    std::iota(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first.count), std::size_t{0});
+    std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first.count),
+              [&first](std::size_t a, std::size_t b) { return std::strcmp(first.names[a], first.names[b]) < 0; });
+    // An object literal of a script function makes each row: the engine then shares one
+    // layout among all rows instead of growing every object key by key.
+    QString source = QStringLiteral("(function(");
+    QString body;
+    for (std::size_t k = 0; k < first.count; ++k) {
+        const QString argument = QStringLiteral("a") + QString::number(k);
+        source += (k ? QStringLiteral(",") : QString()) + argument;
+        body += (k ? QStringLiteral(",") : QString()) + QLatin1Char('"') + QString::fromLatin1(first.names[order[k]]) +
+                QStringLiteral("\":") + argument;
+    }
+    QJSValue makeRow = engine.evaluate(source + QStringLiteral("){return {") + body + QStringLiteral("};})"));
+    // The list's items are made once and assigned per row: a list of values allocates each.
+    QJSValueList arguments;
+    for (std::size_t k = 0; k < first.count; ++k)
+        arguments.append(QJSValue());
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        const FieldList fields = FieldList::of<T>(table[r]);
+        for (std::size_t k = 0; k < first.count; ++k)
+            arguments[static_cast<int>(k)] = std::visit(FieldScriptValue{}, fields.fields[order[k]]);
+        rows.setProperty(static_cast<quint32>(r), makeRow.call(arguments));
+    }
+    return rows;
+}
+
+template <std::size_t... I>
+constexpr auto rowsScriptValueMakers(std::index_sequence<I...>)
+{
+    using Maker = QJSValue (*)(QJSEngine &, const AnyTable &);
+    return std::array<Maker, zorv::rowapi::typeCount>{[](QJSEngine &engine, const AnyTable &table) {
+        return rowsScriptValue<static_cast<Type>(I)>(engine, std::get<I>(table));
+    }...};
+}
 
 bool sameNumber(double lhs, double rhs)
 {
@@ -251,6 +320,16 @@ bool exceedsSizeLimit(const AnyTable &table)
         // Only a blob beyond what a byte array holds is refused.
         return true;
     }
+}
+
+QJSValue tableScriptValue(QJSEngine &engine, const AnyTable &table)
+{
+    static constexpr auto makers = rowsScriptValueMakers(std::make_index_sequence<zorv::rowapi::typeCount>{});
+    // The keys in the order of the variant map's: "content", then "type".
+    QJSValue value = engine.newObject();
+    value.setProperty(QStringLiteral("content"), makers[table.index()](engine, table));
+    value.setProperty(QStringLiteral("type"), typeName(zorv::rowapi::typeOf(table)));
+    return value;
 }
 
 bool sameTableContent(const AnyTable &lhs, const AnyTable &rhs)
@@ -470,13 +549,22 @@ QString JsTables::nameImpl(Type type) const
 QVariant JsTables::get(QVariant type)
 {
     return callWith<Type>(*this, "get", type,
-                          [this](Type tableType) { return zorv::rowapi::tableToValue(effectiveTable(tableType)); });
+                          [this](Type tableType) { return tableValue(effectiveTable(tableType)); });
 }
 
 QVariant JsTables::getDefault(QVariant type)
 {
     return callWith<Type>(*this, "getDefault", type,
-                          [this](Type tableType) { return zorv::rowapi::tableToValue(getDefaultImpl(tableType)); });
+                          [this](Type tableType) { return tableValue(getDefaultImpl(tableType)); });
+}
+
+QVariant JsTables::tableValue(const AnyTable &table) const
+{
+    // A script value made in the engine that calls; without one (a native caller), the
+    // same value as a tree of variants.
+    if (QJSEngine *engine = qjsEngine(this))
+        return QVariant::fromValue(tableScriptValue(*engine, table));
+    return zorv::rowapi::tableToValue(table);
 }
 
 QVariant JsTables::setInternalTable(QVariant anyTable)

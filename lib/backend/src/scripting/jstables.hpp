@@ -6,6 +6,7 @@
 #include <data/tableerror.hpp>
 
 #include <QByteArray>
+#include <QJSValue>
 #include <QString>
 #include <QVariant>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 class QEventLoop;
+class QJSEngine;
 
 namespace zorv::backend {
 
@@ -35,6 +37,10 @@ inline constexpr std::size_t tableSizeLimit = 4 * 1024 * 1024;
 // equal when they compare equal (0 and -0) or are both NaN, so that an edit to or from NaN
 // counts as a change and an unchanged NaN does not.
 [[nodiscard]] bool sameTableContent(const zorv::rowapi::AnyTable &lhs, const zorv::rowapi::AnyTable &rhs);
+
+// The script value {type, content} of a table, made in the given engine: equal to what
+// converting zorv::rowapi::tableToValue gives, in a fraction of the time.
+[[nodiscard]] QJSValue tableScriptValue(QJSEngine &engine, const zorv::rowapi::AnyTable &table);
 
 // The script form of table check records: one {type, content} per record, in order.
 [[nodiscard]] QVariantList saveTableErrors(const zorv::rowapi::TableErrors &errors);
@@ -123,6 +129,8 @@ public:
     W_INVOKABLE(isStale)
 
     [[nodiscard]] zorv::rowapi::AnyTable effectiveTable(zorv::rowapi::Type type) const;
+    // The script value of a table for the engine that calls.
+    [[nodiscard]] QVariant tableValue(const zorv::rowapi::AnyTable &table) const;
     [[nodiscard]] zorv::rowapi::AnyTable getDefaultImpl(zorv::rowapi::Type type) const;
     void setInternalTableImpl(zorv::rowapi::AnyTable table);
     void setExternalTableImpl(zorv::rowapi::AnyTable table);

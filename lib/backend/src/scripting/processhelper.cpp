@@ -10,9 +10,7 @@
 
 namespace zorv {
 
-namespace {
-
-cam::CreateWorkStepOptions trialOptions(const GraphNode &node, cam::WorkStepType type)
+cam::CreateWorkStepOptions creationOptionsFor(const GraphNode &node, cam::WorkStepType type)
 {
     cam::CreateWorkStepOptions options;
     if (const auto &initial = node.initialGraphNodeAttributes()) {
@@ -22,8 +20,6 @@ cam::CreateWorkStepOptions trialOptions(const GraphNode &node, cam::WorkStepType
     options.workStepType = type;
     return options;
 }
-
-} // namespace
 
 std::vector<rowapi::Row<rowapi::Type::process>>
 allowedProcesses(const rowapi::Table<rowapi::Type::process> &rows, const std::shared_ptr<const GraphNode> &node)
@@ -48,8 +44,10 @@ allowedProcesses(const rowapi::Table<rowapi::Type::process> &rows, const std::sh
 
 bool createsWorkStep(const GraphNode &node, cam::WorkStepType type)
 {
-    const cam::WorkStepReply reply = cam::services().createWorkStep(node.workStep(), type, trialOptions(node, type));
-    return reply.workStep.type != cam::WorkStepType::undefined;
+    const cam::WorkStepReply reply = cam::services().createWorkStep(node.workStep(), type, creationOptionsFor(node, type));
+    // A creator that refuses may hand back an unchanged copy of a typed step (the tube and
+    // joining creators do): only a status says that a step was made.
+    return reply.status != 0 && reply.workStep.type != cam::WorkStepType::undefined;
 }
 
 } // namespace zorv

@@ -13,8 +13,12 @@ namespace zorv {
 
 class GraphNode;
 
+// The options with which the node's work step is made as `type`: the node's initial flipSide
+// and bendCorrection (both false for a node that is not initial) and that type.
+[[nodiscard]] cam::CreateWorkStepOptions creationOptionsFor(const GraphNode &node, cam::WorkStepType type);
+
 // A trial creation of `type` for the node, with its initial flipSide and bendCorrection
-// (both false for a node that is not initial), gives a step of some type. Whatever the
+// (both false for a node that is not initial), makes a step. Whatever the
 // creation throws passes to the caller.
 [[nodiscard]] bool createsWorkStep(const GraphNode &node, cam::WorkStepType type);
 

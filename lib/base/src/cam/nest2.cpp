@@ -4,6 +4,8 @@
 #include <api/preprocessing.hpp>
 #include <entry/nestingentry.hpp>
 
+#include <d2/path.hpp>
+
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -102,6 +104,17 @@ std::optional<TwoDimRepresentation> nest(const NestorInput &input, const NestorC
     TwoDimRepresentation representation;
     representation.nestingResult = std::move(result);
     return representation;
+}
+
+vngeo::Box<double, 2> placedPartsBox(const NestingResult &result, const NestingResult::Nesting &nesting)
+{
+    vngeo::Box<double, 2> box; // empty: the neutral start of a union
+    for (const auto &placed : nesting.nestedParts) {
+        const vngeo::d2::Polygon outline(
+            vngeo::d2::transformed(result.parts[placed.partIndex].contour.outerPolygon.path, placed.placement));
+        box = vngeo::united(box, outline.boundingBox());
+    }
+    return box;
 }
 
 } // namespace zorv::cam::nest2

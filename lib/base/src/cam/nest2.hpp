@@ -56,4 +56,9 @@ enum class NestingRun {
 // The nesting representation of the input (a plain run); nothing when the engine found no nesting.
 [[nodiscard]] std::optional<TwoDimRepresentation> nest(const NestorInput &input, const NestorConfig &config);
 
+// The box of a layout's placed outer contours, each mapped onto the sheet: neither the
+// sheet outline nor a margin for the nesting distance; the empty box for a layout that
+// places nothing. The layout's part indices must lie in the result.
+[[nodiscard]] vngeo::Box<double, 2> placedPartsBox(const NestingResult &result, const NestingResult::Nesting &nesting);
+
 } // namespace zorv::cam::nest2

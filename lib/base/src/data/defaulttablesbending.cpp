@@ -12,14 +12,20 @@
 #include <cereal/types/vector.hpp>
 #include <spdlog/spdlog.h>
 
-#include <new>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <exception>
+#include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The default bend die groups, the TRUMPF press brake tools, and the bend deductions given
 // for them. The bend deductions are not written here: they are a resource compiled into
-// the program, read anew on every request.
+// the program, read once.
 
 namespace zorv::rowapi {
 
@@ -34,6 +40,150 @@ AnyTable unreadableBendDeductions(const QString &fileName, const std::string &re
     SPDLOG_ERROR("defaultBendDeductions(): Cannot read {}: {}", fileName.toStdString(), reason);
     return makeAnyTable<Type::bendDeduction>({});
 }
+
+// The bend deduction file in its plain form, read straight into rows: an array of objects
+// whose values are ASCII texts without escapes and numbers, every object with all seven
+// keys, no key twice and no class version. That is the built-in table's form, and for it
+// the rows equal what the general reading gives. Anything else (a nested value, an escape,
+// a class version, a missing or repeated key, a text where a number belongs or the other
+// way round, text after the array) makes it give up, and the general reading decides.
+class PlainDeductionReader
+{
+public:
+    explicit PlainDeductionReader(const QByteArray &text)
+        : at(text.constData())
+        , end(text.constData() + text.size())
+    {
+    }
+
+    std::optional<Table<Type::bendDeduction>> rows()
+    {
+        Table<Type::bendDeduction> table;
+        if (!take('['))
+            return std::nullopt;
+        if (!take(']')) {
+            do {
+                Row<Type::bendDeduction> row;
+                if (!object(row))
+                    return std::nullopt;
+                table.push_back(std::move(row));
+            } while (take(','));
+            if (!take(']'))
+                return std::nullopt;
+        }
+        skipSpace();
+        if (at != end)
+            return std::nullopt;
+        return table;
+    }
+
+private:
+    void skipSpace()
+    {
+        while (at != end && (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r'))
+            ++at;
+    }
+
+    bool take(char c)
+    {
+        skipSpace();
+        if (at == end || *at != c)
+            return false;
+        ++at;
+        return true;
+    }
+
+    // A text without escapes or bytes outside ASCII.
+    bool text(std::string_view &value)
+    {
+        if (!take('"'))
+            return false;
+        const char *begin = at;
+        while (at != end && *at != '"') {
+            const auto byte = static_cast<unsigned char>(*at);
+            if (byte == '\\' || byte < 0x20 || byte >= 0x80)
+                return false;
+            ++at;
+        }
+        if (at == end)
+            return false;
+        value = std::string_view(begin, static_cast<std::size_t>(at - begin));
+        ++at;
+        return true;
+    }
+
+    bool number(double &value)
+    {
+        skipSpace();
+        // JSON's grammar, which is narrower than what from_chars takes: -? (0 | [1-9]
+        // digits) (. digits)? ([eE] [+-]? digits)?
+        const char *begin = at;
+        const auto digits = [this] {
+            const char *first = at;
+            while (at != end && *at >= '0' && *at <= '9')
+                ++at;
+            return at != first;
+        };
+        if (at != end && *at == '-')
+            ++at;
+        if (at != end && *at == '0')
+            ++at;
+        else if (!digits())
+            return false;
+        if (at != end && *at == '.') {
+            ++at;
+            if (!digits())
+                return false;
+        }
+        if (at != end && (*at == 'e' || *at == 'E')) {
+            ++at;
+            if (at != end && (*at == '+' || *at == '-'))
+                ++at;
+            if (!digits())
+                return false;
+        }
+        const auto [last, error] = std::from_chars(begin, at, value);
+        return error == std::errc() && last == at && std::isfinite(value);
+    }
+
+    bool object(Row<Type::bendDeduction> &row)
+    {
+        static constexpr std::array<std::string_view, 7> keys{"sheetBendingMaterialId", "upperDieGroupId",
+                                                              "lowerDieGroupId", "thickness", "bendAngle",
+                                                              "innerRadius", "sharpDeduction"};
+        QString *const texts[3] = {&row.sheetBendingMaterialId, &row.upperDieGroupId, &row.lowerDieGroupId};
+        double *const numbers[4] = {&row.thickness, &row.bendAngle, &row.innerRadius, &row.sharpDeduction};
+        std::array<bool, keys.size()> seen{};
+        if (!take('{'))
+            return false;
+        if (take('}'))
+            return false;
+        do {
+            std::string_view key;
+            if (!text(key) || !take(':'))
+                return false;
+            const auto found = std::find(keys.begin(), keys.end(), key);
+            if (found == keys.end())
+                return false;
+            const auto index = static_cast<std::size_t>(found - keys.begin());
+            if (seen[index])
+                return false;
+            seen[index] = true;
+            if (index < 3) {
+                std::string_view value;
+                if (!text(value))
+                    return false;
+                *texts[index] = QString::fromLatin1(value.data(), static_cast<int>(value.size()));
+            } else if (!number(*numbers[index - 3])) {
+                return false;
+            }
+        } while (take(','));
+        return take('}') && std::all_of(seen.begin(), seen.end(), [](bool s) { return s; });
+    }
+
+    const char *at;
+    const char *end;
+};
 
 } // namespace
 
@@ -101,8 +251,11 @@ AnyTable detail::bendDeductionsFromFile(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return unreadableBendDeductions(fileName, file.errorString().toStdString());
+    const QByteArray text = file.readAll();
+    if (auto plain = PlainDeductionReader(text).rows(); plain && !plain->empty())
+        return makeAnyTable<Type::bendDeduction>(std::move(*plain));
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return unreadableBendDeductions(fileName, parseError.errorString().toStdString() + " at offset " +
                                                       std::to_string(parseError.offset));
@@ -125,7 +278,12 @@ AnyTable detail::bendDeductionsFromFile(const QString &fileName)
 
 AnyTable defaultBendDeductions()
 {
-    return detail::bendDeductionsFromFile(bendDeductionResource);
+    // The resource is part of the program and never changes, so it is parsed once; every
+    // caller gets a table of its own (the rows share their texts). A hook engine asks for
+    // it at every graph edit, and the parse costs as much as the rest of a small part's
+    // import.
+    static const AnyTable parsed = detail::bendDeductionsFromFile(bendDeductionResource);
+    return parsed;
 }
 
 } // namespace zorv::rowapi

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <optional>
 #include <tuple>
 
 namespace vngeo::d3 {
@@ -194,20 +196,28 @@ std::string printed(const P2 &p)
     return fmt::format("[{}, {}]", p.x(), p.y());
 }
 
+// The edge's curve in the system's local coordinates; none for an edge without a curve of
+// its own, which leaves a gap that the neighbours' ends may still close within the
+// tolerance.
+std::optional<brepkit::Curve> movedEdgeCurve(const d3::Brep &brep, d3::EdgeDescriptor e, const CS &toLocal)
+{
+    auto copy = d3::kitEdge(brep, e).trimmedCurve();
+    if (!copy) {
+        SPDLOG_WARN("Face area: edge {} has no curve: {}", e, copy.error().message);
+        return std::nullopt;
+    }
+    return transformKitCurve(copy.value(), toLocal);
+}
+
 std::vector<brepkit::Curve> movedEdgeCurves(const d3::Brep &brep, const std::vector<d3::EdgeDescriptor> &edges,
                                             const CS &toLocal)
 {
     std::vector<brepkit::Curve> curves;
     curves.reserve(edges.size());
     for (const d3::EdgeDescriptor e : edges) {
-        auto copy = d3::kitEdge(brep, e).trimmedCurve();
-        if (!copy) {
-            // An edge without a curve of its own leaves a gap that the neighbours'
-            // ends may still close within the tolerance.
-            SPDLOG_WARN("Face area: edge {} has no curve: {}", e, copy.error().message);
-            continue;
+        if (auto moved = movedEdgeCurve(brep, e, toLocal)) {
+            curves.push_back(std::move(*moved));
         }
-        curves.push_back(transformKitCurve(copy.value(), toLocal));
     }
     return curves;
 }
@@ -367,12 +377,52 @@ d2::Area unbentFaceArea(const d3::Brep &brep, d3::FaceDescriptor face, const Coo
     volume.touchDirection = r > 0 ? brepkit::Vector3{0, 0, -1} : brepkit::Vector3{0, 0, 1};
     volume.radius = std::abs(r);
     volume.tolerance = 0.01;
+    const CS toLocal = d3::inverse(system);
+
+    // A face that goes once around the axis meets itself along a seam: an edge that its
+    // loops pass twice, once on either side of the face. Unrolled, the face runs over the
+    // one turn that ends at the seam on both sides and holds the touching line; the seam
+    // is drawn at both ends of that turn, one side of the face each.
+    std::vector<d3::EdgeDescriptor> sorted = edges;
+    std::sort(sorted.begin(), sorted.end());
+    const auto isSeam = [&](d3::EdgeDescriptor e) {
+        const auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), e);
+        return last - first >= 2;
+    };
+    // A seam edge lies on the border of the face's turn: it is unrolled in a turn that has
+    // it in the middle, which draws it where that border is; its second pass is drawn one
+    // turn further on or back, at the face's other border.
+    brepkit::CylinderUnrolling aroundSeam = volume;
+    double seamShift = 0;
+    if (const auto seam = std::find_if(edges.begin(), edges.end(), isSeam); seam != edges.end()) {
+        const auto p = d3::applyCoordinateSystem(brep.edgePoint(*seam, 0.5), toLocal);
+        const double turn = 2 * std::numbers::pi;
+        const double seamAngle = brepkit::unrolledPoint(volume, {p.x(), p.y(), p.z()}).x / std::abs(r);
+        volume.startAngle = seamAngle > 0 ? seamAngle - turn : seamAngle;
+        aroundSeam.startAngle = seamAngle - std::numbers::pi;
+        seamShift = (seamAngle > 0 ? -turn : turn) * std::abs(r);
+    }
+
     std::vector<brepkit::Curve> curves;
-    for (brepkit::Curve &moved : movedEdgeCurves(brep, edges, d3::inverse(system))) {
-        brepkit::Curve mapped = d3::curveInVolume(moved, volume);
-        if (!mapped.isNull()) {
-            curves.push_back(std::move(mapped));
+    std::vector<d3::EdgeDescriptor> seamsDrawn;
+    for (const d3::EdgeDescriptor e : edges) {
+        std::optional<brepkit::Curve> moved = movedEdgeCurve(brep, e, toLocal);
+        if (!moved) {
+            continue;
         }
+        const bool seam = isSeam(e);
+        brepkit::Curve mapped = d3::curveInVolume(*moved, seam ? aroundSeam : volume);
+        if (mapped.isNull()) {
+            continue;
+        }
+        if (seam && std::find(seamsDrawn.begin(), seamsDrawn.end(), e) != seamsDrawn.end()) {
+            CS shift;
+            shift.origin = {seamShift, 0.0, 0.0};
+            mapped = transformKitCurve(mapped, shift);
+        } else if (seam) {
+            seamsDrawn.push_back(e);
+        }
+        curves.push_back(std::move(mapped));
     }
     return d2::createAreaFromCurves(std::move(curves), brep.tolerance());
 }

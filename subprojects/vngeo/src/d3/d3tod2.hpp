@@ -96,7 +96,8 @@ inline constexpr d3::EdgeDescriptor noStartEdge = d3::noDescriptor;
 // The region of a face lying on a cylinder, unrolled onto the system's xy plane. In the
 // system the cylinder's axis runs along y through (0, 0, r) and touches the xy plane
 // along the y axis; r is signed (below the plane for r < 0). The face is read through
-// its first face use.
+// its first face use. A face that goes once around the axis, closed by a seam, unrolls
+// into the strip of one turn with the seam along both of its ends.
 [[nodiscard]] d2::Area unbentFaceArea(const d3::Brep &brep, d3::FaceDescriptor face,
                                       const CoordinateSystem<double, 3> &system, double r);
 

@@ -17,6 +17,11 @@ namespace {
 constexpr double radiansToDegrees = 57.29577951308232; // 180 / pi
 // Arc ends closer than 1e-4 (squared distance below this) meet: the arc is a full circle.
 constexpr double sameEndSquared = 1e-8;
+// An arc that leaves its chord by less than this is written as the LINE of its chord: the
+// drawing is the same within it, and its ends are exact however large the radius (the
+// unfolding keeps nearly straight edges as arcs of radii up to 1e8 and more, whose ends
+// written angles cannot place closely enough).
+constexpr double straightArcSagitta = 1e-6;
 constexpr std::string_view bendApplication = "TC_BEND_DATA";
 
 GroupRecord text(std::int32_t code, std::string_view value)
@@ -86,13 +91,26 @@ double degreesOf(Point2d p, Point2d center)
     return std::atan2(p.y() - center.y(), p.x() - center.x()) * radiansToDegrees;
 }
 
+GroupList lineEntity(Point2d from, Point2d to, std::string_view lineType, std::string_view layer)
+{
+    return {text(0, "LINE"),      text(6, lineType),     text(8, layer),
+            real(10, from.x()),   real(20, from.y()),    real(30, 0.0),
+            real(11, to.x()),     real(21, to.y()),      real(31, 0.0)};
+}
+
+// How far the middle of an arc lies from its chord: r (1 - cos(sweep / 2)), in the form
+// that keeps its digits at large radii.
+double sagitta(const Segment &arc)
+{
+    const double quarter = std::sin(sweepAngle(arc) / 4);
+    return 2 * std::abs(arc.radius) * quarter * quarter;
+}
+
 // The entity of one segment; empty for a segment of undefined type.
 GroupList entityOf(const Segment &s, std::string_view lineType, std::string_view layer)
 {
     if (s.type == Segment::Type::line) {
-        return {text(0, "LINE"),        text(6, lineType),       text(8, layer),
-                real(10, s.from.x()),   real(20, s.from.y()),    real(30, 0.0),
-                real(11, s.to.x()),     real(21, s.to.y()),      real(31, 0.0)};
+        return lineEntity(s.from, s.to, lineType, layer);
     }
     if (!isArc(s)) {
         return {};
@@ -102,6 +120,9 @@ GroupList entityOf(const Segment &s, std::string_view lineType, std::string_view
     if (dx * dx + dy * dy < sameEndSquared) {
         return {text(0, "CIRCLE"),        text(6, lineType),        text(8, layer),       real(10, s.center.x()),
                 real(20, s.center.y()),   real(30, 0.0),            real(40, s.radius)};
+    }
+    if (sagitta(s) < straightArcSagitta) {
+        return lineEntity(s.from, s.to, lineType, layer);
     }
     // DXF arcs run counter-clockwise from the start angle to the end angle, so a clockwise
     // arc exchanges its ends. The angles stay as atan2 gives them, in -180..180.

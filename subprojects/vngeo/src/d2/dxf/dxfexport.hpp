@@ -3,8 +3,10 @@
 // The DXF export of a 2-D scene, in two stages: a builder turns the scene into an export
 // document (the content of the HEADER, TABLES and ENTITIES sections as group lists), and
 // `generate` writes a document as DXF text. Every exported document has the same two line
-// types and seven colour layers; segments become LINE, ARC and CIRCLE entities, and bend
-// lines carry their bend data as extended data of the application "TC_BEND_DATA".
+// types and seven colour layers; segments become LINE, ARC and CIRCLE entities (an arc
+// that leaves its chord by less than 1e-6 becomes the LINE of its chord), and bend lines
+// carry their bend data as extended data of the application "TC_BEND_DATA". Every written
+// end lies within 1e-6 of the segment's end, also for arcs of very large radius.
 // Exported files hold no header variables, handles or blocks (ezdxf reads them as R12).
 
 #include "d2/dxf/dxfgroups.hpp"
@@ -91,8 +93,10 @@ private:
 };
 
 // The DXF text of a document: HEADER, TABLES, an empty BLOCKS section, ENTITIES and EOF,
-// every line ended by CR LF. Strings are written as the bytes they hold, except that CR
-// and LF inside a string value are written as blanks so that they cannot split a group.
+// every line ended by CR LF. Reals are written with eight decimals, except the angles of an
+// ARC whose radius needs more (up to 15) to place its ends within 1e-7. Strings are
+// written as the bytes they hold, except that CR and LF inside a string value are written
+// as blanks so that they cannot split a group.
 // Reads the document only; calls on several threads need no lock. A table key outside
 // TableName throws vnenum::BadValue.
 [[nodiscard]] std::string generate(const Document &document);

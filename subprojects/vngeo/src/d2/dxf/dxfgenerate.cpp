@@ -5,6 +5,7 @@
 
 #include "d2/dxf/dxfexport.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -30,15 +31,16 @@ void appendInteger(std::string &out, std::int32_t value)
 }
 
 // Real numbers of the DXF text: fixed notation, never an exponent; the fraction rounded
-// half up on the magnitude to eight places, trailing zeros dropped but one digit kept
-// ("7.0"); "." whatever the locale; "-" only when the rounded value is not zero; nan, -nan,
-// inf and -inf for the values that are no numbers.
+// half up on the magnitude to eight places (more where a caller asks for them), trailing
+// zeros dropped but one digit kept ("7.0"); "." whatever the locale; "-" only when the
+// rounded value is not zero; nan, -nan, inf and -inf for the values that are no numbers.
 struct DoublePolicy
 {
     static constexpr int decimals = 8;
-    static constexpr double scale = 1e8; // 10^decimals
+    // Beyond 15 places the scaled fraction no longer holds whole numbers exactly.
+    static constexpr int maxDecimals = 15;
 
-    static void write(std::string &out, double value)
+    static void write(std::string &out, double value, int places = decimals)
     {
         const bool negative = std::signbit(value);
         if (std::isnan(value)) {
@@ -49,6 +51,7 @@ struct DoublePolicy
             out.append(negative ? "-inf" : "inf");
             return;
         }
+        const double scale = powerOfTen(places);
         double whole = 0;
         const double fraction = std::modf(std::abs(value), &whole);
         // The product is rounded to a double before the half is added.
@@ -63,10 +66,19 @@ struct DoublePolicy
         }
         appendWhole(out, whole);
         out.push_back('.');
-        appendFraction(out, static_cast<std::uint32_t>(rounded));
+        appendFraction(out, static_cast<std::uint64_t>(rounded), places);
     }
 
 private:
+    static double powerOfTen(int places)
+    {
+        double p = 1;
+        for (int i = 0; i < places; ++i) {
+            p *= 10;
+        }
+        return p;
+    }
+
     // Every digit of the integer part, also beyond 2^64 (1e20 has 21 digits).
     static void appendWhole(std::string &out, double whole)
     {
@@ -79,24 +91,62 @@ private:
         out.append(buffer, result.ptr);
     }
 
-    static void appendFraction(std::string &out, std::uint32_t digits)
+    static void appendFraction(std::string &out, std::uint64_t digits, int places)
     {
         if (digits == 0) {
             out.push_back('0');
             return;
         }
-        char buffer[decimals];
-        for (int i = decimals - 1; i >= 0; --i) {
+        char buffer[maxDecimals];
+        for (int i = places - 1; i >= 0; --i) {
             buffer[i] = static_cast<char>('0' + digits % 10);
             digits /= 10;
         }
-        int length = decimals;
+        int length = places;
         while (buffer[length - 1] == '0') {
             --length;
         }
         out.append(buffer, static_cast<std::size_t>(length));
     }
 };
+
+// An ARC places its ends by its start and end angle (degrees), so an angle rounded to d
+// places moves an end by up to radius * pi / 180 * 0.5e-d. Arcs of large radius get the
+// places that keep this below a tenth of a micrometre, within what a double holds.
+constexpr double arcEndDeviation = 1e-7;
+
+int arcAngleDecimals(double radius)
+{
+    const double move = std::abs(radius) * 0.5 * 0.017453292519943295 / arcEndDeviation; // in units of 10^-d
+    if (!(move > 1e8)) { // NaN, small or moderate radii: the common eight places
+        return DoublePolicy::decimals;
+    }
+    return std::min(DoublePolicy::maxDecimals, static_cast<int>(std::ceil(std::log10(move))));
+}
+
+bool isArcEntity(const GroupList &entity)
+{
+    if (entity.empty() || entity.front().first != 0) {
+        return false;
+    }
+    const auto *kind = std::get_if<std::string>(&entity.front().second);
+    return kind != nullptr && *kind == "ARC";
+}
+
+// The places of the angle groups (50, 51) of an entity: those its radius (40) needs for an
+// ARC, the common eight otherwise.
+int angleDecimals(const GroupList &entity)
+{
+    if (!isArcEntity(entity)) {
+        return DoublePolicy::decimals;
+    }
+    for (const auto &[code, value] : entity) {
+        if (const auto *radius = std::get_if<double>(&value); code == 40 && radius != nullptr) {
+            return arcAngleDecimals(*radius);
+        }
+    }
+    return DoublePolicy::decimals;
+}
 
 // String values are written as the bytes they hold; only CR and LF, which would end the
 // value line and split the group, become blanks.
@@ -129,23 +179,24 @@ public:
     }
 
 private:
-    void groupValue(const GroupValue &value)
+    void groupValue(const GroupValue &value, int places)
     {
         if (const auto *i = std::get_if<std::int32_t>(&value)) {
             appendInteger(out, *i);
         } else if (const auto *r = std::get_if<double>(&value)) {
-            DoublePolicy::write(out, *r);
+            DoublePolicy::write(out, *r, places);
         } else {
             appendString(out, std::get<std::string>(value));
         }
     }
 
-    void groupList(const GroupList &groups)
+    // Angles (50, 51) with `anglePlaces`, every other real with the common eight places.
+    void groupList(const GroupList &groups, int anglePlaces = DoublePolicy::decimals)
     {
         for (const auto &[code, value] : groups) {
             appendInteger(out, code);
             out.append("\r\n");
-            groupValue(value);
+            groupValue(value, code == 50 || code == 51 ? anglePlaces : DoublePolicy::decimals);
             out.append("\r\n");
         }
     }
@@ -189,7 +240,7 @@ private:
         out.append("0\r\nSECTION\r\n2\r\nBLOCKS\r\n0\r\nENDSEC\r\n");
         out.append("0\r\nSECTION\r\n2\r\nENTITIES\r\n");
         for (const GroupList &entity : entities) {
-            groupList(entity);
+            groupList(entity, angleDecimals(entity));
         }
         out.append("0\r\nENDSEC\r\n");
     }

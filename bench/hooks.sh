@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Imported STEP parts through the hook modules, as a shop runs them: one-shot runs of a
+# module that reads the STEP text, imports it (forcing a bend where the part is an
+# external part), and writes the flat part of every bent or cut part as DXF text, beside
+# Open CASCADE reading and meshing the same file. The program's time counts less that of
+# an empty module (start-up, tables, quit); the hooks' share is the time of the hook
+# engines' calls (--profile-func add and changeNodesProcess, the forcing) over that.
+# Usage: bench/hooks.sh [build-dir]
+set -euo pipefail
+build=${1:-build}
+source "$(dirname "$0")/common.sh"
+
+peer="$build/lib/backend/stepmeshpeer"
+[ -x "$peer" ] || { echo "no peer at $peer: build with ZORV_BUILD_BENCH" >&2; exit 1; }
+scripts="$work/scripts"
+mkdir -p "$scripts"
+cat > "$scripts/empty.js" <<'JS'
+export function run() { return 0; }
+JS
+cat > "$scripts/flats.js" <<'JS'
+export function run() {
+    const file = zorv.sharedData.positionalArguments()[0];
+    zorv.graphManipulator.add([{type: "assembly", content: {data: zorv.io.fs.readFile(file), id: file}}]);
+    const node = zorv.node, g = zorv.geo.util;
+    // External parts that can be bent are forced to be (the front panel, the cover's flanges).
+    zorv.graph.vertices().filter(v => node.workStepType(v) === "userDefinedBase" && zorv.graph.sources(v).length === 0)
+        .map(v => node.rootId(v).graphNodeRootId)
+        .forEach(root => {
+            const u = zorv.graph.vertices().find(x => node.rootId(x).graphNodeRootId === root);
+            if (node.checkWorkStepAvailability(u, ["sheetBending"]).length > 0)
+                zorv.graphManipulator.changeProcess(u, "dieBendingId", true);
+        });
+    let bytes = 0, parts = 0;
+    zorv.graph.vertices().forEach(v => {
+        const type = node.workStepType(v);
+        const bent = zorv.graph.targets(v).some(t => node.workStepType(t) === "sheetBending");
+        if (type === "sheetBending" || (type === "sheetCutting" && !bent)) {
+            const scene = g.addInnerOuterPolygonsToScene(
+                g.createScene({material: "", thickness: 0, identifier: "", comment: "", globalMaterial: ""}),
+                zorv.cam.util.extractInnerOuterPolygons(node.twoDimRep(v)), {});
+            bytes += g.renderScene(scene, "dxf", {}).byteLength;
+            ++parts;
+        }
+    });
+    return {parts: parts, bytes: bytes};
+}
+JS
+
+for name in openamr_MMP.03.00.00.003_Motor_bracket.STEP openamr_MMP.01.00.00.001_Cover.STEP \
+            openamr_MMP.00.00.00.001_Front_panel.STEP openamr_MMP.01.00.00.000_Cover_assembly.STEP; do
+  step="$checkout/tests/data/step/$name"
+  cp "$step" "$work/$name"
+  program=("$zorvcli" -c --script-dir "$scripts" -m flats.js "$work/$name")
+  parts=$("${program[@]}" 2>/dev/null | "$python" -c 'import json, sys; print(json.load(sys.stdin)["return"]["parts"])')
+  [ "$parts" -gt 0 ] || { echo "no flat part of $name" >&2; exit 1; }
+  # The hooks' time: every hook engine's profile of one run, summed.
+  hooks=$("${program[@]}" --profile-func add --profile-func changeNodesProcess 2>&1 >/dev/null |
+          "$python" -c 'import re, sys; print(sum(float(m) for m in re.findall(r"Σ Combined time:\s*([0-9.]+)s", sys.stdin.read())))')
+  hyperfine --warmup 2 --runs 10 -N --export-json "$work/hooks.json" \
+    -n "zorvcli -m flats.js $name" -n "stepmeshpeer $name" -n "zorvcli -m empty.js" \
+    "${program[*]}" "$peer $work/$name" "$zorvcli -c --script-dir $scripts -m empty.js"
+  note=$("$python" -c 'import json, sys
+r = json.load(open(sys.argv[1]))["results"]
+net = r[0]["median"] - r[2]["median"]
+print(f"flat parts: {sys.argv[2]}; hooks {float(sys.argv[3]) * 1000:.1f} ms, {100 * float(sys.argv[3]) / net:.1f} % of it")' \
+    "$work/hooks.json" "$parts" "$hooks")
+  "$python" "$here/ratios.py" hyperfine-net "$ZORV_BENCH_ROWS" "$work/hooks.json" \
+    "STEP text to flat DXF text through the hook modules (program: one-shot run importing, typing, choosing dies, unfolding and writing; peer: Open CASCADE reading and meshing the same file, the import benchmark's settings)" \
+    "$name" "$note"
+done
+own_rows
