@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 # Open CASCADE's one-time set-up is not freed at exit; see the file.
-export LSAN_OPTIONS="suppressions=$here/cmake/fuzzleaks.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$here/cmake/sanitizerleaks.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # Seeds: the table readers' corpora in the repository; the DXF and GEO imports start from
 # the samples of the tests, the STEP reader from small models of its own corpus.
 seedsOf() {
