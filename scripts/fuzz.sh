@@ -11,16 +11,19 @@ mkdir -p "$build/fuzz-artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-# Seeds: the table readers' corpora in the repository; the DXF import starts from the
-# DXF and GEO samples of the tests.
+# Open CASCADE's one-time set-up is not freed at exit; see the file.
+export LSAN_OPTIONS="suppressions=$here/cmake/sanitizerleaks.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Seeds: the table readers' corpora in the repository; the DXF and GEO imports start from
+# the samples of the tests, the STEP reader from small models of its own corpus.
 seedsOf() {
   case "$1" in
     vngeo_dxf) echo "$here/tests/data/dxf" ;;
     vngeo_geo) echo "$here/tests/data/geo" ;;
+    brepkit_step) echo "$here/subprojects/brepkit/fuzz/corpus" ;;
     *) echo "$here/lib/base/fuzz/corpus/${1#base_}" ;;
   esac
 }
-for target in base_blobtables base_legacytables base_tablejson base_documentfile vngeo_dxf vngeo_geo; do
+for target in base_blobtables base_legacytables base_tablejson base_documentfile vngeo_dxf vngeo_geo brepkit_step; do
   fuzzer=$(find "$build" -name "${target}_fuzz" -type f -executable | head -n 1)
   seeds=$(seedsOf "$target")
   mkdir -p "$work/$target"

@@ -14,6 +14,8 @@ import os
 import resource
 import shutil
 import signal
+import socket
+import stat
 import subprocess
 import sys
 import tempfile
@@ -84,6 +86,21 @@ export function run() {
 READONLY_MODULE = r"""
 export function run() {
     return zorv.io.fs.writeFile("locked/old.txt", "new content");
+}
+"""
+
+# Writes to what is no regular file, and paths with a NUL in them: each refused, nothing
+# replaced or cut short.
+SPECIAL_MODULE = r"""
+export function run() {
+    const fs = zorv.io.fs;
+    return {
+        writes: ["fifo", "link-to-fifo", "sock", "sub"].map(p => fs.writeFile(p, "replaced?")),
+        nul: [fs.writeFile("a\0b.txt", "x"), fs.readFile("present.txt\0x") === undefined,
+              fs.exists("present.txt\0x"), fs.rm("present.txt\0x"), fs.mkpath("fresh\0x"),
+              fs.symlink("present.txt", "l\0x"), fs.canonicalFilePath("present.txt\0x"), fs.baseName("a\0b")],
+        regular: fs.writeFile("present.txt", "still a file"),
+    };
 }
 """
 
@@ -262,6 +279,30 @@ def main():
         check("old file kept after a failed write", read(os.path.join(work, "old.txt")), OLD)
         check("failed write line", 'fs.writeFile(): Could not create file: "old.txt". ' in log, True)
         check("no temporary file left", sorted(n for n in os.listdir(work) if n.startswith("old.txt")), ["old.txt"])
+
+        # A FIFO (in place of /dev/null, which a test must not touch), a link to it, a socket
+        # and a folder are no regular files: refused with false and a log line, and left as
+        # they were. A NUL in a path refuses the call in every function that takes a path.
+        os.mkfifo(os.path.join(work, "fifo"))
+        os.symlink(os.path.join(work, "fifo"), os.path.join(work, "link-to-fifo"))
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(os.path.join(work, "sock"))
+        try:
+            special, log = run_module(zorvcli, home, work, SPECIAL_MODULE)
+        finally:
+            listener.close()
+        check("writes to what is no regular file", special["writes"], [False, False, False, False])
+        check("the FIFO is still one", stat.S_ISFIFO(os.stat(os.path.join(work, "fifo")).st_mode), True)
+        check("the link still points at it", os.path.islink(os.path.join(work, "link-to-fifo")), True)
+        check("the socket is still one", stat.S_ISSOCK(os.lstat(os.path.join(work, "sock")).st_mode), True)
+        check("the folder is still one", os.path.isdir(os.path.join(work, "sub")), True)
+        check("refusal logged", 'writeFileToFileSystem(): Not a regular file... Aborting.  Path: "fifo"' in log, True)
+        check("paths with a NUL", special["nul"], [False, True, False, False, False, False, "", ""])
+        check("nothing cut short", [os.path.exists(os.path.join(work, n)) for n in ("a", "fresh", "l")],
+              [False, False, False])
+        check("present.txt not removed", read(os.path.join(work, "present.txt")), b"still a file")
+        check("NUL logged", 'fs.writeFile(): the path holds a NUL character: "a\\0b.txt"' in log, True)
+        check("a regular file is written", special["regular"], True)
 
         # Permissions do not hold for the superuser.
         if os.geteuid() != 0:

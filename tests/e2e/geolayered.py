@@ -70,6 +70,12 @@ def fan(k, d):
     return drawing(insert("F0"), blocks + block(f"F{d}", line(0, 0, 1, 0)))
 
 
+def square(first_x):
+    """A closed LWPOLYLINE square of side 4 whose first x is written as given."""
+    return groups([(0, "LWPOLYLINE"), (70, 1), (10, first_x), (20, 0), (10, 4), (20, 0), (10, 4), (20, 4),
+                   (10, 0), (20, 4)])
+
+
 def many_layers(count):
     table = groups([(0, "TABLE"), (2, "LAYER"), (70, count)])
     table += "".join(groups([(0, "LAYER"), (2, f"L{i}"), (70, 0), (62, 1 + i % 255), (6, "CONTINUOUS")])
@@ -105,6 +111,12 @@ def hostile(samples):
         ("65 levels", chain(65), None, "nesting deeper than 64"),
         ("10 inserts on 20 levels", fan(10, 20), None, "expansion limit"),
         ("100000 layers", many_layers(100000), 100000, ""),
+        # A vertex value that is no number fails the drawing instead of being passed over,
+        # which made the square a triangle.
+        *[(f"square whose first x is {x!r}", drawing(square(x)), None,
+           "LWPOLYLINE with a vertex whose group 10 is no number") for x in ("abc", "", "1e309")],
+        ("square as written", drawing(square(0)), 1, ""),
+        ("10^10 copies of a line", fan(10, 10), None, "expansion limit"),
     ]
     out = [(name, text.encode("latin-1") if isinstance(text, str) else text, paths, reason)
            for name, text, paths, reason in rows]

@@ -31,7 +31,7 @@ MODULES = {
     "io.fs": (24, 14, "exists"),
     "geo.util": (36, 44, "createScene"),
     "node": (32, 42, "nodeId"),
-    "io.net.http": (8, 4, "get"),
+    "io.net.http": (18, 6, "get"),
     "internal": (15, 1, "emitGuiData"),
     "locale": (17, 3, "system"),
     "cam.nest2": (31, 12, "asyncNest"),
@@ -39,13 +39,13 @@ MODULES = {
     "io.settings": (9, 2, "read"),
     "sharedData": (23, 4, "read"),
     "io.sql": (18, 4, "connect"),
-    "tables": (23, 16, "get"),
+    "tables": (23, 17, "get"),
     "ui": (11, 2, "openUrl"),
     "util": (30, 22, "translate"),
 }
 
 # Function entries in all, once every object has its functions.
-ALL_FUNCTIONS = 261
+ALL_FUNCTIONS = 264
 
 HEADER = "\nAvailable functions:\n\n"
 

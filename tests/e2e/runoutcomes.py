@@ -116,16 +116,19 @@ def free_port():
 
 
 class HttpServer:
-    """The program's HTTP server on a free port, for the life of a with block."""
+    """The program's HTTP server on a free port, for the life of a with block; its log
+    lines are kept in log."""
 
     def __init__(self, zorvcli, home, scripts):
         self.port = free_port()
         self.process = subprocess.Popen([zorvcli, "-c", "-s", "--port", str(self.port), "--script-dir", scripts],
                                         env=environment(home), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.log = []
         started = threading.Event()
 
         def drain():
             for line in self.process.stderr:
+                self.log.append(line.decode("utf-8", "replace"))
                 if b"Server started.  Listening on port" in line:
                     started.set()
 

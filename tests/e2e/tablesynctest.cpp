@@ -189,11 +189,22 @@ TEST_F(TableSync, StartUpFailuresEndWithTheirCode)
         QString account;
         QJsonArray faults;
         int code;
+        // The cause in the log, in one line: a certificate fault must not look like an outage.
+        const char *logged = "";
     };
     const QString slow = accountVariant(QStringLiteral("account-slow.json"),
                                         [](QJsonObject &a) { a[QStringLiteral("requestTimeoutSeconds")] = 1; });
     const QString newer = accountVariant(QStringLiteral("account-min.json"),
                                          [](QJsonObject &a) { a[QStringLiteral("minVersion")] = QStringLiteral("1.16.4"); });
+    // A maker's certificate that is not the server's: the first root of the system's store.
+    QFile roots(QStringLiteral("/etc/ssl/certs/ca-certificates.crt"));
+    ASSERT_TRUE(roots.open(QIODevice::ReadOnly));
+    const QByteArray bundle = roots.readAll();
+    const QByteArray endMarker("-----END CERTIFICATE-----");
+    server->writeFile(QStringLiteral("other.pem"), bundle.left(bundle.indexOf(endMarker) + endMarker.size()) + "\n");
+    const QString otherCertificate = accountVariant(QStringLiteral("account-other-cert.json"), [](QJsonObject &a) {
+        a[QStringLiteral("makerCertificate")] = QStringLiteral("other.pem");
+    });
     const QString account = QStringLiteral("account.json");
     const QJsonObject state{{"path", "/kv_store/state"}};
     const auto fault = [&state](const char *name, const QJsonValue &value) {
@@ -204,9 +215,18 @@ TEST_F(TableSync, StartUpFailuresEndWithTheirCode)
     const std::vector<Case> cases = {
         {"unknown database name", {QStringLiteral("--db-name"), QStringLiteral("nosuch")}, account, {}, 0x02},
         {"minimum version above the program", {}, newer, {}, 0x20},
-        {"403 on the state", {}, account, fault("status", 403), 0x10},
-        {"a stall past the time-out", {}, slow, fault("stall", 3), 0x10},
-        {"a dropped connection", {}, account, fault("drop", true), 0x10},
+        {"403 on the state", {}, account, fault("status", 403), 0x10, "Access denied: HTTP status 403 (Forbidden)"},
+        {"500 on the state", {}, account, fault("status", 500), 0x10,
+         "Database access failed: HTTP status 500 (Internal Server Error)"},
+        {"a stall past the time-out", {}, slow, fault("stall", 3), 0x10,
+         "Database access failed: no complete answer within 1 s"},
+        {"a trickle past the time-out", {}, slow, fault("trickle", 0.2), 0x10,
+         "Database access failed: no complete answer within 1 s"},
+        {"an endless answer", {}, account, fault("endless", QStringLiteral("length")), 0x10,
+         "Database access failed: body exceeds 1073741824 bytes"},
+        {"a dropped connection", {}, account, fault("drop", true), 0x10, "Database access failed: Connection closed"},
+        {"a certificate that is not the server's", {}, otherCertificate, {}, 0x10,
+         "Database access failed: TLS verification failed: "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +235,8 @@ TEST_F(TableSync, StartUpFailuresEndWithTheirCode)
         EXPECT_FALSE(result.crashed) << "hung or crashed";
         EXPECT_EQ(result.exitCode, c.code) << result.err.toStdString();
         EXPECT_TRUE(result.out.isEmpty()) << "no script ran";
+        EXPECT_TRUE(result.err.contains(c.logged)) << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains(server->credential().toUtf8()));
     }
 }
 
@@ -365,6 +387,210 @@ TEST_F(TableCommit, OnlyChangedTablesAreStoredAndAOneShotRunWaitsForTheWrite)
               QStringLiteral("Table setting exceeds size limit.  Tables are not synchronized with DB server."));
     EXPECT_EQ(writes(), QStringList{});
     EXPECT_EQ(storedEntries(), committed);
+}
+
+// A committing script against a store that fails: the script learns of it, the run ends
+// with the script's error (never with the program's internal error), a server goes on
+// serving, and the store and the cache still hold what they held. (Before, the commit went
+// on as if stored, the run ended 0, and a request server ended with 0x10.)
+constexpr char failingCommitModule[] = R"(
+export function changeTo(price) {
+    zorv.tables.setInternalTable({type: "sheetPrice", content: [{sheetId: "s1", pricePerSheet: price}]});
+    zorv.tables.commit();
+    return "committed";
+}
+export function tryChangeTo(price) {
+    try { return changeTo(price); } catch (e) { return e.message; }
+}
+export function oneShot() { return changeTo(Number(zorv.sharedData.scriptArgs()[0])); }
+export function read() { return [zorv.tables.get("sheetPrice").content, zorv.tables.isStale("sheetPrice")]; }
+export function wrongTypes() {
+    const before = JSON.stringify(zorv.tables.get("sheetPrice"));
+    const messages = ["x", 5, {}, [{sheetId: "s1", pricePerSheet: "cheap"}]].map(content => {
+        try { zorv.tables.setInternalTable({type: "sheetPrice", content: content}); return "set"; }
+        catch (e) { return e.message; }
+    });
+    return [messages, JSON.stringify(zorv.tables.get("sheetPrice")) === before];
+}
+)";
+
+class StoreFaults : public TableSync
+{
+protected:
+    static zorvtest::ProcessResult runWith(const QStringList &arguments, const QByteArray &input,
+                                           const QString &account = QStringLiteral("account.json"))
+    {
+        server->writeFile(QStringLiteral("scripts/failing.js"), failingCommitModule);
+        qputenv("ZORV_ACCOUNT_FILE", server->path(account).toLocal8Bit());
+        auto result = runZorvcli(QStringList{QStringLiteral("-c"), QStringLiteral("--script-dir"),
+                                             server->path(QStringLiteral("scripts"))} + arguments,
+                                 input, 90000);
+        qunsetenv("ZORV_ACCOUNT_FILE");
+        return result;
+    }
+    static QByteArray storedPrice()
+    {
+        QFile blob(server->path(QStringLiteral("stores/%1/%2").arg(server->storeUuid(), storageKey(Type::sheetPrice))));
+        return blob.open(QIODevice::ReadOnly) ? blob.readAll() : QByteArray();
+    }
+    static QJsonObject line(const QByteArray &out, int index)
+    {
+        return QJsonDocument::fromJson(out.split('\n').value(index)).object();
+    }
+};
+
+TEST_F(StoreFaults, AFailedCommitReachesTheScriptAndNothingElseChanges)
+{
+    const QString slow = accountVariant(QStringLiteral("account-commit-slow.json"),
+                                        [](QJsonObject &a) { a[QStringLiteral("requestTimeoutSeconds")] = 2; });
+    const QString account = QStringLiteral("account.json");
+    const auto put = [](const char *name, const QJsonValue &value) {
+        return QJsonObject{{"method", "PUT"}, {"path", "/kv_store/entries"}, {name, value}};
+    };
+    struct Case
+    {
+        const char *name;
+        QJsonObject fault;
+        QString account;
+        const char *cause;
+    };
+    const std::vector<Case> cases = {
+        {"500", put("status", 500), account, "HTTP status 500 (Internal Server Error)"},
+        {"403", put("status", 403), account, "HTTP status 403 (Forbidden)"},
+        {"dropped connection", put("drop", true), account, "Connection closed (network error 2)"},
+        {"trickle", put("trickle", 0.2), slow, "no complete answer within 2 s"},
+        {"endless body", put("endless", QStringLiteral("length")), account, "body exceeds 1073741824 bytes"},
+        // A store that stalls and then drops the connection, without storing anything; last,
+        // since the server logs the stalled request only when the stall ends.
+        {"stall", [&] {
+             QJsonObject rule = put("stall", 5);
+             rule[QStringLiteral("drop")] = true;
+             return rule;
+         }(), slow, "no complete answer within 2 s"},
+    };
+    // A warm start first, so that the cache holds the store.
+    ASSERT_EQ(run({}).exitCode, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = storedPrice();
+        const std::string expected = std::string("tables.commit(): Tables not stored: ") + c.cause;
+
+        // One-shot: the uncaught failure ends the run as the script's error.
+        server->setFaults({c.fault});
+        server->clearRequests();
+        QElapsedTimer clock;
+        clock.start();
+        const auto once = runWith({QStringLiteral("-m"), QStringLiteral("failing.js"), QStringLiteral("--function"),
+                                   QStringLiteral("oneShot"), QStringLiteral("--script-arg"), QStringLiteral("7")},
+                                  {}, c.account);
+        EXPECT_FALSE(once.crashed) << "hung or crashed";
+        EXPECT_LT(clock.elapsed(), 30000);
+        EXPECT_EQ(once.exitCode, 0x04) << once.err.toStdString();
+        const QJsonObject result = line(once.out, 0);
+        EXPECT_EQ(result.value(QLatin1String("type")).toString(), QStringLiteral("Error"));
+        EXPECT_NE(result.value(QLatin1String("error")).toString().toStdString().find(expected), std::string::npos)
+            << result.value(QLatin1String("error")).toString().toStdString();
+        EXPECT_EQ(storedPrice(), before);
+        // The network library sends a write again once when the connection drops before
+        // the answer: the fault holds for as many attempts as one commit makes.
+        // (A stalled request is logged only when the stall ends: one attempt.)
+        const int attempts = std::max(1, static_cast<int>(requests().filter(QStringLiteral("PUT ")).size()));
+        // The cause is in the log in one line, the credential not.
+        EXPECT_TRUE(once.err.contains(c.cause)) << once.err.toStdString();
+        EXPECT_FALSE(once.err.contains(server->credential().toUtf8()));
+        // The cache holds what the store holds: the next start reads only the store's state
+        // and gets the stored table.
+        server->setFaults({});
+        server->clearRequests();
+        const auto after = runWith({QStringLiteral("-m"), QStringLiteral("failing.js"), QStringLiteral("--function"),
+                                    QStringLiteral("read")},
+                                   {});
+        ASSERT_EQ(after.exitCode, 0) << after.err.toStdString();
+        // (A stalled write of the case before may still end in the server's log meanwhile.)
+        EXPECT_EQ(requests().filter(QStringLiteral("GET ")), QStringList{QStringLiteral("GET /kv_store/state")});
+        EXPECT_EQ(QJsonValue::fromVariant(zorv::rowapi::tableToValue(zorv::rowapi::defaultTable(Type::sheetPrice)))
+                      .toObject()
+                      .value(QLatin1String("content")),
+                  line(after.out, 0).value(QLatin1String("return")).toArray().at(0));
+
+        // The request server: the failure is the request's answer, the server goes on, and a
+        // second commit of the same tables is sent again and stored.
+        QJsonObject limited = c.fault;
+        limited[QStringLiteral("times")] = attempts;
+        server->setFaults({limited});
+        const QByteArray requests =
+            R"({"modulePath":"failing.js","functionName":"tryChangeTo","args":[8]})" "\n"
+            R"({"modulePath":"failing.js","functionName":"tryChangeTo","args":[8]})" "\n"
+            R"({"modulePath":"failing.js","functionName":"read","args":[]})" "\n";
+        const auto served = runWith({QStringLiteral("-s"), QStringLiteral("--io-stream")}, requests, c.account);
+        EXPECT_FALSE(served.crashed) << "hung or crashed";
+        EXPECT_EQ(served.exitCode, 0) << served.err.toStdString();
+        EXPECT_EQ(line(served.out, 0).value(QLatin1String("return")).toString().toStdString(), expected);
+        EXPECT_EQ(line(served.out, 1).value(QLatin1String("return")).toString(), QStringLiteral("committed"));
+        EXPECT_EQ(QJsonDocument(line(served.out, 2).value(QLatin1String("return")).toArray()).toJson(QJsonDocument::Compact),
+                  QByteArray(R"([[{"pricePerSheet":8,"sheetId":"s1"}],false])"));
+        EXPECT_NE(storedPrice(), before);
+
+        // The store as it was for the next case, and a start that brings the cache up to it.
+        server->writeFile(QStringLiteral("stores/%1/%2").arg(server->storeUuid(), storageKey(Type::sheetPrice)), before);
+        server->setFaults({});
+        ASSERT_EQ(run({}).exitCode, 0);
+    }
+}
+
+// Table values of the wrong kind through the program: refused with the conversion error,
+// the stored table kept. (Before, the content "x" emptied the table and "cheap" became 0.)
+TEST_F(StoreFaults, WrongTypedContentsAreRefused)
+{
+    const auto result = runWith({QStringLiteral("-m"), QStringLiteral("failing.js"), QStringLiteral("--function"),
+                                 QStringLiteral("wrongTypes")},
+                                {});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QString refused =
+        QStringLiteral(R"(Error converting script argument of type zorv::rowapi::AnyTable for function "setInternalTable")");
+    EXPECT_EQ(line(result.out, 0).value(QLatin1String("return")).toArray(),
+              (QJsonArray{QJsonArray{refused, refused, refused, refused}, true}));
+}
+
+// A stored entry that is no table: the program starts with the last good copy of the
+// table from its cache, marked stale for scripts, logs the entry and the fault, and keeps
+// a changed copy from being stored over the entry. (Before, the table started empty.)
+TEST_F(StoreFaults, AGarbageEntryLeavesTheLastGoodCopyStale)
+{
+    ASSERT_EQ(run({}).exitCode, 0); // the cache holds the store
+    const QString key = storageKey(Type::sheetPrice);
+    const QString path = QStringLiteral("stores/%1/%2").arg(server->storeUuid(), key);
+    const QByteArray good = storedPrice();
+    server->writeFile(path, "garbage, no table");
+    const auto read = runWith({QStringLiteral("-m"), QStringLiteral("failing.js"), QStringLiteral("--function"),
+                               QStringLiteral("read")},
+                              {});
+    ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
+    const QJsonArray value = line(read.out, 0).value(QLatin1String("return")).toArray();
+    EXPECT_EQ(value.at(0), QJsonValue::fromVariant(zorv::rowapi::tableToValue(zorv::rowapi::defaultTable(Type::sheetPrice)))
+                               .toObject()
+                               .value(QLatin1String("content")));
+    EXPECT_TRUE(value.at(1).toBool());
+    EXPECT_TRUE(read.err.contains("failed to de-serialize table for key " + key.toUtf8())) << read.err.toStdString();
+    EXPECT_TRUE(read.err.contains("last good copy from the table cache")) << read.err.toStdString();
+
+    const auto change = runWith({QStringLiteral("-m"), QStringLiteral("failing.js"), QStringLiteral("--function"),
+                                 QStringLiteral("oneShot"), QStringLiteral("--script-arg"), QStringLiteral("3")},
+                                {});
+    EXPECT_EQ(change.exitCode, 0x04) << change.err.toStdString();
+    EXPECT_NE(line(change.out, 0).value(QLatin1String("error")).toString().indexOf(
+                  QStringLiteral("the stored entry %1 could not be read and is kept as it is").arg(key)),
+              -1)
+        << change.out.toStdString();
+    QFile entry(server->path(path));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_EQ(entry.readAll(), QByteArray("garbage, no table"));
+    // Still stale on the next start, from the same copy.
+    const auto again = runWith({QStringLiteral("-m"), QStringLiteral("failing.js"), QStringLiteral("--function"),
+                                QStringLiteral("read")},
+                               {});
+    EXPECT_TRUE(line(again.out, 0).value(QLatin1String("return")).toArray().at(1).toBool()) << again.out.toStdString();
+    server->writeFile(path, good);
 }
 
 } // namespace

@@ -5,6 +5,9 @@
   /redirect  302 to /ok
   /echo      200, the request as JSON: method, Content-Type (null when absent), body in hex
   /silent    reads the request and never answers
+  /endless   200 without a length, a body that never ends
+  /huge      200 announcing a body of 2^40 bytes, then sending it
+  /trickle   200 announcing 100000 bytes, one byte every 0.2 s
   /record    200 "stored", the body written to the file given with --record
 
 With --tls CERT KEY the server speaks HTTPS with that certificate. Prints the port on
@@ -53,8 +56,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, b"stored")
         elif self.path == "/silent":
             time.sleep(30)
+        elif self.path in ("/endless", "/huge"):
+            self.send_response(200)
+            if self.path == "/huge":
+                self.send_header("Content-Length", str(1 << 40))
+            else:
+                self.send_header("Connection", "close")
+            self.end_headers()
+            self.stream(lambda: self.wfile.write(b"x" * 65536))
+        elif self.path == "/trickle":
+            self.send_response(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            self.stream(lambda: (self.wfile.write(b"x"), self.wfile.flush(), time.sleep(0.2)))
         else:
             self.reply(500, b"unknown path")
+
+    def stream(self, step):
+        # Until the client goes away.
+        try:
+            while True:
+                step()
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+            self.close_connection = True
 
     do_GET = do_POST = do_PUT = do_DELETE = handle_any
 

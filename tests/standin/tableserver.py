@@ -12,7 +12,11 @@ Folder:
   stores/<uuid>/<key>        one file per entry; its stamp is the file's st_mtime_ns
   legacy/users.json          {user: {password, uuid}} for the table server below /db/release
   legacy/<uuid>/root.json, key_value_storage.json, versioned_user_table.json
-  faults.json                [{method?, path?, key?, status?, body?, stall?, drop?, touch?, times?}]
+  faults.json                [{method?, path?, key?, status?, body?, stall?, drop?, endless?, trickle?,
+                               touch?, times?}]
+                             endless: "length" announces 2^40 bytes and sends them, "stream" sends
+                             without a length until the client goes; trickle: one byte of a
+                             1000-byte body every that many seconds
   requests.log               one JSON line per request
   port                       the port while serving
 
@@ -97,8 +101,14 @@ class Faults:
         try:
             with open(self.path) as f:
                 rules = json.load(f)
+            stamp = os.stat(self.path).st_mtime_ns
         except (OSError, ValueError):
             return None
+        # A rewritten fault file starts its "times" afresh.
+        with self.lock:
+            if getattr(self, "stamp", None) != stamp:
+                self.stamp = stamp
+                self.used = {}
         for index, rule in enumerate(rules):
             if "method" in rule and rule["method"] != method:
                 continue
@@ -182,6 +192,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 try:
                     self.connection.shutdown(socket.SHUT_RDWR)
                 except OSError:
+                    pass
+                return
+            if rule.get("endless") or rule.get("trickle"):
+                self.log_request_line(200)
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                if rule.get("endless") == "length":
+                    self.send_header("Content-Length", str(1 << 40))
+                elif rule.get("trickle"):
+                    self.send_header("Content-Length", "1000")
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.close_connection = True
+                chunk = b"x" * (1 << 20)
+                try:
+                    while True:
+                        if rule.get("trickle"):
+                            self.wfile.write(b"x")
+                            self.wfile.flush()
+                            time.sleep(float(rule["trickle"]))
+                        else:
+                            self.wfile.write(chunk)
+                except (OSError, ssl.SSLError):
                     pass
                 return
             if "status" in rule or "body" in rule:

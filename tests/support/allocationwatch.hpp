@@ -12,5 +12,8 @@ namespace zorvtest {
 
 // The largest request to operator new on this thread while `body` runs.
 [[nodiscard]] std::size_t largestAllocationDuring(const std::function<void()> &body);
+// The bytes requested from operator new on this thread while `body` runs, freed or not:
+// shows whether work was done (and memory taken) before an input was refused.
+[[nodiscard]] std::size_t bytesAllocatedDuring(const std::function<void()> &body);
 
 } // namespace zorvtest

@@ -2,6 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#ifdef ZORV_SANITIZER_DEFAULTS
+// Open CASCADE and FreeImage, built without the sanitizers, give back with free() what
+// inlined code of the C++ library took with new in them: a mismatch that is not this
+// program's and ends every test that touches them. The check cannot be kept for the rest
+// of the program alone, so it is off; reads and writes out of bounds are still caught.
+extern "C" const char *__asan_default_options()
+{
+    return "alloc_dealloc_mismatch=0";
+}
+
+extern "C" const char *__lsan_default_suppressions()
+{
+    return
+#include "sanitizerleaks.inc"
+        ;
+}
+#endif
+
 int main(int argc, char **argv)
 {
     (void)zorvtest::testHome();

@@ -11,7 +11,9 @@
 // Both are templates over their owner, which offers the outputs under the names of the
 // Database's signals (initialTables, getKvStoreEntry, ...) and the requests and cache tasks
 // (requestLegacyEntries, asyncReadTableCache, ...), so that tests drive them with a
-// recording owner. Every handler runs in the owner's thread, to its end, before the call
+// recording owner. Every commit that reaches the table machine is answered once through
+// the owner's commitFinished: an empty text when the tables are stored (or there is no
+// table server to store them), else the failure. Every handler runs in the owner's thread, to its end, before the call
 // that posted its event returns; a handler that wants a further step of the table machine
 // calls asyncProceedDbFsm, whose queued delivery posts Proceed.
 
@@ -72,6 +74,12 @@ struct AuxData
     // Stored entries that did not decode: never overwritten by a commit, so that data this
     // program cannot read is not replaced by defaults unnoticed.
     std::vector<QString> undecodableKeys;
+    // The cache stamps of the stale tables' copies by storage key, empty for a stale table
+    // without a copy: the cache keeps those copies as they were, not under the stamp of
+    // the entry that could not be read.
+    std::vector<std::pair<QString, QString>> staleCopies;
+    // Per commit sent to the store and not yet answered, the tables it had to leave out.
+    std::vector<QString> pendingCommits;
 };
 
 // The newest usable storage key of each type in a store state, in type order: a key is
@@ -113,6 +121,10 @@ struct KvStoreState
 struct KvStoreEntryPutSuccessful
 {
     KvStoreEntryArgs args;
+};
+struct KvStoreEntriesPutSuccessful
+{
+    KvStoreArgs args;
 };
 struct KvStoreError
 {
@@ -224,6 +236,15 @@ public:
             endEulaStep();
     }
 
+    void post(const tableevents::KvStoreEntriesPutSuccessful &)
+    {
+        if (aux.pendingCommits.empty())
+            return;
+        const QString left = aux.pendingCommits.front();
+        aux.pendingCommits.erase(aux.pendingCommits.begin());
+        owner.commitFinished(left.isEmpty() ? QString() : QStringLiteral("Tables not stored: ") + left);
+    }
+
     void post(const tableevents::KvStoreError &event)
     {
         switch (current) {
@@ -239,19 +260,31 @@ public:
                 owner.asyncProceedDbFsm();
             } else {
                 current = State::stopped;
-                logDatabaseError(event.error);
+                logDatabaseError(event.error, event.msg);
                 owner.fatalError(errorName(event.error));
             }
             return;
         }
         case State::downloadingTables:
-            logDatabaseError(event.error);
+            logDatabaseError(event.error, event.msg);
             owner.fatalError(errorName(event.error));
             return;
-        case State::synchronised:
-            logDatabaseError(event.error);
+        case State::synchronised: {
+            logDatabaseError(event.error, event.msg);
+            // A failed bulk write is a commit's: its script learns of it, and the program
+            // goes on with the tables it has.
+            if (std::holds_alternative<KvStoreArgs>(event.args) && !aux.pendingCommits.empty()) {
+                QString failure = event.msg.isEmpty() ? errorLogText(event.error) : event.msg;
+                const QString left = aux.pendingCommits.front();
+                aux.pendingCommits.erase(aux.pendingCommits.begin());
+                if (!left.isEmpty())
+                    failure += QStringLiteral("; ") + left;
+                owner.commitFinished(QStringLiteral("Tables not stored: ") + failure);
+                return;
+            }
             owner.recoverableError(errorName(event.error));
             return;
+        }
         case State::storingEulaVersion:
             endEulaStep();
             return;
@@ -308,29 +341,44 @@ public:
 
     void post(const tableevents::SetTables &event)
     {
-        if (current != State::synchronised) {
+        if (current == State::idle) {
+            // No table server was chosen (the program runs without an account): there is
+            // nothing to store to, as the start said.
             SPDLOG_WARN("Database (DatabaseFsm):  {} committed table(s) not stored: the tables are not synchronised "
                         "with a table server",
                         event.tables.size());
+            owner.commitFinished({});
+            return;
+        }
+        if (current != State::synchronised) {
+            SPDLOG_ERROR("Database (DatabaseFsm):  {} committed table(s) not stored: the tables are not synchronised "
+                         "with the table server yet",
+                         event.tables.size());
+            owner.commitFinished(
+                QStringLiteral("Tables not stored: the tables are not synchronised with the table server"));
             return;
         }
         if (readOnly()) {
             SPDLOG_WARN("Database (DatabaseFsm):  {} committed table(s) not stored: the database is read-only",
                         event.tables.size());
+            owner.commitFinished({});
             return;
         }
         vnstd::vector<KvStoreBulkEntry> entries;
         entries.reserve(event.tables.size());
+        QStringList kept;
         for (const zorv::rowapi::AnyTable &table : event.tables) {
             QString key = tableStorageKey(zorv::rowapi::typeOf(table));
             if (std::find(aux.undecodableKeys.begin(), aux.undecodableKeys.end(), key) != aux.undecodableKeys.end()) {
                 SPDLOG_ERROR("Database (DatabaseFsm):  table not stored: the stored entry {} could not be read and is "
                              "kept as it is",
                              key);
+                kept.append(QStringLiteral("the stored entry %1 could not be read and is kept as it is").arg(key));
                 continue;
             }
             entries.push_back({std::move(key), zorv::rowapi::tableToTableBlob(table)});
         }
+        aux.pendingCommits.push_back(kept.join(QStringLiteral("; ")));
         owner.putKvStoreEntries(storeArgs(), entries);
     }
 
@@ -478,8 +526,31 @@ private:
         applyTableEntry(*key, aux.tableSlots, event.args, event.value);
         auto &bad = aux.undecodableKeys;
         bad.erase(std::remove(bad.begin(), bad.end(), event.args.kvStoreKey), bad.end());
-        if (std::holds_alternative<std::monostate>(aux.tableSlots[static_cast<std::size_t>(key->type)]))
-            bad.push_back(event.args.kvStoreKey);
+        auto &copies = aux.staleCopies;
+        copies.erase(std::remove_if(copies.begin(), copies.end(),
+                                    [&event](const auto &copy) { return copy.first == event.args.kvStoreKey; }),
+                     copies.end());
+        TableSlot &slot = aux.tableSlots[static_cast<std::size_t>(key->type)];
+        if (!std::holds_alternative<std::monostate>(slot))
+            return;
+        bad.push_back(event.args.kvStoreKey);
+        // An entry that is no table: the table is not taken for empty. The last good copy
+        // of the cache stands in, marked stale, and so does an empty table where there is
+        // none; a commit never writes over the entry.
+        const std::optional<TableCacheEntry> copy = owner.earlierCachedTable(key->type, cacheIdentity());
+        if (copy) {
+            SPDLOG_WARN("Database (DatabaseFsm):  table {} is the last good copy from the table cache (stored at {}); "
+                        "scripts see it as stale",
+                        event.args.kvStoreKey, copy->updatedAt);
+            slot = KeyedTable{copy->table, key->majorVersion, key->rowVersion, true};
+            copies.emplace_back(event.args.kvStoreKey, copy->updatedAt);
+        } else {
+            SPDLOG_WARN("Database (DatabaseFsm):  table {} has no earlier copy in the table cache: it starts empty, "
+                        "and scripts see it as stale",
+                        event.args.kvStoreKey);
+            slot = KeyedTable{zorv::rowapi::emptyTable(key->type), key->majorVersion, key->rowVersion, true};
+            copies.emplace_back(event.args.kvStoreKey, QString());
+        }
     }
 
     // Asks for the best key of every table that is not loaded; with nothing to ask for it
@@ -558,7 +629,7 @@ private:
         DbStateMap states;
         for (std::size_t i = 0; i < aux.tableSlots.size(); ++i) {
             if (const auto *keyed = std::get_if<KeyedTable>(&aux.tableSlots[i]))
-                states[i] = DbTableVersioned{keyed->majorVersion, keyed->rowVersion};
+                states[i] = DbTableVersioned{keyed->majorVersion, keyed->rowVersion, keyed->stale};
             else if (std::holds_alternative<zorv::rowapi::AnyTable>(aux.tableSlots[i]))
                 states[i] = DbTableLegacy{};
         }
@@ -590,9 +661,26 @@ private:
         current = State::synchronised;
         emitInitialTables();
         if (writeCache)
-            owner.asyncWriteTableCache(heldTables(true), *aux.entryStateMap, cacheIdentity());
+            owner.asyncWriteTableCache(heldTables(true), cachedState(), cacheIdentity());
         emitSyncComplete();
         owner.working(true);
+    }
+
+    // The store state as the cache records it: a stale table's copy keeps its own stamp
+    // (so that the next start reads the entry again), and a stale table without a copy is
+    // left out.
+    [[nodiscard]] StoreState cachedState() const
+    {
+        StoreState state;
+        for (const auto &[key, updatedAt] : *aux.entryStateMap) {
+            const auto copy = std::find_if(aux.staleCopies.begin(), aux.staleCopies.end(),
+                                           [&key = key](const auto &c) { return c.first == key; });
+            if (copy == aux.staleCopies.end())
+                state.emplace_back(key, updatedAt);
+            else if (!copy->second.isEmpty())
+                state.emplace_back(key, copy->second);
+        }
+        return state;
     }
 
     void endEulaStep()

@@ -1,6 +1,7 @@
 #include "backendhandler.hpp"
 
 #include "database.hpp"
+#include "scripting/jstables.hpp"
 
 #include <pendingwork.hpp>
 
@@ -88,6 +89,16 @@ void BackendHandler::onEstablishServerConnections(zorv::DatabaseConfig databaseC
         },
         Qt::DirectConnection);
     connect(this, &BackendHandler::loginChanged, client, &Database::onLoginChanged);
+    // The outcome of every commit goes back to zorv.tables, which waits for it in the
+    // script thread.
+    if (auto *tables = e->findChild<JsTables *>()) {
+        tables->awaitCommitOutcome = true;
+        client->setCommitListener([tables](QString failure) {
+            QMetaObject::invokeMethod(
+                tables, [tables, failure = std::move(failure)]() mutable { tables->commitFinished(std::move(failure)); },
+                Qt::QueuedConnection);
+        });
+    }
 
     client->configureTableServer(databaseConfig);
 }

@@ -1,6 +1,8 @@
 #include "connectionfsm.hpp"
 
 #include <databaseutilities.hpp>
+#include <fmtqt.hpp>
+#include <transferlimits.hpp>
 
 #include <QIODevice>
 #include <QJsonArray>
@@ -186,7 +188,8 @@ void processReply(QIODevice &body, const ServerReplyDispatch &dispatch)
 
 void handleTableServerReply(QNetworkReply &reply, const ServerReplyDispatch &dispatch)
 {
-    if (reply.error() != QNetworkReply::NoError) {
+    if (reply.error() != QNetworkReply::NoError || vnqtbase::transferCut(reply)) {
+        SPDLOG_ERROR("Database (ConnectionFsm):  table server request failed: {}", vnqtbase::transferFailure(reply));
         dispatch(ServerReplyError{});
         return;
     }

@@ -18,6 +18,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include <wobjectimpl.h>
 
 W_OBJECT_IMPL(zorv::backend::Database)
@@ -59,6 +62,11 @@ Database::Database(bool useThreads, QString applicationName, zorv::ProgramVersio
     connect(kvStore, &Client::kvStoreEntry, this, &Database::onKvStoreEntry, Qt::QueuedConnection);
     connect(kvStore, &Client::kvStoreEntryPutSuccessful, this, &Database::onKvStoreEntryPutSuccessful,
             Qt::QueuedConnection);
+    // The answer to a commit's bulk write.
+    connect(
+        kvStore, &Client::kvStoreEntriesPutSuccessful, this,
+        [this](Client::KvStoreArgs args) { machines->tables.post(tableevents::KvStoreEntriesPutSuccessful{std::move(args)}); },
+        Qt::QueuedConnection);
     connect(networkAccessManager, &QNetworkAccessManager::proxyAuthenticationRequired, this,
             &Database::onProxyAuthenticationRequired);
     connect(kvStore, &Client::proxyAuthenticationRequired, this, &Database::onProxyAuthenticationRequired);
@@ -184,7 +192,21 @@ void Database::configureTableServer(zorv::DatabaseConfig config)
 
 void Database::sendTableServerRequest(const QNetworkRequest &request)
 {
-    networkAccessManager->get(request);
+    QNetworkReply *reply = networkAccessManager->get(request);
+    vnqtbase::limitTransfer(*reply, {vnqtbase::defaultMaxBodyBytes,
+                                     std::chrono::seconds(std::max(requestTimeoutSeconds, std::int32_t{0}))});
+}
+
+std::optional<TableCacheEntry> Database::earlierCachedTable(zorv::rowapi::Type type,
+                                                            const TableCacheIdentity &identity) const
+{
+    return readCachedEntry(type, identity);
+}
+
+void Database::commitFinished(const QString &failure)
+{
+    if (commitListener)
+        commitListener(failure);
 }
 
 namespace {

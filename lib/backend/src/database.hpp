@@ -13,7 +13,9 @@
 
 #include <wobjectdefs.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QAuthenticator;
 class QNetworkAccessManager;
@@ -105,6 +107,11 @@ public:
     void configureTableServer(zorv::DatabaseConfig config);
 
     [[nodiscard]] const QSslConfiguration &tableServerSsl() const { return sslConfiguration; }
+
+    // Called in the Database's thread with the outcome of every commit that onSetTables
+    // received, in their order: an empty text when the tables are stored (or there is no
+    // table server to store them to), else why they are not.
+    void setCommitListener(std::function<void(QString failure)> listener) { commitListener = std::move(listener); }
     [[nodiscard]] vnqtbase::KvStoreClient *kvStoreClient() const { return kvStore; }
 
 private:
@@ -119,6 +126,9 @@ private:
     // The cache tasks: on the global pool with threads, inline without.
     void asyncReadTableCache(StoreState state, TableCacheIdentity identity);
     void asyncWriteTableCache(zorv::rowapi::AnyTables tables, StoreState state, TableCacheIdentity identity);
+    [[nodiscard]] std::optional<TableCacheEntry> earlierCachedTable(zorv::rowapi::Type type,
+                                                                    const TableCacheIdentity &identity) const;
+    void commitFinished(const QString &failure);
 
     bool useThreads;
     QString applicationName;
@@ -131,6 +141,7 @@ private:
     std::int32_t port = -1;
     std::int32_t requestTimeoutSeconds = 30;
     vnqtbase::KvStoreClient *kvStore;
+    std::function<void(QString)> commitListener;
 };
 
 } // namespace zorv::backend

@@ -36,7 +36,8 @@ void applyTableEntry(const zorv::rowapi::TableKey &key, TableSlots &slots,
         return;
     std::optional<zorv::rowapi::Table<T>> rows = deserializeTable<T>(value);
     if (!rows) {
-        SPDLOG_ERROR("Database (DatabaseFsm):  failed to de-serialize table for key {}", args.kvStoreKey);
+        SPDLOG_ERROR("Database (DatabaseFsm):  failed to de-serialize table for key {}: its {} bytes are no table",
+                     args.kvStoreKey, value.size());
         slotOf(slots, T) = std::monostate{};
         return;
     }
@@ -173,10 +174,21 @@ const ErrorTexts *textsOf(vnqtbase::KvStoreClient::Error error)
 }
 } // namespace
 
-void logDatabaseError(vnqtbase::KvStoreClient::Error error)
+void logDatabaseError(vnqtbase::KvStoreClient::Error error, const QString &cause)
 {
-    if (const ErrorTexts *texts = textsOf(error))
+    const ErrorTexts *texts = textsOf(error);
+    if (texts == nullptr)
+        return;
+    if (cause.isEmpty())
         SPDLOG_ERROR("{}", texts->log);
+    else
+        SPDLOG_ERROR("{}: {}", texts->log, cause);
+}
+
+QString errorLogText(vnqtbase::KvStoreClient::Error error)
+{
+    const ErrorTexts *texts = textsOf(error);
+    return texts ? QString::fromLatin1(texts->log) : QString();
 }
 
 QString errorName(vnqtbase::KvStoreClient::Error error)

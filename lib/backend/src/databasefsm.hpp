@@ -25,6 +25,8 @@ struct KeyedTable
     zorv::rowapi::AnyTable table;
     std::int32_t majorVersion = 0;
     std::int32_t rowVersion = 0;
+    // Stands in for a stored entry that could not be read (DbTableVersioned::stale).
+    bool stale = false;
 };
 
 // One slot per table type: empty, a stored table with its key numbers, or a table alone
@@ -53,8 +55,13 @@ void applyTableEntry(const zorv::rowapi::TableKey &key, TableSlots &slots,
                      const vnqtbase::KvStoreClient::KvStoreEntryArgs &args, const QByteArray &value);
 void applyListedTable(zorv::rowapi::Type type, TableSlots &slots, const KeyValueStorageEntry &entry);
 
-// Logs the error value's text at error level; a value outside the enumeration logs nothing.
-void logDatabaseError(vnqtbase::KvStoreClient::Error error);
+// Logs the error value's text at error level, in one line with the cause when there is one
+// ("Database access failed: HTTP status 500 (Internal Server Error)"); a value outside the
+// enumeration logs nothing.
+void logDatabaseError(vnqtbase::KvStoreClient::Error error, const QString &cause = {});
+
+// The error value's log text, or an empty text for a value outside the enumeration.
+[[nodiscard]] QString errorLogText(vnqtbase::KvStoreClient::Error error);
 
 // The translated name of an error value (context "KvStoreErrors"), or a null text for a
 // value outside the enumeration.

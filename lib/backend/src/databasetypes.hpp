@@ -56,7 +56,10 @@ struct DatabasePermissions
 };
 
 // Where the table of one type came from: nowhere, a stored entry whose key carried the
-// two numbers (or the cache, then 0 and the current row version), or a legacy source.
+// two numbers (or the cache, then 0 and the current row version), or a legacy source. A
+// stale table is the last good copy from the cache (or an empty table where there is none)
+// that stands in for a stored entry that could not be read: scripts can see that, and a
+// commit never writes over the stored entry.
 struct DbTableMissing
 {
     friend bool operator==(const DbTableMissing &, const DbTableMissing &) = default;
@@ -65,6 +68,7 @@ struct DbTableVersioned
 {
     std::int32_t majorVersion = 0;
     std::int32_t rowVersion = 0;
+    bool stale = false;
     friend bool operator==(const DbTableVersioned &, const DbTableVersioned &) = default;
 };
 struct DbTableLegacy

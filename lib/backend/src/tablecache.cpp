@@ -152,20 +152,43 @@ void writeTableCache(const AnyTables &tables, const StoreState &state, const Tab
     QSettings().setValue(localSettingsKey(StringKey::databaseTableCacheChecksum), checksum);
 }
 
-AnyTables readTableCache(const StoreState &state, const TableCacheIdentity &identity)
+namespace {
+
+// The record of the settings when it is whole and this identity's.
+std::optional<TableCacheRecord> validRecord(const TableCacheIdentity &identity)
 {
     if (!QSettings().value(localSettingsKey(BoolCacheKey::tableCacheAvailable), false).toBool())
-        return {};
+        return std::nullopt;
     const QByteArray bytes = iniSettings().value(localSettingsKey(ByteArrayIniKey::tableCacheData)).toByteArray();
     const QString checksum = QSettings().value(localSettingsKey(StringKey::databaseTableCacheChecksum)).toString();
     if (sha256Hex(bytes) != checksum)
-        return {};
-    const std::optional<TableCacheRecord> record = parseTableCacheRecord(bytes);
+        return std::nullopt;
+    std::optional<TableCacheRecord> record = parseTableCacheRecord(bytes);
     if (!record || record->identity.credentialHash.toUtf8() != identity.credentialHash.toUtf8() ||
         record->identity.storeUserName.toUtf8() != identity.storeUserName.toUtf8() ||
         record->identity.programVersion.toUtf8() != identity.programVersion.toUtf8())
-        return {};
-    return selectCachedTables(record->entries, state);
+        return std::nullopt;
+    return record;
+}
+
+} // namespace
+
+AnyTables readTableCache(const StoreState &state, const TableCacheIdentity &identity)
+{
+    const std::optional<TableCacheRecord> record = validRecord(identity);
+    return record ? selectCachedTables(record->entries, state) : AnyTables{};
+}
+
+std::optional<TableCacheEntry> readCachedEntry(Type type, const TableCacheIdentity &identity)
+{
+    std::optional<TableCacheRecord> record = validRecord(identity);
+    if (!record)
+        return std::nullopt;
+    for (TableCacheEntry &entry : record->entries)
+        if (zorv::rowapi::typeOf(entry.table) == type && entry.majorVersion == 0 &&
+            entry.rowVersion == static_cast<std::int32_t>(zorv::rowapi::rowVersion(type)))
+            return std::move(entry);
+    return std::nullopt;
 }
 
 } // namespace zorv::backend

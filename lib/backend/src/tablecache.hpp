@@ -89,5 +89,9 @@ void collectTableCacheEntries(const zorv::rowapi::AnyTables &tables, const Store
 void writeTableCache(const zorv::rowapi::AnyTables &tables, const StoreState &state,
                      const TableCacheIdentity &identity);
 [[nodiscard]] zorv::rowapi::AnyTables readTableCache(const StoreState &state, const TableCacheIdentity &identity);
+// The cached entry of one type in a valid record of this identity, whatever the store holds
+// now: the last good copy of a table whose stored entry cannot be read.
+[[nodiscard]] std::optional<TableCacheEntry> readCachedEntry(zorv::rowapi::Type type,
+                                                             const TableCacheIdentity &identity);
 
 } // namespace zorv::backend

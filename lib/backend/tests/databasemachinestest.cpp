@@ -108,10 +108,22 @@ struct Recorder
         cachedState = state;
         identity = id;
     }
-    void asyncWriteTableCache(const AnyTables &t, const StoreState &, const TableCacheIdentity &)
+    void asyncWriteTableCache(const AnyTables &t, const StoreState &s, const TableCacheIdentity &)
     {
         add("writeCache " + std::to_string(t.size()));
+        writtenState = s;
     }
+    std::optional<TableCacheEntry> earlierCachedTable(Type type, const TableCacheIdentity &) const
+    {
+        const auto copy = std::find_if(cacheCopies.begin(), cacheCopies.end(),
+                                       [type](const TableCacheEntry &e) { return zorv::rowapi::typeOf(e.table) == type; });
+        return copy == cacheCopies.end() ? std::nullopt : std::optional(*copy);
+    }
+    void commitFinished(const QString &failure) { add("commitFinished " + text(failure)); }
+
+    // What the table cache held before this start, whatever the store holds now.
+    std::vector<TableCacheEntry> cacheCopies;
+    StoreState writtenState;
 };
 
 using Machines = DatabaseMachines<Recorder>;
@@ -166,6 +178,13 @@ struct Client
     {
         m.connection.post(connectionevents::ClientError{args(key), e, {}});
         run();
+    }
+    // The bulk write's answer: stored, or the error with its cause.
+    void stored() { m.tables.post(tableevents::KvStoreEntriesPutSuccessful{}); }
+    void bulkError(Error e, const QString &cause)
+    {
+        m.connection.post(connectionevents::ClientError{
+            KvStoreArgs{QStringLiteral("secret"), m.aux.selectedAccess->kvStoreUserUuid}, e, cause});
     }
     // Chosen, the state given, the cache answered: the start-up up to the first decision.
     void start(const StoreState &s, AnyTables cached = {})
@@ -436,7 +455,7 @@ TEST(DatabaseFsm, SynchronisationPaths)
          },
          lines({"permissionsChanged read write", "getKvStoreState u1", "readCache", "requestLegacyEntries",
                 "requestLegacyTableBlob", "initialTables 0 v0 l0", "syncComplete 0", "working"})},
-        {"abort stops the machine: later answers and commits do nothing",
+        {"abort stops the machine: later answers do nothing, a commit is refused",
          {},
          [](Client &c) {
              c.start({});
@@ -445,7 +464,7 @@ TEST(DatabaseFsm, SynchronisationPaths)
              c.m.tables.post(tableevents::SetTables{});
              c.m.tables.post(tableevents::EulaVersionRequested{});
          },
-         {}},
+         lines({"commitFinished Tables not stored: the tables are not synchronised with the table server"})},
     });
 }
 
@@ -473,18 +492,26 @@ TEST(DatabaseFsm, CommittedTables)
              c.m.tables.post(tableevents::SetTables{});
          },
          lines({"putKvStoreEntries []"})},
-        {"read-only: nothing written",
+        {"read-only: nothing written, the commit answered",
          readOnly,
          [&](Client &c) {
              synchronised(c);
              c.m.tables.post(tableevents::SetTables{sheetAndSetting});
          },
-         {}},
-        {"before the synchronisation: nothing written",
+         lines({"commitFinished "})},
+        {"without a table server: nothing written, the commit answered",
          {},
          [&](Client &c) { c.m.tables.post(tableevents::SetTables{sheetAndSetting}); },
-         {}},
-        {"a stored entry that did not decode is not overwritten",
+         lines({"commitFinished "})},
+        {"while loading: refused",
+         {},
+         [&](Client &c) {
+             c.choose();
+             c.clear();
+             c.m.tables.post(tableevents::SetTables{sheetAndSetting});
+         },
+         lines({"commitFinished Tables not stored: the tables are not synchronised with the table server"})},
+        {"a stored entry that did not decode is not overwritten, and the commit says so",
          {},
          [&](Client &c) {
              c.start({{QStringLiteral("table_sheet_0_3"), t1}});
@@ -492,8 +519,41 @@ TEST(DatabaseFsm, CommittedTables)
              c.state({{QStringLiteral("table_sheet_0_3"), t1}});
              c.clear();
              c.m.tables.post(tableevents::SetTables{sheetAndSetting});
+             c.stored();
          },
-         lines({"putKvStoreEntries [table_setting_0_0]"})},
+         lines({"putKvStoreEntries [table_setting_0_0]",
+                "commitFinished Tables not stored: the stored entry table_sheet_0_3 could not be read and is kept "
+                "as it is"})},
+        // The store's answer reaches the commit, in order; a failure is no longer reported
+        // as an error that ends the program.
+        {"stored: answered without a failure",
+         {},
+         [&](Client &c) {
+             synchronised(c);
+             c.m.tables.post(tableevents::SetTables{sheetAndSetting});
+             c.stored();
+             c.stored(); // nothing pending: ignored
+         },
+         lines({"putKvStoreEntries [table_sheet_0_3,table_setting_0_0]", "commitFinished "})},
+        {"refused by the store: the cause reaches the commit",
+         {},
+         [&](Client &c) {
+             synchronised(c);
+             c.m.tables.post(tableevents::SetTables{sheetAndSetting});
+             c.m.tables.post(tableevents::SetTables{});
+             c.bulkError(Error::networkError, QStringLiteral("HTTP status 500 (Internal Server Error)"));
+             c.bulkError(Error::accessDenied, QStringLiteral("HTTP status 403 (Forbidden)"));
+         },
+         lines({"putKvStoreEntries [table_sheet_0_3,table_setting_0_0]", "putKvStoreEntries []",
+                "commitFinished Tables not stored: HTTP status 500 (Internal Server Error)",
+                "commitFinished Tables not stored: HTTP status 403 (Forbidden)"})},
+        {"an error without a commit waiting stays recoverable",
+         {},
+         [&](Client &c) {
+             synchronised(c);
+             c.bulkError(Error::networkError, QStringLiteral("x"));
+         },
+         lines({"recoverableError network_error"})},
     });
 
     d3test::LogCapture log;
@@ -502,11 +562,15 @@ TEST(DatabaseFsm, CommittedTables)
     client.entry(QStringLiteral("table_sheet_0_3"), "not a table");
     client.state({{QStringLiteral("table_sheet_0_3"), t1}});
     client.m.tables.post(tableevents::SetTables{sheetAndSetting});
-    ASSERT_EQ(log.lines().size(), 2u);
-    EXPECT_NE(log.lines()[0].find("failed to de-serialize table for key table_sheet_0_3"), std::string::npos);
-    EXPECT_NE(log.lines()[1].find("error|"), std::string::npos) << log.lines()[1];
-    EXPECT_NE(log.lines()[1].find("stored entry table_sheet_0_3 could not be read"), std::string::npos);
-    EXPECT_EQ(std::count(client.out.calls.begin(), client.out.calls.end(), "initialTables 0 v0 l0"), 1);
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_NE(log.lines()[0].find("failed to de-serialize table for key table_sheet_0_3: its 11 bytes are no table"),
+              std::string::npos)
+        << log.lines()[0];
+    EXPECT_NE(log.lines()[1].find("table_sheet_0_3 has no earlier copy in the table cache"), std::string::npos)
+        << log.lines()[1];
+    EXPECT_NE(log.lines()[2].find("error|"), std::string::npos) << log.lines()[2];
+    EXPECT_NE(log.lines()[2].find("stored entry table_sheet_0_3 could not be read"), std::string::npos);
+    EXPECT_EQ(std::count(client.out.calls.begin(), client.out.calls.end(), "initialTables 1 v1 l0"), 1);
 
     Client early;
     d3test::LogCapture warned;
@@ -514,6 +578,57 @@ TEST(DatabaseFsm, CommittedTables)
     ASSERT_EQ(warned.lines().size(), 1u);
     EXPECT_NE(warned.lines()[0].find("warning|"), std::string::npos);
     EXPECT_NE(warned.lines()[0].find("2 committed table(s) not stored"), std::string::npos);
+}
+
+// A stored entry that is no table does not start the program with that table empty: the
+// last good copy of the cache stands in, marked stale for scripts, and the cache keeps the
+// copy under its own stamp, so that the next start reads the entry again. Without a copy
+// the table is empty and stale, and the cache leaves it out.
+TEST(DatabaseFsm, AnUnreadableEntryKeepsTheLastGoodCopy)
+{
+    const QString sheet = tableStorageKey(Type::sheet);
+    StoreState state = fullStore(t1);
+    for (auto &[key, stamp] : state)
+        if (key == sheet)
+            stamp = t2;
+    AnyTables others;
+    for (Type type : zorv::rowapi::allTypes)
+        if (type != Type::sheet)
+            others.push_back(zorv::rowapi::defaultTable(type));
+    const AnyTable copy = zorv::rowapi::defaultTable(Type::sheet);
+    for (const bool withCopy : {true, false}) {
+        SCOPED_TRACE(withCopy ? "with a copy" : "without a copy");
+        Client c;
+        if (withCopy)
+            c.out.cacheCopies = {TableCacheEntry{copy, 0, static_cast<std::int32_t>(zorv::rowapi::rowVersion(Type::sheet)), t1}};
+        c.start(state, others);
+        c.entry(sheet, "not a table");
+        c.state(state);
+        EXPECT_EQ(c.out.calls.back(), "working");
+        const auto &entry = c.out.states[static_cast<std::size_t>(Type::sheet)];
+        ASSERT_TRUE(std::holds_alternative<zorv::DbTableVersioned>(entry));
+        EXPECT_TRUE(std::get<zorv::DbTableVersioned>(entry).stale);
+        const auto held = std::find_if(c.out.tables.begin(), c.out.tables.end(),
+                                       [](const AnyTable &t) { return zorv::rowapi::typeOf(t) == Type::sheet; });
+        ASSERT_NE(held, c.out.tables.end());
+        EXPECT_EQ(*held, withCopy ? copy : zorv::rowapi::emptyTable(Type::sheet));
+        const auto written = std::find_if(c.out.writtenState.begin(), c.out.writtenState.end(),
+                                          [&](const auto &pair) { return pair.first == sheet; });
+        if (withCopy) {
+            ASSERT_NE(written, c.out.writtenState.end());
+            EXPECT_EQ(written->second, t1);
+        } else {
+            EXPECT_EQ(written, c.out.writtenState.end());
+        }
+        EXPECT_EQ(c.out.writtenState.size(), withCopy ? state.size() : state.size() - 1);
+        // A commit of the sheet table leaves the stored entry alone and says so.
+        c.clear();
+        c.m.tables.post(tableevents::SetTables{{zorv::rowapi::defaultTable(Type::sheet)}});
+        c.stored();
+        EXPECT_EQ(c.out.calls, lines({"putKvStoreEntries []",
+                                      "commitFinished Tables not stored: the stored entry table_sheet_0_3 could not be "
+                                      "read and is kept as it is"}));
+    }
 }
 
 TEST(DatabaseFsm, LogoAndEulaVersion)

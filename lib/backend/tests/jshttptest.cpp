@@ -59,6 +59,13 @@ protected:
         return run(textOfData + QStringLiteral("(function () { const r = ") + call +
                    QStringLiteral("; return JSON.stringify([r.errorCode, textOf(r.data)]); })()"));
     }
+    // [errorCode, status] of a call.
+    std::string codes(QString call)
+    {
+        call.replace(QStringLiteral("URL"), base);
+        return run(QStringLiteral("(function () { const r = ") + call +
+                   QStringLiteral("; return JSON.stringify([r.errorCode, r.status]); })()"));
+    }
 
     Peer peer;
     QString base;
@@ -85,6 +92,61 @@ TEST_F(Http, RepliesCarryTheLibraryCodeAndTheWholeBody)
         EXPECT_EQ(reply(c.call), c.expected) << c.call;
     }
     EXPECT_FALSE(logged("io.net.http")) << allLog();
+}
+
+// The HTTP status comes with every answer, so a script tells a redirect from a 200; a
+// request that got no answer has status 0.
+TEST_F(Http, RepliesCarryTheHttpStatus)
+{
+    struct Case
+    {
+        const char *call;
+        const char *expected;
+    };
+    for (const Case &c : {
+             Case{R"(zorv.io.net.http.get("URL/ok"))", R"("[0,200]")"},
+             Case{R"(zorv.io.net.http.get("URL/redirect"))", R"("[0,302]")"},
+             Case{R"(zorv.io.net.http.get("URL/missing"))", R"("[203,404]")"},
+             Case{R"(zorv.io.net.http.post("URL/nothing-here", "text/plain", "x"))", R"("[401,500]")"},
+             Case{R"(zorv.io.net.http.get("http://127.0.0.1:1/"))", R"("[1,0]")"},
+         }) {
+        EXPECT_EQ(codes(c.call), c.expected) << c.call;
+    }
+}
+
+// An endless body, a body announced beyond the limit and an answer that trickles in end
+// the request with a script error, within the limits the script set; the object answers
+// normally afterwards. (Before, the endless body grew the memory without end and the
+// trickle held the script for as long as the server sent.)
+TEST_F(Http, BodyAndTimeLimitsEndTheRequestWithAScriptError)
+{
+    run(QStringLiteral("zorv.io.net.http.setMaxBodySize(100000); zorv.io.net.http.setTimeout(2)"));
+    struct Case
+    {
+        const char *call;
+        std::string expected;
+    };
+    for (const Case &c : {
+             Case{R"(zorv.io.net.http.get("URL/endless"))", "io.net.http.get(): body exceeds 100000 bytes"},
+             Case{R"(zorv.io.net.http.get("URL/huge"))", "io.net.http.get(): body exceeds 100000 bytes"},
+             Case{R"(zorv.io.net.http.post("URL/trickle", "text/plain", "x"))",
+                  "io.net.http.post(): no complete answer within 2 s"},
+             Case{"zorv.io.net.http.setTimeout(0)",
+                  "io.net.http.setTimeout(): the time-out must be a number of seconds above 0 (at most 2000000)"},
+             Case{"zorv.io.net.http.setMaxBodySize(-1)",
+                  "io.net.http.setMaxBodySize(): the size must be a number of bytes above 0"},
+             Case{"zorv.io.net.http.setMaxBodySize({})", conversionError("double", "setMaxBodySize")},
+         }) {
+        QString call = QString::fromUtf8(c.call);
+        call.replace(QStringLiteral("URL"), base);
+        EXPECT_EQ(thrown(call), c.expected) << c.call;
+    }
+    EXPECT_EQ(reply(R"(zorv.io.net.http.get("URL/ok"))"), R"("[0,\"abc\"]")");
+    // A body of exactly the limit passes.
+    run(QStringLiteral("zorv.io.net.http.setMaxBodySize(3)"));
+    EXPECT_EQ(reply(R"(zorv.io.net.http.get("URL/ok"))"), R"("[0,\"abc\"]")");
+    EXPECT_EQ(thrown(QStringLiteral(R"(zorv.io.net.http.get("%1/missing"))").arg(base)),
+              "io.net.http.get(): body exceeds 3 bytes");
 }
 
 TEST_F(Http, BodiesAndContentTypesAreSentAsGiven)
@@ -145,7 +207,7 @@ TEST_F(Http, ASilentServerEndsWithTheCancelCodeAfterTheTransferTimeOut)
 {
     auto *http = object<zorv::backend::JsHttp>("io", "net", "http");
     ASSERT_NE(http, nullptr);
-    http->transferTimeout = std::chrono::milliseconds(300);
+    http->limits.transferTimeout = std::chrono::milliseconds(300);
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(reply(R"(zorv.io.net.http.get("URL/silent"))"), R"("[5,\"\"]")");

@@ -111,7 +111,8 @@ TEST_F(TablesObject, MetaObjectOrderIsTheInterface)
         {"name", QMetaMethod::Method},
         {"toJson", QMetaMethod::Method},
         {"parseJson", QMetaMethod::Method},
-        {"permissions", QMetaMethod::Method}};
+        {"permissions", QMetaMethod::Method},
+        {"isStale", QMetaMethod::Method}};
     ASSERT_EQ(meta->methodCount() - meta->methodOffset(), static_cast<int>(expected.size()));
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const QMetaMethod method = meta->method(meta->methodOffset() + static_cast<int>(i));
@@ -191,7 +192,13 @@ TEST_F(TablesObject, TableValuesThatDoNotConvertAreRefusedWithTheConversionMessa
                    {type: "sheetPrice", content: [{sheetId: "a", pricePerSheet: [1]}]},
                    {type: "sheetStock", content: [{sheetId: {}, count: 1}]},
                    {type: "process", content: process("LaserSheetCutting")},
-                   {type: "process", content: process(4)}];
+                   {type: "process", content: process(4)},
+                   // A content of the wrong kind or a word for a number: refused, the table
+                   // kept (they emptied it and made a price 0).
+                   {type: "sheetStock", content: "x"}, {type: "sheetStock", content: 5},
+                   {type: "sheetStock", content: {}},
+                   {type: "sheetStock", content: [{sheetId: "a", count: "many"}]},
+                   {type: "sheetPrice", content: [{sheetId: "a", pricePerSheet: "cheap"}]}];
         var messages = bad.map(function(value) {
             try { zorv.tables.setInternalTable(value); return "set"; } catch (e) { return e.message; }
         });
@@ -201,7 +208,7 @@ TEST_F(TablesObject, TableValuesThatDoNotConvertAreRefusedWithTheConversionMessa
     EXPECT_EQ(result, QByteArray(R"([[[],[{"count":1,"sheetId":"a"}],false]])"));
     EXPECT_EQ(std::make_pair(internalEmissions.size(), externalEmissions.size()), emissions);
     // Each refused call still counts in the call profile.
-    EXPECT_EQ(engine->functionCallProfile().at("tables.setInternalTable").count, 17 + 1);
+    EXPECT_EQ(engine->functionCallProfile().at("tables.setInternalTable").count, 22 + 1);
 }
 
 TEST_F(TablesObject, ArgumentsConvertLastToFirstAndNameTheirType)

@@ -44,7 +44,8 @@ TEST(EnvironmentObjects, MetaObjectOrder)
                   "signal:throwErrorSignal(QString) invokable:read(QVariant) invokable:write(QVariant,QVariant)"},
              Case{zorv::backend::JsHttp::staticMetaObject, "zorv::backend::JsHttp",
                   "signal:throwErrorSignal(QString) invokable:get(QVariant) invokable:post(QVariant,QVariant,QVariant) "
-                  "invokable:put(QVariant,QVariant,QVariant) invokable:del(QVariant)"},
+                  "invokable:put(QVariant,QVariant,QVariant) invokable:del(QVariant) invokable:setMaxBodySize(QVariant) "
+                  "invokable:setTimeout(QVariant)"},
              Case{zorv::backend::JsSharedData::staticMetaObject, "zorv::backend::JsSharedData",
                   // zorv::UserData is QVariantMap, which the meta-object records as the built-in type.
                   "signal:writeSignal(QVariantMap) signal:throwErrorSignal(QString) "

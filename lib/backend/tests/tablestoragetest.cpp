@@ -149,7 +149,8 @@ TEST(TableDecoding, EntryAndListStepsFillOrEmptyTheirSlotAndLog)
         EXPECT_TRUE(std::holds_alternative<KeyedTable>(slots[22]));
         applyTableEntry(key, slots, args, QByteArray());
         EXPECT_EQ(log.lines(), std::vector<std::string>{"error|databasefsm.cpp|Database (DatabaseFsm):  failed to "
-                                                        "de-serialize table for key table_sheetModulus_0_2"});
+                                                        "de-serialize table for key table_sheetModulus_0_2: its 0 "
+                                                        "bytes are no table"});
         EXPECT_TRUE(std::holds_alternative<std::monostate>(slots[22]));
     }
 

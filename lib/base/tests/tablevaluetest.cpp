@@ -208,18 +208,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TableValueKinds, ValuesConvertToTheColumnKind)
 {
-    d3test::LogCapture log("%l|%v");
-    // A number as text is that number; a text that is no number reads 0 with one warning
-    // per read; null (a number that was not finite) is NaN; a boolean is 0 or 1.
+    // A number as text is that number; null (a number that was not finite) is NaN; a
+    // boolean is 0 or 1.
     const AnyTable times = zorv::rowapi::tableFromValue(tableValue(
         "bendTime",
-        parsed(R"([{"mass":"2.5","setupTime":"12,5","setupTimePerBend":null,"unitTime":true,"unitTimePerBend":1},
-                   {"mass":1,"setupTime":"x","setupTimePerBend":1,"unitTime":1,"unitTimePerBend":1}])")));
+        parsed(R"([{"mass":"2.5","setupTime":"12","setupTimePerBend":null,"unitTime":true,"unitTimePerBend":1}])")));
     const auto &row = std::get<static_cast<std::size_t>(Type::bendTime)>(times).at(0);
     EXPECT_EQ(row.mass, 2.5);
-    EXPECT_EQ(row.setupTime, 0.0);
+    EXPECT_EQ(row.setupTime, 12.0);
     EXPECT_TRUE(std::isnan(row.setupTimePerBend));
     EXPECT_EQ(row.unitTime, 1.0);
+
+    // In stored JSON text a text that is no number keeps reading as 0, with one warning per
+    // read (a script value with one fails: TableValueFailures).
+    d3test::LogCapture log("%l|%v");
+    const auto stored = zorv::rowapi::tableFromJsonText(
+        Type::bendTime, QStringLiteral(R"([{"mass":1,"setupTime":"12,5","setupTimePerBend":1,"unitTime":1,"unitTimePerBend":1},
+                                          {"mass":1,"setupTime":"x","setupTimePerBend":1,"unitTime":1,"unitTimePerBend":1}])"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(std::get<static_cast<std::size_t>(Type::bendTime)>(*stored).at(0).setupTime, 0.0);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{
                                "warning|Table bendTime: column \"setupTime\" holds \"12,5\", which is no number; it is "
                                "read as 0"}));
@@ -229,12 +236,16 @@ TEST(TableValueKinds, ValuesConvertToTheColumnKind)
         tableValue("sheetMaterial", parsed(R"([{"identifier":5,"name":true,"description":2.5}])")));
     EXPECT_EQ(rowsOf(materials), compact(parsed(R"([{"identifier":"5","name":"true","description":"2.5"}])")));
 
-    // A content that is no list is an empty table of the named type.
+    // A content that is no list fails the read instead of emptying the table.
     for (const QVariant &content : {QVariant(5), QVariant(QStringLiteral("x")), parsed("{}"), QVariant()}) {
-        const AnyTable table = zorv::rowapi::tableFromValue(tableValue("sheet", content));
-        EXPECT_EQ(zorv::rowapi::typeOf(table), Type::sheet);
-        EXPECT_EQ(rowsOf(table), "[]");
+        try {
+            static_cast<void>(zorv::rowapi::tableFromValue(tableValue("sheet", content)));
+            ADD_FAILURE() << "read " << content.toString().toStdString();
+        } catch (const VNCerealException &error) {
+            EXPECT_EQ(error.what(), std::string("Error loading NameValuePair with name \"content\": no list"));
+        }
     }
+    EXPECT_EQ(rowsOf(zorv::rowapi::tableFromValue(tableValue("sheet", QVariantList()))), "[]");
 }
 
 struct FailureCase
@@ -279,6 +290,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "No conversion to string"},
         FailureCase{"NumberIsAMap", tableValue("sheetPrice", parsed(R"([{"sheetId":"a","pricePerSheet":{}}])")),
                     "No conversion to double"},
+        FailureCase{"NumberIsAWord", tableValue("sheetPrice", parsed(R"([{"sheetId":"a","pricePerSheet":"cheap"}])")),
+                    "No conversion to double"},
+        FailureCase{"IntegerIsAWord", tableValue("sheetStock", parsed(R"([{"sheetId":"a","count":"many"}])")),
+                    "No conversion to int"},
         FailureCase{"IntegerIsAMap", tableValue("sheetStock", parsed(R"([{"sheetId":"a","count":{}}])")),
                     "No conversion to int"},
         FailureCase{"BooleanIsAList",

@@ -66,6 +66,8 @@ struct Placement
 struct Error
 {
     std::string message;
+    // The operation's own reason code where it names one (readStep: StepRefusal), else 0.
+    int code = 0;
 };
 
 // A value or the Error that prevented it.

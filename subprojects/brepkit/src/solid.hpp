@@ -338,7 +338,21 @@ struct StepModel
     std::vector<StepInstance> roots;
 };
 
+// Why readStep refused a text: the code of its Error.
+enum class StepRefusal : int {
+    unreadable = 1,       // no STEP text, or the translator could not transfer it
+    damagedStructure = 2, // syntax errors, references to missing or wrong entities, ids defined twice
+    valueOutOfRange = 3,  // a number that is not finite or beyond the kit's range
+    geometryLost = 4,     // the translation failed on an entity or made a shape that is not sound
+    cyclicAssembly = 5,   // an assembly that contains itself
+};
+
 // Reads STEP text (lengths in millimetres). The translator's messages go to the stream.
+// A file that would lose geometry or structure in the translation is refused as a whole:
+// the text is checked before the translator reads it, the translator's reading checks of
+// the geometric, topological and product entities must be clean, no assembly may contain
+// itself, the transfer must report no failure, and every body must come out valid, a
+// solid closed.
 Result<StepModel> readStep(const std::string &text, std::ostream &messages);
 // Turns a body into a solid with the tolerance; the body's colours become face colours.
 Result<Solid> convertStepBody(const StepBody &body, double tolerance, std::ostream &messages);

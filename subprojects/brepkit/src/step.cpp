@@ -7,12 +7,20 @@
 // caller's stream instead of standard output.
 
 #include "solidinternal.hpp"
+#include "steptext.hpp"
 
 #include <APIHeaderSection_MakeHeader.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRep_Builder.hxx>
 #include <IFSelect_ReturnStatus.hxx>
+#include <IFSelect_WorkLibrary.hxx>
+#include <Interface_InterfaceModel.hxx>
+#include <Interface_Check.hxx>
 #include <Interface_CheckIterator.hxx>
+#include <Interface_EntityIterator.hxx>
+#include <Interface_Graph.hxx>
 #include <Interface_HArray1OfHAsciiString.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
@@ -24,7 +32,25 @@
 #include <STEPCAFControl_Writer.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
+#include <StepBasic_Product.hxx>
+#include <StepBasic_ProductDefinition.hxx>
+#include <StepBasic_ProductDefinitionFormation.hxx>
 #include <StepBasic_UncertaintyMeasureWithUnit.hxx>
+#include <StepGeom_Curve.hxx>
+#include <StepGeom_GeometricRepresentationItem.hxx>
+#include <StepGeom_Pcurve.hxx>
+#include <StepRepr_DefinitionalRepresentation.hxx>
+#include <StepRepr_AssemblyComponentUsage.hxx>
+#include <StepRepr_ItemDefinedTransformation.hxx>
+#include <StepRepr_MappedItem.hxx>
+#include <StepRepr_ProductDefinitionShape.hxx>
+#include <StepRepr_PropertyDefinitionRepresentation.hxx>
+#include <StepRepr_Representation.hxx>
+#include <StepRepr_RepresentationMap.hxx>
+#include <StepRepr_RepresentationRelationship.hxx>
+#include <StepShape_ContextDependentShapeRepresentation.hxx>
+#include <StepShape_ManifoldSolidBrep.hxx>
+#include <StepShape_TopologicalRepresentationItem.hxx>
 #include <StepData_Protocol.hxx>
 #include <StepData_StepModel.hxx>
 #include <StepData_StepWriter.hxx>
@@ -40,15 +66,18 @@
 #include <TDocStd_Document.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <Transfer_FinderProcess.hxx>
+#include <Transfer_TransientProcess.hxx>
 #include <TransferBRep.hxx>
 #include <TransferBRep_ShapeMapper.hxx>
 #include <Transfer_Binder.hxx>
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
+#include <XSControl_TransferReader.hxx>
 #include <XSControl_TransferWriter.hxx>
 #include <XSControl_WorkSession.hxx>
 
@@ -58,6 +87,7 @@
 #include <mutex>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 namespace brepkit {
 
@@ -224,6 +254,254 @@ std::vector<TopoDS_Shape> bodiesOf(const TopoDS_Shape &shape)
     return bodies;
 }
 
+Error refusal(StepRefusal why, const std::string &message)
+{
+    return Error{"STEP import: " + message, static_cast<int>(why)};
+}
+
+// Whether some edge of the shape bounds one face only: a closed body has none.
+bool hasFreeEdges(const TopoDS_Shape &shape)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape faces;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, faces);
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        if (faces(i).Extent() < 2 && !BRep_Tool::Degenerated(TopoDS::Edge(faces.FindKey(i)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A body that came out of the translation unsound: not valid, or a solid whose shells
+// have edges with one face only (a face of it was lost).
+std::optional<std::string> unsoundShape(const TopoDS_Shape &shape)
+{
+    // The faces are checked in parallel: the check would otherwise add a third to the import.
+    if (!BRepCheck_Analyzer(shape, Standard_True, Standard_True).IsValid()) {
+        return std::string("is not a valid shape");
+    }
+    if (shape.ShapeType() == TopAbs_SOLID && hasFreeEdges(shape)) {
+        return std::string("is a solid that is not closed");
+    }
+    return std::nullopt;
+}
+
+// A solid of the file that the translation gave as an open shape: the translator makes a
+// shell of a solid whose faces do not close, so the loss shows only against the file.
+std::optional<Error> openedSolid(const Handle(XSControl_WorkSession) &session)
+{
+    const Handle(XSControl_TransferReader) &transfer = session->TransferReader();
+    const auto model = Handle(StepData_StepModel)::DownCast(session->Model());
+    if (transfer.IsNull() || transfer->TransientProcess().IsNull() || model.IsNull()) {
+        return std::nullopt;
+    }
+    for (int i = 1; i <= model->NbEntities(); ++i) {
+        const auto solid = Handle(StepShape_ManifoldSolidBrep)::DownCast(model->Value(i));
+        if (solid.IsNull()) {
+            continue;
+        }
+        const TopoDS_Shape shape = TransferBRep::ShapeResult(transfer->TransientProcess(), solid);
+        if (shape.IsNull()) {
+            continue;
+        }
+        TopExp_Explorer solids(shape, TopAbs_SOLID);
+        if (!solids.More() || hasFreeEdges(shape)) {
+            return refusal(StepRefusal::geometryLost,
+                           "the solid #" + std::to_string(model->IdentLabel(solid)) + " came out of the translation open");
+        }
+    }
+    return std::nullopt;
+}
+
+// The entities whose damage the shape translation carries into the parts: geometry,
+// topology, representations and their relations, and the product structure. Damage
+// elsewhere (tolerances, presentation, annotations) leaves the parts as they are.
+bool carriesShape(const Handle(Standard_Transient) &entity)
+{
+    return entity->IsKind(STANDARD_TYPE(StepGeom_GeometricRepresentationItem)) ||
+           entity->IsKind(STANDARD_TYPE(StepShape_TopologicalRepresentationItem)) ||
+           entity->IsKind(STANDARD_TYPE(StepRepr_MappedItem)) ||
+           entity->IsKind(STANDARD_TYPE(StepRepr_RepresentationMap)) ||
+           entity->IsKind(STANDARD_TYPE(StepRepr_Representation)) ||
+           entity->IsKind(STANDARD_TYPE(StepRepr_RepresentationRelationship)) ||
+           entity->IsKind(STANDARD_TYPE(StepRepr_ItemDefinedTransformation)) ||
+           entity->IsKind(STANDARD_TYPE(StepRepr_PropertyDefinitionRepresentation)) ||
+           entity->IsKind(STANDARD_TYPE(StepShape_ContextDependentShapeRepresentation)) ||
+           entity->IsKind(STANDARD_TYPE(StepRepr_ProductDefinitionShape)) ||
+           entity->IsKind(STANDARD_TYPE(StepRepr_AssemblyComponentUsage)) ||
+           entity->IsKind(STANDARD_TYPE(StepBasic_ProductDefinition)) ||
+           entity->IsKind(STANDARD_TYPE(StepBasic_ProductDefinitionFormation)) ||
+           entity->IsKind(STANDARD_TYPE(StepBasic_Product));
+}
+
+// What the reader found wrong with the file's structure, where the translation would
+// follow it: the translator hands on null references for such entities.
+std::optional<Error> damagedEntities(const Handle(StepData_StepModel) &model)
+{
+    const Handle(Interface_Check) &global = model->GlobalCheck(Standard_True);
+    if (!global.IsNull() && global->NbFails() > 0) {
+        return refusal(StepRefusal::damagedStructure, global->CFail(1));
+    }
+    for (int i = 1; i <= model->NbEntities(); ++i) {
+        const Handle(Interface_Check) &check = model->Check(i, Standard_True);
+        if (check.IsNull() || check->NbFails() == 0) {
+            continue;
+        }
+        const Handle(Standard_Transient) entity = model->Value(i);
+        if (!entity.IsNull() && carriesShape(entity)) {
+            return refusal(StepRefusal::damagedStructure, "#" + std::to_string(model->IdentLabel(entity)) + " (" +
+                                                              entity->DynamicType()->Name() + "): " + check->CFail(1));
+        }
+    }
+    return std::nullopt;
+}
+
+// References that the file's types allow but the translation cannot take, since it uses
+// them as the narrower type without a check: a pcurve's parameter curve must be a curve.
+std::optional<Error> untranslatableReferences(const Handle(StepData_StepModel) &model)
+{
+    for (int i = 1; i <= model->NbEntities(); ++i) {
+        const auto pcurve = Handle(StepGeom_Pcurve)::DownCast(model->Value(i));
+        if (pcurve.IsNull()) {
+            continue;
+        }
+        const Handle(StepRepr_DefinitionalRepresentation) curve = pcurve->ReferenceToCurve();
+        if (curve.IsNull() || curve->NbItems() < 1 ||
+            Handle(StepGeom_Curve)::DownCast(curve->ItemsValue(1)).IsNull()) {
+            return refusal(StepRefusal::damagedStructure,
+                           "#" + std::to_string(model->IdentLabel(pcurve)) + " (StepGeom_Pcurve) has no curve");
+        }
+    }
+    return std::nullopt;
+}
+
+// Depth-first search of a graph by node number for a node that reaches itself.
+template <typename Children>
+std::optional<int> nodeOnCycle(int count, const Children &children)
+{
+    enum Mark : unsigned char { unseen, open, done };
+    std::vector<Mark> marks(static_cast<std::size_t>(count), unseen);
+    std::vector<std::pair<int, std::size_t>> stack;
+    for (int start = 0; start < count; ++start) {
+        if (marks[start] != unseen) {
+            continue;
+        }
+        marks[start] = open;
+        stack.emplace_back(start, 0);
+        while (!stack.empty()) {
+            auto &[node, next] = stack.back();
+            const std::vector<int> &out = children(node);
+            if (next == out.size()) {
+                marks[node] = done;
+                stack.pop_back();
+                continue;
+            }
+            const int child = out[next++];
+            if (marks[child] == open) {
+                return child;
+            }
+            if (marks[child] == unseen) {
+                marks[child] = open;
+                stack.emplace_back(child, 0);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// An entity that refers to itself, directly or through others (an oriented edge whose edge
+// is an oriented edge of the same loop): the translator follows references by recursion,
+// without end on such a loop.
+std::optional<Error> referenceCycle(const Handle(StepData_StepModel) &model)
+{
+    const Interface_Graph graph(model, Standard_False);
+    const int count = model->NbEntities() + 1;
+    std::vector<std::vector<int>> shared(static_cast<std::size_t>(count));
+    for (int i = 1; i < count; ++i) {
+        for (Interface_EntityIterator it = graph.Shareds(model->Value(i)); it.More(); it.Next()) {
+            const int j = model->Number(it.Value());
+            if (j > 0) {
+                shared[i].push_back(j);
+            }
+        }
+    }
+    const auto looped = nodeOnCycle(count, [&shared](int node) -> const std::vector<int> & { return shared[node]; });
+    if (!looped) {
+        return std::nullopt;
+    }
+    const Handle(Standard_Transient) entity = model->Value(*looped);
+    return refusal(StepRefusal::damagedStructure, "#" + std::to_string(model->IdentLabel(entity)) + " (" +
+                                                      entity->DynamicType()->Name() + ") refers to itself");
+}
+
+// An assembly of the file that contains itself, directly or through its components: the
+// translator would cut the loop somewhere and lose the structure.
+std::optional<Error> assemblyCycle(const Handle(StepData_StepModel) &model)
+{
+    const int count = model->NbEntities() + 1;
+    std::vector<std::vector<int>> components(static_cast<std::size_t>(count));
+    for (int i = 1; i < count; ++i) {
+        const auto usage = Handle(StepRepr_AssemblyComponentUsage)::DownCast(model->Value(i));
+        if (usage.IsNull() || usage->RelatingProductDefinition().IsNull() ||
+            usage->RelatedProductDefinition().IsNull()) {
+            continue;
+        }
+        const int relating = model->Number(usage->RelatingProductDefinition());
+        const int related = model->Number(usage->RelatedProductDefinition());
+        if (relating > 0 && related > 0) {
+            components[relating].push_back(related);
+        }
+    }
+    const auto looped = nodeOnCycle(count, [&components](int node) -> const std::vector<int> & { return components[node]; });
+    if (!looped) {
+        return std::nullopt;
+    }
+    return refusal(StepRefusal::cyclicAssembly,
+                   "the assembly #" + std::to_string(model->IdentLabel(model->Value(*looped))) + " contains itself");
+}
+
+// The same for the structure of definitions as the translator made it.
+std::optional<Error> definitionCycle(const StepModel &model)
+{
+    std::vector<std::vector<int>> children(model.definitions.size());
+    for (std::size_t d = 0; d < model.definitions.size(); ++d) {
+        for (const StepInstance &child : model.definitions[d].children) {
+            children[d].push_back(static_cast<int>(child.definition));
+        }
+    }
+    const auto looped = nodeOnCycle(static_cast<int>(children.size()),
+                                    [&children](int node) -> const std::vector<int> & { return children[node]; });
+    if (!looped) {
+        return std::nullopt;
+    }
+    return refusal(StepRefusal::cyclicAssembly,
+                   "the assembly \"" + model.definitions[*looped].name + "\" contains itself");
+}
+
+// The first failure that the transfer recorded, with the file's number of its entity.
+std::optional<Error> transferFailure(const Handle(XSControl_WorkSession) &session, std::ostream &messages)
+{
+    const Handle(XSControl_TransferReader) &transfer = session->TransferReader();
+    if (transfer.IsNull() || transfer->TransientProcess().IsNull()) {
+        return std::nullopt;
+    }
+    const Interface_CheckIterator checks = transfer->TransientProcess()->CheckList(Standard_True);
+    for (checks.Start(); checks.More(); checks.Next()) {
+        const Handle(Interface_Check) &check = checks.Value();
+        if (check.IsNull() || check->NbFails() == 0) {
+            continue;
+        }
+        checks.Print(messages, session->Model(), Standard_True);
+        const Handle(Standard_Transient) entity = check->Entity();
+        const auto model = Handle(StepData_StepModel)::DownCast(session->Model());
+        const std::string where = !entity.IsNull() && !model.IsNull() && model->Number(entity) > 0
+                                      ? "#" + std::to_string(model->IdentLabel(entity)) + ": "
+                                      : std::string();
+        return refusal(StepRefusal::geometryLost, "the translation failed on " + where + check->CFail(1));
+    }
+    return std::nullopt;
+}
+
 class ModelReader
 {
 public:
@@ -281,6 +559,10 @@ public:
                 }
             }
             for (const TopoDS_Shape &bodyShape : bodies) {
+                if (const auto fault = unsoundShape(bodyShape); fault && !damage) {
+                    damage = refusal(StepRefusal::geometryLost,
+                                     "a body of \"" + (def.hasName ? def.name : std::string()) + "\" " + *fault);
+                }
                 auto body = std::make_shared<StepBody::Impl>();
                 body->shape = bodyShape;
                 body->bodyColor = partColor;
@@ -309,6 +591,9 @@ public:
         model.definitions[index] = std::move(def);
         return index;
     }
+
+    // The first body that came out unsound, if any.
+    std::optional<Error> damage;
 
 private:
     Handle(XCAFDoc_ShapeTool) shapes;
@@ -356,6 +641,14 @@ std::uint32_t StepBody::faceCount() const
 
 Result<StepModel> readStep(const std::string &text, std::ostream &messages)
 {
+    if (const auto fault = Internal::checkStepText(text)) {
+        messages << fault->message << '\n';
+        using Kind = Internal::StepTextFault::Kind;
+        const StepRefusal why = fault->kind == Kind::number    ? StepRefusal::valueOutOfRange
+                                : fault->kind == Kind::notStep ? StepRefusal::unreadable
+                                                               : StepRefusal::damagedStructure;
+        return Error{fault->message, static_cast<int>(why)};
+    }
     std::lock_guard lock(translatorMutex());
     initTranslator();
     MessageCapture capture(messages);
@@ -368,20 +661,41 @@ Result<StepModel> readStep(const std::string &text, std::ostream &messages)
         reader.SetGDTMode(Standard_False);
         reader.SetMatMode(Standard_False);
         reader.SetViewMode(Standard_False);
+        // The text is parsed into a model first and looked at before the session takes it:
+        // the session runs the entities' own checks at once, and they follow references by
+        // recursion, without end on a loop of references.
+        const Handle(XSControl_WorkSession) &session = reader.ChangeReader().WS();
         std::istringstream input(text);
-        const IFSelect_ReturnStatus status = reader.ChangeReader().ReadStream("step", input);
-        const Handle(StepData_StepModel) stepModel = reader.ChangeReader().StepModel();
-        if (status != IFSelect_RetDone || stepModel.IsNull() || stepModel->NbEntities() == 0) {
-            reader.ChangeReader().PrintCheckLoad(messages, Standard_True, IFSelect_ItemsByEntity);
-            return Error{"STEP import: the text is not a readable STEP file"};
+        Handle(Interface_InterfaceModel) loaded;
+        const int read = session->WorkLibrary()->ReadStream("step", input, loaded, session->Protocol());
+        const Handle(StepData_StepModel) stepModel = Handle(StepData_StepModel)::DownCast(loaded);
+        if (read != 0 || stepModel.IsNull() || stepModel->NbEntities() == 0) {
+            return refusal(StepRefusal::unreadable, "the text is not a readable STEP file");
         }
+        for (const auto &check : {damagedEntities(stepModel), untranslatableReferences(stepModel),
+                                  referenceCycle(stepModel), assemblyCycle(stepModel)}) {
+            if (check) {
+                messages << check->message << '\n';
+                return *check;
+            }
+        }
+        session->SetModel(stepModel);
+        session->SetLoadedFile("step");
+        session->InitTransferReader(4);
         stepModel->SetSourceCodePage(Resource_FormatType_NoConversion);
         Handle(TDocStd_Document) doc = new TDocStd_Document("MDTV-XCAF");
         if (!reader.Transfer(doc)) {
             reader.ChangeReader().PrintCheckTransfer(messages, Standard_True, IFSelect_ItemsByEntity);
-            return Error{"STEP import: the translator could not transfer the model"};
+            return refusal(StepRefusal::unreadable, "the translator could not transfer the model");
         }
         reader.ChangeReader().PrintCheckTransfer(messages, Standard_True, IFSelect_ItemsByEntity);
+        for (const auto &fault : {transferFailure(reader.ChangeReader().WS(), messages),
+                                  openedSolid(reader.ChangeReader().WS())}) {
+            if (fault) {
+                messages << fault->message << '\n';
+                return *fault;
+            }
+        }
 
         StepModel model;
         APIHeaderSection_MakeHeader header(stepModel);
@@ -409,7 +723,13 @@ Result<StepModel> readStep(const std::string &text, std::ostream &messages)
             model.roots.push_back(root);
         }
         if (model.roots.empty()) {
-            return Error{"STEP import: the file holds no shape"};
+            return refusal(StepRefusal::unreadable, "the file holds no shape");
+        }
+        for (const auto &fault : {modelReader.damage, definitionCycle(model)}) {
+            if (fault) {
+                messages << fault->message << '\n';
+                return *fault;
+            }
         }
         return model;
     });

@@ -135,6 +135,11 @@ std::string plateWithHoles()
     return singlePart(plateShape(), "plate");
 }
 
+std::string cube()
+{
+    return singlePart(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(10, 10, 10)).Shape(), "cube");
+}
+
 std::string perforatedPlate(int holes)
 {
     const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(holes)))));

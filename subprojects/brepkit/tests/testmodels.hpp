@@ -14,6 +14,8 @@ namespace brepkit::testmodels {
 // A 100 x 60 x 2 plate in z from 0 to 2 with four 8 mm holes near its corners and a
 // 20 mm hole in the middle; one part named "plate".
 std::string plateWithHoles();
+// A 10 mm cube with its corner at the origin; one part named "cube".
+std::string cube();
 // A 2 mm sheet bent by 90 degrees with inner radius 3: a 40 mm flange along x and a
 // 30 mm flange up z, 50 mm wide in y; one part named "bracket".
 std::string bentBracket();

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -142,6 +144,152 @@ TEST(StepImport, TextThatIsNoStepFails)
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(result.assembly);
+}
+
+namespace damage {
+
+// The text with the first match of the pattern replaced; the test fails when there is none.
+std::string replaced(const std::string &text, const std::string &pattern, const std::string &replacement)
+{
+    const std::regex re(pattern);
+    std::smatch match;
+    if (!std::regex_search(text, match, re)) {
+        ADD_FAILURE() << "no match of " << pattern;
+        return text;
+    }
+    return match.prefix().str() + match.format(replacement) + match.suffix().str();
+}
+
+std::string withValue(std::string text, const std::string &value)
+{
+    const std::size_t at = text.find("@@");
+    return at == std::string::npos ? text : text.replace(at, 2, value);
+}
+
+const std::string &sample(const std::string &name)
+{
+    static std::map<std::string, std::string> texts;
+    auto found = texts.find(name);
+    if (found == texts.end()) {
+        found = texts.emplace(name, name == "cube" ? brepkit::testmodels::cube()
+                                                   : d3test::readFile(d3test::stepSample(name))).first;
+    }
+    return found->second;
+}
+
+const std::string bracket = "openamr_MMP.03.00.00.003_Motor_bracket.STEP";
+const std::string tube = "ender3_Support_tube.step";
+const std::string cover = "openamr_MMP.01.00.00.000_Cover_assembly.STEP";
+const std::string cube = "cube";
+
+// The first coordinate of the first point of the file set to the value.
+std::string firstCoordinate(const std::string &text, const std::string &value)
+{
+    // "$1" directly before a digit would name another group: the value goes in by hand.
+    return withValue(replaced(text, R"((CARTESIAN_POINT\s*\(\s*'[^']*'\s*,\s*\(\s*)[-+0-9.Ee]+)", "$1@@"), value);
+}
+
+struct Case
+{
+    const char *name;
+    std::string source;
+    std::function<std::string(const std::string &)> damage;
+    int status;
+    const char *reason;
+};
+
+} // namespace damage
+
+// Damaged files made from real ones: each is refused as a whole with the status of its
+// reason, none crashes, hangs or imports with less geometry or structure than the file
+// holds. (Before, the first five ended the process, the NAN coordinate too, 1e308 gave a
+// solid of the wrong volume, 1e999 no solid, the cycle a tree of one node.)
+TEST(StepImport, DamagedFilesAreRefusedWithTheirReason)
+{
+    using damage::replaced;
+    const std::string faceBound = R"((FACE_OUTER_BOUND\s*\(\s*'[^']*'\s*,\s*)#\d+)";
+    const std::vector<damage::Case> cases = {
+        {"face bound names a missing entity", damage::bracket,
+         [&](const std::string &t) { return replaced(t, faceBound, "$1#999999"); }, 2, "Unresolved Reference"},
+        {"face bound names itself", damage::bracket,
+         [&](const std::string &t) { return replaced(t, R"((#(\d+)\s*=\s*FACE_OUTER_BOUND\s*\(\s*'[^']*'\s*,\s*)#\d+)", "$1#$2"); },
+         2, "illegal type"},
+        {"face bound names a point", damage::bracket,
+         [&](const std::string &t) { return replaced(t, faceBound, "$1#1"); }, 2, "illegal type"},
+        {"entity id defined twice", damage::bracket,
+         [](const std::string &t) { return replaced(t, R"(\nDATA;\n)", "\nDATA;\n#18 = CARTESIAN_POINT ( 'NONE', ( 0., 0., 0. ) ) ;\n"); },
+         2, "SEVERAL TIMES"},
+        {"200,000 nested parentheses", damage::bracket,
+         [](const std::string &t) {
+             return replaced(t, R"(\nDATA;\n)", "\nDATA;\n#999998 = CARTESIAN_POINT ( 'NONE', " + std::string(200000, '(') +
+                                                    std::string(200000, ')') + " ) ;\n");
+         },
+         2, "nested deeper than 64"},
+        {"oriented edge that is its own edge", damage::bracket,
+         [](const std::string &t) {
+             return replaced(t, R"((#(\d+)\s*=\s*ORIENTED_EDGE\s*\(\s*'[^']*'\s*,\s*\*\s*,\s*\*\s*,\s*)#\d+)", "$1#$2");
+         },
+         2, "refers to itself"},
+        // Found by the fuzz target: the translation takes the item for a curve unchecked.
+        {"pcurve whose curve is a point", damage::cube,
+         [](const std::string &t) {
+             return replaced(t, R"((DEFINITIONAL_REPRESENTATION\(''\s*,\s*\()#\d+(\)\s*,\s*#\d+\s*\)\s*;\s*#\d+\s*=\s*LINE\(''\s*,\s*)(#\d+))",
+                             "$1$3$2$3");
+         },
+         2, "has no curve"},
+        {"entity line deleted", damage::bracket,
+         [](const std::string &t) { return replaced(t, R"(\n#\d+ = EDGE_LOOP [^\n]*)", ""); }, 2, "Unresolved Reference"},
+        {"NAN coordinate", damage::bracket, [](const std::string &t) { return damage::firstCoordinate(t, "NAN"); }, 2,
+         "syntax"},
+        {"-nan coordinate", damage::bracket, [](const std::string &t) { return damage::firstCoordinate(t, "-nan"); }, 2,
+         "syntax"},
+        {"NAN. coordinate", damage::bracket, [](const std::string &t) { return damage::firstCoordinate(t, "NAN."); }, 2,
+         "syntax"},
+        {"1e308 coordinate", damage::tube, [](const std::string &t) { return damage::firstCoordinate(t, "1.E308"); }, 3,
+         "outside the kit's range"},
+        {"1e308 on a cube", damage::cube, [](const std::string &t) { return damage::firstCoordinate(t, "1.E308"); }, 3,
+         "outside the kit's range"},
+        {"1e999 on a cube", damage::cube, [](const std::string &t) { return damage::firstCoordinate(t, "1.E999"); }, 3,
+         "no finite number"},
+        {"unterminated string on a cube", damage::cube,
+         [](const std::string &t) { return replaced(t, R"(ADVANCED_FACE\(''?)", "ADVANCED_FACE('"); }, 2,
+         "syntax error"},
+        {"two strings run together", damage::cube,
+         [](const std::string &t) {
+             return replaced(replaced(t, R"(ADVANCED_FACE\(''?)", "ADVANCED_FACE('"), R"(ADVANCED_FACE\('')", "ADVANCED_FACE(");
+         },
+         2, ""},
+        {"face taken out of a closed shell", damage::bracket,
+         [](const std::string &t) { return replaced(t, R"((CLOSED_SHELL\s*\(\s*'[^']*'\s*,\s*\(\s*)#\d+\s*,\s*)", "$1"); },
+         4, "came out of the translation open"},
+        {"assembly that contains itself", damage::cover,
+         [](const std::string &t) {
+             return replaced(t, R"((NEXT_ASSEMBLY_USAGE_OCCURRENCE\s*\([^#]*(#\d+)\s*,\s*)#\d+)", "$1$2");
+         },
+         5, "contains itself"},
+        {"cut in half", damage::bracket, [](const std::string &t) { return t.substr(0, t.size() / 2); }, 2,
+         "found the end of the text"},
+        {"no STEP text", damage::bracket, [](const std::string &t) { return "solid" + t; }, 1, "does not begin with"},
+    };
+    for (const damage::Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.damage(damage::sample(c.source));
+        ASSERT_NE(text, damage::sample(c.source));
+        const StepImportResult result = assemblyFromStep(text);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.assembly);
+        EXPECT_EQ(result.status, c.status) << result.reason;
+        EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+        EXPECT_EQ(result.reason.rfind("STEP import: ", 0), 0u) << result.reason;
+    }
+    // The sources themselves import whole.
+    for (const std::string &source : {damage::bracket, damage::tube, damage::cover, damage::cube}) {
+        const StepImportResult result = assemblyFromStep(damage::sample(source));
+        EXPECT_TRUE(result.ok) << source << ": " << result.reason;
+    }
+    const auto cube = d3test::finishedAssembly(damage::sample(damage::cube));
+    ASSERT_TRUE(cube);
+    EXPECT_NEAR(assemblyVolume(*cube), 1000, 1e-6);
 }
 
 TEST(StepImport, BodyWithoutFacesGivesNoBrep)

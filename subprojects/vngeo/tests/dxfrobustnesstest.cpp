@@ -7,6 +7,7 @@
 #include <d2/dxf/dxfimport.hpp>
 #include <d2/dxf/dxfreader.hpp>
 
+#include <allocationwatch.hpp>
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>
@@ -193,6 +194,13 @@ std::string insertFan(int k, int d)
     return dxftest::drawing(Drawing{.blocks = blocks, .entities = dxftest::insert("F0", 0, 0)});
 }
 
+// A closed LWPOLYLINE square of side 4 whose first x is written as given.
+std::string squareWithFirstX(const std::string &x)
+{
+    return groups({{0, "LWPOLYLINE"}, {70, "1"}, {10, x}, {20, "0"}, {10, "4"}, {20, "0"}, {10, "4"}, {20, "4"},
+                   {10, "0"}, {20, "4"}});
+}
+
 std::string manyLayers(int count)
 {
     std::vector<std::pair<std::string, int>> layers;
@@ -284,6 +292,33 @@ TEST(DxfRobustness, HostileInputsEndWithTheirOutcomeAndReason)
         {"SixtyFourLevels", [] { return insertChain(64); }, true, 0, "", 1},
         {"SixtyFiveLevels", [] { return insertChain(65); }, true, 1, "nesting deeper than 64", 0},
         {"TenInsertsOnTwentyLevels", [] { return insertFan(10, 20); }, true, 1, "expansion limit", 0},
+        // A vertex or bulge that holds no number fails the polyline instead of being passed
+        // over, which turned the square into a triangle.
+        {"VertexXAsText", [] { return entities(squareWithFirstX("abc")); }, true, 1,
+         "LWPOLYLINE with a vertex whose group 10 is no number", 0},
+        {"VertexXEmpty", [] { return entities(squareWithFirstX("")); }, true, 1,
+         "LWPOLYLINE with a vertex whose group 10 is no number", 0},
+        {"VertexXBeyondDouble", [] { return entities(squareWithFirstX("1e309")); }, true, 1,
+         "LWPOLYLINE with a vertex whose group 10 is no number", 0},
+        {"BulgeAsText",
+         [] {
+             return entities(groups({{0, "LWPOLYLINE"}, {70, "1"}, {10, "0"}, {20, "0"}, {42, "round"}, {10, "4"},
+                                     {20, "0"}, {10, "4"}, {20, "4"}}));
+         },
+         true, 1, "LWPOLYLINE with a vertex whose group 42 is no number", 0},
+        {"HeavyBulgeAsText",
+         [] {
+             return entities(groups({{0, "POLYLINE"}, {70, "1"}, {0, "VERTEX"}, {10, "0"}, {20, "0"}, {42, "x"},
+                                     {0, "VERTEX"}, {10, "4"}, {20, "0"}, {0, "SEQEND"}}));
+         },
+         true, 1, "POLYLINE with a group 42 that is no number", 0},
+        {"SplineKnotAsText",
+         [] {
+             return entities(groups({{0, "SPLINE"}, {71, "1"}, {72, "4"}, {73, "2"}, {40, "0"}, {40, "x"}, {40, "1"},
+                                     {40, "1"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "5"}}));
+         },
+         true, 1, "SPLINE with a knot that is no number", 0},
+        {"SquareAsWritten", [] { return entities(squareWithFirstX("0")); }, true, 0, "", 1},
         {"HundredThousandLayers", [] { return manyLayers(100000); }, true, 0, "", 100000},
     };
     for (const Case &c : cases) {
@@ -299,6 +334,23 @@ TEST(DxfRobustness, HostileInputsEndWithTheirOutcomeAndReason)
         EXPECT_EQ(result.reason, c.reason);
         EXPECT_EQ(result.layered.layeredPaths.size(), c.paths);
     }
+}
+
+// Blocks that fan out to 10^10 copies of a line, written in 3 KB: refused by counting
+// before anything is built, not after building copies up to the limit (1.16 GB).
+TEST(DxfRobustness, BlockFanOutIsRefusedBeforeItIsBuilt)
+{
+    const std::string text = insertFan(10, 10);
+    EXPECT_LT(text.size(), 8192u);
+    LayeredImport result;
+    const std::size_t bytes = zorvtest::bytesAllocatedDuring([&] { result = layeredFromDxf(text); });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.reason, "expansion limit");
+    EXPECT_LT(bytes, std::size_t{16} << 20);
+    // Within the limit the same structure still imports: 10^4 lines.
+    const LayeredImport fan = layeredFromDxf(insertFan(10, 4));
+    EXPECT_EQ(fan.status, 0) << fan.reason;
+    EXPECT_EQ(fan.layered.layeredPaths.size(), 10000u);
 }
 
 // Every sample drawing cut at 16 places: a result, and a reason exactly when there is no

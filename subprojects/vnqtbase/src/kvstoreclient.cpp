@@ -21,6 +21,8 @@
 
 #include <wobjectimpl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -90,8 +92,6 @@ struct KvStoreClient::Impl
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::UserAgentHeader, client.userAgent);
         request.setSslConfiguration(client.sslConfiguration);
-        if (client.settings.requestTimeoutSeconds > 0)
-            request.setTransferTimeout(client.settings.requestTimeoutSeconds * 1000);
         return request;
     }
 
@@ -109,6 +109,8 @@ struct KvStoreClient::Impl
         } else {
             reply = client.networkAccessManager->get(request);
         }
+        limitTransfer(*reply, {client.settings.maxBodyBytes,
+                               std::chrono::seconds(std::max(client.settings.requestTimeoutSeconds, 0))});
         // A write is work that the process waits for before it ends, until its answer (or
         // its failure, at the latest after the request's time-out) has been handled.
         auto pending = kind == Kind::write ? std::make_shared<PendingWork>() : nullptr;
@@ -119,16 +121,17 @@ struct KvStoreClient::Impl
                              const auto handled = std::move(pending);
                              reply->deleteLater();
                              const QNetworkReply::NetworkError code = reply->error();
-                             if (code == QNetworkReply::NoError) {
+                             if (code == QNetworkReply::NoError && !transferCut(*reply)) {
                                  onSuccess(client, *reply);
                                  return;
                              }
+                             const QString cause = transferFailure(*reply);
                              if (code == QNetworkReply::ContentAccessDenied && kind != Kind::accessList) {
-                                 Q_EMIT client.error(args, Error::accessDenied, QString());
+                                 Q_EMIT client.error(args, Error::accessDenied, cause);
                                  return;
                              }
                              if (code == QNetworkReply::ContentNotFoundError) {
-                                 Q_EMIT client.error(args, Error::contentNotFound, QString());
+                                 Q_EMIT client.error(args, Error::contentNotFound, cause);
                                  return;
                              }
                              if (kind != Kind::write && !remaining.isEmpty()) {
@@ -137,10 +140,7 @@ struct KvStoreClient::Impl
                                       std::move(onSuccess), std::move(remaining));
                                  return;
                              }
-                             Q_EMIT client.error(args, Error::networkError,
-                                                 QStringLiteral("Network error: %1 (%2)")
-                                                     .arg(redactUrls(reply->errorString()))
-                                                     .arg(static_cast<int>(code)));
+                             Q_EMIT client.error(args, Error::networkError, cause);
                          });
     }
 
@@ -272,15 +272,6 @@ QByteArray kvStoreBulkBody(const vnstd::vector<KvStoreClient::KvStoreBulkEntry> 
     for (const KvStoreClient::KvStoreBulkEntry &entry : entries)
         object.insert(entry.key, QString::fromLatin1(entry.value.toBase64()));
     return QJsonDocument(object).toJson();
-}
-
-QString redactUrls(const QString &text)
-{
-    // scheme://[userinfo@]host[:port][/path][?query][#fragment]
-    static const QRegularExpression url(QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.-]*://)(?:[^\s/@?#]*@)?([^\s?#]*)(?:\?[^\s#]*)?(?:#\S*)?)"));
-    QString result = text;
-    result.replace(url, QStringLiteral("\\1\\2"));
-    return result;
 }
 
 void registerKvStoreMetaTypes()

@@ -7,6 +7,8 @@
 // client keeps no state between requests besides its configuration and lives in the thread
 // of its owner.
 
+#include "transferlimits.hpp"
+
 #include <vnstdvector.hpp>
 
 #include <QByteArray>
@@ -57,7 +59,9 @@ public:
     // The record of a failed request.
     using RequestArgs = std::variant<AccountArgs, KvStoreArgs, KvStoreEntryArgs>;
 
-    // Why a request failed. Only networkError comes with a message.
+    // Why a request failed; the message of the error signal says it in one line (the HTTP
+    // status, TLS verification, time-out, body too large: transferFailure), empty for the
+    // errors of a reply's content.
     enum class Error : std::int32_t {
         networkError = 0,
         networkProxyError = 1,
@@ -97,9 +101,12 @@ public:
         QString primaryEndpoint;
         QStringList fallbackEndpoints;
         QString credentialKey;
-        // Transfer time-out of every request; a request that stalls longer fails as a
-        // network error. 0 leaves requests unbounded.
+        // Every request must have its whole answer within this time, however the server
+        // sends it (stalling or trickling); a later one fails as a network error. 0 leaves
+        // requests unbounded.
         std::int32_t requestTimeoutSeconds = 30;
+        // A body beyond this fails the request as a network error.
+        std::int64_t maxBodyBytes = defaultMaxBodyBytes;
     };
 
     KvStoreClient(QString userAgent, Settings settings, QObject *parent = nullptr);
@@ -156,10 +163,6 @@ private:
 // The body of a bulk write: one member per entry, the key naming the base64 text of the
 // value, a later equal key replacing an earlier one; indented JSON with sorted keys.
 [[nodiscard]] QByteArray kvStoreBulkBody(const vnstd::vector<KvStoreClient::KvStoreBulkEntry> &entries);
-
-// A network error text fit for the log and the user: every URL in it loses its user
-// name, password, query and fragment, which may hold credentials.
-[[nodiscard]] QString redactUrls(const QString &text);
 
 // Registers the records that cross threads in queued signals, under their qualified names.
 void registerKvStoreMetaTypes();

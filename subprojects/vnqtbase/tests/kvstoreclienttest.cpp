@@ -149,29 +149,33 @@ TEST_F(KvStoreClientTest, FaultsMapToErrorsAndFallBackOnlyWhereTheyShould)
         bool unreachablePrimary;
         std::optional<Error> error;
         int requestsToServer;
-        int expectedCode; // in the message of networkError, or 0
+        // The message: the cause of a failed transfer, nothing for a reply whose content is wrong.
+        const char *cause;
     };
     const QJsonObject forbidden{{"status", 403}};
     const std::vector<Case> cases = {
-        {"403 on an entry read", {forbidden}, "entry", false, Error::accessDenied, 1, 0},
-        {"403 on the access list falls back", {forbidden}, "accesses", false, Error::networkError, 2, 201},
-        {"404 without fallback", {}, "entry", false, Error::contentNotFound, 1, 0},
-        {"unreachable primary, fallback answers", {}, "state", true, std::nullopt, 1, 0},
-        {"failed write never repeated", {QJsonObject{{"status", 500}}}, "put", false, Error::networkError, 1, 401},
-        {"failed bulk write never repeated", {QJsonObject{{"status", 503}}}, "bulk", false, Error::networkError, 1, 403},
+        {"403 on an entry read", {forbidden}, "entry", false, Error::accessDenied, 1, "HTTP status 403 (Forbidden)"},
+        {"403 on the access list falls back", {forbidden}, "accesses", false, Error::networkError, 2,
+         "HTTP status 403 (Forbidden)"},
+        {"404 without fallback", {}, "entry", false, Error::contentNotFound, 1, "HTTP status 404 (Not Found)"},
+        {"unreachable primary, fallback answers", {}, "state", true, std::nullopt, 1, ""},
+        {"failed write never repeated", {QJsonObject{{"status", 500}}}, "put", false, Error::networkError, 1,
+         "HTTP status 500 (Internal Server Error)"},
+        {"failed bulk write never repeated", {QJsonObject{{"status", 503}}}, "bulk", false, Error::networkError, 1,
+         "HTTP status 503 (Service Unavailable)"},
         {"dropped connection, fallback answers", {QJsonObject{{"drop", true}, {"times", 1}}}, "state", false,
-         std::nullopt, 2, 0},
-        {"state body {}", {QJsonObject{{"body", "{}"}}}, "state", false, Error::internalError, 1, 0},
+         std::nullopt, 2, ""},
+        {"state body {}", {QJsonObject{{"body", "{}"}}}, "state", false, Error::internalError, 1, ""},
         {"state map an array", {QJsonObject{{"body", R"({"entryStateMap": []})"}}}, "state", false,
-         Error::internalServerError, 1, 0},
+         Error::internalServerError, 1, ""},
         {"state stamp empty", {QJsonObject{{"body", R"({"entryStateMap": {"a": {"updatedAt": "1"}, "b": {"updatedAt": ""}}})"}}},
-         "state", false, Error::internalServerError, 1, 0},
+         "state", false, Error::internalServerError, 1, ""},
         {"state stamp a number", {QJsonObject{{"body", R"({"entryStateMap": {"a": {"updatedAt": 5}}})"}}}, "state", false,
-         Error::internalServerError, 1, 0},
-        {"state body no JSON", {QJsonObject{{"body", "<html>"}}}, "state", false, Error::internalError, 1, 0},
+         Error::internalServerError, 1, ""},
+        {"state body no JSON", {QJsonObject{{"body", "<html>"}}}, "state", false, Error::internalError, 1, ""},
         {"access item without isReadOnly",
          {QJsonObject{{"body", R"([{"kvStoreUserUuid": "u", "kvStoreUserName": "n"}])"}}}, "accesses", false,
-         Error::internalError, 1, 0},
+         Error::internalError, 1, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,15 +202,7 @@ TEST_F(KvStoreClientTest, FaultsMapToErrorsAndFallBackOnlyWhereTheyShould)
         if (c.error) {
             ASSERT_EQ(r.errors.size(), 1u);
             EXPECT_EQ(r.errors[0].error, *c.error);
-            if (c.expectedCode != 0) {
-                EXPECT_TRUE(r.errors[0].msg.startsWith(QLatin1String("Network error: "))) << r.errors[0].msg.toStdString();
-                EXPECT_TRUE(r.errors[0].msg.endsWith(QStringLiteral("(%1)").arg(c.expectedCode)))
-                    << r.errors[0].msg.toStdString();
-                // The credential travels in the query: it never reaches the message.
-                EXPECT_FALSE(r.errors[0].msg.contains(server->credential())) << r.errors[0].msg.toStdString();
-            } else {
-                EXPECT_TRUE(r.errors[0].msg.isEmpty());
-            }
+            EXPECT_EQ(r.errors[0].msg, QString::fromLatin1(c.cause));
         } else {
             EXPECT_TRUE(r.errors.empty());
         }
@@ -253,7 +249,9 @@ TEST_F(KvStoreClientTest, BothEndpointsFailingReportTheLastOne)
     ASSERT_TRUE(r.waitForCount(1));
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0].error, Error::networkError);
-    EXPECT_TRUE(r.errors[0].msg.endsWith(QLatin1String("(1)"))) << r.errors[0].msg.toStdString(); // connection refused
+    // Connection refused, the URL without its query (which holds the credential).
+    EXPECT_TRUE(r.errors[0].msg.endsWith(QLatin1String("(network error 1)"))) << r.errors[0].msg.toStdString();
+    EXPECT_FALSE(r.errors[0].msg.contains(QLatin1String("credential"))) << r.errors[0].msg.toStdString();
 }
 
 TEST_F(KvStoreClientTest, StalledServerEndsInNetworkErrorAfterTheTimeOut)
@@ -265,7 +263,7 @@ TEST_F(KvStoreClientTest, StalledServerEndsInNetworkErrorAfterTheTimeOut)
     ASSERT_TRUE(r.waitForCount(1, std::chrono::seconds(4)));
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0].error, Error::networkError);
-    EXPECT_TRUE(r.errors[0].msg.endsWith(QLatin1String("(5)"))) << r.errors[0].msg.toStdString(); // cancelled
+    EXPECT_EQ(r.errors[0].msg, QStringLiteral("no complete answer within 1 s"));
 
     // With a fallback, the timed-out read goes on there.
     server->setFaults({QJsonObject{{"stall", 5}, {"times", 1}}});
@@ -275,6 +273,45 @@ TEST_F(KvStoreClientTest, StalledServerEndsInNetworkErrorAfterTheTimeOut)
     ASSERT_TRUE(second.waitForCount(1, std::chrono::seconds(4)));
     EXPECT_TRUE(second.errors.empty());
     EXPECT_EQ(second.states.size(), 1u);
+}
+
+// A body beyond the limit (announced or endless) and an answer that trickles in past the
+// time-out end the request as a network error that says so. (Before, an endless body grew
+// the memory until the kernel ended the program, and a trickle held the start.)
+TEST_F(KvStoreClientTest, BodyLimitAndDeadlineEndEveryRequest)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject fault;
+        const char *operation;
+        QString cause;
+    };
+    const std::vector<Case> cases = {
+        {"endless body", {{"endless", "stream"}}, "entry", QStringLiteral("body exceeds 65536 bytes")},
+        {"announced body", {{"endless", "length"}}, "entry", QStringLiteral("body exceeds 65536 bytes")},
+        {"trickle", {{"trickle", 0.1}}, "state", QStringLiteral("no complete answer within 1 s")},
+        {"trickled write", {{"trickle", 0.1}}, "bulk", QStringLiteral("no complete answer within 1 s")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server->setFaults({c.fault});
+        Client::Settings settings{server->baseUrl(), {}, QStringLiteral("credential"), 1, 65536};
+        Client client(QStringLiteral("Zorvcli/1.16.3"), settings);
+        client.setSslConfiguration(trusting(server->certificate()));
+        Recorder r(client);
+        const QString op = QLatin1String(c.operation);
+        if (op == QLatin1String("entry"))
+            client.onGetKvStoreEntry(entry(QStringLiteral("k")));
+        else if (op == QLatin1String("state"))
+            client.onGetKvStoreState(store());
+        else
+            client.onPutKvStoreEntries(store(), {{QStringLiteral("k"), "v"}});
+        ASSERT_TRUE(r.waitForCount(1, std::chrono::seconds(10)));
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_EQ(r.errors[0].error, Error::networkError);
+        EXPECT_EQ(r.errors[0].msg, c.cause);
+    }
 }
 
 // The requests as the server sees them: paths, query order, headers, bodies.

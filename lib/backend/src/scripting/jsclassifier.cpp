@@ -9,6 +9,8 @@
 #include <d2/geo/geodrawing.hpp>
 #include <d3/step.hpp>
 
+#include <spdlog/spdlog.h>
+
 #include <wobjectimpl.h>
 
 #include <boost/iostreams/device/array.hpp>
@@ -51,6 +53,9 @@ std::shared_ptr<vngeo::d3::Assembly> readStepBytes(const QByteArray &data)
     }
     try {
         auto result = vngeo::d3::assemblyFromStep(data.toStdString());
+        if (!result.ok) {
+            SPDLOG_ERROR("STEP file refused (import status {}): {}", result.status, result.reason);
+        }
         return result.ok ? std::move(result.assembly) : nullptr;
     } catch (...) {
         // A reader that throws has not recognised its format.

@@ -18,6 +18,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 W_OBJECT_IMPL(zorv::backend::JsFileSystem)
 
 namespace zorv::backend {
@@ -74,10 +76,24 @@ struct WriteOutcome
     QString error;
 };
 
+// Whether the path names something that exists and is no regular file (after links): a
+// FIFO, a device, a socket or a folder.
+bool namesOtherThanFile(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
 // The whole file is written to a temporary file beside it, which then replaces it: a
-// failure at any step leaves an old file as it was. Empty data gives an empty file.
+// failure at any step leaves an old file as it was. Empty data gives an empty file. Only
+// a regular file or a new name is written: the replacement would turn a FIFO, a device or
+// a socket into a regular file.
 WriteOutcome writeFileToFileSystem(const QString &path, const QByteArray &bytes)
 {
+    if (namesOtherThanFile(path)) {
+        SPDLOG_ERROR("writeFileToFileSystem(): Not a regular file... Aborting.  Path: \"{}\"", path);
+        return {false, QStringLiteral("Not a regular file")};
+    }
     QSaveFile file(path);
     const auto fail = [&] {
         SPDLOG_ERROR("writeFileToFileSystem(): Cannot open file... Aborting.  Path: \"{}\"", path);
@@ -138,21 +154,39 @@ bool symlinkImpl(const QString &targetPath, const QString &linkPath)
     return true;
 }
 
-// The frame of the functions of one text argument.
+// A path with a NUL character in it: the file system would see only the part before it
+// ("a\0b.txt" would write "a"). Such paths are refused with a log line.
+bool refusedPath(std::string_view function, const QString &path)
+{
+    if (!path.contains(QChar(u'\0'))) {
+        return false;
+    }
+    SPDLOG_ERROR("fs.{}(): the path holds a NUL character: \"{}\"", function, QString(path).replace(QChar(u'\0'), QStringLiteral("\\0")));
+    return true;
+}
+
+// The frame of the functions of one path argument; a refused path gives the failure
+// value of the function's result type (false, the empty string).
 template <typename Body>
 QVariant onPath(JsFileSystem &object, std::string_view function, const QVariant &path, Body &&body)
 {
-    return scriptCall(object, function,
-                      [&] { return QVariant(body(fromQVariant<QString>(**object.activeReferencer, path))); });
+    return scriptCall(object, function, [&] {
+        const QString p = fromQVariant<QString>(**object.activeReferencer, path);
+        using Result = decltype(body(p));
+        return QVariant(refusedPath(function, p) ? Result{} : body(p));
+    });
 }
 
+// Two texts; `paths` says whether both are paths that reach the file system.
 template <typename Body>
 QVariant onTwoTexts(JsFileSystem &object, std::string_view function, const QVariant &first, const QVariant &second,
-                    Body &&body)
+                    Body &&body, bool paths = false)
 {
     return scriptCall(object, function, [&] {
         const auto [a, b] = fromQVariants<QString, QString>(**object.activeReferencer, {first, second});
-        return QVariant(body(a, b));
+        using Result = decltype(body(a, b));
+        const bool refused = paths && (refusedPath(function, a) || refusedPath(function, b));
+        return QVariant(refused ? Result{} : body(a, b));
     });
 }
 
@@ -191,7 +225,8 @@ QVariant JsFileSystem::cleanAbsoluteDirPath(QVariant path, QVariant replacement)
 QVariant JsFileSystem::readFile(QVariant path)
 {
     return scriptCall(*this, "readFile", [&] {
-        const auto bytes = readFileImpl(fromQVariant<QString>(**activeReferencer, path));
+        const QString p = fromQVariant<QString>(**activeReferencer, path);
+        const auto bytes = refusedPath("readFile", p) ? std::nullopt : readFileImpl(p);
         return bytes ? QVariant(*bytes) : QVariant();
     });
 }
@@ -200,13 +235,14 @@ QVariant JsFileSystem::writeFile(QVariant path, QVariant data)
 {
     return scriptCall(*this, "writeFile", [&] {
         const QByteArray bytes = bytesArgument(data);
-        return QVariant(writeFileImpl(fromQVariant<QString>(**activeReferencer, path), bytes));
+        const QString p = fromQVariant<QString>(**activeReferencer, path);
+        return QVariant(!refusedPath("writeFile", p) && writeFileImpl(p, bytes));
     });
 }
 
 QVariant JsFileSystem::symlink(QVariant targetPath, QVariant linkPath)
 {
-    return onTwoTexts(*this, "symlink", targetPath, linkPath, symlinkImpl);
+    return onTwoTexts(*this, "symlink", targetPath, linkPath, symlinkImpl, true);
 }
 
 QVariant JsFileSystem::rm(QVariant path)

@@ -12,6 +12,9 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <transferlimits.hpp>
+#include <vnexception.hpp>
+
 #include <wobjectimpl.h>
 
 #include <memory>
@@ -23,7 +26,8 @@ namespace zorv::backend {
 template <typename Archive>
 void save(Archive &ar, const HttpReply &reply)
 {
-    ar(cereal::make_nvp("errorCode", reply.errorCode), cereal::make_nvp("data", reply.data));
+    ar(cereal::make_nvp("errorCode", reply.errorCode), cereal::make_nvp("data", reply.data),
+       cereal::make_nvp("status", reply.status));
 }
 
 namespace {
@@ -57,9 +61,10 @@ QVariant replyValue(const HttpReply &reply)
 } // namespace
 
 HttpReply httpRequest(HttpMethod method, const QString &url, const QString &mimeType, const QByteArray &body,
-                      std::chrono::milliseconds transferTimeout)
+                      const HttpLimits &limits)
 {
     HttpReply result;
+    QString cut;
     QEventLoop loop;
     // Declared after the loop, so destroyed first, together with its reply.
     QNetworkAccessManager manager;
@@ -71,33 +76,45 @@ HttpReply httpRequest(HttpMethod method, const QString &url, const QString &mime
             if (!reply->isFinished()) {
                 return;
             }
-            result.errorCode = static_cast<std::int32_t>(reply->error());
-            result.data = reply->readAll();
+            if (vnqtbase::transferCut(*reply)) {
+                cut = vnqtbase::transferFailure(*reply);
+            } else {
+                result.errorCode = static_cast<std::int32_t>(reply->error());
+                result.data = reply->readAll();
+                result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            }
             finished = true;
             loop.exit(0);
         },
         Qt::DirectConnection);
 
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
-    request.setTransferTimeout(static_cast<int>(transferTimeout.count()));
+    request.setTransferTimeout(static_cast<int>(limits.transferTimeout.count()));
+    QNetworkReply *reply = nullptr;
     switch (method) {
     case HttpMethod::get:
-        manager.get(request);
+        reply = manager.get(request);
         break;
     case HttpMethod::post:
         request.setHeader(QNetworkRequest::ContentTypeHeader, mimeType);
-        manager.post(request, body);
+        reply = manager.post(request, body);
         break;
     case HttpMethod::put:
         request.setHeader(QNetworkRequest::ContentTypeHeader, mimeType);
-        manager.put(request, body);
+        reply = manager.put(request, body);
         break;
     case HttpMethod::del:
-        manager.deleteResource(request);
+        reply = manager.deleteResource(request);
         break;
+    }
+    if (reply != nullptr && !reply->isFinished()) {
+        vnqtbase::limitTransfer(*reply, {limits.maxBodyBytes, limits.deadline});
     }
     if (!finished) {
         loop.exec(QEventLoop::AllEvents);
+    }
+    if (!cut.isEmpty()) {
+        throw VNexception(cut.toStdString());
     }
     return result;
 }
@@ -109,7 +126,7 @@ QVariant JsHttp::withBody(HttpMethod method, std::string_view function, const QV
         // The last argument first, as for every script function.
         const QByteArray body = bodyArgument(data);
         const auto [u, type] = fromQVariants<QString, QString>(**activeReferencer, {url, mimeType});
-        return replyValue(httpRequest(method, u, type, body, transferTimeout));
+        return replyValue(httpRequest(method, u, type, body, limits));
     });
 }
 
@@ -117,7 +134,7 @@ QVariant JsHttp::withoutBody(HttpMethod method, std::string_view function, const
 {
     return scriptCall(*this, function, [&] {
         const auto u = fromQVariant<QString>(**activeReferencer, url);
-        return replyValue(httpRequest(method, u, QString(), QByteArray(), transferTimeout));
+        return replyValue(httpRequest(method, u, QString(), QByteArray(), limits));
     });
 }
 
@@ -139,6 +156,31 @@ QVariant JsHttp::put(QVariant url, QVariant mimeType, QVariant data)
 QVariant JsHttp::del(QVariant url)
 {
     return withoutBody(HttpMethod::del, "del", url);
+}
+
+QVariant JsHttp::setMaxBodySize(QVariant bytes)
+{
+    return scriptCall(*this, "setMaxBodySize", [&] {
+        const double value = fromQVariant<double>(**activeReferencer, bytes);
+        if (!(value >= 1 && value <= 9007199254740992.0)) {
+            throw VNexception("the size must be a number of bytes above 0");
+        }
+        limits.maxBodyBytes = static_cast<std::int64_t>(value);
+        return QVariant();
+    });
+}
+
+QVariant JsHttp::setTimeout(QVariant seconds)
+{
+    return scriptCall(*this, "setTimeout", [&] {
+        const double value = fromQVariant<double>(**activeReferencer, seconds);
+        // A millisecond at least, and what a timer holds at most (24 days).
+        if (!(value >= 0.001 && value <= 2000000.0)) {
+            throw VNexception("the time-out must be a number of seconds above 0 (at most 2000000)");
+        }
+        limits.deadline = std::chrono::milliseconds(static_cast<std::int64_t>(value * 1000));
+        return QVariant();
+    });
 }
 
 } // namespace zorv::backend

@@ -26,6 +26,14 @@ constexpr FunctionDoc functions[] = {
      .resultDescription = requestResult,
      .description = "HTTP PUT request"},
     {.name = "del", .parameters = {url}, .resultDescription = requestResult, .description = "HTTP DELETE request"},
+    {.name = "setMaxBodySize",
+     .parameters = {{"bytes", type::number, "The largest body in bytes (above 0)"}},
+     .description = "Set the largest answer body that later requests take",
+     .details = "A request whose body grows past the limit throws. The default is 1 GiB.\n"},
+    {.name = "setTimeout",
+     .parameters = {{"seconds", type::number, "Seconds (above 0)"}},
+     .description = "Set the time in which the whole answer of later requests must have arrived",
+     .details = "A request that takes longer throws. The default is 300 s.\n"},
 };
 
 } // namespace

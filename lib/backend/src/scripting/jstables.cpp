@@ -12,6 +12,7 @@
 #include <data/tabletexts.hpp>
 #include <data/tablevalue.hpp>
 
+#include <QEventLoop>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QVariantMap>
@@ -88,19 +89,6 @@ auto findType(Tables &tables, Type type)
 bool holdsType(const AnyTables &tables, Type type)
 {
     return findType(tables, type) != tables.end();
-}
-
-AnyTable emptyTable(Type type)
-{
-    static const AnyTables empties = [] {
-        AnyTables tables;
-        tables.reserve(zorv::rowapi::typeCount);
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (tables.push_back(zorv::rowapi::makeAnyTable<static_cast<Type>(I)>({})), ...);
-        }(std::make_index_sequence<zorv::rowapi::typeCount>{});
-        return tables;
-    }();
-    return empties[static_cast<std::size_t>(type)];
 }
 
 QString typeName(Type type)
@@ -269,6 +257,7 @@ constexpr auto tableComparers(std::index_sequence<I...>)
 bool storedAsIs(const AnyTable &table, const zorv::DbStateMap &states, const AnyTables &stored)
 {
     const Type type = zorv::rowapi::typeOf(table);
+    // A stale table counts as stored too: only a change of it is sent (and refused).
     const auto *entry = std::get_if<zorv::DbTableVersioned>(&states[static_cast<std::size_t>(type)]);
     if (entry == nullptr || static_cast<std::uint32_t>(entry->rowVersion) < zorv::rowapi::rowVersion(type))
         return false;
@@ -417,7 +406,7 @@ AnyTable JsTables::effectiveTable(Type type) const
         return *external;
     if (const auto internal = findType(internalTables, type); internal != internalTables.end())
         return *internal;
-    return emptyTable(type);
+    return zorv::rowapi::emptyTable(type);
 }
 
 void JsTables::setInternalTableImpl(AnyTable table)
@@ -504,6 +493,13 @@ zorv::rowapi::TableErrors JsTables::findErrorsImpl() const
     return zorv::rowapi::findErrors(tables);
 }
 
+void JsTables::commitFinished(QString failure)
+{
+    commitOutcome = std::move(failure);
+    if (commitWait != nullptr)
+        commitWait->quit();
+}
+
 void JsTables::commitImpl()
 {
     AnyTables changed;
@@ -522,9 +518,27 @@ void JsTables::commitImpl()
     }
     if (changed.empty())
         return;
+    AnyTables before = databaseTables;
     for (const AnyTable &table : changed)
         databaseTables = insertOrReplaceTable(std::move(databaseTables), table);
+    if (!awaitCommitOutcome) {
+        Q_EMIT setDatabaseTables(std::move(changed));
+        return;
+    }
+    // The storage answers in this thread through commitFinished, which ends the wait; the
+    // loop serves the thread's other events meanwhile, as a request of io.net.http does.
+    commitOutcome.reset();
+    QEventLoop loop;
+    commitWait = &loop;
     Q_EMIT setDatabaseTables(std::move(changed));
+    if (!commitOutcome)
+        loop.exec(QEventLoop::AllEvents);
+    commitWait = nullptr;
+    if (commitOutcome && !commitOutcome->isEmpty()) {
+        // What is stored is what was stored before: a later commit sends the tables again.
+        databaseTables = std::move(before);
+        throw VNexception(commitOutcome->toStdString());
+    }
 }
 
 QString JsTables::nameImpl(Type type) const
@@ -655,6 +669,17 @@ QVariant JsTables::parseJson(QVariant type, QVariant text)
         // Made in the engine like the tables that get returns.
         return table ? tableValue(*table) : QVariant();
     });
+}
+
+bool JsTables::isStaleImpl(Type type) const
+{
+    const auto *entry = std::get_if<zorv::DbTableVersioned>(&dbStateMap[static_cast<std::size_t>(type)]);
+    return entry != nullptr && entry->stale;
+}
+
+QVariant JsTables::isStale(QVariant type)
+{
+    return callWith<Type>(*this, "isStale", type, [this](Type tableType) { return QVariant(isStaleImpl(tableType)); });
 }
 
 QVariant JsTables::permissions()

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class QEventLoop;
 class QJSEngine;
 
 namespace zorv::backend {
@@ -121,6 +122,11 @@ public:
     // {"read", "write"}: what the account may do with the stored tables.
     QVariant permissions();
     W_INVOKABLE(permissions)
+    // Whether the table stands in for a stored entry that could not be read: the last good
+    // copy from the table cache, or an empty table where there was none. A change of it is
+    // not stored.
+    QVariant isStale(QVariant type);
+    W_INVOKABLE(isStale)
 
     [[nodiscard]] zorv::rowapi::AnyTable effectiveTable(zorv::rowapi::Type type) const;
     // The script value of a table for the engine that calls.
@@ -139,7 +145,15 @@ public:
     // The checks of all tables over the effective table of every type.
     [[nodiscard]] zorv::rowapi::TableErrors findErrorsImpl() const;
     // Sends the internal tables that differ from the stored ones, unless one is too large.
+    // Where the table storage answers (awaitCommitOutcome), it waits for the answer and
+    // throws VNexception with the failure, the stored tables then as they were.
     void commitImpl();
+    [[nodiscard]] bool isStaleImpl(zorv::rowapi::Type type) const;
+    // The storage's answer to the commit sent last: empty when the tables are stored.
+    void commitFinished(QString failure);
+    // Set where a table storage answers every commit through commitFinished (the main
+    // engine); hook engines send their commits nowhere and do not wait.
+    bool awaitCommitOutcome = false;
     [[nodiscard]] QString nameImpl(zorv::rowapi::Type type) const;
     [[nodiscard]] const zorv::DatabasePermissions &permissionsImpl() const { return databasePermissions; }
 
@@ -149,6 +163,8 @@ private:
     zorv::rowapi::AnyTables internalTables;
     zorv::rowapi::AnyTables externalTables;
     zorv::DatabasePermissions databasePermissions;
+    std::optional<QString> commitOutcome;
+    QEventLoop *commitWait = nullptr;
 };
 
 } // namespace zorv::backend

@@ -65,7 +65,8 @@ constexpr FunctionDoc functions[] = {
     {.name = "findErrors", .description = "Find errors in current tables"},
     {.name = "commit",
      .description = "Write internal tables to database",
-     .details = "Note:  If internal tables are unchanged, the database is *not* updated.\n"},
+     .details = "Note:  If internal tables are unchanged, the database is *not* updated.\n\n"
+                "Throws when the database does not store the tables; they then stay as they were stored.\n"},
     {.name = "name", .parameters = {tableType}, .description = "Return translated table name for the submitted type"},
     {.name = "toJson",
      .parameters = {tableType},
@@ -78,6 +79,12 @@ constexpr FunctionDoc functions[] = {
      .details = "If successful, then the result's type is guaranteed to be consistent with the input type.\n"
                 "This function utilizes QVariantInputArchive's archive versioning.\n"},
     {.name = "permissions", .description = "Return the database permissions of the account that is active"},
+    {.name = "isStale",
+     .parameters = {tableTypeOf},
+     .resultDescription = "True if the stored table could not be read",
+     .description = "Whether the table stands in for a stored entry that could not be read",
+     .details = "Such a table is the last good copy from the table cache, or an empty table where there was none. "
+                "A change of it is not stored.\n"},
 };
 
 } // namespace

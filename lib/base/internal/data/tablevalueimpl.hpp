@@ -90,6 +90,10 @@ void loadRows(TableInputArchive &ar, Table<T> &table)
     constexpr const char *name = "content";
     ar.namedValuePrologue(name, false);
     ar.checkNamedValueParent(name, ":(load) no map entry");
+    if (ar.referencer().strict &&
+        ar.topValue("Error loading NameValuePair with name \"content\": wrong status").userType() !=
+            QMetaType::QVariantList)
+        throw VNCerealException("Error loading NameValuePair with name \"content\": no list");
     Table<T> rows = detail::loadRowList<T>(ar);
     ar.namedValueEpilogue(name);
     table = std::move(rows);

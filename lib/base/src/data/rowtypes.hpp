@@ -58,6 +58,9 @@ using AnyTables = vnstd::vector<AnyTable>;
 template <Type T>
 [[nodiscard]] AnyTable makeAnyTable(Table<T> table);
 
+// An AnyTable of the type without rows; the type must be one of the 57.
+[[nodiscard]] AnyTable emptyTable(Type type);
+
 // The table type of a table.
 [[nodiscard]] inline Type typeOf(const AnyTable &table)
 {

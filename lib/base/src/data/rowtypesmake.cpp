@@ -70,4 +70,17 @@ ZORV_MAKE_ANY_TABLE(tubeStock)
 ZORV_MAKE_ANY_TABLE(tubeMaterialScrapValue)
 #undef ZORV_MAKE_ANY_TABLE
 
+AnyTable emptyTable(Type type)
+{
+    static const AnyTables empties = [] {
+        AnyTables tables;
+        tables.reserve(typeCount);
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (tables.push_back(makeAnyTable<static_cast<Type>(I)>({})), ...);
+        }(std::make_index_sequence<typeCount>{});
+        return tables;
+    }();
+    return empties[static_cast<std::size_t>(type)];
+}
+
 } // namespace zorv::rowapi

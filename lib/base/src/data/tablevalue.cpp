@@ -85,6 +85,7 @@ QVariant tableToValue(const AnyTable &table)
 AnyTable tableFromValue(const QVariant &value)
 {
     TableValueContext context(Type::sheetMaterial);
+    context.strict = true;
     TableInputArchive ar(value, &context);
     Type type = Type::sheetMaterial;
     ar(cereal::make_nvp("type", type));

@@ -11,7 +11,8 @@
 // keys when it is absent, so older layouts stay readable.
 //
 // Number fields read a JSON null (what the JSON text holds for a number that was not
-// finite) as NaN. A text that holds no number reads as 0, with one warning per table read.
+// finite) as NaN. In JSON text a text that holds no number reads as 0, with one warning per
+// table read; a script value with such a text fails (TableValueContext::strict).
 
 #include "data/rowtypes.hpp"
 
@@ -41,6 +42,10 @@ public:
     Type type;
     mutable std::size_t row = 0;
     mutable bool nonNumberReported = false;
+    // Script values are read strictly: a "content" that is no list and a text that holds
+    // no number in a number field fail the read, where stored JSON text reads them as no
+    // rows and as 0 with a warning.
+    bool strict = false;
 };
 
 namespace detail {
@@ -99,7 +104,9 @@ void loadJsonRows(TableInputArchive &ar, Table<T> &table);
 [[nodiscard]] QVariant tableToValue(const AnyTable &table);
 
 // The table of a script value {type, content}: "type" must be one of the 57 script names
-// exactly. Throws VNCerealException (the archive's texts) on anything else.
+// exactly, "content" a list, and a number field a number or the text of one. Throws
+// VNCerealException (the archive's texts) on anything else: a script that hands a wrong
+// value must learn of it, not find its table emptied or a price read as 0.
 [[nodiscard]] AnyTable tableFromValue(const QVariant &value);
 
 // The JSON text of a table: an indented array of row objects, the first with

@@ -47,6 +47,8 @@ T loadTableNumber(TableInputArchive &ar, const char *column)
             static_cast<void>(value.toDouble(&ok));
         else
             static_cast<void>(value.toInt(&ok));
+        if (!ok && ar.referencer().strict)
+            throw VNCerealException(std::is_same_v<T, double> ? "No conversion to double" : "No conversion to int");
         if (!ok)
             reportNonNumber(ar.referencer(), column, value.toString());
     }

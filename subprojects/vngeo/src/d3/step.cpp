@@ -100,12 +100,17 @@ void flattenStepAssembly(const std::shared_ptr<Assembly> &node)
     }
 }
 
-std::shared_ptr<Assembly> readStep(const std::string &text, StepHeader &header, std::ostream &messages)
+namespace {
+
+StepImportResult importStep(const std::string &text, StepHeader &header, std::ostream &messages)
 {
+    StepImportResult result;
     auto model = brepkit::readStep(text, messages);
     if (!model) {
         messages << model.error().message << '\n';
-        return nullptr;
+        result.status = model.error().code > 0 ? model.error().code : 1;
+        result.reason = model.error().message;
+        return result;
     }
     const brepkit::StepModel &m = model.value();
     for (std::size_t i = 0; i < header.size(); ++i) {
@@ -128,18 +133,24 @@ std::shared_ptr<Assembly> readStep(const std::string &text, StepHeader &header, 
         }
     }
     flattenStepAssembly(root);
-    return root;
+    result.ok = true;
+    result.status = 0;
+    result.assembly = std::move(root);
+    return result;
+}
+
+} // namespace
+
+std::shared_ptr<Assembly> readStep(const std::string &text, StepHeader &header, std::ostream &messages)
+{
+    return importStep(text, header, messages).assembly;
 }
 
 StepImportResult assemblyFromStep(const std::string &text)
 {
     StepHeader header;
     std::ostringstream messages;
-    StepImportResult result;
-    result.assembly = readStep(text, header, messages);
-    result.ok = result.assembly != nullptr;
-    result.status = result.ok ? 0 : 1;
-    return result;
+    return importStep(text, header, messages);
 }
 
 std::optional<std::string> writeStep(const StepHeader &header, const std::shared_ptr<const Assembly> &root,

@@ -18,11 +18,18 @@ namespace vngeo::d3 {
 // 5 authorisation (not written by the export).
 using StepHeader = std::array<std::string, 6>;
 
+// The status of an import: 0 success; a refused file gives the reason's number and text.
+// 1 not readable as STEP (or the translator failed), 2 damaged structure (syntax, references
+// to missing or wrong entities, ids defined twice, nesting too deep), 3 a number that is
+// not finite or beyond the kit's range, 4 geometry lost in the translation (an entity that
+// failed, a shape that is not valid, a solid that is not closed), 5 an assembly that
+// contains itself.
 struct StepImportResult
 {
     bool ok = false;
-    int status = 1; // 0 success, 1 failure
+    int status = 1;
     std::shared_ptr<Assembly> assembly;
+    std::string reason;
 };
 
 [[nodiscard]] StepImportResult assemblyFromStep(const std::string &text);

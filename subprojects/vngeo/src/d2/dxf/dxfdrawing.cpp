@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <set>
 #include <stdexcept>
 
 namespace vngeo::d2::dxf {
@@ -133,6 +135,50 @@ std::optional<std::string> resolveBlock(const std::string &name, const std::map<
     auto resolved = findBlockName(name, blocks);
     run.resolvedNames.emplace(name, resolved);
     return resolved;
+}
+
+// The segments that expanding a block makes, the copies of its nested blocks included,
+// counted before anything is built: a file of a few kilobytes can name 10^10 copies, and
+// building copies up to the budget alone took gigabytes. Entities that fail count nothing
+// here (building reports them), and so does a block reached again while it is counted (a
+// block that contains itself: building stops at the nesting depth). The count stops
+// growing once it passes the budget.
+double plannedSegments(const std::string &name, const std::map<std::string, Block> &blocks, Interpretation &run,
+                       std::map<std::string, double> &counts, std::set<std::string> &open)
+{
+    if (const auto known = counts.find(name); known != counts.end()) {
+        return known->second;
+    }
+    const auto block = blocks.find(name);
+    if (block == blocks.end() || !open.insert(name).second) {
+        return 0;
+    }
+    const double budget = static_cast<double>(run.limits.segmentBudget);
+    double count = 0;
+    for (const GroupList &entity : block->second.entities) {
+        if (!(count <= budget)) {
+            break;
+        }
+        const std::string *kind = kindOf(entity);
+        if (kind == nullptr) {
+            continue;
+        }
+        if (*kind == "INSERT") {
+            const std::string *nested = findValue<std::string>(2, entity.begin(), entity.end());
+            const auto resolved = nested != nullptr ? resolveBlock(*nested, blocks, run) : std::nullopt;
+            if (resolved) {
+                count += plannedSegments(*resolved, blocks, run, counts, open);
+            }
+            continue;
+        }
+        ConversionLimits scratch;
+        if (const auto path = entityPath(entity, run.counterClockwise, run.angleBase, scratch)) {
+            count += static_cast<double>(path->size());
+        }
+    }
+    open.erase(name);
+    counts.emplace(name, count);
+    return count;
 }
 
 // The paths that an INSERT entity adds; no value on failure.
@@ -354,6 +400,24 @@ bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reaso
         try {
             run.counterClockwise = getInt(70, angDir->second.begin(), angDir->second.end()) != 1;
         } catch (const GetterExeception &) {
+        }
+    }
+    // The copies that the block references would make are counted first.
+    {
+        std::map<std::string, double> counts;
+        std::set<std::string> open;
+        double planned = 0;
+        for (const GroupList &entity : parsed.entities) {
+            const std::string *kind = kindOf(entity);
+            const std::string *name = kind != nullptr && *kind == "INSERT"
+                                          ? findValue<std::string>(2, entity.begin(), entity.end())
+                                          : nullptr;
+            const auto resolved = name != nullptr ? resolveBlock(*name, parsed.blocks, run) : std::nullopt;
+            planned += resolved ? plannedSegments(*resolved, parsed.blocks, run, counts, open) : 0;
+            if (!(planned <= static_cast<double>(run.limits.segmentBudget))) {
+                reason = expansionLimitReason;
+                return false;
+            }
         }
     }
     std::vector<LayeredPath> paths;

@@ -124,15 +124,23 @@ std::int32_t requiredInt(std::int32_t code, const GroupList &groups)
     }
 }
 
-// An optional number: absent or of another kind gives the fall-back, not finite fails.
+// An optional number: absent gives the fall-back; present but no number (a text the
+// reader could not take as one: "abc", empty, 1e309) or not finite fails, since passing
+// it over would change the geometry unnoticed.
 double finiteOr(std::int32_t code, ConstIterator first, ConstIterator last, double fallback)
 {
-    const double *found = findValue<double>(code, first, last);
-    const double value = found != nullptr ? *found : fallback;
-    if (!std::isfinite(value)) {
+    const auto found = Internal::findCode(code, first, last);
+    if (found == last) {
+        return fallback;
+    }
+    const double *value = std::get_if<double>(&found->second);
+    if (value == nullptr) {
+        malformed("with a group " + std::to_string(code) + " that is no number");
+    }
+    if (!std::isfinite(*value)) {
         malformed("with a non-finite group " + std::to_string(code));
     }
-    return value;
+    return *value;
 }
 
 const std::string *textOf(const GroupRecord &r)
@@ -270,17 +278,22 @@ struct RunPoint
 };
 
 // The points of an LWPOLYLINE (third value: bulge 42) or a SPLINE (z 30): from the first
-// group 10, each group 10 holding a real starts one, followed directly by its 20 and,
-// directly after that, optionally the third value. Other groups are passed over.
+// group 10, each group 10 starts one, followed directly by its 20 and, directly after
+// that, optionally the third value. Other groups are passed over. A group 10 or a third
+// value that holds no number fails the entity: passing over it would drop a vertex (a
+// square would become a triangle) or its bulge.
 std::vector<RunPoint> coordinateRun(const GroupList &e, std::int32_t thirdCode, const char *what)
 {
     std::vector<RunPoint> points;
     auto at = std::find_if(e.begin(), e.end(), [](const GroupRecord &r) { return r.first == 10; });
     while (at != e.end()) {
-        const double *x = at->first == 10 ? realOf(*at) : nullptr;
-        if (x == nullptr) {
+        if (at->first != 10) {
             ++at;
             continue;
+        }
+        const double *x = realOf(*at);
+        if (x == nullptr) {
+            malformed(std::string("with a ") + what + " whose group 10 is no number");
         }
         const auto yAt = at + 1;
         const double *y = yAt != e.end() && yAt->first == 20 ? realOf(*yAt) : nullptr;
@@ -290,10 +303,13 @@ std::vector<RunPoint> coordinateRun(const GroupList &e, std::int32_t thirdCode, 
         at = yAt + 1;
         double third = 0;
         if (at != e.end() && at->first == thirdCode) {
-            if (const double *value = realOf(*at)) {
-                third = *value;
-                ++at;
+            const double *value = realOf(*at);
+            if (value == nullptr) {
+                malformed(std::string("with a ") + what + " whose group " + std::to_string(thirdCode) +
+                          " is no number");
             }
+            third = *value;
+            ++at;
         }
         if (!std::isfinite(*x) || !std::isfinite(*y) || !std::isfinite(third)) {
             malformed(std::string("with a non-finite ") + what);
@@ -428,12 +444,17 @@ Path splinePath(const GroupList &e, const ConversionLimits &limits)
     knots.reserve(reserveFor(knotCount));
     for (auto at = std::find_if(e.begin(), e.end(), [](const GroupRecord &r) { return r.first == 40; }); at != e.end();
          ++at) {
-        if (const double *knot = at->first == 40 ? realOf(*at) : nullptr) {
-            if (!std::isfinite(*knot)) {
-                malformed("with a non-finite knot");
-            }
-            knots.push_back(*knot);
+        if (at->first != 40) {
+            continue;
         }
+        const double *knot = realOf(*at);
+        if (knot == nullptr) {
+            malformed("with a knot that is no number");
+        }
+        if (!std::isfinite(*knot)) {
+            malformed("with a non-finite knot");
+        }
+        knots.push_back(*knot);
     }
     // A curve that the kit cannot make (no control points or knots, inconsistent
     // counts) draws nothing, like other degenerate entities.

@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Damaged STEP files through the program, made from the sample files: each is imported
+by a one-shot run and by one POST to the request server. Every one is refused with its
+import status in the log; none ends the program, hangs (60 s each) or imports with less
+than the file holds, and the server serves the next request. (Before, the first ones
+ended the program and with it the server, 1e308 gave a solid of the wrong volume and
+the assembly that contains itself a tree of one node.)
+
+Usage: damagedstep.py ZORVCLI DATA
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+from fsscript import Checks, sample
+from runoutcomes import HttpServer, environment
+
+MODULE = r"""
+function imported(path) {
+    const r = zorv.graphManipulator.add([{type: "assembly", content: {data: zorv.io.fs.readFile(path), id: path}}])[0];
+    if (r.status !== "success") {
+        return {status: r.status};
+    }
+    const tree = zorv.node.inputAssembly(r.vertices[0]);
+    return {status: r.status, nodes: zorv.geo.assembly.recursiveSubAssemblies(tree).length,
+            volume: zorv.geo.util.volume(tree)};
+}
+export function importFile(path) { return imported(path); }
+export function importArg() { return imported(zorv.sharedData.scriptArgs()[0]); }
+"""
+
+BRACKET = "openamr_MMP.03.00.00.003_Motor_bracket.STEP"
+TUBE = "ender3_Support_tube.step"
+COVER = "openamr_MMP.01.00.00.000_Cover_assembly.STEP"
+
+
+def replaced(pattern, replacement):
+    def damage(text):
+        changed, count = re.subn(pattern, replacement, text, count=1)
+        if count != 1:
+            sys.exit(f"no match of {pattern!r}")
+        return changed
+    return damage
+
+
+def coordinate(value):
+    return replaced(rb"(CARTESIAN_POINT\s*\(\s*'[^']*'\s*,\s*\(\s*)[-+0-9.Ee]+", lambda m: m.group(1) + value)
+
+
+NESTED = b"#999998 = CARTESIAN_POINT ( 'NONE', " + b"(" * 200000 + b")" * 200000 + b" ) ;\n"
+
+# name, sample, damage, import status
+CASES = [
+    ("face bound names a missing entity", BRACKET,
+     replaced(rb"(FACE_OUTER_BOUND\s*\(\s*'[^']*'\s*,\s*)#\d+", rb"\g<1>#999999"), 2),
+    ("face bound names itself", BRACKET,
+     replaced(rb"(#(\d+)\s*=\s*FACE_OUTER_BOUND\s*\(\s*'[^']*'\s*,\s*)#\d+", rb"\g<1>#\g<2>"), 2),
+    ("face bound names a point", BRACKET, replaced(rb"(FACE_OUTER_BOUND\s*\(\s*'[^']*'\s*,\s*)#\d+", rb"\g<1>#1"), 2),
+    ("entity id defined twice", BRACKET,
+     replaced(rb"\nDATA;\n", b"\nDATA;\n#18 = CARTESIAN_POINT ( 'NONE', ( 0., 0., 0. ) ) ;\n"), 2),
+    ("200,000 nested parentheses", BRACKET, replaced(rb"\nDATA;\n", lambda m: b"\nDATA;\n" + NESTED), 2),
+    ("oriented edge that is its own edge", BRACKET,
+     replaced(rb"(#(\d+)\s*=\s*ORIENTED_EDGE\s*\(\s*'[^']*'\s*,\s*\*\s*,\s*\*\s*,\s*)#\d+", rb"\g<1>#\g<2>"), 2),
+    ("entity line deleted", BRACKET, replaced(rb"\n#\d+ = EDGE_LOOP [^\n]*", b""), 2),
+    ("NAN coordinate", BRACKET, coordinate(b"NAN"), 2),
+    ("1e308 coordinate", TUBE, coordinate(b"1.E308"), 3),
+    ("1e999 coordinate", BRACKET, coordinate(b"1.E999"), 3),
+    ("unterminated string", BRACKET, replaced(rb"(ADVANCED_FACE\s*\(\s*'[^']*)'", rb"\g<1>"), 2),
+    ("face taken out of a closed shell", BRACKET,
+     replaced(rb"(CLOSED_SHELL\s*\(\s*'[^']*'\s*,\s*\(\s*)#\d+\s*,\s*", rb"\g<1>"), 4),
+    ("assembly that contains itself", COVER,
+     replaced(rb"(NEXT_ASSEMBLY_USAGE_OCCURRENCE\s*\([^#]*(#\d+)\s*,\s*)#\d+", rb"\g<1>\g<2>"), 5),
+    ("cut in half", BRACKET, lambda text: text[: len(text) // 2], 2),
+]
+
+
+def request(function, args):
+    return json.dumps({"modulePath": "damaged.js", "functionName": function, "args": args})
+
+
+def logged(server, since, text):
+    """Whether a log line after the first `since` holds the text; the server's log is read
+    beside the answers, so it may take a moment."""
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        if any(text in line for line in server.log[since:]):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def refused_line(status):
+    return f"STEP file refused (import status {status}): STEP import: "
+
+
+def main():
+    zorvcli, data = sys.argv[1], sys.argv[2]
+    check = Checks()
+    with tempfile.TemporaryDirectory() as home:
+        scripts = os.path.join(home, "scripts")
+        os.makedirs(scripts)
+        os.makedirs(os.path.join(home, "runtime"), mode=0o700)
+        with open(os.path.join(scripts, "damaged.js"), "w", encoding="utf-8") as f:
+            f.write(MODULE)
+        files = []
+        for i, (name, source, damage, status) in enumerate(CASES):
+            with open(sample(data, "step", source), "rb") as f:
+                text = f.read()
+            path = os.path.join(home, f"damaged{i}.step")
+            with open(path, "wb") as f:
+                f.write(damage(text))
+            files.append(path)
+
+        for (name, _, _, status), path in zip(CASES, files):
+            try:
+                run = subprocess.run([zorvcli, "-c", "--script-dir", scripts, "-m", "damaged.js", "--function",
+                                      "importArg", "--script-arg", path], env=environment(home), capture_output=True,
+                                     timeout=60)
+            except subprocess.TimeoutExpired:
+                check(f"{name}: one-shot ended", "hung", "ended")
+                continue
+            check(f"{name}: one-shot exit status", run.returncode, 0)
+            answer = json.loads(run.stdout.splitlines()[0]) if run.stdout else None
+            check(f"{name}: one-shot result", answer and answer["return"], {"status": "undefinedError"})
+            check(f"{name}: one-shot import status logged", refused_line(status) in run.stderr.decode(), True)
+
+        with HttpServer(zorvcli, home, scripts) as server:
+            for (name, _, _, status), path in zip(CASES, files):
+                before = len(server.log)
+                try:
+                    code, answer = server.post(request("importFile", [path]))
+                except OSError as failure:
+                    check(f"{name}: POST answered", str(failure), "an answer")
+                    continue
+                check(f"{name}: POST answer", (code, answer["type"], answer["return"]),
+                      (200, "Success", {"status": "undefinedError"}))
+                check(f"{name}: POST import status logged", logged(server, before, refused_line(status)), True)
+            # The server is alive and imports a sound file whole.
+            try:
+                code, answer = server.post(request("importFile", [sample(data, "step", COVER)]))
+                check("the next request", (code, answer["return"]["status"], answer["return"]["nodes"]),
+                      (200, "success", 54))
+            except OSError as failure:
+                check("the next request", str(failure), "an answer")
+            check("the server still runs", server.process.poll(), None)
+    check.finish("damaged STEP files are refused through the program and its server")
+
+
+if __name__ == "__main__":
+    main()
