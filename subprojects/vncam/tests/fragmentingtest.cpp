@@ -244,6 +244,34 @@ TEST(Fragmenting, SizesLimitsAndEfforts)
     }
 }
 
+// Clearances found through the boxes equal the nearest of parent and siblings.
+TEST(Fragmenting, ClearanceIsTheNearestNeighbour)
+{
+    std::uint64_t state = 0xc1ea7;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 33) / static_cast<double>(1ULL << 31);
+    };
+    std::vector<Polygon> holes;
+    for (int k = 0; k < 80; ++k) {
+        const double x = 5 + 36 * (k % 8) + 6 * next();
+        const double y = 5 + 29 * (k / 8) + 6 * next();
+        holes.push_back(k % 4 == 0 ? circle(x + 8, y + 8, 2 + 5 * next())
+                                   : rectangle(x, y, x + 5 + 20 * next(), y + 4 + 16 * next()));
+    }
+    Plate plate(holes, fixedSize(5));
+    const auto &polygons = plate.handler().polygons;
+    for (std::uint32_t i = 1; i < polygons.size(); ++i) {
+        double nearest = vngeo::d2::distance(polygons[i], polygons[0], 1e-4);
+        for (std::uint32_t k = 1; k < polygons.size(); ++k) {
+            if (k != i) {
+                nearest = std::min(nearest, vngeo::d2::distance(polygons[i], polygons[k], 1e-4));
+            }
+        }
+        EXPECT_EQ(plate.fragmenting->clearance(i), nearest) << i;
+    }
+}
+
 // Many threads on one fragmenting object get the values of one thread.
 TEST(Fragmenting, ThreadsShareOneObject)
 {

@@ -115,7 +115,7 @@ TEST(NetArea, SeededHolesAndIslandsAgainstShapely)
         std::vector<std::vector<std::uint32_t>> children{{}};
         // Breadth first: children in equal columns of their parent's box, shrunk at random.
         for (std::size_t i = 0; i < rings.size() && rings.size() < 40; ++i) {
-            const auto &box = rings[i].boundingBox();
+            const vngeo::Box2d box = rings[i].boundingBox();
             const int count = static_cast<int>(unit(seeds) * 4);
             const double w = (box.upper.x() - box.lower.x()) / std::max(count, 1);
             for (int k = 0; k < count; ++k) {

@@ -1,5 +1,6 @@
 #include "fragmenting.hpp"
 
+#include "boxgrid.hpp"
 #include "keyhash.hpp"
 #include "lasertechnologydata.hpp"
 #include "technologycode.hpp"
@@ -225,6 +226,8 @@ Fragmenting::Fragmenting(const PartHandler &partData, FragmentingSettings settin
 {
 }
 
+Fragmenting::~Fragmenting() = default;
+
 // ---- sizes ----------------------------------------------------------------------------------
 
 double Fragmenting::clearance(std::uint32_t polygon) const
@@ -243,17 +246,48 @@ double Fragmenting::clearance(std::uint32_t polygon) const
     const auto &polygons = partData->polygons;
     const vngeo::d2::Polygon &self = polygons[polygon];
     cached = vngeo::d2::distance(self, polygons[static_cast<std::size_t>(p)], contactTolerance);
-    for (const PolygonDescriptor k : partData->children[static_cast<std::size_t>(p)]) {
-        if (k.value() == polygon) {
-            continue;
+    // The parent's other children nearer than the value so far: their boxes meet the
+    // polygon's box grown by it. A first look close by makes the value small; within a
+    // look the nearest boxes go first, and a box as far as the value ends it.
+    if (!siblingGrid) {
+        siblingGrid = std::make_unique<BoxGrid>(polygons, 0.0);
+    }
+    const auto &box = self.boundingBox();
+    const auto boxDistance = [&box](const vngeo::Box2d &b) {
+        const double dx = std::max({0.0, b.lower.x() - box.upper.x(), box.lower.x() - b.upper.x()});
+        const double dy = std::max({0.0, b.lower.y() - box.upper.y(), box.lower.y() - b.upper.y()});
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    const double reach = std::max(box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y());
+    std::vector<std::uint32_t> near;
+    std::vector<std::pair<double, std::uint32_t>> candidates;
+    std::vector<std::uint32_t> measured;
+    for (const bool close : {true, false}) {
+        const double grow = close ? std::min(cached, reach) : cached;
+        if (!(grow > 0)) {
+            break;
         }
-        // Boxes at least the current value apart cannot come nearer.
-        if (vngeo::d2::areBoundingBoxesApart(self, polygons[k.value()], cached)) {
-            continue;
+        vngeo::Box2d query;
+        query.lower = {box.lower.x() - grow, box.lower.y() - grow};
+        query.upper = {box.upper.x() + grow, box.upper.y() + grow};
+        siblingGrid->overlapping(query, near);
+        candidates.clear();
+        for (const std::uint32_t k : near) {
+            if (k != polygon && partData->parent[k] == p &&
+                !std::binary_search(measured.begin(), measured.end(), k)) {
+                candidates.emplace_back(boxDistance(polygons[k].boundingBox()), k);
+            }
         }
-        const double d = vngeo::d2::distance(self, polygons[k.value()], contactTolerance);
-        if (d < cached) {
-            cached = d;
+        std::sort(candidates.begin(), candidates.end());
+        for (const auto &[gap, k] : candidates) {
+            if (gap >= cached) {
+                break;
+            }
+            const double d = vngeo::d2::distance(self, polygons[k], contactTolerance);
+            if (d < cached) {
+                cached = d;
+            }
+            measured.insert(std::upper_bound(measured.begin(), measured.end(), k), k);
         }
     }
     return cached;

@@ -16,6 +16,7 @@
 #include <d2/polygon.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -24,6 +25,7 @@
 
 namespace vncam::manufacturer::trumpf::laser {
 
+class BoxGrid;
 using vngeo::d1::IntervalIndex;
 
 // The cuts that break up the scrap of one hole.
@@ -99,6 +101,7 @@ class Fragmenting
 public:
     // The part handler must outlive the object and keep its polygons.
     Fragmenting(const PartHandler &partData, FragmentingSettings settings);
+    ~Fragmenting();
     Fragmenting(const Fragmenting &) = delete;
     Fragmenting &operator=(const Fragmenting &) = delete;
 
@@ -151,6 +154,8 @@ public:
     // Negative: not computed yet.
     mutable std::vector<double> clearanceCache;
     mutable std::mutex clearanceMutex;
+    // The boxes of the polygons, for the clearances; made on first use under clearanceMutex.
+    mutable std::unique_ptr<BoxGrid> siblingGrid;
 };
 
 } // namespace vncam::manufacturer::trumpf::laser
