@@ -9,6 +9,8 @@
 #include <cam/twodimimport.hpp>
 #include <cam/twodimrep.hpp>
 
+#include <manufacturer/trumpf/laser/fragmenting.hpp>
+
 #include <d2/path.hpp>
 
 #include <testsupport.hpp>
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -81,6 +84,19 @@ TEST(LstPartHandlerInput, ContoursOfANesting)
     EXPECT_TRUE(sheet::createPartHandlerInput(NestingResult::Nesting{}, result).items.empty());
 }
 
+// The bracket, the front panel and the cover, as parts of the result.
+void addFlats(NestingResult &result)
+{
+    for (const char *file : {"openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF",
+                             "openamr_MMP.00.00.00.001_Front_panel_flat.DXF", "openamr_MMP.01.00.00.001_Cover_flat.DXF"}) {
+        const std::string drawing = zorvtest::samplePath(std::string("dxf/") + file);
+        const auto flat = twoDimRepFromLayered(
+            flatdrawings::cuttingSegments(drawing, flatdrawings::measured(drawing, CUTTING_ORACLE_SCRIPT)), {}, 0.001, 1);
+        ASSERT_EQ(resultType(flat), TwoDimImportResultType::success) << file;
+        result.parts.push_back(part(std::get<TwoDimImportResultSuccess>(flat).twoDimRep->innerOuterPolygons.at(0)));
+    }
+}
+
 // The answers of one sheet for sheetcontourscheck.py.
 void writeSheet(std::ostream &out, const laser::PartHandler &h)
 {
@@ -107,14 +123,7 @@ TEST(LstPartHandler, SheetsOfTheMakersFlatDrawingsAgainstShapely)
 {
     ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
     NestingResult result;
-    for (const char *file : {"openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF",
-                             "openamr_MMP.00.00.00.001_Front_panel_flat.DXF", "openamr_MMP.01.00.00.001_Cover_flat.DXF"}) {
-        const std::string drawing = zorvtest::samplePath(std::string("dxf/") + file);
-        const auto flat = twoDimRepFromLayered(
-            flatdrawings::cuttingSegments(drawing, flatdrawings::measured(drawing, CUTTING_ORACLE_SCRIPT)), {}, 0.001, 1);
-        ASSERT_EQ(resultType(flat), TwoDimImportResultType::success) << file;
-        result.parts.push_back(part(std::get<TwoDimImportResultSuccess>(flat).twoDimRep->innerOuterPolygons.at(0)));
-    }
+    ASSERT_NO_FATAL_FAILURE(addFlats(result));
     // A small part with a hole, for the bracket's large hole (radius 17.5).
     vngeo::d2::InnerOuterPolygon small{square(-8, -8, 16), {}};
     small.innerPolygons.push_back(Polygon(Path{Segment({2, 0}, {2, 0}, {0, 0}, Segment::Type::arcCw)}));
@@ -165,6 +174,98 @@ TEST(LstPartHandler, SheetsOfTheMakersFlatDrawingsAgainstShapely)
     const auto run = zorvtest::runPythonChecker(SHEET_CONTOURS_CHECK, answers);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "ok " + std::to_string(contours) + "\n");
+}
+
+// The scrap cuts of every hole on them.
+void writeFragments(std::ostream &out, const laser::PartHandler &h, std::size_t &holes)
+{
+    laser::FragmentingSettings settings;
+    settings.baseSelector = 1;
+    settings.baseSizeA = 10;
+    settings.retractWidth = 1;
+    const laser::Fragmenting fragmenting(h, settings);
+    out.precision(17);
+    for (std::uint32_t i = 0; i < h.polygons.size(); ++i) {
+        if (h.contourKind[i] != laser::ContourKind::inner) {
+            continue;
+        }
+        ++holes;
+        out << "hole " << i;
+        for (const vngeo::Point2d &p : h.polygons[i].samplePoints().first) {
+            out << ' ' << p.x() << ' ' << p.y();
+        }
+        out << '\n';
+        const laser::Fragment f = fragmenting.fragment(laser::PolygonDescriptor(i));
+        for (const auto *paths : {&f.paths, &f.halfPaths}) {
+            for (const Path &path : *paths) {
+                out << (paths == &f.paths ? "cut" : "half");
+                out << ' ' << path.front().from.x() << ' ' << path.front().from.y();
+                for (const Segment &s : path) {
+                    out << ' ' << s.to.x() << ' ' << s.to.y();
+                }
+                out << '\n';
+            }
+        }
+    }
+}
+
+// A slot of half length l and radius r about c, turned by angle.
+Polygon slot(vngeo::Point2d c, double l, double r, double angle)
+{
+    const auto at = [&](double x, double y) {
+        return vngeo::Point2d(c.x() + x * std::cos(angle) - y * std::sin(angle),
+                              c.y() + x * std::sin(angle) + y * std::cos(angle));
+    };
+    return Polygon(Path{Segment(at(-l, -r), at(l, -r)), Segment(at(l, -r), at(l, r), at(l, 0), Segment::Type::arcCcw),
+                        Segment(at(l, r), at(-l, r)), Segment(at(-l, r), at(-l, -r), at(-l, 0), Segment::Type::arcCcw)});
+}
+
+TEST(LstPartHandler, ScrapCutsOfHolesAgainstShapely)
+{
+    ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
+    NestingResult result;
+    ASSERT_NO_FATAL_FAILURE(addFlats(result));
+    NestingResult::Nesting sheetOfFlats;
+    sheetOfFlats.nestedParts = {{0, placement(0, 0, 0)}, {1, placement(0.4, 1000, 0)}, {2, placement(0, 0, 1500)}};
+    const std::string answers = zorvtest::makeTempDir("scrapcuts") + "/cuts.txt";
+    std::ofstream out(answers);
+    std::size_t holes = 0;
+    {
+        std::ostringstream log;
+        laser::PartHandler handler(sheet::createPartHandlerInput(sheetOfFlats, result), nullptr, log, log);
+        ASSERT_TRUE(handler.process()) << log.str();
+        writeFragments(out, handler, holes);
+    }
+    const std::size_t flatHoles = holes;
+    EXPECT_GT(flatHoles, 10U);
+
+    // Seeded slots and circles in a plate.
+    std::mt19937_64 seeds(0x5107c1);
+    std::uniform_real_distribution<double> unit(0, 1);
+    laser::PartHandlerInput plate;
+    laser::ContourItem outline;
+    outline.polygon = square(0, 0, 2000);
+    plate.items.push_back(outline);
+    for (int k = 0; k < 60; ++k) {
+        laser::ContourItem hole;
+        const vngeo::Point2d c(100 + 250 * (k % 8), 100 + 250 * (k / 8));
+        hole.polygon = k % 3 == 0 ? Polygon(Path{Segment({c.x() + 2 + 60 * unit(seeds), c.y()},
+                                                          {c.x() + 2 + 60 * unit(seeds), c.y()}, c, Segment::Type::arcCcw)})
+                                  : slot(c, 5 + 80 * unit(seeds), 1 + 25 * unit(seeds), std::numbers::pi * unit(seeds));
+        hole.data.declaredKind = 0;
+        plate.items.push_back(std::move(hole));
+    }
+    {
+        std::ostringstream log;
+        laser::PartHandler handler(std::move(plate), nullptr, log, log);
+        ASSERT_TRUE(handler.process()) << log.str();
+        writeFragments(out, handler, holes);
+    }
+    EXPECT_EQ(holes, flatHoles + 60);
+    out.close();
+    const auto run = zorvtest::runPythonChecker(FRAGMENTS_CHECK, answers);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "ok " + std::to_string(holes) + "\n");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "d2/internal.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -731,10 +732,33 @@ bool isOutsideBoundingBox(const Segment &s, const Polygon &polygon, double margi
 
 double distance(const Polygon &a, const Polygon &b, double tolerance)
 {
+    // A box around each segment (an arc's whole circle) bounds the distance from below:
+    // pairs whose boxes lie at least the best distance so far (plus the tolerance) apart
+    // cannot lower it.
+    const auto box = [](const Segment &s) {
+        if (isArc(s)) {
+            return std::array{s.center.x() - s.radius, s.center.y() - s.radius, s.center.x() + s.radius,
+                              s.center.y() + s.radius};
+        }
+        return std::array{std::min(s.from.x(), s.to.x()), std::min(s.from.y(), s.to.y()), std::max(s.from.x(), s.to.x()),
+                          std::max(s.from.y(), s.to.y())};
+    };
+    std::vector<std::array<double, 4>> boxes;
+    boxes.reserve(b.path.size());
+    for (const Segment &q : b.path) {
+        boxes.push_back(box(q));
+    }
     double best = std::numeric_limits<double>::max();
     for (const Segment &s : a.path) {
-        for (const Segment &q : b.path) {
-            best = std::min(best, distance(s, q, tolerance));
+        const auto sb = box(s);
+        for (std::size_t k = 0; k < b.path.size(); ++k) {
+            const auto &qb = boxes[k];
+            const double dx = std::max({0.0, qb[0] - sb[2], sb[0] - qb[2]});
+            const double dy = std::max({0.0, qb[1] - sb[3], sb[1] - qb[3]});
+            if (best < std::numeric_limits<double>::max() && std::sqrt(dx * dx + dy * dy) - tolerance >= best) {
+                continue;
+            }
+            best = std::min(best, distance(s, b.path[k], tolerance));
         }
     }
     return best;

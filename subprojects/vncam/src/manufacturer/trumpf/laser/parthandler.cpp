@@ -95,6 +95,16 @@ bool PartHandler::process()
     const std::size_t n = polygons.size();
     polygonCount = static_cast<std::uint32_t>(n);
     polygonFlags.assign(n, 0);
+    for (auto *lists : {&linkedPolygons, &reductionLists, &exclusionLists}) {
+        lists->resize(n);
+    }
+    microjointPositions.resize(n);
+    {
+        const std::lock_guard lock(*netAreaMutex);
+        netArea.assign(n, 0.0);
+        netCentroid.assign(n, vngeo::Point2d(0, 0));
+        netAreaComputed.assign(n, false);
+    }
     // Every later step starts from a polygon's first segment.
     if (std::any_of(polygons.begin(), polygons.end(), [](const vngeo::d2::Polygon &p) { return p.path.empty(); })) {
         fail("Error: a polygon has no segments.\n");

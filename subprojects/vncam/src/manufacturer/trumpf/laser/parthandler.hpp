@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -132,6 +133,32 @@ struct SegmentPairHash
     }
 };
 
+// A joint of a contour: the sample it starts at and its kind (0 an uncut stretch, 1 a
+// machine microjoint, 2 a nanojoint).
+struct MicrojointPosition
+{
+    std::uint32_t sample = 0;
+    std::int32_t kind = 0;
+
+    friend bool operator==(const MicrojointPosition &, const MicrojointPosition &) = default;
+};
+
+// A part label: where it is written and its number.
+struct PartLabel
+{
+    vngeo::Point2d position;
+    std::int32_t number = 0;
+
+    friend bool operator==(const PartLabel &, const PartLabel &) = default;
+};
+
+// The area of what comes out of the sheet in one piece when a contour is cut, and its centroid.
+struct NetAreaAndCentroid
+{
+    double area = 0;
+    vngeo::Point2d centroid;
+};
+
 class PartHandler
 {
 public:
@@ -163,6 +190,14 @@ public:
     void assignContourCodes(double sheetThickness);
 
     [[nodiscard]] const vngeo::d2::Polygon &polygon(PolygonDescriptor d) const { return polygons[d.value()]; }
+
+    // Stores the net area and centroid of the piece the contour cuts free: its area less
+    // the holes whose slugs fall out. A child held by microjoints keeps its slug, whose own
+    // holes fall out again. The caller holds netAreaMutex; the values are the same on a
+    // second call.
+    void computeAreaCentroid(PolygonDescriptor polygon) const;
+    // The net values of the contour, computed first when missing, under netAreaMutex.
+    [[nodiscard]] NetAreaAndCentroid netAreaAndCentroid(PolygonDescriptor polygon) const;
 
     // ---- the sheet's structure, filled by process() -----------------------------------
     std::uint32_t polygonCount = 0;
@@ -212,6 +247,27 @@ public:
     std::vector<std::int32_t> partClass;
     std::vector<std::uint64_t> partClassInstanceCount;
     std::vector<ContourKind> contourKind;
+
+    // ---- what the laser part processing reads per contour ----------------------------
+    // process() gives every contour an entry and keeps entries set before.
+    // The contours whose cuts are joined to this one.
+    std::vector<std::vector<PolygonDescriptor>> linkedPolygons;
+    // A contour with entries in its reduction list costs less to fragment; one with
+    // entries in its exclusion list is never fragmented.
+    std::vector<std::vector<PolygonDescriptor>> reductionLists;
+    std::vector<std::vector<PolygonDescriptor>> exclusionLists;
+    std::vector<std::vector<MicrojointPosition>> microjointPositions;
+    std::vector<PartLabel> labels;
+    // Every contour in the order it is cut.
+    std::vector<PolygonDescriptor> cuttingOrder;
+    // The machine's technology code ("L41").
+    std::string machineCode;
+
+    // ---- net areas: filled by computeAreaCentroid, reset by process() ------------------
+    mutable std::vector<double> netArea;
+    mutable std::vector<vngeo::Point2d> netCentroid;
+    mutable std::vector<bool> netAreaComputed;
+    std::unique_ptr<std::mutex> netAreaMutex = std::make_unique<std::mutex>();
 
     // ---- the part list, filled by readPartList ----------------------------------------
     std::vector<std::string> partNames;
