@@ -129,6 +129,7 @@ export function run() {
         t.setInternalTable({type: n, content: data[n]});
     const order = Object.keys(data).concat(["bendTime"]);
     const all = t.serialize(order);
+    out.sheet = hex(t.serialize(["sheet"]));
     out.all = hex(all);
     out.roundTrip = t.deserialize(all).map(function(table) { return JSON.stringify(table); });
     out.effective = order.map(function(n) { return JSON.stringify(t.get(n)); });
@@ -175,6 +176,10 @@ def main():
         "density": "01" + "00000000" + "0100000000000000" + "01000000" + "0100000000000000" + "01000000"
                    + "0400000000000000" + "41424344" + "666666666666" + "1f40",
         "all": encode([(name, data[name]) for name in order]).hex(),
+        # The flag, the record's version 0, one table of type 21 with its row count, the row
+        # version 3 once, then the rows.
+        "sheet": "01" + "00000000" + "0100000000000000" + "15000000" + struct.pack("<Q", len(data["sheet"])).hex()
+                 + "03000000" + bytes(rows_bytes("sheet", data["sheet"], False)).hex(),
         "external": encode([("sheetPrice", [{"sheetId": "external", "pricePerSheet": 9.5}])]).hex(),
     }
     failures = []

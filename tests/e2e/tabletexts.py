@@ -113,6 +113,9 @@ export function run() {
         const text = zorv.tables.toJson(type);
         out[type] = {got: zorv.tables.get(type), text: text, parsed: zorv.tables.parseJson(type, text)};
     }
+    // A row stored before the mapping's identifiers were renamed.
+    out.oldMapping = zorv.tables.parseJson("sheetCuttingMaterialMapping",
+        '[{"serialization_version": 0, "globalMaterialId": "A", "laserSheetCuttingMaterialId": "B"}]');
     zorv.tables.removeInternalTable("sheet");
     out.emptySheet = {got: zorv.tables.get("sheet"), text: zorv.tables.toJson("sheet"),
                       parsed: zorv.tables.parseJson("sheet", "[]")};
@@ -192,6 +195,10 @@ def main():
             failures.append(f"{name}: toJson gives\n{got['text']}\nnot\n{expected_text(version, rows)}")
         if not same(got["parsed"], {"type": name, "content": rows}):
             failures.append(f"{name}: parseJson gives {got['parsed']!r}")
+    old = out["oldMapping"]
+    if not same(old, {"type": "sheetCuttingMaterialMapping",
+                      "content": [{"sheetMaterialId": "A", "sheetCuttingMaterialId": "B"}]}):
+        failures.append(f"a version-0 mapping row reads as {old!r}")
     empty = out["emptySheet"]
     if not same(empty, {"got": {"type": "sheet", "content": []}, "text": "[\n]\n",
                         "parsed": {"type": "sheet", "content": []}}):

@@ -102,6 +102,13 @@ struct CircularTube
 
 using Feature = std::variant<Sheet, Protrusion, Beading, Pocket, Countersinking, CircularTube>;
 
+// A record of the sheet-metal library that nothing fills or stores; only its class version
+// (partarchive.hpp) is fixed.
+struct SceneData
+{
+    static constexpr std::uint32_t classVersion = 1;
+};
+
 // The face uses of one feature; std::bad_variant_access for a valueless one.
 [[nodiscard]] FaceUses featureFaces(const Feature &feature);
 

@@ -253,5 +253,6 @@ void Part::load(Archive &archive, std::uint32_t version)
 
 } // namespace vncad
 
+CEREAL_CLASS_VERSION(vncad::SceneData, vncad::SceneData::classVersion);
 CEREAL_CLASS_VERSION(vncad::Part, vncad::Part::classVersion);
 VNGEO_TRACKED_POINTEE(vncad::Part);

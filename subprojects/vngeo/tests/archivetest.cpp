@@ -101,6 +101,14 @@ TEST(vngeoArchive, CoordinateSystemKeyDependsOnTheVersion)
         "origin": {"cereal_class_version": 0, "entries": [1.0, 2.0]},
         "rotationMatrix": {"cereal_class_version": 0, "entries": [0.0, 1.0, -1.0, 0.0]}}})";
     EXPECT_EQ((fromJson<vngeo::CoordinateSystem<double, 2>>(legacy)), cs);
+
+    // The 3-D system carries version 1 in a program of the geometry library alone, so that
+    // its reader does not take it for the old key.
+    vngeo::CoordinateSystem<double, 3> cs3;
+    cs3.origin = vngeo::Vector<double, 3>(1, 2, 3);
+    const std::string json3 = toJson(cs3);
+    EXPECT_NE(json3.find("\"cereal_class_version\": 1"), std::string::npos) << json3;
+    EXPECT_EQ((fromJson<vngeo::CoordinateSystem<double, 3>>(json3)), cs3);
 }
 
 TEST(vngeoArchive, BoxesAndPoints)

@@ -20,12 +20,15 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace vngraph {
 
 using Vertex = std::size_t;
+// The arc handle of every directed graph of this library, whatever its properties.
+using Arc = boost::detail::edge_desc_impl<boost::bidirectional_tag, std::size_t>;
 
 // Thrown by orderings that need a graph without directed cycles; the message is empty,
 // the code that reports it supplies its own wording.
@@ -50,6 +53,7 @@ public:
     using AdjacencyList = boost::adjacency_list<boost::vecS, boost::vecS, boost::bidirectionalS, VertexProperty,
                                                 ArcProperty, GraphProperty, boost::listS>;
     using Arc = typename AdjacencyList::edge_descriptor;
+    static_assert(std::is_same_v<Arc, vngraph::Arc>);
 
     DiGraph()
         : impl(std::make_unique<AdjacencyList>())

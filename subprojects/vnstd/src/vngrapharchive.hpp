@@ -6,6 +6,7 @@
 // edge-list order, then the empty "graph_property". The graph itself carries its class
 // version; the adjacency list inside it carries none.
 
+#include "vndigraph.hpp"
 #include "vngraph.hpp"
 
 #include <cereal/cereal.hpp>
@@ -90,3 +91,7 @@ void Graph<V, E, G>::load(Archive &archive, std::uint32_t /*version*/)
 }
 
 } // namespace vngraph
+
+// The edge and arc handles are stored with class version 1 wherever a record holds one.
+CEREAL_CLASS_VERSION(vngraph::Edge, 1);
+CEREAL_CLASS_VERSION(vngraph::Arc, 1);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -28,6 +29,11 @@ TEST_F(VnlogTest, StartsWithoutSinksAndLetsEveryLevelThrough)
     // The reset before main left the default logger silent and at level trace.
     EXPECT_TRUE(spdlog::default_logger_raw()->sinks().empty());
     EXPECT_EQ(spdlog::default_logger_raw()->level(), spdlog::level::trace);
+    // So does a logger made later: the reset set the level that new loggers start with.
+    const auto late = std::make_shared<spdlog::logger>("late");
+    spdlog::initialize_logger(late);
+    EXPECT_EQ(late->level(), spdlog::level::trace);
+    spdlog::drop("late");
 }
 
 TEST_F(VnlogTest, SinksFilterByTheirOwnLevel)

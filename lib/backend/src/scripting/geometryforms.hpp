@@ -309,10 +309,4 @@ struct BendLineFlangeLength
 
 } // namespace zorv::backend
 
-// The 3-D coordinate system in its current form, with "unitaryMatrix"; a script value
-// with "serialization_version": 0 is read from "rotationMatrix".
-namespace zorv::backend::forms {
-using CoordinateSystem3d = vngeo::CoordinateSystem<double, 3>;
-} // namespace zorv::backend::forms
-CEREAL_CLASS_VERSION(zorv::backend::forms::CoordinateSystem3d, 1)
 CEREAL_CLASS_VERSION(zorv::backend::LayeredExtraDataEntry, 0)

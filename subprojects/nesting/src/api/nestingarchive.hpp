@@ -120,3 +120,5 @@ CEREAL_CLASS_VERSION(vnnest::api::GlobalSettings, 0);
 CEREAL_CLASS_VERSION(vnnest::api::GeneticAlgorithmSettings, 0);
 CEREAL_CLASS_VERSION(vnnest::api::PreprocessedIop, 0);
 CEREAL_CLASS_VERSION(vnnest::api::PreprocessedData, 0);
+CEREAL_CLASS_VERSION(vnnest::api::PreprocessedIopImpl, 0);
+CEREAL_CLASS_VERSION(vnnest::nesting::Input, 0);

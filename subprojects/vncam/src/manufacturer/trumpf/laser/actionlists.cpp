@@ -1,5 +1,7 @@
 #include "actionlists.hpp"
 
+#include "actionarchive.hpp"
+
 #include <d2/path.hpp>
 #include <d2/polygon.hpp>
 

@@ -2,6 +2,7 @@
 
 #include "boxgrid.hpp"
 #include "lasertechnologyutils.hpp"
+#include "parthandlerarchive.hpp"
 
 #include <d2/path.hpp>
 #include <d2/polygonrelations.hpp>
