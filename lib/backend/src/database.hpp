@@ -14,6 +14,7 @@
 #include <wobjectdefs.h>
 
 #include <memory>
+#include <optional>
 
 class QAuthenticator;
 class QNetworkAccessManager;
@@ -104,7 +105,10 @@ public:
     // at once, empty.
     void configureTableServer(zorv::DatabaseConfig config);
 
-    [[nodiscard]] const QSslConfiguration &tableServerSsl() const { return sslConfiguration; }
+    [[nodiscard]] QSslConfiguration tableServerSsl() const
+    {
+        return sslConfiguration ? *sslConfiguration : QSslConfiguration();
+    }
     [[nodiscard]] vnqtbase::KvStoreClient *kvStoreClient() const { return kvStore; }
 
 private:
@@ -124,8 +128,9 @@ private:
     QString applicationName;
     zorv::ProgramVersion programVersion;
     std::unique_ptr<DatabaseMachines<Database>> machines;
-    QNetworkAccessManager *networkAccessManager;
-    QSslConfiguration sslConfiguration;
+    QNetworkAccessManager *networkAccessManager = nullptr;
+    // Set from the account; none before (even an empty configuration loads the SSL library).
+    std::optional<QSslConfiguration> sslConfiguration;
     QString host;
     QString basePath;
     std::int32_t port = -1;

@@ -89,7 +89,7 @@ struct KvStoreClient::Impl
         url.setQuery(target.query);
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::UserAgentHeader, client.userAgent);
-        request.setSslConfiguration(client.sslConfiguration);
+        request.setSslConfiguration(client.currentSslConfiguration());
         if (client.settings.requestTimeoutSeconds > 0)
             request.setTransferTimeout(client.settings.requestTimeoutSeconds * 1000);
         return request;
@@ -105,9 +105,9 @@ struct KvStoreClient::Impl
         if (kind == Kind::write) {
             if (json)
                 request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-            reply = client.networkAccessManager->put(request, body);
+            reply = client.network().put(request, body);
         } else {
-            reply = client.networkAccessManager->get(request);
+            reply = client.network().get(request);
         }
         // A write is work that the process waits for before it ends, until its answer (or
         // its failure, at the latest after the request's time-out) has been handled.
@@ -160,13 +160,24 @@ struct KvStoreClient::Impl
 
 KvStoreClient::KvStoreClient(QString userAgent, Settings settings, QObject *parent)
     : QObject(parent)
-    , networkAccessManager(new QNetworkAccessManager(this))
     , userAgent(std::move(userAgent))
-    , sslConfiguration(QSslConfiguration::defaultConfiguration())
     , settings(std::move(settings))
 {
-    connect(networkAccessManager, &QNetworkAccessManager::proxyAuthenticationRequired, this,
-            &KvStoreClient::proxyAuthenticationRequired);
+}
+
+QNetworkAccessManager &KvStoreClient::network()
+{
+    if (networkAccessManager == nullptr) {
+        networkAccessManager = new QNetworkAccessManager(this);
+        connect(networkAccessManager, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+                &KvStoreClient::proxyAuthenticationRequired);
+    }
+    return *networkAccessManager;
+}
+
+QSslConfiguration KvStoreClient::currentSslConfiguration() const
+{
+    return sslConfiguration ? *sslConfiguration : QSslConfiguration::defaultConfiguration();
 }
 
 KvStoreClient::~KvStoreClient() = default;
