@@ -32,7 +32,6 @@ Database::Database(bool useThreads, QString applicationName, zorv::ProgramVersio
     , useThreads(useThreads)
     , applicationName(std::move(applicationName))
     , programVersion(programVersion)
-    , networkAccessManager(new QNetworkAccessManager(this))
     , kvStore(new vnqtbase::KvStoreClient(QStringLiteral("%1/%2.%3.%4")
                                               .arg(this->applicationName)
                                               .arg(programVersion.major)
@@ -45,9 +44,6 @@ Database::Database(bool useThreads, QString applicationName, zorv::ProgramVersio
 
     qRegisterMetaType<QList<QSslError>>("QList<QSslError>");
     using Client = vnqtbase::KvStoreClient;
-    connect(networkAccessManager, &QNetworkAccessManager::sslErrors, this, &Database::onSslErrors, Qt::QueuedConnection);
-    connect(networkAccessManager, &QNetworkAccessManager::finished, this, &Database::onNetworkFinished,
-            Qt::QueuedConnection);
     connect(this, &Database::getKvStoreState, kvStore, &Client::onGetKvStoreState, Qt::QueuedConnection);
     connect(this, &Database::getKvStoreEntry, kvStore, &Client::onGetKvStoreEntry, Qt::QueuedConnection);
     connect(this, &Database::putKvStoreEntry, kvStore, &Client::onPutKvStoreEntry, Qt::QueuedConnection);
@@ -67,8 +63,6 @@ Database::Database(bool useThreads, QString applicationName, zorv::ProgramVersio
         kvStore, &Client::kvStoreEntriesPutSuccessful, this,
         [this](Client::KvStoreArgs args) { machines->tables.post(tableevents::KvStoreEntriesPutSuccessful{std::move(args)}); },
         Qt::QueuedConnection);
-    connect(networkAccessManager, &QNetworkAccessManager::proxyAuthenticationRequired, this,
-            &Database::onProxyAuthenticationRequired);
     connect(kvStore, &Client::proxyAuthenticationRequired, this, &Database::onProxyAuthenticationRequired);
     connect(this, &Database::asyncProceedDbFsm, this, &Database::onAsyncProceedDbFsm, Qt::QueuedConnection);
 }
@@ -174,7 +168,7 @@ void Database::configureTableServer(zorv::DatabaseConfig config)
     port = account.tableServerPort;
     basePath = QStringLiteral("/db/release");
     requestTimeoutSeconds = account.requestTimeoutSeconds;
-    kvStore->setSslConfiguration(sslConfiguration);
+    kvStore->setSslConfiguration(tableServerSsl());
     kvStore->setSettings({account.kvStoreEndpoints.first(), account.kvStoreEndpoints.mid(1), account.credentialKey,
                           account.requestTimeoutSeconds});
     machines->aux.requestLogo = config.requestLogo;
@@ -192,6 +186,17 @@ void Database::configureTableServer(zorv::DatabaseConfig config)
 
 void Database::sendTableServerRequest(const QNetworkRequest &request)
 {
+    // Made with the first request: making it loads the network plugins, which a run without
+    // a table server need not wait for.
+    if (networkAccessManager == nullptr) {
+        networkAccessManager = new QNetworkAccessManager(this);
+        connect(networkAccessManager, &QNetworkAccessManager::sslErrors, this, &Database::onSslErrors,
+                Qt::QueuedConnection);
+        connect(networkAccessManager, &QNetworkAccessManager::finished, this, &Database::onNetworkFinished,
+                Qt::QueuedConnection);
+        connect(networkAccessManager, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+                &Database::onProxyAuthenticationRequired);
+    }
     QNetworkReply *reply = networkAccessManager->get(request);
     vnqtbase::limitTransfer(*reply, {vnqtbase::defaultMaxBodyBytes,
                                      std::chrono::seconds(std::max(requestTimeoutSeconds, std::int32_t{0}))});
@@ -224,19 +229,19 @@ TableServerLogin loginOf(const AuxData &aux)
 
 void Database::requestRootInformation()
 {
-    sendTableServerRequest(rootInformationRequest({host, port, basePath, sslConfiguration, requestTimeoutSeconds},
+    sendTableServerRequest(rootInformationRequest({host, port, basePath, tableServerSsl(), requestTimeoutSeconds},
                                                   programVersion, loginOf(machines->aux)));
 }
 
 void Database::requestLegacyEntries()
 {
-    sendTableServerRequest(keyValueStorageRequest({host, port, basePath, sslConfiguration, requestTimeoutSeconds},
+    sendTableServerRequest(keyValueStorageRequest({host, port, basePath, tableServerSsl(), requestTimeoutSeconds},
                                                   programVersion, loginOf(machines->aux)));
 }
 
 void Database::requestLegacyTableBlob()
 {
-    sendTableServerRequest(versionedUserTableRequest({host, port, basePath, sslConfiguration, requestTimeoutSeconds},
+    sendTableServerRequest(versionedUserTableRequest({host, port, basePath, tableServerSsl(), requestTimeoutSeconds},
                                                      programVersion, loginOf(machines->aux)));
 }
 

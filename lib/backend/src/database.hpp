@@ -106,7 +106,10 @@ public:
     // at once, empty.
     void configureTableServer(zorv::DatabaseConfig config);
 
-    [[nodiscard]] const QSslConfiguration &tableServerSsl() const { return sslConfiguration; }
+    [[nodiscard]] QSslConfiguration tableServerSsl() const
+    {
+        return sslConfiguration ? *sslConfiguration : QSslConfiguration();
+    }
 
     // Called in the Database's thread with the outcome of every commit that onSetTables
     // received, in their order: an empty text when the tables are stored (or there is no
@@ -134,8 +137,9 @@ private:
     QString applicationName;
     zorv::ProgramVersion programVersion;
     std::unique_ptr<DatabaseMachines<Database>> machines;
-    QNetworkAccessManager *networkAccessManager;
-    QSslConfiguration sslConfiguration;
+    QNetworkAccessManager *networkAccessManager = nullptr;
+    // Set from the account; none before (even an empty configuration loads the SSL library).
+    std::optional<QSslConfiguration> sslConfiguration;
     QString host;
     QString basePath;
     std::int32_t port = -1;

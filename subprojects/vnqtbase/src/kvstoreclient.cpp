@@ -91,7 +91,7 @@ struct KvStoreClient::Impl
         url.setQuery(target.query);
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::UserAgentHeader, client.userAgent);
-        request.setSslConfiguration(client.sslConfiguration);
+        request.setSslConfiguration(client.currentSslConfiguration());
         return request;
     }
 
@@ -105,9 +105,9 @@ struct KvStoreClient::Impl
         if (kind == Kind::write) {
             if (json)
                 request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-            reply = client.networkAccessManager->put(request, body);
+            reply = client.network().put(request, body);
         } else {
-            reply = client.networkAccessManager->get(request);
+            reply = client.network().get(request);
         }
         limitTransfer(*reply, {client.settings.maxBodyBytes,
                                std::chrono::seconds(std::max(client.settings.requestTimeoutSeconds, 0))});
@@ -160,13 +160,24 @@ struct KvStoreClient::Impl
 
 KvStoreClient::KvStoreClient(QString userAgent, Settings settings, QObject *parent)
     : QObject(parent)
-    , networkAccessManager(new QNetworkAccessManager(this))
     , userAgent(std::move(userAgent))
-    , sslConfiguration(QSslConfiguration::defaultConfiguration())
     , settings(std::move(settings))
 {
-    connect(networkAccessManager, &QNetworkAccessManager::proxyAuthenticationRequired, this,
-            &KvStoreClient::proxyAuthenticationRequired);
+}
+
+QNetworkAccessManager &KvStoreClient::network()
+{
+    if (networkAccessManager == nullptr) {
+        networkAccessManager = new QNetworkAccessManager(this);
+        connect(networkAccessManager, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+                &KvStoreClient::proxyAuthenticationRequired);
+    }
+    return *networkAccessManager;
+}
+
+QSslConfiguration KvStoreClient::currentSslConfiguration() const
+{
+    return sslConfiguration ? *sslConfiguration : QSslConfiguration::defaultConfiguration();
 }
 
 KvStoreClient::~KvStoreClient() = default;

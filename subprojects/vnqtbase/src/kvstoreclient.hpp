@@ -21,6 +21,7 @@
 #include <wobjectdefs.h>
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -115,7 +116,8 @@ public:
     // Both apply to every request started afterwards.
     void setSslConfiguration(QSslConfiguration configuration);
     void setSettings(Settings newSettings);
-    [[nodiscard]] const QSslConfiguration &currentSslConfiguration() const { return sslConfiguration; }
+    // The one set, else the default one.
+    [[nodiscard]] QSslConfiguration currentSslConfiguration() const;
 
     void error(vnqtbase::KvStoreClient::RequestArgs args, vnqtbase::KvStoreClient::Error error, QString msg)
         W_SIGNAL(error, args, error, msg)
@@ -154,9 +156,12 @@ private:
     struct Impl;
     friend struct Impl;
 
-    QNetworkAccessManager *networkAccessManager;
+    // Made with the first request: making it, and the default SSL configuration, loads the
+    // network and SSL libraries, which a run that sends nothing need not wait for.
+    QNetworkAccessManager &network();
+    QNetworkAccessManager *networkAccessManager = nullptr;
     QString userAgent;
-    QSslConfiguration sslConfiguration;
+    std::optional<QSslConfiguration> sslConfiguration;
     Settings settings;
 };
 
