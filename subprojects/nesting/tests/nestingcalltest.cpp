@@ -241,6 +241,83 @@ TEST_F(NestingCallLayouts, EsicupInstancesOnTheirB2Sheets)
     }
 }
 
+// Parts that fit the sheet exactly in width, height or both, alone or beside others, at
+// the rotations 0 and a quarter, in both models: every instance is placed and shapely
+// finds no overlap and nothing outside the sheet.
+TEST_F(NestingCallLayouts, ExactFitsArePlaced)
+{
+    struct Piece
+    {
+        double w, h;
+        std::int32_t count;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Piece> pieces;
+    };
+    const std::vector<Case> cases{
+        {"full width twice", {{1000, 600, 2}}},
+        {"full width beside others", {{1000, 400, 2}, {500, 200, 2}}},
+        {"full width filling the sheet", {{1000, 500, 2}}},
+        {"full height twice", {{600, 1000, 2}}},
+        {"full height beside others", {{400, 1000, 1}, {600, 500, 2}}},
+        {"full height filling the sheet", {{250, 1000, 4}}},
+        {"the sheet itself", {{1000, 1000, 2}}},
+        {"the sheet itself beside another", {{1000, 1000, 1}, {300, 300, 1}}},
+        {"a gap of its own size", {{1000, 600, 1}, {400, 400, 1}, {600, 400, 1}}},
+    };
+    for (const AngleConcept concept_ : {AngleConcept::general, AngleConcept::rectilinear}) {
+        for (const double turn : {0.0, pi / 2}) {
+            for (const Case &c : cases) {
+                SCOPED_TRACE(std::string(c.name) + (turn > 0 ? " turned" : "") +
+                             (concept_ == AngleConcept::general ? " general" : " rectilinear"));
+                GlobalSettings settings({concept_}, rectangle(1000, 1000), 0, 1.0);
+                striptest::useShortSearch(settings.geneticAlgorithm);
+                std::vector<PreprocessedIop> parts;
+                std::int64_t demanded = 0;
+                for (const Piece &piece : c.pieces) {
+                    // Turned by a quarter, the part is given lying on its side.
+                    const double w = turn > 0 ? piece.h : piece.w;
+                    const double h = turn > 0 ? piece.w : piece.h;
+                    parts.push_back(record(region(rectangle(w, h)), {turn}, settings, piece.count,
+                                           static_cast<std::int32_t>(parts.size())));
+                    demanded += piece.count;
+                }
+                const api::NestResult result = api::nest(parts, settings, -1);
+                EXPECT_TRUE(result.unplaceableParts.empty());
+                EXPECT_EQ(instances(result), demanded) << "every instance placed";
+                EXPECT_EQ(layouttest::layoutFaults(result, "exact"), "");
+            }
+        }
+    }
+}
+
+// A part larger than the sheet is reported, with or without the others nested.
+TEST(NestingCall, ReportsThePartsThatFitNowhere)
+{
+    for (const bool required : {true, false}) {
+        GlobalSettings settings = settingsFor(100, 100);
+        settings.allPartsRequired = required;
+        std::vector<PreprocessedIop> parts{record(region(rectangle(30, 30)), {0.0}, settings, 2, 0),
+                                           record(region(rectangle(120, 10)), {0.0}, settings, 1, 1)};
+        const api::NestResult result = api::nest(parts, settings, -1);
+        ASSERT_EQ(result.unplaceableParts.size(), 1u);
+        EXPECT_EQ(result.parts[std::size_t(result.unplaceableParts.front())].sourceIndex, 1);
+        EXPECT_EQ(instances(result), required ? 0 : 2);
+    }
+    // Alone it is the single-part placement; discs are the circle packing.
+    GlobalSettings settings = settingsFor(100, 100);
+    std::vector<PreprocessedIop> single{record(region(rectangle(120, 10)), {0.0}, settings, 1, 0)};
+    EXPECT_EQ(api::nest(single, settings, -1).unplaceableParts, std::vector<std::int32_t>{0});
+    settings.allPartsRequired = false;
+    std::vector<PreprocessedIop> discs{record(disc(10), {0.0}, settings, 2, 0), record(disc(60), {0.0}, settings, 1, 1)};
+    const api::NestResult circles = api::nest(discs, settings, -1);
+    ASSERT_EQ(circles.unplaceableParts.size(), 1u);
+    EXPECT_EQ(circles.parts[std::size_t(circles.unplaceableParts.front())].sourceIndex, 1);
+    EXPECT_EQ(instances(circles), 2);
+}
+
 TEST_F(NestingCallLayouts, SmallPartsGoIntoTheHolesOfADxfPart)
 {
     ZORV_REQUIRE_PYTHON("shapely", "ezdxf");

@@ -45,10 +45,10 @@ void checkSearchSettings(const GlobalSettings &settings)
 }
 
 std::vector<NestedSheet> nestGeneral(const std::vector<PreprocessedIop> &parts, const GlobalSettings &settings,
-                                     std::int32_t maxSteps, std::uint64_t seed)
+                                     std::int32_t maxSteps, std::uint64_t seed, std::vector<std::int32_t> &unplaceable)
 {
     const PreparedNesting prepared = prepareNesting(parts, settings, fitnessWeights);
-    const std::vector<std::int32_t> unplaceable = unplaceableParts(prepared);
+    unplaceable = unplaceableParts(prepared);
     if (unplaceable.size() == prepared.parts.size() || (settings.allPartsRequired && !unplaceable.empty())) {
         return {};
     }
@@ -78,15 +78,18 @@ NestResult nest(std::vector<PreprocessedIop> &parts, const GlobalSettings &setti
     switch (nestingMode(parts, settings)) {
     case NestingMode::General:
         checkSearchSettings(settings);
-        result.nestings = toNestings(nestGeneral(parts, settings, maxSteps, seed));
+        result.nestings = toNestings(nestGeneral(parts, settings, maxSteps, seed, result.unplaceableParts));
         break;
     case NestingMode::SinglePart:
         if (const std::optional<NestedSheet> sheet = nestSinglePart(settings, parts.front())) {
             result.nestings = toNestings({*sheet});
+        } else {
+            result.unplaceableParts = {0};
         }
         break;
     case NestingMode::Circles: {
         CircleNestingRun run{std::vector<PreprocessedIop>(parts), GlobalSettings(settings)};
+        result.unplaceableParts = run.unplaceable();
         stepRun(run, maxSteps);
         result.nestings = toNestings(run.takeSheets());
         break;
