@@ -46,6 +46,10 @@ using BgPoint = bg::model::d2::point_xy<double>;
 using BgPolygon = bg::model::polygon<BgPoint>;
 using Outline = std::vector<std::array<double, 2>>;
 
+// Seconds a time-bounded run of ours may take beyond its budget: the generation that is
+// running when the budget ends, and the conversion of the result.
+constexpr double overrunGrace = 1.0;
+
 struct Options
 {
     std::string instance;
@@ -215,6 +219,7 @@ struct Run
 {
     Layout layout;
     std::size_t placed = 0;
+    std::size_t unplaceable = 0; // instances of parts that the result reports as fitting nowhere
     double wall = 0;
     double cpu = 0; // seconds of the process on all threads
 };
@@ -256,8 +261,19 @@ Run nestOurs(const Instance &instance, double length, const Options &options, do
     }
     settings.useClusters = options.clusters;
     // The entry sorts the records; a result index leads back to the instance's part.
-    const vnnest::api::NestResult nested = vnnest::api::nest(parts, settings, maxSheets, options.seed);
+    // The budget bounds the whole call, preprocessing and every sheet's search included.
+    const std::int64_t budget = options.generations > 0 ? 0 : static_cast<std::int64_t>(seconds * 1e6);
+    const vnnest::api::NestResult nested = vnnest::api::nest(parts, settings, maxSheets, options.seed, budget);
     Run result;
+    for (const std::int32_t p : nested.unplaceableParts) {
+        const vnnest::api::InputIop &part = nested.parts[std::size_t(p)];
+        // Equal instances in a row share one record: count every instance it stands for.
+        std::size_t j = std::size_t(part.sourceIndex) + 1;
+        while (j < instance.parts.size() && instance.parts[j] == instance.parts[std::size_t(part.sourceIndex)]) {
+            ++j;
+        }
+        result.unplaceable += j - std::size_t(part.sourceIndex);
+    }
     for (const vnnest::api::Nesting &sheet : nested.nestings) {
         for (std::uint32_t m = 0; m < sheet.multiplicity; ++m) {
             auto &outlines = result.layout.emplace_back();
@@ -406,7 +422,11 @@ int main(int argc, char **argv)
         for (const auto &f : faults) {
             std::cerr << instance.name << " " << who << ": " << f << "\n";
         }
-        faulty = faulty || !faults.empty() || (!peer && run.placed != instance.parts.size());
+        // Ours places every part or says which fit nowhere; a result that holds fewer is a
+        // failure, and so is a run over its time limit (by more than a second's grace for
+        // the last generation and the check).
+        const bool overrun = !peer && options.generations == 0 && run.wall > options.seconds + overrunGrace;
+        faulty = faulty || !faults.empty() || overrun || (!peer && run.placed != instance.parts.size());
         const auto count = [&](const char *kind) {
             return std::count_if(faults.begin(), faults.end(),
                                  [&](const std::string &f) { return f.find(kind) != std::string::npos; });
@@ -416,6 +436,8 @@ int main(int argc, char **argv)
                            {"threads", who == "ours" ? threads : 0u}, {"seed", options.seed},
                            {"placed", run.placed}, {"parts", instance.parts.size()},
                            {"unplaced", instance.parts.size() - std::min(run.placed, instance.parts.size())},
+                           {"unplaceable", run.unplaceable},
+                           {"overrun", !peer && options.generations == 0 && run.wall > options.seconds + overrunGrace},
                            {"faults", faults.size()}, {"overlaps", count(" overlap ")}, {"outside", count(" outside")}};
         row.update(figures);
         rows.push_back(row);
@@ -482,8 +504,12 @@ int main(int argc, char **argv)
 #endif
     if (!options.layout.empty()) {
         nlohmann::json sheets = nlohmann::json::array();
+        const double sheetLength = options.track == "S" ? largestX(best.layout) : length;
+        const nlohmann::json ring = {{0.0, 0.0}, {sheetLength, 0.0}, {sheetLength, instance.height}, {0.0, instance.height}};
         for (const auto &outlines : best.layout) {
-            sheets.push_back({{"width", length}, {"length", instance.height}, {"multiplicity", 1}, {"parts", outlines}});
+            // "sheet" and "parts" are what tests/layoutcheck.py reads.
+            sheets.push_back({{"width", sheetLength}, {"length", instance.height}, {"multiplicity", 1},
+                              {"sheet", ring}, {"parts", outlines}});
         }
         std::ofstream(options.layout) << nlohmann::json{{"sheets", sheets}}.dump();
     }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <numbers>
 #include <numeric>
 #include <string>
@@ -290,6 +291,44 @@ TEST_F(NestingCallLayouts, ExactFitsArePlaced)
                 EXPECT_EQ(layouttest::layoutFaults(result, "exact"), "");
             }
         }
+    }
+}
+
+// The call's time limit bounds the whole nesting, every sheet's search and the
+// precomputation included: each run ends within its limit and one generation of the
+// search (measured here first, on the same instance), with a generous margin for a loaded
+// machine, and places every instance.
+TEST(NestingCall, EndsWithinItsTimeLimit)
+{
+    striptest::StripInstance instance = striptest::readStripInstance(zorvtest::sampleDataDir(), "albano");
+    instance.sheetLength = striptest::sheetLength(zorvtest::sampleDataDir(), "albano", 4);
+    const auto run = [&](std::int32_t generations, double seconds) {
+        GlobalSettings settings = settingsFor(instance.sheetLength, instance.height);
+        auto &ga = settings.geneticAlgorithm;
+        ga.populationSize = 150;
+        ga.eliteCount = 10;
+        ga.maxGenerations = generations;
+        ga.timeLimit = static_cast<std::int64_t>(seconds * 1e6);
+        std::vector<PreprocessedIop> parts;
+        std::int64_t demanded = 0;
+        for (std::size_t i = 0; i < instance.parts.size(); ++i) {
+            parts.push_back(record(instance.parts[i], instance.rotations[i], settings, instance.demands[i],
+                                   static_cast<std::int32_t>(i)));
+            demanded += instance.demands[i];
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const api::NestResult result =
+            api::nest(parts, settings, -1, defaultNestingSeed, static_cast<std::int64_t>(seconds * 1e6));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(instances(result), demanded) << "every instance placed at " << seconds << " s";
+        return wall;
+    };
+    // One generation of each sheet's search, without a time limit.
+    const double generation = run(1, 0);
+    for (const double limit : {1.0, 5.0, 20.0}) {
+        const double wall = run(0, limit);
+        EXPECT_LE(wall, limit + std::max(1.0, 3 * generation)) << "limit " << limit << " s, one generation "
+                                                                << generation << " s";
     }
 }
 

@@ -45,7 +45,8 @@ void checkSearchSettings(const GlobalSettings &settings)
 }
 
 std::vector<NestedSheet> nestGeneral(const std::vector<PreprocessedIop> &parts, const GlobalSettings &settings,
-                                     std::int32_t maxSteps, std::uint64_t seed, std::vector<std::int32_t> &unplaceable)
+                                     std::int32_t maxSteps, std::uint64_t seed, const SearchBudget &budget,
+                                     std::vector<std::int32_t> &unplaceable)
 {
     const PreparedNesting prepared = prepareNesting(parts, settings, fitnessWeights);
     unplaceable = unplaceableParts(prepared);
@@ -53,11 +54,11 @@ std::vector<NestedSheet> nestGeneral(const std::vector<PreprocessedIop> &parts, 
         return {};
     }
     if (settings.useClusters) {
-        ClusterRun run(prepared, [seed](const PreparedNesting &p) { return nestOneSheet(p, seed); });
+        ClusterRun run(prepared, [seed](const PreparedNesting &p) { return nestOneSheet(p, seed); }, budget);
         stepRun(run, maxSteps);
         return run.sheets();
     }
-    NestingRun run(prepared, seed);
+    NestingRun run(prepared, seed, budget);
     stepRun(run, maxSteps);
     return run.nestings();
 }
@@ -65,8 +66,9 @@ std::vector<NestedSheet> nestGeneral(const std::vector<PreprocessedIop> &parts, 
 } // namespace
 
 NestResult nest(std::vector<PreprocessedIop> &parts, const GlobalSettings &settings, std::int32_t maxSteps,
-                std::uint64_t seed)
+                std::uint64_t seed, std::int64_t callTimeLimit)
 {
+    const SearchBudget budget = SearchBudget::after(callTimeLimit);
     std::sort(parts.begin(), parts.end(), comparePartRecords);
     NestResult result;
     result.parts.reserve(parts.size());
@@ -78,7 +80,7 @@ NestResult nest(std::vector<PreprocessedIop> &parts, const GlobalSettings &setti
     switch (nestingMode(parts, settings)) {
     case NestingMode::General:
         checkSearchSettings(settings);
-        result.nestings = toNestings(nestGeneral(parts, settings, maxSteps, seed, result.unplaceableParts));
+        result.nestings = toNestings(nestGeneral(parts, settings, maxSteps, seed, budget, result.unplaceableParts));
         break;
     case NestingMode::SinglePart:
         if (const std::optional<NestedSheet> sheet = nestSinglePart(settings, parts.front())) {
