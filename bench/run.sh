@@ -18,6 +18,8 @@ bash "$here/hooks.sh" "$build"
 out=$(mktemp)
 trap 'rm -f "$rows" "$out"' EXIT
 find "$build" -name '*_bench' -type f -executable | sort | while read -r b; do
+  # packing_bench is the JSON driver of the box packing, not a Google benchmark.
+  [ "$(basename "$b")" = packing_bench ] && continue
   echo "== $b"
   "$b" --benchmark_min_time=0.2 --benchmark_out="$out" --benchmark_out_format=json
   /usr/bin/python3 "$here/ratios.py" gbench "$rows" "$out"
