@@ -296,39 +296,73 @@ TEST_F(NestingCallLayouts, ExactFitsArePlaced)
 
 // The call's time limit bounds the whole nesting, every sheet's search and the
 // precomputation included: each run ends within its limit and one generation of the
-// search (measured here first, on the same instance), with a generous margin for a loaded
-// machine, and places every instance.
+// search with the precomputation (measured here first: the first sheet's first
+// generation, on the same instance, without clusters), with a generous margin for a loaded machine, and
+// places every instance. albano has equal parts that form clusters; the Terashima
+// instance TP001 has 56 different parts on some 10 bins, where no cluster forms and a
+// search of every sheet that prepared all polygon tables anew ran over its limit.
 TEST(NestingCall, EndsWithinItsTimeLimit)
 {
-    striptest::StripInstance instance = striptest::readStripInstance(zorvtest::sampleDataDir(), "albano");
-    instance.sheetLength = striptest::sheetLength(zorvtest::sampleDataDir(), "albano", 4);
-    const auto run = [&](std::int32_t generations, double seconds) {
-        GlobalSettings settings = settingsFor(instance.sheetLength, instance.height);
-        auto &ga = settings.geneticAlgorithm;
-        ga.populationSize = 150;
-        ga.eliteCount = 10;
-        ga.maxGenerations = generations;
-        ga.timeLimit = static_cast<std::int64_t>(seconds * 1e6);
-        std::vector<PreprocessedIop> parts;
-        std::int64_t demanded = 0;
-        for (std::size_t i = 0; i < instance.parts.size(); ++i) {
-            parts.push_back(record(instance.parts[i], instance.rotations[i], settings, instance.demands[i],
-                                   static_cast<std::int32_t>(i)));
-            demanded += instance.demands[i];
-        }
-        const auto start = std::chrono::steady_clock::now();
-        const api::NestResult result =
-            api::nest(parts, settings, -1, defaultNestingSeed, static_cast<std::int64_t>(seconds * 1e6));
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_EQ(instances(result), demanded) << "every instance placed at " << seconds << " s";
-        return wall;
+    struct Case
+    {
+        std::string name;
+        double width, height;
+        std::vector<InnerOuterPolygon> parts;
+        std::vector<std::vector<double>> rotations;
+        std::vector<std::int32_t> demands;
     };
-    // One generation of each sheet's search, without a time limit.
-    const double generation = run(1, 0);
-    for (const double limit : {1.0, 5.0, 20.0}) {
-        const double wall = run(0, limit);
-        EXPECT_LE(wall, limit + std::max(1.0, 3 * generation)) << "limit " << limit << " s, one generation "
-                                                                << generation << " s";
+    std::vector<Case> cases;
+    {
+        const striptest::StripInstance albano = striptest::readStripInstance(zorvtest::sampleDataDir(), "albano");
+        cases.push_back({"albano", striptest::sheetLength(zorvtest::sampleDataDir(), "albano", 4), albano.height,
+                         albano.parts, albano.rotations, albano.demands});
+        const striptest::BinInstance bins =
+            striptest::readBinInstance(zorvtest::sampleDataDir() + "/nesting/binpacking/terashima1/OpTP001.txt");
+        Case tp{"TP001", bins.width, bins.height, {}, {}, {}};
+        for (const auto &piece : bins.pieces) {
+            Path path;
+            for (std::size_t k = 0; k < piece.size(); ++k) {
+                path.emplace_back(piece[k], piece[(k + 1) % piece.size()]);
+            }
+            tp.parts.push_back(region(oriented(Polygon(path), 1)));
+            tp.rotations.push_back({0.0, pi / 2, pi, 3 * pi / 2});
+            tp.demands.push_back(1);
+        }
+        cases.push_back(std::move(tp));
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = [&](std::int32_t generations, double seconds, std::int32_t maxSteps, bool clusters) {
+            GlobalSettings settings = settingsFor(c.width, c.height);
+            settings.useClusters = clusters;
+            auto &ga = settings.geneticAlgorithm;
+            ga.populationSize = 150;
+            ga.eliteCount = 10;
+            ga.maxGenerations = generations;
+            ga.timeLimit = static_cast<std::int64_t>(seconds * 1e6);
+            std::vector<PreprocessedIop> parts;
+            std::int64_t demanded = 0;
+            for (std::size_t i = 0; i < c.parts.size(); ++i) {
+                parts.push_back(record(c.parts[i], c.rotations[i], settings, c.demands[i], static_cast<std::int32_t>(i)));
+                demanded += c.demands[i];
+            }
+            const auto start = std::chrono::steady_clock::now();
+            const api::NestResult result =
+                api::nest(parts, settings, maxSteps, defaultNestingSeed, static_cast<std::int64_t>(seconds * 1e6));
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (maxSteps < 0) {
+                EXPECT_EQ(instances(result), demanded) << "every instance placed at " << seconds << " s";
+            }
+            return wall;
+        };
+        // The precomputation and one generation of the first sheet's search (of the plain
+        // nesting, which prepares the polygon tables once).
+        const double generation = run(1, 0, 1, false);
+        for (const double limit : {1.0, 5.0, 20.0}) {
+            const double wall = run(0, limit, -1, true);
+            EXPECT_LE(wall, limit + std::max(1.0, 3 * generation))
+                << "limit " << limit << " s, one generation " << generation << " s";
+        }
     }
 }
 

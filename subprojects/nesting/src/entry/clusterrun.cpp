@@ -74,7 +74,8 @@ void ClusterRun::buildClusters()
     for (std::size_t i = 0; i < input.parts.size(); ++i) {
         const api::PreprocessedIop &part = input.parts[i];
         const std::int64_t d = std::int64_t{part.minCount} - partCounters.placed[i];
-        if (d <= 0) {
+        // A cluster has two members at least and fewer than the instances wanted.
+        if (d < 3) {
             continue;
         }
         const api::PreprocessedIop record = api::preprocessIop(

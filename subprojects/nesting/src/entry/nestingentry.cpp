@@ -55,8 +55,12 @@ std::vector<NestedSheet> nestGeneral(const std::vector<PreprocessedIop> &parts, 
     }
     if (settings.useClusters) {
         ClusterRun run(prepared, [seed](const PreparedNesting &p) { return nestOneSheet(p, seed); }, budget);
-        stepRun(run, maxSteps);
-        return run.sheets();
+        // Without a cluster the clustered nesting is the plain one, which prepares the
+        // polygon tables once instead of before every sheet.
+        if (!run.clusters().empty()) {
+            stepRun(run, maxSteps);
+            return run.sheets();
+        }
     }
     NestingRun run(prepared, seed, budget);
     stepRun(run, maxSteps);
