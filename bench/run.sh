@@ -14,6 +14,7 @@ bash "$here/cli.sh" "$build"
 bash "$here/server.sh" "$build"
 bash "$here/hooks.sh" "$build"
 /usr/bin/python3 "$here/tables.py" "$build/cli/zorvcli" "$rows"
+bash "$here/nesting.sh" "$build"
 
 out=$(mktemp)
 trap 'rm -f "$rows" "$out"' EXIT

@@ -470,9 +470,14 @@ int main(int argc, char **argv)
         }
         best.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         best.cpu = processCpuSeconds() - cpuStart;
-        report("ours", best, bestLength > 0 ? bestLength : instance.width,
-               {{"density", bestLength > 0 ? itemArea(instance) / (instance.height * bestLength) : 0.0},
-                {"seconds", options.seconds}});
+        nlohmann::json figures{{"density", bestLength > 0 ? itemArea(instance) / (instance.height * bestLength) : 0.0},
+                               {"length", bestLength}, {"seconds", options.seconds}};
+        // Sparrow's published medians of 1200 s runs, for the instances that have one.
+        const std::map<std::string, double> sparrow{{"albano", 0.8957}, {"shirts", 0.8969}, {"swim", 0.7824}};
+        if (sparrow.count(instance.name) != 0) {
+            figures["sparrow_1200s_median"] = sparrow.at(instance.name);
+        }
+        report("ours", best, bestLength > 0 ? bestLength : instance.width, figures);
     } else {
         const double cpuStart = processCpuSeconds();
         best = nestOurs(instance, length, options, options.seconds, 1 << 20);
@@ -480,6 +485,48 @@ int main(int argc, char **argv)
         report("ours", best, length, sheetFigures(instance, best, length));
     }
 #ifdef NESTING_TRACKS_LIBNEST2D
+    if (options.track == "S") {
+        // libnest2d with a bisection of its own on the strip length, within the same
+        // budget: from twice the table's length, halving the gap to the shortest length
+        // that took every part on one strip; at least one run, each run to its end.
+        const std::string who = "libnest2d-1.0-bisection";
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuSeconds();
+        double lower = itemArea(instance) / instance.height;
+        double probe = 2 * instance.width;
+        double bestX = 0;
+        double bestProbe = 0;
+        Run bestPeer;
+        int runs = 0;
+        try {
+            while (runs == 0 || std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < options.seconds) {
+                Run run = nestLibnest2d(instance, probe, 1.0f);
+                ++runs;
+                if (run.layout.size() == 1 && run.placed == instance.parts.size()) {
+                    const double x = largestX(run.layout);
+                    if (bestX == 0 || x < bestX) {
+                        bestX = x;
+                        bestProbe = probe;
+                        bestPeer = run;
+                    }
+                } else {
+                    lower = std::max(lower, probe);
+                }
+                const double upper = bestX > 0 ? bestX : probe;
+                if (upper - lower < 1e-3 * upper) {
+                    break;
+                }
+                probe = bestX > 0 ? (lower + bestX) / 2 : probe * 1.5;
+            }
+            bestPeer.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            bestPeer.cpu = processCpuSeconds() - cpuStart;
+            report(who, bestPeer, bestProbe > 0 ? bestProbe : 2 * instance.width,
+                   {{"density", bestX > 0 ? itemArea(instance) / (instance.height * bestX) : 0.0},
+                    {"length", bestX}, {"runs", runs}});
+        } catch (const std::exception &e) {
+            rows.push_back({{"instance", instance.name}, {"track", options.track}, {"who", who}, {"error", e.what()}});
+        }
+    }
     for (const float accuracy : {0.65f, 1.0f}) {
         const std::string who = "libnest2d-" + std::string(accuracy < 1 ? "0.65" : "1.0");
         Run peer;
