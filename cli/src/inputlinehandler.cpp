@@ -29,9 +29,10 @@ std::unique_ptr<QSettings> historySettings()
 InputLineHandler::InputLineHandler(QObject *parent)
     : QObject(parent)
 {
+    // Every module and function entry is a topic; the overview lists the modules.
     std::vector<HelpTopic> topics;
     for (auto &entry : zorv::backend::apiReference()) {
-        topics.push_back({std::move(entry.name), std::move(entry.description), std::move(entry.text), entry.listed});
+        topics.push_back({std::move(entry.name), std::move(entry.description), std::move(entry.text), entry.isModule});
     }
     editor = std::make_unique<LineEditor>(":help", std::move(topics));
     editor->setMaxHistorySize(maxHistoryLines);

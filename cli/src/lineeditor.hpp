@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
-// One help topic of the shell, taken from one module of the script API reference.
+// One help topic of the shell, taken from one entry (a module or one of its functions) of
+// the script API reference.
 struct HelpTopic
 {
-    std::string name;
+    std::string name; // a function's name carries its signature: "zorv.geo.brep.area(Brep brep)"
     std::string description;
     std::string text;
-    bool listed = true;
+    bool listed = true; // shown in the overview
 };
 
 // Reads lines for the interactive shell. At a terminal it edits the line (history,

@@ -134,6 +134,36 @@ def run_module_on_file(zorvcli, source, name, text, options=()):
         return run_module(zorvcli, home, work, text, options=options)
 
 
+class SampleRun:
+    """One program run of a module in a fresh home, with sample files in its working folder
+    (names without a folder are STEP samples) and script modules in its script folder. A
+    quoted key of `samples` in the module's text is replaced by the file's name."""
+
+    def __init__(self, data, samples):
+        self.data = data
+        self.samples = {key: value if "/" in value else "step/" + value for key, value in samples.items()}
+
+    def __call__(self, zorvcli, text, scripts=None, keep=None, options=()):
+        for key, relative in self.samples.items():
+            text = text.replace(f'"{key}"', f'"{os.path.basename(relative)}"')
+        with tempfile.TemporaryDirectory() as home:
+            work = os.path.join(home, "work")
+            os.makedirs(work)
+            for relative in self.samples.values():
+                shutil.copy(sample(self.data, *relative.split("/")), os.path.join(work, os.path.basename(relative)))
+            for relative, module in (scripts or {}).items():
+                path = os.path.join(home, "scripts", relative)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(module)
+            out, log = run_module(zorvcli, home, work, text, options=options)
+            if keep is not None:
+                for name in os.listdir(work):
+                    if name.endswith(".dxf"):
+                        shutil.copy(os.path.join(work, name), os.path.join(keep, name))
+            return out, log
+
+
 def read(path):
     with open(path, "rb") as f:
         return f.read()

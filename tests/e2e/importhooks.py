@@ -10,11 +10,10 @@ Usage: importhooks.py ZORVCLI SAMPLE_DATA_DIR FLATORACLE_PY
 import importlib.util
 import math
 import os
-import shutil
 import sys
 import tempfile
 
-from fsscript import ATTEMPT, Checks, run_module, sample
+from fsscript import ATTEMPT, Checks, SampleRun
 
 BRACKET = "openamr_MMP.03.00.00.003_Motor_bracket.STEP"
 COVER = "openamr_MMP.01.00.00.001_Cover.STEP"
@@ -163,6 +162,11 @@ export function run() {
     const after = ids();
     out.commentKeepsOthers = after.slice(1) + "" === before.slice(1) + "" && after[0] !== before[0];
     out.commentKeepsDies = JSON.stringify(zorv.node.dieChoiceMap(bending())) === JSON.stringify(kept);
+    // This engine outlives table changes: the offered choices follow the bend deductions in effect.
+    zorv.tables.setInternalTable({type: "bendDeduction", content: [{sheetBendingMaterialId: "1.4301",
+        upperDieGroupId: "Trumpf_OWR2.3", lowerDieGroupId: "Trumpf_EVG12W30", thickness: 2, bendAngle: 90,
+        innerRadius: 2.4, sharpDeduction: -4}]});
+    out.offeredAfterTableChange = offeredDieChoices(bending())[0].choices.map(c => [c.type, c.upperDieGroupId, c.lowerDieGroupId]);
     return out;
 }
 """
@@ -170,6 +174,42 @@ export function run() {
 GRAPH_UTILS_OVERRIDE = r"""
 export function setProjectNameIfEmpty(name) {
     return {name: "shop: " + name};
+}
+"""
+
+# A createWorkStep hook that adds a process of the shop's own to the table it answers.
+EXTENDING_OVERRIDE = r"""
+import * as builtIn from "qrc:/js/src/backend_hooks_node_pre_processing.js";
+export const updateWorkStep = builtIn.updateWorkStep;
+export const fillFromSources = builtIn.fillFromSources;
+export const afterFillFromSources = builtIn.afterFillFromSources;
+export function createWorkStep(vertex) {
+    const answer = builtIn.createWorkStep(vertex);
+    answer.processTable.push({identifier: "shopPaintingId", parentIdentifier: "sprayPaintingId", type: "sprayPainting",
+                              name: "shop painting", costCenter: "", active: true, childrenActive: true, description: ""});
+    return answer;
+}
+"""
+
+EXTENDED_IMPORT = COMMON + r"""
+export function run() {
+    importPart("BRACKET");
+    return chain().map(v => zorv.node.workStepType(v));
+}
+"""
+
+# A name hook that answers a text where the graph's data belongs.
+NAME_AS_TEXT = r"""
+export function setProjectNameIfEmpty(name) {
+    return "shop: " + name;
+}
+"""
+
+GRAPH_DATA_KEPT = r"""
+export function run() {
+    zorv.graphManipulator.changeGraphUserData({customer: "ACME"});
+    zorv.graphManipulator.add([{type: "assembly", content: {data: zorv.io.fs.readFile("BRACKET"), id: "BRACKET"}}]);
+    return zorv.graph.userData();
 }
 """
 
@@ -196,6 +236,11 @@ function typeAfterImport() {
 export function run() {
     zorv.sharedData.write({refuse: true});
     const refused = typeAfterImport();
+    // An untyped vertex gets no process: those of no work-step type group the tree's
+    // processes and are allowed for no vertex.
+    zorv.tables.setInternalTable(zorv.tables.getDefault("process"));
+    const untyped = zorv.graph.vertices().map(v => [zorv.node.processType(v), zorv.node.processId(v),
+                                                    zorv.node.allowedProcessIds(v)]);
     zorv.sharedData.write({refuse: false});
     const next = typeAfterImport();
     const rows = zorv.tables.getDefault("process").content;
@@ -206,7 +251,7 @@ export function run() {
     const row = (id, parent) => ({identifier: id, parentIdentifier: parent, type: "joining", name: id, costCenter: "",
                                   active: true, childrenActive: true, description: ""});
     const loop = usableProcesses([row("a", "b"), row("b", "a"), row("c", "")]).map(r => r.identifier);
-    return {refused: refused, next: next, repeated: repeated, loop: loop};
+    return {refused: refused, untyped: untyped, next: next, repeated: repeated, loop: loop};
 }
 """
 
@@ -229,34 +274,6 @@ def flat_measures(oracle, path):
     return json.loads(out.getvalue())
 
 
-class Run:
-    """One program run of a module in a fresh home, with samples and script modules."""
-
-    def __init__(self, data, samples):
-        self.data = data
-        self.samples = samples
-
-    def __call__(self, zorvcli, text, scripts=None, keep=None, options=()):
-        for name in self.samples:
-            text = text.replace(f'"{name}"', f'"{self.samples[name]}"')
-        with tempfile.TemporaryDirectory() as home:
-            work = os.path.join(home, "work")
-            os.makedirs(work)
-            for name in self.samples.values():
-                shutil.copy(sample(self.data, "step", name), os.path.join(work, name))
-            for relative, module in (scripts or {}).items():
-                path = os.path.join(home, "scripts", relative)
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w", encoding="utf-8") as f:
-                    f.write(module)
-            out, log = run_module(zorvcli, home, work, text, options=options)
-            if keep is not None:
-                for name in os.listdir(work):
-                    if name.endswith(".dxf"):
-                        shutil.copy(os.path.join(work, name), os.path.join(keep, name))
-            return out, log
-
-
 def near(a, b, tolerance):
     return abs(a - b) <= tolerance
 
@@ -265,7 +282,7 @@ def main():
     zorvcli, data, oracle_path = sys.argv[1:4]
     oracle = load_oracle(oracle_path)
     check = Checks()
-    run = Run(data, {"BRACKET": BRACKET, "COVER": COVER, "PANEL": PANEL, "BOTTOM": BOTTOM})
+    run = SampleRun(data, {"BRACKET": BRACKET, "COVER": COVER, "PANEL": PANEL, "BOTTOM": BOTTOM})
     sheet_chain = ["sheetBending", "sheetCutting", "sheet"]
     cutting_data = {"fixedRotations": [], "sheetFilterSheetIds": []}
 
@@ -324,6 +341,8 @@ def main():
           {"baseClass": {"roundDeduction": -1.25, "innerRadius": 2.5}, "upperDieGroupId": "", "lowerDieGroupId": "",
            "thickness": 2, "type": "neutralAxis", "sharpDeduction": 0})
     check("changes: a comment recomputes nothing", [out["commentKeepsOthers"], out["commentKeepsDies"]], [True, True])
+    check("changes: the offered choices follow a changed table", out["offeredAfterTableChange"],
+          [["database", "Trumpf_OWR2.3", "Trumpf_EVG12W30"], ["neutralAxis", "", ""]])
 
     # Modules of the user's folder.
     out, log = run(zorvcli, OVERRIDES, scripts={"lib/graph_utils.js": GRAPH_UTILS_OVERRIDE,
@@ -333,10 +352,17 @@ def main():
     check("override: its failure is logged",
           "Hook createWorkStep of module src/backend_hooks_node_pre_processing.js failed:" in log
           and "no processes today" in log, True)
+    check("override: an untyped vertex has no process", out["untyped"], [["undefined", "", ["externalPartId"]]])
     check("override: the next import is typed", out["next"], ["success", sheet_chain, shop])
     check("override: a repeated process identifier types nothing", out["repeated"], ["success", ["undefined"], shop])
     check("override: the invalid table is logged", "Process table invalid" in log, True)
     check("a loop of parents ends the walk", out["loop"], ["c", "a", "b"])
+    out, log = run(zorvcli, EXTENDED_IMPORT, scripts={"src/backend_hooks_node_pre_processing.js": EXTENDING_OVERRIDE})
+    check("override: a table extended by a wrapping hook", [out, "Process table invalid" in log], [sheet_chain, False])
+    out, log = run(zorvcli, GRAPH_DATA_KEPT, scripts={"lib/graph_utils.js": NAME_AS_TEXT})
+    check("override: a name hook without a map keeps the graph's data", out, {"customer": "ACME"})
+    check("override: the name hook without a map is logged",
+          "setProjectNameIfEmpty gave no user data map; the graph keeps its own" in log, True)
     check.finish("import hooks: ok")
 
 

@@ -37,6 +37,14 @@ TEST(ShellAtTerminal, EditsRunsCompletesHintsAndEnds)
         shell.send("\x03"); // Ctrl-C drops the line and asks again
         EXPECT_TRUE(shell.expect("^C"));
         EXPECT_TRUE(shell.expect(prompt));
+
+        // Function names too: the hint shows the rest of the signature, the completion
+        // stops before the parameters.
+        shell.send("typeof zorv.geo.brep.fa");
+        EXPECT_TRUE(shell.expect("\033[0;22;37mceArea(Brep brep, number fd)")) << shell.output();
+        shell.send("\t\r");
+        EXPECT_TRUE(shell.expect("\"return\": \"function\"")) << shell.output();
+        ASSERT_TRUE(shell.expect(prompt));
         shell.send("\x04"); // Ctrl-D on an empty line ends the input
         EXPECT_EQ(shell.wait(), 0);
     }
@@ -45,12 +53,13 @@ TEST(ShellAtTerminal, EditsRunsCompletesHintsAndEnds)
     EXPECT_EQ(QSettings(settingsFile, QSettings::IniFormat)
                   .value(QStringLiteral("StringListCommandLineHistory/lines"))
                   .toStringList(),
-              (QStringList{QStringLiteral("1+2"), QStringLiteral("zorv.io.fs")}));
+              (QStringList{QStringLiteral("1+2"), QStringLiteral("zorv.io.fs"),
+                           QStringLiteral("typeof zorv.geo.brep.faceArea")}));
     {
         // The history of the first start is there in the second.
         PtySession shell({});
         ASSERT_TRUE(shell.expect(prompt));
-        shell.send("\033[A\033[A");
+        shell.send("\033[A\033[A\033[A");
         EXPECT_TRUE(shell.expect("1+2")) << shell.output();
         shell.send("\x15\x04");
         EXPECT_EQ(shell.wait(), 0);

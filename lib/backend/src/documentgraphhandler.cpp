@@ -271,8 +271,14 @@ std::optional<QString> DocumentGraphHandler::findModulePath(const QString &relat
 
 UserData DocumentGraphHandler::runMergeUserDataHook(const UserData &toExtend, const UserData &toMerge)
 {
-    return toUserData(
-        runScriptModule(ScriptHook::mergeUserData, {toUserDataVariant(toExtend), toUserDataVariant(toMerge)}));
+    const QVariant merged =
+        runScriptModule(ScriptHook::mergeUserData, {toUserDataVariant(toExtend), toUserDataVariant(toMerge)});
+    // A hook without a map would empty the graph's user data and lose its project name.
+    if (merged.userType() != QMetaType::QVariantMap) {
+        SPDLOG_ERROR("runMergeUserDataHook(): mergeUserData gave no user data map; the graph keeps its own");
+        return toExtend;
+    }
+    return merged.toMap();
 }
 
 // ---- the run
@@ -1160,9 +1166,12 @@ void purgeInvalidSiblingAssemblies(vngeo::d3::Assembly &assembly)
 void DocumentGraphHandler::applyProjectName(DocumentGraph &g, const std::string &name)
 {
     const QVariant value = runScriptModule(ScriptHook::setProjectNameIfEmpty, {QString::fromStdString(name)});
-    // Without a value the graph keeps the user data it has.
-    if (value.isValid() && !value.isNull()) {
+    // Without a value the graph keeps the user data it has; a value that is no map would
+    // empty it, losing what the user stored there.
+    if (value.userType() == QMetaType::QVariantMap) {
         g.graphData().setUserData(toUserData(value));
+    } else if (value.isValid() && !value.isNull()) {
+        SPDLOG_ERROR("applyProjectName(): setProjectNameIfEmpty gave no user data map; the graph keeps its own");
     }
 }
 

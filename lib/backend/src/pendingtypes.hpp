@@ -16,6 +16,7 @@
 #include <graph/graphnode.hpp>
 #include <graph/processtype.hpp>
 #include <graph/worksteptype.hpp>
+#include <scripting/widgettypes.hpp>
 #include <vngeotypes.hpp>
 #include <vnstdvector.hpp>
 
@@ -55,14 +56,6 @@ struct MeasurementScene;
 } // namespace backend
 
 namespace api {
-namespace ui {
-struct WidgetConfig
-{
-};
-struct WidgetResult
-{
-};
-} // namespace ui
 namespace internal {
 struct NodeId
 {

@@ -122,6 +122,10 @@ protected:
         folder.write("lib/userdata_utils.js",
                      "export function mergeUserData(toExtend, toMerge) {\n"
                      "    return Object.assign({}, toMerge, toExtend);\n}\n");
+        // The handler's own steps, without the library's migrations (tested on their own).
+        folder.write("src/backend_hooks_import.js", "export function updateUserData() { return []; }\n"
+                                                    "export function migrateSheetFilterSheetIds() { return []; }\n"
+                                                    "export function updateDeducedData() { return []; }\n");
     }
     ScriptFolder folder{std::string("addgraph") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
@@ -468,6 +472,91 @@ TEST_F(HandlerAddGraph, EveryRejectedHookIsLoggedAndTheAddGoesOn)
                           "data",
                           "error|updateDeducedData(): Invalid user data map submitted. Cannot update deduced data"}));
     EXPECT_EQ(handler->currentGraph(), given);
+}
+
+// ---- the script library's own migrations
+
+// A sheet's record of its part, complete: the migration adds nothing to it.
+const QVariantMap completeSheetRecord{{"sheetMaterial", "global-1.0038"},
+                                      {"sheetCuttingProcessId", "laserSheetCuttingId"},
+                                      {"sheetFilterSheetIds", QVariantList{}},
+                                      {"laserSheetCuttingGas", "N2"},
+                                      {"targetsFitOnSheet", true}};
+
+// A sheet and its sheet-cutting part as an older document holds them.
+zorv::DocumentGraph olderSheetGraph()
+{
+    zorv::DocumentGraph g = currentForm(graphtest::makeGraph("sheet sheetCutting*1", "0>1"));
+    graphtest::changeNode(g, 0, [](zorv::GraphNode &n) {
+        n.setUserData({{"testReportRequired", true}});
+        n.setDeducedData(completeSheetRecord);
+    });
+    graphtest::changeNode(g, 1, [](zorv::GraphNode &n) {
+        n.setUserData({{"materialCosts", 12.5}, {"unitTime", 3}, {"articleUserData", QVariantMap{{"name", 7}, {"comment", "c"}}}});
+    });
+    return g;
+}
+
+TEST(LibraryMigrations, OlderUserDataTakesTheCurrentForm)
+{
+    auto handler = makeHandler(false, {});
+    const Added r = add(*handler, valueOf(zorv::DocumentGraph{}), valueOf(olderSheetGraph()));
+    const auto &after = *handler->currentGraph();
+    EXPECT_EQ(json(after.node(1).userData()),
+              R"({"articleUserData":{"comment":"c","externalDrawingNumber":"","externalPartNumber":"",)"
+              R"("externalRevisionNumber":"","name":""},"fixedRotations":[],"materialCosts":12.5,)"
+              R"("materialCostsPerPiece":12.5,"sheetFilterSheetIds":[],"testReportRequired":true,"unitTime":3,)"
+              R"("unitTimePerPiece":3})");
+    EXPECT_EQ(json(after.node(0).userData()), R"({"testReportRequired":true})");
+}
+
+TEST(LibraryMigrations, ASheetsFilterMovesToItsPartsAndASheetGetsItsRecord)
+{
+    zorv::DocumentGraph g = olderSheetGraph();
+    graphtest::changeNode(g, 0, [](zorv::GraphNode &n) {
+        zorv::WorkStepSpecificContent<WorkStepType::sheet> content;
+        content.sheetFilter.ids = {"s1"};
+        n.setWorkStepSpecificData(content);
+        n.setDeducedData({});
+    });
+    auto handler = makeHandler(false, {});
+    const Added r = add(*handler, valueOf(zorv::DocumentGraph{}), valueOf(g));
+    const auto &after = *handler->currentGraph();
+    EXPECT_EQ(after.node(1).userData().value("sheetFilterSheetIds").toStringList(), QStringList{"s1"});
+    // The record of the part; the stub part has no thickness, so no gas and no sheet it fits.
+    EXPECT_EQ(json(after.node(0).deducedData()),
+              R"({"sheetCuttingProcessId":"","sheetFilterSheetIds":["s1"],"sheetMaterial":"global-1.0038",)"
+              R"("targetsFitOnSheet":false})");
+}
+
+TEST(LibraryMigrations, AGraphOfTheCurrentFormChangesNoNode)
+{
+    zorv::DocumentGraph g = currentForm(graphtest::makeGraph("sheet sheetCutting*1", "0>1"));
+    graphtest::changeNode(g, 0, [](zorv::GraphNode &n) { n.setDeducedData(completeSheetRecord); });
+    graphtest::changeNode(g, 1, [](zorv::GraphNode &n) {
+        n.setUserData({{"fixedRotations", QVariantList{}}, {"sheetFilterSheetIds", QVariantList{}}});
+    });
+    const GraphValue before = valueOf(g);
+    auto handler = makeHandler(false, {});
+    const Added r = add(*handler, valueOf(zorv::DocumentGraph{}), before);
+    const auto &after = *handler->currentGraph();
+    for (const vngraph::Vertex v : after.vertices())
+        EXPECT_EQ(after.node(v).nodeId(), before->node(v).nodeId()) << v;
+}
+
+TEST_F(HandlerAddGraph, AFailedUserDataMergeKeepsTheGraphsUserData)
+{
+    folder.write("lib/userdata_utils.js", "export function mergeUserData() { throw new Error('no merge'); }\n");
+    zorv::DocumentGraph current = currentForm(graphtest::makeGraph("sheet sheetCutting*1", "0>1"));
+    current.graphData().setUserData({{"name", "shop"}});
+    zorv::DocumentGraph given = currentForm(graphtest::makeGraph("sheet sheetCutting*1", "0>1"));
+    given.graphData().setUserData({{"name", "other"}, {"extra", 1}});
+    auto handler = makeHandler(false, folder.locations());
+    const Added r = add(*handler, valueOf(current), valueOf(given));
+    EXPECT_EQ(json(handler->currentGraph()->graphData().userData()), R"({"name":"shop"})");
+    EXPECT_NE(std::find(r.log.begin(), r.log.end(),
+                        "error|runMergeUserDataHook(): mergeUserData gave no user data map; the graph keeps its own"),
+              r.log.end());
 }
 
 } // namespace

@@ -156,7 +156,8 @@ TEST_F(Hooks, FailuresGiveNoValue)
     EXPECT_TRUE(log.lines().empty());
 
     EXPECT_FALSE(handler->runScriptModule(ScriptHook::computeNodeProcessingState, {}).isValid());
-    EXPECT_TRUE(handler->runMergeUserDataHook({{"a", 1}}, {}).isEmpty());
+    // A failed merge keeps the graph's own user data (its project name among it).
+    EXPECT_EQ(handler->runMergeUserDataHook({{"a", 1}}, {{"b", 2}}), (zorv::UserData{{"a", 1}}));
     // The library's own module: a graph without a name and an empty name give none.
     EXPECT_FALSE(handler->runScriptModule(ScriptHook::setProjectNameIfEmpty, {""}).isValid());
     // A failed hook is logged with its function, its module and the script's message.

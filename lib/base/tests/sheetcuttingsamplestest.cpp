@@ -8,6 +8,7 @@
 #include "cam/twodimrep.hpp"
 
 #include "cuttingfixtures.hpp"
+#include "flatdrawings.hpp"
 
 #include <testsupport.hpp>
 
@@ -34,41 +35,12 @@ using vngeo::d2::Segment;
 
 namespace {
 
-struct Oracle
-{
-    double area = 0;
-    std::size_t holes = 0;
-    std::vector<Segment> bendLines;
-};
+using flatdrawings::isBendLine;
+using flatdrawings::Oracle;
 
 Oracle measured(const std::string &drawing)
 {
-    const std::string out = zorvtest::makeTempDir("cuttingoracle") + "/figures.txt";
-    const std::string command =
-        zorvtest::python() + " " + CUTTING_ORACLE_SCRIPT + " '" + drawing + "' > '" + out + "'";
-    if (std::system(command.c_str()) != 0) {
-        throw std::runtime_error("failed: " + command);
-    }
-    std::ifstream in(out);
-    Oracle o;
-    in >> o.area >> o.holes;
-    double x1, y1, x2, y2;
-    while (in >> x1 >> y1 >> x2 >> y2) {
-        o.bendLines.emplace_back(x1, y1, x2, y2);
-    }
-    return o;
-}
-
-bool isBendLine(const Segment &s, const std::vector<Segment> &bendLines)
-{
-    const auto near = [](vngeo::Point2d a, vngeo::Point2d b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-3; };
-    for (const auto &b : bendLines) {
-        if (s.type == Segment::Type::line &&
-            ((near(s.from, b.from) && near(s.to, b.to)) || (near(s.from, b.to) && near(s.to, b.from)))) {
-            return true;
-        }
-    }
-    return false;
+    return flatdrawings::measured(drawing, CUTTING_ORACLE_SCRIPT);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Die choices of the bends of a sheet-bending vertex, from the bending tables.
 
-import {lengthTolerance, tableRows} from "./table_utils.js";
+import {lengthTolerance, sharedTableRows, tableRows} from "./table_utils.js";
 import {sheetMaterialOf} from "./userdata_utils.js";
 
 // The bending material of a sheet material (its sheetBendingMaterialMapping row); undefined
@@ -29,17 +29,24 @@ function nearestThickness(rows, thickness) {
     return nearest;
 }
 
-// Rows of one bending material whose die groups exist, per material; the selector only
-// reads the rows near the part's thickness, so only those cross into native code.
-const deductionsByMaterial = {};
+// Rows of one bending material whose die groups exist, per material, kept as long as the
+// bend deduction rows they came from are the ones in effect (a hook engine reads a table
+// once; the main engine reads afresh and so sees a changed table); the selector only reads
+// the rows near the part's thickness, so only those cross into native code.
+let deductions = {rows: undefined, byMaterial: {}};
 
 function materialDeductions(bendingMaterialId, upperIds, lowerIds) {
-    if (!Object.prototype.hasOwnProperty.call(deductionsByMaterial, bendingMaterialId)) {
-        deductionsByMaterial[bendingMaterialId] = tableRows("bendDeduction").filter(
+    const rows = sharedTableRows("bendDeduction");
+    if (deductions.rows !== rows) {
+        deductions = {rows: rows, byMaterial: {}};
+    }
+    const byMaterial = deductions.byMaterial;
+    if (!Object.prototype.hasOwnProperty.call(byMaterial, bendingMaterialId)) {
+        byMaterial[bendingMaterialId] = rows.filter(
             r => r.sheetBendingMaterialId === bendingMaterialId && upperIds.has(r.upperDieGroupId) &&
                  lowerIds.has(r.lowerDieGroupId));
     }
-    return deductionsByMaterial[bendingMaterialId];
+    return byMaterial[bendingMaterialId];
 }
 
 // The die group priorities of a bending material for a part of the given thickness: rows

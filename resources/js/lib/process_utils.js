@@ -167,7 +167,12 @@ export function usableProcesses(rows) {
     return entries.filter(e => e.row.active && e.subTreeActive && isDefinedProcessType(e.row.type)).map(e => e.row);
 }
 
-// The first usable process whose work-step type is the given one; undefined when none.
+// The first usable process whose work-step type is the given one; undefined when none. The
+// processes whose type makes no work step ("semiManufactured", ...) group the tree's others:
+// none of them is a vertex's process, so an untyped vertex gets none.
 export function firstUsableProcess(rows, workStepType) {
+    if (workStepType === "undefined") {
+        return undefined;
+    }
     return usableProcesses(rows).find(row => processWorkStepType(row.type) === workStepType);
 }

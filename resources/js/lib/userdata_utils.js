@@ -10,7 +10,22 @@ export const userDataEntries = {
     sheetFilterSheetIds: {types: {sheetCutting: "CreateSources"}, initial: []},
     fixedRotations: {types: {sheetCutting: "CreateSources"}, initial: []},
     testReportRequired: {types: {sheet: "Finished", sheetCutting: "Finished", sheetBending: "Finished"}},
+    tubeMaterialId: {types: {tubeCutting: "CreateSources"}},
+    tubeSpecificationId: {types: {tubeCutting: "CreateSources"}},
+    packagingId: {types: {packaging: "FillFromSources"}},
 };
+
+// Whether vertices of the work-step type use the user-data entry.
+export function supportsEntry(workStepType, key) {
+    const entry = userDataEntries[key];
+    return entry !== undefined && entry.types[workStepType] !== undefined;
+}
+
+// The initial value of an entry (a fresh copy); undefined for an entry without one.
+export function initialValue(key) {
+    const entry = userDataEntries[key];
+    return entry === undefined || entry.initial === undefined ? undefined : JSON.parse(JSON.stringify(entry.initial));
+}
 
 // The processing states, most work left first.
 export const processingStates =
@@ -20,7 +35,7 @@ function lowerState(a, b) {
     return processingStates.indexOf(a) <= processingStates.indexOf(b) ? a : b;
 }
 
-function isObject(value) {
+export function isObject(value) {
     return value !== null && typeof value === "object" && !Array.isArray(value);
 }
 
@@ -40,7 +55,7 @@ export function initialUserData(workStepType, userData) {
         const entry = userDataEntries[key];
         if (entry.types[workStepType] !== undefined && entry.initial !== undefined &&
             !Object.prototype.hasOwnProperty.call(result, key)) {
-            result[key] = JSON.parse(JSON.stringify(entry.initial));
+            result[key] = initialValue(key);
         }
     });
     return result;
@@ -156,4 +171,12 @@ export function sheetMaterialOf(vertex) {
         }
     }
     return defaultSheetMaterialId;
+}
+
+// The sheets a sheet-cutting part is restricted to: its non-empty "sheetFilterSheetIds", or
+// none ([]: any sheet).
+export function sheetSelectionOf(vertex) {
+    const data = zorv.node.userData(vertex);
+    const ids = isObject(data) ? data.sheetFilterSheetIds : undefined;
+    return Array.isArray(ids) ? ids.filter(id => typeof id === "string") : [];
 }

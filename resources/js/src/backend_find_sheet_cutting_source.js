@@ -1,6 +1,10 @@
 // The sheet vertex from which a sheet-cutting vertex takes its sheet.
 
-// Hook: a sheet vertex of the graph, or undefined when none suits.
+import {sharedSheetOf} from "../lib/sheet_utils.js";
+
+// Hook: the first sheet vertex whose recorded material, process and selection are the
+// part's and whose thickness is its own; undefined when none suits (the part gets a sheet
+// of its own).
 export function findSheetCuttingSource(vertex) {
-    return undefined;
+    return zorv.node.workStepType(vertex) === "sheetCutting" ? sharedSheetOf(vertex) : undefined;
 }

@@ -1,6 +1,7 @@
 // Hooks that the document graph handler runs after the native step of a processing state.
 
 import {firstUsableProcess, processRows} from "../lib/process_utils.js";
+import {sheetDeducedEntries} from "../lib/sheet_utils.js";
 import {initialUserData} from "../lib/userdata_utils.js";
 
 // After a work step was created: the vertex's process and its user data. A vertex with a
@@ -23,7 +24,21 @@ export function updateWorkStep(vertex) {
     return undefined;
 }
 
-// After the sources of a vertex were created.
+// After the sources of a sheet-cutting vertex were created: its sheet, with the data that the
+// sheet records of the part (so that parts of one material, process and selection share it).
 export function createSources(vertex) {
-    return undefined;
+    if (zorv.node.workStepType(vertex) !== "sheetCutting") {
+        return undefined;
+    }
+    const sheet = zorv.graph.sources(vertex).find(s => zorv.node.workStepType(s) === "sheet");
+    if (sheet === undefined) {
+        return undefined;
+    }
+    const deduced = zorv.node.deducedData(sheet);
+    const entries = sheetDeducedEntries(vertex, sheet);
+    const data = deduced !== null && typeof deduced === "object" ? deduced : {};
+    Object.keys(entries).forEach(key => {
+        data[key] = entries[key];
+    });
+    return {source: sheet, deducedDataOfSource: data};
 }

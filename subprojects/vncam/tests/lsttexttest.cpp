@@ -5,6 +5,8 @@
 #include <manufacturer/trumpf/laser/jobblocks.hpp>
 #include <manufacturer/trumpf/laser/lsttext.hpp>
 
+#include "samplejob.hpp"
+
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>
@@ -80,20 +82,6 @@ std::string real(double value)
     return out;
 }
 
-LstJobInfo sampleJob()
-{
-    LstJobInfo info;
-    info.programNumber = "PART0";
-    info.machine = "L41";
-    info.material = "St37";
-    info.sheetSizeX = 3000;
-    info.sheetSizeY = 1500;
-    info.sheetThickness = 2;
-    info.lttIdentifier = "ST020MD0-N2S0-30-2";
-    info.programRuns = 3;
-    return info;
-}
-
 TEST(LstText, FramingWithoutBlocks)
 {
     EXPECT_EQ(write({}, true, appendNcText, false).text, "BD\r\nSET_INCH\r\nED\r\n");
@@ -112,7 +100,7 @@ TEST(LstText, FramingWithoutBlocks)
 
 TEST(LstText, JobBlocksOfASheet)
 {
-    const Written w = write(makeJobBlocks(sampleJob()).blocks);
+    const Written w = write(makeJobBlocks(vncamtest::sampleJob()).blocks);
     ASSERT_TRUE(w.ok) << w.errors;
     EXPECT_EQ(section(w.text, "BEGIN_LTT_CALLS", "ENDE_LTT_CALLS"),
               "BEGIN_LTT_CALLS\r\n"

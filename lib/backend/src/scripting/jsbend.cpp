@@ -66,10 +66,7 @@ template <rowapi::Type T>
 std::vector<rowapi::Row<T>> rowsArgument(const QVariant &argument)
 {
     try {
-        rowapi::TableValueContext context(T);
-        rowapi::TableInputArchive ar(QVariant(QVariantMap{{QStringLiteral("content"), argument}}), &context);
-        rowapi::Table<T> rows;
-        rowapi::loadRows<T>(ar, rows);
+        const rowapi::Table<T> rows = rowapi::rowsFromValue<T>(argument);
         return std::vector<rowapi::Row<T>>(rows.begin(), rows.end());
     } catch (...) {
         throw detail::ConversionException(typeid(ApiReadonlyVector<rowapi::Row<T>>));

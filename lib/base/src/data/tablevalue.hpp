@@ -20,6 +20,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <cstddef>
 #include <optional>
@@ -73,6 +74,18 @@ template <Type T>
 void saveRows(TableValueOutputArchive &ar, const Table<T> &table);
 template <Type T>
 void loadRows(TableInputArchive &ar, Table<T> &table);
+
+// The rows of a list of row maps, the "content" of a table value, read as loadRows reads
+// them. Throws VNCerealException on the first failure.
+template <Type T>
+[[nodiscard]] Table<T> rowsFromValue(const QVariant &rows)
+{
+    TableValueContext context(T);
+    TableInputArchive ar(QVariant(QVariantMap{{QStringLiteral("content"), rows}}), &context);
+    Table<T> table;
+    loadRows<T>(ar, table);
+    return table;
+}
 
 namespace detail {
 // A table's rows as the bare list of row maps of the JSON text, written and read.

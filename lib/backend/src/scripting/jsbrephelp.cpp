@@ -1,0 +1,34 @@
+// The reference of zorv.geo.brep for the shell's help, in the object's function order.
+
+#include "apihelp.hpp"
+#include "scripttypename.hpp"
+
+namespace zorv::backend {
+
+namespace {
+
+namespace type = scripttype;
+
+constexpr FunctionDoc functions[] = {
+    {.name = "toPolyJson",
+     .parameters = {{"brep", type::brep, "The Brep"}},
+     .resultDescription = "Polygonal representation of `brep`",
+     .description = "Create polygonal representation of a `Brep` in JSON format",
+     .details = "This function is deprecated.  Using `zorv.geo.assembly.toGltf` is preferred.\n"},
+    {.name = "area",
+     .parameters = {{"brep", type::brep, "The Brep"}},
+     .resultDescription = "Area of `brep`",
+     .description = "Compute area for a given `Brep` and `FaceDescriptor`",
+     .details = "Throws an error if `fd` is invalid.\n"},
+    {.name = "faceArea",
+     .parameters = {{"brep", type::brep, "The Brep"}, {"fd", type::number, "The face descriptor"}},
+     .resultDescription = "Area of associated face",
+     .description = "Compute area for a given `Brep` and `FaceDescriptor`",
+     .details = "Throws an error if `fd` is invalid.\n"},
+};
+
+} // namespace
+
+constexpr ModuleDoc geoBrepDoc{"geo.brep", "Query information related to breps", functions};
+
+} // namespace zorv::backend

@@ -1,0 +1,48 @@
+#include "parthandlerinput.hpp"
+
+#include <d2/innerouterpolygon.hpp>
+
+#include <utility>
+
+namespace zorv::cam::sheet {
+
+namespace laser = vncam::manufacturer::trumpf::laser;
+
+namespace {
+
+// The NC text's sides of the kerf compensation.
+constexpr std::int32_t left = 1;
+constexpr std::int32_t right = 2;
+
+laser::ContourItem item(vngeo::d2::Polygon &&polygon, bool outline)
+{
+    laser::ContourItem result;
+    const bool clockwise = polygon.isClockwise();
+    // The kerf goes to the side away from the part's material.
+    result.data.correctionSide = outline == clockwise ? left : right;
+    result.data.declaredKind = outline ? 1 : 0;
+    result.polygon = vngeo::d2::Polygon(std::move(polygon.path));
+    return result;
+}
+
+} // namespace
+
+laser::PartHandlerInput createPartHandlerInput(const NestingResult::Nesting &nesting,
+                                               const NestingResult &nestingResult)
+{
+    laser::PartHandlerInput input;
+    for (const NestingResult::NestedPart &placed : nesting.nestedParts) {
+        vngeo::d2::InnerOuterPolygon region =
+            vngeo::d2::transformed(vngeo::d2::InnerOuterPolygon(nestingResult.parts.at(placed.partIndex).contour),
+                                   placed.placement);
+        input.items.push_back(item(std::move(region.outerPolygon), true));
+        for (vngeo::d2::Polygon &hole : region.innerPolygons) {
+            input.items.push_back(item(std::move(hole), false));
+        }
+    }
+    input.programSetup.sheetLoadIdentifier = "SHL-1";
+    input.programSetup.sheetTechnologyIdentifier = "SHT-1";
+    return input;
+}
+
+} // namespace zorv::cam::sheet

@@ -1,0 +1,188 @@
+// Stock sheets for sheet-cutting parts: which sheets a sheet vertex may use, the nesting of
+// its parts, the data a sheet vertex records about its parts, and which sheet a part shares.
+
+import {checkedNumber, numberSetting, sameLength, tableRows} from "./table_utils.js";
+import {isObject, sheetMaterialOf, sheetSelectionOf, sheetsByPreference} from "./userdata_utils.js";
+
+// The distance kept between nested parts, in mm (setting "sheetNestingDistance").
+export function sheetNestingDistance() {
+    return numberSetting("sheetNestingDistance", 10, false);
+}
+
+// The time limit of a nesting in milliseconds (shared data "nestorTimeLimit").
+export function nestorTimeLimit() {
+    const data = zorv.sharedData.read();
+    const value = isObject(data) ? data.nestorTimeLimit : undefined;
+    return value === undefined ? 100 : checkedNumber(value, 100, true, "nestorTimeLimit");
+}
+
+function outOfStock(sheet, stock) {
+    const row = stock.find(s => s.sheetId === sheet.identifier);
+    return row !== undefined && row.count <= 0;
+}
+
+// The sheets on which the given parts (sheet-cutting vertices of one material and thickness)
+// may be cut: the sheet rows of their material and thickness that are in stock and that
+// every part's own selection admits, the preferred first.
+export function allowedSheetsFor(parts) {
+    if (parts.length === 0) {
+        return [];
+    }
+    const material = sheetMaterialOf(parts[0]);
+    const thickness = zorv.node.sheetThickness(parts[0]);
+    if (typeof thickness !== "number") {
+        return [];
+    }
+    const selections = parts.map(sheetSelectionOf).filter(ids => ids.length > 0);
+    const stock = tableRows("sheetStock");
+    return sheetsByPreference(tableRows("sheet").filter(
+        s => s.sheetMaterialId === material && sameLength(s.thickness, thickness) && !outOfStock(s, stock) &&
+             selections.every(ids => ids.indexOf(s.identifier) >= 0)));
+}
+
+// The parts of a sheet vertex: its sheet-cutting targets.
+export function sheetParts(sheetVertex) {
+    return zorv.graph.targets(sheetVertex).filter(t => zorv.node.workStepType(t) === "sheetCutting");
+}
+
+function flatParts(vertex) {
+    const rep = zorv.node.twoDimRep(vertex);
+    return rep === undefined ? [] : zorv.cam.util.extractInnerOuterPolygons(rep);
+}
+
+function point(x, y) {
+    return {entries: [x, y]};
+}
+
+function line(a, b) {
+    return {from: point(a[0], a[1]), to: point(b[0], b[1]), center: point(0, 0), radius: -1,
+            length: Math.hypot(b[0] - a[0], b[1] - a[1]), type: 1};
+}
+
+// The outline of a sheet, counter-clockwise from (0, 0).
+export function sheetOutline(sheet) {
+    const c = [[0, 0], [sheet.dimX, 0], [sheet.dimX, sheet.dimY], [0, sheet.dimY]];
+    return {path: c.map((p, i) => line(p, c[(i + 1) % c.length]))};
+}
+
+function fixedRotationsOf(vertex) {
+    const data = zorv.node.userData(vertex);
+    const rotations = isObject(data) ? data.fixedRotations : undefined;
+    return Array.isArray(rotations) ? rotations.filter(r => typeof r === "number" && isFinite(r)) : [];
+}
+
+// The nesting of a sheet vertex: the largest flat part of each of its parts, the largest
+// first, as often as the part is needed, on the outline of the first allowed sheet; undefined
+// without an allowed sheet or a flat part.
+export function sheetNestingInput(sheetVertex) {
+    const parts = sheetParts(sheetVertex);
+    const sheet = allowedSheetsFor(parts)[0];
+    if (sheet === undefined) {
+        return undefined;
+    }
+    const entries = [];
+    parts.forEach(part => {
+        let largest, area = -1;
+        flatParts(part).forEach(iop => {
+            const a = zorv.geo.util.volume(iop);
+            if (a > area) {
+                area = a;
+                largest = iop;
+            }
+        });
+        if (largest !== undefined) {
+            const count = zorv.node.multiplicity(part);
+            entries.push({area: area, part: {iop: largest, minCount: count, maxCount: count,
+                                              fixedRotations: fixedRotationsOf(part)}});
+        }
+    });
+    if (entries.length === 0) {
+        return undefined;
+    }
+    entries.sort((a, b) => b.area - a.area);
+    return {
+        nestorInput: {parts: entries.map(e => e.part), targetBoundary: sheetOutline(sheet),
+                      nestingDistance: sheetNestingDistance()},
+        nestorConfig: {timeout: nestorTimeLimit(), numRelevantNestings: 0},
+    };
+}
+
+// The cutting gas of a part: the first gas that the cutting material's thickness limits
+// admit at the part's thickness. A gas without a limit row for the material is admitted.
+export function laserSheetCuttingGasOf(material, thickness) {
+    const mapping = tableRows("sheetCuttingMaterialMapping").find(m => m.sheetMaterialId === material);
+    if (mapping === undefined || typeof thickness !== "number") {
+        return undefined;
+    }
+    const limits = tableRows("laserSheetCuttingMaxThickness").filter(
+        l => l.sheetCuttingMaterialId === mapping.sheetCuttingMaterialId);
+    const gas = tableRows("laserSheetCuttingGas").find(g => {
+        const own = limits.filter(l => l.laserSheetCuttingGasId === g.identifier);
+        return own.length === 0 || own.some(l => l.minThickness <= thickness && thickness <= l.maxThickness);
+    });
+    return gas === undefined ? undefined : gas.identifier;
+}
+
+function fitsOn(vertex, sheet) {
+    const iops = flatParts(vertex);
+    if (iops.length === 0) {
+        return false;
+    }
+    const lo = [Infinity, Infinity], hi = [-Infinity, -Infinity];
+    iops.forEach(iop => {
+        const box = zorv.geo.util.boundingBox2d(iop);
+        for (let k = 0; k < 2; ++k) {
+            lo[k] = Math.min(lo[k], box.lower.entries[k]);
+            hi[k] = Math.max(hi[k], box.upper.entries[k]);
+        }
+    });
+    const w = hi[0] - lo[0], h = hi[1] - lo[1], tolerance = 1e-6;
+    return (w <= sheet.dimX + tolerance && h <= sheet.dimY + tolerance) ||
+        (h <= sheet.dimX + tolerance && w <= sheet.dimY + tolerance);
+}
+
+// What a sheet vertex records of the part it is cut for (its deduced data): the part's
+// material, cutting process, sheet selection and gas, and whether every part of the sheet
+// fits the chosen sheet. Entries without a value stay out.
+export function sheetDeducedEntries(part, sheetVertex) {
+    const material = sheetMaterialOf(part);
+    const parts = sheetVertex === undefined ? [part] : sheetParts(sheetVertex);
+    if (parts.length === 0) {
+        parts.push(part);
+    }
+    const sheet = allowedSheetsFor(parts)[0];
+    const entries = {
+        sheetMaterial: material,
+        sheetCuttingProcessId: zorv.node.processId(part),
+        sheetFilterSheetIds: sheetSelectionOf(part),
+        targetsFitOnSheet: sheet !== undefined && parts.every(p => fitsOn(p, sheet)),
+    };
+    const gas = laserSheetCuttingGasOf(material, zorv.node.sheetThickness(part));
+    if (gas !== undefined) {
+        entries.laserSheetCuttingGas = gas;
+    }
+    return entries;
+}
+
+function sameIds(a, b) {
+    return Array.isArray(a) && a.length === b.length && a.every((id, i) => id === b[i]);
+}
+
+// The sheet vertex that a sheet-cutting part shares: the first whose recorded material,
+// process and selection are the part's and whose thickness is its own.
+export function sharedSheetOf(part) {
+    const material = sheetMaterialOf(part);
+    const process = zorv.node.processId(part);
+    const selection = sheetSelectionOf(part);
+    const thickness = zorv.node.sheetThickness(part);
+    return zorv.graph.vertices().find(v => {
+        if (zorv.node.workStepType(v) !== "sheet") {
+            return false;
+        }
+        const data = zorv.node.deducedData(v);
+        const t = zorv.node.sheetThickness(v);
+        return isObject(data) && data.sheetMaterial === material && data.sheetCuttingProcessId === process &&
+            sameIds(data.sheetFilterSheetIds, selection) && typeof t === "number" && typeof thickness === "number" &&
+            sameLength(t, thickness);
+    });
+}

@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""Sheets, tubes and packages of imported parts through the program's bundled hook modules:
+the nesting of flat parts on stock sheets (the nesting drawing written as DXF, read by
+ezdxf and measured by shapely), the sheet a part takes and shares, the stock tube of a tube
+part, and the package of a packaging vertex.
+
+Usage: sheethooks.py ZORVCLI SAMPLE_DATA_DIR
+"""
+
+import os
+import sys
+import tempfile
+
+import ezdxf
+from ezdxf import path as ezpath
+from shapely.geometry import LineString, Polygon
+from shapely.ops import polygonize, unary_union
+
+from fsscript import Checks, SampleRun
+
+COMMON = r"""
+function importPart(file) {
+    zorv.graphManipulator.clear();
+    zorv.graphManipulator.add([{type: "assembly", content: {data: zorv.io.fs.readFile(file), id: file}}]);
+}
+function vertexOf(type) {
+    return zorv.graph.vertices().find(v => zorv.node.workStepType(v) === type);
+}
+function nestingOf(sheet) {
+    const rep = sheet === undefined ? undefined : zorv.node.twoDimRep(sheet);
+    const nesting = rep === undefined ? undefined : zorv.cam.util.extractNesting(rep);
+    return nesting === undefined ? "no nesting" : nesting.sheets.map(s => [s.dimX, s.dimY, s.multiplicity]);
+}
+"""
+
+BRACKET_SHEET = COMMON + r"""
+export function run() {
+    importPart("BRACKET");
+    const sheet = vertexOf("sheet");
+    return {nesting: nestingOf(sheet), deduced: zorv.node.deducedData(sheet)};
+}
+"""
+
+# The cover assembly, its flange forced to be bent; the nesting drawing of every sheet that
+# has one, written as DXF.
+ASSEMBLY = COMMON + r"""
+export function run() {
+    const distance = zorv.sharedData.positionalArguments()[0];
+    if (distance !== undefined) {
+        zorv.tables.setInternalTable({type: "setting", content: [{key: "sheetNestingDistance", value: distance}]});
+    }
+    importPart("ASSEMBLY");
+    const flange = zorv.graph.vertices().find(v => zorv.node.workStepType(v) === "userDefinedBase" &&
+                                                   zorv.node.multiplicity(v) === 2);
+    const forced = zorv.graphManipulator.changeProcess(flange, "dieBendingId", true);
+    const g = zorv.geo.util;
+    const sheets = zorv.graph.vertices().filter(v => zorv.node.workStepType(v) === "sheet").map(s => {
+        const rep = zorv.node.twoDimRep(s);
+        const nesting = nestingOf(s);
+        if (nesting !== "no nesting") {
+            const scene = zorv.cam.util.addNestingToScene(
+                g.createScene({material: "", thickness: 0, identifier: "", comment: "", globalMaterial: ""}), rep, {});
+            zorv.io.fs.writeFile("nesting" + zorv.node.sheetThickness(s) + ".dxf", g.renderScene(scene, "dxf", {}));
+        }
+        return [zorv.node.sheetThickness(s), zorv.graph.targets(s).map(t => zorv.node.multiplicity(t)).sort(), nesting];
+    });
+    sheets.sort((a, b) => a[0] - b[0]);
+    return {forced: forced, sheets: sheets};
+}
+"""
+
+SHEET_CHOICE = COMMON + r"""
+const small = {identifier: "small", name: "small", sheetMaterialId: "global-1.0038", dimX: 2000, dimY: 1000,
+               thickness: 2, description: ""};
+function used() {
+    const sheet = vertexOf("sheet");
+    return [sheet === undefined ? "no sheet" : zorv.node.deducedData(sheet).sheetMaterial, nestingOf(sheet)];
+}
+function select(ids) {
+    zorv.graphManipulator.changeNodeUserData(vertexOf("sheetCutting"), {sheetFilterSheetIds: ids, fixedRotations: []});
+    return used();
+}
+export function run() {
+    const t = zorv.tables, out = {};
+    importPart("BRACKET");
+    zorv.graphManipulator.changeNodeUserData(vertexOf("sheetBending"), {sheetMaterialId: "global-1.4301"});
+    out.steel = used();
+    t.setInternalTable({type: "sheet", content: t.getDefault("sheet").content.concat([small])});
+    t.setInternalTable({type: "sheetPriority", content: [{sheetId: "small", priority: 5}]});
+    importPart("BRACKET");
+    out.priority = used();
+    t.setInternalTable({type: "sheetStock", content: [{sheetId: "small", count: 0}]});
+    importPart("BRACKET");
+    out.outOfStock = used();
+    t.removeInternalTable("sheetStock");
+    t.removeInternalTable("sheetPriority");
+    importPart("BRACKET");
+    out.selected = select(["small"]);
+    out.noneAllowed = select(["3000.0x1500.0-1.4301-2.0"]);
+    // Two brackets: a single part is placed even without time, two are not.
+    const twoBrackets = limit => {
+        zorv.sharedData.write({nestorTimeLimit: limit});
+        importPart("BRACKET");
+        zorv.graphManipulator.changeImportMultiplicity(vertexOf("sheetBending"), 2);
+        return used();
+    };
+    out.negativeTime = twoBrackets(-5);
+    // Past the 32 bits of the nesting's time limit, which would wrap to a negative one.
+    out.hugeTime = twoBrackets(3000000000);
+    return out;
+}
+"""
+
+TUBE = COMMON + r"""
+export function run() {
+    const clamp = zorv.sharedData.positionalArguments()[0];
+    if (clamp !== undefined) {
+        zorv.tables.setInternalTable({type: "setting", content: [{key: "tubeClampingLength", value: clamp}]});
+    }
+    importPart("TUBE");
+    zorv.graphManipulator.changeImportMultiplicity(vertexOf("tubeCutting"), 12);
+    const r = zorv.node.tubeNestingResult(vertexOf("tube"));
+    return {steps: zorv.graph.vertices().map(v => [zorv.node.workStepType(v), zorv.node.processId(v)]),
+            inputLength: r.inputLength, nestings: r.nestings.map(n => [n.transformations.length, n.multiplicity])};
+}
+"""
+
+PACKAGING = COMMON + r"""
+import {packagingInput} from "qrc:/js/lib/packaging_utils.js";
+export function run() {
+    importPart("BRACKET");
+    zorv.graphManipulator.changeImportMultiplicity(vertexOf("sheetBending"), 40);
+    zorv.graphManipulator.createNode("packaging", "packagingId");
+    const arc = zorv.graphManipulator.addArc(vertexOf("sheetBending"), vertexOf("packaging"));
+    const p = vertexOf("packaging");
+    const input = packagingInput(p);
+    return {arc: arc, weights: zorv.node.packagingContainerWeights(p), package: input.package.upper.entries,
+            maxWeight: input.maxWeight, volume: zorv.geo.util.volume(zorv.node.assembly(vertexOf("sheetBending")))};
+}
+"""
+
+
+def nesting_drawing(path):
+    """The parts (outer outlines) and the sheet outline of a nesting drawing: parts are drawn
+    in white, the sheet in blue."""
+    lines = {}
+    snap = lambda v: (round(v.x, 4), round(v.y, 4))
+    for e in ezdxf.readfile(path).modelspace():
+        points = [snap(v) for v in ezpath.make_path(e).flattening(0.001)]
+        if len(points) >= 2:
+            lines.setdefault(e.dxf.layer, []).append(LineString(points))
+    shells = [Polygon(f.exterior) for f in polygonize(unary_union(lines.get("WHITE", [])))]
+    parts = [s for i, s in enumerate(shells) if not any(j != i and o.contains(s) for j, o in enumerate(shells))]
+    sheets = list(polygonize(unary_union(lines.get("BLUE", []))))
+    return parts, sheets
+
+
+def main():
+    zorvcli, data = sys.argv[1:3]
+    check = Checks()
+    run = SampleRun(data, {"BRACKET": "openamr_MMP.03.00.00.003_Motor_bracket.STEP",
+                           "ASSEMBLY": "openamr_MMP.01.00.00.000_Cover_assembly.STEP",
+                           "TUBE": "kit/tube_60x3x1000_halves.step"})
+
+    out, _ = run(zorvcli, BRACKET_SHEET)
+    check("bracket: one 3000 x 1500 sheet", out["nesting"], [[3000, 1500, 1]])
+    check("bracket: the sheet's record of its part", out["deduced"],
+          {"sheetMaterial": "global-1.0038", "sheetCuttingProcessId": "laserSheetCuttingId", "sheetFilterSheetIds": [],
+           "laserSheetCuttingGas": "N2", "targetsFitOnSheet": True})
+
+    for distance in (None, 25):
+        with tempfile.TemporaryDirectory() as kept:
+            out, _ = run(zorvcli, ASSEMBLY, keep=kept, options=() if distance is None else (str(distance),))
+            name = f"cover assembly, distance {distance or 'default'}"
+            check(f"{name}: flange forced", out["forced"], True)
+            # The washers' 0.5 mm sheet: no sheet of that thickness. The cover and its two
+            # flanges share one 0.8 mm sheet.
+            check(f"{name}: sheets", out["sheets"], [[0.5, [20], "no nesting"], [0.8, [1, 2], [[3000, 1500, 1]]]])
+            parts, sheets = nesting_drawing(os.path.join(kept, "nesting0.8.dxf"))
+            check(f"{name}: three parts drawn", len(parts), 3)
+            check(f"{name}: one sheet outline", [round(s.area) for s in sheets], [3000 * 1500])
+            if len(parts) == 3 and len(sheets) == 1:
+                outline = sheets[0].buffer(1e-6)
+                check(f"{name}: parts on the sheet", all(outline.contains(p) for p in parts), True)
+                gaps = [parts[i].distance(parts[j]) for i in range(3) for j in range(i + 1, 3)]
+                check(f"{name}: no overlap", all(not parts[i].intersection(parts[j]).area > 0
+                                                 for i in range(3) for j in range(i + 1, 3)), True)
+                check(f"{name}: gaps {gaps}", min(gaps) >= (distance or 10) - 1e-3, True)
+
+    out, log = run(zorvcli, SHEET_CHOICE)
+    check("steel bracket: the steel sheet", out["steel"], ["global-1.4301", [[3000, 1500, 1]]])
+    check("a preferred sheet", out["priority"], ["global-1.0038", [[2000, 1000, 1]]])
+    check("a preferred sheet out of stock", out["outOfStock"], ["global-1.0038", [[3000, 1500, 1]]])
+    check("a selected sheet", out["selected"], ["global-1.0038", [[2000, 1000, 1]]])
+    check("a selection of no allowed sheet", out["noneAllowed"], ["global-1.0038", "no nesting"])
+    check("a negative time limit nests", out["negativeTime"], ["global-1.0038", [[3000, 1500, 1]]])
+    check("a negative time limit is warned of",
+          "nestorTimeLimit: -5 is no whole number from 1 to 2147483647; 100 is used" in log, True)
+    check("a time limit past 32 bits nests", out["hugeTime"], ["global-1.0038", [[3000, 1500, 1]]])
+    check("a time limit past 32 bits is warned of",
+          "nestorTimeLimit: 3000000000 is no whole number from 1 to 2147483647; 100 is used" in log, True)
+
+    for clamp, length in ((None, 6000), (100, 5900)):
+        out, _ = run(zorvcli, TUBE, options=() if clamp is None else (str(clamp),))
+        check(f"tube, clamping {clamp}: steps", out["steps"], [["tubeCutting", "tubeCuttingN2Id"], ["tube", "tubeId"]])
+        check(f"tube, clamping {clamp}: tube length", out["inputLength"], length)
+        check(f"tube, clamping {clamp}: twelve parts on three tubes", out["nestings"], [[5, 2], [2, 1]])
+
+    out, _ = run(zorvcli, PACKAGING)
+    check("packaging: arc", out["arc"], True)
+    check("packaging: box1", [out["package"], out["maxWeight"]], [[200, 200, 200], 29.5])
+    weights = out["weights"] or []
+    check("packaging: the weights of 40 brackets", abs(sum(weights) - 40 * out["volume"] * 7850e-9) < 1e-9, True)
+    check("packaging: no package over its limit", all(w <= 30 for w in weights) and len(weights) > 0, True)
+    check.finish("sheet, tube and packaging hooks: ok")
+
+
+if __name__ == "__main__":
+    main()
