@@ -102,8 +102,10 @@ def benchmark_arguments(name):
 
 def from_gbench(rows, export):
     runs = [b for b in json.load(open(export)).get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"]
-    seconds = {b["name"].split("/")[0] + "/" + benchmark_arguments(b["name"]):
-               b["real_time"] * UNITS[b.get("time_unit", "ns")] for b in runs if "error_occurred" not in b}
+    key = lambda b: b["name"].split("/")[0] + "/" + benchmark_arguments(b["name"])
+    seconds = {key(b): b["real_time"] * UNITS[b.get("time_unit", "ns")] for b in runs if "error_occurred" not in b}
+    # A program benchmark that failed (its error says how) is a failure row, never a ratio.
+    failures = {key(b): b.get("error_message", "failed") for b in runs if "error_occurred" in b}
     for b in runs:
         label = b.get("label", "")
         if not label.startswith("compare|") or "error_occurred" in b:
@@ -113,19 +115,23 @@ def from_gbench(rows, export):
         # A peer with a captured name part may stand beside a program benchmark without one.
         numeric = "/".join(p for p in arguments.split("/") if p.lstrip("-").isdigit())
         # PROGRAM may also name the program benchmark in full (function and arguments).
-        mine = seconds.get(program) if "/" in program else None
-        if mine is None:
-            mine = seconds.get(program + "/" + arguments, seconds.get(program + "/" + numeric))
-        if mine is None:
+        names = ([program] if "/" in program else []) + [program + "/" + arguments, program + "/" + numeric]
+        mine = next((seconds[n] for n in names if n in seconds), None)
+        failure = next((failures[n] for n in names if n in failures), None)
+        if mine is None and failure is None:
             continue
         peer = b["real_time"] * UNITS[b.get("time_unit", "ns")]
         size = arguments.split("/")[-1]
-        append(rows, {"what": what, "input": f"{source}, n = {size}" if size.lstrip("-").isdigit() else source,
-                      "program": program, "program_figure": f"{mine * 1000:.3f} ms",
-                      "peer": b["name"] if "/" in program else
-                              b["name"].split("/")[0] + ("/" + arguments.split("/")[0] if numeric != arguments else ""),
-                      "peer_figure": f"{peer * 1000:.3f} ms",
-                      "ratio": peer / mine})
+        row = {"what": what, "input": f"{source}, n = {size}" if size.lstrip("-").isdigit() else source,
+               "program": program, "program_figure": f"{mine * 1000:.3f} ms" if mine is not None else "",
+               "peer": b["name"] if "/" in program else
+                       b["name"].split("/")[0] + ("/" + arguments.split("/")[0] if numeric != arguments else ""),
+               "peer_figure": f"{peer * 1000:.3f} ms",
+               "ratio": peer / mine if mine is not None else 0.0}
+        if mine is None:
+            row["program_figure"] = "FAILED: " + failure
+            row["ratio_text"] = "failed"
+        append(rows, row)
 
 
 def nesting_rows(rows, export, optima=None):
