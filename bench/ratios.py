@@ -184,11 +184,16 @@ def nesting_rows(rows, export, optima=None):
                "peer": "libnest2d, accuracy 1.0" + (", its own bisection" if track == "S" else ""),
                "peer_figure": theirs or (peer or {}).get("error", "no run"),
                "ratio": ratio if ratio is not None else 0.0}
+        if peer and peer.get("placed", 0) < peer.get("parts", 0):
+            row["peer_figure"] += f"; placed only {peer['placed']} of {peer['parts']} parts"
         if problems:
             row["program_figure"] += "; FAILED: " + ", ".join(problems)
             row["ratio_text"] = "failed"
         elif ratio is None:
             row["ratio_text"] = "no peer"
+        elif peer.get("placed", 0) < peer.get("parts", 0):
+            # Fewer sheets for fewer parts is no figure to compare.
+            row["ratio_text"] = "peer failed"
         append(rows, row)
 
 

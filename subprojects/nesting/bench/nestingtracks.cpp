@@ -446,7 +446,8 @@ int main(int argc, char **argv)
 
     Run best;
     if (options.track == "S") {
-        // Bisection on the length: each probe gets an equal share of the budget.
+        // Bisection on the length: each probe gets an equal share of what the budget has
+        // left, so that a probe running over its share shortens the next ones.
         constexpr int probes = 5;
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = processCpuSeconds();
@@ -456,7 +457,10 @@ int main(int argc, char **argv)
         double bestLength = 0;
         double probe = 1.25 * instance.width;
         for (int k = 0; k < probes; ++k) {
-            Run run = nestOurs(instance, probe, options, options.seconds / probes, 1);
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double share = options.generations > 0 ? options.seconds / probes
+                                                          : std::max(1e-3, (options.seconds - elapsed) / (probes - k));
+            Run run = nestOurs(instance, probe, options, share, 1);
             if (run.placed == instance.parts.size()) {
                 const double x = largestX(run.layout);
                 if (bestLength == 0 || x < bestLength) {
