@@ -9,7 +9,7 @@ export CCACHE_NOHASHDIR := true
 
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench bench-nesting-long fuzz clean
 
 all: build
 
@@ -44,6 +44,13 @@ bench:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 	$(MAKE) build
 	bash bench/run.sh $(BUILD_DIR)
+
+# The long strip runs of the nesting tracks (albano, shirts and swim at 1200 s each, beside
+# libnest2d); their rows are printed, to be copied into bench/README.md by hand.
+bench-nesting-long:
+	@bash scripts/install-deps.sh --bench
+	$(MAKE) build
+	bash bench/nesting.sh $(BUILD_DIR) --long
 
 # The libFuzzer targets (clang, ASan and UBSan) in their own build folder, each run for
 # FUZZ_SECONDS.

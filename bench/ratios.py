@@ -15,6 +15,11 @@
                                              peer benchmark labelled
                                              "compare|PROGRAM|WHAT|INPUT" against the
                                              benchmark PROGRAM with the same arguments
+  ratios.py nesting ROWS JSONL [OPTIMA]      rows from the JSON lines of nesting_tracks runs:
+                                             density on the strip track, sheets on B1 and B2,
+                                             bins on B3 (against the optimum of the CSV
+                                             OPTIMA), ours beside libnest2d; a failed run of
+                                             ours is a failure row without a ratio
   ratios.py table ROWS [README]              prints the table, and writes it to README
 
 Every ratio is the program's speed over the peer's: above 1 the program is faster. A row
@@ -101,6 +106,7 @@ def from_gbench(rows, export):
     runs = [b for b in json.load(open(export)).get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"]
     key = lambda b: b["name"].split("/")[0] + "/" + benchmark_arguments(b["name"])
     seconds = {key(b): b["real_time"] * UNITS[b.get("time_unit", "ns")] for b in runs if "error_occurred" not in b}
+    # A program benchmark that failed (its error says how) is a failure row, never a ratio.
     failures = {key(b): b.get("error_message", "failed") for b in runs if "error_occurred" in b}
     for b in runs:
         label = b.get("label", "")
@@ -134,6 +140,69 @@ def from_gbench(rows, export):
         append(rows, row)
 
 
+def nesting_rows(rows, export, optima=None):
+    runs = [json.loads(line) for line in open(export) if line.strip().startswith("{")]
+    optimum = {}
+    if optima and os.path.exists(optima):
+        import csv
+        for r in csv.DictReader(open(optima)):
+            if r["optimum_bins"]:
+                optimum["Op" + r["instance"]] = int(r["optimum_bins"])
+    peers = {"S": "libnest2d-1.0-bisection", "B1": "libnest2d-1.0", "B2": "libnest2d-1.0", "B3": "libnest2d-1.0"}
+    for ours in (r for r in runs if r.get("who") == "ours"):
+        track, name = ours["track"], ours["instance"]
+        peer = next((r for r in runs if r.get("instance") == name and r.get("track") == track
+                     and r.get("who") == peers[track]), None)
+        seconds = ours["seconds"]
+        problems = []
+        if ours["placed"] + ours.get("unplaceable", 0) != ours["parts"] or ours["unplaced"]:
+            problems.append(f"{ours['unplaced']} of {ours['parts']} parts not placed")
+        if ours.get("overrun"):
+            problems.append(f"{ours['wall_s']:.1f} s for a limit of {seconds:g} s")
+        if ours["faults"]:
+            problems.append(f"{ours['faults']} layout faults")
+
+        def sheets(r):
+            return f"{r['sheets']} sheets (K_frac {r['K_frac']:.3f}), {r['wall_s']:.1f} s"
+
+        if track == "S":
+            what = f"strip packing at {seconds:g} s, density (item area over width times used length)"
+            mine = f"density {100 * ours['density']:.2f} % (length {ours.get('length', 0):.4g}), {ours['wall_s']:.1f} s"
+            if "sparrow_1200s_median" in ours:
+                mine += f"; sparrow's 1200 s median {100 * ours['sparrow_1200s_median']:.2f} %"
+            theirs = (f"density {100 * peer['density']:.2f} % (length {peer.get('length', 0):.4g}, "
+                      f"{peer.get('runs', 1)} runs), {peer['wall_s']:.1f} s") if peer and "density" in peer else None
+            ratio = ours["density"] / peer["density"] if peer and peer.get("density", 0) > 0 else None
+        elif track == "B3":
+            best = optimum.get(name)
+            what = f"bin packing at {seconds:g} s, bins used" + (f" (optimum {best})" if best else "")
+            mine = f"{ours['sheets']} bins" + (f", {ours['sheets'] / best:.2f} x the optimum" if best else "") + \
+                f", {ours['wall_s']:.1f} s"
+            theirs = f"{peer['sheets']} bins, {peer['wall_s']:.1f} s" if peer and "sheets" in peer else None
+            ratio = peer["sheets"] / ours["sheets"] if peer and ours["sheets"] else None
+        else:
+            what = f"fixed sheets of the {track} length at {seconds:g} s, sheets used"
+            mine = sheets(ours)
+            theirs = sheets(peer) if peer and "sheets" in peer else None
+            ratio = peer["K_frac"] / ours["K_frac"] if peer and ours.get("K_frac", 0) > 0 else None
+        row = {"what": what + " (program: nesting_tracks, the nesting entry; peer: libnest2d 5.0)",
+               "input": name, "program": "ours", "program_figure": mine,
+               "peer": "libnest2d, accuracy 1.0" + (", its own bisection" if track == "S" else ""),
+               "peer_figure": theirs or (peer or {}).get("error", "no run"),
+               "ratio": ratio if ratio is not None else 0.0}
+        if peer and peer.get("placed", 0) < peer.get("parts", 0):
+            row["peer_figure"] += f"; placed only {peer['placed']} of {peer['parts']} parts"
+        if problems:
+            row["program_figure"] += "; FAILED: " + ", ".join(problems)
+            row["ratio_text"] = "failed"
+        elif ratio is None:
+            row["ratio_text"] = "no peer"
+        elif peer.get("placed", 0) < peer.get("parts", 0):
+            # Fewer sheets for fewer parts is no figure to compare.
+            row["ratio_text"] = "peer failed"
+        append(rows, row)
+
+
 def machine():
     model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo")
                   if line.startswith("model name")), platform.machine())
@@ -154,7 +223,8 @@ def table(rows, readme=None):
     for e in entries:
         lines.append(f"| {cell(e['what'])} | {cell(e['input'])} "
                      f"| {cell(e['program'])}: {cell(e['program_figure'])} "
-                     f"| {cell(e['peer'])}: {cell(e['peer_figure'])} | {ratio_text(e['ratio'])} |")
+                     f"| {cell(e['peer'])}: {cell(e['peer_figure'])} | "
+                     f"{e['ratio_text'] if 'ratio_text' in e else ratio_text(e['ratio'])} |")
     stamp = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     text = "\n".join([
         "# Benchmarks: the latest table of ratios",
@@ -184,6 +254,8 @@ def main():
         from_wrk(*args)
     elif command == "gbench":
         from_gbench(*args)
+    elif command == "nesting":
+        nesting_rows(*args)
     elif command == "table":
         table(*args)
     else:

@@ -29,10 +29,13 @@ bash "$here/cli.sh" "$build"
 bash "$here/server.sh" "$build"
 bash "$here/hooks.sh" "$build"
 /usr/bin/python3 "$here/tables.py" "$build/cli/zorvcli" "$rows"
+bash "$here/nesting.sh" "$build"
 
 out=$(mktemp)
 trap 'rm -f "$rows" "$out"' EXIT
 find "$build" -name '*_bench' -type f -executable | sort | while read -r b; do
+  # packing_bench is the JSON driver of the box packing, not a Google benchmark.
+  [ "$(basename "$b")" = packing_bench ] && continue
   echo "== $b"
   "$b" --benchmark_min_time=0.2 --benchmark_out="$out" --benchmark_out_format=json
   /usr/bin/python3 "$here/ratios.py" gbench "$rows" "$out"

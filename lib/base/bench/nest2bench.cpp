@@ -113,6 +113,13 @@ void nest2Bench(benchmark::State &state)
             }
         }
     }
+    // A nesting that leaves parts out has failed, whatever its time: the table shows it
+    // as a failure, not as a ratio.
+    if (placed < double(instance.outlines.size())) {
+        state.SkipWithError(("placed " + std::to_string(std::int64_t(placed)) + " of "
+                             + std::to_string(instance.outlines.size()) + " parts").c_str());
+        return;
+    }
     state.counters["budget_ms"] = config.timeout;
     state.counters["sheets"] = sheets;
     state.counters["placed"] = placed;

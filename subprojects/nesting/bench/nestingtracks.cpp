@@ -46,6 +46,10 @@ using BgPoint = bg::model::d2::point_xy<double>;
 using BgPolygon = bg::model::polygon<BgPoint>;
 using Outline = std::vector<std::array<double, 2>>;
 
+// Seconds a time-bounded run of ours may take beyond its budget: the generation that is
+// running when the budget ends, and the conversion of the result.
+constexpr double overrunGrace = 1.0;
+
 struct Options
 {
     std::string instance;
@@ -215,6 +219,7 @@ struct Run
 {
     Layout layout;
     std::size_t placed = 0;
+    std::size_t unplaceable = 0; // instances of parts that the result reports as fitting nowhere
     double wall = 0;
     double cpu = 0; // seconds of the process on all threads
 };
@@ -256,8 +261,19 @@ Run nestOurs(const Instance &instance, double length, const Options &options, do
     }
     settings.useClusters = options.clusters;
     // The entry sorts the records; a result index leads back to the instance's part.
-    const vnnest::api::NestResult nested = vnnest::api::nest(parts, settings, maxSheets, options.seed);
+    // The budget bounds the whole call, preprocessing and every sheet's search included.
+    const std::int64_t budget = options.generations > 0 ? 0 : static_cast<std::int64_t>(seconds * 1e6);
+    const vnnest::api::NestResult nested = vnnest::api::nest(parts, settings, maxSheets, options.seed, budget);
     Run result;
+    for (const std::int32_t p : nested.unplaceableParts) {
+        const vnnest::api::InputIop &part = nested.parts[std::size_t(p)];
+        // Equal instances in a row share one record: count every instance it stands for.
+        std::size_t j = std::size_t(part.sourceIndex) + 1;
+        while (j < instance.parts.size() && instance.parts[j] == instance.parts[std::size_t(part.sourceIndex)]) {
+            ++j;
+        }
+        result.unplaceable += j - std::size_t(part.sourceIndex);
+    }
     for (const vnnest::api::Nesting &sheet : nested.nestings) {
         for (std::uint32_t m = 0; m < sheet.multiplicity; ++m) {
             auto &outlines = result.layout.emplace_back();
@@ -406,7 +422,11 @@ int main(int argc, char **argv)
         for (const auto &f : faults) {
             std::cerr << instance.name << " " << who << ": " << f << "\n";
         }
-        faulty = faulty || !faults.empty() || (!peer && run.placed != instance.parts.size());
+        // Ours places every part or says which fit nowhere; a result that holds fewer is a
+        // failure, and so is a run over its time limit (by more than a second's grace for
+        // the last generation and the check).
+        const bool overrun = !peer && options.generations == 0 && run.wall > options.seconds + overrunGrace;
+        faulty = faulty || !faults.empty() || overrun || (!peer && run.placed != instance.parts.size());
         const auto count = [&](const char *kind) {
             return std::count_if(faults.begin(), faults.end(),
                                  [&](const std::string &f) { return f.find(kind) != std::string::npos; });
@@ -416,6 +436,8 @@ int main(int argc, char **argv)
                            {"threads", who == "ours" ? threads : 0u}, {"seed", options.seed},
                            {"placed", run.placed}, {"parts", instance.parts.size()},
                            {"unplaced", instance.parts.size() - std::min(run.placed, instance.parts.size())},
+                           {"unplaceable", run.unplaceable},
+                           {"overrun", !peer && options.generations == 0 && run.wall > options.seconds + overrunGrace},
                            {"faults", faults.size()}, {"overlaps", count(" overlap ")}, {"outside", count(" outside")}};
         row.update(figures);
         rows.push_back(row);
@@ -424,7 +446,8 @@ int main(int argc, char **argv)
 
     Run best;
     if (options.track == "S") {
-        // Bisection on the length: each probe gets an equal share of the budget.
+        // Bisection on the length: each probe gets an equal share of what the budget has
+        // left, so that a probe running over its share shortens the next ones.
         constexpr int probes = 5;
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = processCpuSeconds();
@@ -434,7 +457,10 @@ int main(int argc, char **argv)
         double bestLength = 0;
         double probe = 1.25 * instance.width;
         for (int k = 0; k < probes; ++k) {
-            Run run = nestOurs(instance, probe, options, options.seconds / probes, 1);
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double share = options.generations > 0 ? options.seconds / probes
+                                                          : std::max(1e-3, (options.seconds - elapsed) / (probes - k));
+            Run run = nestOurs(instance, probe, options, share, 1);
             if (run.placed == instance.parts.size()) {
                 const double x = largestX(run.layout);
                 if (bestLength == 0 || x < bestLength) {
@@ -448,9 +474,14 @@ int main(int argc, char **argv)
         }
         best.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         best.cpu = processCpuSeconds() - cpuStart;
-        report("ours", best, bestLength > 0 ? bestLength : instance.width,
-               {{"density", bestLength > 0 ? itemArea(instance) / (instance.height * bestLength) : 0.0},
-                {"seconds", options.seconds}});
+        nlohmann::json figures{{"density", bestLength > 0 ? itemArea(instance) / (instance.height * bestLength) : 0.0},
+                               {"length", bestLength}, {"seconds", options.seconds}};
+        // Sparrow's published medians of 1200 s runs, for the instances that have one.
+        const std::map<std::string, double> sparrow{{"albano", 0.8957}, {"shirts", 0.8969}, {"swim", 0.7824}};
+        if (sparrow.count(instance.name) != 0) {
+            figures["sparrow_1200s_median"] = sparrow.at(instance.name);
+        }
+        report("ours", best, bestLength > 0 ? bestLength : instance.width, figures);
     } else {
         const double cpuStart = processCpuSeconds();
         best = nestOurs(instance, length, options, options.seconds, 1 << 20);
@@ -458,6 +489,48 @@ int main(int argc, char **argv)
         report("ours", best, length, sheetFigures(instance, best, length));
     }
 #ifdef NESTING_TRACKS_LIBNEST2D
+    if (options.track == "S") {
+        // libnest2d with a bisection of its own on the strip length, within the same
+        // budget: from twice the table's length, halving the gap to the shortest length
+        // that took every part on one strip; at least one run, each run to its end.
+        const std::string who = "libnest2d-1.0-bisection";
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuSeconds();
+        double lower = itemArea(instance) / instance.height;
+        double probe = 2 * instance.width;
+        double bestX = 0;
+        double bestProbe = 0;
+        Run bestPeer;
+        int runs = 0;
+        try {
+            while (runs == 0 || std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < options.seconds) {
+                Run run = nestLibnest2d(instance, probe, 1.0f);
+                ++runs;
+                if (run.layout.size() == 1 && run.placed == instance.parts.size()) {
+                    const double x = largestX(run.layout);
+                    if (bestX == 0 || x < bestX) {
+                        bestX = x;
+                        bestProbe = probe;
+                        bestPeer = run;
+                    }
+                } else {
+                    lower = std::max(lower, probe);
+                }
+                const double upper = bestX > 0 ? bestX : probe;
+                if (upper - lower < 1e-3 * upper) {
+                    break;
+                }
+                probe = bestX > 0 ? (lower + bestX) / 2 : probe * 1.5;
+            }
+            bestPeer.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            bestPeer.cpu = processCpuSeconds() - cpuStart;
+            report(who, bestPeer, bestProbe > 0 ? bestProbe : 2 * instance.width,
+                   {{"density", bestX > 0 ? itemArea(instance) / (instance.height * bestX) : 0.0},
+                    {"length", bestX}, {"runs", runs}});
+        } catch (const std::exception &e) {
+            rows.push_back({{"instance", instance.name}, {"track", options.track}, {"who", who}, {"error", e.what()}});
+        }
+    }
     for (const float accuracy : {0.65f, 1.0f}) {
         const std::string who = "libnest2d-" + std::string(accuracy < 1 ? "0.65" : "1.0");
         Run peer;
@@ -482,8 +555,12 @@ int main(int argc, char **argv)
 #endif
     if (!options.layout.empty()) {
         nlohmann::json sheets = nlohmann::json::array();
+        const double sheetLength = options.track == "S" ? largestX(best.layout) : length;
+        const nlohmann::json ring = {{0.0, 0.0}, {sheetLength, 0.0}, {sheetLength, instance.height}, {0.0, instance.height}};
         for (const auto &outlines : best.layout) {
-            sheets.push_back({{"width", length}, {"length", instance.height}, {"multiplicity", 1}, {"parts", outlines}});
+            // "sheet" and "parts" are what tests/layoutcheck.py reads.
+            sheets.push_back({{"width", sheetLength}, {"length", instance.height}, {"multiplicity", 1},
+                              {"sheet", ring}, {"parts", outlines}});
         }
         std::ofstream(options.layout) << nlohmann::json{{"sheets", sheets}}.dump();
     }

@@ -274,10 +274,30 @@ void NoFitGrowth(benchmark::State &state)
 }
 BENCHMARK(NoFitGrowth)->RangeMultiplier(2)->Range(8, 256)->Unit(benchmark::kMillisecond)->Complexity();
 
+// The same pairs through a peer's Minkowski sum, beside NoFitGrowth in the table.
+void NoFitGrowthPeer(benchmark::State &state, const NoFitPeer *peer)
+{
+    const int n = static_cast<int>(state.range(0));
+    const IntegerRing a = star(11, n, 3000, 9000);
+    const IntegerRing b = reflectedRing(star(12, n, 2000, 7000));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(peer->sum(a, b));
+    }
+    state.SetLabel("compare|NoFitGrowth|one no-fit polygon of two star rings of n vertices (" + peer->who +
+                   ")|random star rings, radii 3000-9000 and 2000-7000");
+}
+
 } // namespace
 
 void registerNoFitBenchmarks()
 {
+    for (const NoFitPeer &peer : noFitPeers()) {
+        if (peer.who == "cgal") {
+            benchmark::RegisterBenchmark("NoFitGrowthPeer", NoFitGrowthPeer, &peer)
+                ->Arg(64)->Arg(128)->Arg(256)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
     for (const Instance &instance : instances()) {
         benchmark::RegisterBenchmark(("NoFitPolygons/" + instance.name + "/ours").c_str(), oursBenchmark, &instance, false)
             ->Unit(benchmark::kMillisecond);

@@ -1,18 +1,12 @@
 // The box packing engine beside binpackingjs (pack3D, boxes not turned) on bins cut by
-// guillotine cuts (known optimum) and on random boxes of the classic size classes.
-//
-// `packing_bench --pack` is the plain driver instead: it reads one instance as JSON on
-// standard input ({"bin": [x0, y0, z0, x1, y1, z1], "boxes": [[x0, y0, z0, x1, y1, z1,
-// weight], ...], "maxWeight": w, "timeLimitMs": t}) and prints {"bins": [[[index, x, y, z],
-// ...], ...]} or {"error": message}.
+// guillotine cuts (known optimum) and on random boxes of the classic size classes. The
+// plain JSON driver of the engine is packing_bench (packingdriver.cpp).
 
 #include "packinginstances.hpp"
 
 #include "packing/boxpacking.hpp"
-#include "vnexception.hpp"
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,26 +23,6 @@ namespace {
 
 using namespace vnnest::packing;
 using packtest::Instance;
-
-int runDriver()
-{
-    try {
-        const nlohmann::json in = nlohmann::json::parse(std::cin);
-        const auto &c = in.at("bin");
-        Instance instance{IntegerBox{c.at(0), c.at(1), c.at(2), c.at(3), c.at(4), c.at(5)}, {}, in.value("maxWeight", 0)};
-        for (const auto &b : in.at("boxes")) {
-            instance.boxes.push_back(WeightedBox{b.at(0), b.at(1), b.at(2), b.at(3), b.at(4), b.at(5), b.at(6)});
-        }
-        const auto bins = packBoxes(instance.bin, instance.boxes, instance.maxWeight, in.value("timeLimitMs", 0));
-        std::cout << "{\"bins\":" << packtest::binsText(bins) << "}\n";
-        return 0;
-    } catch (const VNexception &e) {
-        std::cout << nlohmann::json{{"error", e.what()}}.dump() << "\n";
-    } catch (const std::exception &e) {
-        std::cout << nlohmann::json{{"error", std::string("bad instance: ") + e.what()}}.dump() << "\n";
-    }
-    return 1;
-}
 
 struct Case
 {
@@ -193,9 +167,6 @@ void registerAll()
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && std::string(argv[1]) == "--pack") {
-        return runDriver();
-    }
     registerAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

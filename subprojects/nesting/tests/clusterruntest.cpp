@@ -90,8 +90,9 @@ TEST(ClusterRun, FindsAClusterWhereTheMinimumCallsForSeveralGroups)
         std::vector<std::uint32_t> clustered; // part indices
         int searches;
     } cases[] = {
-        {"minimum 1 never", {square(10, 1, 5, 0)}, 8, {}, 1},
-        {"d = 20, s = 8", {square(10, 1, 1, 0), square(10, 20, 20, 1)}, 8, {1}, 2},
+        // Fewer than three instances wanted can form no cluster: no search for them.
+        {"minimum 1 never", {square(10, 1, 5, 0)}, 8, {}, 0},
+        {"d = 20, s = 8", {square(10, 1, 1, 0), square(10, 20, 20, 1)}, 8, {1}, 1},
         {"d = 9, s = 8", {square(10, 9, 9, 0)}, 8, {}, 1},
         {"a group of one", {square(10, 20, 20, 0)}, 1, {}, 1},
         {"larger than the cluster box", {square(150, 20, 20, 0)}, 8, {}, 0},

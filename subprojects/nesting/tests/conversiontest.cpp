@@ -269,7 +269,17 @@ TEST(PartPolygon, FitsUpToTheBoundarySize)
     part.outerPolygon = ccwRectangle(0, 0, 200, 50);
     const IntegerPolygon exact = integerPartPolygon(part, {}, settings);
     const IntBox box = integerBoundingBox(exact);
-    EXPECT_EQ(box.width(), 23171); // 200 units span the whole scale, rounded outward
+    // 200 units at the whole scale 115 (23170.475 / 200 = 115.85): no rounding at all.
+    EXPECT_EQ(box.width(), 23000);
+    // Turned by a quarter, as wide as the sheet is high: the rotation's residue is no unit.
+    vngeo::CoordinateSystem<double, 2> turned;
+    turned.unitaryMatrix(0, 0) = std::cos(std::numbers::pi / 2);
+    turned.unitaryMatrix(1, 0) = std::sin(std::numbers::pi / 2);
+    turned.unitaryMatrix(0, 1) = -std::sin(std::numbers::pi / 2);
+    turned.unitaryMatrix(1, 1) = std::cos(std::numbers::pi / 2);
+    InnerOuterPolygon upright;
+    upright.outerPolygon = ccwRectangle(0, 0, 100, 30);
+    EXPECT_EQ(integerBoundingBox(integerPartPolygon(upright, turned, settings)).height(), 11500);
     part.outerPolygon = ccwRectangle(0, 0, 200.001, 50);
     EXPECT_TRUE(integerPartPolygon(part, {}, settings).isEmpty());
     // Turned by a quarter the part is too high.
@@ -343,9 +353,8 @@ TEST(BoundaryRing, LiesInsideWhateverTheDirection)
         const auto settings = settingsFor(oriented(createRectangle(0, 0, 3000, 1500), orientation), 0);
         const IntegerRing ring = integerBoundaryRing(settings);
         EXPECT_EQ(ringOrientation(ring), 1);
-        const double s = integerScaleFactor(settings);
-        EXPECT_TRUE(sameCycle(ring, rectangle(0, 0, 23170, static_cast<std::int32_t>(std::floor(1500 * s)))))
-            << text(ring);
+        // At the whole scale 7 the corners need no rounding.
+        EXPECT_TRUE(sameCycle(ring, rectangle(0, 0, 21000, 10500))) << text(ring);
     }
     // A round boundary: every point inside the circle.
     const auto round = settingsFor(circlePolygon(Point2d(0, 0), 100), 0);

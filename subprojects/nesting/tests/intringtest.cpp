@@ -18,12 +18,15 @@ constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
 
 // ---- integer scale and directed rounding -------------------------------------------
 
-TEST(IntegerScale, LargerSideOfTheBoundarySpansTheFixedSpan)
+TEST(IntegerScale, LargerSideOfTheBoundarySpansAtMostTheFixedSpanInWholeSteps)
 {
     vnnest::api::GlobalSettings settings({AngleConcept::general}, createRectangle(0, 0, 3000, 1500), 2.0, 100.0);
-    EXPECT_DOUBLE_EQ(integerScaleFactor(settings), 23170.47500592079 / 3000);
+    EXPECT_DOUBLE_EQ(integerScaleFactor(settings), 7); // 23170.475 / 3000 = 7.72
     EXPECT_DOUBLE_EQ(settings.boundary.area, 3000.0 * 1500.0);
-    EXPECT_DOUBLE_EQ(integerScaleFactor(createRectangle(-5, 0, 5, 40)), 23170.47500592079 / 40);
+    EXPECT_DOUBLE_EQ(integerScaleFactor(createRectangle(-5, 0, 5, 40)), 579);
+    EXPECT_DOUBLE_EQ(integerScaleFactor(createRectangle(0, 0, 23170.475, 1)), 1);
+    // Sheets wider than the span: a unit fraction, so that lengths in its multiples stay whole.
+    EXPECT_DOUBLE_EQ(integerScaleFactor(createRectangle(0, 0, 50000, 1)), 1.0 / 3);
 }
 
 struct RoundCase

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <numbers>
 #include <numeric>
 #include <string>
@@ -239,6 +240,155 @@ TEST_F(NestingCallLayouts, EsicupInstancesOnTheirB2Sheets)
             EXPECT_EQ(layouttest::layoutFaults(result, name), "");
         }
     }
+}
+
+// Parts that fit the sheet exactly in width, height or both, alone or beside others, at
+// the rotations 0 and a quarter, in both models: every instance is placed and shapely
+// finds no overlap and nothing outside the sheet.
+TEST_F(NestingCallLayouts, ExactFitsArePlaced)
+{
+    struct Piece
+    {
+        double w, h;
+        std::int32_t count;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Piece> pieces;
+    };
+    const std::vector<Case> cases{
+        {"full width twice", {{1000, 600, 2}}},
+        {"full width beside others", {{1000, 400, 2}, {500, 200, 2}}},
+        {"full width filling the sheet", {{1000, 500, 2}}},
+        {"full height twice", {{600, 1000, 2}}},
+        {"full height beside others", {{400, 1000, 1}, {600, 500, 2}}},
+        {"full height filling the sheet", {{250, 1000, 4}}},
+        {"the sheet itself", {{1000, 1000, 2}}},
+        {"the sheet itself beside another", {{1000, 1000, 1}, {300, 300, 1}}},
+        {"a gap of its own size", {{1000, 600, 1}, {400, 400, 1}, {600, 400, 1}}},
+    };
+    for (const AngleConcept concept_ : {AngleConcept::general, AngleConcept::rectilinear}) {
+        for (const double turn : {0.0, pi / 2}) {
+            for (const Case &c : cases) {
+                SCOPED_TRACE(std::string(c.name) + (turn > 0 ? " turned" : "") +
+                             (concept_ == AngleConcept::general ? " general" : " rectilinear"));
+                GlobalSettings settings({concept_}, rectangle(1000, 1000), 0, 1.0);
+                striptest::useShortSearch(settings.geneticAlgorithm);
+                std::vector<PreprocessedIop> parts;
+                std::int64_t demanded = 0;
+                for (const Piece &piece : c.pieces) {
+                    // Turned by a quarter, the part is given lying on its side.
+                    const double w = turn > 0 ? piece.h : piece.w;
+                    const double h = turn > 0 ? piece.w : piece.h;
+                    parts.push_back(record(region(rectangle(w, h)), {turn}, settings, piece.count,
+                                           static_cast<std::int32_t>(parts.size())));
+                    demanded += piece.count;
+                }
+                const api::NestResult result = api::nest(parts, settings, -1);
+                EXPECT_TRUE(result.unplaceableParts.empty());
+                EXPECT_EQ(instances(result), demanded) << "every instance placed";
+                EXPECT_EQ(layouttest::layoutFaults(result, "exact"), "");
+            }
+        }
+    }
+}
+
+// The call's time limit bounds the whole nesting, every sheet's search and the
+// precomputation included: each run ends within its limit and one generation of the
+// search with the precomputation (measured here first: the first sheet's first
+// generation, on the same instance, without clusters), with a generous margin for a loaded machine, and
+// places every instance. albano has equal parts that form clusters; the Terashima
+// instance TP001 has 56 different parts on some 10 bins, where no cluster forms and a
+// search of every sheet that prepared all polygon tables anew ran over its limit.
+TEST(NestingCall, EndsWithinItsTimeLimit)
+{
+    struct Case
+    {
+        std::string name;
+        double width, height;
+        std::vector<InnerOuterPolygon> parts;
+        std::vector<std::vector<double>> rotations;
+        std::vector<std::int32_t> demands;
+    };
+    std::vector<Case> cases;
+    {
+        const striptest::StripInstance albano = striptest::readStripInstance(zorvtest::sampleDataDir(), "albano");
+        cases.push_back({"albano", striptest::sheetLength(zorvtest::sampleDataDir(), "albano", 4), albano.height,
+                         albano.parts, albano.rotations, albano.demands});
+        const striptest::BinInstance bins =
+            striptest::readBinInstance(zorvtest::sampleDataDir() + "/nesting/binpacking/terashima1/OpTP001.txt");
+        Case tp{"TP001", bins.width, bins.height, {}, {}, {}};
+        for (const auto &piece : bins.pieces) {
+            Path path;
+            for (std::size_t k = 0; k < piece.size(); ++k) {
+                path.emplace_back(piece[k], piece[(k + 1) % piece.size()]);
+            }
+            tp.parts.push_back(region(oriented(Polygon(path), 1)));
+            tp.rotations.push_back({0.0, pi / 2, pi, 3 * pi / 2});
+            tp.demands.push_back(1);
+        }
+        cases.push_back(std::move(tp));
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = [&](std::int32_t generations, double seconds, std::int32_t maxSteps, bool clusters) {
+            GlobalSettings settings = settingsFor(c.width, c.height);
+            settings.useClusters = clusters;
+            auto &ga = settings.geneticAlgorithm;
+            ga.populationSize = 150;
+            ga.eliteCount = 10;
+            ga.maxGenerations = generations;
+            ga.timeLimit = static_cast<std::int64_t>(seconds * 1e6);
+            std::vector<PreprocessedIop> parts;
+            std::int64_t demanded = 0;
+            for (std::size_t i = 0; i < c.parts.size(); ++i) {
+                parts.push_back(record(c.parts[i], c.rotations[i], settings, c.demands[i], static_cast<std::int32_t>(i)));
+                demanded += c.demands[i];
+            }
+            const auto start = std::chrono::steady_clock::now();
+            const api::NestResult result =
+                api::nest(parts, settings, maxSteps, defaultNestingSeed, static_cast<std::int64_t>(seconds * 1e6));
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (maxSteps < 0) {
+                EXPECT_EQ(instances(result), demanded) << "every instance placed at " << seconds << " s";
+            }
+            return wall;
+        };
+        // The precomputation and one generation of the first sheet's search (of the plain
+        // nesting, which prepares the polygon tables once).
+        const double generation = run(1, 0, 1, false);
+        for (const double limit : {1.0, 5.0, 20.0}) {
+            const double wall = run(0, limit, -1, true);
+            EXPECT_LE(wall, limit + std::max(1.0, 3 * generation))
+                << "limit " << limit << " s, one generation " << generation << " s";
+        }
+    }
+}
+
+// A part larger than the sheet is reported, with or without the others nested.
+TEST(NestingCall, ReportsThePartsThatFitNowhere)
+{
+    for (const bool required : {true, false}) {
+        GlobalSettings settings = settingsFor(100, 100);
+        settings.allPartsRequired = required;
+        std::vector<PreprocessedIop> parts{record(region(rectangle(30, 30)), {0.0}, settings, 2, 0),
+                                           record(region(rectangle(120, 10)), {0.0}, settings, 1, 1)};
+        const api::NestResult result = api::nest(parts, settings, -1);
+        ASSERT_EQ(result.unplaceableParts.size(), 1u);
+        EXPECT_EQ(result.parts[std::size_t(result.unplaceableParts.front())].sourceIndex, 1);
+        EXPECT_EQ(instances(result), required ? 0 : 2);
+    }
+    // Alone it is the single-part placement; discs are the circle packing.
+    GlobalSettings settings = settingsFor(100, 100);
+    std::vector<PreprocessedIop> single{record(region(rectangle(120, 10)), {0.0}, settings, 1, 0)};
+    EXPECT_EQ(api::nest(single, settings, -1).unplaceableParts, std::vector<std::int32_t>{0});
+    settings.allPartsRequired = false;
+    std::vector<PreprocessedIop> discs{record(disc(10), {0.0}, settings, 2, 0), record(disc(60), {0.0}, settings, 1, 1)};
+    const api::NestResult circles = api::nest(discs, settings, -1);
+    ASSERT_EQ(circles.unplaceableParts.size(), 1u);
+    EXPECT_EQ(circles.parts[std::size_t(circles.unplaceableParts.front())].sourceIndex, 1);
+    EXPECT_EQ(instances(circles), 2);
 }
 
 TEST_F(NestingCallLayouts, SmallPartsGoIntoTheHolesOfADxfPart)

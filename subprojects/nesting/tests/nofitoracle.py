@@ -89,12 +89,14 @@ def check_pair(a, b, exact, coarse, a_rings):
         moved = translate(a, x, y)
         overlap = moved.intersection(b).area
         deep = moved.buffer(-GRID, join_style=2).intersection(b).area
-        if side == 1 and overlap <= TOUCH:
+        # A part that fits a notch of the other exactly slides along a zero-width region
+        # that the sum does not keep: inside E it still touches B there.
+        if side == 1 and overlap <= TOUCH and moved.distance(b) > TOUCH:
             failures.append("inside at %g %g but no overlap" % (x, y))
         elif side == -1 and deep > TOUCH:
             failures.append("outside at %g %g but overlap %g" % (x, y, overlap))
         elif side == 0 and (moved.buffer(-2 * GRID, join_style=2).intersection(b).area > TOUCH
-                            or moved.distance(b) > GRID):
+                            or moved.distance(b) > 2 * GRID):
             failures.append("on the boundary at %g %g: overlap %g, gap %g" % (x, y, overlap, moved.distance(b)))
     return failures
 

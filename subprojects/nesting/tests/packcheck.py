@@ -7,7 +7,7 @@
                         "maxWeight": w, "bins": [[[index, x, y, z], ...], ...]}
 
   packcheck.py --driver PROGRAM
-                       runs `PROGRAM --pack` (the JSON driver of the engine) on instances
+                       runs PROGRAM (the JSON driver of the engine, packing_bench) on instances
                        made here by guillotine cuts of k bins (optimum k) and on refused
                        input; exits with 1 on any failure
 
@@ -78,7 +78,7 @@ def guillotine(k, pieces, size, rng):
 
 
 def drive(program, instance):
-    run = subprocess.run([program, "--pack"], input=json.dumps(instance), capture_output=True, text=True, timeout=120)
+    run = subprocess.run([program], input=json.dumps(instance), capture_output=True, text=True, timeout=120)
     return json.loads(run.stdout)
 
 

@@ -674,6 +674,33 @@ TEST_F(PackingOracle, TimeLimitsGiveValidPackings)
     EXPECT_EQ(checkerFailures(lines), "");
 }
 
+// More time never costs packages: the guillotine instances of known optimum and the
+// random classes packed at 100 ms and at 1000 ms, every packing checked from outside, the
+// longer one at most as many packages and never below the optimum or the bound.
+TEST_F(PackingOracle, LongerLimitsNeverGiveMorePackages)
+{
+    struct Case
+    {
+        std::string name;
+        Instance instance;
+        int optimum;
+    };
+    std::vector<Case> cases{{"guillotine 10 bins", packtest::guillotine(10, 10, {100, 80, 60}, 1010), 10}};
+    for (const auto c : {packtest::SizeClass::small, packtest::SizeClass::medium, packtest::SizeClass::large}) {
+        cases.push_back({std::string(packtest::className(c)) + " 300 boxes", packtest::randomClass(c, 300, 2300), 0});
+    }
+    std::vector<std::string> lines;
+    for (const Case &c : cases) {
+        const Bins quick = packBoxes(c.instance.bin, c.instance.boxes, 0, 100);
+        const Bins longer = packBoxes(c.instance.bin, c.instance.boxes, 0, 1000);
+        EXPECT_LE(binCount(longer), binCount(quick)) << c.name;
+        EXPECT_GE(binCount(longer), std::size_t(c.optimum > 0 ? c.optimum : boundOf(c.instance))) << c.name;
+        lines.push_back(packtest::caseLine(c.name + " 100 ms", c.instance, quick));
+        lines.push_back(packtest::caseLine(c.name + " 1000 ms", c.instance, longer));
+    }
+    EXPECT_EQ(checkerFailures(lines), "");
+}
+
 TEST(PackingRuns, TwoThreadsGiveIdenticalResults)
 {
     // A search of some 100 ms from the heuristic's 7 bins down to 4.

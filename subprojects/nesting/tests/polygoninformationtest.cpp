@@ -184,18 +184,19 @@ TEST(PolygonInformation, NoFitAndInnerFitOfRectangles)
     const auto &general = prepared.information.general;
     const auto &rectilinear = prepared.information.rectilinear;
     ASSERT_EQ(general.noFitPolygons.data.size(), 3u);
-    // The pair (part 0, part 1): B + (-A) spans the sum of both widths and heights, grown
-    // on each side by the margin for crossings rounded onto the grid.
+    // The pair (part 0, part 1): B + (-A) spans exactly the sum of both widths and
+    // heights. Rectangles sum without crossings to round, so no margin grows it: two
+    // rectangles that together fill a sheet's width still fit side by side.
     const IntegerPolygon &pair = general.noFitPolygons.data[OffsetTable<IntegerPolygon>::pairIndex(0, 1)];
     const IntBox box = integerBoundingBox(pair);
     const IntBox a = integerBoundingBox(general.variants[0][0].shape);
     const IntBox b = integerBoundingBox(general.variants[1][0].shape);
-    EXPECT_EQ(box.width(), a.width() + b.width() + 4);
-    EXPECT_EQ(box.height(), a.height() + b.height() + 4);
-    EXPECT_NEAR(static_cast<double>(box.width()), 80 * s, 8);
-    // The two models agree on rectangles; the rectilinear one needs no margin.
+    EXPECT_EQ(box.width(), a.width() + b.width());
+    EXPECT_EQ(box.height(), a.height() + b.height());
+    EXPECT_EQ(static_cast<double>(box.width()), 80 * s);
+    // The two models agree on rectangles.
     const auto &pair90 = rectilinear.noFitPolygons.data[OffsetTable<RectilinearPolygonWithHoles>::pairIndex(0, 1)];
-    EXPECT_TRUE(polygonsEqual(offsetPolygon(0, integerPolygonOf(pair90), PolygonOffset{std::in_place_index<1>, 2}), pair));
+    EXPECT_TRUE(polygonsEqual(integerPolygonOf(pair90), pair));
     // A variant paired with itself is symmetric about the origin.
     const IntegerPolygon &self = general.noFitPolygons.data[0];
     IntegerPolygon mirrored = self;
@@ -215,12 +216,11 @@ TEST(PolygonInformation, HolesThatTakeAPartStayInTheNoFitPolygon)
         prepared.information.rectilinear.noFitPolygons.data[OffsetTable<RectilinearPolygonWithHoles>::pairIndex(0, 1)];
     ASSERT_EQ(general.holes.size(), 1u);
     ASSERT_EQ(rectilinear.holes.size(), 1u);
-    // The places of the small part inside the frame's hole: about 50 x 50 on the sheet's
-    // scale, a little less after the margin and the rounding.
+    // The places of the small part inside the frame's hole: 50 x 50 on the sheet's scale,
+    // exactly, since axis-parallel rings sum without rounding.
     const double s = integerScaleFactor(settings);
     const IntBox hole = ringBoundingBox(general.holes.front());
-    EXPECT_NEAR(static_cast<double>(hole.width()), 50 * s, 12);
-    EXPECT_LT(static_cast<double>(hole.width()), 50 * s);
+    EXPECT_EQ(static_cast<double>(hole.width()), 50 * s);
     const IntBox hole90 = rectilinearBox(rectilinear.holes.front());
     EXPECT_NEAR(static_cast<double>(hole90.width()), 50 * s, 12);
 }

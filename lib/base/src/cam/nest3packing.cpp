@@ -173,9 +173,16 @@ PackRecord packRecord(const PackPart &part)
     const vngeo::Box<double, 3> normalised = mappedBox(record.normalisation, box);
     std::array<std::int32_t, 3> lower{};
     std::array<std::int32_t, 3> upper{};
+    // A bound within a millionth of a whole number is that number: the residue of placing
+    // and turning would otherwise cost a whole unit, and a layer that fills its floor
+    // exactly would no longer fit its bin.
+    const auto snapped = [](double v) {
+        const double whole = std::round(v);
+        return std::abs(v - whole) <= 1e-6 * std::max(1.0, std::abs(v)) ? whole : v;
+    };
     for (std::size_t axis = 0; axis < 3; ++axis) {
-        lower[axis] = engineCoordinate(std::floor(normalised.lower[axis]));
-        upper[axis] = engineCoordinate(std::ceil(normalised.upper[axis]));
+        lower[axis] = engineCoordinate(std::floor(snapped(normalised.lower[axis])));
+        upper[axis] = engineCoordinate(std::ceil(snapped(normalised.upper[axis])));
     }
     record.box = sortedBox(lower, upper);
     return record;

@@ -78,8 +78,11 @@ public:
     BinPacking(std::size_t count, std::int32_t maxWeight, std::int64_t timeLimitMs);
 
     // Sets the bin and the working boxes, computes the lower bound, runs the layer
-    // heuristic in the three axis rotations and the branch-and-bound.
-    void solve(std::int32_t width, std::int32_t height, std::int32_t depth, std::vector<PackBox> working);
+    // heuristic in the three axis rotations and the branch-and-bound; a packing of
+    // `startBins` bins given as `start` (boxes with bins and positions) replaces the
+    // layers' where it has fewer bins, and is the solution the branch-and-bound must beat.
+    void solve(std::int32_t width, std::int32_t height, std::int32_t depth, std::vector<PackBox> working,
+               const std::vector<PackBox> &start = {}, std::int32_t startBins = 0);
 
     void sortByVolume();
     void recordSolution(std::int32_t binCount);

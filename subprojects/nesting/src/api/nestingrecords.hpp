@@ -76,6 +76,10 @@ struct NestResult
     std::vector<InputIop> parts;
     std::vector<BoundarySettings> boundaries;
     std::vector<Nesting> nestings;
+    // The parts (indices into `parts`, ascending) that fit the boundary at none of their
+    // rotations or exceed its part limit, so that no nesting holds them; with
+    // allPartsRequired any of them leaves `nestings` empty.
+    std::vector<std::int32_t> unplaceableParts;
 };
 
 } // namespace vnnest::api

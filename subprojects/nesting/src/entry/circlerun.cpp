@@ -34,17 +34,14 @@ CircleNestingRun::CircleNestingRun(std::vector<api::PreprocessedIop> &&partRecor
         if (skipped) {
             partCounters.minReached[i] = 1;
             partCounters.maxReached[i] = 1;
-            if (settings.allPartsRequired) {
-                circleItems.clear();
-                return;
-            }
+            skippedParts.push_back(static_cast<std::int32_t>(i));
             circleItems.push_back({-1, 0, 0, circle.centre.x(), circle.centre.y()});
             continue;
         }
         anyPlaceable = true;
         circleItems.push_back({radius, part.maxCount, part.limitValue, circle.centre.x(), circle.centre.y()});
     }
-    if (!anyPlaceable) {
+    if (!anyPlaceable || (settings.allPartsRequired && !skippedParts.empty())) {
         circleItems.clear();
     }
 }

@@ -40,6 +40,8 @@ public:
     [[nodiscard]] std::vector<NestedSheet> takeSheets() { return std::move(producedSheets); }
     [[nodiscard]] const std::vector<CircleItem> &items() const { return circleItems; }
     [[nodiscard]] const PartCounters &counters() const { return partCounters; }
+    // The parts whose circle fits the boundary nowhere or that exceed its part limit.
+    [[nodiscard]] const std::vector<std::int32_t> &unplaceable() const { return skippedParts; }
 
 private:
     std::vector<api::PreprocessedIop> parts;
@@ -48,6 +50,7 @@ private:
     PackingBox box;
     std::vector<CircleItem> circleItems; // empty: the run produces nothing
     PartCounters partCounters;
+    std::vector<std::int32_t> skippedParts;
 };
 
 } // namespace vnnest

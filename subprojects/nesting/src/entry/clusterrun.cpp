@@ -20,6 +20,9 @@ constexpr double clusterAreaScale = clusterBoxScale * clusterBoxScale;
 // Of the clusters the remaining minimum would hold, this share is offered, so that some
 // single instances are left to fill the gaps.
 constexpr double clusterShare = 0.9375;
+// Under a time budget a cluster search, of one part in a small box, counts as this share
+// of a sheet's search.
+constexpr double clusterSearchWeight = 0.25;
 
 // trunc(floor(d / s) * share): the clusters of s members to offer for d instances.
 std::int64_t clusterCount(std::int64_t d, std::int64_t s)
@@ -47,9 +50,10 @@ vngeo::CoordinateSystem<double, 2> composed(const vngeo::CoordinateSystem<double
 
 } // namespace
 
-ClusterRun::ClusterRun(PreparedNesting prepared, SheetNestor sheetNestor)
+ClusterRun::ClusterRun(PreparedNesting prepared, SheetNestor sheetNestor, SearchBudget searchBudget)
     : input(std::move(prepared))
     , nestor(std::move(sheetNestor))
+    , budget(searchBudget)
     , partCounters(input.parts.size())
 {
     buildClusters();
@@ -70,16 +74,20 @@ void ClusterRun::buildClusters()
     for (std::size_t i = 0; i < input.parts.size(); ++i) {
         const api::PreprocessedIop &part = input.parts[i];
         const std::int64_t d = std::int64_t{part.minCount} - partCounters.placed[i];
-        if (d <= 0) {
+        // A cluster has two members at least and fewer than the instances wanted.
+        if (d < 3) {
             continue;
         }
         const api::PreprocessedIop record = api::preprocessIop(
             part.polygon, part.rotations, small, part.preprocessed, static_cast<std::int32_t>(d), part.limitValue,
             static_cast<std::int32_t>(std::int64_t{part.maxCount} - partCounters.placed[i]), part.sourceIndex);
-        const PreparedNesting one = prepareNesting({record}, small, input.fitnessWeights);
+        PreparedNesting one = prepareNesting({record}, small, input.fitnessWeights);
         if (nothingPlaceable(one)) {
             continue;
         }
+        budget.limit(one.settings.geneticAlgorithm, clusterSearchWeight,
+                     clusterSearchWeight * double(input.parts.size() - i) +
+                         sheetsToCome(input.parts, partCounters.placed, settings.boundary.area));
         const OneSheetResult r = nestor(one);
         if (!r.nested || r.sheets.empty()) {
             continue;
@@ -170,10 +178,12 @@ bool ClusterRun::nestNext()
         ++producedSheets.back().multiplicity;
         return true;
     }
-    const ClusteredInput next = nextInput();
+    ClusteredInput next = nextInput();
     if (nothingPlaceable(next.input)) {
         return false;
     }
+    budget.limit(next.input.settings.geneticAlgorithm, 1.0,
+                 sheetsToCome(input.parts, partCounters.placed, input.settings.boundary.area));
     const OneSheetResult r = nestor(next.input);
     if (!r.nested || r.sheets.empty()) {
         return false;

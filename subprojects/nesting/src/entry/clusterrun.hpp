@@ -8,6 +8,7 @@
 
 #include "api/nestingrecords.hpp"
 #include "entry/sheetbookkeeping.hpp"
+#include "ga/searchbudget.hpp"
 #include "presteps/polygoninformation.hpp"
 
 #include <cstdint>
@@ -50,8 +51,9 @@ class ClusterRun
 {
 public:
     // Finds the clusters at once, nesting with `nestor` into a box of 1/16 of the
-    // boundary's width and height.
-    ClusterRun(PreparedNesting input, SheetNestor nestor);
+    // boundary's width and height. With a budget, each search that the nestor is given
+    // gets its share of the time that remains (a cluster search a small one).
+    ClusterRun(PreparedNesting input, SheetNestor nestor, SearchBudget budget = {});
 
     // Adds a new sheet or one more use of the last one; false when nothing more can be
     // produced. An exception leaves counters and sheets as they were.
@@ -70,6 +72,7 @@ private:
 
     PreparedNesting input;
     SheetNestor nestor;
+    SearchBudget budget;
     std::vector<Cluster> runClusters;
     std::vector<NestedSheet> producedSheets;
     PartCounters partCounters;

@@ -45,19 +45,24 @@ void checkSearchSettings(const GlobalSettings &settings)
 }
 
 std::vector<NestedSheet> nestGeneral(const std::vector<PreprocessedIop> &parts, const GlobalSettings &settings,
-                                     std::int32_t maxSteps, std::uint64_t seed)
+                                     std::int32_t maxSteps, std::uint64_t seed, const SearchBudget &budget,
+                                     std::vector<std::int32_t> &unplaceable)
 {
     const PreparedNesting prepared = prepareNesting(parts, settings, fitnessWeights);
-    const std::vector<std::int32_t> unplaceable = unplaceableParts(prepared);
+    unplaceable = unplaceableParts(prepared);
     if (unplaceable.size() == prepared.parts.size() || (settings.allPartsRequired && !unplaceable.empty())) {
         return {};
     }
     if (settings.useClusters) {
-        ClusterRun run(prepared, [seed](const PreparedNesting &p) { return nestOneSheet(p, seed); });
-        stepRun(run, maxSteps);
-        return run.sheets();
+        ClusterRun run(prepared, [seed](const PreparedNesting &p) { return nestOneSheet(p, seed); }, budget);
+        // Without a cluster the clustered nesting is the plain one, which prepares the
+        // polygon tables once instead of before every sheet.
+        if (!run.clusters().empty()) {
+            stepRun(run, maxSteps);
+            return run.sheets();
+        }
     }
-    NestingRun run(prepared, seed);
+    NestingRun run(prepared, seed, budget);
     stepRun(run, maxSteps);
     return run.nestings();
 }
@@ -65,8 +70,9 @@ std::vector<NestedSheet> nestGeneral(const std::vector<PreprocessedIop> &parts, 
 } // namespace
 
 NestResult nest(std::vector<PreprocessedIop> &parts, const GlobalSettings &settings, std::int32_t maxSteps,
-                std::uint64_t seed)
+                std::uint64_t seed, std::int64_t callTimeLimit)
 {
+    const SearchBudget budget = SearchBudget::after(callTimeLimit);
     std::sort(parts.begin(), parts.end(), comparePartRecords);
     NestResult result;
     result.parts.reserve(parts.size());
@@ -78,15 +84,18 @@ NestResult nest(std::vector<PreprocessedIop> &parts, const GlobalSettings &setti
     switch (nestingMode(parts, settings)) {
     case NestingMode::General:
         checkSearchSettings(settings);
-        result.nestings = toNestings(nestGeneral(parts, settings, maxSteps, seed));
+        result.nestings = toNestings(nestGeneral(parts, settings, maxSteps, seed, budget, result.unplaceableParts));
         break;
     case NestingMode::SinglePart:
         if (const std::optional<NestedSheet> sheet = nestSinglePart(settings, parts.front())) {
             result.nestings = toNestings({*sheet});
+        } else {
+            result.unplaceableParts = {0};
         }
         break;
     case NestingMode::Circles: {
         CircleNestingRun run{std::vector<PreprocessedIop>(parts), GlobalSettings(settings)};
+        result.unplaceableParts = run.unplaceable();
         stepRun(run, maxSteps);
         result.nestings = toNestings(run.takeSheets());
         break;

@@ -17,9 +17,13 @@ namespace vnnest::api {
 // Sorts `parts` in place (comparePartRecords); the result lists them in that order and
 // its part indices refer to it. maxSteps bounds the sheets produced, repetitions of a
 // layout included: negative for no bound, 0 for none. The single placement of one part
-// ignores it. `seed` seeds the genetic nestor. Throws VNexception for genetic settings
-// whose search would never end when the genetic nesting is needed.
+// ignores it. `seed` seeds the genetic nestor. A positive `callTimeLimit` (microseconds)
+// bounds the whole call: its boundary searches share the time out, the search that starts
+// when it is spent runs one generation, and the call ends within the limit plus about one
+// generation; the settings' own time limit still bounds each search. Throws VNexception
+// for genetic settings whose search would never end when the genetic nesting is needed.
 [[nodiscard]] NestResult nest(std::vector<PreprocessedIop> &parts, const GlobalSettings &settings,
-                              std::int32_t maxSteps, std::uint64_t seed = defaultNestingSeed);
+                              std::int32_t maxSteps, std::uint64_t seed = defaultNestingSeed,
+                              std::int64_t callTimeLimit = 0);
 
 } // namespace vnnest::api

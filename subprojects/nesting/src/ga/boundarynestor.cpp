@@ -3,6 +3,7 @@
 #include "ga/placement.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -234,11 +235,16 @@ bool BoundaryNestor::nest(const PolygonInformation<concept_> &information, ga::T
     reset();
     const std::size_t n = instances.size();
     std::int32_t generation = 0;
-    const auto closure = [this, &information, &termination, &generation, n](const ga::Chromosome &chromosome) {
-        if (termination.stops(generation, best, n)) {
+    // Chromosomes placed so far: the first generation goes on past a limit until one has
+    // been, so that a search started late still places the parts.
+    std::atomic<std::size_t> placedChromosomes{0};
+    const auto closure = [this, &information, &termination, &generation, &placedChromosomes,
+                          n](const ga::Chromosome &chromosome) {
+        if (termination.stops(generation, best, n) && (generation > 0 || placedChromosomes.load() > 0)) {
             return fitness::Fitness{DBL_MAX, std::make_shared<const ga::PlacementRecord>()};
         }
         ga::SharedPlacement placement = ga::placeChromosome(*this, information, chromosome);
+        placedChromosomes.fetch_add(1);
         const auto m = ga::placementMeasures(placement->placedParts.back().state);
         const auto &w = fitnessWeights;
         return fitness::Fitness{(w[0] * m[0] + w[2] * m[2]) + (w[1] * m[1] + w[3] * m[3]), std::move(placement)};

@@ -106,6 +106,7 @@ struct NestingRun::Impl
 {
     PreparedNesting input;
     std::uint64_t seed;
+    SearchBudget budget;
     PartStock stock;
     std::vector<NestedSheet> nestings;
     std::vector<std::int32_t> placedCounts;
@@ -127,7 +128,8 @@ struct NestingRun::Impl
     NestedSheet nestBoundary(const std::vector<PartDemand> &demand)
     {
         const api::GlobalSettings &settings = input.settings;
-        const api::GeneticAlgorithmSettings &ga = settings.geneticAlgorithm;
+        api::GeneticAlgorithmSettings ga = settings.geneticAlgorithm;
+        budget.limit(ga, 1.0, sheetsToCome(input.parts, placedCounts, settings.boundary.area));
         BoundaryNestor nestor = makeBoundaryNestor(input.parts, settings.angleConcepts, input.information,
                                                    ga.workerCount, input.fitnessWeights, seed);
         nestor.setPopulation(static_cast<std::size_t>(ga.populationSize), static_cast<std::size_t>(ga.eliteCount));
@@ -140,13 +142,13 @@ struct NestingRun::Impl
     }
 };
 
-NestingRun::NestingRun(PreparedNesting input, std::uint64_t seed)
+NestingRun::NestingRun(PreparedNesting input, std::uint64_t seed, SearchBudget budget)
 {
     checkSearchSettings(input.settings.geneticAlgorithm);
     const std::size_t n = input.parts.size();
     std::vector<std::int32_t> excluded = unplaceableParts(input);
     auto shared = std::make_shared<const nesting::Input>(nesting::Input{input.parts});
-    impl = std::make_unique<Impl>(Impl{std::move(input), seed,
+    impl = std::make_unique<Impl>(Impl{std::move(input), seed, budget,
                                        PartStock{std::move(shared), std::move(excluded),
                                                  std::vector<std::int32_t>(n, 0), {}},
                                        {}, std::vector<std::int32_t>(n, 0), std::vector<std::uint8_t>(n, 0)});

@@ -6,6 +6,7 @@
 // algorithm on worker threads) and keeps its best layout as a new sheet.
 
 #include "api/nestingrecords.hpp"
+#include "ga/searchbudget.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +25,8 @@ public:
     // Keeps its own copy of the input. Throws VNexception for settings under which the
     // search cannot run or never ends (population below 2, elite count outside
     // [0, population], no generation, stagnation or time limit).
-    explicit NestingRun(PreparedNesting input, std::uint64_t seed = defaultNestingSeed);
+    // With a budget, each boundary search gets its share of the time that remains.
+    explicit NestingRun(PreparedNesting input, std::uint64_t seed = defaultNestingSeed, SearchBudget budget = {});
     NestingRun(NestingRun &&) noexcept;
     NestingRun &operator=(NestingRun &&) noexcept;
     ~NestingRun();

@@ -7,6 +7,9 @@
 #include <boost/polygon/polygon.hpp>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
+#include <iterator>
 #include <cstdlib>
 #include <limits>
 
@@ -70,6 +73,8 @@ using vngeo::d2::RectilinearPolygonWithHoles;
 using namespace boost::polygon::operators;
 
 constexpr AngleConcept rectilinear = AngleConcept::rectilinear;
+// Share of the boundary's area by which a sum of part areas may miss the exact value.
+constexpr double freeAreaSlack = 1e-9;
 
 std::int64_t doubledArea(const RectilinearPolygon &ring)
 {
@@ -195,6 +200,195 @@ std::vector<IntegerPolygon> piecesOf(const boost::polygon::polygon_set_data<std:
 bool contains(const std::vector<InputDescriptor> &list, std::uint32_t part)
 {
     return std::find(list.begin(), list.end(), InputDescriptor(part)) != list.end();
+}
+
+// ---- exact fits ----------------------------------------------------------------------
+//
+// Where a part fits only exactly (as wide as the sheet, or into a gap of its own size),
+// its feasible region is a segment or a point, which the polygon sets drop. Then the
+// candidates are the corners of the inner-fit region, the vertices of the placed no-fit
+// polygons and where their edges cross the sides of the inner-fit box, each tested
+// exactly: inside or on the inner-fit region, and inside no no-fit polygon (touching it is
+// allowed).
+
+// 1 inside the ring, 0 on it, -1 outside, whatever its orientation.
+int ringSide(const IntegerRing &ring, IntPoint p)
+{
+    bool inside = false;
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const IntPoint &a = ring[j];
+        const IntPoint &b = ring[i];
+        const std::int64_t cross = (std::int64_t(b.x) - a.x) * (std::int64_t(p.y) - a.y) -
+                                   (std::int64_t(b.y) - a.y) * (std::int64_t(p.x) - a.x);
+        if (cross == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+            p.y <= std::max(a.y, b.y)) {
+            return 0;
+        }
+        if ((a.y > p.y) != (b.y > p.y) && (cross > 0) == (b.y > a.y)) {
+            inside = !inside;
+        }
+    }
+    return inside ? 1 : -1;
+}
+
+struct PointRings
+{
+    IntegerRing outer;
+    std::vector<IntegerRing> holes;
+    IntBox box;
+};
+
+PointRings pointRings(const IntegerPolygon &polygon)
+{
+    return {polygon.outer, polygon.holes, vngeo::d2::ringBoundingBox(polygon.outer)};
+}
+
+PointRings pointRings(const RectilinearPolygonWithHoles &polygon)
+{
+    PointRings rings{vngeo::d2::rectilinearRingPoints(polygon.outer), {}, {}};
+    for (const RectilinearPolygon &hole : polygon.holes) {
+        rings.holes.push_back(vngeo::d2::rectilinearRingPoints(hole));
+    }
+    rings.box = vngeo::d2::ringBoundingBox(rings.outer);
+    return rings;
+}
+
+bool strictlyInside(const PointRings &polygon, IntPoint p)
+{
+    if (p.x <= polygon.box.min.x || p.x >= polygon.box.max.x || p.y <= polygon.box.min.y || p.y >= polygon.box.max.y ||
+        ringSide(polygon.outer, p) != 1) {
+        return false;
+    }
+    return std::none_of(polygon.holes.begin(), polygon.holes.end(),
+                        [&](const IntegerRing &hole) { return ringSide(hole, p) >= 0; });
+}
+
+bool insideOrOn(const PointRings &polygon, IntPoint p)
+{
+    if (p.x < polygon.box.min.x || p.x > polygon.box.max.x || p.y < polygon.box.min.y || p.y > polygon.box.max.y ||
+        ringSide(polygon.outer, p) < 0) {
+        return false;
+    }
+    return std::none_of(polygon.holes.begin(), polygon.holes.end(),
+                        [&](const IntegerRing &hole) { return ringSide(hole, p) == 1; });
+}
+
+// Where the edges of the ring cross the line coordinate `axis` = c, on the grid points
+// next to each crossing, within [lo, hi] of the other coordinate.
+void crossingsWithLine(const IntegerRing &ring, int axis, std::int32_t c, std::int32_t lo, std::int32_t hi,
+                       std::vector<IntPoint> &out)
+{
+    const auto along = [axis](const IntPoint &p) { return axis == 0 ? p.x : p.y; };
+    const auto across = [axis](const IntPoint &p) { return axis == 0 ? p.y : p.x; };
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const IntPoint &a = ring[i];
+        const IntPoint &b = ring[(i + 1) % ring.size()];
+        const std::int64_t da = std::int64_t(along(a)) - c;
+        const std::int64_t db = std::int64_t(along(b)) - c;
+        if (da == db || (da > 0 && db > 0) || (da < 0 && db < 0)) {
+            continue;
+        }
+        // The other coordinate at the crossing, as a fraction.
+        const double t = double(-da) / double(db - da);
+        const double v = across(a) + t * (double(across(b)) - across(a));
+        for (const double w : {std::floor(v), std::ceil(v)}) {
+            if (w >= lo && w <= hi) {
+                const auto k = static_cast<std::int32_t>(w);
+                out.push_back(axis == 0 ? IntPoint{c, k} : IntPoint{k, c});
+            }
+        }
+    }
+}
+
+IntBox invertedBox()
+{
+    return {{INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}};
+}
+
+bool overlapsBox(const IntBox &a, const IntBox &b)
+{
+    return a.max.x >= b.min.x && a.min.x <= b.max.x && a.max.y >= b.min.y && a.min.y <= b.max.y;
+}
+
+bool inBox(const IntBox &box, const IntPoint &p)
+{
+    return p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y;
+}
+
+// The first of the candidates by the mode's order (leftmost, then lowest; or lowest, then
+// leftmost) that lies in the closed region and inside none of the no-fit polygons;
+// reorders the candidates.
+IntPoint firstExactCandidate(std::vector<IntPoint> &candidates, std::int32_t mode,
+                             const std::function<bool(const IntPoint &)> &inRegion,
+                             const std::vector<PointRings> &blocked)
+{
+    const auto key = [mode](const IntPoint &p) { return mode == 0 ? std::pair(p.x, p.y) : std::pair(p.y, p.x); };
+    std::sort(candidates.begin(), candidates.end(),
+              [&](const IntPoint &a, const IntPoint &b) { return key(a) < key(b); });
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (const IntPoint &c : candidates) {
+        if (inRegion(c) &&
+            std::none_of(blocked.begin(), blocked.end(), [&](const PointRings &b) { return strictlyInside(b, c); })) {
+            return c;
+        }
+    }
+    return notPlaced;
+}
+
+// The feasible position of a part whose feasible region has no area: the corners of the
+// inner-fit region (its exact box, or the pieces of its set), the vertices of the no-fit
+// polygons that reach it and where their edges cross the sides of the box.
+template <AngleConcept concept_>
+IntPoint exactFitPosition(const PolygonInformation<concept_> &information, const PlacementRequest &request,
+                          const IntBox &fitBox, const std::vector<PointRings> &noFits)
+{
+    std::vector<PointRings> regions;
+    std::vector<IntPoint> candidates;
+    IntBox reach = fitBox;
+    if (fitBox.isValid()) {
+        candidates = {fitBox.min, {fitBox.max.x, fitBox.min.y}, fitBox.max, {fitBox.min.x, fitBox.max.y}};
+    } else {
+        const std::uint64_t flat = information.innerFitSets.flatNumber(InputDescriptor(request.partIndex),
+                                                                       std::uint32_t(request.rotationIndex));
+        for (const auto &piece : piecesOf(information.innerFitSets.data[flat])) {
+            regions.push_back(pointRings(piece));
+            candidates.insert(candidates.end(), regions.back().outer.begin(), regions.back().outer.end());
+        }
+        if (regions.empty()) {
+            return notPlaced;
+        }
+        reach = regions.front().box;
+        for (const PointRings &r : regions) {
+            reach = {{std::min(reach.min.x, r.box.min.x), std::min(reach.min.y, r.box.min.y)},
+                     {std::max(reach.max.x, r.box.max.x), std::max(reach.max.y, r.box.max.y)}};
+        }
+    }
+    for (const PointRings &rings : noFits) {
+        if (!overlapsBox(rings.box, reach)) {
+            continue;
+        }
+        const auto collect = [&](const IntegerRing &ring) {
+            std::copy_if(ring.begin(), ring.end(), std::back_inserter(candidates),
+                         [&](const IntPoint &p) { return inBox(reach, p); });
+            if (fitBox.isValid()) {
+                for (const std::int32_t x : {fitBox.min.x, fitBox.max.x}) {
+                    crossingsWithLine(ring, 0, x, fitBox.min.y, fitBox.max.y, candidates);
+                }
+                for (const std::int32_t y : {fitBox.min.y, fitBox.max.y}) {
+                    crossingsWithLine(ring, 1, y, fitBox.min.x, fitBox.max.x, candidates);
+                }
+            }
+        };
+        collect(rings.outer);
+        std::for_each(rings.holes.begin(), rings.holes.end(), collect);
+    }
+    const std::function<bool(const IntPoint &)> inRegion = [&](const IntPoint &c) {
+        return fitBox.isValid() ? inBox(fitBox, c)
+                                : std::any_of(regions.begin(), regions.end(),
+                                              [&](const PointRings &r) { return insideOrOn(r, c); });
+    };
+    return firstExactCandidate(candidates, request.mode, inRegion, noFits);
 }
 
 } // namespace
@@ -364,20 +558,34 @@ void placeRequests(const BoundaryNestor &nestor, const PolygonInformation<concep
                              std::find(failedRotations.begin(), failedRotations.end(), pair) != failedRotations.end();
         if (!skipped) {
             const api::PreprocessedIop &part = nestor.parts[request.partIndex];
-            if (remainingResource >= part.limitValue && state.freeArea >= part.netArea) {
+            // The free area may fall short of an exactly fitting last part by the residue
+            // of its sums.
+            if (remainingResource >= part.limitValue &&
+                state.freeArea >= part.netArea - freeAreaSlack * information.boundaryArea) {
                 Set feasible = information.innerFitSets.data[information.innerFitSets.flatNumber(
                     InputDescriptor(request.partIndex), std::uint32_t(request.rotationIndex))];
                 Set blocked;
+                std::vector<PointRings> noFits;
                 for (const PlacedPartRecord &record : placedParts) {
                     if (record.isPlaced()) {
-                        insertPolygon(blocked, placedNoFitPolygon(information, request, record));
+                        const auto noFit = placedNoFitPolygon(information, request, record);
+                        insertPolygon(blocked, noFit);
+                        noFits.push_back(pointRings(noFit));
                     }
                 }
                 feasible -= blocked;
+                const std::uint64_t flat = information.innerFitSets.flatNumber(InputDescriptor(request.partIndex),
+                                                                               std::uint32_t(request.rotationIndex));
+                const IntBox fitBox =
+                    flat < information.innerFitBoxes.data.size() ? information.innerFitBoxes.data[flat] : invertedBox();
+                // The polygon sets put crossings on the grid, up to a unit into a no-fit
+                // polygon: a corner counts only when the exact test passes it.
                 std::vector<IntPoint> candidates = smallestPieceCandidates<concept_>(piecesOf(feasible));
-                if (!candidates.empty()) {
-                    position = request.mode == 0 ? leftBottomPoint(candidates.begin(), candidates.end())
-                                                 : bottomLeftPoint(candidates.begin(), candidates.end());
+                position = firstExactCandidate(
+                    candidates, request.mode,
+                    [&](const IntPoint &c) { return !fitBox.isValid() || inBox(fitBox, c); }, noFits);
+                if (position == notPlaced) {
+                    position = exactFitPosition(information, request, fitBox, noFits);
                 }
             }
             if (position == notPlaced) {

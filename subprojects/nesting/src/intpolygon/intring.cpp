@@ -14,12 +14,24 @@ using namespace Internal;
 
 // ---- integer scale and directed rounding -------------------------------------------
 
+double integerScaleForSide(double maxSide)
+{
+    const double exact = integerScaleSpan / maxSide;
+    if (!(exact > 0) || !std::isfinite(exact)) {
+        return exact;
+    }
+    if (exact >= 1) {
+        return std::floor(exact);
+    }
+    return 1 / std::ceil(1 / exact);
+}
+
 double integerScaleFactor(const Polygon &boundary)
 {
     const Box2d &box = boundary.boundingBox();
     const double width = box.upper.x() - box.lower.x();
     const double height = box.upper.y() - box.lower.y();
-    return integerScaleSpan / std::max(width, height);
+    return integerScaleForSide(std::max(width, height));
 }
 
 double integerScaleFactor(const vnnest::api::GlobalSettings &settings)
@@ -64,14 +76,14 @@ IntPoint roundVertex(double x, double y, double e, double previousX, double prev
         }
     }
 
-    const double scaledX = x * e;
-    const double scaledY = y * e;
-    double roundedX = scaledX;
-    if (std::floor(scaledX) != scaledX) {
-        roundedX = nx > 0 ? std::ceil(scaledX) : std::floor(scaledX);
-    }
-    const double roundedY = ny > 0 ? std::ceil(scaledY) : std::floor(scaledY);
-    return {saturatedInt32(roundedX), saturatedInt32(roundedY)};
+    const auto directed = [](double scaled, double normal) {
+        const double nearest = std::round(scaled);
+        if (std::abs(scaled - nearest) <= gridSnapTolerance) {
+            return nearest;
+        }
+        return normal > 0 ? std::ceil(scaled) : std::floor(scaled);
+    };
+    return {saturatedInt32(directed(x * e, nx)), saturatedInt32(directed(y * e, ny))};
 }
 
 // ---- elementary queries --------------------------------------------------------------

@@ -23,19 +23,26 @@ namespace vngeo::d2 {
 
 class Polygon;
 
-// sqrt(2^29): the larger side of the boundary spans this many integer units.
+// sqrt(2^29): the larger side of the boundary spans at most this many integer units.
 inline constexpr double integerScaleSpan = 23170.47500592079;
+// Scaled coordinates this close to an integer are that integer: the residue of rotations
+// by right angles and of decimal scales, far below the grid's unit.
+inline constexpr double gridSnapTolerance = 1e-7;
 
 // ---- integer scale and directed rounding -------------------------------------------
 
-// integerScaleSpan / max(width, height) of the boundary polygon of the settings.
+// The largest whole number at most integerScaleSpan / maxSide (below one, the largest
+// unit fraction): whole lengths stay whole on the grid, so that a part that fits a sheet
+// or its neighbours exactly still does after the directed rounding.
+[[nodiscard]] double integerScaleForSide(double maxSide);
+// integerScaleForSide of max(width, height) of the boundary polygon of the settings.
 [[nodiscard]] double integerScaleFactor(const vnnest::api::GlobalSettings &settings);
 [[nodiscard]] double integerScaleFactor(const Polygon &boundary);
 
 // The vertex (x, y) scaled by e and rounded along its normal: out of the area the ring
 // encloses when shrink is false, into it when shrink is true. `positive` tells that the
-// ring runs counter-clockwise. Integral scaled coordinates stay; there is no rounding to
-// the nearest integer. A neighbour equal to the vertex leaves the normal undefined and
+// ring runs counter-clockwise. Scaled coordinates within gridSnapTolerance of an integer
+// stay that integer; there is no other rounding to the nearest integer. A neighbour equal to the vertex leaves the normal undefined and
 // both coordinates round down.
 [[nodiscard]] IntPoint roundVertex(double x, double y, double e, double previousX, double previousY, double nextX,
                                    double nextY, bool positive, bool shrink);

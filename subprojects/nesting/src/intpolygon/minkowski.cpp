@@ -242,6 +242,7 @@ std::vector<IntegerRing> convolutionCycles(const std::vector<IntegerSegment> &se
 
     RingGraph graph;
     boost::unordered_map<IntPoint, RingGraphVertex, IntPointHash> vertices;
+    vertices.reserve(pieces.size());
     const auto vertexOf = [&](const IntPoint &p) {
         const auto [it, inserted] = vertices.try_emplace(p, 0);
         if (inserted) {
@@ -286,6 +287,11 @@ SumCycles Internal::sumCycles(const IntegerRing &a, const IntegerRing &b, Interi
 
 bool enclosesNoArea(const IntegerRing &ring)
 {
+    // The signed area is the integral of the winding number: where it is not 0 the ring
+    // covers something, and the polygon set is needed only for rings that cancel out.
+    if (ring.size() >= 3 && doubledSignedArea(ring) != 0) {
+        return false;
+    }
     return polygonsOf(ringSet(ring)).empty();
 }
 

@@ -133,11 +133,12 @@ IntegerPolygon integerPartPolygon(const InnerOuterPolygon &part, const Coordinat
     const Box2d &partBox = placed.outerPolygon.boundingBox();
     const double partWidth = partBox.upper.x() - partBox.lower.x();
     const double partHeight = partBox.upper.y() - partBox.lower.y();
-    if (partWidth > boundaryWidth || partHeight > boundaryHeight) {
+    const double s = integerScaleForSide(std::max(boundaryWidth, boundaryHeight));
+    // A part as wide as the sheet, up to the residue of its rotation, still fits.
+    if ((partWidth - boundaryWidth) * s > gridSnapTolerance || (partHeight - boundaryHeight) * s > gridSnapTolerance) {
         return {};
     }
     const double tolerance = partSamplingTolerance(settings.contourTolerance, partWidth, partHeight);
-    const double s = integerScaleSpan / std::max(boundaryWidth, boundaryHeight);
 
     const IntegerPolygon outline = stripPositions(toIntegerPolygonWithHoles(placed, false, tolerance, s));
     // A part that vanishes on the grid stays empty: growing nothing by a square would

@@ -1,4 +1,5 @@
 #include "packing/binpacking.hpp"
+#include "packing/cornerpacking.hpp"
 #include "packing/boxpacking.hpp"
 
 #include "vnexception.hpp"
@@ -146,7 +147,8 @@ BinPacking::BinPacking(std::size_t count, std::int32_t maxWeight, std::int64_t t
     closedBoxes.reserve(count);
 }
 
-void BinPacking::solve(std::int32_t width, std::int32_t height, std::int32_t depth, std::vector<PackBox> working)
+void BinPacking::solve(std::int32_t width, std::int32_t height, std::int32_t depth, std::vector<PackBox> working,
+                       const std::vector<PackBox> &start, std::int32_t startBins)
 {
     boxes = std::move(working);
     sortByVolume();
@@ -164,6 +166,15 @@ void BinPacking::solve(std::int32_t width, std::int32_t height, std::int32_t dep
     for (int run = 0; run < 3; ++run) {
         layerHeuristic();
         rotateAxes();
+    }
+    // The given packing where it beats the layers.
+    if (!start.empty() && startBins < z) {
+        z = startBins;
+        best = start;
+        for (PackBox &b : best) {
+            b.packed = 1;
+        }
+        heuristicCount = startBins;
     }
     sortByVolume();
     oneBinHeuristic(0, 0, bound, 1);
@@ -453,11 +464,15 @@ void BinPacking::packLayers(std::vector<Layer> &layers, std::vector<std::int64_t
         std::int32_t k;
         std::int32_t placed;
     };
+    // Once one assignment is found, the search also ends with the time limit.
+    bool found = false;
     const auto enter = [&](std::size_t next, std::int32_t bins) {
-        if (++layerSearchCounter > layerSearchLimit || bestCount <= bins) {
+        if (++layerSearchCounter > layerSearchLimit || bestCount <= bins ||
+            (found && layerSearchCounter % 1024 == 0 && timeIsUp())) {
             return false;
         }
         if (next == layers.size()) {
+            found = true;
             bestCount = bins;
             for (Layer &l : layers) {
                 l.bestBin = l.currentBin;
@@ -1049,7 +1064,16 @@ std::vector<std::vector<PackedBox>> packBoxes(const IntegerBox &bin, const std::
         p.weight = b.weight;
         working.push_back(p);
     }
-    state.solve(W, H, D, std::move(working));
+    // The quick corner packings first, with half of the time: the exact search then starts
+    // from the best of them and can only improve on it.
+    std::int32_t cornerBins = 0;
+    std::optional<std::chrono::steady_clock::time_point> cornerDeadline;
+    if (timeLimitMs > 0 && timeLimitMs < std::numeric_limits<std::int64_t>::max() / 10000000) {
+        cornerDeadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeLimitMs * 500);
+    }
+    const std::vector<PackBox> corners =
+        internal::bestCornerPacking(working, W, H, D, maxWeight, cornerDeadline, cornerBins);
+    state.solve(W, H, D, std::move(working), corners, cornerBins);
 
     std::vector<std::vector<PackedBox>> result(static_cast<std::size_t>(state.z));
     std::vector<const PackBox *> byNumber(boxes.size() + 1, nullptr);

@@ -14,6 +14,7 @@
 #include <vnexception.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 namespace vnnest {
 
 using vngeo::d2::IntBox;
+using vngeo::d2::IntPoint;
 using vngeo::d2::IntegerPolygon;
 using vngeo::d2::IntegerRing;
 using vngeo::d2::RectilinearPolygon;
@@ -72,6 +74,27 @@ IntBox boxOf(const RectilinearPolygonWithHoles &polygon)
 IntBox boxOf(const IntegerPolygon &polygon)
 {
     return vngeo::d2::integerBoundingBox(polygon);
+}
+
+// The integer boundary ring is its own box: four corners, axis-parallel edges.
+bool isBoxRing(const IntegerRing &ring, const IntBox &box)
+{
+    if (ring.size() != 4 || !box.isValid()) {
+        return false;
+    }
+    for (const IntPoint &p : ring) {
+        if ((p.x != box.min.x && p.x != box.max.x) || (p.y != box.min.y && p.y != box.max.y)) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        const IntPoint &a = ring[i];
+        const IntPoint &b = ring[(i + 1) % 4];
+        if (a.x != b.x && a.y != b.y) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::uint32_t effectiveThreads(const api::GlobalSettings &settings)
@@ -201,12 +224,28 @@ std::vector<IntegerPolygon> safeInnerFitRegions(const IntegerRing &ring, double 
     return regions;
 }
 
+IntBox rectangleInnerFitBox(const IntBox &boundary, const IntBox &part)
+{
+    const auto low = [](std::int32_t outer, std::int32_t inner) { return std::int64_t(outer) - inner; };
+    const std::int64_t x0 = low(boundary.min.x, part.min.x);
+    const std::int64_t y0 = low(boundary.min.y, part.min.y);
+    const std::int64_t x1 = low(boundary.max.x, part.max.x);
+    const std::int64_t y1 = low(boundary.max.y, part.max.y);
+    const auto fits32 = [](std::int64_t v) {
+        return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
+    };
+    if (!part.isValid() || x0 > x1 || y0 > y1 || !fits32(x0) || !fits32(y0) || !fits32(x1) || !fits32(y1)) {
+        return {{INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}};
+    }
+    return {{std::int32_t(x0), std::int32_t(y0)}, {std::int32_t(x1), std::int32_t(y1)}};
+}
+
 template <AngleConcept concept_>
 VariantInnerFitResult<concept_> computeInnerFit(InputDescriptor input, const std::vector<NfpSource<concept_>> &variants,
                                                 const typename ModelTypes<concept_>::Ring &boundary,
                                                 const vngeo::d2::IntPoint &boundaryMin,
-                                                const vngeo::d2::IntPoint &boundaryMax, double partLimit,
-                                                double scale, const nesting::Input &nestingInput)
+                                                const vngeo::d2::IntPoint &boundaryMax, bool rectangular,
+                                                double partLimit, double scale, const nesting::Input &nestingInput)
 {
     VariantInnerFitResult<concept_> result;
     result.input = input;
@@ -221,7 +260,23 @@ VariantInnerFitResult<concept_> computeInnerFit(InputDescriptor input, const std
             continue;
         }
         typename ModelTypes<concept_>::InnerFitSet set;
-        if constexpr (concept_ == rectilinear) {
+        IntBox exactBox{{INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}};
+        if (rectangular) {
+            // The part lies in the sheet exactly when its box does: no sum, no rounding.
+            exactBox = rectangleInnerFitBox({boundaryMin, boundaryMax}, box);
+            if (!exactBox.isValid()) {
+                continue;
+            }
+            if (exactBox.width() > 0 && exactBox.height() > 0) {
+                const IntegerRing corners{exactBox.min, {exactBox.max.x, exactBox.min.y}, exactBox.max,
+                                          {exactBox.min.x, exactBox.max.y}};
+                if constexpr (concept_ == rectilinear) {
+                    set.insert(vngeo::d2::rectilinearRingOf(corners), false);
+                } else {
+                    vngeo::d2::Internal::insertRing(set, corners, false);
+                }
+            }
+        } else if constexpr (concept_ == rectilinear) {
             const std::vector<RectilinearPolygon> rings = vngeo::d2::rectilinearInnerFitRings(boundary, variant.shape);
             if (rings.empty()) {
                 continue;
@@ -248,9 +303,62 @@ VariantInnerFitResult<concept_> computeInnerFit(InputDescriptor input, const std
         }
         result.variants.push_back(variant);
         result.innerFitSets.push_back(std::move(set));
+        result.innerFitBoxes.push_back(exactBox);
     }
     return result;
 }
+
+namespace {
+
+bool isConvexRing(const IntegerRing &ring)
+{
+    const std::size_t n = ring.size();
+    if (n < 3) {
+        return false;
+    }
+    int sign = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const IntPoint &a = ring[i];
+        const IntPoint &b = ring[(i + 1) % n];
+        const IntPoint &c = ring[(i + 2) % n];
+        const std::int64_t cross = (std::int64_t(b.x) - a.x) * (std::int64_t(c.y) - b.y) -
+                                   (std::int64_t(b.y) - a.y) * (std::int64_t(c.x) - b.x);
+        const int turn = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (turn != 0 && sign != 0 && turn != sign) {
+            return false;
+        }
+        sign = turn != 0 ? turn : sign;
+    }
+    return sign != 0;
+}
+
+bool isAxisParallelRing(const IntegerRing &ring)
+{
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const IntPoint &a = ring[i];
+        const IntPoint &b = ring[(i + 1) % ring.size()];
+        if (a.x != b.x && a.y != b.y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isAxisParallelPolygon(const IntegerPolygon &polygon)
+{
+    return isAxisParallelRing(polygon.outer) &&
+           std::all_of(polygon.holes.begin(), polygon.holes.end(), isAxisParallelRing);
+}
+
+bool exactOnGrid(const IntegerPolygon &a, const IntegerPolygon &b)
+{
+    // Convex rings sum by merging their edges, with no crossing to round; crossings of
+    // axis-parallel edges lie on the grid.
+    const bool convex = a.holes.empty() && b.holes.empty() && isConvexRing(a.outer) && isConvexRing(b.outer);
+    return convex || (isAxisParallelPolygon(a) && isAxisParallelPolygon(b));
+}
+
+} // namespace
 
 template <AngleConcept concept_>
 NoFitInfo<concept_> computeNoFit(const NfpConfig &key, const VariantTable<concept_> &table, double scale)
@@ -278,7 +386,9 @@ NoFitInfo<concept_> computeNoFit(const NfpConfig &key, const VariantTable<concep
         IntegerPolygon reflected = a;
         vngeo::d2::scalePolygon(reflected, -1.0);
         const IntegerPolygon exact = vngeo::d2::simplifyPolygonWithHoles(vngeo::d2::minkowskiSum(b, reflected));
-        sum = vngeo::d2::offsetPolygon(0, exact, vngeo::d2::PolygonOffset{std::in_place_index<1>, crossingRoundingMargin});
+        sum = exactOnGrid(a, b) ? exact
+                                : vngeo::d2::offsetPolygon(0, exact, vngeo::d2::PolygonOffset{std::in_place_index<1>,
+                                                                                             crossingRoundingMargin});
     }
     return {key, vngeo::d2::coarsenPolygonWithHoles(sum, vngeo::d2::coarseningAreaLimit(scale), false,
                                                     vngeo::d2::coarseningMaxVertices,
@@ -315,15 +425,19 @@ PolygonInformation<concept_> polygonInformation(const IntegerRing &boundary, con
     }
     const typename Types::Ring &ring = info.boundary;
     const double partLimit = info.partLimit;
+    const bool rectangular = isBoxRing(boundary, box);
     std::vector<VariantInnerFitResult<concept_>> fits = runJobs(keys, threads, [&](const InputDescriptor &key) {
-        return computeInnerFit<concept_>(key, all[key.value()], ring, box.min, box.max, partLimit, s, input);
+        return computeInnerFit<concept_>(key, all[key.value()], ring, box.min, box.max, rectangular, partLimit, s,
+                                         input);
     });
 
     std::vector<std::vector<typename Types::InnerFitSet>> sets(n);
+    std::vector<std::vector<IntBox>> boxes(n);
     std::vector<InputDescriptor> placeable;
     info.variants.resize(n);
     for (VariantInnerFitResult<concept_> &fit : fits) {
         sets[fit.input.value()] = std::move(fit.innerFitSets);
+        boxes[fit.input.value()] = std::move(fit.innerFitBoxes);
         if (fit.variants.empty()) {
             info.unplaceableInputs.push_back(fit.input);
         } else {
@@ -340,9 +454,11 @@ PolygonInformation<concept_> polygonInformation(const IntegerRing &boundary, con
         counts[p] = sets[p].size();
     }
     info.innerFitSets = OffsetTable<typename Types::InnerFitSet>::plain(counts);
+    info.innerFitBoxes = OffsetTable<IntBox>::plain(counts);
     for (const InputDescriptor p : placeable) {
         for (std::uint32_t v = 0; v < counts[p.value()]; ++v) {
             info.innerFitSets.data[info.innerFitSets.flatNumber(p, v)] = std::move(sets[p.value()][v]);
+            info.innerFitBoxes.data[info.innerFitBoxes.flatNumber(p, v)] = boxes[p.value()][v];
         }
     }
     info.noFitPolygons = OffsetTable<typename Types::Polygon>::triangular(counts);
@@ -363,7 +479,7 @@ PolygonInformation<concept_> polygonInformation(const IntegerRing &boundary, con
     template VariantTable<C> buildNfpSources<C>(const PreprocessedTable &, std::int64_t);                             \
     template VariantInnerFitResult<C> computeInnerFit<C>(InputDescriptor, const std::vector<NfpSource<C>> &,         \
                                                          const ModelTypes<C>::Ring &, const vngeo::d2::IntPoint &,   \
-                                                         const vngeo::d2::IntPoint &, double, double,                \
+                                                         const vngeo::d2::IntPoint &, bool, double, double,          \
                                                          const nesting::Input &);                                    \
     template NoFitInfo<C> computeNoFit<C>(const NfpConfig &, const VariantTable<C> &, double);                       \
     template PolygonInformation<C> polygonInformation<C>(const IntegerRing &, const nesting::Input &,                \

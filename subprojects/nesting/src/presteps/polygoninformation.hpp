@@ -118,6 +118,7 @@ struct VariantInnerFitResult
     InputDescriptor input;
     std::vector<NfpSource<concept_>> variants; // those with an inner-fit region
     std::vector<typename ModelTypes<concept_>::InnerFitSet> innerFitSets; // parallel to variants
+    std::vector<vngeo::d2::IntBox> innerFitBoxes;                         // parallel to variants
 };
 
 struct NfpConfig
@@ -136,13 +137,19 @@ struct NoFitInfo
     typename ModelTypes<concept_>::Polygon polygon;
 };
 
+// The translations at which a part of box `part` lies in a rectangular boundary of box
+// `boundary`: a box, which is a segment or a point when the part fits exactly in width or
+// height; the inverted box when it does not fit.
+[[nodiscard]] vngeo::d2::IntBox rectangleInnerFitBox(const vngeo::d2::IntBox &boundary, const vngeo::d2::IntBox &part);
+
 // The variants of one part that fit into the boundary, with their inner-fit regions
-// coarsened inward.
+// coarsened inward. In a rectangular boundary (`rectangular`) the region is the exact
+// inner-fit box, kept also where it has no area.
 template <AngleConcept concept_>
 [[nodiscard]] VariantInnerFitResult<concept_>
 computeInnerFit(InputDescriptor input, const std::vector<NfpSource<concept_>> &variants,
                 const typename ModelTypes<concept_>::Ring &boundary, const vngeo::d2::IntPoint &boundaryMin,
-                const vngeo::d2::IntPoint &boundaryMax, double partLimit, double scale,
+                const vngeo::d2::IntPoint &boundaryMax, bool rectangular, double partLimit, double scale,
                 const nesting::Input &nestingInput);
 
 // An inner-fit ring of the general model shrunk by the margin that covers the rounding of
@@ -152,7 +159,8 @@ computeInnerFit(InputDescriptor input, const std::vector<NfpSource<concept_>> &v
                                                                          double scale);
 
 // B + (-A) of the key's two variants, coarsened outward; in the general model first grown
-// by the crossing rounding margin.
+// by the crossing rounding margin, unless the sum is exact on the grid (two convex rings
+// without holes, or two rings of axis-parallel edges).
 template <AngleConcept concept_>
 [[nodiscard]] NoFitInfo<concept_> computeNoFit(const NfpConfig &key, const VariantTable<concept_> &table,
                                                double scale);
@@ -176,6 +184,10 @@ struct PolygonInformation
     presteps::VariantTable<concept_> variants;
     OffsetTable<typename ModelTypes<concept_>::Polygon> noFitPolygons;
     OffsetTable<typename ModelTypes<concept_>::InnerFitSet> innerFitSets;
+    // The exact inner-fit box of every variant in a rectangular boundary, also where it is
+    // a segment or a point that the sets cannot hold; inverted boxes in other boundaries
+    // (and an empty table where nobody filled it).
+    OffsetTable<vngeo::d2::IntBox> innerFitBoxes;
     std::vector<InputDescriptor> unplaceableInputs;
 };
 

@@ -28,24 +28,45 @@ using RingGraphEdge = RingGraph::edge_descriptor;
 using RingGraphVertex = RingGraph::vertex_descriptor;
 
 // Where a walk through the graph starts: the vertex of fewest edges among those with both
-// in-edges and out-edges, the lowest number on ties; none when no vertex has both.
+// in-edges and out-edges, the lowest number on ties; none when no vertex has both. From
+// `firstLive` on: the vertices before it have lost their in-edges or their out-edges for
+// good (edges are only ever removed), and the cursor moves past those it finds. Two edges
+// are the fewest there can be, so the first such vertex ends the search.
 template <typename Graph>
-[[nodiscard]] std::optional<typename boost::graph_traits<Graph>::vertex_descriptor> walkStartVertex(const Graph &graph)
+[[nodiscard]] std::optional<typename boost::graph_traits<Graph>::vertex_descriptor>
+walkStartVertex(const Graph &graph, std::size_t &firstLive)
 {
     using Vertex = typename boost::graph_traits<Graph>::vertex_descriptor;
     std::optional<Vertex> best;
     std::size_t bestDegree = std::numeric_limits<std::size_t>::max();
     const std::size_t count = boost::num_vertices(graph);
-    for (Vertex v = 0; v < count; ++v) {
+    const auto live = [&](Vertex v) { return boost::out_degree(v, graph) > 0 && boost::in_degree(v, graph) > 0; };
+    while (firstLive < count && !live(Vertex(firstLive))) {
+        ++firstLive;
+    }
+    for (Vertex v = firstLive; v < count; ++v) {
         const std::size_t out = boost::out_degree(v, graph);
         const std::size_t in = boost::in_degree(v, graph);
         if (out > 0 && in > 0 && out + in < bestDegree) {
             best = v;
             bestDegree = out + in;
+            if (bestDegree == 2) {
+                break;
+            }
         }
     }
     return best;
 }
+
+template <typename Graph>
+[[nodiscard]] std::optional<typename boost::graph_traits<Graph>::vertex_descriptor> walkStartVertex(const Graph &graph)
+{
+    std::size_t firstLive = 0;
+    return walkStartVertex(graph, firstLive);
+}
+
+template <typename Graph>
+void pruneDeadEndsFrom(Graph &graph, std::vector<typename boost::graph_traits<Graph>::vertex_descriptor> &pending);
 
 // Removes every edge that leads into a vertex without out-edges, repeatedly, until every
 // edge ends at a vertex that has an out-edge. Vertices stay.
@@ -63,6 +84,17 @@ void pruneDeadEnds(Graph &graph)
             pending.push_back(v);
         }
     }
+    pruneDeadEndsFrom(graph, pending);
+}
+
+// The same pruning from the listed vertices only: where the dead ends are known to lie
+// among them (and among the sources of the edges the pruning removes), it reaches the
+// same graph as the search of every vertex. Empties the list.
+template <typename Graph>
+void pruneDeadEndsFrom(Graph &graph, std::vector<typename boost::graph_traits<Graph>::vertex_descriptor> &pending)
+{
+    using Vertex = typename boost::graph_traits<Graph>::vertex_descriptor;
+    const auto isDeadEnd = [&graph](Vertex v) { return boost::out_degree(v, graph) == 0 && boost::in_degree(v, graph) > 0; };
     std::vector<Vertex> sources;
     while (!pending.empty()) {
         const Vertex v = pending.back();
@@ -135,17 +167,31 @@ template <typename Graph, typename Direction>
 // leave the graph and the walk goes on from the vertex where it closed; an empty walk
 // starts again at a new start vertex. Returns true when the walk stopped at a vertex
 // without out-edges, false when no vertex with both in-edges and out-edges is left.
-template <typename Graph, typename OnCycle>
-bool walkCycles(Graph &graph, OnCycle &&cycle)
+//
+// The state keeps what one walk leaves to the next (see CycleWalkState).
+template <typename Graph>
+struct CycleWalkState
 {
     using Vertex = typename boost::graph_traits<Graph>::vertex_descriptor;
-    std::optional<Vertex> start = walkStartVertex(graph);
+    std::size_t firstLive = 0;           // see walkStartVertex
+    std::vector<std::uint8_t> marked;    // the vertices on the walk; all 0 between walks
+    std::vector<WalkStep<Graph>> walk;
+    std::vector<Vertex> touched;         // where dead ends may have formed since the last pruning
+    bool pruned = false;                 // every vertex has been searched for dead ends once
+};
+
+template <typename Graph, typename OnCycle>
+bool walkCycles(Graph &graph, OnCycle &&cycle, CycleWalkState<Graph> &state)
+{
+    using Vertex = typename boost::graph_traits<Graph>::vertex_descriptor;
+    std::optional<Vertex> start = walkStartVertex(graph, state.firstLive);
     if (!start) {
         return false;
     }
-    std::vector<std::uint8_t> marked(boost::num_vertices(graph), 0);
-    std::vector<WalkStep<Graph>> walk;
-    walk.reserve(boost::num_edges(graph));
+    std::vector<std::uint8_t> &marked = state.marked;
+    marked.resize(boost::num_vertices(graph), 0);
+    std::vector<WalkStep<Graph>> &walk = state.walk;
+    walk.clear();
     Vertex v = *start;
     while (true) {
         if (marked[v] != 0) {
@@ -158,10 +204,11 @@ bool walkCycles(Graph &graph, OnCycle &&cycle)
                 marked[walk[k].from] = 0;
                 marked[walk[k].to] = 0;
                 boost::remove_edge(walk[k].edge, graph);
+                state.touched.push_back(walk[k].from);
             }
             walk.resize(first);
             if (walk.empty()) {
-                start = walkStartVertex(graph);
+                start = walkStartVertex(graph, state.firstLive);
                 if (!start) {
                     return false;
                 }
@@ -170,6 +217,11 @@ bool walkCycles(Graph &graph, OnCycle &&cycle)
             continue;
         }
         if (boost::out_degree(v, graph) == 0) {
+            for (const WalkStep<Graph> &step : walk) {
+                marked[step.from] = 0;
+                marked[step.to] = 0;
+            }
+            state.touched.push_back(v);
             return true;
         }
         const Vertex previous =
@@ -183,14 +235,29 @@ bool walkCycles(Graph &graph, OnCycle &&cycle)
     }
 }
 
+template <typename Graph, typename OnCycle>
+bool walkCycles(Graph &graph, OnCycle &&cycle)
+{
+    CycleWalkState<Graph> state;
+    return walkCycles(graph, cycle, state);
+}
+
 // Takes the whole graph apart into cycles: walks (walkCycles) until no vertex with both
 // in-edges and out-edges is left, pruning the dead ends after every walk that ran into
-// one. Only edges are removed.
+// one. Only edges are removed. The first pruning searches every vertex; later ones start
+// from where the walks since have removed edges or stopped.
 template <typename Graph, typename OnCycle>
 void takeApartIntoCycles(Graph &graph, OnCycle &&cycle)
 {
-    while (walkCycles(graph, cycle)) {
-        pruneDeadEnds(graph);
+    CycleWalkState<Graph> state;
+    while (walkCycles(graph, cycle, state)) {
+        if (!state.pruned) {
+            pruneDeadEnds(graph);
+            state.pruned = true;
+            state.touched.clear();
+        } else {
+            pruneDeadEndsFrom(graph, state.touched);
+        }
     }
 }
 

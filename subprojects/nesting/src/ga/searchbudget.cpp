@@ -1,0 +1,52 @@
+#include "ga/searchbudget.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vnnest {
+
+namespace {
+
+// The share of a sheet that its parts cover in a typical nesting, for the estimate of the
+// sheets still to come.
+constexpr double expectedSheetFill = 0.85;
+
+} // namespace
+
+SearchBudget SearchBudget::after(std::int64_t microseconds)
+{
+    if (microseconds <= 0) {
+        return {};
+    }
+    return {std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds)};
+}
+
+void SearchBudget::limit(api::GeneticAlgorithmSettings &search, double weight, double searchesToCome) const
+{
+    if (!deadline) {
+        return;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(*deadline - std::chrono::steady_clock::now()).count();
+    const double share = static_cast<double>(left) * weight / std::max(1.0, searchesToCome);
+    const std::int64_t micros = share >= 1 ? static_cast<std::int64_t>(share) : 1;
+    search.timeLimit = search.timeLimit > 0 ? std::min(search.timeLimit, micros) : micros;
+}
+
+double sheetsToCome(const std::vector<api::PreprocessedIop> &parts, const std::vector<std::int32_t> &placed,
+                    double boundaryArea)
+{
+    double area = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::int64_t left = std::int64_t{parts[i].maxCount} - (i < placed.size() ? placed[i] : 0);
+        if (left > 0 && std::isfinite(parts[i].netArea)) {
+            area += static_cast<double>(left) * parts[i].netArea;
+        }
+    }
+    if (!(boundaryArea > 0)) {
+        return 1;
+    }
+    return std::max(1.0, std::ceil(area / (boundaryArea * expectedSheetFill)));
+}
+
+} // namespace vnnest

@@ -1,0 +1,36 @@
+#pragma once
+
+// The wall-clock budget of one whole nesting call, shared out among its boundary
+// searches: each search gets its share of what remains, so that the call ends within the
+// budget plus the first generation of a search that starts when nothing is left (a
+// search always evaluates its first generation in full, so that it places its parts).
+
+#include "api/globalsettings.hpp"
+#include "api/nestingrecords.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vnnest {
+
+struct SearchBudget
+{
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+
+    // A budget of the given microseconds from now; 0 or less for none.
+    [[nodiscard]] static SearchBudget after(std::int64_t microseconds);
+
+    // Lowers the search's time limit to `weight` times the remaining time over
+    // `searchesToCome` (this search included), and to one microsecond, which leaves only
+    // the first generation, once nothing remains. Without a deadline nothing changes.
+    void limit(api::GeneticAlgorithmSettings &search, double weight, double searchesToCome) const;
+};
+
+// The sheets that the part instances still wanted (up to each record's maxCount) need at a
+// fill one may expect of a nesting; at least 1.
+[[nodiscard]] double sheetsToCome(const std::vector<api::PreprocessedIop> &parts, const std::vector<std::int32_t> &placed,
+                                  double boundaryArea);
+
+} // namespace vnnest
