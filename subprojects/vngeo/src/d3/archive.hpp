@@ -31,27 +31,9 @@
 
 namespace vngeo::d3 {
 
-// While alive, the archive read from the stream on this thread checks every stored
-// count against the bytes left in the stream.
-class StoredBytesBound
-{
-public:
-    explicit StoredBytesBound(std::istream &stream);
-    ~StoredBytesBound();
-    StoredBytesBound(const StoredBytesBound &) = delete;
-    StoredBytesBound &operator=(const StoredBytesBound &) = delete;
-
-    // Bytes left in the bounded stream of this thread; nullopt without a bound.
-    [[nodiscard]] static std::optional<std::uint64_t> bytesLeft();
-    // Throws VNCerealException when count elements of at least elementBytes each
-    // cannot fit into the bytes left.
-    static void check(std::uint64_t count, std::uint64_t elementBytes);
-
-private:
-    std::istream *stream;
-    std::uint64_t end;
-    StoredBytesBound *previous;
-};
+// The bound on stored counts lives with the value types' stored forms; the 3-D records
+// name it here as well.
+using vngeo::StoredBytesBound;
 
 // Writes one tree as a portable binary archive; false when anything failed (the stream
 // then holds a partial archive).
@@ -60,41 +42,8 @@ private:
 [[nodiscard]] std::shared_ptr<Assembly> loadAssembly(std::istream &stream);
 
 namespace Internal {
-
-// A list whose count is checked before its storage is allocated.
-template <typename Archive, typename T>
-void loadCheckedVector(Archive &archive, std::vector<T> &list, std::uint64_t elementBytes)
-{
-    cereal::size_type count = 0;
-    archive(cereal::make_size_tag(count));
-    StoredBytesBound::check(count, elementBytes);
-    list.clear();
-    if (StoredBytesBound::bytesLeft()) {
-        list.reserve(static_cast<std::size_t>(count));
-    }
-    for (cereal::size_type i = 0; i < count; ++i) {
-        list.emplace_back();
-        archive(list.back());
-    }
-}
-
-template <typename Archive>
-void loadCheckedString(Archive &archive, std::string &text)
-{
-    cereal::size_type size = 0;
-    archive(cereal::make_size_tag(size));
-    StoredBytesBound::check(size, 1);
-    text.clear();
-    constexpr cereal::size_type chunk = 1 << 20;
-    for (cereal::size_type done = 0; done < size;) {
-        const cereal::size_type n = std::min(chunk, size - done);
-        const std::size_t at = text.size();
-        text.resize(at + static_cast<std::size_t>(n));
-        archive(cereal::binary_data(text.data() + at, static_cast<std::size_t>(n)));
-        done += n;
-    }
-}
-
+using vngeo::Internal::loadCheckedString;
+using vngeo::Internal::loadCheckedVector;
 } // namespace Internal
 
 // ---- paths (no class version)
@@ -316,8 +265,10 @@ void load(Archive &archive, BrepSharedData &data, std::uint32_t /*version*/)
     std::optional<BrepSharedData::AreaVolumeCentroid> avc;
     std::optional<Box<double, 3>> box;
     std::optional<Box<double, 3>> tightBox;
-    archive(cereal::make_nvp("polyBrep", mesh), cereal::make_nvp("areaVolumeCentroid", avc),
-            cereal::make_nvp("boundingBox", box), cereal::make_nvp("tightBoundingBox", tightBox));
+    vngeo::Internal::loadOptional(archive, "polyBrep", mesh);
+    vngeo::Internal::loadOptional(archive, "areaVolumeCentroid", avc);
+    vngeo::Internal::loadOptional(archive, "boundingBox", box);
+    vngeo::Internal::loadOptional(archive, "tightBoundingBox", tightBox);
     if (mesh) {
         data.setPolyBrep(std::move(*mesh));
     }
@@ -403,3 +354,8 @@ CEREAL_CLASS_VERSION(vngeo::d3::BrepSharedData, 0);
 CEREAL_CLASS_VERSION(vngeo::d3::BrepSharedData::AreaVolumeCentroid, 0);
 CEREAL_CLASS_VERSION(vngeo::d3::PolyBrep, 3);
 CEREAL_CLASS_VERSION(vngeo::d3::PolyTriangle, 1);
+
+// Document files hold these through shared pointers.
+VNGEO_TRACKED_POINTEE(vngeo::d3::Assembly);
+VNGEO_TRACKED_POINTEE(vngeo::d3::Brep);
+VNGEO_TRACKED_POINTEE(vngeo::d3::BrepSharedData);

@@ -133,7 +133,8 @@ bool Assembly::isValid() const
     if (!children.empty()) {
         const auto self = shared_from_this();
         for (const auto &child : children) {
-            if (child->parentLink.lock() != self) {
+            // A stored tree may name an empty child, or the node itself.
+            if (!child || child.get() == this || child->parentLink.lock() != self) {
                 return false;
             }
         }
