@@ -31,6 +31,18 @@ function attempt(f) {
     }
 }"""
 
+# A module helper: the outer polygon of a w x h rectangle at the origin, as
+# zorv.geo.assembly.fromIop takes it.
+RECTANGLE = r"""
+function rectangle(w, h) {
+    const c = [[0, 0], [w, 0], [w, h], [0, h]];
+    return {path: c.map((p, i) => {
+        const q = c[(i + 1) % 4];
+        return {from: {entries: p}, to: {entries: q}, center: {entries: [0, 0]}, radius: -1,
+                length: Math.hypot(q[0] - p[0], q[1] - p[1]), type: 1};
+    })};
+}"""
+
 MODULE = ATTEMPT + r"""
 function bytes(buffer) {
     return buffer === undefined ? "undefined" : Array.from(new Uint8Array(buffer));

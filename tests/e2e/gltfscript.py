@@ -17,17 +17,9 @@ import subprocess
 import sys
 import tempfile
 
-from fsscript import Checks, run_module
+from fsscript import RECTANGLE, Checks, run_module
 
-MODULE = r"""
-function rectangle(w, h) {
-    const c = [[0, 0], [w, 0], [w, h], [0, h]];
-    return {path: c.map((p, i) => {
-        const q = c[(i + 1) % 4];
-        return {from: {entries: p}, to: {entries: q}, center: {entries: [0, 0]}, radius: -1,
-                length: Math.hypot(q[0] - p[0], q[1] - p[1]), type: 1};
-    })};
-}
+MODULE = RECTANGLE + r"""
 export function run() {
     const fs = zorv.io.fs;
     const geo = zorv.geo.assembly;

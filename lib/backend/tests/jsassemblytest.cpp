@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -295,24 +296,51 @@ TEST_F(GeoAssembly, EntityColoursSkipInOrderAndLeaveTheInput)
     EXPECT_EQ(takeErrors(), "");
 }
 
-TEST_F(GeoAssembly, NotYetAvailableExportsFailInTheScript)
+TEST_F(GeoAssembly, PicturesAsPng)
 {
-    const QVariant r = handle(builtTree());
-    const QVariant camera = js(R"({"eye":{"entries":[0,0,1]},"center":{"entries":[0,0,0]},"up":{"entries":[0,1,0]}})");
-    EXPECT_FALSE(object.computeDefaultCamera(r).isValid());
-    EXPECT_FALSE(object.renderIntoPng(r, camera).isValid());
-    EXPECT_FALSE(object.asyncRenderIntoPng(r, camera).isValid());
-    EXPECT_FALSE(object.createFileContent(r, js(R"("png")")).isValid());
-    EXPECT_EQ(takeErrors(), "geo.assembly.computeDefaultCamera(): not available yet|"
-                            "geo.assembly.renderIntoPng(): not available yet|"
-                            "geo.assembly.asyncRenderIntoPng(): not available yet|"
-                            "geo.assembly.createFileContent(): not available yet");
+    zorv::backend::JsUtil util(&activeReferencer, &profile);
+    QObject::connect(&util, &zorv::backend::JsUtil::throwErrorSignal,
+                     [this](const QString &message) { errors.push_back(message.toStdString()); });
+    const QVariant plate = object.fromIop(js(plateWithHole), js("2"), js(R"("plate")"));
+    const QVariant camera = object.computeDefaultCamera(plate);
+    ASSERT_TRUE(camera.isValid()) << takeErrors();
+    const QVariantMap view = camera.toMap();
+    EXPECT_EQ(view.keys(), (QStringList{QStringLiteral("center"), QStringLiteral("eye"), QStringLiteral("up")}));
+    const QByteArray bytes = object.renderIntoPng(plate, camera).toByteArray();
+    const QImage image = QImage::fromData(bytes, "PNG");
+    EXPECT_EQ(image.size(), QSize(400, 300));
+    EXPECT_TRUE(image.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            opaque += qAlpha(image.pixel(x, y)) == 255 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(opaque, 10000) << "the plate drawn";
+
     d3test::LogCapture log("%l|%v");
-    EXPECT_EQ(object.createFileContent(r, js(R"("dxf")")).toByteArray(), QByteArray());
+    EXPECT_EQ(object.createFileContent(plate, js(R"("png")")).toByteArray(), bytes) << "the default camera's picture";
+    EXPECT_EQ(object.createFileContent(plate, js(R"("dxf")")).toByteArray(), QByteArray());
     EXPECT_EQ(takeErrors(), "geo.assembly.createFileContent(): Invalid file type for assembly: dxf");
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"warning|geo.assembly.createFileContent(): This function is "
-                                                     "deprecated. Consider using createStep() and renderPng() "
-                                                     "respectively."}));
+    const std::string warning = "warning|geo.assembly.createFileContent(): This function is deprecated. Consider using "
+                                "createStep() and renderPng() respectively.";
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{warning, warning}));
+
+    for (const bool threads : {true, false}) {
+        SCOPED_TRACE(threads);
+        object.useThreads = threads;
+        const QVariant future = object.asyncRenderIntoPng(plate, camera);
+        EXPECT_EQ(future.toMap().value(QStringLiteral("_type")), QStringLiteral("St10shared_ptrIKN8vnqtbase6FutureI10QByteArrayEEE"));
+        EXPECT_EQ(util.getFutureResult(future).toByteArray(), bytes);
+    }
+    EXPECT_FALSE(object.renderIntoPng(plate, js(R"({"eye":{}})")).isValid());
+    EXPECT_FALSE(object.asyncRenderIntoPng(js("{}"), camera).isValid());
+    EXPECT_NE(takeErrors(), "");
+
+    SCOPED_TRACE("an image that cannot be encoded gives nothing");
+    EXPECT_FALSE(zorv::backend::pngBytes(QImage()).has_value());
+    EXPECT_TRUE(zorv::backend::pngBytes(image).has_value());
 }
 
 namespace {

@@ -11,7 +11,6 @@
 #include <d2/svgrenderer.hpp>
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -169,16 +168,3 @@ BENCHMARK(renderIntoPdf)->RangeMultiplier(10)->Range(10, 1000)->MinTime(1)->Unit
 BENCHMARK(qTextDocumentPrint)->RangeMultiplier(10)->Range(10, 1000)->MinTime(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    static char platform[] = "-platform";
-    static char offscreen[] = "offscreen";
-    int qtArgc = 3;
-    char *qtArgv[] = {argv[0], platform, offscreen, nullptr};
-    QGuiApplication application(qtArgc, qtArgv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

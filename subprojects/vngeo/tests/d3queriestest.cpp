@@ -317,3 +317,78 @@ TEST(WorldCoordinates, NodesAndTheirParents)
     SCOPED_TRACE("an expired parent ends the chain");
     expectNear(toWorldCoordinates({1, 0, 0}, childHandle.get()), {2, 0, 0});
 }
+
+TEST(DefaultCamera, FramesOfBoxes)
+{
+    const double s = std::sqrt(2.0) / 2;
+    struct Row
+    {
+        const char *name;
+        V3 size;
+        V3 first, second, third;
+    };
+    // One box for each row of the choice of the largest face; the cube ties them all.
+    const Row rows[] = {
+        {"LongFlat", {10, 5, 1}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},
+        {"Cube", {1, 1, 1}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+        {"WideStanding", {10, 1, 5}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {"TallStanding", {5, 1, 10}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {"WideSide", {1, 10, 5}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"TallSide", {1, 5, 10}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto node = Assembly::create();
+        node->setBrep(d3test::brepOf(brepkit::makeBox({0, 0, 0}, {row.size[0], row.size[1], row.size[2]})));
+        const std::shared_ptr<const Assembly> tree = node;
+        const CS frame = boundingBoxCoordinateSystem(tree);
+        const auto &m = frame.unitaryMatrix;
+        expectNear(frame.origin, row.size / 2.0, 1e-9);
+        expectNear(V3(m(0, 0), m(1, 0), m(2, 0)), row.first, 0);
+        expectNear(V3(m(0, 1), m(1, 1), m(2, 1)), row.second, 0);
+        expectNear(V3(m(0, 2), m(1, 2), m(2, 2)), row.third, 0);
+        // The camera 45 degrees off the largest face's normal, up tilted towards it.
+        const CS camera = computeDefaultCamera(tree);
+        const auto &c = camera.unitaryMatrix;
+        expectNear(camera.origin, frame.origin, 0);
+        expectNear(V3(c(0, 0), c(1, 0), c(2, 0)), s * row.first + (row.third - row.second) / 2.0, 1e-15);
+        expectNear(V3(c(0, 1), c(1, 1), c(2, 1)), s * row.first + (row.second - row.third) / 2.0, 1e-15);
+        expectNear(V3(c(0, 2), c(1, 2), c(2, 2)), s * (row.second + row.third), 1e-15);
+    }
+    SCOPED_TRACE("the flat box of the long plate gives the camera of the worked example");
+    auto plate = Assembly::create();
+    plate->setBrep(d3test::brepOf(brepkit::makeBox({0, 0, 0}, {10, 5, 1})));
+    const CS camera = computeDefaultCamera(plate);
+    const auto &c = camera.unitaryMatrix;
+    expectNear(camera.origin + V3(c(0, 0), c(1, 0), c(2, 0)), V3(4.5, 2, 0.5 + s), 1e-9);
+    expectNear(V3(c(0, 1), c(1, 1), c(2, 1)), V3(0.5, 0.5, s), 1e-15);
+
+    // Without a node or a box: the isometric frame, whose camera looks from 15 degrees
+    // above the x axis, turned about z.
+    auto placedEmpty = Assembly::create();
+    placedEmpty->setCoordinateSystem(d3test::at(5, 5, 5));
+    for (const std::shared_ptr<const Assembly> &node : {std::shared_ptr<const Assembly>(), std::shared_ptr<const Assembly>(placedEmpty)}) {
+        SCOPED_TRACE(node ? "empty tree" : "no node");
+        const CS iso = computeDefaultCamera(node);
+        const auto &m = iso.unitaryMatrix;
+        expectNear(iso.origin, V3(0, 0, 0), 0);
+        expectNear(V3(m(0, 0), m(1, 0), m(2, 0)), V3(0.9659258, 0.2588190, 0), 1e-7);
+        expectNear(V3(m(0, 1), m(1, 1), m(2, 1)), V3(-0.1494292, 0.5576775, 0.8164966), 1e-7);
+    }
+}
+
+TEST(DefaultCamera, TheBoxCentreIsPlacedInTheWorld)
+{
+    auto root = Assembly::create();
+    CS turned = d3test::at(100, 0, 0);
+    turned.unitaryMatrix = Matrix<double, 3, 3>{{0, 1, 0, -1, 0, 0, 0, 0, 1}}; // quarter turn about z
+    root->setCoordinateSystem(turned);
+    auto child = Assembly::create(std::weak_ptr<Assembly>(root));
+    child->setBrep(d3test::brepOf(brepkit::makeBox({0, 0, 0}, {10, 5, 1})));
+    std::shared_ptr<const Assembly> leaf = child;
+    root->addSubAssembly(std::move(child));
+    // The centre (5, 2.5, 0.5) through the root's placement; the axes stay world axes.
+    const CS frame = boundingBoxCoordinateSystem(leaf);
+    expectNear(frame.origin, V3(97.5, 5, 0.5), 1e-9);
+    expectNear(V3(frame.unitaryMatrix(0, 0), frame.unitaryMatrix(1, 0), frame.unitaryMatrix(2, 0)), V3(0, 0, 1), 0);
+}

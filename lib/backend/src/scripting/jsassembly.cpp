@@ -4,13 +4,17 @@
 #include "jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
+#include <assemblyimage.hpp>
 #include <d3/assembly.hpp>
+#include <d3/camera.hpp>
 #include <d3/extrusion.hpp>
 #include <d3/step.hpp>
 #include <export/gltf.hpp>
 #include <graph/geometryentity.hpp>
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 
 #include <futuretask.hpp>
 
@@ -55,21 +59,6 @@ QVariant onAssembly(JsAssembly &object, std::string_view function, const QVarian
     });
 }
 
-// The exports of meshes and images are built elsewhere; until then the arguments are
-// converted as they will be and the call fails in the script.
-QVariant notAvailable(JsAssembly &object, std::string_view function, const QVariant &assembly,
-                      const QVariant *camera = nullptr)
-{
-    return scriptCall(object, function, [&]() -> QVariant {
-        ScriptReferencer &handles = **object.activeReferencer;
-        if (camera != nullptr) {
-            (void)convertAs<vngeo::d3::Camera3>(handles, *camera, cameraText);
-        }
-        (void)fromQVariant<AssemblyPtr>(handles, assembly);
-        throw VNexception("not available yet");
-    });
-}
-
 QVariant constValue(const auto &value)
 {
     detail::ConstReferencer none;
@@ -105,6 +94,8 @@ QByteArray stepBytes(JsAssembly &object, std::string_view function, const Assemb
     return QByteArray(text->data(), static_cast<int>(end == std::string::npos ? text->size() : end));
 }
 
+constexpr const char *pngFailure = "the image could not be encoded as PNG";
+
 // The binary glTF of the assembly, every solid with the one material that scripts get.
 QByteArray createGltf(const AssemblyPtr &assembly)
 {
@@ -119,7 +110,51 @@ QByteArray createGltf(const AssemblyPtr &assembly)
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
+// The picture of the tree through the camera: 400 x 300 pixels as PNG bytes.
+QByteArray renderPng(const AssemblyPtr &assembly, const vngeo::d3::Camera3 &camera)
+{
+    const std::optional<QByteArray> bytes = pngBytes(vncommonqt::renderAssemblyImage(assembly, 400, 300, camera));
+    if (!bytes) {
+        throw VNexception(pngFailure);
+    }
+    return *bytes;
+}
+
+// The same where the script gets the failure as its error and the empty buffer as the value.
+QVariant scriptPng(JsAssembly &object, std::string_view function, const AssemblyPtr &assembly,
+                   const vngeo::d3::Camera3 &camera)
+{
+    const std::optional<QByteArray> bytes = pngBytes(vncommonqt::renderAssemblyImage(assembly, 400, 300, camera));
+    if (!bytes) {
+        object.raiseScriptError(QStringLiteral("geo.assembly.") + QString::fromUtf8(function.data(), int(function.size())) +
+                                QStringLiteral("(): ") + QString::fromLatin1(pngFailure));
+        return QVariant(QByteArray());
+    }
+    return QVariant(*bytes);
+}
+
+// The camera at unit distance from the centre of the tree's box, 45 degrees off the
+// normal of its largest face.
+vngeo::d3::Camera3 defaultCamera(const AssemblyPtr &assembly)
+{
+    const vngeo::CoordinateSystem<double, 3> frame = vngeo::d3::computeDefaultCamera(assembly);
+    const auto &m = frame.unitaryMatrix;
+    const vngeo::Point<double, 3> centre = vngeo::asPoint(frame.origin);
+    return {centre + vngeo::Vector<double, 3>(m(0, 0), m(1, 0), m(2, 0)), centre,
+            vngeo::Vector<double, 3>(m(0, 1), m(1, 1), m(2, 1))};
+}
+
 } // namespace
+
+std::optional<QByteArray> pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        return std::nullopt;
+    }
+    return bytes;
+}
 
 QVariant JsAssembly::coordinateSystem(QVariant assembly)
 {
@@ -172,7 +207,7 @@ QVariant JsAssembly::createFileContent(QVariant assembly, QVariant fileType)
         case FileType::step:
             return QVariant(stepBytes(*this, "createFileContent", a));
         case FileType::png:
-            throw VNexception("not available yet");
+            return scriptPng(*this, "createFileContent", a, defaultCamera(a));
         case FileType::svg:
         case FileType::dxf:
         case FileType::geo:
@@ -192,17 +227,33 @@ QVariant JsAssembly::createStep(QVariant assembly)
 
 QVariant JsAssembly::computeDefaultCamera(QVariant assembly)
 {
-    return notAvailable(*this, "computeDefaultCamera", assembly);
+    return onAssembly(*this, "computeDefaultCamera", assembly,
+                      [](const AssemblyPtr &a, ScriptReferencer &) { return constValue(defaultCamera(a)); });
 }
 
 QVariant JsAssembly::renderIntoPng(QVariant assembly, QVariant camera)
 {
-    return notAvailable(*this, "renderIntoPng", assembly, &camera);
+    return scriptCall(*this, "renderIntoPng", [&]() -> QVariant {
+        ScriptReferencer &handles = **activeReferencer;
+        const auto view = convertAs<vngeo::d3::Camera3>(handles, camera, cameraText);
+        return scriptPng(*this, "renderIntoPng", fromQVariant<AssemblyPtr>(handles, assembly), view);
+    });
 }
 
 QVariant JsAssembly::asyncRenderIntoPng(QVariant assembly, QVariant camera)
 {
-    return notAvailable(*this, "asyncRenderIntoPng", assembly, &camera);
+    return scriptCall(*this, "asyncRenderIntoPng", [&]() -> QVariant {
+        ScriptReferencer &handles = **activeReferencer;
+        const auto view = convertAs<vngeo::d3::Camera3>(handles, camera, cameraText);
+        const AssemblyPtr a = fromQVariant<AssemblyPtr>(handles, assembly);
+        using PngFuture = std::shared_ptr<const vnqtbase::Future<QByteArray>>;
+        if (useThreads) {
+            // The task holds the tree and its own copy of the camera; a failure is kept
+            // for the reader.
+            return toQVariant(handles, PngFuture(vnqtbase::startFutureTask([a, view] { return renderPng(a, view); })));
+        }
+        return toQVariant(handles, PngFuture(vnqtbase::Future<QByteArray>::ready(renderPng(a, view))));
+    });
 }
 
 QVariant JsAssembly::gltf(QVariant assembly)

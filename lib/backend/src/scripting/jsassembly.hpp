@@ -3,7 +3,12 @@
 #include "jsbase.hpp"
 #include "scriptconversion.hpp"
 
+#include <QByteArray>
 #include <QVariant>
+
+#include <optional>
+
+class QImage;
 
 namespace zorv::backend {
 
@@ -62,5 +67,8 @@ public:
     QVariant setCoordinateSystem(QVariant assembly, QVariant coordinateSystem);
     W_INVOKABLE(setCoordinateSystem)
 };
+
+// The image as PNG bytes; nothing when it cannot be encoded (a null image).
+[[nodiscard]] std::optional<QByteArray> pngBytes(const QImage &image);
 
 } // namespace zorv::backend

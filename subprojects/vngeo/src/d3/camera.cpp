@@ -11,21 +11,6 @@ namespace {
 using V3 = Vector<double, 3>;
 using M3 = Matrix<double, 3, 3>;
 
-M3 product(const M3 &a, const M3 &b)
-{
-    M3 r;
-    for (std::size_t i = 0; i < 3; ++i) {
-        for (std::size_t j = 0; j < 3; ++j) {
-            double s = 0;
-            for (std::size_t k = 0; k < 3; ++k) {
-                s += a(i, k) * b(k, j);
-            }
-            r(i, j) = s;
-        }
-    }
-    return r;
-}
-
 // The rotation about the (not normalised) axis a whose length is the sine of the
 // angle, with the given one minus cosine: I + [a]x + (1 - cos) / |a|^2 [a]x^2.
 M3 rodrigues(const V3 &a, double oneMinusCosine)
@@ -37,7 +22,7 @@ M3 rodrigues(const V3 &a, double oneMinusCosine)
     k(1, 2) = -a[0];
     k(2, 0) = -a[1];
     k(2, 1) = a[0];
-    const M3 k2 = product(k, k);
+    const M3 k2 = k * k;
     const double f = oneMinusCosine / squaredNorm(a);
     M3 r = M3::identity();
     for (std::size_t i = 0; i < 9; ++i) {
@@ -92,9 +77,79 @@ CoordinateSystem<double, 3> cameraCoordinateSystem(const Camera3 &camera)
         }
     }
     CoordinateSystem<double, 3> result;
-    result.unitaryMatrix = product(r2, r1);
+    result.unitaryMatrix = r2 * r1;
     result.origin = -(result.unitaryMatrix * asVector(camera.eye));
     return result;
+}
+
+namespace {
+
+M3 columns(const V3 &a, const V3 &b, const V3 &c)
+{
+    M3 m;
+    for (std::size_t i = 0; i < 3; ++i) {
+        m(i, 0) = a[i];
+        m(i, 1) = b[i];
+        m(i, 2) = c[i];
+    }
+    return m;
+}
+
+CoordinateSystem<double, 3> isometricFrame()
+{
+    const double r3 = std::sqrt(3.0);
+    const double r6 = std::sqrt(6.0);
+    const double r2 = std::sqrt(2.0);
+    return {V3(0.0, 0.0, 0.0), columns(V3(1 / r3, 1 / r3, 1 / r3), V3(-1 / r6, -1 / r6, 2 / r6), V3(1 / r2, -1 / r2, 0.0))};
+}
+
+} // namespace
+
+CoordinateSystem<double, 3> boundingBoxCoordinateSystem(const std::shared_ptr<const Assembly> &node)
+{
+    if (!node) {
+        return isometricFrame();
+    }
+    const Box<double, 3> box = boundingBox3d(*node);
+    const V3 extent = box.upper - box.lower;
+    for (std::size_t i = 0; i < 3; ++i) {
+        // Also refuses an empty box (negative extent) and a NaN.
+        if (!(extent[i] >= 1e-6)) {
+            return isometricFrame();
+        }
+    }
+    const double dx = extent[0];
+    const double dy = extent[1];
+    const double dz = extent[2];
+    const double xy = dx * dy;
+    const double xz = dx * dz;
+    const double yz = dy * dz;
+    M3 axes;
+    if (xy >= xz && xy >= yz) {
+        axes = dx > dy ? columns(V3(0.0, 0.0, 1.0), V3(0.0, 1.0, 0.0), V3(-1.0, 0.0, 0.0))
+                       : columns(V3(0.0, 0.0, 1.0), V3(1.0, 0.0, 0.0), V3(0.0, 1.0, 0.0));
+    } else if (xz >= xy && xz >= yz) {
+        axes = dx > dz ? columns(V3(0.0, 1.0, 0.0), V3(0.0, 0.0, 1.0), V3(1.0, 0.0, 0.0))
+                       : columns(V3(0.0, 1.0, 0.0), V3(1.0, 0.0, 0.0), V3(0.0, 0.0, -1.0));
+    } else {
+        axes = dy > dz ? columns(V3(1.0, 0.0, 0.0), V3(0.0, 1.0, 0.0), V3(0.0, 0.0, 1.0))
+                       : columns(V3(1.0, 0.0, 0.0), V3(0.0, 0.0, 1.0), V3(0.0, -1.0, 0.0));
+    }
+    const Point<double, 3> centre = toWorldCoordinates(midpoint(box.lower, box.upper), node.get());
+    return {asVector(centre), axes};
+}
+
+CoordinateSystem<double, 3> computeDefaultCamera(const std::shared_ptr<const Assembly> &node)
+{
+    const CoordinateSystem<double, 3> frame = boundingBoxCoordinateSystem(node);
+    const M3 &m = frame.unitaryMatrix;
+    const V3 a(m(0, 0), m(1, 0), m(2, 0));
+    const V3 b(m(0, 1), m(1, 1), m(2, 1));
+    const V3 c(m(0, 2), m(1, 2), m(2, 2));
+    const double s = std::sqrt(2.0) / 2;
+    const V3 e = s * a + (c - b) / 2.0;
+    const V3 u = s * a + (b - c) / 2.0;
+    return {frame.origin, columns(e, u, cross(e, u))};
 }
 
 Point<double, 3> toWorldCoordinates(const Point<double, 3> &point, const Assembly *node)
