@@ -9,6 +9,7 @@
 #include <cam/twodimimport.hpp>
 #include <cam/twodimrep.hpp>
 
+#include <manufacturer/trumpf/laser/approach.hpp>
 #include <manufacturer/trumpf/laser/fragmenting.hpp>
 
 #include <d2/path.hpp>
@@ -266,6 +267,84 @@ TEST(LstPartHandler, ScrapCutsOfHolesAgainstShapely)
     const auto run = zorvtest::runPythonChecker(FRAGMENTS_CHECK, answers);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "ok " + std::to_string(holes) + "\n");
+}
+
+// The approaches of every contour of a sheet of the makers' flats, at each contour's start
+// sample: the fitted one when one fits, else the fallback.
+TEST(LstPartHandler, ApproachesOfTheMakersFlatsAgainstShapely)
+{
+    ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
+    NestingResult result;
+    ASSERT_NO_FATAL_FAILURE(addFlats(result));
+    NestingResult::Nesting sheetOfFlats;
+    sheetOfFlats.nestedParts = {{0, placement(0, 100, 100)}, {1, placement(0.4, 1000, 100)}, {2, placement(0, 100, 1500)}};
+    std::ostringstream log;
+    laser::PartHandler handler(sheet::createPartHandlerInput(sheetOfFlats, result), nullptr, log, log);
+    ASSERT_TRUE(handler.process()) << log.str();
+    laser::FragmentingSettings settings;
+    // One cut a hole, so that the fragments stay cheap.
+    settings.fixedFragmentSize = 1e6;
+    settings.retractWidth = 1;
+    const laser::Fragmenting fragmenting(handler, settings);
+    laser::Approach approach;
+    approach.sheetWidth = 3000;
+    approach.sheetHeight = 3000;
+    approach.sheetThickness = 2;
+    approach.machineCode = "L41";
+    vncam::manufacturer::trumpf::CutTechnology technology;
+    technology.name = "T";
+    for (auto &entry : technology.contourData) {
+        entry.approachValue1 = 2;
+        entry.approachValue2 = 8;
+        entry.approachValue3 = 1;
+        entry.approachKind = 1;
+    }
+    approach.technologies = {technology};
+    approach.sheetData = &handler;
+    approach.fragmenting = &fragmenting;
+
+    const std::string answers = zorvtest::makeTempDir("approaches") + "/approaches.txt";
+    std::ofstream out(answers);
+    out.precision(17);
+    out << "sheet " << approach.sheetWidth << ' ' << approach.sheetHeight << '\n';
+    std::size_t fitted = 0;
+    for (std::uint32_t i = 0; i < handler.polygons.size(); ++i) {
+        const auto &samples = handler.polygons[i].samplePoints().first;
+        const std::uint32_t start = approach.startSample("T", i, std::numeric_limits<std::uint32_t>::max());
+        const bool fits = approach.isApproachPossible("T", i, start, true, true, false);
+        const laser::PathActions &a =
+            fits ? approach.approachPath("T", i, start, true, false) : approach.fallbackApproach("T", i, start, true);
+        bool clear = fits;
+        if (!fits && !a.segments.empty()) {
+            // The fallback's shortening succeeded when its final line passes its own tests.
+            const vngeo::Point2d q = a.segments.front().from;
+            clear = q.x() >= 2 && q.x() <= approach.sheetWidth - 2 && q.y() >= 2 && q.y() <= approach.sheetHeight - 2 &&
+                    !approach.approachHitsOwnContour(a.segments, i, true, 0.4);
+            for (std::uint32_t j = 0; j < handler.polygons.size() && clear; ++j) {
+                clear = j == i || !approach.approachHitsPolygon(a.segments, j, true, 0.4);
+            }
+        }
+        fitted += fits ? 1 : 0;
+        out << "contour " << i << ' ' << static_cast<int>(handler.contourKind[i]);
+        for (const vngeo::Point2d &p : samples) {
+            out << ' ' << p.x() << ' ' << p.y();
+        }
+        out << "\nstart " << samples[start].x() << ' ' << samples[start].y() << "\napproach " << clear;
+        for (const Segment &s : a.segments) {
+            if (vngeo::d2::isArc(s)) {
+                out << " A " << s.from.x() << ' ' << s.from.y() << ' ' << s.to.x() << ' ' << s.to.y() << ' '
+                    << s.center.x() << ' ' << s.center.y() << ' ' << static_cast<int>(s.type);
+            } else {
+                out << " L " << s.from.x() << ' ' << s.from.y() << ' ' << s.to.x() << ' ' << s.to.y();
+            }
+        }
+        out << '\n';
+    }
+    out.close();
+    EXPECT_GT(fitted, handler.polygons.size() / 2);
+    const auto run = zorvtest::runPythonChecker(APPROACH_CHECK, answers);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "ok " + std::to_string(handler.polygons.size()) + "\n");
 }
 
 } // namespace

@@ -61,15 +61,21 @@ std::optional<CutTechnology> findTechnologyByName(const std::vector<CutTechnolog
 
 CutTechnology technologyByName(const LaserTechnology &technology, std::string_view name)
 {
+    return technologyByName(technology.cutTechnologies, technology.machine.machine, technology.sheet.thickness, name);
+}
+
+CutTechnology technologyByName(const std::vector<CutTechnology> &technologies, std::string_view machineCode,
+                               double thickness, std::string_view name)
+{
     if (!name.empty()) {
-        if (auto found = findTechnologyByName(technology.cutTechnologies, name)) {
+        if (auto found = findTechnologyByName(technologies, name)) {
             return std::move(*found);
         }
     }
-    if (technology.cutTechnologies.empty()) {
-        return defaultTechnology(technology.machine.machine, technology.sheet.thickness);
+    if (technologies.empty()) {
+        return defaultTechnology(machineCode, thickness);
     }
-    return technology.cutTechnologies.front();
+    return technologies.front();
 }
 
 double defaultCuttingSpeed(double thickness)

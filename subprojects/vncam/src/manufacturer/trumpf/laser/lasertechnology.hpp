@@ -79,6 +79,8 @@ struct CutTechnology
     // Normal piercing, reduced piercing, punching.
     std::array<double, 3> pierceTimes{};
     std::array<double, contourTypeCount> gasPressures{};
+    // Selects the thickness table of the approach lengths; no job or document sets it.
+    std::int32_t technologyKind = 1;
 
     friend bool operator==(const CutTechnology &, const CutTechnology &) = default;
 };
@@ -100,6 +102,9 @@ struct LaserTechnology
 // The technology of that name; for an empty name or none found the first technology; for a
 // set without technologies the default one of its machine and thickness.
 [[nodiscard]] CutTechnology technologyByName(const LaserTechnology &technology, std::string_view name);
+// The same over a list, with the machine code and thickness of the default.
+[[nodiscard]] CutTechnology technologyByName(const std::vector<CutTechnology> &technologies,
+                                             std::string_view machineCode, double thickness, std::string_view name);
 // The built-in technology of a machine code and thickness (N2).
 [[nodiscard]] CutTechnology defaultTechnology(std::string_view machineCode, double thickness);
 
