@@ -137,6 +137,7 @@ std::vector<VersionRow> versionTable()
         row<vngraph::Arc, Sample::none>("vngraph::Arc", 1, true),
         row<vngraph::Edge, Sample::none>("vngraph::Edge", 1, true),
         row<vncad::Part, Sample::none>("vncad::Part", 1, true),
+        row<vncad::Sheet, Sample::none>("vncad::Sheet", 0, true),
         row<vncad::SceneData, Sample::none>("vncad::SceneData", 1, true),
         row<vncad::bendgraph::BendGraphData>("vncad::bendgraph::BendGraphData", 1, true),
         row<vncad::bendgraph::DeductionBendGraph, Sample::none>("vncad::bendgraph::DeductionBendGraph", 2, true),
