@@ -20,12 +20,12 @@ seedsOf() {
     *) echo "$here/lib/base/fuzz/corpus/${1#base_}" ;;
   esac
 }
-for target in base_blobtables base_legacytables base_tablejson vngeo_dxf vngeo_geo; do
+for target in base_blobtables base_legacytables base_tablejson base_documentfile vngeo_dxf vngeo_geo; do
   fuzzer=$(find "$build" -name "${target}_fuzz" -type f -executable | head -n 1)
   seeds=$(seedsOf "$target")
   mkdir -p "$work/$target"
   echo "== $target ($seconds s)"
-  (cd "$work" && "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  (cd "$work" && LSAN_OPTIONS="suppressions=$here/scripts/fuzzleaks.supp" "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$build/fuzz-artifacts/$target-" \
     "$work/$target" "$seeds") || status=1
 done

@@ -56,8 +56,7 @@ TEST(GraphScripts, EmptyGraphAndBadCalls)
         R"(","graph.sourceMultiplicity(): Invalid target vertex.",")" +
         conversion("zorv::ScriptObject<void>", "serializeUndirectedConnectedComponent") + R"(",")" +
         conversion("zorv::ScriptObject<void>", "serializeUndirectedConnectedComponent") +
-        R"(","graph.serializeSubGraph(): Invalid vertex.","graph.serialize(): document files cannot be written yet",)"
-        R"({"ok":[]},{"ok":[]}]})";
+        R"(","graph.serializeSubGraph(): Invalid vertex.",{"ok":{}},{"ok":[]},{"ok":[]}]})";
     const auto result = runModule("graphqueries.js", expected);
     EXPECT_EQ(result.exitCode, 0);
     // Failed conversions are counted too.

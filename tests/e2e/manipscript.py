@@ -243,7 +243,7 @@ def add_checks(check, zorvcli, shared):
         "add")})
     check("content is required", out["noContent"], out["capital"])
     check("document file", out["document"], [{"id": "doc", "status": "undefinedError", "vertices": []}])
-    check("logged document file", "graphManipulator.add(): document files cannot be read yet" in log, True)
+    check("logged document file", "Document file cannot be read: no document signature" in log, True)
     check("bytes that are no usable STEP text", out["bad"],
           [{"id": i, "status": "undefinedError", "vertices": []} for i in ("random", "damaged", "empty")])
     check("nothing added by them", out["verticesBefore"], 0)

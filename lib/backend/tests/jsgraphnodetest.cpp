@@ -121,7 +121,7 @@ TEST(JsGraphNode, DataOfAnotherTypeIsAbsent)
     DocumentGraph g = makeGraph("packaging tubeCutting");
     graphtest::changeNode(g, 0, [](GraphNode &n) { n.workStep().data = zorv::cam::WorkStepDataContent<zorv::cam::WorkStepType::tube>{}; });
     graphtest::changeNode(g, 1, [](GraphNode &n) {
-        n.workStep().data = zorv::cam::WorkStepDataContent<zorv::cam::WorkStepType::tubeCutting>{250.0, zorv::cam::tubeCutting::ProfileDimensions{10, 0, true}, {}};
+        n.workStep().data = zorv::cam::WorkStepDataContent<zorv::cam::WorkStepType::tubeCutting>{250.0, zorv::cam::ProfileShape(zorv::cam::CircularShape{10}), {}};
     });
     auto previous = zorv::cam::setServices({.sheetThickness = [](const zorv::cam::WorkStep &) {
         return std::optional<double>(2.0);
@@ -344,7 +344,7 @@ TEST(JsGraphNode, ScriptFunctionResults)
         n.setWorkStepSpecificData(zorv::WorkStepSpecificContent<WorkStepType::sheet>{});
     });
     graphtest::changeNode(g, 2, [](GraphNode &n) {
-        n.workStep().data = zorv::cam::WorkStepDataContent<zorv::cam::WorkStepType::tubeCutting>{10, zorv::cam::tubeCutting::ProfileDimensions{40, 20, false}, {}};
+        n.workStep().data = zorv::cam::WorkStepDataContent<zorv::cam::WorkStepType::tubeCutting>{10, zorv::cam::ProfileShape(zorv::cam::RectangularShape{40, 20}), {}};
     });
     graphtest::changeNode(g, 3, [](GraphNode &n) {
         zorv::WorkStepSpecificContent<WorkStepType::sheetBending> content;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -232,6 +233,19 @@ TEST(NestingResultStoredForm, RefusedLayouts)
         out(std::uint32_t(1), std::uint32_t(4), cereal::size_type(0));
     }
     EXPECT_THROW((void)readResult(newer.str()), VNCerealException);
+    // A layout on a boundary or with a part beyond the result's lists (the last of each
+    // list is the last index allowed).
+    for (const auto &[boundary, part, refused] :
+         {std::tuple{0u, 1u, false}, std::tuple{1u, 0u, true}, std::tuple{0u, 2u, true}}) {
+        NestingResult beyond = written;
+        beyond.nestings[1].boundaryIndex = boundary;
+        beyond.nestings[1].nestedParts[0].partIndex = part;
+        if (refused) {
+            EXPECT_THROW((void)readResult(bytesOf(beyond)), VNCerealException) << boundary << " " << part;
+        } else {
+            EXPECT_NO_THROW((void)readResult(bytesOf(beyond)));
+        }
+    }
 }
 
 } // namespace

@@ -147,10 +147,11 @@ TEST(TubeCuttingStep, RectangularTubeGivesProfileLengthAndDrawing)
         EXPECT_EQ(reply.workStep.assembly, step.inputAssembly);
         EXPECT_EQ(reply.workStep.part, step.part);
         const auto &data = std::get<TubeCuttingData>(reply.workStep.data);
-        ASSERT_TRUE(data.profileDimensions);
-        EXPECT_NEAR(data.profileDimensions->dimension1, sideA, 1e-6);
-        EXPECT_NEAR(data.profileDimensions->dimension2, sideB, 1e-6);
-        EXPECT_FALSE(data.profileDimensions->isCircular);
+        ASSERT_TRUE(data.profileShape);
+        const auto *rectangle = std::get_if<zorv::cam::RectangularShape>(&*data.profileShape);
+        ASSERT_NE(rectangle, nullptr);
+        EXPECT_NEAR(rectangle->dimY, sideA, 1e-6);
+        EXPECT_NEAR(rectangle->dimZ, sideB, 1e-6);
         EXPECT_NEAR(data.profileExtrusionLength, tubeLength, 1e-6);
         // The two ends, no cut-out, the seam on both borders, and an outline line at both
         // edges of each of the four bend zones.
@@ -209,10 +210,10 @@ TEST(TubeCuttingStep, RoundTubeIsCheckedAgainstItsCircumference)
     const auto reply = createWorkStep<WorkStepType::tubeCutting>(stepOf(round), std::nullopt);
     ASSERT_EQ(reply.status, 1);
     const auto &data = std::get<TubeCuttingData>(reply.workStep.data);
-    ASSERT_TRUE(data.profileDimensions);
-    EXPECT_NEAR(data.profileDimensions->dimension1, 10, 1e-6);
-    EXPECT_EQ(data.profileDimensions->dimension2, 0);
-    EXPECT_TRUE(data.profileDimensions->isCircular);
+    ASSERT_TRUE(data.profileShape);
+    const auto *circle = std::get_if<zorv::cam::CircularShape>(&*data.profileShape);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_NEAR(circle->outerRadius, 10, 1e-6);
     EXPECT_NEAR(data.profileExtrusionLength, 100, 1e-6);
     EXPECT_NEAR(layerHeight(data.layered, tubeCutting::seamLayer), 62.83185307179586, 0.006283185307179586);
     // The circular tube brings no bend zones: no outline lines.
@@ -256,7 +257,7 @@ TEST(TubeCuttingStep, ProfileOfTheInputAssemblyDecidesTheCheck)
         withSolid(brepkit::extrude(faces, {0, 0, tubeLength}).value()), std::nullopt);
     ASSERT_EQ(reply.status, 1);
     const auto &data = std::get<TubeCuttingData>(reply.workStep.data);
-    EXPECT_FALSE(data.profileDimensions);
+    EXPECT_FALSE(data.profileShape);
     EXPECT_NEAR(data.profileExtrusionLength, tubeLength, 1e-6);
 }
 
@@ -377,9 +378,10 @@ TEST(TubeCuttingStep, SeamedWallsGiveTheStepOfSplitOnes)
         const auto reply = createWorkStep<WorkStepType::tubeCutting>(step, std::nullopt);
         ASSERT_EQ(reply.status, 1);
         const auto &data = std::get<TubeCuttingData>(reply.workStep.data);
-        ASSERT_TRUE(data.profileDimensions);
-        EXPECT_TRUE(data.profileDimensions->isCircular);
-        EXPECT_NEAR(data.profileDimensions->dimension1, R, 1e-6);
+        ASSERT_TRUE(data.profileShape);
+        const auto *circle = std::get_if<zorv::cam::CircularShape>(&*data.profileShape);
+        ASSERT_NE(circle, nullptr);
+        EXPECT_NEAR(circle->outerRadius, R, 1e-6);
         EXPECT_NEAR(data.profileExtrusionLength, L, 1e-6);
         // The two tube ends, 2 pi R long, and the two seam lines, L long, L and 2 pi R apart.
         EXPECT_NEAR(layerHeight(data.layered, tubeCutting::seamLayer), 2 * pi * R, 1e-6 * 2 * pi * R);

@@ -205,6 +205,7 @@ std::string oldArchive(const Old &o)
     std::vector<InnerOuterPolygon> zones(o.zones, rectangle(1, 5));
     out(zones);
     zorv::cam::NestingResult nesting;
+    nesting.boundaries = {{rectangle(10, 5).outerPolygon, 50, 0}};
     nesting.nestings = {{0, {}, 4}};
     if (o.version >= 3) {
         out(nesting);

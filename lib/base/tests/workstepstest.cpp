@@ -329,11 +329,12 @@ TEST(WorkStepStoredForms, AnOlderIndicatorVersionReadsTheFirstIndicators)
     std::stringstream stream;
     {
         cereal::PortableBinaryOutputArchive out(stream);
+        // Optional entries: each flag says "empty".
         out(std::uint32_t(6));
         for (int t = 0; t < 6; ++t) {
-            out(t == 5);
+            out(t != 5);
         }
-        out(std::uint32_t(2), false, true);
+        out(std::uint32_t(2), true, false);
         out(std::int32_t(4242));
     }
     cereal::PortableBinaryInputArchive in(stream);
@@ -373,8 +374,7 @@ TEST(WorkStepStoredForms, EachTypesDataRoundTrips)
         stepWith(WorkStepType::sheet, WorkStepDataContent<WorkStepType::sheet>{2.5}),
         stepWith(WorkStepType::sheetCutting, WorkStepDataContent<WorkStepType::sheetCutting>{}),
         stepWith(WorkStepType::tubeCutting,
-                 WorkStepDataContent<WorkStepType::tubeCutting>{250, zorv::cam::tubeCutting::ProfileDimensions{40, 20, false},
-                                                                layered}),
+                 WorkStepDataContent<WorkStepType::tubeCutting>{250, zorv::cam::RectangularShape{40, 20}, layered}),
         stepWith(WorkStepType::sheetBending,
                  WorkStepDataContent<WorkStepType::sheetBending>{{{1.5, 2.25}, {-0.5, 3}}}),
         stepWith(WorkStepType::packaging, WorkStepDataContent<WorkStepType::packaging>{2, {1.5, 2.5}}),
@@ -396,7 +396,7 @@ TEST(WorkStepStoredForms, EachTypesDataRoundTrips)
                     EXPECT_EQ(back.thickness, content.thickness);
                 } else if constexpr (std::is_same_v<Content, WorkStepDataContent<WorkStepType::tubeCutting>>) {
                     EXPECT_EQ(back.profileExtrusionLength, content.profileExtrusionLength);
-                    EXPECT_EQ(back.profileDimensions, content.profileDimensions);
+                    EXPECT_EQ(back.profileShape, content.profileShape);
                     EXPECT_EQ(back.layered.layers, content.layered.layers);
                     EXPECT_EQ(back.layered.layerToLayeredPathDescriptors, content.layered.layerToLayeredPathDescriptors);
                 } else if constexpr (std::is_same_v<Content, WorkStepDataContent<WorkStepType::sheetBending>>) {

@@ -82,7 +82,7 @@ template <typename Archive, typename Map>
 void loadMap(Archive &archive, std::shared_ptr<Map> &map)
 {
     bool present = false;
-    archive(present);
+    vngeo::Internal::loadFlag(archive, "present", present);
     map.reset();
     if (!present) {
         return;
@@ -258,3 +258,7 @@ CEREAL_CLASS_VERSION(vncad::bendgraph::BendDataStandard, vncad::bendgraph::BendD
 CEREAL_CLASS_VERSION(vncad::bendgraph::VertexBendData, vncad::bendgraph::VertexBendData::classVersion);
 CEREAL_CLASS_VERSION(vncad::bendgraph::Bend, vncad::bendgraph::Bend::classVersion);
 CEREAL_CLASS_VERSION(vncad::bendgraph::BendGraphData, vncad::bendgraph::BendGraphData::classVersion);
+VNGEO_TRACKED_POINTEE(vncad::bendgraph::BendGraph);
+// A stored projected feature: its index and its segment count.
+VNGEO_STORED_ELEMENT_BYTES(vncad::ProjectedFeature, 12);
+VNGEO_TRACKED_POINTEE(vncad::bendgraph::LegacyBendGraph);

@@ -31,7 +31,12 @@ void DeductionBendGraph::load(Archive &archive, std::uint32_t version)
     bool flag = false;
     if (version >= 2) {
         std::shared_ptr<BendGraph> graph;
-        archive(cereal::make_nvp("bendGraph", graph), cereal::make_nvp("shapeImprovement", flag));
+        archive(cereal::make_nvp("bendGraph", graph));
+        vngeo::Internal::loadFlag(archive, "shapeImprovement", flag);
+        // The deduction starts from the graph: a stored one without it cannot be used.
+        if (!graph) {
+            throw VNCerealException("DeductionBendGraph without bend graph");
+        }
         source = std::move(graph);
     } else {
         std::shared_ptr<LegacyBendGraph> legacy;
@@ -40,7 +45,7 @@ void DeductionBendGraph::load(Archive &archive, std::uint32_t version)
             throw VNCerealException("DeductionBendGraph::serialize(): LegacyBendGraph invalid");
         }
         if (version == 1) {
-            archive(cereal::make_nvp("shapeImprovement", flag));
+            vngeo::Internal::loadFlag(archive, "shapeImprovement", flag);
         }
         // A legacy graph that other stored references share is converted from a copy.
         source = std::make_shared<const BendGraph>(
@@ -53,3 +58,4 @@ void DeductionBendGraph::load(Archive &archive, std::uint32_t version)
 } // namespace vncad::bendgraph
 
 CEREAL_CLASS_VERSION(vncad::bendgraph::DeductionBendGraph, vncad::bendgraph::DeductionBendGraph::classVersion);
+VNGEO_TRACKED_POINTEE(vncad::bendgraph::DeductionBendGraph);

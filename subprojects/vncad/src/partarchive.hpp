@@ -104,7 +104,8 @@ void loadSheet(Archive &archive, Sheet &sheet, const std::shared_ptr<const vngeo
 {
     double reference = 0;
     bool hasRelations = false;
-    archive(sheet.thickness, reference, hasRelations);
+    archive(sheet.thickness, reference);
+    vngeo::Internal::loadFlag(archive, "hasRelations", hasRelations);
     cereal::size_type count = 0;
     archive(cereal::make_size_tag(count));
     vngeo::d3::StoredBytesBound::check(count, 16);
@@ -257,3 +258,4 @@ void Part::load(Archive &archive, std::uint32_t version)
 CEREAL_CLASS_VERSION(vncad::Sheet, 0);
 CEREAL_CLASS_VERSION(vncad::SceneData, vncad::SceneData::classVersion);
 CEREAL_CLASS_VERSION(vncad::Part, vncad::Part::classVersion);
+VNGEO_TRACKED_POINTEE(vncad::Part);

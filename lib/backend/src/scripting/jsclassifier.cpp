@@ -3,11 +3,16 @@
 #include "jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
+#include <graph/documentfile.hpp>
+
 #include <d2/dxf/dxfimport.hpp>
 #include <d2/geo/geodrawing.hpp>
 #include <d3/step.hpp>
 
 #include <wobjectimpl.h>
+
+#include <boost/iostreams/device/array.hpp>
+#include <boost/iostreams/stream.hpp>
 
 #include <cctype>
 #include <string>
@@ -19,13 +24,11 @@ namespace zorv::backend {
 
 namespace {
 
-// The first nine bytes of every document file.
-constexpr std::string_view documentSignature("\xBE\x0A\x1D\x1D\xAE" "Zorv", 9);
-
 bool hasDocumentSignature(const QByteArray &data)
 {
-    return data.size() >= static_cast<int>(documentSignature.size()) &&
-           std::string_view(data.constData(), documentSignature.size()) == documentSignature;
+    boost::iostreams::stream<boost::iostreams::array_source> stream(data.constData(),
+                                                                    static_cast<std::size_t>(data.size()));
+    return zorv::readFileSignature(stream);
 }
 
 // STEP text starts with its format line, perhaps after white space: other bytes are not

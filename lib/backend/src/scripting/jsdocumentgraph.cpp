@@ -2,7 +2,10 @@
 
 #include "jscall.hpp"
 
+#include <graph/documentfile.hpp>
 #include <graph/documentgraph.hpp>
+
+#include <spdlog/spdlog.h>
 
 #include <wobjectimpl.h>
 
@@ -224,19 +227,25 @@ QString JsDocumentGraph::currentUuidImpl()
 
 // ---- document files
 
-QByteArray serializeDocumentGraph(const std::shared_ptr<const zorv::DocumentGraph> &)
+QByteArray serializeDocumentGraph(const std::shared_ptr<const zorv::DocumentGraph> &graph)
 {
-    throw VNexception("document files cannot be written yet");
+    const std::optional<std::string> bytes = documentFileBytes(*graph);
+    if (!bytes) {
+        SPDLOG_ERROR("graph.serialize(): Error serializing graph");
+        return {};
+    }
+    return QByteArray(bytes->data(), static_cast<int>(bytes->size()));
 }
 
-QByteArray serializeSubGraph(JsDocumentGraph &object, const VertexObject &vertex, const QVariantMap &)
+QByteArray serializeSubGraph(JsDocumentGraph &object, const VertexObject &vertex, const QVariantMap &userData)
 {
-    if (!vertex.isValid(object.documentGraph())) {
+    const auto &graph = object.documentGraph();
+    if (!vertex.isValid(graph)) {
         object.raiseScriptError(QStringLiteral("graph.serializeSubGraph(): Invalid vertex."));
         return {};
     }
-    object.raiseScriptError(QStringLiteral("graph.serializeSubGraph(): document files cannot be written yet"));
-    return {};
+    return serializeDocumentGraph(
+        std::make_shared<const DocumentGraph>(undirectedComponentGraph(*graph, vertex.vertex, userData)));
 }
 
 } // namespace zorv::backend

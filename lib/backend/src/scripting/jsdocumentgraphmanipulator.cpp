@@ -11,6 +11,7 @@
 #include <undohistory.hpp>
 
 #include <data/defaulttables.hpp>
+#include <graph/documentfile.hpp>
 #include <graph/documentgraph.hpp>
 #include <graph/graphnode.hpp>
 
@@ -856,6 +857,24 @@ bool JsDocumentGraphManipulator::changeArticleAttributesImpl(const VertexObject 
 
 namespace {
 
+// The add result of a document file that did not load.
+AddResultStatus addResultStatus(DocumentFileLoadStatus status)
+{
+    switch (status) {
+    case DocumentFileLoadStatus::success:
+        return AddResultStatus::success;
+    case DocumentFileLoadStatus::outdatedStructure:
+        return AddResultStatus::versionMismatch;
+    case DocumentFileLoadStatus::inconsistentGraph:
+        return AddResultStatus::inconsistentGraph;
+    case DocumentFileLoadStatus::unsupportedVersion:
+        return AddResultStatus::unsupportedVersion;
+    case DocumentFileLoadStatus::failed:
+        break;
+    }
+    return AddResultStatus::undefinedError;
+}
+
 constexpr double minimumThickness = 0.01;
 constexpr double minimumTolerance = 0.001;
 constexpr double maximumTolerance = 10;
@@ -916,8 +935,14 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
         std::visit(
             [&]<InputType Type>(const InputContent<Type> &content) {
                 if constexpr (Type == InputType::documentGraph) {
-                    SPDLOG_ERROR("graphManipulator.add(): document files cannot be read yet");
-                    failed(content.id, AddResultStatus::undefinedError);
+                    const DocumentFileLoadResult loaded = loadDocumentFile(
+                        std::string_view(content.data.constData(), static_cast<std::size_t>(content.data.size())));
+                    if (loaded.status != DocumentFileLoadStatus::success) {
+                        failed(content.id, addResultStatus(loaded.status));
+                        return;
+                    }
+                    sent.push_back(content.id);
+                    Q_EMIT addDocumentGraph(loaded.graph, content.id);
                 } else if constexpr (Type == InputType::assembly) {
                     auto assembly = readStepBytes(content.data);
                     if (!assembly) {

@@ -669,12 +669,14 @@ std::optional<api::TubeProfileGeometry> JsGraphNode::tubeProfileGeometryImpl(con
     return onNode(vertex, ".tubeProfileGeometry(): Vertex invalid", Result(), [](const GraphNode &node) -> Result {
         const auto thickness = cam::services().sheetThickness(node.workStep());
         const auto *data = stepData<cam::WorkStepType::tubeCutting>(node);
-        if (!thickness || data == nullptr || !data->profileDimensions) {
+        if (!thickness || data == nullptr || !data->profileShape) {
             return std::nullopt;
         }
-        const auto &d = *data->profileDimensions;
-        const api::TubeOutline outline = d.isCircular ? api::TubeOutline(api::CircularTubeOutline{d.dimension1})
-                                                      : api::TubeOutline(api::RectangularTubeOutline{d.dimension1, d.dimension2});
+        const auto &shape = *data->profileShape;
+        const auto *circle = std::get_if<cam::CircularShape>(&shape);
+        const auto *rectangle = std::get_if<cam::RectangularShape>(&shape);
+        const api::TubeOutline outline = circle ? api::TubeOutline(api::CircularTubeOutline{circle->outerRadius})
+                                                : api::TubeOutline(api::RectangularTubeOutline{rectangle->dimY, rectangle->dimZ});
         return api::makeTubeProfileGeometry(outline, *thickness);
     });
 }

@@ -5,6 +5,8 @@
 
 #include "cam/workstep.hpp"
 
+#include <vngeoarchive.hpp>
+
 #include <cereal/cereal.hpp>
 #include <cereal/types/optional.hpp>
 
@@ -23,11 +25,12 @@ void save(Archive &ar, const CreateWorkStepOptions &options, std::uint32_t /*ver
 template <typename Archive>
 void load(Archive &ar, CreateWorkStepOptions &options, std::uint32_t version)
 {
-    ar(cereal::make_nvp("flipSide", options.flipSide), cereal::make_nvp("bendCorrection", options.bendCorrection));
+    vngeo::Internal::loadFlag(ar, "flipSide", options.flipSide);
+    vngeo::Internal::loadFlag(ar, "bendCorrection", options.bendCorrection);
     options.workStepType = WorkStepType::undefined;
     if (version == 2) {
         std::optional<std::uint64_t> dropped;
-        ar(cereal::make_nvp("dropped", dropped));
+        vngeo::Internal::loadOptional(ar, "dropped", dropped);
     }
 }
 

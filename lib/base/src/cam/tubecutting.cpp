@@ -25,6 +25,19 @@
 
 namespace zorv::cam {
 
+namespace tubeCutting {
+namespace {
+// A rectangular profile's two outer sides (dimension1 >= dimension2), or a circular
+// profile's outer radius (dimension2 0), as measured.
+struct ProfileDimensions
+{
+    double dimension1 = 0;
+    double dimension2 = 0;
+    bool isCircular = false;
+};
+} // namespace
+} // namespace tubeCutting
+
 namespace {
 
 using vngeo::d2::Segment;
@@ -231,7 +244,12 @@ WorkStepReply createWorkStep<WorkStepType::tubeCutting>(const WorkStep &step,
     const vngeo::Box2d ends = layerBox(*layered, tubeCutting::outerContourLayer);
     const double extrusionLength =
         ends.isEmpty() ? -std::numeric_limits<double>::infinity() : ends.upper.x() - ends.lower.x();
-    made.data = TubeCuttingData{extrusionLength, dimensions, *layered};
+    std::optional<ProfileShape> shape;
+    if (dimensions) {
+        shape = dimensions->isCircular ? ProfileShape(CircularShape{dimensions->dimension1})
+                                       : ProfileShape(RectangularShape{dimensions->dimension1, dimensions->dimension2});
+    }
+    made.data = TubeCuttingData{extrusionLength, shape, *layered};
     return reply;
 }
 

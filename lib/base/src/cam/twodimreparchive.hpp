@@ -8,6 +8,8 @@
 // the lists are read and converted.
 
 #include "cam/twodimrep.hpp"
+#include "cam/workstepdataarchive.hpp"
+#include "data/binaryarchive.hpp"
 
 #include <d2/archive.hpp>
 #include <d2/scenearchive.hpp>
@@ -74,7 +76,8 @@ bool loadCurrentList(Archive &ar, ListRecord<Element> &list, std::uint32_t versi
     if (version != newest) {
         return false;
     }
-    ar(cereal::make_nvp("items", *list.items));
+    // A part or boundary record holds at least a polygon's segment count and an area.
+    zorv::Internal::loadList(ar, "items", *list.items, 16);
     return true;
 }
 
@@ -131,10 +134,18 @@ void load(Archive &ar, NestingResult::NestedPart &placed, std::uint32_t /*versio
 }
 
 template <typename Archive>
-void serialize(Archive &ar, NestingResult::Nesting &nesting, std::uint32_t /*version*/)
+void save(Archive &ar, const NestingResult::Nesting &nesting, std::uint32_t /*version*/)
 {
     ar(cereal::make_nvp("boundaryIndex", nesting.boundaryIndex), cereal::make_nvp("nestedParts", nesting.nestedParts),
        cereal::make_nvp("multiplicity", nesting.multiplicity));
+}
+template <typename Archive>
+void load(Archive &ar, NestingResult::Nesting &nesting, std::uint32_t /*version*/)
+{
+    ar(cereal::make_nvp("boundaryIndex", nesting.boundaryIndex));
+    // A placed part: its index and a coordinate system of six doubles.
+    zorv::Internal::loadList(ar, "nestedParts", nesting.nestedParts, 52);
+    ar(cereal::make_nvp("multiplicity", nesting.multiplicity));
 }
 
 namespace detail {
@@ -150,7 +161,7 @@ void load(Archive &ar, PartList &list, std::uint32_t version)
     }
     std::vector<NestingResult::Part> &parts = *list.items;
     std::vector<vngeo::d2::InnerOuterPolygon> contours;
-    ar(cereal::make_nvp("contours", contours));
+    zorv::Internal::loadList(ar, "contours", contours, 16);
     std::vector<std::int32_t> identifiers(contours.size());
     for (std::size_t i = 0; i < identifiers.size(); ++i) {
         identifiers[i] = static_cast<std::int32_t>(i);
@@ -158,13 +169,14 @@ void load(Archive &ar, PartList &list, std::uint32_t version)
     std::vector<double> areas;
     if (version == 1) {
         std::vector<std::uint64_t> wide;
-        ar(cereal::make_nvp("identifiers", wide));
+        zorv::Internal::loadList(ar, "identifiers", wide, 8);
         checkParallelList(wide.size(), contours.size(), "identifiers");
         for (std::size_t i = 0; i < wide.size(); ++i) {
             identifiers[i] = static_cast<std::int32_t>(wide[i]);
         }
     } else if (version == 2) {
-        ar(cereal::make_nvp("identifiers", identifiers), cereal::make_nvp("areas", areas));
+        zorv::Internal::loadList(ar, "identifiers", identifiers, 4);
+        zorv::Internal::loadList(ar, "areas", areas, 8);
         checkParallelList(identifiers.size(), contours.size(), "identifiers");
         checkParallelList(areas.size(), contours.size(), "areas");
     }
@@ -186,10 +198,10 @@ void load(Archive &ar, BoundaryList &list, std::uint32_t version)
     }
     std::vector<NestingResult::Boundary> &boundaries = *list.items;
     std::vector<vngeo::d2::Polygon> outlines;
-    ar(cereal::make_nvp("outlines", outlines));
+    zorv::Internal::loadList(ar, "outlines", outlines, 8);
     std::vector<double> areas;
     if (version == 1) {
-        ar(cereal::make_nvp("areas", areas));
+        zorv::Internal::loadList(ar, "areas", areas, 8);
         checkParallelList(areas.size(), outlines.size(), "areas");
     }
     boundaries.clear();
@@ -201,9 +213,32 @@ void load(Archive &ar, BoundaryList &list, std::uint32_t version)
 }
 
 template <typename Archive>
-void serialize(Archive &ar, LegacyNestingResult &legacy, std::uint32_t /*version*/)
+void save(Archive &ar, const LegacyNestingResult &legacy, std::uint32_t /*version*/)
 {
     ar(cereal::make_nvp("nestings", legacy.nestings));
+}
+template <typename Archive>
+void load(Archive &ar, LegacyNestingResult &legacy, std::uint32_t /*version*/)
+{
+    zorv::Internal::loadList(ar, "nestings", legacy.nestings, 16);
+}
+
+// Every layout names a boundary and parts of its own result: a file that names others is
+// refused, so that no reader of a layout goes out of range.
+inline void checkLayouts(const NestingResult &result)
+{
+    for (const auto &nesting : result.nestings) {
+        if (nesting.boundaryIndex >= result.boundaries.size()) {
+            throw VNCerealException("Nesting layout refers to boundary " + std::to_string(nesting.boundaryIndex) +
+                                    " of " + std::to_string(result.boundaries.size()));
+        }
+        for (const auto &placed : nesting.nestedParts) {
+            if (placed.partIndex >= result.parts.size()) {
+                throw VNCerealException("Nesting layout refers to part " + std::to_string(placed.partIndex) + " of " +
+                                        std::to_string(result.parts.size()));
+            }
+        }
+    }
 }
 
 } // namespace detail
@@ -229,36 +264,16 @@ void load(Archive &ar, NestingResult &result, std::uint32_t version)
     detail::BoundaryList boundaries{&result.boundaries};
     ar(cereal::make_nvp("parts", parts), cereal::make_nvp("boundaries", boundaries));
     if (version >= 1) {
-        ar(cereal::make_nvp("nestings", result.nestings));
+        zorv::Internal::loadList(ar, "nestings", result.nestings, 16);
     } else {
         detail::LegacyNestingResult legacy;
         ar(cereal::make_nvp("legacy", legacy));
         result.nestings = std::move(legacy.nestings);
     }
+    detail::checkLayouts(result);
 }
 
 namespace detail {
-
-// The records of the old bend data, read only to be dropped.
-struct LegacyEdge
-{
-    struct Descriptor
-    {
-        std::uint64_t source = 0;
-        std::uint64_t target = 0;
-    };
-    Descriptor descriptor;
-};
-template <typename Archive>
-void serialize(Archive &ar, LegacyEdge::Descriptor &descriptor, std::uint32_t /*version*/)
-{
-    ar(descriptor.source, descriptor.target);
-}
-template <typename Archive>
-void serialize(Archive &ar, LegacyEdge &edge, std::uint32_t /*version*/)
-{
-    ar(edge.descriptor);
-}
 
 // A bend line: its segment, then in version 2 an int32 and an 8-byte value; in versions
 // 0 and 1 two edges, version 1 adding the 8-byte value.
@@ -286,6 +301,26 @@ void serialize(Archive &ar, LegacyTwoDimRepBendLine &line, std::uint32_t version
 
 } // namespace detail
 
+namespace detail {
+// A list of lists, each inner list checked like the outer one in a document file.
+template <typename Archive, typename T>
+void loadLists(Archive &ar, const char *name, std::vector<std::vector<T>> &lists, std::uint64_t elementBytes)
+{
+    if constexpr (documentArchive<Archive>) {
+        cereal::size_type count = 0;
+        ar(cereal::make_size_tag(count));
+        vngeo::StoredBytesBound::check(count, 8);
+        lists.clear();
+        for (cereal::size_type i = 0; i < count; ++i) {
+            lists.emplace_back();
+            vngeo::Internal::loadCheckedVector(ar, lists.back(), elementBytes);
+        }
+    } else {
+        ar(cereal::make_nvp(name, lists));
+    }
+}
+} // namespace detail
+
 template <typename Archive>
 void save(Archive &ar, const TwoDimRepresentation &rep, std::uint32_t /*version*/)
 {
@@ -298,18 +333,19 @@ template <typename Archive>
 void load(Archive &ar, TwoDimRepresentation &rep, std::uint32_t version)
 {
     rep = TwoDimRepresentation();
-    ar(cereal::make_nvp("innerOuterPolygons", rep.innerOuterPolygons));
+    zorv::Internal::loadList(ar, "innerOuterPolygons", rep.innerOuterPolygons, 16);
     if (version >= 6) {
-        ar(cereal::make_nvp("bendLines", rep.bendLines), cereal::make_nvp("bendZones", rep.bendZones));
+        detail::loadLists(ar, "bendLines", rep.bendLines, 68);
+        detail::loadLists(ar, "bendZones", rep.bendZones, 16);
     } else {
         std::vector<detail::LegacyTwoDimRepBendLine> lines;
-        ar(cereal::make_nvp("bendLines", lines));
+        zorv::Internal::loadList(ar, "bendLines", lines, 68);
         if (version == 0) {
             std::vector<vngeo::d2::InnerOuterPolygon> dropped;
-            ar(cereal::make_nvp("areas", dropped));
+            zorv::Internal::loadList(ar, "areas", dropped, 16);
         }
         std::vector<vngeo::d2::InnerOuterPolygon> zones;
-        ar(cereal::make_nvp("bendZones", zones));
+        zorv::Internal::loadList(ar, "bendZones", zones, 16);
         rep.legacyBendData = !lines.empty() || !zones.empty();
     }
     if (version >= 3) {
@@ -333,6 +369,6 @@ CEREAL_CLASS_VERSION(::zorv::cam::NestingResult::Nesting, 0)
 CEREAL_CLASS_VERSION(::zorv::cam::detail::PartList, 3)
 CEREAL_CLASS_VERSION(::zorv::cam::detail::BoundaryList, 2)
 CEREAL_CLASS_VERSION(::zorv::cam::detail::LegacyNestingResult, 0)
-CEREAL_CLASS_VERSION(::zorv::cam::detail::LegacyEdge, 1)
 CEREAL_CLASS_VERSION(::zorv::cam::detail::LegacyTwoDimRepBendLine, 2)
 CEREAL_CLASS_VERSION(::zorv::cam::TwoDimRepresentation, 6)
+VNGEO_TRACKED_POINTEE(::zorv::cam::TwoDimRepresentation);

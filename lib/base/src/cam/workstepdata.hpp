@@ -47,17 +47,20 @@ struct TubeNestingResult
     friend bool operator==(const TubeNestingResult &, const TubeNestingResult &) = default;
 };
 
-namespace tubeCutting {
-// A rectangular profile's two outer sides (dimension1 >= dimension2), or a circular
-// profile's outer radius (dimension2 0).
-struct ProfileDimensions
+// The outer shape of a tube profile: a rectangle's two outer extents (dimY >= dimZ as the
+// tube-cutting step measures them), or a circle's outer radius.
+struct RectangularShape
 {
-    double dimension1 = 0;
-    double dimension2 = 0;
-    bool isCircular = false;
-    friend bool operator==(const ProfileDimensions &, const ProfileDimensions &) = default;
+    double dimY = 0;
+    double dimZ = 0;
+    friend bool operator==(const RectangularShape &, const RectangularShape &) = default;
 };
-} // namespace tubeCutting
+struct CircularShape
+{
+    double outerRadius = 0;
+    friend bool operator==(const CircularShape &, const CircularShape &) = default;
+};
+using ProfileShape = std::variant<RectangularShape, CircularShape>;
 
 // The types without data of their own hold this.
 template <WorkStepType T>
@@ -77,7 +80,7 @@ struct WorkStepDataContent<WorkStepType::tubeCutting>
 {
     // The extent in x of the outer cutting contours of `layered`; -infinity without any.
     double profileExtrusionLength = 0;
-    std::optional<tubeCutting::ProfileDimensions> profileDimensions;
+    std::optional<ProfileShape> profileShape;
     // The unrolled tube with its cutting layers.
     vngeo::d2::Layered layered;
 };

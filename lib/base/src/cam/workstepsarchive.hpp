@@ -3,8 +3,12 @@
 // Stored forms of the work-step records in the program's cereal archives, with their class
 // versions. Handles are cereal shared pointers: an object held by several handles (an
 // assembly, a representation, the bend graph a deduction graph starts from) is written once.
+// Old work steps come back in today's form: their legacy bend graphs converted once per
+// load (legacyBendGraphConversions) and a representation whose bend data were dropped
+// built again from the step's deduction bend graph.
 
 #include "cam/optionsarchive.hpp"
+#include "cam/partrepresentation.hpp"
 #include "cam/twodimreparchive.hpp"
 #include "cam/workstepdataarchive.hpp"
 #include "cam/workstep.hpp"
@@ -24,10 +28,14 @@
 #include <cereal/types/vector.hpp>
 
 #include <algorithm>
-#include <utility>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -63,7 +71,8 @@ void save(Archive &ar, const StoredIndicators<T> &stored, std::uint32_t /*versio
             }
             ar(faces);
         } else {
-            ar(listed);
+            // Stored as an optional without content: the flag says "empty".
+            ar(!listed);
         }
     }
 }
@@ -74,14 +83,15 @@ void load(Archive &ar, StoredIndicators<T> &stored, std::uint32_t version)
     const auto count = std::min(static_cast<std::int32_t>(indicatorNames(T).size()), static_cast<std::int32_t>(version));
     auto &v = stored.value;
     for (std::int32_t code = 0; code < count; ++code) {
+        bool empty = true;
+        vngeo::Internal::loadFlag(ar, "empty", empty);
         if (code == undetectedFeaturesCode(T)) {
-            ar(v.unassignedFaceDescriptors);
-        } else {
-            bool set = false;
-            ar(set);
-            if (set) {
-                v.indicators.push_back(code);
+            v.unassignedFaceDescriptors.reset();
+            if (!empty) {
+                zorv::Internal::loadList(ar, "unassignedFaceDescriptors", v.unassignedFaceDescriptors.emplace(), 4);
             }
+        } else if (!empty) {
+            v.indicators.push_back(code);
         }
     }
 }
@@ -90,8 +100,9 @@ template <typename Archive, std::size_t... I>
 void saveIndicatorEntries(Archive &ar, const ReplyStateIndicatorMap &map, std::index_sequence<I...>)
 {
     const auto one = [&ar](const auto &entry, auto stored) {
+        // An optional entry: the flag says "empty".
         const bool set = entry.has_value();
-        ar(set);
+        ar(!set);
         if (set) {
             stored.value = *entry;
             ar(stored);
@@ -107,9 +118,9 @@ void loadIndicatorEntries(Archive &ar, ReplyStateIndicatorMap &map, std::size_t 
         if (index >= count) {
             return;
         }
-        bool set = false;
-        ar(set);
-        if (set) {
+        bool empty = true;
+        vngeo::Internal::loadFlag(ar, "empty", empty);
+        if (!empty) {
             ar(stored);
             entry = std::move(stored.value);
         }
@@ -141,6 +152,52 @@ void load(Archive &ar, ReplyStateIndicatorMap &map, std::uint32_t version)
 
 namespace zorv::cam {
 
+// ---- conversions of old work steps
+
+// The bend graphs converted from the legacy bend graphs that the work steps of one load
+// hold: one conversion per legacy object, shared by every step that holds it (each entry
+// keeps both alive). Process-wide under one mutex; the document loader empties it when a
+// load ends.
+class LegacyBendGraphConversions
+{
+public:
+    [[nodiscard]] std::shared_ptr<const vncad::bendgraph::BendGraph>
+    converted(const std::shared_ptr<const vncad::bendgraph::LegacyBendGraph> &legacy);
+    void clear();
+    [[nodiscard]] std::size_t size() const;
+
+private:
+    using Entry = std::pair<std::shared_ptr<const vncad::bendgraph::LegacyBendGraph>,
+                            std::shared_ptr<const vncad::bendgraph::BendGraph>>;
+    mutable std::mutex mutex;
+    std::unordered_map<const vncad::bendgraph::LegacyBendGraph *, Entry> entries;
+};
+[[nodiscard]] LegacyBendGraphConversions &legacyBendGraphConversions();
+
+// While alive, the work steps saved on this thread write a representation that came from
+// an old stored form (its bend data dropped) built again from the step's deduction bend
+// graph, once per representation object; the steps in memory keep theirs. A rebuild that
+// fails is logged, and the representation written as held.
+class RepresentationRebuilds
+{
+public:
+    RepresentationRebuilds();
+    ~RepresentationRebuilds();
+    RepresentationRebuilds(const RepresentationRebuilds &) = delete;
+    RepresentationRebuilds &operator=(const RepresentationRebuilds &) = delete;
+
+    // The representation to write for the step: its own unless a rebuild is due.
+    [[nodiscard]] static std::shared_ptr<const TwoDimRepresentation> forSaving(const WorkStep &step);
+
+private:
+    std::unordered_map<const TwoDimRepresentation *, std::shared_ptr<const TwoDimRepresentation>> rebuilt;
+    RepresentationRebuilds *previous;
+};
+
+// The representation of an old work step built again from its deduction bend graph, as a
+// sheet-bending step builds it. Rethrows what the deduction threw.
+[[nodiscard]] TwoDimRepresentation rebuiltRepresentation(const WorkStep &step);
+
 // ---- work step
 
 namespace detail {
@@ -166,13 +223,13 @@ void load(Archive &ar, InternalWorkStepDetails &details, std::uint32_t version)
         std::shared_ptr<vncad::bendgraph::LegacyBendGraph> legacy;
         ar(cereal::make_nvp("bendGraph", legacy));
         if (legacy) {
-            details.bendGraph = std::make_shared<const vncad::bendgraph::BendGraph>(
-                vncad::bendgraph::convertBendGraph(std::as_const(*legacy)));
+            details.bendGraph = legacyBendGraphConversions().converted(legacy);
         }
     }
     ar(cereal::make_nvp("deductionBendGraph", details.deductionBendGraph));
     if (version == 0) {
-        ar(details.createWorkStepOptions.flipSide, details.createWorkStepOptions.bendCorrection);
+        vngeo::Internal::loadFlag(ar, "flipSide", details.createWorkStepOptions.flipSide);
+        vngeo::Internal::loadFlag(ar, "bendCorrection", details.createWorkStepOptions.bendCorrection);
     } else {
         ar(cereal::make_nvp("createWorkStepOptions", details.createWorkStepOptions));
     }
@@ -190,12 +247,15 @@ void save(Archive &ar, const WorkStep &step, std::uint32_t /*version*/)
 {
     ar(cereal::make_nvp("type", step.type), cereal::make_nvp("part", step.part),
        cereal::make_nvp("inputAssembly", step.inputAssembly), cereal::make_nvp("twoDimInput", step.twoDimInput),
-       cereal::make_nvp("assembly", step.assembly), cereal::make_nvp("twoDimRep", step.twoDimRep),
-       cereal::make_nvp("data", step.data), cereal::make_nvp("internalDetails", step.internalDetails));
+       cereal::make_nvp("assembly", step.assembly),
+       cereal::make_nvp("twoDimRep", RepresentationRebuilds::forSaving(step)), cereal::make_nvp("data", step.data),
+       cereal::make_nvp("internalDetails", step.internalDetails));
 }
 
-// Version 2 has today's layout. Versions 0 and 1 had no two-dimensional input, and version
-// 0 an unused int32 after the type.
+// Version 2 has today's layout, but its representation may be of an old form whose bend
+// data were dropped: with a deduction bend graph that representation is built again (the
+// new content moves into the object read, which every holder shares). Versions 0 and 1 had
+// no two-dimensional input, and version 0 an unused int32 after the type.
 template <typename Archive>
 void load(Archive &ar, WorkStep &step, std::uint32_t version)
 {
@@ -210,12 +270,24 @@ void load(Archive &ar, WorkStep &step, std::uint32_t version)
     ar(cereal::make_nvp("part", step.part), cereal::make_nvp("inputAssembly", step.inputAssembly));
     step.twoDimInput.reset();
     if (version >= 2) {
-        ar(cereal::make_nvp("twoDimInput", step.twoDimInput));
+        // An optional: the flag says "empty". (Read by hand: clang cannot default-construct
+        // the nested record inside std::optional.)
+        bool empty = true;
+        vngeo::Internal::loadFlag(ar, "empty", empty);
+        if (!empty) {
+            WorkStep::TwoDimInput input;
+            ar(cereal::make_nvp("twoDimInput", input));
+            step.twoDimInput = std::move(input);
+        }
     }
     ar(cereal::make_nvp("assembly", step.assembly), cereal::make_nvp("twoDimRep", step.twoDimRep),
        cereal::make_nvp("data", step.data), cereal::make_nvp("internalDetails", step.internalDetails));
     if (step.twoDimInput && !step.twoDimInput->twoDimRep) {
         throw VNCerealException("Two-dimensional input without representation");
+    }
+    if (version <= 2 && step.twoDimRep && step.twoDimRep->legacyBendData && step.hasDeferredData()) {
+        // The archive made the object, so it is not const.
+        const_cast<TwoDimRepresentation &>(*step.twoDimRep) = rebuiltRepresentation(step);
     }
 }
 

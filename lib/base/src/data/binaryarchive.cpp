@@ -1,6 +1,8 @@
 #include "data/binaryarchive.hpp"
 
 #include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <limits>
@@ -65,16 +67,43 @@ void save(PortableBinaryOutputArchive &ar, const QString &text)
     ar.saveBinary<1>(utf8.constData(), utf8.size());
 }
 
-void load(PortableBinaryInputArchive &ar, QString &text)
+namespace {
+
+// Reads `size` bytes into `bytes`: at once when the stream's length is known (the size was
+// checked against it), else in pieces, so that a bad count costs no more memory than the
+// data that is really there.
+void loadBytes(PortableBinaryInputArchive &ar, std::uint64_t size, std::optional<std::uint64_t> left, QByteArray &bytes)
+{
+    bytes.clear();
+    const std::uint64_t chunk = left ? size : unboundedChunkBytes;
+    for (std::uint64_t done = 0; done < size;) {
+        const std::uint64_t piece = std::min(chunk, size - done);
+        bytes.resize(static_cast<int>(done + piece));
+        ar.loadBinary<1>(bytes.data() + done, static_cast<std::streamsize>(piece));
+        done += piece;
+    }
+}
+
+// The byte count of a text or a byte array, checked against the data left and the size
+// Qt can hold.
+std::uint64_t loadByteCount(PortableBinaryInputArchive &ar, std::optional<std::uint64_t> &left, const char *what)
 {
     std::uint64_t size = 0;
     ar(size);
-    const std::optional<std::uint64_t> left = zorv::bytesLeft(ar);
+    left = zorv::bytesLeft(ar);
     if (left && size > *left)
         throw zorv::shortRead(size, *left);
     if (size > maxTextBytes)
-        throw Exception("Text of " + std::to_string(size) + " bytes is too long to load");
+        throw Exception(std::string(what) + " of " + std::to_string(size) + " bytes is too long to load");
+    return size;
+}
 
+} // namespace
+
+void load(PortableBinaryInputArchive &ar, QString &text)
+{
+    std::optional<std::uint64_t> left;
+    const std::uint64_t size = loadByteCount(ar, left, "Text");
     if (size <= shortTextBytes) {
         // Most texts are short: read them on the stack, which spares an allocation.
         char bytes[shortTextBytes];
@@ -83,15 +112,34 @@ void load(PortableBinaryInputArchive &ar, QString &text)
         return;
     }
     QByteArray bytes;
-    const std::uint64_t chunk = left ? size : unboundedChunkBytes;
-    for (std::uint64_t done = 0; done < size;) {
-        const std::uint64_t piece = std::min(chunk, size - done);
-        bytes.resize(static_cast<int>(done + piece));
-        ar.loadBinary<1>(bytes.data() + done, static_cast<std::streamsize>(piece));
-        done += piece;
-    }
+    loadBytes(ar, size, left, bytes);
     // The size argument keeps texts with NUL characters whole.
     text = QString::fromUtf8(bytes.constData(), bytes.size());
+}
+
+void save(PortableBinaryOutputArchive &ar, const QByteArray &bytes)
+{
+    ar(static_cast<std::uint64_t>(bytes.size()));
+    ar.saveBinary<1>(bytes.constData(), bytes.size());
+}
+
+void load(PortableBinaryInputArchive &ar, QByteArray &bytes)
+{
+    std::optional<std::uint64_t> left;
+    const std::uint64_t size = loadByteCount(ar, left, "Byte array");
+    loadBytes(ar, size, left, bytes);
+}
+
+void save(PortableBinaryOutputArchive &ar, const QVariantMap &map)
+{
+    save(ar, QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented));
+}
+
+void load(PortableBinaryInputArchive &ar, QVariantMap &map)
+{
+    QByteArray text;
+    load(ar, text);
+    map = QJsonDocument::fromJson(text).object().toVariantMap();
 }
 
 } // namespace cereal

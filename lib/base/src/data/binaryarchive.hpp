@@ -9,16 +9,33 @@
 // stream can tell (in-memory and file streams); loads that read counts ask bytesLeft()
 // and, for streams that cannot tell, grow their storage only as data arrives.
 
+#include <vngeoarchive.hpp>
+
 #include <cereal/archives/portable_binary.hpp>
 
+#include <QByteArray>
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <istream>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace zorv {
+
+// The archives of document files. Forms shared with scripts ask for it where the two differ.
+template <typename Archive>
+inline constexpr bool documentArchive = std::is_same_v<Archive, cereal::PortableBinaryOutputArchive> ||
+                                        std::is_same_v<Archive, cereal::PortableBinaryInputArchive>;
+
+namespace Internal {
+// A list under its name; in a document file its count is first checked against the bytes
+// left (every element takes at least elementBytes), with the bound of vngeoarchive.hpp.
+using vngeo::Internal::loadList;
+} // namespace Internal
 
 class BoundedPortableBinaryInputArchive : public cereal::PortableBinaryInputArchive
 {
@@ -50,5 +67,14 @@ namespace cereal {
 // and empty texts both have no bytes; invalid UTF-8 reads as replacement characters.
 void save(PortableBinaryOutputArchive &ar, const QString &text);
 void load(PortableBinaryInputArchive &ar, QString &text);
+
+// Bytes: their count (unsigned 64 bits) and the bytes.
+void save(PortableBinaryOutputArchive &ar, const QByteArray &bytes);
+void load(PortableBinaryInputArchive &ar, QByteArray &bytes);
+
+// A map of script values as the indented JSON text of an object, stored as bytes: only
+// what JSON carries comes back. Text that is not a JSON object reads as the empty map.
+void save(PortableBinaryOutputArchive &ar, const QVariantMap &map);
+void load(PortableBinaryInputArchive &ar, QVariantMap &map);
 
 } // namespace cereal

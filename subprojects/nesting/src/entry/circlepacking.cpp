@@ -76,7 +76,11 @@ bool isUsableRadius(double r)
 void packGridWithGaps(const CircleType &small, const CircleType &large, const PackingBox &box, double budget,
                       Packing &out)
 {
-    const auto [K, J, h, m, S, L] = kindValues(small, large);
+    // Named copies, not a structured binding: clang 14 does not let the lambdas below
+    // capture one.
+    const KindValues values = kindValues(small, large);
+    [[maybe_unused]] const double K = values.K, J = values.J, h = values.h, m = values.m;
+    [[maybe_unused]] const std::int32_t S = values.S, L = values.L;
     const double W = box.width();
     const double H = box.height();
 
@@ -165,7 +169,11 @@ void packGridWithGaps(const CircleType &small, const CircleType &large, const Pa
 void packCheckerboard(const CircleType &small, const CircleType &large, const PackingBox &box, double budget,
                       Packing &out)
 {
-    const auto [K, J, h, m, S, L] = kindValues(small, large);
+    // Named copies, not a structured binding: clang 14 does not let the lambdas below
+    // capture one.
+    const KindValues values = kindValues(small, large);
+    [[maybe_unused]] const double K = values.K, J = values.J, h = values.h, m = values.m;
+    [[maybe_unused]] const std::int32_t S = values.S, L = values.L;
     std::int32_t placedLarge = 0;
     std::int32_t placedSmall = 0;
 

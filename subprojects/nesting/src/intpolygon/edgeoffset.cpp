@@ -141,7 +141,9 @@ PolygonSet offsetRingEdges(const std::int32_t &z, const IntegerRing &ring, const
             continue;
         }
         const IntVector direction = p1 - p0;
-        const auto isRightOfEdge = [&](const IntPoint &q) { return cross(direction, q - p0) < 0; };
+        // A copy: clang 14 does not let a lambda capture a structured binding.
+        const IntPoint start = p0;
+        const auto isRightOfEdge = [&](const IntPoint &q) { return cross(direction, q - start) < 0; };
         std::optional<std::size_t> stop;
         for (std::size_t step = 1; step < n; ++step) {
             const std::size_t j = (i + step) % n;

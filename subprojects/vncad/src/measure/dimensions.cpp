@@ -661,8 +661,10 @@ void addOverallDimensions(vngeo::d2::Scene &scene, const vngeo::d3::Brep &brep, 
         // An extension line for each end of the dimension line whose corner touches the
         // part; a corner without a touching profile point gets none.
         for (const auto &[corner, lineEnd] : {std::pair{s.from, line->from}, std::pair{s.to, line->to}}) {
+            // A copy: clang 14 does not let a lambda capture a structured binding.
+            const auto touching = corner;
             const auto pair = std::find_if(pairs.begin(), pairs.end(),
-                                           [&](const ExtensionPair &p) { return p.corner == corner; });
+                                           [&](const ExtensionPair &p) { return p.corner == touching; });
             if (pair != pairs.end()) {
                 scene.add(Segment(lineEnd, pair->touch), styles.segmentStyle, {});
             }

@@ -108,7 +108,10 @@ std::pair<vngeo::d3::graph::FaceGraph, std::map<vngraph::Vertex, vngraph::Vertex
 // The bend frame of a face-less vertex, on the bend of the given step edge.
 Frame faceGraphBendFrame(const MeasurementStep &step, vngraph::Vertex v, const MeasurementEdge &edge)
 {
-    const auto [graph, nodes] = faceGraphFromStep(step);
+    const auto built = faceGraphFromStep(step);
+    // Named references, not a structured binding: clang 14 does not let a lambda capture one.
+    const auto &graph = built.first;
+    const auto &nodes = built.second;
     const auto node = [&](vngraph::Vertex s) {
         const auto it = nodes.find(s);
         if (it == nodes.end()) {

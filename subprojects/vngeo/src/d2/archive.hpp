@@ -107,6 +107,11 @@ void load(Archive &archive, InnerOuterPolygon &region, std::uint32_t /*version*/
 
 // Segments are written with class version 1; polygons and inner/outer polygons keep 0.
 CEREAL_CLASS_VERSION(vngeo::d2::Segment, 1);
+// The least a stored segment takes (an old line: its kind and two points), a polygon (its
+// segment count) and an inner/outer polygon (two counts).
+VNGEO_STORED_ELEMENT_BYTES(vngeo::d2::Segment, 36);
+VNGEO_STORED_ELEMENT_BYTES(vngeo::d2::Polygon, 8);
+VNGEO_STORED_ELEMENT_BYTES(vngeo::d2::InnerOuterPolygon, 16);
 
 #include "d2/layered.hpp"
 
@@ -118,7 +123,8 @@ namespace vngeo::d2 {
 template <typename Archive>
 void serialize(Archive &archive, Layer &layer)
 {
-    archive(cereal::make_nvp("name", layer.name), cereal::make_nvp("number", layer.number));
+    vngeo::Internal::storedText(archive, "name", layer.name);
+    archive(cereal::make_nvp("number", layer.number));
 }
 
 template <typename Archive>
@@ -133,8 +139,19 @@ void save(Archive &archive, const Layered &layered)
 template <typename Archive>
 void load(Archive &archive, Layered &layered)
 {
-    archive(cereal::make_nvp("layers", layered.layers), cereal::make_nvp("layeredPaths", layered.layeredPaths),
-            cereal::make_nvp("layerToLayeredPathDescriptors", layered.layerToLayeredPathDescriptors));
+    vngeo::Internal::loadList(archive, "layers", layered.layers, 12);
+    vngeo::Internal::loadList(archive, "layeredPaths", layered.layeredPaths, 12);
+    if constexpr (std::is_same_v<Archive, cereal::PortableBinaryInputArchive>) {
+        cereal::size_type count = 0;
+        archive(cereal::make_size_tag(count));
+        StoredBytesBound::check(count, 8);
+        layered.layerToLayeredPathDescriptors.clear();
+        for (cereal::size_type i = 0; i < count; ++i) {
+            vngeo::Internal::loadCheckedVector(archive, layered.layerToLayeredPathDescriptors.emplace_back(), 4);
+        }
+    } else {
+        archive(cereal::make_nvp("layerToLayeredPathDescriptors", layered.layerToLayeredPathDescriptors));
+    }
     if (layered.layerToLayeredPathDescriptors.size() != layered.layers.size()) {
         throw VNCerealException("Layer index not one list per layer");
     }

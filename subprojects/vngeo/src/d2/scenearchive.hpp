@@ -23,9 +23,11 @@ namespace scene {
 template <typename Archive>
 void serialize(Archive &archive, SceneData &data, std::uint32_t /*version*/)
 {
-    archive(cereal::make_nvp("material", data.material), cereal::make_nvp("thickness", data.thickness),
-            cereal::make_nvp("identifier", data.identifier), cereal::make_nvp("comment", data.comment),
-            cereal::make_nvp("globalMaterial", data.globalMaterial));
+    vngeo::Internal::storedText(archive, "material", data.material);
+    archive(cereal::make_nvp("thickness", data.thickness));
+    vngeo::Internal::storedText(archive, "identifier", data.identifier);
+    vngeo::Internal::storedText(archive, "comment", data.comment);
+    vngeo::Internal::storedText(archive, "globalMaterial", data.globalMaterial);
 }
 
 template <typename Archive>
@@ -44,7 +46,8 @@ void load(Archive &archive, Style &style, std::uint32_t /*version*/)
     std::int32_t stroke = 0;
     archive(cereal::make_nvp("strokeColor", color), cereal::make_nvp("strokeStyle", stroke),
             cereal::make_nvp("strokeWidth", style.strokeWidth), cereal::make_nvp("fillColor", style.fillColor),
-            cereal::make_nvp("fontSize", style.fontSize), cereal::make_nvp("fontFamily", style.fontFamily));
+            cereal::make_nvp("fontSize", style.fontSize));
+    vngeo::Internal::storedText(archive, "fontFamily", style.fontFamily);
     style.strokeColor = static_cast<Color>(color);
     style.strokeStyle = static_cast<StrokeStyle>(stroke);
 }
@@ -53,9 +56,10 @@ template <typename Archive>
 void serialize(Archive &archive, ObjectData &data, std::uint32_t /*version*/)
 {
     archive(cereal::make_nvp("zValue", data.zValue), cereal::make_nvp("bendAngle", data.bendAngle),
-            cereal::make_nvp("innerRadius", data.innerRadius), cereal::make_nvp("upperDieGroup", data.upperDieGroup),
-            cereal::make_nvp("lowerDieGroup", data.lowerDieGroup),
-            cereal::make_nvp("sharpDeduction", data.sharpDeduction));
+            cereal::make_nvp("innerRadius", data.innerRadius));
+    vngeo::Internal::storedText(archive, "upperDieGroup", data.upperDieGroup);
+    vngeo::Internal::storedText(archive, "lowerDieGroup", data.lowerDieGroup);
+    archive(cereal::make_nvp("sharpDeduction", data.sharpDeduction));
 }
 
 } // namespace scene
@@ -77,7 +81,8 @@ template <typename Archive>
 void load(Archive &archive, Text &text, std::uint32_t /*version*/)
 {
     CoordinateSystem<double, 2> frame;
-    archive(cereal::make_nvp("text", text.text), cereal::make_nvp("coordinateSystem", frame));
+    vngeo::Internal::storedText(archive, "text", text.text);
+    archive(cereal::make_nvp("coordinateSystem", frame));
     text.position = asPoint(frame.origin);
     text.xAxis = Vector2d(frame.unitaryMatrix(0, 0), frame.unitaryMatrix(1, 0));
     text.yAxis = Vector2d(frame.unitaryMatrix(0, 1), frame.unitaryMatrix(1, 1));
@@ -130,3 +135,13 @@ CEREAL_CLASS_VERSION(vngeo::d2::Scene::Object<vngeo::d2::Path>, 0);
 CEREAL_CLASS_VERSION(vngeo::d2::Scene::Object<vngeo::d2::Polygon>, 0);
 CEREAL_CLASS_VERSION(vngeo::d2::Scene::Object<vngeo::d2::InnerOuterPolygon>, 0);
 CEREAL_CLASS_VERSION(vngeo::d2::Scene::Object<vngeo::d2::Group>, 0);
+// Every stored scene object takes its geometry, style and object data, a group element its
+// alternative's index.
+VNGEO_STORED_ELEMENT_BYTES(vngeo::d2::Scene::Object<vngeo::d2::Text>, 16);
+VNGEO_STORED_ELEMENT_BYTES(vngeo::d2::Scene::Object<vngeo::Point2d>, 16);
+VNGEO_STORED_ELEMENT_BYTES(vngeo::d2::Scene::Object<vngeo::d2::Segment>, 16);
+VNGEO_STORED_ELEMENT_BYTES(vngeo::d2::Scene::Object<vngeo::d2::Path>, 16);
+VNGEO_STORED_ELEMENT_BYTES(vngeo::d2::Scene::Object<vngeo::d2::Polygon>, 16);
+VNGEO_STORED_ELEMENT_BYTES(vngeo::d2::Scene::Object<vngeo::d2::InnerOuterPolygon>, 16);
+VNGEO_STORED_ELEMENT_BYTES(vngeo::d2::Scene::Object<vngeo::d2::Group>, 16);
+VNGEO_STORED_ELEMENT_BYTES(vngeo::d2::Group::Element, 4);

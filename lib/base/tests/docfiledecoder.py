@@ -1,0 +1,329 @@
+#!/usr/bin/env python3
+"""An independent reader of document files, for the tests of the program's writer.
+
+Reads the nine-byte signature, the gzip member (with Python's gzip and zlib, checking the
+header bytes, the CRC and the length), then decodes the portable binary archive inside
+with struct: the file header and the document graph with its nodes, their work steps and
+the records they hold, as far as the test fixtures use them (no parts, assemblies or
+representations: a pointer to one is reported as unsupported). Class versions are read at
+the first value of their type only, shared pointers are followed by their records only at
+their first id; the decoder fails on anything else, so a clean decode shows both rules.
+
+Prints one JSON object: {"signature", "gzipHeader", "trailerMatches", "archive" (hex),
+"versions" ([type, version, offset] in file order), "header", "graph"}.
+
+Usage: docfiledecoder.py FILE
+"""
+
+import gzip
+import json
+import struct
+import sys
+import zlib
+
+SIGNATURE = bytes([0xBE, 0x0A, 0x1D, 0x1D, 0xAE]) + b"Zorv"
+WORK_STEP_TYPES = ["undefined", "sheet", "sheetCutting", "joining", "tubeCutting", "sheetBending",
+                   "userDefined", "userDefinedBase", "packaging", "transform", "tube"]
+# Indicators per work-step type, and the position of undetectedFeatures (the one content
+# with data).
+INDICATOR_COUNTS = [1, 2, 4, 1, 2, 5, 1, 1, 3, 1, 1]
+UNDETECTED = {2: 1, 4: 1, 5: 4}
+
+
+class Unsupported(Exception):
+    pass
+
+
+class Reader:
+    def __init__(self, data):
+        self.data = data
+        self.at = 0
+        self.versions = {}
+        self.order = []
+        self.pointers = set()
+
+    def take(self, n):
+        if self.at + n > len(self.data):
+            raise ValueError(f"short archive: {n} bytes wanted at {self.at}")
+        chunk = self.data[self.at:self.at + n]
+        self.at += n
+        return chunk
+
+    def unpack(self, fmt):
+        return struct.unpack("<" + fmt, self.take(struct.calcsize("<" + fmt)))[0]
+
+    def u8(self):
+        return self.unpack("B")
+
+    def flag(self):
+        value = self.u8()
+        if value not in (0, 1):
+            raise ValueError(f"flag {value} at {self.at - 1}")
+        return value == 1
+
+    def i32(self):
+        return self.unpack("i")
+
+    def u32(self):
+        return self.unpack("I")
+
+    def u64(self):
+        return self.unpack("Q")
+
+    def f64(self):
+        return self.unpack("d")
+
+    def text(self):
+        return self.take(self.u64()).decode("utf-8")
+
+    def json_map(self):
+        raw = self.take(self.u64()).decode("utf-8")
+        return {"text": raw, "value": json.loads(raw)}
+
+    def version(self, name):
+        if name not in self.versions:
+            offset = self.at
+            self.versions[name] = self.u32()
+            self.order.append([name, self.versions[name], offset])
+        return self.versions[name]
+
+    def pointer(self, record):
+        ident = self.u32()
+        if ident == 0:
+            return None
+        if ident & 0x80000000:
+            key = ident & 0x7FFFFFFF
+            if key in self.pointers:
+                raise ValueError(f"pointer id {key} written in full twice")
+            self.pointers.add(key)
+            return {"id": key, "first": True, "record": record()}
+        if ident not in self.pointers:
+            raise ValueError(f"pointer id {ident} before its record")
+        return {"id": ident, "first": False}
+
+    def optional(self, read):
+        return None if self.flag() else read()
+
+    def sequence(self, read):
+        return [read() for _ in range(self.u64())]
+
+    def no_pointer(self, what):
+        ident = self.u32()
+        if ident != 0:
+            raise Unsupported(what)
+        return None
+
+
+def vector(r, name, n):
+    r.version(name)
+    return [r.f64() for _ in range(n)]
+
+
+def coordinate_system_3(r):
+    r.version("CoordinateSystem<double,3>")
+    return {"origin": vector(r, "Vector<double,3>", 3), "matrix": vector(r, "Matrix<double,3,3>", 9)}
+
+
+def options(r):
+    r.version("CreateWorkStepOptions")
+    return {"flipSide": r.flag(), "bendCorrection": r.flag()}
+
+
+def deduction(r):
+    r.version("BendDeduction")
+    return [r.f64(), r.f64()]
+
+
+def data_content(r):
+    index = r.i32()
+    kind = WORK_STEP_TYPES[index - 1] if 0 < index <= 11 else None
+    result = {"index": index}
+    if index in (0, 1, 3, 4, 7, 8):
+        return result
+    r.version(f"WorkStepDataContent<{kind}>")
+    if kind == "sheet":
+        result["thickness"] = r.f64()
+    elif kind == "sheetBending":
+        result["bendDeductions"] = r.sequence(lambda: deduction(r))
+    elif kind == "packaging":
+        result["packagingValue"] = r.i32()
+        result["containerWeights"] = [r.f64() for _ in range(r.u64())]
+    elif kind == "transform":
+        def command():
+            if r.i32() != 0:
+                raise ValueError("command index")
+            r.version("CommandContent<setColor>")
+            entities = r.sequence(lambda: {"indices": [r.u32() for _ in range(r.u64())],
+                                           "kind": r.i32(), "value": r.u32()})
+            return {"entities": entities, "color": vector(r, "Vector<double,3>", 3)}
+        result["commands"] = r.sequence(command)
+    elif kind == "tube":
+        def nestings():
+            r.version("TubeNestingResult")
+            length = r.f64()
+
+            def nesting():
+                r.version("TubeNestingResult::Nesting")
+                return {"transformations": r.sequence(lambda: coordinate_system_3(r)), "multiplicity": r.i32()}
+            return {"inputLength": length, "nestings": r.sequence(nesting)}
+        result["tubeNestingResult"] = r.optional(nestings)
+    else:
+        raise Unsupported(f"data content {kind}")
+    return result
+
+
+def work_step(r):
+    r.version("WorkStep")
+    step = {"type": r.i32()}
+    r.no_pointer("part")
+    r.no_pointer("inputAssembly")
+    def two_dim_input():
+        raise Unsupported("twoDimInput")
+    step["twoDimInput"] = r.optional(two_dim_input)
+    r.no_pointer("assembly")
+    r.no_pointer("twoDimRep")
+    step["data"] = data_content(r)
+    r.version("InternalWorkStepDetails")
+    r.no_pointer("bendGraph")
+    r.no_pointer("deductionBendGraph")
+    step["options"] = options(r)
+    return step
+
+
+def indicator_map(r):
+    r.version("ReplyStateIndicatorMap")
+    entries = {}
+    for t, name in enumerate(WORK_STEP_TYPES):
+        if r.flag():
+            continue
+        r.version(f"Indicators<{name}>")
+        present = []
+        for code in range(INDICATOR_COUNTS[t]):
+            if r.flag():
+                continue
+            if UNDETECTED.get(t) == code:
+                present.append({"code": code, "faces": [r.u32() for _ in range(r.u64())]})
+            else:
+                present.append({"code": code})
+        entries[name] = present
+    return entries
+
+
+def die_choice_entry(r):
+    r.version("DieChoiceMapEntry")
+    descriptor = r.i32()
+    r.version("BendDieChoice")
+    base = deduction(r)
+    return {"bendDescriptor": descriptor, "deduction": base, "upper": r.text(), "lower": r.text(),
+            "thickness": r.f64(), "type": r.i32(), "sharpDeduction": r.f64()}
+
+
+def joining(r):
+    r.version("Joining")
+
+    def step():
+        r.version("JoiningStep")
+
+        def entry():
+            r.version("JoiningStepEntry")
+            return r.no_pointer("assembly of a joining entry")
+        entries = r.sequence(entry)
+
+        def camera():
+            r.version("CameraOrientation")
+            return {"center": vector(r, "Point<double,3>", 3), "direction": vector(r, "Vector<double,3>", 3),
+                    "up": vector(r, "Vector<double,3>", 3)}
+        return {"entries": len(entries), "camera": r.optional(camera), "comment": r.text()}
+    return r.sequence(step)
+
+
+def specific_content(r):
+    index = r.i32()
+    result = {"index": index}
+    if index == 0:
+        return result
+    kind = WORK_STEP_TYPES[index - 1]
+    r.version(f"WorkStepSpecificContent<{kind}>")
+    if kind == "sheet":
+        r.version("SheetFilter")
+        result["ids"] = r.sequence(r.text)
+    elif kind == "joining":
+        result["joiningSteps"] = joining(r)
+    elif kind == "sheetBending":
+        result["dieChoiceMap"] = r.sequence(lambda: die_choice_entry(r))
+    return result
+
+
+def article_attributes(r):
+    r.version("ArticleAttributes")
+    return {"userData": r.json_map()}
+
+
+def node(r):
+    r.version("GraphNode")
+    r.version("GraphNodeContent")
+    content = {"workStep": work_step(r), "stateValues": [r.i32() for _ in range(5)], "processingState": r.i32()}
+    r.version("GraphNodeAttributes")
+    content["attributes"] = {"processType": r.i32(), "processId": r.text()}
+    content["articleAttributes"] = r.pointer(lambda: article_attributes(r))
+
+    def initial():
+        r.version("InitialGraphNodeAttributes")
+        return options(r)
+    content["initial"] = r.optional(initial)
+
+    def imported():
+        r.version("ImportGraphNodeAttributes")
+        return r.i32()
+    content["import"] = r.optional(imported)
+    content["processType"] = r.i32()
+    content["processId"] = r.text()
+    content["userData"] = r.json_map()
+    content["specific"] = specific_content(r)
+    content["replyStateIndicators"] = [indicator_map(r) for _ in range(5)]
+    content["deducedData"] = r.json_map()
+    return content
+
+
+def graph(r):
+    r.version("DocumentGraph")
+    vertex_count, arc_count = r.i32(), r.i32()
+    vertices = [r.pointer(lambda: node(r)) for _ in range(vertex_count)]
+    arcs = []
+    for _ in range(arc_count):
+        source, target = r.i32(), r.i32()
+        r.version("ArcData")
+
+        def individual():
+            r.version("IndividualSource")
+            return r.no_pointer("assembly of an individual source")
+        arcs.append({"source": source, "target": target, "individualSources": len(r.sequence(individual))})
+    r.version("GraphData")
+    data = {"userData": r.json_map(), "structureVersion": r.i32()}
+    return {"V": vertex_count, "E": arc_count, "vertices": vertices, "arcs": arcs, "graphData": data}
+
+
+def main():
+    raw = open(sys.argv[1], "rb").read()
+    result = {"signature": raw[:9] == SIGNATURE, "gzipHeader": raw[9:19].hex()}
+    member = raw[9:]
+    archive = gzip.decompress(member)
+    crc, length = struct.unpack("<II", member[-8:])
+    result["trailerMatches"] = crc == zlib.crc32(archive) and length == len(archive) % (1 << 32)
+    result["archive"] = archive.hex()
+    r = Reader(archive)
+    result["endianness"] = r.u8()
+    try:
+        r.version("FileHeader")
+        r.version("Bitmap")
+        result["header"] = {"width": r.i32(), "height": r.i32(), "pixels": r.u64()}
+        result["graph"] = graph(r)
+        result["rest"] = len(archive) - r.at
+    except Unsupported as what:
+        result["unsupported"] = str(what)
+    result["versions"] = r.order
+    print(json.dumps(result))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Document files through the program: a graph made from a STEP part and created nodes
+(an arc, user data, a multiplicity) is saved with zorv.graph.serialize, cleared and added
+back, and answers zorv.graph and zorv.node as before; the component of a separate vertex
+is saved alone under the user data given; files crafted here from a saved one (patched
+with Python's gzip and struct) are answered by the names of their load statuses.
+
+Usage: docfilescript.py ZORVCLI TUBE_STEP
+"""
+
+import gzip
+import os
+import shutil
+import struct
+import sys
+import tempfile
+
+from fsscript import Checks, read, run_module, write
+
+SIGNATURE = bytes([0xBE, 0x0A, 0x1D, 0x1D, 0xAE]) + b"Zorv"
+
+MODULE = r"""
+const gm = zorv.graphManipulator;
+const g = zorv.graph;
+const n = zorv.node;
+// What scripts see of the current graph, vertex by vertex (identifiers left out: a loaded
+// graph has new ones).
+function describe() {
+    const vertices = g.vertices();
+    const index = v => vertices.findIndex(w => w.vertex === v.vertex);
+    return {
+        userData: g.userData(),
+        components: g.undirectedConnectedComponents().map(c => c.map(index)),
+        vertices: vertices.map(v => ({
+            workStepType: n.workStepType(v), processType: n.processType(v), processId: n.processId(v),
+            userData: n.userData(v), isImport: n.isImport(v), isInitial: n.isInitial(v),
+            importMultiplicity: n.isImport(v) ? n.importMultiplicity(v) : null,
+            sources: g.sources(v).map(index), targets: g.targets(v).map(index),
+            hasAssembly: n.assembly(v) !== undefined && n.assembly(v) !== null,
+            hasInputAssembly: n.inputAssembly(v) !== undefined && n.inputAssembly(v) !== null,
+            articleAttributes: n.articleAttributes(v), forced: n.forcedProcessType(v),
+            multiplicity: n.multiplicity(v)}))
+    };
+}
+function roots() {
+    return g.vertices().map(v => n.rootId(v));
+}
+export function run() {
+    const fs = zorv.io.fs;
+    const out = {};
+    out.import = gm.add([{type: "assembly", content: {data: fs.readFile("tube.step"), id: "tube.step"}}])
+        .map(r => r.status);
+    const tube = g.vertices()[0];
+    const tubeRoot = n.rootId(tube);
+    const made = gm.createNode("undefined", "");
+    const madeRoot = n.rootId(made);
+    const extra = gm.createImportNode("externalPart", "x");
+    const extraRoot = n.rootId(extra);
+    gm.addArc(n.vertexFromRootId(tubeRoot), n.vertexFromRootId(madeRoot));
+    gm.changeNodeUserData(n.vertexFromRootId(madeRoot), {note: "Zürich ✓", list: [1, {a: null}], big: 9007199254740992});
+    gm.changeImportMultiplicity(n.vertexFromRootId(extraRoot), 3);
+    gm.changeGraphUserData({name: "project", attachments: []});
+    out.before = describe();
+
+    const file = g.serialize();
+    out.again = fs.writeFile("saved.zorv", file);
+    out.twice = fs.writeFile("saved2.zorv", g.serialize());
+    const oldRoots = roots();
+    gm.clear();
+    out.cleared = g.vertices().length;
+    out.added = gm.add([{type: "documentGraph", content: {data: file, id: "saved.zorv"}}])
+        .map(r => [r.id, r.status, r.vertices.length]);
+    out.after = describe();
+    out.newRoots = roots().every(r => !oldRoots.includes(r));
+
+    // The separate import vertex's component, alone under the user data given.
+    const component = g.serializeUndirectedConnectedComponent(n.vertexFromRootId(roots()[2]) || g.vertices()[2],
+                                                              {name: "part", n: 1});
+    fs.writeFile("component.zorv", component);
+    gm.clear();
+    out.componentAdded = gm.add([{type: "documentGraph", content: {data: component, id: "c"}}]).map(r => r.status);
+    out.component = describe();
+    out.classified = zorv.classifier.classify(component);
+    return out;
+}
+"""
+
+CRAFTED_MODULE = r"""
+export function run() {
+    const fs = zorv.io.fs;
+    const names = ["junk.zorv", "header0.zorv", "header2.zorv", "shared.zorv", "parallel.zorv", "component.zorv"];
+    return names.map(name => {
+        zorv.graphManipulator.clear();
+        const result = zorv.graphManipulator.add([{type: "documentGraph", content: {data: fs.readFile(name), id: name}}]);
+        return [name, result[0].status, zorv.graph.vertices().length];
+    });
+}
+"""
+
+
+def regzip(archive):
+    return SIGNATURE + gzip.compress(archive, mtime=0)
+
+
+def split_graph_data(archive):
+    """The archive up to the graph data (class version 3, JSON text, int32) and from it."""
+    for at in range(len(archive) - 16, 0, -1):
+        if archive[at:at + 4] == b"\x03\x00\x00\x00":
+            size = struct.unpack_from("<Q", archive, at + 4)[0]
+            if at + 12 + size + 4 == len(archive):
+                return archive[:at], archive[at:]
+    raise ValueError("no graph data at the end of the archive")
+
+
+def crafted(component):
+    """Broken files made from the file of a one-vertex graph."""
+    archive = gzip.decompress(component[9:])
+    # After the byte-order flag: the file header's class version, then the bitmap's and
+    # its fields (20 bytes), the graph's class version and the counts V and E.
+    assert archive[1:5] == b"\x01\x00\x00\x00"
+    counts = 1 + 4 + 4 + 4 + 4 + 8 + 4
+    assert struct.unpack_from("<ii", archive, counts) == (1, 0), "one vertex, no arc"
+    body, graph_data = split_graph_data(archive)
+    # One node on two vertices: V = 2 and the node's id again, without its record.
+    shared = body[:counts] + struct.pack("<ii", 2, 0) + body[counts + 8:] + struct.pack("<I", 1) + graph_data
+    # Two arcs between one pair of vertices (0 -> 1 twice): a second vertex of its own is
+    # not at hand, so both arcs are loops of vertex 0, one after the other.
+    arc = struct.pack("<iiIQ", 0, 0, 0, 0)
+    parallel = body[:counts] + struct.pack("<ii", 1, 2) + body[counts + 8:] + arc + arc[:8] + arc[12:] + graph_data
+    return {
+        "junk.zorv": SIGNATURE + b"not a gzip member",
+        "header0.zorv": regzip(archive[:1] + b"\x00\x00\x00\x00" + archive[5:]),
+        "header2.zorv": regzip(archive[:1] + b"\x02\x00\x00\x00" + archive[5:]),
+        "shared.zorv": regzip(shared),
+        "parallel.zorv": regzip(parallel),
+    }
+
+
+def main():
+    zorvcli, step = sys.argv[1], sys.argv[2]
+    check = Checks()
+    with tempfile.TemporaryDirectory() as home:
+        work = os.path.join(home, "work")
+        os.makedirs(work)
+        shutil.copy(step, os.path.join(work, "tube.step"))
+        out, log = run_module(zorvcli, home, work, MODULE)
+
+        check("import", out["import"], ["success"])
+        check("cleared", out["cleared"], 0)
+        check("added (its two products)", out["added"], [["saved.zorv", "success", 2]])
+        check("answers after loading", out["after"], out["before"])
+        check("three vertices, one arc", [len(out["before"]["vertices"]), out["before"]["vertices"][1]["sources"]],
+              [3, [0]])
+        check("new identifiers", out["newRoots"], True)
+        check("multiplicity", out["before"]["vertices"][2]["importMultiplicity"], 3)
+        check("the STEP part's model", out["after"]["vertices"][0]["hasInputAssembly"], True)
+        check("user data", out["before"]["vertices"][1]["userData"],
+              {"note": "Zürich ✓", "list": [1, {"a": None}], "big": 9007199254740992})
+        check("graph user data", out["after"]["userData"], {"name": "project", "attachments": []})
+        check("component", [out["componentAdded"], len(out["component"]["vertices"]), out["component"]["userData"]],
+              [["success"], 1, {"name": "part", "n": 1}])
+        check("component vertex", out["component"]["vertices"][0]["importMultiplicity"], 3)
+        check("classified", out["classified"], "documentGraph")
+
+        saved = read(os.path.join(work, "saved.zorv"))
+        check("signature", saved[:9], SIGNATURE)
+        check("gzip header", saved[9:19].hex(), "1f8b08000000000000ff")
+        check("saved twice", saved == read(os.path.join(work, "saved2.zorv")), True)
+        archive = gzip.decompress(saved[9:])
+        check("archive opening", archive[:25].hex(), "01" + "01000000" + "00000000" * 3 + "00" * 8)
+
+        for name, data in crafted(read(os.path.join(work, "component.zorv"))).items():
+            write(os.path.join(work, name), data)
+        statuses, log = run_module(zorvcli, home, work, CRAFTED_MODULE)
+        check("crafted files", statuses, [
+            ["junk.zorv", "undefinedError", 0],
+            ["header0.zorv", "versionMismatch", 0],
+            ["header2.zorv", "unsupportedVersion", 0],
+            ["shared.zorv", "inconsistentGraph", 0],
+            ["parallel.zorv", "undefinedError", 0],
+            ["component.zorv", "success", 1],
+        ])
+        check("logged", "Document file cannot be read: outdated structure" in log, True)
+    check.finish("document files through the program: ok")
+
+
+if __name__ == "__main__":
+    main()
