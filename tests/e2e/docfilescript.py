@@ -117,7 +117,8 @@ def crafted(component):
     archive = gzip.decompress(component[9:])
     # After the byte-order flag: the file header's class version, then the bitmap's and
     # its fields (20 bytes), the graph's class version and the counts V and E.
-    assert archive[1:5] == b"\x01\x00\x00\x00"
+    assert archive[1:5] == b"\x01\x00\x00\x00", "file header version 1"
+    assert archive[5:9] == b"\x00\x00\x00\x00", "bitmap version 0"
     counts = 1 + 4 + 4 + 4 + 4 + 8 + 4
     assert struct.unpack_from("<ii", archive, counts) == (1, 0), "one vertex, no arc"
     body, graph_data = split_graph_data(archive)

@@ -16,6 +16,7 @@
 #include <data/rowtypes.hpp>
 #include <deductionbendgrapharchive.hpp>
 #include <bendgrapharchive.hpp>
+#include <graph/documentarchive.hpp>
 #include <graph/grapharchive.hpp>
 #include <api/nestingarchive.hpp>
 #include <manufacturer/trumpf/laser/actionarchive.hpp>
@@ -25,19 +26,76 @@
 #include <vngeoarchive.hpp>
 #include <vngrapharchive.hpp>
 
-#include "classversionrow.hpp"
+#include <cereal/archives/portable_binary.hpp>
+#include <cereal/cereal.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using zorv::cam::WorkStepType;
 
-using namespace classversions;
+struct VersionRow
+{
+    std::string name; // ours, and the other name where the two differ
+    std::uint32_t version;
+    bool declared; // false: stored with 0 and needs no registration
+    std::uint32_t declaredVersion;
+    bool isDeclared;
+    std::uint32_t registered; // what the process registry holds after start-up
+    // Writes 1, 2 and 3 default objects into a portable binary archive; empty where a
+    // default object cannot be written on its own.
+    std::function<std::vector<std::string>()> writeObjects;
+};
+
+template <typename T>
+std::vector<std::string> writeDefaults()
+{
+    std::vector<std::string> out;
+    for (int count = 1; count <= 3; ++count) {
+        std::ostringstream stream;
+        {
+            cereal::PortableBinaryOutputArchive archive(stream);
+            for (int i = 0; i < count; ++i) {
+                const T object{};
+                archive(object);
+            }
+        }
+        out.push_back(stream.str());
+    }
+    return out;
+}
+
+template <typename T>
+std::uint32_t registryVersion()
+{
+    auto &registry = cereal::detail::StaticObject<cereal::detail::Versions>::getInstance();
+    const auto lock = cereal::detail::StaticObject<cereal::detail::Versions>::lock();
+    const auto found = registry.mapping.find(std::type_index(typeid(T)).hash_code());
+    return found == registry.mapping.end() ? 0 : found->second;
+}
+
+// written: a default object goes into a portable binary archive on its own.
+enum class Sample { written, none };
+
+template <typename T, Sample S = Sample::written>
+VersionRow row(std::string name, std::uint32_t version, bool declared)
+{
+    VersionRow r{std::move(name), version, declared, cereal::detail::Version<T>::version,
+                 requires { cereal::detail::Version<T>::registerVersion(); }, registryVersion<T>(), {}};
+    if constexpr (S == Sample::written) {
+        r.writeObjects = writeDefaults<T>;
+    }
+    return r;
+}
 
 namespace rowapi = zorv::rowapi;
 using rowapi::Type;
@@ -54,15 +112,24 @@ std::vector<VersionRow> versionTable()
 {
     using namespace zorv;
     using cam::detail::StoredIndicators;
-    std::vector<VersionRow> rows = nodeValueFormRows();
-    std::vector<VersionRow> more = {
-        // The document graph.
+    return {
+        // The document file and its graph.
+        row<FileHeader, Sample::none>("FileHeader", 1, true),
+        row<GraphNode, Sample::none>("GraphNode", 0, true),
+        row<GraphNodeContentRecord, Sample::none>("GraphNodeContentRecord (GraphNodeContent)", 9, true),
         row<GraphData, Sample::none>("GraphData", 3, true),
         row<ArcData, Sample::none>("ArcData", 0, true),
         row<GraphNodeAttributes, Sample::none>("GraphNodeAttributes", 0, true),
         row<InitialGraphNodeAttributes>("InitialGraphNodeAttributes", 2, true),
         row<ImportGraphNodeAttributes>("ImportGraphNodeAttributes", 0, true),
         row<ArticleAttributes, Sample::none>("ArticleAttributes", 1, true),
+        row<legacy::Attachment, Sample::none>("legacy::Attachment", 1, true),
+        row<WorkStepSpecificContent<WorkStepType::sheet>>("WorkStepSpecificContent<sheet>", 0, true),
+        row<WorkStepSpecificContent<WorkStepType::joining>>("WorkStepSpecificContent<joining>", 0, true),
+        row<WorkStepSpecificContent<WorkStepType::sheetBending>>("WorkStepSpecificContent<sheetBending>", 0, true),
+        row<SheetFilter>("SheetFilter", 0, true),
+        row<DieChoiceMapEntry, Sample::none>("DieChoiceMapEntry", 0, true),
+        row<BendDieChoice, Sample::none>("BendDieChoice", 2, true),
         // Work steps and CAM.
         row<cam::WorkStep, Sample::none>("cam::WorkStep", 3, true),
         row<cam::CreateWorkStepOptions>("cam::CreateWorkStepOptions", 3, true),
@@ -78,6 +145,9 @@ std::vector<VersionRow> versionTable()
         row<cam::detail::LegacyTwoDimRepBendLine, Sample::none>("cam::detail::LegacyTwoDimRepBendLine", 2, true),
         row<cam::WorkStepReply, Sample::none>("cam::WorkStepReply", 1, true),
         row<cam::WorkStepSource, Sample::none>("cam::WorkStepSource", 0, true),
+        row<cam::joining::Joining>("cam::joining::Joining", 0, true),
+        row<cam::joining::JoiningStep>("cam::joining::JoiningStep", 2, true),
+        row<cam::joining::JoiningStepEntry>("cam::joining::JoiningStepEntry", 0, true),
         // The reply-state maps: as many entries as their key has enumerators.
         row<cam::ReplyStateIndicatorMap>("cam::ReplyStateIndicatorMap (error::Map<WorkStepType, …>)", 11, true),
         row<StoredIndicators<WorkStepType::undefined>>("StoredIndicators<undefined>", 1, true),
@@ -92,6 +162,24 @@ std::vector<VersionRow> versionTable()
         row<StoredIndicators<WorkStepType::transform>>("StoredIndicators<transform>", 1, true),
         row<StoredIndicators<WorkStepType::tube>>("StoredIndicators<tube>", 1, true),
         // Stored with 0 although they need no registration.
+        row<DocumentGraph, Sample::none>("DocumentGraph", 0, false),
+        row<WorkStepSpecificContent<WorkStepType::undefined>>("WorkStepSpecificContent<undefined>", 0, false),
+        row<WorkStepSpecificContent<WorkStepType::sheetCutting>>("WorkStepSpecificContent<sheetCutting>", 0, false),
+        row<WorkStepSpecificContent<WorkStepType::tubeCutting>>("WorkStepSpecificContent<tubeCutting>", 0, false),
+        row<WorkStepSpecificContent<WorkStepType::userDefined>>("WorkStepSpecificContent<userDefined>", 0, false),
+        row<WorkStepSpecificContent<WorkStepType::userDefinedBase>>("WorkStepSpecificContent<userDefinedBase>", 0,
+                                                                    false),
+        row<WorkStepSpecificContent<WorkStepType::packaging>>("WorkStepSpecificContent<packaging>", 0, false),
+        row<WorkStepSpecificContent<WorkStepType::transform>>("WorkStepSpecificContent<transform>", 0, false),
+        row<WorkStepSpecificContent<WorkStepType::tube>>("WorkStepSpecificContent<tube>", 0, false),
+        row<LegacyWorkStepSpecificContent<WorkStepType::sheet>, Sample::none>("LegacyWorkStepSpecificContent<sheet>",
+                                                                              0, false),
+        row<cam::TubeNestingResult>("cam::TubeNestingResult", 0, false),
+        row<cam::TubeNestingResult::Nesting>("cam::TubeNestingResult::Nesting", 0, false),
+        row<cam::LegacyNestingInformation, Sample::none>("cam::LegacyNestingInformation", 0, false),
+        row<cam::LegacyNestorConfiguration, Sample::none>("cam::LegacyNestorConfiguration", 0, false),
+        row<cam::RectangularShape>("cam::RectangularShape", 0, false),
+        row<cam::CircularShape>("cam::CircularShape", 0, false),
         row<cam::WorkStepDataContent<WorkStepType::transform>>("cam::WorkStepDataContent<transform>", 0, false),
         row<cam::WorkStepDataContent<WorkStepType::tube>>("cam::WorkStepDataContent<tube>", 0, false),
         row<cam::WorkStep::TwoDimInput, Sample::none>("cam::WorkStep::TwoDimInput", 0, false),
@@ -134,9 +222,11 @@ std::vector<VersionRow> versionTable()
         row<vngeo::d3::Brep, Sample::none>("vngeo::d3::Brep", 4, true),
         row<vngeo::d3::BrepSharedData, Sample::none>("vngeo::d3::BrepSharedData", 0, true),
         row<vngeo::d3::PolyBrep, Sample::none>("vngeo::d3::PolyBrep", 3, true),
+        row<vngeo::d3::PolyTriangle>("vngeo::d3::PolyTriangle", 1, true),
         row<vngraph::Arc, Sample::none>("vngraph::Arc", 1, true),
         row<vngraph::Edge, Sample::none>("vngraph::Edge", 1, true),
         row<vncad::Part, Sample::none>("vncad::Part", 1, true),
+        row<vncad::Sheet, Sample::none>("vncad::Sheet", 0, true),
         row<vncad::SceneData, Sample::none>("vncad::SceneData", 1, true),
         row<vncad::bendgraph::BendGraphData>("vncad::bendgraph::BendGraphData", 1, true),
         row<vncad::bendgraph::DeductionBendGraph, Sample::none>("vncad::bendgraph::DeductionBendGraph", 2, true),
@@ -164,8 +254,6 @@ std::vector<VersionRow> versionTable()
         row<laser::detail::SlatPositionsConfigurationContent<static_cast<laser::detail::SlatPositionsType>(1)>, Sample::none>(
             "laser::detail::SlatPositionsConfigurationContent<1>", 0, true),
     };
-    rows.insert(rows.end(), more.begin(), more.end());
-    return rows;
 }
 
 std::string littleEndian(std::uint32_t value)

@@ -810,6 +810,44 @@ TEST(DocumentFileOldVersions, WorkStepsBeforeVersion3RebuildTheirOldRepresentati
     }
 }
 
+// Legacy bend graphs alike in content but stored apart are converted apart; details of the
+// current version hold the bend graph itself and convert nothing.
+TEST(DocumentFileOldVersions, LegacyBendGraphsConvertOncePerStoredObject)
+{
+    auto &conversions = zorv::cam::legacyBendGraphConversions();
+    conversions.clear();
+    std::stringstream stream;
+    {
+        cereal::PortableBinaryOutputArchive out(stream);
+        OldWriter w(out);
+        oldStep(w, 2, WorkStepType::sheetBending, 0, legacyChain(), deductionOfChain());
+        oldStep(w, 2, WorkStepType::sheetCutting, 1, legacyChain(), nullptr);
+    }
+    {
+        zorv::BoundedPortableBinaryInputArchive in(stream);
+        WorkStep bending, cutting;
+        in(bending, cutting);
+        ASSERT_TRUE(bending.internalDetails.bendGraph && cutting.internalDetails.bendGraph);
+        EXPECT_NE(bending.internalDetails.bendGraph, cutting.internalDetails.bendGraph);
+        EXPECT_EQ(conversions.size(), 2u);
+    }
+    conversions.clear();
+
+    zorv::cam::detail::InternalWorkStepDetails details;
+    details.bendGraph = conversions.converted(legacyChain());
+    conversions.clear();
+    std::stringstream current;
+    {
+        cereal::PortableBinaryOutputArchive out(current);
+        out(details);
+    }
+    zorv::BoundedPortableBinaryInputArchive in(current);
+    zorv::cam::detail::InternalWorkStepDetails read;
+    in(read);
+    EXPECT_TRUE(read.bendGraph);
+    EXPECT_EQ(conversions.size(), 0u);
+}
+
 // A step of version 3 keeps an old representation as read; the writer writes it rebuilt
 // and leaves the step in memory as it was.
 TEST(DocumentFileOldVersions, AStepOfVersion3IsWrittenWithItsRepresentationRebuilt)

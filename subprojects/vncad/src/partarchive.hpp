@@ -253,6 +253,9 @@ void Part::load(Archive &archive, std::uint32_t version)
 
 } // namespace vncad
 
+// The sheet has one layout, written by saveSheet inside its part; an archive that stores a
+// sheet on its own writes this number.
+CEREAL_CLASS_VERSION(vncad::Sheet, 0);
 CEREAL_CLASS_VERSION(vncad::SceneData, vncad::SceneData::classVersion);
 CEREAL_CLASS_VERSION(vncad::Part, vncad::Part::classVersion);
 VNGEO_TRACKED_POINTEE(vncad::Part);
