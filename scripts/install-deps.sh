@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build and the tests need; with --bench also the
 # peers that the benchmarks run beside the program. Idempotent: packages already present
-# are skipped. Everything comes from the Debian archive, except the npm peer of the
-# packing benchmark, whose integrity hash bench/package-lock.json pins.
+# are skipped. Everything comes from the Debian archive, except the npm readers of the 3-D
+# exports (tests/viewers/package-lock.json pins their integrity hashes) and the npm peer
+# of the packing benchmark (bench/package-lock.json).
 # Usage: scripts/install-deps.sh [--bench | --fuzz]
 set -euo pipefail
 
@@ -21,8 +22,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev curl
   # outside references of the tests (run by /usr/bin/python3, see cmake/ZorvPython.cmake)
   python3 python3-shapely python3-ezdxf python3-networkx python3-numpy
-  # draco's command-line decoder reads the compressed meshes back
-  draco
+  # draco's command-line decoder reads the compressed meshes back; node runs the glTF
+  # validator and three's JSON loader (tests/viewers)
+  draco nodejs
   # readers of the drawings and documents: SVG (librsvg), PDF (poppler, qpdf), barcodes
   # (zbar), PNG pixels (PIL), and fontTools, which also writes the barcode font at build time
   librsvg2-bin poppler-utils qpdf zbar-tools python3-pil python3-fonttools
@@ -36,7 +38,7 @@ packages=(
 # Benchmark peers (make bench): the command-line timer, the HTTP load generator, the
 # servers and engines the program is compared with, and the 2-D geometry peers.
 bench_packages=(
-  hyperfine wrk nginx nodejs libgeos-dev python3-shapely libcgal-dev python3-pyclipper
+  hyperfine wrk nginx nodejs libgeos-dev python3-shapely libcgal-dev libeigen3-dev python3-pyclipper
   libnest2d-dev libpolyclipping-dev libnlopt-cxx-dev
 )
 
@@ -70,16 +72,28 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The 3-D packing peer (npm, MIT) goes into bench/node_modules, for Debian's nodejs.
-if [ "${1:-}" = "--bench" ]; then
-  bench_dir="$(cd "$(dirname "$0")/.." && pwd)/bench"
+root_dir="$(cd "$(dirname "$0")/.." && pwd)"
+
+# Installs the npm packages of a folder for Debian's nodejs unless the named package is
+# there at the given version. npm ci installs exactly what the folder's package-lock.json
+# names and refuses a package whose hash differs from the one pinned there.
+npm_folder() {
+  local dir="$1" package="$2" version="$3"
   # Debian's npm, unless the installed nodejs brings its own.
   if ! command -v npm > /dev/null; then
     $SUDO apt-get install -y -q --no-install-recommends npm
   fi
-  # npm ci installs exactly what bench/package-lock.json names and refuses a package whose
-  # hash differs from the one pinned there.
-  if ! grep -qs '"version": "4.1.0"' "$bench_dir/node_modules/binpackingjs/package.json"; then
-    (cd "$bench_dir" && npm ci --no-audit --no-fund --ignore-scripts)
+  if ! grep -qs "\"version\": \"$version\"" "$dir/node_modules/$package/package.json"; then
+    (cd "$dir" && npm ci --no-audit --no-fund --ignore-scripts)
   fi
+}
+
+# The readers of the 3-D exports that the tests run in node: the Khronos glTF validator
+# (Apache-2.0) and three (MIT), into tests/viewers/node_modules.
+npm_folder "$root_dir/tests/viewers" gltf-validator 2.0.0-dev.3.10
+npm_folder "$root_dir/tests/viewers" three 0.98.0
+
+# The 3-D packing peer (npm, MIT) goes into bench/node_modules.
+if [ "${1:-}" = "--bench" ]; then
+  npm_folder "$root_dir/bench" binpackingjs 4.1.0
 fi

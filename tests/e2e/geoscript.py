@@ -38,7 +38,7 @@ export function run() {
     out.errors = [attempt(() => zorv.geo.assembly.brep(5)),
                   attempt(() => zorv.geo.brep.faceArea(zorv.geo.assembly.brep(plate), 6)),
                   attempt(() => zorv.geo.util.boundingBox3d(5)),
-                  attempt(() => zorv.geo.assembly.gltf(plate))];
+                  attempt(() => zorv.geo.assembly.gltf(5))];
     return out;
 }
 """
@@ -65,7 +65,7 @@ def main():
         {"error": "FaceDescriptor invalid"},
         {"error": "Error converting script argument of type std::shared_ptr<vngeo::d3::Assembly const> for function "
                   '"boundingBox3d"'},
-        {"error": "geo.assembly.gltf(): not available yet"}])
+        {"error": 'Error converting script argument of type St10shared_ptrIKN5vngeo2d38AssemblyEE for function "gltf"'}])
     check("script errors are logged", "[js]: FaceDescriptor invalid" in log, True)
     check.finish("the geometry objects answer through the program")
 

@@ -8,10 +8,15 @@
 #include <testsupport.hpp>
 
 #include <scripting/jsassembly.hpp>
+#include <scripting/jsutil.hpp>
 
 #include <d3/assembly.hpp>
 #include <d3/brep.hpp>
+#include <d3/brepshareddata.hpp>
+#include <d3/breptopology.hpp>
 #include <d3/step.hpp>
+
+#include <solid.hpp>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -294,14 +299,11 @@ TEST_F(GeoAssembly, NotYetAvailableExportsFailInTheScript)
 {
     const QVariant r = handle(builtTree());
     const QVariant camera = js(R"({"eye":{"entries":[0,0,1]},"center":{"entries":[0,0,0]},"up":{"entries":[0,1,0]}})");
-    EXPECT_FALSE(object.gltf(r).isValid());
-    EXPECT_FALSE(object.asyncGltf(r).isValid());
     EXPECT_FALSE(object.computeDefaultCamera(r).isValid());
     EXPECT_FALSE(object.renderIntoPng(r, camera).isValid());
     EXPECT_FALSE(object.asyncRenderIntoPng(r, camera).isValid());
     EXPECT_FALSE(object.createFileContent(r, js(R"("png")")).isValid());
-    EXPECT_EQ(takeErrors(), "geo.assembly.gltf(): not available yet|geo.assembly.asyncGltf(): not available yet|"
-                            "geo.assembly.computeDefaultCamera(): not available yet|"
+    EXPECT_EQ(takeErrors(), "geo.assembly.computeDefaultCamera(): not available yet|"
                             "geo.assembly.renderIntoPng(): not available yet|"
                             "geo.assembly.asyncRenderIntoPng(): not available yet|"
                             "geo.assembly.createFileContent(): not available yet");
@@ -311,6 +313,62 @@ TEST_F(GeoAssembly, NotYetAvailableExportsFailInTheScript)
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"warning|geo.assembly.createFileContent(): This function is "
                                                      "deprecated. Consider using createStep() and renderPng() "
                                                      "respectively."}));
+}
+
+namespace {
+
+// A one-node tree whose solid's mesh has only triangles with two equal corners, which the
+// compression refuses.
+AssemblyPtr degenerateTree()
+{
+    vngeo::d3::PolyBrep mesh;
+    mesh.polyVertices = {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}};
+    mesh.polyNormals = {{{0, 0, 1}}};
+    mesh.polyTriangles = {{{0, 0, 1}, {0, 0, 0}}, {{2, 1, 1}, {0, 0, 0}}};
+    mesh.polyTriangleDescriptorToFaceDescriptor = {vngeo::d3::FaceDescriptor(0), vngeo::d3::FaceDescriptor(0)};
+    mesh.buildFaceTriangleLists(1);
+    mesh.updateBoundingBox();
+    auto data = std::make_shared<vngeo::d3::BrepSharedData>(
+        std::make_unique<vngeo::d3::detail::BrepTopology>(brepkit::makeBox({0, 0, 0}, {1, 1, 1}).value()));
+    data->setPolyBrep(std::move(mesh));
+    auto tree = node("bad");
+    tree->setBrep(vngeo::d3::Brep::fromTopology(std::move(data)));
+    return tree;
+}
+
+} // namespace
+
+// The glTF bytes, now or from a future, with threads and without; a compression that
+// fails is the script's error with draco's reason, from the call or from the future.
+TEST_F(GeoAssembly, GltfBytesNowAndFromTheFuture)
+{
+    zorv::backend::JsUtil util(&activeReferencer, &profile);
+    QObject::connect(&util, &zorv::backend::JsUtil::throwErrorSignal,
+                     [this](const QString &message) { errors.push_back(message.toStdString()); });
+    const QVariant plate = object.fromIop(js(plateWithHole), js("2"), js(R"("plate")"));
+    const QByteArray bytes = object.gltf(plate).toByteArray();
+    EXPECT_TRUE(bytes.startsWith("glTF"));
+    const QVariant bad = handle(degenerateTree());
+    const std::string reason = "draco encoding failed: All triangles are degenerate.";
+    EXPECT_FALSE(object.gltf(bad).isValid());
+    EXPECT_EQ(takeErrors(), "geo.assembly.gltf(): " + reason);
+    for (const bool threads : {true, false}) {
+        SCOPED_TRACE(threads);
+        object.useThreads = threads;
+        const QVariant future = object.asyncGltf(plate);
+        EXPECT_EQ(future.toMap().value(QStringLiteral("_type")), QStringLiteral("St10shared_ptrIKN8vnqtbase6FutureI10QByteArrayEEE"));
+        EXPECT_NE(object.asyncGltf(plate), future) << "each call its own handle";
+        EXPECT_EQ(util.getFutureResult(future).toByteArray(), bytes);
+        const QVariant failing = object.asyncGltf(bad);
+        if (threads) {
+            EXPECT_TRUE(failing.isValid());
+            EXPECT_FALSE(util.getFutureResult(failing).isValid());
+            EXPECT_EQ(takeErrors(), "util.getFutureResult(): " + reason);
+        } else {
+            EXPECT_FALSE(failing.isValid());
+            EXPECT_EQ(takeErrors(), "geo.assembly.asyncGltf(): " + reason);
+        }
+    }
 }
 
 // The counts that the STEP text states: assembly usages and solids.

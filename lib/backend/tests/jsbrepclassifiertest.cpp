@@ -85,7 +85,7 @@ TEST_F(GeoBrep, BadHandlesAndDescriptors)
         {[&] { return object.faceArea(null, js("[]")); },
          R"(Error converting script argument of type N6detail23VNStrongTypeBaseMinimalIjN5vngeo2d317FaceDescriptorTagEEE for function "faceArea")"},
         {[&] { return object.faceArea(null, js("0")); }, brepError + R"(faceArea")"},
-        {[&] { return object.toPolyJson(plate); }, "geo.brep.toPolyJson(): not available yet"},
+        {[&] { return object.toPolyJson(stale); }, brepError + R"(toPolyJson")"},
     };
     for (const Case &c : cases) {
         EXPECT_FALSE(c.call().isValid());

@@ -166,16 +166,10 @@ const vngeo::Box<double, 3> *OppositeProtrusions::meshBox(FaceUseDescriptor use)
         boxes.resize(face + 1);
     }
     if (!boxes[face]) {
-        vngeo::Box<double, 3> box;
         const auto &mesh = brep->polyBrep();
-        if (face < mesh.faceTriangles.size()) {
-            for (const std::uint32_t t : mesh.faceTriangles[face]) {
-                for (const auto corner : mesh.triangles[t].vertices) {
-                    box = vngeo::extended(box, mesh.vertices[corner]);
-                }
-            }
-        }
-        boxes[face] = box;
+        boxes[face] = face < mesh.faceDescriptorToPolyTriangleDescriptors.size()
+            ? mesh.faceBoundingBox(vngeo::d3::FaceDescriptor(static_cast<unsigned>(face)), {})
+            : vngeo::Box<double, 3>{};
     }
     return boxes[face]->isEmpty() ? nullptr : &*boxes[face];
 }

@@ -121,7 +121,7 @@ void BM_ImportAndTessellate(benchmark::State &state)
         parallelFor(pres.size(), threads, [&](std::size_t i) { pres[i]->finalize(); });
         result.assembly->removeEmptySubAssemblies(nullptr);
         for (const auto &b : collectBreps(*result.assembly)) {
-            triangles += static_cast<long>(b->polyBrep().triangles.size());
+            triangles += static_cast<long>(b->polyBrep().polyTriangles.size());
         }
     }
     state.counters["triangles"] = static_cast<double>(triangles);
@@ -149,7 +149,7 @@ void tessellate(benchmark::State &state, const std::string &text)
         }
         runTasks(pointers, threads);
         std::vector<long> counts(holders.size());
-        parallelFor(holders.size(), threads, [&](std::size_t i) { counts[i] = static_cast<long>(polyBrep(holders[i]).triangles.size()); });
+        parallelFor(holders.size(), threads, [&](std::size_t i) { counts[i] = static_cast<long>(polyBrep(holders[i]).polyTriangles.size()); });
         triangles = std::accumulate(counts.begin(), counts.end(), 0L);
     }
     state.counters["triangles"] = static_cast<double>(triangles);

@@ -19,6 +19,7 @@
 #include "export/dracomesh.hpp"
 
 #include "parallelfor.hpp"
+#include "benchmeshes.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -43,20 +44,9 @@ const char *const partName = "ender3_Sheetmetal_enclosure_bottom.step";
 std::shared_ptr<const Brep> sheetPart()
 {
     static const std::shared_ptr<const Brep> brep = []() -> std::shared_ptr<const Brep> {
-        std::ifstream in(std::filesystem::path(VNGEO_SAMPLE_DATA_DIR) / "step" / partName, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        const auto result = assemblyFromStep(text.str());
-        if (!result.ok) {
-            return nullptr;
-        }
-        result.assembly->removeEmptySubAssemblies(nullptr);
-        const auto breps = collectBreps(*result.assembly);
-        if (breps.size() != 1) {
-            return nullptr;
-        }
-        (void)breps.front()->polyBrep();
-        return breps.front();
+        const auto tree = benchmeshes::sampleAssembly(partName);
+        const auto breps = tree ? collectBreps(*tree) : std::vector<std::shared_ptr<const Brep>>{};
+        return breps.size() == 1 ? breps.front() : nullptr;
     }();
     return brep;
 }
@@ -107,38 +97,7 @@ void BM_EncodeDracoMesh(benchmark::State &state)
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes"] = static_cast<double>(bytes);
-    state.counters["triangles"] = static_cast<double>(brep->polyBrep().triangles.size());
-}
-
-// The mesh as binary PLY: three vertices per triangle, colours of the triangle's face.
-void writePly(const Brep &brep, const std::string &path)
-{
-    const PolyBrep &mesh = brep.polyBrep();
-    std::ofstream out(path, std::ios::binary);
-    out << "ply\nformat binary_little_endian 1.0\nelement vertex " << 3 * mesh.triangles.size()
-        << "\nproperty float x\nproperty float y\nproperty float z\nproperty float nx\nproperty float ny\n"
-           "property float nz\nproperty uchar red\nproperty uchar green\nproperty uchar blue\nelement face "
-        << mesh.triangles.size() << "\nproperty list uchar int vertex_indices\nend_header\n";
-    for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
-        const Vector<double, 3> color = brep.faceColor(mesh.triangleFaces[t]);
-        for (int c = 0; c < 3; ++c) {
-            const PolyVertex &p = mesh.vertices[mesh.triangles[t].vertices[c]];
-            const PolyNormal &n = mesh.normals[mesh.triangles[t].normals[c]];
-            const float values[6] = {float(p[0]), float(p[1]), float(p[2]), float(n[0]), float(n[1]), float(n[2])};
-            out.write(reinterpret_cast<const char *>(values), sizeof values);
-            for (int k = 0; k < 3; ++k) {
-                const auto channel = static_cast<unsigned char>(std::lround(255 * color[k]));
-                out.put(static_cast<char>(channel));
-            }
-        }
-    }
-    for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
-        out.put(3);
-        for (int c = 0; c < 3; ++c) {
-            const auto index = static_cast<std::int32_t>(3 * t + c);
-            out.write(reinterpret_cast<const char *>(&index), sizeof index);
-        }
-    }
+    state.counters["triangles"] = static_cast<double>(brep->polyBrep().polyTriangles.size());
 }
 
 void BM_DracoEncoderTool(benchmark::State &state)
@@ -151,7 +110,7 @@ void BM_DracoEncoderTool(benchmark::State &state)
     state.SetLabel("compare|BM_EncodeDracoMesh|draco encoding of a part's mesh (peer: process with PLY reading)|"
                    + std::string(partName));
     const std::string base = "/tmp/meshdatabench-" + std::to_string(getpid());
-    writePly(*brep, base + ".ply");
+    benchmeshes::writePly(brep->polyBrep(), brep->faceColors(), base + ".ply");
     const std::string command = "draco_encoder -i " + base + ".ply -o " + base + ".drc -qp 16 -qn 8 2>&1";
     double encodeMs = 0;
     for (auto _ : state) {

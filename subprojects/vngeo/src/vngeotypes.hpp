@@ -307,6 +307,22 @@ constexpr Vector<T, R> operator*(const Matrix<T, R, C> &m, const Vector<T, C> &v
     return r;
 }
 
+template <typename T, std::size_t R, std::size_t K, std::size_t C>
+constexpr Matrix<T, R, C> operator*(const Matrix<T, R, K> &a, const Matrix<T, K, C> &b)
+{
+    Matrix<T, R, C> p;
+    for (std::size_t row = 0; row < R; ++row) {
+        for (std::size_t column = 0; column < C; ++column) {
+            T s = T(0);
+            for (std::size_t k = 0; k < K; ++k) {
+                s += a(row, k) * b(k, column);
+            }
+            p(row, column) = s;
+        }
+    }
+    return p;
+}
+
 template <typename T>
 constexpr T determinant(const Matrix<T, 2, 2> &m)
 {

@@ -116,8 +116,7 @@ TEST(StoredForm, OnlyComputedValuesAreStored)
     EXPECT_TRUE(isComputed(laterData->boundingBox));
     EXPECT_TRUE(isComputed(laterData->polyBrep));
     EXPECT_FALSE(isComputed(laterData->areaVolumeCentroid));
-    EXPECT_EQ(later->brep()->polyBrep().triangles, brep->polyBrep().triangles);
-    EXPECT_EQ(later->brep()->polyBrep().faceTriangles, brep->polyBrep().faceTriangles);
+    EXPECT_EQ(later->brep()->polyBrep(), brep->polyBrep());
     EXPECT_DOUBLE_EQ(later->brep()->volume(), 24.0);
 }
 

@@ -121,7 +121,7 @@ TEST_P(DracoMesh, DecodersReadTheTrianglesPositionsAndRecordedIds)
     const PolyBrep &mesh = brep->polyBrep();
     const EncodedMesh encoded = encodeDracoMesh(*brep);
     ASSERT_FALSE(encoded.encodedBytes.empty());
-    EXPECT_EQ(encoded.triangleCount, mesh.triangles.size());
+    EXPECT_EQ(encoded.triangleCount, mesh.polyTriangles.size());
 
     const auto decoded = decodeWithTool(encoded, GetParam().name);
     ASSERT_TRUE(decoded) << "draco_decoder failed";
@@ -136,7 +136,8 @@ TEST_P(DracoMesh, DecodersReadTheTrianglesPositionsAndRecordedIds)
     std::array<double, 3> seenHigh{0, 0, 0};
     int far = 0;
     for (const auto &q : decoded->positions) {
-        const auto within = [&](const PolyVertex &v) {
+        const auto within = [&](const PolyVertex &vertex) {
+            const Point<double, 3> &v = vertex.point;
             for (std::size_t axis = 0; axis < 3; ++axis) {
                 const double back = m(axis, axis) * q[axis] + m(axis, 3);
                 if (std::abs(back - v[axis]) > 0.5 * m(axis, axis) * (1 + 1e-9) + 1e-12) {
@@ -145,7 +146,7 @@ TEST_P(DracoMesh, DecodersReadTheTrianglesPositionsAndRecordedIds)
             }
             return true;
         };
-        far += std::any_of(mesh.vertices.begin(), mesh.vertices.end(), within) ? 0 : 1;
+        far += std::any_of(mesh.polyVertices.begin(), mesh.polyVertices.end(), within) ? 0 : 1;
         for (std::size_t axis = 0; axis < 3; ++axis) {
             seenLow[axis] = std::min(seenLow[axis], q[axis]);
             seenHigh[axis] = std::max(seenHigh[axis], q[axis]);
@@ -208,10 +209,10 @@ namespace {
 PolyBrep flatRectangle()
 {
     PolyBrep mesh;
-    mesh.vertices = {{0, 0, 3}, {10, 0, 3}, {10, 5, 3}, {0, 5, 3}};
-    mesh.normals = {{0, 0, 1}, {0, 0, -1}};
-    mesh.triangles = {{{0, 1, 2}, {0, 0, 0}}, {{0, 2, 3}, {1, 1, 1}}};
-    mesh.triangleFaces = {FaceDescriptor(0), FaceDescriptor(1)};
+    mesh.polyVertices = {{{0, 0, 3}}, {{10, 0, 3}}, {{10, 5, 3}}, {{0, 5, 3}}};
+    mesh.polyNormals = {{{0, 0, 1}}, {{0, 0, -1}}};
+    mesh.polyTriangles = {{{0, 1, 2}, {0, 0, 0}}, {{0, 2, 3}, {1, 1, 1}}};
+    mesh.polyTriangleDescriptorToFaceDescriptor = {FaceDescriptor(0), FaceDescriptor(1)};
     mesh.buildFaceTriangleLists(2);
     mesh.updateBoundingBox();
     return mesh;

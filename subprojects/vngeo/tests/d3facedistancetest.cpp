@@ -40,15 +40,15 @@ using V3 = Vector<double, 3>;
 const PolyTriangle &firstTriangle(const Brep &brep, FaceDescriptor f)
 {
     const PolyBrep &mesh = brep.polyBrep();
-    return mesh.triangles[mesh.faceTriangles[f.value()].front()];
+    return mesh.polyTriangles[mesh.faceDescriptorToPolyTriangleDescriptors[f.value()].front()];
 }
 
 // A point inside the face: the centroid of its first mesh triangle.
 P3 pointOnFace(const Brep &brep, FaceDescriptor f)
 {
     V3 sum;
-    for (const auto v : firstTriangle(brep, f).vertices) {
-        sum = sum + asVector(brep.polyBrep().vertices[v]);
+    for (const auto v : firstTriangle(brep, f).polyVertexDescriptorTriangle) {
+        sum = sum + asVector(brep.polyBrep().polyVertices[v].point);
     }
     return asPoint(sum / 3.0);
 }
@@ -56,7 +56,7 @@ P3 pointOnFace(const Brep &brep, FaceDescriptor f)
 // The normal pointing out of the solid at that point.
 V3 outwardNormal(const Brep &brep, FaceDescriptor f)
 {
-    return brep.polyBrep().normals[firstTriangle(brep, f).normals[0]];
+    return brep.polyBrep().polyNormals[firstTriangle(brep, f).polyNormalDescriptorTriangle[0]].normal;
 }
 
 // The first face whose inner point and outward normal satisfy the condition.

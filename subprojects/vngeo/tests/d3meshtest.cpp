@@ -34,33 +34,35 @@ TEST_P(Mesh, FacesEdgesAndClosure)
     const auto brep = GetParam().make();
     ASSERT_TRUE(brep);
     const PolyBrep &mesh = brep->polyBrep();
-    ASSERT_FALSE(mesh.triangles.empty());
+    ASSERT_FALSE(mesh.polyTriangles.empty());
     // Triangles of one face form one block; the blocks follow the face order.
-    ASSERT_EQ(mesh.triangleFaces.size(), mesh.triangles.size());
-    EXPECT_TRUE(std::is_sorted(mesh.triangleFaces.begin(), mesh.triangleFaces.end()));
-    ASSERT_EQ(mesh.faceTriangles.size(), brep->faceCount());
+    const auto &faces = mesh.polyTriangleDescriptorToFaceDescriptor;
+    ASSERT_EQ(faces.size(), mesh.polyTriangles.size());
+    EXPECT_TRUE(std::is_sorted(faces.begin(), faces.end()));
+    ASSERT_EQ(mesh.faceDescriptorToPolyTriangleDescriptors.size(), brep->faceCount());
     for (unsigned f = 0; f < brep->faceCount(); ++f) {
-        const auto &list = mesh.faceTriangles[f];
+        const auto &list = mesh.faceDescriptorToPolyTriangleDescriptors[f];
         EXPECT_FALSE(list.empty()) << "face " << f;
         for (std::size_t i = 1; i < list.size(); ++i) {
             EXPECT_EQ(list[i], list[i - 1] + 1);
         }
     }
     // One polyline per edge, from one end vertex of the edge to the other.
-    ASSERT_EQ(mesh.edges.size(), brep->edgeCount());
+    ASSERT_EQ(mesh.polyEdges.size(), brep->edgeCount());
     for (EdgeDescriptor e = 0; e < brep->edgeCount(); ++e) {
-        const auto &line = mesh.edges[e];
+        const auto &line = mesh.polyEdges[e].polyVertexDescriptors;
         ASSERT_GE(line.size(), 2u) << "edge " << e;
         const auto start = brep->edgePoint(e, 0);
         const auto end = brep->edgePoint(e, 1);
-        EXPECT_LT(squaredDistance(mesh.vertices[line.front()], start), 1e-8);
-        EXPECT_LT(squaredDistance(mesh.vertices[line.back()], end), 1e-8);
+        EXPECT_LT(squaredDistance(mesh.polyVertices[line.front()].point, start), 1e-8);
+        EXPECT_LT(squaredDistance(mesh.polyVertices[line.back()].point, end), 1e-8);
     }
     // Closed: every triangle side is met once in each direction.
     std::map<std::pair<unsigned, unsigned>, int> sides;
-    for (const auto &t : mesh.triangles) {
+    for (const auto &t : mesh.polyTriangles) {
+        const auto &v = t.polyVertexDescriptorTriangle;
         for (int i = 0; i < 3; ++i) {
-            ++sides[{t.vertices[i], t.vertices[(i + 1) % 3]}];
+            ++sides[{v[i], v[(i + 1) % 3]}];
         }
     }
     int open = 0;
@@ -72,8 +74,8 @@ TEST_P(Mesh, FacesEdgesAndClosure)
     // The mesh lies on the solid, and its volume is the solid's within the chords.
     EXPECT_NEAR(mesh.volume(), brep->volume(), 0.05 * brep->volume());
     for (int i = 0; i < 3; ++i) {
-        EXPECT_GE(mesh.box.lower[i], brep->boundingBox().lower[i]);
-        EXPECT_LE(mesh.box.upper[i], brep->boundingBox().upper[i]);
+        EXPECT_GE(mesh.boundingBox.lower[i], brep->boundingBox().lower[i]);
+        EXPECT_LE(mesh.boundingBox.upper[i], brep->boundingBox().upper[i]);
     }
 }
 
@@ -106,17 +108,14 @@ TEST(Mesh, ParallelFaceTasksGiveTheSerialMesh)
     }
     const PolyBrep parallel = polyBrep(holder);
     const PolyBrep &serial = brep->polyBrep();
-    EXPECT_EQ(parallel.triangles, serial.triangles);
-    EXPECT_EQ(parallel.vertices, serial.vertices);
-    EXPECT_EQ(parallel.edges, serial.edges);
+    EXPECT_EQ(parallel, serial);
 }
 
 TEST(Mesh, WithoutJobTheMeshIsEmpty)
 {
     PrePolyBrepHolder holder;
     const PolyBrep mesh = polyBrep(holder);
-    EXPECT_TRUE(mesh.vertices.empty());
-    EXPECT_TRUE(mesh.box.isEmpty());
+    EXPECT_EQ(mesh, PolyBrep{});
 }
 
 TEST(Mesh, SharedValuesAreComputedOnceForAllThreads)

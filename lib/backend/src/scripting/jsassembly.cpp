@@ -7,9 +7,12 @@
 #include <d3/assembly.hpp>
 #include <d3/extrusion.hpp>
 #include <d3/step.hpp>
+#include <export/gltf.hpp>
 #include <graph/geometryentity.hpp>
 
 #include <QCoreApplication>
+
+#include <futuretask.hpp>
 
 #include <spdlog/spdlog.h>
 
@@ -102,6 +105,20 @@ QByteArray stepBytes(JsAssembly &object, std::string_view function, const Assemb
     return QByteArray(text->data(), static_cast<int>(end == std::string::npos ? text->size() : end));
 }
 
+// The binary glTF of the assembly, every solid with the one material that scripts get.
+QByteArray createGltf(const AssemblyPtr &assembly)
+{
+    vngeo::d3::GltfMaterial material;
+    material.baseColorFactor = {1.0, 1.0, 1.0, 1.0};
+    material.metallicFactor = 0.45;
+    material.roughnessFactor = 0.4;
+    material.emissiveFactor = {0.0, 0.0, 0.0};
+    material.alphaMode = vngeo::d3::GltfAlphaMode::Opaque;
+    material.alphaCutoff = 0.5;
+    const std::vector<std::uint8_t> bytes = vngeo::d3::toGltf(*assembly, {{nullptr, material}});
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
 } // namespace
 
 QVariant JsAssembly::coordinateSystem(QVariant assembly)
@@ -190,12 +207,21 @@ QVariant JsAssembly::asyncRenderIntoPng(QVariant assembly, QVariant camera)
 
 QVariant JsAssembly::gltf(QVariant assembly)
 {
-    return notAvailable(*this, "gltf", assembly);
+    return onAssembly(*this, "gltf", assembly,
+                      [](const AssemblyPtr &a, ScriptReferencer &) { return QVariant(createGltf(a)); });
 }
 
 QVariant JsAssembly::asyncGltf(QVariant assembly)
 {
-    return notAvailable(*this, "asyncGltf", assembly);
+    return onAssembly(*this, "asyncGltf", assembly, [this](const AssemblyPtr &a, ScriptReferencer &handles) {
+        using GltfFuture = std::shared_ptr<const vnqtbase::Future<QByteArray>>;
+        if (useThreads) {
+            // The task holds its own reference to the tree; a failure is kept for the reader.
+            return toQVariant(handles, GltfFuture(vnqtbase::startFutureTask([a] { return createGltf(a); })));
+        }
+        // Computed here; a failure becomes the script error of the call.
+        return toQVariant(handles, GltfFuture(vnqtbase::Future<QByteArray>::ready(createGltf(a))));
+    });
 }
 
 QVariant JsAssembly::resolvePath(QVariant root, QVariant path)

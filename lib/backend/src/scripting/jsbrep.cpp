@@ -4,6 +4,7 @@
 #include "scriptconversionimpl.hpp"
 
 #include <d3/brep.hpp>
+#include <export/polyjson.hpp>
 
 #include <wobjectimpl.h>
 
@@ -21,13 +22,10 @@ constexpr const char *faceDescriptorText = "N6detail23VNStrongTypeBaseMinimalIjN
 
 } // namespace
 
-// The meshes of B-reps are built elsewhere; until then the argument is converted as it
-// will be and the call fails in the script.
 QVariant JsBrep::toPolyJson(QVariant brep)
 {
-    return scriptCall(*this, "toPolyJson", [&]() -> QVariant {
-        (void)fromQVariant<BrepPtr>(**activeReferencer, brep);
-        throw VNexception("not available yet");
+    return scriptCall(*this, "toPolyJson", [&] {
+        return QVariant(QString::fromStdString(vngeo::d3::toPolyJson(*fromQVariant<BrepPtr>(**activeReferencer, brep))));
     });
 }
 

@@ -110,13 +110,13 @@ void selectEdges(MeasurementRenderer &renderer, const std::shared_ptr<const vnge
 {
     const auto &mesh = brep->polyBrep();
     const auto selection = grownBox(renderer.viewBox->box, selectionGrowth);
-    for (std::size_t i = 0; i < mesh.edges.size(); ++i) {
-        const auto &polyline = mesh.edges[i];
+    for (std::size_t i = 0; i < mesh.polyEdges.size(); ++i) {
+        const auto &polyline = mesh.polyEdges[i].polyVertexDescriptors;
         if (polyline.empty()) {
             continue;
         }
-        const auto p0 = projectPoint(renderer, mesh.vertices[polyline.front()], identity);
-        const auto p1 = projectPoint(renderer, mesh.vertices[polyline.back()], identity);
+        const auto p0 = projectPoint(renderer, mesh.polyVertices[polyline.front()].point, identity);
+        const auto p1 = projectPoint(renderer, mesh.polyVertices[polyline.back()].point, identity);
         // Also drops closed edges, whose polyline ends where it starts.
         if (vngeo::squaredDistance(p0, p1) < coincidentSquared) {
             continue;
@@ -188,10 +188,10 @@ void appendEdgePolyline(MeasurementRenderer &renderer, const std::shared_ptr<con
                         std::uint32_t edge, const vngeo::CoordinateSystem<double, 3> &transform)
 {
     const auto &mesh = brep->polyBrep();
-    const auto &polyline = mesh.edges[edge];
+    const auto &polyline = mesh.polyEdges[edge].polyVertexDescriptors;
     for (std::size_t j = 0; j + 1 < polyline.size(); ++j) {
-        renderer.edgeSegments.push_back({vngeo::d3::applyCoordinateSystem(mesh.vertices[polyline[j]], transform),
-                                         vngeo::d3::applyCoordinateSystem(mesh.vertices[polyline[j + 1]], transform),
+        renderer.edgeSegments.push_back({vngeo::d3::applyCoordinateSystem(mesh.polyVertices[polyline[j]].point, transform),
+                                         vngeo::d3::applyCoordinateSystem(mesh.polyVertices[polyline[j + 1]].point, transform),
                                          edge, brep});
     }
 }
@@ -201,7 +201,7 @@ std::vector<CameraScene> assembleMeasurementScenes(const std::shared_ptr<const v
 {
     std::vector<CameraScene> scenes;
     scenes.reserve(steps.size());
-    std::vector<bool> marks(brep->polyBrep().edges.size(), false);
+    std::vector<bool> marks(brep->polyBrep().polyEdges.size(), false);
     for (const auto &step : steps) {
         const auto camera = stepCamera(*brep, *step);
         if (!camera) {

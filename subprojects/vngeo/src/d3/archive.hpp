@@ -21,6 +21,7 @@
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -55,77 +56,163 @@ void serialize(Archive &archive, AssemblyPath &path)
 
 // ---- meshes
 
-template <typename Archive>
-void serialize(Archive &archive, PolyTriangle &t)
+namespace Internal {
+
+// A list in cereal's sequence form (count, then the elements); on reading the count is
+// checked against the bytes left before anything is allocated for it.
+template <typename T>
+struct StoredList
 {
-    archive(cereal::make_nvp("vertices", t.vertices), cereal::make_nvp("normals", t.normals));
+    vnstd::vector<T> &list;
+    // The fewest bytes one element takes in a binary archive.
+    std::uint64_t elementBytes;
+};
+
+template <typename Archive, typename T>
+void save(Archive &archive, const StoredList<T> &stored)
+{
+    archive(cereal::make_size_tag(static_cast<cereal::size_type>(stored.list.size())));
+    for (const T &element : stored.list) {
+        archive(element);
+    }
+}
+
+template <typename Archive, typename T>
+void load(Archive &archive, StoredList<T> &stored)
+{
+    loadCheckedVector(archive, static_cast<std::vector<T> &>(stored.list), stored.elementBytes);
+}
+
+// A list of lists of descriptors: one stored list per entry.
+struct StoredLists
+{
+    vnstd::vector<vnstd::vector<std::uint32_t>> &lists;
+};
+
+template <typename Archive>
+void save(Archive &archive, const StoredLists &stored)
+{
+    archive(cereal::make_size_tag(static_cast<cereal::size_type>(stored.lists.size())));
+    for (auto &list : stored.lists) {
+        archive(StoredList<std::uint32_t>{list, 4});
+    }
 }
 
 template <typename Archive>
-void save(Archive &archive, const PolyBrep &mesh, std::uint32_t /*version*/)
+void load(Archive &archive, StoredLists &stored)
 {
-    std::vector<unsigned> faces;
-    faces.reserve(mesh.triangleFaces.size());
-    for (const auto f : mesh.triangleFaces) {
-        faces.push_back(f.value());
+    cereal::size_type count = 0;
+    archive(cereal::make_size_tag(count));
+    // Every list holds at least its own count.
+    StoredBytesBound::check(count, 8);
+    stored.lists.clear();
+    for (cereal::size_type i = 0; i < count; ++i) {
+        stored.lists.emplace_back();
+        archive(StoredList<std::uint32_t>{stored.lists.back(), 4});
     }
-    archive(cereal::make_nvp("vertices", static_cast<const std::vector<PolyVertex> &>(mesh.vertices)),
-            cereal::make_nvp("normals", static_cast<const std::vector<PolyNormal> &>(mesh.normals)));
-    archive(cereal::make_size_tag(static_cast<cereal::size_type>(mesh.edges.size())));
-    for (const auto &e : mesh.edges) {
-        archive(static_cast<const std::vector<PolyVertexDescriptor> &>(e));
-    }
-    archive(cereal::make_nvp("triangles", static_cast<const std::vector<PolyTriangle> &>(mesh.triangles)),
-            cereal::make_nvp("triangleFaces", faces),
-            cereal::make_nvp("faceCount", static_cast<std::uint64_t>(mesh.faceTriangles.size())),
-            cereal::make_nvp("box", mesh.box));
+}
+
+} // namespace Internal
+
+template <typename Archive>
+void serialize(Archive &archive, PolyVertex &v, std::uint32_t /*version*/)
+{
+    archive(cereal::make_nvp("point", v.point));
 }
 
 template <typename Archive>
-void load(Archive &archive, PolyBrep &mesh, std::uint32_t /*version*/)
+void serialize(Archive &archive, PolyNormal &n, std::uint32_t /*version*/)
 {
-    Internal::loadCheckedVector(archive, static_cast<std::vector<PolyVertex> &>(mesh.vertices), 24);
-    Internal::loadCheckedVector(archive, static_cast<std::vector<PolyNormal> &>(mesh.normals), 24);
-    cereal::size_type edgeCount = 0;
-    archive(cereal::make_size_tag(edgeCount));
-    StoredBytesBound::check(edgeCount, 8);
-    mesh.edges.clear();
-    for (cereal::size_type e = 0; e < edgeCount; ++e) {
-        mesh.edges.emplace_back();
-        Internal::loadCheckedVector(archive, static_cast<std::vector<PolyVertexDescriptor> &>(mesh.edges.back()), 4);
+    archive(cereal::make_nvp("normal", n.normal));
+}
+
+// Class version 0 stored the corners' vertices only; their normals read as 0.
+template <typename Archive>
+void serialize(Archive &archive, PolyTriangle &t, std::uint32_t version)
+{
+    archive(cereal::make_nvp("polyVertexDescriptorTriangle", t.polyVertexDescriptorTriangle));
+    if (version >= 1) {
+        archive(cereal::make_nvp("polyNormalDescriptorTriangle", t.polyNormalDescriptorTriangle));
+    } else {
+        t.polyNormalDescriptorTriangle = {};
     }
-    Internal::loadCheckedVector(archive, static_cast<std::vector<PolyTriangle> &>(mesh.triangles), 24);
-    std::vector<unsigned> faces;
-    Internal::loadCheckedVector(archive, faces, 4);
-    std::uint64_t faceCount = 0;
-    archive(cereal::make_nvp("faceCount", faceCount), cereal::make_nvp("box", mesh.box));
-    StoredBytesBound::check(faceCount / 8, 1);
-    const auto bad = [&](std::uint32_t v, std::size_t n) { return v >= n; };
-    if (faces.size() != mesh.triangles.size()) {
-        throw VNCerealException("PolyBrep invalid");
-    }
-    for (const auto &t : mesh.triangles) {
-        for (int i = 0; i < 3; ++i) {
-            if (bad(t.vertices[i], mesh.vertices.size()) || bad(t.normals[i], mesh.normals.size())) {
-                throw VNCerealException("PolyBrep invalid");
+}
+
+template <typename Archive>
+void serialize(Archive &archive, PolyEdge &e, std::uint32_t /*version*/)
+{
+    archive(cereal::make_nvp("polyVertexDescriptors", Internal::StoredList<PolyVertexDescriptor>{e.polyVertexDescriptors, 4}));
+}
+
+// Written as class version 3. Versions 0 to 2 began with the solid the mesh belonged to,
+// which is read (with the whole solid, when the archive meets it first) and dropped;
+// version 0 had no normals (the one normal (1, 0, 0) stands in for them), versions 0 and
+// 1 no face lists (rebuilt from the triangle-to-face table). Later versions read as 3.
+// A record whose descriptors leave their vectors is refused: readers index by them.
+template <typename Archive>
+void PolyBrep::serialize(Archive &archive, std::uint32_t version)
+{
+    using Internal::StoredList;
+    if constexpr (Archive::is_saving::value) {
+        vnstd::vector<std::uint32_t> faces;
+        faces.reserve(polyTriangleDescriptorToFaceDescriptor.size());
+        for (const FaceDescriptor f : polyTriangleDescriptorToFaceDescriptor) {
+            faces.push_back(f.value());
+        }
+        archive(cereal::make_nvp("polyVertices", StoredList<PolyVertex>{polyVertices, 24}),
+                cereal::make_nvp("polyTriangles", StoredList<PolyTriangle>{polyTriangles, 12}),
+                cereal::make_nvp("polyEdges", StoredList<PolyEdge>{polyEdges, 8}),
+                cereal::make_nvp("polyTriangleDescriptorToFaceDescriptor", StoredList<std::uint32_t>{faces, 4}),
+                cereal::make_nvp("boundingBox", boundingBox),
+                cereal::make_nvp("polyNormals", StoredList<PolyNormal>{polyNormals, 24}),
+                cereal::make_nvp("faceDescriptorToPolyTriangleDescriptors",
+                                 Internal::StoredLists{faceDescriptorToPolyTriangleDescriptors}));
+    } else {
+        *this = PolyBrep{};
+        if (version <= 2) {
+            // A solid's record holds the kit's text as raw bytes, which only the binary
+            // archives carry.
+            if constexpr (cereal::traits::is_input_serializable<cereal::BinaryData<char *>, Archive>::value) {
+                std::shared_ptr<const Brep> parentBrep;
+                archive(cereal::make_nvp("parentBrep", parentBrep));
+            } else {
+                throw VNCerealException("PolyBrep: a record before version 3 holds a solid, which this archive cannot read");
             }
         }
-    }
-    for (const auto &e : mesh.edges) {
-        for (const auto v : e) {
-            if (bad(v, mesh.vertices.size())) {
+        vnstd::vector<std::uint32_t> faces;
+        archive(cereal::make_nvp("polyVertices", StoredList<PolyVertex>{polyVertices, 24}),
+                cereal::make_nvp("polyTriangles", StoredList<PolyTriangle>{polyTriangles, 12}),
+                cereal::make_nvp("polyEdges", StoredList<PolyEdge>{polyEdges, 8}),
+                cereal::make_nvp("polyTriangleDescriptorToFaceDescriptor", StoredList<std::uint32_t>{faces, 4}),
+                cereal::make_nvp("boundingBox", boundingBox));
+        polyTriangleDescriptorToFaceDescriptor.reserve(faces.size());
+        for (const std::uint32_t f : faces) {
+            polyTriangleDescriptorToFaceDescriptor.emplace_back(f);
+        }
+        if (version == 0) {
+            polyNormals = {PolyNormal{{1.0, 0.0, 0.0}}};
+        } else {
+            archive(cereal::make_nvp("polyNormals", StoredList<PolyNormal>{polyNormals, 24}));
+        }
+        if (version >= 2) {
+            archive(cereal::make_nvp("faceDescriptorToPolyTriangleDescriptors",
+                                     Internal::StoredLists{faceDescriptorToPolyTriangleDescriptors}));
+        } else {
+            std::uint64_t faceCount = 0;
+            for (const std::uint32_t f : faces) {
+                faceCount = std::max<std::uint64_t>(faceCount, std::uint64_t{f} + 1);
+            }
+            // An empty list per face up to the largest one named: bounded like a stored count.
+            StoredBytesBound::check(faceCount / 8, 1);
+            if (faceCount > 0xFFFFFFFFu) {
                 throw VNCerealException("PolyBrep invalid");
             }
+            buildFaceTriangleLists(static_cast<std::uint32_t>(faceCount));
         }
-    }
-    mesh.triangleFaces.clear();
-    for (const auto f : faces) {
-        if (f >= faceCount) {
+        if (!isConsistent()) {
             throw VNCerealException("PolyBrep invalid");
         }
-        mesh.triangleFaces.push_back(FaceDescriptor(f));
     }
-    mesh.buildFaceTriangleLists(static_cast<unsigned>(faceCount));
 }
 
 // ---- shared data
@@ -266,6 +353,7 @@ CEREAL_CLASS_VERSION(vngeo::d3::Brep, 4);
 CEREAL_CLASS_VERSION(vngeo::d3::BrepSharedData, 0);
 CEREAL_CLASS_VERSION(vngeo::d3::BrepSharedData::AreaVolumeCentroid, 0);
 CEREAL_CLASS_VERSION(vngeo::d3::PolyBrep, 3);
+CEREAL_CLASS_VERSION(vngeo::d3::PolyTriangle, 1);
 
 // Document files hold these through shared pointers.
 VNGEO_TRACKED_POINTEE(vngeo::d3::Assembly);

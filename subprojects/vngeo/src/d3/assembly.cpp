@@ -267,7 +267,7 @@ Box<double, 3> meshBoundingBox(const Assembly &node)
 {
     Box<double, 3> box;
     if (node.brep()) {
-        box = united(box, node.brep()->polyBrep().box);
+        box = united(box, node.brep()->polyBrep().boundingBox);
     }
     for (const auto &child : node.childList()) {
         const Box<double, 3> childBox = meshBoundingBox(*child);
@@ -283,8 +283,8 @@ Box<double, 3> worldMeshBoundingBox(const Assembly &node)
     Box<double, 3> box;
     if (node.brep()) {
         const CS world = node.worldCoordinateSystem();
-        for (const auto &v : node.brep()->polyBrep().vertices) {
-            box = extended(box, mapToParent(world, v));
+        for (const auto &v : node.brep()->polyBrep().polyVertices) {
+            box = extended(box, mapToParent(world, v.point));
         }
     }
     for (const auto &child : node.childList()) {

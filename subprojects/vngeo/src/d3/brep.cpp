@@ -284,8 +284,8 @@ double Brep::tessellatedFaceArea(FaceDescriptor f) const
 {
     const PolyBrep &mesh = polyBrep();
     double sum = 0;
-    if (f.value() < mesh.faceTriangles.size()) {
-        for (const auto t : mesh.faceTriangles[f.value()]) {
+    if (f.value() < mesh.faceDescriptorToPolyTriangleDescriptors.size()) {
+        for (const auto t : mesh.faceDescriptorToPolyTriangleDescriptors[f.value()]) {
             sum += mesh.triangleArea(t);
         }
     }

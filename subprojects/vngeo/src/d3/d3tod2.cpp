@@ -50,10 +50,11 @@ void collectMeshEdgeSegments(const Assembly &node, const CoordinateSystem<double
     const CS world = compose(outer, node.coordinateSystem());
     if (const auto &brep = node.brep()) {
         const PolyBrep &mesh = brep->polyBrep();
-        for (const PolyEdge &polyline : mesh.edges) {
+        for (const PolyEdge &edge : mesh.polyEdges) {
+            const auto &polyline = edge.polyVertexDescriptors;
             for (std::size_t i = 0; i + 1 < polyline.size(); ++i) {
-                segments.push_back({applyCoordinateSystem(mesh.vertices[polyline[i]], world),
-                                    applyCoordinateSystem(mesh.vertices[polyline[i + 1]], world)});
+                segments.push_back({applyCoordinateSystem(mesh.polyVertices[polyline[i]].point, world),
+                                    applyCoordinateSystem(mesh.polyVertices[polyline[i + 1]].point, world)});
             }
         }
     }

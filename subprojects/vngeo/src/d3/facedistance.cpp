@@ -93,9 +93,10 @@ Point<double, 3> closestPointOnFace(const PolyBrep &mesh, const TriangleList &tr
     Point<double, 3> best;
     double bestDistance = -1;
     for (const std::uint32_t t : triangles) {
-        const auto &corners = mesh.triangles[t].vertices;
-        const Point<double, 3> q = Internal::closestPointOnTriangle(p, mesh.vertices[corners[0]], mesh.vertices[corners[1]],
-                                                                    mesh.vertices[corners[2]]);
+        const auto &corners = mesh.polyTriangles[t].polyVertexDescriptorTriangle;
+        const Point<double, 3> q = Internal::closestPointOnTriangle(p, mesh.polyVertices[corners[0]].point,
+                                                                    mesh.polyVertices[corners[1]].point,
+                                                                    mesh.polyVertices[corners[2]].point);
         const double d = squaredDistance(p, q);
         if (bestDistance < 0 || d < bestDistance) {
             best = q;
@@ -110,8 +111,9 @@ double computeDistance(const Brep &brep, FaceDescriptor row, FaceDescriptor colu
     constexpr double none = FaceDistanceMatrix::notAtConstantDistance;
     const PolyBrep &mesh = brep.polyBrep();
     const auto trianglesOf = [&](FaceDescriptor f) -> const TriangleList * {
-        return f.value() < mesh.faceTriangles.size() && !mesh.faceTriangles[f.value()].empty()
-            ? &mesh.faceTriangles[f.value()]
+        const auto &lists = mesh.faceDescriptorToPolyTriangleDescriptors;
+        return f.value() < lists.size() && !lists[f.value()].empty()
+            ? &lists[f.value()]
             : nullptr;
     };
     const TriangleList *rowTriangles = trianglesOf(row);
@@ -140,8 +142,8 @@ double computeDistance(const Brep &brep, FaceDescriptor row, FaceDescriptor colu
     for (int i = 0; i < sampleCount; ++i) {
         const std::uint64_t r1 = random.next();
         const std::uint64_t r2 = random.next();
-        const PolyTriangle &triangle = mesh.triangles[(*rowTriangles)[r1 % rowTriangles->size()]];
-        const Point<double, 3> &p = mesh.vertices[triangle.vertices[r2 % 3]];
+        const PolyTriangle &triangle = mesh.polyTriangles[(*rowTriangles)[r1 % rowTriangles->size()]];
+        const Point<double, 3> &p = mesh.polyVertices[triangle.polyVertexDescriptorTriangle[r2 % 3]].point;
         const Point<double, 3> q = closestPointOnFace(mesh, *columnTriangles, p);
         const double d = squaredDistance(p, q);
         if (best >= 0 && std::abs(d - best) >= tolerance2) {

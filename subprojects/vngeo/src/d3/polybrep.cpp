@@ -1,95 +1,178 @@
 #include "d3/polybrep.hpp"
 
 #include <cmath>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace vngeo::d3 {
 
 namespace {
-Vector<double, 3> cross3(const Vector<double, 3> &a, const Vector<double, 3> &b)
+
+const Point<double, 3> &corner(const PolyBrep &mesh, const PolyTriangle &t, std::size_t i)
 {
-    return {a.y() * b.z() - a.z() * b.y(), a.z() * b.x() - a.x() * b.z(), a.x() * b.y() - a.y() * b.x()};
+    return mesh.polyVertices[t.polyVertexDescriptorTriangle[i]].point;
 }
+
 } // namespace
 
 double PolyBrep::volume() const
 {
     double sum = 0;
-    for (const PolyTriangle &t : triangles) {
-        const PolyVertex &a = vertices[t.vertices[0]];
-        const PolyVertex &b = vertices[t.vertices[1]];
-        const PolyVertex &c = vertices[t.vertices[2]];
-        const Vector<double, 3> s = asVector(a) + asVector(b) + asVector(c);
-        sum += dot(s, cross3(b - a, c - a));
+    for (const PolyTriangle &t : polyTriangles) {
+        const Point<double, 3> &a = corner(*this, t, 0);
+        const Point<double, 3> &b = corner(*this, t, 1);
+        const Point<double, 3> &c = corner(*this, t, 2);
+        sum += dot(asVector(a) + asVector(b) + asVector(c), cross(b - a, c - a));
     }
-    return sum / 18.0;
+    return sum * (1.0 / 18.0);
 }
 
-double PolyBrep::triangleArea(std::size_t triangle) const
+double PolyBrep::triangleArea(PolyTriangleDescriptor triangle) const
 {
-    const PolyTriangle &t = triangles[triangle];
-    const PolyVertex &a = vertices[t.vertices[0]];
-    return 0.5 * norm(cross3(vertices[t.vertices[1]] - a, vertices[t.vertices[2]] - a));
+    const PolyTriangle &t = polyTriangles[triangle];
+    const Point<double, 3> &a = corner(*this, t, 0);
+    return 0.5 * norm(cross(corner(*this, t, 1) - a, corner(*this, t, 2) - a));
 }
 
-void PolyBrep::buildFaceTriangleLists(unsigned faceCount)
+Box<double, 3> PolyBrep::faceBoundingBox(FaceDescriptor face, const CoordinateSystem<double, 3> &placement) const
 {
-    faceTriangles.assign(faceCount, {});
-    for (std::size_t i = 0; i < triangleFaces.size(); ++i) {
-        faceTriangles[triangleFaces[i].value()].push_back(static_cast<std::uint32_t>(i));
+    Box<double, 3> box;
+    for (const PolyTriangleDescriptor t : faceDescriptorToPolyTriangleDescriptors[face.value()]) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            box = extended(box, mapToParent(placement, corner(*this, polyTriangles[t], i)));
+        }
     }
+    return box;
+}
+
+Box<double, 3> PolyBrep::edgeBoundingBox(std::uint32_t edge, const CoordinateSystem<double, 3> &placement) const
+{
+    Box<double, 3> box;
+    for (const PolyVertexDescriptor v : polyEdges[edge].polyVertexDescriptors) {
+        box = extended(box, mapToParent(placement, polyVertices[v].point));
+    }
+    return box;
+}
+
+Box<double, 3> PolyBrep::triangleBoundingBox(PolyTriangleDescriptor triangle,
+                                             const CoordinateSystem<double, 3> &placement) const
+{
+    Box<double, 3> box;
+    for (std::size_t i = 0; i < 3; ++i) {
+        box = extended(box, mapToParent(placement, corner(*this, polyTriangles[triangle], i)));
+    }
+    return box;
 }
 
 void PolyBrep::updateBoundingBox()
 {
-    box = Box<double, 3>{};
-    for (const PolyVertex &v : vertices) {
-        box = extended(box, v);
+    boundingBox = Box<double, 3>{};
+    for (const PolyVertex &v : polyVertices) {
+        boundingBox = extended(boundingBox, v.point);
     }
 }
 
-void PolyBrep::removeUnusedVerticesAndNormals()
+void PolyBrep::buildFaceTriangleLists(std::uint32_t faceCount)
 {
-    constexpr std::uint32_t unused = 0xFFFFFFFFu;
-    std::vector<std::uint32_t> vertexMap(vertices.size(), unused);
-    std::vector<std::uint32_t> normalMap(normals.size(), unused);
-    for (const PolyTriangle &t : triangles) {
-        for (int i = 0; i < 3; ++i) {
-            vertexMap[t.vertices[i]] = 0;
-            normalMap[t.normals[i]] = 0;
+    // Counted first, so that every list is allocated once at its size.
+    std::vector<std::uint32_t> counts(faceCount, 0);
+    for (const FaceDescriptor f : polyTriangleDescriptorToFaceDescriptor) {
+        ++counts[f.value()];
+    }
+    faceDescriptorToPolyTriangleDescriptors.assign(faceCount, {});
+    for (std::uint32_t f = 0; f < faceCount; ++f) {
+        faceDescriptorToPolyTriangleDescriptors[f].reserve(counts[f]);
+    }
+    const auto triangleCount = static_cast<PolyTriangleDescriptor>(polyTriangleDescriptorToFaceDescriptor.size());
+    for (PolyTriangleDescriptor t = 0; t < triangleCount; ++t) {
+        faceDescriptorToPolyTriangleDescriptors[polyTriangleDescriptorToFaceDescriptor[t].value()].push_back(t);
+    }
+}
+
+void PolyBrep::removeUnreferencedVerticesAndNormals()
+{
+    std::vector<bool> vertexUsed(polyVertices.size(), false);
+    std::vector<bool> normalUsed(polyNormals.size(), false);
+    for (const PolyTriangle &t : polyTriangles) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            vertexUsed[t.polyVertexDescriptorTriangle[i]] = true;
+            normalUsed[t.polyNormalDescriptorTriangle[i]] = true;
         }
     }
-    for (const PolyEdge &e : edges) {
-        for (const auto v : e) {
-            vertexMap[v] = 0;
+    for (const PolyEdge &e : polyEdges) {
+        for (const PolyVertexDescriptor v : e.polyVertexDescriptors) {
+            vertexUsed[v] = true;
         }
     }
-    std::uint32_t next = 0;
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        if (vertexMap[i] != unused) {
-            vertexMap[i] = next;
-            vertices[next++] = vertices[i];
+    // The new position of every old entry; kept entries keep their order.
+    const auto renumbered = [](const std::vector<bool> &used, auto &list) {
+        std::vector<std::uint32_t> position(used.size(), 0);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < used.size(); ++i) {
+            kept += used[i] ? 1 : 0;
+        }
+        std::remove_reference_t<decltype(list)> compact;
+        compact.reserve(kept);
+        for (std::size_t i = 0; i < used.size(); ++i) {
+            if (used[i]) {
+                position[i] = static_cast<std::uint32_t>(compact.size());
+                compact.push_back(list[i]);
+            }
+        }
+        list = std::move(compact);
+        return position;
+    };
+    const std::vector<std::uint32_t> vertexPosition = renumbered(vertexUsed, polyVertices);
+    const std::vector<std::uint32_t> normalPosition = renumbered(normalUsed, polyNormals);
+    for (PolyTriangle &t : polyTriangles) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            t.polyVertexDescriptorTriangle[i] = vertexPosition[t.polyVertexDescriptorTriangle[i]];
+            t.polyNormalDescriptorTriangle[i] = normalPosition[t.polyNormalDescriptorTriangle[i]];
         }
     }
-    vertices.resize(next);
-    next = 0;
-    for (std::size_t i = 0; i < normals.size(); ++i) {
-        if (normalMap[i] != unused) {
-            normalMap[i] = next;
-            normals[next++] = normals[i];
+    for (PolyEdge &e : polyEdges) {
+        for (PolyVertexDescriptor &v : e.polyVertexDescriptors) {
+            v = vertexPosition[v];
         }
     }
-    normals.resize(next);
-    for (PolyTriangle &t : triangles) {
-        for (int i = 0; i < 3; ++i) {
-            t.vertices[i] = vertexMap[t.vertices[i]];
-            t.normals[i] = normalMap[t.normals[i]];
+}
+
+bool PolyBrep::isConsistent() const
+{
+    const std::size_t vertexCount = polyVertices.size();
+    const std::size_t normalCount = polyNormals.size();
+    if (polyTriangleDescriptorToFaceDescriptor.size() != polyTriangles.size()) {
+        return false;
+    }
+    for (const PolyTriangle &t : polyTriangles) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (t.polyVertexDescriptorTriangle[i] >= vertexCount || t.polyNormalDescriptorTriangle[i] >= normalCount) {
+                return false;
+            }
         }
     }
-    for (PolyEdge &e : edges) {
-        for (auto &v : e) {
-            v = vertexMap[v];
+    for (const PolyEdge &e : polyEdges) {
+        for (const PolyVertexDescriptor v : e.polyVertexDescriptors) {
+            if (v >= vertexCount) {
+                return false;
+            }
         }
     }
+    const std::size_t faceCount = faceDescriptorToPolyTriangleDescriptors.size();
+    for (const FaceDescriptor f : polyTriangleDescriptorToFaceDescriptor) {
+        if (f.value() >= faceCount) {
+            return false;
+        }
+    }
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        for (const PolyTriangleDescriptor t : faceDescriptorToPolyTriangleDescriptors[f]) {
+            if (t >= polyTriangles.size() || polyTriangleDescriptorToFaceDescriptor[t].value() != f) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace vngeo::d3

@@ -13,14 +13,25 @@ namespace vngeo::d3 {
 
 namespace {
 
+const std::array<double, 3> &coordinates(const PolyVertex &v)
+{
+    return v.point.entries;
+}
+
+const std::array<double, 3> &coordinates(const PolyNormal &n)
+{
+    return n.normal.entries;
+}
+
 // Finds, for every point, the first earlier point closer than 1e-4 (squared distance
 // below 1e-8), through a grid of cells of that size.
-template <typename P>
+template <typename E>
 class Merger
 {
 public:
-    std::uint32_t add(const P &p, vnstd::vector<P> &list)
+    std::uint32_t add(const E &element, vnstd::vector<E> &list)
     {
+        const std::array<double, 3> &p = coordinates(element);
         constexpr double cell = 1e-4;
         const std::array<long long, 3> key{static_cast<long long>(std::floor(p[0] / cell)),
                                            static_cast<long long>(std::floor(p[1] / cell)),
@@ -36,7 +47,7 @@ public:
                     for (const std::uint32_t i : found->second) {
                         double d = 0;
                         for (int k = 0; k < 3; ++k) {
-                            d += (list[i][k] - p[k]) * (list[i][k] - p[k]);
+                            d += (coordinates(list[i])[k] - p[k]) * (coordinates(list[i])[k] - p[k]);
                         }
                         if (d < 1e-8 && i < best) {
                             best = i;
@@ -49,7 +60,7 @@ public:
             return best;
         }
         const auto index = static_cast<std::uint32_t>(list.size());
-        list.push_back(p);
+        list.push_back(element);
         cells[hash(key)].push_back(index);
         return index;
     }
@@ -63,11 +74,6 @@ private:
     // Colliding cells share a bucket; the distance test keeps the answer exact.
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
 };
-
-Vector<double, 3> cross3(const Vector<double, 3> &a, const Vector<double, 3> &b)
-{
-    return {a.y() * b.z() - a.z() * b.y(), a.z() * b.x() - a.x() * b.z(), a.x() * b.y() - a.y() * b.x()};
-}
 
 } // namespace
 
@@ -141,40 +147,39 @@ PolyBrep PrePolyBrep::polyBrep()
         std::vector<std::uint32_t> toNormal;
         toNormal.reserve(face.normals.size());
         for (const auto &p : face.nodes) {
-            toVertex.push_back(vertexMerger.add(PolyVertex(p.x, p.y, p.z), mesh.vertices));
+            toVertex.push_back(vertexMerger.add(PolyVertex{{p.x, p.y, p.z}}, mesh.polyVertices));
         }
         for (const auto &n : face.normals) {
-            toNormal.push_back(normalMerger.add(PolyNormal(n.x, n.y, n.z), mesh.normals));
+            toNormal.push_back(normalMerger.add(PolyNormal{{n.x, n.y, n.z}}, mesh.polyNormals));
         }
         for (const auto &t : face.triangles) {
             PolyTriangle triangle;
             for (int i = 0; i < 3; ++i) {
-                triangle.vertices[i] = toVertex[t[i]];
-                triangle.normals[i] = toNormal[t[i]];
+                triangle.polyVertexDescriptorTriangle[i] = toVertex[t[i]];
+                triangle.polyNormalDescriptorTriangle[i] = toNormal[t[i]];
             }
-            const PolyVertex &a = mesh.vertices[triangle.vertices[0]];
-            const Vector<double, 3> c =
-                cross3(a - mesh.vertices[triangle.vertices[1]], a - mesh.vertices[triangle.vertices[2]]);
+            const auto corner = [&](int i) { return mesh.polyVertices[triangle.polyVertexDescriptorTriangle[i]].point; };
+            const Vector<double, 3> c = cross(corner(0) - corner(1), corner(0) - corner(2));
             if (squaredNorm(c) < 1.0000000000000001e-16) {
                 continue; // a sliver, or corners merged into one
             }
-            mesh.triangles.push_back(triangle);
-            mesh.triangleFaces.push_back(FaceDescriptor(static_cast<unsigned>(f)));
+            mesh.polyTriangles.push_back(triangle);
+            mesh.polyTriangleDescriptorToFaceDescriptor.push_back(FaceDescriptor(static_cast<unsigned>(f)));
         }
     }
     mesh.buildFaceTriangleLists(record->faceCount);
-    mesh.edges.resize(record->edgeCount);
+    mesh.polyEdges.resize(record->edgeCount);
     for (std::size_t e = 0; e < result.edges.size() && e < record->edgeCount; ++e) {
         const brepkit::EdgePolyline &line = result.edges[e];
         if (line.face == brepkit::noIndex) {
             continue;
         }
         for (const auto node : line.nodes) {
-            mesh.edges[e].push_back(nodeVertex[line.face][node]);
+            mesh.polyEdges[e].polyVertexDescriptors.push_back(nodeVertex[line.face][node]);
         }
     }
     mesh.updateBoundingBox();
-    mesh.removeUnusedVerticesAndNormals();
+    mesh.removeUnreferencedVerticesAndNormals();
     record.reset();
     return mesh;
 }

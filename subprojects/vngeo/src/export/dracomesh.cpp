@@ -6,12 +6,13 @@
 #include <vnexception.hpp>
 
 #include <draco/compression/encode.h>
-#include <draco/mesh/triangle_soup_mesh_builder.h>
+#include <draco/mesh/mesh.h>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -40,20 +41,142 @@ T quantised(double x, double lowest, double highest)
     return std::isnan(r) ? T(0) : static_cast<T>(std::clamp(r, lowest, highest));
 }
 
-draco::DataType faceDescriptorType(GltfAccessorKind kind)
+// The distinct values of one attribute (at most 8 bytes each), numbered in order of first
+// use: an open-addressing table of their bytes, kept at most half full.
+template <typename T>
+class DistinctValues
 {
-    switch (kind) {
-    case UnsignedByteScalar:
-        return draco::DT_UINT8;
-    case UnsignedShortScalar:
-        return draco::DT_UINT16;
-    default:
-        return draco::DT_UINT32;
+    static_assert(sizeof(T) <= sizeof(std::uint64_t));
+
+public:
+    explicit DistinctValues(std::size_t expected)
+    {
+        while (slots.size() < 2 * expected) {
+            slots.resize(2 * slots.size());
+            ++bits;
+        }
+        std::fill(slots.begin(), slots.end(), Slot{});
     }
+
+    std::uint32_t add(const T &value)
+    {
+        if (2 * (values.size() + 1) > slots.size()) {
+            grow();
+        }
+        std::uint64_t key = 0;
+        std::memcpy(&key, &value, sizeof value);
+        for (std::size_t i = home(key);; i = (i + 1) & (slots.size() - 1)) {
+            Slot &slot = slots[i];
+            if (slot.index == none) {
+                slot = {key, static_cast<std::uint32_t>(values.size())};
+                values.push_back(value);
+                return slot.index;
+            }
+            if (slot.key == key) {
+                return slot.index;
+            }
+        }
+    }
+
+    std::vector<T> values;
+
+private:
+    static constexpr std::uint32_t none = 0xFFFFFFFFu;
+    struct Slot
+    {
+        std::uint64_t key = 0;
+        std::uint32_t index = none;
+    };
+
+    [[nodiscard]] std::size_t home(std::uint64_t key) const
+    {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(2 * slots.size());
+        old.swap(slots);
+        ++bits;
+        for (const Slot &slot : old) {
+            if (slot.index != none) {
+                std::size_t i = home(slot.key);
+                while (slots[i].index != none) {
+                    i = (i + 1) & (slots.size() - 1);
+                }
+                slots[i] = slot;
+            }
+        }
+    }
+
+    std::vector<Slot> slots = std::vector<Slot>(16);
+    unsigned bits = 4;
+};
+
+// The points: distinct combinations of position, normal, colour and face values,
+// numbered in order of first use; looked up among the few points of their position.
+struct Points
+{
+    // At most one position value per vertex.
+    explicit Points(std::size_t vertexCount)
+        : first(vertexCount, none)
+    {
+    }
+
+    std::uint32_t add(const std::array<std::uint32_t, 4> &point)
+    {
+        for (std::uint32_t p = first[point[0]]; p != none; p = next[p]) {
+            if (values[p] == point) {
+                return p;
+            }
+        }
+        const auto p = static_cast<std::uint32_t>(values.size());
+        values.push_back(point);
+        next.push_back(first[point[0]]);
+        first[point[0]] = p;
+        return p;
+    }
+
+    static constexpr std::uint32_t none = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> first;
+    std::vector<std::uint32_t> next;
+    std::vector<std::array<std::uint32_t, 4>> values;
+};
+
+template <typename T>
+std::vector<T> narrowed(const std::vector<std::uint32_t> &values)
+{
+    return std::vector<T>(values.begin(), values.end());
 }
 
-EncodedMesh failed(const std::string &what)
+// Adds an attribute with its distinct values, each point mapped to the value at `slot`
+// of its combination; the attribute's id, or -1.
+template <typename T>
+int addAttribute(draco::Mesh &mesh, draco::GeometryAttribute::Type type, int components, draco::DataType dataType,
+                 const std::vector<T> &values, const std::vector<std::array<std::uint32_t, 4>> &points, std::size_t slot)
 {
+    draco::GeometryAttribute attribute;
+    attribute.Init(type, nullptr, static_cast<std::uint8_t>(components), dataType, false, sizeof(T), 0);
+    const int id = mesh.AddAttribute(attribute, false, static_cast<std::uint32_t>(values.size()));
+    if (id < 0) {
+        return id;
+    }
+    draco::PointAttribute &stored = *mesh.attribute(id);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        stored.SetAttributeValue(draco::AttributeValueIndex(static_cast<std::uint32_t>(i)), &values[i]);
+    }
+    stored.SetExplicitMapping(points.size());
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        stored.SetPointMapEntry(draco::PointIndex(static_cast<std::uint32_t>(p)), draco::AttributeValueIndex(points[p][slot]));
+    }
+    return id;
+}
+
+EncodedMesh failed(const std::string &what, DracoFailure onFailure)
+{
+    if (onFailure == DracoFailure::raise) {
+        throw VNexception(what);
+    }
     SPDLOG_ERROR("Compressed mesh left empty: {}", what);
     return {};
 }
@@ -68,84 +191,138 @@ GltfAccessorKind faceDescriptorAccessorKind(unsigned faceCount)
     return faceCount < 65536 ? UnsignedShortScalar : UnsignedIntScalar;
 }
 
-EncodedMesh encodeDracoMesh(const Brep &brep)
-{
-    return encodeDracoMesh(brep.polyBrep(), brep.faceColors(), brep.faceCount());
-}
-
-EncodedMesh encodeDracoMesh(const PolyBrep &mesh, const vnstd::vector<Vector<double, 3>> &faceColors, unsigned faceCount)
+Matrix<double, 4, 4> positionDequantization(const Box<double, 3> &box)
 {
     Matrix<double, 4, 4> dequantization = Matrix<double, 4, 4>::identity();
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const double extent = box.upper[axis] - box.lower[axis];
+        dequantization(axis, axis) = extent != 0 ? extent / positionSteps : 1.0;
+        dequantization(axis, 3) = box.lower[axis];
+    }
+    return dequantization;
+}
+
+std::uint16_t quantisedPosition(double value)
+{
+    return quantised<std::uint16_t>(value, 0, positionSteps);
+}
+
+EncodedMesh encodeDracoMesh(const Brep &brep, DracoFailure onFailure)
+{
+    return encodeDracoMesh(brep.polyBrep(), brep.faceColors(), brep.faceCount(), onFailure);
+}
+
+EncodedMesh encodeDracoMesh(const PolyBrep &mesh, const vnstd::vector<Vector<double, 3>> &faceColors, unsigned faceCount,
+                            DracoFailure onFailure)
+{
+    const Box<double, 3> &box = mesh.boundingBox;
+    const Matrix<double, 4, 4> dequantization = positionDequantization(box);
     std::array<double, 3> factor{};
     for (std::size_t axis = 0; axis < 3; ++axis) {
-        const double extent = mesh.box.upper[axis] - mesh.box.lower[axis];
-        dequantization(axis, axis) = extent != 0 ? extent / positionSteps : 1.0;
+        const double extent = box.upper[axis] - box.lower[axis];
         factor[axis] = extent != 0 ? positionSteps / extent : 1.0;
-        dequantization(axis, 3) = mesh.box.lower[axis];
     }
 
     const GltfAccessorKind faceKind = faceDescriptorAccessorKind(faceCount);
-    const auto triangleCount = static_cast<std::uint32_t>(mesh.triangles.size());
-    draco::TriangleSoupMeshBuilder builder;
-    builder.Start(static_cast<int>(triangleCount));
-    const int positionId = builder.AddAttribute(draco::GeometryAttribute::POSITION, 3, draco::DT_UINT16);
-    const int normalId = builder.AddAttribute(draco::GeometryAttribute::NORMAL, 3, draco::DT_INT8);
-    const int colorId = builder.AddAttribute(draco::GeometryAttribute::COLOR, 3, draco::DT_UINT8);
-    const int faceId = builder.AddAttribute(draco::GeometryAttribute::GENERIC, 1, faceDescriptorType(faceKind));
+    const auto triangleCount = static_cast<std::uint32_t>(mesh.polyTriangles.size());
+    // The distinct values of each attribute and the points (distinct combinations of
+    // them), each in order of first use, as draco's own deduplication of a triangle soup
+    // gives them; the values of vertices, normals and faces are quantised once each.
+    constexpr std::uint32_t none = 0xFFFFFFFFu;
+    DistinctValues<std::array<std::uint16_t, 3>> positions(mesh.polyVertices.size());
+    DistinctValues<std::array<std::int8_t, 3>> normals(mesh.polyNormals.size());
+    DistinctValues<std::array<std::uint8_t, 3>> colors(faceColors.size());
+    DistinctValues<std::uint32_t> faces(faceColors.size());
+    std::vector<std::uint32_t> vertexValue(mesh.polyVertices.size(), none);
+    std::vector<std::uint32_t> normalValue(mesh.polyNormals.size(), none);
+    std::vector<std::array<std::uint32_t, 2>> faceValues(faceColors.size(), {none, none});
+    Points points(mesh.polyVertices.size());
 
     std::array<std::uint16_t, 3> lowest{65535, 65535, 65535};
     std::array<std::uint16_t, 3> highest{0, 0, 0};
     std::uint32_t largestFace = 0;
+    std::vector<std::uint32_t> corners(3 * std::size_t{triangleCount});
     for (std::uint32_t t = 0; t < triangleCount; ++t) {
-        const PolyTriangle &triangle = mesh.triangles[t];
-        const draco::FaceIndex face(t);
-        std::array<std::array<std::uint16_t, 3>, 3> positions{};
-        std::array<std::array<std::int8_t, 3>, 3> normals{};
-        for (std::size_t corner = 0; corner < 3; ++corner) {
-            const PolyVertex &p = mesh.vertices[triangle.vertices[corner]];
-            const PolyNormal &n = mesh.normals[triangle.normals[corner]];
-            for (std::size_t axis = 0; axis < 3; ++axis) {
-                const auto q = quantised<std::uint16_t>((p[axis] - mesh.box.lower[axis]) * factor[axis], 0, positionSteps);
-                positions[corner][axis] = q;
-                lowest[axis] = std::min(lowest[axis], q);
-                highest[axis] = std::max(highest[axis], q);
-                normals[corner][axis] = quantised<std::int8_t>(normalSteps * n[axis], -normalSteps, normalSteps);
-            }
-        }
-        builder.SetAttributeValuesForFace(positionId, face, positions[0].data(), positions[1].data(), positions[2].data());
-        builder.SetAttributeValuesForFace(normalId, face, normals[0].data(), normals[1].data(), normals[2].data());
-
-        const std::uint32_t f = mesh.triangleFaces[t].value();
+        const PolyTriangle &triangle = mesh.polyTriangles[t];
+        const std::uint32_t f = mesh.polyTriangleDescriptorToFaceDescriptor[t].value();
         if (f >= faceColors.size()) {
             throw VNexception(fmt::format("Compressed mesh: triangle {} lies on face {}, which has no colour", t, f));
         }
-        std::array<std::uint8_t, 3> rgb{};
-        for (std::size_t c = 0; c < 3; ++c) {
-            rgb[c] = quantised<std::uint8_t>(colorSteps * faceColors[f][c], 0, colorSteps);
-        }
-        builder.SetPerFaceAttributeValueForFace(colorId, face, rgb.data());
         largestFace = std::max(largestFace, f);
-        const auto f8 = static_cast<std::uint8_t>(f);
-        const auto f16 = static_cast<std::uint16_t>(f);
-        builder.SetPerFaceAttributeValueForFace(faceId, face,
-                                                faceKind == UnsignedByteScalar    ? static_cast<const void *>(&f8)
-                                                : faceKind == UnsignedShortScalar ? static_cast<const void *>(&f16)
-                                                                                  : static_cast<const void *>(&f));
+        auto &[colorIndex, faceIndex] = faceValues[f];
+        if (colorIndex == none) {
+            std::array<std::uint8_t, 3> rgb{};
+            for (std::size_t c = 0; c < 3; ++c) {
+                rgb[c] = quantised<std::uint8_t>(colorSteps * faceColors[f][c], 0, colorSteps);
+            }
+            colorIndex = colors.add(rgb);
+            faceIndex = faces.add(f);
+        }
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            const PolyVertexDescriptor v = triangle.polyVertexDescriptorTriangle[corner];
+            if (vertexValue[v] == none) {
+                const Point<double, 3> &p = mesh.polyVertices[v].point;
+                std::array<std::uint16_t, 3> q{};
+                for (std::size_t axis = 0; axis < 3; ++axis) {
+                    q[axis] = quantisedPosition((p[axis] - box.lower[axis]) * factor[axis]);
+                }
+                vertexValue[v] = positions.add(q);
+            }
+            const PolyNormalDescriptor n = triangle.polyNormalDescriptorTriangle[corner];
+            if (normalValue[n] == none) {
+                const Vector<double, 3> &normal = mesh.polyNormals[n].normal;
+                std::array<std::int8_t, 3> q{};
+                for (std::size_t axis = 0; axis < 3; ++axis) {
+                    q[axis] = quantised<std::int8_t>(normalSteps * normal[axis], -normalSteps, normalSteps);
+                }
+                normalValue[n] = normals.add(q);
+            }
+            const std::array<std::uint16_t, 3> &q = positions.values[vertexValue[v]];
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                lowest[axis] = std::min(lowest[axis], q[axis]);
+                highest[axis] = std::max(highest[axis], q[axis]);
+            }
+            corners[3 * std::size_t{t} + corner] = points.add({vertexValue[v], normalValue[n], colorIndex, faceIndex});
+        }
     }
 
-    const std::unique_ptr<draco::Mesh> dracoMesh = builder.Finalize();
-    if (!dracoMesh) {
-        return failed("draco could not finish the mesh");
+    const auto dracoMesh = std::make_unique<draco::Mesh>();
+    const auto pointCount = static_cast<std::uint32_t>(points.values.size());
+    dracoMesh->set_num_points(pointCount);
+    dracoMesh->SetNumFaces(triangleCount);
+    for (std::uint32_t t = 0; t < triangleCount; ++t) {
+        dracoMesh->SetFace(draco::FaceIndex(t), {draco::PointIndex(corners[3 * t]), draco::PointIndex(corners[3 * t + 1]),
+                                                 draco::PointIndex(corners[3 * t + 2])});
+    }
+    const int positionId = addAttribute(*dracoMesh, draco::GeometryAttribute::POSITION, 3, draco::DT_UINT16,
+                                        positions.values, points.values, 0);
+    const int normalId = addAttribute(*dracoMesh, draco::GeometryAttribute::NORMAL, 3, draco::DT_INT8, normals.values,
+                                      points.values, 1);
+    const int colorId = addAttribute(*dracoMesh, draco::GeometryAttribute::COLOR, 3, draco::DT_UINT8, colors.values,
+                                     points.values, 2);
+    int faceId = -1;
+    if (faceKind == UnsignedByteScalar) {
+        faceId = addAttribute(*dracoMesh, draco::GeometryAttribute::GENERIC, 1, draco::DT_UINT8,
+                              narrowed<std::uint8_t>(faces.values), points.values, 3);
+    } else if (faceKind == UnsignedShortScalar) {
+        faceId = addAttribute(*dracoMesh, draco::GeometryAttribute::GENERIC, 1, draco::DT_UINT16,
+                              narrowed<std::uint16_t>(faces.values), points.values, 3);
+    } else {
+        faceId = addAttribute(*dracoMesh, draco::GeometryAttribute::GENERIC, 1, draco::DT_UINT32, faces.values,
+                              points.values, 3);
+    }
+    if (positionId < 0 || normalId < 0 || colorId < 0 || faceId < 0) {
+        return failed("draco could not finish the mesh", onFailure);
     }
     // The attribute values are integers already: no quantisation or method is set.
     draco::Encoder encoder;
     draco::EncoderBuffer buffer;
     if (const draco::Status status = encoder.EncodeMeshToBuffer(*dracoMesh, &buffer); !status.ok()) {
-        return failed(fmt::format("draco encoding failed: {}", status.error_msg_string()));
+        return failed(fmt::format("draco encoding failed: {}", status.error_msg_string()), onFailure);
     }
 
     EncodedMesh result;
-    result.pointCount = static_cast<std::uint32_t>(dracoMesh->num_points());
+    result.pointCount = pointCount;
     result.triangleCount = triangleCount;
     result.dequantization = dequantization;
     result.attributeIds = {dracoMesh->attribute(positionId)->unique_id(), dracoMesh->attribute(normalId)->unique_id(),

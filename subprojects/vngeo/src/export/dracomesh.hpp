@@ -54,15 +54,27 @@ struct EncodedMesh
     std::vector<std::uint8_t> encodedBytes;
 };
 
+// What a failure of draco gives: the empty record (counts, ids, kinds, bounds and flags 0,
+// the identity matrix, no bytes) with the failure logged, or a VNexception with draco's
+// reason, for writers that must not leave a body out.
+enum class DracoFailure { emptyRecord, raise };
+
 // The mesh of the solid (waiting for it; a failed tessellation is raised again) with the
-// solid's face colours. When draco fails, the failure is logged and the result is the
-// empty record (counts, ids, kinds, bounds and flags 0, the identity matrix, no bytes).
-[[nodiscard]] EncodedMesh encodeDracoMesh(const Brep &brep);
+// solid's face colours.
+[[nodiscard]] EncodedMesh encodeDracoMesh(const Brep &brep, DracoFailure onFailure = DracoFailure::emptyRecord);
 // The same for a mesh with one colour per face and the solid's face count, which decides
 // the width of the face descriptors. Throws VNexception for a triangle whose face has no
 // colour.
 [[nodiscard]] EncodedMesh encodeDracoMesh(const PolyBrep &mesh, const vnstd::vector<Vector<double, 3>> &faceColors,
-                                          unsigned faceCount);
+                                          unsigned faceCount, DracoFailure onFailure = DracoFailure::emptyRecord);
+
+// The matrix that maps positions quantised over the box back: per axis the step
+// extent / 65535 (1 for an axis without extent) on the diagonal, the lower corner as
+// translation.
+[[nodiscard]] Matrix<double, 4, 4> positionDequantization(const Box<double, 3> &box);
+// A quantised coordinate: rounded half away from zero and kept within 0 .. 65535 (NaN
+// gives 0).
+[[nodiscard]] std::uint16_t quantisedPosition(double value);
 
 // The accessor layout of the face descriptors: unsigned byte below 256 faces, unsigned
 // short below 65536, else unsigned int.
