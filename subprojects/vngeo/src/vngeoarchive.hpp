@@ -296,11 +296,14 @@ void load(Archive &archive, Bitmap &bitmap, std::uint32_t /*version*/)
 
 namespace Internal {
 using CoordinateSystem2d = CoordinateSystem<double, 2>;
+using CoordinateSystem3d = CoordinateSystem<double, 3>;
 } // namespace Internal
 
 } // namespace vngeo
 
-// The 2-D coordinate system is written with class version 1; points, vectors, matrices
-// and boxes keep version 0. The 3-D instances are versioned where they are stored.
+// Both coordinate systems are written with class version 1 (version 0 reads alike); points,
+// vectors, matrices and boxes keep version 0. Registered here only, so that every unit that
+// stores one writes the same version.
 CEREAL_CLASS_VERSION(vngeo::Internal::CoordinateSystem2d, 1);
+CEREAL_CLASS_VERSION(vngeo::Internal::CoordinateSystem3d, 1);
 CEREAL_CLASS_VERSION(vngeo::Bitmap, 0);

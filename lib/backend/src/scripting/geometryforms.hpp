@@ -309,10 +309,6 @@ struct BendLineFlangeLength
 
 } // namespace zorv::backend
 
-// The 3-D coordinate system in its current form, with "unitaryMatrix"; a script value
-// with "serialization_version": 0 is read from "rotationMatrix".
-namespace zorv::backend::forms {
-using CoordinateSystem3d = vngeo::CoordinateSystem<double, 3>;
-} // namespace zorv::backend::forms
-CEREAL_CLASS_VERSION(zorv::backend::forms::CoordinateSystem3d, 1)
+// The 3-D coordinate system's class version (1) is registered with its stored form; a
+// script value with "serialization_version": 0 is read from "rotationMatrix".
 CEREAL_CLASS_VERSION(zorv::backend::LayeredExtraDataEntry, 0)

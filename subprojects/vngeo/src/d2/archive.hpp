@@ -69,9 +69,13 @@ void load(Archive &archive, Segment &s, std::uint32_t version)
     }
 }
 
+// A polygon that its reader would refuse is not written: the file would never load.
 template <typename Archive>
 void save(Archive &archive, const Polygon &polygon, std::uint32_t /*version*/)
 {
+    if (!isClosed(polygon.path, usualTolerance)) {
+        throw VNCerealException("Non-closed Path");
+    }
     archive(cereal::make_nvp("path", polygon.path));
 }
 
@@ -121,14 +125,14 @@ VNGEO_STORED_ELEMENT_BYTES(vngeo::d2::InnerOuterPolygon, 16);
 namespace vngeo::d2 {
 
 template <typename Archive>
-void serialize(Archive &archive, Layer &layer)
+void serialize(Archive &archive, Layer &layer, std::uint32_t /*version*/)
 {
     vngeo::Internal::storedText(archive, "name", layer.name);
     archive(cereal::make_nvp("number", layer.number));
 }
 
 template <typename Archive>
-void save(Archive &archive, const Layered &layered)
+void save(Archive &archive, const Layered &layered, std::uint32_t /*version*/)
 {
     archive(cereal::make_nvp("layers", layered.layers), cereal::make_nvp("layeredPaths", layered.layeredPaths),
             cereal::make_nvp("layerToLayeredPathDescriptors", layered.layerToLayeredPathDescriptors));
@@ -137,7 +141,7 @@ void save(Archive &archive, const Layered &layered)
 // A drawing whose index names paths or layers it does not have is refused, so that no
 // reader of the index goes out of range.
 template <typename Archive>
-void load(Archive &archive, Layered &layered)
+void load(Archive &archive, Layered &layered, std::uint32_t /*version*/)
 {
     vngeo::Internal::loadList(archive, "layers", layered.layers, 12);
     vngeo::Internal::loadList(archive, "layeredPaths", layered.layeredPaths, 12);
@@ -166,6 +170,7 @@ void load(Archive &archive, Layered &layered)
 
 } // namespace vngeo::d2
 
-// The stored form of layered drawings has had one layout since it was introduced.
+// The stored form of layered drawings has had one layout since it was introduced; both
+// records write their class version.
 CEREAL_CLASS_VERSION(vngeo::d2::Layer, 0);
 CEREAL_CLASS_VERSION(vngeo::d2::Layered, 0);
