@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""The shell's help of the geometry, CAM, nesting and document modules through the program.
+"""The shell's help of every script module through the program.
 
 ":help" lines are piped into the shell, each followed by a script line whose result marks
 the end of the reply. Some replies are compared byte for byte with the reference texts;
-every function list of the ten modules is read back here: its column, its length, and for
+every function list of the 23 modules is read back here: its column, its length, and for
 each line the entry that ":help zorv.<module>.<name>" shows. A module whose object has no
 script functions (asked of the program) must list none.
 
@@ -17,7 +17,7 @@ import subprocess
 import sys
 import tempfile
 
-# module: (column width, number of functions, one of its functions)
+# module: (column width, number of functions, one of its functions), in the engine's order
 MODULES = {
     "geo.assembly": (26, 18, "coordinateSystem"),
     "cam.bend": (30, 4, "selectDieGroups"),
@@ -26,10 +26,26 @@ MODULES = {
     "cam.util": (31, 11, "extractInnerOuterPolygons"),
     "classifier": (12, 1, "classify"),
     "documentCreator": (18, 5, "clear"),
+    "graph": (41, 13, "vertices"),
+    "graphManipulator": (31, 32, "clear"),
+    "io.fs": (24, 14, "exists"),
     "geo.util": (36, 44, "createScene"),
+    "node": (32, 42, "nodeId"),
+    "io.net.http": (8, 4, "get"),
+    "internal": (15, 1, "emitGuiData"),
+    "locale": (17, 3, "system"),
     "cam.nest2": (31, 12, "asyncNest"),
     "cam.nest3": (13, 1, "asyncNest"),
+    "io.settings": (9, 2, "read"),
+    "sharedData": (23, 4, "read"),
+    "io.sql": (18, 4, "connect"),
+    "tables": (23, 16, "get"),
+    "ui": (11, 2, "openUrl"),
+    "util": (30, 22, "translate"),
 }
+
+# Function entries in all, once every object has its functions.
+ALL_FUNCTIONS = 261
 
 HEADER = "\nAvailable functions:\n\n"
 
@@ -84,16 +100,81 @@ EXACT = {
         "Note: A `twoDimRep` without underlying nesting is considered an error.\n"
         "Note: An ouf-of-bounds `partDescriptor` is considered an error.\n",
     ":help zorv.documentCreator.clear": "\nzorv.documentCreator.clear()\n\nClear current document\n",
-}
-
-# Once zorv.cam.laser has its functions.
-LASER_EXACT = {
+    ":help zorv.io.settings":
+        "\nzorv.io.settings\n\nAccess to persistent storage\n" + HEADER
+        + "  read     Read value from persistent settings storage\n"
+        "  write    Write value to persistent settings storage.\n",
+    ":help zorv.io.sql":
+        "\nzorv.io.sql\n\nSQL database access\n" + HEADER
+        + "  connect           Connect to a database using provided connection properties\n"
+        "  execQuery         Execute a SQL query using given connection\n"
+        "  listDrivers       Get list of drivers\n"
+        "  execBoundQuery    Execute a SQL query with bound values using given connection\n",
+    ":help zorv.internal":
+        "\nzorv.internal\n\n\n" + HEADER + "  emitGuiData    Internal API; should not be used in third-party scripts.\n",
+    ":help zorv.io.sql.execBoundQuery":
+        "\nzorv.io.sql.execBoundQuery(string connection, string queryString, readonly Readonly<unknown>[] values)\n\n"
+        "Execute a SQL query with bound values using given connection\n"
+        "Experimental feature\n\nEach `?` in `queryString` is bound to the value at the same position in `values`; "
+        "the values never become part of the SQL text.\n",
+    ":help zorv.tables.serialize":
+        "\nzorv.tables.serialize(readonly Readonly<TableType>[] tableTypes)\n\n"
+        "Create versioned serialization of internal tables\n"
+        "Resulting serialization is versioned to make it more robust with respect to API changes.\n",
+    ":help zorv.graph.serialize": "\nzorv.graph.serialize()\n\nGet serialization of graph\n",
+    ":help zorv.tables.permissions":
+        "\nzorv.tables.permissions()\n\nReturn the database permissions of the account that is active\n",
+    ":help zorv.io.settings.read":
+        "\nzorv.io.settings.read(string key)\n\nRead value from persistent settings storage\n"
+        "`key` is case-insensitive\n",
+    ":help zorv.sharedData.read": "\nzorv.sharedData.read()\n\nReturn current data object\n",
+    ":help zorv.sharedData.scriptArgs":
+        "\nzorv.sharedData.scriptArgs()\n\nReturn values submitted via `--script-arg` command-line option\n",
+    ":help zorv.io.fs.rm":
+        "\nzorv.io.fs.rm(string path)\n\nRemove path\n"
+        "Description:\nNote: If path is a directory it will be removed recursively.\n\nNote: Path separator is `/`\n",
+    ":help zorv.graph.sourceMultiplicity":
+        "\nzorv.graph.sourceMultiplicity(Vertex sourceVertex, Vertex targetVertex)\n\n"
+        "Get multiplicity of `sourceVertex` in `targetVertex`\n"
+        "If `sourceVertex` is not a source of `targetVertex` an error is thrown.\n",
+    ":help zorv.node.checkWorkStepAvailability":
+        "\nzorv.node.checkWorkStepAvailability(Vertex vertex, (WorkStepType)[] workStepTypes)\n\n"
+        "Check if a node can be set to certain `WorkStepType`s\n",
+    ":help zorv.graphManipulator.deleteNodes":
+        "\nzorv.graphManipulator.deleteNodes(readonly Readonly<Vertex>[] vertices)\n\n"
+        "Delete nodes associated with `vertices`\n",
+    ":help zorv.locale.floatToString":
+        "\nzorv.locale.floatToString(number value, string locale, number precision)\n\n"
+        "Convert `number` to `string` in the respective locale\n",
+    ":help zorv.io.net.http.post":
+        "\nzorv.io.net.http.post(string url, string mimeType, ArrayBuffer data)\n\nHTTP POST request\n",
+    ":help zorv.ui.show": "\nzorv.ui.show(WidgetConfig config)\n\nShow user input widget defined by `config`\n",
+    ":help zorv.util.getFutureResult":
+        "\nzorv.util.getFutureResult(ArrayBufferFuture|MeasurementScenesFuture|BooleanFuture|PolygonFuture|"
+        "Nest3ResultFuture|TwoDimRepOptionalFuture future)\n\nAccess result of a future\n"
+        "The future's wrapped type is guaranteed to be the result union's type.\n",
+    ":help zorv.util.toKey":
+        "\nzorv.util.toKey(Vertex|GraphNodeId|GraphNodeRootId|Assembly|Brep|TwoDimRepresentation object)\n\n"
+        "Get key (string representation) for `object`\n",
+    ":help zorv.util.stringToLatin1":
+        "\nzorv.util.stringToLatin1(string data)\n\nConvert `string` to Latin-1 encoded`ArrayBuffer`\n"
+        "Note: \"The returned byte array is undefined if the string contains non-Latin1 characters.\n"
+        "Those characters may be suppressed or replaced with a question mark.\" (Qt docs)\n",
     ":help zorv.cam.laser.computeSegmentsTime":
         "\nzorv.cam.laser.computeSegmentsTime(readonly Readonly<Segment>[] segments, number vMax, number aMax)\n\n"
         "Compute the time it takes to traverse a given list of segments while not exceeding acceleration and "
         "velocity thresholds\n"
         "The Segments do not need to form a closed path.  Potential gaps are bridged by line segments internally.\n",
 }
+
+# Whole list lines, the longest descriptions of their modules.
+LINES = {
+    "node": "  prismBodyCamera" + " " * 17 + "If assembly is a prism body (all bends are parallel) get the camera where "
+            "the direction eye - center matches the direction of these parallel bends",
+    "graphManipulator": "  changeNodesUserData" + " " * 12 + "Change UserData for nodes associated with vertices "
+                        "specified in `vertexData` to userData specified in `vertexData`",
+}
+
 
 MARK = re.compile(r'^\{"error":"","return":"@@","runId":"\d+","type":"Success"\}\n', re.M)
 LIST_LINE = re.compile(r"  (\S+)( +)(.*)")
@@ -161,16 +242,18 @@ def main():
             has_functions[module] = result["return"] == "function"
 
         lists = {module: function_list(first[f":help zorv.{module}"], module) for module in MODULES}
-        exact = dict(EXACT, **(LASER_EXACT if has_functions["cam.laser"] else {}))
         entries = [f":help zorv.{module}.{name}" for module, rows in lists.items() for name, _, _ in rows]
         unknown = ":help zorv.geo.brep.faceArea(Brep brep, number fd)"
-        second = shell.replies(sorted(set(exact) | set(entries)) + [unknown])
+        second = shell.replies(sorted(set(EXACT) | set(entries)) + [unknown])
         replies = dict(first, **second)
 
-        for line, text in exact.items():
+        for line, text in EXACT.items():
             checks.equal(line, replies[line], text)
         checks.equal("a signature is no topic", replies[unknown],
                      "Unknown command `zorv.geo.brep.faceArea(Brep brep, number fd)`.\n\n" + overview)
+
+        for module, line in LINES.items():
+            checks.equal(f"{module}: a whole line", ("\n" + line + "\n") in first[f":help zorv.{module}"], True)
 
         for module, (width, count, _) in MODULES.items():
             rows = lists[module]
@@ -188,6 +271,10 @@ def main():
                 title, rest = entry[1:].split("\n\n", 1)
                 checks.equal(f"{module}.{name}: signature closes", title.endswith(")"), True)
                 checks.equal(f"{module}.{name}: entry description", rest.split("\n", 1)[0], description)
+
+        listed = sum(len(rows) for rows in lists.values())
+        if all(has_functions.values()):
+            checks.equal("function entries in all", listed, ALL_FUNCTIONS)
 
         # The overview still lists the modules only.
         checks.equal("overview lines", len(overview.splitlines()), 24)

@@ -271,6 +271,15 @@ TEST(SvgRenderer, PathDataOfPolygonsArcsAndDashes)
                         R"(stroke="black" stroke-width="1.00" fill="none" />)");
     // 270 degrees: the large flag.
     EXPECT_THAT(lines[4], StartsWith(R"(<path d="M 1.00,0.00 A 1.00 1.00 0 1 0 )"));
+
+    // A full circle so small that its halves are full circles again is still written as
+    // two arc commands.
+    Scene tiny;
+    tiny.add(circle({0, 0}, 1e-5).front());
+    auto t = atOwnScale(tiny);
+    ASSERT_TRUE(t.renderSvg());
+    const std::string tinyPath = elements(t.svg).at(0);
+    EXPECT_THAT(tinyPath, testing::ContainsRegex("^<path d=\"M [^A]* A [^A]* A [^A]*\" stroke="));
 }
 
 TEST(SvgRenderer, DrawingOrderAndGroups)

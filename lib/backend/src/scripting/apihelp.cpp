@@ -4,21 +4,6 @@
 
 namespace zorv::backend {
 
-// The modules whose functions are not documented yet: their entries list no functions.
-constexpr ModuleDoc graphDoc{"graph", "Read operations on the current graph", {}};
-constexpr ModuleDoc graphManipulatorDoc{"graphManipulator", "Functions for manipulating the current graph", {}};
-constexpr ModuleDoc ioFsDoc{"io.fs", "Filesystem based input and output", {}};
-constexpr ModuleDoc nodeDoc{"node", "Read operations for a node in the graph", {}};
-constexpr ModuleDoc ioNetHttpDoc{"io.net.http", "Network access via HTTP", {}};
-constexpr ModuleDoc internalDoc{"internal", "", {}};
-constexpr ModuleDoc localeDoc{"locale", "Locale utility functions", {}};
-constexpr ModuleDoc ioSettingsDoc{"io.settings", "Access to persistent storage", {}};
-constexpr ModuleDoc sharedDataDoc{"sharedData", "Read / write data that is submitted to script hooks", {}};
-constexpr ModuleDoc ioSqlDoc{"io.sql", "SQL database access", {}};
-constexpr ModuleDoc tablesDoc{"tables", "Read operation on the user tables", {}};
-constexpr ModuleDoc uiDoc{"ui", "Request data via ui", {}};
-constexpr ModuleDoc utilDoc{"util", "General purpose utility functions", {}};
-
 namespace {
 
 constexpr std::string_view namespaceName = "zorv";

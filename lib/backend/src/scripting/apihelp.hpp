@@ -91,8 +91,7 @@ struct ModuleHelpContext
     std::vector<ApiHelpEntry> &entries;
 };
 
-// The modules, each defined beside its script object (js<object>help.cpp); the modules
-// whose functions are not documented yet are defined with the reference (apihelp.cpp).
+// The modules, each defined beside its script object (js<object>help.cpp).
 extern const ModuleDoc geoAssemblyDoc;
 extern const ModuleDoc camBendDoc;
 extern const ModuleDoc geoBrepDoc;

@@ -83,6 +83,38 @@ inline constexpr std::string_view nest3Part = "Nest3Part";
 inline constexpr std::string_view documentItem = "DocumentItem";
 inline constexpr std::string_view documentFormat = "DocumentFormat";
 
+inline constexpr std::string_view unknown = "unknown";
+inline constexpr std::string_view stringIndexedInterface = "StringIndexedInterface";
+
+inline constexpr std::string_view vertex = "Vertex";
+inline constexpr std::string_view graphNodeId = "GraphNodeId";
+inline constexpr std::string_view graphNodeRootId = "GraphNodeRootId";
+inline constexpr std::string_view workStepType = "WorkStepType";
+inline constexpr std::string_view processType = "ProcessType";
+inline constexpr std::string_view joining = "Joining";
+inline constexpr std::string_view sheetFilter = "SheetFilter";
+inline constexpr std::string_view articleAttributes = "ArticleAttributes";
+inline constexpr std::string_view input = "Input";
+inline constexpr std::string_view vertexWithMultiplicity = "VertexWithMultiplicity";
+inline constexpr std::string_view vertexWithUserData = "VertexWithUserData";
+inline constexpr std::string_view vertexWithProcessTypeData = "VertexWithProcessTypeData";
+inline constexpr std::string_view dieChoiceMapEntry = "DieChoiceMapEntry";
+inline constexpr std::string_view camCommand = "CamCommand";
+
+inline constexpr std::string_view tableType = "TableType";
+inline constexpr std::string_view anyTable = "AnyTable";
+inline constexpr std::string_view connectionProperties = "ConnectionProperties";
+inline constexpr std::string_view widgetConfig = "WidgetConfig";
+inline constexpr std::string_view privateGuiData = "PrivateGuiData";
+
+// The handles of running tasks that `getFutureResult` waits for.
+inline constexpr std::string_view arrayBufferFuture = "ArrayBufferFuture";
+inline constexpr std::string_view measurementScenesFuture = "MeasurementScenesFuture";
+inline constexpr std::string_view booleanFuture = "BooleanFuture";
+inline constexpr std::string_view polygonFuture = "PolygonFuture";
+inline constexpr std::string_view nest3ResultFuture = "Nest3ResultFuture";
+inline constexpr std::string_view twoDimRepOptionalFuture = "TwoDimRepOptionalFuture";
+
 // An array that the function only reads: "readonly Readonly<Segment>[]".
 template <const std::string_view &Element>
 inline constexpr std::string_view readonlyList =

@@ -112,17 +112,9 @@ void writeMoveTo(const SvgDrawContext &context, Point2d p)
     context.out += ' ';
 }
 
-void writeArcTo(const SvgDrawContext &context, const Segment &s)
+// One arc command to the segment's end.
+void writeArcCommand(const SvgDrawContext &context, const Segment &s)
 {
-    const Point2d opposite{2 * s.center.x() - s.from.x(), 2 * s.center.y() - s.from.y()};
-    const double dx = s.to.x() - s.from.x();
-    const double dy = s.to.y() - s.from.y();
-    // One arc command cannot draw a full circle: it is drawn as two halves.
-    if (isArc(s) && dx * dx + dy * dy < fullCircleSquared) {
-        writeArcTo(context, Segment(s.from, opposite, s.center, s.type));
-        writeArcTo(context, Segment(opposite, s.to, s.center, s.type));
-        return;
-    }
     std::string &out = context.out;
     out += "A ";
     writeNumber(out, context.scale * s.radius);
@@ -136,6 +128,21 @@ void writeArcTo(const SvgDrawContext &context, const Segment &s)
     out += ' ';
     writePoint(context, s.to);
     out += ' ';
+}
+
+void writeArcTo(const SvgDrawContext &context, const Segment &s)
+{
+    const double dx = s.to.x() - s.from.x();
+    const double dy = s.to.y() - s.from.y();
+    // One arc command cannot draw a full circle: it is drawn as two halves. The halves are
+    // split no further, also when a circle is so small that they count as full circles.
+    if (isArc(s) && dx * dx + dy * dy < fullCircleSquared) {
+        const Point2d opposite{2 * s.center.x() - s.from.x(), 2 * s.center.y() - s.from.y()};
+        writeArcCommand(context, Segment(s.from, opposite, s.center, s.type));
+        writeArcCommand(context, Segment(opposite, s.to, s.center, s.type));
+        return;
+    }
+    writeArcCommand(context, s);
 }
 
 void writeDrawTo(const SvgDrawContext &context, const Segment &s)

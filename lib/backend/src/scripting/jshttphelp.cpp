@@ -1,0 +1,35 @@
+// The reference of zorv.io.net.http for the shell's help, in the object's function order.
+
+#include "apihelp.hpp"
+#include "scripttypename.hpp"
+
+namespace zorv::backend {
+
+namespace {
+
+namespace type = scripttype;
+
+constexpr ParameterDoc url{"url", type::string, "Request-URL"};
+constexpr ParameterDoc mimeType{"mimeType", type::string, "Request-Body MIME type"};
+constexpr ParameterDoc data{"data", type::arrayBuffer, "Request body"};
+
+constexpr std::string_view requestResult = "Result of the request";
+
+constexpr FunctionDoc functions[] = {
+    {.name = "get", .parameters = {url}, .resultDescription = requestResult, .description = "HTTP GET request"},
+    {.name = "post",
+     .parameters = {url, mimeType, data},
+     .resultDescription = requestResult,
+     .description = "HTTP POST request"},
+    {.name = "put",
+     .parameters = {url, mimeType, data},
+     .resultDescription = requestResult,
+     .description = "HTTP PUT request"},
+    {.name = "del", .parameters = {url}, .resultDescription = requestResult, .description = "HTTP DELETE request"},
+};
+
+} // namespace
+
+constexpr ModuleDoc ioNetHttpDoc{"io.net.http", "Network access via HTTP", functions};
+
+} // namespace zorv::backend
