@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -259,6 +260,71 @@ TEST(StoredRecords, CurrentBrepsShareTheirData)
     // The kit text is stored once.
     const std::string header = brepkit::solidTextHeader;
     EXPECT_EQ(bytes.find(header), bytes.rfind(header));
+}
+
+// The bytes of the current records: two handles of one solid (the second refers to the
+// shared data by its id), and an empty root assembly.
+TEST(StoredRecords, CurrentBytes)
+{
+    std::string expected(1, '\x01');
+    const auto raw = [&expected](auto value) { expected.append(reinterpret_cast<const char *>(&value), sizeof value); };
+    const auto colours = [&](const Brep &brep, bool first) {
+        raw(std::uint64_t{brep.faceColors().size()});
+        for (std::size_t i = 0; i < brep.faceColors().size(); ++i) {
+            if (first && i == 0) {
+                raw(std::uint32_t{0});
+            }
+            for (const double c : brep.faceColors()[i].entries) {
+                raw(c);
+            }
+        }
+    };
+    const auto original = box(1);
+    const auto copy = Brep::create(*original);
+    copy->setFaceColor(FaceDescriptor(2), {0, 1, 0});
+    std::ostringstream text;
+    text.precision(19);
+    original->sharedData()->writeKitBrep(text);
+    raw(std::uint32_t{0x80000001});
+    raw(std::uint32_t{4});
+    raw(std::uint32_t{0x80000002});
+    raw(std::uint32_t{0});
+    raw(std::uint64_t{text.str().size()});
+    expected += text.str();
+    expected += std::string("\x01\x01\x01\x01", 4); // nothing computed yet
+    colours(*original, true);
+    raw(std::uint32_t{0x80000003});
+    raw(std::uint32_t{2});
+    colours(*copy, false);
+    const std::shared_ptr<const Brep> copied = copy;
+    EXPECT_EQ(written(original, copied), expected);
+
+    const auto root = Assembly::create();
+    root->setName("root");
+    expected.assign(1, '\x01');
+    raw(std::uint32_t{0x80000001});
+    raw(std::uint32_t{1});
+    raw(std::uint64_t{0});
+    raw(std::uint32_t{0});
+    raw(std::uint32_t{1});
+    raw(std::uint32_t{0});
+    for (const double v : {0.0, 0.0, 0.0}) {
+        raw(v);
+    }
+    raw(std::uint32_t{0});
+    for (const double v : {1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0}) {
+        raw(v);
+    }
+    raw(std::uint32_t{0});
+    raw(std::uint64_t{4});
+    expected += "root";
+    const std::shared_ptr<const Assembly> stored = root;
+    EXPECT_EQ(written(stored), expected);
+    std::shared_ptr<Assembly> back;
+    EXPECT_EQ(readInto(expected, back), "");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name(), "root");
+    EXPECT_TRUE(back->subAssemblies().empty());
 }
 
 // Version 0 kept a list of B-reps, of which the first stays; its coordinate system of
