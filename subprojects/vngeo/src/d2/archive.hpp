@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace vngeo::d2 {
@@ -69,12 +70,15 @@ void load(Archive &archive, Segment &s, std::uint32_t version)
     }
 }
 
-// A polygon that its reader would refuse is not written: the file would never load.
+// A polygon that its reader would refuse is not written into a file, which would never load;
+// the script forms keep every polygon.
 template <typename Archive>
 void save(Archive &archive, const Polygon &polygon, std::uint32_t /*version*/)
 {
-    if (!isClosed(polygon.path, usualTolerance)) {
-        throw VNCerealException("Non-closed Path");
+    if constexpr (std::is_same_v<Archive, cereal::PortableBinaryOutputArchive>) {
+        if (!isClosed(polygon.path, usualTolerance)) {
+            throw VNCerealException("Non-closed Path");
+        }
     }
     archive(cereal::make_nvp("path", polygon.path));
 }
