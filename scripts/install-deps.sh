@@ -28,6 +28,8 @@ packages=(
   # readers of the drawings and documents: SVG (librsvg), PDF (poppler, qpdf), barcodes
   # (zbar), PNG pixels (PIL), and fontTools, which also writes the barcode font at build time
   librsvg2-bin poppler-utils qpdf zbar-tools python3-pil python3-fonttools
+  # the XML form of stored solids, read back by xmllint
+  libxml2-utils
   # the table server stand-in's certificates (and the TLS tests' own); ISRG Root X1
   openssl ca-certificates
   # the ODBC path of the scripts' SQL object: the driver manager, SQLite's driver as the

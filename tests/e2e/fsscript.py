@@ -154,13 +154,19 @@ def run_module(zorvcli, home, work, text, limit=None, options=()):
     return result["return"], run.stderr.decode("utf-8", errors="replace")
 
 
-def run_module_on_file(zorvcli, source, name, text, options=()):
-    """Runs the module in a fresh home whose working folder holds a copy of source as name."""
+def run_module_on_file(zorvcli, source, name, text, options=(), keep=None):
+    """Runs the module in a fresh home whose working folder holds a copy of source as name;
+    the files the module wrote there are copied to the folder keep, when given."""
     with tempfile.TemporaryDirectory() as home:
         work = os.path.join(home, "work")
         os.makedirs(work)
         shutil.copy(source, os.path.join(work, name))
-        return run_module(zorvcli, home, work, text, options=options)
+        result = run_module(zorvcli, home, work, text, options=options)
+        if keep is not None:
+            for written in os.listdir(work):
+                if written != name:
+                    shutil.copy(os.path.join(work, written), os.path.join(keep, written))
+        return result
 
 
 class SampleRun:

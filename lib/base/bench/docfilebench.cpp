@@ -10,6 +10,7 @@
 #include <cam/twodimrep.hpp>
 #include <d2/pathbuilders.hpp>
 #include <d3/assembly.hpp>
+#include <d3/brep.hpp>
 #include <d3/extrusion.hpp>
 #include <d3/step.hpp>
 
@@ -18,7 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,6 +37,8 @@ using zorv::DocumentGraph;
 using zorv::cam::WorkStepType;
 
 constexpr int coverKind = 1;
+// The cover with every solid's mesh, area, volume and centroid computed before the save.
+constexpr int meshedCoverKind = 2;
 
 std::shared_ptr<const vngeo::d3::Assembly> plate(double width)
 {
@@ -59,7 +64,7 @@ DocumentGraph plates(int n)
     return graph;
 }
 
-DocumentGraph cover()
+DocumentGraph cover(bool meshed)
 {
     std::ifstream in(ZORV_SHARED_DATA_DIR "/step/openamr_MMP.01.00.00.000_Cover_assembly.STEP", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -70,6 +75,12 @@ DocumentGraph cover()
     }
     // Finished into B-reps, as the import's finalizing leaves them.
     result.assembly->removeEmptySubAssemblies(nullptr);
+    if (meshed) {
+        for (const auto &brep : vngeo::d3::collectBreps(*result.assembly)) {
+            (void)brep->polyBrep();
+            (void)brep->area();
+        }
+    }
     auto node = zorv::GraphNode::create();
     node->workStep().inputAssembly = std::move(result.assembly);
     graph.addVertex(std::move(node));
@@ -81,7 +92,7 @@ const DocumentGraph &graphOf(int kind, int n)
     static std::map<std::pair<int, int>, DocumentGraph> cache;
     auto [it, added] = cache.try_emplace({kind, n});
     if (added) {
-        it->second = kind == coverKind ? cover() : plates(n);
+        it->second = kind == 0 ? plates(n) : cover(kind == meshedCoverKind);
     }
     return it->second;
 }
@@ -108,6 +119,10 @@ std::string archiveOf(int kind, int n)
 
 std::string inputName(int kind)
 {
+    if (kind == meshedCoverKind) {
+        return "openamr cover assembly document, 53 instances of 6 solids, meshes, areas, volumes and centroids "
+               "computed before the save";
+    }
     return kind == coverKind ? "openamr cover assembly document, 53 instances of 6 solids"
                              : "graph of n vertices, each with an extruded plate's B-rep and a representation of two "
                                "contours";
@@ -139,7 +154,10 @@ void load(benchmark::State &state)
     const int n = static_cast<int>(state.range(1));
     checkFixture(state, kind, n);
     const std::string &file = fileOf(kind, n);
+    const auto meshesBefore = vngeo::d3::meshComputations();
+    std::uint64_t loads = 0;
     for (auto _ : state) {
+        ++loads;
         // The fixtures are not all consistent graphs: the load reads them in full and reports
         // its verdict. Releasing what it read is not timed.
         auto result = zorv::loadDocumentFile(file);
@@ -148,6 +166,9 @@ void load(benchmark::State &state)
         result = {};
         state.ResumeTiming();
     }
+    // Meshes computed while loading, per load: stored ones are handed back, none is made.
+    state.counters["tessellations"] =
+        static_cast<double>(vngeo::d3::meshComputations() - meshesBefore) / static_cast<double>(std::max<std::uint64_t>(loads, 1));
 }
 
 // gzip -6 on the archive in a file, one process a round; the fastest of five rounds.
@@ -197,6 +218,7 @@ void fixtures(benchmark::internal::Benchmark *b)
         b->Args({0, n});
     }
     b->Args({coverKind, 53});
+    b->Args({meshedCoverKind, 53});
     b->Unit(benchmark::kMillisecond);
 }
 

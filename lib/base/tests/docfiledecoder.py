@@ -4,13 +4,15 @@
 Reads the nine-byte signature, the gzip member (with Python's gzip and zlib, checking the
 header bytes, the CRC and the length), then decodes the portable binary archive inside
 with struct: the file header and the document graph with its nodes, their work steps and
-the records they hold, as far as the test fixtures use them (no parts, assemblies or
-representations: a pointer to one is reported as unsupported). Class versions are read at
+the records they hold, as far as the test fixtures use them: assemblies with their solids,
+shared solid data and meshes, but no parts or representations (a pointer to one is
+reported as unsupported). Class versions are read at
 the first value of their type only, shared pointers are followed by their records only at
 their first id; the decoder fails on anything else, so a clean decode shows both rules.
 
 Prints one JSON object: {"signature", "gzipHeader", "trailerMatches", "archive" (hex),
-"versions" ([type, version, offset] in file order), "header", "graph"}.
+"versions" ([type, version, offset] in file order), "header", "graph"}; after an unsupported
+record, "unsupported" names it and "verticesRead" holds the vertices read before it.
 
 Usage: docfiledecoder.py FILE
 """
@@ -124,6 +126,70 @@ def coordinate_system_3(r):
     return {"origin": vector(r, "Vector<double,3>", 3), "matrix": vector(r, "Matrix<double,3,3>", 9)}
 
 
+def point_3(r):
+    return vector(r, "Point<double,3>", 3)
+
+
+def box_3(r):
+    r.version("Box<double,3>")
+    return {"lower": point_3(r), "upper": point_3(r)}
+
+
+def numbers(r):
+    return [r.u32() for _ in range(r.u64())]
+
+
+def poly_brep(r):
+    r.version("PolyBrep")
+
+    def vertex():
+        r.version("PolyVertex")
+        return point_3(r)
+
+    def triangle():
+        r.version("PolyTriangle")
+        return {"vertices": [r.u32() for _ in range(3)], "normals": [r.u32() for _ in range(3)]}
+
+    def edge():
+        r.version("PolyEdge")
+        return numbers(r)
+
+    def normal():
+        r.version("PolyNormal")
+        return vector(r, "Vector<double,3>", 3)
+    return {"vertices": r.sequence(vertex), "triangles": r.sequence(triangle), "edges": r.sequence(edge),
+            "triangleFaces": numbers(r), "boundingBox": box_3(r), "normals": r.sequence(normal),
+            "faceTriangles": r.sequence(lambda: numbers(r))}
+
+
+def brep_shared_data(r):
+    r.version("BrepSharedData")
+    text = r.take(r.u64()).decode("ascii")
+
+    def measures():
+        r.version("AreaVolumeCentroid")
+        return {"area": r.f64(), "volume": r.f64(), "centroid": point_3(r)}
+    return {"kitTextBytes": len(text), "polyBrep": r.optional(lambda: poly_brep(r)),
+            "areaVolumeCentroid": r.optional(measures), "boundingBox": r.optional(lambda: box_3(r)),
+            "tightBoundingBox": r.optional(lambda: box_3(r))}
+
+
+def brep(r):
+    r.version("Brep")
+    return {"sharedData": r.pointer(lambda: brep_shared_data(r)),
+            "colors": r.sequence(lambda: vector(r, "Vector<double,3>", 3))}
+
+
+def assembly(r):
+    r.version("Assembly")
+    children = r.sequence(lambda: r.pointer(lambda: assembly(r)))
+    solid = r.pointer(lambda: brep(r))
+    placement = coordinate_system_3(r)
+    parent = r.pointer(lambda: (_ for _ in ()).throw(ValueError("a parent written after its child")))
+    return {"children": children, "brep": solid, "coordinateSystem": placement,
+            "parent": None if parent is None else parent["id"], "name": r.text()}
+
+
 def options(r):
     r.version("CreateWorkStepOptions")
     return {"flipSide": r.flag(), "bendCorrection": r.flag()}
@@ -176,11 +242,11 @@ def work_step(r):
     r.version("WorkStep")
     step = {"type": r.i32()}
     r.no_pointer("part")
-    r.no_pointer("inputAssembly")
+    step["inputAssembly"] = r.pointer(lambda: assembly(r))
     def two_dim_input():
         raise Unsupported("twoDimInput")
     step["twoDimInput"] = r.optional(two_dim_input)
-    r.no_pointer("assembly")
+    step["assembly"] = r.pointer(lambda: assembly(r))
     r.no_pointer("twoDimRep")
     step["data"] = data_content(r)
     r.version("InternalWorkStepDetails")
@@ -226,7 +292,7 @@ def joining(r):
 
         def entry():
             r.version("JoiningStepEntry")
-            return r.no_pointer("assembly of a joining entry")
+            return r.pointer(lambda: assembly(r))
         entries = r.sequence(entry)
 
         def camera():
@@ -288,7 +354,10 @@ def node(r):
 def graph(r):
     r.version("DocumentGraph")
     vertex_count, arc_count = r.i32(), r.i32()
-    vertices = [r.pointer(lambda: node(r)) for _ in range(vertex_count)]
+    # Kept on the reader, so that the vertices read before an unsupported record are reported.
+    vertices = r.vertices = []
+    for _ in range(vertex_count):
+        vertices.append(r.pointer(lambda: node(r)))
     arcs = []
     for _ in range(arc_count):
         source, target = r.i32(), r.i32()
@@ -296,8 +365,8 @@ def graph(r):
 
         def individual():
             r.version("IndividualSource")
-            return r.no_pointer("assembly of an individual source")
-        arcs.append({"source": source, "target": target, "individualSources": len(r.sequence(individual))})
+            return r.pointer(lambda: assembly(r))
+        arcs.append({"source": source, "target": target, "individualSources": r.sequence(individual)})
     r.version("GraphData")
     data = {"userData": r.json_map(), "structureVersion": r.i32()}
     return {"V": vertex_count, "E": arc_count, "vertices": vertices, "arcs": arcs, "graphData": data}
@@ -321,6 +390,7 @@ def main():
         result["rest"] = len(archive) - r.at
     except Unsupported as what:
         result["unsupported"] = str(what)
+        result["verticesRead"] = getattr(r, "vertices", [])
     result["versions"] = r.order
     print(json.dumps(result))
 

@@ -301,8 +301,9 @@ using CoordinateSystem3d = CoordinateSystem<double, 3>;
 
 } // namespace vngeo
 
-// The 2-D and 3-D coordinate systems are written with class version 1; points, vectors,
-// matrices and boxes keep version 0.
-CEREAL_CLASS_VERSION(vngeo::Internal::CoordinateSystem3d, 1);
+// Both coordinate systems are written with class version 1 (version 0 reads alike); points,
+// vectors, matrices and boxes keep version 0. Registered here only, so that every unit that
+// stores one writes the same version.
 CEREAL_CLASS_VERSION(vngeo::Internal::CoordinateSystem2d, 1);
+CEREAL_CLASS_VERSION(vngeo::Internal::CoordinateSystem3d, 1);
 CEREAL_CLASS_VERSION(vngeo::Bitmap, 0);

@@ -133,14 +133,76 @@ TEST(vngeoArchive, PolygonsStoreTheirSegmentsOnly)
     EXPECT_DOUBLE_EQ(back.signedArea(), p.signedArea());
     EXPECT_TRUE(vngeo::d2::isEqual(throughPortableBinary(p), p, 1e-12));
 
-    Polygon open;
-    open.path = Path{Segment(Point2d(0, 0), Point2d(4, 0)), Segment(Point2d(4, 0), Point2d(4, 4))};
-    open.assignFutures();
-    try {
-        (void)fromJson<Polygon>(toJson(open));
-        FAIL() << "an open path must not load as a polygon";
-    } catch (const VNCerealException &e) {
-        EXPECT_EQ(e.what(), "Non-closed Path");
+}
+
+// The reader refuses a path that does not close within 1e-4 and cleans one that does; the
+// writer refuses what the reader would, so that no file is written that never loads.
+TEST(vngeoArchive, PolygonsCloseWithinTheirTolerance)
+{
+    const auto square = [](double gap, double tiny) {
+        Path path{Segment(Point2d(0, 0), Point2d(4, 0)), Segment(Point2d(4, 0), Point2d(4, 4)),
+                  Segment(Point2d(4, 4), Point2d(0, 4))};
+        if (tiny > 0) {
+            path.push_back(Segment(Point2d(0, 4), Point2d(0, 4 - tiny)));
+            path.push_back(Segment(Point2d(0, 4 - tiny), Point2d(0, gap)));
+        } else {
+            path.push_back(Segment(Point2d(0, 4), Point2d(0, gap)));
+        }
+        return path;
+    };
+    const auto stored = [](const Path &path) {
+        std::ostringstream out;
+        {
+            cereal::PortableBinaryOutputArchive archive(out);
+            archive(path);
+        }
+        return out.str();
+    };
+    const auto readPolygon = [](const std::string &bytes) {
+        std::istringstream in(bytes);
+        cereal::PortableBinaryInputArchive archive(in);
+        Polygon polygon;
+        archive(polygon);
+        return polygon;
+    };
+    struct Row
+    {
+        const char *name;
+        double gap;
+        double tiny;
+        bool loads;
+        std::size_t segments;
+    };
+    for (const Row &row : {Row{"gap 2e-4", 2e-4, 0, false, 0}, Row{"gap 5e-5", 5e-5, 0, true, 4},
+                           Row{"closed with a 1e-5 line", 0, 1e-5, true, 4}}) {
+        SCOPED_TRACE(row.name);
+        // A polygon is stored as its class version and its path.
+        std::string bytes = stored(square(row.gap, row.tiny));
+        bytes.insert(1, std::string(4, '\0'));
+        if (!row.loads) {
+            try {
+                (void)readPolygon(bytes);
+                FAIL() << "an open path must not load as a polygon";
+            } catch (const VNCerealException &e) {
+                EXPECT_EQ(e.what(), "Non-closed Path");
+            }
+            continue;
+        }
+        EXPECT_EQ(readPolygon(bytes).path.size(), row.segments);
+    }
+
+    for (const Path &path : {Path{}, Path{Segment(Point2d(0, 0), Point2d(4, 0)), Segment(Point2d(4, 0), Point2d(4, 4))}}) {
+        Polygon open;
+        open.path = path;
+        open.assignFutures();
+        std::ostringstream out;
+        cereal::PortableBinaryOutputArchive archive(out);
+        try {
+            archive(open);
+            FAIL() << "an open polygon must not be written";
+        } catch (const VNCerealException &e) {
+            EXPECT_EQ(e.what(), "Non-closed Path");
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -97,27 +98,39 @@ TEST(StoredForm, RoundTripKeepsTreeSharingAndIndices)
     EXPECT_NEAR(assemblyVolume(*back), assemblyVolume(*source), 1e-9 * assemblyVolume(*source));
 }
 
+// Values derived from a solid are stored once computed and come back as deferred values:
+// a loaded solid counts nothing as computed until asked, so a second save writes only what
+// was asked for since; a stored mesh is handed out without computing one.
 TEST(StoredForm, OnlyComputedValuesAreStored)
 {
     const auto brep = d3test::brepOf(brepkit::makeBox({0, 0, 0}, {2, 3, 4}));
     auto root = Assembly::create();
     root->setBrep(brep);
-    const auto fresh = loaded(saved(root));
-    ASSERT_TRUE(fresh && fresh->brep());
-    const auto *data = fresh->brep()->sharedData();
-    EXPECT_FALSE(isComputed(data->boundingBox));
-    EXPECT_FALSE(isComputed(data->polyBrep));
+    const auto computed = [](const BrepSharedData &d) {
+        return std::array<bool, 4>{isComputed(d.polyBrep), isComputed(d.areaVolumeCentroid), isComputed(d.boundingBox),
+                                   isComputed(d.tightBoundingBox)};
+    };
+    const std::array<bool, 4> none{false, false, false, false};
+    const std::string fresh = saved(root);
+    const auto first = loaded(fresh);
+    ASSERT_TRUE(first && first->brep());
+    EXPECT_EQ(computed(*first->brep()->sharedData()), none);
 
     (void)brep->boundingBox();
     (void)brep->polyBrep();
-    const auto later = loaded(saved(root));
+    const std::string withMesh = saved(root);
+    EXPECT_GT(withMesh.size(), fresh.size());
+    const auto later = loaded(withMesh);
     ASSERT_TRUE(later && later->brep());
     const auto *laterData = later->brep()->sharedData();
-    EXPECT_TRUE(isComputed(laterData->boundingBox));
-    EXPECT_TRUE(isComputed(laterData->polyBrep));
-    EXPECT_FALSE(isComputed(laterData->areaVolumeCentroid));
+    EXPECT_EQ(computed(*laterData), none) << "stored values wait for their first request";
+    EXPECT_EQ(saved(later).size(), fresh.size()) << "nothing asked for: saved as never computed";
+
+    const auto meshesBefore = meshComputations();
     EXPECT_EQ(later->brep()->polyBrep(), brep->polyBrep());
+    EXPECT_EQ(meshComputations(), meshesBefore) << "the stored mesh is used";
     EXPECT_DOUBLE_EQ(later->brep()->volume(), 24.0);
+    EXPECT_EQ(computed(*laterData), (std::array<bool, 4>{true, true, false, false}));
 }
 
 TEST(StoredForm, RefusesWhatCannotBeReadBack)

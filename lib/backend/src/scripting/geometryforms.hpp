@@ -309,4 +309,6 @@ struct BendLineFlangeLength
 
 } // namespace zorv::backend
 
+// The 3-D coordinate system's class version (1) is registered with its stored form; a
+// script value with "serialization_version": 0 is read from "rotationMatrix".
 CEREAL_CLASS_VERSION(zorv::backend::LayeredExtraDataEntry, 0)

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace vngeo::d2 {
@@ -69,9 +70,16 @@ void load(Archive &archive, Segment &s, std::uint32_t version)
     }
 }
 
+// A polygon that its reader would refuse is not written into a file, which would never load;
+// the script forms keep every polygon.
 template <typename Archive>
 void save(Archive &archive, const Polygon &polygon, std::uint32_t /*version*/)
 {
+    if constexpr (std::is_same_v<Archive, cereal::PortableBinaryOutputArchive>) {
+        if (!isClosed(polygon.path, usualTolerance)) {
+            throw VNCerealException("Non-closed Path");
+        }
+    }
     archive(cereal::make_nvp("path", polygon.path));
 }
 
@@ -121,14 +129,14 @@ VNGEO_STORED_ELEMENT_BYTES(vngeo::d2::InnerOuterPolygon, 16);
 namespace vngeo::d2 {
 
 template <typename Archive>
-void serialize(Archive &archive, Layer &layer)
+void serialize(Archive &archive, Layer &layer, std::uint32_t /*version*/)
 {
     vngeo::Internal::storedText(archive, "name", layer.name);
     archive(cereal::make_nvp("number", layer.number));
 }
 
 template <typename Archive>
-void save(Archive &archive, const Layered &layered)
+void save(Archive &archive, const Layered &layered, std::uint32_t /*version*/)
 {
     archive(cereal::make_nvp("layers", layered.layers), cereal::make_nvp("layeredPaths", layered.layeredPaths),
             cereal::make_nvp("layerToLayeredPathDescriptors", layered.layerToLayeredPathDescriptors));
@@ -137,7 +145,7 @@ void save(Archive &archive, const Layered &layered)
 // A drawing whose index names paths or layers it does not have is refused, so that no
 // reader of the index goes out of range.
 template <typename Archive>
-void load(Archive &archive, Layered &layered)
+void load(Archive &archive, Layered &layered, std::uint32_t /*version*/)
 {
     vngeo::Internal::loadList(archive, "layers", layered.layers, 12);
     vngeo::Internal::loadList(archive, "layeredPaths", layered.layeredPaths, 12);
@@ -166,6 +174,7 @@ void load(Archive &archive, Layered &layered)
 
 } // namespace vngeo::d2
 
-// The stored form of layered drawings has had one layout since it was introduced.
+// The stored form of layered drawings has had one layout since it was introduced; both
+// records write their class version.
 CEREAL_CLASS_VERSION(vngeo::d2::Layer, 0);
 CEREAL_CLASS_VERSION(vngeo::d2::Layered, 0);

@@ -19,6 +19,7 @@ template <typename Archive>
 void save(Archive &archive, const Area &area, std::uint32_t /*version*/)
 {
     std::ostringstream text;
+    text.precision(19);
     area.save(text);
     archive(cereal::make_nvp("text", text.str()));
 }

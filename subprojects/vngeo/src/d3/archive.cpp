@@ -5,8 +5,19 @@
 #include <istream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 
 namespace vngeo::d3 {
+
+std::shared_ptr<BrepSharedData> Internal::sharedDataFromText(const std::string &text)
+{
+    auto data = std::make_shared<BrepSharedData>();
+    std::istringstream in(text);
+    if (!data->readKitBrep(in)) {
+        throw VNCerealException("BrepSharedData: the kit B-rep could not be read");
+    }
+    return data;
+}
 
 bool saveAssembly(const std::shared_ptr<const Assembly> &root, std::ostream &stream)
 {
@@ -23,6 +34,7 @@ std::shared_ptr<Assembly> loadAssembly(std::istream &stream)
 {
     try {
         StoredBytesBound bound(stream);
+        const StoredPointers pointers;
         cereal::PortableBinaryInputArchive archive(stream);
         std::shared_ptr<Assembly> root;
         archive(root);

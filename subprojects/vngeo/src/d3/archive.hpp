@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -217,15 +218,16 @@ void PolyBrep::serialize(Archive &archive, std::uint32_t version)
 
 // ---- shared data
 
+// Area, volume and centroid are stored unnamed, in that order.
 template <typename Archive>
 void serialize(Archive &archive, BrepSharedData::AreaVolumeCentroid &v, std::uint32_t /*version*/)
 {
-    archive(cereal::make_nvp("area", v.area), cereal::make_nvp("volume", v.volume),
-            cereal::make_nvp("centroid", v.centroid));
+    archive(v.area, v.volume, v.centroid);
 }
 
 namespace Internal {
-// The value when its computation has finished (a stored failure is raised), else none.
+// The value when its computation has finished (a stored failure is raised), else none: the
+// writer never starts a computation and never waits for one.
 template <typename T>
 std::optional<T> computedValue(const std::shared_future<T> &future)
 {
@@ -234,6 +236,9 @@ std::optional<T> computedValue(const std::shared_future<T> &future)
     }
     return future.get();
 }
+
+// New shared data built from one solid's kit text; anything else is refused.
+std::shared_ptr<BrepSharedData> sharedDataFromText(const std::string &text);
 } // namespace Internal
 
 template <typename Archive>
@@ -252,11 +257,13 @@ void save(Archive &archive, const BrepSharedData &data, std::uint32_t /*version*
     archive(cereal::make_nvp("tightBoundingBox", Internal::computedValue(data.tightBoundingBox)));
 }
 
+// Stored values come back as deferred values that yield them, so that they count as
+// computed only once asked for; absent ones are computed from the solid on first request.
 template <typename Archive>
 void load(Archive &archive, BrepSharedData &data, std::uint32_t /*version*/)
 {
     std::string text;
-    Internal::loadCheckedString(archive, text);
+    vngeo::Internal::storedText(archive, "str", text);
     std::istringstream in(text);
     if (!data.readKitBrep(in)) {
         throw VNCerealException("BrepSharedData: the kit B-rep could not be read");
@@ -270,37 +277,101 @@ void load(Archive &archive, BrepSharedData &data, std::uint32_t /*version*/)
     vngeo::Internal::loadOptional(archive, "boundingBox", box);
     vngeo::Internal::loadOptional(archive, "tightBoundingBox", tightBox);
     if (mesh) {
-        data.setPolyBrep(std::move(*mesh));
+        data.polyBrep = deferredValue(std::move(*mesh));
     }
     if (avc) {
-        data.areaVolumeCentroid = readyFuture(*avc);
+        data.areaVolumeCentroid = deferredValue(*avc);
     }
     if (box) {
-        data.boundingBox = readyFuture(*box);
+        data.boundingBox = deferredValue(*box);
     }
     if (tightBox) {
-        data.tightBoundingBox = readyFuture(*tightBox);
+        data.tightBoundingBox = deferredValue(*tightBox);
     }
 }
+
+// ---- records of older files, read only
+
+namespace detail {
+
+// Area, volume and centroid as B-reps of versions 1 to 3 kept them.
+struct LegacyAvc
+{
+    double area = 0;
+    double volume = 0;
+    Point<double, 3> centroid;
+};
+
+template <typename Archive>
+void serialize(Archive &archive, LegacyAvc &v, std::uint32_t /*version*/)
+{
+    archive(v.area, v.volume, v.centroid);
+}
+
+// The shared data of B-reps of version 3: the kit text, a mesh and the measures; only the
+// text is used.
+struct LegacyBsd
+{
+    std::string text;
+    PolyBrep mesh;
+    LegacyAvc measures;
+};
+
+template <typename Archive>
+void load(Archive &archive, LegacyBsd &legacy)
+{
+    vngeo::Internal::storedText(archive, "str", legacy.text);
+    archive(cereal::make_nvp("polyBrep", legacy.mesh), cereal::make_nvp("areaVolumeCentroid", legacy.measures));
+}
+
+} // namespace detail
 
 // ---- B-rep handles
 
+// Written as version 4: the shared data, then the face colours.
 template <typename Archive>
 void Brep::save(Archive &archive, std::uint32_t /*version*/) const
 {
-    archive(cereal::make_nvp("data", data));
-    archive(cereal::make_nvp("faceColors", static_cast<const std::vector<Vector<double, 3>> &>(colors)));
+    archive(cereal::make_nvp("BrepSharedData", data));
+    archive(cereal::make_nvp("colors", static_cast<const std::vector<Vector<double, 3>> &>(colors)));
 }
 
+// Versions 0 to 2 held the kit text and a mesh (dropped), 1 and 2 also the measures
+// (dropped); their colours come from the kit's faces. Version 3 held legacy shared data, of
+// which the text alone is used (every handle gets shared data of its own). Later versions
+// read as 4. Colours other than one per face are refused: readers index them by face.
 template <typename Archive>
-void Brep::load(Archive &archive, std::uint32_t /*version*/)
+void Brep::load(Archive &archive, std::uint32_t version)
 {
     std::shared_ptr<const BrepSharedData> shared;
-    archive(cereal::make_nvp("data", shared));
-    if (!shared || !shared->topology) {
-        throw VNCerealException("Brep without geometry");
+    if (version <= 2) {
+        std::string text;
+        vngeo::Internal::storedText(archive, "str", text);
+        shared = Internal::sharedDataFromText(text);
+        std::unique_ptr<PolyBrep> mesh;
+        archive(cereal::make_nvp("polyBrep", mesh));
+        if (version >= 1) {
+            detail::LegacyAvc dropped;
+            archive(dropped);
+        }
+        data = std::move(shared);
+        colors = attributeFaceColors();
+        return;
     }
-    Internal::loadCheckedVector(archive, static_cast<std::vector<Vector<double, 3>> &>(colors), 24);
+    if (version == 3) {
+        std::shared_ptr<const detail::LegacyBsd> legacy;
+        archive(cereal::make_nvp("BrepSharedData", legacy));
+        if (!legacy) {
+            throw VNCerealException("Brep without geometry");
+        }
+        shared = Internal::sharedDataFromText(legacy->text);
+    } else {
+        archive(cereal::make_nvp("BrepSharedData", shared));
+        if (!shared || !shared->topology) {
+            throw VNCerealException("Brep without geometry");
+        }
+    }
+    vngeo::Internal::loadList(archive, "colors", static_cast<std::vector<Vector<double, 3>> &>(colors), 24);
     if (colors.size() != shared->topology->faceCount) {
         throw VNCerealException("Brep face colours do not match its faces");
     }
@@ -352,6 +423,7 @@ CEREAL_CLASS_VERSION(vngeo::d3::Assembly, 1);
 CEREAL_CLASS_VERSION(vngeo::d3::Brep, 4);
 CEREAL_CLASS_VERSION(vngeo::d3::BrepSharedData, 0);
 CEREAL_CLASS_VERSION(vngeo::d3::BrepSharedData::AreaVolumeCentroid, 0);
+CEREAL_CLASS_VERSION(vngeo::d3::detail::LegacyAvc, 0);
 CEREAL_CLASS_VERSION(vngeo::d3::PolyBrep, 3);
 CEREAL_CLASS_VERSION(vngeo::d3::PolyTriangle, 1);
 
@@ -359,3 +431,4 @@ CEREAL_CLASS_VERSION(vngeo::d3::PolyTriangle, 1);
 VNGEO_TRACKED_POINTEE(vngeo::d3::Assembly);
 VNGEO_TRACKED_POINTEE(vngeo::d3::Brep);
 VNGEO_TRACKED_POINTEE(vngeo::d3::BrepSharedData);
+VNGEO_TRACKED_POINTEE(vngeo::d3::detail::LegacyBsd);

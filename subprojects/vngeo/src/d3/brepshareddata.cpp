@@ -4,12 +4,15 @@
 
 #include <vnexception.hpp>
 
+#include <atomic>
 #include <istream>
 #include <ostream>
 
 namespace vngeo::d3 {
 
 namespace {
+
+std::atomic<std::uint64_t> computedMeshes{0};
 
 Box<double, 3> toBox(const brepkit::Box3 &b)
 {
@@ -34,6 +37,7 @@ const detail::BrepTopology &need(const BrepSharedData &d)
 BrepSharedData::BrepSharedData()
 {
     polyBrep = std::async(std::launch::deferred, [this] {
+        computedMeshes.fetch_add(1, std::memory_order_relaxed);
         PrePolyBrep job(*this);
         for (unsigned f = 0; f < job.faceCount(); ++f) {
             job.tessellateFace(f);
@@ -91,12 +95,23 @@ void BrepSharedData::writeKitBrep(std::ostream &stream) const
     }
 }
 
+std::uint64_t meshComputations()
+{
+    return computedMeshes.load(std::memory_order_relaxed);
+}
+
 bool BrepSharedData::readKitBrep(std::istream &stream)
 {
     auto solid = brepkit::Solid::read(stream);
     if (!solid) {
         return false;
     }
+    // One solid's text and nothing after it.
+    stream >> std::ws;
+    if (stream.peek() != std::char_traits<char>::eof()) {
+        return false;
+    }
+    stream.clear();
     topology = std::make_unique<detail::BrepTopology>(std::move(solid).value());
     return true;
 }

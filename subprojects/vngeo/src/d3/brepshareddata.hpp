@@ -9,6 +9,7 @@
 
 #include <vngeotypes.hpp>
 
+#include <cstdint>
 #include <future>
 #include <iosfwd>
 #include <memory>
@@ -56,6 +57,17 @@ std::shared_future<T> readyFuture(T value)
     promise.set_value(std::move(value));
     return promise.get_future().share();
 }
+
+// A deferred value that yields the given one on its first request: a value taken from a
+// file stays "not computed" until somebody asks for it.
+template <typename T>
+std::shared_future<T> deferredValue(T value)
+{
+    return std::async(std::launch::deferred, [kept = std::move(value)]() mutable { return std::move(kept); }).share();
+}
+
+// How many meshes the program has computed from solids so far (in all threads).
+[[nodiscard]] std::uint64_t meshComputations();
 
 // Whether the lazily computed value has been computed (or has failed), without waiting.
 template <typename T>
