@@ -232,15 +232,17 @@ std::vector<VersionRow> versionTable()
         row<vncad::bendgraph::DeductionBendGraph, Sample::none>("vncad::bendgraph::DeductionBendGraph", 2, true),
         // Nesting and laser.
         row<vnnest::api::GlobalSettings, Sample::none>("vnnest::api::GlobalSettings", 0, true),
-        row<vnnest::api::BoundarySettings>("vnnest::api::BoundarySettings", 1, true),
+        // The default objects of the boundary settings, the input IOP and the nesting result's
+        // parts and boundaries hold an empty polygon, which no file may hold: declarations only.
+        row<vnnest::api::BoundarySettings, Sample::none>("vnnest::api::BoundarySettings", 1, true),
         row<vnnest::api::GeneticAlgorithmSettings>("vnnest::api::GeneticAlgorithmSettings", 0, true),
-        row<vnnest::api::InputIop>("vnnest::api::InputIop", 1, true),
+        row<vnnest::api::InputIop, Sample::none>("vnnest::api::InputIop", 1, true),
         row<vnnest::api::PreprocessedIop, Sample::none>("vnnest::api::PreprocessedIop", 0, true),
         row<vnnest::api::PreprocessedIopImpl, Sample::none>("vnnest::api::PreprocessedIopImpl", 0, true),
         row<vnnest::api::PreprocessedData, Sample::none>("vnnest::api::PreprocessedData", 0, true),
-        row<cam::NestingResult::Part>("cam::NestingResult::Part (vnnest::Part)", 1, true),
+        row<cam::NestingResult::Part, Sample::none>("cam::NestingResult::Part (vnnest::Part)", 1, true),
         row<cam::detail::PartList, Sample::none>("cam::detail::PartList (vnnest::MultiPart)", 3, true),
-        row<cam::NestingResult::Boundary>("cam::NestingResult::Boundary (vnnest::Boundary)", 1, true),
+        row<cam::NestingResult::Boundary, Sample::none>("cam::NestingResult::Boundary (vnnest::Boundary)", 1, true),
         row<cam::detail::BoundaryList, Sample::none>("cam::detail::BoundaryList (vnnest::MultiBoundary)", 2, true),
         row<vnnest::api::Nesting>("vnnest::api::Nesting", 0, true),
         row<vnnest::api::NestedPart>("vnnest::api::NestedPart", 0, true),
