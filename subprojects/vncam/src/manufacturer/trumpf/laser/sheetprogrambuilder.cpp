@@ -53,13 +53,6 @@ ByteCodeLine oneListWord(Opcode opcode, ByteCodeListValue value)
     return oneWord(opcode, ByteCodeArgument(std::move(list)));
 }
 
-double squaredDistance(vngeo::Point2d a, vngeo::Point2d b)
-{
-    const double dx = a.x() - b.x();
-    const double dy = a.y() - b.y();
-    return dx * dx + dy * dy;
-}
-
 } // namespace
 
 // ---- program bracketing -----------------------------------------------------------------
@@ -172,7 +165,7 @@ void SheetProgramBuilder::recordAction(const Action &a)
     }
     case actionIndex<action::SheetThicknessMeasurement>():
         if (measureSpacing > 0 && lastMeasureValid) {
-            record = squaredDistance(lastMeasurePosition, position) > measureSpacing * measureSpacing;
+            record = vngeo::squaredDistance(lastMeasurePosition, position) > measureSpacing * measureSpacing;
         }
         if (record) {
             lastMeasurePosition = position;

@@ -422,6 +422,9 @@ public:
 
 // ---- contour helpers of the part processing ---------------------------------------------
 
+// The 0.1 mm sample points of a path, segment by segment, each without its end point.
+[[nodiscard]] std::vector<vngeo::Point2d> pathSamples(const vngeo::d2::Path &path);
+
 // The stretches of a section that are cut between the joints, merged: from the section's
 // start (unless it lies inside a joint) and every joint's end, to every joint's start and
 // the section's end.
