@@ -8,6 +8,7 @@
 // index or -1), and both surface graphs; the distance cache itself is not stored. A
 // loaded part has its sheet graphs bound to its B-rep.
 
+#include "legacyfeaturesarchive.hpp"
 #include "part.hpp"
 
 #include <d3/archive.hpp>
@@ -189,6 +190,24 @@ void Part::save(Archive &archive, std::uint32_t /*version*/) const
 template <typename Archive>
 void Part::load(Archive &archive, std::uint32_t version)
 {
+    if (version == 0) {
+        // Older documents: the features as objects of their own, converted at once.
+        std::shared_ptr<const vngeo::d3::Brep> brep;
+        archive(cereal::make_nvp("brep", brep));
+        std::vector<Feature> features = Internal::readLegacyFeatures(archive);
+        if (!brep) {
+            throw VNCerealException("Brep invalid");
+        }
+        for (Feature &feature : features) {
+            if (auto *sheet = std::get_if<Sheet>(&feature)) {
+                sheet->faceDistances = vngeo::d3::FaceDistanceMatrix(brep, sheet->thickness);
+            }
+        }
+        solid = std::move(brep);
+        list = std::move(features);
+        bindSheetGraphsToBrep();
+        return;
+    }
     if (version != classVersion) {
         throw VNCerealException("Part: unknown stored version");
     }
