@@ -39,26 +39,8 @@ constexpr const char *unconvertibleFeatureMessage =
     "any more and deserialization should be reworked in a way that preserve the original "
     "`const`-ness of each `LegacyFeature`.";
 
-// A list of face uses as the records hold it: count, then one unsigned 32-bit value per use
-// (one child element each in XML). Reading stores into `list`, writing stores `list`.
-struct FaceUseList
-{
-    FaceUses &list;
-
-    template <typename Archive>
-    void save(Archive &archive) const
-    {
-        Internal::saveNumbers(archive, list);
-    }
-
-    template <typename Archive>
-    void load(Archive &archive)
-    {
-        Internal::loadNumbers(archive, list);
-    }
-};
-
-// A list of such lists: the relations of the oldest sheets.
+// A list of face-use lists: the relations of the oldest sheets. Each list is a count and
+// one unsigned 32-bit value per use (one child element each in XML).
 struct FaceUseLists
 {
     std::vector<FaceUses> &lists;
@@ -68,7 +50,7 @@ struct FaceUseLists
     {
         archive(cereal::make_size_tag(static_cast<cereal::size_type>(lists.size())));
         for (FaceUses &list : lists) {
-            archive(FaceUseList{list});
+            archive(vngeo::d3::graph::Internal::descriptorList(list));
         }
     }
 
@@ -82,7 +64,8 @@ struct FaceUseLists
         lists.clear();
         for (cereal::size_type i = 0; i < count; ++i) {
             lists.emplace_back();
-            archive(FaceUseList{lists.back()});
+            auto list = vngeo::d3::graph::Internal::descriptorList(lists.back());
+            archive(list);
         }
     }
 };
@@ -100,46 +83,6 @@ void flag(Archive &archive, const char *name, bool &value)
 
 } // namespace
 
-// The relation map of sheets: entries of a face use and a tracked pointer to its property,
-// each property its face uses and then its opposite, locked.
-template <typename Archive>
-void save(Archive &archive, const SheetSurfaceProperty &property)
-{
-    FaceUses uses = property.faceUses;
-    archive(FaceUseList{uses}, property.opposite.lock());
-}
-
-template <typename Archive>
-void load(Archive &archive, SheetSurfaceProperty &property)
-{
-    std::shared_ptr<SheetSurfaceProperty> opposite;
-    archive(FaceUseList{property.faceUses}, opposite);
-    property.opposite = opposite;
-}
-
-template <typename Archive>
-void save(Archive &archive, const SurfaceRelations &relations)
-{
-    archive(cereal::make_size_tag(static_cast<cereal::size_type>(relations.size())));
-    for (const auto &[use, property] : relations) {
-        archive(cereal::make_map_item(static_cast<std::uint32_t>(use.value()), property));
-    }
-}
-
-template <typename Archive>
-void load(Archive &archive, SurfaceRelations &relations)
-{
-    cereal::size_type count = 0;
-    archive(cereal::make_size_tag(count));
-    relations.clear();
-    for (cereal::size_type i = 0; i < count; ++i) {
-        std::uint32_t use = 0;
-        std::shared_ptr<const SheetSurfaceProperty> property;
-        archive(cereal::make_map_item(use, property));
-        relations.emplace(FaceUseDescriptor(use), std::move(property));
-    }
-}
-
 LegacyFeature::~LegacyFeature() = default;
 
 template <typename Archive>
@@ -147,7 +90,8 @@ void LegacyFeature::serialize(Archive &archive, std::uint32_t /*version*/)
 {
     // Stored by older programs and never used: written empty, read and dropped.
     FaceUses faceUseDescriptors;
-    archive(cereal::make_nvp("type", type), cereal::make_nvp("faceUseDescriptors_", FaceUseList{faceUseDescriptors}),
+    auto dropped = vngeo::d3::graph::Internal::descriptorList(faceUseDescriptors);
+    archive(cereal::make_nvp("type", type), cereal::make_nvp("faceUseDescriptors_", dropped),
             cereal::make_nvp("brep", brep));
 }
 

@@ -161,11 +161,13 @@ using OwnNameSheet = Sheet<1, 2>;
 
 CEREAL_CLASS_VERSION(old::Sheet<1>, 1);
 CEREAL_CLASS_VERSION(old::Sheet<0>, 0);
+CEREAL_CLASS_VERSION(old::Sheet<2>, 2);
 CEREAL_CLASS_VERSION(old::LowerCaseSheet, 1);
 CEREAL_CLASS_VERSION(old::OwnNameSheet, 1);
 CEREAL_CLASS_VERSION(old::Part, 0);
 CEREAL_REGISTER_TYPE_WITH_NAME(old::Sheet<1>, "vncad::Sheet")
 CEREAL_REGISTER_TYPE_WITH_NAME(old::Sheet<0>, "vncad::Sheet")
+CEREAL_REGISTER_TYPE_WITH_NAME(old::Sheet<2>, "vncad::Sheet")
 CEREAL_REGISTER_TYPE_WITH_NAME(old::Protrusion, "vncad::Protrusion")
 CEREAL_REGISTER_TYPE_WITH_NAME(old::Beading, "vncad::Beading")
 // Names that lead nowhere: another letter case, and the reading class's own name.
@@ -460,23 +462,39 @@ TEST(LegacyFeatures, AListReadsEachObjectOnce)
     EXPECT_EQ(count("<BrepSharedData>"), 1u);
 }
 
-TEST(LegacyFeatures, TheOldestSheetsDropTheirRelations)
+// Version 0 held lists of face uses in the relations' place, which are dropped; a later
+// version than the newest reads as the newest.
+TEST(LegacyFeatures, SheetVersionsChooseTheirRelations)
 {
     const Fixture fx;
-    auto sheet = std::make_shared<old::Sheet<0>>();
-    sheet->brep = fx.brep;
-    sheet->thickness = 1.5;
-    sheet->upper = fx.sheet.surfaceGraph;
-    sheet->lower = fx.sheet.lowerSurfaceGraph;
-    sheet->oldRelations = {{0, 2}, {1, 3, 5}};
+    auto oldest = std::make_shared<old::Sheet<0>>();
+    oldest->oldRelations = {{0, 2}, {1, 3, 5}};
+    auto later = std::make_shared<old::Sheet<2>>();
+    later->relations = fx.oldSheet->relations;
+    const auto fill = [&](auto &sheet) {
+        sheet->brep = fx.brep;
+        sheet->thickness = 1.5;
+        sheet->upper = fx.sheet.surfaceGraph;
+        sheet->lower = fx.sheet.lowerSurfaceGraph;
+    };
+    fill(oldest);
+    fill(later);
     for (const Archives &kind : allArchives()) {
-        SCOPED_TRACE(kind.name);
-        const auto part = kind.readPart(kind.writePart(fx.part({sheet})));
-        ASSERT_EQ(indices(*part), std::vector<std::size_t>{0});
-        EXPECT_FALSE(part->sheet().surfaceRelations);
-        EXPECT_EQ(part->sheet().thickness, 1.5);
-        EXPECT_TRUE(part->sheet().surfaceGraph == fx.sheet.surfaceGraph);
-        EXPECT_TRUE(part->sheet().lowerSurfaceGraph == fx.sheet.lowerSurfaceGraph);
+        for (const bool isOldest : {true, false}) {
+            SCOPED_TRACE(std::string(kind.name) + (isOldest ? ": version 0" : ": version 2"));
+            const auto part = kind.readPart(kind.writePart(
+                fx.part({isOldest ? std::shared_ptr<old::Feature>(oldest) : std::shared_ptr<old::Feature>(later)})));
+            ASSERT_EQ(indices(*part), std::vector<std::size_t>{0});
+            EXPECT_EQ(part->sheet().thickness, 1.5);
+            EXPECT_TRUE(part->sheet().surfaceGraph == fx.sheet.surfaceGraph);
+            EXPECT_TRUE(part->sheet().lowerSurfaceGraph == fx.sheet.lowerSurfaceGraph);
+            if (isOldest) {
+                EXPECT_FALSE(part->sheet().surfaceRelations);
+            } else {
+                ASSERT_TRUE(part->sheet().surfaceRelations);
+                expectSameRelations(*fx.sheet.surfaceRelations, *part->sheet().surfaceRelations);
+            }
+        }
     }
 }
 
