@@ -3,9 +3,10 @@
 (an arc, user data, a multiplicity) is saved with zorv.graph.serialize, cleared and added
 back, and answers zorv.graph and zorv.node as before; the component of a separate vertex
 is saved alone under the user data given; files crafted here from a saved one (patched
-with Python's gzip and struct) are answered by the names of their load statuses.
+with Python's gzip and struct) are answered by the names of their load statuses; the file
+of a bent sheet-metal part opens with the class versions of its header and loads back.
 
-Usage: docfilescript.py ZORVCLI TUBE_STEP
+Usage: docfilescript.py ZORVCLI TUBE_STEP BRACKET_STEP
 """
 
 import gzip
@@ -98,6 +99,22 @@ export function run() {
 """
 
 
+BRACKET_MODULE = r"""
+export function run() {
+    const fs = zorv.io.fs;
+    const gm = zorv.graphManipulator;
+    const imported = gm.add([{type: "assembly", content: {data: fs.readFile("bracket.step"), id: "bracket.step"}}])
+        .map(r => r.status);
+    const types = zorv.graph.vertices().map(v => zorv.node.workStepType(v));
+    const file = zorv.graph.serialize();
+    fs.writeFile("bracket.zorv", file);
+    gm.clear();
+    const added = gm.add([{type: "documentGraph", content: {data: file, id: "bracket.zorv"}}]).map(r => r.status);
+    return {imported, types, added, typesAfter: zorv.graph.vertices().map(v => zorv.node.workStepType(v))};
+}
+"""
+
+
 def regzip(archive):
     return SIGNATURE + gzip.compress(archive, mtime=0)
 
@@ -138,7 +155,7 @@ def crafted(component):
 
 
 def main():
-    zorvcli, step = sys.argv[1], sys.argv[2]
+    zorvcli, step, bracket = sys.argv[1], sys.argv[2], sys.argv[3]
     check = Checks()
     with tempfile.TemporaryDirectory() as home:
         work = os.path.join(home, "work")
@@ -182,6 +199,23 @@ def main():
             ["component.zorv", "success", 1],
         ])
         check("logged", "Document file cannot be read: outdated structure" in log, True)
+
+        # A bent part: its work steps hold the part with its sheet and bend graphs.
+        shutil.copy(bracket, os.path.join(work, "bracket.step"))
+        out, log = run_module(zorvcli, home, work, BRACKET_MODULE)
+        check("bracket imported", out["imported"], ["success"])
+        check("bracket bent", "sheetBending" in out["types"], True)
+        check("bracket loaded back", [out["added"], out["typesAfter"]], [["success"], out["types"]])
+        saved = read(os.path.join(work, "bracket.zorv"))
+        check("bracket signature", saved[:9], SIGNATURE)
+        check("bracket gzip header", saved[9:19].hex(), "1f8b08000000000000ff")
+        archive = gzip.decompress(saved[9:])
+        # The byte-order flag, then the class versions of the file header (1) and of its
+        # bitmap (0).
+        check("bracket archive opening", archive[:9].hex(), "01" + "01000000" + "00000000")
+        # Features of older files are read by these names; the program writes none of them.
+        check("no names of older features", [name for name in (b"vncad::Sheet", b"vncad::Protrusion", b"vncad::Beading")
+                                             if name in archive], [])
     check.finish("document files through the program: ok")
 
 

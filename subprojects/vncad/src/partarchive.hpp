@@ -22,6 +22,7 @@
 // A loaded part has its sheet graphs bound to its B-rep. Parts of class version 0 hold
 // their features as legacy objects of older programs.
 
+#include "legacyfeaturesarchive.hpp"
 #include "part.hpp"
 
 #include <d3/archive.hpp>
@@ -220,13 +221,11 @@ std::vector<Feature> loadFeatures(Archive &archive)
 }
 
 // The features of class version 0: legacy feature objects behind polymorphic pointers, which
-// convert into today's features.
-// LEGACY FEATURES: reading and converting them belongs here; until then such parts are
-// refused.
+// convert into today's features (legacyfeatures.cpp).
 template <typename Archive>
-std::vector<Feature> loadLegacyFeatures(Archive & /*archive*/)
+std::vector<Feature> loadLegacyFeatures(Archive &archive)
 {
-    throw VNCerealException("Part: the legacy features of class version 0 cannot be read");
+    return readLegacyFeatures(archive);
 }
 
 } // namespace Internal
