@@ -2,6 +2,7 @@
 // straight line, where the gas comes back on, the visibility of the travel graph's nodes,
 // and the travel moves themselves with the detour search around cut parts.
 
+#include "boxgrid.hpp"
 #include "integerrings.hpp"
 #include "sheetprogrambuilder.hpp"
 #include "travelobstacles.hpp"
@@ -165,6 +166,25 @@ struct LaterExpansion
     bool operator()(const DeferredExpansion &a, const DeferredExpansion &b) const { return a.threshold > b.threshold; }
 };
 
+// The contours whose boxes meet the path's box (grown by the path tolerance), ascending.
+std::vector<std::uint32_t> contoursNear(const SheetProgramBuilder &builder, const Path &path)
+{
+    if (!builder.contourGrid) {
+        builder.contourGrid = std::make_shared<const BoxGrid>(builder.partHandler->polygons, 0.0);
+    }
+    vngeo::Box2d box = vngeo::d2::boundingBox(path.front());
+    for (const Segment &segment : path) {
+        const vngeo::Box2d b = vngeo::d2::boundingBox(segment);
+        box.lower = {std::min(box.lower.x(), b.lower.x()), std::min(box.lower.y(), b.lower.y())};
+        box.upper = {std::max(box.upper.x(), b.upper.x()), std::max(box.upper.y(), b.upper.y())};
+    }
+    box.lower = {box.lower.x() - pathTolerance, box.lower.y() - pathTolerance};
+    box.upper = {box.upper.x() + pathTolerance, box.upper.y() + pathTolerance};
+    std::vector<std::uint32_t> near;
+    builder.contourGrid->overlappingShared(box, near);
+    return near;
+}
+
 } // namespace
 
 // ---- travel checks ------------------------------------------------------------------------
@@ -202,8 +222,7 @@ double SheetProgramBuilder::travelClearance(const Path &path) const
         return 0;
     }
     double clearance = 0;
-    const std::uint32_t n = partHandler->polygonCount;
-    for (std::uint32_t i = 0; i < n; ++i) {
+    const auto contour = [&](std::uint32_t i) {
         if (polygonCutValue[i] == -1) {
             const vngeo::d2::Polygon &polygon = partHandler->polygons[i];
             for (const vngeo::d1::IndexRange &interval : cutIntervals[i]) {
@@ -215,6 +234,17 @@ double SheetProgramBuilder::travelClearance(const Path &path) const
         } else {
             clearance = std::max(clearance, cutPolygonClearance(*kept, i, polygonCutValue[i],
                                                                 std::int32_t(i) == currentPolygon));
+        }
+    };
+    if (contourAnalyser) {
+        // The analyser may ask for height over any cut contour, near or far.
+        for (std::uint32_t i = 0; i < partHandler->polygonCount; ++i) {
+            contour(i);
+        }
+    } else {
+        // Otherwise only contours that the travel touches count: those whose box meets its box.
+        for (const std::uint32_t i : contoursNear(*this, *kept)) {
+            contour(i);
         }
     }
     for (const Path &obstacle : obstaclePaths) {
@@ -260,7 +290,7 @@ bool SheetProgramBuilder::isDirectlyReachable(std::uint32_t polygon, double x, d
     if (vngeo::d2::intersects(segment, own, pathTolerance)) {
         return false;
     }
-    for (std::uint32_t i = 0; i < partHandler->polygonCount; ++i) {
+    for (const std::uint32_t i : contoursNear(*this, {segment})) {
         if (i == polygon || partHandler->polygonFlags[i] == 1 || !polygonCut[i]) {
             continue;
         }
