@@ -1,6 +1,7 @@
 #include "approach.hpp"
 
 #include "actionlists.hpp"
+#include "boxgrid.hpp"
 #include "keyhash.hpp"
 #include "lasertechnologydata.hpp"
 #include "lasertechnologyutils.hpp"
@@ -84,15 +85,25 @@ Segment reversedSegment(const Segment &s)
     return vngeo::d2::reversed(Path{s}).front();
 }
 
-template <typename Value, typename Compute>
-const Value &memoised(approachdetail::Memo<Value> &memo, std::mutex &mutex, MemoKey key, Compute &&compute)
+// `inserted` sees every new entry, under the mutex.
+template <typename Value, typename Compute, typename Inserted>
+const Value &memoised(approachdetail::Memo<Value> &memo, std::mutex &mutex, MemoKey key, Compute &&compute,
+                      Inserted &&inserted)
 {
     const std::lock_guard lock(mutex);
     if (const auto found = memo.find(key); found != memo.end()) {
         return found->second;
     }
     Value value = compute();
-    return memo.emplace(std::move(key), std::move(value)).first->second;
+    const auto &entry = *memo.emplace(std::move(key), std::move(value)).first;
+    inserted(entry);
+    return entry.second;
+}
+
+template <typename Value, typename Compute>
+const Value &memoised(approachdetail::Memo<Value> &memo, std::mutex &mutex, MemoKey key, Compute &&compute)
+{
+    return memoised(memo, mutex, std::move(key), std::forward<Compute>(compute), [](const auto &) {});
 }
 
 } // namespace
@@ -207,6 +218,36 @@ double Approach::approachRadiusCap(std::uint32_t polygon, const ApproachParamete
 double Approach::closingValue(std::string_view technologyName) const
 {
     return microjointWidthByThickness(parseTechnologyCode(machineCode), technology(technologyName).gas, sheetThickness);
+}
+
+Approach::Approach() = default;
+Approach::~Approach() = default;
+
+std::vector<std::uint32_t> Approach::polygonsNear(const Path &path, double distance) const
+{
+    const BoxGrid *grid = nullptr;
+    {
+        const std::lock_guard lock(gridMutex);
+        if (!polygonGrid) {
+            polygonGrid = std::make_unique<BoxGrid>(sheetData->polygons, 0.0);
+        }
+        grid = polygonGrid.get();
+    }
+    vngeo::Box2d box;
+    box.lower = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    box.upper = {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+    for (const Segment &s : path) {
+        const vngeo::Box2d b = vngeo::d2::boundingBox(s);
+        box.lower = {std::min(box.lower.x(), b.lower.x()), std::min(box.lower.y(), b.lower.y())};
+        box.upper = {std::max(box.upper.x(), b.upper.x()), std::max(box.upper.y(), b.upper.y())};
+    }
+    // Beyond the distance the tolerances of the tests.
+    const double grow = distance + 1e-3;
+    box.lower = {box.lower.x() - grow, box.lower.y() - grow};
+    box.upper = {box.upper.x() + grow, box.upper.y() + grow};
+    std::vector<std::uint32_t> near;
+    grid->overlappingShared(box, near);
+    return near;
 }
 
 bool Approach::isFragmented(std::uint32_t polygon) const
@@ -343,11 +384,11 @@ bool Approach::checkApproach(std::string_view technologyName, std::uint32_t poly
     }
     const double minLength = parameters.minLength;
     const double c = minLength < 0.5 || reducedClearance ? 0.5 : minLength;
-    for (std::uint32_t j = 0; j < sheetData->polygons.size(); ++j) {
+    if (approachHitsOwnContour(segments, polygon, reducedClearance, 0.5 * minLength)) {
+        return false;
+    }
+    for (const std::uint32_t j : polygonsNear(segments, c)) {
         if (j == polygon) {
-            if (approachHitsOwnContour(segments, polygon, reducedClearance, 0.5 * minLength)) {
-                return false;
-            }
             continue;
         }
         const vngeo::d2::Polygon &other = sheetData->polygons[j];
@@ -397,9 +438,8 @@ bool Approach::approachFits(std::string_view technologyName, std::uint32_t polyg
     }
     const Path segments = approachAt(technologyName, polygon, sample, length, p, forward).segments;
     const MemoKey own = approachKey(technologyName, polygon, sample, forward, checkFragments);
-    for (const auto &[key, entry] : approachMemo) {
-        if (key.polygon == polygon && !(key == own) &&
-            vngeo::d2::areNear(entry.segments, segments, p.maxLength, contactTolerance)) {
+    for (const auto *made : approachesByPolygon[polygon]) {
+        if (!(made->first == own) && vngeo::d2::areNear(made->second.segments, segments, p.maxLength, contactTolerance)) {
             return false;
         }
     }
@@ -436,7 +476,8 @@ const PathActions &Approach::approachPath(std::string_view technologyName, std::
                             }
                         }
                         return approachAt(technologyName, polygon, sample, length, p, forward);
-                    });
+                    },
+                    [&](const auto &entry) { approachesByPolygon[polygon].push_back(&entry); });
 }
 
 // ---- the fallback -----------------------------------------------------------------------------------
@@ -472,8 +513,8 @@ const PathActions &Approach::fallbackApproach(std::string_view technologyName, s
             if (q.x() >= 2 && q.x() <= sheetWidth - 2 && q.y() >= 2 && q.y() <= sheetHeight - 2 &&
                 !approachHitsOwnContour(approach, polygon, true, 0.4)) {
                 bool clear = true;
-                for (std::uint32_t j = 0; j < sheetData->polygons.size() && clear; ++j) {
-                    clear = j == polygon || !approachHitsPolygon(approach, j, true, 0.4);
+                for (const std::uint32_t j : polygonsNear(approach, 0.5)) {
+                    clear = clear && (j == polygon || !approachHitsPolygon(approach, j, true, 0.4));
                 }
                 if (clear && (!fragmented || !approachHitsFragments(approach, polygon, true))) {
                     break;

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@
 
 namespace vncam::manufacturer::trumpf::laser {
 
+class BoxGrid;
 class TiltAnalysis;
 
 // The approach of one contour size class: {approachValue1, approachValue2, approachValue3,
@@ -200,14 +202,28 @@ public:
     mutable approachdetail::Memo<bool> feasibilityMemo;
     mutable std::mutex feasibilityMutex;
     mutable approachdetail::Memo<PathActions> approachMemo;
+    // The entries of approachMemo by polygon (under approachMutex).
+    mutable std::unordered_map<std::uint32_t, std::vector<const std::pair<const approachdetail::MemoKey, PathActions> *>>
+        approachesByPolygon;
     mutable std::mutex approachMutex;
     mutable approachdetail::Memo<std::uint32_t> startMemo;
     mutable std::mutex startMutex;
+    // The polygons by their boxes, made on first use: an approach is tested only against the
+    // polygons near it.
+    mutable std::unique_ptr<BoxGrid> polygonGrid;
+    mutable std::mutex gridMutex;
+
+    Approach();
+    ~Approach();
+    Approach(const Approach &) = delete;
+    Approach &operator=(const Approach &) = delete;
 
 private:
     [[nodiscard]] approachdetail::MemoKey approachKey(std::string_view technologyName, std::uint32_t polygon,
                                                       std::uint32_t sample, bool forward, bool checkFragments) const;
     [[nodiscard]] bool isFragmented(std::uint32_t polygon) const;
+    // The polygons whose boxes come within the distance of the path's box, ascending.
+    [[nodiscard]] std::vector<std::uint32_t> polygonsNear(const vngeo::d2::Path &path, double distance) const;
 };
 
 // The technology of a sheet for the part handler: the lengths its cut leaves at the
