@@ -97,7 +97,9 @@ TEST(TravelChecks, ClearanceOverContoursAndObstacles)
         std::function<void(laser::SheetProgramBuilder &, Analyser *)> setUp;
         Path path;
         double expected;
-        bool analyser = true;
+        // Without an analyser only the contours near the travel are looked at; with an
+        // accepting one every contour: the answers agree.
+        std::vector<bool> analyser{false, true};
     };
     const std::vector<Case> cases{
         {"an uncut contour", [](auto &, auto *) {}, across, 0},
@@ -113,10 +115,10 @@ TEST(TravelChecks, ClearanceOverContoursAndObstacles)
          shortCrossing, 0},
         {"an obstacle path", [](auto &b, auto *) { b.obstaclePaths.push_back(line(150, 0, 150, 400)); }, across, 80},
         {"a contour marked cut, without analyser", [](auto &b, auto *) { b.polygonCutValue[0] = 5; }, across, 20,
-         false},
-        {"beside a contour marked cut", [](auto &b, auto *) { b.polygonCutValue[0] = 5; }, beside, 0, false},
+         {false}},
+        {"beside a contour marked cut", [](auto &b, auto *) { b.polygonCutValue[0] = 5; }, beside, 0, {false}},
         {"a travel inside a contour marked cut", [](auto &b, auto *) { b.polygonCutValue[0] = 5; },
-         line(120, 150, 180, 150), 20, false},
+         line(120, 150, 180, 150), 20, {false}},
         {"away from the contour just cut, within 80 mm",
          [](auto &b, auto *) {
              b.polygonCutValue[0] = 5;
@@ -141,12 +143,14 @@ TEST(TravelChecks, ClearanceOverContoursAndObstacles)
              a->clear = false;
              a->values = {7, 100, 100};
          },
-         beside, 27},
+         beside, 27, {true}},
     };
     for (const Case &c : cases) {
-        TravelSheet sheet({rectangle(100, 100, 200, 200), rectangle(1000, 100, 1100, 200)}, {}, c.analyser);
-        c.setUp(*sheet, sheet.analyser.get());
-        EXPECT_DOUBLE_EQ(sheet->travelClearance(c.path), c.expected) << c.name;
+        for (const bool withAnalyser : c.analyser) {
+            TravelSheet sheet({rectangle(100, 100, 200, 200), rectangle(1000, 100, 1100, 200)}, {}, withAnalyser);
+            c.setUp(*sheet, sheet.analyser.get());
+            EXPECT_DOUBLE_EQ(sheet->travelClearance(c.path), c.expected) << c.name << " " << withAnalyser;
+        }
     }
 }
 

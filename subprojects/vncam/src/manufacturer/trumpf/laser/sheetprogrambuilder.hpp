@@ -34,6 +34,8 @@
 
 namespace vncam::manufacturer::trumpf::laser {
 
+class BoxGrid;
+
 // ---- collaborators of the builder ---------------------------------------------------------
 
 // Microjoint widths of a sheet: the width asked for, less 0.45 mm, plus the machine's
@@ -406,6 +408,9 @@ public:
     mutable std::unordered_map<std::pair<std::uint32_t, std::uint32_t>, VisibilityEntry, NodePairHash>
         visibilityCache;
     mutable std::mutex visibilityMutex;
+    // The contours' boxes on a grid, made on first use: a travel is tested only against the
+    // contours near it.
+    mutable std::shared_ptr<const BoxGrid> contourGrid;
     std::vector<bool> polygonCut;
 
     // ---- program bracketing ---------------------------------------------------------------------

@@ -2,8 +2,10 @@
 // straight line, where the gas comes back on, the visibility of the travel graph's nodes,
 // and the travel moves themselves with the detour search around cut parts.
 
+#include "boxgrid.hpp"
 #include "integerrings.hpp"
 #include "sheetprogrambuilder.hpp"
+#include "travelobstacles.hpp"
 
 #include <d2/path.hpp>
 #include <d2/polygonrelations.hpp>
@@ -28,7 +30,6 @@ namespace {
 constexpr double pathTolerance = 1e-4;     // contacts of paths and contours
 constexpr double splitTolerance = 0.01;    // finding a sample point on the travel path
 constexpr double samePointDistance = 1e-4; // points that count as one
-constexpr double edgeParameterTolerance = 1e-6;
 
 // The head may cross anything during the first 2 mm of a travel (21 samples) and near
 // the contour it has just cut during the first 80 mm (801 samples).
@@ -165,6 +166,25 @@ struct LaterExpansion
     bool operator()(const DeferredExpansion &a, const DeferredExpansion &b) const { return a.threshold > b.threshold; }
 };
 
+// The contours whose boxes meet the path's box (grown by the path tolerance), ascending.
+std::vector<std::uint32_t> contoursNear(const SheetProgramBuilder &builder, const Path &path)
+{
+    if (!builder.contourGrid) {
+        builder.contourGrid = std::make_shared<const BoxGrid>(builder.partHandler->polygons, 0.0);
+    }
+    vngeo::Box2d box = vngeo::d2::boundingBox(path.front());
+    for (const Segment &segment : path) {
+        const vngeo::Box2d b = vngeo::d2::boundingBox(segment);
+        box.lower = {std::min(box.lower.x(), b.lower.x()), std::min(box.lower.y(), b.lower.y())};
+        box.upper = {std::max(box.upper.x(), b.upper.x()), std::max(box.upper.y(), b.upper.y())};
+    }
+    box.lower = {box.lower.x() - pathTolerance, box.lower.y() - pathTolerance};
+    box.upper = {box.upper.x() + pathTolerance, box.upper.y() + pathTolerance};
+    std::vector<std::uint32_t> near;
+    builder.contourGrid->overlappingShared(box, near);
+    return near;
+}
+
 } // namespace
 
 // ---- travel checks ------------------------------------------------------------------------
@@ -202,8 +222,7 @@ double SheetProgramBuilder::travelClearance(const Path &path) const
         return 0;
     }
     double clearance = 0;
-    const std::uint32_t n = partHandler->polygonCount;
-    for (std::uint32_t i = 0; i < n; ++i) {
+    const auto contour = [&](std::uint32_t i) {
         if (polygonCutValue[i] == -1) {
             const vngeo::d2::Polygon &polygon = partHandler->polygons[i];
             for (const vngeo::d1::IndexRange &interval : cutIntervals[i]) {
@@ -215,6 +234,17 @@ double SheetProgramBuilder::travelClearance(const Path &path) const
         } else {
             clearance = std::max(clearance, cutPolygonClearance(*kept, i, polygonCutValue[i],
                                                                 std::int32_t(i) == currentPolygon));
+        }
+    };
+    if (contourAnalyser) {
+        // The analyser may ask for height over any cut contour, near or far.
+        for (std::uint32_t i = 0; i < partHandler->polygonCount; ++i) {
+            contour(i);
+        }
+    } else {
+        // Otherwise only contours that the travel touches count: those whose box meets its box.
+        for (const std::uint32_t i : contoursNear(*this, *kept)) {
+            contour(i);
         }
     }
     for (const Path &obstacle : obstaclePaths) {
@@ -260,7 +290,7 @@ bool SheetProgramBuilder::isDirectlyReachable(std::uint32_t polygon, double x, d
     if (vngeo::d2::intersects(segment, own, pathTolerance)) {
         return false;
     }
-    for (std::uint32_t i = 0; i < partHandler->polygonCount; ++i) {
+    for (const std::uint32_t i : contoursNear(*this, {segment})) {
         if (i == polygon || partHandler->polygonFlags[i] == 1 || !polygonCut[i]) {
             continue;
         }
@@ -318,35 +348,7 @@ std::optional<IntPoint> SheetProgramBuilder::findReachablePoint(std::uint32_t po
 
 bool SheetProgramBuilder::segmentHitsObstacle(IntPoint from, IntPoint to, const TravelObstacle &obstacle) const
 {
-    const auto &[minX, minY, maxX, maxY] = obstacle.box;
-    if ((from.x <= minX && to.x <= minX) || (from.y <= minY && to.y <= minY) || (from.x >= maxX && to.x >= maxX) ||
-        (from.y >= maxY && to.y >= maxY)) {
-        return false;
-    }
-    const IntegerRing &ring = obstacle.outline;
-    const double dx = double(to.x) - from.x;
-    const double dy = double(to.y) - from.y;
-    const double travelLength = std::hypot(dx, dy);
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        const IntPoint a = ring[i];
-        const IntPoint b = ring[(i + 1) % ring.size()];
-        const double ex = double(b.x) - a.x;
-        const double ey = double(b.y) - a.y;
-        const double denominator = dx * ey - dy * ex;
-        if (std::abs(denominator) <= edgeParameterTolerance * travelLength * std::hypot(ex, ey)) {
-            continue; // parallel: only a crossing counts
-        }
-        const double ax = double(a.x) - from.x;
-        const double ay = double(a.y) - from.y;
-        const double t = (ax * ey - ay * ex) / denominator;
-        const double u = (ax * dy - ay * dx) / denominator;
-        constexpr double low = -edgeParameterTolerance;
-        constexpr double high = 1.0 + edgeParameterTolerance;
-        if (t >= low && t <= high && u >= low && u <= high) {
-            return true;
-        }
-    }
-    return locateInRing(ring, from) == RingLocation::inside;
+    return lineHitsObstacle(from, to, obstacle);
 }
 
 Point2d SheetProgramBuilder::gasResumePoint(double ax, double ay, double tx, double ty) const
@@ -360,9 +362,7 @@ Point2d SheetProgramBuilder::gasResumePoint(double ax, double ay, double tx, dou
     const auto midpoint = [](Point2d p, Point2d q) { return Point2d{(p.x() + q.x()) / 2, (p.y() + q.y()) / 2}; };
     for (int round = 0; round < 5; ++round) {
         const IntPoint from = truncatedPoint(current);
-        const bool blocked = std::any_of(obstacles.begin(), obstacles.end(), [&](const TravelObstacle &o) {
-            return segmentHitsObstacle(from, targetPoint, o);
-        });
+        const bool blocked = firstObstacleHit(obstacles, from, targetPoint, 0) < obstacles.size();
         if (blocked) {
             previous = current;
             current = midpoint(current, target);
@@ -399,12 +399,7 @@ bool SheetProgramBuilder::isVisible(std::uint32_t a, std::uint32_t b, std::uint3
     const IntPoint pa = nodePoint(travelNodes, a, startIndex, targetIndex, start, target);
     const IntPoint pb = nodePoint(travelNodes, b, startIndex, targetIndex, start, target);
     const auto hitFrom = [&](IntPoint from, IntPoint to, std::size_t first) {
-        for (std::size_t k = first; k < obstacles.size(); ++k) {
-            if (segmentHitsObstacle(from, to, obstacles[k])) {
-                return true;
-            }
-        }
-        return false;
+        return firstObstacleHit(obstacles, from, to, first) < obstacles.size();
     };
     if (a == startIndex || a == targetIndex || b == startIndex || b == targetIndex) {
         return pa == pb || !hitFrom(pa, pb, 0);
@@ -630,9 +625,19 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
                                                                  const TravelSearchContext &context) const
 {
     const auto n = nodeCount;
-    const auto between = [&](std::uint32_t a, std::uint32_t b) {
-        return nodeDistance(a, b, context.startIndex, context.targetIndex, context.start, context.target);
-    };
+    // The node points and their distances to the goal, once per search: every expansion
+    // measures all unreached nodes.
+    std::vector<double> xs(n);
+    std::vector<double> ys(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const IntPoint p = nodePoint(travelNodes, i, context.startIndex, context.targetIndex, context.start, context.target);
+        xs[i] = p.x;
+        ys[i] = p.y;
+    }
+    std::vector<double> toGoal(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        toGoal[i] = std::sqrt((xs[i] - xs[goal]) * (xs[i] - xs[goal]) + (ys[i] - ys[goal]) * (ys[i] - ys[goal]));
+    }
     const auto visible = [&](std::uint32_t a, std::uint32_t b) {
         return isVisible(a, b, context.startIndex, context.targetIndex, context.start, context.target);
     };
@@ -641,7 +646,7 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
 
     std::vector<double> best(n, std::numeric_limits<double>::max());
     std::vector<std::uint32_t> predecessor(n, 0);
-    std::vector<bool> reached(n, false);
+    std::vector<std::uint8_t> reached(n, 0);
     predecessor[source] = source;
     predecessor[goal] = goal;
     best[source] = 0;
@@ -651,20 +656,25 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
     edges.push({source, source, 0.0, 0.0});
 
     std::vector<EdgeCandidate> offered;
+    offered.reserve(n);
+    const auto earlier = [](const EdgeCandidate &a, const EdgeCandidate &b) { return a.priority < b.priority; };
     const auto expand = [&](DeferredExpansion expansion) {
         const std::uint32_t u = expansion.node;
+        const double ux = xs[u];
+        const double uy = ys[u];
+        const double g = best[u];
         offered.clear();
         for (std::uint32_t w = 0; w < n; ++w) {
             if (reached[w]) {
                 continue;
             }
-            const double e = between(u, w);
-            const double f = best[u] + e + between(w, goal);
+            // Euclidean on the integer coordinates, as nodeDistance.
+            const double e = std::sqrt((xs[w] - ux) * (xs[w] - ux) + (ys[w] - uy) * (ys[w] - uy));
+            const double f = g + e + toGoal[w];
             if (f >= expansion.threshold) {
                 offered.push_back({w, u, f, e});
             }
         }
-        const auto earlier = [](const EdgeCandidate &a, const EdgeCandidate &b) { return a.priority < b.priority; };
         if (offered.size() > k) {
             std::nth_element(offered.begin(), offered.begin() + std::ptrdiff_t(k), offered.end(), earlier);
             // The rest waits until the search gets as far as the next one of them.
@@ -707,7 +717,7 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
             found = true;
             break;
         }
-        reached[v] = true;
+        reached[v] = 1;
         expansions.push({v, 0.0});
     }
 

@@ -2,6 +2,8 @@
 // margin, a wider outline whose corners become the nodes of the travel graph, and the
 // nodes that the new outline covers taken out of the graph.
 
+#include "travelobstacles.hpp"
+
 #include "integerrings.hpp"
 #include "sheetprogrambuilder.hpp"
 
@@ -59,6 +61,53 @@ std::array<std::int32_t, 4> boxOf(const IntegerRing &ring)
 }
 
 } // namespace
+
+bool lineHitsObstacle(IntPoint from, IntPoint to, const TravelObstacle &obstacle)
+{
+    const auto &[minX, minY, maxX, maxY] = obstacle.box;
+    if ((from.x <= minX && to.x <= minX) || (from.y <= minY && to.y <= minY) || (from.x >= maxX && to.x >= maxX) ||
+        (from.y >= maxY && to.y >= maxY)) {
+        return false;
+    }
+    // Edges meet the line when the parameters on both lie in [0, 1] within 1e-6; parallel
+    // edges (sine of the angle within 1e-6) never do.
+    constexpr double tolerance = 1e-6;
+    const IntegerRing &ring = obstacle.outline;
+    const double dx = double(to.x) - from.x;
+    const double dy = double(to.y) - from.y;
+    const double travel2 = dx * dx + dy * dy;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const IntPoint a = ring[i];
+        const IntPoint b = ring[i + 1 == ring.size() ? 0 : i + 1];
+        const double ex = double(b.x) - a.x;
+        const double ey = double(b.y) - a.y;
+        const double denominator = dx * ey - dy * ex;
+        if (denominator * denominator <= tolerance * tolerance * travel2 * (ex * ex + ey * ey)) {
+            continue;
+        }
+        const double ax = double(a.x) - from.x;
+        const double ay = double(a.y) - from.y;
+        const double t = (ax * ey - ay * ex) / denominator;
+        const double u = (ax * dy - ay * dx) / denominator;
+        if (t >= -tolerance && t <= 1.0 + tolerance && u >= -tolerance && u <= 1.0 + tolerance) {
+            return true;
+        }
+    }
+    // No edge crossed: a hit only when the whole line lies inside.
+    const bool inBox = from.x > minX && from.x < maxX && from.y > minY && from.y < maxY;
+    return inBox && locateInRing(ring, from) == RingLocation::inside;
+}
+
+std::size_t firstObstacleHit(const std::vector<TravelObstacle> &obstacles, IntPoint from, IntPoint to,
+                             std::size_t first)
+{
+    for (std::size_t k = first; k < obstacles.size(); ++k) {
+        if (lineHitsObstacle(from, to, obstacles[k])) {
+            return k;
+        }
+    }
+    return obstacles.size();
+}
 
 void SheetProgramBuilder::markPolygonCut(std::uint32_t polygon, std::int32_t cutValue, bool registerObstacle)
 {
