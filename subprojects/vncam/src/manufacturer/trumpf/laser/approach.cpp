@@ -1,6 +1,7 @@
 #include "approach.hpp"
 
 #include "actionlists.hpp"
+#include "boxgrid.hpp"
 #include "keyhash.hpp"
 #include "lasertechnologydata.hpp"
 #include "lasertechnologyutils.hpp"
@@ -209,6 +210,30 @@ double Approach::closingValue(std::string_view technologyName) const
     return microjointWidthByThickness(parseTechnologyCode(machineCode), technology(technologyName).gas, sheetThickness);
 }
 
+Approach::Approach() = default;
+Approach::~Approach() = default;
+
+std::vector<std::uint32_t> Approach::polygonsNear(const Path &path, double distance) const
+{
+    std::call_once(gridOnce, [&] { grid = std::make_unique<BoxGrid>(sheetData->polygons, 0.0); });
+    std::vector<std::uint32_t> out;
+    if (path.empty()) {
+        return out;
+    }
+    vngeo::Box2d box = vngeo::d2::boundingBox(path.front());
+    for (const Segment &s : path) {
+        const vngeo::Box2d b = vngeo::d2::boundingBox(s);
+        box.lower = Point2d(std::min(box.lower.x(), b.lower.x()), std::min(box.lower.y(), b.lower.y()));
+        box.upper = Point2d(std::max(box.upper.x(), b.upper.x()), std::max(box.upper.y(), b.upper.y()));
+    }
+    // Beyond the tolerances of the nearness tests nothing can be hit.
+    const double grow = distance + nearTolerance + contactTolerance;
+    box.lower = Point2d(box.lower.x() - grow, box.lower.y() - grow);
+    box.upper = Point2d(box.upper.x() + grow, box.upper.y() + grow);
+    grid->overlappingShared(box, out);
+    return out;
+}
+
 bool Approach::isFragmented(std::uint32_t polygon) const
 {
     return sheetData->polygonFlags[polygon] == 1;
@@ -343,11 +368,11 @@ bool Approach::checkApproach(std::string_view technologyName, std::uint32_t poly
     }
     const double minLength = parameters.minLength;
     const double c = minLength < 0.5 || reducedClearance ? 0.5 : minLength;
-    for (std::uint32_t j = 0; j < sheetData->polygons.size(); ++j) {
+    if (approachHitsOwnContour(segments, polygon, reducedClearance, 0.5 * minLength)) {
+        return false;
+    }
+    for (const std::uint32_t j : polygonsNear(segments, c)) {
         if (j == polygon) {
-            if (approachHitsOwnContour(segments, polygon, reducedClearance, 0.5 * minLength)) {
-                return false;
-            }
             continue;
         }
         const vngeo::d2::Polygon &other = sheetData->polygons[j];
@@ -397,10 +422,12 @@ bool Approach::approachFits(std::string_view technologyName, std::uint32_t polyg
     }
     const Path segments = approachAt(technologyName, polygon, sample, length, p, forward).segments;
     const MemoKey own = approachKey(technologyName, polygon, sample, forward, checkFragments);
-    for (const auto &[key, entry] : approachMemo) {
-        if (key.polygon == polygon && !(key == own) &&
-            vngeo::d2::areNear(entry.segments, segments, p.maxLength, contactTolerance)) {
-            return false;
+    if (const auto keys = approachKeysByPolygon.find(polygon); keys != approachKeysByPolygon.end()) {
+        for (const MemoKey *key : keys->second) {
+            if (!(*key == own) &&
+                vngeo::d2::areNear(approachMemo.at(*key).segments, segments, p.maxLength, contactTolerance)) {
+                return false;
+            }
         }
     }
     return true;
@@ -409,8 +436,12 @@ bool Approach::approachFits(std::string_view technologyName, std::uint32_t polyg
 const PathActions &Approach::approachPath(std::string_view technologyName, std::uint32_t polygon,
                                           std::uint32_t sample, bool forward, bool checkFragments) const
 {
-    return memoised(approachMemo, approachMutex, approachKey(technologyName, polygon, sample, forward, checkFragments),
-                    [&] {
+    MemoKey key = approachKey(technologyName, polygon, sample, forward, checkFragments);
+    const std::lock_guard lock(approachMutex);
+    if (const auto found = approachMemo.find(key); found != approachMemo.end()) {
+        return found->second;
+    }
+    PathActions value = [&] {
                         const ApproachParameters p = approachParameters(
                             technology(technologyName), static_cast<std::size_t>(sizeClass(polygon)));
                         double lo = p.minLength;
@@ -436,7 +467,10 @@ const PathActions &Approach::approachPath(std::string_view technologyName, std::
                             }
                         }
                         return approachAt(technologyName, polygon, sample, length, p, forward);
-                    });
+    }();
+    const auto entry = approachMemo.emplace(std::move(key), std::move(value)).first;
+    approachKeysByPolygon[polygon].push_back(&entry->first);
+    return entry->second;
 }
 
 // ---- the fallback -----------------------------------------------------------------------------------
@@ -472,8 +506,8 @@ const PathActions &Approach::fallbackApproach(std::string_view technologyName, s
             if (q.x() >= 2 && q.x() <= sheetWidth - 2 && q.y() >= 2 && q.y() <= sheetHeight - 2 &&
                 !approachHitsOwnContour(approach, polygon, true, 0.4)) {
                 bool clear = true;
-                for (std::uint32_t j = 0; j < sheetData->polygons.size() && clear; ++j) {
-                    clear = j == polygon || !approachHitsPolygon(approach, j, true, 0.4);
+                for (const std::uint32_t j : polygonsNear(approach, 0.5)) {
+                    clear = clear && (j == polygon || !approachHitsPolygon(approach, j, true, 0.4));
                 }
                 if (clear && (!fragmented || !approachHitsFragments(approach, polygon, true))) {
                     break;

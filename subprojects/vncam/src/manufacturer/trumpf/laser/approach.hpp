@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@
 
 namespace vncam::manufacturer::trumpf::laser {
 
+class BoxGrid;
 class TiltAnalysis;
 
 // The approach of one contour size class: {approachValue1, approachValue2, approachValue3,
@@ -94,6 +96,11 @@ using Memo = std::unordered_map<MemoKey, Value, MemoKeyHash>;
 class Approach
 {
 public:
+    Approach();
+    ~Approach();
+    Approach(const Approach &) = delete;
+    Approach &operator=(const Approach &) = delete;
+
     // ---- set where the sheet's program is planned -------------------------------------------
     double sheetWidth = 0;
     double sheetHeight = 0;
@@ -205,6 +212,15 @@ public:
     mutable std::mutex startMutex;
 
 private:
+    // The polygons whose boxes come within the distance of the path's box, ascending; the
+    // grid over the sheet's polygons is built on first use.
+    [[nodiscard]] std::vector<std::uint32_t> polygonsNear(const vngeo::d2::Path &path, double distance) const;
+    mutable std::once_flag gridOnce;
+    mutable std::unique_ptr<BoxGrid> grid;
+    // The keys of approachMemo by polygon, so that a fit compares with the polygon's own
+    // approaches only; guarded by approachMutex.
+    mutable std::unordered_map<std::uint32_t, std::vector<const approachdetail::MemoKey *>> approachKeysByPolygon;
+
     [[nodiscard]] approachdetail::MemoKey approachKey(std::string_view technologyName, std::uint32_t polygon,
                                                       std::uint32_t sample, bool forward, bool checkFragments) const;
     [[nodiscard]] bool isFragmented(std::uint32_t polygon) const;

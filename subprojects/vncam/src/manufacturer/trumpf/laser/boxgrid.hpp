@@ -84,6 +84,28 @@ public:
         std::sort(out.begin(), out.end());
     }
 
+    // The same polygons, for callers on several threads at once: the query keeps no state
+    // in the grid.
+    void overlappingShared(const vngeo::Box2d &box, std::vector<std::uint32_t> &out) const
+    {
+        out.assign(everywhere.begin(), everywhere.end());
+        if (!cells.empty() && isFinite(box)) {
+            forCells(box, [&](std::size_t c) {
+                for (const std::uint32_t i : cells[c]) {
+                    if (meets(boxes[i], box)) {
+                        out.push_back(i);
+                    }
+                }
+            });
+        } else if (!cells.empty()) {
+            for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+                out.push_back(i);
+            }
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+
 private:
     static constexpr std::uint64_t noQuery = 0;
 
