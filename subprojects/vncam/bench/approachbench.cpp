@@ -7,12 +7,12 @@
 // within 2 mm of the sheet edge, found by a brute-force check that must give 0),
 // fallbacks (contours without a fitting approach).
 
+#include "flatloops.hpp"
 #include "growthseries.hpp"
 
 #include <manufacturer/trumpf/laser/approach.hpp>
 #include <manufacturer/trumpf/laser/fragmenting.hpp>
 
-#include <d2/dxf/dxfimport.hpp>
 #include <d2/path.hpp>
 
 #include <benchmark/benchmark.h>
@@ -41,37 +41,6 @@ using vngeo::d2::Segment;
 constexpr double clearance = 0.5 - 0.05;
 constexpr double edgeMargin = 2;
 
-bool near(Point2d a, Point2d b)
-{
-    return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-3;
-}
-
-// The closed loops of the drawing: segments joined end to end. Open chains (the bend
-// lines) are left out.
-std::vector<Path> loopsOf(std::vector<Segment> segments)
-{
-    std::vector<Path> loops;
-    while (!segments.empty()) {
-        Path loop{segments.back()};
-        segments.pop_back();
-        bool open = false;
-        while (!open && !near(loop.back().to, loop.front().from)) {
-            const auto next = std::find_if(segments.begin(), segments.end(), [&](const Segment &s) {
-                return near(s.from, loop.back().to) || near(s.to, loop.back().to);
-            });
-            open = next == segments.end();
-            if (!open) {
-                loop.push_back(near(next->from, loop.back().to) ? *next : vngeo::d2::reversed(Path{*next}).front());
-                segments.erase(next);
-            }
-        }
-        if (!open) {
-            loops.push_back(std::move(loop));
-        }
-    }
-    return loops;
-}
-
 struct Pattern
 {
     Path outline; // from the lower left corner of its box
@@ -84,20 +53,9 @@ struct Pattern
 const Pattern &frontPanel()
 {
     static const Pattern pattern = [] {
-        std::ifstream in(std::string(VNCAM_SAMPLE_DATA_DIR) + "/dxf/openamr_MMP.00.00.00.001_Front_panel_flat.DXF",
-                         std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const auto import = vngeo::d2::layeredFromDxf(text.str());
-        if (import.status != 0) {
-            throw std::runtime_error("cannot read the front panel's drawing");
-        }
-        std::vector<Segment> segments;
-        for (const auto &[layer, path] : import.layered.layeredPaths) {
-            segments.insert(segments.end(), path.begin(), path.end());
-        }
         std::vector<Polygon> loops;
-        for (Path &loop : loopsOf(std::move(segments))) {
+        for (Path &loop : vngeobench::closedLoopsOfDxf(std::string(VNCAM_SAMPLE_DATA_DIR) +
+                                                       "/dxf/openamr_MMP.00.00.00.001_Front_panel_flat.DXF")) {
             loops.emplace_back(std::move(loop));
         }
         const auto area = [](const Polygon &p) {
