@@ -27,6 +27,7 @@ from fsscript import ATTEMPT, Checks, conversion, run_module, sample
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "subprojects", "vncam",
                                 "tests"))
+import lstcuts  # noqa: E402
 import lstreader  # noqa: E402
 
 PARAMETERS_TYPE = "N4zorv3cam5sheet21LstCreationParametersE"
@@ -82,14 +83,6 @@ export function run() {
 """
 
 
-def sections(text):
-    """The BD ... ED sections of an LST file, each read by the LST reader."""
-    parts = text.split("ED\r\n")
-    if parts[-1] != "":
-        raise lstreader.LstError("text after the last ED")
-    return [lstreader.read(p + "ED\r\n") for p in parts[:-1]]
-
-
 def values(row):
     return [value for _, value, _ in row.values]
 
@@ -109,7 +102,7 @@ def rings(iop):
     def points(polygon):
         out = []
         for s in polygon["path"]:
-            (x0, y0), (x1, y1) = s["from"]["entries"], s["to"]["entries"]
+            x0, y0 = s["from"]["entries"]
             if s["type"] in (2, 3):
                 cx, cy = s["center"]["entries"]
                 r = s["radius"]
@@ -139,76 +132,6 @@ def placed_contours(iops, placed):
     return result
 
 
-def cuts(text):
-    """The stretches of the NC program cut with the laser on: lists of (start, end,
-    centre or None, clockwise) per laser-on, in program order."""
-    pieces, current, x, y, on = [], None, None, None, False
-    for _, words in lstreader.nc_lines(text):
-        joined = " ".join(words)
-        if joined.startswith("TC_LASER_ON"):
-            on, current = True, []
-            pieces.append(current)
-        elif joined.startswith("TC_LASER_OFF"):
-            on = False
-        motion, v = None, {}
-        for w in words:
-            if w in ("G0", "G1", "G2", "G3"):
-                motion = int(w[1])
-            elif w and w[0] in "XYIJ" and len(w) > 1:
-                try:
-                    v[w[0]] = float(w[1:])
-                except ValueError:
-                    pass
-        if motion is None:
-            continue
-        nx, ny = v.get("X", x), v.get("Y", y)
-        if on and motion != 0 and x is not None:
-            centre = (x + v.get("I", 0.0), y + v.get("J", 0.0)) if motion in (2, 3) else None
-            current.append(((x, y), (nx, ny), centre, motion == 2))
-        x, y = nx, ny
-    return pieces
-
-
-def trace(piece):
-    """The points of one laser-on stretch, arcs sampled."""
-    points = []
-    for (x0, y0), (x1, y1), centre, clockwise in piece:
-        if centre is None:
-            points += [(x0, y0), (x1, y1)]
-            continue
-        cx, cy = centre
-        r = math.hypot(x0 - cx, y0 - cy)
-        a0, a1 = math.atan2(y0 - cy, x0 - cx), math.atan2(y1 - cy, x1 - cx)
-        sweep = (a1 - a0) % (2 * math.pi)
-        if clockwise:
-            sweep = sweep - 2 * math.pi if sweep > 0 else -2 * math.pi
-        elif sweep == 0:
-            sweep = 2 * math.pi
-        steps = max(4, int(abs(sweep) * r / 0.5))
-        points += [(cx + r * math.cos(a0 + sweep * k / steps), cy + r * math.sin(a0 + sweep * k / steps))
-                   for k in range(steps + 1)]
-    return points
-
-
-def cut_order(program_text, contours, tolerance=0.05):
-    """For every contour ring: the laser-on stretches that run along it (most of the
-    stretch's points on the ring) and the share of the ring they cover."""
-    pieces = cuts(program_text)
-    result = []
-    for ring in contours:
-        hits, covered = [], 0.0
-        for k, piece in enumerate(pieces):
-            points = trace(piece)
-            on = [p for p in points if ring.distance(Point(p)) < tolerance]
-            if len(on) >= max(2, 0.5 * len(points)):
-                hits.append(k)
-                for (a, b) in zip(points, points[1:]):
-                    if ring.distance(Point(a)) < tolerance and ring.distance(Point(b)) < tolerance:
-                        covered += math.dist(a, b)
-        result.append((hits, covered / ring.length))
-    return result, pieces
-
-
 def main():
     zorvcli, data = sys.argv[1], sys.argv[2]
     check = Checks()
@@ -230,7 +153,7 @@ def main():
     lst = out["lst"]
     check("an LST text", len(lst) > 0, True)
     check("the same text from a second process", again["lst"] == lst, True)
-    jobs = sections(lst)
+    jobs = lstcuts.sections(lst)
     layouts = out["layouts"]
     check("the job block and one section per nesting", len(jobs), 1 + len(layouts))
     check("several nestings", len(layouts) >= 2, True)
@@ -248,13 +171,13 @@ def main():
               [[f"SHEET12B{i}", "HP"]])
         contours = placed_contours(out["iops"], layout["placed"])
         flat = [c for outline, holes in contours for c in [outline] + holes]
-        found, pieces = cut_order(programs[0].text, flat)
+        found, pieces = lstcuts.cut_order(programs[0].text, flat)
         uncut = [k for k, (hits, share) in enumerate(found) if not hits or share < 0.9]
         check(f"sheet {i}: every contour cut", uncut, [])
         twice = [k for k, (hits, share) in enumerate(found) if share > 1.2]
         check(f"sheet {i}: no contour cut twice", twice, [])
         sheet = ShapelyPolygon([(0, 0), (SHEET[0], 0), (SHEET[0], SHEET[1]), (0, SHEET[1])])
-        outside = [k for k, piece in enumerate(pieces) if not all(sheet.covers(Point(p)) for p in trace(piece))]
+        outside = [k for k, piece in enumerate(pieces) if not all(sheet.covers(Point(p)) for p in lstcuts.cut_points(piece))]
         check(f"sheet {i}: every cut on the sheet", outside, [])
         late = []
         index = 0
@@ -272,7 +195,7 @@ def main():
     check("single parts", out["single"], [{"error": single}, {"error": single}])
     check("refused parameters", out["refused"], [{"error": conversion(PARAMETERS_TYPE, fn)}] * 12)
     check("both arguments bad: the parameters are named", out["bothBad"], [{"error": conversion(PARAMETERS_TYPE, fn)}] * 2)
-    check("program names", [values(sections(t)[0].sections[0].rows[0])[:2] for t in out["names"]],
+    check("program names", [values(lstcuts.sections(t)[0].sections[0].rows[0])[:2] for t in out["names"]],
           [["ZORVPROGRAM", "ZORVPROGRAM0"], ["ZORVPROGRAM", "ZORVPROGRAM0"], ["XYZ42", "XYZ420"],
            ["ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST0"]])
     check("the sheet stop changes nothing", [t == out["smallLst"] for t in out["stops"]], [True] * 3)
@@ -281,7 +204,7 @@ def main():
     # Evaporation (laser on with code 400): early evaporates every contour before the first
     # cut; before each part evaporates each contour right before cutting it.
     def passes(lst_text):
-        program = sections(lst_text)[1].blocks()["PROGRAMM"][0].rows[0].text
+        program = lstcuts.sections(lst_text)[1].blocks()["PROGRAMM"][0].rows[0].text
         return ["evaporate" if " ".join(w).endswith(",400)") else "cut" for _, w in lstreader.nc_lines(program)
                 if " ".join(w).startswith("TC_LASER_ON")]
     contours = len(passes(out["smallLst"]))

@@ -185,8 +185,8 @@ void createLstContent(benchmark::State &state)
                    "OpenAMR flats (front panel, cover, motor bracket) in rows");
 }
 
-BENCHMARK(createLst)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(createLstContent)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(createLst)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(createLstContent)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 
 } // namespace
 

@@ -1,20 +1,28 @@
 // The LST job files of nested sheets: the parameters' checks, the program names, and the
 // jobs of nestings by hand and by the nesting run, read back by the tests' own LST reader.
 
+#include "logcapture.hpp"
+
 #include <cam/lst/lstcreation.hpp>
+#include <cam/lst/parthandlerinput.hpp>
 #include <cam/twodimrep.hpp>
 
 #include <d2/path.hpp>
 
+#include <testsupport.hpp>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 namespace {
 
 using namespace zorv::cam;
 using zorv::cam::sheet::LstCreationParameters;
+using zorv::cam::sheet::SheetCorner;
 
 LstCreationParameters goodParameters()
 {
@@ -110,6 +118,106 @@ TEST(LstCreation, IndicesOutsideTheirListsAreRefused)
             EXPECT_EQ(error.what(), "Invalid nesting: index out of range");
         }
     }
+}
+
+vngeo::d2::Polygon circle(double cx, double cy, double r)
+{
+    return vngeo::d2::Polygon(
+        vngeo::d2::Path{vngeo::d2::Segment({cx + r, cy}, {cx + r, cy}, {cx, cy}, vngeo::d2::Segment::Type::arcCw)});
+}
+
+vngeo::CoordinateSystem<double, 2> at(double dx, double dy)
+{
+    vngeo::CoordinateSystem<double, 2> cs;
+    cs.origin = vngeo::Vector2d{dx, dy};
+    return cs;
+}
+
+vngeo::d2::Polygon reversedSquare(double x0, double y0, double side)
+{
+    return vngeo::d2::Polygon(vngeo::d2::reversed(vngeo::d2::Path(square(x0, y0, side).path)));
+}
+
+// Nestings by hand: a plate with a square hole holding a small part with a round hole, and
+// the small parts alone; the first nesting lies on the second boundary, which is not the
+// size of the first.
+NestingResult handNestings()
+{
+    NestingResult result;
+    vngeo::d2::InnerOuterPolygon plate{square(0, 0, 100), {reversedSquare(30, 30, 40)}};
+    vngeo::d2::InnerOuterPolygon small{square(0, 0, 20), {circle(10, 10, 3)}};
+    result.parts = {{plate, 0, plate.area(), 0}, {small, 1, small.area(), 0}};
+    result.boundaries = {{square(0, 0, 300), 90000, 0}, {vngeo::d2::createRectangle(0, 0, 400, 250), 100000, 0}};
+    NestingResult::Nesting first;
+    first.boundaryIndex = 1;
+    first.multiplicity = 2;
+    first.nestedParts = {{0, at(20, 20)}, {1, at(60, 60)}, {0, at(200, 40)}, {1, at(140, 150)}};
+    NestingResult::Nesting second;
+    second.boundaryIndex = 0;
+    second.nestedParts = {{1, at(20, 20)}, {1, at(60, 20)}, {1, at(20, 60)}};
+    result.nestings = {first, second};
+    return result;
+}
+
+// The LST file and the contours of its nestings, for lstcreationcheck.py.
+std::string writeForCheck(const std::string &text, const NestingResult &result, const std::string &job)
+{
+    const std::string file = zorvtest::makeTempDir("lstcreation") + "/job.lst";
+    std::ofstream(file, std::ios::binary) << text;
+    std::ofstream contours(file + ".contours");
+    contours.precision(17);
+    contours << "job " << job << '\n';
+    for (std::size_t i = 0; i < result.nestings.size(); ++i) {
+        const auto &nesting = result.nestings[i];
+        const auto &box = result.boundaries[nesting.boundaryIndex].polygon.boundingBox();
+        contours << "sheet " << job << i << ' ' << box.upper.x() - box.lower.x() << ' ' << box.upper.y() - box.lower.y()
+                 << ' ' << nesting.multiplicity << '\n';
+        for (const auto &item : sheet::createPartHandlerInput(nesting, result).items) {
+            contours << "contour";
+            for (const vngeo::Point2d &p : item.polygon.samplePoints().first) {
+                contours << ' ' << p.x() << ' ' << p.y();
+            }
+            contours << '\n';
+        }
+    }
+    return file;
+}
+
+TEST(LstCreation, NestingsByHandAgainstTheReader)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    const NestingResult result = handNestings();
+    const std::string text = sheet::createLstContent(result, goodParameters());
+    ASSERT_FALSE(text.empty());
+    const auto run = zorvtest::runPythonChecker(LST_CREATION_CHECK, writeForCheck(text, result, "SHEET12B"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    // Two plates and five small parts, each with a hole.
+    EXPECT_EQ(run.output, "ok 2 14\n");
+}
+
+// The sheet stop is validated but written as the lower right corner: the text is the same.
+TEST(LstCreation, TheSheetStopChangesNothing)
+{
+    const NestingResult result = handNestings();
+    auto p = goodParameters();
+    const std::string text = sheet::createLstContent(result, p);
+    for (const SheetCorner corner : {SheetCorner::lowerLeft, SheetCorner::upperLeft, SheetCorner::upperRight}) {
+        p.sheetMetalStop = corner;
+        EXPECT_EQ(sheet::createLstContent(result, p), text);
+    }
+}
+
+// Two equal contours on one sheet (two parts placed at the same spot): no job at all, and
+// the handler's reason in the log.
+TEST(LstCreation, TwoEqualContoursGiveNoJob)
+{
+    NestingResult result = handNestings();
+    result.nestings[1].nestedParts.push_back(result.nestings[1].nestedParts.front());
+    d3test::LogCapture log("%l|%v");
+    EXPECT_EQ(sheet::createLstContent(result, goodParameters()), "");
+    const auto lines = log.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "error|Error: a polygon is cut twice."), lines.end())
+        << ::testing::PrintToString(lines);
 }
 
 } // namespace
