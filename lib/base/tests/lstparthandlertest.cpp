@@ -1,6 +1,7 @@
 // The contours of nested sheets for the laser: the part handler's input made from a
 // nesting, and the structure the handler finds on sheets of the makers' flat drawings,
-// against shapely's containment of the same contours.
+// against shapely's containment of the same contours; the laser program of such a sheet,
+// written as LST text and its toolpath read back.
 
 #include "flatdrawings.hpp"
 
@@ -10,7 +11,12 @@
 #include <cam/twodimrep.hpp>
 
 #include <manufacturer/trumpf/laser/approach.hpp>
+#include <manufacturer/trumpf/laser/cutorder.hpp>
 #include <manufacturer/trumpf/laser/fragmenting.hpp>
+#include <manufacturer/trumpf/laser/lsttext.hpp>
+#include <manufacturer/trumpf/laser/nctranslation.hpp>
+#include <manufacturer/trumpf/laser/programbuilder.hpp>
+#include <manufacturer/trumpf/laser/sheetprogrambuilder.hpp>
 
 #include <d2/path.hpp>
 
@@ -271,6 +277,21 @@ TEST(LstPartHandler, ScrapCutsOfHolesAgainstShapely)
 
 // The approaches of every contour of a sheet of the makers' flats, at each contour's start
 // sample: the fitted one when one fits, else the fallback.
+// A cut technology whose contours of every size are pierced on the contour (approach kind 1),
+// with lead-ins of 2 to 8 mm and arcs of 1 mm.
+vncam::manufacturer::trumpf::CutTechnology pierceOnTheContour(std::string name)
+{
+    vncam::manufacturer::trumpf::CutTechnology technology;
+    technology.name = std::move(name);
+    for (auto &entry : technology.contourData) {
+        entry.approachValue1 = 2;
+        entry.approachValue2 = 8;
+        entry.approachValue3 = 1;
+        entry.approachKind = 1;
+    }
+    return technology;
+}
+
 TEST(LstPartHandler, ApproachesOfTheMakersFlatsAgainstShapely)
 {
     ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
@@ -291,15 +312,7 @@ TEST(LstPartHandler, ApproachesOfTheMakersFlatsAgainstShapely)
     approach.sheetHeight = 3000;
     approach.sheetThickness = 2;
     approach.machineCode = "L41";
-    vncam::manufacturer::trumpf::CutTechnology technology;
-    technology.name = "T";
-    for (auto &entry : technology.contourData) {
-        entry.approachValue1 = 2;
-        entry.approachValue2 = 8;
-        entry.approachValue3 = 1;
-        entry.approachKind = 1;
-    }
-    approach.technologies = {technology};
+    approach.technologies = {pierceOnTheContour("T")};
     approach.sheetData = &handler;
     approach.fragmenting = &fragmenting;
 
@@ -345,6 +358,113 @@ TEST(LstPartHandler, ApproachesOfTheMakersFlatsAgainstShapely)
     const auto run = zorvtest::runPythonChecker(APPROACH_CHECK, answers);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "ok " + std::to_string(handler.polygons.size()) + "\n");
+}
+
+// The laser program of a sheet of the three flats, made as the LST export makes it (every
+// contour whole, holes before outlines), translated and written as LST text; the tests'
+// reader rebuilds the toolpath from the NC lines and shapely compares it with the contours.
+TEST(LstSheetProgram, ProgramOfTheMakersFlatsReadBack)
+{
+    ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
+    NestingResult result;
+    ASSERT_NO_FATAL_FAILURE(addFlats(result));
+    // The bracket, the front panel turned by 0.4 and the cover, each with its box's lower left
+    // corner at the given point of the sheet.
+    NestingResult::Nesting sheetOfFlats;
+    const auto at = [&](std::size_t k, double angle, double x, double y) {
+        const Polygon turned(vngeo::d2::rotated(result.parts[k].contour.outerPolygon.path, angle));
+        const auto &box = turned.boundingBox();
+        return placement(angle, x - box.lower.x(), y - box.lower.y());
+    };
+    sheetOfFlats.nestedParts = {{0, at(0, 0, 100, 100)}, {1, at(1, 0.4, 1000, 100)}, {2, at(2, 0, 100, 1500)}};
+    std::ostringstream log;
+    auto handler = std::make_shared<laser::PartHandler>(sheet::createPartHandlerInput(sheetOfFlats, result), nullptr,
+                                                        log, log);
+    ASSERT_TRUE(handler->process()) << log.str();
+    handler->assignContourCodes(2);
+    handler->machineCode = "L41";
+    const std::vector<laser::PolygonDescriptor> order = laser::partCutOrder(*handler);
+    ASSERT_EQ(order.size(), handler->polygons.size());
+    laser::FragmentingSettings settings;
+    settings.fixedFragmentSize = 1e6;
+    settings.retractWidth = 1;
+    const laser::Fragmenting fragmenting(*handler, settings);
+
+    vncam::manufacturer::trumpf::LaserTechnology technology;
+    technology.sheet.dimX = 3000;
+    technology.sheet.dimY = 3000;
+    technology.sheet.thickness = 2;
+    technology.machine.machine = "L41";
+    vncam::manufacturer::trumpf::CutTechnology cut = pierceOnTheContour("ST020MD0-N2S0-30-2");
+    cut.gas = vncam::manufacturer::trumpf::LaserGas::N2;
+    cut.nozzle = "EAU25";
+    cut.kerfs = {0.2, 0.25, 0.3};
+    technology.cutTechnologies = {cut};
+    auto approach = std::make_shared<laser::Approach>();
+    approach->sheetWidth = 3000;
+    approach->sheetHeight = 3000;
+    approach->sheetThickness = 2;
+    approach->machineCode = "L41";
+    approach->technologies = technology.cutTechnologies;
+    approach->sheetData = handler.get();
+    approach->fragmenting = &fragmenting;
+    approach->suppressedSampleCount = 20;
+    approach->recutSampleCount = 10;
+    auto joints = std::make_shared<laser::Microjoint>();
+    joints->machineCode = "L41";
+    joints->sheetThickness = 2;
+    joints->technologies = technology.cutTechnologies;
+
+    std::ostringstream builderLog;
+    laser::SheetProgramBuilder builder(approach, technology, joints, nullptr, handler, nullptr, builderLog);
+    builder.writeMainProgram(handler->programSetup);
+    builder.startProgram(false);
+    for (const laser::PolygonDescriptor d : order) {
+        EXPECT_TRUE(builder.processPolygon(cut.name, d.value(), {{0, 0}}, laser::CutPass::cutting, 0, 0, true, -1,
+                                           false, nullptr))
+            << d.value();
+    }
+    builder.finishProgram();
+    EXPECT_EQ(builderLog.str(), "");
+    double contourLength = 0;
+    for (const Polygon &p : handler->polygons) {
+        contourLength += p.length();
+    }
+    EXPECT_NEAR(builder.cutLength, contourLength, 1e-6 * contourLength);
+
+    // The translation refuses a laser correction that breaks its rules.
+    using namespace vncam::manufacturer::trumpf;
+    std::ostringstream errors;
+    ActionTranslator translator;
+    translator.actions = std::make_shared<const std::vector<laser::Action>>(builder.sheet->actions);
+    translator.errorStream = &errors;
+    ASSERT_TRUE(translateLaserActions(translator)) << errors.str();
+    program::Table table;
+    table.identifiers = {{10, {10, "Program name", "", 'T'}}, {20, {20, "Program type", "", 'T'}},
+                         {30, {30, "Comment", "", 'T'}}, {40, {40, "Program time", "min", 'Z'}}};
+    table.data.push_back({makeProgrammRowValues("SHEET", true), "", *translator.byteCode});
+    program::Blocks blocks;
+    blocks["PROGRAMM"].push_back(std::move(table));
+    LstTextWriter writer{std::make_shared<const Program>(std::move(blocks), true, nullptr, nullptr), nullptr, true,
+                         nullptr};
+    ASSERT_TRUE(writer.writeNcText());
+
+    const std::string file = zorvtest::makeTempDir("sheetprogram") + "/sheet.lst";
+    std::ofstream(file, std::ios::binary) << *writer.text;
+    std::ofstream contours(file + ".contours");
+    contours.precision(17);
+    contours << "sheet 3000 3000\n";
+    for (const Polygon &p : handler->polygons) {
+        contours << "contour";
+        for (const vngeo::Point2d &q : p.samplePoints().first) {
+            contours << ' ' << q.x() << ' ' << q.y();
+        }
+        contours << '\n';
+    }
+    contours.close();
+    const auto run = zorvtest::runPythonChecker(SHEET_PROGRAM_CHECK, file);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.rfind("ok " + std::to_string(handler->polygons.size()) + " ", 0), 0U) << run.output;
 }
 
 } // namespace

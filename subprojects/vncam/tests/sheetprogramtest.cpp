@@ -14,6 +14,8 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <sstream>
+#include <unordered_set>
 
 namespace {
 
@@ -412,6 +414,350 @@ TEST(SheetProgram, TiltSafetyLengths)
     b.tiltSafetyEnabled = true;
     EXPECT_EQ(b.tiltSafetyLength(0, LaserGas::N2), 0);
     EXPECT_EQ(b.tiltSafetyLength(1, LaserGas::N2), 0);
+}
+
+// The stretches of contour cut from one pierce to the next laser off or travel, as the
+// samples of the polygon where each begins and ends (the pierce's approach movement and
+// movements with the beam suppressed left out).
+std::vector<std::pair<std::uint32_t, std::uint32_t>> cutStretches(const SheetProgramBuilder &b, std::uint32_t polygon,
+                                                                  std::size_t first = 0)
+{
+    const vngeo::d2::Polygon &shape = b.partHandler->polygons[polygon];
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    bool open = false;
+    bool approachMovement = false;
+    for (std::size_t i = first; i < b.sheet->actions.size(); ++i) {
+        const Action &a = b.sheet->actions[i];
+        if (const auto *on = std::get_if<action::LaserOn>(&a); on != nullptr && on->value != 0) {
+            open = true;
+            approachMovement = true;
+        } else if (std::holds_alternative<action::LaserOff>(a) || std::holds_alternative<action::SyncPositioningOff>(a)) {
+            open = false;
+        } else if (const auto *m = std::get_if<action::Movement>(&a); m != nullptr && open && !m->laserSuppressed) {
+            const std::uint32_t to = shape.nearestSampleIndex(m->segment.to).value();
+            if (approachMovement) {
+                out.emplace_back(to, to);
+                approachMovement = false;
+            } else {
+                out.back().second = to;
+            }
+        }
+    }
+    return out;
+}
+
+using Stretches = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+std::size_t countOf(const std::vector<Action> &actions, const std::string &text)
+{
+    std::size_t n = 0;
+    for (const Action &a : actions) {
+        std::ostringstream out;
+        out << a;
+        n += out.str().find(text) != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
+
+// The width in samples of the joints that processPolygon makes on a big contour: the kerf
+// of big contours is chosen so that the joint is `samples` wide.
+void setJointWidth(SheetProgramBuilder &b, std::uint32_t samples)
+{
+    const double machineWidth = vncam::manufacturer::trumpf::microjointWidthByThickness(
+        vncam::manufacturer::trumpf::parseTechnologyCode("L41"), b.technology.cutTechnologies[0].gas,
+        b.technology.sheet.thickness);
+    b.technology.cutTechnologies[0].kerfs[2] = (samples - 1) * 0.1 + 0.45 - machineWidth;
+}
+
+TEST(SheetProgram, ContoursAreCutBetweenTheirJoints)
+{
+    // The outline (10, 10)-(60, 40), sampled counter-clockwise from (10, 10); sample 800 is
+    // (50, 40).
+    struct Case
+    {
+        const char *name;
+        std::vector<MicrojointPosition> joints;
+        std::uint32_t jointWidth;
+        std::vector<ContourSection> sections;
+        std::int32_t startSection;
+        Stretches stretches;
+        std::size_t machineJoints;
+    };
+    const Case cases[] = {
+        {"the whole contour in one piece", {}, 20, {{0, 0}}, -1, {{0, 0}}, 0},
+        {"the cut begins at the section's start, inside a stretch", {{100, 0}, {1500, 0}}, 20, {{0, 0}}, -1,
+         {{0, 100}, {120, 1500}, {1520, 0}}, 0},
+        {"a piece of 9 samples is taken into the joint", {{100, 0}, {114, 0}}, 5, {{0, 0}}, -1,
+         {{0, 109}, {119, 0}}, 0},
+        {"a piece of 10 samples stays", {{100, 0}, {115, 0}}, 5, {{0, 0}}, -1, {{0, 100}, {105, 115}, {120, 0}}, 0},
+        {"a machine microjoint is cut over and forces a new approach", {{800, 1}}, 20, {{0, 0}}, -1,
+         {{0, 800}, {800, 0}}, 1},
+        {"start section 1 of three cuts 2, 0, 1", {}, 20, {{0, 300}, {400, 700}, {800, 1100}}, 1,
+         {{800, 1100}, {0, 300}, {400, 700}}, 0},
+    };
+    for (const Case &c : cases) {
+        SheetProgram p({{rectangle(10, 10, 60, 40)}});
+        p.handler->microjointPositions[0] = c.joints;
+        SheetProgramBuilder &b = p.build();
+        setJointWidth(b, c.jointWidth);
+        EXPECT_TRUE(b.processPolygon("T", 0, c.sections, CutPass::cutting, 0, 0, true, c.startSection, false, nullptr))
+            << c.name;
+        EXPECT_EQ(cutStretches(b, 0), c.stretches) << c.name;
+        EXPECT_EQ(countOf(b.sheet->actions, "machine-microjointed"), c.machineJoints) << c.name;
+        EXPECT_EQ(p.log.str(), "") << c.name;
+    }
+}
+
+TEST(SheetProgram, WholeContourCut)
+{
+    SheetProgram p({{rectangle(10, 10, 60, 40)}});
+    SheetProgramBuilder &b = p.build();
+    EXPECT_TRUE(b.processPolygon("T", 0, {{0, 0}}, CutPass::cutting, 0, 0, true, -1, false, nullptr));
+    EXPECT_EQ(dumped(b.sheet->actions), "SYNCPOSOFF\n"
+                                        "MOVEMENT: Line from (0, 0) to (5, 10)\n"
+                                        "LASERON(\"T\", 1, 11, 100)\n"
+                                        "MOVEMENT: Line from (5, 10) to (10, 10)\n"
+                                        "MOVEMENT: Line from (10, 10) to (60, 10)\n"
+                                        "MOVEMENT: Line from (60, 10) to (60, 40)\n"
+                                        "MOVEMENT: Line from (60, 40) to (10, 40)\n"
+                                        "MOVEMENT: Line from (10, 40) to (10, 10)\n");
+    EXPECT_DOUBLE_EQ(b.cutLength, 160);
+    EXPECT_EQ(b.switchSamples[0][0], (std::unordered_set<std::uint32_t>{0}));
+    EXPECT_EQ(b.cutIntervals[0], (vngeo::d1::IndexRanges{{IntervalIndex(0), IntervalIndex(0)}}));
+    EXPECT_TRUE(b.laserOn);
+
+    // Without sections there is nothing to end on.
+    EXPECT_FALSE(b.processPolygon("T", 0, {}, CutPass::cutting, 0, 0, true, -1, false, nullptr));
+}
+
+TEST(SheetProgram, AStretchBeginningWhereTheLastEndedContinues)
+{
+    // The first stretch ends at a joint (no lead-out); the second begins there with the laser
+    // on: no travel, no approach. After a machine microjoint the same start needs both.
+    for (const int kind : {0, 1}) {
+        SheetProgram p({{rectangle(10, 10, 60, 40)}});
+        SheetProgramBuilder &b = p.build();
+        EXPECT_TRUE(b.cutContourInterval("T", 0, {IntervalIndex(0), IntervalIndex(800)}, CutPass::cutting, 0, 0, kind,
+                                         true, false, -1, -1, nullptr, kind == 0, 0));
+        const std::size_t before = b.sheet->actions.size();
+        EXPECT_TRUE(b.cutContourInterval("T", 0, {IntervalIndex(800), IntervalIndex(0)}, CutPass::cutting, 0, 0, 0,
+                                         true, false, -1, -1, nullptr, false, 0));
+        EXPECT_EQ(countOf({b.sheet->actions.begin() + static_cast<std::ptrdiff_t>(before), b.sheet->actions.end()},
+                          "SYNCPOSOFF"),
+                  kind == 0 ? 0U : 1U)
+            << kind;
+        const Stretches expected = kind == 0 ? Stretches{{0, 0}} : Stretches{{0, 800}, {800, 0}};
+        EXPECT_EQ(cutStretches(b, 0), expected) << kind;
+    }
+}
+
+TEST(SheetProgram, ShortStretchWarning)
+{
+    // Polygon 7 has 5000 samples.
+    std::vector<sheettest::Contour> shapes;
+    for (int i = 0; i < 7; ++i) {
+        shapes.push_back({rectangle(10 + 60 * i, 10, 60 + 60 * i, 40)});
+    }
+    shapes.push_back({rectangle(10, 100, 160, 199.8)});
+    SheetProgram p(shapes);
+    SheetProgramBuilder &b = p.build();
+    ASSERT_EQ(p.handler->polygons[7].samplePoints().first.size(), 5000U);
+    EXPECT_TRUE(b.cutContourInterval("T", 7, {IntervalIndex(100), IntervalIndex(105)}, CutPass::cutting, 0, 0, 0,
+                                     true, false, -1, -1, nullptr, false, 0));
+    EXPECT_EQ(p.log.str(), "Warning: interval of length 0.5mm (7: [100, 105]) produced.\n");
+    // The stretch is cut all the same.
+    EXPECT_NEAR(b.cutLength, 0.5, 1e-3);
+    // A stretch of ten samples, and the whole contour, are not short.
+    p.log.str("");
+    EXPECT_TRUE(b.cutContourInterval("T", 7, {IntervalIndex(200), IntervalIndex(210)}, CutPass::cutting, 0, 0, 0,
+                                     true, false, -1, -1, nullptr, false, 0));
+    EXPECT_TRUE(b.cutContourInterval("T", 6, {IntervalIndex(3), IntervalIndex(3)}, CutPass::cutting, 0, 0, 0, true,
+                                     false, -1, -1, nullptr, false, 0));
+    EXPECT_EQ(p.log.str(), "");
+}
+
+TEST(SheetProgram, AnApproachWithoutAPathCutsNothing)
+{
+    // Approach kind 0 gives neither a standard approach nor a fallback.
+    SheetProgram p({{rectangle(10, 10, 60, 40)}}, sheetTechnology(1, cutTechnology(LaserGas::O2, 0)));
+    SheetProgramBuilder &b = p.build();
+    EXPECT_FALSE(b.processPolygon("T", 0, {{0, 0}}, CutPass::cutting, 0, 0, true, -1, false, nullptr));
+    EXPECT_EQ(p.log.str(), "Warning: no approach for polygon 0 at sample 0.\n");
+    EXPECT_EQ(dumped(b.sheet->actions), "");
+}
+
+TEST(SheetProgram, ClosingPathRules)
+{
+    // The whole outline is cut from its corner sample 0; the closing path leaves that corner
+    // diagonally outwards (1.41 mm, accepted as it is). Nitrogen gives the closing value 0.8.
+    const std::string closing = "MOVEMENT: laser supressed, Line from (10, 10) to (9, 9)\n";
+    struct Case
+    {
+        const char *name;
+        LaserGas gas;
+        bool allowed;
+        std::uint8_t marker;
+        std::vector<MicrojointPosition> joints;
+        double x0;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {"recorded", LaserGas::N2, true, 0, {}, 10, closing},
+        {"not allowed", LaserGas::N2, false, 0, {}, 10, ""},
+        {"oxygen's closing value is below 0.8", LaserGas::O2, true, 0, {}, 10, ""},
+        {"a marked contour", LaserGas::N2, true, 1, {}, 10, ""},
+        {"the last stretch ends at a machine microjoint", LaserGas::N2, true, 0, {{0, 1}}, 10, ""},
+        {"near the sheet's edge the laser goes to mode 6 first", LaserGas::N2, true, 0, {}, 3,
+         "LASERON(\"T\", 6, 0, 100)\nMOVEMENT: laser supressed, Line from (3, 3) to (2, 2)\n"},
+    };
+    for (const Case &c : cases) {
+        SheetProgram p({{rectangle(c.x0, c.x0, c.x0 + 50, c.x0 + 30)}}, sheetTechnology(1, cutTechnology(c.gas)));
+        p.handler->polygonFlags[0] = c.marker;
+        p.handler->microjointPositions[0] = c.joints;
+        SheetProgramBuilder &b = p.build();
+        PolygonProcessingOptions options;
+        options.closingPathAllowed = c.allowed;
+        EXPECT_TRUE(b.processPolygon("T", 0, {{0, 0}}, CutPass::cutting, 0, options)) << c.name;
+        const std::string all = dumped(b.sheet->actions);
+        const std::string cut = c.x0 == 10 ? "MOVEMENT: Line from (10, 40) to (10, 10)\n"
+                                           : "MOVEMENT: Line from (3, 33) to (3, 3)\n";
+        const std::string machineCut = "MOVEMENT: machine-microjointed, Line from (10, 40) to (10, 10)\n";
+        const std::string last = c.joints.empty() ? cut : machineCut;
+        ASSERT_GE(all.size(), last.size() + c.tail.size()) << c.name;
+        EXPECT_EQ(all.substr(all.size() - last.size() - c.tail.size()), last + c.tail) << c.name;
+    }
+}
+
+TEST(SheetProgram, EvaporationAfterCutting)
+{
+    SheetProgram p({{rectangle(10, 10, 60, 40)}});
+    SheetProgramBuilder &b = p.build();
+    EXPECT_TRUE(b.processPolygon("T", 0, {{0, 0}}, CutPass::cutting, 0, 0, true, -1, false, nullptr));
+    const std::size_t before = b.sheet->actions.size();
+    const double cutLength = b.cutLength;
+    // The laser runs with a cutting code: the evaporation needs its own approach, and its
+    // laser-on carries 400.
+    EXPECT_TRUE(b.processPolygon("T", 0, {{0, 0}}, CutPass::evaporation, 0, 0, true, -1, false, nullptr));
+    EXPECT_EQ(dumped(b.sheet->actions, before), "SYNCPOSOFF\n"
+                                                "POSLEVEL(4)\n"
+                                                "LASEROFF(3)\n"
+                                                "MOVEMENT: Line from (10, 10) to (5, 10)\n"
+                                                "LASERON(\"T\", 5, 0, 400)\n"
+                                                "MOVEMENT: Line from (5, 10) to (10, 10)\n"
+                                                "MOVEMENT: Line from (10, 10) to (60, 10)\n"
+                                                "MOVEMENT: Line from (60, 10) to (60, 40)\n"
+                                                "MOVEMENT: Line from (60, 40) to (10, 40)\n"
+                                                "MOVEMENT: Line from (10, 40) to (10, 10)\n");
+    // The passes keep their own tables; the cut intervals belong to cutting alone.
+    EXPECT_EQ(b.switchSamples[1][0], (std::unordered_set<std::uint32_t>{0}));
+    EXPECT_EQ(b.approachPaths[0][0].size(), 1U);
+    EXPECT_EQ(b.approachPaths[1][0].size(), 1U);
+    EXPECT_EQ(b.cutIntervals[0].size(), 1U);
+    EXPECT_DOUBLE_EQ(b.cutLength, 2 * cutLength);
+}
+
+TEST(SheetProgram, DotAndCircleMarks)
+{
+    SheetProgram p({{rectangle(10, 10, 60, 40)}});
+    SheetProgramBuilder &b = p.build();
+    EXPECT_FALSE(b.markAt("T", CutPass::cutting, false, {10, 20}, 0, 0));
+    EXPECT_FALSE(b.markAt("T", CutPass::evaporation, false, {10, 20}, 0, 0));
+    EXPECT_TRUE(b.sheet->actions.empty());
+    b.recordLaserOn(5, "T", 0, 300);
+    EXPECT_TRUE(b.markAt("T", CutPass::dotMark, false, {10, 20}, 0, 0));
+    EXPECT_FALSE(b.laserOn);
+    EXPECT_TRUE(b.markAt("T", CutPass::circleMark, false, {30, 20}, 2, 0));
+    EXPECT_EQ(dumped(b.sheet->actions, 1), "LASEROFF(3)\n"
+                                           "SYNCPOSOFF\n"
+                                           "MOVEMENT: Line from (0, 0) to (10, 20)\n"
+                                           "LASERON(\"T\", 5, 0, 400)\n"
+                                           "MOVEMENT: Arc (CCW) from (10, 20) to (10, 20) with radius 0.01 and center (10.01, 20)\n"
+                                           "WAITG4(0.1)\n"
+                                           "LASEROFF(4)\n"
+                                           "SYNCPOSOFF\n"
+                                           "MOVEMENT: Line from (10, 20) to (28, 20)\n"
+                                           "LASERON(\"T\", 5, 0, 400)\n"
+                                           "MOVEMENT: Arc (CCW) from (28, 20) to (28, 20) with radius 2 and center (30, 20)\n"
+                                           "LASEROFF(4)\n");
+    const auto &dot = std::get<action::Movement>(b.sheet->actions[5]).segment;
+    EXPECT_NEAR(dot.length, 2 * std::numbers::pi * 0.01, 1e-12);
+
+    // A marking pass marks each stretch's approach point instead of cutting it.
+    SheetProgram q({{rectangle(10, 10, 60, 40)}});
+    SheetProgramBuilder &m = q.build();
+    EXPECT_TRUE(m.processPolygon("T", 0, {{0, 0}}, CutPass::dotMark, 0, 0, true, -1, false, nullptr));
+    EXPECT_EQ(countOf(m.sheet->actions, "WAITG4"), 1U);
+    EXPECT_EQ(countOf(m.sheet->actions, "Line from (0, 0) to (5, 10)"), 1U);
+    EXPECT_EQ(m.cutLength, 0);
+    EXPECT_TRUE(m.cutIntervals[0].empty());
+}
+
+TEST(SheetProgram, FreePathsWithTheirLeadIns)
+{
+    // Samples lie at most 0.1 mm apart: 171 steps along 17 mm (the first beyond 4.99 mm is
+    // 5.088), 501 along 50 mm (a lead of 2 mm ends at sample 20, 101.996).
+    const Path fromEdge{Segment({3, 100}, {20, 100})};
+    const Path inside{Segment({100, 100}, {150, 100})};
+    const std::string travelInside = "SYNCPOSOFF\nMOVEMENT: Line from (0, 0) to (100, 100)\n";
+    const std::string measureAtFive = "SYNCPOSOFF\nMOVEMENT: Line from (0, 0) to (5, 100)\nSHEETTHICK\n"
+                                      "VERBATIM(Opcode::STOPRE(0) )\nSYNCPOSOFF\nMOVEMENT: Line from (5, 100) to (3, 100)\n";
+    struct Case
+    {
+        const char *name;
+        int approachKind;
+        Path path;
+        CutPass pass;
+        bool fixedMode;
+        std::string expected;
+        std::size_t deferred;
+    };
+    const Case cases[] = {
+        {"pierce 3 mm from the left edge, inner mode from 5 mm on", 1, fromEdge, CutPass::cutting, false,
+         measureAtFive + "LASERON(\"T\", 2, 11, 100)\nMOVEMENT: Line from (3, 100) to (5.08772, 100)\n"
+                         "LASERON(\"T\", 5, 0, 100)\nMOVEMENT: Line from (5.08772, 100) to (20, 100)\n",
+         2},
+        {"a fixed mode keeps the edge mode", 1, fromEdge, CutPass::cutting, true,
+         measureAtFive + "LASERON(\"T\", 2, 11, 100)\nMOVEMENT: Line from (3, 100) to (20, 100)\n", 2},
+        {"lead-in along the path inside the sheet", 2, inside, CutPass::cutting, false,
+         travelInside + "LASERON(\"T\", 1, 11, 110)\nMOVEMENT: Line from (100, 100) to (101.996, 100)\n"
+                        "LASERON(\"T\", 5, 0, 100)\nMOVEMENT: Line from (101.996, 100) to (150, 100)\n",
+         2},
+        {"lead-in, back and again", 3, inside, CutPass::cutting, false,
+         travelInside + "LASERON(\"T\", 1, 11, 110)\nMOVEMENT: Line from (100, 100) to (101.996, 100)\n"
+                        "MOVEMENT: Line from (101.996, 100) to (100, 100)\nLASERON(\"T\", 5, 0, 100)\n"
+                        "MOVEMENT: Line from (100, 100) to (101.996, 100)\nMOVEMENT: Line from (101.996, 100) to (150, 100)\n",
+         2},
+        {"evaporation", 1, inside, CutPass::evaporation, false,
+         travelInside + "LASERON(\"T\", 6, 0, 400)\nMOVEMENT: Line from (100, 100) to (150, 100)\n", 0},
+        {"an approach kind the technology does not know", 0, inside, CutPass::cutting, false, travelInside, 0},
+    };
+    for (const Case &c : cases) {
+        SheetProgram p({{rectangle(10, 10, 60, 40)}}, sheetTechnology(1, cutTechnology(LaserGas::O2, c.approachKind)));
+        SheetProgramBuilder &b = p.build();
+        EXPECT_EQ(b.cutPath("T", c.path, c.pass, false, 0, 0, 2, 0, c.fixedMode), c.approachKind != 0) << c.name;
+        EXPECT_EQ(dumped(b.sheet->actions), c.expected) << c.name;
+        EXPECT_EQ(b.deferredPaths.size(), c.deferred) << c.name;
+    }
+}
+
+TEST(SheetProgram, AFreePathStartingAtAnEarlierEndRecutsItsLastPiece)
+{
+    SheetProgram p({{rectangle(10, 10, 60, 40)}});
+    SheetProgramBuilder &b = p.build();
+    EXPECT_TRUE(b.cutPath("T", {Segment({100, 100}, {150, 100})}, CutPass::cutting, false, 0, 0, 2, 0, false));
+    ASSERT_EQ(b.deferredPaths.size(), 2U);
+    // From nine samples before the end, and up to sample 8 backwards (501 samples, 0.0998 mm apart).
+    EXPECT_NEAR(b.deferredPaths[0].front().from.x(), 100 + 492 * 50.0 / 501, 1e-9);
+    EXPECT_EQ(b.deferredPaths[0].back().to, Point2d(150, 100));
+    EXPECT_NEAR(b.deferredPaths[1].front().from.x(), 100 + 8 * 50.0 / 501, 1e-9);
+    EXPECT_EQ(b.deferredPaths[1].back().to, Point2d(100, 100));
+    b.recordLaserOff(3);
+    const std::size_t before = b.sheet->actions.size();
+    EXPECT_TRUE(b.cutPath("T", {Segment({150, 100}, {150, 150})}, CutPass::cutting, false, 0, 0, 2, 0, false));
+    const std::string expected = "SYNCPOSOFF\nMOVEMENT: Line from (150, 100) to (149.102, 100)\n"
+                                 "LASERON(\"T\", 5, 0, 100)\nMOVEMENT: Line from (149.102, 100) to (150, 100)\n"
+                                 "MOVEMENT: Line from (150, 100) to (150, 150)\n";
+    EXPECT_EQ(dumped(b.sheet->actions, before), expected);
 }
 
 } // namespace

@@ -85,15 +85,25 @@ Segment reversedSegment(const Segment &s)
     return vngeo::d2::reversed(Path{s}).front();
 }
 
-template <typename Value, typename Compute>
-const Value &memoised(approachdetail::Memo<Value> &memo, std::mutex &mutex, MemoKey key, Compute &&compute)
+// `inserted` sees every new entry, under the mutex.
+template <typename Value, typename Compute, typename Inserted>
+const Value &memoised(approachdetail::Memo<Value> &memo, std::mutex &mutex, MemoKey key, Compute &&compute,
+                      Inserted &&inserted)
 {
     const std::lock_guard lock(mutex);
     if (const auto found = memo.find(key); found != memo.end()) {
         return found->second;
     }
     Value value = compute();
-    return memo.emplace(std::move(key), std::move(value)).first->second;
+    const auto &entry = *memo.emplace(std::move(key), std::move(value)).first;
+    inserted(entry);
+    return entry.second;
+}
+
+template <typename Value, typename Compute>
+const Value &memoised(approachdetail::Memo<Value> &memo, std::mutex &mutex, MemoKey key, Compute &&compute)
+{
+    return memoised(memo, mutex, std::move(key), std::forward<Compute>(compute), [](const auto &) {});
 }
 
 } // namespace
@@ -215,23 +225,29 @@ Approach::~Approach() = default;
 
 std::vector<std::uint32_t> Approach::polygonsNear(const Path &path, double distance) const
 {
-    std::call_once(gridOnce, [&] { grid = std::make_unique<BoxGrid>(sheetData->polygons, 0.0); });
-    std::vector<std::uint32_t> out;
-    if (path.empty()) {
-        return out;
+    const BoxGrid *grid = nullptr;
+    {
+        const std::lock_guard lock(gridMutex);
+        if (!polygonGrid) {
+            polygonGrid = std::make_unique<BoxGrid>(sheetData->polygons, 0.0);
+        }
+        grid = polygonGrid.get();
     }
-    vngeo::Box2d box = vngeo::d2::boundingBox(path.front());
+    vngeo::Box2d box;
+    box.lower = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    box.upper = {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
     for (const Segment &s : path) {
         const vngeo::Box2d b = vngeo::d2::boundingBox(s);
-        box.lower = Point2d(std::min(box.lower.x(), b.lower.x()), std::min(box.lower.y(), b.lower.y()));
-        box.upper = Point2d(std::max(box.upper.x(), b.upper.x()), std::max(box.upper.y(), b.upper.y()));
+        box.lower = {std::min(box.lower.x(), b.lower.x()), std::min(box.lower.y(), b.lower.y())};
+        box.upper = {std::max(box.upper.x(), b.upper.x()), std::max(box.upper.y(), b.upper.y())};
     }
-    // Beyond the tolerances of the nearness tests nothing can be hit.
-    const double grow = distance + nearTolerance + contactTolerance;
-    box.lower = Point2d(box.lower.x() - grow, box.lower.y() - grow);
-    box.upper = Point2d(box.upper.x() + grow, box.upper.y() + grow);
-    grid->overlappingShared(box, out);
-    return out;
+    // Beyond the distance the tolerances of the tests.
+    const double grow = distance + 1e-3;
+    box.lower = {box.lower.x() - grow, box.lower.y() - grow};
+    box.upper = {box.upper.x() + grow, box.upper.y() + grow};
+    std::vector<std::uint32_t> near;
+    grid->overlappingShared(box, near);
+    return near;
 }
 
 bool Approach::isFragmented(std::uint32_t polygon) const
@@ -422,12 +438,9 @@ bool Approach::approachFits(std::string_view technologyName, std::uint32_t polyg
     }
     const Path segments = approachAt(technologyName, polygon, sample, length, p, forward).segments;
     const MemoKey own = approachKey(technologyName, polygon, sample, forward, checkFragments);
-    if (const auto keys = approachKeysByPolygon.find(polygon); keys != approachKeysByPolygon.end()) {
-        for (const MemoKey *key : keys->second) {
-            if (!(*key == own) &&
-                vngeo::d2::areNear(approachMemo.at(*key).segments, segments, p.maxLength, contactTolerance)) {
-                return false;
-            }
+    for (const auto *made : approachesByPolygon[polygon]) {
+        if (!(made->first == own) && vngeo::d2::areNear(made->second.segments, segments, p.maxLength, contactTolerance)) {
+            return false;
         }
     }
     return true;
@@ -436,12 +449,8 @@ bool Approach::approachFits(std::string_view technologyName, std::uint32_t polyg
 const PathActions &Approach::approachPath(std::string_view technologyName, std::uint32_t polygon,
                                           std::uint32_t sample, bool forward, bool checkFragments) const
 {
-    MemoKey key = approachKey(technologyName, polygon, sample, forward, checkFragments);
-    const std::lock_guard lock(approachMutex);
-    if (const auto found = approachMemo.find(key); found != approachMemo.end()) {
-        return found->second;
-    }
-    PathActions value = [&] {
+    return memoised(approachMemo, approachMutex, approachKey(technologyName, polygon, sample, forward, checkFragments),
+                    [&] {
                         const ApproachParameters p = approachParameters(
                             technology(technologyName), static_cast<std::size_t>(sizeClass(polygon)));
                         double lo = p.minLength;
@@ -467,10 +476,8 @@ const PathActions &Approach::approachPath(std::string_view technologyName, std::
                             }
                         }
                         return approachAt(technologyName, polygon, sample, length, p, forward);
-    }();
-    const auto entry = approachMemo.emplace(std::move(key), std::move(value)).first;
-    approachKeysByPolygon[polygon].push_back(&entry->first);
-    return entry->second;
+                    },
+                    [&](const auto &entry) { approachesByPolygon[polygon].push_back(&entry); });
 }
 
 // ---- the fallback -----------------------------------------------------------------------------------

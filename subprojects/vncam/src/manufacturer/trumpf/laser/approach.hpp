@@ -96,11 +96,6 @@ using Memo = std::unordered_map<MemoKey, Value, MemoKeyHash>;
 class Approach
 {
 public:
-    Approach();
-    ~Approach();
-    Approach(const Approach &) = delete;
-    Approach &operator=(const Approach &) = delete;
-
     // ---- set where the sheet's program is planned -------------------------------------------
     double sheetWidth = 0;
     double sheetHeight = 0;
@@ -208,23 +203,28 @@ public:
     mutable approachdetail::Memo<bool> feasibilityMemo;
     mutable std::mutex feasibilityMutex;
     mutable approachdetail::Memo<PathActions> approachMemo;
+    // The entries of approachMemo by polygon (under approachMutex).
+    mutable std::unordered_map<std::uint32_t, std::vector<const std::pair<const approachdetail::MemoKey, PathActions> *>>
+        approachesByPolygon;
     mutable std::mutex approachMutex;
     mutable approachdetail::Memo<std::uint32_t> startMemo;
     mutable std::mutex startMutex;
+    // The polygons by their boxes, made on first use: an approach is tested only against the
+    // polygons near it.
+    mutable std::unique_ptr<BoxGrid> polygonGrid;
+    mutable std::mutex gridMutex;
+
+    Approach();
+    ~Approach();
+    Approach(const Approach &) = delete;
+    Approach &operator=(const Approach &) = delete;
 
 private:
-    // The polygons whose boxes come within the distance of the path's box, ascending; the
-    // grid over the sheet's polygons is built on first use.
-    [[nodiscard]] std::vector<std::uint32_t> polygonsNear(const vngeo::d2::Path &path, double distance) const;
-    mutable std::once_flag gridOnce;
-    mutable std::unique_ptr<BoxGrid> grid;
-    // The keys of approachMemo by polygon, so that a fit compares with the polygon's own
-    // approaches only; guarded by approachMutex.
-    mutable std::unordered_map<std::uint32_t, std::vector<const approachdetail::MemoKey *>> approachKeysByPolygon;
-
     [[nodiscard]] approachdetail::MemoKey approachKey(std::string_view technologyName, std::uint32_t polygon,
                                                       std::uint32_t sample, bool forward, bool checkFragments) const;
     [[nodiscard]] bool isFragmented(std::uint32_t polygon) const;
+    // The polygons whose boxes come within the distance of the path's box, ascending.
+    [[nodiscard]] std::vector<std::uint32_t> polygonsNear(const vngeo::d2::Path &path, double distance) const;
 };
 
 // The technology of a sheet for the part handler: the lengths its cut leaves at the

@@ -84,8 +84,7 @@ public:
         std::sort(out.begin(), out.end());
     }
 
-    // The same polygons, for callers on several threads at once: the query keeps no state
-    // in the grid.
+    // The same polygons, for callers on several threads at once: nothing of the grid changes.
     void overlappingShared(const vngeo::Box2d &box, std::vector<std::uint32_t> &out) const
     {
         out.assign(everywhere.begin(), everywhere.end());

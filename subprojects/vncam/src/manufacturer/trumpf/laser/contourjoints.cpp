@@ -238,11 +238,14 @@ double SheetProgramBuilder::tiltSafetyLength(std::uint32_t n, LaserGas gas) cons
 IndexRanges cutIntervalsBetweenJoints(ContourSection section, const std::vector<MicrojointInterval> &joints)
 {
     // The walk of the section against the joints is the subtraction of the joints from it.
+    // Joints that touch (a slid joint meeting the next) are one joint: nothing is cut at the
+    // sample they share.
     IndexRanges blockers;
     blockers.reserve(joints.size());
     for (const MicrojointInterval &j : joints) {
         blockers.emplace_back(IntervalIndex(j.from), IntervalIndex(j.to));
     }
+    vngeo::d2::mergeOverlappingIndexRanges(blockers);
     return vngeo::d1::subtractIntervals({IntervalIndex(section.start), IntervalIndex(section.end)}, blockers);
 }
 
