@@ -159,7 +159,8 @@ void createLst(benchmark::State &state)
     zorv::backend::JsCamUtil util(&active, &profile);
     const QVariant handle = zorv::backend::toQVariant(referencer, representation);
     const QVariant arguments = scriptParameters();
-    QString text;
+    // The first call also sets up the technology tables; it is not timed.
+    QString text = util.createLst(handle, arguments).toString();
     for (auto _ : state) {
         text = util.createLst(handle, arguments).toString();
         benchmark::DoNotOptimize(text.data());
@@ -173,7 +174,7 @@ void createLstContent(benchmark::State &state)
     const int n = static_cast<int>(state.range(0));
     const auto &representation = sheetsOf(n);
     const auto p = parameters();
-    std::string text;
+    std::string text = zorv::cam::sheet::createLstContent(representation->nestingResult, p);
     for (auto _ : state) {
         text = zorv::cam::sheet::createLstContent(representation->nestingResult, p);
         benchmark::DoNotOptimize(text.data());
@@ -185,8 +186,11 @@ void createLstContent(benchmark::State &state)
                    "OpenAMR flats (front panel, cover, motor bracket) in rows");
 }
 
-BENCHMARK(createLst)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
-BENCHMARK(createLstContent)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+// One sheet is timed over five calls, the larger jobs once.
+BENCHMARK(createLst)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(createLst)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(createLstContent)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(createLstContent)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
