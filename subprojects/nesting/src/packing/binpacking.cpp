@@ -912,8 +912,10 @@ bool BinPacking::enterRelation(std::size_t i, std::size_t j, std::int32_t code, 
     if (nodeLimit != 0 && nodeCounter == nodeLimit) {
         abandon = true;
     }
-    tickWork();
-    if (abandon) {
+    // A node of a full bin costs many propagations (some m^4 steps for m boxes), so the
+    // clock is read at every node and between the pairs of one, not every 1000 nodes.
+    checkTime();
+    if (abandon || stop) {
         return false;
     }
     relation(i, j) = code;
@@ -936,6 +938,11 @@ bool BinPacking::enterRelation(std::size_t i, std::size_t j, std::int32_t code, 
     const std::size_t mark = undo.size();
     // Remove relations that cannot hold any more; fix pairs left with a single one.
     for (std::size_t p = 0; p + 1 < m; ++p) {
+        checkTime();
+        if (stop) {
+            undoTo(mark);
+            return false;
+        }
         for (std::size_t q = p + 1; q + 1 < m; ++q) {
             if (relation(p, q) != undecided) {
                 continue;

@@ -282,13 +282,18 @@ std::vector<PackBox> bestCornerPacking(const std::vector<PackBox> &boxes, std::i
     std::int64_t bestEmptiest = 0;
     bins = 0;
     bool first = true;
+    // A trial starts only when one as long as the longest so far ends before the deadline:
+    // one packing of a few thousand boxes takes tens of milliseconds.
+    std::chrono::steady_clock::duration longestTrial{};
     const auto attempt = [&](const std::vector<std::size_t> &order, CornerOrder corners) {
-        if ((!first && deadline && std::chrono::steady_clock::now() >= *deadline) || (bins != 0 && bins <= lowerBound)) {
+        const auto now = std::chrono::steady_clock::now();
+        if ((!first && deadline && now + longestTrial >= *deadline) || (bins != 0 && bins <= lowerBound)) {
             return false;
         }
         first = false;
         std::vector<PackBox> trial = boxes;
         const std::int32_t count = cornerPacking(trial, order, W, H, D, maxWeight, corners);
+        longestTrial = std::max(longestTrial, std::chrono::steady_clock::now() - now);
         if (count > 0) {
             const std::int64_t e = emptiest(trial, count);
             if (bins == 0 || count < bins || (count == bins && e < bestEmptiest)) {
