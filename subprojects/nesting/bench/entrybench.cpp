@@ -90,12 +90,11 @@ void SheetsOfManyInstances(benchmark::State &state)
 BENCHMARK(SheetsOfManyInstances)->ArgName("clusters")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // The input of a cluster run's next sheet: its parts prepared again with the no-fit
-// polygons of the sheets before reused (reuse 1), beside the same records prepared from
-// nothing (reuse 0), for the first n parts of jakobs2, three instances each.
-void NextSheetInput(benchmark::State &state)
+// polygons of the sheets before reused, beside the same records prepared from nothing (the
+// peer), for the first n parts of jakobs2, three instances each.
+void nextSheetInput(benchmark::State &state, bool reuse)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
-    const bool reuse = state.range(1) != 0;
     const striptest::StripInstance instance = striptest::readStripInstance(NESTING_SAMPLE_DATA_DIR, "jakobs2");
     GlobalSettings settings({AngleConcept::general},
                             oriented(createRectangle(0, 0, 2 * instance.height, instance.height), 1), 0, 1.0);
@@ -118,13 +117,22 @@ void NextSheetInput(benchmark::State &state)
             benchmark::DoNotOptimize(vnnest::prepareNesting(parts, settings, weights));
         }
     }
-    state.counters["parts"] = static_cast<double>(parts.size());
+    if (!reuse) {
+        state.SetLabel("compare|NextSheetInput|preparation of a clustered run's next sheet (program: the no-fit "
+                       "polygons of earlier sheets reused; peer: prepared from nothing)|jakobs2, first n parts");
+    }
 }
-BENCHMARK(NextSheetInput)
-    ->ArgNames({"parts", "reuse"})
-    ->ArgsProduct({{6, 12, 24}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+
+void NextSheetInput(benchmark::State &state)
+{
+    nextSheetInput(state, true);
+}
+void NextSheetInputFromNothing(benchmark::State &state)
+{
+    nextSheetInput(state, false);
+}
+BENCHMARK(NextSheetInput)->Arg(6)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(NextSheetInputFromNothing)->Arg(6)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
