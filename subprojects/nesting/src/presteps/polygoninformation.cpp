@@ -196,7 +196,7 @@ VariantTable<concept_> buildNfpSources(const PreprocessedTable &parts, std::int6
         auto &entry = table.emplace_back();
         for (const auto &record : records) {
             const auto &outline = outlineOf<concept_>(*record);
-            NfpSource<concept_> source{{outline.outer, {}}, record->placement};
+            NfpSource<concept_> source{{outline.outer, {}}, record->placement, record.get()};
             for (const auto &hole : outline.holes) {
                 if (std::abs(doubledRingArea(hole)) >= threshold) {
                     source.shape.holes.push_back(hole);
@@ -398,7 +398,7 @@ NoFitInfo<concept_> computeNoFit(const NfpConfig &key, const VariantTable<concep
 template <AngleConcept concept_>
 PolygonInformation<concept_> polygonInformation(const IntegerRing &boundary, const nesting::Input &input,
                                                 const PreprocessedTable &preprocessed,
-                                                const api::GlobalSettings &settings)
+                                                const api::GlobalSettings &settings, NoFitCache *cache)
 {
     using Types = ModelTypes<concept_>;
     PolygonInformation<concept_> info;
@@ -464,12 +464,38 @@ PolygonInformation<concept_> polygonInformation(const IntegerRing &boundary, con
     info.noFitPolygons = OffsetTable<typename Types::Polygon>::triangular(counts);
     const std::vector<NfpConfig> pairs = noFitKeys(placeable, counts);
     const presteps::VariantTable<concept_> &fitting = info.variants;
+    const auto place = [&](const NfpConfig &config, typename Types::Polygon polygon) {
+        const std::uint64_t i = info.noFitPolygons.flatNumber(config.first, config.firstVariant);
+        const std::uint64_t j = info.noFitPolygons.flatNumber(config.second, config.secondVariant);
+        info.noFitPolygons.data[OffsetTable<typename Types::Polygon>::pairIndex(i, j)] = std::move(polygon);
+    };
+    const auto cacheKey = [&](const NfpConfig &config) {
+        const NfpSource<concept_> &a = fitting[config.first.value()][config.firstVariant];
+        const NfpSource<concept_> &b = fitting[config.second.value()][config.secondVariant];
+        return NoFitCache::Key{a.origin, a.shape.holes.size(), b.origin, b.shape.holes.size(), s};
+    };
+    // The pairs that the cache holds are copied; only the others are computed.
+    std::vector<NfpConfig> missing;
+    if (cache) {
+        auto &known = cache->polygons<concept_>();
+        for (const NfpConfig &config : pairs) {
+            const auto found = known.find(cacheKey(config));
+            if (found != known.end()) {
+                place(config, found->second);
+            } else {
+                missing.push_back(config);
+            }
+        }
+        cache->countComputed(missing.size());
+    }
+    const std::vector<NfpConfig> &computed = cache ? missing : pairs;
     std::vector<NoFitInfo<concept_>> noFits =
-        runJobs(pairs, threads, [&](const NfpConfig &key) { return computeNoFit<concept_>(key, fitting, s); });
+        runJobs(computed, threads, [&](const NfpConfig &key) { return computeNoFit<concept_>(key, fitting, s); });
     for (NoFitInfo<concept_> &noFit : noFits) {
-        const std::uint64_t i = info.noFitPolygons.flatNumber(noFit.config.first, noFit.config.firstVariant);
-        const std::uint64_t j = info.noFitPolygons.flatNumber(noFit.config.second, noFit.config.secondVariant);
-        info.noFitPolygons.data[OffsetTable<typename Types::Polygon>::pairIndex(i, j)] = std::move(noFit.polygon);
+        if (cache) {
+            cache->polygons<concept_>().emplace(cacheKey(noFit.config), noFit.polygon);
+        }
+        place(noFit.config, std::move(noFit.polygon));
     }
     return info;
 }
@@ -483,14 +509,16 @@ PolygonInformation<concept_> polygonInformation(const IntegerRing &boundary, con
                                                          const nesting::Input &);                                    \
     template NoFitInfo<C> computeNoFit<C>(const NfpConfig &, const VariantTable<C> &, double);                       \
     template PolygonInformation<C> polygonInformation<C>(const IntegerRing &, const nesting::Input &,                \
-                                                         const PreprocessedTable &, const api::GlobalSettings &);
+                                                         const PreprocessedTable &, const api::GlobalSettings &,     \
+                                                         NoFitCache *);
 VNNEST_PRESTEPS_INSTANCES(AngleConcept::rectilinear)
 VNNEST_PRESTEPS_INSTANCES(AngleConcept::general)
 #undef VNNEST_PRESTEPS_INSTANCES
 
 } // namespace presteps
 
-PolygonInformationPerConcept computePolygonInformation(const nesting::Input &input, const api::GlobalSettings &settings)
+PolygonInformationPerConcept computePolygonInformation(const nesting::Input &input, const api::GlobalSettings &settings,
+                                                       NoFitCache *cache)
 {
     PolygonInformationPerConcept holder;
     const IntegerRing boundary = vngeo::d2::integerBoundaryRing(settings);
@@ -509,13 +537,13 @@ PolygonInformationPerConcept computePolygonInformation(const nesting::Input &inp
     };
     for (const AngleConcept concept_ : settings.angleConcepts) {
         if (concept_ == rectilinear) {
-            auto info = presteps::polygonInformation<rectilinear>(boundary, input, preprocessed, settings);
+            auto info = presteps::polygonInformation<rectilinear>(boundary, input, preprocessed, settings, cache);
             if (info.boundary.size() != 0 && anyVariant(info)) {
                 holder.rectilinear = std::move(info);
                 holder.concepts.push_back(concept_);
             }
         } else if (concept_ == general) {
-            auto info = presteps::polygonInformation<general>(boundary, input, preprocessed, settings);
+            auto info = presteps::polygonInformation<general>(boundary, input, preprocessed, settings, cache);
             if (!info.boundary.empty() && anyVariant(info)) {
                 holder.general = std::move(info);
                 holder.concepts.push_back(concept_);
@@ -526,10 +554,10 @@ PolygonInformationPerConcept computePolygonInformation(const nesting::Input &inp
 }
 
 PreparedNesting prepareNesting(const std::vector<api::PreprocessedIop> &parts, const api::GlobalSettings &settings,
-                               std::array<double, 4> fitnessWeights)
+                               std::array<double, 4> fitnessWeights, NoFitCache *cache)
 {
     nesting::Input input{parts};
-    PolygonInformationPerConcept information = computePolygonInformation(input, settings);
+    PolygonInformationPerConcept information = computePolygonInformation(input, settings, cache);
     return {std::move(input.parts), settings, std::move(information), fitnessWeights};
 }
 

@@ -20,6 +20,8 @@
 #include <boost/polygon/polygon.hpp>
 
 #include <array>
+#include <compare>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -99,6 +101,9 @@ struct NfpSource
 {
     typename ModelTypes<concept_>::Polygon shape;
     vngeo::CoordinateSystem<double, 2> coordinateSystem;
+    // The preprocessed record the shape was made of: with the count of holes kept, it names
+    // the shape across the preparations that share the record.
+    const void *origin = nullptr;
 };
 
 template <AngleConcept concept_>
@@ -175,6 +180,42 @@ inline constexpr std::size_t poolJobThreshold = 20;
 
 } // namespace presteps
 
+// No-fit polygons of earlier preparations, for later preparations of the same parts (a
+// run that prepares its remaining parts before every sheet computes each pair once). A
+// pair is known by the records its two shapes come from, the holes each keeps and the
+// integer scale; the records must outlive the cache. Not for concurrent use.
+class NoFitCache
+{
+public:
+    struct Key
+    {
+        const void *first = nullptr;
+        std::size_t firstHoles = 0;
+        const void *second = nullptr;
+        std::size_t secondHoles = 0;
+        double scale = 0;
+        friend auto operator<=>(const Key &, const Key &) = default;
+    };
+
+    template <AngleConcept concept_>
+    [[nodiscard]] std::map<Key, typename ModelTypes<concept_>::Polygon> &polygons()
+    {
+        if constexpr (concept_ == AngleConcept::general) {
+            return general;
+        } else {
+            return rectilinear;
+        }
+    }
+    // The no-fit polygons computed so far in preparations that used the cache.
+    [[nodiscard]] std::uint64_t computed() const { return computedCount; }
+    void countComputed(std::uint64_t count) { computedCount += count; }
+
+private:
+    std::map<Key, ModelTypes<AngleConcept::general>::Polygon> general;
+    std::map<Key, ModelTypes<AngleConcept::rectilinear>::Polygon> rectilinear;
+    std::uint64_t computedCount = 0;
+};
+
 template <AngleConcept concept_>
 struct PolygonInformation
 {
@@ -200,16 +241,20 @@ struct PolygonInformationPerConcept
 
 namespace presteps {
 
+// With a cache, the no-fit polygons it holds are taken from it and those computed are
+// added to it.
 template <AngleConcept concept_>
 [[nodiscard]] PolygonInformation<concept_> polygonInformation(const vngeo::d2::IntegerRing &boundary,
                                                               const nesting::Input &input,
                                                               const PreprocessedTable &preprocessed,
-                                                              const api::GlobalSettings &settings);
+                                                              const api::GlobalSettings &settings,
+                                                              NoFitCache *cache = nullptr);
 
 } // namespace presteps
 
 [[nodiscard]] PolygonInformationPerConcept computePolygonInformation(const nesting::Input &input,
-                                                                     const api::GlobalSettings &settings);
+                                                                     const api::GlobalSettings &settings,
+                                                                     NoFitCache *cache = nullptr);
 
 // Everything a nesting run reads.
 struct PreparedNesting
@@ -222,7 +267,7 @@ struct PreparedNesting
 
 [[nodiscard]] PreparedNesting prepareNesting(const std::vector<api::PreprocessedIop> &parts,
                                              const api::GlobalSettings &settings,
-                                             std::array<double, 4> fitnessWeights);
+                                             std::array<double, 4> fitnessWeights, NoFitCache *cache = nullptr);
 // The parts that every listed angle concept finds unplaceable, ascending.
 [[nodiscard]] std::vector<std::int32_t> unplaceableParts(const PreparedNesting &prepared);
 
