@@ -865,4 +865,22 @@ TEST(SheetProgram, ApproachChoice)
     }
 }
 
+TEST(SheetProgram, WithTheProcessingOptionJointsAreLeftByShorteningTheCut)
+{
+    // The stretch before the joint at 800 runs over it and ends short by the input's length
+    // times the width factor (2 mm); without an input nothing shortens it.
+    for (const bool withInput : {false, true}) {
+        SheetProgram p({{rectangle(10, 10, 60, 40)}});
+        p.handler->microjointPositions[0] = {{800, 0}};
+        auto trim = std::make_shared<FixedTrim>();
+        SheetProgramBuilder &b = withInput ? p.build(trim) : p.build();
+        setJointWidth(b, 20);
+        b.processingOption = true;
+        EXPECT_TRUE(b.processPolygon("T", 0, {{0, 0}}, CutPass::cutting, 0, 0, true, -1, false, nullptr));
+        EXPECT_NEAR(b.cutLength, withInput ? 158 : 160, 1e-6) << withInput;
+        EXPECT_EQ(trim->calls, withInput ? 1 : 0);
+        EXPECT_TRUE(b.switchSamples[0][0].contains(820)) << withInput;
+    }
+}
+
 } // namespace
