@@ -760,4 +760,72 @@ TEST(SheetProgram, AFreePathStartingAtAnEarlierEndRecutsItsLastPiece)
     EXPECT_EQ(dumped(b.sheet->actions, before), expected);
 }
 
+// Shortens whole-contour ends by a fixed length and counts its calls.
+class FixedTrim : public AuxiliaryInput
+{
+public:
+    mutable int calls = 0;
+    double jointTrimLength(std::uint32_t, std::uint32_t, std::string_view, const Path &, std::uint32_t,
+                           bool) const override
+    {
+        ++calls;
+        return 2.0;
+    }
+    double tiltTrimLength(std::uint32_t, std::string_view, const Path &, std::uint32_t, double length,
+                          bool) const override
+    {
+        ++calls;
+        EXPECT_EQ(length, 1.5);
+        return 5.0;
+    }
+};
+
+TEST(SheetProgram, CutEndsAreShortenedOnlyWithAnAuxiliaryInput)
+{
+    // A 5 mm mild steel sheet cut with nitrogen: the 100 x 100 part may tilt (1.5 mm).
+    for (const bool withInput : {false, true}) {
+        SheetProgram p({{rectangle(10, 10, 110, 110)}}, sheetTechnology(5, cutTechnology(LaserGas::N2)));
+        auto trim = std::make_shared<FixedTrim>();
+        SheetProgramBuilder &b = withInput ? p.build(trim) : p.build();
+        b.tiltSafetyEnabled = true;
+        ASSERT_EQ(b.tiltSafetyLength(0, LaserGas::N2), 1.5);
+        EXPECT_TRUE(b.processPolygon("T", 0, {{0, 0}}, CutPass::cutting, 0, 0, true, -1, false, nullptr));
+        EXPECT_NEAR(b.cutLength, withInput ? 395 : 400, 1e-6) << withInput;
+        EXPECT_EQ(b.position, withInput ? Point2d(10, 15) : Point2d(10, 10)) << withInput;
+        EXPECT_EQ(trim->calls, withInput ? 1 : 0);
+    }
+}
+
+TEST(SheetProgram, LongStretchesArePreCut)
+{
+    // Joints at 0 and 1000 leave the stretches (20, 1000) and (1020, 0); the second does not
+    // begin at the section's start and is longer than 50 samples: its first 50 samples are cut
+    // backwards, then along a free path, before the rest.
+    SheetProgram p({{rectangle(10, 10, 60, 40)}});
+    p.handler->microjointPositions[0] = {{0, 0}, {1000, 0}};
+    SheetProgramBuilder &b = p.build();
+    setJointWidth(b, 20);
+    PolygonProcessingOptions options;
+    options.preCutLongIntervals = true;
+    EXPECT_TRUE(b.processPolygon("T", 0, {{20, 20}}, CutPass::cutting, 0, options));
+    // Sample 1020 is (38.2435, 40), 1070 (33.2535, 40) on the top edge. The free path starts
+    // where the backward cut ended, with the laser on: it continues in the edge mode and
+    // switches to the inner mode 0.4 mm on; the laser goes off before the rest is re-entered.
+    const std::string preCut = "MOVEMENT: Line from (40.2395, 40) to (33.2535, 45)\n"
+                               "LASERON(\"T\", 1, 11, 100)\n"
+                               "MOVEMENT: Line from (33.2535, 45) to (33.2535, 40)\n"
+                               "MOVEMENT: Line from (33.2535, 40) to (38.2435, 40)\n"
+                               "LASERON(\"T\", 6, 0, 100)\n"
+                               "MOVEMENT: Line from (38.2435, 40) to (37.8443, 40)\n"
+                               "LASERON(\"T\", 5, 0, 100)\n"
+                               "MOVEMENT: Line from (37.8443, 40) to (33.2535, 40)\n"
+                               "LASEROFF(3)\n"
+                               "SYNCPOSOFF\n"
+                               "MOVEMENT: Line from (33.2535, 40) to (36.2475, 40)\n";
+    EXPECT_NE(dumped(b.sheet->actions).find(preCut), std::string::npos) << dumped(b.sheet->actions);
+    EXPECT_EQ(cutStretches(b, 0).front(), (std::pair<std::uint32_t, std::uint32_t>{20, 1000}));
+    // The free path leaves its overlap pieces.
+    EXPECT_EQ(b.deferredPaths.size(), 2U);
+}
+
 } // namespace
