@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -263,6 +264,60 @@ TEST(TravelSearch, SeededFieldsAgreeWithShortestPathsOverTheVisibilityGraph)
     const auto run = zorvtest::runPythonChecker(VNCAM_TRAVEL_CHECK, file);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "ok 0 outlines, " + std::to_string(searches) + " searches\n");
+}
+
+} // namespace
+
+namespace {
+
+// Searches on several threads share one visibility cache under its lock and find what one
+// thread finds alone.
+TEST(TravelSearch, ThreadsShareTheVisibilityCache)
+{
+    std::vector<Polygon> parts;
+    for (int k = 0; k < 24; ++k) {
+        const double x = 60 + 110 * (k % 6);
+        const double y = 60 + 110 * (k / 6);
+        parts.push_back(rectangle(x, y, x + 30 + k % 5, y + 25));
+    }
+    const auto field = [&] {
+        auto sheet = std::make_unique<TravelSheet>(parts, SheetSize{800, 600, 1.0}, true);
+        for (std::uint32_t i = 0; i < parts.size(); ++i) {
+            (*sheet)->registerTravelObstacle(i);
+        }
+        return sheet;
+    };
+    const std::vector<std::pair<IntPoint, IntPoint>> travels{
+        {{5, 5}, {790, 590}}, {{790, 5}, {5, 590}}, {{400, 5}, {400, 590}}, {{5, 300}, {790, 300}},
+        {{132, 128}, {700, 480}}, {{40, 500}, {620, 10}}};
+    const auto search = [](laser::SheetProgramBuilder &b, const std::pair<IntPoint, IntPoint> &travel) {
+        const auto m = static_cast<std::uint32_t>(b.travelNodes.size());
+        return b.searchTravelPath(m + 2, m, m + 1, {m, m + 1, travel.first, travel.second});
+    };
+    const auto alone = field();
+    std::vector<std::vector<std::uint32_t>> expected;
+    for (const auto &travel : travels) {
+        expected.push_back(search(**alone, travel));
+        EXPECT_FALSE(expected.back().empty());
+    }
+    const auto shared = field();
+    std::vector<std::thread> threads;
+    std::vector<std::vector<std::vector<std::uint32_t>>> found(6);
+    for (std::size_t t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (std::size_t k = 0; k < travels.size(); ++k) {
+                found[t].push_back(search(**shared, travels[(k + t) % travels.size()]));
+            }
+        });
+    }
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+    for (std::size_t t = 0; t < 6; ++t) {
+        for (std::size_t k = 0; k < travels.size(); ++k) {
+            EXPECT_EQ(found[t][k], expected[(k + t) % travels.size()]) << t << " " << k;
+        }
+    }
 }
 
 } // namespace
