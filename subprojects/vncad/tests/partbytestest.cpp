@@ -612,8 +612,32 @@ TEST(SurfaceRelationsStoredForm, ThreeArchivesGiveEqualMapsAndTheXmlNamesThePart
         EXPECT_EQ(back->at(FaceUseDescriptor(0))->opposite.lock(), back->at(FaceUseDescriptor(1)));
         EXPECT_EQ(back->at(FaceUseDescriptor(1))->opposite.lock(), back->at(FaceUseDescriptor(0)));
     }
+    // A face graph beside it, as a legacy sheet holds both.
+    FaceGraph graph;
+    graph.addNode({{FaceUseDescriptor(0)}});
+    graph.addNode({{FaceUseDescriptor(2)}});
+    graph.addEdge(0, 1, vngeo::d3::graph::EdgeBlock{{}, {vngeo::d3::EdgeUseDescriptor(5)}, {vngeo::d3::EdgeUseDescriptor(6)}});
+    std::ostringstream graphXml;
+    {
+        cereal::XMLOutputArchive out(graphXml);
+        out(cereal::make_nvp("surfaceGraph", graph));
+    }
     const auto file = std::filesystem::temp_directory_path() / ("surfacerelations" + std::to_string(::getpid()) + ".xml");
+    const auto graphFile = std::filesystem::temp_directory_path() / ("facegraph" + std::to_string(::getpid()) + ".xml");
     std::ofstream(file) << xml;
+    std::ofstream(graphFile) << graphXml.str();
+    for (const char *path : {"//surfaceGraph/basegraph/value0/V", "//surfaceGraph/basegraph/value0/E",
+                             "//surfaceGraph/basegraph/value0/vertex_property/upwardFaces",
+                             "//surfaceGraph/basegraph/value0/u", "//surfaceGraph/basegraph/value0/v",
+                             "//surfaceGraph/basegraph/value0/edge_property/boundaryEUsFrom",
+                             "//surfaceGraph/basegraph/value0/edge_property/boundaryEUsTo",
+                             "//surfaceGraph/basegraph/value0/graph_property", "//surfaceGraph/faceUseToVertex/value1/key",
+                             "//surfaceGraph/faceUseToVertex/value1/value"}) {
+        SCOPED_TRACE(path);
+        const std::string command = std::string("xmllint --noout --xpath '") + path + "' '" + graphFile.string() + "' > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << graphXml.str();
+    }
+    std::filesystem::remove(graphFile);
     // An entry's key and value; the value's property: its face uses, then its opposite, whose
     // record is nested (the second property) or an id (back to the first).
     for (const char *path : {"//surfaceRelations/ptr_wrapper/id", "//surfaceRelations/ptr_wrapper/data/value0/key",
