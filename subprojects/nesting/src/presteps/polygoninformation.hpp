@@ -4,7 +4,8 @@
 // the fitting rotations of every part, the inner-fit region of each in the boundary and
 // the no-fit polygon of every unordered pair of them, in flat tables addressed by index
 // arithmetic alone. Computed once before a nesting's search, on worker pools, then only
-// read (also concurrently).
+// read (also concurrently); the no-fit polygons that a preparation out of time left are
+// computed when the search first reads them.
 //
 // Flat numbers: variant v of part p is offsets[p] + v. The pair of flat numbers i <= j is
 // entry i + j (j + 1) / 2 of the triangular table and holds B + (-A), A the variant with
