@@ -10,8 +10,11 @@
 
 #include <vnexception.hpp>
 
+#include <array>
+#include <chrono>
 #include <limits>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -230,6 +233,55 @@ TEST(PolygonInformation, ACacheReusesTheNoFitPolygonsOfEarlierPreparations)
                 << step.name;
         }
     }
+}
+
+// Pairs left to the search are those of a preparation without a deadline, whichever
+// threads ask for them first and however many ask at once.
+TEST(PolygonInformation, PairsLeftToTheSearchAreComputedOnceOnDemand)
+{
+    const GlobalSettings settings = sheet({AngleConcept::general, AngleConcept::rectilinear});
+    InnerOuterPolygon frame = rectanglePart(30, 30);
+    frame.innerPolygons.push_back(oriented(createRectangle(10, 10, 20, 20), -1));
+    std::vector<InnerOuterPolygon> polygons{frame};
+    for (int i = 0; i < 6; ++i) {
+        polygons.push_back(rectanglePart(12 + 4 * i, 13 + 3 * i));
+    }
+    const std::vector<api::PreprocessedIop> parts = partsOf(polygons, settings);
+    const PreparedNesting full = prepareNesting(parts, settings, {65.0, 17.0, 1.0, 15.0});
+    const PreparedNesting late =
+        prepareNesting(parts, settings, {65.0, 17.0, 1.0, 15.0}, nullptr, std::chrono::steady_clock::now());
+    const auto check = [&](const auto &a, const auto &b, const char *name) {
+        ASSERT_TRUE(b.pendingNoFits) << name;
+        ASSERT_FALSE(a.pendingNoFits) << name;
+        std::vector<std::array<std::uint32_t, 4>> pairs;
+        for (std::uint32_t p = 0; p < parts.size(); ++p) {
+            for (std::uint32_t q = 0; q < parts.size(); ++q) {
+                for (std::uint32_t v = 0; v < a.variants[p].size(); ++v) {
+                    for (std::uint32_t w = 0; w < a.variants[q].size(); ++w) {
+                        pairs.push_back({p, v, q, w});
+                    }
+                }
+            }
+        }
+        std::vector<std::thread> askers;
+        std::vector<std::uint64_t> wrong(8, 0);
+        for (std::size_t t = 0; t < wrong.size(); ++t) {
+            askers.emplace_back([&, t] {
+                for (std::size_t k = t; k < pairs.size() + t; ++k) {
+                    const auto &[p, v, q, w] = pairs[k % pairs.size()];
+                    if (!(b.noFitPolygon(part(p), v, part(q), w) == a.noFitPolygon(part(p), v, part(q), w))) {
+                        ++wrong[t];
+                    }
+                }
+            });
+        }
+        for (std::thread &asker : askers) {
+            asker.join();
+        }
+        EXPECT_EQ(wrong, std::vector<std::uint64_t>(wrong.size(), 0)) << name;
+    };
+    check(full.information.general, late.information.general, "general");
+    check(full.information.rectilinear, late.information.rectilinear, "rectilinear");
 }
 
 TEST(PolygonInformation, NoFitAndInnerFitOfRectangles)

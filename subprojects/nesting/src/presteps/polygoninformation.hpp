@@ -4,7 +4,8 @@
 // the fitting rotations of every part, the inner-fit region of each in the boundary and
 // the no-fit polygon of every unordered pair of them, in flat tables addressed by index
 // arithmetic alone. Computed once before a nesting's search, on worker pools, then only
-// read (also concurrently).
+// read (also concurrently); the no-fit polygons that a preparation out of time left are
+// computed when the search first reads them.
 //
 // Flat numbers: variant v of part p is offsets[p] + v. The pair of flat numbers i <= j is
 // entry i + j (j + 1) / 2 of the triangular table and holds B + (-A), A the variant with
@@ -20,10 +21,14 @@
 #include <boost/polygon/polygon.hpp>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <compare>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace vnnest {
@@ -216,6 +221,33 @@ private:
     std::uint64_t computedCount = 0;
 };
 
+// The no-fit polygons that a preparation left to the search when its time ran out. Each
+// is computed when the search first asks for it, once, by whichever worker asks first, and
+// is then shared by every copy of the information. Safe for concurrent use.
+template <AngleConcept concept_>
+class PendingNoFits
+{
+public:
+    using Polygon = typename ModelTypes<concept_>::Polygon;
+
+    // `entries`: the size of the triangular table; `pending`: its entries left to compute.
+    PendingNoFits(presteps::VariantTable<concept_> variants, double scale, std::uint64_t entries,
+                  const std::vector<std::uint64_t> &pending);
+
+    [[nodiscard]] bool holds(std::uint64_t entry) const { return isPending[entry] != 0; }
+    // The polygon of a pending entry; `config` names its two variants, the one of the lower
+    // flat number first.
+    [[nodiscard]] const Polygon &polygon(std::uint64_t entry, const presteps::NfpConfig &config) const;
+
+private:
+    presteps::VariantTable<concept_> variants;
+    double scale;
+    std::vector<std::uint8_t> isPending;
+    std::unique_ptr<std::atomic<bool>[]> ready;
+    mutable std::vector<Polygon> polygons;
+    mutable std::array<std::mutex, 64> locks;
+};
+
 template <AngleConcept concept_>
 struct PolygonInformation
 {
@@ -230,6 +262,29 @@ struct PolygonInformation
     // (and an empty table where nobody filled it).
     OffsetTable<vngeo::d2::IntBox> innerFitBoxes;
     std::vector<InputDescriptor> unplaceableInputs;
+    // The entries of noFitPolygons that the preparation left to the search; none when it
+    // computed them all.
+    std::shared_ptr<const PendingNoFits<concept_>> pendingNoFits;
+
+    // The no-fit polygon of two variants given by part and variant index, as the table holds
+    // it for the lower flat number (computed now when the preparation left it).
+    [[nodiscard]] const typename ModelTypes<concept_>::Polygon &noFitPolygon(InputDescriptor firstPart,
+                                                                             std::uint32_t firstVariant,
+                                                                             InputDescriptor secondPart,
+                                                                             std::uint32_t secondVariant) const
+    {
+        std::uint64_t i = noFitPolygons.flatNumber(firstPart, firstVariant);
+        std::uint64_t j = noFitPolygons.flatNumber(secondPart, secondVariant);
+        const std::uint64_t entry = noFitPolygons.pairIndex(i, j);
+        if (!pendingNoFits || !pendingNoFits->holds(entry)) {
+            return noFitPolygons.data[entry];
+        }
+        presteps::NfpConfig config{firstPart, firstVariant, secondPart, secondVariant};
+        if (i > j) {
+            config = {secondPart, secondVariant, firstPart, firstVariant};
+        }
+        return pendingNoFits->polygon(entry, config);
+    }
 };
 
 struct PolygonInformationPerConcept
@@ -248,13 +303,17 @@ template <AngleConcept concept_>
                                                               const nesting::Input &input,
                                                               const PreprocessedTable &preprocessed,
                                                               const api::GlobalSettings &settings,
-                                                              NoFitCache *cache = nullptr);
+                                                              NoFitCache *cache = nullptr,
+                                                              std::optional<std::chrono::steady_clock::time_point>
+                                                                  deadline = std::nullopt);
 
 } // namespace presteps
 
-[[nodiscard]] PolygonInformationPerConcept computePolygonInformation(const nesting::Input &input,
-                                                                     const api::GlobalSettings &settings,
-                                                                     NoFitCache *cache = nullptr);
+// With a deadline, the no-fit polygons not computed by then are left to the search
+// (PendingNoFits): a call whose time limit is shorter than its preparation still ends in time.
+[[nodiscard]] PolygonInformationPerConcept
+computePolygonInformation(const nesting::Input &input, const api::GlobalSettings &settings, NoFitCache *cache = nullptr,
+                          std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
 // Everything a nesting run reads.
 struct PreparedNesting
@@ -267,7 +326,9 @@ struct PreparedNesting
 
 [[nodiscard]] PreparedNesting prepareNesting(const std::vector<api::PreprocessedIop> &parts,
                                              const api::GlobalSettings &settings,
-                                             std::array<double, 4> fitnessWeights, NoFitCache *cache = nullptr);
+                                             std::array<double, 4> fitnessWeights, NoFitCache *cache = nullptr,
+                                             std::optional<std::chrono::steady_clock::time_point> deadline =
+                                                 std::nullopt);
 // The parts that every listed angle concept finds unplaceable, ascending.
 [[nodiscard]] std::vector<std::int32_t> unplaceableParts(const PreparedNesting &prepared);
 
