@@ -44,7 +44,7 @@ namespace vncad {
 
 // ---- surface relations
 
-// Faces uses, then the opposite property. Each property object is written once per
+// Face uses, then the opposite property. Each property object is written once per
 // archive; a chain of partners read through `opposite` nests one level per property, which
 // the document reader bounds.
 template <typename Archive>
