@@ -301,6 +301,34 @@ TEST(PartBytes, PartnerPropertiesOneNestedOneAnIdAndAGonePartnerEmpty)
     EXPECT_EQ(map.at(FaceUseDescriptor(6)), nullptr);
 }
 
+TEST(PartBytes, TwoSheetsNamingOneMapShareItAfterReading)
+{
+    const auto brep = vngeo::d3::Brep::create();
+    const auto relations = std::make_shared<vncad::SurfaceRelations>();
+    (*relations)[FaceUseDescriptor(0)] = std::make_shared<vncad::SheetSurfaceProperty>();
+    std::vector<vncad::Feature> features;
+    // Room for both: a copied sheet would get a map of its own.
+    features.reserve(2);
+    for (int i = 0; i < 2; ++i) {
+        vncad::Sheet sheet(brep);
+        sheet.surfaceRelations = relations;
+        features.emplace_back(std::move(sheet));
+    }
+    const auto part = partOf(brep, std::move(features));
+    ASSERT_EQ(std::get<vncad::Sheet>(part->feature(1)).surfaceRelations, relations);
+    const std::string bytes = written(std::shared_ptr<const vngeo::d3::Brep>(brep), part);
+    // The second sheet names the map by its id (4) alone.
+    Bytes second;
+    second.i32(0).u32(1).u32(4).f64(0);
+    EXPECT_NE(bytes.find(second.s), std::string::npos);
+    const auto back = readBack<vncad::Part>(bytes, 1);
+    const auto &a = std::get<vncad::Sheet>(back->feature(0));
+    const auto &b = std::get<vncad::Sheet>(back->feature(1));
+    ASSERT_TRUE(a.surfaceRelations);
+    EXPECT_EQ(a.surfaceRelations, b.surfaceRelations);
+    EXPECT_EQ(a.surfaceRelations->size(), 1u);
+}
+
 // The graph property of an older or a newer version: written like version 1 (without the
 // frame for version 0).
 template <std::uint32_t V>
