@@ -725,7 +725,9 @@ using zorv::cam::WorkStep;
 std::shared_ptr<const vncad::bendgraph::LegacyBendGraph> legacyChain()
 {
     auto graph = std::make_shared<vncad::bendgraph::LegacyBendGraph>(2);
-    boost::add_edge(0, 1, *graph);
+    const auto e = boost::add_edge(0, 1, *graph).first;
+    (*graph)[e].lhs.vertex = 0;
+    (*graph)[e].rhs.vertex = 1;
     return graph;
 }
 
@@ -880,11 +882,13 @@ TEST(DocumentFileOldVersions, AStepOfVersion3IsWrittenWithItsRepresentationRebui
     EXPECT_FALSE(again.twoDimRep->legacyBendData);
     EXPECT_TRUE(again.twoDimRep->isEquivalent(zorv::cam::defaultTwoDimRepresentationFromPart(step.deferredData(), true)));
 
-    // A deduction bend graph that cannot be laid out flat: the representation is written
-    // as held, with a warning.
+    // A deduction bend graph that cannot be laid out flat (both sides of its bend on flange
+    // 0): the representation is written as held, with a warning.
     WorkStep unfoldable = step;
     vncad::bendgraph::BendGraph chain(2);
-    boost::add_edge(0, 1, chain);
+    const auto bend = boost::add_edge(0, 1, chain).first;
+    chain[bend].lhs.vertex = 0;
+    chain[bend].rhs.vertex = 0;
     unfoldable.internalDetails.deductionBendGraph =
         std::make_shared<const vncad::bendgraph::DeductionBendGraph>(std::move(chain), false);
     d3test::LogCapture log;
@@ -1281,10 +1285,12 @@ TEST(DocumentFileMigrations, FlatPartsOfABentArticleShareItsBendData)
 
 TEST(DocumentFileMigrations, AFailureOfTheBentPartsRepresentationFailsTheLoad)
 {
-    // A bend graph that cannot be laid out flat: migrating its cut part fails, and so does
-    // the load, with the reason logged.
+    // A bend graph that cannot be laid out flat (both sides of its bend on flange 0):
+    // migrating its cut part fails, and so does the load, with the reason logged.
     vncad::bendgraph::BendGraph chain(2);
-    boost::add_edge(0, 1, chain);
+    const auto bend = boost::add_edge(0, 1, chain).first;
+    chain[bend].lhs.vertex = 0;
+    chain[bend].rhs.vertex = 0;
     const auto deduction = std::make_shared<const vncad::bendgraph::DeductionBendGraph>(std::move(chain), false);
     auto bent = node(WorkStepType::sheetBending);
     bent->workStep().twoDimRep = std::make_shared<const zorv::cam::TwoDimRepresentation>();

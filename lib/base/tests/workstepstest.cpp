@@ -53,7 +53,9 @@ std::shared_ptr<const vncad::bendgraph::BendGraph> chain(std::size_t bends, cons
 {
     vncad::bendgraph::BendGraph graph(bends + 1);
     for (std::size_t i = 0; i < bends; ++i) {
-        boost::add_edge(i, i + 1, graph);
+        const auto e = boost::add_edge(i, i + 1, graph).first;
+        graph[e].lhs.vertex = i;
+        graph[e].rhs.vertex = i + 1;
     }
     graph[boost::graph_bundle].coordinateSystem = frame;
     return std::make_shared<const vncad::bendgraph::BendGraph>(std::move(graph));

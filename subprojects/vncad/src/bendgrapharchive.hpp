@@ -2,14 +2,18 @@
 
 // The stored form of bend graphs in the program's cereal archives, field by field in
 // declaration order:
-// - a graph: vertex count and edge count (signed 32-bit), every vertex property in index
-//   order, every edge as source and target index (signed 32-bit) and its Bend in
-//   edge-list order, then the BendGraphData;
+// - a graph (class version 0, held through shared pointers): vertex count and edge count
+//   (signed 32-bit), every vertex property in index order, every edge as source and target
+//   index (signed 32-bit) and its Bend in edge-list order, then the BendGraphData;
 // - the bend data variant: its alternative index (signed 32-bit), then the alternative;
 // - vertex descriptors (in VertexBendData and in the two maps) as unsigned 64-bit values;
-//   a map pointer as a presence flag, the entry count and its entries;
+//   each map as a shared pointer (a map held by several graphs is written once): the
+//   entry count, then its entries in key order;
 // - BendGraphData class version 1 ends with its 3-D frame; version 0 ended after
-//   vertexOfSurfaceVertex and reads with the identity frame.
+//   vertexOfSurfaceVertex and reads with the identity frame; later versions read as 1.
+// Vertex numbers that later code takes as positions (the flanges of a bend, the keys of
+// surfaceVerticesOfVertex, the values of vertexOfSurfaceVertex) are refused at or beyond
+// the graph's vertex count.
 // Areas keep the kit's text (d2/areaarchive.hpp), the part its own form (partarchive.hpp).
 
 #include "bendgraph.hpp"
@@ -28,6 +32,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <string>
+#include <typeinfo>
 #include <type_traits>
 
 namespace vncad {
@@ -57,55 +64,117 @@ Vertex loadVertex(Archive &archive)
     return static_cast<Vertex>(v);
 }
 
-template <typename Archive, typename Map>
-void saveMap(Archive &archive, const std::shared_ptr<Map> &map)
+// A map behind a shared pointer, in cereal's form of tracked shared pointers: the
+// identifier, and the map after it where the archive meets the map first.
+template <typename Map>
+struct TrackedMap
 {
-    archive(static_cast<bool>(map));
-    if (!map) {
-        return;
-    }
-    archive(cereal::make_size_tag(static_cast<cereal::size_type>(map->size())));
-    for (const auto &[key, value] : *map) {
-        saveVertex(archive, key);
-        if constexpr (std::is_same_v<Map, VerticesMap>) {
-            archive(cereal::make_size_tag(static_cast<cereal::size_type>(value.size())));
-            for (const Vertex v : value) {
-                saveVertex(archive, v);
-            }
-        } else {
-            saveVertex(archive, value);
+    std::shared_ptr<Map> *map;
+
+    template <typename Archive>
+    void save(Archive &archive) const
+    {
+        const std::uint32_t id = archive.registerSharedPointer(*map);
+        archive(cereal::make_nvp("id", id));
+        if ((id & cereal::detail::msb_32bit) != 0) {
+            archive(cereal::make_nvp("data", MapBody{map->get()}));
         }
     }
+
+    template <typename Archive>
+    void load(Archive &archive)
+    {
+        std::uint32_t id = 0;
+        archive(cereal::make_nvp("id", id));
+        if ((id & cereal::detail::msb_32bit) != 0) {
+            const vngeo::StoredPointers::Level level(id & ~cereal::detail::msb_32bit, typeid(Map));
+            auto loaded = std::make_shared<Map>();
+            archive.registerSharedPointer(id, loaded);
+            MapBody body{loaded.get()};
+            archive(cereal::make_nvp("data", body));
+            *map = std::move(loaded);
+            return;
+        }
+        if (id != 0) {
+            vngeo::StoredPointers::check(id, typeid(Map));
+        }
+        *map = std::static_pointer_cast<Map>(archive.getSharedPointer(id));
+    }
+
+    // Entries in key order; a key read twice keeps its first entry.
+    struct MapBody
+    {
+        Map *map;
+
+        template <typename Archive>
+        void save(Archive &archive) const
+        {
+            archive(cereal::make_size_tag(static_cast<cereal::size_type>(map->size())));
+            for (const auto &[key, value] : *map) {
+                if constexpr (std::is_same_v<Map, VerticesMap>) {
+                    struct Vertices
+                    {
+                        const vnstd::vector<Vertex> *list;
+                        void save(Archive &a) const
+                        {
+                            a(cereal::make_size_tag(static_cast<cereal::size_type>(list->size())));
+                            for (const Vertex v : *list) {
+                                saveVertex(a, v);
+                            }
+                        }
+                    };
+                    archive(cereal::make_map_item(static_cast<std::uint64_t>(key), Vertices{&value}));
+                } else {
+                    archive(cereal::make_map_item(static_cast<std::uint64_t>(key), static_cast<std::uint64_t>(value)));
+                }
+            }
+        }
+
+        template <typename Archive>
+        void load(Archive &archive)
+        {
+            cereal::size_type count = 0;
+            archive(cereal::make_size_tag(count));
+            vngeo::StoredBytesBound::check(count, 16);
+            map->clear();
+            for (cereal::size_type i = 0; i < count; ++i) {
+                std::uint64_t key = 0;
+                if constexpr (std::is_same_v<Map, VerticesMap>) {
+                    struct Vertices
+                    {
+                        vnstd::vector<Vertex> list;
+                        void load(Archive &a)
+                        {
+                            cereal::size_type n = 0;
+                            a(cereal::make_size_tag(n));
+                            vngeo::StoredBytesBound::check(n, 8);
+                            for (cereal::size_type j = 0; j < n; ++j) {
+                                list.push_back(loadVertex(a));
+                            }
+                        }
+                    } vertices;
+                    archive(cereal::make_map_item(key, vertices));
+                    map->emplace_hint(map->end(), static_cast<Vertex>(key), std::move(vertices.list));
+                } else {
+                    std::uint64_t value = 0;
+                    archive(cereal::make_map_item(key, value));
+                    map->emplace_hint(map->end(), static_cast<Vertex>(key), static_cast<Vertex>(value));
+                }
+            }
+        }
+    };
+};
+
+template <typename Map>
+TrackedMap<Map> trackedMap(std::shared_ptr<Map> &map)
+{
+    return {&map};
 }
 
-template <typename Archive, typename Map>
-void loadMap(Archive &archive, std::shared_ptr<Map> &map)
+template <typename Map>
+TrackedMap<Map> trackedMap(const std::shared_ptr<Map> &map)
 {
-    bool present = false;
-    vngeo::Internal::loadFlag(archive, "present", present);
-    map.reset();
-    if (!present) {
-        return;
-    }
-    auto loaded = std::make_shared<Map>();
-    cereal::size_type count = 0;
-    archive(cereal::make_size_tag(count));
-    vngeo::d3::StoredBytesBound::check(count, 16);
-    for (cereal::size_type i = 0; i < count; ++i) {
-        const Vertex key = loadVertex(archive);
-        if constexpr (std::is_same_v<Map, VerticesMap>) {
-            cereal::size_type n = 0;
-            archive(cereal::make_size_tag(n));
-            vngeo::d3::StoredBytesBound::check(n, 8);
-            auto &list = (*loaded)[key];
-            for (cereal::size_type j = 0; j < n; ++j) {
-                list.push_back(loadVertex(archive));
-            }
-        } else {
-            (*loaded)[key] = loadVertex(archive);
-        }
-    }
-    map = std::move(loaded);
+    return {const_cast<std::shared_ptr<Map> *>(&map)};
 }
 
 template <typename Archive, typename Graph>
@@ -126,8 +195,17 @@ void saveGraph(Archive &archive, const Graph &graph)
     archive(graph[boost::graph_bundle]);
 }
 
-// Edges must join stored vertices, so that no reader of the graph leaves its range. The
-// graph is filled in place (it is not copyable when its flanges are bare areas).
+inline void checkVertex(Vertex v, std::size_t vertexCount, const char *what)
+{
+    if (v >= vertexCount) {
+        throw VNCerealException(std::string("Bend graph: ") + what + " " + std::to_string(v) + " of "
+                                + std::to_string(vertexCount) + " flanges");
+    }
+}
+
+// Edges must join stored vertices, and the vertex numbers inside the records must name
+// them, so that no reader of the graph leaves its range. The graph is filled in place (it
+// is not copyable when its flanges are bare areas).
 template <typename Archive, typename Graph>
 void loadGraph(Archive &archive, Graph &graph)
 {
@@ -140,6 +218,7 @@ void loadGraph(Archive &archive, Graph &graph)
     vngeo::d3::StoredBytesBound::check(static_cast<std::uint64_t>(vertexCount), 8);
     vngeo::d3::StoredBytesBound::check(static_cast<std::uint64_t>(edgeCount), 8);
     graph.clear();
+    const auto n = static_cast<std::size_t>(vertexCount);
     for (std::int32_t i = 0; i < vertexCount; ++i) {
         const auto v = boost::add_vertex(graph);
         archive(graph[v]);
@@ -149,12 +228,25 @@ void loadGraph(Archive &archive, Graph &graph)
         std::int32_t v = 0;
         archive(u, v);
         if (u < 0 || v < 0 || u >= vertexCount || v >= vertexCount) {
-            throw VNCerealException("Bend graph: edge beyond the vertices");
+            throw cereal::Exception("deserializing incorrect graph");
         }
         const auto e = boost::add_edge(static_cast<Vertex>(u), static_cast<Vertex>(v), graph).first;
         archive(graph[e]);
+        checkVertex(graph[e].lhs.vertex, n, "bend side on flange");
+        checkVertex(graph[e].rhs.vertex, n, "bend side on flange");
     }
     archive(graph[boost::graph_bundle]);
+    const BendGraphData &data = graph[boost::graph_bundle];
+    if (data.surfaceVerticesOfVertex) {
+        for (const auto &entry : *data.surfaceVerticesOfVertex) {
+            checkVertex(entry.first, n, "surface vertices of flange");
+        }
+    }
+    if (data.vertexOfSurfaceVertex) {
+        for (const auto &entry : *data.vertexOfSurfaceVertex) {
+            checkVertex(entry.second, n, "surface vertex on flange");
+        }
+    }
 }
 
 } // namespace Internal
@@ -189,10 +281,9 @@ void load(Archive &archive, VertexBendData &side, std::uint32_t /*version*/)
 template <typename Archive>
 void save(Archive &archive, const Bend &bend, std::uint32_t /*version*/)
 {
-    if (bend.data.valueless_by_exception()) {
-        throw VNCerealException("Bend: bend data without value");
-    }
-    archive(static_cast<std::int32_t>(bend.data.index()), std::get<BendDataStandard>(bend.data));
+    // Valueless bend data fail here with the standard library's bad_variant_access.
+    std::visit([&](const BendDataStandard &data) { archive(static_cast<std::int32_t>(bend.data.index()), data); },
+               bend.data);
     archive(cereal::make_nvp("lhs", bend.lhs), cereal::make_nvp("rhs", bend.rhs));
 }
 
@@ -201,8 +292,11 @@ void load(Archive &archive, Bend &bend, std::uint32_t /*version*/)
 {
     std::int32_t index = -1;
     archive(index);
-    if (index != 0) {
-        throw VNCerealException("Bend: unknown kind of bend data");
+    if (index < 0) {
+        throw cereal::Exception("Error traversing variant during load");
+    }
+    if (index > 0) {
+        throw cereal::Exception("Invalid 'index' selector when deserializing std::variant");
     }
     BendDataStandard data;
     archive(data);
@@ -213,38 +307,39 @@ void load(Archive &archive, Bend &bend, std::uint32_t /*version*/)
 template <typename Archive>
 void save(Archive &archive, const BendGraphData &data, std::uint32_t /*version*/)
 {
-    archive(cereal::make_nvp("part", data.part));
-    Internal::saveMap(archive, data.surfaceVerticesOfVertex);
-    Internal::saveMap(archive, data.vertexOfSurfaceVertex);
-    archive(cereal::make_nvp("coordinateSystem", data.coordinateSystem));
+    archive(cereal::make_nvp("part", data.part),
+            cereal::make_nvp("surfaceVerticesOfVertex", Internal::trackedMap(data.surfaceVerticesOfVertex)),
+            cereal::make_nvp("vertexOfSurfaceVertex", Internal::trackedMap(data.vertexOfSurfaceVertex)),
+            cereal::make_nvp("coordinateSystem", data.coordinateSystem));
 }
 
 template <typename Archive>
 void load(Archive &archive, BendGraphData &data, std::uint32_t version)
 {
-    if (version > BendGraphData::classVersion) {
-        throw VNCerealException("BendGraphData: unknown stored version");
-    }
-    archive(cereal::make_nvp("part", data.part));
-    Internal::loadMap(archive, data.surfaceVerticesOfVertex);
-    Internal::loadMap(archive, data.vertexOfSurfaceVertex);
+    auto vertices = Internal::trackedMap(data.surfaceVerticesOfVertex);
+    auto vertex = Internal::trackedMap(data.vertexOfSurfaceVertex);
+    archive(cereal::make_nvp("part", data.part), cereal::make_nvp("surfaceVerticesOfVertex", vertices),
+            cereal::make_nvp("vertexOfSurfaceVertex", vertex));
     data.coordinateSystem = {};
     if (version >= 1) {
         archive(cereal::make_nvp("coordinateSystem", data.coordinateSystem));
     }
 }
 
-// The current and the legacy graph; the graphs themselves carry no class version.
+// The current and the legacy graph, each with class version 0.
 template <typename Archive, typename FlangeData>
-void save(Archive &archive, const boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, FlangeData, Bend,
-                                                        BendGraphData, boost::listS> &graph)
+void save(Archive &archive,
+          const boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, FlangeData, Bend, BendGraphData,
+                                      boost::listS> &graph,
+          std::uint32_t /*version*/)
 {
     Internal::saveGraph(archive, graph);
 }
 
 template <typename Archive, typename FlangeData>
 void load(Archive &archive,
-          boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, FlangeData, Bend, BendGraphData, boost::listS> &graph)
+          boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, FlangeData, Bend, BendGraphData, boost::listS> &graph,
+          std::uint32_t /*version*/)
 {
     Internal::loadGraph(archive, graph);
 }
@@ -258,6 +353,8 @@ CEREAL_CLASS_VERSION(vncad::bendgraph::BendDataStandard, vncad::bendgraph::BendD
 CEREAL_CLASS_VERSION(vncad::bendgraph::VertexBendData, vncad::bendgraph::VertexBendData::classVersion);
 CEREAL_CLASS_VERSION(vncad::bendgraph::Bend, vncad::bendgraph::Bend::classVersion);
 CEREAL_CLASS_VERSION(vncad::bendgraph::BendGraphData, vncad::bendgraph::BendGraphData::classVersion);
+CEREAL_CLASS_VERSION(vncad::bendgraph::BendGraph, 0);
+CEREAL_CLASS_VERSION(vncad::bendgraph::LegacyBendGraph, 0);
 VNGEO_TRACKED_POINTEE(vncad::bendgraph::BendGraph);
 // A stored projected feature: its index and its segment count.
 VNGEO_STORED_ELEMENT_BYTES(vncad::ProjectedFeature, 12);

@@ -2,7 +2,8 @@
 
 // The stored form of DeductionBendGraph (class version 2): the source graph as a shared
 // pointer, then the shape-improvement flag. Versions 0 and 1 hold a shared legacy graph
-// instead, which is converted on reading; version 0 has no flag (false).
+// instead, which is converted on reading; version 0 has no flag (false); later versions
+// read as 2. Reading sets up the deduction again without running it.
 
 #include "bendgrapharchive.hpp"
 #include "deductionbendgraph.hpp"
@@ -25,9 +26,6 @@ void DeductionBendGraph::save(Archive &archive, std::uint32_t /*version*/) const
 template <typename Archive>
 void DeductionBendGraph::load(Archive &archive, std::uint32_t version)
 {
-    if (version > classVersion) {
-        throw VNCerealException("DeductionBendGraph: unknown stored version");
-    }
     bool flag = false;
     if (version >= 2) {
         std::shared_ptr<BendGraph> graph;

@@ -1,12 +1,26 @@
 #pragma once
 
-// The stored form of parts in the program's cereal archives (class version 1):
-// "brep", then "features" as a count and per feature its variant index (unsigned 32-bit,
-// the order of Feature) and its members in declaration order. A sheet stores thickness,
-// the reference length of its distance cache, its relations as a list of properties
-// (face uses, index of the opposite property or -1) plus a list of (face use, property
-// index or -1), and both surface graphs; the distance cache itself is not stored. A
-// loaded part has its sheet graphs bound to its B-rep.
+// The stored form of parts in the program's cereal archives.
+//
+// A part (class version 1) holds "brep", then "features": the count, and per feature its
+// alternative index (signed 32-bit, the order of Feature) and the alternative's record,
+// each alternative with class version 0 ahead of its first value in the archive:
+// - Sheet: "brep", "surfaceRelations" (a shared pointer to the relation map), "thickness",
+//   "surfaceGraph", "lowerSurfaceGraph". The face-distance cache is not stored: a loaded
+//   sheet gets a new one over the part's B-rep with its thickness as tolerance, as sheet
+//   detection makes it.
+// - Protrusion: "vertex" (unsigned 64-bit), "protrusionGraph", "upperSurfaceGraphFlag"
+//   (signed 32-bit). A beading holds two protrusion records, a pocket one followed by its
+//   rim loop uses and its depth; a countersinking stores the three protrusion fields in its
+//   own record.
+// - CircularTube: "brep", then its three face-use lists.
+// The relation map: the entry count, then per entry the face use (unsigned 32-bit) and a
+// shared pointer to its property; a property is its face uses and its opposite written as
+// the shared pointer the weak link locks to (a partner met there first is nested, a gone
+// one is the empty pointer). Maps and properties have no class version.
+//
+// A loaded part has its sheet graphs bound to its B-rep. Parts of class version 0 hold
+// their features as legacy objects of older programs.
 
 #include "part.hpp"
 
@@ -16,140 +30,206 @@
 #include <vnexception.hpp>
 
 #include <cereal/cereal.hpp>
+#include <cereal/types/memory.hpp>
 
 #include <cstdint>
-#include <map>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
-namespace vncad::Internal {
+namespace vncad {
 
-template <typename Archive, typename D>
-void saveNumbers(Archive &archive, const vnstd::vector<D> &list)
+// ---- surface relations
+
+// Faces uses, then the opposite property. Each property object is written once per
+// archive; a chain of partners read through `opposite` nests one level per property, which
+// the document reader bounds.
+template <typename Archive>
+void save(Archive &archive, const SheetSurfaceProperty &property)
 {
-    archive(cereal::make_size_tag(static_cast<cereal::size_type>(list.size())));
-    for (const D d : list) {
-        if constexpr (std::is_integral_v<D>) {
-            archive(static_cast<std::uint32_t>(d));
-        } else {
-            archive(static_cast<std::uint32_t>(d.value()));
-        }
+    archive(vngeo::d3::graph::Internal::descriptorList(property.faceUses));
+    const std::shared_ptr<const SheetSurfaceProperty> opposite = property.opposite.lock();
+    archive(opposite);
+}
+
+template <typename Archive>
+void load(Archive &archive, SheetSurfaceProperty &property)
+{
+    auto uses = vngeo::d3::graph::Internal::descriptorList(property.faceUses);
+    archive(uses);
+    std::shared_ptr<SheetSurfaceProperty> opposite;
+    archive(opposite);
+    property.opposite = opposite;
+}
+
+template <typename Archive>
+void save(Archive &archive, const SurfaceRelations &relations)
+{
+    archive(cereal::make_size_tag(static_cast<cereal::size_type>(relations.size())));
+    for (const auto &[use, property] : relations) {
+        archive(cereal::make_map_item(static_cast<std::uint32_t>(use.value()), property));
     }
 }
 
-template <typename Archive, typename D>
-void loadNumbers(Archive &archive, vnstd::vector<D> &list)
+// A repeated face use keeps its first property.
+template <typename Archive>
+void load(Archive &archive, SurfaceRelations &relations)
 {
     cereal::size_type count = 0;
     archive(cereal::make_size_tag(count));
-    vngeo::d3::StoredBytesBound::check(count, 4);
-    list.clear();
-    for (cereal::size_type i = 0; i < count; ++i) {
-        std::uint32_t value = 0;
-        archive(value);
-        list.push_back(D(value));
-    }
-}
-
-template <typename Archive>
-void saveProtrusion(Archive &archive, const Protrusion &p)
-{
-    archive(static_cast<std::uint64_t>(p.vertex), p.protrusionGraph, p.upperSurfaceGraphFlag);
-}
-
-template <typename Archive>
-void loadProtrusion(Archive &archive, Protrusion &p)
-{
-    std::uint64_t vertex = 0;
-    archive(vertex, p.protrusionGraph, p.upperSurfaceGraphFlag);
-    p.vertex = static_cast<vngraph::Vertex>(vertex);
-}
-
-template <typename Archive>
-void saveSheet(Archive &archive, const Sheet &sheet)
-{
-    archive(sheet.thickness, sheet.faceDistances.tolerance());
-    std::map<const SheetSurfaceProperty *, std::int64_t> index;
-    std::vector<const SheetSurfaceProperty *> properties;
-    std::vector<std::pair<std::uint32_t, std::int64_t>> entries;
-    if (sheet.surfaceRelations) {
-        for (const auto &[use, property] : *sheet.surfaceRelations) {
-            std::int64_t i = -1;
-            if (property) {
-                const auto [it, added] = index.emplace(property.get(), static_cast<std::int64_t>(properties.size()));
-                if (added) {
-                    properties.push_back(property.get());
-                }
-                i = it->second;
-            }
-            entries.emplace_back(use.value(), i);
-        }
-    }
-    archive(static_cast<bool>(sheet.surfaceRelations));
-    archive(cereal::make_size_tag(static_cast<cereal::size_type>(properties.size())));
-    for (const SheetSurfaceProperty *p : properties) {
-        saveNumbers(archive, p->faceUses);
-        const auto opposite = p->opposite.lock();
-        const auto found = opposite ? index.find(opposite.get()) : index.end();
-        archive(found == index.end() ? std::int64_t{-1} : found->second);
-    }
-    archive(cereal::make_size_tag(static_cast<cereal::size_type>(entries.size())));
-    for (const auto &[use, i] : entries) {
-        archive(use, i);
-    }
-    archive(sheet.surfaceGraph, sheet.lowerSurfaceGraph);
-}
-
-template <typename Archive>
-void loadSheet(Archive &archive, Sheet &sheet, const std::shared_ptr<const vngeo::d3::Brep> &brep)
-{
-    double reference = 0;
-    bool hasRelations = false;
-    archive(sheet.thickness, reference);
-    vngeo::Internal::loadFlag(archive, "hasRelations", hasRelations);
-    cereal::size_type count = 0;
-    archive(cereal::make_size_tag(count));
-    vngeo::d3::StoredBytesBound::check(count, 16);
-    std::vector<std::shared_ptr<SheetSurfaceProperty>> properties;
-    std::vector<std::int64_t> opposites;
-    for (cereal::size_type i = 0; i < count; ++i) {
-        auto p = std::make_shared<SheetSurfaceProperty>();
-        loadNumbers(archive, p->faceUses);
-        std::int64_t opposite = -1;
-        archive(opposite);
-        properties.push_back(std::move(p));
-        opposites.push_back(opposite);
-    }
-    for (std::size_t i = 0; i < properties.size(); ++i) {
-        if (opposites[i] >= static_cast<std::int64_t>(properties.size())) {
-            throw VNCerealException("Sheet: opposite property out of range");
-        }
-        if (opposites[i] >= 0) {
-            properties[i]->opposite = properties[static_cast<std::size_t>(opposites[i])];
-        }
-    }
-    archive(cereal::make_size_tag(count));
-    vngeo::d3::StoredBytesBound::check(count, 12);
-    auto relations = std::make_shared<SurfaceRelations>();
+    // A face use and a pointer identifier at least.
+    vngeo::StoredBytesBound::check(count, 8);
+    relations.clear();
     for (cereal::size_type i = 0; i < count; ++i) {
         std::uint32_t use = 0;
-        std::int64_t p = -1;
-        archive(use, p);
-        if (p >= static_cast<std::int64_t>(properties.size())) {
-            throw VNCerealException("Sheet: property out of range");
-        }
-        (*relations)[FaceUseDescriptor(use)] = p < 0 ? nullptr : properties[static_cast<std::size_t>(p)];
-    }
-    sheet.surfaceRelations = hasRelations ? std::move(relations) : nullptr;
-    archive(sheet.surfaceGraph, sheet.lowerSurfaceGraph);
-    sheet.brep = brep;
-    if (brep) {
-        sheet.faceDistances = vngeo::d3::FaceDistanceMatrix(brep, reference);
+        std::shared_ptr<const SheetSurfaceProperty> property;
+        archive(cereal::make_map_item(use, property));
+        relations.emplace(FaceUseDescriptor(use), std::move(property));
     }
 }
 
-} // namespace vncad::Internal
+// ---- features
 
-namespace vncad {
+template <typename Archive>
+void save(Archive &archive, const Sheet &sheet, std::uint32_t /*version*/)
+{
+    archive(cereal::make_nvp("brep", sheet.brep), cereal::make_nvp("surfaceRelations", sheet.surfaceRelations),
+            cereal::make_nvp("thickness", sheet.thickness), cereal::make_nvp("surfaceGraph", sheet.surfaceGraph),
+            cereal::make_nvp("lowerSurfaceGraph", sheet.lowerSurfaceGraph));
+}
+
+// Into a new sheet: its distance cache is made by the part that holds it.
+template <typename Archive>
+void load(Archive &archive, Sheet &sheet, std::uint32_t /*version*/)
+{
+    archive(cereal::make_nvp("brep", sheet.brep), cereal::make_nvp("surfaceRelations", sheet.surfaceRelations),
+            cereal::make_nvp("thickness", sheet.thickness), cereal::make_nvp("surfaceGraph", sheet.surfaceGraph),
+            cereal::make_nvp("lowerSurfaceGraph", sheet.lowerSurfaceGraph));
+}
+
+namespace Internal {
+// The three fields of a protrusion, also stored directly in a countersinking's record.
+template <typename Archive>
+void protrusionFields(Archive &archive, Protrusion &p)
+{
+    std::uint64_t vertex = p.vertex;
+    archive(cereal::make_nvp("vertex", vertex), cereal::make_nvp("protrusionGraph", p.protrusionGraph),
+            cereal::make_nvp("upperSurfaceGraphFlag", p.upperSurfaceGraphFlag));
+    p.vertex = static_cast<vngraph::Vertex>(vertex);
+}
+} // namespace Internal
+
+template <typename Archive>
+void serialize(Archive &archive, Protrusion &protrusion, std::uint32_t /*version*/)
+{
+    Internal::protrusionFields(archive, protrusion);
+}
+
+template <typename Archive>
+void serialize(Archive &archive, Beading &beading, std::uint32_t /*version*/)
+{
+    archive(cereal::make_nvp("upperProtrusion", beading.upperProtrusion),
+            cereal::make_nvp("lowerProtrusion", beading.lowerProtrusion));
+}
+
+template <typename Archive>
+void serialize(Archive &archive, Pocket &pocket, std::uint32_t /*version*/)
+{
+    auto rim = vngeo::d3::graph::Internal::descriptorList(pocket.rimLoopUses);
+    archive(cereal::make_nvp("protrusion", static_cast<Protrusion &>(pocket)), cereal::make_nvp("indices", rim),
+            cereal::make_nvp("value", pocket.depth));
+}
+
+template <typename Archive>
+void serialize(Archive &archive, Countersinking &countersinking, std::uint32_t /*version*/)
+{
+    Internal::protrusionFields(archive, countersinking);
+}
+
+template <typename Archive>
+void serialize(Archive &archive, CircularTube &tube, std::uint32_t /*version*/)
+{
+    using vngeo::d3::graph::Internal::descriptorList;
+    auto outer = descriptorList(tube.faceUses);
+    auto inner = descriptorList(tube.otherFaceUses);
+    auto rest = descriptorList(tube.remainingFaceUses);
+    archive(cereal::make_nvp("brep", tube.brep), cereal::make_nvp("faceIndices", outer),
+            cereal::make_nvp("otherFaceIndices", inner), cereal::make_nvp("extraFaceIndices", rest));
+}
+
+// ---- parts
+
+namespace Internal {
+
+template <typename Archive>
+void saveFeature(Archive &archive, const Feature &feature)
+{
+    // A valueless feature fails here with the standard library's bad_variant_access.
+    std::visit(
+        [&](const auto &alternative) {
+            archive(static_cast<std::int32_t>(feature.index()));
+            archive(alternative);
+        },
+        feature);
+}
+
+template <typename Archive, std::size_t I>
+Feature loadAlternative(Archive &archive)
+{
+    if constexpr (I == 0) {
+        Sheet sheet(nullptr);
+        archive(sheet);
+        return Feature(std::in_place_index<0>, std::move(sheet));
+    } else {
+        std::variant_alternative_t<I, Feature> alternative;
+        archive(alternative);
+        return Feature(std::in_place_index<I>, std::move(alternative));
+    }
+}
+
+template <typename Archive, std::size_t... I>
+Feature loadFeature(Archive &archive, std::int32_t index, std::index_sequence<I...>)
+{
+    using Loader = Feature (*)(Archive &);
+    static constexpr Loader loaders[] = {&loadAlternative<Archive, I>...};
+    if (index < 0) {
+        throw cereal::Exception("Error traversing variant during load");
+    }
+    if (static_cast<std::size_t>(index) >= sizeof...(I)) {
+        throw cereal::Exception("Invalid 'index' selector when deserializing std::variant");
+    }
+    return loaders[index](archive);
+}
+
+// The features of class version 1 and later: the index, then the alternative.
+template <typename Archive>
+std::vector<Feature> loadFeatures(Archive &archive)
+{
+    cereal::size_type count = 0;
+    archive(cereal::make_size_tag(count));
+    vngeo::StoredBytesBound::check(count, 4);
+    std::vector<Feature> features;
+    for (cereal::size_type i = 0; i < count; ++i) {
+        std::int32_t index = 0;
+        archive(index);
+        features.push_back(loadFeature(archive, index, std::make_index_sequence<std::variant_size_v<Feature>>()));
+    }
+    return features;
+}
+
+// The features of class version 0: legacy feature objects behind polymorphic pointers, which
+// convert into today's features.
+// LEGACY FEATURES: reading and converting them belongs here; until then such parts are
+// refused.
+template <typename Archive>
+std::vector<Feature> loadLegacyFeatures(Archive & /*archive*/)
+{
+    throw VNCerealException("Part: the legacy features of class version 0 cannot be read");
+}
+
+} // namespace Internal
 
 template <typename Archive>
 void Part::save(Archive &archive, std::uint32_t /*version*/) const
@@ -157,105 +237,41 @@ void Part::save(Archive &archive, std::uint32_t /*version*/) const
     archive(cereal::make_nvp("brep", solid));
     archive(cereal::make_size_tag(static_cast<cereal::size_type>(list.size())));
     for (const Feature &feature : list) {
-        if (feature.valueless_by_exception()) {
-            throw VNCerealException("Part: a feature without value");
-        }
-        archive(static_cast<std::uint32_t>(feature.index()));
-        std::visit(
-            [&](const auto &f) {
-                using T = std::decay_t<decltype(f)>;
-                if constexpr (std::is_same_v<T, Sheet>) {
-                    Internal::saveSheet(archive, f);
-                } else if constexpr (std::is_same_v<T, Beading>) {
-                    Internal::saveProtrusion(archive, f.upperProtrusion);
-                    Internal::saveProtrusion(archive, f.lowerProtrusion);
-                } else if constexpr (std::is_same_v<T, CircularTube>) {
-                    archive(f.brep);
-                    Internal::saveNumbers(archive, f.faceUses);
-                    Internal::saveNumbers(archive, f.otherFaceUses);
-                    Internal::saveNumbers(archive, f.remainingFaceUses);
-                } else {
-                    Internal::saveProtrusion(archive, f);
-                    if constexpr (std::is_same_v<T, Pocket>) {
-                        Internal::saveNumbers(archive, vnstd::vector<std::uint32_t>(f.rimLoopUses.begin(), f.rimLoopUses.end()));
-                        archive(f.depth);
-                    }
-                }
-            },
-            feature);
+        Internal::saveFeature(archive, feature);
     }
 }
 
+// Every version but 0 reads as the current one. The part changes only once everything is
+// read and checked.
 template <typename Archive>
 void Part::load(Archive &archive, std::uint32_t version)
 {
-    if (version != classVersion) {
-        throw VNCerealException("Part: unknown stored version");
+    std::shared_ptr<const vngeo::d3::Brep> brep;
+    archive(cereal::make_nvp("brep", brep));
+    std::vector<Feature> features = version == 0 ? Internal::loadLegacyFeatures(archive) : Internal::loadFeatures(archive);
+    if (!brep) {
+        throw VNCerealException("Brep invalid");
     }
-    archive(cereal::make_nvp("brep", solid));
-    cereal::size_type count = 0;
-    archive(cereal::make_size_tag(count));
-    vngeo::d3::StoredBytesBound::check(count, 4);
-    list.clear();
-    for (cereal::size_type i = 0; i < count; ++i) {
-        std::uint32_t index = 0;
-        archive(index);
-        switch (index) {
-        case 0: {
-            Sheet sheet(nullptr);
-            Internal::loadSheet(archive, sheet, solid);
-            list.emplace_back(std::move(sheet));
-            break;
-        }
-        case 1:
-        case 4: {
-            Protrusion p;
-            Internal::loadProtrusion(archive, p);
-            if (index == 1) {
-                list.emplace_back(std::move(p));
-            } else {
-                list.emplace_back(Countersinking{std::move(p)});
-            }
-            break;
-        }
-        case 2: {
-            Beading b;
-            Internal::loadProtrusion(archive, b.upperProtrusion);
-            Internal::loadProtrusion(archive, b.lowerProtrusion);
-            list.emplace_back(std::move(b));
-            break;
-        }
-        case 3: {
-            Pocket p;
-            Internal::loadProtrusion(archive, p);
-            vnstd::vector<std::uint32_t> rim;
-            Internal::loadNumbers(archive, rim);
-            p.rimLoopUses.assign(rim.begin(), rim.end());
-            archive(p.depth);
-            list.emplace_back(std::move(p));
-            break;
-        }
-        case 5: {
-            CircularTube tube;
-            archive(tube.brep);
-            Internal::loadNumbers(archive, tube.faceUses);
-            Internal::loadNumbers(archive, tube.otherFaceUses);
-            Internal::loadNumbers(archive, tube.remainingFaceUses);
-            list.emplace_back(std::move(tube));
-            break;
-        }
-        default:
-            throw VNCerealException("Part: unknown feature kind");
+    Part read(*brep, std::move(features));
+    for (Feature &feature : read.list) {
+        if (auto *sheet = std::get_if<Sheet>(&feature)) {
+            sheet->faceDistances = vngeo::d3::FaceDistanceMatrix(read.solid, sheet->thickness);
         }
     }
-    bindSheetGraphsToBrep();
+    read.bindSheetGraphsToBrep();
+    *this = std::move(read);
 }
 
 } // namespace vncad
 
-// The sheet has one layout, written by saveSheet inside its part; an archive that stores a
-// sheet on its own writes this number.
 CEREAL_CLASS_VERSION(vncad::Sheet, 0);
+CEREAL_CLASS_VERSION(vncad::Protrusion, 0);
+CEREAL_CLASS_VERSION(vncad::Beading, 0);
+CEREAL_CLASS_VERSION(vncad::Pocket, 0);
+CEREAL_CLASS_VERSION(vncad::Countersinking, 0);
+CEREAL_CLASS_VERSION(vncad::CircularTube, 0);
 CEREAL_CLASS_VERSION(vncad::SceneData, vncad::SceneData::classVersion);
 CEREAL_CLASS_VERSION(vncad::Part, vncad::Part::classVersion);
 VNGEO_TRACKED_POINTEE(vncad::Part);
+VNGEO_TRACKED_POINTEE(vncad::SurfaceRelations);
+VNGEO_TRACKED_POINTEE(vncad::SheetSurfaceProperty);

@@ -151,9 +151,8 @@ struct StoredDataV0
     template <typename Archive>
     void save(Archive &archive, std::uint32_t) const
     {
-        archive(data->part);
-        Internal::saveMap(archive, data->surfaceVerticesOfVertex);
-        Internal::saveMap(archive, data->vertexOfSurfaceVertex);
+        archive(data->part, Internal::trackedMap(data->surfaceVerticesOfVertex),
+                Internal::trackedMap(data->vertexOfSurfaceVertex));
     }
 };
 
@@ -163,7 +162,8 @@ TEST(BendGraphStoredForm, ReadsVersionZeroWithIdentityFrame)
     std::ostringstream out;
     {
         cereal::PortableBinaryOutputArchive archive(out);
-        archive(std::int32_t(boost::num_vertices(source)), std::int32_t(boost::num_edges(source)));
+        // The graph's class version, then its counts.
+        archive(std::uint32_t(0), std::int32_t(boost::num_vertices(source)), std::int32_t(boost::num_edges(source)));
         for (const auto v : boost::make_iterator_range(boost::vertices(source))) {
             archive(source[v]);
         }
@@ -183,9 +183,14 @@ TEST(BendGraphStoredForm, RefusesEdgesBeyondTheVertices)
     std::ostringstream out;
     {
         cereal::PortableBinaryOutputArchive archive(out);
-        archive(std::int32_t(1), std::int32_t(1), VertexData(), std::int32_t(0), std::int32_t(4), Bend());
+        archive(std::uint32_t(0), std::int32_t(1), std::int32_t(1), VertexData(), std::int32_t(0), std::int32_t(4), Bend());
     }
-    EXPECT_THROW(restored<BendGraph>(out.str()), VNCerealException);
+    try {
+        (void)restored<BendGraph>(out.str());
+        ADD_FAILURE() << "an edge to flange 4 of 1 was read";
+    } catch (const cereal::Exception &error) {
+        EXPECT_STREQ(error.what(), "deserializing incorrect graph");
+    }
 }
 
 TEST(BendGraphConversion, Table)

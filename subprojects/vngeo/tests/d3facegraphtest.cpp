@@ -414,9 +414,21 @@ TEST(FaceGraphStoredForm, RepeatedKeysKeepTheFirstAndVerticesStay64Bit)
     const auto mapEnd = xml.find("</faceUseToVertex>");
     ASSERT_NE(mapStart, std::string::npos);
     const auto bodyStart = xml.find('>', mapStart) + 1;
+    const std::string stored = xml;
     xml.replace(bodyStart, mapEnd - bodyStart,
-                "<value0><key>5</key><value>6000000000</value></value0>"
+                "<value0><key>5</key><value>0</value></value0>"
                 "<value1><key>5</key><value>1</value></value1>");
     const FaceGraph back = fromXml(xml);
-    EXPECT_EQ(back.faceUseToVertex(), (std::map<FaceUseDescriptor, vngraph::Vertex>{{fu(5), 6000000000u}}));
+    EXPECT_EQ(back.faceUseToVertex(), (std::map<FaceUseDescriptor, vngraph::Vertex>{{fu(5), 0u}}));
+    // A vertex the graph does not have is refused, read as the 64-bit number it is.
+    for (const char *vertex : {"1", "6000000000"}) {
+        std::string beyond = stored;
+        beyond.replace(bodyStart, mapEnd - bodyStart, std::string("<value0><key>5</key><value>") + vertex + "</value></value0>");
+        try {
+            (void)fromXml(beyond);
+            ADD_FAILURE() << vertex;
+        } catch (const VNCerealException &error) {
+            EXPECT_EQ(std::string(error.what()), std::string("Face graph: face use 5 maps to vertex ") + vertex + " of 1");
+        }
+    }
 }

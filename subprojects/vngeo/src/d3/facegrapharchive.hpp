@@ -5,57 +5,84 @@
 // use (unsigned 32-bit), value: vertex (unsigned 64-bit)} in ascending key order. The
 // B-rep and faceUseToEdge are not stored: a graph read back has no B-rep and an empty
 // faceUseToEdge until its owner sets the one and rebuilds the other. The face graph, its
-// base graph and both blocks have class version 0.
+// base graph and both blocks have class version 0. A stored map entry whose vertex the
+// graph does not have is refused: the sheet code takes these vertices as positions.
 
 #include "d3/facegraph.hpp"
 
+#include <vngeoarchive.hpp>
 #include <vngrapharchive.hpp>
+#include <vnexception.hpp>
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/base_class.hpp>
 
 #include <cstdint>
+#include <string>
+#include <type_traits>
 
 namespace vngeo::d3::graph {
 
 namespace Internal {
 
-template <typename Archive, typename D>
-void saveDescriptors(Archive &archive, const char *name, const vnstd::vector<D> &list)
+template <typename D>
+std::uint32_t descriptorValue(D d)
 {
-    struct Record
-    {
-        const vnstd::vector<D> *list;
-        void save(Archive &a) const
-        {
-            a(cereal::make_size_tag(static_cast<cereal::size_type>(list->size())));
-            for (const D d : *list) {
-                a(static_cast<std::uint32_t>(d.value()));
-            }
-        }
-    };
-    archive(cereal::make_nvp(name, Record{&list}));
+    if constexpr (std::is_integral_v<D>) {
+        return static_cast<std::uint32_t>(d);
+    } else {
+        return static_cast<std::uint32_t>(d.value());
+    }
 }
 
-template <typename Archive, typename D>
-void loadDescriptors(Archive &archive, const char *name, vnstd::vector<D> &list)
+// A list of 32-bit descriptors (strong types or plain numbers) in cereal's sequence form:
+// the count, then the values. Read counts are checked against the bytes left.
+template <typename List>
+struct DescriptorList
 {
-    struct Record
+    List *list;
+
+    template <typename Archive>
+    void save(Archive &a) const
     {
-        vnstd::vector<D> *list;
-        void load(Archive &a)
-        {
-            cereal::size_type count = 0;
-            a(cereal::make_size_tag(count));
-            list->clear();
-            for (cereal::size_type i = 0; i < count; ++i) {
-                std::uint32_t value = 0;
-                a(value);
-                list->push_back(D(value));
-            }
+        a(cereal::make_size_tag(static_cast<cereal::size_type>(list->size())));
+        for (const auto d : *list) {
+            a(descriptorValue(d));
         }
-    };
-    Record record{&list};
+    }
+
+    template <typename Archive>
+    void load(Archive &a)
+    {
+        using D = typename List::value_type;
+        cereal::size_type count = 0;
+        a(cereal::make_size_tag(count));
+        vngeo::StoredBytesBound::check(count, 4);
+        list->clear();
+        for (cereal::size_type i = 0; i < count; ++i) {
+            std::uint32_t value = 0;
+            a(value);
+            list->push_back(D(value));
+        }
+    }
+};
+
+template <typename List>
+DescriptorList<List> descriptorList(List &list)
+{
+    return {&list};
+}
+
+template <typename Archive, typename List>
+void saveDescriptors(Archive &archive, const char *name, const List &list)
+{
+    archive(cereal::make_nvp(name, descriptorList(list)));
+}
+
+template <typename Archive, typename List>
+void loadDescriptors(Archive &archive, const char *name, List &list)
+{
+    auto record = descriptorList(list);
     archive(cereal::make_nvp(name, record));
 }
 
@@ -130,6 +157,12 @@ void FaceGraph::load(Archive &archive, std::uint32_t /*version*/)
     };
     MapRecord record{&vertexOfFaceUse};
     archive(cereal::make_nvp("faceUseToVertex", record));
+    for (const auto &[use, vertex] : vertexOfFaceUse) {
+        if (vertex >= vertexCount()) {
+            throw VNCerealException("Face graph: face use " + std::to_string(use.value()) + " maps to vertex "
+                                    + std::to_string(vertex) + " of " + std::to_string(vertexCount()));
+        }
+    }
 }
 
 } // namespace vngeo::d3::graph

@@ -20,12 +20,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace vncam::manufacturer::trumpf {
 struct Program;
+struct LaserTechnology;
 } // namespace vncam::manufacturer::trumpf
 
 namespace vncam::manufacturer::trumpf::laser {
@@ -198,6 +200,13 @@ public:
     void computeAreaCentroid(PolygonDescriptor polygon) const;
     // The net values of the contour, computed first when missing, under netAreaMutex.
     [[nodiscard]] NetAreaAndCentroid netAreaAndCentroid(PolygonDescriptor polygon) const;
+
+    // The signed sideways offset of the contour's cut for (w, o): 0.5 w + o, less half the
+    // kerf of the contour's size when the machine does not compensate the kerf, negated
+    // for the left side. Nothing without (w, o).
+    [[nodiscard]] std::optional<double> approachOffset(const LaserTechnology &technology,
+                                                       std::string_view technologyName, std::uint32_t polygon,
+                                                       const std::optional<std::pair<double, double>> &widthAndOffset) const;
 
     // ---- the sheet's structure, filled by process() -----------------------------------
     std::uint32_t polygonCount = 0;

@@ -1,0 +1,726 @@
+// The travel of the cutting head between cuts: how high it passes, what it can reach in a
+// straight line, where the gas comes back on, the visibility of the travel graph's nodes,
+// and the travel moves themselves with the detour search around cut parts.
+
+#include "integerrings.hpp"
+#include "sheetprogrambuilder.hpp"
+
+#include <d2/path.hpp>
+#include <d2/polygonrelations.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <queue>
+
+namespace vncam::manufacturer::trumpf::laser {
+
+using vngeo::Point2d;
+using vngeo::d2::IntegerRing;
+using vngeo::d2::IntPoint;
+using vngeo::d2::Path;
+using vngeo::d2::Segment;
+
+namespace {
+
+// Tolerances of the geometric tests of the travel, each for its own purpose.
+constexpr double pathTolerance = 1e-4;     // contacts of paths and contours
+constexpr double splitTolerance = 0.01;    // finding a sample point on the travel path
+constexpr double samePointDistance = 1e-4; // points that count as one
+constexpr double edgeParameterTolerance = 1e-6;
+
+// The head may cross anything during the first 2 mm of a travel (21 samples) and near
+// the contour it has just cut during the first 80 mm (801 samples).
+constexpr std::size_t ignoredSamplesOfTravel = 20;
+constexpr std::size_t ignoredSamplesNearCurrent = 800;
+
+constexpr double largestFeed = 282000.0;
+constexpr double liftedLevel = 120.0;
+constexpr double longTravelLevel = 40.0;
+constexpr double gasResumeDistance = 44.0;
+
+double distance(Point2d a, Point2d b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+double squaredDistance(Point2d a, Point2d b)
+{
+    const double dx = a.x() - b.x();
+    const double dy = a.y() - b.y();
+    return dx * dx + dy * dy;
+}
+
+bool isSamePoint(Point2d a, Point2d b)
+{
+    return squaredDistance(a, b) < samePointDistance * samePointDistance;
+}
+
+Point2d toPoint(IntPoint p)
+{
+    return {double(p.x), double(p.y)};
+}
+
+IntPoint truncatedPoint(Point2d p)
+{
+    return {static_cast<std::int32_t>(p.x()), static_cast<std::int32_t>(p.y())};
+}
+
+// The part of the path after its (count + 1)-th sample point; nothing when it has no more
+// samples than count.
+std::optional<Path> pathAfterSamples(const Path &path, std::size_t count)
+{
+    std::size_t seen = 0;
+    for (const Segment &segment : path) {
+        const std::vector<Point2d> samples = vngeo::d2::discretize(segment);
+        if (seen + samples.size() > count) {
+            return vngeo::d2::split(path, samples[count - seen], splitTolerance).second;
+        }
+        seen += samples.size();
+    }
+    return std::nullopt;
+}
+
+double pathLength(const Path &path)
+{
+    double sum = 0;
+    for (const Segment &segment : path) {
+        sum += segment.length;
+    }
+    return sum;
+}
+
+// The feed (mm/min) that makes a travel of the length last the time.
+double feedFor(double length, double time)
+{
+    if (length / time < 1.0 / 120.0) {
+        return 1.0;
+    }
+    return std::min(length / time * 60.0 + 0.5, largestFeed);
+}
+
+// How often a corner's radius is halved before the corner is left sharp.
+constexpr int maximumCornerHalvings = 4;
+
+// The point lies inside the ring, more than a hair off its boundary.
+bool isInsideOutline(const IntegerRing &ring, Point2d p)
+{
+    bool inside = false;
+    double nearest = std::numeric_limits<double>::max();
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const Point2d a = toPoint(ring[i]);
+        const Point2d b = toPoint(ring[(i + 1) % ring.size()]);
+        const double ex = b.x() - a.x();
+        const double ey = b.y() - a.y();
+        const double length2 = ex * ex + ey * ey;
+        const double t = length2 > 0 ? std::clamp(((p.x() - a.x()) * ex + (p.y() - a.y()) * ey) / length2, 0.0, 1.0) : 0;
+        nearest = std::min(nearest, std::hypot(p.x() - a.x() - t * ex, p.y() - a.y() - t * ey));
+        if ((a.y() > p.y()) != (b.y() > p.y()) && p.x() < a.x() + (p.y() - a.y()) / ey * ex) {
+            inside = !inside;
+        }
+    }
+    return inside && nearest > samePointDistance;
+}
+
+// Some sample of the path lies inside an obstacle's outline.
+bool entersObstacle(const std::vector<TravelObstacle> &obstacles, const Path &path)
+{
+    for (const Segment &segment : path) {
+        std::vector<Point2d> samples = vngeo::d2::discretize(segment);
+        samples.push_back(segment.to);
+        for (const TravelObstacle &o : obstacles) {
+            for (const Point2d &p : samples) {
+                if (p.x() > o.box[0] && p.x() < o.box[2] && p.y() > o.box[1] && p.y() < o.box[3] &&
+                    isInsideOutline(o.outline, p)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+struct EdgeCandidate
+{
+    std::uint32_t node = 0;
+    std::uint32_t from = 0;
+    double priority = 0;
+    double length = 0;
+};
+
+struct DeferredExpansion
+{
+    std::uint32_t node = 0;
+    double threshold = 0;
+};
+
+struct LaterEdge
+{
+    bool operator()(const EdgeCandidate &a, const EdgeCandidate &b) const { return a.priority > b.priority; }
+};
+
+struct LaterExpansion
+{
+    bool operator()(const DeferredExpansion &a, const DeferredExpansion &b) const { return a.threshold > b.threshold; }
+};
+
+} // namespace
+
+// ---- travel checks ------------------------------------------------------------------------
+
+bool SheetProgramBuilder::isNearSheetEdge(double x, double y) const
+{
+    constexpr double band = 4.99;
+    return x < band || x > technology.sheet.dimX - band || !(y >= band) || y > technology.sheet.dimY - band;
+}
+
+bool SheetProgramBuilder::isFarOutsideSheet(double x, double y) const
+{
+    constexpr double reach = 2.99;
+    return x < -reach || x > technology.sheet.dimX + reach || !(y >= -reach) || y > technology.sheet.dimY + reach;
+}
+
+bool SheetProgramBuilder::isOnSheet(IntPoint p) const
+{
+    const IntPoint size = roundedPoint(technology.sheet.dimX, technology.sheet.dimY);
+    return p.x >= 0 && p.x < size.x && p.y >= 0 && p.y < size.y;
+}
+
+double SheetProgramBuilder::travelLengthLevel(const Path &path) const
+{
+    const double low = minimumLevel;
+    const double level =
+        low + (longTravelLevel - low) * 0.0025 * (pathLength(path) - 100.0);
+    return std::min(std::max(level, low), longTravelLevel);
+}
+
+double SheetProgramBuilder::travelClearance(const Path &path) const
+{
+    const std::optional<Path> kept = pathAfterSamples(path, ignoredSamplesOfTravel);
+    if (!kept) {
+        return 0;
+    }
+    double clearance = 0;
+    const std::uint32_t n = partHandler->polygonCount;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (polygonCutValue[i] == -1) {
+            const vngeo::d2::Polygon &polygon = partHandler->polygons[i];
+            for (const vngeo::d1::IndexRange &interval : cutIntervals[i]) {
+                if (vngeo::d2::intersects(polygon.subPath(interval.first, interval.second), *kept, pathTolerance)) {
+                    clearance = std::max(clearance, 20.0);
+                    break;
+                }
+            }
+        } else {
+            clearance = std::max(clearance, cutPolygonClearance(*kept, i, polygonCutValue[i],
+                                                                std::int32_t(i) == currentPolygon));
+        }
+    }
+    for (const Path &obstacle : obstaclePaths) {
+        if (vngeo::d2::intersects(obstacle, *kept, pathTolerance)) {
+            clearance = std::max(clearance, 80.0);
+        }
+    }
+    return clearance;
+}
+
+double SheetProgramBuilder::cutPolygonClearance(const Path &path, std::uint32_t polygon, std::int32_t cutValue,
+                                                bool isCurrentPolygon) const
+{
+    std::optional<Path> tested = path;
+    if (isCurrentPolygon) {
+        tested = pathAfterSamples(path, ignoredSamplesNearCurrent);
+        if (!tested) {
+            return 0;
+        }
+    }
+    // Without an analyser every path counts as clear of the contour and no extra height is
+    // asked: only a path that overlaps the cut contour lifts the head.
+    const bool clear = !contourAnalyser || contourAnalyser->isPathClear(*tested, polygon, cutValue, false, 0.0);
+    if (clear && !vngeo::d2::overlaps(*tested, partHandler->polygons[polygon], pathTolerance)) {
+        return 0;
+    }
+    return 20.0 + (contourAnalyser ? contourAnalyser->clearanceValues(polygon, cutValue)[0] : 0.0);
+}
+
+bool SheetProgramBuilder::isDirectlyReachable(std::uint32_t polygon, double x, double y) const
+{
+    const Point2d target{x, y};
+    constexpr double nearby = 0.61;
+    if (squaredDistance(position, target) < nearby * nearby) {
+        return true;
+    }
+    const double d = distance(position, target);
+    // The first 0.6 mm leave the contour where the head stands.
+    const double skipped = 0.6 / d;
+    const Point2d from{position.x() + (x - position.x()) * skipped, position.y() + (y - position.y()) * skipped};
+    const Segment segment(from, target);
+    const vngeo::d2::Polygon &own = partHandler->polygons[polygon];
+    if (vngeo::d2::intersects(segment, own, pathTolerance)) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < partHandler->polygonCount; ++i) {
+        if (i == polygon || partHandler->polygonFlags[i] == 1 || !polygonCut[i]) {
+            continue;
+        }
+        const vngeo::d2::Polygon &other = partHandler->polygons[i];
+        if (!vngeo::d2::isOutsideBoundingBox(segment, other, pathTolerance) &&
+            vngeo::d2::intersects(segment, other, pathTolerance)) {
+            return false;
+        }
+    }
+    const double margin = partHandler->microjointPositions[polygon].empty() ? 30.0 : 15.0;
+    for (int k = 1; k <= 3; ++k) {
+        const double fraction = k / 3.0;
+        const Point2d p{position.x() + (x - position.x()) * fraction, position.y() + (y - position.y()) * fraction};
+        if (own.isNear(p, std::min(fraction * 0.35 * d, margin), pathTolerance)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<IntPoint> SheetProgramBuilder::findReachablePoint(std::uint32_t polygon, const IntegerRing &ring) const
+{
+    if (ring.empty()) {
+        return std::nullopt;
+    }
+    const auto reachable = [&](IntPoint p) { return isDirectlyReachable(polygon, p.x, p.y); };
+    const IntPoint nearest = nearestRingPoint(ring, position.x(), position.y());
+    if (reachable(nearest)) {
+        return nearest;
+    }
+    for (const IntPoint &p : ring) {
+        if (reachable(p)) {
+            return p;
+        }
+    }
+    // Points along the edges, about every 8 mm.
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const IntPoint a = ring[i];
+        const IntPoint b = ring[(i + 1) % ring.size()];
+        if (a == b) {
+            continue;
+        }
+        const double length = std::sqrt(double(vngeo::d2::squaredLength(b - a)));
+        const auto count = static_cast<std::int64_t>(std::floor(length)) / 8;
+        for (std::int64_t j = 1; j <= count; ++j) {
+            const double t = double(j) / double(count + 1);
+            const IntPoint p = roundedPoint(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+            if (reachable(p)) {
+                return p;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool SheetProgramBuilder::segmentHitsObstacle(IntPoint from, IntPoint to, const TravelObstacle &obstacle) const
+{
+    const auto &[minX, minY, maxX, maxY] = obstacle.box;
+    if ((from.x <= minX && to.x <= minX) || (from.y <= minY && to.y <= minY) || (from.x >= maxX && to.x >= maxX) ||
+        (from.y >= maxY && to.y >= maxY)) {
+        return false;
+    }
+    const IntegerRing &ring = obstacle.outline;
+    const double dx = double(to.x) - from.x;
+    const double dy = double(to.y) - from.y;
+    const double travelLength = std::hypot(dx, dy);
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const IntPoint a = ring[i];
+        const IntPoint b = ring[(i + 1) % ring.size()];
+        const double ex = double(b.x) - a.x;
+        const double ey = double(b.y) - a.y;
+        const double denominator = dx * ey - dy * ex;
+        if (std::abs(denominator) <= edgeParameterTolerance * travelLength * std::hypot(ex, ey)) {
+            continue; // parallel: only a crossing counts
+        }
+        const double ax = double(a.x) - from.x;
+        const double ay = double(a.y) - from.y;
+        const double t = (ax * ey - ay * ex) / denominator;
+        const double u = (ax * dy - ay * dx) / denominator;
+        constexpr double low = -edgeParameterTolerance;
+        constexpr double high = 1.0 + edgeParameterTolerance;
+        if (t >= low && t <= high && u >= low && u <= high) {
+            return true;
+        }
+    }
+    return locateInRing(ring, from) == RingLocation::inside;
+}
+
+Point2d SheetProgramBuilder::gasResumePoint(double ax, double ay, double tx, double ty) const
+{
+    const Point2d a{ax, ay};
+    const Point2d target{tx, ty};
+    const IntPoint targetPoint = truncatedPoint(target);
+    Point2d current = a;
+    Point2d previous = a;
+    Point2d lastClear = target;
+    const auto midpoint = [](Point2d p, Point2d q) { return Point2d{(p.x() + q.x()) / 2, (p.y() + q.y()) / 2}; };
+    for (int round = 0; round < 5; ++round) {
+        const IntPoint from = truncatedPoint(current);
+        const bool blocked = std::any_of(obstacles.begin(), obstacles.end(), [&](const TravelObstacle &o) {
+            return segmentHitsObstacle(from, targetPoint, o);
+        });
+        if (blocked) {
+            previous = current;
+            current = midpoint(current, target);
+        } else if (current.x() == previous.x() && current.y() == previous.y()) {
+            return a;
+        } else {
+            lastClear = current;
+            current = midpoint(current, previous);
+        }
+    }
+    if (distance(current, target) <= gasResumeDistance) {
+        return current;
+    }
+    if (distance(lastClear, target) <= gasResumeDistance) {
+        const double d = distance(current, target);
+        return {tx + (current.x() - tx) / d * gasResumeDistance, ty + (current.y() - ty) / d * gasResumeDistance};
+    }
+    return lastClear;
+}
+
+namespace {
+
+IntPoint nodePoint(const std::vector<IntPoint> &nodes, std::uint32_t i, std::uint32_t startIndex,
+                   std::uint32_t targetIndex, IntPoint start, IntPoint target)
+{
+    return i == startIndex ? start : i == targetIndex ? target : nodes[i];
+}
+
+} // namespace
+
+bool SheetProgramBuilder::isVisible(std::uint32_t a, std::uint32_t b, std::uint32_t startIndex,
+                                    std::uint32_t targetIndex, IntPoint start, IntPoint target) const
+{
+    const IntPoint pa = nodePoint(travelNodes, a, startIndex, targetIndex, start, target);
+    const IntPoint pb = nodePoint(travelNodes, b, startIndex, targetIndex, start, target);
+    const auto hitFrom = [&](IntPoint from, IntPoint to, std::size_t first) {
+        for (std::size_t k = first; k < obstacles.size(); ++k) {
+            if (segmentHitsObstacle(from, to, obstacles[k])) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (a == startIndex || a == targetIndex || b == startIndex || b == targetIndex) {
+        return pa == pb || !hitFrom(pa, pb, 0);
+    }
+    // Two nodes on one point are never an edge: the travel would stand still.
+    if (pa == pb || !travelNodeValid[a] || !travelNodeValid[b]) {
+        return false;
+    }
+    // Visibility between nodes is symmetric; the pair is kept once, tested from its lower node.
+    const bool lowerFirst = a < b;
+    const std::pair<std::uint32_t, std::uint32_t> key = lowerFirst ? std::pair{a, b} : std::pair{b, a};
+    const IntPoint from = lowerFirst ? pa : pb;
+    const IntPoint to = lowerFirst ? pb : pa;
+    const std::lock_guard lock(visibilityMutex);
+    VisibilityEntry &entry = visibilityCache[key];
+    if (entry.checkedObstacles > 0 && !entry.visible) {
+        return false;
+    }
+    // Obstacles are only appended: those tested before need no second test.
+    const bool hit = hitFrom(from, to, entry.checkedObstacles);
+    entry.checkedObstacles = static_cast<std::uint32_t>(obstacles.size());
+    entry.visible = !hit;
+    return entry.visible;
+}
+
+double SheetProgramBuilder::nodeDistance(std::uint32_t a, std::uint32_t b, std::uint32_t startIndex,
+                                         std::uint32_t targetIndex, IntPoint start, IntPoint target) const
+{
+    const IntPoint pa = nodePoint(travelNodes, a, startIndex, targetIndex, start, target);
+    const IntPoint pb = nodePoint(travelNodes, b, startIndex, targetIndex, start, target);
+    return std::sqrt(double(vngeo::d2::squaredLength(pa - pb)));
+}
+
+bool SheetProgramBuilder::qualifiesAsObstacle(std::uint32_t polygon) const
+{
+    // Without an analyser no cut part is taken for an obstacle.
+    if (!contourAnalyser || !contourAnalyser->acceptsObstacle(polygon) || partHandler->polygonFlags[polygon] == 1) {
+        return false;
+    }
+    const double smallest = technology.sheet.thickness <= 1.51 ? 3.5 : 6.0;
+    const vngeo::d2::Polygon &p = partHandler->polygons[polygon];
+    return p.width() >= smallest && p.height() >= smallest;
+}
+
+// ---- travel moves -------------------------------------------------------------------------
+
+void SheetProgramBuilder::travelTo(LaserGas gas, bool direct, double x, double y, double minLevel)
+{
+    const Point2d target{x, y};
+    const double time = travelTime;
+    if (isSamePoint(position, target)) {
+        if (time <= 0.01) {
+            return;
+        }
+        // Nothing to travel but time to spend: the head runs a 1 mm circle at the feed
+        // that takes that long.
+        const double keptLevel = level;
+        if (laserOn) {
+            recordLevel(liftedLevel);
+            recordLaserOff(3);
+        }
+        const Segment circle(position, position, {position.x() + 1.0, position.y()}, Segment::Type::arcCcw);
+        recordAction(action::Feed{feedFor(circle.length, time)});
+        recordMovement(circle, false, 0, {});
+        recordAction(action::Feed{largestFeed});
+        travelTime = 0;
+        if (level != keptLevel) {
+            recordLevel(keptLevel);
+        }
+        return;
+    }
+    if (time > 0.01) {
+        recordAction(action::Feed{feedFor(distance(position, target), time)});
+    }
+    currentPolygon = -1;
+
+    const Segment straight(position, target);
+    Path path{straight};
+    bool split = false;
+    if (direct || technology.sheet.thickness > 20.0 || gas != LaserGas::N2) {
+        // Oxygen cuts and thick sheets leave nothing that tilts: straight travel.
+    } else if (travelPending && !obstacles.empty() &&
+               locateInRing(obstacles.back().outerOutline, roundedPoint(position.x(), position.y())) !=
+                   RingLocation::outside) {
+        // The head stands at the part just cut: leave it first.
+        const TravelObstacle &newest = obstacles.back();
+        const auto own = static_cast<std::uint32_t>(newest.polygon);
+        const IntPoint from = roundedPoint(position.x(), position.y());
+        const IntPoint to = roundedPoint(x, y);
+        const bool othersClear = std::none_of(obstacles.begin(), obstacles.end() - 1, [&](const TravelObstacle &o) {
+            return segmentHitsObstacle(from, to, o);
+        });
+        if (!(isDirectlyReachable(own, x, y) && othersClear)) {
+            const std::optional<IntPoint> exit = findReachablePoint(own, newest.outerOutline);
+            if (!exit || !isOnSheet(*exit)) {
+                split = true;
+            } else if (!isSamePoint(toPoint(*exit), target)) {
+                Path planned;
+                if (planTravelPath({position}, planned, toPoint(*exit), target)) {
+                    split = true;
+                } else {
+                    path = std::move(planned);
+                }
+            }
+        }
+    } else {
+        Path planned;
+        split = planTravelPath({}, planned, position, target);
+        if (!split) {
+            path = std::move(planned);
+        }
+    }
+
+    if (syncSuppressAfterTravel) {
+        recordSyncSuppressOn();
+    }
+    travelPending = false;
+    if (laserOn) {
+        recordLevel(std::max({travelClearance(path), minLevel, travelLengthLevel(path)}));
+        recordLaserOff(3);
+    }
+    flushPartEnd();
+    if (split) {
+        // No way around the parts: the gas stays off over them and comes back near the target.
+        const Point2d a = straight.from;
+        const Point2d b = straight.to;
+        const Point2d resume = gasResumePoint(a.x(), a.y(), b.x(), b.y());
+        if (!isSamePoint(resume, a)) {
+            recordGasSuppressAndWait();
+            recordMovement(Segment(a, resume), false, 0, {});
+            recordGasResume();
+        }
+        if (!isSamePoint(resume, b)) {
+            recordMovement(Segment(resume, b), false, 0, {});
+        }
+    } else {
+        for (const Segment &segment : path) {
+            recordMovement(segment, false, 0, {});
+        }
+    }
+    if (time > 0.01) {
+        recordAction(action::Feed{largestFeed});
+    }
+    travelTime = 0;
+}
+
+bool SheetProgramBuilder::planTravelPath(const std::vector<Point2d> &prefix, std::vector<Segment> &out, Point2d from,
+                                         Point2d to)
+{
+    const IntPoint start = roundedPoint(from.x(), from.y());
+    const IntPoint target = roundedPoint(to.x(), to.y());
+    const auto m = static_cast<std::uint32_t>(travelNodes.size());
+    const TravelSearchContext context{m, m + 1, start, target};
+    const std::vector<std::uint32_t> nodes = searchTravelPath(m + 2, m, m + 1, context);
+
+    double length = 0;
+    for (std::size_t k = 1; k < nodes.size(); ++k) {
+        length += nodeDistance(nodes[k - 1], nodes[k], m, m + 1, start, target);
+    }
+    // A detour of more than a metre beyond the straight line is not worth it.
+    const bool fallback = nodes.empty() || length > distance(from, to) + 1000.0;
+
+    std::vector<Point2d> points = prefix;
+    points.push_back(from);
+    if (!fallback) {
+        for (std::size_t k = 1; k + 1 < nodes.size(); ++k) {
+            points.push_back(toPoint(travelNodes[nodes[k]]));
+        }
+    }
+    points.push_back(to);
+    std::vector<Point2d> kept;
+    for (const Point2d &p : points) {
+        if (kept.empty() || !isSamePoint(p, kept.back())) {
+            kept.push_back(p);
+        }
+    }
+
+    // Corners rounded with up to 16 mm, at most half of the shorter leg. Where the path turns
+    // sharply round an obstacle the arc would cut into its outline: such a corner is rounded
+    // with half the radius, down to a sharp corner at the node. The corner where the head
+    // leaves the part just cut is exempt: its first leg crosses that part's outline anyway.
+    const auto cornerRadius = [](double leg) { return leg < 32.0 ? leg / 2 : 16.0; };
+    Point2d current = kept.front();
+    for (std::size_t k = 1; k + 1 < kept.size(); ++k) {
+        const Point2d a = kept[k - 1];
+        const Point2d b = kept[k];
+        const Point2d c = kept[k + 1];
+        const double ab = distance(a, b);
+        const double bc = distance(b, c);
+        const Point2d inDirection{(b.x() - a.x()) / ab, (b.y() - a.y()) / ab};
+        const Point2d outDirection{(c.x() - b.x()) / bc, (c.y() - b.y()) / bc};
+        const bool exempt = !prefix.empty() && b.x() == from.x() && b.y() == from.y();
+        double r = std::min(cornerRadius(ab), cornerRadius(bc));
+        Path corner;
+        Point2d j = b;
+        Point2d kPoint = b;
+        for (int attempt = 0; attempt <= maximumCornerHalvings; ++attempt, r /= 2) {
+            j = {b.x() - inDirection.x() * r, b.y() - inDirection.y() * r};
+            kPoint = {b.x() + outDirection.x() * r, b.y() + outDirection.y() * r};
+            corner = tangentContinuousConnection(j, inDirection, kPoint, outDirection, 16.0, 0.0001);
+            if (exempt || !entersObstacle(obstacles, corner)) {
+                break;
+            }
+            if (attempt == maximumCornerHalvings) {
+                j = kPoint = b;
+                corner.clear();
+            }
+        }
+        if (!isSamePoint(current, j)) {
+            out.emplace_back(current, j);
+        }
+        out.insert(out.end(), corner.begin(), corner.end());
+        current = kPoint;
+    }
+    if (!isSamePoint(current, to)) {
+        out.emplace_back(current, to);
+    }
+    return fallback;
+}
+
+std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t nodeCount, std::uint32_t goal,
+                                                                 std::uint32_t source,
+                                                                 const TravelSearchContext &context) const
+{
+    const auto n = nodeCount;
+    const auto between = [&](std::uint32_t a, std::uint32_t b) {
+        return nodeDistance(a, b, context.startIndex, context.targetIndex, context.start, context.target);
+    };
+    const auto visible = [&](std::uint32_t a, std::uint32_t b) {
+        return isVisible(a, b, context.startIndex, context.targetIndex, context.start, context.target);
+    };
+    // Each expansion offers its k most promising edges at a time.
+    const std::size_t k = std::clamp<std::size_t>(static_cast<std::size_t>(std::sqrt(double(n))), 16, 64);
+
+    std::vector<double> best(n, std::numeric_limits<double>::max());
+    std::vector<std::uint32_t> predecessor(n, 0);
+    std::vector<bool> reached(n, false);
+    predecessor[source] = source;
+    predecessor[goal] = goal;
+    best[source] = 0;
+
+    std::priority_queue<EdgeCandidate, std::vector<EdgeCandidate>, LaterEdge> edges;
+    std::priority_queue<DeferredExpansion, std::vector<DeferredExpansion>, LaterExpansion> expansions;
+    edges.push({source, source, 0.0, 0.0});
+
+    std::vector<EdgeCandidate> offered;
+    const auto expand = [&](DeferredExpansion expansion) {
+        const std::uint32_t u = expansion.node;
+        offered.clear();
+        for (std::uint32_t w = 0; w < n; ++w) {
+            if (reached[w]) {
+                continue;
+            }
+            const double e = between(u, w);
+            const double f = best[u] + e + between(w, goal);
+            if (f >= expansion.threshold) {
+                offered.push_back({w, u, f, e});
+            }
+        }
+        const auto earlier = [](const EdgeCandidate &a, const EdgeCandidate &b) { return a.priority < b.priority; };
+        if (offered.size() > k) {
+            std::nth_element(offered.begin(), offered.begin() + std::ptrdiff_t(k), offered.end(), earlier);
+            // The rest waits until the search gets as far as the next one of them.
+            expansions.push({u, offered[k].priority});
+            offered.resize(k);
+        }
+        for (const EdgeCandidate &candidate : offered) {
+            edges.push(candidate);
+        }
+    };
+
+    bool found = false;
+    while (!found) {
+        if (!expansions.empty() && (edges.empty() || expansions.top().threshold < edges.top().priority)) {
+            const DeferredExpansion expansion = expansions.top();
+            expansions.pop();
+            expand(expansion);
+            continue;
+        }
+        if (edges.empty()) {
+            break;
+        }
+        const EdgeCandidate edge = edges.top();
+        edges.pop();
+        const std::uint32_t v = edge.node;
+        const std::uint32_t u = edge.from;
+        if (reached[v]) {
+            if (u != v && best[u] + edge.length < best[v] && visible(v, u)) {
+                best[v] = best[u] + edge.length;
+                predecessor[v] = u;
+            }
+            continue;
+        }
+        if (v != u && !visible(v, u)) {
+            continue;
+        }
+        predecessor[v] = u;
+        best[v] = best[u] + edge.length;
+        if (v == goal) {
+            found = true;
+            break;
+        }
+        reached[v] = true;
+        expansions.push({v, 0.0});
+    }
+
+    std::vector<std::uint32_t> result;
+    if (!found) {
+        return result;
+    }
+    result.push_back(goal);
+    for (std::uint32_t v = goal; predecessor[v] != v && result.size() <= n;) {
+        v = predecessor[v];
+        result.push_back(v);
+    }
+    return result;
+}
+
+} // namespace vncam::manufacturer::trumpf::laser

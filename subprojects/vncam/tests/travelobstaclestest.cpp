@@ -1,0 +1,268 @@
+// Cut polygons as travel obstacles: what marking a polygon cut changes, the outlines grown
+// by the margins (against shapely's mitred buffer), the travel nodes they add and cover, and
+// the travel search over seeded fields against networkx's shortest paths over the whole
+// visibility graph, with shapely finding no travel through an obstacle.
+
+#include "travelsheet.hpp"
+
+#include <testsupport.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+
+namespace {
+
+using namespace traveltest;
+using vncam::manufacturer::trumpf::LaserGas;
+
+IntegerRing hullOfBox(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
+{
+    return laser::convexHullOfRing(boxRing(x0, y0, x1, y1));
+}
+
+TEST(TravelObstacles, MarkingACutPolygon)
+{
+    using vngeo::d1::IntervalIndex;
+    for (const bool withAnalyser : {false, true}) {
+        TravelSheet sheet({rectangle(100, 100, 110, 110), rectangle(300, 100, 310, 110)}, {}, withAnalyser);
+        sheet->cutIntervals[1] = {{IntervalIndex(0), IntervalIndex(20)}};
+        // Without an analyser nothing qualifies; with one, no obstacle unless asked for.
+        sheet->markPolygonCut(1, 7, !withAnalyser);
+        EXPECT_TRUE(sheet->polygonCut[1]);
+        EXPECT_FALSE(sheet->polygonCut[0]);
+        EXPECT_EQ(sheet->polygonCutValue[1], 7);
+        EXPECT_EQ(sheet->polygonCutValue[0], -1);
+        EXPECT_TRUE(sheet->cutIntervals[1].empty());
+        EXPECT_EQ(sheet->currentPolygon, 1);
+        EXPECT_TRUE(sheet->obstacles.empty());
+        EXPECT_TRUE(sheet->travelNodes.empty());
+        EXPECT_FALSE(sheet->travelPending);
+    }
+}
+
+TEST(TravelObstacles, SquareGrownByTheMargins)
+{
+    struct Case
+    {
+        const char *name;
+        bool microjoints;
+        std::int32_t margin;
+    };
+    for (const Case &c : {Case{"free part", false, 30}, Case{"part held by microjoints", true, 15}}) {
+        TravelSheet sheet({rectangle(100, 100, 110, 110)}, {}, true);
+        if (c.microjoints) {
+            sheet.handler->microjointPositions[0].push_back({5, 0});
+        }
+        sheet->markPolygonCut(0, 1, true);
+        ASSERT_EQ(sheet->obstacles.size(), 1u) << c.name;
+        const laser::TravelObstacle &o = sheet->obstacles.front();
+        const std::int32_t m = c.margin;
+        EXPECT_EQ(o.outline, hullOfBox(100 - m, 100 - m, 110 + m, 110 + m)) << c.name;
+        EXPECT_EQ(o.outerOutline, hullOfBox(97 - m, 97 - m, 113 + m, 113 + m)) << c.name;
+        EXPECT_EQ(o.box, (std::array<std::int32_t, 4>{100 - m, 100 - m, 110 + m, 110 + m})) << c.name;
+        EXPECT_EQ(o.polygon, 0);
+        EXPECT_EQ(sheet->travelNodes, o.outerOutline) << c.name;
+        EXPECT_EQ(sheet->travelNodeValid, std::vector<bool>(4, true)) << c.name;
+        EXPECT_TRUE(sheet->travelPending);
+        if (!c.microjoints) {
+            EXPECT_EQ(o.box[2] - o.box[0], 70);
+        }
+    }
+}
+
+TEST(TravelObstacles, NodesOnTheSheetOutsideEarlierOutlines)
+{
+    // Registered twice: a second equal obstacle, no new nodes.
+    {
+        TravelSheet sheet({rectangle(100, 100, 110, 110)}, {}, true);
+        sheet->registerTravelObstacle(0);
+        sheet->registerTravelObstacle(0);
+        ASSERT_EQ(sheet->obstacles.size(), 2u);
+        EXPECT_EQ(sheet->obstacles[1].outline, sheet->obstacles[0].outline);
+        EXPECT_EQ(sheet->travelNodes.size(), 4u);
+        // The second outline equals the first, whose own nodes lie outside it.
+        EXPECT_EQ(sheet->travelNodeValid, std::vector<bool>(4, true));
+    }
+    // Near the sheet's corner only the corner inside the sheet becomes a node.
+    {
+        TravelSheet sheet({rectangle(10, 10, 20, 20)}, {}, true);
+        sheet->registerTravelObstacle(0);
+        EXPECT_EQ(sheet->travelNodes, (std::vector<IntPoint>{{53, 53}}));
+    }
+    // A node on the new outline is taken out; one outside it stays.
+    {
+        TravelSheet sheet({rectangle(100, 100, 110, 110)}, {}, true);
+        sheet.addNode({70, 100});
+        sheet.addNode({69, 100});
+        sheet->registerTravelObstacle(0);
+        EXPECT_EQ(sheet->travelNodeValid, (std::vector<bool>{false, true, true, true, true, true}));
+    }
+    // A second part overlapping the first's outline: its outer corner inside that outline is
+    // no node, and the first part's corner inside its own outline is taken out.
+    {
+        TravelSheet sheet({rectangle(100, 100, 110, 110), rectangle(130, 110, 140, 120)}, {}, true);
+        sheet->registerTravelObstacle(0);
+        sheet->registerTravelObstacle(1);
+        const std::vector<IntPoint> &nodes = sheet->travelNodes;
+        EXPECT_EQ(std::count(nodes.begin(), nodes.end(), IntPoint{97, 77}), 0);
+        EXPECT_EQ(std::count(nodes.begin(), nodes.end(), IntPoint{173, 77}), 1);
+        const auto at = std::find(nodes.begin(), nodes.end(), IntPoint{143, 143});
+        ASSERT_NE(at, nodes.end());
+        EXPECT_FALSE(sheet->travelNodeValid[std::size_t(at - nodes.begin())]);
+    }
+}
+
+Polygon polygonThrough(const std::vector<Point2d> &points)
+{
+    Path path;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        path.emplace_back(points[k], points[(k + 1) % points.size()]);
+    }
+    return Polygon(path);
+}
+
+void writeRing(std::ostream &out, const char *tag, const std::vector<IntPoint> &ring)
+{
+    out << tag;
+    for (const IntPoint &p : ring) {
+        out << ' ' << p.x << ' ' << p.y;
+    }
+    out << '\n';
+}
+
+TEST(TravelObstacles, GrownOutlinesEqualShapelysMitredBuffer)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    const std::vector<Polygon> polygons{
+        polygonThrough({{100, 100}, {180, 110}, {120, 170}}),
+        polygonThrough({{300, 100}, {400, 100}, {400, 130}, {330, 130}, {330, 200}, {300, 200}}),
+        polygonThrough({{600, 100}, {690, 140}, {660, 210}, {570, 170}}),
+        Polygon(Path{Segment({930, 150}, {930, 150}, {900, 150}, Segment::Type::arcCcw)}),
+        polygonThrough({{100.7, 400.2}, {160.3, 400.9}, {160.6, 420.4}, {100.2, 420.8}}),
+    };
+    TravelSheet sheet(polygons, {}, true);
+    const std::string file = testing::TempDir() + "travel-outlines.txt";
+    std::ofstream out(file);
+    for (std::uint32_t i = 0; i < polygons.size(); ++i) {
+        for (const bool microjoints : {false, true}) {
+            sheet.handler->microjointPositions[i].clear();
+            if (microjoints) {
+                sheet.handler->microjointPositions[i].push_back({0, 0});
+            }
+            sheet->registerTravelObstacle(i);
+            const laser::TravelObstacle &o = sheet->obstacles.back();
+            out << "outline " << (microjoints ? 15 : 30) << '\n';
+            writeRing(out, "part", laser::integerOutline(polygons[i]));
+            writeRing(out, "inner", o.outline);
+            writeRing(out, "outer", o.outerOutline);
+        }
+    }
+    out.close();
+    const auto run = zorvtest::runPythonChecker(VNCAM_TRAVEL_CHECK, file);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "ok 10 outlines, 0 searches\n");
+}
+
+// Random quadrilaterals on a 1 m sheet, registered as obstacles; pairs of points outside
+// every outline. The search over at most 16 nodes must find networkx's shortest path over the
+// whole visibility graph, and the recorded travels must stay out of the outlines.
+TEST(TravelSearch, SeededFieldsAgreeWithShortestPathsOverTheVisibilityGraph)
+{
+    ZORV_REQUIRE_PYTHON("shapely", "networkx");
+    std::mt19937 random(6708);
+    std::uniform_real_distribution<double> anywhere(0, 1000);
+    std::uniform_real_distribution<double> offset(-60, 60);
+    const std::string file = testing::TempDir() + "travel-fields.txt";
+    std::ofstream out(file);
+    int searches = 0;
+    for (int field = 0; field < 40; ++field) {
+        std::vector<Polygon> polygons;
+        const int count = 1 + field % 3;
+        for (int k = 0; k < count; ++k) {
+            const Point2d centre{150 + anywhere(random) * 0.7, 150 + anywhere(random) * 0.7};
+            std::vector<Point2d> corners;
+            for (int c = 0; c < 4; ++c) {
+                corners.push_back({centre.x() + offset(random), centre.y() + offset(random)});
+            }
+            IntegerRing grid;
+            for (const Point2d &c : corners) {
+                grid.push_back(laser::roundedPoint(c.x(), c.y()));
+            }
+            const IntegerRing hull = laser::convexHullOfRing(grid);
+            if (hull.size() < 3) {
+                continue;
+            }
+            std::vector<Point2d> points;
+            for (const IntPoint &p : hull) {
+                points.push_back({double(p.x), double(p.y)});
+            }
+            polygons.push_back(polygonThrough(points));
+        }
+        TravelSheet sheet(polygons, {1000, 1000, 1.0}, true);
+        for (std::uint32_t i = 0; i < polygons.size(); ++i) {
+            sheet->registerTravelObstacle(i);
+        }
+        ASSERT_LE(sheet->travelNodes.size() + 2, 16u);
+        out << "field\n";
+        for (const laser::TravelObstacle &o : sheet->obstacles) {
+            writeRing(out, "obstacle", o.outline);
+        }
+        for (std::size_t n = 0; n < sheet->travelNodes.size(); ++n) {
+            out << "node " << sheet->travelNodes[n].x << ' ' << sheet->travelNodes[n].y << ' '
+                << sheet->travelNodeValid[n] << '\n';
+        }
+        const auto outside = [&](IntPoint p) {
+            return std::all_of(sheet->obstacles.begin(), sheet->obstacles.end(), [&](const laser::TravelObstacle &o) {
+                return laser::locateInRing(o.outerOutline, p) == laser::RingLocation::outside;
+            });
+        };
+        for (int pair = 0; pair < 6; ++pair) {
+            const IntPoint from = laser::roundedPoint(anywhere(random), anywhere(random));
+            const IntPoint to = laser::roundedPoint(anywhere(random), anywhere(random));
+            if (!outside(from) || !outside(to)) {
+                continue;
+            }
+            const auto m = static_cast<std::uint32_t>(sheet->travelNodes.size());
+            const std::vector<std::uint32_t> nodes = sheet->searchTravelPath(m + 2, m, m + 1, {m, m + 1, from, to});
+            out << "search " << from.x << ' ' << from.y << ' ' << to.x << ' ' << to.y;
+            if (nodes.empty()) {
+                out << " none\n";
+            } else {
+                EXPECT_EQ(nodes.front(), m);
+                EXPECT_EQ(nodes.back(), m + 1);
+                double length = 0;
+                for (std::size_t k = 1; k < nodes.size(); ++k) {
+                    length += sheet->nodeDistance(nodes[k - 1], nodes[k], m, m + 1, from, to);
+                }
+                out << ' ' << std::setprecision(17) << length << '\n';
+            }
+            // The same travel as recorded, sampled.
+            const std::size_t before = sheet->sheet->actions.size();
+            sheet->position = {double(from.x), double(from.y)};
+            sheet->travelTo(LaserGas::N2, false, to.x, to.y, 0);
+            out << "travel " << from.x << ' ' << from.y;
+            bool split = false;
+            for (std::size_t k = before; k < sheet->sheet->actions.size(); ++k) {
+                split = split || std::holds_alternative<laser::action::GasOff>(sheet->sheet->actions[k]);
+                if (const auto *move = std::get_if<laser::action::Movement>(&sheet->sheet->actions[k])) {
+                    for (const Point2d &p : vngeo::d2::discretize(move->segment)) {
+                        out << ' ' << p.x() << ' ' << p.y();
+                    }
+                    out << ' ' << move->segment.to.x() << ' ' << move->segment.to.y();
+                }
+            }
+            out << (split ? " split" : "") << '\n';
+            ++searches;
+        }
+    }
+    out.close();
+    ASSERT_GT(searches, 100);
+    const auto run = zorvtest::runPythonChecker(VNCAM_TRAVEL_CHECK, file);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "ok 0 outlines, " + std::to_string(searches) + " searches\n");
+}
+
+} // namespace
