@@ -839,23 +839,43 @@ Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation ope
             }
         }
     } else {
-        BRep_Builder builder;
-        TopoDS_Compound operands[2];
-        bool any[2] = {false, false};
-        builder.MakeCompound(operands[0]);
-        builder.MakeCompound(operands[1]);
+        // Only edges whose boxes meet an edge box of the other operand can be split: the
+        // fuse finds interferences only where its boxes (those of the edges with their
+        // tolerances, within these) meet. Every other edge and its vertices stay as they are.
+        std::vector<TopoDS_Edge> edges[2];
+        std::vector<Bnd_Box> boxes[2];
         for (const BoundaryLoop &l : loops) {
             if (l.takesPart) {
                 const int side = l.ofA ? 0 : 1;
                 for (const TopoDS_Edge &e : l.uses) {
-                    builder.Add(operands[side], e);
+                    edges[side].push_back(e);
+                    boxes[side].push_back(boxOf(e, tolerance));
                 }
-                any[side] = true;
             }
         }
+        std::vector<const Bnd_Box *> pointers[2];
         for (int side = 0; side < 2; ++side) {
-            if (any[side]) {
-                arguments.Append(operands[side]);
+            for (const Bnd_Box &b : boxes[side]) {
+                pointers[side].push_back(&b);
+            }
+        }
+        const BoxGrid grids[2] = {BoxGrid(pointers[0]), BoxGrid(pointers[1])};
+        BRep_Builder builder;
+        for (int side = 0; side < 2; ++side) {
+            TopoDS_Compound operand;
+            builder.MakeCompound(operand);
+            bool any = false;
+            for (std::size_t i = 0; i < edges[side].size(); ++i) {
+                for (const std::size_t j : grids[1 - side].meeting(boxes[side][i])) {
+                    if (!boxes[side][i].IsOut(boxes[1 - side][j])) {
+                        builder.Add(operand, edges[side][i]);
+                        any = true;
+                        break;
+                    }
+                }
+            }
+            if (any) {
+                arguments.Append(operand);
             }
         }
     }
