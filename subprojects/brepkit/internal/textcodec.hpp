@@ -21,6 +21,10 @@ inline constexpr std::size_t base64LineLength = 76;
 // Base64 with '=' padding, no line breaks.
 [[nodiscard]] std::string encodeBase64(std::string_view bytes);
 
+// Appends the bytes to `out` as base64 in lines of base64LineLength characters, each ended
+// by '\n' (the last one possibly shorter); nothing for no bytes.
+void appendBase64Lines(std::string_view bytes, std::string &out);
+
 // Appends the bytes of base64 text to `out`. The text is whole groups of four characters,
 // padding only in its last group; false (with `out` partly appended) otherwise.
 [[nodiscard]] bool appendBase64(std::string_view text, std::string &out);

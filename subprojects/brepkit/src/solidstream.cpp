@@ -101,7 +101,7 @@ Status Solid::write(std::ostream &stream) const
         if (!isNull()) {
             BinTools::Write(impl->shape, binary, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
         }
-        const std::string bytes = binary.str();
+        const std::string bytes = std::move(binary).str();
         std::ostringstream out;
         out << solidTextHeader << '\n';
         out << "tolerance " << hexDouble(tolerance()) << '\n';
@@ -116,12 +116,10 @@ Status Solid::write(std::ostream &stream) const
             }
         }
         out << "bytes " << bytes.size() << " checksum " << Internal::checksumText(bytes) << '\n';
-        const std::string text = Internal::encodeBase64(bytes);
-        for (std::size_t i = 0; i < text.size(); i += Internal::base64LineLength) {
-            out << text.substr(i, Internal::base64LineLength) << '\n';
-        }
-        out << "end\n";
-        stream << out.str();
+        std::string text = std::move(out).str();
+        Internal::appendBase64Lines(bytes, text);
+        text += "end\n";
+        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
         if (!stream) {
             return Error{"write solid: the stream failed"};
         }

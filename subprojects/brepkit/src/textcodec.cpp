@@ -41,25 +41,55 @@ std::string checksumText(std::string_view bytes)
     return text;
 }
 
-std::string encodeBase64(std::string_view bytes)
+namespace {
+
+// Encodes the bytes into `out`, which has room for (size + 2) / 3 * 4 characters; returns
+// the end of what was written.
+char *encodeInto(std::string_view bytes, char *out)
 {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t v = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-        if (n > 1) {
-            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-        }
-        if (n > 2) {
-            v |= static_cast<unsigned char>(bytes[i + 2]);
-        }
-        out += alphabet[v >> 18 & 63];
-        out += alphabet[v >> 12 & 63];
-        out += n > 1 ? alphabet[v >> 6 & 63] : '=';
-        out += n > 2 ? alphabet[v & 63] : '=';
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+        *out++ = alphabet[v >> 18 & 63];
+        *out++ = alphabet[v >> 12 & 63];
+        *out++ = alphabet[v >> 6 & 63];
+        *out++ = alphabet[v & 63];
+    }
+    if (i < bytes.size()) {
+        const bool two = i + 1 < bytes.size();
+        const std::uint32_t v = byte(i) << 16 | (two ? byte(i + 1) << 8 : 0);
+        *out++ = alphabet[v >> 18 & 63];
+        *out++ = alphabet[v >> 12 & 63];
+        *out++ = two ? alphabet[v >> 6 & 63] : '=';
+        *out++ = '=';
     }
     return out;
+}
+
+} // namespace
+
+std::string encodeBase64(std::string_view bytes)
+{
+    std::string out((bytes.size() + 2) / 3 * 4, '\0');
+    encodeInto(bytes, out.data());
+    return out;
+}
+
+void appendBase64Lines(std::string_view bytes, std::string &out)
+{
+    // Whole lines take whole groups of three bytes, so each line is encoded on its own.
+    static_assert(base64LineLength % 4 == 0);
+    constexpr std::size_t bytesPerLine = base64LineLength / 4 * 3;
+    const std::size_t characters = (bytes.size() + 2) / 3 * 4;
+    const std::size_t lines = (characters + base64LineLength - 1) / base64LineLength;
+    const std::size_t at = out.size();
+    out.resize(at + characters + lines);
+    char *end = out.data() + at;
+    for (std::size_t i = 0; i < bytes.size(); i += bytesPerLine) {
+        end = encodeInto(bytes.substr(i, bytesPerLine), end);
+        *end++ = '\n';
+    }
 }
 
 bool appendBase64(std::string_view text, std::string &out)

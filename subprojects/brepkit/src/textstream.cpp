@@ -69,7 +69,7 @@ std::string binaryOf(const TopoDS_Shape &shape)
     if (!binary) {
         throw Standard_Failure("the shape could not be written");
     }
-    return binary.str();
+    return std::move(binary).str();
 }
 
 TopoDS_Shape shapeOf(const std::string &bytes)
@@ -242,12 +242,10 @@ Status Brep::write(std::ostream &stream) const
         stream << brepTextHeader << '\n'
                << "tolerance " << tolerance << '\n'
                << "bytes " << bytes.size() << " checksum " << Internal::checksumText(bytes) << '\n';
-        const std::string encoded = Internal::encodeBase64(bytes);
-        for (std::size_t i = 0; i < encoded.size(); i += Internal::base64LineLength) {
-            stream.write(encoded.data() + i, static_cast<std::streamsize>(std::min(Internal::base64LineLength, encoded.size() - i)));
-            stream << '\n';
-        }
-        stream << "end\n";
+        std::string text;
+        Internal::appendBase64Lines(bytes, text);
+        text += "end\n";
+        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
         if (!stream) {
             return textError("the output stream failed");
         }

@@ -27,6 +27,26 @@ TEST(brepkitTextCodec, EveryLengthRoundTrips)
     EXPECT_EQ(encodeBase64("M"), "TQ==");
 }
 
+// Lines of 76 characters, the last one shorter, each ended by a line break; appended after
+// what the text already holds. Sizes around one line's 57 bytes cover every break case.
+TEST(brepkitTextCodec, LinesSplitTheEncodingEvery76Characters)
+{
+    for (const std::size_t n : {0, 1, 56, 57, 58, 114, 115, 200}) {
+        std::string bytes;
+        for (std::size_t i = 0; i < n; ++i) {
+            bytes += static_cast<char>(i * 37 + 11);
+        }
+        const std::string flat = encodeBase64(bytes);
+        std::string expected = "head\n";
+        for (std::size_t i = 0; i < flat.size(); i += base64LineLength) {
+            expected += flat.substr(i, base64LineLength) + '\n';
+        }
+        std::string text = "head\n";
+        appendBase64Lines(bytes, text);
+        EXPECT_EQ(text, expected) << n << " bytes";
+    }
+}
+
 TEST(brepkitTextCodec, MalformedTextIsRefused)
 {
     struct Case {

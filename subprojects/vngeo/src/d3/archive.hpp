@@ -250,7 +250,7 @@ void save(Archive &archive, const BrepSharedData &data, std::uint32_t /*version*
     if (!text) {
         throw VNCerealException("BrepSharedData: the kit B-rep could not be written");
     }
-    archive(cereal::make_nvp("str", text.str()));
+    archive(cereal::make_nvp("str", std::move(text).str()));
     archive(cereal::make_nvp("polyBrep", Internal::computedValue(data.polyBrep)));
     archive(cereal::make_nvp("areaVolumeCentroid", Internal::computedValue(data.areaVolumeCentroid)));
     archive(cereal::make_nvp("boundingBox", Internal::computedValue(data.boundingBox)));
@@ -264,7 +264,7 @@ void load(Archive &archive, BrepSharedData &data, std::uint32_t /*version*/)
 {
     std::string text;
     vngeo::Internal::storedText(archive, "str", text);
-    std::istringstream in(text);
+    std::istringstream in(std::move(text));
     if (!data.readKitBrep(in)) {
         throw VNCerealException("BrepSharedData: the kit B-rep could not be read");
     }
