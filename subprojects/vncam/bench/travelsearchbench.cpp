@@ -115,6 +115,7 @@ void searchTravelPathBench(benchmark::State &state)
     std::vector<double> lengths;
     for (auto _ : state) {
         b.visibilityCache.clear();
+        b.visibleNeighbours.clear();
         lengths.clear();
         for (const auto &[from, to] : field.travels) {
             const TravelSearchContext context{m, m + 1, from, to};

@@ -1,6 +1,7 @@
-// The travel of the cutting head between cuts: how high it passes, what it can reach in a
-// straight line, where the gas comes back on, the visibility of the travel graph's nodes,
-// and the travel moves themselves with the detour search around cut parts.
+// The travel of the cutting head between cuts: how high it passes, what it can
+// reach in a straight line, where the gas comes back on, the visibility of the
+// travel graph's nodes, and the travel moves themselves with the detour search
+// around cut parts.
 
 #include "boxgrid.hpp"
 #include "integerrings.hpp"
@@ -15,6 +16,7 @@
 #include <limits>
 #include <numbers>
 #include <queue>
+#include <stdexcept>
 
 namespace vncam::manufacturer::trumpf::laser {
 
@@ -31,8 +33,8 @@ constexpr double pathTolerance = 1e-4;     // contacts of paths and contours
 constexpr double splitTolerance = 0.01;    // finding a sample point on the travel path
 constexpr double samePointDistance = 1e-4; // points that count as one
 
-// The head may cross anything during the first 2 mm of a travel (21 samples) and near
-// the contour it has just cut during the first 80 mm (801 samples).
+// The head may cross anything during the first 2 mm of a travel (21 samples)
+// and near the contour it has just cut during the first 80 mm (801 samples).
 constexpr std::size_t ignoredSamplesOfTravel = 20;
 constexpr std::size_t ignoredSamplesNearCurrent = 800;
 
@@ -68,8 +70,8 @@ IntPoint truncatedPoint(Point2d p)
     return {static_cast<std::int32_t>(p.x()), static_cast<std::int32_t>(p.y())};
 }
 
-// The part of the path after its (count + 1)-th sample point; nothing when it has no more
-// samples than count.
+// The part of the path after its (count + 1)-th sample point; nothing when it
+// has no more samples than count.
 std::optional<Path> pathAfterSamples(const Path &path, std::size_t count)
 {
     std::size_t seen = 0;
@@ -115,7 +117,8 @@ bool isInsideOutline(const IntegerRing &ring, Point2d p)
         const double ex = b.x() - a.x();
         const double ey = b.y() - a.y();
         const double length2 = ex * ex + ey * ey;
-        const double t = length2 > 0 ? std::clamp(((p.x() - a.x()) * ex + (p.y() - a.y()) * ey) / length2, 0.0, 1.0) : 0;
+        const double t =
+            length2 > 0 ? std::clamp(((p.x() - a.x()) * ex + (p.y() - a.y()) * ey) / length2, 0.0, 1.0) : 0;
         nearest = std::min(nearest, std::hypot(p.x() - a.x() - t * ex, p.y() - a.y() - t * ey));
         if ((a.y() > p.y()) != (b.y() > p.y()) && p.x() < a.x() + (p.y() - a.y()) / ey * ex) {
             inside = !inside;
@@ -148,6 +151,8 @@ struct EdgeCandidate
     std::uint32_t from = 0;
     double priority = 0;
     double length = 0;
+    // Known visible when offered: no test when taken.
+    bool visible = false;
 };
 
 struct DeferredExpansion
@@ -166,7 +171,8 @@ struct LaterExpansion
     bool operator()(const DeferredExpansion &a, const DeferredExpansion &b) const { return a.threshold > b.threshold; }
 };
 
-// The contours whose boxes meet the path's box (grown by the path tolerance), ascending.
+// The contours whose boxes meet the path's box (grown by the path tolerance),
+// ascending.
 std::vector<std::uint32_t> contoursNear(const SheetProgramBuilder &builder, const Path &path)
 {
     if (!builder.contourGrid) {
@@ -187,7 +193,8 @@ std::vector<std::uint32_t> contoursNear(const SheetProgramBuilder &builder, cons
 
 } // namespace
 
-// ---- travel checks ------------------------------------------------------------------------
+// ---- travel checks
+// ------------------------------------------------------------------------
 
 bool SheetProgramBuilder::isNearSheetEdge(double x, double y) const
 {
@@ -210,8 +217,7 @@ bool SheetProgramBuilder::isOnSheet(IntPoint p) const
 double SheetProgramBuilder::travelLengthLevel(const Path &path) const
 {
     const double low = minimumLevel;
-    const double level =
-        low + (longTravelLevel - low) * 0.0025 * (pathLength(path) - 100.0);
+    const double level = low + (longTravelLevel - low) * 0.0025 * (pathLength(path) - 100.0);
     return std::min(std::max(level, low), longTravelLevel);
 }
 
@@ -232,8 +238,8 @@ double SheetProgramBuilder::travelClearance(const Path &path) const
                 }
             }
         } else {
-            clearance = std::max(clearance, cutPolygonClearance(*kept, i, polygonCutValue[i],
-                                                                std::int32_t(i) == currentPolygon));
+            clearance = std::max(clearance,
+                                 cutPolygonClearance(*kept, i, polygonCutValue[i], std::int32_t(i) == currentPolygon));
         }
     };
     if (contourAnalyser) {
@@ -242,7 +248,8 @@ double SheetProgramBuilder::travelClearance(const Path &path) const
             contour(i);
         }
     } else {
-        // Otherwise only contours that the travel touches count: those whose box meets its box.
+        // Otherwise only contours that the travel touches count: those whose box
+        // meets its box.
         for (const std::uint32_t i : contoursNear(*this, *kept)) {
             contour(i);
         }
@@ -265,8 +272,8 @@ double SheetProgramBuilder::cutPolygonClearance(const Path &path, std::uint32_t 
             return 0;
         }
     }
-    // Without an analyser every path counts as clear of the contour and no extra height is
-    // asked: only a path that overlaps the cut contour lifts the head.
+    // Without an analyser every path counts as clear of the contour and no extra
+    // height is asked: only a path that overlaps the cut contour lifts the head.
     const bool clear = !contourAnalyser || contourAnalyser->isPathClear(*tested, polygon, cutValue, false, 0.0);
     if (clear && !vngeo::d2::overlaps(*tested, partHandler->polygons[polygon], pathTolerance)) {
         return 0;
@@ -393,6 +400,62 @@ IntPoint nodePoint(const std::vector<IntPoint> &nodes, std::uint32_t i, std::uin
 
 } // namespace
 
+std::size_t VisibilityCache::slotOf(std::uint64_t key) const
+{
+    // Fibonacci hashing spreads the packed index pairs, which are dense in both
+    // halves.
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & mask;
+    while (slots[i].key != key && slots[i].key != emptyKey) {
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
+void VisibilityCache::grow()
+{
+    std::vector<Slot> old(slots.empty() ? 1024 : slots.size() * 2);
+    old.swap(slots);
+    for (const Slot &slot : old) {
+        if (slot.key != emptyKey) {
+            slots[slotOf(slot.key)] = slot;
+        }
+    }
+}
+
+VisibilityEntry &VisibilityCache::operator[](std::pair<std::uint32_t, std::uint32_t> key)
+{
+    const std::uint64_t packedKey = (std::uint64_t(key.first) << 32) | key.second;
+    // Kept at most half full: probes stay short.
+    if (2 * (count + 1) > slots.size()) {
+        grow();
+    }
+    Slot &slot = slots[slotOf(packedKey)];
+    if (slot.key == emptyKey) {
+        slot.key = packedKey;
+        ++count;
+    }
+    return slot.entry;
+}
+
+const VisibilityEntry &VisibilityCache::at(std::pair<std::uint32_t, std::uint32_t> key) const
+{
+    const std::uint64_t packedKey = (std::uint64_t(key.first) << 32) | key.second;
+    if (!slots.empty()) {
+        const Slot &slot = slots[slotOf(packedKey)];
+        if (slot.key == packedKey) {
+            return slot.entry;
+        }
+    }
+    throw std::out_of_range("no visibility known for this node pair");
+}
+
+void VisibilityCache::clear()
+{
+    std::vector<Slot>().swap(slots);
+    count = 0;
+}
+
 bool SheetProgramBuilder::isVisible(std::uint32_t a, std::uint32_t b, std::uint32_t startIndex,
                                     std::uint32_t targetIndex, IntPoint start, IntPoint target) const
 {
@@ -408,7 +471,8 @@ bool SheetProgramBuilder::isVisible(std::uint32_t a, std::uint32_t b, std::uint3
     if (pa == pb || !travelNodeValid[a] || !travelNodeValid[b]) {
         return false;
     }
-    // Visibility between nodes is symmetric; the pair is kept once, tested from its lower node.
+    // Visibility between nodes is symmetric; the pair is kept once, tested from
+    // its lower node.
     const bool lowerFirst = a < b;
     const std::pair<std::uint32_t, std::uint32_t> key = lowerFirst ? std::pair{a, b} : std::pair{b, a};
     const IntPoint from = lowerFirst ? pa : pb;
@@ -423,6 +487,42 @@ bool SheetProgramBuilder::isVisible(std::uint32_t a, std::uint32_t b, std::uint3
     entry.checkedObstacles = static_cast<std::uint32_t>(obstacles.size());
     entry.visible = !hit;
     return entry.visible;
+}
+
+std::vector<std::uint32_t> SheetProgramBuilder::visibleNodesOf(std::uint32_t u) const
+{
+    const auto m = static_cast<std::uint32_t>(travelNodes.size());
+    const auto obstacleCount = static_cast<std::uint32_t>(obstacles.size());
+    VisibleNeighbours known;
+    {
+        const std::lock_guard lock(visibilityMutex);
+        if (visibleNeighbours.size() < m) {
+            visibleNeighbours.resize(m);
+        }
+        const VisibleNeighbours &row = visibleNeighbours[u];
+        if (row.checkedNodes == m && row.checkedObstacles == obstacleCount) {
+            return row.nodes;
+        }
+        known = row;
+    }
+    // Obstacles are only appended and nodes only invalidated: a hidden node stays
+    // hidden, so only the nodes seen before and the nodes added since need a test
+    // (the pair cache tests the former against the new obstacles alone).
+    VisibleNeighbours updated{m, obstacleCount, {}};
+    const auto keepIfVisible = [&](std::uint32_t w) {
+        if (w != u && isVisible(u, w, m, m + 1, {}, {})) {
+            updated.nodes.push_back(w);
+        }
+    };
+    for (const std::uint32_t w : known.nodes) {
+        keepIfVisible(w);
+    }
+    for (std::uint32_t w = known.checkedNodes; w < m; ++w) {
+        keepIfVisible(w);
+    }
+    const std::lock_guard lock(visibilityMutex);
+    visibleNeighbours[u] = updated;
+    return updated.nodes;
 }
 
 double SheetProgramBuilder::nodeDistance(std::uint32_t a, std::uint32_t b, std::uint32_t startIndex,
@@ -444,7 +544,8 @@ bool SheetProgramBuilder::qualifiesAsObstacle(std::uint32_t polygon) const
     return p.width() >= smallest && p.height() >= smallest;
 }
 
-// ---- travel moves -------------------------------------------------------------------------
+// ---- travel moves
+// -------------------------------------------------------------------------
 
 void SheetProgramBuilder::travelTo(LaserGas gas, bool direct, double x, double y, double minLevel)
 {
@@ -454,8 +555,8 @@ void SheetProgramBuilder::travelTo(LaserGas gas, bool direct, double x, double y
         if (time <= 0.01) {
             return;
         }
-        // Nothing to travel but time to spend: the head runs a 1 mm circle at the feed
-        // that takes that long.
+        // Nothing to travel but time to spend: the head runs a 1 mm circle at the
+        // feed that takes that long.
         const double keptLevel = level;
         if (laserOn) {
             recordLevel(liftedLevel);
@@ -523,7 +624,8 @@ void SheetProgramBuilder::travelTo(LaserGas gas, bool direct, double x, double y
     }
     flushPartEnd();
     if (split) {
-        // No way around the parts: the gas stays off over them and comes back near the target.
+        // No way around the parts: the gas stays off over them and comes back near
+        // the target.
         const Point2d a = straight.from;
         const Point2d b = straight.to;
         const Point2d resume = gasResumePoint(a.x(), a.y(), b.x(), b.y());
@@ -577,10 +679,11 @@ bool SheetProgramBuilder::planTravelPath(const std::vector<Point2d> &prefix, std
         }
     }
 
-    // Corners rounded with up to 16 mm, at most half of the shorter leg. Where the path turns
-    // sharply round an obstacle the arc would cut into its outline: such a corner is rounded
-    // with half the radius, down to a sharp corner at the node. The corner where the head
-    // leaves the part just cut is exempt: its first leg crosses that part's outline anyway.
+    // Corners rounded with up to 16 mm, at most half of the shorter leg. Where
+    // the path turns sharply round an obstacle the arc would cut into its
+    // outline: such a corner is rounded with half the radius, down to a sharp
+    // corner at the node. The corner where the head leaves the part just cut is
+    // exempt: its first leg crosses that part's outline anyway.
     const auto cornerRadius = [](double leg) { return leg < 32.0 ? leg / 2 : 16.0; };
     Point2d current = kept.front();
     for (std::size_t k = 1; k + 1 < kept.size(); ++k) {
@@ -625,12 +728,15 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
                                                                  const TravelSearchContext &context) const
 {
     const auto n = nodeCount;
-    // The node points and their distances to the goal, once per search: every expansion
-    // measures all unreached nodes.
+    // Indices below this are travel nodes; the others are the travel's own ends.
+    const std::uint32_t travelNodeCount =
+        std::min({static_cast<std::uint32_t>(travelNodes.size()), context.startIndex, context.targetIndex});
+    // The node points and their distances to the goal, once per search.
     std::vector<double> xs(n);
     std::vector<double> ys(n);
     for (std::uint32_t i = 0; i < n; ++i) {
-        const IntPoint p = nodePoint(travelNodes, i, context.startIndex, context.targetIndex, context.start, context.target);
+        const IntPoint p =
+            nodePoint(travelNodes, i, context.startIndex, context.targetIndex, context.start, context.target);
         xs[i] = p.x;
         ys[i] = p.y;
     }
@@ -655,31 +761,145 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
     std::priority_queue<DeferredExpansion, std::vector<DeferredExpansion>, LaterExpansion> expansions;
     edges.push({source, source, 0.0, 0.0});
 
+    // The nodes on a grid of about two per cell. An expansion visits the cells in
+    // the order of the least f any point of them could have (f = g + |u w| + |w
+    // goal| is bounded below by the distances to the cell's box) and stops once
+    // the cells left cannot beat the k + 1 best found: it measures the nodes
+    // inside a narrow ellipse round u and the goal instead of every node.
+    double minX = xs[0];
+    double minY = ys[0];
+    double maxX = xs[0];
+    double maxY = ys[0];
+    for (std::uint32_t i = 1; i < n; ++i) {
+        minX = std::min(minX, xs[i]);
+        minY = std::min(minY, ys[i]);
+        maxX = std::max(maxX, xs[i]);
+        maxY = std::max(maxY, ys[i]);
+    }
+    const double cellSize =
+        std::max(1.0, std::sqrt(std::max(1.0, (maxX - minX) * (maxY - minY)) / std::max(1.0, double(n) / 2)));
+    const auto columns = static_cast<std::uint32_t>((maxX - minX) / cellSize) + 1;
+    const auto rows = static_cast<std::uint32_t>((maxY - minY) / cellSize) + 1;
+    const auto cellOf = [&](std::uint32_t i) {
+        const auto cx = std::min(columns - 1, static_cast<std::uint32_t>((xs[i] - minX) / cellSize));
+        const auto cy = std::min(rows - 1, static_cast<std::uint32_t>((ys[i] - minY) / cellSize));
+        return cy * columns + cx;
+    };
+    std::vector<std::uint32_t> cellStart(std::size_t(columns) * rows + 1, 0);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        ++cellStart[cellOf(i) + 1];
+    }
+    for (std::size_t c = 1; c < cellStart.size(); ++c) {
+        cellStart[c] += cellStart[c - 1];
+    }
+    std::vector<std::uint32_t> cellNodes(n);
+    {
+        std::vector<std::uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            cellNodes[fill[cellOf(i)]++] = i;
+        }
+    }
+    const double gx = xs[goal];
+    const double gy = ys[goal];
+    // The distance from (px, py) to the box of cell (cx, cy).
+    const auto boxDistance = [&](double px, double py, std::uint32_t cx, std::uint32_t cy) {
+        const double x0 = minX + cx * cellSize;
+        const double y0 = minY + cy * cellSize;
+        const double ex = std::max({0.0, x0 - px, px - (x0 + cellSize)});
+        const double ey = std::max({0.0, y0 - py, py - (y0 + cellSize)});
+        return std::sqrt(ex * ex + ey * ey);
+    };
+    std::vector<std::uint32_t> cellSeen(std::size_t(columns) * rows, 0);
+    std::uint32_t expansionStamp = 0;
+    using CellEntry = std::pair<double, std::uint32_t>;
+    std::vector<CellEntry> cellHeap;
     std::vector<EdgeCandidate> offered;
-    offered.reserve(n);
+    offered.reserve(k + 1);
     const auto earlier = [](const EdgeCandidate &a, const EdgeCandidate &b) { return a.priority < b.priority; };
+    const auto laterCell = [](const CellEntry &a, const CellEntry &b) { return a.first > b.first; };
     const auto expand = [&](DeferredExpansion expansion) {
         const std::uint32_t u = expansion.node;
         const double ux = xs[u];
         const double uy = ys[u];
         const double g = best[u];
+        // The bound of a cell, a little low so that rounding never lets it pass a
+        // node's f.
+        const auto cellBound = [&](std::uint32_t cell) {
+            const std::uint32_t cx = cell % columns;
+            const std::uint32_t cy = cell / columns;
+            const double bound = g + boxDistance(ux, uy, cx, cy) + boxDistance(gx, gy, cx, cy);
+            return bound - 1e-9 * (1.0 + bound);
+        };
+        if (++expansionStamp == 0) {
+            std::fill(cellSeen.begin(), cellSeen.end(), 0);
+            expansionStamp = 1;
+        }
+        // offered is a max-heap on f of the k + 1 least candidates so far.
         offered.clear();
-        for (std::uint32_t w = 0; w < n; ++w) {
-            if (reached[w]) {
-                continue;
-            }
+        const auto offer = [&](std::uint32_t w, bool known) {
             // Euclidean on the integer coordinates, as nodeDistance.
             const double e = std::sqrt((xs[w] - ux) * (xs[w] - ux) + (ys[w] - uy) * (ys[w] - uy));
             const double f = g + e + toGoal[w];
-            if (f >= expansion.threshold) {
-                offered.push_back({w, u, f, e});
+            if (f < expansion.threshold) {
+                return;
+            }
+            if (offered.size() <= k) {
+                offered.push_back({w, u, f, e, known});
+                std::push_heap(offered.begin(), offered.end(), earlier);
+            } else if (f < offered.front().priority) {
+                std::pop_heap(offered.begin(), offered.end(), earlier);
+                offered.back() = {w, u, f, e, known};
+                std::push_heap(offered.begin(), offered.end(), earlier);
+            }
+        };
+        if (u < travelNodeCount) {
+            // From a travel node: the nodes known to be visible from it, and the
+            // goal.
+            for (const std::uint32_t w : visibleNodesOf(u)) {
+                if (!reached[w]) {
+                    offer(w, true);
+                }
+            }
+            if (goal >= travelNodeCount && !reached[goal]) {
+                offer(goal, false);
+            }
+            cellHeap.clear();
+        } else {
+            cellHeap.clear();
+            const std::uint32_t first = cellOf(u);
+            cellSeen[first] = expansionStamp;
+            cellHeap.emplace_back(cellBound(first), first);
+            while (!cellHeap.empty()) {
+                std::pop_heap(cellHeap.begin(), cellHeap.end(), laterCell);
+                const auto [bound, cell] = cellHeap.back();
+                cellHeap.pop_back();
+                if (offered.size() > k && bound >= offered.front().priority) {
+                    break;
+                }
+                for (std::uint32_t c = cellStart[cell]; c < cellStart[cell + 1]; ++c) {
+                    if (!reached[cellNodes[c]]) {
+                        offer(cellNodes[c], false);
+                    }
+                }
+                const std::uint32_t cx = cell % columns;
+                const std::uint32_t cy = cell / columns;
+                for (std::uint32_t ny = cy == 0 ? 0 : cy - 1; ny <= std::min(rows - 1, cy + 1); ++ny) {
+                    for (std::uint32_t nx = cx == 0 ? 0 : cx - 1; nx <= std::min(columns - 1, cx + 1); ++nx) {
+                        const std::uint32_t next = ny * columns + nx;
+                        if (cellSeen[next] != expansionStamp) {
+                            cellSeen[next] = expansionStamp;
+                            cellHeap.emplace_back(cellBound(next), next);
+                            std::push_heap(cellHeap.begin(), cellHeap.end(), laterCell);
+                        }
+                    }
+                }
             }
         }
         if (offered.size() > k) {
-            std::nth_element(offered.begin(), offered.begin() + std::ptrdiff_t(k), offered.end(), earlier);
             // The rest waits until the search gets as far as the next one of them.
-            expansions.push({u, offered[k].priority});
-            offered.resize(k);
+            std::pop_heap(offered.begin(), offered.end(), earlier);
+            expansions.push({u, offered.back().priority});
+            offered.pop_back();
         }
         for (const EdgeCandidate &candidate : offered) {
             edges.push(candidate);
@@ -702,13 +922,13 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
         const std::uint32_t v = edge.node;
         const std::uint32_t u = edge.from;
         if (reached[v]) {
-            if (u != v && best[u] + edge.length < best[v] && visible(v, u)) {
+            if (u != v && best[u] + edge.length < best[v] && (edge.visible || visible(v, u))) {
                 best[v] = best[u] + edge.length;
                 predecessor[v] = u;
             }
             continue;
         }
-        if (v != u && !visible(v, u)) {
+        if (v != u && !edge.visible && !visible(v, u)) {
             continue;
         }
         predecessor[v] = u;
