@@ -157,9 +157,10 @@ void dijkstraVisibilityGraph(benchmark::State &state)
     const SheetProgramBuilder &b = *field.builder;
     const std::vector<IntPoint> &nodes = b.travelNodes;
     const auto m = static_cast<std::uint32_t>(nodes.size());
-    const auto visible = [&](IntPoint p, IntPoint q) {
-        return firstObstacleHit(b.obstacles, p, q, 0) == b.obstacles.size();
-    };
+    // The program's obstacle test: the obstacles' grid, then the line test of each obstacle.
+    ObstacleGrid grid;
+    grid.update(b.obstacles);
+    const auto visible = [&](IntPoint p, IntPoint q) { return !grid.anyHit(b.obstacles, p, q, 0); };
     const auto between = [](IntPoint p, IntPoint q) { return std::sqrt(double(vngeo::d2::squaredLength(p - q))); };
     std::vector<double> lengths;
     for (auto _ : state) {

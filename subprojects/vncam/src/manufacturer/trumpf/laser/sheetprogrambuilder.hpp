@@ -35,6 +35,7 @@
 namespace vncam::manufacturer::trumpf::laser {
 
 class BoxGrid;
+class ObstacleGrid;
 
 // ---- collaborators of the builder ---------------------------------------------------------
 
@@ -209,6 +210,8 @@ private:
 
     std::vector<Slot> slots;
     std::size_t count = 0;
+    // 64 less the bits of the slot count: the product's top bits pick the slot.
+    unsigned shift = 64;
 };
 
 // The travel of one search: node indices below startIndex are travel nodes, startIndex
@@ -353,6 +356,8 @@ public:
     // The valid travel nodes visible from travel node u, brought up to date with the nodes and
     // obstacles added since they were last asked for; ascending.
     [[nodiscard]] std::vector<std::uint32_t> visibleNodesOf(std::uint32_t u) const;
+    // The grid of the obstacles, holding all of them.
+    [[nodiscard]] const ObstacleGrid &currentObstacleGrid() const;
     [[nodiscard]] double nodeDistance(std::uint32_t a, std::uint32_t b, std::uint32_t startIndex,
                                       std::uint32_t targetIndex, vngeo::d2::IntPoint start,
                                       vngeo::d2::IntPoint target) const;
@@ -440,6 +445,8 @@ public:
     // Per travel node, the nodes visible from it (under visibilityMutex): what a search
     // offers from a node, instead of every node, most of them hidden on a crowded sheet.
     mutable std::vector<VisibleNeighbours> visibleNeighbours;
+    // The obstacles' boxes on a grid, brought up to date before lines are tested.
+    mutable std::shared_ptr<ObstacleGrid> obstacleGrid;
     mutable std::mutex visibilityMutex;
     // The contours' boxes on a grid, made on first use: a travel is tested only against the
     // contours near it.

@@ -1,7 +1,6 @@
-// The travel of the cutting head between cuts: how high it passes, what it can
-// reach in a straight line, where the gas comes back on, the visibility of the
-// travel graph's nodes, and the travel moves themselves with the detour search
-// around cut parts.
+// The travel of the cutting head between cuts: how high it passes, what it can reach in a
+// straight line, where the gas comes back on, the visibility of the travel graph's nodes,
+// and the travel moves themselves with the detour search around cut parts.
 
 #include "boxgrid.hpp"
 #include "integerrings.hpp"
@@ -12,6 +11,7 @@
 #include <d2/polygonrelations.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -33,8 +33,8 @@ constexpr double pathTolerance = 1e-4;     // contacts of paths and contours
 constexpr double splitTolerance = 0.01;    // finding a sample point on the travel path
 constexpr double samePointDistance = 1e-4; // points that count as one
 
-// The head may cross anything during the first 2 mm of a travel (21 samples)
-// and near the contour it has just cut during the first 80 mm (801 samples).
+// The head may cross anything during the first 2 mm of a travel (21 samples) and near
+// the contour it has just cut during the first 80 mm (801 samples).
 constexpr std::size_t ignoredSamplesOfTravel = 20;
 constexpr std::size_t ignoredSamplesNearCurrent = 800;
 
@@ -70,8 +70,8 @@ IntPoint truncatedPoint(Point2d p)
     return {static_cast<std::int32_t>(p.x()), static_cast<std::int32_t>(p.y())};
 }
 
-// The part of the path after its (count + 1)-th sample point; nothing when it
-// has no more samples than count.
+// The part of the path after its (count + 1)-th sample point; nothing when it has no more
+// samples than count.
 std::optional<Path> pathAfterSamples(const Path &path, std::size_t count)
 {
     std::size_t seen = 0;
@@ -117,8 +117,7 @@ bool isInsideOutline(const IntegerRing &ring, Point2d p)
         const double ex = b.x() - a.x();
         const double ey = b.y() - a.y();
         const double length2 = ex * ex + ey * ey;
-        const double t =
-            length2 > 0 ? std::clamp(((p.x() - a.x()) * ex + (p.y() - a.y()) * ey) / length2, 0.0, 1.0) : 0;
+        const double t = length2 > 0 ? std::clamp(((p.x() - a.x()) * ex + (p.y() - a.y()) * ey) / length2, 0.0, 1.0) : 0;
         nearest = std::min(nearest, std::hypot(p.x() - a.x() - t * ex, p.y() - a.y() - t * ey));
         if ((a.y() > p.y()) != (b.y() > p.y()) && p.x() < a.x() + (p.y() - a.y()) / ey * ex) {
             inside = !inside;
@@ -171,8 +170,7 @@ struct LaterExpansion
     bool operator()(const DeferredExpansion &a, const DeferredExpansion &b) const { return a.threshold > b.threshold; }
 };
 
-// The contours whose boxes meet the path's box (grown by the path tolerance),
-// ascending.
+// The contours whose boxes meet the path's box (grown by the path tolerance), ascending.
 std::vector<std::uint32_t> contoursNear(const SheetProgramBuilder &builder, const Path &path)
 {
     if (!builder.contourGrid) {
@@ -193,8 +191,7 @@ std::vector<std::uint32_t> contoursNear(const SheetProgramBuilder &builder, cons
 
 } // namespace
 
-// ---- travel checks
-// ------------------------------------------------------------------------
+// ---- travel checks ------------------------------------------------------------------------
 
 bool SheetProgramBuilder::isNearSheetEdge(double x, double y) const
 {
@@ -217,7 +214,8 @@ bool SheetProgramBuilder::isOnSheet(IntPoint p) const
 double SheetProgramBuilder::travelLengthLevel(const Path &path) const
 {
     const double low = minimumLevel;
-    const double level = low + (longTravelLevel - low) * 0.0025 * (pathLength(path) - 100.0);
+    const double level =
+        low + (longTravelLevel - low) * 0.0025 * (pathLength(path) - 100.0);
     return std::min(std::max(level, low), longTravelLevel);
 }
 
@@ -238,8 +236,8 @@ double SheetProgramBuilder::travelClearance(const Path &path) const
                 }
             }
         } else {
-            clearance = std::max(clearance,
-                                 cutPolygonClearance(*kept, i, polygonCutValue[i], std::int32_t(i) == currentPolygon));
+            clearance = std::max(clearance, cutPolygonClearance(*kept, i, polygonCutValue[i],
+                                                                std::int32_t(i) == currentPolygon));
         }
     };
     if (contourAnalyser) {
@@ -248,8 +246,7 @@ double SheetProgramBuilder::travelClearance(const Path &path) const
             contour(i);
         }
     } else {
-        // Otherwise only contours that the travel touches count: those whose box
-        // meets its box.
+        // Otherwise only contours that the travel touches count: those whose box meets its box.
         for (const std::uint32_t i : contoursNear(*this, *kept)) {
             contour(i);
         }
@@ -272,8 +269,8 @@ double SheetProgramBuilder::cutPolygonClearance(const Path &path, std::uint32_t 
             return 0;
         }
     }
-    // Without an analyser every path counts as clear of the contour and no extra
-    // height is asked: only a path that overlaps the cut contour lifts the head.
+    // Without an analyser every path counts as clear of the contour and no extra height is
+    // asked: only a path that overlaps the cut contour lifts the head.
     const bool clear = !contourAnalyser || contourAnalyser->isPathClear(*tested, polygon, cutValue, false, 0.0);
     if (clear && !vngeo::d2::overlaps(*tested, partHandler->polygons[polygon], pathTolerance)) {
         return 0;
@@ -402,10 +399,9 @@ IntPoint nodePoint(const std::vector<IntPoint> &nodes, std::uint32_t i, std::uin
 
 std::size_t VisibilityCache::slotOf(std::uint64_t key) const
 {
-    // Fibonacci hashing spreads the packed index pairs, which are dense in both
-    // halves.
+    // Fibonacci hashing spreads the packed index pairs, which are dense in both halves.
     const std::size_t mask = slots.size() - 1;
-    std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & mask;
+    std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift);
     while (slots[i].key != key && slots[i].key != emptyKey) {
         i = (i + 1) & mask;
     }
@@ -416,6 +412,7 @@ void VisibilityCache::grow()
 {
     std::vector<Slot> old(slots.empty() ? 1024 : slots.size() * 2);
     old.swap(slots);
+    shift = 64 - static_cast<unsigned>(std::countr_zero(slots.size()));
     for (const Slot &slot : old) {
         if (slot.key != emptyKey) {
             slots[slotOf(slot.key)] = slot;
@@ -454,6 +451,17 @@ void VisibilityCache::clear()
 {
     std::vector<Slot>().swap(slots);
     count = 0;
+    shift = 64;
+}
+
+const ObstacleGrid &SheetProgramBuilder::currentObstacleGrid() const
+{
+    const std::lock_guard lock(visibilityMutex);
+    if (!obstacleGrid) {
+        obstacleGrid = std::make_shared<ObstacleGrid>();
+    }
+    obstacleGrid->update(obstacles);
+    return *obstacleGrid;
 }
 
 bool SheetProgramBuilder::isVisible(std::uint32_t a, std::uint32_t b, std::uint32_t startIndex,
@@ -461,8 +469,9 @@ bool SheetProgramBuilder::isVisible(std::uint32_t a, std::uint32_t b, std::uint3
 {
     const IntPoint pa = nodePoint(travelNodes, a, startIndex, targetIndex, start, target);
     const IntPoint pb = nodePoint(travelNodes, b, startIndex, targetIndex, start, target);
+    const ObstacleGrid &grid = currentObstacleGrid();
     const auto hitFrom = [&](IntPoint from, IntPoint to, std::size_t first) {
-        return firstObstacleHit(obstacles, from, to, first) < obstacles.size();
+        return grid.anyHit(obstacles, from, to, first);
     };
     if (a == startIndex || a == targetIndex || b == startIndex || b == targetIndex) {
         return pa == pb || !hitFrom(pa, pb, 0);
@@ -471,8 +480,7 @@ bool SheetProgramBuilder::isVisible(std::uint32_t a, std::uint32_t b, std::uint3
     if (pa == pb || !travelNodeValid[a] || !travelNodeValid[b]) {
         return false;
     }
-    // Visibility between nodes is symmetric; the pair is kept once, tested from
-    // its lower node.
+    // Visibility between nodes is symmetric; the pair is kept once, tested from its lower node.
     const bool lowerFirst = a < b;
     const std::pair<std::uint32_t, std::uint32_t> key = lowerFirst ? std::pair{a, b} : std::pair{b, a};
     const IntPoint from = lowerFirst ? pa : pb;
@@ -493,36 +501,51 @@ std::vector<std::uint32_t> SheetProgramBuilder::visibleNodesOf(std::uint32_t u) 
 {
     const auto m = static_cast<std::uint32_t>(travelNodes.size());
     const auto obstacleCount = static_cast<std::uint32_t>(obstacles.size());
-    VisibleNeighbours known;
-    {
-        const std::lock_guard lock(visibilityMutex);
-        if (visibleNeighbours.size() < m) {
-            visibleNeighbours.resize(m);
-        }
-        const VisibleNeighbours &row = visibleNeighbours[u];
-        if (row.checkedNodes == m && row.checkedObstacles == obstacleCount) {
-            return row.nodes;
-        }
-        known = row;
-    }
-    // Obstacles are only appended and nodes only invalidated: a hidden node stays
-    // hidden, so only the nodes seen before and the nodes added since need a test
-    // (the pair cache tests the former against the new obstacles alone).
-    VisibleNeighbours updated{m, obstacleCount, {}};
-    const auto keepIfVisible = [&](std::uint32_t w) {
-        if (w != u && isVisible(u, w, m, m + 1, {}, {})) {
-            updated.nodes.push_back(w);
-        }
-    };
-    for (const std::uint32_t w : known.nodes) {
-        keepIfVisible(w);
-    }
-    for (std::uint32_t w = known.checkedNodes; w < m; ++w) {
-        keepIfVisible(w);
-    }
     const std::lock_guard lock(visibilityMutex);
-    visibleNeighbours[u] = updated;
-    return updated.nodes;
+    if (visibleNeighbours.size() < m) {
+        visibleNeighbours.resize(m);
+    }
+    const VisibleNeighbours &known = visibleNeighbours[u];
+    if (known.checkedNodes == m && known.checkedObstacles == obstacleCount) {
+        return known.nodes;
+    }
+    if (!obstacleGrid) {
+        obstacleGrid = std::make_shared<ObstacleGrid>();
+    }
+    obstacleGrid->update(obstacles);
+    const ObstacleGrid &grid = *obstacleGrid;
+    const IntPoint pu = travelNodes[u];
+    // As isVisible: the line of a pair is tested from its lower node.
+    const auto clear = [&](std::uint32_t w, std::size_t first) {
+        const IntPoint pw = travelNodes[w];
+        return u < w ? !grid.anyHit(obstacles, pu, pw, first) : !grid.anyHit(obstacles, pw, pu, first);
+    };
+    VisibleNeighbours updated{m, obstacleCount, {}};
+    if (travelNodeValid[u]) {
+        // Obstacles are only appended and nodes only invalidated: a hidden node stays hidden, so
+        // the nodes seen before are tested against the new obstacles alone, and only the nodes
+        // added since against all of them.
+        for (const std::uint32_t w : known.nodes) {
+            if (travelNodeValid[w] && clear(w, known.checkedObstacles)) {
+                updated.nodes.push_back(w);
+            }
+        }
+        for (std::uint32_t w = known.checkedNodes; w < m; ++w) {
+            if (w == u || !travelNodeValid[w] || travelNodes[w] == pu) {
+                continue;
+            }
+            // A node whose own list is up to date and covers u answers without a test.
+            const VisibleNeighbours &other = visibleNeighbours[w];
+            const bool visible = other.checkedObstacles == obstacleCount && other.checkedNodes > u
+                                     ? std::binary_search(other.nodes.begin(), other.nodes.end(), u)
+                                     : clear(w, 0);
+            if (visible) {
+                updated.nodes.push_back(w);
+            }
+        }
+    }
+    visibleNeighbours[u] = std::move(updated);
+    return visibleNeighbours[u].nodes;
 }
 
 double SheetProgramBuilder::nodeDistance(std::uint32_t a, std::uint32_t b, std::uint32_t startIndex,
@@ -544,8 +567,7 @@ bool SheetProgramBuilder::qualifiesAsObstacle(std::uint32_t polygon) const
     return p.width() >= smallest && p.height() >= smallest;
 }
 
-// ---- travel moves
-// -------------------------------------------------------------------------
+// ---- travel moves -------------------------------------------------------------------------
 
 void SheetProgramBuilder::travelTo(LaserGas gas, bool direct, double x, double y, double minLevel)
 {
@@ -555,8 +577,8 @@ void SheetProgramBuilder::travelTo(LaserGas gas, bool direct, double x, double y
         if (time <= 0.01) {
             return;
         }
-        // Nothing to travel but time to spend: the head runs a 1 mm circle at the
-        // feed that takes that long.
+        // Nothing to travel but time to spend: the head runs a 1 mm circle at the feed
+        // that takes that long.
         const double keptLevel = level;
         if (laserOn) {
             recordLevel(liftedLevel);
@@ -624,8 +646,7 @@ void SheetProgramBuilder::travelTo(LaserGas gas, bool direct, double x, double y
     }
     flushPartEnd();
     if (split) {
-        // No way around the parts: the gas stays off over them and comes back near
-        // the target.
+        // No way around the parts: the gas stays off over them and comes back near the target.
         const Point2d a = straight.from;
         const Point2d b = straight.to;
         const Point2d resume = gasResumePoint(a.x(), a.y(), b.x(), b.y());
@@ -679,11 +700,10 @@ bool SheetProgramBuilder::planTravelPath(const std::vector<Point2d> &prefix, std
         }
     }
 
-    // Corners rounded with up to 16 mm, at most half of the shorter leg. Where
-    // the path turns sharply round an obstacle the arc would cut into its
-    // outline: such a corner is rounded with half the radius, down to a sharp
-    // corner at the node. The corner where the head leaves the part just cut is
-    // exempt: its first leg crosses that part's outline anyway.
+    // Corners rounded with up to 16 mm, at most half of the shorter leg. Where the path turns
+    // sharply round an obstacle the arc would cut into its outline: such a corner is rounded
+    // with half the radius, down to a sharp corner at the node. The corner where the head
+    // leaves the part just cut is exempt: its first leg crosses that part's outline anyway.
     const auto cornerRadius = [](double leg) { return leg < 32.0 ? leg / 2 : 16.0; };
     Point2d current = kept.front();
     for (std::size_t k = 1; k + 1 < kept.size(); ++k) {
@@ -735,8 +755,7 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
     std::vector<double> xs(n);
     std::vector<double> ys(n);
     for (std::uint32_t i = 0; i < n; ++i) {
-        const IntPoint p =
-            nodePoint(travelNodes, i, context.startIndex, context.targetIndex, context.start, context.target);
+        const IntPoint p = nodePoint(travelNodes, i, context.startIndex, context.targetIndex, context.start, context.target);
         xs[i] = p.x;
         ys[i] = p.y;
     }
@@ -761,11 +780,10 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
     std::priority_queue<DeferredExpansion, std::vector<DeferredExpansion>, LaterExpansion> expansions;
     edges.push({source, source, 0.0, 0.0});
 
-    // The nodes on a grid of about two per cell. An expansion visits the cells in
-    // the order of the least f any point of them could have (f = g + |u w| + |w
-    // goal| is bounded below by the distances to the cell's box) and stops once
-    // the cells left cannot beat the k + 1 best found: it measures the nodes
-    // inside a narrow ellipse round u and the goal instead of every node.
+    // The nodes on a grid of about two per cell. An expansion visits the cells in the order of the
+    // least f any point of them could have (f = g + |u w| + |w goal| is bounded below by the
+    // distances to the cell's box) and stops once the cells left cannot beat the k + 1 best found:
+    // it measures the nodes inside a narrow ellipse round u and the goal instead of every node.
     double minX = xs[0];
     double minY = ys[0];
     double maxX = xs[0];
@@ -822,8 +840,7 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
         const double ux = xs[u];
         const double uy = ys[u];
         const double g = best[u];
-        // The bound of a cell, a little low so that rounding never lets it pass a
-        // node's f.
+        // The bound of a cell, a little low so that rounding never lets it pass a node's f.
         const auto cellBound = [&](std::uint32_t cell) {
             const std::uint32_t cx = cell % columns;
             const std::uint32_t cy = cell / columns;
@@ -853,8 +870,7 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
             }
         };
         if (u < travelNodeCount) {
-            // From a travel node: the nodes known to be visible from it, and the
-            // goal.
+            // From a travel node: the nodes known to be visible from it, and the goal.
             for (const std::uint32_t w : visibleNodesOf(u)) {
                 if (!reached[w]) {
                     offer(w, true);
