@@ -252,7 +252,8 @@ def main():
     check("addNestingToScene errors", [e.get("error") for e in out["sceneErrors"]],
           [conversion("N4zorv7backend10SceneStyleE", fn), conversion(SCENE, fn), conversion(SCENE, fn),
            conversion(REP, fn), conversion("N4zorv7backend10SceneStyleE", fn)])
-    check("createLst", out["lst"], {"error": "cam.util.createLst(): not available yet"})
+    check("createLst without parameters", out["lst"],
+          {"error": conversion("N4zorv3cam5sheet21LstCreationParametersE", "createLst")})
 
     check("bend functions on a part without bends", out["bends"], [[], [], [], [], []])
     invalid = "cam.bend.computeLowerDieAffectZones(): At least one bendDescriptor is invalid"

@@ -3,15 +3,20 @@
 (an arc, user data, a multiplicity) is saved with zorv.graph.serialize, cleared and added
 back, and answers zorv.graph and zorv.node as before; the component of a separate vertex
 is saved alone under the user data given; files crafted here from a saved one (patched
-with Python's gzip and struct) are answered by the names of their load statuses.
+with Python's gzip and struct) are answered by the names of their load statuses; the file
+of a bent sheet-metal part opens with the class versions of its header and loads back, and
+so does that file with its part rewritten as older programs stored parts (the sheet an
+object of its own, read by its stored name and converted).
 
-Usage: docfilescript.py ZORVCLI TUBE_STEP
+Usage: docfilescript.py ZORVCLI TUBE_STEP BRACKET_STEP DECODER
 """
 
 import gzip
+import json
 import os
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
 
@@ -98,6 +103,65 @@ export function run() {
 """
 
 
+BRACKET_MODULE = r"""
+function bent() {
+    const v = zorv.graph.vertices().find(u => zorv.node.workStepType(u) === "sheetBending");
+    return v === undefined ? null : {thickness: zorv.node.sheetThickness(v),
+                                     lines: JSON.stringify(zorv.node.computeBendLineData(v)),
+                                     flanges: JSON.stringify(zorv.node.computeBendLineFlangeLengths(v))};
+}
+function types() {
+    return zorv.graph.vertices().map(v => zorv.node.workStepType(v));
+}
+export function run() {
+    const fs = zorv.io.fs;
+    const gm = zorv.graphManipulator;
+    const imported = gm.add([{type: "assembly", content: {data: fs.readFile("bracket.step"), id: "bracket.step"}}])
+        .map(r => r.status);
+    const before = {types: types(), bent: bent()};
+    const file = zorv.graph.serialize();
+    fs.writeFile("bracket.zorv", file);
+    gm.clear();
+    const added = gm.add([{type: "documentGraph", content: {data: file, id: "bracket.zorv"}}]).map(r => r.status);
+    return {imported, before, added, after: {types: types(), bent: bent()}};
+}
+"""
+
+OLDER_BRACKET_MODULE = r"""
+export function run() {
+    const added = zorv.graphManipulator.add([{type: "documentGraph",
+                                              content: {data: zorv.io.fs.readFile("older.zorv"), id: "older.zorv"}}]);
+    const v = zorv.graph.vertices().find(u => zorv.node.workStepType(u) === "sheetBending");
+    return {added: added.map(r => r.status), types: zorv.graph.vertices().map(u => zorv.node.workStepType(u)),
+            bent: v === undefined ? null : {thickness: zorv.node.sheetThickness(v),
+                                            lines: JSON.stringify(zorv.node.computeBendLineData(v)),
+                                            flanges: JSON.stringify(zorv.node.computeBendLineFlangeLengths(v))}};
+}
+"""
+
+
+def older_part(path, decoder):
+    """The saved document with its one part as older programs stored parts: class version 0,
+    then the features as pointers that name their class, the sheet under "vncad::Sheet" with
+    its base part (kind, an empty face-use list, the solid) before the fields the current
+    sheet stores in the same order. The decoder gives the offsets of the part's and the
+    sheet's class versions."""
+    decoded = json.loads(subprocess.run([sys.executable, decoder, path], capture_output=True, check=True).stdout)
+    assert [[f["kind"] for f in p["features"]] for p in decoded["parts"]] == [["Sheet"]], "one part, its sheet alone"
+    at = {name: offset for name, _, offset in decoded["versions"]}
+    archive = gzip.decompress(read(path)[9:])
+    part, sheet = at["Part"], at["Sheet"]
+    assert archive[part:part + 4] == b"\x01\x00\x00\x00" and archive[sheet - 4:sheet + 4] == bytes(8)
+    name = b"vncad::Sheet"
+    # The first class name of the archive (id 1, first met), the sheet object under a fresh
+    # pointer id, the class versions of the sheet (1) and of its base (0), kind 1 and no
+    # face uses.
+    legacy = (struct.pack("<IQ", 0x80000001, len(name)) + name + struct.pack("<I", 0x80000000 | 0x7FFF0001)
+              + struct.pack("<IIIQ", 1, 0, 1, 0))
+    older = archive[:part] + bytes(4) + archive[part + 4:sheet - 4] + legacy + archive[sheet + 4:]
+    return regzip(older)
+
+
 def regzip(archive):
     return SIGNATURE + gzip.compress(archive, mtime=0)
 
@@ -138,7 +202,7 @@ def crafted(component):
 
 
 def main():
-    zorvcli, step = sys.argv[1], sys.argv[2]
+    zorvcli, step, bracket, decoder = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
     check = Checks()
     with tempfile.TemporaryDirectory() as home:
         work = os.path.join(home, "work")
@@ -182,6 +246,27 @@ def main():
             ["component.zorv", "success", 1],
         ])
         check("logged", "Document file cannot be read: outdated structure" in log, True)
+
+        # A bent part: its work steps hold the part with its sheet and bend graphs.
+        shutil.copy(bracket, os.path.join(work, "bracket.step"))
+        out, log = run_module(zorvcli, home, work, BRACKET_MODULE)
+        check("bracket imported", out["imported"], ["success"])
+        check("bracket bent", "sheetBending" in out["before"]["types"] and out["before"]["bent"] is not None, True)
+        check("bracket loaded back", [out["added"], out["after"]], [["success"], out["before"]])
+        saved = read(os.path.join(work, "bracket.zorv"))
+        check("bracket signature", saved[:9], SIGNATURE)
+        check("bracket gzip header", saved[9:19].hex(), "1f8b08000000000000ff")
+        archive = gzip.decompress(saved[9:])
+        # The byte-order flag, then the class versions of the file header (1) and of its
+        # bitmap (0).
+        check("bracket archive opening", archive[:9].hex(), "01" + "01000000" + "00000000")
+        # Features of older files are read by these names; the program writes none of them.
+        check("no names of older features", [name for name in (b"vncad::Sheet", b"vncad::Protrusion", b"vncad::Beading")
+                                             if name in archive], [])
+
+        write(os.path.join(work, "older.zorv"), older_part(os.path.join(work, "bracket.zorv"), decoder))
+        older, log = run_module(zorvcli, home, work, OLDER_BRACKET_MODULE)
+        check("older part loaded and converted", older, {"added": ["success"], **out["before"]})
     check.finish("document files through the program: ok")
 
 

@@ -3,7 +3,7 @@
 solids) is imported, every solid's area and mesh asked for, and the graph saved with
 zorv.graph.serialize. The file holds each solid's kit text once; the independent decoder
 of the tests reads the import vertex's assembly, solid, shared data and mesh records with
-their class versions (the sheet-metal parts of the later vertices are beyond it); the stored areas are the program's, and the stored meshes index within
+their class versions (the representations of the later vertices are beyond it); the stored areas are the program's, and the stored meshes index within
 themselves. Added back, the graph answers the same areas.
 
 Usage: docfilesolids.py ZORVCLI COVER_ASSEMBLY_STEP DECODER
@@ -98,10 +98,10 @@ def main():
 
         path = os.path.join(work, "cover.zorv")
         decoded = json.loads(subprocess.run([sys.executable, decoder, path], capture_output=True, check=True).stdout)
-        # The parts of the sheet-metal vertices are beyond the decoder; the import vertex with
-        # the assembly comes first.
+        # The representations of the sheet-metal vertices are beyond the decoder; the import
+        # vertex with the assembly comes first.
         vertices = decoded["graph"]["vertices"] if "graph" in decoded else decoded["verticesRead"]
-        check("decoded up to the parts", decoded.get("unsupported", "part"), "part")
+        check("decoded up to the representations", decoded.get("unsupported", "twoDimRep"), "twoDimRep")
         archive = bytes.fromhex(decoded["archive"])
         # The other vertices' work steps hold solids of their own (a few); the 53 instances
         # do not repeat theirs.

@@ -12,6 +12,8 @@ hole, a part too large for the sheet and refused distances.
 
 Packing: a sample STEP part imported through the graph is packed in copies, also as a
 prism with its shadow; every package lies in the bin and the weights add up to the masses.
+The part's shadows from its side and along its axis are the outlines of shapely's union of
+its projected mesh triangles.
 
 Usage: nestscript.py ZORVCLI TESTDATA_DIR
 """
@@ -166,10 +168,19 @@ export function run() {
     const plain = n.asyncNest(bin, [{assembly, multiplicity: 6, mass: 1.5}], 200);
     const prism = n.asyncNest(bin, [{assembly, multiplicity: 6, mass: 1.5, prismBodyShadow: shadow, prismBodyCamera: camera}], 200);
     const heavy = n.asyncNest(bin, [{assembly, multiplicity: 1, mass: 1}, {assembly, multiplicity: 1, mass: 5.5}], 200);
+    // The shadows of the part seen from its side and along its axis, beside the meshes of its
+    // solids placed in the world.
+    const views = [[[0, 0, 500], [0, 1, 0]], [[0, 500, 0], [0, 0, 1]]];
+    const shadows = views.map(([eye, up]) => zorv.util.getFutureResult(zorv.geo.util.asyncShadow(
+        assembly, {eye: v(eye), center: v([0, 0, 0]), up: v(up)})).path.map(s => s.from.entries));
+    const meshes = zorv.geo.assembly.recursiveSubAssemblies(assembly)
+        .filter(a => zorv.geo.assembly.brep(a) !== undefined).map(a => ({world: zorv.geo.assembly.worldCoordinateSystem(a),
+                    mesh: JSON.parse(zorv.geo.brep.toPolyJson(zorv.geo.assembly.brep(a)))}));
     const read = future => zorv.util.getFutureResult(future).map(p => ({
         weight: p.weight, box: zorv.geo.util.boundingBox3d(p.assembly),
         bodies: zorv.geo.assembly.recursiveSubAssemblies(p.assembly).filter(a => zorv.geo.assembly.brep(a) !== undefined).length}));
     return {
+        shadows, meshes,
         bin: bin.box.upper.entries, plain: read(plain), prism: read(prism), heavy: read(heavy),
         empty: read(n.asyncNest(bin, [], 200)), ids: plain._referenceId !== prism._referenceId,
         errors: [attempt(() => n.asyncNest(bin, [{assembly, multiplicity: 1, mass: 1}], undefined)),
@@ -265,6 +276,46 @@ def check_edges(check, out, log):
     check("both calls counted", re.search(r"^\s*cam\.nest2\.nestingMultiplicity\s+5\s", log, re.M) is not None, True)
 
 
+def projected_outline(meshes, right, up):
+    """The union of the mesh triangles placed in the world and projected onto the image plane
+    whose axes are right and up."""
+    triangles = []
+    for entry in meshes:
+        m = point(entry["world"]["unitaryMatrix"])
+        o = point(entry["world"]["origin"])
+        vertices = entry["mesh"]["vertices"]
+        faces = entry["mesh"]["faces"]
+        world = []
+        for i in range(0, len(vertices), 3):
+            p = vertices[i:i + 3]
+            world.append([o[r] + sum(m[c * 3 + r] * p[c] for c in range(3)) for r in range(3)])
+        for f in range(0, len(faces), 8):
+            corners = [world[k] for k in faces[f + 1:f + 4]]
+            flat = Polygon([(sum(a * b for a, b in zip(c, right)), sum(a * b for a, b in zip(c, up))) for c in corners])
+            if flat.area > 1e-12:
+                triangles.append(flat.buffer(0))
+    return unary_union(triangles)
+
+
+def check_shadows(check, label, out):
+    """Each shadow is the outer outline of what the camera sees: shapely's union of the
+    projected triangles of the part's meshes, without its holes."""
+    # Seen from +z with up +y the image axes are x and y; seen from +y with up +z, z and x.
+    frames = [((1, 0, 0), (0, 1, 0)), ((0, 0, 1), (1, 0, 0))]
+    for n, ((right, up), shadow) in enumerate(zip(frames, out["shadows"])):
+        union = projected_outline(out["meshes"], right, up)
+        expected = Polygon(union.exterior) if union.geom_type == "Polygon" else None
+        got = Polygon(shadow) if len(shadow) >= 3 else Polygon()
+        check(f"{label}: view {n}: the projection is one region", expected is not None, True)
+        if expected is None:
+            continue
+        check(f"{label}: view {n}: a shadow with area", got.area > 0.5 * expected.area, True)
+        # The JSON holds the vertices to two decimals: the outlines differ by that rounding.
+        apart = got.symmetric_difference(expected).area / expected.area
+        check(f"{label}: view {n}: the shadow is the outline within 0.2 %", apart < 2e-3, True)
+        check(f"{label}: view {n}: counter-clockwise", got.exterior.is_ccw, True)
+
+
 def check_packing(check, label, out):
     upper = out["bin"]
     for kind in ("plain", "prism"):
@@ -302,6 +353,7 @@ def main():
     for options in ([], ["--sync"]):
         out, _ = run_module_on_file(zorvcli, step, "part.step", NEST3, options=options)
         check_packing(check, " ".join(options) or "threads", out)
+        check_shadows(check, " ".join(options) or "threads", out)
     check.finish("zorv.cam.nest2 and zorv.cam.nest3 through the program: ok")
 
 

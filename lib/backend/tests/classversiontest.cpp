@@ -244,6 +244,7 @@ std::vector<VersionRow> versionTable()
         row<vncad::bendgraph::BendDataStandard>("vncad::bendgraph::BendDataStandard", 0, true),
         row<vncad::bendgraph::VertexBendData>("vncad::bendgraph::VertexBendData", 0, true),
         row<vncad::SceneData, Sample::none>("vncad::SceneData", 1, true),
+        row<vncad::LegacySheet>("vncad::LegacySheet", 1, true),
         row<vncad::bendgraph::BendGraphData>("vncad::bendgraph::BendGraphData", 1, true),
         row<vncad::bendgraph::DeductionBendGraph, Sample::none>("vncad::bendgraph::DeductionBendGraph", 2, true),
         // Nesting and laser.
@@ -271,6 +272,7 @@ std::vector<VersionRow> versionTable()
             "laser::detail::SlatPositionsConfigurationContent<0>", 1, true),
         row<laser::detail::SlatPositionsConfigurationContent<static_cast<laser::detail::SlatPositionsType>(1)>, Sample::none>(
             "laser::detail::SlatPositionsConfigurationContent<1>", 0, true),
+        row<laser::ExactSlatPosition, Sample::none>("laser::ExactSlatPosition", 0, true),
     };
 }
 

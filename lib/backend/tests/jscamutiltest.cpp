@@ -127,8 +127,10 @@ TEST_F(CamUtil, MeasuresOfAFlatPart)
     (void)object.boundingBox2(sheets);
     EXPECT_EQ(takeErrors(), "cam.util.twoDimRepVolume() must not be called for nestings|"
                             "cam.util.boundingBox2() must not be called for nestings");
+    // The parameters are converted before the representation is looked at.
     (void)object.createLst(sheets, js("{}"));
-    EXPECT_EQ(takeErrors(), "cam.util.createLst(): not available yet");
+    EXPECT_EQ(takeErrors(), "Error converting script argument of type N4zorv3cam5sheet21LstCreationParametersE for "
+                            "function \"createLst\"");
 }
 
 TEST_F(CamUtil, NestingReaders)

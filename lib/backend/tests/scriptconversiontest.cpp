@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -214,6 +216,64 @@ TEST(ScriptCallFrame, EveryFailureBecomesAScriptError)
     EXPECT_FALSE(zorv::backend::scriptCall(object, "b", []() -> QVariant { throw 5; }).isValid());
     EXPECT_EQ(object.errors, (std::vector<QString>{QStringLiteral("frame.a(): native"),
                                                    QStringLiteral("frame.b(): unknown exception")}));
+}
+
+// A value whose script form cannot be written: its save throws, as a writer that refuses
+// a value does.
+template <typename Failure>
+struct Unwritable
+{
+    template <typename Archive>
+    void save(Archive &, std::uint32_t) const
+    {
+        throw Failure("refused by its writer");
+    }
+};
+
+QVariant unwritable()
+{
+    zorv::backend::detail::ConstReferencer none;
+    return toQVariant(none, Unwritable<VNCerealException>{});
+}
+
+// The value of a failed call is made only after the failure, inside the frame: one that
+// cannot be written gives undefined, and neither it nor the body's own failure leaves the
+// frame, whatever was thrown.
+TEST(ScriptCallFrame, FailureValuesAreMadeInsideTheFrame)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QVariant()> body;
+        std::function<QVariant()> failure;
+        QVariant expected;
+        QString error;
+    };
+    const auto throwsNative = []() -> QVariant { throw VNexception("native"); };
+    const std::vector<Case> cases{
+        {"written", [] { return unwritable(); }, [] { return QVariant(7); }, QVariant(7),
+         QStringLiteral("frame.written(): refused by its writer")},
+        {"standard", [] { zorv::backend::detail::ConstReferencer none;
+                          return toQVariant(none, Unwritable<std::runtime_error>{}); },
+         [] { return QVariant(); }, QVariant(), QStringLiteral("frame.standard(): refused by its writer")},
+        {"unwritableFailure", throwsNative, [] { return unwritable(); }, QVariant(),
+         QStringLiteral("frame.unwritableFailure(): native")},
+        {"throwingFailure", throwsNative, []() -> QVariant { throw 5; }, QVariant(),
+         QStringLiteral("frame.throwingFailure(): native")},
+        {"plainFailure", throwsNative, [] { return QVariant(QStringLiteral("empty")); },
+         QVariant(QStringLiteral("empty")),
+         QStringLiteral("frame.plainFailure(): native")},
+    };
+    for (const Case &c : cases) {
+        FrameObject object;
+        QVariant result;
+        EXPECT_NO_THROW(result = zorv::backend::scriptCall(object, c.name, c.body, c.failure)) << c.name;
+        EXPECT_EQ(result, c.expected) << c.name;
+        EXPECT_EQ(object.errors, std::vector<QString>{c.error}) << c.name;
+    }
+    // A plain failure value still works as before.
+    FrameObject object;
+    EXPECT_EQ(zorv::backend::scriptCall(object, "plain", throwsNative, QVariant(false)), QVariant(false));
 }
 
 } // namespace

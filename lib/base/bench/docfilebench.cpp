@@ -2,12 +2,20 @@
 // (an extruded plate) and a representation of two contours, n = 250, 500, 1000; and the
 // document of the OpenAMR cover assembly (53 instances of 6 solids), beside gzip -6
 // compressing the same uncompressed archive in the same run (one process a round, the
-// fastest of five rounds).
+// fastest of five rounds). And the documents of three OpenAMR sheet-metal parts (their
+// bending and cutting steps), saved and loaded beside gzip -6 compressing and inflating
+// the same archive; counters: the bends of the loaded bending step and whether every
+// loaded part, bend graph, deduction bend graph and representation equals the saved one.
+
+#include "sheetsteps.hpp"
 
 #include <graph/documentarchive.hpp>
 #include <graph/documentfile.hpp>
 
 #include <cam/twodimrep.hpp>
+#include <bendgraph.hpp>
+#include <deductionbendgraph.hpp>
+#include <part.hpp>
 #include <d2/pathbuilders.hpp>
 #include <d3/assembly.hpp>
 #include <d3/brep.hpp>
@@ -171,15 +179,9 @@ void load(benchmark::State &state)
         static_cast<double>(vngeo::d3::meshComputations() - meshesBefore) / static_cast<double>(std::max<std::uint64_t>(loads, 1));
 }
 
-// gzip -6 on the archive in a file, one process a round; the fastest of five rounds.
-void gzipPeer(benchmark::State &state, const char *what, const char *program)
+// The shell command's time, the fastest of five rounds, as the iteration's time.
+void fastestOfFive(benchmark::State &state, const std::string &command)
 {
-    const int kind = static_cast<int>(state.range(0));
-    const int n = static_cast<int>(state.range(1));
-    checkFixture(state, kind, n);
-    const std::string path = "/tmp/docfilebench-" + std::to_string(getpid()) + ".archive";
-    std::ofstream(path, std::ios::binary) << archiveOf(kind, n);
-    const std::string command = "gzip -6 -c " + path + " > /dev/null";
     for (auto _ : state) {
         double best = 1e9;
         for (int round = 0; round < 5; ++round) {
@@ -192,6 +194,18 @@ void gzipPeer(benchmark::State &state, const char *what, const char *program)
         }
         state.SetIterationTime(best);
     }
+}
+
+// gzip -6 on the archive in a file, one process a round; the fastest of five rounds.
+void gzipPeer(benchmark::State &state, const char *what, const char *program)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    checkFixture(state, kind, n);
+    const std::string path = "/tmp/docfilebench-" + std::to_string(getpid()) + ".archive";
+    std::ofstream(path, std::ios::binary) << archiveOf(kind, n);
+    const std::string command = "gzip -6 -c " + path + " > /dev/null";
+    fastestOfFive(state, command);
     std::remove(path.c_str());
     state.SetLabel(std::string("compare|") + program + "|" + what + "|" + inputName(kind));
 }
@@ -211,6 +225,212 @@ void gzipBesideLoad(benchmark::State &state)
                     "geometry kit's text, much of its time with a solid of its own on each vertex)",
              "load");
 }
+
+// ---- sheet-metal documents
+
+const char *const sheetMetalFiles[] = {"openamr_MMP.03.00.00.003_Motor_bracket.STEP",
+                                       "openamr_MMP.00.00.00.001_Front_panel.STEP",
+                                       "openamr_MMP.01.00.00.001_Cover.STEP"};
+
+// The cutting vertex and the bending vertex made of it, one article; then the vertex of the
+// imported model with its detected part, an article of its own.
+DocumentGraph sheetMetalGraph(const std::string &file)
+{
+    std::ifstream in(std::string(ZORV_SAMPLE_DATA_DIR) + "/step/" + file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    DocumentGraph graph;
+    const auto step = sheetbench::importedStep(text);
+    if (!step.part) {
+        return graph;
+    }
+    const auto bending = zorv::cam::createWorkStep(step, WorkStepType::sheetBending, std::nullopt);
+    const auto cutting =
+        zorv::cam::createWorkStep(sheetbench::cuttingInput(step, bending), WorkStepType::sheetCutting, std::nullopt);
+    const auto article = std::make_shared<const zorv::ArticleAttributes>();
+    for (const auto *reply : {&cutting, &bending}) {
+        auto node = zorv::GraphNode::create();
+        node->workStep() = reply->workStep;
+        node->setArticleAttributes(article);
+        graph.addVertex(std::move(node));
+    }
+    graph.addArc(0, 1, {});
+    auto imported = zorv::GraphNode::create();
+    imported->workStep() = step;
+    imported->workStep().type = WorkStepType::userDefinedBase;
+    imported->setArticleAttributes(std::make_shared<const zorv::ArticleAttributes>());
+    graph.addVertex(std::move(imported));
+    return graph;
+}
+
+bool samePart(const vncad::Part *a, const vncad::Part *b)
+{
+    if (!a || !b) {
+        return a == b;
+    }
+    if (a->featureCount() != b->featureCount() || a->brep()->faceCount() != b->brep()->faceCount()) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < a->featureCount(); ++i) {
+        if (a->feature(i).index() != b->feature(i).index() || vncad::featureFaces(a->feature(i)) != vncad::featureFaces(b->feature(i))) {
+            return false;
+        }
+        if (const auto *sheet = std::get_if<vncad::Sheet>(&a->feature(i))) {
+            const auto &other = std::get<vncad::Sheet>(b->feature(i));
+            if (sheet->thickness != other.thickness || !(sheet->surfaceGraph == other.surfaceGraph)
+                || !(sheet->lowerSurfaceGraph == other.lowerSurfaceGraph)
+                || sheet->surfaceGraph.faceUseToVertex() != other.surfaceGraph.faceUseToVertex()
+                || (sheet->surfaceRelations == nullptr) != (other.surfaceRelations == nullptr)
+                || (sheet->surfaceRelations && sheet->surfaceRelations->size() != other.surfaceRelations->size())
+                || sheet->hasConnectedSurfaces() != other.hasConnectedSurfaces()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool sameBendGraph(const vncad::bendgraph::BendGraph *a, const vncad::bendgraph::BendGraph *b)
+{
+    if (!a || !b) {
+        return a == b;
+    }
+    if (boost::num_vertices(*a) != boost::num_vertices(*b) || boost::num_edges(*a) != boost::num_edges(*b)) {
+        return false;
+    }
+    for (std::size_t v = 0; v < boost::num_vertices(*a); ++v) {
+        if (!((*a)[v].area == (*b)[v].area) || (*a)[v].projectedFeatures.size() != (*b)[v].projectedFeatures.size()) {
+            return false;
+        }
+    }
+    auto eb = boost::edges(*b).first;
+    for (const auto ea : boost::make_iterator_range(boost::edges(*a))) {
+        const auto &x = (*a)[ea];
+        const auto &y = (*b)[*eb++];
+        const auto &dx = std::get<vncad::bendgraph::BendDataStandard>(x.data);
+        const auto &dy = std::get<vncad::bendgraph::BendDataStandard>(y.data);
+        if (dx.outerRadius != dy.outerRadius || dx.angle != dy.angle || !(dx.area == dy.area)
+            || dx.flatWidthCorrection != dy.flatWidthCorrection || x.lhs.vertex != y.lhs.vertex
+            || x.rhs.vertex != y.rhs.vertex || !(x.lhs.coordinateSystem == y.lhs.coordinateSystem)
+            || !(x.rhs.coordinateSystem == y.rhs.coordinateSystem)) {
+            return false;
+        }
+    }
+    const auto &ga = (*a)[boost::graph_bundle];
+    const auto &gb = (*b)[boost::graph_bundle];
+    return samePart(ga.part.get(), gb.part.get()) && ga.coordinateSystem == gb.coordinateSystem
+           && (ga.vertexOfSurfaceVertex == nullptr) == (gb.vertexOfSurfaceVertex == nullptr)
+           && (!ga.vertexOfSurfaceVertex || *ga.vertexOfSurfaceVertex == *gb.vertexOfSurfaceVertex)
+           && (ga.surfaceVerticesOfVertex == nullptr) == (gb.surfaceVerticesOfVertex == nullptr)
+           && (!ga.surfaceVerticesOfVertex || *ga.surfaceVerticesOfVertex == *gb.surfaceVerticesOfVertex);
+}
+
+bool sameDocument(const DocumentGraph &saved, const DocumentGraph &loaded)
+{
+    if (saved.vertexCount() != loaded.vertexCount()) {
+        return false;
+    }
+    for (std::size_t v = 0; v < saved.vertexCount(); ++v) {
+        const auto &a = saved.node(v).workStep();
+        const auto &b = loaded.node(v).workStep();
+        const auto &da = a.internalDetails.deductionBendGraph;
+        const auto &db = b.internalDetails.deductionBendGraph;
+        if (!samePart(a.part.get(), b.part.get()) || !sameBendGraph(a.bendData(), b.bendData())
+            || (da == nullptr) != (db == nullptr) || (a.twoDimRep == nullptr) != (b.twoDimRep == nullptr)) {
+            return false;
+        }
+        if (da && (da->shapeImprovement() != db->shapeImprovement()
+                   || !sameBendGraph(da->deductedBendGraph().get().get(), db->deductedBendGraph().get().get()))) {
+            return false;
+        }
+        if (a.twoDimRep && !a.twoDimRep->isEquivalent(*b.twoDimRep)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct SheetMetalFixture
+{
+    DocumentGraph graph;
+    std::string file;
+    std::string archive;
+};
+
+const SheetMetalFixture &sheetMetalFixture(const std::string &name)
+{
+    static std::map<std::string, SheetMetalFixture> cache;
+    auto [it, added] = cache.try_emplace(name);
+    if (added) {
+        it->second.graph = sheetMetalGraph(name);
+        it->second.file = zorv::documentFileBytes(it->second.graph).value_or(std::string());
+        if (!it->second.file.empty()) {
+            std::istringstream in(it->second.file.substr(9));
+            boost::iostreams::filtering_istream gz;
+            gz.push(boost::iostreams::gzip_decompressor());
+            gz.push(in);
+            it->second.archive.assign(std::istreambuf_iterator<char>(gz), {});
+        }
+    }
+    return it->second;
+}
+
+void sheetMetalDocument(benchmark::State &state, const std::string &name)
+{
+    const SheetMetalFixture &fixture = sheetMetalFixture(name);
+    if (fixture.file.empty()) {
+        state.SkipWithError("the part could not be saved");
+        return;
+    }
+    for (auto _ : state) {
+        auto result = zorv::loadDocumentFile(zorv::documentFileBytes(fixture.graph).value_or(std::string()));
+        benchmark::DoNotOptimize(result.status);
+        state.PauseTiming();
+        result = {};
+        state.ResumeTiming();
+    }
+    const auto result = zorv::loadDocumentFile(fixture.file);
+    if (result.status != zorv::DocumentFileLoadStatus::success) {
+        state.SkipWithError("the document did not load");
+        return;
+    }
+    const auto *bends = result.graph->node(1).workStep().bendData();
+    state.counters["bends"] = bends ? static_cast<double>(boost::num_edges(*bends)) : 0;
+    state.counters["equal"] = sameDocument(fixture.graph, *result.graph) ? 1 : 0;
+    state.counters["fileBytes"] = static_cast<double>(fixture.file.size());
+}
+
+// gzip -6 compressing the archive and inflating it again, one process each a round; the
+// fastest of five rounds.
+void gzipBesideSheetMetalDocument(benchmark::State &state, const std::string &name)
+{
+    const SheetMetalFixture &fixture = sheetMetalFixture(name);
+    const std::string path = "/tmp/docfilebench-" + std::to_string(getpid()) + ".archive";
+    std::ofstream(path, std::ios::binary) << fixture.archive;
+    const std::string command = "gzip -6 -c " + path + " > " + path + ".gz && gzip -d -c " + path + ".gz > /dev/null";
+    fastestOfFive(state, command);
+    std::remove(path.c_str());
+    std::remove((path + ".gz").c_str());
+    state.SetLabel("compare|BM_SheetMetalDocument/" + name
+                   + "|saving and loading a sheet-metal part's document (program: documentFileBytes and "
+                     "loadDocumentFile of its cutting and bending steps with their part, bend graphs and "
+                     "representations; peer: gzip -6 compressing and inflating the same uncompressed archive)|"
+                   + name + " as the work steps make it");
+}
+
+const bool sheetMetalRegistered = [] {
+    for (const char *file : sheetMetalFiles) {
+        const std::string name = file;
+        benchmark::RegisterBenchmark(("BM_SheetMetalDocument/" + name).c_str(),
+                                     [name](benchmark::State &state) { sheetMetalDocument(state, name); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("gzipBesideSheetMetalDocument/" + name).c_str(),
+                                     [name](benchmark::State &state) { gzipBesideSheetMetalDocument(state, name); })
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 void fixtures(benchmark::internal::Benchmark *b)
 {

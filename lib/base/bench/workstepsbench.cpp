@@ -7,6 +7,7 @@
 // two steps, the bends, and the stage times in ms per run.
 
 #include "benchparts.hpp"
+#include "sheetsteps.hpp"
 #include "stepinputs.hpp"
 
 #include <cam/dispatch.hpp>
@@ -58,19 +59,7 @@ std::vector<Input> &inputs()
     return all;
 }
 
-// The work step of a vertex whose input is the imported model, with its part detected.
-WorkStep importedStep(const std::string &text)
-{
-    WorkStep step;
-    const auto imported = vngeo::d3::assemblyFromStep(text);
-    if (!imported.ok) {
-        return step;
-    }
-    imported.assembly->removeEmptySubAssemblies(nullptr);
-    step.inputAssembly = imported.assembly;
-    step.part = zorv::cam::detectPart(*imported.assembly, {WorkStepType::sheetCutting, WorkStepType::sheetBending});
-    return step;
-}
+using sheetbench::importedStep;
 
 void sheetSteps(benchmark::State &state, const Input *input)
 {
@@ -91,13 +80,7 @@ void sheetSteps(benchmark::State &state, const Input *input)
         lap("importAndDetectionMs");
         const auto bending = zorv::cam::createWorkStep(step, WorkStepType::sheetBending, std::nullopt);
         lap("bendingMs");
-        WorkStep cut = step;
-        if (bending.status != 0) {
-            const auto sources = zorv::cam::createSources(bending.workStep);
-            if (sources.status != 0 && !sources.sources.empty()) {
-                cut = sources.sources.front().workStep;
-            }
-        }
+        const WorkStep cut = sheetbench::cuttingInput(step, bending);
         const auto cutting = zorv::cam::createWorkStep(cut, WorkStepType::sheetCutting, std::nullopt);
         lap("cuttingMs");
         bendingStatus = bending.status;

@@ -5,14 +5,16 @@ Reads the nine-byte signature, the gzip member (with Python's gzip and zlib, che
 header bytes, the CRC and the length), then decodes the portable binary archive inside
 with struct: the file header and the document graph with its nodes, their work steps and
 the records they hold, as far as the test fixtures use them: assemblies with their solids,
-shared solid data and meshes, but no parts or representations (a pointer to one is
-reported as unsupported). Class versions are read at
+shared solid data and meshes, and sheet-metal parts with their features, relation maps and
+face graphs, but no representations or bend graphs (a pointer to one is reported as
+unsupported). Class versions are read at
 the first value of their type only, shared pointers are followed by their records only at
 their first id; the decoder fails on anything else, so a clean decode shows both rules.
 
 Prints one JSON object: {"signature", "gzipHeader", "trailerMatches", "archive" (hex),
-"versions" ([type, version, offset] in file order), "header", "graph"}; after an unsupported
-record, "unsupported" names it and "verticesRead" holds the vertices read before it.
+"versions" ([type, version, offset] in file order), "header", "graph", "parts" (every part
+record read, also those of a vertex left unfinished)}; after an unsupported record,
+"unsupported" names it and "verticesRead" holds the vertices read before it.
 
 Usage: docfiledecoder.py FILE
 """
@@ -43,6 +45,7 @@ class Reader:
         self.versions = {}
         self.order = []
         self.pointers = set()
+        self.parts = []
 
     def take(self, n):
         if self.at + n > len(self.data):
@@ -190,6 +193,85 @@ def assembly(r):
             "parent": None if parent is None else parent["id"], "name": r.text()}
 
 
+FEATURES = ["Sheet", "Protrusion", "Beading", "Pocket", "Countersinking", "CircularTube"]
+
+
+def face_graph(r):
+    r.version("FaceGraph")
+    r.version("BaseGraph")
+    vertex_count, edge_count = r.u32(), r.u32()
+
+    def node_block():
+        r.version("NodeBlock")
+        return numbers(r)
+    vertices = [node_block() for _ in range(vertex_count)]
+    edges = []
+    for _ in range(edge_count):
+        u, v = r.u32(), r.u32()
+        if u >= vertex_count or v >= vertex_count:
+            raise ValueError(f"face graph edge {u}-{v} beyond {vertex_count} vertices")
+        r.version("EdgeBlock")
+        edges.append({"u": u, "v": v, "upwardFaces": numbers(r), "from": numbers(r), "to": numbers(r)})
+    keys = []
+    to_vertex = {}
+    for _ in range(r.u64()):
+        use, vertex = r.u32(), r.u64()
+        keys.append(use)
+        to_vertex[use] = vertex
+    if keys != sorted(set(keys)):
+        raise ValueError("faceUseToVertex not in ascending key order")
+    return {"vertices": vertices, "edges": edges, "faceUseToVertex": to_vertex}
+
+
+def surface_property(r):
+    return {"faceUses": numbers(r), "opposite": r.pointer(lambda: surface_property(r))}
+
+
+def relation_map(r):
+    entries = []
+    for _ in range(r.u64()):
+        entries.append({"key": r.u32(), "value": r.pointer(lambda: surface_property(r))})
+    return entries
+
+
+def protrusion_fields(r):
+    return {"vertex": r.u64(), "graph": face_graph(r), "flag": r.i32()}
+
+
+def protrusion(r):
+    r.version("Protrusion")
+    return protrusion_fields(r)
+
+
+def feature(r):
+    index = r.i32()
+    if not 0 <= index < len(FEATURES):
+        raise ValueError(f"feature index {index}")
+    kind = FEATURES[index]
+    r.version(kind)
+    result = {"index": index, "kind": kind}
+    if kind == "Sheet":
+        result.update({"brep": r.pointer(lambda: brep(r)), "surfaceRelations": r.pointer(lambda: relation_map(r)),
+                       "thickness": r.f64(), "surfaceGraph": face_graph(r), "lowerSurfaceGraph": face_graph(r)})
+    elif kind == "Protrusion" or kind == "Countersinking":
+        result.update(protrusion_fields(r))
+    elif kind == "Beading":
+        result.update({"upper": protrusion(r), "lower": protrusion(r)})
+    elif kind == "Pocket":
+        result.update({"protrusion": protrusion(r), "indices": numbers(r), "value": r.f64()})
+    else:
+        result.update({"brep": r.pointer(lambda: brep(r)), "faces": [numbers(r) for _ in range(3)]})
+    return result
+
+
+def part(r):
+    r.version("Part")
+    record = {"brep": r.pointer(lambda: brep(r))}
+    record["features"] = r.sequence(lambda: feature(r))
+    r.parts.append(record)
+    return record
+
+
 def options(r):
     r.version("CreateWorkStepOptions")
     return {"flipSide": r.flag(), "bendCorrection": r.flag()}
@@ -241,7 +323,7 @@ def data_content(r):
 def work_step(r):
     r.version("WorkStep")
     step = {"type": r.i32()}
-    r.no_pointer("part")
+    step["part"] = r.pointer(lambda: part(r))
     step["inputAssembly"] = r.pointer(lambda: assembly(r))
     def two_dim_input():
         raise Unsupported("twoDimInput")
@@ -392,6 +474,7 @@ def main():
         result["unsupported"] = str(what)
         result["verticesRead"] = getattr(r, "vertices", [])
     result["versions"] = r.order
+    result["parts"] = r.parts
     print(json.dumps(result))
 
 

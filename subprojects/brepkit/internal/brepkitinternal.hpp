@@ -22,6 +22,7 @@ class Bnd_Box;
 #include <new>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace brepkit {
@@ -74,6 +75,8 @@ struct Access
     static Face face(const TopoDS_Face &f);
     static const TopoDS_Face &face(const Face &f) { return f.impl->face; }
     static Brep brep(TopoDS_Shape shape, double tolerance);
+    // The shape's edges whose TShape is in `settledEdges` are kit edges taken over unchanged.
+    static Brep brep(TopoDS_Shape shape, double tolerance, const std::unordered_set<const void *> &settledEdges);
     static const TopoDS_Shape &shape(const Brep &b) { return b.impl->shape; }
     static PlanarLoops planarLoops();
     static PlanarLoops::Impl &planarLoops(PlanarLoops &l) { return *l.impl; }
@@ -149,6 +152,9 @@ bool identicalCurves(const Handle(Geom_Curve) &a, const Handle(Geom_Curve) &b);
 
 // The shape, or an equal one whose numbers survive writing and reading bit for bit.
 TopoDS_Shape canonical(const TopoDS_Shape &shape);
+// The same, passing over the edges whose TShape is in `settledEdges`: edges taken over
+// unchanged from kit B-reps, whose geometry is settled already.
+TopoDS_Shape canonical(const TopoDS_Shape &shape, const std::unordered_set<const void *> &settledEdges);
 
 // A box that holds every face, edge and vertex of the shape with their tolerances,
 // widened by boundingBoxMargin on every side; void for a shape without geometry.

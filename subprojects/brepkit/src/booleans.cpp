@@ -22,6 +22,8 @@
 //                                      a's piece; the others drop it
 
 #include "brepkitinternal.hpp"
+#include "booleansplit.hpp"
+#include "loopparity.hpp"
 
 #include <BOPTools_AlgoTools.hxx>
 #include <BRepAdaptor_Curve.hxx>
@@ -42,6 +44,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
@@ -97,6 +100,115 @@ TopoDS_Face faceInside(const TopoDS_Wire &counterClockwise)
     return face;
 }
 
+// Boxes of items in a uniform grid of cells over their common box, so that a point or a
+// box meets only the items of the cells it falls in. The cells an item is listed in are
+// found by the same monotone map as the cell of a point, so every item whose box holds
+// the point (or meets the box) is among the answers; callers still test the boxes.
+// Answers come in ascending item order, so walks in item order keep their order.
+class BoxGrid
+{
+public:
+    explicit BoxGrid(const std::vector<const Bnd_Box *> &boxes)
+    {
+        Bnd_Box all;
+        bool open = false;
+        for (const Bnd_Box *b : boxes) {
+            if (b->IsVoid()) {
+                continue;
+            }
+            open = open || b->IsOpen() || b->IsWhole();
+            all.Add(*b);
+        }
+        double z0 = 0, z1 = 0;
+        if (!all.IsVoid() && !open) {
+            all.Get(x0, y0, z0, x1, y1, z1);
+            const double n = std::max(1.0, std::sqrt(static_cast<double>(boxes.size())));
+            const double w = x1 - x0, h = y1 - y0;
+            // About one item a cell, cells roughly square.
+            if (w > 0 && h > 0) {
+                nx = static_cast<int>(std::clamp(n * std::sqrt(w / h), 1.0, 4096.0));
+                ny = static_cast<int>(std::clamp(n * std::sqrt(h / w), 1.0, 4096.0));
+            } else if (w > 0) {
+                nx = static_cast<int>(std::clamp(n * n, 1.0, 4096.0));
+            } else if (h > 0) {
+                ny = static_cast<int>(std::clamp(n * n, 1.0, 4096.0));
+            }
+            sx = w > 0 ? nx / w : 0;
+            sy = h > 0 ? ny / h : 0;
+        }
+        cells.resize(static_cast<std::size_t>(nx) * ny);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const Bnd_Box &b = *boxes[i];
+            if (b.IsVoid()) {
+                continue;
+            }
+            const CellRange range = open ? CellRange{0, nx - 1, 0, ny - 1} : cellsOf(b);
+            for (int j = range.j0; j <= range.j1; ++j) {
+                for (int k = range.i0; k <= range.i1; ++k) {
+                    cells[static_cast<std::size_t>(j) * nx + k].push_back(i);
+                }
+            }
+        }
+    }
+
+    // The items whose cell holds the point, ascending.
+    [[nodiscard]] const std::vector<std::size_t> &at(const gp_Pnt &p) const
+    {
+        return cells[static_cast<std::size_t>(row(p.Y())) * nx + column(p.X())];
+    }
+
+    // The items listed in a cell the box meets, ascending and each once.
+    [[nodiscard]] std::vector<std::size_t> meeting(const Bnd_Box &box) const
+    {
+        std::vector<std::size_t> found;
+        if (box.IsVoid()) {
+            return found;
+        }
+        const CellRange range =
+            box.IsOpen() || box.IsWhole() ? CellRange{0, nx - 1, 0, ny - 1} : cellsOf(box);
+        for (int j = range.j0; j <= range.j1; ++j) {
+            for (int k = range.i0; k <= range.i1; ++k) {
+                const auto &cell = cells[static_cast<std::size_t>(j) * nx + k];
+                found.insert(found.end(), cell.begin(), cell.end());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    }
+
+private:
+    struct CellRange
+    {
+        int i0, i1, j0, j1;
+    };
+
+    // The columns and rows of the cells a closed box meets.
+    [[nodiscard]] CellRange cellsOf(const Bnd_Box &b) const
+    {
+        double bx0 = 0, by0 = 0, bz0 = 0, bx1 = 0, by1 = 0, bz1 = 0;
+        b.Get(bx0, by0, bz0, bx1, by1, bz1);
+        return {column(bx0), column(bx1), row(by0), row(by1)};
+    }
+
+    // Monotone in x: a value inside an item's range falls in a cell between its ends' cells.
+    [[nodiscard]] int column(double x) const
+    {
+        const double c = std::floor((x - x0) * sx);
+        return c < 0 || std::isnan(c) ? 0 : c > nx - 1 ? nx - 1 : static_cast<int>(c);
+    }
+    [[nodiscard]] int row(double y) const
+    {
+        const double c = std::floor((y - y0) * sy);
+        return c < 0 || std::isnan(c) ? 0 : c > ny - 1 ? ny - 1 : static_cast<int>(c);
+    }
+
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double sx = 0, sy = 0;
+    int nx = 1, ny = 1;
+    std::vector<std::vector<std::size_t>> cells;
+};
+
 // Which side of a loop a point is on; the loop's classifier is made when first needed.
 class LoopClassifier
 {
@@ -106,10 +218,20 @@ public:
     {
     }
 
+    // Points clearly inside or outside a loop of lines and arcs are decided from the
+    // curves; the others by Open CASCADE's classifier.
     TopAbs_State state(const gp_Pnt &p)
     {
         if (box.IsOut(p)) {
             return TopAbs_OUT;
+        }
+        if (!parity) {
+            parity.emplace(Internal::LoopParity::of(wire, parityMargin * tolerance));
+        }
+        if (*parity && p.Z() == 0) {
+            if (const auto inside = (*parity)->inside(p.X(), p.Y())) {
+                return *inside ? TopAbs_IN : TopAbs_OUT;
+            }
         }
         if (!classifier) {
             classifier = std::make_unique<BRepTopAdaptor_FClass2d>(faceInside(wire), tolerance);
@@ -118,9 +240,13 @@ public:
     }
 
 private:
+    // How far from the loop, in tolerances, a point is decided from the curves.
+    static constexpr double parityMargin = 100;
+
     TopoDS_Wire wire;
     Bnd_Box box;
     double tolerance;
+    std::optional<std::optional<Internal::LoopParity>> parity; // made with the first point
     std::unique_ptr<BRepTopAdaptor_FClass2d> classifier;
 };
 
@@ -136,27 +262,38 @@ struct BoundaryLoop
 };
 
 // Point-in-region tests against faces facing up: inside an outer loop and in none of
-// its holes.
+// its holes. A point outside a loop's box is outside the loop, so only the faces and
+// holes whose boxes' cells hold the point are asked, in their order.
 class RegionClassifier
 {
 public:
     RegionClassifier(const std::vector<BoundaryLoop> &loops, bool ofA, double tolerance)
     {
+        std::vector<const Bnd_Box *> outerBoxes;
+        std::vector<std::vector<const Bnd_Box *>> holeBoxes;
         for (const BoundaryLoop &l : loops) {
             if (l.ofA != ofA) {
                 continue;
             }
             if (l.outer) {
-                faces.push_back({LoopClassifier(l.wire, l.box, tolerance), {}});
+                faces.push_back({LoopClassifier(l.wire, l.box, tolerance), {}, {}});
+                outerBoxes.push_back(&l.box);
+                holeBoxes.emplace_back();
             } else {
                 faces.back().holes.emplace_back(TopoDS::Wire(l.wire.Reversed()), l.box, tolerance);
+                holeBoxes.back().push_back(&l.box);
             }
+        }
+        faceGrid.emplace(outerBoxes);
+        for (std::size_t f = 0; f < faces.size(); ++f) {
+            faces[f].holeGrid.emplace(holeBoxes[f]);
         }
     }
 
     TopAbs_State state(const gp_Pnt &p)
     {
-        for (FaceLoops &f : faces) {
+        for (const std::size_t index : faceGrid->at(p)) {
+            FaceLoops &f = faces[index];
             const TopAbs_State outer = f.outer.state(p);
             if (outer != TopAbs_IN) {
                 if (outer == TopAbs_ON) {
@@ -165,8 +302,8 @@ public:
                 continue;
             }
             bool inHole = false;
-            for (LoopClassifier &hole : f.holes) {
-                const TopAbs_State state = hole.state(p);
+            for (const std::size_t h : f.holeGrid->at(p)) {
+                const TopAbs_State state = f.holes[h].state(p);
                 if (state == TopAbs_ON) {
                     return TopAbs_ON;
                 }
@@ -187,8 +324,10 @@ private:
     {
         LoopClassifier outer;
         std::vector<LoopClassifier> holes;
+        std::optional<BoxGrid> holeGrid;
     };
     std::vector<FaceLoops> faces;
+    std::optional<BoxGrid> faceGrid;
 };
 
 // A piece of the split boundary and the operands whose boundary runs over it.
@@ -323,31 +462,50 @@ std::vector<BoundaryLoop> loopsOf(const Faces &faces, bool ofA, double tolerance
 // loop that shares a vertex with one of those (the split may replace such a vertex).
 void markTakingPart(std::vector<BoundaryLoop> &loops)
 {
+    std::vector<std::size_t> ofOperand[2];
+    std::vector<const Bnd_Box *> boxes[2];
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        const int side = loops[i].ofA ? 0 : 1;
+        ofOperand[side].push_back(i);
+        boxes[side].push_back(&loops[i].box);
+    }
+    const BoxGrid grids[2] = {BoxGrid(boxes[0]), BoxGrid(boxes[1])};
     for (BoundaryLoop &l : loops) {
-        for (const BoundaryLoop &m : loops) {
-            if (m.ofA != l.ofA && !l.box.IsOut(m.box)) {
+        const int other = l.ofA ? 1 : 0;
+        for (const std::size_t m : grids[other].meeting(l.box)) {
+            if (!l.box.IsOut(loops[ofOperand[other][m]].box)) {
                 l.takesPart = true;
                 break;
             }
         }
     }
-    for (bool changed = true; changed;) {
-        changed = false;
-        std::unordered_set<const void *> vertices;
-        for (const BoundaryLoop &l : loops) {
-            if (l.takesPart) {
-                for (const TopoDS_Edge &e : l.uses) {
-                    for (TopExp_Explorer v(e, TopAbs_VERTEX); v.More(); v.Next()) {
-                        vertices.insert(keyOf(v.Current()));
-                    }
+    // Then the loops that share a vertex with a marked loop, until none is added.
+    std::unordered_map<const void *, std::vector<std::size_t>> loopsAt;
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        for (const TopoDS_Edge &e : loops[i].uses) {
+            for (TopExp_Explorer v(e, TopAbs_VERTEX); v.More(); v.Next()) {
+                auto &at = loopsAt[keyOf(v.Current())];
+                if (at.empty() || at.back() != i) {
+                    at.push_back(i);
                 }
             }
         }
-        for (BoundaryLoop &l : loops) {
-            for (std::size_t i = 0; i < l.uses.size() && !l.takesPart; ++i) {
-                for (TopExp_Explorer v(l.uses[i], TopAbs_VERTEX); v.More() && !l.takesPart; v.Next()) {
-                    if (vertices.count(keyOf(v.Current())) != 0) {
-                        l.takesPart = changed = true;
+    }
+    std::vector<std::size_t> pending;
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        if (loops[i].takesPart) {
+            pending.push_back(i);
+        }
+    }
+    while (!pending.empty()) {
+        const std::size_t i = pending.back();
+        pending.pop_back();
+        for (const TopoDS_Edge &e : loops[i].uses) {
+            for (TopExp_Explorer v(e, TopAbs_VERTEX); v.More(); v.Next()) {
+                for (const std::size_t j : loopsAt[keyOf(v.Current())]) {
+                    if (!loops[j].takesPart) {
+                        loops[j].takesPart = true;
+                        pending.push_back(j);
                     }
                 }
             }
@@ -603,14 +761,27 @@ Result<Faces> facesFromLoops(const std::vector<std::vector<TopoDS_Edge>> &loops,
     std::sort(outers.begin(), outers.end(), [](const Loop &a, const Loop &b) { return a.area < b.area; });
     std::vector<LoopClassifier> outerRegions;
     outerRegions.reserve(outers.size());
+    std::vector<Bnd_Box> outerBoxes;
+    outerBoxes.reserve(outers.size());
     std::vector<std::vector<const Loop *>> holesOf(outers.size());
     for (const Loop &o : outers) {
-        outerRegions.emplace_back(o.wire, boxOf(o.wire, tolerance), tolerance);
+        outerBoxes.push_back(boxOf(o.wire, tolerance));
+        outerRegions.emplace_back(o.wire, outerBoxes.back(), tolerance);
     }
+    std::vector<const Bnd_Box *> boxes;
+    for (const Bnd_Box &b : outerBoxes) {
+        boxes.push_back(&b);
+    }
+    // The smallest outer loop around the hole: outer loops whose boxes miss the probe do
+    // not hold it, so only those of its cell are asked, smallest first.
+    const BoxGrid grid(boxes);
     for (const Loop &h : holes) {
-        std::size_t k = 0;
-        while (k < outers.size() && (outers[k].area < -h.area || outerRegions[k].state(h.probe) != TopAbs_IN)) {
-            ++k;
+        std::size_t k = outers.size();
+        for (const std::size_t candidate : grid.at(h.probe)) {
+            if (outers[candidate].area >= -h.area && outerRegions[candidate].state(h.probe) == TopAbs_IN) {
+                k = candidate;
+                break;
+            }
         }
         if (k == outers.size()) {
             return Error{"boolean: a hole of the result lies in no face"};
@@ -638,7 +809,14 @@ Faces facingUp(const Faces &faces)
     return result;
 }
 
-Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation operation, double tolerance)
+// How the boundaries go into the split: the edges of each operand as one argument, so
+// that only edges of different operands are intersected (the edges of one valid operand
+// meet only at their shared vertices), or each edge as an argument of its own, which
+// also splits an operand's edges at each other.
+enum class SplitArguments { byOperand, eachEdge };
+
+Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation operation, double tolerance,
+                            SplitArguments splitArguments)
 {
     // Only loops that come near the other operand go into the split; the others keep
     // their edges and lie wholly inside or outside the other operand.
@@ -652,10 +830,32 @@ Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation ope
     // Split the boundaries that take part at each other.
     BRepAlgoAPI_BuilderAlgo fuse;
     TopTools_ListOfShape arguments;
-    for (const BoundaryLoop &l : loops) {
-        if (l.takesPart) {
-            for (const TopoDS_Edge &e : l.uses) {
-                arguments.Append(e);
+    if (splitArguments == SplitArguments::eachEdge) {
+        for (const BoundaryLoop &l : loops) {
+            if (l.takesPart) {
+                for (const TopoDS_Edge &e : l.uses) {
+                    arguments.Append(e);
+                }
+            }
+        }
+    } else {
+        BRep_Builder builder;
+        TopoDS_Compound operands[2];
+        bool any[2] = {false, false};
+        builder.MakeCompound(operands[0]);
+        builder.MakeCompound(operands[1]);
+        for (const BoundaryLoop &l : loops) {
+            if (l.takesPart) {
+                const int side = l.ofA ? 0 : 1;
+                for (const TopoDS_Edge &e : l.uses) {
+                    builder.Add(operands[side], e);
+                }
+                any[side] = true;
+            }
+        }
+        for (int side = 0; side < 2; ++side) {
+            if (any[side]) {
+                arguments.Append(operands[side]);
             }
         }
     }
@@ -738,7 +938,12 @@ Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation ope
 
 } // namespace
 
-Result<Brep> boolean(const Brep &a, const Brep &b, BooleanOperation operation)
+namespace {
+
+// The boolean with the boundaries split as given; without a choice, split by operand and,
+// should that fail, again with every edge on its own.
+Result<Brep> booleanOf(const Brep &a, const Brep &b, BooleanOperation operation,
+                       std::optional<SplitArguments> splitArguments)
 {
     return Internal::guarded("boolean", [&]() -> Result<Brep> {
         const double tolerance = std::max({a.tolerance(), b.tolerance(), Internal::modelTolerance});
@@ -762,14 +967,39 @@ Result<Brep> boolean(const Brep &a, const Brep &b, BooleanOperation operation)
                 result.insert(result.end(), facesB.begin(), facesB.end());
             }
         } else {
-            auto faces = planarBoolean(facesA, facesB, operation, tolerance);
+            auto faces = Internal::guarded("boolean", [&] {
+                return planarBoolean(facesA, facesB, operation, tolerance,
+                                     splitArguments.value_or(SplitArguments::byOperand));
+            });
+            if (!faces && !splitArguments) {
+                faces = planarBoolean(facesA, facesB, operation, tolerance, SplitArguments::eachEdge);
+            }
             if (!faces) {
                 return faces.error();
             }
             result = std::move(faces).value();
         }
-        return Access::brep(Internal::compoundOf(result), a.tolerance());
+        // The operands' edges that the result takes over unchanged need no settling.
+        std::unordered_set<const void *> operandEdges;
+        for (const Brep *operand : {&a, &b}) {
+            for (TopExp_Explorer e(Access::shape(*operand), TopAbs_EDGE); e.More(); e.Next()) {
+                operandEdges.insert(keyOf(e.Current()));
+            }
+        }
+        return Access::brep(Internal::compoundOf(result), a.tolerance(), operandEdges);
     });
+}
+
+} // namespace
+
+Result<Brep> boolean(const Brep &a, const Brep &b, BooleanOperation operation)
+{
+    return booleanOf(a, b, operation, std::nullopt);
+}
+
+Result<Brep> Internal::booleanSplittingEachEdge(const Brep &a, const Brep &b, BooleanOperation operation)
+{
+    return booleanOf(a, b, operation, SplitArguments::eachEdge);
 }
 
 } // namespace brepkit

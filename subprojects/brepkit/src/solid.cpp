@@ -612,21 +612,32 @@ Result<Box3> Solid::tightBoundingBox() const
     });
 }
 
-std::uint32_t Solid::freeEdgeCount() const
+namespace {
+// How many edges of the solid bound the given number of faces (an edge counted once per
+// face that holds it).
+std::uint32_t edgesOnFaces(const Solid::Impl &impl, int faces)
 {
-    if (isNull()) {
-        return 0;
-    }
-    std::vector<int> uses(impl->edges.Extent(), 0);
-    for (TopExp_Explorer f(impl->shape, TopAbs_FACE); f.More(); f.Next()) {
+    std::vector<int> uses(impl.edges.Extent(), 0);
+    for (TopExp_Explorer f(impl.shape, TopAbs_FACE); f.More(); f.Next()) {
         for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) {
-            const int index = impl->edges.FindIndex(e.Current());
+            const int index = impl.edges.FindIndex(e.Current());
             if (index > 0) {
                 ++uses[index - 1];
             }
         }
     }
-    return static_cast<std::uint32_t>(std::count(uses.begin(), uses.end(), 1));
+    return static_cast<std::uint32_t>(std::count(uses.begin(), uses.end(), faces));
+}
+} // namespace
+
+std::uint32_t Solid::freeEdgeCount() const
+{
+    return isNull() ? 0 : edgesOnFaces(*impl, 1);
+}
+
+std::uint32_t Solid::looseEdgeCount() const
+{
+    return isNull() ? 0 : edgesOnFaces(*impl, 0);
 }
 
 Result<Solid> Solid::transformed(const Placement &placement) const

@@ -165,6 +165,8 @@ public:
     [[nodiscard]] Result<Box3> tightBoundingBox() const;
     // Edges that bound only one face (the borders of sheets and of gaps).
     [[nodiscard]] std::uint32_t freeEdgeCount() const;
+    // Edges on no face: curves beside the faces, or the whole of a shape of curves alone.
+    [[nodiscard]] std::uint32_t looseEdgeCount() const;
 
     // A copy moved by the placement (p -> placement(p)); indices stay as they are.
     [[nodiscard]] Result<Solid> transformed(const Placement &placement) const;

@@ -176,6 +176,11 @@ private:
 // changes. Shapes with locations go through their bytes as a whole.
 TopoDS_Shape Internal::canonical(const TopoDS_Shape &shape)
 {
+    return canonical(shape, {});
+}
+
+TopoDS_Shape Internal::canonical(const TopoDS_Shape &shape, const std::unordered_set<const void *> &settledEdges)
+{
     TopTools_IndexedMapOfShape all;
     TopExp::MapShapes(shape, all);
     for (int i = 1; i <= all.Extent(); ++i) {
@@ -195,7 +200,7 @@ TopoDS_Shape Internal::canonical(const TopoDS_Shape &shape)
             }
             continue;
         }
-        if (s.ShapeType() != TopAbs_EDGE) {
+        if (s.ShapeType() != TopAbs_EDGE || settledEdges.count(s.TShape().get()) != 0) {
             continue;
         }
         const auto edge = Handle(BRep_TEdge)::DownCast(s.TShape());

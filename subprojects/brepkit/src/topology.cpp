@@ -110,8 +110,13 @@ Face Access::face(const TopoDS_Face &f)
 
 Brep Access::brep(TopoDS_Shape shape, double tolerance)
 {
+    return brep(std::move(shape), tolerance, {});
+}
+
+Brep Access::brep(TopoDS_Shape shape, double tolerance, const std::unordered_set<const void *> &settledEdges)
+{
     Brep result(tolerance);
-    result.impl->shape = canonical(shape);
+    result.impl->shape = canonical(shape, settledEdges);
     return result;
 }
 

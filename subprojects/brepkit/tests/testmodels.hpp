@@ -28,6 +28,10 @@ std::string perforatedPlate(int holes);
 // The lateral face of a truncated cone alone: one part named "lamp", an open body.
 std::string openShell();
 
+// The kit's text of one shape that holds a 10 mm cube and a free straight edge beside it,
+// or (withCube false) that edge alone.
+std::string kitTextWithLooseEdge(bool withCube);
+
 struct Figures
 {
     double volume = 0;

@@ -1,12 +1,15 @@
 // The nesting entry's own producers: sheets of equal discs packed by the circle run
 // beside the best of the square and the hexagonal arrangement, and the time per sheet of
 // the cluster run (which prepares the polygon information of every new sheet afresh)
-// beside the plain genetic run, for 1,000 instances of 20 parts.
+// beside the plain genetic run, for 1,000 instances of 20 parts; and the preparation of a
+// cluster run's next sheet beside a preparation from nothing.
 
 #include "stripinstance.hpp"
 
 #include "api/preprocessing.hpp"
+#include "entry/clusterrun.hpp"
 #include "entry/nestingentry.hpp"
+#include "presteps/polygoninformation.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -85,6 +88,51 @@ void SheetsOfManyInstances(benchmark::State &state)
         benchmark::Counter(sheets, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(SheetsOfManyInstances)->ArgName("clusters")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The input of a cluster run's next sheet: its parts prepared again with the no-fit
+// polygons of the sheets before reused, beside the same records prepared from nothing (the
+// peer), for the first n parts of jakobs2, three instances each.
+void nextSheetInput(benchmark::State &state, bool reuse)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const striptest::StripInstance instance = striptest::readStripInstance(NESTING_SAMPLE_DATA_DIR, "jakobs2");
+    GlobalSettings settings({AngleConcept::general},
+                            oriented(createRectangle(0, 0, 2 * instance.height, instance.height), 1), 0, 1.0);
+    std::vector<PreprocessedIop> parts;
+    for (std::size_t i = 0; i < n && i < instance.parts.size(); ++i) {
+        parts.push_back(vnnest::api::preprocessIop(instance.parts[i], instance.rotations[i], settings,
+                                                   {instance.parts[i], {}}, 3, 0, 3, static_cast<std::int32_t>(i)));
+    }
+    const std::array<double, 4> weights{65.0, 17.0, 1.0, 15.0};
+    // A nestor that nests nothing: no cluster forms, every part is offered as itself.
+    vnnest::ClusterRun run(vnnest::prepareNesting(parts, settings, weights),
+                           [](const vnnest::PreparedNesting &) { return vnnest::OneSheetResult{}; });
+    if (reuse) {
+        benchmark::DoNotOptimize(run.nextInput());
+    }
+    for (auto _ : state) {
+        if (reuse) {
+            benchmark::DoNotOptimize(run.nextInput());
+        } else {
+            benchmark::DoNotOptimize(vnnest::prepareNesting(parts, settings, weights));
+        }
+    }
+    if (!reuse) {
+        state.SetLabel("compare|NextSheetInput|preparation of a clustered run's next sheet (program: the no-fit "
+                       "polygons of earlier sheets reused; peer: prepared from nothing)|jakobs2, first n parts");
+    }
+}
+
+void NextSheetInput(benchmark::State &state)
+{
+    nextSheetInput(state, true);
+}
+void NextSheetInputFromNothing(benchmark::State &state)
+{
+    nextSheetInput(state, false);
+}
+BENCHMARK(NextSheetInput)->Arg(6)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(NextSheetInputFromNothing)->Arg(6)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -15,10 +15,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <climits>
 #include <fstream>
 #include <numbers>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -282,7 +284,8 @@ TEST(BoundaryNestor, FirstPopulation)
     EXPECT_EQ(ga::swapGeneValues({0, 0, 2, 2, 0}, 0, 2), (std::vector<std::uint16_t>{2, 2, 0, 0, 2}));
 }
 
-PreparedNesting mixedRectangles(std::int32_t workers, std::vector<AngleConcept> concepts = {AngleConcept::general})
+PreparedNesting mixedRectangles(std::int32_t workers, std::vector<AngleConcept> concepts = {AngleConcept::general},
+                                std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt)
 {
     GlobalSettings settings = squareSheet(std::move(concepts), 100, workers);
     settings.geneticAlgorithm.populationSize = 16;
@@ -291,7 +294,7 @@ PreparedNesting mixedRectangles(std::int32_t workers, std::vector<AngleConcept> 
     const std::vector<PreprocessedIop> parts =
         partsOf({{rectanglePart(30, 20), 3}, {rectanglePart(45, 15), 2}, {rectanglePart(25, 25), 3}, {rectanglePart(10, 60), 2}},
                 settings, {0.0, std::numbers::pi / 2});
-    return prepareNesting(parts, settings, weights);
+    return prepareNesting(parts, settings, weights, nullptr, deadline);
 }
 
 TEST(BoundaryNestor, SameSearchOnAnyNumberOfWorkers)
@@ -329,6 +332,33 @@ TEST(BoundaryNestor, SameSearchOnAnyNumberOfWorkers)
             EXPECT_EQ(sheets[s].multiplicity, results[0][s].multiplicity);
         }
     }
+}
+
+// A preparation whose deadline has passed leaves its no-fit polygons to the search, which
+// computes each when it first needs it: the run gives the sheets of a full preparation,
+// on one worker and on several (which then compute pairs concurrently).
+TEST(NestingRun, NoFitPolygonsLeftToTheSearchGiveTheSameSheets)
+{
+    const auto sheetsOf = [](PreparedNesting prepared) {
+        NestingRun run(std::move(prepared));
+        while (run.nestNext()) {
+        }
+        return run.nestings();
+    };
+    const std::vector<NestedSheet> full = sheetsOf(mixedRectangles(1));
+    ASSERT_FALSE(full.empty());
+    const auto past = std::chrono::steady_clock::now();
+    for (const std::int32_t threads : {1, 8}) {
+        PreparedNesting late = mixedRectangles(threads, {AngleConcept::general}, past);
+        ASSERT_TRUE(late.information.general.pendingNoFits) << threads;
+        const std::vector<NestedSheet> sheets = sheetsOf(std::move(late));
+        ASSERT_EQ(sheets.size(), full.size()) << threads;
+        for (std::size_t s = 0; s < sheets.size(); ++s) {
+            EXPECT_EQ(sheets[s].placements, full[s].placements) << threads;
+            EXPECT_EQ(sheets[s].multiplicity, full[s].multiplicity) << threads;
+        }
+    }
+    EXPECT_FALSE(mixedRectangles(1).information.general.pendingNoFits) << "without a deadline all are computed";
 }
 
 TEST(BoundaryNestor, PrefixReuseEqualsPlacingAfresh)

@@ -10,8 +10,11 @@
 
 #include <vnexception.hpp>
 
+#include <array>
+#include <chrono>
 #include <limits>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -172,6 +175,113 @@ TEST(PolygonInformation, OneAndSixteenThreadsGiveTheSameTables)
     EXPECT_EQ(a.information.general.innerFitSets.data.size(), 42u);
     EXPECT_EQ(a.information.general.noFitPolygons.data.size(), 903u);
     EXPECT_EQ(a.information.general.noFitPolygons.offsets[21], 42u);
+}
+
+// Preparations that share a cache give the tables of preparations without one, and compute
+// only the pairs that no earlier preparation of the same records computed: a shape that
+// keeps another set of holes (here the frame, once the smallest part is gone) is another
+// shape.
+TEST(PolygonInformation, ACacheReusesTheNoFitPolygonsOfEarlierPreparations)
+{
+    const GlobalSettings settings = sheet({AngleConcept::general, AngleConcept::rectilinear});
+    InnerOuterPolygon frame = rectanglePart(30, 30);
+    frame.innerPolygons.push_back(oriented(createRectangle(10, 10, 20, 20), -1));
+    std::vector<InnerOuterPolygon> polygons{rectanglePart(5, 5), frame};
+    for (int i = 0; i < 5; ++i) {
+        polygons.push_back(rectanglePart(12 + 4 * i, 13 + 3 * i));
+    }
+    const std::vector<api::PreprocessedIop> all = partsOf(polygons, settings);
+    const std::vector<api::PreprocessedIop> fresh = partsOf({rectanglePart(17, 9)}, settings);
+    // A later sheet: a new record first, as a cluster comes, then the parts that remain.
+    std::vector<api::PreprocessedIop> later{fresh[0]};
+    later.insert(later.end(), all.begin() + 1, all.end());
+    std::vector<api::PreprocessedIop> fewer(all.begin() + 2, all.end());
+
+    NoFitCache cache;
+    std::uint64_t computedBefore = 0;
+    const auto pairCount = [](const PreparedNesting &p) {
+        return p.information.general.noFitPolygons.data.size() + p.information.rectilinear.noFitPolygons.data.size();
+    };
+    struct Step
+    {
+        const char *name;
+        const std::vector<api::PreprocessedIop> &parts;
+        bool computesAll;
+        bool computesNone;
+    };
+    for (const Step &step : {Step{"first", all, true, false}, Step{"later sheet", later, false, false},
+                             Step{"same again", later, false, true}, Step{"subset", fewer, false, true}}) {
+        const PreparedNesting cached = prepareNesting(step.parts, settings, {65.0, 17.0, 1.0, 15.0}, &cache);
+        const PreparedNesting plain = prepareNesting(step.parts, settings, {65.0, 17.0, 1.0, 15.0});
+        ASSERT_EQ(cached.information.concepts, plain.information.concepts) << step.name;
+        expectSameTables(cached.information.general, plain.information.general);
+        expectSameTables(cached.information.rectilinear, plain.information.rectilinear);
+        const std::uint64_t computed = cache.computed() - computedBefore;
+        computedBefore = cache.computed();
+        if (step.computesAll) {
+            EXPECT_EQ(computed, pairCount(plain)) << step.name;
+        } else if (step.computesNone) {
+            EXPECT_EQ(computed, 0u) << step.name;
+        } else {
+            // The pairs of the first two records' variants with every variant.
+            const auto firstTwo = [](const auto &info) {
+                const std::uint64_t k = info.innerFitSets.offsets[2];
+                const std::uint64_t n = info.innerFitSets.data.size();
+                return k * (k + 1) / 2 + k * (n - k);
+            };
+            EXPECT_EQ(computed, firstTwo(plain.information.general) + firstTwo(plain.information.rectilinear))
+                << step.name;
+        }
+    }
+}
+
+// Pairs left to the search are those of a preparation without a deadline, whichever
+// threads ask for them first and however many ask at once.
+TEST(PolygonInformation, PairsLeftToTheSearchAreComputedOnceOnDemand)
+{
+    const GlobalSettings settings = sheet({AngleConcept::general, AngleConcept::rectilinear});
+    InnerOuterPolygon frame = rectanglePart(30, 30);
+    frame.innerPolygons.push_back(oriented(createRectangle(10, 10, 20, 20), -1));
+    std::vector<InnerOuterPolygon> polygons{frame};
+    for (int i = 0; i < 6; ++i) {
+        polygons.push_back(rectanglePart(12 + 4 * i, 13 + 3 * i));
+    }
+    const std::vector<api::PreprocessedIop> parts = partsOf(polygons, settings);
+    const PreparedNesting full = prepareNesting(parts, settings, {65.0, 17.0, 1.0, 15.0});
+    const PreparedNesting late =
+        prepareNesting(parts, settings, {65.0, 17.0, 1.0, 15.0}, nullptr, std::chrono::steady_clock::now());
+    const auto check = [&](const auto &a, const auto &b, const char *name) {
+        ASSERT_TRUE(b.pendingNoFits) << name;
+        ASSERT_FALSE(a.pendingNoFits) << name;
+        std::vector<std::array<std::uint32_t, 4>> pairs;
+        for (std::uint32_t p = 0; p < parts.size(); ++p) {
+            for (std::uint32_t q = 0; q < parts.size(); ++q) {
+                for (std::uint32_t v = 0; v < a.variants[p].size(); ++v) {
+                    for (std::uint32_t w = 0; w < a.variants[q].size(); ++w) {
+                        pairs.push_back({p, v, q, w});
+                    }
+                }
+            }
+        }
+        std::vector<std::thread> askers;
+        std::vector<std::uint64_t> wrong(8, 0);
+        for (std::size_t t = 0; t < wrong.size(); ++t) {
+            askers.emplace_back([&, t] {
+                for (std::size_t k = t; k < pairs.size() + t; ++k) {
+                    const auto &[p, v, q, w] = pairs[k % pairs.size()];
+                    if (!(b.noFitPolygon(part(p), v, part(q), w) == a.noFitPolygon(part(p), v, part(q), w))) {
+                        ++wrong[t];
+                    }
+                }
+            });
+        }
+        for (std::thread &asker : askers) {
+            asker.join();
+        }
+        EXPECT_EQ(wrong, std::vector<std::uint64_t>(wrong.size(), 0)) << name;
+    };
+    check(full.information.general, late.information.general, "general");
+    check(full.information.rectilinear, late.information.rectilinear, "rectilinear");
 }
 
 TEST(PolygonInformation, NoFitAndInnerFitOfRectangles)

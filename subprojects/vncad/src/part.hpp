@@ -9,6 +9,8 @@
 
 #include "sheet.hpp"
 
+#include <cereal/details/static_object.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -167,3 +169,28 @@ namespace detail {
 } // namespace detail
 
 } // namespace vncad
+
+// Parts of older documents hold features that are read by the names their classes are
+// registered under (legacyfeatures.cpp). Every unit that includes this header calls that
+// unit's hooks while it starts, so the registrations are in every program that handles
+// parts, also when the unit comes from a library.
+namespace cereal::detail {
+void CEREAL_DLL_EXPORT dynamic_init_dummy_vncad_LegacySheet();
+void CEREAL_DLL_EXPORT dynamic_init_dummy_vncad_LegacyProtrusion();
+void CEREAL_DLL_EXPORT dynamic_init_dummy_vncad_LegacyBeading();
+} // namespace cereal::detail
+
+namespace vncad::Internal {
+namespace {
+struct LegacyFeatureRegistrations
+{
+    LegacyFeatureRegistrations()
+    {
+        cereal::detail::dynamic_init_dummy_vncad_LegacySheet();
+        cereal::detail::dynamic_init_dummy_vncad_LegacyProtrusion();
+        cereal::detail::dynamic_init_dummy_vncad_LegacyBeading();
+    }
+};
+const LegacyFeatureRegistrations legacyFeatureRegistrations;
+} // namespace
+} // namespace vncad::Internal

@@ -22,6 +22,7 @@
 // A loaded part has its sheet graphs bound to its B-rep. Parts of class version 0 hold
 // their features as legacy objects of older programs.
 
+#include "legacyfeaturesarchive.hpp"
 #include "part.hpp"
 
 #include <d3/archive.hpp>
@@ -33,6 +34,7 @@
 #include <cereal/types/memory.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -43,7 +45,7 @@ namespace vncad {
 
 // ---- surface relations
 
-// Faces uses, then the opposite property. Each property object is written once per
+// Face uses, then the opposite property. Each property object is written once per
 // archive; a chain of partners read through `opposite` nests one level per property, which
 // the document reader bounds.
 template <typename Archive>
@@ -210,23 +212,28 @@ std::vector<Feature> loadFeatures(Archive &archive)
     cereal::size_type count = 0;
     archive(cereal::make_size_tag(count));
     vngeo::StoredBytesBound::check(count, 4);
-    std::vector<Feature> features;
+    // Gathered where nothing is relocated, then moved once: a sheet copied on the way would
+    // get a relation map of its own, and two sheets that share one would no longer.
+    std::deque<Feature> read;
     for (cereal::size_type i = 0; i < count; ++i) {
         std::int32_t index = 0;
         archive(index);
-        features.push_back(loadFeature(archive, index, std::make_index_sequence<std::variant_size_v<Feature>>()));
+        read.push_back(loadFeature(archive, index, std::make_index_sequence<std::variant_size_v<Feature>>()));
+    }
+    std::vector<Feature> features;
+    features.reserve(read.size());
+    for (Feature &feature : read) {
+        features.push_back(std::move(feature));
     }
     return features;
 }
 
 // The features of class version 0: legacy feature objects behind polymorphic pointers, which
-// convert into today's features.
-// LEGACY FEATURES: reading and converting them belongs here; until then such parts are
-// refused.
+// convert into today's features (legacyfeatures.cpp).
 template <typename Archive>
-std::vector<Feature> loadLegacyFeatures(Archive & /*archive*/)
+std::vector<Feature> loadLegacyFeatures(Archive &archive)
 {
-    throw VNCerealException("Part: the legacy features of class version 0 cannot be read");
+    return readLegacyFeatures(archive);
 }
 
 } // namespace Internal

@@ -388,6 +388,24 @@ TEST(DeductionBendGraphStoredForm, Versions)
         EXPECT_NEAR(dataOf(*loaded->deductedBendGraph().get(), 0, 1).area.tightBoundingBox().upper.x(), pi + 0.5, 1e-6)
             << row.name;
     }
+    // Two records on one legacy graph convert it twice: no conversion is shared between them.
+    {
+        const auto legacy = legacyL();
+        std::stringstream two;
+        {
+            cereal::PortableBinaryOutputArchive archive(two);
+            archive(std::make_shared<StoredLegacyV1>(StoredLegacyV1{legacy, true}),
+                    std::make_shared<StoredLegacyV1>(StoredLegacyV1{legacy, false}));
+        }
+        cereal::PortableBinaryInputArchive archive(two);
+        std::shared_ptr<DeductionBendGraph> first;
+        std::shared_ptr<DeductionBendGraph> second;
+        archive(first, second);
+        EXPECT_NE(first->bendGraph(), second->bendGraph());
+        EXPECT_NEAR((*first->bendGraph())[1].area.area(), (*second->bendGraph())[1].area.area(), 1e-9);
+        EXPECT_TRUE(first->shapeImprovement());
+        EXPECT_FALSE(second->shapeImprovement());
+    }
     for (const std::string &bytes : {storedRecord(StoredLegacyV0{}), storedRecord(StoredLegacyV1{})}) {
         try {
             (void)readDeduction(bytes);

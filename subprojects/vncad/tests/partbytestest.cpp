@@ -301,6 +301,34 @@ TEST(PartBytes, PartnerPropertiesOneNestedOneAnIdAndAGonePartnerEmpty)
     EXPECT_EQ(map.at(FaceUseDescriptor(6)), nullptr);
 }
 
+TEST(PartBytes, TwoSheetsNamingOneMapShareItAfterReading)
+{
+    const auto brep = vngeo::d3::Brep::create();
+    const auto relations = std::make_shared<vncad::SurfaceRelations>();
+    (*relations)[FaceUseDescriptor(0)] = std::make_shared<vncad::SheetSurfaceProperty>();
+    std::vector<vncad::Feature> features;
+    // Room for both: a copied sheet would get a map of its own.
+    features.reserve(2);
+    for (int i = 0; i < 2; ++i) {
+        vncad::Sheet sheet(brep);
+        sheet.surfaceRelations = relations;
+        features.emplace_back(std::move(sheet));
+    }
+    const auto part = partOf(brep, std::move(features));
+    ASSERT_EQ(std::get<vncad::Sheet>(part->feature(1)).surfaceRelations, relations);
+    const std::string bytes = written(std::shared_ptr<const vngeo::d3::Brep>(brep), part);
+    // The second sheet names the map by its id (4) alone.
+    Bytes second;
+    second.i32(0).u32(1).u32(4).f64(0);
+    EXPECT_NE(bytes.find(second.s), std::string::npos);
+    const auto back = readBack<vncad::Part>(bytes, 1);
+    const auto &a = std::get<vncad::Sheet>(back->feature(0));
+    const auto &b = std::get<vncad::Sheet>(back->feature(1));
+    ASSERT_TRUE(a.surfaceRelations);
+    EXPECT_EQ(a.surfaceRelations, b.surfaceRelations);
+    EXPECT_EQ(a.surfaceRelations->size(), 1u);
+}
+
 // The graph property of an older or a newer version: written like version 1 (without the
 // frame for version 0).
 template <std::uint32_t V>
@@ -612,8 +640,32 @@ TEST(SurfaceRelationsStoredForm, ThreeArchivesGiveEqualMapsAndTheXmlNamesThePart
         EXPECT_EQ(back->at(FaceUseDescriptor(0))->opposite.lock(), back->at(FaceUseDescriptor(1)));
         EXPECT_EQ(back->at(FaceUseDescriptor(1))->opposite.lock(), back->at(FaceUseDescriptor(0)));
     }
+    // A face graph beside it, as a legacy sheet holds both.
+    FaceGraph graph;
+    graph.addNode({{FaceUseDescriptor(0)}});
+    graph.addNode({{FaceUseDescriptor(2)}});
+    graph.addEdge(0, 1, vngeo::d3::graph::EdgeBlock{{}, {vngeo::d3::EdgeUseDescriptor(5)}, {vngeo::d3::EdgeUseDescriptor(6)}});
+    std::ostringstream graphXml;
+    {
+        cereal::XMLOutputArchive out(graphXml);
+        out(cereal::make_nvp("surfaceGraph", graph));
+    }
     const auto file = std::filesystem::temp_directory_path() / ("surfacerelations" + std::to_string(::getpid()) + ".xml");
+    const auto graphFile = std::filesystem::temp_directory_path() / ("facegraph" + std::to_string(::getpid()) + ".xml");
     std::ofstream(file) << xml;
+    std::ofstream(graphFile) << graphXml.str();
+    for (const char *path : {"//surfaceGraph/basegraph/value0/V", "//surfaceGraph/basegraph/value0/E",
+                             "//surfaceGraph/basegraph/value0/vertex_property/upwardFaces",
+                             "//surfaceGraph/basegraph/value0/u", "//surfaceGraph/basegraph/value0/v",
+                             "//surfaceGraph/basegraph/value0/edge_property/boundaryEUsFrom",
+                             "//surfaceGraph/basegraph/value0/edge_property/boundaryEUsTo",
+                             "//surfaceGraph/basegraph/value0/graph_property", "//surfaceGraph/faceUseToVertex/value1/key",
+                             "//surfaceGraph/faceUseToVertex/value1/value"}) {
+        SCOPED_TRACE(path);
+        const std::string command = std::string("xmllint --noout --xpath '") + path + "' '" + graphFile.string() + "' > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << graphXml.str();
+    }
+    std::filesystem::remove(graphFile);
     // An entry's key and value; the value's property: its face uses, then its opposite, whose
     // record is nested (the second property) or an id (back to the first).
     for (const char *path : {"//surfaceRelations/ptr_wrapper/id", "//surfaceRelations/ptr_wrapper/data/value0/key",

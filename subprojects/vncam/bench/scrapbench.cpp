@@ -3,6 +3,8 @@
 // shapes; GEOS intersecting the same grid lines with each distinct hole is the peer of the
 // cuts. Counters: computed (fragments computed), groups (groups of the tilt analysis).
 
+#include "growthseries.hpp"
+
 #include <manufacturer/trumpf/laser/fragmenting.hpp>
 #include <manufacturer/trumpf/laser/tiltanalysis.hpp>
 
@@ -239,18 +241,10 @@ void tiltLeverDistinct(benchmark::State &state)
     levers(state, true);
 }
 
-void sizes(benchmark::internal::Benchmark *b)
-{
-    for (const int n : {100, 1000, 5000}) {
-        b->Arg(n);
-    }
-    b->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(fragmentCongruent)->Apply(sizes);
-BENCHMARK(fragmentDistinct)->Apply(sizes);
-BENCHMARK(geosGridLines)->Apply(sizes);
-BENCHMARK(tiltLeverGrouped)->Apply(sizes);
-BENCHMARK(tiltLeverDistinct)->Apply(sizes)->Iterations(1);
+BENCHMARK(fragmentCongruent)->Apply(vncambench::growthSeries);
+BENCHMARK(fragmentDistinct)->Apply(vncambench::growthSeries);
+BENCHMARK(geosGridLines)->Apply(vncambench::growthSeries);
+BENCHMARK(tiltLeverGrouped)->Apply(vncambench::growthSeries);
+BENCHMARK(tiltLeverDistinct)->Apply(vncambench::growthSeries)->Iterations(1);
 
 } // namespace

@@ -275,6 +275,47 @@ TEST(Approach, Fallback)
     EXPECT_EQ(&p.approach.fallbackApproach("K0", 1, 5, true), &none);
 }
 
+// Where the tangents cancel (the tip of a crescent between a circle and a smaller circle
+// inside it touching at (10, 0)) the fallback runs 3.2 mm back along the incoming direction.
+TEST(Approach, FallbackAtACusp)
+{
+    using T = Segment::Type;
+    const Polygon crescent(Path{Segment({10, 0}, {-10, 0}, {0, 0}, T::arcCcw), Segment({-10, 0}, {10, 0}, {0, 0}, T::arcCcw),
+                                Segment({10, 0}, {0, 0}, {5, 0}, T::arcCw), Segment({0, 0}, {10, 0}, {5, 0}, T::arcCw)});
+    Planner p({{Polygon(vngeo::d2::translated(crescent.path, 100, 100)), outer}}, {technology("T", 2, 10, 0, 1)});
+    const std::uint32_t tip = p.sampleNear(0, 110, 100);
+    const Point2d at = p.polygon(0).samplePoints().first[tip];
+    ASSERT_NEAR(at.x(), 110, 1e-9);
+    ASSERT_NEAR(at.y(), 100, 1e-9);
+    const PathActions &a = p.approach.fallbackApproach("T", 0, tip, true);
+    ASSERT_EQ(a.segments.size(), 1U);
+    EXPECT_NEAR(a.segments[0].from.x(), 110, 1e-9);
+    EXPECT_NEAR(a.segments[0].from.y(), 100 - 3.2, 1e-9);
+}
+
+// The side of the contour an approach may start on: in a hole, outside an outline, either
+// side of a contour of no kind.
+TEST(Approach, OwnContourSideByKind)
+{
+    Planner p({{rectangle(0, 0, 300, 300), outer}, {rectangle(100, 100, 200, 200), inner}},
+              {technology("T", 2, 10, 0, 1)});
+    const Path intoHole{Segment({150, 110}, {150, 100})};
+    const Path fromOutside{Segment({150, 90}, {150, 100})};
+    struct Case
+    {
+        ContourKind kind;
+        bool insideHits;
+        bool outsideHits;
+    };
+    for (const Case c : {Case{ContourKind::inner, false, true}, Case{ContourKind::outer, true, false},
+                         Case{ContourKind::unassigned, false, false}}) {
+        p.handler().contourKind[1] = c.kind;
+        EXPECT_EQ(p.approach.approachHitsOwnContour(intoHole, 1, true, 0.4), c.insideHits) << static_cast<int>(c.kind);
+        EXPECT_EQ(p.approach.approachHitsOwnContour(fromOutside, 1, true, 0.4), c.outsideHits)
+            << static_cast<int>(c.kind);
+    }
+}
+
 TEST(Approach, ReentryAndRunOut)
 {
     // A circle of 1000 samples: radius 1000 / (20 pi) ... about 15.9 mm.

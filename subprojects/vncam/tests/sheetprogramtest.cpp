@@ -828,4 +828,59 @@ TEST(SheetProgram, LongStretchesArePreCut)
     EXPECT_EQ(b.deferredPaths.size(), 2U);
 }
 
+TEST(SheetProgram, ApproachChoice)
+{
+    // A section setting of kind 1 asks for the explicit approach of its parameters: 3 mm
+    // instead of the 5 mm the length search finds; it is no new approach of the contour.
+    {
+        SheetProgram p({{rectangle(10, 10, 60, 40)}});
+        SheetProgramBuilder &b = p.build();
+        const std::vector<SectionSetting> settings{{ApproachParameters{3, 3, 0, 1}, 1}};
+        EXPECT_TRUE(b.processPolygon("T", 0, {{0, 0}}, CutPass::cutting, 0, 0, true, -1, false, &settings));
+        const std::string head = "SYNCPOSOFF\nMOVEMENT: Line from (0, 0) to (7, 10)\nLASERON";
+        EXPECT_EQ(dumped(b.sheet->actions).substr(0, head.size()), head);
+        EXPECT_TRUE(b.approachPaths[0][0].empty());
+    }
+    // Where an earlier cut ended the contour is re-entered (beam suppressed over the kerf, no
+    // pierce); with a length limit, once more than that has been cut since, a new approach
+    // is made unless an earlier approach of the contour lies close by.
+    for (const double limit : {-1.0, 0.0}) {
+        SheetProgram p({{rectangle(10, 10, 60, 40)}, {rectangle(100, 10, 150, 40)}});
+        SheetProgramBuilder &b = p.build();
+        b.lengthLimit = limit;
+        const auto cut = [&](std::uint32_t polygon, std::uint32_t from, std::uint32_t to) {
+            EXPECT_TRUE(b.cutContourInterval("T", polygon, {IntervalIndex(from), IntervalIndex(to)}, CutPass::cutting,
+                                             0, 0, 0, true, false, -1, -1, nullptr, false, 0));
+        };
+        cut(0, 0, 800);
+        ASSERT_EQ(b.resumePoints[0][0].count({800, true}), 1U);
+        cut(1, 0, 0);
+        const std::size_t before = b.sheet->actions.size();
+        cut(0, 800, 0);
+        const std::vector<Action> last(b.sheet->actions.begin() + static_cast<std::ptrdiff_t>(before),
+                                       b.sheet->actions.end());
+        EXPECT_EQ(countOf(last, "LASERON(\"T\", 1, 11, 100)"), limit < 0 ? 0U : 1U) << limit;
+        EXPECT_EQ(countOf(last, "laser supressed"), limit < 0 ? 1U : 0U) << limit;
+        EXPECT_EQ(b.approachPaths[0][0].size(), limit < 0 ? 1U : 2U) << limit;
+    }
+}
+
+TEST(SheetProgram, WithTheProcessingOptionJointsAreLeftByShorteningTheCut)
+{
+    // The stretch before the joint at 800 runs over it and ends short by the input's length
+    // times the width factor (2 mm); without an input nothing shortens it.
+    for (const bool withInput : {false, true}) {
+        SheetProgram p({{rectangle(10, 10, 60, 40)}});
+        p.handler->microjointPositions[0] = {{800, 0}};
+        auto trim = std::make_shared<FixedTrim>();
+        SheetProgramBuilder &b = withInput ? p.build(trim) : p.build();
+        setJointWidth(b, 20);
+        b.processingOption = true;
+        EXPECT_TRUE(b.processPolygon("T", 0, {{0, 0}}, CutPass::cutting, 0, 0, true, -1, false, nullptr));
+        EXPECT_NEAR(b.cutLength, withInput ? 158 : 160, 1e-6) << withInput;
+        EXPECT_EQ(trim->calls, withInput ? 1 : 0);
+        EXPECT_TRUE(b.switchSamples[0][0].contains(820)) << withInput;
+    }
+}
+
 } // namespace

@@ -1,12 +1,13 @@
-// Booleans of a 3000 x 1500 sheet with 1000 holes (discs, rectangles, rounded
-// rectangles) against 60 cut-outs, some across the sheet's border and most over holes:
-// the geometry kit through Area beside GEOS (shapely, run by the configured Python from here)
-// on the same geometry in the same run. GEOS sees the arcs densified to a sagitta of
-// 1e-3; the kit keeps them exact.
+// Booleans of a sheet with holes (discs, rectangles, rounded rectangles) against cut-outs,
+// some across the sheet's border and most over holes: the geometry kit through Area
+// beside GEOS (shapely, run by the configured Python from here) on the same geometry in
+// the same run. GEOS sees the arcs densified to a sagitta of 1e-3; the kit keeps them
+// exact. The growth series widens the sheet: 3000 x 1500 with 1000 holes and 60 cut-outs,
+// then twice and four times as wide with twice and four times of both.
 //
 // Counters of each kit case: geos_ms (GEOS's best time for the same operation),
-// ratio (kit time / GEOS time) and area_gap (|area of the kit's result as polygons - GEOS
-// area| / GEOS area).
+// speedOverGeos (GEOS time / kit time) and area_gap (|area of the kit's result as
+// polygons - GEOS area| / GEOS area).
 
 #include <d2/area.hpp>
 #include <d2/areaconversion.hpp>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -64,16 +66,19 @@ Path roundedRectangle(double x0, double y0, double x1, double y1, double r)
             Segment(Point2d(x0, y0 + r), Point2d(x0 + r, y0), Point2d(x0 + r, y0 + r), ccw)};
 }
 
-InnerOuterPolygon sheetRegion()
+// The sheet `widths` times 3000 wide: 40 columns of 25 holes per 3000.
+InnerOuterPolygon sheetRegion(int widths)
 {
     std::mt19937 random(1000);
     std::uniform_real_distribution<double> jitter(-5, 5);
     std::uniform_real_distribution<double> radius(6, 10);
     InnerOuterPolygon sheet;
-    sheet.outerPolygon = Polygon(rectangle(0, 0, 3000, 1500));
-    for (int i = 0; i < 40; ++i) {
+    const double width = 3000.0 * widths;
+    const int columns = 40 * widths;
+    sheet.outerPolygon = Polygon(rectangle(0, 0, width, 1500));
+    for (int i = 0; i < columns; ++i) {
         for (int j = 0; j < 25; ++j) {
-            const double x = 3000.0 * (i + 1) / 41 + jitter(random);
+            const double x = width * (i + 1) / (columns + 1) + jitter(random);
             const double y = 1500.0 * (j + 1) / 26 + jitter(random);
             switch ((i + j) % 3) {
             case 0:
@@ -91,15 +96,17 @@ InnerOuterPolygon sheetRegion()
     return sheet;
 }
 
-// One cut-out in each cell of a 10 x 6 grid that reaches 100 beyond the sheet.
-std::vector<InnerOuterPolygon> cutoutRegions()
+// One cut-out in each cell of a grid of 10 columns per 3000 and 6 rows that reaches 100
+// beyond the sheet.
+std::vector<InnerOuterPolygon> cutoutRegions(int widths)
 {
     std::mt19937 random(60);
     std::uniform_real_distribution<double> unit(0, 1);
     std::vector<InnerOuterPolygon> cutouts;
-    const double cellWidth = 3200.0 / 10;
+    const int columns = 10 * widths;
+    const double cellWidth = (3000.0 * widths + 200) / columns;
     const double cellHeight = 1700.0 / 6;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < columns; ++i) {
         for (int j = 0; j < 6; ++j) {
             const double x = -100 + cellWidth * i + 80 + 120 * unit(random);
             const double y = -100 + cellHeight * j + 70 + 100 * unit(random);
@@ -123,16 +130,31 @@ std::vector<InnerOuterPolygon> cutoutRegions()
 
 struct Data
 {
-    std::vector<InnerOuterPolygon> sheetRegions{sheetRegion()};
-    std::vector<InnerOuterPolygon> cutoutList{cutoutRegions()};
+    explicit Data(int widths)
+        : sheetRegions{sheetRegion(widths)}
+        , cutoutList{cutoutRegions(widths)}
+    {
+    }
+    std::vector<InnerOuterPolygon> sheetRegions;
+    std::vector<InnerOuterPolygon> cutoutList;
     Area sheet{vngeo::d2::createArea(sheetRegions)};
     Area cutouts{vngeo::d2::createArea(cutoutList)};
 };
 
-const Data &data()
+// The widths of the growth series, by the number of holes.
+int widthsOf(std::int64_t holes)
 {
-    static const Data d;
-    return d;
+    return static_cast<int>(holes / 1000);
+}
+
+const Data &data(std::int64_t holes)
+{
+    static std::map<std::int64_t, std::unique_ptr<const Data>> made;
+    auto &d = made[holes];
+    if (!d) {
+        d = std::make_unique<const Data>(widthsOf(holes));
+    }
+    return *d;
 }
 
 std::string ringText(const Path &path)
@@ -166,18 +188,22 @@ struct GeosResult
     double area = 0;
 };
 
-// GEOS's times, measured once per run by the script beside this file.
-const std::map<std::string, GeosResult> &geos()
+// GEOS's times for one size, measured once per run by the script beside this file.
+const std::map<std::string, GeosResult> &geos(std::int64_t holes)
 {
-    static const std::map<std::string, GeosResult> results = [] {
+    static std::map<std::int64_t, std::map<std::string, GeosResult>> bySize;
+    if (const auto found = bySize.find(holes); found != bySize.end()) {
+        return found->second;
+    }
+    const std::map<std::string, GeosResult> &results = bySize[holes] = [holes] {
         std::map<std::string, GeosResult> r;
         const auto dir = std::filesystem::temp_directory_path() / ("areabench-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         const auto file = dir / "geometry.txt";
         {
             std::ofstream out(file);
-            writeRegions(out, "sheet", data().sheetRegions);
-            writeRegions(out, "cutouts", data().cutoutList);
+            writeRegions(out, "sheet", data(holes).sheetRegions);
+            writeRegions(out, "cutouts", data(holes).cutoutList);
         }
         const std::string command = std::string(ZORV_PYTHON) + " " + VNGEO_AREA_GEOS_SCRIPT + " " + file.string() + " " +
                                     std::to_string(geosSagitta) + " " + std::to_string(geosRepetitions);
@@ -209,7 +235,7 @@ const std::vector<std::pair<BooleanOperationType, std::string>> operations = {
 void BM_SheetBoolean(benchmark::State &state)
 {
     const auto &[operation, name] = operations[static_cast<std::size_t>(state.range(0))];
-    const Data &d = data();
+    const Data &d = data(state.range(1));
     double seconds = 0;
     double area = 0;
     for (auto _ : state) {
@@ -225,8 +251,8 @@ void BM_SheetBoolean(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetLabel(name);
-    const auto found = geos().find(name);
-    if (found == geos().end()) {
+    const auto found = geos(state.range(1)).find(name);
+    if (found == geos(state.range(1)).end()) {
         state.SkipWithError("GEOS (" ZORV_PYTHON " with shapely) gave no time");
         return;
     }
@@ -236,30 +262,37 @@ void BM_SheetBoolean(benchmark::State &state)
     state.counters["speedOverGeos"] = found->second.seconds / kitSeconds;
     state.counters["area_gap"] = std::abs(area - found->second.area) / found->second.area;
 }
-BENCHMARK(BM_SheetBoolean)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SheetBoolean)
+    ->ArgsProduct({{0, 1, 2, 3}, {1000, 2000, 4000}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 // GEOS's time of the same operation, the peer row of the table of ratios.
 void BM_GeosSheetBoolean(benchmark::State &state)
 {
     const auto &name = operations[static_cast<std::size_t>(state.range(0))].second;
-    const auto found = geos().find(name);
-    if (found == geos().end()) {
+    const auto found = geos(state.range(1)).find(name);
+    if (found == geos(state.range(1)).end()) {
         state.SkipWithError("GEOS (" ZORV_PYTHON " with shapely) gave no time");
         return;
     }
     for (auto _ : state) {
         state.SetIterationTime(found->second.seconds);
     }
-    state.SetLabel("compare|BM_SheetBoolean/" + std::to_string(state.range(0)) + "|area boolean, " + name +
-                   " (program: the kit layer's booleanOperation; peer: GEOS through shapely)|3000 x 1500 sheet "
-                   "with 1000 holes, the cutouts as the other operand (n: the operation's number)");
+    state.SetLabel("compare|BM_SheetBoolean|area boolean, " + name +
+                   " (program: the kit layer's booleanOperation; peer: GEOS through shapely)|sheet 1500 high and "
+                   "3000 wide per 1000 holes, one cut-out per 50 holes as the other operand (n: holes)");
 }
-BENCHMARK(BM_GeosSheetBoolean)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_GeosSheetBoolean)
+    ->ArgsProduct({{0, 1, 2, 3}, {1000, 2000, 4000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 // Building the sheet's Area from its 1001 contours.
 void BM_SheetConstruction(benchmark::State &state)
 {
-    const Data &d = data();
+    const Data &d = data(1000);
     for (auto _ : state) {
         benchmark::DoNotOptimize(vngeo::d2::createArea(d.sheetRegions));
     }

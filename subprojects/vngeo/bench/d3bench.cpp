@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -140,19 +141,40 @@ void tessellate(benchmark::State &state, const std::string &text)
     tree->removeEmptySubAssemblies(nullptr);
     const auto breps = collectBreps(*tree);
     long triangles = 0;
+    // Seconds of the three steps, summed over the iterations.
+    double preparing = 0, meshing = 0, collecting = 0;
+    std::size_t faces = 0;
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); };
     for (auto _ : state) {
         std::vector<PrePolyBrepHolder> holders(breps.size());
+        auto start = Clock::now();
         parallelFor(breps.size(), threads, [&](std::size_t i) { createPrePolyBrep(*breps[i]->sharedData(), holders[i]); });
+        preparing += since(start);
         std::vector<PrePolyBrepHolder *> pointers;
+        faces = 0;
         for (auto &h : holders) {
             pointers.push_back(&h);
+            faces += static_cast<std::size_t>(h.taskCount());
         }
+        start = Clock::now();
         runTasks(pointers, threads);
+        meshing += since(start);
         std::vector<long> counts(holders.size());
+        start = Clock::now();
         parallelFor(holders.size(), threads, [&](std::size_t i) { counts[i] = static_cast<long>(polyBrep(holders[i]).polyTriangles.size()); });
+        collecting += since(start);
         triangles = std::accumulate(counts.begin(), counts.end(), 0L);
     }
+    const double iterations = static_cast<double>(state.iterations());
     state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["solids"] = static_cast<double>(breps.size());
+    state.counters["faces"] = static_cast<double>(faces);
+    // Where the time goes: the steps per solid (preparing, collecting) run a solid on one
+    // thread, the meshing a face on one thread.
+    state.counters["prepare_ms"] = 1e3 * preparing / iterations;
+    state.counters["mesh_ms"] = 1e3 * meshing / iterations;
+    state.counters["collect_ms"] = 1e3 * collecting / iterations;
 }
 
 void BM_Tessellate(benchmark::State &state)
@@ -163,6 +185,14 @@ void BM_Tessellate(benchmark::State &state)
 void BM_TessellateManyFaces(benchmark::State &state)
 {
     tessellate(state, manyFaces());
+}
+
+// The cover assembly of the samples: 53 instances of 6 distinct solids.
+void BM_TessellateCover(benchmark::State &state)
+{
+    static const std::string text = readText(std::filesystem::path(VNGEO_SAMPLE_DATA_DIR) / "step" /
+                                             "openamr_MMP.01.00.00.000_Cover_assembly.STEP");
+    tessellate(state, text);
 }
 
 // Plain Open CASCADE: read into a document, mesh every part at 0.05 of its extent, 15 degrees.
@@ -246,5 +276,6 @@ BENCHMARK(BM_ImportAndTessellate)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_OpenCascadeReadAndMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Tessellate)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_TessellateManyFaces)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_TessellateCover)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 BENCHMARK_MAIN();

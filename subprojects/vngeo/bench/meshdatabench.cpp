@@ -1,9 +1,8 @@
 // Face distances and compressed meshes of the sample sheet part with the most faces:
 //
-// - every ordered pair of planar faces asked from 1 and from 8 threads of one fresh
-//   matrix (the mesh is made before the clock starts); the one mutex of the matrix is held
-//   during every computation, so the speed-up with threads shows how much of the sheet
-//   detection it serialises;
+// - every ordered pair of planar faces asked from 1, 2, 4 and 8 threads of one fresh
+//   matrix (the mesh is made before the clock starts); pairs are computed outside the
+//   matrix's locks, so the speed-up with threads shows what the sheet detection gains;
 // - encodeDracoMesh beside draco_encoder (Debian package draco) on the same mesh written
 //   as PLY (every triangle corner a vertex with position, normal and face colour) with
 //   16 position bits and 8 normal bits, the widths encodeDracoMesh quantises to. The peer
@@ -139,7 +138,7 @@ void BM_DracoEncoderTool(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FaceDistancesOfPlanarPairs)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FaceDistancesOfPlanarPairs)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_EncodeDracoMesh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DracoEncoderTool)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 

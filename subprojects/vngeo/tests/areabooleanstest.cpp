@@ -5,12 +5,14 @@
 
 #include <vnexception.hpp>
 
+#include <booleansplit.hpp>
 #include <brepkit.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <tuple>
 
@@ -223,6 +225,78 @@ TEST(AreaBoolean, SplitByLine)
     EXPECT_NEAR(upper.area(), 6, 1e-9);
     EXPECT_NEAR(lower.area(), 6, 1e-9);
     EXPECT_TRUE(hasBox(lower, 0, 0, 4, 4));
+}
+
+// The boolean splits the boundaries with each operand's edges as one argument, so that
+// only edges of different operands are intersected; splitting every edge on its own
+// gives the same result on seeded random regions, on a sheet with many holes of three
+// kinds against cut-outs over them and across its border, and on operands sharing
+// boundaries.
+TEST(AreaBoolean, SplittingByOperandMatchesSplittingEachEdge)
+{
+    struct Case
+    {
+        std::string name;
+        Area a;
+        Area b;
+    };
+    std::vector<Case> cases;
+    std::mt19937 random(56);
+    std::uniform_real_distribution<double> offset(-12, 12);
+    for (int i = 0; i < 24; ++i) {
+        const Point2d c(offset(random), offset(random));
+        cases.push_back({"random" + std::to_string(i), areaOf(randomRegion(random, Point2d(0, 0), 20)),
+                         areaOf(randomRegion(random, c, 14))});
+    }
+    for (int seed = 0; seed < 3; ++seed) {
+        std::mt19937 r(static_cast<unsigned>(100 + seed));
+        std::uniform_real_distribution<double> jitter(-3, 3);
+        std::vector<Path> holes;
+        for (int i = 0; i < 8; ++i) {
+            for (int j = 0; j < 5; ++j) {
+                const double x = 40.0 * (i + 1) + jitter(r), y = 40.0 * (j + 1) + jitter(r);
+                holes.push_back((i + j) % 3 == 0   ? circle(Point2d(x, y), 6 + jitter(r) / 2)
+                                : (i + j) % 3 == 1 ? rectangle(x - 8, y - 5, x + 8, y + 5)
+                                                   : roundedRectangle(x - 10, y - 7, x + 10, y + 7, 3));
+            }
+        }
+        std::vector<InnerOuterPolygon> cutouts;
+        // Cells 100 by 120 from (-10, -10), each cut-out inside its cell.
+        for (int i = 0; i < 5; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                const double x = -10 + 100.0 * i + 2.5 * (jitter(r) + 3), y = -10 + 120.0 * j + 2.5 * (jitter(r) + 3);
+                cutouts.push_back(region((i + j) % 3 == 0   ? circle(Point2d(x, y), 30)
+                                         : (i + j) % 3 == 1 ? rectangle(x - 35, y - 20, x + 35, y + 20)
+                                                            : roundedRectangle(x - 40, y - 25, x + 40, y + 25, 8)));
+            }
+        }
+        cases.push_back({"sheet" + std::to_string(seed), areaOf(region(rectangle(0, 0, 360, 240), holes)),
+                         areaOf(cutouts)});
+    }
+    // Shared boundaries: a square and its neighbour, a square inside another touching it,
+    // a holed square against its own hole.
+    cases.push_back({"neighbours", createAreaFromBox(boxOf(0, 0, 2, 2)), createAreaFromBox(boxOf(2, 0, 4, 2))});
+    cases.push_back({"insideTouching", createAreaFromBox(boxOf(0, 0, 4, 4)), createAreaFromBox(boxOf(0, 1, 2, 3))});
+    cases.push_back({"ownHole", areaOf(region(rectangle(0, 0, 4, 4), {circle(Point2d(2, 2), 1)})),
+                     areaOf(region(circle(Point2d(2, 2), 1)))});
+
+    const std::vector<std::pair<BooleanOperationType, brepkit::BooleanOperation>> operations = {
+        {BooleanOperationType::unite, brepkit::BooleanOperation::unite},
+        {BooleanOperationType::intersect, brepkit::BooleanOperation::intersect},
+        {BooleanOperationType::subtract, brepkit::BooleanOperation::subtract},
+        {BooleanOperationType::symmetricDifference, brepkit::BooleanOperation::symmetricDifference},
+    };
+    for (const Case &c : cases) {
+        for (const auto &[operation, kitOperation] : operations) {
+            SCOPED_TRACE(c.name + " " + std::to_string(static_cast<int>(operation)));
+            Area result(c.a);
+            booleanOperation(result, Area(c.b), operation);
+            auto eachEdge = brepkit::Internal::booleanSplittingEachEdge(*c.a.kitBrep(), *c.b.kitBrep(), kitOperation);
+            ASSERT_TRUE(eachEdge) << eachEdge.error().message;
+            const Area reference(std::move(eachEdge).value());
+            EXPECT_TRUE(result == reference) << "areas " << result.area() << " and " << reference.area();
+        }
+    }
 }
 
 TEST(AreaBoolean, OverlapInLineFrame)

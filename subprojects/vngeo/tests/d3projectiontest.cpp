@@ -424,6 +424,18 @@ TEST(Shadow, OutlineOfTheLargestProjection)
     EXPECT_NEAR(round.area(), 4 * pi, 0.2);
 }
 
+// No edge runs along the sides of a curved face: a cylinder seen from its side still casts
+// the rectangle of its diameter and height.
+TEST(Shadow, CurvedFacesSeenFromTheSide)
+{
+    const Camera3 fromTheSide{{0, -100, 2.5}, {0, 0, 2.5}, {0, 0, 1}};
+    const d2::Polygon side = shadow(part(brepkit::makeCylinder({}, 2, 5)), fromTheSide);
+    EXPECT_EQ(side.orientation(), 1);
+    EXPECT_NEAR(side.area(), 20, 0.05);
+    EXPECT_NEAR(side.boundingBox().upper.y() - side.boundingBox().lower.y(), 5, 1e-9);
+    EXPECT_EQ(side.path.size(), 4u) << "the sides run straight on";
+}
+
 TEST(Shadow, NoEdgesNoOutline)
 {
     EXPECT_TRUE(shadow(Assembly::create(), fromAbove).path.empty());

@@ -5,6 +5,8 @@
 
 #include "d3/archive.hpp"
 
+#include <testmodels.hpp>
+
 #include <cereal/archives/binary.hpp>
 #include <cereal/archives/portable_binary.hpp>
 #include <cereal/archives/xml.hpp>
@@ -374,6 +376,20 @@ TEST(StoredRecords, Refusals)
     auto withEmptyChild = std::make_shared<old::Node<1>>();
     withEmptyChild->children.push_back(std::make_shared<old::Node<1>>());
     withEmptyChild->children.front()->parent = withEmptyChild;
+    // Parent links in a ring that no child list matches: the root's parent is its own
+    // child, or a node outside the tree whose parent is the root.
+    const auto leaf = [] {
+        auto node = std::make_shared<old::Node<1>>();
+        node->breps.push_back(box(1));
+        return node;
+    };
+    auto ownChildAbove = std::make_shared<old::Node<1>>();
+    ownChildAbove->children.push_back(leaf());
+    ownChildAbove->children.front()->parent = ownChildAbove;
+    ownChildAbove->parent = ownChildAbove->children.front();
+    auto ringAbove = leaf();
+    ringAbove->parent = leaf();
+    ringAbove->parent->parent = ringAbove;
     struct Row
     {
         const char *name;
@@ -385,6 +401,11 @@ TEST(StoredRecords, Refusals)
         {"two solids in one text", brepOfText(colouredBoxText() + colouredBoxText(2)), false,
          "BrepSharedData: the kit B-rep could not be read"},
         {"no text", brepOfText(""), false, "BrepSharedData: the kit B-rep could not be read"},
+        {"a solid and a loose edge in one shape", brepOfText(brepkit::testmodels::kitTextWithLooseEdge(true)), false,
+         "BrepSharedData: the kit B-rep could not be read"},
+        {"a loose edge alone", brepOfText(brepkit::testmodels::kitTextWithLooseEdge(false)), false, ""},
+        {"the root's parent its own child", written(ownChildAbove), true, "Assembly invalid"},
+        {"the root's parent outside, the root its parent", written(ringAbove), true, "Assembly invalid"},
         {"an empty sub-assembly", written(withEmptyChild), true, "Assembly invalid"},
         {"nesting past the limit", written(top), true, "Stored records nested deeper than 1000 levels"},
     };
@@ -396,6 +417,9 @@ TEST(StoredRecords, Refusals)
     }
     // The test's trees hold their parents: undo the cycles.
     withEmptyChild->children.clear();
+    ownChildAbove->children.clear();
+    ownChildAbove->parent.reset();
+    ringAbove->parent->parent.reset();
     for (auto at = top; !at->children.empty();) {
         auto next = at->children.front();
         at->children.clear();

@@ -49,13 +49,18 @@ public:
             if (!object.profile) {
                 return;
             }
-            const auto elapsed = std::chrono::steady_clock::now() - start;
-            std::string key(Derived::scriptName);
-            key += '.';
-            key += function;
-            auto &entry = (*object.callProfile)[key];
-            entry.combinedTime += std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
-            entry.count += 1;
+            // A destructor must not throw: a call whose time cannot be recorded (no memory
+            // for the key) goes uncounted.
+            try {
+                const auto elapsed = std::chrono::steady_clock::now() - start;
+                std::string key(Derived::scriptName);
+                key += '.';
+                key += function;
+                auto &entry = (*object.callProfile)[key];
+                entry.combinedTime += std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+                entry.count += 1;
+            } catch (...) {
+            }
         }
         CallTimer(const CallTimer &) = delete;
         CallTimer &operator=(const CallTimer &) = delete;

@@ -16,6 +16,7 @@
 #include <exception>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 namespace zorv::backend {
 
@@ -43,33 +44,51 @@ template <typename T, typename Object>
     }
 }
 
+// The value a failed script function hands back: `failure` itself, or what it makes when it
+// is a function. Made only after the failure and under the same guard as the body, since
+// writing a value can throw as well; whatever fails here gives undefined.
+template <typename Failure>
+[[nodiscard]] QVariant failureValue(Failure &failure) noexcept
+{
+    try {
+        if constexpr (std::is_invocable_r_v<QVariant, Failure &>) {
+            return failure();
+        } else {
+            return QVariant(failure);
+        }
+    } catch (...) {
+        return {};
+    }
+}
+
 // Runs the body of a script function of the object. Failures are raised in the script as
 // "<object>.<function>(): <message>"; the function then returns `failure` (undefined unless
-// given). Nothing thrown inside may reach the meta-call that invoked the function, whatever
-// its type.
-template <typename Object, typename Body>
-[[nodiscard]] QVariant scriptCall(Object &object, std::string_view function, Body &&body, QVariant failure = {})
+// given; a function that makes the value is called only then). Nothing thrown inside may
+// reach the meta-call that invoked the function, whatever its type: the script engine
+// cannot pass a native exception, and the program would end.
+template <typename Object, typename Body, typename Failure = QVariant>
+[[nodiscard]] QVariant scriptCall(Object &object, std::string_view function, Body &&body, Failure failure = {}) noexcept
 {
-    const typename Object::CallTimer timer(object, function);
-    QString message;
     try {
-        return body();
-    } catch (const detail::ConversionException &error) {
-        object.raiseScriptError(conversionErrorMessage(error, function, typeSpellingOf<Object>()));
-        return {};
-    } catch (const VNexception &error) {
-        message = QString::fromStdString(error.what());
-    } catch (const std::exception &error) {
-        message = QString::fromUtf8(error.what());
+        const typename Object::CallTimer timer(object, function);
+        QString text;
+        try {
+            return body();
+        } catch (const detail::ConversionException &error) {
+            object.raiseScriptError(conversionErrorMessage(error, function, typeSpellingOf<Object>()));
+            return {};
+        } catch (...) {
+            text = QString::fromUtf8(Object::scriptName.data(), static_cast<int>(Object::scriptName.size())) +
+                   QLatin1Char('.') + QString::fromUtf8(function.data(), static_cast<int>(function.size())) +
+                   QStringLiteral("(): ") + currentExceptionMessage();
+        }
+        object.raiseScriptError(text);
+        return failureValue(failure);
     } catch (...) {
-        // Nothing may leave a script function: Qt's meta-call would end the program.
-        message = QStringLiteral("unknown exception");
+        // Only the report itself failed here (no memory for its text): the call still
+        // gives undefined rather than ending the program.
+        return {};
     }
-    const QString text = QString::fromUtf8(Object::scriptName.data(), static_cast<int>(Object::scriptName.size()))
-                         + QLatin1Char('.') + QString::fromUtf8(function.data(), static_cast<int>(function.size()))
-                         + QStringLiteral("(): ") + message;
-    object.raiseScriptError(text);
-    return failure;
 }
 
 } // namespace zorv::backend

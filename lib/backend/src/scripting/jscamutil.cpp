@@ -6,6 +6,7 @@
 #include "jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
+#include <cam/lst/lstcreationarchive.hpp>
 #include <cam/nest2.hpp>
 #include <cam/nestingmodel.hpp>
 #include <cam/twodimimport.hpp>
@@ -369,11 +370,22 @@ QVariant JsCamUtil::boundingBox2(QVariant twoDimRep)
     });
 }
 
-QVariant JsCamUtil::createLst(QVariant /*twoDimRep*/, QVariant /*parameters*/)
+QVariant JsCamUtil::createLst(QVariant twoDimRep, QVariant parameters)
 {
     return scriptCall(*this, "createLst", [&] {
-        raiseScriptError(QStringLiteral("cam.util.createLst(): not available yet"));
-        return QVariant();
+        // The parameters are converted first: when both are bad, they are the ones named.
+        const auto [representation, lstParameters] =
+            fromQVariants<RepresentationPtr, cam::sheet::LstCreationParameters>(**activeReferencer,
+                                                                                 {twoDimRep, parameters});
+        if (!representation->isNesting()) {
+            raiseScriptError(QStringLiteral("cam.util.createLst() must be called for nestings"));
+            return QVariant(QString());
+        }
+        if (lstParameters.sheetMetalStop != cam::sheet::SheetCorner::lowerRight) {
+            spdlog::warn("cam.util.createLst(): sheetMetalStop is not supported; the sheet stop is written as lowerRight");
+        }
+        const std::string text = cam::sheet::createLstContent(representation->nestingResult, lstParameters);
+        return QVariant(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     });
 }
 

@@ -222,12 +222,20 @@ QVariant plainResult(const T &value)
     return toQVariant(none, value);
 }
 
-// The frame of the script functions: the value `failure` where something thrown inside
-// ends the call (reported as a script error), undefined where an argument does not convert.
-template <typename Body>
-QVariant call(Manipulator &object, std::string_view function, QVariant failure, Body &&body)
+// The frame of the script functions: the value `failure` (or the value that it makes)
+// where something thrown inside ends the call (reported as a script error), undefined
+// where an argument does not convert.
+template <typename Failure, typename Body>
+QVariant call(Manipulator &object, std::string_view function, Failure failure, Body &&body)
 {
     return scriptCall(object, function, std::forward<Body>(body), std::move(failure));
+}
+
+// The failure value of a function, written only when the call failed: writing can fail too.
+template <typename T>
+auto plainFailure(T value)
+{
+    return [value = std::move(value)] { return plainResult(value); };
 }
 
 template <typename Body>
@@ -1006,7 +1014,7 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
 
 QVariant JsDocumentGraphManipulator::clear()
 {
-    return call(*this, "clear", {}, [&] {
+    return call(*this, "clear", QVariant(), [&] {
         clearImpl();
         return QVariant();
     });
@@ -1014,7 +1022,7 @@ QVariant JsDocumentGraphManipulator::clear()
 
 QVariant JsDocumentGraphManipulator::add(QVariant inputs)
 {
-    return call(*this, "add", plainResult(std::vector<AddResult>{}), [&] {
+    return call(*this, "add", plainFailure(std::vector<AddResult>{}), [&] {
         std::vector<AddInput> list;
         try {
             list = argument<ApiReadonlyVector<AddInput>>(*this, inputs).values();
@@ -1027,7 +1035,7 @@ QVariant JsDocumentGraphManipulator::add(QVariant inputs)
 
 QVariant JsDocumentGraphManipulator::addConstAssembly(QVariant assembly)
 {
-    return call(*this, "addConstAssembly", plainResult(AddResult{{}, AddResultStatus::undefinedError, {}}), [&] {
+    return call(*this, "addConstAssembly", plainFailure(AddResult{{}, AddResultStatus::undefinedError, {}}), [&] {
         const auto a = argument<std::shared_ptr<const vngeo::d3::Assembly>>(*this, assembly);
         return plainResult(addConstAssemblyImplImpl([&] { Q_EMIT addConstAssemblySignal(a); }));
     });
@@ -1036,7 +1044,7 @@ QVariant JsDocumentGraphManipulator::addConstAssembly(QVariant assembly)
 QVariant JsDocumentGraphManipulator::addConstAssemblyWithProcess(QVariant assembly, QVariant processType,
                                                                  QVariant processId)
 {
-    return call(*this, "addConstAssemblyWithProcess", plainResult(AddResult{{}, AddResultStatus::undefinedError, {}}),
+    return call(*this, "addConstAssemblyWithProcess", plainFailure(AddResult{{}, AddResultStatus::undefinedError, {}}),
                 [&] {
                     const auto [a, type, id] =
                         fromQVariants<std::shared_ptr<const vngeo::d3::Assembly>, ProcessType, QString>(
@@ -1066,7 +1074,7 @@ QVariant JsDocumentGraphManipulator::clearUndoHistory()
 
 QVariant JsDocumentGraphManipulator::maxHistorySize()
 {
-    return call(*this, "maxHistorySize", {},
+    return call(*this, "maxHistorySize", QVariant(),
                 [&] { return QVariant(static_cast<int>(undoHistory->maxHistorySize())); });
 }
 
@@ -1187,7 +1195,7 @@ QVariant JsDocumentGraphManipulator::deleteReducibleComponent(QVariant vertex)
 
 QVariant JsDocumentGraphManipulator::createNode(QVariant processType, QVariant processId)
 {
-    return call(*this, "createNode", plainResult(VertexObject{invalidVertex, {}}), [&] {
+    return call(*this, "createNode", plainFailure(VertexObject{invalidVertex, {}}), [&] {
         const auto [type, id] = fromQVariants<ProcessType, QString>(**activeReferencer, {processType, processId});
         return plainResult(addNodeWrapper(type, id, false));
     });
@@ -1195,7 +1203,7 @@ QVariant JsDocumentGraphManipulator::createNode(QVariant processType, QVariant p
 
 QVariant JsDocumentGraphManipulator::createImportNode(QVariant processType, QVariant processId)
 {
-    return call(*this, "createImportNode", plainResult(VertexObject{invalidVertex, {}}), [&] {
+    return call(*this, "createImportNode", plainFailure(VertexObject{invalidVertex, {}}), [&] {
         const auto [type, id] = fromQVariants<ProcessType, QString>(**activeReferencer, {processType, processId});
         return plainResult(addNodeWrapper(type, id, true));
     });

@@ -139,22 +139,31 @@ const cam::NestingResult::Nesting &checkedLayout(const cam::TwoDimRepresentation
 
 // The frame of the readers of one layout: the arguments converted from the last to the
 // first (`convertMore` converts those after the descriptor), the representation and
-// descriptor tests, then the read of the checked layout; `empty` after a failed test.
-template <typename Read, typename ConvertMore = void (*)()>
+// descriptor tests, then the read of the checked layout; the value that `empty` makes
+// after a failed test. The empty value is made inside the frame too: writing it can fail
+// like any other script value.
+template <typename Empty, typename Read, typename ConvertMore = void (*)()>
 QVariant readLayout(
     JsNest2 &object, std::string_view function, const char *implementation, const QVariant &twoDimRep,
-    const QVariant &nestingDescriptor, const QVariant &empty, Read read, ConvertMore convertMore = [] {})
+    const QVariant &nestingDescriptor, Empty empty, Read read, ConvertMore convertMore = [] {})
 {
-    return scriptCall(object, function, [&] {
+    return scriptCall(object, function, [&]() -> QVariant {
         convertMore();
         const auto [representation, descriptor] =
             fromQVariants<RepresentationPtr, std::int32_t>(**object.activeReferencer, {twoDimRep, nestingDescriptor});
         Checks checks(object, implementation);
         if (!checks.holdsNestings(representation) || !checks.nestingInBounds(representation, descriptor)) {
-            return empty;
+            return empty();
         }
         return read(*representation, descriptor);
     });
+}
+
+// The maker of the empty value of a reader.
+template <typename T>
+auto emptyOf(T value)
+{
+    return [value = std::move(value)] { return constValue(value); };
 }
 
 // Exactly equal contours: the outer polygons, then the holes pairwise in their stored order.
@@ -296,7 +305,8 @@ QVariant JsNest2::partIop(QVariant twoDimRep, QVariant partDescriptor)
 
 QVariant JsNest2::nesting(QVariant twoDimRep, QVariant nestingDescriptor)
 {
-    return readLayout(*this, "nesting", "nestingImpl", twoDimRep, nestingDescriptor, QVariantList(),
+    return readLayout(*this, "nesting", "nestingImpl", twoDimRep, nestingDescriptor,
+                      [] { return QVariant(QVariantList()); },
                       [&](const cam::TwoDimRepresentation &representation, std::int32_t descriptor) {
                           const auto &layout = representation.nestingResult.nestings[static_cast<std::size_t>(descriptor)];
                           std::vector<Nest2PartInstance> placed;
@@ -311,7 +321,7 @@ QVariant JsNest2::nesting(QVariant twoDimRep, QVariant nestingDescriptor)
 QVariant JsNest2::nestingBoundingBox(QVariant twoDimRep, QVariant nestingDescriptor)
 {
     return readLayout(*this, "nestingBoundingBox", "nestingBoundingBoxImpl", twoDimRep, nestingDescriptor,
-                      constValue(vngeo::Box2d()),
+                      emptyOf(vngeo::Box2d()),
                       [](const cam::TwoDimRepresentation &representation, std::int32_t descriptor) {
                           return constValue(cam::nest2::placedPartsBox(representation.nestingResult,
                                                                       checkedLayout(representation, descriptor)));
@@ -321,7 +331,7 @@ QVariant JsNest2::nestingBoundingBox(QVariant twoDimRep, QVariant nestingDescrip
 QVariant JsNest2::nestingTargetBoundary(QVariant twoDimRep, QVariant nestingDescriptor)
 {
     return readLayout(*this, "nestingTargetBoundary", "nestingTargetBoundaryImpl", twoDimRep, nestingDescriptor,
-                      constValue(vngeo::d2::Polygon()),
+                      emptyOf(vngeo::d2::Polygon()),
                       [](const cam::TwoDimRepresentation &representation, std::int32_t descriptor) {
                           const auto &layout = checkedLayout(representation, descriptor);
                           const auto &boundary = representation.nestingResult.boundaries[layout.boundaryIndex].polygon;
@@ -331,7 +341,8 @@ QVariant JsNest2::nestingTargetBoundary(QVariant twoDimRep, QVariant nestingDesc
 
 QVariant JsNest2::nestingMultiplicity(QVariant twoDimRep, QVariant nestingDescriptor)
 {
-    return readLayout(*this, "nestingMultiplicity", "nestingMultiplicityImpl", twoDimRep, nestingDescriptor, 0,
+    return readLayout(*this, "nestingMultiplicity", "nestingMultiplicityImpl", twoDimRep, nestingDescriptor,
+                      [] { return QVariant(0); },
                       [](const cam::TwoDimRepresentation &representation, std::int32_t descriptor) {
                           return QVariant(
                               representation.nestingResult.nestings[static_cast<std::size_t>(descriptor)].multiplicity);
@@ -367,7 +378,8 @@ QVariant JsNest2::netVolumeNestedParts(QVariant twoDimRep, QVariant nestingDescr
     // The last argument first: its conversion error comes before those of the others.
     std::optional<double> threshold;
     return readLayout(
-        *this, "netVolumeNestedParts", "netVolumeNestedPartsImpl", twoDimRep, nestingDescriptor, 0.0,
+        *this, "netVolumeNestedParts", "netVolumeNestedPartsImpl", twoDimRep, nestingDescriptor,
+        [] { return QVariant(0.0); },
         [&](const cam::TwoDimRepresentation &representation, std::int32_t descriptor) {
             const cam::NestingResult &result = representation.nestingResult;
             const auto &layout = checkedLayout(representation, descriptor);

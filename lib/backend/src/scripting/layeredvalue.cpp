@@ -1,5 +1,7 @@
 #include "layeredvalue.hpp"
 
+#include "scriptconversion.hpp"
+
 #include <wobjectdefs.h>
 #include <wobjectimpl.h>
 
@@ -141,13 +143,29 @@ public:
     {
     }
 
-    // The three members of the drawing's value form.
+    // The three members of the drawing's value form. The engine calls this from a member's
+    // getter, outside any script function's frame: a failure becomes the script's error
+    // here, since a native exception cannot pass through the engine.
     QJSValue parts() const
     {
         if (engine.isNull() || !drawing)
             return QJSValue();
-        QJSEngine &e = *engine;
-        const vngeo::d2::Layered &d = *drawing;
+        try {
+            return makeParts(*engine, *drawing);
+        } catch (...) {
+            engine->throwError(QStringLiteral("geo.util layered drawing: its members could not be made: ") +
+                               currentExceptionMessage());
+            return QJSValue();
+        }
+    }
+    W_INVOKABLE(parts)
+
+    QPointer<QJSEngine> engine;
+    std::shared_ptr<const vngeo::d2::Layered> drawing;
+
+private:
+    static QJSValue makeParts(QJSEngine &e, const vngeo::d2::Layered &d)
+    {
         std::vector<double> numbers;
         std::vector<double> structure;
         structure.reserve(2 * d.layeredPaths.size() + d.layers.size() + d.layeredPaths.size());
@@ -172,10 +190,6 @@ public:
             .call({numberBuffer(e, numbers), numberBuffer(e, structure),
                    QJSValue(static_cast<int>(d.layeredPaths.size())), names, layerNumbers});
     }
-    W_INVOKABLE(parts)
-
-    QPointer<QJSEngine> engine;
-    std::shared_ptr<const vngeo::d2::Layered> drawing;
 };
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "scriptconversionimpl.hpp"
 
 #include <qvariantarchivecommon.hpp>
+#include <vnexception.hpp>
+
+#include <exception>
 
 namespace zorv::backend {
 
@@ -24,6 +27,19 @@ QString conversionErrorMessage(const detail::ConversionException &error, std::st
     const std::string text =
         "Error converting script argument of type " + type + " for function \"" + std::string(function) + '"';
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+QString currentExceptionMessage()
+{
+    try {
+        throw;
+    } catch (const VNexception &error) {
+        return QString::fromStdString(error.what());
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
 }
 
 QByteArray bytesArgument(const QVariant &data)

@@ -94,6 +94,10 @@ enum class TypeSpelling { readable, mangled };
 template <typename T>
 [[nodiscard]] T fromQVariant(ScriptReferencer &referencer, const QVariant &argument);
 
+// The message of the exception being handled (the text of a VNexception or a standard
+// exception, else "unknown exception"), for a script error. Call it only in a handler.
+[[nodiscard]] QString currentExceptionMessage();
+
 // A byte argument: an ArrayBuffer gives its bytes, a text its UTF-8 bytes, undefined no
 // bytes; a list, an object or a value without a byte form throws ConversionException.
 [[nodiscard]] QByteArray bytesArgument(const QVariant &data);

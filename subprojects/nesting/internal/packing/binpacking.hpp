@@ -110,6 +110,8 @@ public:
     void rotateAxes();
     // Sets stop once the time limit has passed.
     void checkTime();
+    // A packing is at hand: one recorded, or the one given to solve.
+    [[nodiscard]] bool hasPacking() const { return givenPacking || z <= n; }
 
     std::vector<PackBox> boxes;
     std::vector<PackBox> closedBoxes;
@@ -126,6 +128,7 @@ public:
     std::int32_t maxWeight = 0;
     std::int32_t bound = 0;
     std::int32_t z = 0;
+    bool givenPacking = false;
     std::int32_t heuristicCount = 0;
     std::int64_t timeLimit = 0;
     bool stop = false;

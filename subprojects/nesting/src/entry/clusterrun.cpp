@@ -165,7 +165,9 @@ ClusteredInput ClusterRun::nextInput() const
             records.push_back(std::move(record));
         }
     }
-    return {prepareNesting(records, input.settings, input.fitnessWeights), std::move(inUse)};
+    return {prepareNesting(records, input.settings, input.fitnessWeights, noFitCache.get(),
+                           budget.preparationDeadline()),
+            std::move(inUse)};
 }
 
 bool ClusterRun::nestNext()

@@ -3,7 +3,8 @@
 // The general nesting fed with clusters: groups of instances of one part, nested once
 // into a small box, that the nestor places as single parts. Before every new sheet the
 // run offers the clusters that the remaining counts still call for next to the single
-// parts, has one sheet nested, and expands the clusters on it back into instances. A
+// parts (prepared again, with the no-fit polygons of earlier sheets reused), has one
+// sheet nested, and expands the clusters on it back into instances. A
 // sheet that can simply be produced once more is repeated instead, without nesting.
 
 #include "api/nestingrecords.hpp"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vnnest {
@@ -73,6 +75,9 @@ private:
     PreparedNesting input;
     SheetNestor nestor;
     SearchBudget budget;
+    // The no-fit polygons of the preparations before the sheets: the parts and clusters
+    // that remain are the same records from sheet to sheet, so each pair is computed once.
+    std::shared_ptr<NoFitCache> noFitCache = std::make_shared<NoFitCache>();
     std::vector<Cluster> runClusters;
     std::vector<NestedSheet> producedSheets;
     PartCounters partCounters;

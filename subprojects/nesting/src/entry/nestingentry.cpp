@@ -48,7 +48,10 @@ std::vector<NestedSheet> nestGeneral(const std::vector<PreprocessedIop> &parts, 
                                      std::int32_t maxSteps, std::uint64_t seed, const SearchBudget &budget,
                                      std::vector<std::int32_t> &unplaceable)
 {
-    const PreparedNesting prepared = prepareNesting(parts, settings, fitnessWeights);
+    // A limit shorter than the preparation leaves the pairs not computed by half of it to
+    // the search, which computes those its sheets need.
+    const PreparedNesting prepared =
+        prepareNesting(parts, settings, fitnessWeights, nullptr, budget.preparationDeadline());
     unplaceable = unplaceableParts(prepared);
     if (unplaceable.size() == prepared.parts.size() || (settings.allPartsRequired && !unplaceable.empty())) {
         return {};

@@ -510,12 +510,15 @@ typename ModelTypes<concept_>::Polygon placedNoFitPolygon(const PolygonInformati
                                                           const PlacedPartRecord &placed)
 {
     const auto &table = information.noFitPolygons;
-    const std::uint64_t i = table.flatNumber(InputDescriptor(request.partIndex), std::uint32_t(request.rotationIndex));
-    const std::uint64_t j =
-        table.flatNumber(InputDescriptor(placed.request.partIndex), std::uint32_t(placed.request.rotationIndex));
+    const InputDescriptor part(request.partIndex);
+    const InputDescriptor other(placed.request.partIndex);
+    const auto variant = std::uint32_t(request.rotationIndex);
+    const auto otherVariant = std::uint32_t(placed.request.rotationIndex);
+    const std::uint64_t i = table.flatNumber(part, variant);
+    const std::uint64_t j = table.flatNumber(other, otherVariant);
     // The table holds the pair once, as the positions of the lower-numbered variant
     // relative to the other; the other order is its reflection.
-    return movedPolygon(table.data[table.pairIndex(i, j)], i > j, placed.position);
+    return movedPolygon(information.noFitPolygon(part, variant, other, otherVariant), i > j, placed.position);
 }
 
 template <AngleConcept concept_>

@@ -33,6 +33,15 @@ void SearchBudget::limit(api::GeneticAlgorithmSettings &search, double weight, d
     search.timeLimit = search.timeLimit > 0 ? std::min(search.timeLimit, micros) : micros;
 }
 
+std::optional<std::chrono::steady_clock::time_point> SearchBudget::preparationDeadline() const
+{
+    if (!deadline) {
+        return std::nullopt;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    return *deadline > now ? now + (*deadline - now) / 2 : now;
+}
+
 double sheetsToCome(const std::vector<api::PreprocessedIop> &parts, const std::vector<std::int32_t> &placed,
                     double boundaryArea)
 {

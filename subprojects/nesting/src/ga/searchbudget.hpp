@@ -26,6 +26,10 @@ struct SearchBudget
     // `searchesToCome` (this search included), and to one microsecond, which leaves only
     // the first generation, once nothing remains. Without a deadline nothing changes.
     void limit(api::GeneticAlgorithmSettings &search, double weight, double searchesToCome) const;
+
+    // The time by which a preparation of the polygon tables hands the pairs it has not
+    // computed to the search: half of what remains; none without a deadline.
+    [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> preparationDeadline() const;
 };
 
 // The sheets that the part instances still wanted (up to each record's maxCount) need at a

@@ -159,8 +159,11 @@ void BinPacking::solve(std::int32_t width, std::int32_t height, std::int32_t dep
     n = static_cast<std::int64_t>(boxes.size());
     z = static_cast<std::int32_t>(n + 1);
     closedCount = 0;
-    bound = lowerBound(boxes);
     heuristicCount = static_cast<std::int32_t>(n);
+    // With a given packing at hand, the bound and the layers end once the time is up, and
+    // the call then ends with that packing.
+    givenPacking = !start.empty();
+    bound = lowerBound(boxes);
     // Layers stacked along z, then x, then y of the input; after the third rotation the
     // boxes, the stored solution and the bin are back in the input frame.
     for (int run = 0; run < 3; ++run) {
@@ -301,6 +304,10 @@ std::int32_t BinPacking::lowerBound(const std::vector<PackBox> &list) const
         const std::vector<std::int64_t> widths = distinctSizes(list, f.ax, f.W / 2);
         const std::vector<std::int64_t> depths = distinctSizes(list, f.az, f.D / 2);
         for (const std::int64_t p : widths) {
+            // Every pair gives a bound, so those computed when the time is up give one too.
+            if (hasPacking() && timeIsUp()) {
+                break;
+            }
             for (const std::int64_t q : depths) {
                 std::int64_t height = 0; // of the boxes that no box of at least p × q can stand beside
                 std::int64_t volume = 0;
@@ -334,6 +341,11 @@ void BinPacking::layerHeuristic()
     const std::int64_t layerArea = 2 * std::int64_t(W) * H;
     std::size_t first = 0;
     for (std::int32_t a = 1; first < boxes.size(); ++a) {
+        // With a packing at hand, the layers end with the time (the boxes are sorted
+        // again before the search).
+        if (hasPacking() && timeIsUp()) {
+            return;
+        }
         std::sort(boxes.begin() + first, boxes.end(), [](const PackBox &p, const PackBox &q) {
             return p.dz != q.dz ? p.dz > q.dz : p.number > q.number;
         });
@@ -464,11 +476,15 @@ void BinPacking::packLayers(std::vector<Layer> &layers, std::vector<std::int64_t
         std::int32_t k;
         std::int32_t placed;
     };
-    // Once one assignment is found, the search also ends with the time limit.
+    // Once one assignment is found, the search also ends with the time limit. The clock is
+    // read every 1024 steps whatever the step would do: most steps are cut off by the bound,
+    // and a test behind that cut would seldom run.
     bool found = false;
+    bool over = false;
     const auto enter = [&](std::size_t next, std::int32_t bins) {
-        if (++layerSearchCounter > layerSearchLimit || bestCount <= bins ||
-            (found && layerSearchCounter % 1024 == 0 && timeIsUp())) {
+        over = over || ++layerSearchCounter > layerSearchLimit ||
+               (found && layerSearchCounter % 1024 == 0 && timeIsUp());
+        if (over || bestCount <= bins) {
             return false;
         }
         if (next == layers.size()) {
@@ -485,7 +501,7 @@ void BinPacking::packLayers(std::vector<Layer> &layers, std::vector<std::int64_t
     if (enter(1, 1)) {
         stack.push_back(Node{1, 1, 1, 0});
     }
-    while (!stack.empty()) {
+    while (!stack.empty() && !over) {
         Node &node = stack.back();
         Layer &l = layers[node.next];
         if (node.placed != 0) {
@@ -896,8 +912,10 @@ bool BinPacking::enterRelation(std::size_t i, std::size_t j, std::int32_t code, 
     if (nodeLimit != 0 && nodeCounter == nodeLimit) {
         abandon = true;
     }
-    tickWork();
-    if (abandon) {
+    // A node of a full bin costs many propagations (some m^4 steps for m boxes), so the
+    // clock is read at every node and between the pairs of one, not every 1000 nodes.
+    checkTime();
+    if (abandon || stop) {
         return false;
     }
     relation(i, j) = code;
@@ -920,6 +938,11 @@ bool BinPacking::enterRelation(std::size_t i, std::size_t j, std::int32_t code, 
     const std::size_t mark = undo.size();
     // Remove relations that cannot hold any more; fix pairs left with a single one.
     for (std::size_t p = 0; p + 1 < m; ++p) {
+        checkTime();
+        if (stop) {
+            undoTo(mark);
+            return false;
+        }
         for (std::size_t q = p + 1; q + 1 < m; ++q) {
             if (relation(p, q) != undecided) {
                 continue;

@@ -97,9 +97,22 @@ public:
             }
         }
         // Only the smallest failures count: one that a smaller failure covers adds nothing.
+        // The failures only save corner tests, so a few of them are kept, those of least
+        // volume, which refuse the most: a long list costs more to scan than the tests it
+        // saves (a bin of large boxes would scan hundreds for every box).
         const std::array<std::int32_t, 3> f{box.dx, box.dy, box.dz};
         std::erase_if(failed, [&](const std::array<std::int32_t, 3> &g) { return g[0] >= f[0] && g[1] >= f[1] && g[2] >= f[2]; });
-        failed.push_back(f);
+        if (failed.size() < maxFailures) {
+            failed.push_back(f);
+        } else {
+            const auto volume = [](const std::array<std::int32_t, 3> &g) { return std::int64_t(g[0]) * g[1] * g[2]; };
+            const auto largest = std::max_element(failed.begin(), failed.end(), [&](const auto &a, const auto &b) {
+                return volume(a) < volume(b);
+            });
+            if (volume(f) < volume(*largest)) {
+                *largest = f;
+            }
+        }
         return false;
     }
 
@@ -177,6 +190,7 @@ private:
     // A grid of cells over the bin, each listing the boxes that reach into it, so that the
     // overlap test of a corner looks at the boxes near it only.
     static constexpr std::int64_t maxCells = 16;
+    static constexpr std::size_t maxFailures = 16;
     std::int64_t countX = 1, countY = 1, countZ = 1;
     std::int64_t cellX = 1, cellY = 1, cellZ = 1;
     std::vector<std::vector<std::uint32_t>> cells;
@@ -268,13 +282,18 @@ std::vector<PackBox> bestCornerPacking(const std::vector<PackBox> &boxes, std::i
     std::int64_t bestEmptiest = 0;
     bins = 0;
     bool first = true;
+    // A trial starts only when one as long as the longest so far ends before the deadline:
+    // one packing of a few thousand boxes takes tens of milliseconds.
+    std::chrono::steady_clock::duration longestTrial{};
     const auto attempt = [&](const std::vector<std::size_t> &order, CornerOrder corners) {
-        if ((!first && deadline && std::chrono::steady_clock::now() >= *deadline) || (bins != 0 && bins <= lowerBound)) {
+        const auto now = std::chrono::steady_clock::now();
+        if ((!first && deadline && now + longestTrial >= *deadline) || (bins != 0 && bins <= lowerBound)) {
             return false;
         }
         first = false;
         std::vector<PackBox> trial = boxes;
         const std::int32_t count = cornerPacking(trial, order, W, H, D, maxWeight, corners);
+        longestTrial = std::max(longestTrial, std::chrono::steady_clock::now() - now);
         if (count > 0) {
             const std::int64_t e = emptiest(trial, count);
             if (bins == 0 || count < bins || (count == bins && e < bestEmptiest)) {

@@ -196,7 +196,7 @@ VariantTable<concept_> buildNfpSources(const PreprocessedTable &parts, std::int6
         auto &entry = table.emplace_back();
         for (const auto &record : records) {
             const auto &outline = outlineOf<concept_>(*record);
-            NfpSource<concept_> source{{outline.outer, {}}, record->placement};
+            NfpSource<concept_> source{{outline.outer, {}}, record->placement, record.get()};
             for (const auto &hole : outline.holes) {
                 if (std::abs(doubledRingArea(hole)) >= threshold) {
                     source.shape.holes.push_back(hole);
@@ -398,7 +398,8 @@ NoFitInfo<concept_> computeNoFit(const NfpConfig &key, const VariantTable<concep
 template <AngleConcept concept_>
 PolygonInformation<concept_> polygonInformation(const IntegerRing &boundary, const nesting::Input &input,
                                                 const PreprocessedTable &preprocessed,
-                                                const api::GlobalSettings &settings)
+                                                const api::GlobalSettings &settings, NoFitCache *cache,
+                                                std::optional<std::chrono::steady_clock::time_point> deadline)
 {
     using Types = ModelTypes<concept_>;
     PolygonInformation<concept_> info;
@@ -464,12 +465,57 @@ PolygonInformation<concept_> polygonInformation(const IntegerRing &boundary, con
     info.noFitPolygons = OffsetTable<typename Types::Polygon>::triangular(counts);
     const std::vector<NfpConfig> pairs = noFitKeys(placeable, counts);
     const presteps::VariantTable<concept_> &fitting = info.variants;
-    std::vector<NoFitInfo<concept_>> noFits =
-        runJobs(pairs, threads, [&](const NfpConfig &key) { return computeNoFit<concept_>(key, fitting, s); });
-    for (NoFitInfo<concept_> &noFit : noFits) {
-        const std::uint64_t i = info.noFitPolygons.flatNumber(noFit.config.first, noFit.config.firstVariant);
-        const std::uint64_t j = info.noFitPolygons.flatNumber(noFit.config.second, noFit.config.secondVariant);
-        info.noFitPolygons.data[OffsetTable<typename Types::Polygon>::pairIndex(i, j)] = std::move(noFit.polygon);
+    const auto place = [&](const NfpConfig &config, typename Types::Polygon polygon) {
+        const std::uint64_t i = info.noFitPolygons.flatNumber(config.first, config.firstVariant);
+        const std::uint64_t j = info.noFitPolygons.flatNumber(config.second, config.secondVariant);
+        info.noFitPolygons.data[OffsetTable<typename Types::Polygon>::pairIndex(i, j)] = std::move(polygon);
+    };
+    const auto cacheKey = [&](const NfpConfig &config) {
+        const NfpSource<concept_> &a = fitting[config.first.value()][config.firstVariant];
+        const NfpSource<concept_> &b = fitting[config.second.value()][config.secondVariant];
+        return NoFitCache::Key{a.origin, a.shape.holes.size(), b.origin, b.shape.holes.size(), s};
+    };
+    // The pairs that the cache holds are copied; only the others are computed.
+    std::vector<NfpConfig> missing;
+    if (cache) {
+        auto &known = cache->polygons<concept_>();
+        for (const NfpConfig &config : pairs) {
+            const auto found = known.find(cacheKey(config));
+            if (found != known.end()) {
+                place(config, found->second);
+            } else {
+                missing.push_back(config);
+            }
+        }
+        cache->countComputed(missing.size());
+    }
+    const std::vector<NfpConfig> &computed = cache ? missing : pairs;
+    // A job that starts after the deadline leaves its pair to the search.
+    std::vector<std::optional<NoFitInfo<concept_>>> noFits =
+        runJobs(computed, threads, [&](const NfpConfig &key) -> std::optional<NoFitInfo<concept_>> {
+            if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+                return std::nullopt;
+            }
+            return computeNoFit<concept_>(key, fitting, s);
+        });
+    std::vector<std::uint64_t> pending;
+    for (std::size_t k = 0; k < noFits.size(); ++k) {
+        if (!noFits[k]) {
+            const NfpConfig &config = computed[k];
+            pending.push_back(OffsetTable<typename Types::Polygon>::pairIndex(
+                info.noFitPolygons.flatNumber(config.first, config.firstVariant),
+                info.noFitPolygons.flatNumber(config.second, config.secondVariant)));
+            continue;
+        }
+        NoFitInfo<concept_> &noFit = *noFits[k];
+        if (cache) {
+            cache->polygons<concept_>().emplace(cacheKey(noFit.config), noFit.polygon);
+        }
+        place(noFit.config, std::move(noFit.polygon));
+    }
+    if (!pending.empty()) {
+        info.pendingNoFits =
+            std::make_shared<const PendingNoFits<concept_>>(fitting, s, info.noFitPolygons.data.size(), pending);
     }
     return info;
 }
@@ -482,15 +528,49 @@ PolygonInformation<concept_> polygonInformation(const IntegerRing &boundary, con
                                                          const vngeo::d2::IntPoint &, bool, double, double,          \
                                                          const nesting::Input &);                                    \
     template NoFitInfo<C> computeNoFit<C>(const NfpConfig &, const VariantTable<C> &, double);                       \
-    template PolygonInformation<C> polygonInformation<C>(const IntegerRing &, const nesting::Input &,                \
-                                                         const PreprocessedTable &, const api::GlobalSettings &);
+    template PolygonInformation<C> polygonInformation<C>(                                                             \
+        const IntegerRing &, const nesting::Input &, const PreprocessedTable &, const api::GlobalSettings &,          \
+        NoFitCache *, std::optional<std::chrono::steady_clock::time_point>);
 VNNEST_PRESTEPS_INSTANCES(AngleConcept::rectilinear)
 VNNEST_PRESTEPS_INSTANCES(AngleConcept::general)
 #undef VNNEST_PRESTEPS_INSTANCES
 
 } // namespace presteps
 
-PolygonInformationPerConcept computePolygonInformation(const nesting::Input &input, const api::GlobalSettings &settings)
+template <AngleConcept concept_>
+PendingNoFits<concept_>::PendingNoFits(presteps::VariantTable<concept_> table, double gridScale, std::uint64_t entries,
+                                       const std::vector<std::uint64_t> &pending)
+    : variants(std::move(table))
+    , scale(gridScale)
+    , isPending(entries, 0)
+    , ready(std::make_unique<std::atomic<bool>[]>(entries))
+    , polygons(entries)
+{
+    for (const std::uint64_t entry : pending) {
+        isPending[entry] = 1;
+    }
+}
+
+template <AngleConcept concept_>
+const typename PendingNoFits<concept_>::Polygon &PendingNoFits<concept_>::polygon(std::uint64_t entry,
+                                                                                const presteps::NfpConfig &config) const
+{
+    if (!ready[entry].load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> lock(locks[entry % locks.size()]);
+        if (!ready[entry].load(std::memory_order_relaxed)) {
+            polygons[entry] = presteps::computeNoFit<concept_>(config, variants, scale).polygon;
+            ready[entry].store(true, std::memory_order_release);
+        }
+    }
+    return polygons[entry];
+}
+
+template class PendingNoFits<AngleConcept::rectilinear>;
+template class PendingNoFits<AngleConcept::general>;
+
+PolygonInformationPerConcept computePolygonInformation(const nesting::Input &input, const api::GlobalSettings &settings,
+                                                       NoFitCache *cache,
+                                                       std::optional<std::chrono::steady_clock::time_point> deadline)
 {
     PolygonInformationPerConcept holder;
     const IntegerRing boundary = vngeo::d2::integerBoundaryRing(settings);
@@ -509,13 +589,14 @@ PolygonInformationPerConcept computePolygonInformation(const nesting::Input &inp
     };
     for (const AngleConcept concept_ : settings.angleConcepts) {
         if (concept_ == rectilinear) {
-            auto info = presteps::polygonInformation<rectilinear>(boundary, input, preprocessed, settings);
+            auto info = presteps::polygonInformation<rectilinear>(boundary, input, preprocessed, settings, cache,
+                                                                  deadline);
             if (info.boundary.size() != 0 && anyVariant(info)) {
                 holder.rectilinear = std::move(info);
                 holder.concepts.push_back(concept_);
             }
         } else if (concept_ == general) {
-            auto info = presteps::polygonInformation<general>(boundary, input, preprocessed, settings);
+            auto info = presteps::polygonInformation<general>(boundary, input, preprocessed, settings, cache, deadline);
             if (!info.boundary.empty() && anyVariant(info)) {
                 holder.general = std::move(info);
                 holder.concepts.push_back(concept_);
@@ -526,10 +607,11 @@ PolygonInformationPerConcept computePolygonInformation(const nesting::Input &inp
 }
 
 PreparedNesting prepareNesting(const std::vector<api::PreprocessedIop> &parts, const api::GlobalSettings &settings,
-                               std::array<double, 4> fitnessWeights)
+                               std::array<double, 4> fitnessWeights, NoFitCache *cache,
+                               std::optional<std::chrono::steady_clock::time_point> deadline)
 {
     nesting::Input input{parts};
-    PolygonInformationPerConcept information = computePolygonInformation(input, settings);
+    PolygonInformationPerConcept information = computePolygonInformation(input, settings, cache, deadline);
     return {std::move(input.parts), settings, std::move(information), fitnessWeights};
 }
 

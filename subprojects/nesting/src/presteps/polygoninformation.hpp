@@ -4,7 +4,8 @@
 // the fitting rotations of every part, the inner-fit region of each in the boundary and
 // the no-fit polygon of every unordered pair of them, in flat tables addressed by index
 // arithmetic alone. Computed once before a nesting's search, on worker pools, then only
-// read (also concurrently).
+// read (also concurrently); the no-fit polygons that a preparation out of time left are
+// computed when the search first reads them.
 //
 // Flat numbers: variant v of part p is offsets[p] + v. The pair of flat numbers i <= j is
 // entry i + j (j + 1) / 2 of the triangular table and holds B + (-A), A the variant with
@@ -20,8 +21,14 @@
 #include <boost/polygon/polygon.hpp>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace vnnest {
@@ -99,6 +106,9 @@ struct NfpSource
 {
     typename ModelTypes<concept_>::Polygon shape;
     vngeo::CoordinateSystem<double, 2> coordinateSystem;
+    // The preprocessed record the shape was made of: with the count of holes kept, it names
+    // the shape across the preparations that share the record.
+    const void *origin = nullptr;
 };
 
 template <AngleConcept concept_>
@@ -175,6 +185,69 @@ inline constexpr std::size_t poolJobThreshold = 20;
 
 } // namespace presteps
 
+// No-fit polygons of earlier preparations, for later preparations of the same parts (a
+// run that prepares its remaining parts before every sheet computes each pair once). A
+// pair is known by the records its two shapes come from, the holes each keeps and the
+// integer scale; the records must outlive the cache. Not for concurrent use.
+class NoFitCache
+{
+public:
+    struct Key
+    {
+        const void *first = nullptr;
+        std::size_t firstHoles = 0;
+        const void *second = nullptr;
+        std::size_t secondHoles = 0;
+        double scale = 0;
+        friend auto operator<=>(const Key &, const Key &) = default;
+    };
+
+    template <AngleConcept concept_>
+    [[nodiscard]] std::map<Key, typename ModelTypes<concept_>::Polygon> &polygons()
+    {
+        if constexpr (concept_ == AngleConcept::general) {
+            return general;
+        } else {
+            return rectilinear;
+        }
+    }
+    // The no-fit polygons computed so far in preparations that used the cache.
+    [[nodiscard]] std::uint64_t computed() const { return computedCount; }
+    void countComputed(std::uint64_t count) { computedCount += count; }
+
+private:
+    std::map<Key, ModelTypes<AngleConcept::general>::Polygon> general;
+    std::map<Key, ModelTypes<AngleConcept::rectilinear>::Polygon> rectilinear;
+    std::uint64_t computedCount = 0;
+};
+
+// The no-fit polygons that a preparation left to the search when its time ran out. Each
+// is computed when the search first asks for it, once, by whichever worker asks first, and
+// is then shared by every copy of the information. Safe for concurrent use.
+template <AngleConcept concept_>
+class PendingNoFits
+{
+public:
+    using Polygon = typename ModelTypes<concept_>::Polygon;
+
+    // `entries`: the size of the triangular table; `pending`: its entries left to compute.
+    PendingNoFits(presteps::VariantTable<concept_> variants, double scale, std::uint64_t entries,
+                  const std::vector<std::uint64_t> &pending);
+
+    [[nodiscard]] bool holds(std::uint64_t entry) const { return isPending[entry] != 0; }
+    // The polygon of a pending entry; `config` names its two variants, the one of the lower
+    // flat number first.
+    [[nodiscard]] const Polygon &polygon(std::uint64_t entry, const presteps::NfpConfig &config) const;
+
+private:
+    presteps::VariantTable<concept_> variants;
+    double scale;
+    std::vector<std::uint8_t> isPending;
+    std::unique_ptr<std::atomic<bool>[]> ready;
+    mutable std::vector<Polygon> polygons;
+    mutable std::array<std::mutex, 64> locks;
+};
+
 template <AngleConcept concept_>
 struct PolygonInformation
 {
@@ -189,6 +262,29 @@ struct PolygonInformation
     // (and an empty table where nobody filled it).
     OffsetTable<vngeo::d2::IntBox> innerFitBoxes;
     std::vector<InputDescriptor> unplaceableInputs;
+    // The entries of noFitPolygons that the preparation left to the search; none when it
+    // computed them all.
+    std::shared_ptr<const PendingNoFits<concept_>> pendingNoFits;
+
+    // The no-fit polygon of two variants given by part and variant index, as the table holds
+    // it for the lower flat number (computed now when the preparation left it).
+    [[nodiscard]] const typename ModelTypes<concept_>::Polygon &noFitPolygon(InputDescriptor firstPart,
+                                                                             std::uint32_t firstVariant,
+                                                                             InputDescriptor secondPart,
+                                                                             std::uint32_t secondVariant) const
+    {
+        std::uint64_t i = noFitPolygons.flatNumber(firstPart, firstVariant);
+        std::uint64_t j = noFitPolygons.flatNumber(secondPart, secondVariant);
+        const std::uint64_t entry = noFitPolygons.pairIndex(i, j);
+        if (!pendingNoFits || !pendingNoFits->holds(entry)) {
+            return noFitPolygons.data[entry];
+        }
+        presteps::NfpConfig config{firstPart, firstVariant, secondPart, secondVariant};
+        if (i > j) {
+            config = {secondPart, secondVariant, firstPart, firstVariant};
+        }
+        return pendingNoFits->polygon(entry, config);
+    }
 };
 
 struct PolygonInformationPerConcept
@@ -200,16 +296,24 @@ struct PolygonInformationPerConcept
 
 namespace presteps {
 
+// With a cache, the no-fit polygons it holds are taken from it and those computed are
+// added to it.
 template <AngleConcept concept_>
 [[nodiscard]] PolygonInformation<concept_> polygonInformation(const vngeo::d2::IntegerRing &boundary,
                                                               const nesting::Input &input,
                                                               const PreprocessedTable &preprocessed,
-                                                              const api::GlobalSettings &settings);
+                                                              const api::GlobalSettings &settings,
+                                                              NoFitCache *cache = nullptr,
+                                                              std::optional<std::chrono::steady_clock::time_point>
+                                                                  deadline = std::nullopt);
 
 } // namespace presteps
 
-[[nodiscard]] PolygonInformationPerConcept computePolygonInformation(const nesting::Input &input,
-                                                                     const api::GlobalSettings &settings);
+// With a deadline, the no-fit polygons not computed by then are left to the search
+// (PendingNoFits): a call whose time limit is shorter than its preparation still ends in time.
+[[nodiscard]] PolygonInformationPerConcept
+computePolygonInformation(const nesting::Input &input, const api::GlobalSettings &settings, NoFitCache *cache = nullptr,
+                          std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
 // Everything a nesting run reads.
 struct PreparedNesting
@@ -222,7 +326,9 @@ struct PreparedNesting
 
 [[nodiscard]] PreparedNesting prepareNesting(const std::vector<api::PreprocessedIop> &parts,
                                              const api::GlobalSettings &settings,
-                                             std::array<double, 4> fitnessWeights);
+                                             std::array<double, 4> fitnessWeights, NoFitCache *cache = nullptr,
+                                             std::optional<std::chrono::steady_clock::time_point> deadline =
+                                                 std::nullopt);
 // The parts that every listed angle concept finds unplaceable, ascending.
 [[nodiscard]] std::vector<std::int32_t> unplaceableParts(const PreparedNesting &prepared);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace vngeo::d3 {
 
@@ -122,7 +123,7 @@ void Assembly::addSubAssembly(std::shared_ptr<Assembly> &&child)
     children.push_back(std::move(child));
 }
 
-bool Assembly::isValid() const
+bool Assembly::isValidSubtree() const
 {
     if (solid && pending) {
         return false;
@@ -142,7 +143,22 @@ bool Assembly::isValid() const
     if (!parentLink.expired() && isEmpty()) {
         return false;
     }
-    return std::all_of(children.begin(), children.end(), [](const auto &c) { return c->isValid(); });
+    return std::all_of(children.begin(), children.end(), [](const auto &c) { return c->isValidSubtree(); });
+}
+
+bool Assembly::isValid() const
+{
+    // A stored tree may link parents in a ring that no child list matches (a root whose
+    // parent is its own descendant): walking up to the root would never end. Every node
+    // below must link up to this one, so its own way up decides for the whole subtree;
+    // checked first, so that the walk down meets no ring either.
+    std::unordered_set<const Assembly *> ancestors{this};
+    for (auto p = parentLink.lock(); p; p = p->parentLink.lock()) {
+        if (!ancestors.insert(p.get()).second) {
+            return false;
+        }
+    }
+    return isValidSubtree();
 }
 
 int Assembly::containsBrep(const std::shared_ptr<const Brep> &b) const

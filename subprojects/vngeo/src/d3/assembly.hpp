@@ -50,7 +50,7 @@ public:
 
     void addSubAssembly(std::shared_ptr<Assembly> &&child);
     // A node holds a Brep or a PreBrep or children (not two of them); children link
-    // back to it; only a root may be empty.
+    // back to it; only a root may be empty; following parents from it comes to an end.
     [[nodiscard]] bool isValid() const;
     // Nodes of the subtree holding that Brep (any Brep for an empty argument).
     [[nodiscard]] int containsBrep(const std::shared_ptr<const Brep> &brep) const;
@@ -72,6 +72,9 @@ protected:
     Assembly() = default;
 
 private:
+    // isValid without the walk up from this node.
+    [[nodiscard]] bool isValidSubtree() const;
+
     friend class cereal::access;
     template <typename Archive>
     void save(Archive &archive, std::uint32_t version) const;

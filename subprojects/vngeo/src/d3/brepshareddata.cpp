@@ -111,6 +111,13 @@ bool BrepSharedData::readKitBrep(std::istream &stream)
     if (stream.peek() != std::char_traits<char>::eof()) {
         return false;
     }
+    // Nor curves beside its faces: that is a solid and a wire in one shape, which no
+    // import makes (it keeps wire bodies apart) and the program never writes. A shape of
+    // curves alone (such a wire body) and the empty shape that solids without geometry
+    // are written as stay readable.
+    if (solid->faceCount() > 0 && solid->looseEdgeCount() > 0) {
+        return false;
+    }
     stream.clear();
     topology = std::make_unique<detail::BrepTopology>(std::move(solid).value());
     return true;

@@ -13,7 +13,12 @@
 
 #include <spdlog/spdlog.h>
 
+#include <boost/polygon/polygon.hpp>
+
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -63,44 +68,137 @@ void collectMeshEdgeSegments(const Assembly &node, const CoordinateSystem<double
     }
 }
 
+namespace {
+
+// The finest grid of the outline's union, and the largest coordinate on the grid: its
+// doubled areas stay within 64 bits and its coordinates within 32.
+constexpr double shadowGrid = 1e-4;
+constexpr double largestGridCoordinate = 1e9;
+// Outlines of less area are no shadow (a sheet seen edge-on), as loops of the region union.
+constexpr double smallestShadowArea = 1e-4;
+
+using GridPoint = boost::polygon::point_data<std::int32_t>;
+
+// The triangles of the node's mesh and, depth first, of its sub-assemblies, in world
+// coordinates. Waits for the meshes.
+void collectMeshTriangles(const Assembly &node, const CS &outer,
+                          std::vector<std::array<Point<double, 3>, 3>> &triangles)
+{
+    const CS world = compose(outer, node.coordinateSystem());
+    if (const auto &brep = node.brep()) {
+        const PolyBrep &mesh = brep->polyBrep();
+        for (const PolyTriangle &triangle : mesh.polyTriangles) {
+            std::array<Point<double, 3>, 3> corners;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const PolyVertexDescriptor corner = triangle.polyVertexDescriptorTriangle[k];
+                corners[k] = applyCoordinateSystem(mesh.polyVertices[corner].point, world);
+            }
+            triangles.push_back(corners);
+        }
+    }
+    for (const std::shared_ptr<const Assembly> &child : node.subAssemblies()) {
+        collectMeshTriangles(*child, world, triangles);
+    }
+}
+
+std::int64_t cross(const GridPoint &o, const GridPoint &a, const GridPoint &b)
+{
+    return (std::int64_t{a.x()} - o.x()) * (std::int64_t{b.y()} - o.y()) -
+           (std::int64_t{a.y()} - o.y()) * (std::int64_t{b.x()} - o.x());
+}
+
+} // namespace
+
 d2::Polygon shadow(const std::shared_ptr<const Assembly> &assembly, const Camera3 &camera)
 {
     if (!assembly) {
         return d2::Polygon();
     }
+    // What the camera sees of a solid is the union of its projected faces. The outline of
+    // the projected edges alone misses the sides of curved faces, which no edge bounds: a
+    // tube seen from its side has no loop of edges at all.
     const CS view = cameraCoordinateSystem(camera);
-    std::vector<MeshEdgeSegment> pieces;
-    collectMeshEdgeSegments(*assembly, CS{}, pieces);
-
-    // Projected pieces (x0, y0, x1, y1), each distinct one once.
-    using Projected = std::tuple<double, double, double, double>;
-    std::vector<Projected> projected;
-    projected.reserve(pieces.size());
-    for (const MeshEdgeSegment &piece : pieces) {
-        const auto a = applyCoordinateSystem(piece.from, view);
-        const auto b = applyCoordinateSystem(piece.to, view);
-        projected.emplace_back(a.x(), a.y(), b.x(), b.y());
+    std::vector<std::array<Point<double, 3>, 3>> triangles;
+    collectMeshTriangles(*assembly, CS{}, triangles);
+    std::vector<std::array<Point2d, 3>> projected;
+    projected.reserve(triangles.size());
+    double extent = 0;
+    for (const auto &triangle : triangles) {
+        std::array<Point2d, 3> flat;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const auto p = applyCoordinateSystem(triangle[k], view);
+            flat[k] = Point2d(p.x(), p.y());
+            extent = std::max({extent, std::abs(p.x()), std::abs(p.y())});
+        }
+        projected.push_back(flat);
     }
-    std::sort(projected.begin(), projected.end());
-    projected.erase(std::unique(projected.begin(), projected.end()), projected.end());
+    if (projected.empty() || !std::isfinite(extent)) {
+        return d2::Polygon();
+    }
 
-    // Both directions of every piece, so that every outline is a directed loop.
-    std::vector<d2::Segment> lines;
-    for (const auto &[x0, y0, x1, y1] : projected) {
-        if ((x0 - x1) * (x0 - x1) + (y0 - y1) * (y0 - y1) >= d2::coincidentSquared) {
-            lines.emplace_back(Point2d(x0, y0), Point2d(x1, y1));
-            lines.emplace_back(Point2d(x1, y1), Point2d(x0, y0));
+    // The union on an integer grid, exact there; the corners of the mesh keep their own
+    // coordinates, only crossings of projected edges take the grid's.
+    const double scale = std::min(1 / shadowGrid, largestGridCoordinate / std::max(extent, 1.0));
+    const auto onGrid = [&](const Point2d &p) {
+        return GridPoint(static_cast<std::int32_t>(std::llround(p.x() * scale)),
+                         static_cast<std::int32_t>(std::llround(p.y() * scale)));
+    };
+    std::map<std::pair<std::int32_t, std::int32_t>, Point2d> corners;
+    boost::polygon::polygon_set_data<std::int32_t> faces;
+    for (const auto &triangle : projected) {
+        std::array<GridPoint, 3> grid{onGrid(triangle[0]), onGrid(triangle[1]), onGrid(triangle[2])};
+        const std::int64_t doubled = cross(grid[0], grid[1], grid[2]);
+        if (doubled == 0) {
+            continue; // seen edge-on
+        }
+        if (doubled < 0) {
+            std::swap(grid[1], grid[2]);
+        }
+        for (std::size_t k = 0; k < 3; ++k) {
+            corners.try_emplace({onGrid(triangle[k]).x(), onGrid(triangle[k]).y()}, triangle[k]);
+        }
+        faces.insert(boost::polygon::polygon_data<std::int32_t>(grid.begin(), grid.end()));
+    }
+    std::vector<boost::polygon::polygon_with_holes_data<std::int32_t>> regions;
+    faces.get(regions);
+
+    const boost::polygon::polygon_with_holes_data<std::int32_t> *largest = nullptr;
+    for (const auto &region : regions) {
+        if (!largest || std::abs(boost::polygon::area(region.self_)) > std::abs(boost::polygon::area(largest->self_))) {
+            largest = &region;
         }
     }
+    if (!largest || std::abs(boost::polygon::area(largest->self_)) / (scale * scale) < smallestShadowArea) {
+        return d2::Polygon();
+    }
 
-    const std::vector<d2::Polygon> loops = d2::extractLoops(lines);
-    const d2::Polygon *best = nullptr;
-    for (const d2::Polygon &loop : loops) {
-        if (loop.orientation() == 1 && (!best || std::abs(loop.signedArea()) > std::abs(best->signedArea()))) {
-            best = &loop;
+    // The outer ring without the points where it runs straight on.
+    std::vector<GridPoint> ring(largest->begin(), largest->end());
+    if (ring.size() > 1 && ring.front() == ring.back()) {
+        ring.pop_back();
+    }
+    std::vector<GridPoint> kept;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const GridPoint &before = ring[(i + ring.size() - 1) % ring.size()];
+        const GridPoint &after = ring[(i + 1) % ring.size()];
+        if (cross(before, ring[i], after) != 0) {
+            kept.push_back(ring[i]);
         }
     }
-    return best ? *best : d2::Polygon();
+    if (kept.size() < 3) {
+        return d2::Polygon();
+    }
+    const auto exact = [&](const GridPoint &p) {
+        const auto found = corners.find({p.x(), p.y()});
+        return found != corners.end() ? found->second : Point2d(p.x() / scale, p.y() / scale);
+    };
+    std::vector<d2::Segment> path;
+    path.reserve(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        path.emplace_back(exact(kept[i]), exact(kept[(i + 1) % kept.size()]));
+    }
+    d2::Polygon outline(std::move(path));
+    return d2::oriented(std::move(outline), 1);
 }
 
 } // namespace vngeo::d3

@@ -49,9 +49,10 @@ struct MeshEdgeSegment
 void collectMeshEdgeSegments(const Assembly &node, const CoordinateSystem<double, 3> &outer,
                              std::vector<MeshEdgeSegment> &segments);
 // The outline of the assembly as the camera sees it (orthographic, along the view
-// direction): the largest counter-clockwise loop formed by the projected mesh edges, in
-// image-plane coordinates; the empty polygon when there is none. An exception stored in
-// a mesh passes on.
+// direction): the outer loop of the largest region of the union of the projected mesh
+// triangles, counter-clockwise, in image-plane coordinates; the empty polygon when the
+// projection covers less than 1e-4 (no mesh, or a sheet seen edge-on). An exception
+// stored in a mesh passes on.
 [[nodiscard]] d2::Polygon shadow(const std::shared_ptr<const Assembly> &assembly, const Camera3 &camera);
 
 } // namespace vngeo::d3

@@ -8,9 +8,13 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vngeo::d3 {
 
@@ -166,10 +170,26 @@ double computeDistance(const Brep &brep, FaceDescriptor row, FaceDescriptor colu
 
 struct FaceDistanceMatrix::Cells
 {
-    std::mutex mutex;
-    // Computed distances by (row << 32) | column.
-    std::unordered_map<std::uint64_t, double> values;
-    std::uint64_t computations = 0;
+    // The answers in shards by pair, each with its own mutex, so that threads asking for
+    // different pairs seldom wait for each other.
+    struct Shard
+    {
+        std::mutex mutex;
+        // Computed distances by (row << 32) | column.
+        std::unordered_map<std::uint64_t, double> values;
+        // Pairs some thread is computing now; others asking for them wait for `computed`.
+        std::unordered_set<std::uint64_t> inProgress;
+        std::condition_variable computed;
+    };
+    static constexpr std::size_t shardCount = 64;
+
+    Shard &shardOf(std::uint64_t key)
+    {
+        return shards[((key >> 32) * 31 + (key & 0xFFFFFFFFu)) % shardCount];
+    }
+
+    std::array<Shard, shardCount> shards;
+    std::atomic<std::uint64_t> computations{0};
 };
 
 FaceDistanceMatrix::FaceDistanceMatrix(std::shared_ptr<const Brep> brep, double tolerance)
@@ -192,24 +212,32 @@ FaceDistanceMatrix FaceDistanceMatrix::detachedCopy() const
     FaceDistanceMatrix copy;
     copy.solid = solid;
     copy.distanceTolerance = distanceTolerance;
-    const std::lock_guard lock(cells->mutex);
-    copy.cells->values = cells->values;
-    copy.cells->computations = cells->computations;
+    for (std::size_t i = 0; i < Cells::shardCount; ++i) {
+        const std::lock_guard lock(cells->shards[i].mutex);
+        copy.cells->shards[i].values = cells->shards[i].values;
+    }
+    copy.cells->computations = cells->computations.load();
     return copy;
 }
 
 std::size_t FaceDistanceMatrix::storedCount() const
 {
-    const std::lock_guard lock(cells->mutex);
-    return cells->values.size();
+    std::size_t count = 0;
+    for (auto &shard : cells->shards) {
+        const std::lock_guard lock(shard.mutex);
+        count += shard.values.size();
+    }
+    return count;
 }
 
 void FaceDistanceMatrix::forEachStoredImpl(const std::function<void(FaceDescriptor, FaceDescriptor, double)> &visit) const
 {
-    const std::lock_guard lock(cells->mutex);
-    for (const auto &[key, value] : cells->values) {
-        visit(FaceDescriptor(static_cast<unsigned>(key >> 32)), FaceDescriptor(static_cast<unsigned>(key & 0xFFFFFFFFu)),
-              value);
+    for (auto &shard : cells->shards) {
+        const std::lock_guard lock(shard.mutex);
+        for (const auto &[key, value] : shard.values) {
+            visit(FaceDescriptor(static_cast<unsigned>(key >> 32)),
+                  FaceDescriptor(static_cast<unsigned>(key & 0xFFFFFFFFu)), value);
+        }
     }
 }
 
@@ -229,20 +257,40 @@ double FaceDistanceMatrix::distance(FaceDescriptor row, FaceDescriptor column) c
                                       column.value(), faceCount));
     }
     const std::uint64_t key = (std::uint64_t{row.value()} << 32) | column.value();
-    const std::lock_guard lock(cells->mutex);
-    if (const auto found = cells->values.find(key); found != cells->values.end() && !std::isnan(found->second)) {
-        return found->second;
+    Cells::Shard &shard = cells->shardOf(key);
+    std::unique_lock lock(shard.mutex);
+    for (;;) {
+        if (const auto found = shard.values.find(key); found != shard.values.end() && !std::isnan(found->second)) {
+            return found->second;
+        }
+        if (shard.inProgress.insert(key).second) {
+            break;
+        }
+        shard.computed.wait(lock);
     }
-    const double value = computeDistance(*solid, row, column, distanceTolerance);
+    // The computation runs without the lock, so that different pairs are computed at the
+    // same time; the pair stays claimed until its answer is stored.
+    lock.unlock();
+    double value = 0;
+    try {
+        value = computeDistance(*solid, row, column, distanceTolerance);
+    } catch (...) {
+        lock.lock();
+        shard.inProgress.erase(key);
+        shard.computed.notify_all();
+        throw;
+    }
+    lock.lock();
     ++cells->computations;
-    cells->values.insert_or_assign(key, value);
+    shard.values.insert_or_assign(key, value);
+    shard.inProgress.erase(key);
+    shard.computed.notify_all();
     return value;
 }
 
 std::uint64_t FaceDistanceMatrix::computationCount() const
 {
-    const std::lock_guard lock(cells->mutex);
-    return cells->computations;
+    return cells->computations.load();
 }
 
 } // namespace vngeo::d3

@@ -7,8 +7,10 @@
 // up front.
 //
 // Copies share their answers: a copy sees what the original has computed and the other
-// way round. One mutex guards them; a computation holds it, so every pair is computed
-// at most once however many threads ask at the same time.
+// way round. They are kept in shards by pair, each guarded by a mutex; a pair is claimed
+// while it is computed (without the mutex, so different pairs are computed at the same
+// time) and other threads asking for it wait, so every pair is computed at most once
+// however many threads ask at once.
 
 #include "d3/descriptors.hpp"
 
@@ -34,8 +36,8 @@ public:
     // No B-rep yet (tolerance 0): distance() throws VNexception until one is assigned.
     FaceDistanceMatrix();
 
-    // A copy whose answers are its own: the answers computed so far, copied while the
-    // source's mutex is held, under a new mutex. Later answers of either are not shared.
+    // A copy whose answers are its own: the answers computed so far (each shard copied
+    // while its mutex is held), under new mutexes. Later answers of either are not shared.
     [[nodiscard]] FaceDistanceMatrix detachedCopy() const;
 
     // The distance of the faces of the two uses.

@@ -609,6 +609,9 @@ bool Approach::approachHitsPolygon(const Path &approach, std::uint32_t polygon, 
 
 bool Approach::approachHitsFragments(const Path &approach, std::uint32_t polygon, bool reducedClearance) const
 {
+    if (fragmenting == nullptr) {
+        return false;
+    }
     const Fragment f = fragmenting->fragment(PolygonDescriptor(polygon));
     const double d = reducedClearance ? 0.5 : 1.4;
     for (std::uint32_t k = 0; k < f.pathCount; ++k) {
@@ -773,7 +776,7 @@ std::vector<std::uint32_t> Approach::startCandidates(std::string_view technology
     const vngeo::d2::Polygon &shape = sheetData->polygons[polygon];
     const auto &points = shape.samplePoints().first;
     const auto n = static_cast<std::uint32_t>(points.size());
-    const Fragment fragment = fragmenting->fragment(PolygonDescriptor(polygon));
+    const Fragment fragment = fragmenting != nullptr ? fragmenting->fragment(PolygonDescriptor(polygon)) : Fragment{};
     const double distance = reducedClearance ? 0.5 : 1.4;
     const auto isFree = [&](std::uint32_t i) {
         if (useFragments) {

@@ -103,6 +103,7 @@ public:
     std::string machineCode;
     std::vector<CutTechnology> technologies;
     const PartHandler *sheetData = nullptr;
+    // Null for a sheet without scrap cuts.
     const Fragmenting *fragmenting = nullptr;
     // Samples run over an existing kerf with the beam suppressed, and samples cut again
     // before the start on re-entry.

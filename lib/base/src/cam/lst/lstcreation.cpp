@@ -1,0 +1,188 @@
+#include "lstcreation.hpp"
+
+#include "jobblock.hpp"
+#include "parthandlerinput.hpp"
+
+#include <cam/twodimrep.hpp>
+
+#include <manufacturer/trumpf/laser/action.hpp>
+#include <manufacturer/trumpf/laser/jobblocks.hpp>
+#include <manufacturer/trumpf/laser/lasertechnology.hpp>
+#include <manufacturer/trumpf/laser/lsttext.hpp>
+#include <manufacturer/trumpf/laser/nctranslation.hpp>
+#include <manufacturer/trumpf/laser/parthandler.hpp>
+#include <manufacturer/trumpf/laser/program.hpp>
+#include <manufacturer/trumpf/laser/programbuilder.hpp>
+
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <iostream>
+#include <sstream>
+
+namespace zorv::cam::sheet {
+
+namespace trumpf = vncam::manufacturer::trumpf;
+namespace laser = vncam::manufacturer::trumpf::laser;
+
+InvalidLstParameters::~InvalidLstParameters() = default;
+InvalidNesting::~InvalidNesting() = default;
+
+namespace {
+
+// Characters that would end a text value or a line of the job's text.
+bool breaksText(const std::string &text)
+{
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\'' || c == '"' || u < 0x20 || u == 0x7f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The sheet of the nesting's own boundary, and parts that exist.
+void checkIndices(const NestingResult &nestingResult)
+{
+    for (const NestingResult::Nesting &nesting : nestingResult.nestings) {
+        bool valid = nesting.boundaryIndex < nestingResult.boundaries.size();
+        for (const NestingResult::NestedPart &placed : nesting.nestedParts) {
+            valid = valid && placed.partIndex < nestingResult.parts.size();
+        }
+        if (!valid) {
+            throw InvalidNesting("Invalid nesting: index out of range");
+        }
+    }
+}
+
+// The reasons of a failed job, from the handler's diagnostics.
+void logErrorLines(const std::string &diagnostics)
+{
+    std::istringstream lines(diagnostics);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("Error")) {
+            spdlog::error("{}", line);
+        }
+    }
+}
+
+// The LST text of one nesting's sheet program; "" when it cannot be written.
+std::string sheetText(const NestingResult &nestingResult, std::size_t index, const std::string &name,
+                      const LstCreationParameters &parameters, std::ostream &diagnostics)
+{
+    const NestingResult::Nesting &nesting = nestingResult.nestings[index];
+    const vngeo::Box2d &box = nestingResult.boundaries[nesting.boundaryIndex].polygon.boundingBox();
+    trumpf::LstJobInfo info;
+    info.programNumber = numberedProgramName(name, static_cast<std::uint32_t>(index));
+    info.machine = "L41";
+    info.material = parameters.sheetMaterial;
+    info.sheetSizeX = box.upper.x() - box.lower.x();
+    info.sheetSizeY = box.upper.y() - box.lower.y();
+    info.sheetThickness = parameters.sheetThickness;
+    info.lttIdentifier = parameters.lttIdentifier;
+    info.loadingSystem = parameters.loadingSystem;
+    info.measureSheet = parameters.measureSheet;
+    info.nanoJoints = false;
+    info.programRuns = static_cast<std::uint32_t>(nesting.multiplicity);
+    info.measuringCorner = parameters.measuringCorner;
+    // The NC coordinates are those of a sheet stopped at its lower right corner.
+    info.sheetStopCorner = SheetCorner::lowerRight;
+
+    auto job = std::make_shared<trumpf::Program>(trumpf::makeJobBlocks(info), &diagnostics, &diagnostics);
+    job->prune();
+    const std::shared_ptr<const trumpf::Program> sharedJob = job;
+    const std::optional<trumpf::LaserTechnology> technology = trumpf::extractLaserTechnology(*sharedJob, {}, {}, {});
+    if (!technology) {
+        return {};
+    }
+
+    auto handler = std::make_shared<laser::PartHandler>(createPartHandlerInput(nesting, nestingResult), nullptr,
+                                                        diagnostics, diagnostics);
+    handler->startCornerRadius = 0.0;
+    handler->cornerArcRadiusLimit = 0.0;
+    if (!handler->process()) {
+        return {};
+    }
+    handler->readPartList(*sharedJob);
+    handler->assignContourCodes(technology->sheet.thickness);
+
+    const std::shared_ptr<const laser::Sheet> program = sheetLaserProgram(handler, *technology, parameters.evaporate);
+    if (!program) {
+        return {};
+    }
+    trumpf::ActionTranslator translator;
+    translator.actions = std::make_shared<const std::vector<laser::Action>>(program->actions);
+    translator.errorStream = &std::clog;
+    if (!trumpf::translateLaserActions(translator) || !translator.byteCode) {
+        return {};
+    }
+    trumpf::ProgramBuilder builder;
+    builder.source = sharedJob;
+    builder.mainByteCode = std::make_shared<const trumpf::ProgramByteCode>(std::move(*translator.byteCode));
+    builder.warnings = &std::clog;
+    builder.errors = &std::clog;
+    if (!builder.build() || !builder.result) {
+        return {};
+    }
+    trumpf::LstTextWriter writer{builder.result, &std::clog, true, nullptr};
+    if (!writer.writeNcText() || !writer.text) {
+        return {};
+    }
+    return *writer.text;
+}
+
+} // namespace
+
+void checkLstCreationParameters(const LstCreationParameters &parameters)
+{
+    if (breaksText(parameters.lttIdentifier) || breaksText(parameters.sheetMaterial)) {
+        throw InvalidLstParameters("a quote or a control character in lttIdentifier or sheetMaterial");
+    }
+    if (!std::isfinite(parameters.sheetThickness) || parameters.sheetThickness <= 0) {
+        throw InvalidLstParameters("sheetThickness must be a finite number above 0");
+    }
+}
+
+std::string cleanedProgramName(const std::string &programName)
+{
+    std::string name;
+    for (const char c : programName) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            name.push_back(c);
+        }
+    }
+    if (name.empty()) {
+        return "ZORVPROGRAM";
+    }
+    name.resize(std::min<std::size_t>(name.size(), 20));
+    for (char &c : name) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return name;
+}
+
+std::string createLstContent(const NestingResult &nestingResult, const LstCreationParameters &parameters)
+{
+    checkIndices(nestingResult);
+    const std::string name = cleanedProgramName(parameters.programName);
+    std::string text = createJobBlockText(name, nestingResult);
+    if (text.empty()) {
+        return {};
+    }
+    // One stream for the diagnostics of every sheet of the call.
+    std::ostringstream diagnostics;
+    for (std::size_t i = 0; i < nestingResult.nestings.size(); ++i) {
+        const std::string sheet = sheetText(nestingResult, i, name, parameters, diagnostics);
+        if (sheet.empty()) {
+            logErrorLines(diagnostics.str());
+            return {};
+        }
+        text += sheet;
+    }
+    return text;
+}
+
+} // namespace zorv::cam::sheet

@@ -1,0 +1,49 @@
+#pragma once
+
+// Which side of a closed loop of lines and arcs in z = 0 a point is on, decided exactly
+// from the curves by the parity of a ray's crossings, for points that lie clearly away
+// from the loop. Near the loop (within the margin), where the ray runs close to a vertex
+// or touches an arc, or for loops with other curves, it gives no answer, and callers ask
+// Open CASCADE's classifier, which answers the same wherever this one answers.
+//
+// The edges are kept in horizontal bands, so that a point meets only the edges of its
+// band: the cost of a point grows with the edges near its height, not with the loop.
+
+#include <TopoDS_Wire.hxx>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace brepkit::Internal {
+
+class LoopParity
+{
+public:
+    // Absent when an edge of the wire is no line or circle in z = 0 without a location.
+    // The margin grows to 100 times the largest tolerance of the wire's edges and vertices.
+    static std::optional<LoopParity> of(const TopoDS_Wire &wire, double margin);
+
+    // Inside (true) or outside (false) the loop; absent when undecided.
+    [[nodiscard]] std::optional<bool> inside(double x, double y) const;
+
+private:
+    struct Piece
+    {
+        bool arc = false;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0; // the ends (a line's, or an arc's)
+        double cx = 0, cy = 0, r = 0;          // an arc's circle
+        double first = 0, span = 0;            // an arc's angles, counter-clockwise from +x
+        double xmin = 0, xmax = 0, ymin = 0, ymax = 0; // a box holding the piece
+    };
+
+    [[nodiscard]] int band(double y) const;
+
+    std::vector<Piece> pieces;
+    // Each piece is listed in the bands of its heights widened by the margin.
+    std::vector<std::vector<std::uint32_t>> bands;
+    double margin = 0;
+    double y0 = 0, scale = 0;
+};
+
+} // namespace brepkit::Internal

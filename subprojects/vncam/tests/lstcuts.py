@@ -1,0 +1,92 @@
+"""What the NC programs of an LST file cut, for the tests: the BD ... ED sections of a file
+of several jobs (each read by lstreader), the stretches cut with the laser on (from
+TC_LASER_ON to TC_LASER_OFF, absolute G1, G2 and G3 moves), their points with the arcs
+sampled, and which of them run along given contours (shapely rings).
+"""
+
+import math
+import os
+import sys
+
+from shapely.geometry import Point
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lstreader  # noqa: E402
+
+
+def sections(text):
+    """The BD ... ED sections of an LST file, each read by the LST reader."""
+    parts = text.split("ED\r\n")
+    if parts[-1] != "":
+        raise lstreader.LstError("text after the last ED")
+    return [lstreader.read(p + "ED\r\n") for p in parts[:-1]]
+
+
+def laser_cuts(text):
+    """The stretches of the NC program cut with the laser on: lists of (start, end,
+    centre or None, clockwise) per laser-on, in program order."""
+    pieces, current, x, y, on = [], None, None, None, False
+    for _, words in lstreader.nc_lines(text):
+        joined = " ".join(words)
+        if joined.startswith("TC_LASER_ON"):
+            on, current = True, []
+            pieces.append(current)
+        elif joined.startswith("TC_LASER_OFF"):
+            on = False
+        motion, v = None, {}
+        for w in words:
+            if w in ("G0", "G1", "G2", "G3"):
+                motion = int(w[1])
+            elif w and w[0] in "XYIJ" and len(w) > 1:
+                try:
+                    v[w[0]] = float(w[1:])
+                except ValueError:
+                    pass
+        if motion is None:
+            continue
+        nx, ny = v.get("X", x), v.get("Y", y)
+        if on and motion != 0 and x is not None:
+            centre = (x + v.get("I", 0.0), y + v.get("J", 0.0)) if motion in (2, 3) else None
+            current.append(((x, y), (nx, ny), centre, motion == 2))
+        x, y = nx, ny
+    return pieces
+
+
+def cut_points(piece):
+    """The points of one laser-on stretch, arcs sampled."""
+    points = []
+    for (x0, y0), (x1, y1), centre, clockwise in piece:
+        if centre is None:
+            points += [(x0, y0), (x1, y1)]
+            continue
+        cx, cy = centre
+        r = math.hypot(x0 - cx, y0 - cy)
+        a0, a1 = math.atan2(y0 - cy, x0 - cx), math.atan2(y1 - cy, x1 - cx)
+        sweep = (a1 - a0) % (2 * math.pi)
+        if clockwise:
+            sweep = sweep - 2 * math.pi if sweep > 0 else -2 * math.pi
+        elif sweep == 0:
+            sweep = 2 * math.pi
+        steps = max(4, int(abs(sweep) * r / 0.5))
+        points += [(cx + r * math.cos(a0 + sweep * k / steps), cy + r * math.sin(a0 + sweep * k / steps))
+                   for k in range(steps + 1)]
+    return points
+
+
+def cut_order(program_text, contours, tolerance=0.05):
+    """For every contour ring: the laser-on stretches that run along it (most of the
+    stretch's points on the ring) and the share of the ring they cover."""
+    pieces = laser_cuts(program_text)
+    result = []
+    for ring in contours:
+        hits, covered = [], 0.0
+        for k, piece in enumerate(pieces):
+            points = cut_points(piece)
+            on = [p for p in points if ring.distance(Point(p)) < tolerance]
+            if len(on) >= max(2, 0.5 * len(points)):
+                hits.append(k)
+                for (a, b) in zip(points, points[1:]):
+                    if ring.distance(Point(a)) < tolerance and ring.distance(Point(b)) < tolerance:
+                        covered += math.dist(a, b)
+        result.append((hits, covered / ring.length))
+    return result, pieces
