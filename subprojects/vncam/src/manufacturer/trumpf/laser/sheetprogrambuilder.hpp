@@ -354,8 +354,9 @@ public:
     [[nodiscard]] bool isVisible(std::uint32_t a, std::uint32_t b, std::uint32_t startIndex, std::uint32_t targetIndex,
                                  vngeo::d2::IntPoint start, vngeo::d2::IntPoint target) const;
     // The valid travel nodes visible from travel node u, brought up to date with the nodes and
-    // obstacles added since they were last asked for; ascending.
-    [[nodiscard]] std::vector<std::uint32_t> visibleNodesOf(std::uint32_t u) const;
+    // obstacles added since they were last asked for; ascending. The list stays as it is until
+    // nodes or obstacles are added.
+    [[nodiscard]] const std::vector<std::uint32_t> &visibleNodesOf(std::uint32_t u) const;
     // The grid of the obstacles, holding all of them.
     [[nodiscard]] const ObstacleGrid &currentObstacleGrid() const;
     [[nodiscard]] double nodeDistance(std::uint32_t a, std::uint32_t b, std::uint32_t startIndex,

@@ -497,7 +497,7 @@ bool SheetProgramBuilder::isVisible(std::uint32_t a, std::uint32_t b, std::uint3
     return entry.visible;
 }
 
-std::vector<std::uint32_t> SheetProgramBuilder::visibleNodesOf(std::uint32_t u) const
+const std::vector<std::uint32_t> &SheetProgramBuilder::visibleNodesOf(std::uint32_t u) const
 {
     const auto m = static_cast<std::uint32_t>(travelNodes.size());
     const auto obstacleCount = static_cast<std::uint32_t>(obstacles.size());
