@@ -60,6 +60,20 @@ export function run() {
                   attempt(() => g.layers({layers: []})),
                   attempt(() => g.serializeScene(g.combineScenes([]))),
                   attempt(() => g.createLayeredExtraData(new ArrayBuffer(4)))];
+    // Scenes the script keeps while it appends to them, or to a later one, twice to one.
+    const a = line([0, 0], [1, 0]), b = line([0, 1], [1, 1]), c = line([0, 2], [1, 2]), d = line([0, 3], [1, 3]);
+    const s1 = g.addSegmentsToScene(empty, [a], {});
+    const s1Before = bytes(g.serializeScene(s1));
+    const s2 = g.addSegmentsToScene(s1, [b], {});
+    const s2b = g.addSegmentsToScene(s1, [c], {zValue: 1});
+    const s3 = g.addSegmentsToScene(s2, [d], {});
+    const s2Again = g.addSegmentsToScene(s1, [b], {});
+    out.kept = {empty: bytes(g.serializeScene(empty)), s1Before: s1Before, s1: bytes(g.serializeScene(s1)),
+                s2: bytes(g.serializeScene(s2)), s2b: bytes(g.serializeScene(s2b)), s3: bytes(g.serializeScene(s3)),
+                s2Again: bytes(g.serializeScene(s2Again)),
+                oneCallAB: bytes(g.serializeScene(g.addSegmentsToScene(empty, [a, b], {}))),
+                oneCallABD: bytes(g.serializeScene(g.addSegmentsToScene(empty, [a, b, d], {}))),
+                oneCallAC: bytes(g.serializeScene(g.addSegmentsToScene(g.addSegmentsToScene(empty, [a], {}), [c], {zValue: 1})))};
     return out;
 }
 """
@@ -181,6 +195,15 @@ def main():
         out, log = run_module(zorvcli, home, work, MODULE)
 
     check("the empty scene", out["empty"], [1] + [0] * 100)
+
+    kept = out["kept"]
+    check("scenes kept by the script stay as they were made",
+          [kept["empty"], kept["s1"]], [out["empty"], kept["s1Before"]])
+    check("appends to a kept scene, to a later one and twice to one give what single calls give",
+          [kept["s2"], kept["s2Again"], kept["s3"], kept["s2b"]],
+          [kept["oneCallAB"], kept["oneCallAB"], kept["oneCallABD"], kept["oneCallAC"]])
+    check("the scenes differ where their appends do",
+          [len(decode(kept[k])["segment"]) for k in ("s1", "s2", "s2b", "s3")], [1, 2, 2, 3])
 
     s = decode(out["segments"])
     check("scene data", [s["material"], s["thickness"], s["identifier"], s["comment"], s["globalMaterial"]],

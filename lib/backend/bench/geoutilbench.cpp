@@ -110,24 +110,42 @@ void CreateIop(benchmark::State &state)
 }
 BENCHMARK(CreateIop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// One hundred calls, each adding ten segments to the scene the last call returned: each
-// call copies the scene it is given.
-void AddSegmentsToGrowingScene(benchmark::State &state)
+// zorv.geo.util as scripts call it, with its own registry of handles.
+struct ScriptGeoUtil
 {
     zorv::backend::ScriptReferencer referencer;
     zorv::backend::ScriptReferencer *active = &referencer;
     zorv::backend::CallProfile profile;
-    zorv::backend::JsGeometryUtil util(&active, &profile);
-    std::string segments = "[";
-    for (int i = 0; i < 10; ++i) {
-        segments += std::string(i ? "," : "") + R"({"type":"line","content":{"from":{"entries":[0,)" +
-                    std::to_string(i) + R"(]},"to":{"entries":[1,)" + std::to_string(i) + "]}}}";
+    zorv::backend::JsGeometryUtil util{&active, &profile};
+};
+
+// n segments (one line each, a point apart) as the script list that addSegmentsToScene takes.
+QVariant segmentList(int first, int count)
+{
+    std::string text = "[";
+    for (int i = first; i < first + count; ++i) {
+        text += std::string(i > first ? "," : "") + R"({"type":"line","content":{"from":{"entries":[0,)" +
+                std::to_string(i) + R"(]},"to":{"entries":[1,)" + std::to_string(i) + "]}}}";
     }
-    const QVariant list = QJsonDocument::fromJson(QByteArray::fromStdString(segments + "]")).toVariant();
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text + "]")).toVariant();
+}
+
+QVariant emptyScene(zorv::backend::JsGeometryUtil &util)
+{
+    return util.createScene(QJsonDocument::fromJson(
+        R"({"material":"","thickness":0,"identifier":"","comment":"","globalMaterial":""})").toVariant());
+}
+
+// One hundred calls, each adding ten segments to the scene the last call returned: each
+// call copies the scene it is given.
+void AddSegmentsToGrowingScene(benchmark::State &state)
+{
+    ScriptGeoUtil script;
+    auto &util = script.util;
+    const QVariant list = segmentList(0, 10);
     const QVariant style = QVariantMap();
     for (auto _ : state) {
-        QVariant scene = util.createScene(QJsonDocument::fromJson(
-            R"({"material":"","thickness":0,"identifier":"","comment":"","globalMaterial":""})").toVariant());
+        QVariant scene = emptyScene(util);
         for (int call = 0; call < state.range(0); ++call) {
             scene = util.addSegmentsToScene(scene, list, style);
         }
@@ -135,6 +153,48 @@ void AddSegmentsToGrowingScene(benchmark::State &state)
     }
 }
 BENCHMARK(AddSegmentsToGrowingScene)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A script adding n segments one call at a time, each call handed the scene the last one
+// returned. Every call copies the scene it is given, so the cost grows with n squared. The
+// series stops at 4,000: each returned scene stays registered until the run ends, as in a
+// script, so memory grows with n squared too (about 2 GB at 4,000, 30 GB at 16,000).
+void SceneAppendsOnePerCall(benchmark::State &state)
+{
+    ScriptGeoUtil script;
+    auto &util = script.util;
+    const auto n = static_cast<int>(state.range(0));
+    std::vector<QVariant> lists;
+    lists.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        lists.push_back(segmentList(i, 1));
+    }
+    const QVariant style = QVariantMap();
+    for (auto _ : state) {
+        QVariant scene = emptyScene(util);
+        for (const QVariant &list : lists) {
+            scene = util.addSegmentsToScene(scene, list, style);
+        }
+        benchmark::DoNotOptimize(scene);
+    }
+}
+BENCHMARK(SceneAppendsOnePerCall)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same n segments in one call, the same scene as the loop above gives.
+void SceneAppendsOneCall(benchmark::State &state)
+{
+    ScriptGeoUtil script;
+    auto &util = script.util;
+    const QVariant list = segmentList(0, static_cast<int>(state.range(0)));
+    const QVariant style = QVariantMap();
+    for (auto _ : state) {
+        QVariant scene = util.addSegmentsToScene(emptyScene(util), list, style);
+        benchmark::DoNotOptimize(scene);
+    }
+    state.SetLabel("compare|SceneAppendsOnePerCall|a scene of n segments from a script (program: n calls of "
+                   "zorv.geo.util.addSegmentsToScene, one segment each, each handed the scene the last "
+                   "returned; peer: one call with all n segments)|n line segments");
+}
+BENCHMARK(SceneAppendsOneCall)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,10 +1,11 @@
 // The detour search of head travels with nitrogen: 1,000 travels between random points of a
 // 3000 x 1500 mm sheet over n cut parts registered as obstacles (through an analyser that
-// accepts every part), the program's lazy search with its visibility cache beside Boost
-// Graph's Dijkstra over the whole visibility graph built with the same obstacle tests. Both
-// start each round from nothing (no cached visibility). Counters: nodes (travel nodes),
-// longer (searches more than 1 % longer than Dijkstra's), missed (one found a path, the
-// other none), unreachable (Dijkstra found none).
+// accepts every part), the program's search with the nodes' lists of visible nodes it keeps
+// beside Boost Graph's Dijkstra over the whole visibility graph built with the same obstacle
+// test (the obstacles' grid, then each obstacle's line test). Both start each round from
+// nothing (no visibility known). Counters: nodes (travel nodes), longer (searches more than
+// 1 % longer than Dijkstra's), missed (one found a path, the other none), unreachable
+// (Dijkstra found none).
 
 #include <manufacturer/trumpf/laser/integerrings.hpp>
 #include <manufacturer/trumpf/laser/sheetprogrambuilder.hpp>
@@ -115,6 +116,7 @@ void searchTravelPathBench(benchmark::State &state)
     std::vector<double> lengths;
     for (auto _ : state) {
         b.visibilityCache.clear();
+        b.visibleNeighbours.clear();
         lengths.clear();
         for (const auto &[from, to] : field.travels) {
             const TravelSearchContext context{m, m + 1, from, to};
@@ -156,9 +158,10 @@ void dijkstraVisibilityGraph(benchmark::State &state)
     const SheetProgramBuilder &b = *field.builder;
     const std::vector<IntPoint> &nodes = b.travelNodes;
     const auto m = static_cast<std::uint32_t>(nodes.size());
-    const auto visible = [&](IntPoint p, IntPoint q) {
-        return firstObstacleHit(b.obstacles, p, q, 0) == b.obstacles.size();
-    };
+    // The program's obstacle test: the obstacles' grid, then the line test of each obstacle.
+    ObstacleGrid grid;
+    grid.update(b.obstacles);
+    const auto visible = [&](IntPoint p, IntPoint q) { return !grid.anyHit(b.obstacles, p, q, 0); };
     const auto between = [](IntPoint p, IntPoint q) { return std::sqrt(double(vngeo::d2::squaredLength(p - q))); };
     std::vector<double> lengths;
     for (auto _ : state) {
@@ -198,9 +201,9 @@ void dijkstraVisibilityGraph(benchmark::State &state)
         static_cast<double>(std::count_if(lengths.begin(), lengths.end(), [](double l) { return std::isinf(l); }));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 1000);
     state.SetLabel("compare|searchTravelPathBench|detour search of 1,000 head travels with nitrogen (program: "
-                   "searchTravelPath, lazy A* with edges tested when taken and a visibility cache; peer: Boost "
-                   "Graph's dijkstra_shortest_paths over the whole visibility graph, built with the same obstacle "
-                   "tests)|n cut parts of 10 to 40 mm held by microjoints on a 3000 x 1500 mm sheet, random "
+                   "searchTravelPath, A* over the lists of visible nodes it builds when first expanding a node and "
+                   "keeps across travels; peer: Boost Graph's dijkstra_shortest_paths over the whole visibility "
+                   "graph, built with the same obstacle test, the obstacles' grid)|n cut parts of 10 to 40 mm held by microjoints on a 3000 x 1500 mm sheet, random "
                    "travels between free points");
 }
 

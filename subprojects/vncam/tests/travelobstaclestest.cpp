@@ -5,6 +5,8 @@
 
 #include "travelsheet.hpp"
 
+#include <manufacturer/trumpf/laser/travelobstacles.hpp>
+
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>
@@ -170,6 +172,58 @@ TEST(TravelObstacles, GrownOutlinesEqualShapelysMitredBuffer)
 // Random quadrilaterals on a 1 m sheet, registered as obstacles; pairs of points outside
 // every outline. The search over at most 16 nodes must find networkx's shortest path over the
 // whole visibility graph, and the recorded travels must stay out of the outlines.
+// The obstacles' grid answers as the scan of every obstacle: lines of every kind (short,
+// across the sheet, axis-parallel, through box corners, starting or ending outside the grid,
+// inside a box) against fields grown in batches, some of which fall outside the grid and
+// make it rebuild, from the first obstacle and from a later one.
+TEST(TravelObstacles, GridAnswersAsTheFullScan)
+{
+    std::mt19937 random(67);
+    std::uniform_int_distribution<std::int32_t> x(0, 3000);
+    std::uniform_int_distribution<std::int32_t> y(0, 1500);
+    std::uniform_int_distribution<std::int32_t> side(4, 120);
+    std::vector<laser::TravelObstacle> obstacles;
+    laser::ObstacleGrid grid;
+    const auto addBox = [&](std::int32_t x0, std::int32_t y0, std::int32_t w, std::int32_t h) {
+        obstacles.push_back({{x0, y0, x0 + w, y0 + h}, boxRing(x0, y0, x0 + w, y0 + h), {}, 0});
+    };
+    for (const std::size_t batch : {1, 10, 60, 300}) {
+        while (obstacles.size() < batch) {
+            addBox(x(random), y(random), side(random), side(random));
+        }
+        // One box far off the grid made so far.
+        addBox(5000 + std::int32_t(batch), -2000, 30, 30);
+        grid.update(obstacles);
+        ASSERT_EQ(grid.size(), obstacles.size());
+        std::vector<std::pair<IntPoint, IntPoint>> lines;
+        for (int i = 0; i < 400; ++i) {
+            const IntPoint a{x(random), y(random)};
+            lines.emplace_back(a, IntPoint{x(random), y(random)});
+            lines.emplace_back(a, IntPoint{a.x + side(random), a.y - side(random)});
+            lines.emplace_back(a, IntPoint{a.x, y(random)});
+            lines.emplace_back(a, IntPoint{x(random), a.y});
+            const laser::TravelObstacle &o = obstacles[std::size_t(i) % obstacles.size()];
+            lines.emplace_back(IntPoint{o.box[0], o.box[1]}, IntPoint{o.box[2], o.box[3]});
+            lines.emplace_back(IntPoint{o.box[0] - 7, o.box[3] + 7}, IntPoint{o.box[2] + 7, o.box[1] - 7});
+            lines.emplace_back(IntPoint{(o.box[0] + o.box[2]) / 2, (o.box[1] + o.box[3]) / 2},
+                               IntPoint{o.box[0] + 1, o.box[1] + 1});
+            lines.emplace_back(IntPoint{-9000, a.y}, IntPoint{9000, a.y + 40});
+            lines.emplace_back(IntPoint{a.x, -9000}, IntPoint{5015, -1985});
+        }
+        int hits = 0;
+        for (const auto &[from, to] : lines) {
+            for (const std::size_t first : {std::size_t(0), obstacles.size() / 2}) {
+                const bool scan = laser::firstObstacleHit(obstacles, from, to, first) < obstacles.size();
+                ASSERT_EQ(grid.anyHit(obstacles, from, to, first), scan)
+                    << batch << " obstacles, from first " << first << ", line (" << from.x << ", " << from.y
+                    << ") to (" << to.x << ", " << to.y << ")";
+                hits += scan ? 1 : 0;
+            }
+        }
+        EXPECT_GT(hits, 0);
+    }
+}
+
 TEST(TravelSearch, SeededFieldsAgreeWithShortestPathsOverTheVisibilityGraph)
 {
     ZORV_REQUIRE_PYTHON("shapely", "networkx");

@@ -35,6 +35,7 @@
 namespace vncam::manufacturer::trumpf::laser {
 
 class BoxGrid;
+class ObstacleGrid;
 
 // ---- collaborators of the builder ---------------------------------------------------------
 
@@ -175,12 +176,42 @@ struct VisibilityEntry
     bool visible = false;
 };
 
-struct NodePairHash
+// The travel nodes seen from one node: those below checkedNodes, tested against the first
+// checkedObstacles obstacles.
+struct VisibleNeighbours
 {
-    std::size_t operator()(const std::pair<std::uint32_t, std::uint32_t> &pair) const noexcept
+    std::uint32_t checkedNodes = 0;
+    std::uint32_t checkedObstacles = 0;
+    std::vector<std::uint32_t> nodes;
+};
+
+// The visibility of node pairs, keyed by (lower index, higher index): one open-addressing
+// table of plain entries, so a lookup costs one probe into a flat array in most cases (the
+// search asks it for every edge it pops, millions of times on a crowded sheet).
+class VisibilityCache
+{
+public:
+    // The pair's entry, made (nothing checked yet) when new.
+    VisibilityEntry &operator[](std::pair<std::uint32_t, std::uint32_t> key);
+    // The pair's entry; std::out_of_range when the pair was never asked for.
+    [[nodiscard]] const VisibilityEntry &at(std::pair<std::uint32_t, std::uint32_t> key) const;
+    [[nodiscard]] std::size_t size() const { return count; }
+    void clear();
+
+private:
+    struct Slot
     {
-        return std::hash<std::uint64_t>()((static_cast<std::uint64_t>(pair.first) << 32) | pair.second);
-    }
+        std::uint64_t key = emptyKey;
+        VisibilityEntry entry;
+    };
+    static constexpr std::uint64_t emptyKey = ~std::uint64_t{0};
+    [[nodiscard]] std::size_t slotOf(std::uint64_t key) const;
+    void grow();
+
+    std::vector<Slot> slots;
+    std::size_t count = 0;
+    // 64 less the bits of the slot count: the product's top bits pick the slot.
+    unsigned shift = 64;
 };
 
 // The travel of one search: node indices below startIndex are travel nodes, startIndex
@@ -322,6 +353,12 @@ public:
     [[nodiscard]] vngeo::Point2d gasResumePoint(double ax, double ay, double tx, double ty) const;
     [[nodiscard]] bool isVisible(std::uint32_t a, std::uint32_t b, std::uint32_t startIndex, std::uint32_t targetIndex,
                                  vngeo::d2::IntPoint start, vngeo::d2::IntPoint target) const;
+    // The valid travel nodes visible from travel node u, brought up to date with the nodes and
+    // obstacles added since they were last asked for; ascending. The list stays as it is until
+    // nodes or obstacles are added.
+    [[nodiscard]] const std::vector<std::uint32_t> &visibleNodesOf(std::uint32_t u) const;
+    // The grid of the obstacles, holding all of them.
+    [[nodiscard]] const ObstacleGrid &currentObstacleGrid() const;
     [[nodiscard]] double nodeDistance(std::uint32_t a, std::uint32_t b, std::uint32_t startIndex,
                                       std::uint32_t targetIndex, vngeo::d2::IntPoint start,
                                       vngeo::d2::IntPoint target) const;
@@ -405,8 +442,12 @@ public:
     std::vector<bool> travelNodeValid;
     // Total length of the cut paths recorded so far.
     double cutLength = 0.0;
-    mutable std::unordered_map<std::pair<std::uint32_t, std::uint32_t>, VisibilityEntry, NodePairHash>
-        visibilityCache;
+    mutable VisibilityCache visibilityCache;
+    // Per travel node, the nodes visible from it (under visibilityMutex): what a search
+    // offers from a node, instead of every node, most of them hidden on a crowded sheet.
+    mutable std::vector<VisibleNeighbours> visibleNeighbours;
+    // The obstacles' boxes on a grid, brought up to date before lines are tested.
+    mutable std::shared_ptr<ObstacleGrid> obstacleGrid;
     mutable std::mutex visibilityMutex;
     // The contours' boxes on a grid, made on first use: a travel is tested only against the
     // contours near it.

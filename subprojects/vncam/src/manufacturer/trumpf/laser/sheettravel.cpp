@@ -11,10 +11,12 @@
 #include <d2/polygonrelations.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <queue>
+#include <stdexcept>
 
 namespace vncam::manufacturer::trumpf::laser {
 
@@ -148,6 +150,8 @@ struct EdgeCandidate
     std::uint32_t from = 0;
     double priority = 0;
     double length = 0;
+    // Known visible when offered: no test when taken.
+    bool visible = false;
 };
 
 struct DeferredExpansion
@@ -393,13 +397,81 @@ IntPoint nodePoint(const std::vector<IntPoint> &nodes, std::uint32_t i, std::uin
 
 } // namespace
 
+std::size_t VisibilityCache::slotOf(std::uint64_t key) const
+{
+    // Fibonacci hashing spreads the packed index pairs, which are dense in both halves.
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift);
+    while (slots[i].key != key && slots[i].key != emptyKey) {
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
+void VisibilityCache::grow()
+{
+    std::vector<Slot> old(slots.empty() ? 1024 : slots.size() * 2);
+    old.swap(slots);
+    shift = 64 - static_cast<unsigned>(std::countr_zero(slots.size()));
+    for (const Slot &slot : old) {
+        if (slot.key != emptyKey) {
+            slots[slotOf(slot.key)] = slot;
+        }
+    }
+}
+
+VisibilityEntry &VisibilityCache::operator[](std::pair<std::uint32_t, std::uint32_t> key)
+{
+    const std::uint64_t packedKey = (std::uint64_t(key.first) << 32) | key.second;
+    // Kept at most half full: probes stay short.
+    if (2 * (count + 1) > slots.size()) {
+        grow();
+    }
+    Slot &slot = slots[slotOf(packedKey)];
+    if (slot.key == emptyKey) {
+        slot.key = packedKey;
+        ++count;
+    }
+    return slot.entry;
+}
+
+const VisibilityEntry &VisibilityCache::at(std::pair<std::uint32_t, std::uint32_t> key) const
+{
+    const std::uint64_t packedKey = (std::uint64_t(key.first) << 32) | key.second;
+    if (!slots.empty()) {
+        const Slot &slot = slots[slotOf(packedKey)];
+        if (slot.key == packedKey) {
+            return slot.entry;
+        }
+    }
+    throw std::out_of_range("no visibility known for this node pair");
+}
+
+void VisibilityCache::clear()
+{
+    std::vector<Slot>().swap(slots);
+    count = 0;
+    shift = 64;
+}
+
+const ObstacleGrid &SheetProgramBuilder::currentObstacleGrid() const
+{
+    const std::lock_guard lock(visibilityMutex);
+    if (!obstacleGrid) {
+        obstacleGrid = std::make_shared<ObstacleGrid>();
+    }
+    obstacleGrid->update(obstacles);
+    return *obstacleGrid;
+}
+
 bool SheetProgramBuilder::isVisible(std::uint32_t a, std::uint32_t b, std::uint32_t startIndex,
                                     std::uint32_t targetIndex, IntPoint start, IntPoint target) const
 {
     const IntPoint pa = nodePoint(travelNodes, a, startIndex, targetIndex, start, target);
     const IntPoint pb = nodePoint(travelNodes, b, startIndex, targetIndex, start, target);
+    const ObstacleGrid &grid = currentObstacleGrid();
     const auto hitFrom = [&](IntPoint from, IntPoint to, std::size_t first) {
-        return firstObstacleHit(obstacles, from, to, first) < obstacles.size();
+        return grid.anyHit(obstacles, from, to, first);
     };
     if (a == startIndex || a == targetIndex || b == startIndex || b == targetIndex) {
         return pa == pb || !hitFrom(pa, pb, 0);
@@ -423,6 +495,57 @@ bool SheetProgramBuilder::isVisible(std::uint32_t a, std::uint32_t b, std::uint3
     entry.checkedObstacles = static_cast<std::uint32_t>(obstacles.size());
     entry.visible = !hit;
     return entry.visible;
+}
+
+const std::vector<std::uint32_t> &SheetProgramBuilder::visibleNodesOf(std::uint32_t u) const
+{
+    const auto m = static_cast<std::uint32_t>(travelNodes.size());
+    const auto obstacleCount = static_cast<std::uint32_t>(obstacles.size());
+    const std::lock_guard lock(visibilityMutex);
+    if (visibleNeighbours.size() < m) {
+        visibleNeighbours.resize(m);
+    }
+    const VisibleNeighbours &known = visibleNeighbours[u];
+    if (known.checkedNodes == m && known.checkedObstacles == obstacleCount) {
+        return known.nodes;
+    }
+    if (!obstacleGrid) {
+        obstacleGrid = std::make_shared<ObstacleGrid>();
+    }
+    obstacleGrid->update(obstacles);
+    const ObstacleGrid &grid = *obstacleGrid;
+    const IntPoint pu = travelNodes[u];
+    // As isVisible: the line of a pair is tested from its lower node.
+    const auto clear = [&](std::uint32_t w, std::size_t first) {
+        const IntPoint pw = travelNodes[w];
+        return u < w ? !grid.anyHit(obstacles, pu, pw, first) : !grid.anyHit(obstacles, pw, pu, first);
+    };
+    VisibleNeighbours updated{m, obstacleCount, {}};
+    if (travelNodeValid[u]) {
+        // Obstacles are only appended and nodes only invalidated: a hidden node stays hidden, so
+        // the nodes seen before are tested against the new obstacles alone, and only the nodes
+        // added since against all of them.
+        for (const std::uint32_t w : known.nodes) {
+            if (travelNodeValid[w] && clear(w, known.checkedObstacles)) {
+                updated.nodes.push_back(w);
+            }
+        }
+        for (std::uint32_t w = known.checkedNodes; w < m; ++w) {
+            if (w == u || !travelNodeValid[w] || travelNodes[w] == pu) {
+                continue;
+            }
+            // A node whose own list is up to date and covers u answers without a test.
+            const VisibleNeighbours &other = visibleNeighbours[w];
+            const bool visible = other.checkedObstacles == obstacleCount && other.checkedNodes > u
+                                     ? std::binary_search(other.nodes.begin(), other.nodes.end(), u)
+                                     : clear(w, 0);
+            if (visible) {
+                updated.nodes.push_back(w);
+            }
+        }
+    }
+    visibleNeighbours[u] = std::move(updated);
+    return visibleNeighbours[u].nodes;
 }
 
 double SheetProgramBuilder::nodeDistance(std::uint32_t a, std::uint32_t b, std::uint32_t startIndex,
@@ -625,8 +748,10 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
                                                                  const TravelSearchContext &context) const
 {
     const auto n = nodeCount;
-    // The node points and their distances to the goal, once per search: every expansion
-    // measures all unreached nodes.
+    // Indices below this are travel nodes; the others are the travel's own ends.
+    const std::uint32_t travelNodeCount =
+        std::min({static_cast<std::uint32_t>(travelNodes.size()), context.startIndex, context.targetIndex});
+    // The node points and their distances to the goal, once per search.
     std::vector<double> xs(n);
     std::vector<double> ys(n);
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -655,31 +780,142 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
     std::priority_queue<DeferredExpansion, std::vector<DeferredExpansion>, LaterExpansion> expansions;
     edges.push({source, source, 0.0, 0.0});
 
+    // The nodes on a grid of about two per cell. An expansion visits the cells in the order of the
+    // least f any point of them could have (f = g + |u w| + |w goal| is bounded below by the
+    // distances to the cell's box) and stops once the cells left cannot beat the k + 1 best found:
+    // it measures the nodes inside a narrow ellipse round u and the goal instead of every node.
+    double minX = xs[0];
+    double minY = ys[0];
+    double maxX = xs[0];
+    double maxY = ys[0];
+    for (std::uint32_t i = 1; i < n; ++i) {
+        minX = std::min(minX, xs[i]);
+        minY = std::min(minY, ys[i]);
+        maxX = std::max(maxX, xs[i]);
+        maxY = std::max(maxY, ys[i]);
+    }
+    const double cellSize =
+        std::max(1.0, std::sqrt(std::max(1.0, (maxX - minX) * (maxY - minY)) / std::max(1.0, double(n) / 2)));
+    const auto columns = static_cast<std::uint32_t>((maxX - minX) / cellSize) + 1;
+    const auto rows = static_cast<std::uint32_t>((maxY - minY) / cellSize) + 1;
+    const auto cellOf = [&](std::uint32_t i) {
+        const auto cx = std::min(columns - 1, static_cast<std::uint32_t>((xs[i] - minX) / cellSize));
+        const auto cy = std::min(rows - 1, static_cast<std::uint32_t>((ys[i] - minY) / cellSize));
+        return cy * columns + cx;
+    };
+    std::vector<std::uint32_t> cellStart(std::size_t(columns) * rows + 1, 0);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        ++cellStart[cellOf(i) + 1];
+    }
+    for (std::size_t c = 1; c < cellStart.size(); ++c) {
+        cellStart[c] += cellStart[c - 1];
+    }
+    std::vector<std::uint32_t> cellNodes(n);
+    {
+        std::vector<std::uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            cellNodes[fill[cellOf(i)]++] = i;
+        }
+    }
+    const double gx = xs[goal];
+    const double gy = ys[goal];
+    // The distance from (px, py) to the box of cell (cx, cy).
+    const auto boxDistance = [&](double px, double py, std::uint32_t cx, std::uint32_t cy) {
+        const double x0 = minX + cx * cellSize;
+        const double y0 = minY + cy * cellSize;
+        const double ex = std::max({0.0, x0 - px, px - (x0 + cellSize)});
+        const double ey = std::max({0.0, y0 - py, py - (y0 + cellSize)});
+        return std::sqrt(ex * ex + ey * ey);
+    };
+    std::vector<std::uint32_t> cellSeen(std::size_t(columns) * rows, 0);
+    std::uint32_t expansionStamp = 0;
+    using CellEntry = std::pair<double, std::uint32_t>;
+    std::vector<CellEntry> cellHeap;
     std::vector<EdgeCandidate> offered;
-    offered.reserve(n);
+    offered.reserve(k + 1);
     const auto earlier = [](const EdgeCandidate &a, const EdgeCandidate &b) { return a.priority < b.priority; };
+    const auto laterCell = [](const CellEntry &a, const CellEntry &b) { return a.first > b.first; };
     const auto expand = [&](DeferredExpansion expansion) {
         const std::uint32_t u = expansion.node;
         const double ux = xs[u];
         const double uy = ys[u];
         const double g = best[u];
+        // The bound of a cell, a little low so that rounding never lets it pass a node's f.
+        const auto cellBound = [&](std::uint32_t cell) {
+            const std::uint32_t cx = cell % columns;
+            const std::uint32_t cy = cell / columns;
+            const double bound = g + boxDistance(ux, uy, cx, cy) + boxDistance(gx, gy, cx, cy);
+            return bound - 1e-9 * (1.0 + bound);
+        };
+        if (++expansionStamp == 0) {
+            std::fill(cellSeen.begin(), cellSeen.end(), 0);
+            expansionStamp = 1;
+        }
+        // offered is a max-heap on f of the k + 1 least candidates so far.
         offered.clear();
-        for (std::uint32_t w = 0; w < n; ++w) {
-            if (reached[w]) {
-                continue;
-            }
+        const auto offer = [&](std::uint32_t w, bool known) {
             // Euclidean on the integer coordinates, as nodeDistance.
             const double e = std::sqrt((xs[w] - ux) * (xs[w] - ux) + (ys[w] - uy) * (ys[w] - uy));
             const double f = g + e + toGoal[w];
-            if (f >= expansion.threshold) {
-                offered.push_back({w, u, f, e});
+            if (f < expansion.threshold) {
+                return;
+            }
+            if (offered.size() <= k) {
+                offered.push_back({w, u, f, e, known});
+                std::push_heap(offered.begin(), offered.end(), earlier);
+            } else if (f < offered.front().priority) {
+                std::pop_heap(offered.begin(), offered.end(), earlier);
+                offered.back() = {w, u, f, e, known};
+                std::push_heap(offered.begin(), offered.end(), earlier);
+            }
+        };
+        if (u < travelNodeCount) {
+            // From a travel node: the nodes known to be visible from it, and the goal.
+            for (const std::uint32_t w : visibleNodesOf(u)) {
+                if (!reached[w]) {
+                    offer(w, true);
+                }
+            }
+            if (goal >= travelNodeCount && !reached[goal]) {
+                offer(goal, false);
+            }
+            cellHeap.clear();
+        } else {
+            cellHeap.clear();
+            const std::uint32_t first = cellOf(u);
+            cellSeen[first] = expansionStamp;
+            cellHeap.emplace_back(cellBound(first), first);
+            while (!cellHeap.empty()) {
+                std::pop_heap(cellHeap.begin(), cellHeap.end(), laterCell);
+                const auto [bound, cell] = cellHeap.back();
+                cellHeap.pop_back();
+                if (offered.size() > k && bound >= offered.front().priority) {
+                    break;
+                }
+                for (std::uint32_t c = cellStart[cell]; c < cellStart[cell + 1]; ++c) {
+                    if (!reached[cellNodes[c]]) {
+                        offer(cellNodes[c], false);
+                    }
+                }
+                const std::uint32_t cx = cell % columns;
+                const std::uint32_t cy = cell / columns;
+                for (std::uint32_t ny = cy == 0 ? 0 : cy - 1; ny <= std::min(rows - 1, cy + 1); ++ny) {
+                    for (std::uint32_t nx = cx == 0 ? 0 : cx - 1; nx <= std::min(columns - 1, cx + 1); ++nx) {
+                        const std::uint32_t next = ny * columns + nx;
+                        if (cellSeen[next] != expansionStamp) {
+                            cellSeen[next] = expansionStamp;
+                            cellHeap.emplace_back(cellBound(next), next);
+                            std::push_heap(cellHeap.begin(), cellHeap.end(), laterCell);
+                        }
+                    }
+                }
             }
         }
         if (offered.size() > k) {
-            std::nth_element(offered.begin(), offered.begin() + std::ptrdiff_t(k), offered.end(), earlier);
             // The rest waits until the search gets as far as the next one of them.
-            expansions.push({u, offered[k].priority});
-            offered.resize(k);
+            std::pop_heap(offered.begin(), offered.end(), earlier);
+            expansions.push({u, offered.back().priority});
+            offered.pop_back();
         }
         for (const EdgeCandidate &candidate : offered) {
             edges.push(candidate);
@@ -702,13 +938,13 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
         const std::uint32_t v = edge.node;
         const std::uint32_t u = edge.from;
         if (reached[v]) {
-            if (u != v && best[u] + edge.length < best[v] && visible(v, u)) {
+            if (u != v && best[u] + edge.length < best[v] && (edge.visible || visible(v, u))) {
                 best[v] = best[u] + edge.length;
                 predecessor[v] = u;
             }
             continue;
         }
-        if (v != u && !visible(v, u)) {
+        if (v != u && !edge.visible && !visible(v, u)) {
             continue;
         }
         predecessor[v] = u;

@@ -11,6 +11,8 @@
 #include <d2/integerring.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace vncam::manufacturer::trumpf::laser {
 
@@ -107,6 +109,170 @@ std::size_t firstObstacleHit(const std::vector<TravelObstacle> &obstacles, IntPo
         }
     }
     return obstacles.size();
+}
+
+namespace {
+
+// Box margin when filing an obstacle into cells: a line through a cell corner still meets
+// the obstacles of the cells it touches only there.
+constexpr double fileMargin = 1.0;
+
+} // namespace
+
+void ObstacleGrid::rebuild(const std::vector<TravelObstacle> &obstacles)
+{
+    double minX = std::numeric_limits<double>::max();
+    double minY = minX;
+    double maxX = std::numeric_limits<double>::lowest();
+    double maxY = maxX;
+    double side = 0;
+    for (const TravelObstacle &o : obstacles) {
+        minX = std::min(minX, double(o.box[0]));
+        minY = std::min(minY, double(o.box[1]));
+        maxX = std::max(maxX, double(o.box[2]));
+        maxY = std::max(maxY, double(o.box[3]));
+        side += double(o.box[2] - o.box[0]) + double(o.box[3] - o.box[1]);
+    }
+    // Room round the present boxes for those still to come, so that rebuilds stay rare; cells
+    // about as wide as an average obstacle.
+    const double room = std::max(500.0, 0.5 * std::max(maxX - minX, maxY - minY));
+    originX = minX - room;
+    originY = minY - room;
+    const double width = maxX - minX + 2 * room;
+    const double height = maxY - minY + 2 * room;
+    cellSize = std::max({8.0, side / (2.0 * double(obstacles.size())), std::max(width, height) / 1024.0});
+    columns = static_cast<std::int32_t>(width / cellSize) + 1;
+    rows = static_cast<std::int32_t>(height / cellSize) + 1;
+    std::vector<std::vector<std::uint32_t>>(std::size_t(columns) * std::size_t(rows)).swap(cells);
+    for (std::size_t k = 0; k < obstacles.size(); ++k) {
+        insert(obstacles[k], static_cast<std::uint32_t>(k));
+    }
+    indexed = obstacles.size();
+}
+
+void ObstacleGrid::insert(const TravelObstacle &obstacle, std::uint32_t index)
+{
+    const auto cell = [this](double v, double origin, std::int32_t count) {
+        return std::clamp(static_cast<std::int32_t>(std::floor((v - origin) / cellSize)), 0, count - 1);
+    };
+    const std::int32_t x0 = cell(obstacle.box[0] - fileMargin, originX, columns);
+    const std::int32_t x1 = cell(obstacle.box[2] + fileMargin, originX, columns);
+    const std::int32_t y0 = cell(obstacle.box[1] - fileMargin, originY, rows);
+    const std::int32_t y1 = cell(obstacle.box[3] + fileMargin, originY, rows);
+    for (std::int32_t y = y0; y <= y1; ++y) {
+        for (std::int32_t x = x0; x <= x1; ++x) {
+            cells[std::size_t(y) * std::size_t(columns) + std::size_t(x)].push_back(index);
+        }
+    }
+}
+
+void ObstacleGrid::update(const std::vector<TravelObstacle> &obstacles)
+{
+    if (indexed == obstacles.size()) {
+        return;
+    }
+    const auto inside = [this](const TravelObstacle &o) {
+        return o.box[0] - fileMargin >= originX && o.box[1] - fileMargin >= originY &&
+               o.box[2] + fileMargin < originX + columns * cellSize && o.box[3] + fileMargin < originY + rows * cellSize;
+    };
+    // A grid made for few obstacles gets cells fitted to the many.
+    bool fits = indexed > 0 && obstacles.size() <= 4 * indexed;
+    for (std::size_t k = indexed; fits && k < obstacles.size(); ++k) {
+        fits = inside(obstacles[k]);
+    }
+    if (!fits) {
+        rebuild(obstacles);
+        return;
+    }
+    for (std::size_t k = indexed; k < obstacles.size(); ++k) {
+        insert(obstacles[k], static_cast<std::uint32_t>(k));
+    }
+    indexed = obstacles.size();
+}
+
+bool ObstacleGrid::anyHit(const std::vector<TravelObstacle> &obstacles, IntPoint from, IntPoint to,
+                          std::size_t first) const
+{
+    if (first >= indexed) {
+        return false;
+    }
+    // The line clipped to the grid (every obstacle lies inside it).
+    double t0 = 0;
+    double t1 = 1;
+    const double dx = double(to.x) - from.x;
+    const double dy = double(to.y) - from.y;
+    const auto clip = [&](double p, double q) {
+        if (p == 0) {
+            return q >= 0;
+        }
+        const double r = q / p;
+        if (p < 0) {
+            t0 = std::max(t0, r);
+        } else {
+            t1 = std::min(t1, r);
+        }
+        return t0 <= t1;
+    };
+    const double endX = originX + columns * cellSize;
+    const double endY = originY + rows * cellSize;
+    if (!clip(-dx, from.x - originX) || !clip(dx, endX - from.x) || !clip(-dy, from.y - originY) ||
+        !clip(dy, endY - from.y)) {
+        return false;
+    }
+    // Each obstacle is tested once even when it covers several of the cells crossed.
+    thread_local std::vector<std::uint32_t> testedIn;
+    thread_local std::uint32_t stamp = 0;
+    if (testedIn.size() < indexed) {
+        testedIn.resize(indexed, 0);
+    }
+    if (++stamp == 0) {
+        std::fill(testedIn.begin(), testedIn.end(), 0);
+        stamp = 1;
+    }
+    const auto hitsIn = [&](std::int32_t x, std::int32_t y) {
+        for (const std::uint32_t k : cells[std::size_t(y) * std::size_t(columns) + std::size_t(x)]) {
+            if (k >= first && testedIn[k] != stamp) {
+                testedIn[k] = stamp;
+                if (lineHitsObstacle(from, to, obstacles[k])) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    // The cells along the line, from the start (where a hit is likeliest on a crowded sheet).
+    const double sx = (from.x + t0 * dx - originX) / cellSize;
+    const double sy = (from.y + t0 * dy - originY) / cellSize;
+    const double ex = (from.x + t1 * dx - originX) / cellSize;
+    const double ey = (from.y + t1 * dy - originY) / cellSize;
+    std::int32_t x = std::clamp(static_cast<std::int32_t>(std::floor(sx)), 0, columns - 1);
+    std::int32_t y = std::clamp(static_cast<std::int32_t>(std::floor(sy)), 0, rows - 1);
+    const std::int32_t lastX = std::clamp(static_cast<std::int32_t>(std::floor(ex)), 0, columns - 1);
+    const std::int32_t lastY = std::clamp(static_cast<std::int32_t>(std::floor(ey)), 0, rows - 1);
+    const std::int32_t stepX = dx > 0 ? 1 : -1;
+    const std::int32_t stepY = dy > 0 ? 1 : -1;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double deltaX = dx != 0 ? std::abs(1.0 / (ex - sx)) : inf;
+    const double deltaY = dy != 0 ? std::abs(1.0 / (ey - sy)) : inf;
+    double nextX = dx != 0 ? (dx > 0 ? (x + 1 - sx) : (sx - x)) * deltaX : inf;
+    double nextY = dy != 0 ? (dy > 0 ? (y + 1 - sy) : (sy - y)) * deltaY : inf;
+    const std::int32_t steps = std::abs(lastX - x) + std::abs(lastY - y);
+    if (hitsIn(x, y)) {
+        return true;
+    }
+    for (std::int32_t s = 0; s < steps; ++s) {
+        if ((nextX < nextY && x != lastX) || y == lastY) {
+            x += stepX;
+            nextX += deltaX;
+        } else {
+            y += stepY;
+            nextY += deltaY;
+        }
+        if (hitsIn(x, y)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void SheetProgramBuilder::markPolygonCut(std::uint32_t polygon, std::int32_t cutValue, bool registerObstacle)
