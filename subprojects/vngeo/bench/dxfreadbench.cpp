@@ -277,15 +277,27 @@ void import(benchmark::State &state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// Reports a time measured outside the benchmark's loop (another process), or skips the row
+// with the reason when there is none.
+bool reportMeasured(benchmark::State &state, const Peer &measured, const char *missing)
+{
+    if (measured.seconds <= 0) {
+        state.SkipWithError(missing);
+        return false;
+    }
+    for (auto _ : state) {
+        state.SetIterationTime(measured.seconds);
+    }
+    return true;
+}
+
+constexpr const char *noEzdxf = ZORV_PYTHON " with ezdxf is not available";
+
 void ezdxfReadfile(benchmark::State &state)
 {
     const Peer &peer = ezdxfOf(static_cast<std::size_t>(state.range(0)));
-    if (peer.seconds <= 0) {
-        state.SkipWithError(ZORV_PYTHON " with ezdxf is not available");
+    if (!reportMeasured(state, peer, noEzdxf)) {
         return;
-    }
-    for (auto _ : state) {
-        state.SetIterationTime(peer.seconds);
     }
     state.counters["peakMB"] = peer.peakMegabytes;
     state.SetLabel("compare|DxfRead/import/" + std::to_string(state.range(0)) +
@@ -295,25 +307,14 @@ void ezdxfReadfile(benchmark::State &state)
 // The module's time; the rows compare it with ezdxf and with the native call.
 void scriptRead(benchmark::State &state)
 {
-    const Peer &run = scriptOf(static_cast<std::size_t>(state.range(0)));
-    if (run.seconds <= 0) {
-        state.SkipWithError("the program gave no time for the module");
-        return;
-    }
-    for (auto _ : state) {
-        state.SetIterationTime(run.seconds);
-    }
+    reportMeasured(state, scriptOf(static_cast<std::size_t>(state.range(0))),
+                   "the program gave no time for the module");
 }
 
 void ezdxfForScript(benchmark::State &state)
 {
-    const Peer &peer = ezdxfOf(static_cast<std::size_t>(state.range(0)));
-    if (peer.seconds <= 0) {
-        state.SkipWithError(ZORV_PYTHON " with ezdxf is not available");
+    if (!reportMeasured(state, ezdxfOf(static_cast<std::size_t>(state.range(0))), noEzdxf)) {
         return;
-    }
-    for (auto _ : state) {
-        state.SetIterationTime(peer.seconds);
     }
     state.SetLabel("compare|DxfRead/script/" + std::to_string(state.range(0)) +
                    "|DXF import through a script (program: a module run by zorvcli reading the file, "
