@@ -46,6 +46,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Circ.hxx>
@@ -373,35 +374,42 @@ void markTakingPart(std::vector<BoundaryLoop> &loops)
             }
         }
     }
-    // Then the loops that share a vertex with a marked loop, until none is added.
-    std::unordered_map<const void *, std::vector<std::size_t>> loopsAt;
+    // Then the loops that share a vertex with a marked loop, until none is added: every
+    // vertex with its loops, sorted, links the loops of each vertex that has several.
+    std::vector<std::pair<const void *, std::size_t>> vertexLoops;
     for (std::size_t i = 0; i < loops.size(); ++i) {
         for (const TopoDS_Edge &e : loops[i].uses) {
-            for (TopExp_Explorer v(e, TopAbs_VERTEX); v.More(); v.Next()) {
-                auto &at = loopsAt[keyOf(v.Current())];
-                if (at.empty() || at.back() != i) {
-                    at.push_back(i);
-                }
+            for (TopoDS_Iterator v(e); v.More(); v.Next()) {
+                vertexLoops.emplace_back(keyOf(v.Value()), i);
             }
+        }
+    }
+    std::sort(vertexLoops.begin(), vertexLoops.end());
+    vertexLoops.erase(std::unique(vertexLoops.begin(), vertexLoops.end()), vertexLoops.end());
+    std::unordered_map<std::size_t, std::vector<std::size_t>> linked;
+    for (std::size_t k = 1; k < vertexLoops.size(); ++k) {
+        std::size_t first = k - 1;
+        while (first > 0 && vertexLoops[first - 1].first == vertexLoops[k].first) {
+            --first;
+        }
+        if (vertexLoops[k].first == vertexLoops[first].first) {
+            linked[vertexLoops[first].second].push_back(vertexLoops[k].second);
+            linked[vertexLoops[k].second].push_back(vertexLoops[first].second);
         }
     }
     std::vector<std::size_t> pending;
     for (std::size_t i = 0; i < loops.size(); ++i) {
-        if (loops[i].takesPart) {
+        if (loops[i].takesPart && linked.count(i) != 0) {
             pending.push_back(i);
         }
     }
     while (!pending.empty()) {
         const std::size_t i = pending.back();
         pending.pop_back();
-        for (const TopoDS_Edge &e : loops[i].uses) {
-            for (TopExp_Explorer v(e, TopAbs_VERTEX); v.More(); v.Next()) {
-                for (const std::size_t j : loopsAt[keyOf(v.Current())]) {
-                    if (!loops[j].takesPart) {
-                        loops[j].takesPart = true;
-                        pending.push_back(j);
-                    }
-                }
+        for (const std::size_t j : linked[i]) {
+            if (!loops[j].takesPart) {
+                loops[j].takesPart = true;
+                pending.push_back(j);
             }
         }
     }
@@ -532,9 +540,14 @@ CarrierOf carrierOf(const TopoDS_Edge &edge)
     CarrierOf c;
     double first = 0, last = 0;
     const Handle(Geom_Curve) curve = Internal::basisOf(BRep_Tool::Curve(edge, first, last));
-    if (!Handle(Geom_Line)::DownCast(curve).IsNull()) {
+    if (const auto line = Handle(Geom_Line)::DownCast(curve)) {
         c.kind = Carrier::line;
-        c.direction = walkTangent(edge, true);
+        c.direction = gp_Vec(line->Position().Direction());
+        if (edge.Orientation() == TopAbs_REVERSED) {
+            c.direction.Reverse();
+        }
+        c.direction.SetZ(0);
+        c.direction = c.direction.Magnitude() > 0 ? c.direction.Normalized() : c.direction;
     } else if (const auto circle = Handle(Geom_Circle)::DownCast(curve)) {
         c.kind = Carrier::circle;
         const bool up = circle->Axis().Direction().Z() > 0;

@@ -354,9 +354,12 @@ CrossingSplit splitAtCrossings(const std::vector<TopoDS_Edge> &first, const std:
                 continue;
             }
             for (const Crossing &c : *crossings) {
+                // Midway between the curves' points, within the edges' tolerances of both.
+                const Xy pa = a.at(c.ua), pb = b.at(c.ub);
                 TopoDS_Vertex vertex;
-                builder.MakeVertex(vertex, gp_Pnt(c.point.x, c.point.y, 0),
-                                   std::max({tolerance, BRep_Tool::Tolerance(a.edge), BRep_Tool::Tolerance(b.edge)}));
+                builder.MakeVertex(vertex, gp_Pnt((pa.x + pb.x) / 2, (pa.y + pb.y) / 2, 0),
+                                   std::max(BRep_Tool::Tolerance(a.edge), BRep_Tool::Tolerance(b.edge)) +
+                                       distance(pa, pb) / 2);
                 splits[0][i].push_back({c.ua, vertex, margin});
                 splits[1][j].push_back({c.ub, vertex, margin});
             }
