@@ -6,6 +6,7 @@
 #include <d2/dxf/dxfimport.hpp>
 #include <d2/dxf/dxfinterpretation.hpp>
 #include <d2/dxf/dxfreader.hpp>
+#include <d2/polygon.hpp>
 
 #include <gtest/gtest.h>
 
@@ -429,6 +430,62 @@ TEST(Blocks, InsertsScaleRotateAndMove)
         }
         const std::vector<Layer> defaultOnly{{"Default", 0}};
         EXPECT_EQ(result.layered.layers, defaultOnly);
+    }
+}
+
+// A scaled copy of a block path is the block path closed, made a polygon, scaled as a
+// polygon and opened again, then turned and moved: to the bit, also for the second and
+// later copies of the block, which reuse what the first one prepared.
+TEST(Blocks, ScaledCopiesFollowThePolygonScalingExactly)
+{
+    const std::string block = dxftest::block(
+        "B", 1, 2,
+        groups({{0, "LWPOLYLINE"}, {8, "L"}, {90, "4"}, {70, "0"}, {10, "1"}, {20, "2"}, {42, "0.4"}, {10, "9"},
+                {20, "3.5"}, {10, "11"}, {20, "9"}, {42, "-0.7"}, {10, "2.5"}, {20, "8"}}));
+    struct Copy
+    {
+        double sx;
+        double sy;
+        double degrees;
+    };
+    const std::vector<Copy> copies{{0.7, 0.7, 0}, {1.3, 1.3, 90}, {-0.9, 0.9, 33.5}, {2, 0.5, 0}, {0.7, 0.7, 17}};
+    std::string inserts;
+    for (const Copy &c : copies) {
+        inserts += dxftest::insert("B", 10, -4,
+                                   {{41, dxftest::number(c.sx)}, {42, dxftest::number(c.sy)},
+                                    {50, dxftest::number(c.degrees)}});
+    }
+    const LayeredImport result = importOf(Drawing{.blocks = block, .entities = inserts});
+    ASSERT_EQ(result.status, 0);
+    ASSERT_EQ(result.layered.layeredPaths.size(), copies.size());
+
+    const auto lone = importOf(Drawing{.entities = groups({{0, "LWPOLYLINE"}, {90, "4"}, {70, "0"}, {10, "1"},
+                                                            {20, "2"}, {42, "0.4"}, {10, "9"}, {20, "3.5"},
+                                                            {10, "11"}, {20, "9"}, {42, "-0.7"}, {10, "2.5"},
+                                                            {20, "8"}})});
+    ASSERT_EQ(lone.status, 0);
+    const Path based = translated(lone.layered.layeredPaths.at(0).second, -1, -2);
+    Path closed = based;
+    closed.emplace_back(based.back().to, based.front().from);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto polygon = scaled(Polygon(closed), copies[i].sx, copies[i].sy);
+        ASSERT_TRUE(polygon);
+        Path expected = polygon->path;
+        expected.pop_back();
+        if (copies[i].degrees != 0) {
+            expected = rotated(expected, copies[i].degrees * (std::numbers::pi / 180));
+        }
+        expected = translated(expected, 10, -4);
+        const Path &actual = result.layered.layeredPaths[i].second;
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t k = 0; k < actual.size(); ++k) {
+            const Segment &a = actual[k];
+            const Segment &e = expected[k];
+            EXPECT_TRUE(a.from == e.from && a.to == e.to && a.center == e.center && a.radius == e.radius
+                        && a.length == e.length && a.type == e.type)
+                << k;
+        }
     }
 }
 

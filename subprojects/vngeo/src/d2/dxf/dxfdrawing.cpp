@@ -242,25 +242,47 @@ std::optional<std::vector<LayeredPath>> blockPaths(const Block &block, const std
     return paths;
 }
 
-// The path scaled about the block origin by unequal or non-unit factors, through a
-// closed polygon as the block's contours are; no value when nothing valid remains.
-std::optional<Path> scaledBlockPath(const Path &path, double sx, double sy)
+// Whether a line must close the path before it becomes a polygon.
+bool needsClosing(const Path &path)
 {
-    Path closed = path;
     const Point2d end = path.back().to;
     const Point2d start = path.front().from;
     const double dx = end.x() - start.x();
     const double dy = end.y() - start.y();
-    const bool closingAdded = dx * dx + dy * dy >= pointToleranceSquared;
-    if (closingAdded) {
-        closed.emplace_back(end, start);
+    return dx * dx + dy * dy >= pointToleranceSquared;
+}
+
+// The polygon path of a block path, the start of every scaled copy: the same for all
+// copies, so made once.
+const Path &polygonPathOf(BlockCopySource &source)
+{
+    if (!source.polygonPath) {
+        Path closed = source.based;
+        source.closingAdded = needsClosing(closed);
+        if (source.closingAdded) {
+            const Point2d end = closed.back().to;
+            const Point2d start = closed.front().from;
+            closed.emplace_back(end, start);
+        }
+        source.polygonPath = Polygon(closed).path;
     }
-    const auto polygon = scaled(Polygon(closed), sx, sy);
-    if (!polygon) {
+    return *source.polygonPath;
+}
+
+// The path scaled about the block origin by unequal or non-unit factors, through a
+// closed polygon as the block's contours are; no value when nothing valid remains.
+std::optional<Path> scaledBlockPath(BlockCopySource &source, double sx, double sy)
+{
+    const auto path = scaled(polygonPathOf(source), sx, sy);
+    if (!path || path->empty()) {
         return std::nullopt;
     }
-    Path result = polygon->path;
-    if (closingAdded && !result.empty()) {
+    // Built from a path held here: a polygon takes a moved-in list of segments over
+    // unchanged, and the reconnected path must be joined and cleaned.
+    const Path closedPath = reconnected(*path);
+    Polygon polygon(closedPath);
+    Path result = std::move(polygon.path);
+    if (source.closingAdded && !result.empty()) {
         result.pop_back();
     }
     return result;
@@ -338,36 +360,45 @@ std::optional<std::vector<LayeredPath>> insertPaths(const GroupList &insert, con
         if (!paths) {
             return std::nullopt;
         }
-        cached = run.blockPaths.emplace(blockName, std::move(*paths)).first;
+        // The base point is the block's point that lands on the insertion point.
+        const auto [baseX, baseY] = block.basePoint;
+        std::vector<BlockCopySource> sources;
+        sources.reserve(paths->size());
+        for (auto &[layer, path] : *paths) {
+            sources.push_back(BlockCopySource{
+                layer, baseX != 0 || baseY != 0 ? translated(path, -baseX, -baseY) : std::move(path), {}, false});
+        }
+        cached = run.blockPaths.emplace(blockName, std::move(sources)).first;
     }
     // The insertion point and the block content lie in the INSERT's own plane, which
     // under the extrusion (0, 0, -1) is mirrored.
     const bool mirrored = xFactor(insert) < 0;
     const bool scale = *sx != 1 || *sy != 1;
-    const auto [baseX, baseY] = block.basePoint;
+    const double angle = *rotation * degree;
     std::vector<LayeredPath> result;
     result.reserve(cached->second.size());
-    for (const auto &[layer, blockPath] : cached->second) {
-        // The base point is the block's point that lands on the insertion point.
-        Path path = baseX != 0 || baseY != 0 ? translated(blockPath, -baseX, -baseY) : blockPath;
+    for (BlockCopySource &source : cached->second) {
+        Path path;
         if (scale) {
-            const double estimate = std::abs(*sx) == std::abs(*sy) ? static_cast<double>(path.size() + 1)
-                                                                   : scaledSegmentEstimate(path);
+            const double estimate = std::abs(*sx) == std::abs(*sy) ? static_cast<double>(source.based.size() + 1)
+                                                                   : scaledSegmentEstimate(source.based);
             if (!(estimate <= static_cast<double>(run.limits.segmentBudget))) {
                 fail(run, expansionLimitReason);
                 return std::nullopt;
             }
-            auto scaledPath = scaledBlockPath(path, *sx, *sy);
+            auto scaledPath = scaledBlockPath(source, *sx, *sy);
             if (!scaledPath) {
                 fail(run, "INSERT scale leaves no contour of block " + blockName);
                 return std::nullopt;
             }
             path = std::move(*scaledPath);
+        } else {
+            path = source.based;
         }
-        if (*rotation != 0) {
-            path = rotated(path, *rotation * degree);
+        // Turned, then moved, segment by segment in place.
+        for (Segment &s : path) {
+            s = translated(*rotation != 0 ? rotated(s, angle) : s, x, y);
         }
-        path = translated(path, x, y);
         if (mirrored) {
             path = mirroredInYAxis(path);
         }
@@ -378,7 +409,7 @@ std::optional<std::vector<LayeredPath>> insertPaths(const GroupList &insert, con
         if (!spend(run, static_cast<double>(path.size()))) {
             return std::nullopt;
         }
-        result.emplace_back(layer, std::move(path));
+        result.emplace_back(source.layer, std::move(path));
     }
     return result;
 }

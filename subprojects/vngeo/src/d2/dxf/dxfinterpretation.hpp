@@ -117,8 +117,19 @@ struct LayerState
 
 // ---- drawing ---------------------------------------------------------------------------------
 
-// Paths of one block in block coordinates, by resolved block name.
-using BlockPathCache = std::map<std::string, std::vector<LayeredPath>>;
+// One path of a block as every copy of it starts: moved by the block's base point to the
+// origin, and, for copies with a scale, its polygon path (closed by a line when its ends lie
+// apart, as `closingAdded` says), made for the first such copy.
+struct BlockCopySource
+{
+    std::uint32_t layer = 0;
+    Path based;
+    std::optional<Path> polygonPath;
+    bool closingAdded = false;
+};
+
+// The paths of each block, by resolved block name.
+using BlockPathCache = std::map<std::string, std::vector<BlockCopySource>>;
 
 // The state of one interpretation run.
 struct Interpretation
