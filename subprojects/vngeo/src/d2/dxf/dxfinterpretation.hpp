@@ -161,7 +161,10 @@ struct Interpretation
 // Fills `layered` from the drawing: entities, expanded blocks, the unit of $INSUNITS
 // and the layer index. False when an entity or block reference fails.
 [[nodiscard]] bool createLayered(const ParsedDxf &parsed, Layered &layered);
-// The same, with the reason of a failure.
+// The same, with the reason of a failure. Large drawings are converted on several
+// threads, with the same result.
 [[nodiscard]] bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason);
+// The same, on several threads or on the calling thread alone.
+[[nodiscard]] bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason, bool onThreads);
 
 } // namespace vngeo::d2::dxf
