@@ -11,6 +11,7 @@
 // unclear, and so is every edge joined to it by pairs of edges whose boxes meet: those
 // go to the fuse together, so that no edge the fuse splits meets one split here.
 
+#include <Bnd_Box.hxx>
 #include <TopoDS_Edge.hxx>
 
 #include <unordered_map>
@@ -33,5 +34,10 @@ struct CrossingSplit
 // the tolerances of the two edges of a pair and their vertices.
 [[nodiscard]] CrossingSplit splitAtCrossings(const std::vector<TopoDS_Edge> &first,
                                              const std::vector<TopoDS_Edge> &second, double tolerance);
+
+// Adds the box of a line or an arc in z = 0 (its ends and the farthest points along the
+// axes that an arc passes), widened by the edge's tolerance, as Open CASCADE's box of the
+// edge holds it; false, and nothing added, for other edges.
+bool addPlanarEdgeBox(const TopoDS_Edge &edge, Bnd_Box &box);
 
 } // namespace brepkit::Internal

@@ -68,10 +68,17 @@ namespace {
 
 using Faces = std::vector<TopoDS_Face>;
 
+// The box of the shape's edges widened by their tolerances and by `widening`: lines and
+// arcs in z = 0 from their curves, other edges by Open CASCADE.
 Bnd_Box boxOf(const TopoDS_Shape &shape, double widening)
 {
     Bnd_Box box;
-    BRepBndLib::Add(shape, box, Standard_False);
+    for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next()) {
+        const TopoDS_Edge &edge = TopoDS::Edge(e.Current());
+        if (!Internal::addPlanarEdgeBox(edge, box)) {
+            BRepBndLib::Add(edge, box, Standard_False);
+        }
+    }
     box.Enlarge(widening);
     return box;
 }

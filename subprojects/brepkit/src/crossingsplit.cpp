@@ -149,6 +149,22 @@ bool readCurve(Curve &c)
     return true;
 }
 
+// Adds the box of the line or arc: its ends and, for arcs, the points farthest along the
+// axes that it passes.
+void addBox(const Curve &c, Bnd_Box &box)
+{
+    box.Update(c.start.x, c.start.y, 0);
+    box.Update(c.end.x, c.end.y, 0);
+    if (c.arc) {
+        for (const Xy d : {Xy{1, 0}, Xy{0, 1}, Xy{-1, 0}, Xy{0, -1}}) {
+            const Xy p{c.center.x + c.radius * d.x, c.center.y + c.radius * d.y};
+            if (c.parameterOf(p, c.first) <= c.last) {
+                box.Update(p.x, p.y, 0);
+            }
+        }
+    }
+}
+
 // The edge's line or arc; other curves, or curves out of the plane z = 0, are not `clear`.
 Curve curveOf(const TopoDS_Edge &edge, double tolerance)
 {
@@ -160,11 +176,8 @@ Curve curveOf(const TopoDS_Edge &edge, double tolerance)
     }
     c.margin = marginFactor * largest;
     c.clear = readCurve(c);
-    if (c.clear && c.arc) {
-        c.box.Update(c.center.x - c.radius, c.center.y - c.radius, 0, c.center.x + c.radius, c.center.y + c.radius, 0);
-    } else if (c.clear) {
-        c.box.Update(std::min(c.start.x, c.end.x), std::min(c.start.y, c.end.y), 0, std::max(c.start.x, c.end.x),
-                     std::max(c.start.y, c.end.y), 0);
+    if (c.clear) {
+        addBox(c, c.box);
     } else {
         BRepBndLib::Add(edge, c.box, Standard_False);
     }
@@ -313,6 +326,20 @@ private:
 };
 
 } // namespace
+
+bool addPlanarEdgeBox(const TopoDS_Edge &edge, Bnd_Box &box)
+{
+    Curve c;
+    c.edge = edge;
+    if (!readCurve(c)) {
+        return false;
+    }
+    Bnd_Box own;
+    addBox(c, own);
+    own.Enlarge(BRep_Tool::Tolerance(edge));
+    box.Add(own);
+    return true;
+}
 
 CrossingSplit splitAtCrossings(const std::vector<TopoDS_Edge> &first, const std::vector<TopoDS_Edge> &second,
                                double tolerance)

@@ -5,6 +5,7 @@
 
 #include "crossingsplit.hpp"
 
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp.hxx>
@@ -23,6 +24,7 @@
 
 namespace {
 
+using brepkit::Internal::addPlanarEdgeBox;
 using brepkit::Internal::splitAtCrossings;
 
 constexpr double tolerance = 1e-4; // margin 1e-2
@@ -183,6 +185,42 @@ TEST(CrossingSplit, UnclearPairsTakeTheirGroupToTheFuse)
     EXPECT_EQ(split.pieces.size(), 2u);
     EXPECT_EQ(split.pieces.count(first[2].TShape().get()), 1u);
     EXPECT_EQ(split.pieces.count(second[1].TShape().get()), 1u);
+}
+
+// The box of a line or arc from its curve holds every point of the edge and lies within
+// Open CASCADE's box of it; other curves are left to Open CASCADE.
+TEST(CrossingSplit, EdgeBoxesHoldTheEdges)
+{
+    const std::vector<std::pair<std::string, TopoDS_Edge>> edges = {
+        {"line", line(3, 7, -2, 1)},
+        {"circle", arc(1, 2, 5)},
+        {"quarter", arc(1, 2, 5, true, std::pair{0.3, 1.2})},
+        {"acrossTheSeam", arc(0, 0, 4, true, std::pair{1.5 * pi, 2.4 * pi})},
+        {"axisDown", arc(0, 0, 4, false, std::pair{0.2, 2.0})},
+        {"nearlyWhole", arc(-3, 1, 2, false, std::pair{0.1, 0.05 + 2 * pi})},
+    };
+    for (const auto &[name, edge] : edges) {
+        SCOPED_TRACE(name);
+        Bnd_Box ours;
+        ASSERT_TRUE(addPlanarEdgeBox(edge, ours));
+        double u0 = 0, u1 = 0;
+        const auto curve = BRep_Tool::Curve(edge, u0, u1);
+        for (int k = 0; k <= 400; ++k) {
+            EXPECT_FALSE(ours.IsOut(curve->Value(u0 + (u1 - u0) * k / 400))) << k;
+        }
+        Bnd_Box theirs;
+        BRepBndLib::Add(edge, theirs, Standard_False);
+        double x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
+        ours.Get(x0, y0, z0, x1, y1, z1);
+        double t0 = 0, s0 = 0, r0 = 0, t1 = 0, s1 = 0, r1 = 0;
+        theirs.Get(t0, s0, r0, t1, s1, r1);
+        constexpr double slack = 1e-9;
+        EXPECT_TRUE(x0 > t0 - slack && y0 > s0 - slack && x1 < t1 + slack && y1 < s1 + slack)
+            << x0 << " " << y0 << " " << x1 << " " << y1 << " in " << t0 << " " << s0 << " " << t1 << " " << s1;
+    }
+    Bnd_Box none;
+    EXPECT_FALSE(addPlanarEdgeBox(BRepBuilderAPI_MakeEdge(gp_Elips(gp_Ax2(gp::Origin(), gp::DZ()), 3, 1)).Edge(), none));
+    EXPECT_TRUE(none.IsVoid());
 }
 
 } // namespace
