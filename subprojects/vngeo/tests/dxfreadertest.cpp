@@ -5,10 +5,13 @@
 #include <d2/dxf/dxfgroupaccess.hpp>
 #include <d2/dxf/dxfreader.hpp>
 
+#include <testsupport.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
@@ -152,6 +155,98 @@ TEST(GroupAccess, TheFirstGroupOfTheCodeDecides)
     const GroupList empty;
     EXPECT_THROW((void)getString(1, empty.begin(), empty.end()), IdNotFoundException);
     EXPECT_EQ(getString(1, empty, std::string("fallback")), "fallback");
+}
+
+// parse reads section by section without the whole group list; it must give what cutting
+// the whole list gives, bit for bit, also for damaged and truncated texts.
+void expectSameParse(const std::string &text)
+{
+    const auto streamed = parse(text);
+    const auto cut = parseSections(readGroups(text));
+    ASSERT_EQ(streamed.has_value(), cut.has_value());
+    if (!streamed) {
+        return;
+    }
+    auto sameLists = [](const vnstd::vector<GroupList> &a, const vnstd::vector<GroupList> &b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameGroups);
+    };
+    EXPECT_TRUE(std::equal(streamed->header.begin(), streamed->header.end(), cut->header.begin(), cut->header.end(),
+                           [](const HeaderVariable &a, const HeaderVariable &b) {
+                               return a.first == b.first && sameGroups(a.second, b.second);
+                           }));
+    EXPECT_TRUE(std::equal(streamed->tables.begin(), streamed->tables.end(), cut->tables.begin(), cut->tables.end(),
+                           [&](const auto &a, const auto &b) { return a.first == b.first && sameLists(a.second, b.second); }));
+    EXPECT_TRUE(sameLists(streamed->entities, cut->entities));
+    EXPECT_TRUE(std::equal(streamed->blocks.begin(), streamed->blocks.end(), cut->blocks.begin(), cut->blocks.end(),
+                           [&](const auto &a, const auto &b) {
+                               return a.first == b.first && a.second.basePoint == b.second.basePoint
+                                   && sameLists(a.second.entities, b.second.entities);
+                           }));
+    EXPECT_TRUE(sameLists(streamed->objects, cut->objects));
+}
+
+TEST(Sections, ReadSectionBySectionAsTheWholeListIsCut)
+{
+    const std::string line = dxftest::line(0, 0, 1, 0);
+    const std::string entities = section("ENTITIES", line);
+    const std::vector<std::pair<const char *, std::string>> texts{
+        {"NoSection", line},
+        {"SectionLast", groups({{0, "SECTION"}})},
+        {"NoName", groups({{0, "SECTION"}, {0, "ENDSEC"}}) + entities},
+        {"SectionAsName", groups({{0, "SECTION"}, {0, "SECTION"}, {2, "ENTITIES"}}) + line + groups({{0, "ENDSEC"}})},
+        {"NoEnd", section("HEADER", groups({{9, "$INSUNITS"}, {70, "4"}})) + entities
+                      + groups({{0, "SECTION"}, {2, "ENTITIES"}}) + line},
+        {"GroupsBeforeTheFirstEntity",
+         section("ENTITIES", groups({{8, "x"}, {0, "VERTEX"}, {10, "1"}}) + line + groups({{0, "SEQEND"}}))},
+        {"TwoEntitySections", entities + section("ENTITIES", dxftest::line(1, 1, 2, 2))},
+        {"NamelessBlock", section("BLOCKS", groups({{0, "BLOCK"}, {10, "0"}, {0, "ENDBLK"}})) + entities},
+        {"NamelessBlockWithoutEnd", entities + groups({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {10, "0"}})},
+        {"EveryKind", section("HEADER", groups({{9, "$ACADVER"}, {1, "AC1009"}}))
+                          + section("TABLES", dxftest::layerTable({{"A", 1}, {"\xC4", 2}}))
+                          + section("BLOCKS", dxftest::block("\xD6", 1, 2, line)) + section("THUMBNAIL", line)
+                          + section("ENTITIES", dxftest::line(0, 0, 1, 0, "\xC4"))
+                          + section("OBJECTS", groups({{0, "LAYOUT"}, {5, "1"}}))},
+    };
+    for (const auto &[name, text] : texts) {
+        SCOPED_TRACE(name);
+        expectSameParse(text);
+    }
+    // The samples whole, and cut and damaged at random: lines dropped, repeated or
+    // replaced by markers.
+    const std::vector<std::string> markers{"SECTION", "ENDSEC", "ENTITIES", "BLOCKS", "0", "2", "BLOCK", "ENDBLK",
+                                           "VERTEX", "SEQEND", "TABLE", "ENDTAB", "abc"};
+    std::mt19937 random(20261228);
+    for (const auto &entry : std::filesystem::directory_iterator(zorvtest::samplePath("dxf"))) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".dxf" && ext != ".DXF") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string text = dxftest::readFile(entry.path().string());
+        expectSameParse(text);
+        std::vector<std::string> textLines;
+        for (std::size_t at = 0, next; at < text.size(); at = next + 1) {
+            next = std::min(text.find('\n', at), text.size());
+            textLines.push_back(text.substr(at, next - at));
+        }
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::string> damaged = textLines;
+            for (int edit = 0; edit < 8; ++edit) {
+                const std::size_t at = random() % damaged.size();
+                switch (random() % 3) {
+                case 0: damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(at)); break;
+                case 1: damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), damaged[at]); break;
+                default: damaged[at] = markers[random() % markers.size()];
+                }
+            }
+            damaged.resize(damaged.size() - random() % (damaged.size() / 4 + 1));
+            std::string joined;
+            for (const std::string &l : damaged) {
+                joined += l + "\n";
+            }
+            expectSameParse(joined);
+        }
+    }
 }
 
 TEST(Sections, EmptyAndSectionlessTextsGiveAnEmptyFile)

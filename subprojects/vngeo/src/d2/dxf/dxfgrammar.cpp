@@ -19,9 +19,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 
 namespace vngeo::d2::dxf {
@@ -129,13 +129,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Appends a group whose value is made in place from the arguments.
-template <std::size_t kind, typename... Args>
-void add(GroupList &groups, std::int32_t code, std::in_place_index_t<kind> index, Args... args)
-{
-    groups.emplace_back(std::piecewise_construct, std::forward_as_tuple(code), std::forward_as_tuple(index, args...));
-}
-
 // Reads groups of the plain forms from `at`; stops where a group may be anything else
 // and leaves `at` at that group's start.
 class Scanner
@@ -147,9 +140,9 @@ public:
     {
     }
 
-    // Appends the next group when it has a plain form; false, with nothing consumed,
-    // when it does not.
-    bool next(GroupList &groups)
+    // The next group when it has a plain form; false, with nothing consumed, when it does
+    // not.
+    bool next(GroupRecord &record)
     {
         const char *p = at;
         skipBlanks(p);
@@ -171,7 +164,8 @@ public:
             if (!lineEnd(p)) {
                 return false;
             }
-            add(groups, code, std::in_place_index<0>, negative ? -value : value);
+            record.first = code;
+            record.second.emplace<0>(negative ? -value : value);
             break;
         }
         case ValueKind::real: {
@@ -180,7 +174,8 @@ public:
             if (!decimal(p, value) || !lineEnd(p)) {
                 return false;
             }
-            add(groups, code, std::in_place_index<1>, value);
+            record.first = code;
+            record.second.emplace<1>(value);
             break;
         }
         case ValueKind::text: {
@@ -192,7 +187,8 @@ public:
             if (!lineEnd(p)) {
                 return false;
             }
-            add(groups, code, std::in_place_index<2>, value, valueEnd);
+            record.first = code;
+            record.second.emplace<2>(value, valueEnd);
             break;
         }
         }
@@ -306,6 +302,53 @@ GroupList grammarGroups(const std::string &text)
     return groups;
 }
 
+struct GroupReader::Impl
+{
+    explicit Impl(const std::string &text)
+        : text(text)
+        , scanner(text.data(), text.data() + text.size())
+    {
+    }
+
+    const std::string &text;
+    Scanner scanner;
+    // Made for the first group that the scanner leaves to it.
+    std::optional<GroupGrammar<Iterator>> grammar;
+    const Skipper<Iterator> skipper;
+    bool ended = false;
+};
+
+GroupReader::GroupReader(const std::string &text)
+    : impl(std::make_unique<Impl>(text))
+{
+}
+
+GroupReader::~GroupReader() = default;
+
+bool GroupReader::next(GroupRecord &record)
+{
+    Impl &d = *impl;
+    if (d.ended) {
+        return false;
+    }
+    if (d.scanner.next(record)) {
+        return true;
+    }
+    if (!d.grammar) {
+        d.grammar.emplace();
+    }
+    Iterator first = d.text.begin() + (d.scanner.position() - d.text.data());
+    GroupRecord parsed;
+    if (!qi::phrase_parse(first, d.text.end(), d.grammar->groupRecord, d.skipper, qi::skip_flag::dont_postskip,
+                          parsed)) {
+        d.ended = true;
+        return false;
+    }
+    record = std::move(parsed);
+    d.scanner.moveTo(d.text.data() + (first - d.text.begin()));
+    return true;
+}
+
 } // namespace Internal
 
 GroupList readGroups(const std::string &text)
@@ -314,23 +357,10 @@ GroupList readGroups(const std::string &text)
     // A group takes at least four bytes and seldom fewer than ten: room for the groups of
     // most files, claimed from the system only where it is written.
     groups.reserve(text.size() / 10);
-    Scanner scanner(text.data(), text.data() + text.size());
-    std::optional<GroupGrammar<Iterator>> grammar;
-    const Skipper<Iterator> skipper;
-    while (true) {
-        while (scanner.next(groups)) {
-        }
-        if (!grammar) {
-            grammar.emplace();
-        }
-        Iterator first = text.begin() + (scanner.position() - text.data());
-        GroupRecord record;
-        if (!qi::phrase_parse(first, text.end(), grammar->groupRecord, skipper, qi::skip_flag::dont_postskip,
-                              record)) {
-            break;
-        }
+    Internal::GroupReader reader(text);
+    GroupRecord record;
+    while (reader.next(record)) {
         groups.push_back(std::move(record));
-        scanner.moveTo(text.data() + (first - text.begin()));
     }
     return groups;
 }

@@ -9,6 +9,7 @@
 
 #include "d2/dxf/dxfgroups.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,9 +24,28 @@ namespace Internal {
 // The groups as the grammar alone reads them, group by group: what readGroups must give.
 [[nodiscard]] GroupList grammarGroups(const std::string &text);
 
+// The groups of readGroups one after another, for readers that keep only some at a time.
+class GroupReader
+{
+public:
+    // The text must outlive the reader.
+    explicit GroupReader(const std::string &text);
+    GroupReader(const GroupReader &) = delete;
+    GroupReader &operator=(const GroupReader &) = delete;
+    ~GroupReader();
+
+    // The next group; false at the end of the groups (and after it).
+    bool next(GroupRecord &record);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
 } // namespace Internal
 
-// readGroups, then parseSections.
+// What parseSections(readGroups(text)) gives, read section by section without holding all
+// groups at once.
 [[nodiscard]] std::optional<ParsedDxf> parse(const std::string &text);
 
 // Cuts the groups into sections and converts the texts (convertCodePage). No value when

@@ -145,6 +145,54 @@ bool readBlocks(Iterator first, Iterator last, ParsedDxf &parsed)
     });
 }
 
+bool startsEntity(const GroupRecord &r)
+{
+    return r.first == 0 && !isText(r, 0, "VERTEX") && !isText(r, 0, "SEQEND");
+}
+
+// The groups of a section's body up to its ENDSEC, moved into `body`; false when the
+// groups end first.
+bool readBody(Internal::GroupReader &reader, GroupList &body)
+{
+    GroupRecord record;
+    while (reader.next(record)) {
+        if (isText(record, 0, "ENDSEC")) {
+            return true;
+        }
+        body.push_back(std::move(record));
+    }
+    return false;
+}
+
+// The entities of an ENTITIES body up to its ENDSEC, each moved into a list of its own
+// size; false, with none added, when the groups end first.
+bool readEntities(Internal::GroupReader &reader, vnstd::vector<GroupList> &out)
+{
+    const std::size_t before = out.size();
+    GroupList entity;
+    auto finish = [&] {
+        if (!entity.empty()) {
+            out.push_back(taken(entity.begin(), entity.end()));
+            entity.clear();
+        }
+    };
+    GroupRecord record;
+    while (reader.next(record)) {
+        if (isText(record, 0, "ENDSEC")) {
+            finish();
+            return true;
+        }
+        if (startsEntity(record)) {
+            finish();
+            entity.push_back(std::move(record));
+        } else if (!entity.empty()) {
+            entity.push_back(std::move(record));
+        }
+    }
+    out.resize(before);
+    return false;
+}
+
 void readObjects(Iterator first, Iterator last, ParsedDxf &parsed)
 {
     Iterator object = findCode(first, last, 0);
@@ -159,9 +207,6 @@ void readObjects(Iterator first, Iterator last, ParsedDxf &parsed)
 
 void splitEntities(Iterator first, Iterator last, vnstd::vector<GroupList> &out)
 {
-    auto startsEntity = [](const GroupRecord &r) {
-        return r.first == 0 && !isText(r, 0, "VERTEX") && !isText(r, 0, "SEQEND");
-    };
     Iterator entity = std::find_if(first, last, startsEntity);
     while (entity != last) {
         const Iterator next = std::find_if(entity + 1, last, startsEntity);
@@ -172,7 +217,48 @@ void splitEntities(Iterator first, Iterator last, vnstd::vector<GroupList> &out)
 
 std::optional<ParsedDxf> parse(const std::string &text)
 {
-    return parseSections(readGroups(text));
+    // As parseSections cuts the whole list: a section runs from its SECTION group to the
+    // first ENDSEC group after it, its name is the group after SECTION, and a section
+    // without ENDSEC ends the reading and is dropped. Only the entities are cut as they
+    // come; other sections are cut once their body is read.
+    ParsedDxf parsed;
+    Internal::GroupReader reader(text);
+    GroupRecord record;
+    while (true) {
+        bool opened = false;
+        while (!opened && reader.next(record)) {
+            opened = isText(record, 0, "SECTION");
+        }
+        if (!opened || !reader.next(record)) {
+            break;
+        }
+        if (isText(record, 0, "ENDSEC")) {
+            continue; // a section without name or body
+        }
+        if (isText(record, 2, "ENTITIES")) {
+            if (!readEntities(reader, parsed.entities)) {
+                break;
+            }
+            continue;
+        }
+        const GroupRecord name = std::move(record);
+        GroupList body;
+        if (!readBody(reader, body)) {
+            break;
+        }
+        if (isText(name, 2, "HEADER")) {
+            readHeader(body.begin(), body.end(), parsed);
+        } else if (isText(name, 2, "TABLES")) {
+            readTables(body.begin(), body.end(), parsed);
+        } else if (isText(name, 2, "BLOCKS")) {
+            if (!readBlocks(body.begin(), body.end(), parsed)) {
+                return std::nullopt;
+            }
+        } else if (isText(name, 2, "OBJECTS")) {
+            readObjects(body.begin(), body.end(), parsed);
+        }
+    }
+    return convertCodePage(std::move(parsed));
 }
 
 std::optional<ParsedDxf> parseSections(GroupList groups)
