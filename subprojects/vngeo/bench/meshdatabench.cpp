@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -65,13 +66,21 @@ std::vector<std::shared_ptr<const Brep>> modelSolids(int model, int copy = 0)
         if (model == 2) {
             static const std::string plate = brepkit::testmodels::perforatedPlate(1000);
             const auto result = assemblyFromStep(plate);
-            solids = result.ok ? collectBreps(*result.assembly) : solids;
+            if (result.assembly) {
+                result.assembly->removeEmptySubAssemblies(nullptr);
+                solids = collectBreps(*result.assembly);
+            }
             for (const auto &b : solids) {
                 (void)b->polyBrep();
             }
         } else {
             solids = brepsOf(benchmeshes::sampleAssembly(model == 0 ? partName : coverName));
         }
+        // One order for every reading, so that a pair names the same faces in each.
+        std::stable_sort(solids.begin(), solids.end(), [](const auto &a, const auto &b) {
+            return std::make_pair(a->faceCount(), a->polyBrep().polyTriangles.size()) <
+                   std::make_pair(b->faceCount(), b->polyBrep().polyTriangles.size());
+        });
     }
     return solids;
 }
