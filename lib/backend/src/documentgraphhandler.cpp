@@ -15,10 +15,12 @@
 #include <graph/graphderivations.hpp>
 #include <graph/graphhelpers.hpp>
 #include <vndigraph.hpp>
+#include <vnparallel.hpp>
 
 #include <boost/container/flat_map.hpp>
 
 #include <QMetaType>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <spdlog/spdlog.h>
@@ -1372,18 +1374,28 @@ void DocumentGraphHandler::startFinalizeStep(const std::shared_ptr<vngeo::d3::As
                                              const std::shared_ptr<vngeo::d3::PreBrep> &preBrep, std::int32_t step,
                                              int face)
 {
+    // A solid's preparation and collection walk all its edges and faces: idle workers of
+    // the pool help with them, so that the largest solid does not hold one thread alone.
+    brepkit::ParallelFor parallel;
+    if (useThreads) {
+        parallel = [](std::size_t count, const std::function<void(std::size_t)> &body) {
+            QThreadPool *pool = QThreadPool::globalInstance();
+            vnstd::helpingFor(count, static_cast<std::size_t>(std::max(pool->maxThreadCount() - 1, 0)),
+                              [pool](std::function<void()> helper) { pool->start(std::move(helper)); }, body);
+        };
+    }
     // Touches only its PreBrep; a failure leaves it without B-rep, which completion reports.
-    auto task = [assembly, preBrep, step, face]() {
+    auto task = [assembly, preBrep, step, face, parallel]() {
         try {
             switch (step) {
             case 0:
-                preBrep->buildKitBrep();
+                preBrep->buildKitBrep(parallel);
                 break;
             case 1:
                 preBrep->runTessellationTask(face);
                 break;
             default:
-                preBrep->finalize();
+                preBrep->finalize(parallel);
                 break;
             }
         } catch (const std::exception &error) {

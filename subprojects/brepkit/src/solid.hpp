@@ -11,6 +11,7 @@
 // Nothing of Open CASCADE shows here; every failure comes back as an Error.
 
 #include "brepkit.hpp"
+#include "kitparallel.hpp"
 
 #include <array>
 #include <cstddef>
@@ -226,6 +227,7 @@ Result<Solid> boolean(const Solid &a, const Solid &b, BooleanOperation operation
 Result<Solid> subtractAll(const Solid &body, const std::vector<Solid> &tools);
 
 // ---- tessellation.
+
 struct TessellationSettings
 {
     double chordHeight = 0.1;   // largest distance of a triangle from the surface
@@ -261,6 +263,8 @@ struct TessellationResult
 // parallel: prepare() copies the solid, sews the copy and discretises its edges;
 // tessellateFace() meshes one face (calls for different faces may run at once, each
 // face at most once); finish() collects the meshes. The solid itself is never changed.
+// prepare() and finish() spread their work per edge over `parallel`; the results do not
+// depend on it.
 class Tessellation
 {
 public:
@@ -269,7 +273,8 @@ public:
     Tessellation(Tessellation &&) noexcept;
     Tessellation &operator=(Tessellation &&) noexcept;
 
-    static Result<Tessellation> prepare(const Solid &solid, const TessellationSettings &settings);
+    static Result<Tessellation> prepare(const Solid &solid, const TessellationSettings &settings,
+                                        const ParallelFor &parallel = {});
 
     [[nodiscard]] std::uint32_t faceCount() const;
     // Sewing passes run on the copy (0 when it had no free edges) and free edges left.
@@ -278,7 +283,7 @@ public:
 
     Status tessellateFace(std::uint32_t face);
     // Faces that were not tessellated, or failed, have empty meshes.
-    Result<TessellationResult> finish();
+    Result<TessellationResult> finish(const ParallelFor &parallel = {});
 
 private:
     struct Impl;

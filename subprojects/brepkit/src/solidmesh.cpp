@@ -5,17 +5,22 @@
 // tessellation meshes a private copy: prepare() copies the shape, sews the copy when it
 // has free edges (once with the sewing tolerance, a second time with eight times it
 // while free edges remain), builds Open CASCADE's discrete model and discretises all
-// edges at once, so that neighbouring faces share their boundary points. Then every face
+// edges, so that neighbouring faces share their boundary points (the edges in chunks that
+// may run at once: Open CASCADE discretises every edge on its own). Then every face
 // is meshed by its own call, the calls for different faces in parallel if the caller
 // wishes (Open CASCADE's face algorithms work on their face alone), and each call reads
 // its face's triangles back right away. finish() stores the edge polygons and collects
-// one polyline per edge.
+// one polyline per edge, the edges at once.
 
 #include "solidinternal.hpp"
 
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepMesh_Context.hxx>
+#include <BRepMesh_EdgeDiscret.hxx>
+#include <IMeshData_Model.hxx>
+#include <IMeshTools_ModelAlgo.hxx>
+#include <Standard_ProgramError.hxx>
 #include <BRepMesh_MeshAlgoFactory.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomLProp_SLProps.hxx>
@@ -39,6 +44,69 @@ namespace brepkit {
 namespace {
 
 using Internal::SolidAccess;
+
+// Edges discretised by one call of the edge algorithm.
+constexpr int edgesPerChunk = 16;
+
+// A run of the edges of a discrete model, so that the edge algorithm, which walks all
+// edges of the model it is given, works on one chunk. Faces are the whole model's.
+class EdgeRange : public IMeshData_Model
+{
+public:
+    EdgeRange(const Handle(IMeshData_Model) &model, int first, int count)
+        : IMeshData_Model(model->GetShape())
+        , model(model)
+        , first(first)
+        , count(count)
+    {
+    }
+
+    Standard_Real GetMaxSize() const override { return model->GetMaxSize(); }
+    Standard_Integer FacesNb() const override { return model->FacesNb(); }
+    const IMeshData::IFaceHandle &AddFace(const TopoDS_Face &) override
+    {
+        throw Standard_ProgramError("an edge range adds no faces");
+    }
+    const IMeshData::IFaceHandle &GetFace(const Standard_Integer index) const override { return model->GetFace(index); }
+    Standard_Integer EdgesNb() const override { return count; }
+    const IMeshData::IEdgeHandle &AddEdge(const TopoDS_Edge &) override
+    {
+        throw Standard_ProgramError("an edge range adds no edges");
+    }
+    const IMeshData::IEdgeHandle &GetEdge(const Standard_Integer index) const override
+    {
+        return model->GetEdge(first + index);
+    }
+
+private:
+    Handle(IMeshData_Model) model;
+    int first;
+    int count;
+};
+
+// Discretises every edge of the context's model, the chunks through `parallel`. The edge
+// algorithm keeps the model it works on in itself, so every chunk has an algorithm of its
+// own (the one the context would run on all edges).
+bool discretizeEdges(const Handle(IMeshTools_Context) &context, const IMeshTools_Parameters &parameters,
+                     const ParallelFor &parallel)
+{
+    const Handle(IMeshData_Model) &model = context->GetModel();
+    if (model.IsNull()) {
+        return false;
+    }
+    const int edges = model->EdgesNb();
+    const auto chunks = static_cast<std::size_t>((edges + edgesPerChunk - 1) / edgesPerChunk);
+    std::atomic<bool> ok{true};
+    forEachIndex(parallel, chunks, [&](std::size_t chunk) {
+        const int first = static_cast<int>(chunk) * edgesPerChunk;
+        const Handle(IMeshData_Model) range = new EdgeRange(model, first, std::min(edgesPerChunk, edges - first));
+        const Handle(IMeshTools_ModelAlgo) algo = new BRepMesh_EdgeDiscret();
+        if (!algo->Perform(range, parameters, Message_ProgressRange())) {
+            ok = false;
+        }
+    });
+    return ok;
+}
 
 IMeshTools_Parameters meshParameters(const TessellationSettings &settings)
 {
@@ -180,7 +248,8 @@ std::uint32_t Tessellation::freeEdgesLeft() const
     return impl ? impl->freeEdges : 0;
 }
 
-Result<Tessellation> Tessellation::prepare(const Solid &solid, const TessellationSettings &settings)
+Result<Tessellation> Tessellation::prepare(const Solid &solid, const TessellationSettings &settings,
+                                          const ParallelFor &parallel)
 {
     return Internal::guarded("tessellation", [&]() -> Result<Tessellation> {
         if (!(settings.chordHeight > 0) || !(settings.angle > 0)) {
@@ -248,8 +317,8 @@ Result<Tessellation> Tessellation::prepare(const Solid &solid, const Tessellatio
         d->context = new BRepMesh_Context();
         d->context->SetShape(d->copy);
         d->context->ChangeParameters() = d->parameters;
-        if (!d->context->BuildModel() || !d->context->DiscretizeEdges() || !d->context->HealModel() ||
-            !d->context->PreProcessModel()) {
+        if (!d->context->BuildModel() || !discretizeEdges(d->context, d->parameters, parallel) ||
+            !d->context->HealModel() || !d->context->PreProcessModel()) {
             return Error{"tessellation: the edges could not be discretised"};
         }
         d->factory = new BRepMesh_MeshAlgoFactory();
@@ -302,7 +371,7 @@ Status Tessellation::tessellateFace(std::uint32_t face)
     });
 }
 
-Result<TessellationResult> Tessellation::finish()
+Result<TessellationResult> Tessellation::finish(const ParallelFor &parallel)
 {
     return Internal::guarded("tessellation", [&]() -> Result<TessellationResult> {
         TessellationResult result;
@@ -331,11 +400,12 @@ Result<TessellationResult> Tessellation::finish()
             }
         }
         result.edges.resize(impl->edges.size());
-        for (std::size_t e = 0; e < impl->edges.size(); ++e) {
+        // Each edge reads the copy and writes its own polyline only.
+        forEachIndex(parallel, impl->edges.size(), [&](std::size_t e) {
             const TopoDS_Edge &edge = impl->edges[e];
             const TopTools_ListOfShape *faces = edge.IsNull() ? nullptr : edgeFaces.Seek(edge);
             if (!faces) {
-                continue;
+                return;
             }
             int best = -1;
             for (const TopoDS_Shape &face : *faces) {
@@ -345,13 +415,13 @@ Result<TessellationResult> Tessellation::finish()
                 }
             }
             if (best < 0) {
-                continue;
+                return;
             }
             TopLoc_Location loc;
             const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(impl->faces[best], loc);
             const Handle(Poly_PolygonOnTriangulation) polygon = BRep_Tool::PolygonOnTriangulation(edge, tri, loc);
             if (polygon.IsNull()) {
-                continue;
+                return;
             }
             EdgePolyline &line = result.edges[e];
             line.face = static_cast<std::uint32_t>(best);
@@ -375,7 +445,7 @@ Result<TessellationResult> Tessellation::finish()
                     std::reverse(line.nodes.begin(), line.nodes.end());
                 }
             }
-        }
+        });
         result.faces = std::move(impl->meshes);
         impl.reset();
         return result;

@@ -16,13 +16,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <sstream>
+#include <mutex>
 #include <thread>
 
 using namespace vngeo::d3;
@@ -128,8 +131,24 @@ void BM_ImportAndTessellate(benchmark::State &state)
     state.counters["triangles"] = static_cast<double>(triangles);
 }
 
-// Tessellation alone of the model's distinct solids on the threads: the preparation
-// (copy, sewing check, edges) and the collection per solid, the meshing per face.
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Tessellation alone of the model's distinct solids on a pool of `threads` workers, as
+// the program runs it: each solid's steps one after the other in a task of its own, the
+// largest solid first, and idle workers helping with a solid's edges (preparing,
+// collecting) and faces (meshing). The second argument 0 leaves a solid's preparation and
+// collection on its own task's thread, as before workers helped with them.
+//
+// Counters per iteration: the three steps summed over the solids (prepare_ms, mesh_ms,
+// collect_ms), the longest solid from its start to its end (longest_solid_ms), the longest
+// single face (longest_face_ms: Open CASCADE meshes a face on one thread, so no number of
+// threads makes the run shorter than that), and the CPU time of the whole process
+// (cpu_ms: above the wall time times the threads, the machine's other load shows).
 void tessellate(benchmark::State &state, const std::string &text)
 {
     const int threads = static_cast<int>(state.range(0));
@@ -139,42 +158,62 @@ void tessellate(benchmark::State &state, const std::string &text)
     }
     auto tree = assemblyFromStep(text).assembly;
     tree->removeEmptySubAssemblies(nullptr);
-    const auto breps = collectBreps(*tree);
+    auto breps = collectBreps(*tree);
+    std::stable_sort(breps.begin(), breps.end(), [](const auto &a, const auto &b) { return a->faceCount() > b->faceCount(); });
     long triangles = 0;
-    // Seconds of the three steps, summed over the iterations.
-    double preparing = 0, meshing = 0, collecting = 0;
+    double preparing = 0, meshing = 0, collecting = 0, longestSolid = 0, longestFace = 0, cpu = 0;
+    std::mutex figures;
     std::size_t faces = 0;
     using Clock = std::chrono::steady_clock;
     const auto since = [](Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    benchpool::Pool pool(threads);
+    brepkit::ParallelFor parallel;
+    if (state.range(1) != 0) {
+        parallel = [&pool](std::size_t n, const std::function<void(std::size_t)> &body) { pool.parallelFor(n, body); };
+    }
     for (auto _ : state) {
+        const double cpuStart = processCpuSeconds();
         std::vector<PrePolyBrepHolder> holders(breps.size());
-        auto start = Clock::now();
-        parallelFor(breps.size(), threads, [&](std::size_t i) { createPrePolyBrep(*breps[i]->sharedData(), holders[i]); });
-        preparing += since(start);
-        std::vector<PrePolyBrepHolder *> pointers;
-        faces = 0;
-        for (auto &h : holders) {
-            pointers.push_back(&h);
-            faces += static_cast<std::size_t>(h.taskCount());
-        }
-        start = Clock::now();
-        runTasks(pointers, threads);
-        meshing += since(start);
         std::vector<long> counts(holders.size());
-        start = Clock::now();
-        parallelFor(holders.size(), threads, [&](std::size_t i) { counts[i] = static_cast<long>(polyBrep(holders[i]).polyTriangles.size()); });
-        collecting += since(start);
+        std::atomic<std::size_t> faceTasks{0};
+        pool.parallelFor(breps.size(), [&](std::size_t i) {
+            const auto start = Clock::now();
+            createPrePolyBrep(*breps[i]->sharedData(), holders[i], parallel);
+            const double prepared = since(start);
+            faceTasks += static_cast<std::size_t>(holders[i].taskCount());
+            double slowestFace = 0;
+            std::mutex slowest;
+            pool.parallelFor(static_cast<std::size_t>(holders[i].taskCount()), [&](std::size_t f) {
+                const auto faceStart = Clock::now();
+                holders[i].runTask(static_cast<int>(f));
+                const double took = since(faceStart);
+                const std::lock_guard lock(slowest);
+                slowestFace = std::max(slowestFace, took);
+            });
+            const double meshed = since(start) - prepared;
+            counts[i] = static_cast<long>(polyBrep(holders[i], parallel).polyTriangles.size());
+            const double whole = since(start);
+            const std::lock_guard lock(figures);
+            preparing += prepared;
+            meshing += meshed;
+            collecting += whole - prepared - meshed;
+            longestSolid = std::max(longestSolid, whole);
+            longestFace = std::max(longestFace, slowestFace);
+        });
+        cpu += processCpuSeconds() - cpuStart;
+        faces = faceTasks;
         triangles = std::accumulate(counts.begin(), counts.end(), 0L);
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["triangles"] = static_cast<double>(triangles);
     state.counters["solids"] = static_cast<double>(breps.size());
     state.counters["faces"] = static_cast<double>(faces);
-    // Where the time goes: the steps per solid (preparing, collecting) run a solid on one
-    // thread, the meshing a face on one thread.
     state.counters["prepare_ms"] = 1e3 * preparing / iterations;
     state.counters["mesh_ms"] = 1e3 * meshing / iterations;
     state.counters["collect_ms"] = 1e3 * collecting / iterations;
+    state.counters["longest_solid_ms"] = 1e3 * longestSolid;
+    state.counters["longest_face_ms"] = 1e3 * longestFace;
+    state.counters["cpu_ms"] = 1e3 * cpu / iterations;
 }
 
 void BM_Tessellate(benchmark::State &state)
@@ -192,6 +231,13 @@ void BM_TessellateCover(benchmark::State &state)
 {
     static const std::string text = readText(std::filesystem::path(VNGEO_SAMPLE_DATA_DIR) / "step" /
                                              "openamr_MMP.01.00.00.000_Cover_assembly.STEP");
+    tessellate(state, text);
+}
+
+// One solid with many faces: a plate with 1,000 through holes (2,006 faces).
+void BM_TessellatePlateWithHoles(benchmark::State &state)
+{
+    static const std::string text = brepkit::testmodels::perforatedPlate(1000);
     tessellate(state, text);
 }
 
@@ -274,8 +320,9 @@ BENCHMARK(BM_TightBoxes)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_OpenCascadeAddOptimal)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ImportAndTessellate)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenCascadeReadAndMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Tessellate)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_TessellateManyFaces)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_TessellateCover)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Tessellate)->Args({1, 1})->Args({2, 1})->Args({4, 1})->Args({8, 1})->Args({8, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_TessellateManyFaces)->Args({1, 1})->Args({2, 1})->Args({4, 1})->Args({8, 1})->Args({8, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_TessellateCover)->Args({1, 1})->Args({2, 1})->Args({4, 1})->Args({8, 1})->Args({8, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_TessellatePlateWithHoles)->Args({1, 1})->Args({2, 1})->Args({4, 1})->Args({8, 1})->Args({8, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 BENCHMARK_MAIN();

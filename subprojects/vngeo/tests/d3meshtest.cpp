@@ -3,6 +3,7 @@
 
 #include "d3support.hpp"
 
+#include "d3/pointmerger.hpp"
 #include "d3/prepolybrep.hpp"
 
 #include <testmodels.hpp>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <map>
+#include <random>
 #include <thread>
 
 using namespace vngeo::d3;
@@ -109,6 +111,138 @@ TEST(Mesh, ParallelFaceTasksGiveTheSerialMesh)
     const PolyBrep parallel = polyBrep(holder);
     const PolyBrep &serial = brep->polyBrep();
     EXPECT_EQ(parallel, serial);
+}
+
+namespace {
+
+// Ways of running the parallel loops of preparing and collecting: each must give the
+// mesh of running them in order.
+struct LoopCase
+{
+    const char *name;
+    brepkit::ParallelFor parallel;
+};
+
+std::vector<LoopCase> loopCases()
+{
+    return {
+        {"backwards",
+         [](std::size_t n, const std::function<void(std::size_t)> &body) {
+             for (std::size_t i = n; i-- > 0;) {
+                 body(i);
+             }
+         }},
+        {"four threads",
+         [](std::size_t n, const std::function<void(std::size_t)> &body) {
+             std::atomic<std::size_t> next{0};
+             std::vector<std::thread> workers;
+             for (int w = 0; w < 4; ++w) {
+                 workers.emplace_back([&] {
+                     for (std::size_t i; (i = next++) < n;) {
+                         body(i);
+                     }
+                 });
+             }
+             for (auto &w : workers) {
+                 w.join();
+             }
+         }},
+    };
+}
+
+} // namespace
+
+TEST(Mesh, EdgesAndCollectionSpreadOverThreadsGiveTheSerialMesh)
+{
+    // The perforated plate has edges for many chunks and faces sharing many nodes.
+    for (const auto &model : {brepkit::testmodels::perforatedPlate(40), brepkit::testmodels::bentBracket()}) {
+        const auto brep = d3test::onlyBrep(model);
+        ASSERT_TRUE(brep);
+        const PolyBrep &serial = brep->polyBrep();
+        for (const LoopCase &loop : loopCases()) {
+            PrePolyBrepHolder holder;
+            createPrePolyBrep(*brep->sharedData(), holder, loop.parallel);
+            for (int task = holder.taskCount(); task-- > 0;) {
+                holder.runTask(task);
+            }
+            EXPECT_EQ(polyBrep(holder, loop.parallel), serial) << loop.name << ", " << brep->faceCount() << " faces";
+        }
+    }
+}
+
+TEST(Mesh, MergedPointsAreThoseOfAddingThemOneByOne)
+{
+    struct Case
+    {
+        const char *name;
+        int groups;
+        int points;
+        double jitter; // largest offset per axis from a lattice point
+    };
+    const Case cases[] = {
+        {"far apart", 5, 40, 0.0},
+        {"exact duplicates", 6, 60, 0.0},
+        {"chains across cells", 8, 120, 8e-5},
+        {"some empty groups", 9, 30, 5e-5},
+    };
+    using Coordinates = PointMerger::Coordinates;
+    for (const Case &c : cases) {
+        std::mt19937_64 random(std::hash<std::string>{}(c.name));
+        // Few lattice points, so that groups share many of them; the lattice steps by
+        // the cell size, so that points fall on and near cell borders, on both signs.
+        const int lattice = std::string(c.name) == "far apart" ? 100000 : 3;
+        std::uniform_int_distribution<int> site(-lattice, lattice);
+        std::uniform_real_distribution<double> offset(-c.jitter, c.jitter);
+        std::vector<std::vector<Coordinates>> groups(c.groups);
+        for (int f = 0; f < c.groups; ++f) {
+            if (std::string(c.name) == "some empty groups" && f % 3 == 1) {
+                continue;
+            }
+            for (int i = 0; i < c.points; ++i) {
+                Coordinates p;
+                for (double &x : p) {
+                    x = site(random) * 1e-4 + (c.jitter > 0 ? offset(random) : 0.0);
+                }
+                groups[f].push_back(p);
+            }
+        }
+        // One by one: a point joins the earliest kept point closer than 1e-4.
+        std::vector<Coordinates> expectedKept;
+        std::vector<std::vector<std::uint32_t>> expectedIndex(groups.size());
+        for (std::size_t f = 0; f < groups.size(); ++f) {
+            for (const Coordinates &p : groups[f]) {
+                std::uint32_t found = static_cast<std::uint32_t>(expectedKept.size());
+                for (std::uint32_t k = 0; k < expectedKept.size(); ++k) {
+                    double d = 0;
+                    for (int a = 0; a < 3; ++a) {
+                        d += (expectedKept[k][a] - p[a]) * (expectedKept[k][a] - p[a]);
+                    }
+                    if (d < 1e-8) {
+                        found = k;
+                        break;
+                    }
+                }
+                if (found == expectedKept.size()) {
+                    expectedKept.push_back(p);
+                }
+                expectedIndex[f].push_back(found);
+            }
+        }
+        auto loops = loopCases();
+        loops.insert(loops.begin(), LoopCase{"in order", {}});
+        for (const LoopCase &loop : loops) {
+            const PointMerger merger(groups, loop.parallel);
+            std::vector<Coordinates> kept;
+            for (const std::uint32_t g : merger.kept) {
+                kept.push_back(merger.point(g));
+            }
+            EXPECT_EQ(kept, expectedKept) << c.name << ", " << loop.name;
+            EXPECT_EQ(merger.index, expectedIndex) << c.name << ", " << loop.name;
+        }
+        if (std::string(c.name) == "chains across cells") {
+            EXPECT_LT(expectedKept.size(), std::size_t(c.groups * c.points) / 2) << "the case must merge";
+        }
+    }
 }
 
 TEST(Mesh, WithoutJobTheMeshIsEmpty)

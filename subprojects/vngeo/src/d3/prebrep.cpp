@@ -62,17 +62,17 @@ void PreBrep::buildSharedData()
     current = 1;
 }
 
-void PreBrep::buildKitBrep()
+void PreBrep::buildKitBrep(const brepkit::ParallelFor &parallel)
 {
     buildSharedData();
-    prepareTessellation();
+    prepareTessellation(parallel);
 }
 
-void PreBrep::prepareTessellation()
+void PreBrep::prepareTessellation(const brepkit::ParallelFor &parallel)
 {
     if (sharedData) {
         auto holder = std::make_unique<PrePolyBrepHolder>();
-        createPrePolyBrep(*sharedData, *holder);
+        createPrePolyBrep(*sharedData, *holder, parallel);
         tessellation = std::move(holder);
     }
     current = 2;
@@ -90,13 +90,13 @@ void PreBrep::runTessellationTask(int task)
     }
 }
 
-void PreBrep::finalize()
+void PreBrep::finalize(const brepkit::ParallelFor &parallel)
 {
     if (!sharedData) {
         current = 3;
         return;
     }
-    PolyBrep mesh = tessellation ? polyBrep(*tessellation) : PolyBrep{};
+    PolyBrep mesh = tessellation ? polyBrep(*tessellation, parallel) : PolyBrep{};
     sharedData->setPolyBrep(std::move(mesh));
     finished = std::make_shared<FinishedBrep>(sharedData);
     sharedData.reset();

@@ -6,6 +6,7 @@
 //   1. conversion of the translator's body into a kit solid with its topology index,
 //   2. preparation of the tessellation (one task per face), the tasks themselves,
 //   3. finalising: the mesh is collected and the Brep created.
+// Steps 2 and 3 spread their work per edge and per face over `parallel` when given.
 
 #include "d3/brep.hpp"
 #include "d3/prepolybrep.hpp"
@@ -40,11 +41,11 @@ public:
     [[nodiscard]] std::string messages() const { return messageStream.str(); }
 
     void buildSharedData();
-    void buildKitBrep();
-    void prepareTessellation();
+    void buildKitBrep(const brepkit::ParallelFor &parallel = {});
+    void prepareTessellation(const brepkit::ParallelFor &parallel = {});
     [[nodiscard]] int tessellationTaskCount() const;
     void runTessellationTask(int task);
-    void finalize();
+    void finalize(const brepkit::ParallelFor &parallel = {});
     void finalizeTask() { finalize(); }
     // Runs every step not done yet; null when the conversion failed.
     const std::shared_ptr<const Brep> &brep();

@@ -1,6 +1,7 @@
 #include "d3/prepolybrep.hpp"
 
 #include "d3/brepshareddata.hpp"
+#include "d3/pointmerger.hpp"
 
 #include <solid.hpp>
 #include <spdlog/spdlog.h>
@@ -11,72 +12,6 @@
 
 namespace vngeo::d3 {
 
-namespace {
-
-const std::array<double, 3> &coordinates(const PolyVertex &v)
-{
-    return v.point.entries;
-}
-
-const std::array<double, 3> &coordinates(const PolyNormal &n)
-{
-    return n.normal.entries;
-}
-
-// Finds, for every point, the first earlier point closer than 1e-4 (squared distance
-// below 1e-8), through a grid of cells of that size.
-template <typename E>
-class Merger
-{
-public:
-    std::uint32_t add(const E &element, vnstd::vector<E> &list)
-    {
-        const std::array<double, 3> &p = coordinates(element);
-        constexpr double cell = 1e-4;
-        const std::array<long long, 3> key{static_cast<long long>(std::floor(p[0] / cell)),
-                                           static_cast<long long>(std::floor(p[1] / cell)),
-                                           static_cast<long long>(std::floor(p[2] / cell))};
-        std::uint32_t best = 0xFFFFFFFFu;
-        for (long long dx = -1; dx <= 1; ++dx) {
-            for (long long dy = -1; dy <= 1; ++dy) {
-                for (long long dz = -1; dz <= 1; ++dz) {
-                    const auto found = cells.find(hash({key[0] + dx, key[1] + dy, key[2] + dz}));
-                    if (found == cells.end()) {
-                        continue;
-                    }
-                    for (const std::uint32_t i : found->second) {
-                        double d = 0;
-                        for (int k = 0; k < 3; ++k) {
-                            d += (coordinates(list[i])[k] - p[k]) * (coordinates(list[i])[k] - p[k]);
-                        }
-                        if (d < 1e-8 && i < best) {
-                            best = i;
-                        }
-                    }
-                }
-            }
-        }
-        if (best != 0xFFFFFFFFu) {
-            return best;
-        }
-        const auto index = static_cast<std::uint32_t>(list.size());
-        list.push_back(element);
-        cells[hash(key)].push_back(index);
-        return index;
-    }
-
-private:
-    static std::uint64_t hash(const std::array<long long, 3> &k)
-    {
-        return static_cast<std::uint64_t>(k[0]) * 73856093ull ^ static_cast<std::uint64_t>(k[1]) * 19349663ull ^
-               static_cast<std::uint64_t>(k[2]) * 83492791ull;
-    }
-    // Colliding cells share a bucket; the distance test keeps the answer exact.
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
-};
-
-} // namespace
-
 struct PrePolyBrep::Record
 {
     brepkit::Tessellation tessellation;
@@ -84,7 +19,7 @@ struct PrePolyBrep::Record
     unsigned faceCount = 0;
 };
 
-PrePolyBrep::PrePolyBrep(const BrepSharedData &data)
+PrePolyBrep::PrePolyBrep(const BrepSharedData &data, const brepkit::ParallelFor &parallel)
 {
     const Box<double, 3> &box = data.boundingBox.get();
     double extent = 0;
@@ -98,7 +33,7 @@ PrePolyBrep::PrePolyBrep(const BrepSharedData &data)
     settings.chordHeight = extent > 0 ? 0.05 * extent : 1e-3;
     settings.angle = 15.0 * M_PI / 180.0;
     settings.sewingTolerance = solid.tolerance();
-    auto prepared = brepkit::Tessellation::prepare(solid, settings);
+    auto prepared = brepkit::Tessellation::prepare(solid, settings, parallel);
     if (!prepared) {
         SPDLOG_ERROR("Tesselation failed (phase 1): {}", prepared.error().message);
         return;
@@ -125,33 +60,45 @@ void PrePolyBrep::tessellateFace(unsigned face)
     }
 }
 
-PolyBrep PrePolyBrep::polyBrep()
+PolyBrep PrePolyBrep::polyBrep(const brepkit::ParallelFor &parallel)
 {
     PolyBrep mesh;
     if (!record) {
         SPDLOG_ERROR("Tesselation failed");
         return mesh;
     }
-    auto finished = record->tessellation.finish();
+    auto finished = record->tessellation.finish(parallel);
     if (!finished) {
         return mesh;
     }
     const brepkit::TessellationResult &result = finished.value();
-    Merger<PolyVertex> vertexMerger;
-    Merger<PolyNormal> normalMerger;
-    std::vector<std::vector<std::uint32_t>> nodeVertex(result.faces.size());
+    std::vector<std::vector<PointMerger::Coordinates>> nodes(result.faces.size());
+    std::vector<std::vector<PointMerger::Coordinates>> normals(result.faces.size());
+    for (std::size_t f = 0; f < result.faces.size(); ++f) {
+        for (const auto &p : result.faces[f].nodes) {
+            nodes[f].push_back({p.x, p.y, p.z});
+        }
+        for (const auto &n : result.faces[f].normals) {
+            normals[f].push_back({n.x, n.y, n.z});
+        }
+    }
+    const PointMerger vertices(nodes, parallel);
+    const PointMerger normalMerge(normals, parallel);
+    mesh.polyVertices.reserve(vertices.kept.size());
+    for (const std::uint32_t g : vertices.kept) {
+        const auto &c = vertices.point(g);
+        mesh.polyVertices.push_back(PolyVertex{{c[0], c[1], c[2]}});
+    }
+    mesh.polyNormals.reserve(normalMerge.kept.size());
+    for (const std::uint32_t g : normalMerge.kept) {
+        const auto &c = normalMerge.point(g);
+        mesh.polyNormals.push_back(PolyNormal{{c[0], c[1], c[2]}});
+    }
+    const std::vector<std::vector<std::uint32_t>> &nodeVertex = vertices.index;
     for (std::size_t f = 0; f < result.faces.size(); ++f) {
         const brepkit::FaceMesh &face = result.faces[f];
-        auto &toVertex = nodeVertex[f];
-        toVertex.reserve(face.nodes.size());
-        std::vector<std::uint32_t> toNormal;
-        toNormal.reserve(face.normals.size());
-        for (const auto &p : face.nodes) {
-            toVertex.push_back(vertexMerger.add(PolyVertex{{p.x, p.y, p.z}}, mesh.polyVertices));
-        }
-        for (const auto &n : face.normals) {
-            toNormal.push_back(normalMerger.add(PolyNormal{{n.x, n.y, n.z}}, mesh.polyNormals));
-        }
+        const auto &toVertex = nodeVertex[f];
+        const auto &toNormal = normalMerge.index[f];
         for (const auto &t : face.triangles) {
             PolyTriangle triangle;
             for (int i = 0; i < 3; ++i) {
@@ -184,18 +131,18 @@ PolyBrep PrePolyBrep::polyBrep()
     return mesh;
 }
 
-void createPrePolyBrep(const BrepSharedData &data, PrePolyBrepHolder &holder)
+void createPrePolyBrep(const BrepSharedData &data, PrePolyBrepHolder &holder, const brepkit::ParallelFor &parallel)
 {
-    holder.job.emplace(data);
+    holder.job.emplace(data, parallel);
 }
 
-PolyBrep polyBrep(PrePolyBrepHolder &holder)
+PolyBrep polyBrep(PrePolyBrepHolder &holder, const brepkit::ParallelFor &parallel)
 {
     if (!holder.job) {
         SPDLOG_ERROR("Tesselation failed");
         return PolyBrep{};
     }
-    return holder.job->polyBrep();
+    return holder.job->polyBrep(parallel);
 }
 
 } // namespace vngeo::d3

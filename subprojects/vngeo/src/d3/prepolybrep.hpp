@@ -2,9 +2,13 @@
 
 // One tessellation of one solid in three steps: the constructor copies and sews the
 // solid and prepares all faces; tessellateFace meshes one face (calls for different
-// faces may run at once); polyBrep collects the mesh. The solid is never changed.
+// faces may run at once); polyBrep collects the mesh. The solid is never changed. The
+// constructor and polyBrep spread their work over `parallel` (per edge, per face); the
+// mesh does not depend on it.
 
 #include "d3/polybrep.hpp"
+
+#include <kitparallel.hpp>
 
 #include <memory>
 #include <optional>
@@ -22,7 +26,7 @@ class PrePolyBrep
 public:
     // Raises what the solid's bounding box raised; a failed preparation is logged and
     // leaves a job without faces.
-    explicit PrePolyBrep(const BrepSharedData &data);
+    explicit PrePolyBrep(const BrepSharedData &data, const brepkit::ParallelFor &parallel = {});
     ~PrePolyBrep();
     PrePolyBrep(PrePolyBrep &&) noexcept;
     PrePolyBrep &operator=(PrePolyBrep &&) noexcept;
@@ -31,7 +35,7 @@ public:
     // Failures leave the face without triangles.
     void tessellateFace(unsigned face);
     // Once, after the faces; the empty mesh (logged) when the preparation failed.
-    [[nodiscard]] PolyBrep polyBrep();
+    [[nodiscard]] PolyBrep polyBrep(const brepkit::ParallelFor &parallel = {});
 
 private:
     struct Record;
@@ -54,8 +58,8 @@ public:
 };
 
 // Fills the holder with a new job for the shared data (one task per face).
-void createPrePolyBrep(const BrepSharedData &data, PrePolyBrepHolder &holder);
+void createPrePolyBrep(const BrepSharedData &data, PrePolyBrepHolder &holder, const brepkit::ParallelFor &parallel = {});
 // The mesh of the holder's job; "Tesselation failed" and the empty mesh without a job.
-[[nodiscard]] PolyBrep polyBrep(PrePolyBrepHolder &holder);
+[[nodiscard]] PolyBrep polyBrep(PrePolyBrepHolder &holder, const brepkit::ParallelFor &parallel = {});
 
 } // namespace vngeo::d3
