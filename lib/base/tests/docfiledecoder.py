@@ -11,7 +11,8 @@ unsupported). Class versions are read at
 the first value of their type only, shared pointers are followed by their records only at
 their first id; the decoder fails on anything else, so a clean decode shows both rules.
 
-Prints one JSON object: {"signature", "gzipHeader", "trailerMatches", "archive" (hex),
+Prints one JSON object: {"signature", "gzipHeader", "trailerMatches", "deflateMatches",
+"archive" (hex),
 "versions" ([type, version, offset] in file order), "header", "graph", "parts" (every part
 record read, also those of a vertex left unfinished)}; after an unsupported record,
 "unsupported" names it and "verticesRead" holds the vertices read before it.
@@ -461,6 +462,10 @@ def main():
     archive = gzip.decompress(member)
     crc, length = struct.unpack("<II", member[-8:])
     result["trailerMatches"] = crc == zlib.crc32(archive) and length == len(archive) % (1 << 32)
+    # The member's data (after its ten header bytes, before its trailer) against one raw
+    # deflate of the whole archive at level 6, window bits 15 and memory level 8.
+    compressor = zlib.compressobj(6, zlib.DEFLATED, -15, 8)
+    result["deflateMatches"] = member[10:-8] == compressor.compress(archive) + compressor.flush()
     result["archive"] = archive.hex()
     r = Reader(archive)
     result["endianness"] = r.u8()

@@ -88,6 +88,27 @@ TEST(DocumentFileBytes, TheEmptyGraphByteForByte)
     EXPECT_EQ(fileOf(DocumentGraph()), bytes) << "saved twice";
 }
 
+// An archive of many pieces for the compressing thread: the member holds what one deflate
+// of the whole archive makes, whatever the pieces. The empty graph is one short piece.
+TEST(DocumentFileBytes, TheMemberIsOneDeflateOfTheWholeArchive)
+{
+    ZORV_REQUIRE_PYTHON("gzip");
+    QString text;
+    std::uint32_t x = 1;
+    for (int i = 0; i < 400000; ++i) {
+        x = x * 1664525u + 1013904223u;
+        text += QChar('a' + static_cast<int>(x >> 28));
+    }
+    DocumentGraph large;
+    large.graphData() = zorv::GraphData(zorv::UserData{{"text", text}});
+    for (const auto &[name, graph] : {std::pair{"large", large}, std::pair{"empty", DocumentGraph()}}) {
+        SCOPED_TRACE(name);
+        const QJsonObject file = decoded(fileOf(graph));
+        EXPECT_TRUE(file.value("trailerMatches").toBool());
+        EXPECT_TRUE(file.value("deflateMatches").toBool());
+    }
+}
+
 TEST(DocumentFileBytes, ClassVersionsOnceSharedObjectsOnceThenTheirIds)
 {
     ZORV_REQUIRE_PYTHON("gzip");

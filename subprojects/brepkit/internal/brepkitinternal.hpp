@@ -77,6 +77,8 @@ struct Access
     static Brep brep(TopoDS_Shape shape, double tolerance);
     // The shape's edges whose TShape is in `settledEdges` are kit edges taken over unchanged.
     static Brep brep(TopoDS_Shape shape, double tolerance, const std::unordered_set<const void *> &settledEdges);
+    // A shape known to write and read back bit for bit, taken as it is.
+    static Brep settledBrep(TopoDS_Shape shape, double tolerance);
     static const TopoDS_Shape &shape(const Brep &b) { return b.impl->shape; }
     static PlanarLoops planarLoops();
     static PlanarLoops::Impl &planarLoops(PlanarLoops &l) { return *l.impl; }

@@ -11,6 +11,8 @@
 #include <gp_Ax2.hxx>
 
 #include <array>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -25,9 +27,21 @@ struct Solid::Impl
     TopTools_IndexedMapOfShape faces;
     TopTools_IndexedMapOfShape edges;
     TopTools_IndexedMapOfShape vertices;
-    std::vector<std::array<double, 4>> uvBoxes; // per face: umin, vmin, umax, vmax
     std::vector<bool> planar;
     std::vector<std::optional<Rgb>> colors; // empty, or one per face
+
+    // The face's parameter box: umin, vmin, umax, vmax. All boxes are computed on the
+    // first request (by whichever thread asks first), since reading a solid and writing
+    // it again needs none of them. The face index must be below the face count.
+    [[nodiscard]] const std::array<double, 4> &uvBox(std::uint32_t face) const;
+
+    // Shared by the copies that differ only in their colours: the same shape.
+    struct UvBoxes
+    {
+        std::once_flag computed;
+        std::vector<std::array<double, 4>> boxes;
+    };
+    std::shared_ptr<UvBoxes> uvBoxes = std::make_shared<UvBoxes>();
 };
 
 struct StepBody::Impl

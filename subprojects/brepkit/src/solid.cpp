@@ -175,14 +175,9 @@ Solid SolidAccess::make(TopoDS_Shape shape, double tolerance, std::vector<std::o
     }
     TopExp::MapShapes(d->shape, TopAbs_VERTEX, d->vertices);
     const int faceCount = d->faces.Extent();
-    d->uvBoxes.resize(faceCount);
     d->planar.resize(faceCount);
     for (int f = 0; f < faceCount; ++f) {
-        const TopoDS_Face face = TopoDS::Face(d->faces(f + 1).Oriented(TopAbs_FORWARD));
-        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-        BRepTools::UVBounds(face, u0, u1, v0, v1);
-        d->uvBoxes[f] = {u0, v0, u1, v1};
-        d->planar[f] = isPlanarSurface(face);
+        d->planar[f] = isPlanarSurface(TopoDS::Face(d->faces(f + 1)));
     }
     if (!colors.empty() && static_cast<int>(colors.size()) != faceCount) {
         throw Standard_Failure("face colour list does not match the faces");
@@ -194,6 +189,21 @@ Solid SolidAccess::make(TopoDS_Shape shape, double tolerance, std::vector<std::o
 }
 
 } // namespace Internal
+
+const std::array<double, 4> &Solid::Impl::uvBox(std::uint32_t face) const
+{
+    std::call_once(uvBoxes->computed, [this] {
+        std::vector<std::array<double, 4>> boxes(static_cast<std::size_t>(faces.Extent()));
+        for (int f = 0; f < faces.Extent(); ++f) {
+            const TopoDS_Face face = TopoDS::Face(faces(f + 1).Oriented(TopAbs_FORWARD));
+            double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+            BRepTools::UVBounds(face, u0, u1, v0, v1);
+            boxes[static_cast<std::size_t>(f)] = {u0, v0, u1, v1};
+        }
+        uvBoxes->boxes = std::move(boxes);
+    });
+    return uvBoxes->boxes[face];
+}
 
 Solid::Solid() = default;
 Solid::~Solid() = default;
@@ -239,7 +249,7 @@ std::array<double, 4> Solid::faceParameterBox(std::uint32_t face) const
     if (face >= faceCount()) {
         return {0, 0, 0, 0};
     }
-    return impl->uvBoxes[face];
+    return impl->uvBox(face);
 }
 
 Result<Point3> Solid::facePoint(std::uint32_t face, double s, double t) const
@@ -249,7 +259,7 @@ Result<Point3> Solid::facePoint(std::uint32_t face, double s, double t) const
             return indexError("face", face);
         }
         const LocatedSurface ls = surfaceOf(TopoDS::Face(impl->faces(face + 1)));
-        const auto uv = absoluteUv(impl->uvBoxes[face], s, t);
+        const auto uv = absoluteUv(impl->uvBox(face), s, t);
         return Internal::fromOcct(moved(ls.surface->Value(uv[0], uv[1]), ls.trsf, ls.moved));
     });
 }
@@ -261,7 +271,7 @@ Result<Vector3> Solid::faceNormal(std::uint32_t face, double s, double t) const
             return indexError("face", face);
         }
         const LocatedSurface ls = surfaceOf(TopoDS::Face(impl->faces(face + 1)));
-        const auto uv = absoluteUv(impl->uvBoxes[face], s, t);
+        const auto uv = absoluteUv(impl->uvBox(face), s, t);
         gp_Pnt p;
         gp_Vec du, dv;
         ls.surface->D1(uv[0], uv[1], p, du, dv);
@@ -286,7 +296,7 @@ Result<std::array<Vector3, 2>> Solid::faceDerivatives(std::uint32_t face, double
             return indexError("face", face);
         }
         const LocatedSurface ls = surfaceOf(TopoDS::Face(impl->faces(face + 1)));
-        const auto uv = absoluteUv(impl->uvBoxes[face], s, t);
+        const auto uv = absoluteUv(impl->uvBox(face), s, t);
         gp_Pnt p;
         gp_Vec du, dv;
         ls.surface->D1(uv[0], uv[1], p, du, dv);
@@ -306,7 +316,7 @@ Result<std::array<double, 2>> Solid::closestFaceParameters(std::uint32_t face, P
         if (ls.moved) {
             p.Transform(ls.trsf.Inverted());
         }
-        const auto &b = impl->uvBoxes[face];
+        const auto &b = impl->uvBox(face);
         GeomAPI_ProjectPointOnSurf projection(p, ls.surface, b[0], b[2], b[1], b[3], 1e-9);
         if (projection.NbPoints() == 0) {
             return Error{"closest face point: no solution"};
@@ -330,8 +340,8 @@ Result<std::optional<std::array<Point3, 2>>> Solid::closestFacePoints(std::uint3
         const LocatedSurface b = surfaceOf(TopoDS::Face(impl->faces(faceB + 1)));
         Handle(Geom_Surface) sa = a.moved ? Handle(Geom_Surface)::DownCast(a.surface->Transformed(a.trsf)) : a.surface;
         Handle(Geom_Surface) sb = b.moved ? Handle(Geom_Surface)::DownCast(b.surface->Transformed(b.trsf)) : b.surface;
-        const auto &ba = impl->uvBoxes[faceA];
-        const auto &bb = impl->uvBoxes[faceB];
+        const auto &ba = impl->uvBox(faceA);
+        const auto &bb = impl->uvBox(faceB);
         GeomAPI_ExtremaSurfaceSurface extrema(sa, sb, ba[0], ba[2], ba[1], ba[3], bb[0], bb[2], bb[1], bb[3]);
         if (extrema.NbExtrema() == 0) {
             return R{};

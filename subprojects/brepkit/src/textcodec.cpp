@@ -97,31 +97,53 @@ bool appendBase64(std::string_view text, std::string &out)
     if (text.size() % 4 != 0) {
         return false;
     }
-    out.reserve(out.size() + text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        int v[4];
-        int padding = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-            const char c = text[i + k];
-            if (c == '=' && last && k >= 2) {
-                v[k] = 0;
-                ++padding;
-                continue;
-            }
-            if (padding > 0 || (v[k] = digitValue[static_cast<unsigned char>(c)]) < 0) {
-                return false;
-            }
+    if (text.empty()) {
+        return true;
+    }
+    const auto digit = [&](std::size_t i) { return digitValue[static_cast<unsigned char>(text[i])]; };
+    const std::size_t at = out.size();
+    out.resize(at + text.size() / 4 * 3);
+    char *end = out.data() + at;
+    // Every group but the last is four digits: one test of all four (a non-digit is -1).
+    const std::size_t last = text.size() - 4;
+    for (std::size_t i = 0; i < last; i += 4) {
+        const int a = digit(i);
+        const int b = digit(i + 1);
+        const int c = digit(i + 2);
+        const int d = digit(i + 3);
+        if ((a | b | c | d) < 0) {
+            out.resize(static_cast<std::size_t>(end - out.data()));
+            return false;
         }
-        const auto bits = static_cast<std::uint32_t>(v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3]);
-        out += static_cast<char>(bits >> 16 & 255);
-        if (padding < 2) {
-            out += static_cast<char>(bits >> 8 & 255);
+        const auto bits = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
+        *end++ = static_cast<char>(bits >> 16 & 255);
+        *end++ = static_cast<char>(bits >> 8 & 255);
+        *end++ = static_cast<char>(bits & 255);
+    }
+    // The last group may end in "=" or "==".
+    int v[4];
+    int padding = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const char c = text[last + k];
+        if (c == '=' && k >= 2) {
+            v[k] = 0;
+            ++padding;
+            continue;
         }
-        if (padding < 1) {
-            out += static_cast<char>(bits & 255);
+        if (padding > 0 || (v[k] = digit(last + k)) < 0) {
+            out.resize(static_cast<std::size_t>(end - out.data()));
+            return false;
         }
     }
+    const auto bits = static_cast<std::uint32_t>(v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3]);
+    *end++ = static_cast<char>(bits >> 16 & 255);
+    if (padding < 2) {
+        *end++ = static_cast<char>(bits >> 8 & 255);
+    }
+    if (padding < 1) {
+        *end++ = static_cast<char>(bits & 255);
+    }
+    out.resize(static_cast<std::size_t>(end - out.data()));
     return true;
 }
 

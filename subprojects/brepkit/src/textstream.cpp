@@ -323,6 +323,14 @@ Result<Brep> Brep::read(std::istream &stream)
         if (shape.IsNull()) {
             return textError("the data holds no shape");
         }
+        // Bytes that the shape read from them writes back to exactly are settled: the
+        // reader is deterministic, so the shape survives any further write and read bit
+        // for bit and settling it would change nothing. That is the common case (the
+        // program writes settled shapes); one write checks it, where settling writes,
+        // reads and writes every curve and surface.
+        if (binaryOf(shape) == bytes) {
+            return Access::settledBrep(shape, tolerance);
+        }
         return Access::brep(shape, tolerance);
     });
 }

@@ -120,6 +120,13 @@ Brep Access::brep(TopoDS_Shape shape, double tolerance, const std::unordered_set
     return result;
 }
 
+Brep Access::settledBrep(TopoDS_Shape shape, double tolerance)
+{
+    Brep result(tolerance);
+    result.impl->shape = std::move(shape);
+    return result;
+}
+
 std::vector<TopoDS_Face> facesOf(const TopoDS_Shape &shape)
 {
     std::vector<TopoDS_Face> faces;

@@ -3,6 +3,8 @@
 
 #include <brepkit.hpp>
 
+#include <testmodels.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -199,6 +201,34 @@ TEST(brepkitText, RoundTripAndDamage)
     const auto broken = Brep::read(bad);
     ASSERT_FALSE(broken.ok());
     EXPECT_NE(broken.error().message.find("checksum"), std::string::npos) << broken.error().message;
+}
+
+// Whatever wrote a text, the B-rep read from it writes a text that reads back to itself:
+// the program's own texts are taken as they are, other ones are settled.
+TEST(brepkitText, ReadingGivesATextThatReadsBackToItself)
+{
+    std::ostringstream own;
+    ASSERT_TRUE(brepkit::disc(Placement{{0.1, 0.2, 0}, {1, 0, 0}, {0, 1, 0}}, 1.0 / 3, 1.0 / 7).value().write(own).ok());
+    const auto textOf = [](const std::string &text) {
+        std::istringstream in(text);
+        const auto brep = Brep::read(in);
+        EXPECT_TRUE(brep.ok()) << brep.error().message;
+        std::ostringstream out;
+        EXPECT_TRUE(brep.ok() && brep->write(out).ok());
+        return out.str();
+    };
+    struct Case {
+        const char *name;
+        std::string text;
+        bool settled;
+    };
+    for (const Case &c : {Case{"the program's own", own.str(), true},
+                          Case{"a normal off its last bit", brepkit::testmodels::unsettledSquareText(), false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string once = textOf(c.text);
+        EXPECT_EQ(once == c.text, c.settled);
+        EXPECT_EQ(textOf(once), once);
+    }
 }
 
 } // namespace

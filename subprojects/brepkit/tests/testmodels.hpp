@@ -31,6 +31,10 @@ std::string openShell();
 // The kit's text of one shape that holds a 10 mm cube and a free straight edge beside it,
 // or (withCube false) that edge alone.
 std::string kitTextWithLooseEdge(bool withCube);
+// The B-rep text of a unit square face whose plane normal Open CASCADE's reader moves by
+// a last bit, and moves again when the shape read is written and read once more: a text
+// that another writer could make, which reading must settle.
+std::string unsettledSquareText();
 
 struct Figures
 {

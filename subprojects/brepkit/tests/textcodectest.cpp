@@ -17,9 +17,9 @@ TEST(brepkitTextCodec, EveryLengthRoundTrips)
     for (int n = 0; n < 10; ++n) {
         const std::string text = encodeBase64(bytes);
         EXPECT_EQ(text.size(), (bytes.size() + 2) / 3 * 4);
-        std::string back;
+        std::string back = "head";
         ASSERT_TRUE(appendBase64(text, back)) << text;
-        EXPECT_EQ(back, bytes) << text;
+        EXPECT_EQ(back, "head" + bytes) << text;
         bytes += static_cast<char>(0xF0 + n * 7); // high bytes and zero bits alike
     }
     EXPECT_EQ(encodeBase64("Man"), "TWFu");
@@ -55,6 +55,7 @@ TEST(brepkitTextCodec, MalformedTextIsRefused)
     };
     for (const Case &c : {Case{"not whole groups", "TWF"}, Case{"padding before the end", "TQ==TWFu"},
                           Case{"padding first in a group", "T==="}, Case{"outside the alphabet", "TW-u"},
+                          Case{"outside the alphabet in an inner group", "TWF-TWFu"},
                           Case{"line break inside", "TW\nuTWFu"}, Case{"data after padding", "TQ=u"}}) {
         std::string out;
         EXPECT_FALSE(appendBase64(c.text, out)) << c.name;

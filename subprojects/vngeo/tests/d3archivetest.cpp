@@ -49,10 +49,10 @@ void expectSameIndices(const Brep &a, const Brep &b)
     EXPECT_EQ(ta.faceCount, tb.faceCount);
     EXPECT_EQ(ta.edgeCount, tb.edgeCount);
     EXPECT_EQ(ta.vertexCount, tb.vertexCount);
-    EXPECT_EQ(ta.loopEdgeUses, tb.loopEdgeUses);
-    EXPECT_EQ(ta.edgeEdgeUses, tb.edgeEdgeUses);
-    EXPECT_EQ(ta.coedgeEdge, tb.coedgeEdge);
-    EXPECT_EQ(ta.faceUseShell, tb.faceUseShell);
+    EXPECT_EQ(ta.tables().loopEdgeUses, tb.tables().loopEdgeUses);
+    EXPECT_EQ(ta.tables().edgeEdgeUses, tb.tables().edgeEdgeUses);
+    EXPECT_EQ(ta.tables().coedgeEdge, tb.tables().coedgeEdge);
+    EXPECT_EQ(ta.tables().faceUseShell, tb.tables().faceUseShell);
     for (unsigned f = 0; f < ta.faceCount; ++f) {
         EXPECT_EQ(a.facePoint(FaceDescriptor(f), 0.3, 0.7), b.facePoint(FaceDescriptor(f), 0.3, 0.7));
     }

@@ -258,9 +258,11 @@ TEST(Mesh, SharedValuesAreComputedOnceForAllThreads)
     ASSERT_TRUE(brep);
     std::vector<const PolyBrep *> meshes(8);
     std::vector<double> volumes(8);
+    std::vector<const vngeo::d3::detail::BrepTables *> tables(8);
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([&, i] {
+            tables[i] = &brep->tables();
             meshes[i] = &brep->polyBrep();
             volumes[i] = brep->volume();
         });
@@ -271,10 +273,12 @@ TEST(Mesh, SharedValuesAreComputedOnceForAllThreads)
     for (int i = 1; i < 8; ++i) {
         EXPECT_EQ(meshes[i], meshes[0]);
         EXPECT_EQ(volumes[i], volumes[0]);
+        EXPECT_EQ(tables[i], tables[0]);
     }
     // A copy shares the values.
     const auto copy = Brep::create(*brep);
     EXPECT_EQ(&copy->polyBrep(), meshes[0]);
+    EXPECT_EQ(&copy->tables(), tables[0]);
 }
 
 TEST(Mesh, SewingRunsOnCopiesWithFreeEdges)

@@ -15,11 +15,18 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <istream>
+#include <mutex>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
+#include <thread>
 #include <unordered_set>
 
 namespace zorv {
@@ -37,6 +44,10 @@ constexpr std::streamsize signatureSize = sizeof(signature);
 constexpr std::streamsize gzipBufferBytes = 4096;
 // The pieces in which a file is inflated.
 constexpr std::size_t inflateChunkBytes = 1 << 16;
+// The pieces in which the archive goes to the compressing thread, and how many may wait
+// there (1 MiB).
+constexpr std::size_t pipeChunkBytes = 1 << 14;
+constexpr std::size_t pipeQueuedChunks = 64;
 
 // deflate at the default level 6, window bits 15, memory level 8; no name, no comment and
 // modification time 0 in the gzip header.
@@ -45,6 +56,139 @@ boost::iostreams::gzip_params gzipParameters()
     return boost::iostreams::gzip_params(6, boost::iostreams::zlib::deflated, 15, 8,
                                          boost::iostreams::zlib::default_strategy);
 }
+
+// The compressing half of a save on a thread of its own. Deflating takes most of a save,
+// so the archive is written into chunks on the caller's thread while the chunks before
+// are deflated. The bytes are those of one compressor fed the whole archive: deflate's
+// output does not depend on how its input is cut.
+class DeflatingPipe : public std::streambuf
+{
+public:
+    explicit DeflatingPipe(std::ostream &compressor)
+        : compressor(compressor)
+    {
+        chunk.resize(pipeChunkBytes);
+        setp(chunk.data(), chunk.data() + chunk.size());
+        worker = std::thread([this] { deflateChunks(); });
+    }
+
+    DeflatingPipe(const DeflatingPipe &) = delete;
+    DeflatingPipe &operator=(const DeflatingPipe &) = delete;
+
+    // Stops the thread when the archive was not finished (what it holds is dropped).
+    ~DeflatingPipe() override
+    {
+        if (worker.joinable()) {
+            {
+                const std::lock_guard lock(mutex);
+                stopped = true;
+            }
+            changed.notify_all();
+            worker.join();
+        }
+    }
+
+    // Hands over the last chunk and waits until every chunk is in the compressor; throws
+    // what the compressor threw.
+    void finish()
+    {
+        handOver();
+        {
+            const std::lock_guard lock(mutex);
+            ended = true;
+        }
+        changed.notify_all();
+        worker.join();
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        handOver();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+    std::streamsize xsputn(const char *s, std::streamsize n) override
+    {
+        std::streamsize written = 0;
+        while (written < n) {
+            if (pptr() == epptr()) {
+                handOver();
+            }
+            const std::streamsize room = epptr() - pptr();
+            const std::streamsize piece = std::min(room, n - written);
+            std::memcpy(pptr(), s + written, static_cast<std::size_t>(piece));
+            pbump(static_cast<int>(piece));
+            written += piece;
+        }
+        return written;
+    }
+
+private:
+    // Queues the written part of the chunk (waiting while the queue is full) and starts a
+    // new chunk; throws what the compressor threw.
+    void handOver()
+    {
+        chunk.resize(static_cast<std::size_t>(pptr() - chunk.data()));
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return queue.size() < pipeQueuedChunks || error; });
+        if (error) {
+            std::rethrow_exception(error);
+        }
+        if (!chunk.empty()) {
+            queue.push_back(std::move(chunk));
+        }
+        lock.unlock();
+        changed.notify_all();
+        chunk = std::string(pipeChunkBytes, '\0');
+        setp(chunk.data(), chunk.data() + chunk.size());
+    }
+
+    void deflateChunks()
+    {
+        try {
+            while (true) {
+                std::string piece;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return !queue.empty() || ended || stopped; });
+                    if (stopped || queue.empty()) {
+                        return;
+                    }
+                    piece = std::move(queue.front());
+                    queue.pop_front();
+                }
+                changed.notify_all();
+                if (!compressor.write(piece.data(), static_cast<std::streamsize>(piece.size()))) {
+                    throw VNCerealException("The document file could not be compressed");
+                }
+            }
+        } catch (...) {
+            {
+                const std::lock_guard lock(mutex);
+                error = std::current_exception();
+            }
+            changed.notify_all();
+        }
+    }
+
+    std::ostream &compressor;
+    std::string chunk;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> queue;
+    bool ended = false;
+    bool stopped = false;
+    std::exception_ptr error;
+    std::thread worker;
+};
 
 // The archive inside the gzip member, in memory: inflating stops with a failure beyond
 // the ceiling, so that a small file cannot claim unbounded memory.
@@ -195,9 +339,14 @@ std::optional<std::string> documentFileBytes(const DocumentGraph &graph)
         {
             // Representations of old forms are written built again (memory keeps its own).
             const cam::RepresentationRebuilds rebuilds;
-            cereal::PortableBinaryOutputArchive archive(out);
-            archive(FileHeader{});
-            archive(graph);
+            DeflatingPipe pipe(out);
+            std::ostream archiveStream(&pipe);
+            {
+                cereal::PortableBinaryOutputArchive archive(archiveStream);
+                archive(FileHeader{});
+                archive(graph);
+            }
+            pipe.finish();
         }
         // Flushes the compressor and writes the gzip trailer.
         out.reset();

@@ -36,7 +36,7 @@ std::vector<double> edgeScores(const Brep &brep, const vngeo::Vector<double, 3> 
 
 bool hasLoops(const Brep &brep, FaceDescriptor f)
 {
-    const auto [outer, last] = brep.topology().faceLoopRange[f.value()];
+    const auto [outer, last] = brep.tables().faceLoopRange[f.value()];
     return last + 1 != outer;
 }
 

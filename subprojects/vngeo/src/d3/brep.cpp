@@ -157,7 +157,7 @@ bool detail::isGeometricallyEqual(const BrepTopology &a, const BrepTopology &b, 
 
 vnstd::vector<LoopDescriptor> Brep::innerLoops(FaceDescriptor f) const
 {
-    const auto [outer, last] = topology().faceLoopRange[f.value()];
+    const auto [outer, last] = tables().faceLoopRange[f.value()];
     vnstd::vector<LoopDescriptor> result;
     // A face without loops has last = outer - 1 (wrapping below 0).
     for (LoopDescriptor l = outer + 1; l <= last && last + 1 != outer; ++l) {

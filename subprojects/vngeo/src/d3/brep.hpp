@@ -57,6 +57,8 @@ public:
 
     [[nodiscard]] const BrepSharedData *sharedData() const { return data.get(); }
     [[nodiscard]] const detail::BrepTopology &topology() const { return *data->topology; }
+    // The index tables, built on first use.
+    [[nodiscard]] const detail::BrepTables &tables() const { return data->topology->tables(); }
     // The distance within which the solid's entities meet, as the kit holds it: for a
     // solid read from STEP the file's uncertainty measure in model units, limited to
     // 1e-8 .. 1e-4 (1e-6 when the file gives none); 1e-4 for solids built here unless
@@ -81,15 +83,15 @@ public:
     [[nodiscard]] unsigned faceCount() const { return topology().faceCount; }
     [[nodiscard]] unsigned vertexCount() const { return topology().vertexCount; }
     [[nodiscard]] unsigned faceUseCount() const { return 2 * faceCount(); }
-    [[nodiscard]] unsigned regionCount() const { return static_cast<unsigned>(topology().regionOuterShell.size()); }
-    [[nodiscard]] unsigned shellCount() const { return static_cast<unsigned>(topology().shellRegion.size()); }
+    [[nodiscard]] unsigned regionCount() const { return static_cast<unsigned>(tables().regionOuterShell.size()); }
+    [[nodiscard]] unsigned shellCount() const { return static_cast<unsigned>(tables().shellRegion.size()); }
     [[nodiscard]] bool isValid(FaceDescriptor f) const { return f.value() < faceCount(); }
     [[nodiscard]] bool isValidEdge(EdgeDescriptor e) const { return e < edgeCount(); }
-    [[nodiscard]] ShellDescriptor regionOuterShell(RegionDescriptor r) const { return topology().regionOuterShell[r]; }
-    [[nodiscard]] const vnstd::vector<ShellDescriptor> &regionShells(RegionDescriptor r) const { return topology().regionShells[r]; }
-    [[nodiscard]] RegionDescriptor shellRegion(ShellDescriptor s) const { return topology().shellRegion[s]; }
-    [[nodiscard]] const vnstd::vector<FaceUseDescriptor> &shellFaceUses(ShellDescriptor s) const { return topology().shellFaceUses[s]; }
-    [[nodiscard]] ShellDescriptor shell(FaceUseDescriptor u) const { return topology().faceUseShell[u.value()]; }
+    [[nodiscard]] ShellDescriptor regionOuterShell(RegionDescriptor r) const { return tables().regionOuterShell[r]; }
+    [[nodiscard]] const vnstd::vector<ShellDescriptor> &regionShells(RegionDescriptor r) const { return tables().regionShells[r]; }
+    [[nodiscard]] RegionDescriptor shellRegion(ShellDescriptor s) const { return tables().shellRegion[s]; }
+    [[nodiscard]] const vnstd::vector<FaceUseDescriptor> &shellFaceUses(ShellDescriptor s) const { return tables().shellFaceUses[s]; }
+    [[nodiscard]] ShellDescriptor shell(FaceUseDescriptor u) const { return tables().faceUseShell[u.value()]; }
     [[nodiscard]] static std::pair<FaceUseDescriptor, FaceUseDescriptor> faceUses(FaceDescriptor f)
     {
         return {FaceUseDescriptor(2 * f.value()), FaceUseDescriptor(2 * f.value() + 1)};
@@ -98,34 +100,34 @@ public:
     [[nodiscard]] static FaceUseDescriptor oppositeFaceUse(FaceUseDescriptor u) { return FaceUseDescriptor(u.value() ^ 1u); }
     [[nodiscard]] static EdgeUseDescriptor mateEdgeUse(EdgeUseDescriptor e) { return EdgeUseDescriptor(e.value() ^ 1u); }
     [[nodiscard]] static bool isAlignedWithFace(FaceUseDescriptor u) { return (u.value() & 1u) == 0; }
-    [[nodiscard]] LoopDescriptor outerLoop(FaceDescriptor f) const { return topology().faceLoopRange[f.value()].first; }
+    [[nodiscard]] LoopDescriptor outerLoop(FaceDescriptor f) const { return tables().faceLoopRange[f.value()].first; }
     [[nodiscard]] LoopDescriptor outerLoopOfFaceUse(FaceUseDescriptor u) const { return outerLoop(face(u)); }
     [[nodiscard]] LoopUseDescriptor outerLoopUse(FaceUseDescriptor u) const { return 2 * outerLoop(face(u)) + (u.value() & 1u); }
     [[nodiscard]] vnstd::vector<LoopDescriptor> innerLoops(FaceDescriptor f) const;
     [[nodiscard]] vnstd::vector<LoopUseDescriptor> innerLoopUses(FaceUseDescriptor u) const;
-    [[nodiscard]] const vnstd::vector<EdgeUseDescriptor> &loopEdgeUses(LoopDescriptor l) const { return topology().loopEdgeUses[l]; }
+    [[nodiscard]] const vnstd::vector<EdgeUseDescriptor> &loopEdgeUses(LoopDescriptor l) const { return tables().loopEdgeUses[l]; }
     [[nodiscard]] vnstd::vector<EdgeUseDescriptor> loopUseEdgeUses(LoopUseDescriptor lu) const;
-    [[nodiscard]] EdgeDescriptor edge(EdgeUseDescriptor e) const { return topology().coedgeEdge[e.value() / 2]; }
-    [[nodiscard]] const vnstd::vector<EdgeUseDescriptor> &edgeUses(EdgeDescriptor e) const { return topology().edgeEdgeUses[e]; }
+    [[nodiscard]] EdgeDescriptor edge(EdgeUseDescriptor e) const { return tables().coedgeEdge[e.value() / 2]; }
+    [[nodiscard]] const vnstd::vector<EdgeUseDescriptor> &edgeUses(EdgeDescriptor e) const { return tables().edgeEdgeUses[e]; }
     [[nodiscard]] EdgeUseDescriptor partnerEdgeUse(EdgeUseDescriptor e) const;
-    [[nodiscard]] LoopUseDescriptor loopUse(EdgeUseDescriptor e) const { return 2 * topology().coedgeLoop[e.value() / 2] + (e.value() & 1u); }
+    [[nodiscard]] LoopUseDescriptor loopUse(EdgeUseDescriptor e) const { return 2 * tables().coedgeLoop[e.value() / 2] + (e.value() & 1u); }
     [[nodiscard]] FaceUseDescriptor faceUse(EdgeUseDescriptor e) const
     {
-        return FaceUseDescriptor(2 * topology().coedgeFace[e.value() / 2].value() + (e.value() & 1u));
+        return FaceUseDescriptor(2 * tables().coedgeFace[e.value() / 2].value() + (e.value() & 1u));
     }
     [[nodiscard]] bool isSameSense(EdgeUseDescriptor e) const
     {
-        return topology().coedgeSameSense[e.value() / 2] != ((e.value() & 1u) != 0);
+        return tables().coedgeSameSense[e.value() / 2] != ((e.value() & 1u) != 0);
     }
     [[nodiscard]] std::pair<VertexDescriptor, VertexDescriptor> edgeVertices(EdgeDescriptor e) const
     {
-        return {topology().edgeVertexPairs[2 * e], topology().edgeVertexPairs[2 * e + 1]};
+        return {tables().edgeVertexPairs[2 * e], tables().edgeVertexPairs[2 * e + 1]};
     }
     // The faces meeting at the vertex.
-    [[nodiscard]] const vnstd::vector<FaceDescriptor> &vertexFaces(VertexDescriptor v) const { return topology().vertexFaces[v]; }
+    [[nodiscard]] const vnstd::vector<FaceDescriptor> &vertexFaces(VertexDescriptor v) const { return tables().vertexFaces[v]; }
     // The edges that start or end at the vertex, ascending (a closed edge once).
-    [[nodiscard]] const vnstd::vector<EdgeDescriptor> &vertexEdges(VertexDescriptor v) const { return topology().vertexEdges[v]; }
-    [[nodiscard]] bool isPlanar(FaceDescriptor f) const { return topology().facePlanar[f.value()]; }
+    [[nodiscard]] const vnstd::vector<EdgeDescriptor> &vertexEdges(VertexDescriptor v) const { return tables().vertexEdges[v]; }
+    [[nodiscard]] bool isPlanar(FaceDescriptor f) const { return topology().kitBrep().isPlanarFace(f.value()); }
     [[nodiscard]] vnstd::vector<FaceUseDescriptor> adjacentFaceUses(FaceUseDescriptor u) const;
     // The edges of a's outer loop use, in traversal order, that b's outer loop use also
     // runs along; empty when b is not adjacent to a.

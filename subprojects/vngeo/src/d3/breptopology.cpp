@@ -28,53 +28,56 @@ vnstd::vector<vnstd::vector<T>> typedLists(const std::vector<std::vector<std::ui
 } // namespace
 
 BrepTopology::BrepTopology(brepkit::Solid kitSolid)
-    : solid(std::move(kitSolid))
+    : edgeCount(kitSolid.edgeCount())
+    , faceCount(kitSolid.faceCount())
+    , vertexCount(kitSolid.vertexCount())
+    , solid(std::move(kitSolid))
 {
-    auto tables = solid.topology();
-    if (!tables) {
-        throw VNexception("B-rep topology: " + tables.error().message);
-    }
-    brepkit::SolidTopology &t = tables.value();
-    edgeCount = t.edgeCount;
-    faceCount = t.faceCount;
-    vertexCount = t.vertexCount;
-    regionOuterShell = std::move(t.regionOuterShell);
-    regionShells = typedLists<ShellDescriptor>(t.regionShells);
-    shellRegion = std::move(t.shellRegion);
-    shellFaceUses = typedLists<FaceUseDescriptor>(t.shellFaceUses);
-    faceUseShell = std::move(t.faceUseShell);
-    faceLoopRange.reserve(t.faceLoopRange.size());
-    for (const auto &r : t.faceLoopRange) {
-        faceLoopRange.emplace_back(r[0], r[1]);
-    }
-    loopEdgeUses = typedLists<EdgeUseDescriptor>(t.loopEdgeUses);
-    edgeEdgeUses = typedLists<EdgeUseDescriptor>(t.edgeEdgeUses);
-    coedgeEdge = std::move(t.coedgeEdge);
-    coedgeLoop = std::move(t.coedgeLoop);
-    coedgeFace = typed<FaceDescriptor>(t.coedgeFace);
-    edgeVertexPairs = std::move(t.edgeVertexPairs);
-    vertexFaces = typedLists<FaceDescriptor>(t.vertexFaces);
-    vertexEdges.resize(vertexCount);
-    for (EdgeDescriptor e = 0; e < edgeCount; ++e) {
-        const VertexDescriptor from = edgeVertexPairs[2 * e];
-        const VertexDescriptor to = edgeVertexPairs[2 * e + 1];
-        if (from < vertexCount) {
-            vertexEdges[from].push_back(e);
-        }
-        if (to < vertexCount && to != from) {
-            vertexEdges[to].push_back(e);
-        }
-    }
-    coedgeSameSense = std::move(t.coedgeSameSense);
-    computePlanarFlags();
 }
 
-void BrepTopology::computePlanarFlags()
+BrepTopology::~BrepTopology() = default;
+
+const BrepTables &BrepTopology::tables() const
 {
-    facePlanar.resize(faceCount);
-    for (unsigned f = 0; f < faceCount; ++f) {
-        facePlanar[f] = solid.isPlanarFace(f);
-    }
+    std::call_once(built, [this] {
+        auto kitTables = solid.topology();
+        if (!kitTables) {
+            throw VNexception("B-rep topology: " + kitTables.error().message);
+        }
+        brepkit::SolidTopology &t = kitTables.value();
+        auto made = std::make_unique<BrepTables>();
+        BrepTables &b = *made;
+        b.regionOuterShell = std::move(t.regionOuterShell);
+        b.regionShells = typedLists<ShellDescriptor>(t.regionShells);
+        b.shellRegion = std::move(t.shellRegion);
+        b.shellFaceUses = typedLists<FaceUseDescriptor>(t.shellFaceUses);
+        b.faceUseShell = std::move(t.faceUseShell);
+        b.faceLoopRange.reserve(t.faceLoopRange.size());
+        for (const auto &r : t.faceLoopRange) {
+            b.faceLoopRange.emplace_back(r[0], r[1]);
+        }
+        b.loopEdgeUses = typedLists<EdgeUseDescriptor>(t.loopEdgeUses);
+        b.edgeEdgeUses = typedLists<EdgeUseDescriptor>(t.edgeEdgeUses);
+        b.coedgeEdge = std::move(t.coedgeEdge);
+        b.coedgeLoop = std::move(t.coedgeLoop);
+        b.coedgeFace = typed<FaceDescriptor>(t.coedgeFace);
+        b.edgeVertexPairs = std::move(t.edgeVertexPairs);
+        b.vertexFaces = typedLists<FaceDescriptor>(t.vertexFaces);
+        b.vertexEdges.resize(vertexCount);
+        for (EdgeDescriptor e = 0; e < edgeCount; ++e) {
+            const VertexDescriptor from = b.edgeVertexPairs[2 * e];
+            const VertexDescriptor to = b.edgeVertexPairs[2 * e + 1];
+            if (from < vertexCount) {
+                b.vertexEdges[from].push_back(e);
+            }
+            if (to < vertexCount && to != from) {
+                b.vertexEdges[to].push_back(e);
+            }
+        }
+        b.coedgeSameSense = std::move(t.coedgeSameSense);
+        builtTables = std::move(made);
+    });
+    return *builtTables;
 }
 
 } // namespace vngeo::d3::detail
