@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <tuple>
 
 namespace zorv::backend {
 
@@ -197,12 +198,11 @@ public:
         const std::uint32_t back = groups.back().chunks.back().ids.back();
         double cheapest = (d(a, front) + d(back, a)) - d(back, front);
         Place place;
-        double bound = cheapest;
         const vngeo::Point2d &pa = d[a];
         if (!prunable) {
             for (std::size_t g = 0; g < groups.size(); ++g) {
                 for (std::size_t c = 0; c < groups[g].chunks.size(); ++c) {
-                    scan(g, c, a, cheapest, place, bound);
+                    scan(g, c, a, cheapest, place);
                 }
             }
             put(a, place);
@@ -212,16 +212,29 @@ public:
         for (std::size_t g = 0; g < groups.size(); ++g) {
             groupDistances[g] = groups[g].reach.boxDistanceSquared(pa);
         }
-        bound = std::min(bound, nearestChunkCost(a));
+        // The chunk nearest to the point first (in the nearest group): its places usually
+        // give the least cost or nearly, so that most other chunks are passed over.
+        const std::size_t nearest = static_cast<std::size_t>(
+            std::min_element(groupDistances.begin(), groupDistances.end()) - groupDistances.begin());
+        std::size_t nearestChunk = 0;
+        double nearestDistance = std::numeric_limits<double>::infinity();
+        for (std::size_t c = 0; c < groups[nearest].chunks.size(); ++c) {
+            const double distance = groups[nearest].chunks[c].reach.boxDistanceSquared(pa);
+            if (distance < nearestDistance) {
+                nearestChunk = c;
+                nearestDistance = distance;
+            }
+        }
+        scan(nearest, nearestChunk, a, cheapest, place);
         for (std::size_t g = 0; g < groups.size(); ++g) {
             const Group &group = groups[g];
-            if (group.reach.farEnough(groupDistances[g], std::min(bound, cheapest))) {
+            if (group.reach.farEnough(groupDistances[g], cheapest)) {
                 continue;
             }
             for (std::size_t c = 0; c < group.chunks.size(); ++c) {
                 const Reach &reach = group.chunks[c].reach;
-                if (!reach.farEnough(reach.boxDistanceSquared(pa), std::min(bound, cheapest))) {
-                    scan(g, c, a, cheapest, place, bound);
+                if ((g != nearest || c != nearestChunk) && !reach.farEnough(reach.boxDistanceSquared(pa), cheapest)) {
+                    scan(g, c, a, cheapest, place);
                 }
             }
         }
@@ -252,11 +265,13 @@ private:
         return groups[g - 1].chunks.back().ids.back();
     }
 
-    // Walks the places of the chunk in tour order; a strictly cheaper one replaces the best.
-    // With pruning, a place whose point q lies farther from a than its edge plus half the
-    // bound (or the cheapest cost so far) is passed over without its cost; the distances
-    // are those of d, taken as the root of the same sum of squares.
-    void scan(std::size_t g, std::size_t c, std::uint32_t a, double &cheapest, Place &place, double bound) const
+    // Walks the places of the chunk in tour order; a cheaper one, or an equally cheap one
+    // earlier in the tour, replaces the best, so that the chunks may be walked in any order
+    // and the best is still the first place of the least cost. With pruning, a place whose
+    // point q lies farther from a than its edge plus half the cheapest cost so far is passed
+    // over without its cost; the distances are those of d, taken as the root of the same
+    // sum of squares.
+    void scan(std::size_t g, std::size_t c, std::uint32_t a, double &cheapest, Place &place) const
     {
         const Chunk &chunk = groups[g].chunks[c];
         const std::size_t first = g == 0 && c == 0 ? 1 : 0; // no place before the tour's first point
@@ -269,7 +284,7 @@ private:
             const double dy = pa.y() - d[q].y();
             return dx * dx + dy * dy;
         };
-        double half = std::max(std::min(bound, cheapest), 0.0) / 2;
+        double half = std::max(cheapest, 0.0) / 2;
         double previousSquared = squared(predecessor(g, c, first));
         for (std::size_t i = first; i < chunk.ids.size(); ++i) {
             const double thisSquared = squared(chunk.ids[i]);
@@ -281,39 +296,14 @@ private:
                 }
             }
             const double cost = (std::sqrt(thisSquared) + std::sqrt(previousSquared)) - chunk.incoming[i];
-            if (cost < cheapest) {
+            if (cost < cheapest || (cost == cheapest && !place.closing &&
+                                    std::tie(g, c, i) < std::tie(place.group, place.chunk, place.index))) {
                 cheapest = cost;
                 place = {g, c, i, false};
-                half = std::max(std::min(bound, cheapest), 0.0) / 2;
+                half = std::max(cheapest, 0.0) / 2;
             }
             previousSquared = thisSquared;
         }
-    }
-
-    // The least cost of a place in the chunk whose box lies nearest to a, in the group
-    // whose box lies nearest.
-    double nearestChunkCost(std::uint32_t a) const
-    {
-        const vngeo::Point2d &pa = d[a];
-        const auto nearest = [&](const auto &items) {
-            std::size_t found = 0;
-            double foundDistance = std::numeric_limits<double>::infinity();
-            for (std::size_t k = 0; k < items.size(); ++k) {
-                const double distance = items[k].reach.boxDistanceSquared(pa);
-                if (distance < foundDistance) {
-                    found = k;
-                    foundDistance = distance;
-                }
-            }
-            return found;
-        };
-        const std::size_t g = static_cast<std::size_t>(
-            std::min_element(groupDistances.begin(), groupDistances.end()) - groupDistances.begin());
-        const std::size_t c = nearest(groups[g].chunks);
-        double cheapest = std::numeric_limits<double>::infinity();
-        Place unused;
-        scan(g, c, a, cheapest, unused, cheapest);
-        return cheapest;
     }
 
     void put(std::uint32_t a, const Place &place)
