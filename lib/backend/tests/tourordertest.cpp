@@ -1,6 +1,7 @@
 // The tour order against the walk over every insertion place that it replaces: on seeded
 // random point sets (spread, clustered, on a grid where insertion costs tie, with repeated
-// points, and with points that turn the pruning off) both must give the same order.
+// points, on long lines, and with points that turn the pruning off) both must give the
+// same order.
 
 #include <scripting/tourorder.hpp>
 
@@ -117,8 +118,19 @@ TEST(TourOrder, SameOrderAsTryingEveryPlace)
         }
     }
     cases.push_back(clusters);
-    // Tiny and huge coordinates; a NaN and an infinity, where every place is tried.
+    // Points on three long lines, the boxes of their edges flat.
+    std::vector<Point2d> lines;
+    for (const Point2d &p : spread(240, 500)) {
+        const int line = static_cast<int>(lines.size() % 3);
+        lines.push_back(line == 0 ? Point2d(p.x(), 0) : line == 1 ? Point2d(-200, p.y()) : Point2d(p.x(), p.x() * 0.5));
+    }
+    cases.push_back(lines);
+    // Tiny and huge coordinates (at 1e-160 the squares of distances fall below the normal
+    // range and lose precision: pruning on them passed over the cheapest place); a NaN and
+    // an infinity, where every place is tried.
     cases.push_back(spread(200, 1e-9));
+    cases.push_back(spread(150, 1e-160));
+    cases.push_back(spread(150, 1e-161));
     cases.push_back(spread(200, 1e140));
     auto withNan = spread(150, 10);
     withNan[40] = Point2d(std::numeric_limits<double>::quiet_NaN(), 1);

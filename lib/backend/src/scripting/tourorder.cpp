@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <tuple>
 
 namespace zorv::backend {
 
@@ -10,12 +12,19 @@ namespace {
 
 constexpr int rounds = 256;
 
-// Chunks of the tour between insertions: an insertion costs the chunk it lands in, and
-// the cheapest place of a point is looked for only in chunks whose box lies near enough.
-constexpr std::size_t chunkSize = 48;
+// The tour between insertions is kept in chunks of consecutive points, and the chunks in
+// groups of consecutive chunks, each with the box of its edges and its longest edge: the
+// cheapest place of a point is looked for only in groups and chunks whose box lies near
+// enough. Small chunks keep the boxes tight; groups keep the number of boxes looked at low.
+constexpr std::size_t chunkSize = 8;
 constexpr std::size_t largestChunk = 2 * chunkSize;
+constexpr std::size_t groupSize = 8; // chunks
+constexpr std::size_t largestGroup = 2 * groupSize;
 // Coordinates beyond this (or not finite) turn the pruning off: distances could overflow.
 constexpr double prunableCoordinate = 1e150;
+// Pruning tests compare squared distances with a relative margin for rounding, and pass
+// over nothing nearer than the root of this: squares near the underflow lose precision.
+constexpr double unprunedSquare = 1e-290;
 
 class Distances
 {
@@ -36,49 +45,110 @@ private:
     const std::vector<vngeo::Point2d> &points;
 };
 
-// A run of consecutive tour points with the box of the points and, for each point, the
-// length of the edge from its predecessor in the tour (none for the tour's first point).
+// The box of some tour edges (both ends of each) and an upper bound of their lengths. An
+// insertion only widens both; the bound may then exceed the longest edge, never fall short.
+struct Reach
+{
+    double minX = std::numeric_limits<double>::infinity();
+    double maxX = -std::numeric_limits<double>::infinity();
+    double minY = std::numeric_limits<double>::infinity();
+    double maxY = -std::numeric_limits<double>::infinity();
+    double longestIncoming = 0;
+
+    void cover(const vngeo::Point2d &p, double incoming)
+    {
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+        longestIncoming = std::max(longestIncoming, incoming);
+    }
+    void cover(const Reach &other)
+    {
+        minX = std::min(minX, other.minX);
+        maxX = std::max(maxX, other.maxX);
+        minY = std::min(minY, other.minY);
+        maxY = std::max(maxY, other.maxY);
+        longestIncoming = std::max(longestIncoming, other.longestIncoming);
+    }
+    [[nodiscard]] double boxDistanceSquared(const vngeo::Point2d &p) const
+    {
+        const double dx = std::max(0.0, std::max(minX - p.x(), p.x() - maxX));
+        const double dy = std::max(0.0, std::max(minY - p.y(), p.y() - maxY));
+        return dx * dx + dy * dy;
+    }
+    // No place on one of these edges costs as little as `bound` for a point whose squared
+    // distance from the box is given. A point a at distance h from the edge pq of length L
+    // has d(a, p) + d(a, q) >= sqrt(L² + 4 h²): the ellipse of foci p and q through a lies
+    // no farther from the edge than its semi-minor axis. A cost of at most C therefore
+    // needs h² <= C (2 L + C) / 4, which grows with L.
+    [[nodiscard]] bool farEnough(double distanceSquared, double bound) const
+    {
+        const double c = std::max(bound, 0.0) * (1 + 1e-6) + 1e-6 * longestIncoming;
+        return distanceSquared > c * (2 * longestIncoming + c) / 4 * (1 + 1e-6) + unprunedSquare;
+    }
+};
+
+// A run of consecutive tour points with, for each point, the length of the edge from its
+// predecessor in the tour (none for the tour's first point). Its box holds the predecessor
+// of its first point too, so that it covers every edge that ends in the chunk.
 struct Chunk
 {
     std::vector<std::uint32_t> ids;
     std::vector<double> incoming;
-    double minX = 0;
-    double maxX = 0;
-    double minY = 0;
-    double maxY = 0;
-    double longestIncoming = 0;
+    Reach reach;
 
-    void measure(const Distances &d)
+    // Room for the most points a chunk holds before it is split.
+    void reserve()
     {
-        minX = maxX = d[ids.front()].x();
-        minY = maxY = d[ids.front()].y();
-        longestIncoming = 0;
+        ids.reserve(largestChunk + 1);
+        incoming.reserve(largestChunk + 1);
+    }
+
+    void measure(const Distances &d, const vngeo::Point2d *predecessor)
+    {
+        reach = {};
+        if (predecessor) {
+            reach.cover(*predecessor, 0.0);
+        }
         for (std::size_t i = 0; i < ids.size(); ++i) {
-            const vngeo::Point2d &p = d[ids[i]];
-            minX = std::min(minX, p.x());
-            maxX = std::max(maxX, p.x());
-            minY = std::min(minY, p.y());
-            maxY = std::max(maxY, p.y());
-            longestIncoming = std::max(longestIncoming, incoming[i]);
+            reach.cover(d[ids[i]], incoming[i]);
         }
     }
 };
 
-// Where a point goes: before the chunk's point `index`, or at the closing place.
+// A run of consecutive chunks.
+struct Group
+{
+    std::vector<Chunk> chunks;
+    Reach reach;
+
+    void measure()
+    {
+        reach = {};
+        for (const Chunk &chunk : chunks) {
+            reach.cover(chunk.reach);
+        }
+    }
+};
+
+// Where a point goes: before the point `index` of a group's chunk, or at the closing place.
 struct Place
 {
+    std::size_t group = 0;
     std::size_t chunk = 0;
     std::size_t index = 0;
     bool closing = true;
 };
 
-// The tour as chunks, for the insertions of one round. The cheapest place of a point is
-// the first place, in tour order after the closing place, of the least insertion cost
-// (d(a, q) + d(p, a)) - d(p, q); every cost is computed as in a walk over all places. A
-// chunk is left out only where no place in it can cost that little: for a place before
-// the chunk's point q, d(p, a) >= d(a, q) - d(p, q), so its cost is at least
-// 2 (d(a, q) - d(p, q)), which exceeds the least cost C once the chunk's box lies farther
-// from a than its longest edge plus C / 2 (with a margin for rounding).
+// The tour as groups of chunks, for the insertions of one round. The cheapest place of a
+// point is the first place, in tour order after the closing place, of the least insertion
+// cost (d(a, q) + d(p, a)) - d(p, q); every cost is computed as in a walk over all places.
+// Places are left out only where none can cost that little: a group or chunk whose box of
+// edges lies too far (Reach::farEnough), and a place before the point q where
+// d(p, a) >= d(a, q) - d(p, q) bounds its cost below by 2 (d(a, q) - d(p, q)), more than
+// the least cost C once q lies farther from a than the edge plus C / 2 (with a margin for
+// rounding). Which places are left out never changes the result, only the time.
 class ChunkedTour
 {
 public:
@@ -87,15 +157,22 @@ public:
         , prunable(prunable)
     {
         for (std::size_t begin = 0; begin < tour.size(); begin += chunkSize) {
+            if (groups.empty() || groups.back().chunks.size() == groupSize) {
+                groups.emplace_back();
+            }
             Chunk chunk;
+            chunk.reserve();
             const std::size_t end = std::min(tour.size(), begin + chunkSize);
             chunk.ids.assign(tour.begin() + static_cast<std::ptrdiff_t>(begin),
                              tour.begin() + static_cast<std::ptrdiff_t>(end));
             for (std::size_t k = begin; k < end; ++k) {
                 chunk.incoming.push_back(k == 0 ? 0.0 : d(tour[k - 1], tour[k]));
             }
-            chunk.measure(d);
-            chunks.push_back(std::move(chunk));
+            chunk.measure(d, begin == 0 ? nullptr : &d[tour[begin - 1]]);
+            groups.back().chunks.push_back(std::move(chunk));
+        }
+        for (Group &group : groups) {
+            group.measure();
         }
         count = tour.size();
     }
@@ -105,27 +182,60 @@ public:
     void insert(std::uint32_t a)
     {
         if (count <= 1) {
-            if (chunks.empty()) {
-                chunks.emplace_back();
+            if (groups.empty()) {
+                groups.emplace_back();
+                groups.back().chunks.emplace_back();
             }
-            Chunk &only = chunks.back();
+            Chunk &only = groups.back().chunks.back();
             only.incoming.push_back(only.ids.empty() ? 0.0 : d(only.ids.back(), a));
             only.ids.push_back(a);
-            only.measure(d);
+            only.measure(d, nullptr);
+            groups.back().measure();
             ++count;
             return;
         }
-        const std::uint32_t front = chunks.front().ids.front();
-        const std::uint32_t back = chunks.back().ids.back();
+        const std::uint32_t front = groups.front().chunks.front().ids.front();
+        const std::uint32_t back = groups.back().chunks.back().ids.back();
         double cheapest = (d(a, front) + d(back, a)) - d(back, front);
         Place place;
-        double bound = cheapest;
-        if (prunable) {
-            bound = std::min(bound, nearestChunkCost(a));
+        const vngeo::Point2d &pa = d[a];
+        if (!prunable) {
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                for (std::size_t c = 0; c < groups[g].chunks.size(); ++c) {
+                    scan(g, c, a, cheapest, place);
+                }
+            }
+            put(a, place);
+            return;
         }
-        for (std::size_t c = 0; c < chunks.size(); ++c) {
-            if (!prunable || !farEnough(chunks[c], a, std::min(bound, cheapest))) {
-                scan(c, a, cheapest, place, bound);
+        groupDistances.resize(groups.size());
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            groupDistances[g] = groups[g].reach.boxDistanceSquared(pa);
+        }
+        // The chunk nearest to the point first (in the nearest group): its places usually
+        // give the least cost or nearly, so that most other chunks are passed over.
+        const std::size_t nearest = static_cast<std::size_t>(
+            std::min_element(groupDistances.begin(), groupDistances.end()) - groupDistances.begin());
+        std::size_t nearestChunk = 0;
+        double nearestDistance = std::numeric_limits<double>::infinity();
+        for (std::size_t c = 0; c < groups[nearest].chunks.size(); ++c) {
+            const double distance = groups[nearest].chunks[c].reach.boxDistanceSquared(pa);
+            if (distance < nearestDistance) {
+                nearestChunk = c;
+                nearestDistance = distance;
+            }
+        }
+        scan(nearest, nearestChunk, a, cheapest, place);
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const Group &group = groups[g];
+            if (group.reach.farEnough(groupDistances[g], cheapest)) {
+                continue;
+            }
+            for (std::size_t c = 0; c < group.chunks.size(); ++c) {
+                const Reach &reach = group.chunks[c].reach;
+                if ((g != nearest || c != nearestChunk) && !reach.farEnough(reach.boxDistanceSquared(pa), cheapest)) {
+                    scan(g, c, a, cheapest, place);
+                }
             }
         }
         put(a, place);
@@ -135,26 +245,36 @@ public:
     {
         std::vector<std::uint32_t> tour;
         tour.reserve(count);
-        for (const Chunk &chunk : chunks) {
-            tour.insert(tour.end(), chunk.ids.begin(), chunk.ids.end());
+        for (const Group &group : groups) {
+            for (const Chunk &chunk : group.chunks) {
+                tour.insert(tour.end(), chunk.ids.begin(), chunk.ids.end());
+            }
         }
         return tour;
     }
 
 private:
-    std::uint32_t predecessor(std::size_t c, std::size_t i) const
+    std::uint32_t predecessor(std::size_t g, std::size_t c, std::size_t i) const
     {
-        return i > 0 ? chunks[c].ids[i - 1] : chunks[c - 1].ids.back();
+        if (i > 0) {
+            return groups[g].chunks[c].ids[i - 1];
+        }
+        if (c > 0) {
+            return groups[g].chunks[c - 1].ids.back();
+        }
+        return groups[g - 1].chunks.back().ids.back();
     }
 
-    // Walks the places of the chunk in tour order; a strictly cheaper one replaces the best.
-    // With pruning, a place whose point q lies farther from a than its edge plus half the
-    // bound (or the cheapest cost so far) is passed over without its cost; the distances
-    // are those of d, taken as the root of the same sum of squares.
-    void scan(std::size_t c, std::uint32_t a, double &cheapest, Place &place, double bound) const
+    // Walks the places of the chunk in tour order; a cheaper one, or an equally cheap one
+    // earlier in the tour, replaces the best, so that the chunks may be walked in any order
+    // and the best is still the first place of the least cost. With pruning, a place whose
+    // point q lies farther from a than its edge plus half the cheapest cost so far is passed
+    // over without its cost; the distances are those of d, taken as the root of the same
+    // sum of squares.
+    void scan(std::size_t g, std::size_t c, std::uint32_t a, double &cheapest, Place &place) const
     {
-        const Chunk &chunk = chunks[c];
-        const std::size_t first = c == 0 ? 1 : 0; // no place before the tour's first point
+        const Chunk &chunk = groups[g].chunks[c];
+        const std::size_t first = g == 0 && c == 0 ? 1 : 0; // no place before the tour's first point
         if (first >= chunk.ids.size()) {
             return;
         }
@@ -164,99 +284,93 @@ private:
             const double dy = pa.y() - d[q].y();
             return dx * dx + dy * dy;
         };
-        double previousSquared = squared(predecessor(c, first));
+        double half = std::max(cheapest, 0.0) / 2;
+        double previousSquared = squared(predecessor(g, c, first));
         for (std::size_t i = first; i < chunk.ids.size(); ++i) {
             const double thisSquared = squared(chunk.ids[i]);
             if (prunable) {
-                const double reach = chunk.incoming[i] + std::max(std::min(bound, cheapest), 0.0) / 2;
-                if (thisSquared > reach * reach * (1 + 1e-6)) {
+                const double reach = chunk.incoming[i] + half;
+                if (thisSquared > reach * reach * (1 + 1e-6) + unprunedSquare) {
                     previousSquared = thisSquared;
                     continue;
                 }
             }
             const double cost = (std::sqrt(thisSquared) + std::sqrt(previousSquared)) - chunk.incoming[i];
-            if (cost < cheapest) {
+            if (cost < cheapest || (cost == cheapest && !place.closing &&
+                                    std::tie(g, c, i) < std::tie(place.group, place.chunk, place.index))) {
                 cheapest = cost;
-                place = {c, i, false};
+                place = {g, c, i, false};
+                half = std::max(cheapest, 0.0) / 2;
             }
             previousSquared = thisSquared;
         }
     }
 
-    // The least cost of a place in the chunk whose box lies nearest to a.
-    double nearestChunkCost(std::uint32_t a) const
-    {
-        std::size_t nearest = 0;
-        double nearestDistance = std::numeric_limits<double>::infinity();
-        for (std::size_t c = 0; c < chunks.size(); ++c) {
-            const double distance = boxDistanceSquared(chunks[c], a);
-            if (distance < nearestDistance) {
-                nearest = c;
-                nearestDistance = distance;
-            }
-        }
-        double cheapest = std::numeric_limits<double>::infinity();
-        Place unused;
-        scan(nearest, a, cheapest, unused, cheapest);
-        return cheapest;
-    }
-
-    double boxDistanceSquared(const Chunk &chunk, std::uint32_t a) const
-    {
-        const vngeo::Point2d &p = d[a];
-        const double dx = std::max({0.0, chunk.minX - p.x(), p.x() - chunk.maxX});
-        const double dy = std::max({0.0, chunk.minY - p.y(), p.y() - chunk.maxY});
-        return dx * dx + dy * dy;
-    }
-
-    // No place in the chunk can cost as little as `bound`.
-    bool farEnough(const Chunk &chunk, std::uint32_t a, double bound) const
-    {
-        const double reach = chunk.longestIncoming + std::max(bound, 0.0) / 2;
-        return boxDistanceSquared(chunk, a) > reach * reach * (1 + 1e-6);
-    }
-
     void put(std::uint32_t a, const Place &place)
     {
         ++count;
+        const vngeo::Point2d &pa = d[a];
         if (place.closing) {
-            Chunk &last = chunks.back();
-            last.incoming.push_back(d(last.ids.back(), a));
+            Group &group = groups.back();
+            Chunk &last = group.chunks.back();
+            const double incoming = d(last.ids.back(), a);
+            last.incoming.push_back(incoming);
             last.ids.push_back(a);
-            refresh(chunks.size() - 1);
+            last.reach.cover(pa, incoming);
+            group.reach.cover(pa, incoming);
+            split(groups.size() - 1, group.chunks.size() - 1);
             return;
         }
-        Chunk &chunk = chunks[place.chunk];
-        const std::uint32_t p = predecessor(place.chunk, place.index);
+        Group &group = groups[place.group];
+        Chunk &chunk = group.chunks[place.chunk];
+        const std::uint32_t p = predecessor(place.group, place.chunk, place.index);
         const auto at = static_cast<std::ptrdiff_t>(place.index);
-        chunk.incoming[place.index] = d(a, chunk.ids[place.index]);
+        const double incoming = d(p, a);
+        const double outgoing = d(a, chunk.ids[place.index]);
+        chunk.incoming[place.index] = outgoing;
         chunk.ids.insert(chunk.ids.begin() + at, a);
-        chunk.incoming.insert(chunk.incoming.begin() + at, d(p, a));
-        refresh(place.chunk);
+        chunk.incoming.insert(chunk.incoming.begin() + at, incoming);
+        chunk.reach.cover(pa, std::max(incoming, outgoing));
+        group.reach.cover(pa, std::max(incoming, outgoing));
+        split(place.group, place.chunk);
     }
 
-    // The chunk's box and longest edge after an insertion; a chunk grown too long is split.
-    void refresh(std::size_t c)
+    // A chunk grown too long is split in two, a group holding too many chunks too.
+    void split(std::size_t g, std::size_t c)
     {
-        Chunk &chunk = chunks[c];
+        Group &group = groups[g];
+        Chunk &chunk = group.chunks[c];
         if (chunk.ids.size() <= largestChunk) {
-            chunk.measure(d);
             return;
         }
         Chunk second;
+        second.reserve();
         const auto half = static_cast<std::ptrdiff_t>(chunk.ids.size() / 2);
         second.ids.assign(chunk.ids.begin() + half, chunk.ids.end());
         second.incoming.assign(chunk.incoming.begin() + half, chunk.incoming.end());
         chunk.ids.resize(static_cast<std::size_t>(half));
         chunk.incoming.resize(static_cast<std::size_t>(half));
-        chunk.measure(d);
-        second.measure(d);
-        chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(second));
+        chunk.measure(d, g == 0 && c == 0 ? nullptr : &d[predecessor(g, c, 0)]);
+        second.measure(d, &d[chunk.ids.back()]);
+        group.chunks.insert(group.chunks.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(second));
+        if (group.chunks.size() <= largestGroup) {
+            return;
+        }
+        Group next;
+        const auto halfGroup = static_cast<std::ptrdiff_t>(group.chunks.size() / 2);
+        next.chunks.assign(std::make_move_iterator(group.chunks.begin() + halfGroup),
+                           std::make_move_iterator(group.chunks.end()));
+        group.chunks.resize(static_cast<std::size_t>(halfGroup));
+        group.measure();
+        next.measure();
+        groups.insert(groups.begin() + static_cast<std::ptrdiff_t>(g) + 1, std::move(next));
     }
 
     const Distances &d;
     bool prunable;
-    std::vector<Chunk> chunks;
+    std::vector<Group> groups;
+    // The squared distance of the point being inserted from each group's box.
+    std::vector<double> groupDistances;
     std::size_t count = 0;
 };
 
