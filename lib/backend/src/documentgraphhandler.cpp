@@ -346,9 +346,8 @@ bool DocumentGraphHandler::capProcessingStates()
     // Every pass comes here: the graph is copied only when a state really falls, since a
     // copy costs the whole graph and most passes lower nothing. The ordering is what finds
     // a cycle; while the vertices and arcs are those of a graph ordered before, it is only
-    // made when some vertex lies above its sources' limit.
-    // Only the vertices whose readiness may have changed since the last pass can lie above
-    // their limit now: the last pass left none there.
+    // made when some vertex lies above its sources' limit, and only the vertices whose
+    // readiness may have changed since the last pass can (the last pass left none there).
     if (graph->serial() == acyclicSerial) {
         const std::vector<vngraph::Vertex> looked = trackedGraph().candidates(*graph);
         if (std::none_of(looked.begin(), looked.end(), [this](vngraph::Vertex v) {

@@ -228,6 +228,81 @@ TEST(DocumentGraph, ArticlesOfChainsAndSplits)
     }
 }
 
+// A seeded graph of 1 to `most` vertices of five kinds at random states, with arcs from
+// lower to higher positions only, as chains, fans and diamonds come.
+DocumentGraph randomAcyclicGraph(std::mt19937 &random, int most)
+{
+    const WorkStepType kinds[] = {WorkStepType::sheet, WorkStepType::sheetCutting, WorkStepType::sheetBending,
+                                  WorkStepType::joining, WorkStepType::userDefined};
+    const int n = 1 + static_cast<int>(random() % static_cast<unsigned>(most));
+    DocumentGraph g;
+    for (int i = 0; i < n; ++i) {
+        auto node = GraphNode::create();
+        node->workStep().type = kinds[random() % 5];
+        node->setProcessingStateField(static_cast<State>(random() % 6));
+        g.addVertex(std::move(node));
+    }
+    for (int t = 1; t < n; ++t) {
+        for (int k = static_cast<int>(random() % 3); k > 0; --k) {
+            g.addArc(random() % static_cast<unsigned>(t), static_cast<Vertex>(t));
+        }
+    }
+    return g;
+}
+
+// The former layering, frozen as the reference: rounds over the articles still waiting,
+// each taking those that no waiting article feeds (all of them on a cycle).
+Articles layeredByRounds(Articles working, const DocumentGraph &g)
+{
+    Articles result;
+    while (!working.empty()) {
+        std::vector<bool> fed(working.size(), false);
+        for (const zorv::Article &q : working) {
+            for (const Vertex t : g.targets(q.back())) {
+                for (std::size_t i = 0; i < working.size(); ++i) {
+                    fed[i] = fed[i] || working[i].front() == t;
+                }
+            }
+        }
+        Articles layer;
+        Articles rest;
+        for (std::size_t i = 0; i < working.size(); ++i) {
+            (fed[i] ? rest : layer).push_back(working[i]);
+        }
+        if (layer.empty()) {
+            layer = std::move(rest);
+            rest.clear();
+        }
+        std::stable_sort(layer.begin(), layer.end(),
+                         [](const zorv::Article &a, const zorv::Article &b) { return a.size() > b.size(); });
+        result.insert(result.end(), layer.begin(), layer.end());
+        working = std::move(rest);
+    }
+    return result;
+}
+
+// Seeded graphs of chains, fans, diamonds and cycles: the articles come in the layers and
+// order that rounds over the waiting articles give (the articles found in vertex order).
+TEST(DocumentGraph, ArticleLayersMatchRoundsOverTheWaitingArticles)
+{
+    std::mt19937 random(5613);
+    for (int round = 0; round < 300; ++round) {
+        DocumentGraph g = randomAcyclicGraph(random, 40);
+        const auto n = static_cast<int>(g.vertexCount());
+        // Every fourth graph gets arcs back up, which may close cycles.
+        for (int k = round % 4 == 0 ? 1 + static_cast<int>(random() % 3) : 0; k > 0; --k) {
+            const auto u = static_cast<Vertex>(random() % static_cast<unsigned>(n));
+            g.addArc(u, random() % (u + 1));
+        }
+        const Articles layered = g.articles();
+        Articles found = layered;
+        std::sort(found.begin(), found.end(), [](const zorv::Article &a, const zorv::Article &b) {
+            return *std::min_element(a.begin(), a.end()) < *std::min_element(b.begin(), b.end());
+        });
+        ASSERT_EQ(layered, layeredByRounds(found, g)) << "round " << round;
+    }
+}
+
 TEST(DocumentGraph, ArticlesComeInLayersLongerFirst)
 {
     const DocumentGraph g = makeGraph("sheet sheetCutting sheetCutting sheetBending joining*1",
@@ -742,22 +817,8 @@ std::vector<Vertex> launchedByWholeWalk(const DocumentGraph &g, const std::set<s
 TEST(GraphHelpers, TrackedPassesLaunchAsWalksOfTheWholeGraph)
 {
     std::mt19937 random(5609);
-    const WorkStepType kinds[] = {WorkStepType::sheet, WorkStepType::sheetCutting, WorkStepType::joining,
-                                  WorkStepType::sheetBending, WorkStepType::userDefined};
     for (int round = 0; round < 60; ++round) {
-        const int n = 1 + static_cast<int>(random() % 30);
-        auto g = std::make_shared<DocumentGraph>();
-        for (int i = 0; i < n; ++i) {
-            auto node = GraphNode::create();
-            node->workStep().type = kinds[random() % 5];
-            node->setProcessingStateField(static_cast<State>(random() % 6));
-            g->addVertex(std::move(node));
-        }
-        for (int t = 1; t < n; ++t) {
-            for (int k = static_cast<int>(random() % 3); k > 0; --k) {
-                g->addArc(random() % static_cast<unsigned>(t), static_cast<Vertex>(t));
-            }
-        }
+        auto g = std::make_shared<DocumentGraph>(randomAcyclicGraph(random, 30));
         zorv::backend::RunTracker tracker;
         tracker.reset(*g);
         std::set<std::uint32_t> inFlight;

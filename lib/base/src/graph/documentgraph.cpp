@@ -184,40 +184,68 @@ std::vector<Article> articlesOf(const DocumentGraph &g, Multiplicities &m)
         working.push_back(std::move(a));
     }
 
+    // Layers: an article comes once no article still waiting feeds its first vertex (an
+    // arc from the feeder's last vertex). Counting the feeding arcs of each article and
+    // releasing the articles whose count falls to 0 gives the layers in one pass over the
+    // arcs; a layer keeps the order found, longer articles first.
+    std::vector<std::size_t> startingAt(n, SIZE_MAX);
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        startingAt[working[i].front()] = i;
+    }
+    std::vector<std::size_t> feeding(working.size(), 0);
+    for (const Article &q : working) {
+        for (const auto &a : g.outArcs(q.back())) {
+            const std::size_t s = startingAt[DocumentGraph::target(a)];
+            if (s != SIZE_MAX) {
+                ++feeding[s];
+            }
+        }
+    }
+    std::vector<std::size_t> layer;
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        if (feeding[i] == 0) {
+            layer.push_back(i);
+        }
+    }
+    std::vector<bool> placed(working.size(), false);
+    std::size_t left = working.size();
     std::vector<Article> result;
     result.reserve(working.size());
-    std::vector<std::size_t> startingAt(n, SIZE_MAX);
-    while (!working.empty()) {
-        for (std::size_t i = 0; i < working.size(); ++i) {
-            startingAt[working[i].front()] = i;
+    const auto emit = [&](std::vector<std::size_t> &members) {
+        std::sort(members.begin(), members.end());
+        std::stable_sort(members.begin(), members.end(), [&working](std::size_t a, std::size_t b) {
+            return working[a].size() > working[b].size();
+        });
+        for (const std::size_t i : members) {
+            placed[i] = true;
+            --left;
         }
-        // An article is held back while another article of the list feeds its first vertex.
-        std::vector<bool> fed(working.size(), false);
-        for (const Article &q : working) {
-            for (const auto &a : g.outArcs(q.back())) {
+        for (const std::size_t i : members) {
+            result.push_back(std::move(working[i]));
+        }
+    };
+    while (left != 0) {
+        if (layer.empty()) {
+            // Only on a cycle: nothing is free any more; the rest in the order found.
+            for (std::size_t i = 0; i < working.size(); ++i) {
+                if (!placed[i]) {
+                    layer.push_back(i);
+                }
+            }
+            emit(layer);
+            break;
+        }
+        std::vector<std::size_t> next;
+        for (const std::size_t i : layer) {
+            for (const auto &a : g.outArcs(working[i].back())) {
                 const std::size_t s = startingAt[DocumentGraph::target(a)];
-                if (s != SIZE_MAX) {
-                    fed[s] = true;
+                if (s != SIZE_MAX && --feeding[s] == 0) {
+                    next.push_back(s);
                 }
             }
         }
-        for (const Article &a : working) {
-            startingAt[a.front()] = SIZE_MAX;
-        }
-        std::vector<Article> layer;
-        std::vector<Article> rest;
-        for (std::size_t i = 0; i < working.size(); ++i) {
-            (fed[i] ? rest : layer).push_back(std::move(working[i]));
-        }
-        if (layer.empty()) {
-            // Only on a cycle: nothing is free any more; keep the rest in the order found.
-            layer = std::move(rest);
-            rest.clear();
-        }
-        std::stable_sort(layer.begin(), layer.end(),
-                         [](const Article &a, const Article &b) { return a.size() > b.size(); });
-        std::move(layer.begin(), layer.end(), std::back_inserter(result));
-        working = std::move(rest);
+        emit(layer);
+        layer = std::move(next);
     }
     return result;
 }
