@@ -556,7 +556,7 @@ const VisibleNeighbours &SheetProgramBuilder::visibleNodesOf(std::uint32_t u) co
         const IntPoint pw = travelNodes[w];
         return u < w ? !grid.anyHit(obstacles, pu, pw, first) : !grid.anyHit(obstacles, pw, pu, first);
     };
-    VisibleNeighbours updated{m, obstacleCount, {}, known.hiddenBeyond};
+    VisibleNeighbours updated{m, obstacleCount, {}, known.hiddenBeyond, {}};
     if (travelNodeValid[u]) {
         // Obstacles are only appended and nodes only invalidated: a hidden node stays hidden, so
         // the nodes seen before are tested against the new obstacles alone, and only the nodes
@@ -567,7 +567,8 @@ const VisibleNeighbours &SheetProgramBuilder::visibleNodesOf(std::uint32_t u) co
             }
         }
         const std::array<double, 4> area = travelArea();
-        updated.hiddenBeyond = std::min(updated.hiddenBeyond, grid.hiddenBeyond(pu, area, hiddenReach(area)));
+        updated.hiddenBeyond =
+            std::min(updated.hiddenBeyond, grid.hiddenBeyond(pu, area, hiddenReach(area), &updated.horizon));
         // Only the nodes nearer than that can be seen: on a crowded sheet a few of them.
         thread_local std::vector<std::uint32_t> candidates;
         candidates.clear();
@@ -584,10 +585,10 @@ const VisibleNeighbours &SheetProgramBuilder::visibleNodesOf(std::uint32_t u) co
             std::erase_if(candidates, [&](std::uint32_t w) {
                 return w < known.checkedNodes || pointDistance(pu, travelNodes[w]) >= updated.hiddenBeyond;
             });
-            std::sort(candidates.begin(), candidates.end());
         }
+        const std::size_t seenBefore = updated.nodes.size();
         for (const std::uint32_t w : candidates) {
-            if (w == u || !travelNodeValid[w] || travelNodes[w] == pu) {
+            if (w == u || !travelNodeValid[w] || travelNodes[w] == pu || isBeyondHorizon(updated.horizon, pu, travelNodes[w])) {
                 continue;
             }
             // A node whose own list is up to date and covers u answers without a test.
@@ -599,6 +600,8 @@ const VisibleNeighbours &SheetProgramBuilder::visibleNodesOf(std::uint32_t u) co
                 updated.nodes.push_back(w);
             }
         }
+        // The candidates come cell by cell: the list is kept ascending.
+        std::sort(updated.nodes.begin() + long(seenBefore), updated.nodes.end());
     }
     visibleNeighbours[u] = std::move(updated);
     return visibleNeighbours[u];
@@ -823,11 +826,13 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
     const ObstacleGrid &obstacleIndex = currentObstacleGrid();
     const NodeGrid &grid = currentNodeGrid();
     const std::array<double, 4> area = travelArea();
-    const auto hiddenDistanceOf = [&](std::uint32_t end) {
-        return obstacleIndex.hiddenBeyond(pointOf(end), area, hiddenReach(area));
+    const auto hiddenDistanceOf = [&](std::uint32_t end, std::vector<float> &horizon) {
+        return obstacleIndex.hiddenBeyond(pointOf(end), area, hiddenReach(area), &horizon);
     };
-    const double sourceHidden = source >= travelNodeCount ? hiddenDistanceOf(source) : 0.0;
-    const double goalHidden = goal >= travelNodeCount ? hiddenDistanceOf(goal) : 0.0;
+    std::vector<float> sourceHorizon;
+    std::vector<float> goalHorizon;
+    const double sourceHidden = source >= travelNodeCount ? hiddenDistanceOf(source, sourceHorizon) : 0.0;
+    const double goalHidden = goal >= travelNodeCount ? hiddenDistanceOf(goal, goalHorizon) : 0.0;
     const bool goalInArea = isInArea(area, goalPoint);
 
     std::vector<double> best(n, std::numeric_limits<double>::max());
@@ -897,12 +902,13 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
             }
         };
         // The goal as a free end, unless one of the two ends hides it.
-        const auto offerGoal = [&](double uHidden, bool uInArea) {
+        const auto offerGoal = [&](double uHidden, const std::vector<float> &uHorizon, bool uInArea) {
             if (goal < travelNodeCount || reached[goal] || goal == u) {
                 return;
             }
             const double d = pointDistance(pu, goalPoint);
-            if ((goalInArea && d >= uHidden) || (uInArea && d >= goalHidden)) {
+            if ((goalInArea && (d >= uHidden || isBeyondHorizon(uHorizon, pu, goalPoint))) ||
+                (uInArea && (d >= goalHidden || isBeyondHorizon(goalHorizon, goalPoint, pu)))) {
                 return;
             }
             offer(goal, goalPoint, false);
@@ -921,11 +927,13 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
                     }
                 }
             }
-            offerGoal(neighbours.hiddenBeyond, true);
+            offerGoal(neighbours.hiddenBeyond, neighbours.horizon, true);
         } else {
-            const double uHidden = u == source ? sourceHidden : u == goal ? goalHidden : hiddenDistanceOf(u);
+            std::vector<float> otherHorizon;
+            const double uHidden = u == source ? sourceHidden : hiddenDistanceOf(u, otherHorizon);
+            const std::vector<float> &uHorizon = u == source ? sourceHorizon : otherHorizon;
             const bool uInArea = isInArea(area, pu);
-            offerGoal(uHidden, uInArea);
+            offerGoal(uHidden, uHorizon, uInArea);
             // The cells in reach: within the hidden distance of u.
             const auto cellBound = [&](std::uint32_t cell) {
                 const std::uint32_t cx = cell % columns;
@@ -958,7 +966,7 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
                 for (const std::uint32_t w : grid.nodesIn(cell)) {
                     if (!reached[w] && travelNodeValid[w]) {
                         const IntPoint pw = travelNodes[w];
-                        if (pointDistance(pu, pw) < uHidden) {
+                        if (pointDistance(pu, pw) < uHidden && !isBeyondHorizon(uHorizon, pu, pw)) {
                             offer(w, pw, false);
                         }
                     }
