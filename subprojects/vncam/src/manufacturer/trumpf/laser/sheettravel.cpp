@@ -829,10 +829,16 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
     const auto hiddenDistanceOf = [&](std::uint32_t end, std::vector<float> &horizon) {
         return obstacleIndex.hiddenBeyond(pointOf(end), area, hiddenReach(area), &horizon);
     };
+    // Made only once a search gets that far: a short search on an open sheet would not repay them.
     std::vector<float> sourceHorizon;
     std::vector<float> goalHorizon;
-    const double sourceHidden = source >= travelNodeCount ? hiddenDistanceOf(source, sourceHorizon) : 0.0;
-    const double goalHidden = goal >= travelNodeCount ? hiddenDistanceOf(goal, goalHorizon) : 0.0;
+    constexpr double unknown = std::numeric_limits<double>::infinity();
+    double sourceHidden = unknown;
+    double goalHidden = unknown;
+    bool sourceHiddenKnown = source < travelNodeCount;
+    bool goalHiddenKnown = goal < travelNodeCount;
+    constexpr std::size_t expansionsBeforeGoalHorizon = 8;
+    std::size_t expansionCount = 0;
     const bool goalInArea = isInArea(area, goalPoint);
 
     std::vector<double> best(n, std::numeric_limits<double>::max());
@@ -879,6 +885,15 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
     const auto laterCell = [](const CellEntry &a, const CellEntry &b) { return a.first > b.first; };
     const auto expand = [&](DeferredExpansion expansion) {
         const std::uint32_t u = expansion.node;
+        if (!goalHiddenKnown && ++expansionCount > expansionsBeforeGoalHorizon) {
+            goalHidden = hiddenDistanceOf(goal, goalHorizon);
+            goalHiddenKnown = true;
+        }
+        if (u == source && !sourceHiddenKnown && expansion.threshold > 0) {
+            // The start expanded again: its first candidates did not lead far.
+            sourceHidden = hiddenDistanceOf(source, sourceHorizon);
+            sourceHiddenKnown = true;
+        }
         const IntPoint pu = pointOf(u);
         const double ux = pu.x;
         const double uy = pu.y;
