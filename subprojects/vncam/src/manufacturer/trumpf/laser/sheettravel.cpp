@@ -932,12 +932,16 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
             // From a travel node: the nodes known to be visible from it, each pushed when it comes
             // nearer than before, and the goal.
             const VisibleNeighbours &neighbours = visibleNodesOf(u);
+            // Plain pointers: the pushes below cannot move these arrays.
+            const std::uint8_t *const isReached = reached.data();
+            double *const nearest = best.data();
+            const IntPoint *const points = travelNodes.data();
             for (const std::uint32_t w : neighbours.nodes) {
-                if (!reached[w]) {
-                    const IntPoint pw = travelNodes[w];
+                if (!isReached[w]) {
+                    const IntPoint pw = points[w];
                     const double e = pointDistance(pu, pw);
-                    if (g + e < best[w]) {
-                        best[w] = g + e;
+                    if (g + e < nearest[w]) {
+                        nearest[w] = g + e;
                         edges.push({w, u, g + e + toGoal(pw), e, true});
                     }
                 }

@@ -558,22 +558,34 @@ double ObstacleGrid::hiddenBeyond(IntPoint p, const std::array<double, 4> &area,
     const double boundY0 = std::min(area[1], py);
     const double boundX1 = std::max(area[2], px);
     const double boundY1 = std::max(area[3], py);
+    // The cells of the last round's square, already gathered.
+    std::int32_t doneX0 = 0;
+    std::int32_t doneX1 = -1;
+    std::int32_t doneY0 = 0;
+    std::int32_t doneY1 = -1;
+    bool allDone = false;
     for (double r = std::max(2 * cellSize, 32.0);; r *= 2) {
         // The cores in the cells of the square round p, each once; every core when that is less work.
         const std::int32_t x0 = cell(std::max(px - r, boundX0), originX, columns);
         const std::int32_t x1 = cell(std::min(px + r, boundX1), originX, columns);
         const std::int32_t y0 = cell(std::max(py - r, boundY0), originY, rows);
         const std::int32_t y1 = cell(std::min(py + r, boundY1), originY, rows);
-        if (double(x1 - x0 + 1) * double(y1 - y0 + 1) > double(indexed)) {
+        if (!allDone && double(x1 - x0 + 1) * double(y1 - y0 + 1) > double(indexed)) {
+            allDone = true;
             for (std::uint32_t k = 0; k < indexed; ++k) {
                 if (doneIn[k] != stamp) {
                     doneIn[k] = stamp;
                     shadowOf(k);
                 }
             }
-        } else {
+        } else if (!allDone) {
             for (std::int32_t y = y0; y <= y1; ++y) {
+                const bool innerRow = y >= doneY0 && y <= doneY1;
                 for (std::int32_t x = x0; x <= x1; ++x) {
+                    if (innerRow && x == doneX0) {
+                        x = doneX1;
+                        continue;
+                    }
                     for (const std::uint32_t k : cells[std::size_t(y) * std::size_t(columns) + std::size_t(x)]) {
                         if (doneIn[k] != stamp) {
                             doneIn[k] = stamp;
@@ -582,6 +594,10 @@ double ObstacleGrid::hiddenBeyond(IntPoint p, const std::array<double, 4> &area,
                     }
                 }
             }
+            doneX0 = x0;
+            doneX1 = x1;
+            doneY0 = y0;
+            doneY1 = y1;
         }
         // Only shadows within r count; a cheap test of their total width first.
         pieces.clear();
