@@ -558,6 +558,12 @@ double ObstacleGrid::hiddenBeyond(IntPoint p, const std::array<double, 4> &area,
     const double boundY0 = std::min(area[1], py);
     const double boundX1 = std::max(area[2], px);
     const double boundY1 = std::max(area[3], py);
+    const auto take = [&](std::uint32_t k) {
+        if (doneIn[k] != stamp) {
+            doneIn[k] = stamp;
+            shadowOf(k);
+        }
+    };
     // The cells of the last round's square, already gathered.
     std::int32_t doneX0 = 0;
     std::int32_t doneX1 = -1;
@@ -573,10 +579,7 @@ double ObstacleGrid::hiddenBeyond(IntPoint p, const std::array<double, 4> &area,
         if (!allDone && double(x1 - x0 + 1) * double(y1 - y0 + 1) > double(indexed)) {
             allDone = true;
             for (std::uint32_t k = 0; k < indexed; ++k) {
-                if (doneIn[k] != stamp) {
-                    doneIn[k] = stamp;
-                    shadowOf(k);
-                }
+                take(k);
             }
         } else if (!allDone) {
             for (std::int32_t y = y0; y <= y1; ++y) {
@@ -587,10 +590,7 @@ double ObstacleGrid::hiddenBeyond(IntPoint p, const std::array<double, 4> &area,
                         continue;
                     }
                     for (const std::uint32_t k : cells[std::size_t(y) * std::size_t(columns) + std::size_t(x)]) {
-                        if (doneIn[k] != stamp) {
-                            doneIn[k] = stamp;
-                            shadowOf(k);
-                        }
+                        take(k);
                     }
                 }
             }
