@@ -231,9 +231,10 @@ void dijkstraVisibilityGraph(benchmark::State &state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 1000);
     state.SetLabel("compare|searchTravelPathBench|detour search of 1,000 head travels with nitrogen (program: "
                    "searchTravelPath, A* over the lists of visible nodes it builds when first expanding a node and "
-                   "keeps across travels; peer: Boost Graph's dijkstra_shortest_paths over the whole visibility "
-                   "graph, built with the same obstacle test, the obstacles' grid)|n cut parts of 10 to 40 mm held by microjoints on a 3000 x 1500 mm sheet, random "
-                   "travels between free points");
+                   "keeps across travels, testing only the lines short of the node's horizon; peer: Boost Graph's "
+                   "dijkstra_shortest_paths over the whole visibility graph, built with the same obstacle test, the "
+                   "obstacles' grid)|n cut parts of 10 to 40 mm held by microjoints on a 3000 x 1500 mm sheet "
+                   "(6000 x 3000 mm for 3,200 parts), random travels between free points");
 }
 
 void arguments(benchmark::internal::Benchmark *b)

@@ -224,6 +224,105 @@ TEST(TravelObstacles, GridAnswersAsTheFullScan)
     }
 }
 
+// Lines that the hidden distance or the horizon of their start leave untested are hits of the
+// full scan: from points between, inside and beyond the obstacles (of a crowded field, with
+// obstacles too thin for a core, and of a sparse one), to random points of the area and along
+// the lines that graze an outline at its corners.
+TEST(TravelObstacles, LinesBeyondTheHiddenDistanceAreHits)
+{
+    std::mt19937 random(6767);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const std::array<double, 4> area{-1, -1, 1501, 751};
+    const auto inArea = [&] {
+        return IntPoint{static_cast<std::int32_t>(unit(random) * 1500), static_cast<std::int32_t>(unit(random) * 750)};
+    };
+    struct Field
+    {
+        int columns;
+        int rows;
+        double smallest;
+        double largest;
+        bool turned;
+    };
+    for (const Field &field : {Field{20, 10, 40, 70, false}, Field{20, 10, 30, 75, true}, Field{24, 12, 1, 70, false},
+                               Field{4, 2, 20, 60, true}}) {
+        std::vector<laser::TravelObstacle> obstacles;
+        const double pitchX = 1500.0 / field.columns;
+        const double pitchY = 750.0 / field.rows;
+        for (int k = 0; k < field.columns * field.rows; ++k) {
+            const double cx = pitchX * (k % field.columns + 0.3 + 0.4 * unit(random));
+            const double cy = pitchY * (k / field.columns + 0.3 + 0.4 * unit(random));
+            const double w = field.smallest + (field.largest - field.smallest) * unit(random);
+            const double h = field.smallest + (field.largest - field.smallest) * unit(random);
+            const double turn = field.turned ? unit(random) * 3.1 : 0.0;
+            IntegerRing corners;
+            for (const auto &[sx, sy] : {std::pair{-1, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{-1, 1}}) {
+                const double dx = sx * w / 2;
+                const double dy = sy * h / 2;
+                corners.push_back(laser::roundedPoint(cx + dx * std::cos(turn) - dy * std::sin(turn),
+                                                      cy + dx * std::sin(turn) + dy * std::cos(turn)));
+            }
+            const IntegerRing hull = laser::convexHullOfRing(corners);
+            if (hull.size() < 3) {
+                continue;
+            }
+            std::array<std::int32_t, 4> box{hull[0].x, hull[0].y, hull[0].x, hull[0].y};
+            for (const IntPoint &p : hull) {
+                box = {std::min(box[0], p.x), std::min(box[1], p.y), std::max(box[2], p.x), std::max(box[3], p.y)};
+            }
+            obstacles.push_back({box, hull, {}, k});
+        }
+        laser::ObstacleGrid grid;
+        grid.update(obstacles);
+        int culled = 0;
+        int finite = 0;
+        std::vector<float> horizon;
+        for (int i = 0; i < 250; ++i) {
+            // Mostly points of the area, some on an obstacle's corner or centre, some beyond the area.
+            IntPoint p = inArea();
+            const laser::TravelObstacle &o = obstacles[std::size_t(i) % obstacles.size()];
+            if (i % 5 == 1) {
+                p = o.outline[std::size_t(i) % o.outline.size()];
+            } else if (i % 5 == 2) {
+                p = {(o.box[0] + o.box[2]) / 2, (o.box[1] + o.box[3]) / 2};
+            } else if (i % 25 == 3) {
+                p = {-40, p.y};
+            }
+            const double hidden = grid.hiddenBeyond(p, area, 400, &horizon);
+            finite += std::isinf(hidden) ? 0 : 1;
+            std::vector<IntPoint> targets;
+            for (int j = 0; j < 250; ++j) {
+                targets.push_back(inArea());
+            }
+            for (const laser::TravelObstacle &near : obstacles) {
+                for (const IntPoint &v : near.outline) {
+                    for (const double stretch : {1.0, 1.7, 4.0}) {
+                        const IntPoint q = laser::roundedPoint(p.x + (v.x - p.x) * stretch, p.y + (v.y - p.y) * stretch);
+                        if (q.x > area[0] && q.x < area[2] && q.y > area[1] && q.y < area[3]) {
+                            targets.push_back(q);
+                        }
+                    }
+                }
+            }
+            for (const IntPoint &q : targets) {
+                const double length = std::sqrt(double(vngeo::d2::squaredLength(q - p)));
+                if (!(length >= hidden || laser::isBeyondHorizon(horizon, p, q))) {
+                    continue;
+                }
+                ++culled;
+                ASSERT_LT(laser::firstObstacleHit(obstacles, p, q, 0), obstacles.size())
+                    << "line (" << p.x << ", " << p.y << ") to (" << q.x << ", " << q.y << "), hidden beyond "
+                    << hidden;
+            }
+        }
+        // The crowded fields hide most points from most others.
+        if (field.columns > 4) {
+            EXPECT_GT(finite, 150) << field.columns;
+            EXPECT_GT(culled, 40000) << field.columns;
+        }
+    }
+}
+
 TEST(TravelSearch, SeededFieldsAgreeWithShortestPathsOverTheVisibilityGraph)
 {
     ZORV_REQUIRE_PYTHON("shapely", "networkx");

@@ -180,13 +180,15 @@ struct VisibilityEntry
 
 // The travel nodes seen from one node: those below checkedNodes, tested against the first
 // checkedObstacles obstacles. Every point of the sheet at least hiddenBeyond away from the node
-// is hidden from it by those obstacles (infinity when that is not known).
+// is hidden from it by those obstacles (infinity when that is not known), and so is every point
+// beyond the horizon (per range of directions a distance; empty when not known).
 struct VisibleNeighbours
 {
     std::uint32_t checkedNodes = 0;
     std::uint32_t checkedObstacles = 0;
     std::vector<std::uint32_t> nodes;
     double hiddenBeyond = std::numeric_limits<double>::infinity();
+    std::vector<float> horizon;
 };
 
 // The visibility of node pairs, keyed by (lower index, higher index): one open-addressing

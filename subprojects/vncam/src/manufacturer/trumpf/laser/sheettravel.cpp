@@ -556,7 +556,7 @@ const VisibleNeighbours &SheetProgramBuilder::visibleNodesOf(std::uint32_t u) co
         const IntPoint pw = travelNodes[w];
         return u < w ? !grid.anyHit(obstacles, pu, pw, first) : !grid.anyHit(obstacles, pw, pu, first);
     };
-    VisibleNeighbours updated{m, obstacleCount, {}, known.hiddenBeyond};
+    VisibleNeighbours updated{m, obstacleCount, {}, known.hiddenBeyond, {}};
     if (travelNodeValid[u]) {
         // Obstacles are only appended and nodes only invalidated: a hidden node stays hidden, so
         // the nodes seen before are tested against the new obstacles alone, and only the nodes
@@ -567,7 +567,8 @@ const VisibleNeighbours &SheetProgramBuilder::visibleNodesOf(std::uint32_t u) co
             }
         }
         const std::array<double, 4> area = travelArea();
-        updated.hiddenBeyond = std::min(updated.hiddenBeyond, grid.hiddenBeyond(pu, area, hiddenReach(area)));
+        updated.hiddenBeyond =
+            std::min(updated.hiddenBeyond, grid.hiddenBeyond(pu, area, hiddenReach(area), &updated.horizon));
         // Only the nodes nearer than that can be seen: on a crowded sheet a few of them.
         thread_local std::vector<std::uint32_t> candidates;
         candidates.clear();
@@ -584,10 +585,10 @@ const VisibleNeighbours &SheetProgramBuilder::visibleNodesOf(std::uint32_t u) co
             std::erase_if(candidates, [&](std::uint32_t w) {
                 return w < known.checkedNodes || pointDistance(pu, travelNodes[w]) >= updated.hiddenBeyond;
             });
-            std::sort(candidates.begin(), candidates.end());
         }
+        const std::size_t seenBefore = updated.nodes.size();
         for (const std::uint32_t w : candidates) {
-            if (w == u || !travelNodeValid[w] || travelNodes[w] == pu) {
+            if (w == u || !travelNodeValid[w] || travelNodes[w] == pu || isBeyondHorizon(updated.horizon, pu, travelNodes[w])) {
                 continue;
             }
             // A node whose own list is up to date and covers u answers without a test.
@@ -599,6 +600,8 @@ const VisibleNeighbours &SheetProgramBuilder::visibleNodesOf(std::uint32_t u) co
                 updated.nodes.push_back(w);
             }
         }
+        // The candidates come cell by cell: the list is kept ascending.
+        std::sort(updated.nodes.begin() + long(seenBefore), updated.nodes.end());
     }
     visibleNeighbours[u] = std::move(updated);
     return visibleNeighbours[u];
@@ -823,11 +826,19 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
     const ObstacleGrid &obstacleIndex = currentObstacleGrid();
     const NodeGrid &grid = currentNodeGrid();
     const std::array<double, 4> area = travelArea();
-    const auto hiddenDistanceOf = [&](std::uint32_t end) {
-        return obstacleIndex.hiddenBeyond(pointOf(end), area, hiddenReach(area));
+    const auto hiddenDistanceOf = [&](std::uint32_t end, std::vector<float> &horizon) {
+        return obstacleIndex.hiddenBeyond(pointOf(end), area, hiddenReach(area), &horizon);
     };
-    const double sourceHidden = source >= travelNodeCount ? hiddenDistanceOf(source) : 0.0;
-    const double goalHidden = goal >= travelNodeCount ? hiddenDistanceOf(goal) : 0.0;
+    // Made only once a search gets that far: a short search on an open sheet would not repay them.
+    std::vector<float> sourceHorizon;
+    std::vector<float> goalHorizon;
+    constexpr double unknown = std::numeric_limits<double>::infinity();
+    double sourceHidden = unknown;
+    double goalHidden = unknown;
+    bool sourceHiddenKnown = source < travelNodeCount;
+    bool goalHiddenKnown = goal < travelNodeCount;
+    constexpr std::size_t expansionsBeforeGoalHorizon = 8;
+    std::size_t expansionCount = 0;
     const bool goalInArea = isInArea(area, goalPoint);
 
     std::vector<double> best(n, std::numeric_limits<double>::max());
@@ -874,6 +885,15 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
     const auto laterCell = [](const CellEntry &a, const CellEntry &b) { return a.first > b.first; };
     const auto expand = [&](DeferredExpansion expansion) {
         const std::uint32_t u = expansion.node;
+        if (!goalHiddenKnown && ++expansionCount > expansionsBeforeGoalHorizon) {
+            goalHidden = hiddenDistanceOf(goal, goalHorizon);
+            goalHiddenKnown = true;
+        }
+        if (u == source && !sourceHiddenKnown && expansion.threshold > 0) {
+            // The start expanded again: its first candidates did not lead far.
+            sourceHidden = hiddenDistanceOf(source, sourceHorizon);
+            sourceHiddenKnown = true;
+        }
         const IntPoint pu = pointOf(u);
         const double ux = pu.x;
         const double uy = pu.y;
@@ -897,12 +917,13 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
             }
         };
         // The goal as a free end, unless one of the two ends hides it.
-        const auto offerGoal = [&](double uHidden, bool uInArea) {
+        const auto offerGoal = [&](double uHidden, const std::vector<float> &uHorizon, bool uInArea) {
             if (goal < travelNodeCount || reached[goal] || goal == u) {
                 return;
             }
             const double d = pointDistance(pu, goalPoint);
-            if ((goalInArea && d >= uHidden) || (uInArea && d >= goalHidden)) {
+            if ((goalInArea && (d >= uHidden || isBeyondHorizon(uHorizon, pu, goalPoint))) ||
+                (uInArea && (d >= goalHidden || isBeyondHorizon(goalHorizon, goalPoint, pu)))) {
                 return;
             }
             offer(goal, goalPoint, false);
@@ -911,21 +932,27 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
             // From a travel node: the nodes known to be visible from it, each pushed when it comes
             // nearer than before, and the goal.
             const VisibleNeighbours &neighbours = visibleNodesOf(u);
+            // Plain pointers: the pushes below cannot move these arrays.
+            const std::uint8_t *const isReached = reached.data();
+            double *const nearest = best.data();
+            const IntPoint *const points = travelNodes.data();
             for (const std::uint32_t w : neighbours.nodes) {
-                if (!reached[w]) {
-                    const IntPoint pw = travelNodes[w];
+                if (!isReached[w]) {
+                    const IntPoint pw = points[w];
                     const double e = pointDistance(pu, pw);
-                    if (g + e < best[w]) {
-                        best[w] = g + e;
+                    if (g + e < nearest[w]) {
+                        nearest[w] = g + e;
                         edges.push({w, u, g + e + toGoal(pw), e, true});
                     }
                 }
             }
-            offerGoal(neighbours.hiddenBeyond, true);
+            offerGoal(neighbours.hiddenBeyond, neighbours.horizon, true);
         } else {
-            const double uHidden = u == source ? sourceHidden : u == goal ? goalHidden : hiddenDistanceOf(u);
+            std::vector<float> otherHorizon;
+            const double uHidden = u == source ? sourceHidden : hiddenDistanceOf(u, otherHorizon);
+            const std::vector<float> &uHorizon = u == source ? sourceHorizon : otherHorizon;
             const bool uInArea = isInArea(area, pu);
-            offerGoal(uHidden, uInArea);
+            offerGoal(uHidden, uHorizon, uInArea);
             // The cells in reach: within the hidden distance of u.
             const auto cellBound = [&](std::uint32_t cell) {
                 const std::uint32_t cx = cell % columns;
@@ -958,7 +985,7 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
                 for (const std::uint32_t w : grid.nodesIn(cell)) {
                     if (!reached[w] && travelNodeValid[w]) {
                         const IntPoint pw = travelNodes[w];
-                        if (pointDistance(pu, pw) < uHidden) {
+                        if (pointDistance(pu, pw) < uHidden && !isBeyondHorizon(uHorizon, pu, pw)) {
                             offer(w, pw, false);
                         }
                     }

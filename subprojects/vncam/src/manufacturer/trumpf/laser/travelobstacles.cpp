@@ -333,9 +333,37 @@ bool ObstacleGrid::anyHit(const std::vector<TravelObstacle> &obstacles, IntPoint
     return false;
 }
 
-double ObstacleGrid::hiddenBeyond(IntPoint p, const std::array<double, 4> &area, double reach) const
+namespace {
+
+// The directions of a horizon: bins of equal pseudo-angle.
+constexpr std::uint32_t horizonBins = 128;
+constexpr double horizonBinWidth = 4.0 / horizonBins;
+
+std::uint32_t horizonBinOf(double x, double y)
+{
+    return std::min(horizonBins - 1, static_cast<std::uint32_t>(pseudoAngle(x, y) / horizonBinWidth));
+}
+
+} // namespace
+
+bool isBeyondHorizon(const std::vector<float> &horizon, IntPoint from, IntPoint to)
+{
+    if (horizon.empty() || from == to) {
+        return false;
+    }
+    const double dx = double(to.x) - from.x;
+    const double dy = double(to.y) - from.y;
+    const double limit = horizon[horizonBinOf(dx, dy)];
+    return dx * dx + dy * dy >= limit * limit;
+}
+
+double ObstacleGrid::hiddenBeyond(IntPoint p, const std::array<double, 4> &area, double reach,
+                                  std::vector<float> *horizon) const
 {
     constexpr double open = std::numeric_limits<double>::infinity();
+    if (horizon) {
+        horizon->clear();
+    }
     if (indexed == 0) {
         return open;
     }
@@ -352,7 +380,6 @@ double ObstacleGrid::hiddenBeyond(IntPoint p, const std::array<double, 4> &area,
     };
     thread_local std::vector<Shadow> shadows;
     thread_local std::vector<Shadow> pieces;
-    thread_local std::vector<double> fars;
     thread_local std::vector<std::uint32_t> doneIn;
     thread_local std::uint32_t stamp = 0;
     if (doneIn.size() < indexed) {
@@ -460,6 +487,69 @@ double ObstacleGrid::hiddenBeyond(IntPoint p, const std::array<double, 4> &area,
         }
         return reached >= 4;
     };
+    // The horizon from the shadows met, each bin wholly in a shadow taking its distance, and
+    // where the area ends: a line in a direction of the bin leaves it within the farthest exit,
+    // which lies in one of the bin's bounding directions or towards a corner of the area.
+    const auto withHorizon = [&](double radius) {
+        if (!horizon) {
+            return radius;
+        }
+        std::array<double, horizonBins> bins;
+        bins.fill(radius);
+        if (inArea) {
+            const auto exitAt = [&](double a) {
+                const double t = a - std::floor(a);
+                const auto quarter = static_cast<int>(std::floor(a)) & 3;
+                const double dx = quarter == 0 ? 1 - t : quarter == 1 ? -t : quarter == 2 ? -(1 - t) : t;
+                const double dy = quarter == 0 ? t : quarter == 1 ? 1 - t : quarter == 2 ? -t : -(1 - t);
+                double e = open;
+                if (dx > 0) {
+                    e = std::min(e, (area[2] - px) / dx);
+                } else if (dx < 0) {
+                    e = std::min(e, (area[0] - px) / dx);
+                }
+                if (dy > 0) {
+                    e = std::min(e, (area[3] - py) / dy);
+                } else if (dy < 0) {
+                    e = std::min(e, (area[1] - py) / dy);
+                }
+                return e * std::sqrt(dx * dx + dy * dy);
+            };
+            std::array<double, horizonBins> exits;
+            double previous = exitAt(0);
+            for (std::uint32_t b = 0; b < horizonBins; ++b) {
+                const double next = exitAt((b + 1) * horizonBinWidth);
+                exits[b] = std::max(previous, next);
+                previous = next;
+            }
+            for (const auto &[cx, cy] : {std::pair{area[0], area[1]}, std::pair{area[2], area[1]},
+                                         std::pair{area[2], area[3]}, std::pair{area[0], area[3]}}) {
+                double &e = exits[horizonBinOf(cx - px, cy - py)];
+                e = std::max(e, std::hypot(cx - px, cy - py));
+            }
+            for (std::uint32_t b = 0; b < horizonBins; ++b) {
+                bins[b] = std::min(bins[b], exits[b]);
+            }
+        }
+        for (const Shadow &shadow : shadows) {
+            const auto first = static_cast<std::uint32_t>(std::ceil(shadow.from / horizonBinWidth));
+            const auto last = static_cast<std::uint32_t>(std::floor(shadow.to / horizonBinWidth));
+            for (std::uint32_t b = first; b < last; ++b) {
+                double &h = bins[b % horizonBins];
+                h = std::min(h, shadow.far);
+            }
+        }
+        // Rounded up: a horizon too far only costs a test.
+        horizon->resize(horizonBins);
+        for (std::uint32_t b = 0; b < horizonBins; ++b) {
+            float h = static_cast<float>(bins[b]);
+            if (double(h) < bins[b]) {
+                h = std::nextafter(h, std::numeric_limits<float>::infinity());
+            }
+            (*horizon)[b] = h;
+        }
+        return radius;
+    };
     const auto cell = [this](double v, double origin, std::int32_t count) {
         return std::clamp(static_cast<std::int32_t>(std::floor((v - origin) / cellSize)), 0, count - 1);
     };
@@ -468,30 +558,46 @@ double ObstacleGrid::hiddenBeyond(IntPoint p, const std::array<double, 4> &area,
     const double boundY0 = std::min(area[1], py);
     const double boundX1 = std::max(area[2], px);
     const double boundY1 = std::max(area[3], py);
+    const auto take = [&](std::uint32_t k) {
+        if (doneIn[k] != stamp) {
+            doneIn[k] = stamp;
+            shadowOf(k);
+        }
+    };
+    // The cells of the last round's square, already gathered.
+    std::int32_t doneX0 = 0;
+    std::int32_t doneX1 = -1;
+    std::int32_t doneY0 = 0;
+    std::int32_t doneY1 = -1;
+    bool allDone = false;
     for (double r = std::max(2 * cellSize, 32.0);; r *= 2) {
         // The cores in the cells of the square round p, each once; every core when that is less work.
         const std::int32_t x0 = cell(std::max(px - r, boundX0), originX, columns);
         const std::int32_t x1 = cell(std::min(px + r, boundX1), originX, columns);
         const std::int32_t y0 = cell(std::max(py - r, boundY0), originY, rows);
         const std::int32_t y1 = cell(std::min(py + r, boundY1), originY, rows);
-        if (double(x1 - x0 + 1) * double(y1 - y0 + 1) > double(indexed)) {
+        if (!allDone && double(x1 - x0 + 1) * double(y1 - y0 + 1) > double(indexed)) {
+            allDone = true;
             for (std::uint32_t k = 0; k < indexed; ++k) {
-                if (doneIn[k] != stamp) {
-                    doneIn[k] = stamp;
-                    shadowOf(k);
-                }
+                take(k);
             }
-        } else {
+        } else if (!allDone) {
             for (std::int32_t y = y0; y <= y1; ++y) {
+                const bool innerRow = y >= doneY0 && y <= doneY1;
                 for (std::int32_t x = x0; x <= x1; ++x) {
+                    if (innerRow && x == doneX0) {
+                        x = doneX1;
+                        continue;
+                    }
                     for (const std::uint32_t k : cells[std::size_t(y) * std::size_t(columns) + std::size_t(x)]) {
-                        if (doneIn[k] != stamp) {
-                            doneIn[k] = stamp;
-                            shadowOf(k);
-                        }
+                        take(k);
                     }
                 }
             }
+            doneX0 = x0;
+            doneX1 = x1;
+            doneY0 = y0;
+            doneY1 = y1;
         }
         // Only shadows within r count; a cheap test of their total width first.
         pieces.clear();
@@ -514,28 +620,18 @@ double ObstacleGrid::hiddenBeyond(IntPoint p, const std::array<double, 4> &area,
         if (width >= 4) {
             std::sort(pieces.begin(), pieces.end(), [](const Shadow &a, const Shadow &b) { return a.from < b.from; });
             if (covered(r, r)) {
-                // The nearest shadows that suffice: the distance is that of the farthest of them.
-                fars.clear();
-                for (const Shadow &piece : pieces) {
-                    fars.push_back(piece.far);
-                }
-                std::sort(fars.begin(), fars.end());
-                fars.erase(std::unique(fars.begin(), fars.end()), fars.end());
-                std::size_t low = 0;
-                std::size_t high = fars.size();
-                while (low < high) {
-                    const std::size_t middle = (low + high) / 2;
-                    if (covered(fars[middle], fars[middle])) {
-                        high = middle;
-                    } else {
-                        low = middle + 1;
+                // The nearest shadows that suffice lie beyond r / 2 (the last round found too few):
+                // the least of 5/8, 6/8, 7/8 and all of r that still covers.
+                for (const double part : {0.625, 0.75, 0.875}) {
+                    if (covered(part * r, part * r)) {
+                        return withHorizon(part * r);
                     }
                 }
-                return low < fars.size() ? fars[low] : r;
+                return withHorizon(r);
             }
         }
         if (r >= reach) {
-            return open;
+            return withHorizon(open);
         }
     }
 }

@@ -35,8 +35,10 @@ public:
     // A distance from p beyond which every line from p to a point of `area` (minimum x,
     // minimum y, maximum x, maximum y) is hidden: such a line passes at least coreDepth deep
     // through an obstacle taken in, which the line test takes for a hit. Infinity when the
-    // obstacles within `reach` leave some direction open.
-    [[nodiscard]] double hiddenBeyond(vngeo::d2::IntPoint p, const std::array<double, 4> &area, double reach) const;
+    // obstacles within `reach` leave some direction open. With a horizon, that is filled too:
+    // per range of directions from p such a distance, none above the one returned.
+    [[nodiscard]] double hiddenBeyond(vngeo::d2::IntPoint p, const std::array<double, 4> &area, double reach,
+                                      std::vector<float> *horizon = nullptr) const;
 
     // How deep inside an obstacle's outline its core lies (mm).
     static constexpr double coreDepth = 1.0;
@@ -59,6 +61,11 @@ private:
     std::vector<std::uint32_t> coreStart{0};
     std::vector<std::array<double, 2>> corePoints;
 };
+
+// The line from -> to, to a point of the area the horizon of `from` was made for, is at least
+// as long as the horizon in its direction: it is hidden. False for an empty horizon.
+[[nodiscard]] bool isBeyondHorizon(const std::vector<float> &horizon, vngeo::d2::IntPoint from,
+                                   vngeo::d2::IntPoint to);
 
 // The travel nodes on a uniform grid, so that the nodes near a point are found without
 // looking at every node. Nodes are only appended; update takes in those added since.
