@@ -136,8 +136,8 @@ QVariant emptyScene(zorv::backend::JsGeometryUtil &util)
         R"({"material":"","thickness":0,"identifier":"","comment":"","globalMaterial":""})").toVariant());
 }
 
-// One hundred calls, each adding ten segments to the scene the last call returned: each
-// call copies the scene it is given.
+// One hundred (a thousand) calls, each adding ten segments to the scene the last call
+// returned.
 void AddSegmentsToGrowingScene(benchmark::State &state)
 {
     ScriptGeoUtil script;
@@ -155,9 +155,8 @@ void AddSegmentsToGrowingScene(benchmark::State &state)
 BENCHMARK(AddSegmentsToGrowingScene)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // A script adding n segments one call at a time, each call handed the scene the last one
-// returned. Every call copies the scene it is given, so the cost grows with n squared. The
-// series stops at 4,000: each returned scene stays registered until the run ends, as in a
-// script, so memory grows with n squared too (about 2 GB at 4,000, 30 GB at 16,000).
+// returned, then reading the scene once. Every returned scene stays registered until the
+// run ends, as in a script; they share their objects, so time and memory grow with n.
 void SceneAppendsOnePerCall(benchmark::State &state)
 {
     ScriptGeoUtil script;
@@ -174,12 +173,12 @@ void SceneAppendsOnePerCall(benchmark::State &state)
         for (const QVariant &list : lists) {
             scene = util.addSegmentsToScene(scene, list, style);
         }
-        benchmark::DoNotOptimize(scene);
+        benchmark::DoNotOptimize(util.serializeScene(scene));
     }
 }
-BENCHMARK(SceneAppendsOnePerCall)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SceneAppendsOnePerCall)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The same n segments in one call, the same scene as the loop above gives.
+// The same n segments in one call, the same scene as the loop above gives, read once.
 void SceneAppendsOneCall(benchmark::State &state)
 {
     ScriptGeoUtil script;
@@ -188,13 +187,13 @@ void SceneAppendsOneCall(benchmark::State &state)
     const QVariant style = QVariantMap();
     for (auto _ : state) {
         QVariant scene = util.addSegmentsToScene(emptyScene(util), list, style);
-        benchmark::DoNotOptimize(scene);
+        benchmark::DoNotOptimize(util.serializeScene(scene));
     }
     state.SetLabel("compare|SceneAppendsOnePerCall|a scene of n segments from a script (program: n calls of "
                    "zorv.geo.util.addSegmentsToScene, one segment each, each handed the scene the last "
-                   "returned; peer: one call with all n segments)|n line segments");
+                   "returned; peer: one call with all n segments; both then serialise the scene)|n line segments");
 }
-BENCHMARK(SceneAppendsOneCall)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SceneAppendsOneCall)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

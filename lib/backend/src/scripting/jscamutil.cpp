@@ -4,6 +4,7 @@
 #include "bindinghelpers.hpp"
 #include "geometryforms.hpp"
 #include "jscall.hpp"
+#include "scenevalue.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <cam/lst/lstcreationarchive.hpp>
@@ -301,13 +302,14 @@ QVariant JsCamUtil::computeNestingBoundingBoxes(QVariant twoDimRep)
 QVariant JsCamUtil::addNestingToScene(QVariant scene, QVariant twoDimRep, QVariant style)
 {
     return scriptCall(*this, "addNestingToScene", [&] {
-        const auto [base, representation, sceneStyle] =
-            fromQVariants<ScenePtr, RepresentationPtr, SceneStyle>(**activeReferencer, {scene, twoDimRep, style});
+        const auto [representation, sceneStyle] =
+            fromQVariants<RepresentationPtr, SceneStyle>(**activeReferencer, {twoDimRep, style});
+        const auto base = sceneArgument(**activeReferencer, scene);
         checkedNesting(*representation);
         const double strokeWidth = toSceneStyle(sceneStyle).strokeWidth;
-        auto result = std::make_shared<vngeo::d2::Scene>(*base);
-        result->append(cam::addNestingToScene(*representation, strokeWidth));
-        return toQVariant(**activeReferencer, ScenePtr(std::move(result)));
+        const auto nesting = cam::addNestingToScene(*representation, strokeWidth);
+        return sceneResult(**activeReferencer,
+                           base->extended([&](vngeo::d2::Scene &result) { result.append(nesting); }));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "geometryforms.hpp"
 #include "jscall.hpp"
 #include "layeredvalue.hpp"
+#include "scenevalue.hpp"
 #include "scriptconversionimpl.hpp"
 #include "tourorder.hpp"
 
@@ -134,12 +135,6 @@ vngeo::d2::Polygon canonicalPolygon(const vngeo::d2::Polygon &polygon)
     return vngeo::d2::Polygon(canonicalizePath(polygon.path));
 }
 
-// A copy of the scene as the start of a new one; scenes held by handles never change.
-std::shared_ptr<vngeo::d2::Scene> copied(const ScenePtr &scene)
-{
-    return std::make_shared<vngeo::d2::Scene>(*scene);
-}
-
 // A polygon with the given segments taken over unchanged.
 vngeo::d2::Polygon polygonCopy(const vngeo::d2::Polygon &polygon)
 {
@@ -263,28 +258,33 @@ double determinant(const Matrix3 &m)
 }
 
 
-// The drawing's paths of the chosen layers added to the scene as path objects, each with
-// a canonical start; nothing added and an empty scene after the script error when a
-// descriptor names no layer.
+// The layers that the descriptors name; nothing after the script error when one names no
+// layer (the function then returns an empty scene).
 template <typename Object>
-ScenePtr withLayers(Object &object, const char *function, std::shared_ptr<vngeo::d2::Scene> scene,
-                    const vngeo::d2::Layered &layered, const std::vector<std::int32_t> &descriptors,
-                    const SceneStyle &style)
+std::optional<std::vector<std::uint32_t>> chosenLayers(Object &object, const char *function,
+                                                       const vngeo::d2::Layered &layered,
+                                                       const std::vector<std::int32_t> &descriptors)
 {
-    const auto resolved = resolveLayerDescriptors(descriptors, layered);
+    auto resolved = resolveLayerDescriptors(descriptors, layered);
     if (!resolved) {
         object.raiseScriptError(
             QStringLiteral("geo.util.%1():  At least one invalid layer descriptor submitted").arg(QLatin1String(function)));
-        return std::make_shared<vngeo::d2::Scene>();
     }
+    return resolved;
+}
+
+// The drawing's paths of the layers added to the scene as path objects, each with a
+// canonical start.
+void addLayerPaths(vngeo::d2::Scene &scene, const vngeo::d2::Layered &layered, const std::vector<std::uint32_t> &layers,
+                   const SceneStyle &style)
+{
     const auto objectStyle = toSceneStyle(style);
     const auto objectData = toSceneItemProperties(style);
-    for (const std::uint32_t layer : *resolved) {
+    for (const std::uint32_t layer : layers) {
         for (const std::uint32_t index : layered.layerToLayeredPathDescriptors[layer]) {
-            scene->add(canonicalizePath(layered.layeredPaths[index].second), objectStyle, objectData);
+            scene.add(canonicalizePath(layered.layeredPaths[index].second), objectStyle, objectData);
         }
     }
-    return scene;
 }
 
 // The layer that the descriptor names; nothing after the script error when it names none.
@@ -444,10 +444,10 @@ QVariant JsGeometryUtil::createScene(QVariant sceneData)
 QVariant JsGeometryUtil::addInnerOuterPolygonsToScene(QVariant scene, QVariant innerOuterPolygons, QVariant style)
 {
     return scriptCall(*this, "addInnerOuterPolygonsToScene", [&] {
-        const auto [base, iops, sceneStyle] =
-            fromQVariants<ScenePtr, ApiReadonlyVector<vngeo::d2::InnerOuterPolygon>, SceneStyle>(
-                **activeReferencer, {scene, innerOuterPolygons, style});
-        auto result = copied(base);
+        const auto sceneStyle = fromQVariant<SceneStyle>(**activeReferencer, style);
+        const auto iops =
+            fromQVariant<ApiReadonlyVector<vngeo::d2::InnerOuterPolygon>>(**activeReferencer, innerOuterPolygons);
+        const auto base = sceneArgument(**activeReferencer, scene);
         std::vector<vngeo::d2::InnerOuterPolygon> normalized;
         normalized.reserve(iops.size());
         for (const auto &iop : iops) {
@@ -468,25 +468,27 @@ QVariant JsGeometryUtil::addInnerOuterPolygonsToScene(QVariant scene, QVariant i
         });
         const auto objectStyle = toSceneStyle(sceneStyle);
         const auto objectData = toSceneItemProperties(sceneStyle);
-        for (auto &iop : normalized) {
-            result->add(std::move(iop), objectStyle, objectData);
-        }
-        return toQVariant(**activeReferencer, ScenePtr(std::move(result)));
+        return sceneResult(**activeReferencer, base->extended([&](vngeo::d2::Scene &result) {
+            for (auto &iop : normalized) {
+                result.add(std::move(iop), objectStyle, objectData);
+            }
+        }));
     });
 }
 
 QVariant JsGeometryUtil::addPolygonsToScene(QVariant scene, QVariant polygons, QVariant style)
 {
     return scriptCall(*this, "addPolygonsToScene", [&] {
-        const auto [base, items, sceneStyle] = fromQVariants<ScenePtr, ApiReadonlyVector<vngeo::d2::Polygon>, SceneStyle>(
-            **activeReferencer, {scene, polygons, style});
-        auto result = copied(base);
+        const auto sceneStyle = fromQVariant<SceneStyle>(**activeReferencer, style);
+        const auto items = fromQVariant<ApiReadonlyVector<vngeo::d2::Polygon>>(**activeReferencer, polygons);
+        const auto base = sceneArgument(**activeReferencer, scene);
         const auto objectStyle = toSceneStyle(sceneStyle);
         const auto objectData = toSceneItemProperties(sceneStyle);
-        for (const auto &polygon : items) {
-            result->add(vngeo::d2::oriented(canonicalPolygon(polygon), 1), objectStyle, objectData);
-        }
-        return toQVariant(**activeReferencer, ScenePtr(std::move(result)));
+        return sceneResult(**activeReferencer, base->extended([&](vngeo::d2::Scene &result) {
+            for (const auto &polygon : items) {
+                result.add(vngeo::d2::oriented(canonicalPolygon(polygon), 1), objectStyle, objectData);
+            }
+        }));
     });
 }
 
@@ -495,50 +497,56 @@ QVariant JsGeometryUtil::addSegmentsToScene(QVariant scene, QVariant segments, Q
     return scriptCall(*this, "addSegmentsToScene", [&] {
         const auto sceneStyle = fromQVariant<SceneStyle>(**activeReferencer, style);
         const auto items = segmentList(**activeReferencer, segments);
-        const auto base = fromQVariant<ScenePtr>(**activeReferencer, scene);
-        auto result = copied(base);
+        const auto base = sceneArgument(**activeReferencer, scene);
         const auto objectStyle = toSceneStyle(sceneStyle);
         const auto objectData = toSceneItemProperties(sceneStyle);
-        for (const ScriptSegment &segment : items) {
-            // Segments whose points coincide draw nothing and are left out.
-            if (auto converted = fromApiSegment(segment.segment)) {
-                result->add(*converted, objectStyle, objectData);
+        return sceneResult(**activeReferencer, base->extended([&](vngeo::d2::Scene &result) {
+            for (const ScriptSegment &segment : items) {
+                // Segments whose points coincide draw nothing and are left out.
+                if (auto converted = fromApiSegment(segment.segment)) {
+                    result.add(*converted, objectStyle, objectData);
+                }
             }
-        }
-        return toQVariant(**activeReferencer, ScenePtr(std::move(result)));
+        }));
     });
 }
 
 QVariant JsGeometryUtil::addLabelsToScene(QVariant scene, QVariant labels)
 {
     return scriptCall(*this, "addLabelsToScene", [&] {
-        const auto [base, items] =
-            fromQVariants<ScenePtr, ApiReadonlyVector<SceneLabel>>(**activeReferencer, {scene, labels});
-        auto result = copied(base);
+        const auto items = fromQVariant<ApiReadonlyVector<SceneLabel>>(**activeReferencer, labels);
+        const auto base = sceneArgument(**activeReferencer, scene);
         vngeo::d2::scene::ObjectData objectData;
         objectData.zValue = 3.0; // above the contours
-        for (const SceneLabel &label : items) {
-            vngeo::d2::Text text;
-            text.text = label.text;
-            text.position = label.position;
-            result->add(std::move(text), vngeo::d2::scene::Style{}, objectData);
-        }
-        return toQVariant(**activeReferencer, ScenePtr(std::move(result)));
+        return sceneResult(**activeReferencer, base->extended([&](vngeo::d2::Scene &result) {
+            for (const SceneLabel &label : items) {
+                vngeo::d2::Text text;
+                text.text = label.text;
+                text.position = label.position;
+                result.add(std::move(text), vngeo::d2::scene::Style{}, objectData);
+            }
+        }));
     });
 }
 
 QVariant JsGeometryUtil::combineScenes(QVariant scenes)
 {
     return scriptCall(*this, "combineScenes", [&] {
-        const auto items = fromQVariant<ApiReadonlyVector<ScenePtr>>(**activeReferencer, scenes);
+        const auto items = sceneListArgument(**activeReferencer, scenes);
         if (items.empty()) {
             return toQVariant(**activeReferencer, ScenePtr());
         }
-        auto result = copied(items[0]);
+        // Made before the first one is extended: a later item may share its objects.
+        std::vector<ScenePtr> later;
+        later.reserve(items.size() - 1);
         for (std::size_t i = 1; i < items.size(); ++i) {
-            result->append(*items[i]);
+            later.push_back(items[i]->scene());
         }
-        return toQVariant(**activeReferencer, ScenePtr(std::move(result)));
+        return sceneResult(**activeReferencer, items[0]->extended([&](vngeo::d2::Scene &result) {
+            for (const ScenePtr &other : later) {
+                result.append(*other);
+            }
+        }));
     });
 }
 
@@ -914,8 +922,11 @@ QVariant JsGeometryUtil::layersToScene(QVariant layered, QVariant layerDescripto
         const auto [descriptors, style] = fromQVariants<ApiReadonlyVector<std::int32_t>, SceneStyle>(
             **activeReferencer, {layerDescriptors, sceneStyle});
         const auto drawing = layeredArgument(**activeReferencer, layered);
-        return toQVariant(**activeReferencer, withLayers(*this, "sceneFromLayers", std::make_shared<vngeo::d2::Scene>(),
-                                                         *drawing, descriptors.values(), style));
+        auto result = std::make_shared<vngeo::d2::Scene>();
+        if (const auto layers = chosenLayers(*this, "sceneFromLayers", *drawing, descriptors.values())) {
+            addLayerPaths(*result, *drawing, *layers, style);
+        }
+        return toQVariant(**activeReferencer, ScenePtr(std::move(result)));
     });
 }
 
@@ -926,9 +937,14 @@ QVariant JsGeometryUtil::addLayersToScene(QVariant scene, QVariant layered, QVar
         const auto [descriptors, style] = fromQVariants<ApiReadonlyVector<std::int32_t>, SceneStyle>(
             **activeReferencer, {layerDescriptors, sceneStyle});
         const auto drawing = layeredArgument(**activeReferencer, layered);
-        const auto base = fromQVariant<ScenePtr>(**activeReferencer, scene);
-        return toQVariant(**activeReferencer,
-                          withLayers(*this, "addLayersToScene", copied(base), *drawing, descriptors.values(), style));
+        const auto base = sceneArgument(**activeReferencer, scene);
+        const auto layers = chosenLayers(*this, "addLayersToScene", *drawing, descriptors.values());
+        if (!layers) {
+            return toQVariant(**activeReferencer, ScenePtr(std::make_shared<vngeo::d2::Scene>()));
+        }
+        return sceneResult(**activeReferencer, base->extended([&](vngeo::d2::Scene &result) {
+            addLayerPaths(result, *drawing, *layers, style);
+        }));
     });
 }
 
@@ -1017,17 +1033,20 @@ QVariant JsGeometryUtil::serializeScene(QVariant scene)
 QVariant JsGeometryUtil::addBendLinesToScene(QVariant scene, QVariant labels, QVariant bendLines, QVariant objectDatas)
 {
     return scriptCall(*this, "addBendLinesToScene", [&] {
-        const auto [base, withLabels, lines, datas] =
-            fromQVariants<ScenePtr, bool, ApiReadonlyVector<BendLineData>,
-                          ApiReadonlyVector<vngeo::d2::scene::ObjectData>>(**activeReferencer,
-                                                                           {scene, labels, bendLines, objectDatas});
-        auto result = copied(base);
-        if (const auto failure = drawBendLines(*result, withLabels, lines.values(), datas.values())) {
+        const auto [withLabels, lines, datas] =
+            fromQVariants<bool, ApiReadonlyVector<BendLineData>, ApiReadonlyVector<vngeo::d2::scene::ObjectData>>(
+                **activeReferencer, {labels, bendLines, objectDatas});
+        const auto base = sceneArgument(**activeReferencer, scene);
+        std::optional<std::string> failure;
+        auto result = base->extended([&](vngeo::d2::Scene &drawn) {
+            failure = drawBendLines(drawn, withLabels, lines.values(), datas.values());
+        });
+        if (failure) {
             SPDLOG_ERROR("{}", *failure);
             // The scene drawn so far is still the result; the script learns why it is short.
             raiseScriptError(QStringLiteral("geo.util.addBendLinesToScene(): ") + QString::fromStdString(*failure));
         }
-        return toQVariant(**activeReferencer, ScenePtr(std::move(result)));
+        return sceneResult(**activeReferencer, std::move(result));
     });
 }
 

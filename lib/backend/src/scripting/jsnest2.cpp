@@ -3,6 +3,7 @@
 #include "bindinghelpers.hpp"
 #include "geometryforms.hpp"
 #include "jscall.hpp"
+#include "scenevalue.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <cam/nest2.hpp>
@@ -56,7 +57,6 @@ namespace zorv::backend {
 namespace {
 
 using RepresentationPtr = std::shared_ptr<const cam::TwoDimRepresentation>;
-using ScenePtr = std::shared_ptr<const vngeo::d2::Scene>;
 
 QVariant constValue(const auto &value)
 {
@@ -352,23 +352,25 @@ QVariant JsNest2::nestingMultiplicity(QVariant twoDimRep, QVariant nestingDescri
 QVariant JsNest2::addNestingToScene(QVariant scene, QVariant twoDimRep, QVariant nestingDescriptor, QVariant partStyle)
 {
     return scriptCall(*this, "addNestingToScene", [&] {
-        const auto [base, representation, descriptor, style] =
-            fromQVariants<ScenePtr, RepresentationPtr, std::int32_t, SceneStyle>(
-                **activeReferencer, {scene, twoDimRep, nestingDescriptor, partStyle});
-        // Made before the checks: a failed check hands back the unchanged copy.
-        auto drawn = std::make_shared<vngeo::d2::Scene>(*base);
+        const auto [representation, descriptor, style] = fromQVariants<RepresentationPtr, std::int32_t, SceneStyle>(
+            **activeReferencer, {twoDimRep, nestingDescriptor, partStyle});
+        const auto base = sceneArgument(**activeReferencer, scene);
         Checks checks(*this, "addNestingToSceneImpl");
-        if (checks.holdsNestings(representation) && checks.nestingInBounds(representation, descriptor)) {
+        const bool drawable = checks.holdsNestings(representation) && checks.nestingInBounds(representation, descriptor);
+        // A failed check hands back a scene equal to the given one.
+        return sceneResult(**activeReferencer, base->extended([&](vngeo::d2::Scene &drawn) {
+            if (!drawable) {
+                return;
+            }
             const cam::NestingResult &result = representation->nestingResult;
             const auto objectStyle = toSceneStyle(style);
             const auto objectData = toSceneItemProperties(style);
             for (const auto &placed : checkedLayout(*representation, descriptor).nestedParts) {
-                drawn->add(vngeo::d2::transformed(vngeo::d2::InnerOuterPolygon(result.parts[placed.partIndex].contour),
-                                                  placed.placement),
-                           objectStyle, objectData);
+                drawn.add(vngeo::d2::transformed(vngeo::d2::InnerOuterPolygon(result.parts[placed.partIndex].contour),
+                                                 placed.placement),
+                          objectStyle, objectData);
             }
-        }
-        return toQVariant(**activeReferencer, ScenePtr(std::move(drawn)));
+        }));
     });
 }
 
