@@ -110,13 +110,15 @@ zorv::cam::Services stubs(std::chrono::microseconds work)
 
 // A chain of finished joinings, each the source of the next, whose head starts again at
 // UpdateWorkStep: its four results, and two of every other vertex after it falls to
-// FillFromSources.
+// FillFromSources. The finished vertices hold the results of a run (level 0 for every
+// state): a vertex holding "no result" for a state would count as failed and cut its
+// upstream off when it is done again.
 zorv::DocumentGraph changedChain(int count)
 {
     zorv::DocumentGraph g = joinings(count);
     for (int i = 1; i < count; ++i) {
         auto n = zorv::GraphNode::createDerived(g.node(static_cast<std::size_t>(i)));
-        n->setProcessingStateField(zorv::GraphNodeProcessingState::Finished);
+        n->setProcessingState(zorv::GraphNodeProcessingState::Finished);
         g.setNode(static_cast<std::size_t>(i), std::move(n));
         g.addArc(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(i));
     }
@@ -152,7 +154,7 @@ void BM_TimePerResult(benchmark::State &state)
         benchmark::Counter(static_cast<double>(results), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     zorv::cam::setServices(previous);
 }
-BENCHMARK(BM_TimePerResult)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_TimePerResult)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 // Runs the schedule peer on the graph; false (and the benchmark skipped) when its number
@@ -186,7 +188,7 @@ void networkxRun(benchmark::State &state)
                    "stub tasks (program: DocumentGraphHandler with its hook engine and empty hooks; peer: the "
                    "same schedule over networkx in Python)|vertices");
 }
-BENCHMARK(networkxRun)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->UseManualTime()->Iterations(1)
+BENCHMARK(networkxRun)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->UseManualTime()->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // A change at the head of a chain: the whole downstream falls and is computed again.
@@ -206,7 +208,7 @@ void BM_ChangedChainRun(benchmark::State &state)
     }
     zorv::cam::setServices(previous);
 }
-BENCHMARK(BM_ChangedChainRun)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ChangedChainRun)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void networkxChangedChainRun(benchmark::State &state)
 {
@@ -219,7 +221,7 @@ void networkxChangedChainRun(benchmark::State &state)
                    "DocumentGraphHandler with its hook engine and empty hooks; peer: the same schedule over "
                    "networkx in Python)|chain of n vertices");
 }
-BENCHMARK(networkxChangedChainRun)->Arg(100)->Arg(1000)->Arg(3000)->UseManualTime()->Iterations(1)
+BENCHMARK(networkxChangedChainRun)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->UseManualTime()->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ComputingTasks(benchmark::State &state)

@@ -50,9 +50,11 @@ public:
     }
 };
 
+// A new value that shares the graph's vertices and arcs until it changes them: most new
+// values of a run only replace a few nodes.
 std::shared_ptr<DocumentGraph> copyGraph(const DocumentGraph &g)
 {
-    return std::make_shared<DocumentGraph>(g);
+    return std::make_shared<DocumentGraph>(g, vngraph::SharingStructure{});
 }
 
 // The ancestors of v, each before its own sources.
@@ -204,6 +206,7 @@ DocumentGraphHandler::DocumentGraphHandler(bool useThreads, bool profileCalls,
     , engine(createHookScriptEngine(useThreads, profileCalls, this))
     , scriptLocations(std::move(scriptLocations))
     , modulePathCache(std::make_unique<ModulePathCache>())
+    , tracker(std::make_unique<RunTracker>())
 {
     qRegisterMetaType<FinalizeStepResult>("zorv::backend::DocumentGraphHandler::FinalizeStepResult");
     connect(this, &DocumentGraphHandler::documentGraphChanged, engine, &Engine::documentGraphChanged);
@@ -291,7 +294,7 @@ void DocumentGraphHandler::processGraph(GraphPointer g)
 void DocumentGraphHandler::continueProcessing()
 {
     Q_EMIT documentGraphChanged(graph);
-    if (!finalizeSteps.empty() || !graph->allNodesFinished()) {
+    if (!finalizeSteps.empty() || !trackedGraph().allFinished()) {
         try {
             scheduleReadyVertices();
         } catch (const vngraph::NotAcyclic &error) {
@@ -316,12 +319,24 @@ void DocumentGraphHandler::failRun(const char *function, const VNexception &erro
     }
 }
 
-void DocumentGraphHandler::adoptSameStructure(GraphPointer next)
+void DocumentGraphHandler::adoptSameStructure(GraphPointer next, const std::vector<vngraph::Vertex> &changed)
 {
     if (graph->serial() == acyclicSerial) {
         acyclicSerial = next->serial();
     }
+    // Without a mirror of the current value the next use makes one of the new value.
+    if (tracker->mirrors(*graph)) {
+        tracker->adopt(*next, changed);
+    }
     graph = std::move(next);
+}
+
+RunTracker &DocumentGraphHandler::trackedGraph()
+{
+    if (!tracker->mirrors(*graph)) {
+        tracker->reset(*graph);
+    }
+    return *tracker;
 }
 
 bool DocumentGraphHandler::capProcessingStates()
@@ -330,9 +345,11 @@ bool DocumentGraphHandler::capProcessingStates()
     // copy costs the whole graph and most passes lower nothing. The ordering is what finds
     // a cycle; while the vertices and arcs are those of a graph ordered before, it is only
     // made when some vertex lies above its sources' limit.
+    // Only the vertices whose readiness may have changed since the last pass can lie above
+    // their limit now: the last pass left none there.
     if (graph->serial() == acyclicSerial) {
-        const auto vertices = graph->vertices();
-        if (std::none_of(vertices.begin(), vertices.end(), [this](vngraph::Vertex v) {
+        const std::vector<vngraph::Vertex> looked = trackedGraph().candidates(*graph);
+        if (std::none_of(looked.begin(), looked.end(), [this](vngraph::Vertex v) {
                 return graph->node(v).processingState() > sourceLimit(*graph, v);
             })) {
             return false;
@@ -348,7 +365,7 @@ bool DocumentGraphHandler::capProcessingStates()
     }
     auto copy = copyGraph(*graph);
     zorv::backend::capProcessingStates(*copy, falls.vertices, falls.limits);
-    adoptSameStructure(std::move(copy));
+    adoptSameStructure(std::move(copy), falls.vertices);
     continueProcessing();
     return true;
 }
@@ -358,42 +375,21 @@ void DocumentGraphHandler::scheduleReadyVertices()
     if (capProcessingStates()) {
         return;
     }
-    // The walk launches on this graph value; each launch leaves it unchanged.
+    // The walk launches on this graph value; each launch leaves it unchanged. Every vertex
+    // that was ready at the last pass was launched then, so only those whose node or
+    // neighbours changed since can be ready now (in vertex order, as a walk of all).
     const GraphPointer g = graph;
-    const auto allNonSheetsAbove = [&g](State bound) {
-        for (const vngraph::Vertex x : g->vertices()) {
-            const GraphNode &n = g->node(x);
-            if (n.workStepType() != WorkStepType::sheet && n.processingState() <= bound) {
-                return false;
-            }
-        }
-        return true;
-    };
-    for (const vngraph::Vertex v : g->vertices()) {
+    RunTracker &tracked = trackedGraph();
+    const bool beyondCreateSources = tracked.nonSheetsBeyond(State::CreateSources);
+    const bool beyondCreateWorkStep = tracked.nonSheetsBeyond(State::CreateWorkStep);
+    for (const vngraph::Vertex v : tracked.takeCandidates(*g)) {
         const GraphNode &n = g->node(v);
-        const State s = n.processingState();
-        if (runningNodes.count(n.nodeId().value()) != 0) {
-            continue;
-        }
-        if (!(s < sourceLimit(*g, v))) {
-            continue;
-        }
-        const auto out = g->outArcs(v);
-        if (std::any_of(out.begin(), out.end(), [&g](const DocumentGraph::Arc &a) {
-                return g->node(DocumentGraph::target(a)).processingState() <= State::CreateSources;
-            })) {
-            continue;
-        }
-        if (n.workStepType() == WorkStepType::sheet && s == State::UpdateWorkStep
-            && !allNonSheetsAbove(State::CreateSources)) {
-            continue;
-        }
-        if (n.workStepType() == WorkStepType::sheetCutting && s == State::CreateSources
-            && !allNonSheetsAbove(State::CreateWorkStep)) {
+        if (runningNodes.count(n.nodeId().value()) != 0
+            || !mayStartNextState(*g, v, beyondCreateSources, beyondCreateWorkStep)) {
             continue;
         }
         addRunningNode(n.nodeId());
-        launchFuture(v, s);
+        launchFuture(v, n.processingState());
     }
 }
 
@@ -430,16 +426,19 @@ void DocumentGraphHandler::onDoneFuture(Result result)
         return;
     }
     removeRunningNode(result.node->nodeId());
-    const auto found = graph->vertexFromNodeId(result.node->nodeId());
+    const auto found = trackedGraph().vertexOfNode(*graph, result.node->nodeId());
     if (!found || !result.newNode) {
         // Dropped; the vertex is launched again from its current node, and a run whose
         // last task this was must still come to its end.
+        if (found) {
+            tracker->recheck(*found);
+        }
         continueProcessing();
         return;
     }
     vngraph::Vertex v = 0;
     try {
-        v = completeResult(result);
+        v = completeResult(result, *found);
     } catch (const vngraph::NotAcyclic &error) {
         failRun("onDoneFuture", error);
         return;
@@ -469,7 +468,7 @@ void DocumentGraphHandler::applyPostCreateWorkStepResult(vngraph::Vertex vertex,
     auto copy = copyGraph(*graph);
     copy->setNode(vertex, std::move(node));
     // Made current without a pass of its own: the caller continues with it.
-    adoptSameStructure(std::move(copy));
+    adoptSameStructure(std::move(copy), {vertex});
 }
 
 void DocumentGraphHandler::applyCreateSourcesHookResult(const QVariant &value)
@@ -489,7 +488,7 @@ void DocumentGraphHandler::applyCreateSourcesHookResult(const QVariant &value)
     }
     auto copy = copyGraph(*graph);
     copy->setNode(source->vertex, std::move(node));
-    adoptSameStructure(std::move(copy));
+    adoptSameStructure(std::move(copy), {source->vertex});
 }
 
 void DocumentGraphHandler::replaceNode(vngraph::Vertex vertex, std::shared_ptr<const GraphNode> node)
@@ -512,9 +511,8 @@ void DocumentGraphHandler::onChangeGraphData(GraphData data)
 
 // ---- completion of a result
 
-vngraph::Vertex DocumentGraphHandler::completeResult(const Result &result)
+vngraph::Vertex DocumentGraphHandler::completeResult(const Result &result, vngraph::Vertex v)
 {
-    const vngraph::Vertex v = *graph->vertexFromNodeId(result.node->nodeId());
     auto g = copyGraph(*graph);
     g->setNode(v, result.newNode);
     std::vector<SourceEntry> entries;
@@ -523,19 +521,28 @@ vngraph::Vertex DocumentGraphHandler::completeResult(const Result &result)
     }
     // Only new sources add arcs (and so could close a cycle); removing them cannot.
     const bool addsNoArcs = entries.empty();
-    const vngraph::Vertex w = updateSources(*g, result.newNode->rootId(), std::move(entries));
-    if (addsNoArcs) {
-        adoptSameStructure(std::move(g));
+    // The new node keeps the root of the node it replaces, so the current graph's vertex of
+    // that root is the copy's as well.
+    const GraphNodeRootId root = result.newNode->rootId();
+    const std::optional<vngraph::Vertex> start = root == result.node->rootId()
+        ? trackedGraph().vertexOfRoot(*graph, root)
+        : g->vertexFromRootId(root);
+    const vngraph::Vertex w = updateSources(*g, *start, root, std::move(entries));
+    if (addsNoArcs && !g->sharesStructure()) {
+        // Sources removed: the positions moved, so the new value is mirrored anew.
+        acyclicSerial = graph->serial() == acyclicSerial ? g->serial() : acyclicSerial;
+        graph = std::move(g);
+    } else if (addsNoArcs) {
+        adoptSameStructure(std::move(g), {v});
     } else {
         graph = std::move(g);
     }
     return w;
 }
 
-vngraph::Vertex DocumentGraphHandler::updateSources(DocumentGraph &g, GraphNodeRootId root,
+vngraph::Vertex DocumentGraphHandler::updateSources(DocumentGraph &g, vngraph::Vertex v, GraphNodeRootId root,
                                                     std::vector<SourceEntry> entries)
 {
-    const vngraph::Vertex v = *g.vertexFromRootId(root);
     const GraphNode &node = g.node(v);
     const WorkStepType t = node.workStepType();
     // Raw material keeps no sources; a vertex whose earlier state failed loses them.

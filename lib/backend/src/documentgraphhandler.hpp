@@ -37,6 +37,7 @@ class PreBrep;
 
 namespace zorv::backend {
 
+class RunTracker;
 enum class ScriptHook : std::int32_t;
 
 template <typename... PropertiesT>
@@ -215,14 +216,20 @@ private:
     bool capProcessingStates();
     // Makes `next`, which has the current graph's vertices and arcs, current, keeping what
     // is known of their order.
-    void adoptSameStructure(GraphPointer next);
+    // `changed` lists the vertices whose nodes differ.
+    void adoptSameStructure(GraphPointer next, const std::vector<vngraph::Vertex> &changed);
+    // The tracker, mirroring the current graph value (made anew when it does not).
+    RunTracker &trackedGraph();
     void launchFuture(vngraph::Vertex vertex, GraphNodeProcessingState state);
     void addRunningNode(GraphNodeId id);
     void removeRunningNode(GraphNodeId id);
     void applyCreateSourcesHookResult(const QVariant &value);
     void applyPostCreateWorkStepResult(vngraph::Vertex vertex, const QVariant &value);
-    vngraph::Vertex completeResult(const Result &result);
-    vngraph::Vertex updateSources(DocumentGraph &g, GraphNodeRootId root, std::vector<SourceEntry> entries);
+    // The result of the task of vertex v (its vertex in the current graph).
+    vngraph::Vertex completeResult(const Result &result, vngraph::Vertex v);
+    // v is the vertex of `root` in g.
+    vngraph::Vertex updateSources(DocumentGraph &g, vngraph::Vertex v, GraphNodeRootId root,
+                                  std::vector<SourceEntry> entries);
     // Ends the run on a graph the handler cannot order (a cycle).
     void failRun(const char *function, const VNexception &error);
     // ---- commands
@@ -262,6 +269,8 @@ private:
     std::unique_ptr<ModulePathCache> modulePathCache;
     // The serial of the graph value whose vertices and arcs were last found free of cycles.
     std::uint64_t acyclicSerial = 0;
+    // The current graph's states and ids between passes (see RunTracker).
+    std::unique_ptr<RunTracker> tracker;
     // Whether the current run has reported finished already (one report per run).
     bool runEnded = false;
 };

@@ -711,6 +711,103 @@ TEST(GraphHelpers, OnePassLowersAsPassesUntilNothingFalls)
     }
 }
 
+// The vertices that a walk of the whole graph launches: every vertex not in flight that
+// may start its next state, the sheets' conditions counted over every vertex.
+std::vector<Vertex> launchedByWholeWalk(const DocumentGraph &g, const std::set<std::uint32_t> &inFlight)
+{
+    const auto nonSheetsBeyond = [&g](State bound) {
+        for (const Vertex v : g.vertices()) {
+            if (g.node(v).workStepType() != WorkStepType::sheet && g.node(v).processingState() <= bound) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const bool createSources = nonSheetsBeyond(State::CreateSources);
+    const bool createWorkStep = nonSheetsBeyond(State::CreateWorkStep);
+    std::vector<Vertex> launched;
+    for (const Vertex v : g.vertices()) {
+        if (inFlight.count(g.node(v).nodeId().value()) == 0
+            && zorv::backend::mayStartNextState(g, v, createSources, createWorkStep)) {
+            launched.push_back(v);
+        }
+    }
+    return launched;
+}
+
+// Seeded runs: passes that look only at the tracker's candidates launch exactly the
+// vertices that walks of the whole graph launch, pass after pass, while results, dropped
+// results and other node replacements come in; its look-ups and counts agree with the
+// graph's own.
+TEST(GraphHelpers, TrackedPassesLaunchAsWalksOfTheWholeGraph)
+{
+    std::mt19937 random(5609);
+    const WorkStepType kinds[] = {WorkStepType::sheet, WorkStepType::sheetCutting, WorkStepType::joining,
+                                  WorkStepType::sheetBending, WorkStepType::userDefined};
+    for (int round = 0; round < 60; ++round) {
+        const int n = 1 + static_cast<int>(random() % 30);
+        auto g = std::make_shared<DocumentGraph>();
+        for (int i = 0; i < n; ++i) {
+            auto node = GraphNode::create();
+            node->workStep().type = kinds[random() % 5];
+            node->setProcessingStateField(static_cast<State>(random() % 6));
+            g->addVertex(std::move(node));
+        }
+        for (int t = 1; t < n; ++t) {
+            for (int k = static_cast<int>(random() % 3); k > 0; --k) {
+                g->addArc(random() % static_cast<unsigned>(t), static_cast<Vertex>(t));
+            }
+        }
+        zorv::backend::RunTracker tracker;
+        tracker.reset(*g);
+        std::set<std::uint32_t> inFlight;
+        for (int pass = 0; pass < 40; ++pass) {
+            const std::vector<Vertex> whole = launchedByWholeWalk(*g, inFlight);
+            const bool createSources = tracker.nonSheetsBeyond(State::CreateSources);
+            const bool createWorkStep = tracker.nonSheetsBeyond(State::CreateWorkStep);
+            std::vector<Vertex> tracked;
+            for (const Vertex v : tracker.takeCandidates(*g)) {
+                if (inFlight.count(g->node(v).nodeId().value()) == 0
+                    && zorv::backend::mayStartNextState(*g, v, createSources, createWorkStep)) {
+                    tracked.push_back(v);
+                }
+            }
+            ASSERT_EQ(tracked, whole) << "round " << round << ", pass " << pass;
+            for (const Vertex v : whole) {
+                inFlight.insert(g->node(v).nodeId().value());
+            }
+            ASSERT_EQ(tracker.allFinished(), g->allNodesFinished()) << "round " << round << ", pass " << pass;
+            // Results of some tasks in flight (a few dropped), and some other nodes replaced
+            // (hook edits, lowered states), on a new value sharing the old one's blocks.
+            auto next = std::make_shared<DocumentGraph>(*g, vngraph::SharingStructure{});
+            std::vector<Vertex> changed;
+            for (const Vertex v : g->vertices()) {
+                const std::uint32_t id = g->node(v).nodeId().value();
+                const bool result = inFlight.count(id) != 0 && random() % 2 == 0;
+                if (result) {
+                    inFlight.erase(id);
+                }
+                if (result && random() % 5 == 0) {
+                    tracker.recheck(v);
+                } else if (result || random() % 12 == 0) {
+                    auto node = GraphNode::createDerived(g->node(v));
+                    node->setProcessingStateField(static_cast<State>(random() % 6));
+                    next->setNode(v, std::move(node));
+                    changed.push_back(v);
+                }
+            }
+            tracker.adopt(*next, changed);
+            g = std::move(next);
+            ASSERT_TRUE(tracker.mirrors(*g));
+            for (const Vertex v : g->vertices()) {
+                ASSERT_EQ(tracker.vertexOfNode(*g, g->node(v).nodeId()), std::optional(v));
+                ASSERT_EQ(tracker.vertexOfRoot(*g, g->node(v).rootId()), std::optional(v));
+            }
+            ASSERT_EQ(tracker.vertexOfNode(*g, GraphNode::create()->nodeId()), std::nullopt);
+        }
+    }
+}
+
 TEST(GraphHelpers, EnsureArcKeepsOneArcPerPair)
 {
     DocumentGraph g = makeGraph("sheet sheetCutting");

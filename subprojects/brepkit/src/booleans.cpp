@@ -724,8 +724,10 @@ Faces facingUp(const Faces &faces)
 // splits an operand's edges at each other.
 enum class SplitMethod { crossingsOrByOperand, crossings, byOperand, eachEdge };
 
+// `settledPieces` gets the pieces split from the curves: copies of operand edges with their
+// settled curves, which need no settling again.
 Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation operation, double tolerance,
-                            SplitMethod method)
+                            SplitMethod method, std::unordered_set<const void *> &settledPieces)
 {
     // Only loops that come near the other operand go into the split; the others keep
     // their edges and lie wholly inside or outside the other operand.
@@ -828,8 +830,14 @@ Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation ope
 
     // The pieces, each with the operands that run over it and in which direction.
     const Handle(IntTools_Context) context = new IntTools_Context();
+    std::size_t uses = 0;
+    for (const BoundaryLoop &l : loops) {
+        uses += l.uses.size();
+    }
     std::vector<Piece> pieces;
+    pieces.reserve(uses);
     std::unordered_map<const void *, std::size_t> pieceIndex;
+    pieceIndex.reserve(uses);
     for (std::size_t l = 0; l < loops.size(); ++l) {
         const BoundaryLoop &loop = loops[l];
         for (const TopoDS_Edge &use : loop.uses) {
@@ -840,6 +848,7 @@ Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation ope
             if (crossing && loop.takesPart && crossed != crossing->pieces.end()) {
                 for (const TopoDS_Edge &part : crossed->second) {
                     parts.emplace_back(part, use.Orientation() != TopAbs_REVERSED);
+                    settledPieces.insert(keyOf(part));
                 }
             } else if (!splits || splits->IsEmpty()) {
                 parts.emplace_back(TopoDS::Edge(use.Oriented(TopAbs_FORWARD)), use.Orientation() != TopAbs_REVERSED);
@@ -866,6 +875,7 @@ Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation ope
     std::vector<std::optional<bool>> loopInside(loops.size());
     std::vector<TopoDS_Edge> kept;
     std::unordered_map<const void *, int> degree;
+    degree.reserve(pieces.size());
     for (const Piece &p : pieces) {
         bool inside = false;
         if (!(p.inA && p.inB)) {
@@ -918,6 +928,9 @@ Result<Brep> booleanOf(const Brep &a, const Brep &b, BooleanOperation operation,
                 }
             }
         }
+        // Edges that need no settling in the result: the operands' edges that it takes
+        // over unchanged, and their pieces split from the curves.
+        std::unordered_set<const void *> settledEdges;
         Faces result;
         if (facesA.empty() || facesB.empty()) {
             const bool keepsA = operation != BooleanOperation::intersect;
@@ -931,24 +944,23 @@ Result<Brep> booleanOf(const Brep &a, const Brep &b, BooleanOperation operation,
         } else {
             auto faces = Internal::guarded("boolean", [&] {
                 return planarBoolean(facesA, facesB, operation, tolerance,
-                                     method.value_or(SplitMethod::crossingsOrByOperand));
+                                     method.value_or(SplitMethod::crossingsOrByOperand), settledEdges);
             });
             if (!faces && !method) {
-                faces = planarBoolean(facesA, facesB, operation, tolerance, SplitMethod::eachEdge);
+                settledEdges.clear(); // the failed attempt's pieces are gone
+                faces = planarBoolean(facesA, facesB, operation, tolerance, SplitMethod::eachEdge, settledEdges);
             }
             if (!faces) {
                 return faces.error();
             }
             result = std::move(faces).value();
         }
-        // The operands' edges that the result takes over unchanged need no settling.
-        std::unordered_set<const void *> operandEdges;
         for (const Brep *operand : {&a, &b}) {
             for (TopExp_Explorer e(Access::shape(*operand), TopAbs_EDGE); e.More(); e.Next()) {
-                operandEdges.insert(keyOf(e.Current()));
+                settledEdges.insert(keyOf(e.Current()));
             }
         }
-        return Access::brep(Internal::compoundOf(result), a.tolerance(), operandEdges);
+        return Access::brep(Internal::compoundOf(result), a.tolerance(), settledEdges);
     });
 }
 

@@ -25,7 +25,7 @@
 #include <Geom2d_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <TopExp.hxx>
-#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Compound.hxx>
 
 #include <array>
@@ -166,6 +166,23 @@ private:
     std::unordered_map<const Geometry *, Handle(Geometry)> memo;
 };
 
+// Every sub-shape of the shape once (the shape first, then depth first, as
+// TopExp::MapShapes orders them); false, and the walk stops, at a sub-shape placed at a
+// location.
+bool collectUnlocated(const TopoDS_Shape &shape, std::unordered_set<const void *> &seen, std::vector<TopoDS_Shape> &all)
+{
+    if (!seen.insert(shape.TShape().get()).second) {
+        return true;
+    }
+    all.push_back(shape);
+    for (TopoDS_Iterator it(shape); it.More(); it.Next()) {
+        if (!it.Value().Location().IsIdentity() || !collectUnlocated(it.Value(), seen, all)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // Open CASCADE's reader builds directions anew, normalising them, which can move their
@@ -181,18 +198,15 @@ TopoDS_Shape Internal::canonical(const TopoDS_Shape &shape)
 
 TopoDS_Shape Internal::canonical(const TopoDS_Shape &shape, const std::unordered_set<const void *> &settledEdges)
 {
-    TopTools_IndexedMapOfShape all;
-    TopExp::MapShapes(shape, all);
-    for (int i = 1; i <= all.Extent(); ++i) {
-        if (!all(i).Location().IsIdentity()) {
-            return settledShape(shape);
-        }
+    std::vector<TopoDS_Shape> all;
+    std::unordered_set<const void *> seen;
+    if (!shape.Location().IsIdentity() || !collectUnlocated(shape, seen, all)) {
+        return settledShape(shape);
     }
     Settler<Geom_Curve> curves;
     Settler<Geom2d_Curve> curves2d;
     Settler<Geom_Surface> surfaces;
-    for (int i = 1; i <= all.Extent(); ++i) {
-        const TopoDS_Shape &s = all(i);
+    for (const TopoDS_Shape &s : all) {
         if (s.ShapeType() == TopAbs_FACE) {
             const auto face = Handle(BRep_TFace)::DownCast(s.TShape());
             if (surfaces.settled(face->Surface()) != face->Surface()) {

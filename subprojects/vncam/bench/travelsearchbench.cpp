@@ -1,6 +1,7 @@
 // The detour search of head travels with nitrogen: 1,000 travels between random points of a
 // 3000 x 1500 mm sheet over n cut parts registered as obstacles (through an analyser that
-// accepts every part), the program's search with the nodes' lists of visible nodes it keeps
+// accepts every part; beyond 800 parts the sheet grows with them, as 800 parts already leave
+// little free room between their outlines on that sheet), the program's search with the nodes' lists of visible nodes it keeps
 // beside Boost Graph's Dijkstra over the whole visibility graph built with the same obstacle
 // test (the obstacles' grid, then each obstacle's line test). Both start each round from
 // nothing (no visibility known). Counters: nodes (travel nodes), longer (searches more than
@@ -48,6 +49,12 @@ struct Field
     std::vector<double> reference;
 };
 
+// The sheet's sides for n parts: 3000 x 1500 mm up to 800 parts, then as many parts per area.
+double sheetScale(int n)
+{
+    return std::max(1.0, std::sqrt(n / 800.0));
+}
+
 // n rectangles of 10 to 40 mm, held by microjoints, on a jittered grid filling the sheet.
 Field &fieldOf(int n)
 {
@@ -63,8 +70,10 @@ Field &fieldOf(int n)
     std::uniform_real_distribution<double> jitter(-0.2, 0.2);
     const int columns = static_cast<int>(std::ceil(std::sqrt(2.0 * n)));
     const int rows = (n + columns - 1) / columns;
-    const double pitchX = 3000.0 / columns;
-    const double pitchY = 1500.0 / rows;
+    const double width = 3000.0 * sheetScale(n);
+    const double height = 1500.0 * sheetScale(n);
+    const double pitchX = width / columns;
+    const double pitchY = height / rows;
     PartHandlerInput input;
     for (int k = 0; k < n; ++k) {
         const double w = size(random);
@@ -82,19 +91,39 @@ Field &fieldOf(int n)
         joints.push_back({0, 0});
     }
     LaserTechnology technology;
-    technology.sheet.dimX = 3000;
-    technology.sheet.dimY = 1500;
+    technology.sheet.dimX = width;
+    technology.sheet.dimY = height;
     technology.sheet.thickness = 1.0;
     field.builder = std::make_unique<SheetProgramBuilder>(nullptr, technology, nullptr, nullptr, handler,
                                                           std::make_shared<AcceptingAnalyser>(), field.log);
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(n); ++i) {
         field.builder->markPolygonCut(i, 1, true);
     }
-    std::uniform_int_distribution<int> x(0, 2999);
-    std::uniform_int_distribution<int> y(0, 1499);
+    std::uniform_int_distribution<int> x(0, static_cast<int>(width) - 1);
+    std::uniform_int_distribution<int> y(0, static_cast<int>(height) - 1);
+    // The outer outlines by the 100 mm squares their boxes meet: a point is tested against the
+    // few of its square only.
+    constexpr int square = 100;
+    const int squareColumns = static_cast<int>(width) / square + 1;
+    std::vector<std::vector<const TravelObstacle *>> squares(std::size_t(squareColumns) *
+                                                            std::size_t(static_cast<int>(height) / square + 1));
+    for (const TravelObstacle &o : field.builder->obstacles) {
+        std::array<int, 4> box{o.outerOutline.front().x, o.outerOutline.front().y, o.outerOutline.front().x,
+                               o.outerOutline.front().y};
+        for (const IntPoint &p : o.outerOutline) {
+            box = {std::min(box[0], p.x), std::min(box[1], p.y), std::max(box[2], p.x), std::max(box[3], p.y)};
+        }
+        for (int sy = std::max(0, box[1] / square); sy <= std::min(static_cast<int>(height) / square, box[3] / square); ++sy) {
+            for (int sx = std::max(0, box[0] / square); sx <= std::min(squareColumns - 1, box[2] / square); ++sx) {
+                squares[std::size_t(sy) * squareColumns + sx].push_back(&o);
+            }
+        }
+    }
     const auto free = [&](IntPoint p) {
-        return std::all_of(field.builder->obstacles.begin(), field.builder->obstacles.end(),
-                           [&](const TravelObstacle &o) { return locateInRing(o.outerOutline, p) == RingLocation::outside; });
+        const auto &near = squares[std::size_t(p.y / square) * squareColumns + std::size_t(p.x / square)];
+        return std::all_of(near.begin(), near.end(), [&](const TravelObstacle *o) {
+            return locateInRing(o->outerOutline, p) == RingLocation::outside;
+        });
     };
     while (field.travels.size() < 1000) {
         const IntPoint a{x(random), y(random)};
@@ -106,7 +135,7 @@ Field &fieldOf(int n)
     return field;
 }
 
-const std::vector<int> sizes{50, 200, 800};
+const std::vector<int> sizes{50, 200, 800, 3200};
 
 void searchTravelPathBench(benchmark::State &state)
 {

@@ -6,13 +6,17 @@
 #include <d2/dxf/dxfimport.hpp>
 #include <d2/dxf/dxfinterpretation.hpp>
 #include <d2/dxf/dxfreader.hpp>
+#include <d2/polygon.hpp>
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
-#include <optional>
 #include <numbers>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -432,6 +436,62 @@ TEST(Blocks, InsertsScaleRotateAndMove)
     }
 }
 
+// A scaled copy of a block path is the block path closed, made a polygon, scaled as a
+// polygon and opened again, then turned and moved: to the bit, also for the second and
+// later copies of the block, which reuse what the first one prepared.
+TEST(Blocks, ScaledCopiesFollowThePolygonScalingExactly)
+{
+    const std::string block = dxftest::block(
+        "B", 1, 2,
+        groups({{0, "LWPOLYLINE"}, {8, "L"}, {90, "4"}, {70, "0"}, {10, "1"}, {20, "2"}, {42, "0.4"}, {10, "9"},
+                {20, "3.5"}, {10, "11"}, {20, "9"}, {42, "-0.7"}, {10, "2.5"}, {20, "8"}}));
+    struct Copy
+    {
+        double sx;
+        double sy;
+        double degrees;
+    };
+    const std::vector<Copy> copies{{0.7, 0.7, 0}, {1.3, 1.3, 90}, {-0.9, 0.9, 33.5}, {2, 0.5, 0}, {0.7, 0.7, 17}};
+    std::string inserts;
+    for (const Copy &c : copies) {
+        inserts += dxftest::insert("B", 10, -4,
+                                   {{41, dxftest::number(c.sx)}, {42, dxftest::number(c.sy)},
+                                    {50, dxftest::number(c.degrees)}});
+    }
+    const LayeredImport result = importOf(Drawing{.blocks = block, .entities = inserts});
+    ASSERT_EQ(result.status, 0);
+    ASSERT_EQ(result.layered.layeredPaths.size(), copies.size());
+
+    const auto lone = importOf(Drawing{.entities = groups({{0, "LWPOLYLINE"}, {90, "4"}, {70, "0"}, {10, "1"},
+                                                            {20, "2"}, {42, "0.4"}, {10, "9"}, {20, "3.5"},
+                                                            {10, "11"}, {20, "9"}, {42, "-0.7"}, {10, "2.5"},
+                                                            {20, "8"}})});
+    ASSERT_EQ(lone.status, 0);
+    const Path based = translated(lone.layered.layeredPaths.at(0).second, -1, -2);
+    Path closed = based;
+    closed.emplace_back(based.back().to, based.front().from);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto polygon = scaled(Polygon(closed), copies[i].sx, copies[i].sy);
+        ASSERT_TRUE(polygon);
+        Path expected = polygon->path;
+        expected.pop_back();
+        if (copies[i].degrees != 0) {
+            expected = rotated(expected, copies[i].degrees * (std::numbers::pi / 180));
+        }
+        expected = translated(expected, 10, -4);
+        const Path &actual = result.layered.layeredPaths[i].second;
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t k = 0; k < actual.size(); ++k) {
+            const Segment &a = actual[k];
+            const Segment &e = expected[k];
+            EXPECT_TRUE(a.from == e.from && a.to == e.to && a.center == e.center && a.radius == e.radius
+                        && a.length == e.length && a.type == e.type)
+                << k;
+        }
+    }
+}
+
 TEST(Blocks, NestedBlocksApplyEachLevelInnermostFirst)
 {
     const std::string blocks = dxftest::block("INNER", 0, 0, dxftest::line(1, 0, 2, 0))
@@ -619,6 +679,177 @@ TEST(ImportOutcome, RecognisedConvertedOrNeither)
     const LayeredImport one = layeredFromDxf(drawing(Drawing{.entities = goodLine}));
     ASSERT_EQ(one.layered.layeredPaths.size(), 1u);
     EXPECT_DOUBLE_EQ(one.layered.layeredPaths[0].second.at(0).length, 10);
+}
+
+// ---- conversion on threads --------------------------------------------------------------------
+
+// Seeded entities of every kind on layers of the table and unknown ones, some with their
+// own colour, and copies of plain and nested blocks with base points, scaled, turned and
+// mirrored.
+std::vector<std::string> manyEntities(std::uint32_t seed, int count)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> at(-500, 500);
+    std::uniform_real_distribution<double> size(0.5, 30);
+    auto n = [](double v) { return dxftest::number(v); };
+    auto layer = [&]() -> std::string { return random() % 7 == 0 ? "X" : "L" + std::to_string(random() % 4); };
+    std::vector<std::string> entities;
+    for (int i = 0; i < count; ++i) {
+        const double x = at(random);
+        const double y = at(random);
+        const double r = size(random);
+        switch (random() % 8) {
+        case 0: entities.push_back(dxftest::line(x, y, x + r, y - r, layer())); break;
+        case 1:
+            entities.push_back(groups({{0, "CIRCLE"}, {8, layer()}, {62, std::to_string(random() % 3)}, {10, n(x)},
+                                       {20, n(y)}, {40, n(r)}}));
+            break;
+        case 2:
+            entities.push_back(groups({{0, "ARC"}, {8, layer()}, {10, n(x)}, {20, n(y)}, {40, n(r)}, {50, n(r * 7)},
+                                       {51, n(r * 11)}, {210, "0"}, {220, "0"}, {230, random() % 2 ? "1" : "-1"}}));
+            break;
+        case 3:
+            entities.push_back(groups({{0, "LWPOLYLINE"}, {8, layer()}, {70, "1"}, {10, n(x)}, {20, n(y)}, {42, "0.4"},
+                                       {10, n(x + r)}, {20, n(y)}, {10, n(x + r)}, {20, n(y + r)}, {42, "-0.2"}}));
+            break;
+        case 4:
+            entities.push_back(groups({{0, "POLYLINE"}, {8, layer()}, {70, "0"}, {0, "VERTEX"}, {10, n(x)},
+                                       {20, n(y)}, {42, "0.3"}, {0, "VERTEX"}, {10, n(x + r)}, {20, n(y + 1)},
+                                       {0, "SEQEND"}}));
+            break;
+        case 5:
+            entities.push_back(groups({{0, "ELLIPSE"}, {8, layer()}, {10, n(x)}, {20, n(y)}, {11, n(r / 8)},
+                                       {21, "0.5"}, {40, "0.6"}, {41, "0.5"}, {42, "4"}}));
+            break;
+        case 6:
+            entities.push_back(groups({{0, "SPLINE"}, {8, layer()}, {71, "2"}, {72, "6"}, {73, "3"}, {40, "0"},
+                                       {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"}, {10, n(x)}, {20, n(y)},
+                                       {10, n(x + r)}, {20, n(y + r)}, {10, n(x + 2 * r)}, {20, n(y)}}));
+            break;
+        default: {
+            const double scale = random() % 3 == 0 ? 1 : 0.5 + r / 30;
+            Groups extra{{41, n(scale)}, {42, n(random() % 4 == 0 ? -scale : scale)}, {50, n(r * 12)}};
+            if (random() % 5 == 0) {
+                extra.insert(extra.end(), {{210, "0"}, {220, "0"}, {230, "-1"}});
+            }
+            entities.push_back(dxftest::insert(random() % 2 ? "P" : "Q", x, y, extra));
+        }
+        }
+    }
+    return entities;
+}
+
+dxf::ParsedDxf parsedDrawing(const std::vector<std::string> &entities)
+{
+    const std::string blocks = dxftest::block("P", 2, 1,
+                                              dxftest::line(0, 0, 5, 0, "L1")
+                                                  + groups({{0, "ARC"}, {8, "L2"}, {10, "1"}, {20, "1"}, {40, "3"},
+                                                            {50, "10"}, {51, "200"}}))
+        + dxftest::block("Q", 0, 0,
+                         dxftest::insert("P", 4, 4, {{41, "1.5"}, {42, "1.5"}, {50, "30"}})
+                             + groups({{0, "CIRCLE"}, {8, "L3"}, {62, "5"}, {10, "0"}, {20, "0"}, {40, "2"}}));
+    std::string body;
+    for (const std::string &entity : entities) {
+        body += entity;
+    }
+    auto parsed = dxf::parse(drawing(Drawing{.tables = dxftest::layerTable({{"L0", 1}, {"L1", 2}, {"L2", 3}, {"L3", 4}}),
+                                             .blocks = blocks,
+                                             .entities = body}));
+    EXPECT_TRUE(parsed);
+    return parsed ? std::move(*parsed) : dxf::ParsedDxf{};
+}
+
+bool sameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool samePoint(Point2d a, Point2d b)
+{
+    return sameBits(a.x(), b.x()) && sameBits(a.y(), b.y());
+}
+
+// Layers equal, and every path segment for segment to the bit.
+void expectSameDrawing(const Layered &a, const Layered &b)
+{
+    EXPECT_EQ(a.layers, b.layers);
+    EXPECT_EQ(a.layerToLayeredPathDescriptors, b.layerToLayeredPathDescriptors);
+    ASSERT_EQ(a.layeredPaths.size(), b.layeredPaths.size());
+    for (std::size_t i = 0; i < a.layeredPaths.size(); ++i) {
+        const auto &[layerA, pathA] = a.layeredPaths[i];
+        const auto &[layerB, pathB] = b.layeredPaths[i];
+        ASSERT_EQ(layerA, layerB) << i;
+        ASSERT_EQ(pathA.size(), pathB.size()) << i;
+        for (std::size_t k = 0; k < pathA.size(); ++k) {
+            const Segment &s = pathA[k];
+            const Segment &t = pathB[k];
+            ASSERT_TRUE(samePoint(s.from, t.from) && samePoint(s.to, t.to) && samePoint(s.center, t.center)
+                        && sameBits(s.radius, t.radius) && sameBits(s.length, t.length) && s.type == t.type)
+                << "path " << i << " segment " << k;
+        }
+    }
+}
+
+TEST(Threads, GiveTheDrawingOfTheConversionInOrder)
+{
+    for (const std::uint32_t seed : {1U, 2U}) {
+        SCOPED_TRACE(seed);
+        const dxf::ParsedDxf parsed = parsedDrawing(manyEntities(seed, 3000));
+        Layered onThreads;
+        Layered inOrder;
+        std::string reason;
+        ASSERT_TRUE(dxf::createLayered(parsed, onThreads, reason, true)) << reason;
+        ASSERT_TRUE(dxf::createLayered(parsed, inOrder, reason, false)) << reason;
+        EXPECT_GT(onThreads.layers.size(), 5u); // colour variants and Default among them
+        expectSameDrawing(onThreads, inOrder);
+    }
+}
+
+TEST(Threads, LeaveFailuresToTheConversionInOrder)
+{
+    // The first failure in entity order gives the reason, wherever it lies among the
+    // entities that the threads take.
+    const std::string broken = groups({{0, "LINE"}, {8, "L1"}, {10, "0"}, {20, "0"}, {11, "1"}});
+    const std::string missing = dxftest::insert("NONE", 0, 0);
+    const std::vector<std::string> entities = manyEntities(3, 2000);
+    // Positions in the entities above; `none` leaves that entity out.
+    constexpr std::size_t none = SIZE_MAX;
+    struct Case
+    {
+        std::size_t brokenAt;
+        std::size_t missingAt;
+        const char *reason;
+    };
+    const std::vector<Case> cases{{1000, none, "LINE without group 21"},
+                                  {2000, none, "LINE without group 21"},
+                                  {0, 2000, "LINE without group 21"},
+                                  {1999, 1000, "block NONE not found"},
+                                  {1500, 1501, "LINE without group 21"},
+                                  {2000, 5, "block NONE not found"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.brokenAt);
+        std::vector<std::string> withFailures = entities;
+        // The later position first, so that the earlier one still counts in the original order.
+        const auto place = [&](std::size_t at, const std::string &entity) {
+            if (at != none) {
+                withFailures.insert(withFailures.begin() + static_cast<std::ptrdiff_t>(at), entity);
+            }
+        };
+        if (c.missingAt == none || c.brokenAt >= c.missingAt) {
+            place(c.brokenAt, broken);
+            place(c.missingAt, missing);
+        } else {
+            place(c.missingAt, missing);
+            place(c.brokenAt, broken);
+        }
+        const dxf::ParsedDxf parsed = parsedDrawing(withFailures);
+        for (const bool onThreads : {true, false}) {
+            Layered layered;
+            std::string reason;
+            EXPECT_FALSE(dxf::createLayered(parsed, layered, reason, onThreads));
+            EXPECT_EQ(reason, c.reason) << onThreads;
+        }
+    }
 }
 
 } // namespace

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,66 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{"ByteOrderMarkIsNoDxf", "\xEF\xBB\xBF" "0\nSECTION\n", {}},
         GrammarCase{"EmptyText", "", {}}),
     [](const testing::TestParamInfo<GrammarCase> &info) { return std::string(info.param.name); });
+
+// The records of a value line after each kind of code, read group by group by the grammar
+// and by readGroups, which reads the plain forms itself: both must agree to the bit
+// (a double compares equal to its own value only; -0 and 0 differ in their sign bit).
+bool sameGroups(const GroupList &a, const GroupList &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const GroupRecord &x, const GroupRecord &y) {
+        if (x.first != y.first || x.second.index() != y.second.index()) {
+            return false;
+        }
+        if (const double *u = std::get_if<double>(&x.second)) {
+            const double v = std::get<double>(y.second);
+            return std::memcmp(u, &v, sizeof v) == 0;
+        }
+        return x.second == y.second;
+    });
+}
+
+TEST(GroupScanner, ReadsEveryValueLineAsTheGrammar)
+{
+    // Around every limit of the plain forms: digit counts, signs, dots, exponents, words,
+    // blanks and line ends.
+    const std::vector<std::string> values{
+        "0", "-0", "+0", "-0.0", "7", "-7", "+7", "007", "123456789", "-123456789", "1234567890", "2147483647",
+        "2147483648", "-2147483648", "99999999999", "1.5", "-1.5", "+1.5", ".5", "-.5", "5.", "-5.", ".", "-", "+",
+        "1.", "0.1", "0.30000000000000004", "1234.567890", "-1234.567890", "12345678901234567", "123456789012345678",
+        "1234567890123456789", "12345678901234567890", "1.234567890123456789", "1.2345678901234567890",
+        "12345678901234567.1", "1234567890123456.12", "00000000000000000001", "9007199254740993",
+        "9007199254740993.0", "0.000000000000000000001", "1e3", "1E-3", "1.5e", "1.5e+", "2.5e308", "1e400", "nan",
+        "-inf", "INF", "Infinity", "1.5abc", "12abc", "1.9", "-1.5", "1.5e3", "1 . 5", "5 .3", " 42 ", "\t3.25\v",
+        "", " ", "abc", "BYLAYER", "\xC4\xFF", "1,5", "0x10", "--1", "+-1", "1..5", "1.2.3"};
+    const std::vector<std::string> codes{"0", "8", "10", "40", "62", "70", "90", "1071", "1072", "-5", " 10 ", "010",
+                                         "+10", "1234567890", "10x", ""};
+    const std::vector<std::string> ends{"\n", "\r\n", "\r", "\r\r\n", ""};
+    for (const std::string &code : codes) {
+        for (const std::string &value : values) {
+            for (const std::string &end : ends) {
+                const std::string input = code + "\n" + value + end + "0\nEOF\n";
+                EXPECT_TRUE(sameGroups(readGroups(input), Internal::grammarGroups(input))) << testing::PrintToString(input);
+            }
+        }
+    }
+}
+
+TEST(GroupScanner, ReadsRandomTextsAsTheGrammar)
+{
+    // Lines drawn from pieces that the two readers must tell apart, in random order.
+    const std::vector<std::string> pieces{"0", "10", "70", "1", "999", "-1.25", "3.5e2", "1.", "abc", " 5 ", "",
+                                          "12345678901234567890", "-0", "1.5x", ".25", "\t", "7.0"};
+    const std::vector<std::string> ends{"\n", "\r\n", "\r"};
+    std::mt19937 random(20261228);
+    for (int round = 0; round < 2000; ++round) {
+        std::string input;
+        const int lineCount = 2 + static_cast<int>(random() % 30);
+        for (int i = 0; i < lineCount; ++i) {
+            input += pieces[random() % pieces.size()] + ends[random() % ends.size()];
+        }
+        ASSERT_TRUE(sameGroups(readGroups(input), Internal::grammarGroups(input))) << testing::PrintToString(input);
+    }
+}
 
 TEST(GroupAccess, TheFirstGroupOfTheCodeDecides)
 {

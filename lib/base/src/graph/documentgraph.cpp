@@ -354,6 +354,11 @@ DocumentGraph::DocumentGraph(const DocumentGraph &other)
     , serialNumber(nextSerial())
 {
 }
+DocumentGraph::DocumentGraph(const DocumentGraph &other, vngraph::SharingStructure sharing)
+    : Base(other, sharing)
+    , serialNumber(nextSerial())
+{
+}
 DocumentGraph::DocumentGraph(DocumentGraph &&other) noexcept
     : Base(std::move(other))
     , serialNumber(nextSerial())

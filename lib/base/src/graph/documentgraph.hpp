@@ -3,7 +3,8 @@
 // The document graph: an immutable value whose vertices hold the nodes of a part's work
 // steps and whose arcs lead from a source (a sheet, a cut part, a part of an assembly) to
 // the target that consumes it. Every edit builds a new value on a private copy and
-// publishes it as std::shared_ptr<const DocumentGraph>.
+// publishes it as std::shared_ptr<const DocumentGraph>; copies share the unchanged blocks of
+// vertex nodes.
 
 #include "data/userdata.hpp"
 #include "graph/graphnode.hpp"
@@ -70,6 +71,9 @@ public:
 
     DocumentGraph();
     DocumentGraph(const DocumentGraph &other);
+    // A copy that shares the vertices and arcs until either graph changes them (only
+    // vertex nodes replaced: no copy of the arcs at all).
+    DocumentGraph(const DocumentGraph &other, vngraph::SharingStructure sharing);
     DocumentGraph(DocumentGraph &&other) noexcept;
     DocumentGraph &operator=(const DocumentGraph &other);
     DocumentGraph &operator=(DocumentGraph &&other) noexcept;

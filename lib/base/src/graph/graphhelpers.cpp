@@ -108,6 +108,177 @@ StateFalls fallsBelowSources(const DocumentGraph &graph, const std::vector<vngra
     return falls;
 }
 
+bool mayStartNextState(const DocumentGraph &graph, vngraph::Vertex v, bool nonSheetsBeyondCreateSources,
+                       bool nonSheetsBeyondCreateWorkStep)
+{
+    using State = GraphNodeProcessingState;
+    using cam::WorkStepType;
+    const GraphNode &n = graph.node(v);
+    const State s = n.processingState();
+    if (!(s < sourceLimit(graph, v))) {
+        return false;
+    }
+    const auto out = graph.outArcs(v);
+    if (std::any_of(out.begin(), out.end(), [&graph](const DocumentGraph::Arc &a) {
+            return graph.node(DocumentGraph::target(a)).processingState() <= State::CreateSources;
+        })) {
+        return false;
+    }
+    if (n.workStepType() == WorkStepType::sheet && s == State::UpdateWorkStep && !nonSheetsBeyondCreateSources) {
+        return false;
+    }
+    return !(n.workStepType() == WorkStepType::sheetCutting && s == State::CreateSources
+             && !nonSheetsBeyondCreateWorkStep);
+}
+
+void RunTracker::count(const Mirror &m, int sign)
+{
+    using State = GraphNodeProcessingState;
+    const auto add = [sign](std::size_t &counter, bool counted) {
+        if (counted) {
+            counter = sign > 0 ? counter + 1 : counter - 1;
+        }
+    };
+    add(unfinished, m.state != State::Finished);
+    add(nonSheetsUntilCreateSources, !m.sheet && m.state <= State::CreateSources);
+    add(nonSheetsUntilCreateWorkStep, !m.sheet && m.state <= State::CreateWorkStep);
+}
+
+void RunTracker::index(std::unordered_map<std::uint32_t, vngraph::Vertex> &map, bool &repeated, std::uint32_t id,
+                       vngraph::Vertex v)
+{
+    const auto [at, added] = map.emplace(id, v);
+    if (!added && at->second != v) {
+        repeated = true;
+    }
+}
+
+void RunTracker::unindex(std::unordered_map<std::uint32_t, vngraph::Vertex> &map, std::uint32_t id, vngraph::Vertex v)
+{
+    if (const auto at = map.find(id); at != map.end() && at->second == v) {
+        map.erase(at);
+    }
+}
+
+void RunTracker::reset(const DocumentGraph &graph)
+{
+    mirrored = graph.serial();
+    known.clear();
+    nodes.clear();
+    roots.clear();
+    repeatedNode = repeatedRoot = false;
+    unfinished = nonSheetsUntilCreateSources = nonSheetsUntilCreateWorkStep = 0;
+    known.reserve(graph.vertexCount());
+    nodes.reserve(graph.vertexCount());
+    roots.reserve(graph.vertexCount());
+    for (const vngraph::Vertex v : graph.vertices()) {
+        const GraphNode &n = graph.node(v);
+        const Mirror m{n.processingState(), n.workStepType() == cam::WorkStepType::sheet, n.nodeId().value(),
+                       n.rootId().value()};
+        known.push_back(m);
+        count(m, 1);
+        index(nodes, repeatedNode, m.node, v);
+        index(roots, repeatedRoot, m.root, v);
+    }
+    everyVertex = true;
+    touched.clear();
+}
+
+void RunTracker::adopt(const DocumentGraph &next, const std::vector<vngraph::Vertex> &changed)
+{
+    const bool waitingForCreateSources = nonSheetsUntilCreateSources != 0;
+    const bool waitingForCreateWorkStep = nonSheetsUntilCreateWorkStep != 0;
+    for (const vngraph::Vertex v : changed) {
+        const GraphNode &n = next.node(v);
+        Mirror &m = known[v];
+        count(m, -1);
+        unindex(nodes, m.node, v);
+        unindex(roots, m.root, v);
+        m = Mirror{n.processingState(), n.workStepType() == cam::WorkStepType::sheet, n.nodeId().value(),
+                   n.rootId().value()};
+        count(m, 1);
+        index(nodes, repeatedNode, m.node, v);
+        index(roots, repeatedRoot, m.root, v);
+        touched.push_back(v);
+    }
+    // Sheets and sheet cuttings wait for every other vertex: the last one to pass frees all.
+    if ((waitingForCreateSources && nonSheetsUntilCreateSources == 0)
+        || (waitingForCreateWorkStep && nonSheetsUntilCreateWorkStep == 0)) {
+        everyVertex = true;
+    }
+    mirrored = next.serial();
+}
+
+void RunTracker::recheck(vngraph::Vertex v)
+{
+    touched.push_back(v);
+}
+
+std::optional<vngraph::Vertex> RunTracker::vertexOfNode(const DocumentGraph &graph, GraphNodeId id) const
+{
+    if (repeatedNode) {
+        return graph.vertexFromNodeId(id);
+    }
+    const auto at = nodes.find(id.value());
+    return at == nodes.end() ? std::nullopt : std::optional(at->second);
+}
+
+std::optional<vngraph::Vertex> RunTracker::vertexOfRoot(const DocumentGraph &graph, GraphNodeRootId id) const
+{
+    if (repeatedRoot) {
+        return graph.vertexFromRootId(id);
+    }
+    const auto at = roots.find(id.value());
+    return at == roots.end() ? std::nullopt : std::optional(at->second);
+}
+
+bool RunTracker::nonSheetsBeyond(GraphNodeProcessingState bound) const
+{
+    if (bound == GraphNodeProcessingState::CreateSources) {
+        return nonSheetsUntilCreateSources == 0;
+    }
+    if (bound == GraphNodeProcessingState::CreateWorkStep) {
+        return nonSheetsUntilCreateWorkStep == 0;
+    }
+    return std::none_of(known.begin(), known.end(),
+                        [bound](const Mirror &m) { return !m.sheet && m.state <= bound; });
+}
+
+std::vector<vngraph::Vertex> RunTracker::candidates(const DocumentGraph &graph) const
+{
+    std::vector<vngraph::Vertex> result;
+    if (everyVertex) {
+        result.reserve(graph.vertexCount());
+        for (const vngraph::Vertex v : graph.vertices()) {
+            result.push_back(v);
+        }
+        return result;
+    }
+    for (const vngraph::Vertex v : touched) {
+        if (v >= graph.vertexCount()) {
+            continue;
+        }
+        result.push_back(v);
+        for (const auto &a : graph.inArcs(v)) {
+            result.push_back(DocumentGraph::source(a));
+        }
+        for (const auto &a : graph.outArcs(v)) {
+            result.push_back(DocumentGraph::target(a));
+        }
+    }
+    std::sort(result.begin(), result.end());
+    result.erase(std::unique(result.begin(), result.end()), result.end());
+    return result;
+}
+
+std::vector<vngraph::Vertex> RunTracker::takeCandidates(const DocumentGraph &graph)
+{
+    std::vector<vngraph::Vertex> result = candidates(graph);
+    everyVertex = false;
+    touched.clear();
+    return result;
+}
+
 std::pair<DocumentGraph::Arc, bool> ensureArc(DocumentGraph &graph, vngraph::Vertex source, vngraph::Vertex target)
 {
     return graph.addArc(source, target);

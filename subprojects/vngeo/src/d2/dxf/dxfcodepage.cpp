@@ -82,10 +82,16 @@ int codePageNumber(const ParsedDxf &parsed)
     return defaultCodePage;
 }
 
+// Bytes below 80 hex are the same character in every code page and in UTF-8.
+bool isAscii(const std::string &text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 void convertTexts(GroupList &groups, int codePage)
 {
     for (GroupRecord &record : groups) {
-        if (auto *text = std::get_if<std::string>(&record.second)) {
+        if (auto *text = std::get_if<std::string>(&record.second); text != nullptr && !isAscii(*text)) {
             *text = codepage_convert::toUtf8(codePage, *text);
         }
     }

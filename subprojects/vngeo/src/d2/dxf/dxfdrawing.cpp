@@ -9,11 +9,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <map>
+#include <mutex>
 #include <numbers>
 #include <set>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace vngeo::d2::dxf {
 
@@ -91,14 +96,19 @@ bool isFinite(const Path &path)
 }
 
 // Takes the segments from the budget; false (with the reason) when they exceed it.
-bool spend(Interpretation &run, double segments)
+bool spend(ConversionLimits &limits, double segments)
 {
-    if (!(segments <= static_cast<double>(run.limits.segmentBudget))) {
-        run.limits.reason = expansionLimitReason;
+    if (!(segments <= static_cast<double>(limits.segmentBudget))) {
+        limits.reason = expansionLimitReason;
         return false;
     }
-    run.limits.segmentBudget -= static_cast<std::size_t>(segments);
+    limits.segmentBudget -= static_cast<std::size_t>(segments);
     return true;
+}
+
+bool spend(Interpretation &run, double segments)
+{
+    return spend(run.limits, segments);
 }
 
 std::string blockNotFound(const std::string &name)
@@ -108,10 +118,15 @@ std::string blockNotFound(const std::string &name)
     return reason;
 }
 
+bool fail(ConversionLimits &limits, std::string reason)
+{
+    limits.reason = std::move(reason);
+    return false;
+}
+
 bool fail(Interpretation &run, std::string reason)
 {
-    run.limits.reason = std::move(reason);
-    return false;
+    return fail(run.limits, std::move(reason));
 }
 
 // The segments that scaling the path by unequal factors makes at most: arcs become
@@ -242,25 +257,47 @@ std::optional<std::vector<LayeredPath>> blockPaths(const Block &block, const std
     return paths;
 }
 
-// The path scaled about the block origin by unequal or non-unit factors, through a
-// closed polygon as the block's contours are; no value when nothing valid remains.
-std::optional<Path> scaledBlockPath(const Path &path, double sx, double sy)
+// Whether a line must close the path before it becomes a polygon.
+bool needsClosing(const Path &path)
 {
-    Path closed = path;
     const Point2d end = path.back().to;
     const Point2d start = path.front().from;
     const double dx = end.x() - start.x();
     const double dy = end.y() - start.y();
-    const bool closingAdded = dx * dx + dy * dy >= pointToleranceSquared;
-    if (closingAdded) {
-        closed.emplace_back(end, start);
+    return dx * dx + dy * dy >= pointToleranceSquared;
+}
+
+// The polygon path of a block path, the start of every scaled copy: the same for all
+// copies, so made once.
+const Path &polygonPathOf(BlockCopySource &source)
+{
+    if (!source.polygonPath) {
+        Path closed = source.based;
+        source.closingAdded = needsClosing(closed);
+        if (source.closingAdded) {
+            const Point2d end = closed.back().to;
+            const Point2d start = closed.front().from;
+            closed.emplace_back(end, start);
+        }
+        source.polygonPath = Polygon(closed).path;
     }
-    const auto polygon = scaled(Polygon(closed), sx, sy);
-    if (!polygon) {
+    return *source.polygonPath;
+}
+
+// The path scaled about the block origin by unequal or non-unit factors, through a
+// closed polygon as the block's contours are; no value when nothing valid remains.
+std::optional<Path> scaledBlockPath(BlockCopySource &source, double sx, double sy)
+{
+    const auto path = scaled(polygonPathOf(source), sx, sy);
+    if (!path || path->empty()) {
         return std::nullopt;
     }
-    Path result = polygon->path;
-    if (closingAdded && !result.empty()) {
+    // Built from a path held here: a polygon takes a moved-in list of segments over
+    // unchanged, and the reconnected path must be joined and cleaned.
+    const Path closedPath = reconnected(*path);
+    Polygon polygon(closedPath);
+    Path result = std::move(polygon.path);
+    if (source.closingAdded && !result.empty()) {
         result.pop_back();
     }
     return result;
@@ -298,9 +335,20 @@ std::optional<std::string> findBlockName(const std::string &name, const std::map
     return std::nullopt;
 }
 
-std::optional<std::vector<LayeredPath>> insertPaths(const GroupList &insert, const std::string &blockName,
-                                                    const std::map<std::string, Block> &blocks, Interpretation &run,
-                                                    int depth)
+namespace {
+
+// Where and how an INSERT places its block.
+struct Placement
+{
+    double sx;
+    double sy;
+    // Degrees.
+    double rotation;
+    double x;
+    double y;
+};
+
+std::optional<Placement> placementOf(const GroupList &insert, Interpretation &run)
 {
     auto number = [&](std::int32_t code, double fallback) {
         const double value = getDouble(code, insert, fallback);
@@ -326,62 +374,323 @@ std::optional<std::vector<LayeredPath>> insertPaths(const GroupList &insert, con
         fail(run, "INSERT with a non-finite value");
         return std::nullopt;
     }
+    return Placement{*sx, *sy, *rotation, x, y};
+}
+
+// The paths of the block as its copies start from them, made on the first copy; null on
+// failure (the reason is in run.limits).
+std::vector<BlockCopySource> *copySources(const std::string &blockName, const std::map<std::string, Block> &blocks,
+                                          Interpretation &run, int depth)
+{
     const auto blockEntry = blocks.find(blockName);
     if (blockEntry == blocks.end()) {
         fail(run, blockNotFound(blockName));
-        return std::nullopt;
+        return nullptr;
     }
     const Block &block = blockEntry->second;
     auto cached = run.blockPaths.find(blockName);
     if (cached == run.blockPaths.end()) {
         auto paths = blockPaths(block, blocks, run, depth);
         if (!paths) {
-            return std::nullopt;
+            return nullptr;
         }
-        cached = run.blockPaths.emplace(blockName, std::move(*paths)).first;
+        // The base point is the block's point that lands on the insertion point.
+        const auto [baseX, baseY] = block.basePoint;
+        std::vector<BlockCopySource> sources;
+        sources.reserve(paths->size());
+        for (auto &[layer, path] : *paths) {
+            sources.push_back(BlockCopySource{
+                layer, baseX != 0 || baseY != 0 ? translated(path, -baseX, -baseY) : std::move(path), {}, false});
+        }
+        cached = run.blockPaths.emplace(blockName, std::move(sources)).first;
     }
+    return &cached->second;
+}
+
+bool isScaled(const Placement &placement)
+{
+    return placement.sx != 1 || placement.sy != 1;
+}
+
+// The copies of the block's paths that the INSERT places; no value on failure (the reason
+// is in `limits`, whose budget pays for the copies). Sources of a scaled placement must
+// hold their polygon paths when several threads make copies at once.
+std::optional<std::vector<LayeredPath>> placedCopies(const GroupList &insert, const Placement &placement,
+                                                     std::vector<BlockCopySource> &sources,
+                                                     const std::string &blockName, ConversionLimits &limits)
+{
     // The insertion point and the block content lie in the INSERT's own plane, which
     // under the extrusion (0, 0, -1) is mirrored.
     const bool mirrored = xFactor(insert) < 0;
-    const bool scale = *sx != 1 || *sy != 1;
-    const auto [baseX, baseY] = block.basePoint;
+    const bool scale = isScaled(placement);
+    const double sx = placement.sx;
+    const double sy = placement.sy;
+    const double angle = placement.rotation * degree;
     std::vector<LayeredPath> result;
-    result.reserve(cached->second.size());
-    for (const auto &[layer, blockPath] : cached->second) {
-        // The base point is the block's point that lands on the insertion point.
-        Path path = baseX != 0 || baseY != 0 ? translated(blockPath, -baseX, -baseY) : blockPath;
+    result.reserve(sources.size());
+    for (BlockCopySource &source : sources) {
+        Path path;
         if (scale) {
-            const double estimate = std::abs(*sx) == std::abs(*sy) ? static_cast<double>(path.size() + 1)
-                                                                   : scaledSegmentEstimate(path);
-            if (!(estimate <= static_cast<double>(run.limits.segmentBudget))) {
-                fail(run, expansionLimitReason);
+            const double estimate = std::abs(sx) == std::abs(sy) ? static_cast<double>(source.based.size() + 1)
+                                                                 : scaledSegmentEstimate(source.based);
+            if (!(estimate <= static_cast<double>(limits.segmentBudget))) {
+                fail(limits, expansionLimitReason);
                 return std::nullopt;
             }
-            auto scaledPath = scaledBlockPath(path, *sx, *sy);
+            auto scaledPath = scaledBlockPath(source, sx, sy);
             if (!scaledPath) {
-                fail(run, "INSERT scale leaves no contour of block " + blockName);
+                fail(limits, "INSERT scale leaves no contour of block " + blockName);
                 return std::nullopt;
             }
             path = std::move(*scaledPath);
+        } else {
+            path = source.based;
         }
-        if (*rotation != 0) {
-            path = rotated(path, *rotation * degree);
+        // Turned, then moved, segment by segment in place.
+        for (Segment &s : path) {
+            s = translated(placement.rotation != 0 ? rotated(s, angle) : s, placement.x, placement.y);
         }
-        path = translated(path, x, y);
         if (mirrored) {
             path = mirroredInYAxis(path);
         }
         if (!isFinite(path)) {
-            fail(run, "INSERT with coordinates out of range");
+            fail(limits, "INSERT with coordinates out of range");
             return std::nullopt;
         }
-        if (!spend(run, static_cast<double>(path.size()))) {
+        if (!spend(limits, static_cast<double>(path.size()))) {
             return std::nullopt;
         }
-        result.emplace_back(layer, std::move(path));
+        result.emplace_back(source.layer, std::move(path));
     }
     return result;
 }
+
+} // namespace
+
+std::optional<std::vector<LayeredPath>> insertPaths(const GroupList &insert, const std::string &blockName,
+                                                    const std::map<std::string, Block> &blocks, Interpretation &run,
+                                                    int depth)
+{
+    const auto placement = placementOf(insert, run);
+    if (!placement) {
+        return std::nullopt;
+    }
+    std::vector<BlockCopySource> *sources = copySources(blockName, blocks, run, depth);
+    if (sources == nullptr) {
+        return std::nullopt;
+    }
+    return placedCopies(insert, *placement, *sources, blockName, run.limits);
+}
+
+namespace {
+
+// Drawings with fewer entities are converted on the calling thread alone.
+constexpr std::size_t parallelEntities = 2048;
+constexpr unsigned maxThreads = 8;
+// Entities that a thread takes at a time.
+constexpr std::size_t entitiesPerTake = 128;
+
+// Calls body(i) for every i below count on up to maxThreads threads, the calling thread
+// among them; rethrows the first exception of a call once all threads have stopped.
+template <typename Body>
+void forEachInParallel(std::size_t count, const Body &body)
+{
+    std::atomic<std::size_t> next{0};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        try {
+            for (std::size_t first; (first = next.fetch_add(entitiesPerTake)) < count;) {
+                const std::size_t last = std::min(count, first + entitiesPerTake);
+                for (std::size_t i = first; i < last; ++i) {
+                    body(i);
+                }
+            }
+        } catch (...) {
+            const std::lock_guard lock(failureMutex);
+            if (!failure) {
+                failure = std::current_exception();
+            }
+            next = count;
+        }
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, maxThreads);
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned t = 1; t < threads; ++t) {
+            helpers.emplace_back(work);
+        }
+    } catch (const std::system_error &) {
+        // Fewer threads than asked for: those that started do the work.
+    }
+    work();
+    for (std::thread &helper : helpers) {
+        helper.join();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+// The ENTITIES section converted in order: each entity's layer, then its paths.
+bool convertInOrder(const ParsedDxf &parsed, Interpretation &run, std::vector<LayeredPath> &paths)
+{
+    try {
+        for (const GroupList &entity : parsed.entities) {
+            const std::string *kind = kindOf(entity);
+            if (kind == nullptr) {
+                continue;
+            }
+            if (*kind == "INSERT") {
+                auto inserted = expandInsert(entity, parsed.blocks, run, maxInsertDepth);
+                if (!inserted) {
+                    return false;
+                }
+                std::move(inserted->begin(), inserted->end(), std::back_inserter(paths));
+                continue;
+            }
+            const std::uint32_t layer = entityLayer(entity, run.layerState);
+            auto path = entityPath(entity, run.counterClockwise, run.angleBase, run.limits);
+            if (!path) {
+                return false;
+            }
+            if (!path->empty()) {
+                if (!spend(run, static_cast<double>(path->size()))) {
+                    return false;
+                }
+                paths.emplace_back(layer, std::move(*path));
+            }
+        }
+    } catch (const std::length_error &) {
+        // The core's arc sampling refuses (an arc scaled unequally to an enormous size).
+        return fail(run, expansionLimitReason);
+    }
+    return true;
+}
+
+// What the threads need of an entity that the calling thread has prepared.
+struct Prepared
+{
+    enum class Kind { skipped, shape, insert };
+    Kind kind = Kind::skipped;
+    std::uint32_t layer = 0;
+    Placement placement{};
+    std::vector<BlockCopySource> *sources = nullptr;
+    std::string blockName;
+};
+
+// The paths of one entity made by a thread.
+struct Made
+{
+    std::uint32_t layer = 0;
+    Path path;
+    std::vector<LayeredPath> copies;
+    std::size_t spent = 0;
+    bool made = false;
+};
+
+// The conversion of convertInOrder with the geometry of the entities made on several
+// threads; no value when it might differ from convertInOrder's, which then decides.
+//
+// The calling thread does, in order, all that depends on order: layers move to the
+// drawing on first use, and each block's paths are made on its first copy. The threads
+// make the entities' paths and the blocks' copies. Every check of the segment budget runs
+// against at most half of it, and the result counts only when no more than that half is
+// spent and nothing fails: at every check of the conversion in order at least the other
+// half is left, so it passes each check as well and makes the same paths.
+std::optional<std::vector<LayeredPath>> convertOnThreads(const ParsedDxf &parsed, Interpretation &run)
+{
+    run.limits.segmentBudget /= 2;
+    const std::size_t half = run.limits.segmentBudget;
+    const std::size_t count = parsed.entities.size();
+    std::vector<Prepared> prepared(count);
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            const GroupList &entity = parsed.entities[i];
+            const std::string *kind = kindOf(entity);
+            if (kind == nullptr) {
+                continue;
+            }
+            Prepared &p = prepared[i];
+            if (*kind != "INSERT") {
+                p.kind = Prepared::Kind::shape;
+                p.layer = entityLayer(entity, run.layerState);
+                continue;
+            }
+            const std::string *name = findValue<std::string>(2, entity.begin(), entity.end());
+            auto blockName = name != nullptr ? resolveBlock(*name, parsed.blocks, run) : std::nullopt;
+            const auto placement = blockName ? placementOf(entity, run) : std::nullopt;
+            std::vector<BlockCopySource> *sources =
+                placement ? copySources(*blockName, parsed.blocks, run, maxInsertDepth) : nullptr;
+            if (sources == nullptr) {
+                return std::nullopt;
+            }
+            if (isScaled(*placement)) {
+                for (BlockCopySource &source : *sources) {
+                    (void)polygonPathOf(source);
+                }
+            }
+            p.kind = Prepared::Kind::insert;
+            p.placement = *placement;
+            p.sources = sources;
+            p.blockName = std::move(*blockName);
+        }
+    } catch (const std::length_error &) {
+        return std::nullopt;
+    }
+    const std::size_t left = run.limits.segmentBudget;
+    std::vector<Made> made(count);
+    forEachInParallel(count, [&](std::size_t i) {
+        const Prepared &p = prepared[i];
+        Made &m = made[i];
+        ConversionLimits limits;
+        limits.segmentBudget = left;
+        try {
+            if (p.kind == Prepared::Kind::shape) {
+                auto path = entityPath(parsed.entities[i], run.counterClockwise, run.angleBase, limits);
+                if (path) {
+                    m.layer = p.layer;
+                    m.spent = path->size();
+                    m.path = std::move(*path);
+                    m.made = true;
+                }
+            } else if (p.kind == Prepared::Kind::insert) {
+                auto copies = placedCopies(parsed.entities[i], p.placement, *p.sources, p.blockName, limits);
+                if (copies) {
+                    m.spent = left - limits.segmentBudget;
+                    m.copies = std::move(*copies);
+                    m.made = true;
+                }
+            } else {
+                m.made = true;
+            }
+        } catch (const std::length_error &) {
+        }
+    });
+    std::size_t spent = half - left;
+    std::size_t pathCount = 0;
+    for (const Made &m : made) {
+        if (!m.made) {
+            return std::nullopt;
+        }
+        spent += m.spent;
+        pathCount += m.path.empty() ? m.copies.size() : 1;
+    }
+    if (spent > half) {
+        return std::nullopt;
+    }
+    std::vector<LayeredPath> paths;
+    paths.reserve(pathCount);
+    for (Made &m : made) {
+        if (!m.path.empty()) {
+            paths.emplace_back(m.layer, std::move(m.path));
+        }
+        std::move(m.copies.begin(), m.copies.end(), std::back_inserter(paths));
+    }
+    return paths;
+}
+
+} // namespace
 
 bool createLayered(const ParsedDxf &parsed, Layered &layered)
 {
@@ -390,6 +699,11 @@ bool createLayered(const ParsedDxf &parsed, Layered &layered)
 }
 
 bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason)
+{
+    return createLayered(parsed, layered, reason, parsed.entities.size() >= parallelEntities);
+}
+
+bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason, bool onThreads)
 {
     Interpretation run;
     run.layerState = prepareLayers(parsed);
@@ -421,40 +735,16 @@ bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reaso
         }
     }
     std::vector<LayeredPath> paths;
-    const bool converted = [&] {
-        try {
-            for (const GroupList &entity : parsed.entities) {
-                const std::string *kind = kindOf(entity);
-                if (kind == nullptr) {
-                    continue;
-                }
-                if (*kind == "INSERT") {
-                    auto inserted = expandInsert(entity, parsed.blocks, run, maxInsertDepth);
-                    if (!inserted) {
-                        return false;
-                    }
-                    std::move(inserted->begin(), inserted->end(), std::back_inserter(paths));
-                    continue;
-                }
-                const std::uint32_t layer = entityLayer(entity, run.layerState);
-                auto path = entityPath(entity, run.counterClockwise, run.angleBase, run.limits);
-                if (!path) {
-                    return false;
-                }
-                if (!path->empty()) {
-                    if (!spend(run, static_cast<double>(path->size()))) {
-                        return false;
-                    }
-                    paths.emplace_back(layer, std::move(*path));
-                }
-            }
-        } catch (const std::length_error &) {
-            // The core's arc sampling refuses (an arc scaled unequally to an enormous size).
-            return fail(run, expansionLimitReason);
+    std::optional<std::vector<LayeredPath>> madeOnThreads;
+    if (onThreads) {
+        Interpretation attempt = run;
+        madeOnThreads = convertOnThreads(parsed, attempt);
+        if (madeOnThreads) {
+            run = std::move(attempt);
+            paths = std::move(*madeOnThreads);
         }
-        return true;
-    }();
-    if (!converted) {
+    }
+    if (!madeOnThreads && !convertInOrder(parsed, run, paths)) {
         reason = run.limits.reason;
         return false;
     }

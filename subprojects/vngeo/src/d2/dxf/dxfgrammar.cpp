@@ -2,6 +2,12 @@
 // kind the value has follows from the code; a value line that does not begin with a
 // number of that kind is kept as text. Reading stops, without a report, at the first
 // group that is not well formed.
+//
+// Nearly every group of a real file has one of a few plain forms (a code of digits, then
+// digits, a decimal number or a text): a scanner reads those directly, and hands every
+// group that it is not sure of to the grammar, which decides as it always has. The
+// scanner only takes a group whose reading by the grammar it can tell in advance, to the
+// bit: its numbers are computed as the grammar's number parser computes them.
 
 #include "d2/dxf/dxfreader.hpp"
 
@@ -11,7 +17,12 @@
 #include <boost/phoenix/operator.hpp>
 #include <boost/spirit/include/qi.hpp>
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace vngeo::d2::dxf {
 
@@ -80,15 +91,247 @@ struct GroupGrammar : qi::grammar<It, GroupList(), Skipper<It>>
     qi::rule<It, GroupList(), Skipper<It>> groupRecords;
 };
 
+// The value kind of every code up to this bound, looked up instead of searched.
+constexpr std::int32_t tabledCodes = 1100;
+
+constexpr std::array<ValueKind, tabledCodes> kindTable()
+{
+    std::array<ValueKind, tabledCodes> kinds{};
+    for (std::int32_t code = 0; code < tabledCodes; ++code) {
+        kinds[static_cast<std::size_t>(code)] = groupValueKind(code);
+    }
+    return kinds;
+}
+
+constexpr std::array<ValueKind, tabledCodes> codeKinds = kindTable();
+
+// The digits that the scanner reads into one integer: fewer than the digits of the
+// largest int32, so that no value it takes can overflow where the grammar would fail.
+constexpr int maxIntegerDigits = 9;
+// The digits of a decimal number that the scanner reads: their integer stays below
+// 10^19, inside the 64 bits in which the grammar's number parser gathers digits, and the
+// whole part has no more digits than that parser reads before it scales instead.
+constexpr int maxRealDigits = 19;
+constexpr int maxWholeDigits = 17;
+
+// The powers of ten by which the grammar's number parser divides (the same literals).
+constexpr std::array<double, maxRealDigits + 1> powersOfTen{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                                            1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                                            1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Appends a group whose value is made in place from the arguments.
+template <std::size_t kind, typename... Args>
+void add(GroupList &groups, std::int32_t code, std::in_place_index_t<kind> index, Args... args)
+{
+    groups.emplace_back(std::piecewise_construct, std::forward_as_tuple(code), std::forward_as_tuple(index, args...));
+}
+
+// Reads groups of the plain forms from `at`; stops where a group may be anything else
+// and leaves `at` at that group's start.
+class Scanner
+{
+public:
+    Scanner(const char *first, const char *last)
+        : at(first)
+        , end(last)
+    {
+    }
+
+    // Appends the next group when it has a plain form; false, with nothing consumed,
+    // when it does not.
+    bool next(GroupList &groups)
+    {
+        const char *p = at;
+        skipBlanks(p);
+        std::int32_t code = 0;
+        if (!unsignedInteger(p, code) || !lineEnd(p)) {
+            return false;
+        }
+        const ValueKind kind = code < tabledCodes ? codeKinds[static_cast<std::size_t>(code)] : groupValueKind(code);
+        switch (kind) {
+        case ValueKind::integer: {
+            skipBlanks(p);
+            const bool negative = p != end && *p == '-';
+            p += negative ? 1 : 0;
+            std::int32_t value = 0;
+            if (!unsignedInteger(p, value)) {
+                return false;
+            }
+            // A fraction (dropped by the grammar) goes to the grammar.
+            if (!lineEnd(p)) {
+                return false;
+            }
+            add(groups, code, std::in_place_index<0>, negative ? -value : value);
+            break;
+        }
+        case ValueKind::real: {
+            skipBlanks(p);
+            double value = 0;
+            if (!decimal(p, value) || !lineEnd(p)) {
+                return false;
+            }
+            add(groups, code, std::in_place_index<1>, value);
+            break;
+        }
+        case ValueKind::text: {
+            const char *value = p;
+            while (p != end && *p != '\r' && *p != '\n') {
+                ++p;
+            }
+            const char *valueEnd = p;
+            if (!lineEnd(p)) {
+                return false;
+            }
+            add(groups, code, std::in_place_index<2>, value, valueEnd);
+            break;
+        }
+        }
+        at = p;
+        return true;
+    }
+
+    [[nodiscard]] const char *position() const { return at; }
+    void moveTo(const char *p) { at = p; }
+
+private:
+    void skipBlanks(const char *&p) const
+    {
+        while (p != end && isBlank(*p)) {
+            ++p;
+        }
+    }
+
+    // One to maxIntegerDigits digits.
+    bool unsignedInteger(const char *&p, std::int32_t &value) const
+    {
+        const char *first = p;
+        std::int32_t n = 0;
+        while (p != end && isDigit(*p)) {
+            if (p - first == maxIntegerDigits) {
+                return false;
+            }
+            n = n * 10 + (*p - '0');
+            ++p;
+        }
+        value = n;
+        return p != first;
+    }
+
+    // Blanks, then a line end as the grammar's: CR LF, CR or LF.
+    bool lineEnd(const char *&p) const
+    {
+        skipBlanks(p);
+        bool matched = false;
+        if (p != end && *p == '\r') {
+            matched = true;
+            ++p;
+        }
+        if (p != end && *p == '\n') {
+            matched = true;
+            ++p;
+        }
+        return matched;
+    }
+
+    // [sign] digits [. digits] with at least one and at most maxRealDigits digits (an
+    // exponent, a word or more digits leave no line end after it): the digits gathered
+    // into one integer, divided by the power of ten of the fraction's digits, negated for
+    // a minus, as the grammar computes it.
+    bool decimal(const char *&p, double &value) const
+    {
+        bool negative = false;
+        if (p != end && (*p == '-' || *p == '+')) {
+            negative = *p == '-';
+            ++p;
+        }
+        std::uint64_t digits = 0;
+        int count = 0;
+        int fraction = 0;
+        auto gather = [&](int &counted) {
+            while (p != end && isDigit(*p)) {
+                if (count == maxRealDigits) {
+                    return false;
+                }
+                digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+                ++count;
+                ++counted;
+                ++p;
+            }
+            return true;
+        };
+        int whole = 0;
+        if (!gather(whole) || whole > maxWholeDigits) {
+            return false;
+        }
+        if (p != end && *p == '.') {
+            ++p;
+            if (!gather(fraction)) {
+                return false;
+            }
+        }
+        if (count == 0) {
+            return false;
+        }
+        const double n = fraction != 0 ? static_cast<double>(digits) / powersOfTen[static_cast<std::size_t>(fraction)]
+                                       : static_cast<double>(digits);
+        value = negative ? -n : n;
+        return true;
+    }
+
+    const char *at;
+    const char *end;
+};
+
 } // namespace
 
-GroupList readGroups(const std::string &text)
+namespace Internal {
+
+GroupList grammarGroups(const std::string &text)
 {
     const GroupGrammar<Iterator> grammar;
     const Skipper<Iterator> skipper;
     GroupList groups;
     Iterator first = text.begin();
     qi::phrase_parse(first, text.end(), grammar, skipper, qi::skip_flag::dont_postskip, groups);
+    return groups;
+}
+
+} // namespace Internal
+
+GroupList readGroups(const std::string &text)
+{
+    GroupList groups;
+    // A group takes at least four bytes and seldom fewer than ten: room for the groups of
+    // most files, claimed from the system only where it is written.
+    groups.reserve(text.size() / 10);
+    Scanner scanner(text.data(), text.data() + text.size());
+    std::optional<GroupGrammar<Iterator>> grammar;
+    const Skipper<Iterator> skipper;
+    while (true) {
+        while (scanner.next(groups)) {
+        }
+        if (!grammar) {
+            grammar.emplace();
+        }
+        Iterator first = text.begin() + (scanner.position() - text.data());
+        GroupRecord record;
+        if (!qi::phrase_parse(first, text.end(), grammar->groupRecord, skipper, qi::skip_flag::dont_postskip,
+                              record)) {
+            break;
+        }
+        groups.push_back(std::move(record));
+        scanner.moveTo(text.data() + (first - text.begin()));
+    }
     return groups;
 }
 

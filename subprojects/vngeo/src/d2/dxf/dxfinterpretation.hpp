@@ -117,8 +117,19 @@ struct LayerState
 
 // ---- drawing ---------------------------------------------------------------------------------
 
-// Paths of one block in block coordinates, by resolved block name.
-using BlockPathCache = std::map<std::string, std::vector<LayeredPath>>;
+// One path of a block as every copy of it starts: moved by the block's base point to the
+// origin, and, for copies with a scale, its polygon path (closed by a line when its ends lie
+// apart, as `closingAdded` says), made for the first such copy.
+struct BlockCopySource
+{
+    std::uint32_t layer = 0;
+    Path based;
+    std::optional<Path> polygonPath;
+    bool closingAdded = false;
+};
+
+// The paths of each block, by resolved block name.
+using BlockPathCache = std::map<std::string, std::vector<BlockCopySource>>;
 
 // The state of one interpretation run.
 struct Interpretation
@@ -150,7 +161,10 @@ struct Interpretation
 // Fills `layered` from the drawing: entities, expanded blocks, the unit of $INSUNITS
 // and the layer index. False when an entity or block reference fails.
 [[nodiscard]] bool createLayered(const ParsedDxf &parsed, Layered &layered);
-// The same, with the reason of a failure.
+// The same, with the reason of a failure. Large drawings are converted on several
+// threads, with the same result.
 [[nodiscard]] bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason);
+// The same, on several threads or on the calling thread alone.
+[[nodiscard]] bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason, bool onThreads);
 
 } // namespace vngeo::d2::dxf

@@ -18,17 +18,24 @@ namespace vngeo::d2::dxf {
 // formed (or the end). Never fails: a text that is no DXF gives an empty list.
 [[nodiscard]] GroupList readGroups(const std::string &text);
 
+namespace Internal {
+
+// The groups as the grammar alone reads them, group by group: what readGroups must give.
+[[nodiscard]] GroupList grammarGroups(const std::string &text);
+
+} // namespace Internal
+
 // readGroups, then parseSections.
 [[nodiscard]] std::optional<ParsedDxf> parse(const std::string &text);
 
 // Cuts the groups into sections and converts the texts (convertCodePage). No value when
 // a block has no name.
-[[nodiscard]] std::optional<ParsedDxf> parseSections(const GroupList &groups);
+[[nodiscard]] std::optional<ParsedDxf> parseSections(GroupList groups);
 
 // Cuts [first, last) into entities, each from a group 0 other than VERTEX and SEQEND up
-// to the next such group, and appends them to `out`. Groups before the first entity are
-// dropped.
-void splitEntities(GroupList::const_iterator first, GroupList::const_iterator last, vnstd::vector<GroupList> &out);
+// to the next such group, and moves them to the end of `out`. Groups before the first
+// entity are dropped.
+void splitEntities(GroupList::iterator first, GroupList::iterator last, vnstd::vector<GroupList> &out);
 
 // Converts every text of the tables, entities, blocks (names included) and objects to
 // UTF-8 when $ACADVER says the file predates UTF-8 DXF (AC1021), from the code page of

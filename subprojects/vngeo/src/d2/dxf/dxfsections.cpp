@@ -1,6 +1,8 @@
 // Cutting the flat group list of a DXF text into its sections: header variables, symbol
 // tables, blocks, entities and objects. Markers are found by exact comparison of code
 // and text; a missing end marker lets a table, block or section run on to the next one.
+// The groups are moved into the parts they belong to: every search runs ahead of the
+// groups already moved, and markers stay where they are.
 
 #include "d2/dxf/dxfgroupaccess.hpp"
 #include "d2/dxf/dxfreader.hpp"
@@ -9,12 +11,19 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 namespace vngeo::d2::dxf {
 
 namespace {
 
-using ConstIterator = GroupList::const_iterator;
+using Iterator = GroupList::iterator;
+
+// The groups of [first, last), moved out of the list.
+GroupList taken(Iterator first, Iterator last)
+{
+    return GroupList(std::make_move_iterator(first), std::make_move_iterator(last));
+}
 
 // The most entries that a table's own count may reserve in advance.
 constexpr std::size_t maxTableReserve = 16384;
@@ -24,12 +33,12 @@ GroupRecord marker(const char *text)
     return GroupRecord{0, GroupValue{std::string(text)}};
 }
 
-ConstIterator findGroup(ConstIterator first, ConstIterator last, const GroupRecord &group)
+Iterator findGroup(Iterator first, Iterator last, const GroupRecord &group)
 {
     return std::find(first, last, group);
 }
 
-ConstIterator findCode(ConstIterator first, ConstIterator last, std::int32_t code)
+Iterator findCode(Iterator first, Iterator last, std::int32_t code)
 {
     return std::find_if(first, last, [code](const GroupRecord &r) { return r.first == code; });
 }
@@ -40,13 +49,13 @@ bool isText(const GroupRecord &r, std::int32_t code, const char *text)
     return r.first == code && value != nullptr && *value == text;
 }
 
-void readHeader(ConstIterator first, ConstIterator last, ParsedDxf &parsed)
+void readHeader(Iterator first, Iterator last, ParsedDxf &parsed)
 {
-    ConstIterator at = findCode(first, last, 9);
+    Iterator at = findCode(first, last, 9);
     while (at != last) {
-        const ConstIterator next = findCode(at + 1, last, 9);
+        const Iterator next = findCode(at + 1, last, 9);
         const auto *name = std::get_if<std::string>(&at->second);
-        parsed.header.emplace_back(name != nullptr ? *name : std::string(), GroupList(at + 1, next));
+        parsed.header.emplace_back(name != nullptr ? *name : std::string(), taken(at + 1, next));
         at = next;
     }
 }
@@ -55,13 +64,13 @@ void readHeader(ConstIterator first, ConstIterator last, ParsedDxf &parsed)
 // after it (the end of the range when there is none); the next run is looked for from
 // that end marker. Stops early when visit returns false, and returns what it returned.
 template <typename Visit>
-bool forEachRun(ConstIterator first, ConstIterator last, const char *opening, const char *closing, Visit visit)
+bool forEachRun(Iterator first, Iterator last, const char *opening, const char *closing, Visit visit)
 {
     const GroupRecord openMarker = marker(opening);
     const GroupRecord endMarker = marker(closing);
-    ConstIterator run = findGroup(first, last, openMarker);
+    Iterator run = findGroup(first, last, openMarker);
     while (run != last) {
-        const ConstIterator end = findGroup(run, last, endMarker);
+        const Iterator end = findGroup(run, last, endMarker);
         if (!visit(run, end)) {
             return false;
         }
@@ -73,10 +82,10 @@ bool forEachRun(ConstIterator first, ConstIterator last, const char *opening, co
     return true;
 }
 
-void readTables(ConstIterator first, ConstIterator last, ParsedDxf &parsed)
+void readTables(Iterator first, Iterator last, ParsedDxf &parsed)
 {
-    forEachRun(first, last, "TABLE", "ENDTAB", [&](ConstIterator table, ConstIterator end) {
-        const ConstIterator nameGroup = table + 1;
+    forEachRun(first, last, "TABLE", "ENDTAB", [&](Iterator table, Iterator end) {
+        const Iterator nameGroup = table + 1;
         const auto *name = nameGroup != end && nameGroup->first == 2 ? std::get_if<std::string>(&nameGroup->second)
                                                                       : nullptr;
         if (name != nullptr) {
@@ -86,7 +95,7 @@ void readTables(ConstIterator first, ConstIterator last, ParsedDxf &parsed)
             } catch (const vnenum::BadString &) {
                 // A table this program does not keep (DIMSTYLE and the like).
             }
-            const ConstIterator body = nameGroup + 1;
+            const Iterator body = nameGroup + 1;
             if (tableName && body != end) {
                 vnstd::vector<GroupList> entries;
                 if (body->first == 70) {
@@ -95,11 +104,11 @@ void readTables(ConstIterator first, ConstIterator last, ParsedDxf &parsed)
                     }
                 }
                 const GroupRecord entryMarker{0, GroupValue{*name}};
-                ConstIterator entry = findGroup(body, end, entryMarker);
+                Iterator entry = findGroup(body, end, entryMarker);
                 while (entry != end) {
-                    const ConstIterator next = findGroup(entry + 1, end, entryMarker);
+                    const Iterator next = findGroup(entry + 1, end, entryMarker);
                     if (entry + 1 != next) {
-                        entries.emplace_back(entry + 1, next);
+                        entries.push_back(taken(entry + 1, next));
                     }
                     entry = next;
                 }
@@ -111,16 +120,16 @@ void readTables(ConstIterator first, ConstIterator last, ParsedDxf &parsed)
 }
 
 // False when a block has no name.
-bool readBlocks(ConstIterator first, ConstIterator last, ParsedDxf &parsed)
+bool readBlocks(Iterator first, Iterator last, ParsedDxf &parsed)
 {
-    return forEachRun(first, last, "BLOCK", "ENDBLK", [&](ConstIterator block, ConstIterator end) {
+    return forEachRun(first, last, "BLOCK", "ENDBLK", [&](Iterator block, Iterator end) {
         std::string name;
         try {
             name = getString(2, block + 1, end);
         } catch (const GetterExeception &) {
             return false;
         }
-        const ConstIterator firstEntity = findCode(block + 1, end, 0);
+        const Iterator firstEntity = findCode(block + 1, end, 0);
         Block definition;
         try {
             definition.basePoint.first = getDouble(10, block + 1, firstEntity);
@@ -136,27 +145,27 @@ bool readBlocks(ConstIterator first, ConstIterator last, ParsedDxf &parsed)
     });
 }
 
-void readObjects(ConstIterator first, ConstIterator last, ParsedDxf &parsed)
+void readObjects(Iterator first, Iterator last, ParsedDxf &parsed)
 {
-    ConstIterator object = findCode(first, last, 0);
+    Iterator object = findCode(first, last, 0);
     while (object != last) {
-        const ConstIterator next = findCode(object + 1, last, 0);
-        parsed.objects.emplace_back(object, next);
+        const Iterator next = findCode(object + 1, last, 0);
+        parsed.objects.push_back(taken(object, next));
         object = next;
     }
 }
 
 } // namespace
 
-void splitEntities(ConstIterator first, ConstIterator last, vnstd::vector<GroupList> &out)
+void splitEntities(Iterator first, Iterator last, vnstd::vector<GroupList> &out)
 {
     auto startsEntity = [](const GroupRecord &r) {
         return r.first == 0 && !isText(r, 0, "VERTEX") && !isText(r, 0, "SEQEND");
     };
-    ConstIterator entity = std::find_if(first, last, startsEntity);
+    Iterator entity = std::find_if(first, last, startsEntity);
     while (entity != last) {
-        const ConstIterator next = std::find_if(entity + 1, last, startsEntity);
-        out.emplace_back(entity, next);
+        const Iterator next = std::find_if(entity + 1, last, startsEntity);
+        out.push_back(taken(entity, next));
         entity = next;
     }
 }
@@ -166,21 +175,21 @@ std::optional<ParsedDxf> parse(const std::string &text)
     return parseSections(readGroups(text));
 }
 
-std::optional<ParsedDxf> parseSections(const GroupList &groups)
+std::optional<ParsedDxf> parseSections(GroupList groups)
 {
     ParsedDxf parsed;
     const GroupRecord sectionMarker = marker("SECTION");
     const GroupRecord endMarker = marker("ENDSEC");
-    const ConstIterator last = groups.end();
-    ConstIterator section = findGroup(groups.begin(), last, sectionMarker);
+    const Iterator last = groups.end();
+    Iterator section = findGroup(groups.begin(), last, sectionMarker);
     while (section != last) {
-        const ConstIterator end = findGroup(section, last, endMarker);
+        const Iterator end = findGroup(section, last, endMarker);
         if (end == last) {
             break;
         }
-        const ConstIterator nameGroup = section + 1;
+        const Iterator nameGroup = section + 1;
         if (nameGroup != end) {
-            const ConstIterator body = nameGroup + 1;
+            const Iterator body = nameGroup + 1;
             if (isText(*nameGroup, 2, "HEADER")) {
                 readHeader(body, end, parsed);
             } else if (isText(*nameGroup, 2, "TABLES")) {

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,7 @@
 namespace vncam::manufacturer::trumpf::laser {
 
 class BoxGrid;
+class NodeGrid;
 class ObstacleGrid;
 
 // ---- collaborators of the builder ---------------------------------------------------------
@@ -177,12 +179,14 @@ struct VisibilityEntry
 };
 
 // The travel nodes seen from one node: those below checkedNodes, tested against the first
-// checkedObstacles obstacles.
+// checkedObstacles obstacles. Every point of the sheet at least hiddenBeyond away from the node
+// is hidden from it by those obstacles (infinity when that is not known).
 struct VisibleNeighbours
 {
     std::uint32_t checkedNodes = 0;
     std::uint32_t checkedObstacles = 0;
     std::vector<std::uint32_t> nodes;
+    double hiddenBeyond = std::numeric_limits<double>::infinity();
 };
 
 // The visibility of node pairs, keyed by (lower index, higher index): one open-addressing
@@ -353,12 +357,17 @@ public:
     [[nodiscard]] vngeo::Point2d gasResumePoint(double ax, double ay, double tx, double ty) const;
     [[nodiscard]] bool isVisible(std::uint32_t a, std::uint32_t b, std::uint32_t startIndex, std::uint32_t targetIndex,
                                  vngeo::d2::IntPoint start, vngeo::d2::IntPoint target) const;
-    // The valid travel nodes visible from travel node u, brought up to date with the nodes and
-    // obstacles added since they were last asked for; ascending. The list stays as it is until
-    // nodes or obstacles are added.
-    [[nodiscard]] const std::vector<std::uint32_t> &visibleNodesOf(std::uint32_t u) const;
+    // The valid travel nodes visible from travel node u (ascending) and the distance beyond
+    // which nothing is, brought up to date with the nodes and obstacles added since they were
+    // last asked for. The entry stays as it is until nodes or obstacles are added.
+    [[nodiscard]] const VisibleNeighbours &visibleNodesOf(std::uint32_t u) const;
     // The grid of the obstacles, holding all of them.
     [[nodiscard]] const ObstacleGrid &currentObstacleGrid() const;
+    // The grid of the travel nodes, holding all of them.
+    [[nodiscard]] const NodeGrid &currentNodeGrid() const;
+    // The sheet with a millimetre round it (minimum x, minimum y, maximum x, maximum y): every
+    // travel node lies inside.
+    [[nodiscard]] std::array<double, 4> travelArea() const;
     [[nodiscard]] double nodeDistance(std::uint32_t a, std::uint32_t b, std::uint32_t startIndex,
                                       std::uint32_t targetIndex, vngeo::d2::IntPoint start,
                                       vngeo::d2::IntPoint target) const;
@@ -448,6 +457,8 @@ public:
     mutable std::vector<VisibleNeighbours> visibleNeighbours;
     // The obstacles' boxes on a grid, brought up to date before lines are tested.
     mutable std::shared_ptr<ObstacleGrid> obstacleGrid;
+    // The travel nodes on a grid, brought up to date before nodes near a point are asked for.
+    mutable std::shared_ptr<NodeGrid> nodeGrid;
     mutable std::mutex visibilityMutex;
     // The contours' boxes on a grid, made on first use: a travel is tested only against the
     // contours near it.

@@ -497,7 +497,43 @@ bool SheetProgramBuilder::isVisible(std::uint32_t a, std::uint32_t b, std::uint3
     return entry.visible;
 }
 
-const std::vector<std::uint32_t> &SheetProgramBuilder::visibleNodesOf(std::uint32_t u) const
+const NodeGrid &SheetProgramBuilder::currentNodeGrid() const
+{
+    const std::lock_guard lock(visibilityMutex);
+    if (!nodeGrid) {
+        nodeGrid = std::make_shared<NodeGrid>();
+    }
+    nodeGrid->update(travelNodes);
+    return *nodeGrid;
+}
+
+std::array<double, 4> SheetProgramBuilder::travelArea() const
+{
+    return {-1.0, -1.0, technology.sheet.dimX + 1.0, technology.sheet.dimY + 1.0};
+}
+
+namespace {
+
+// How far to look for the obstacles that hide everything beyond some distance: a distance
+// longer than a quarter of the area's diagonal would spare few tests.
+double hiddenReach(const std::array<double, 4> &area)
+{
+    return 0.25 * std::hypot(area[2] - area[0], area[3] - area[1]);
+}
+
+bool isInArea(const std::array<double, 4> &area, IntPoint p)
+{
+    return p.x > area[0] && p.x < area[2] && p.y > area[1] && p.y < area[3];
+}
+
+double pointDistance(IntPoint a, IntPoint b)
+{
+    return std::sqrt(double(vngeo::d2::squaredLength(a - b)));
+}
+
+} // namespace
+
+const VisibleNeighbours &SheetProgramBuilder::visibleNodesOf(std::uint32_t u) const
 {
     const auto m = static_cast<std::uint32_t>(travelNodes.size());
     const auto obstacleCount = static_cast<std::uint32_t>(obstacles.size());
@@ -507,7 +543,7 @@ const std::vector<std::uint32_t> &SheetProgramBuilder::visibleNodesOf(std::uint3
     }
     const VisibleNeighbours &known = visibleNeighbours[u];
     if (known.checkedNodes == m && known.checkedObstacles == obstacleCount) {
-        return known.nodes;
+        return known;
     }
     if (!obstacleGrid) {
         obstacleGrid = std::make_shared<ObstacleGrid>();
@@ -520,7 +556,7 @@ const std::vector<std::uint32_t> &SheetProgramBuilder::visibleNodesOf(std::uint3
         const IntPoint pw = travelNodes[w];
         return u < w ? !grid.anyHit(obstacles, pu, pw, first) : !grid.anyHit(obstacles, pw, pu, first);
     };
-    VisibleNeighbours updated{m, obstacleCount, {}};
+    VisibleNeighbours updated{m, obstacleCount, {}, known.hiddenBeyond};
     if (travelNodeValid[u]) {
         // Obstacles are only appended and nodes only invalidated: a hidden node stays hidden, so
         // the nodes seen before are tested against the new obstacles alone, and only the nodes
@@ -530,7 +566,27 @@ const std::vector<std::uint32_t> &SheetProgramBuilder::visibleNodesOf(std::uint3
                 updated.nodes.push_back(w);
             }
         }
-        for (std::uint32_t w = known.checkedNodes; w < m; ++w) {
+        const std::array<double, 4> area = travelArea();
+        updated.hiddenBeyond = std::min(updated.hiddenBeyond, grid.hiddenBeyond(pu, area, hiddenReach(area)));
+        // Only the nodes nearer than that can be seen: on a crowded sheet a few of them.
+        thread_local std::vector<std::uint32_t> candidates;
+        candidates.clear();
+        if (std::isinf(updated.hiddenBeyond)) {
+            for (std::uint32_t w = known.checkedNodes; w < m; ++w) {
+                candidates.push_back(w);
+            }
+        } else {
+            if (!nodeGrid) {
+                nodeGrid = std::make_shared<NodeGrid>();
+            }
+            nodeGrid->update(travelNodes);
+            nodeGrid->near(pu, updated.hiddenBeyond, candidates);
+            std::erase_if(candidates, [&](std::uint32_t w) {
+                return w < known.checkedNodes || pointDistance(pu, travelNodes[w]) >= updated.hiddenBeyond;
+            });
+            std::sort(candidates.begin(), candidates.end());
+        }
+        for (const std::uint32_t w : candidates) {
             if (w == u || !travelNodeValid[w] || travelNodes[w] == pu) {
                 continue;
             }
@@ -545,7 +601,7 @@ const std::vector<std::uint32_t> &SheetProgramBuilder::visibleNodesOf(std::uint3
         }
     }
     visibleNeighbours[u] = std::move(updated);
-    return visibleNeighbours[u].nodes;
+    return visibleNeighbours[u];
 }
 
 double SheetProgramBuilder::nodeDistance(std::uint32_t a, std::uint32_t b, std::uint32_t startIndex,
@@ -751,23 +807,28 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
     // Indices below this are travel nodes; the others are the travel's own ends.
     const std::uint32_t travelNodeCount =
         std::min({static_cast<std::uint32_t>(travelNodes.size()), context.startIndex, context.targetIndex});
-    // The node points and their distances to the goal, once per search.
-    std::vector<double> xs(n);
-    std::vector<double> ys(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const IntPoint p = nodePoint(travelNodes, i, context.startIndex, context.targetIndex, context.start, context.target);
-        xs[i] = p.x;
-        ys[i] = p.y;
-    }
-    std::vector<double> toGoal(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        toGoal[i] = std::sqrt((xs[i] - xs[goal]) * (xs[i] - xs[goal]) + (ys[i] - ys[goal]) * (ys[i] - ys[goal]));
-    }
+    const auto pointOf = [&](std::uint32_t i) {
+        return nodePoint(travelNodes, i, context.startIndex, context.targetIndex, context.start, context.target);
+    };
+    const IntPoint goalPoint = pointOf(goal);
+    const auto toGoal = [&](IntPoint p) { return pointDistance(p, goalPoint); };
     const auto visible = [&](std::uint32_t a, std::uint32_t b) {
         return isVisible(a, b, context.startIndex, context.targetIndex, context.start, context.target);
     };
     // Each expansion offers its k most promising edges at a time.
     const std::size_t k = std::clamp<std::size_t>(static_cast<std::size_t>(std::sqrt(double(n))), 16, 64);
+
+    // Lines longer than an end's hidden distance, to a point of the sheet, are hidden: such
+    // edges are never offered. The same holds for the lines from a travel node beyond its own.
+    const ObstacleGrid &obstacleIndex = currentObstacleGrid();
+    const NodeGrid &grid = currentNodeGrid();
+    const std::array<double, 4> area = travelArea();
+    const auto hiddenDistanceOf = [&](std::uint32_t end) {
+        return obstacleIndex.hiddenBeyond(pointOf(end), area, hiddenReach(area));
+    };
+    const double sourceHidden = source >= travelNodeCount ? hiddenDistanceOf(source) : 0.0;
+    const double goalHidden = goal >= travelNodeCount ? hiddenDistanceOf(goal) : 0.0;
+    const bool goalInArea = isInArea(area, goalPoint);
 
     std::vector<double> best(n, std::numeric_limits<double>::max());
     std::vector<std::uint32_t> predecessor(n, 0);
@@ -780,45 +841,17 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
     std::priority_queue<DeferredExpansion, std::vector<DeferredExpansion>, LaterExpansion> expansions;
     edges.push({source, source, 0.0, 0.0});
 
-    // The nodes on a grid of about two per cell. An expansion visits the cells in the order of the
-    // least f any point of them could have (f = g + |u w| + |w goal| is bounded below by the
-    // distances to the cell's box) and stops once the cells left cannot beat the k + 1 best found:
-    // it measures the nodes inside a narrow ellipse round u and the goal instead of every node.
-    double minX = xs[0];
-    double minY = ys[0];
-    double maxX = xs[0];
-    double maxY = ys[0];
-    for (std::uint32_t i = 1; i < n; ++i) {
-        minX = std::min(minX, xs[i]);
-        minY = std::min(minY, ys[i]);
-        maxX = std::max(maxX, xs[i]);
-        maxY = std::max(maxY, ys[i]);
-    }
-    const double cellSize =
-        std::max(1.0, std::sqrt(std::max(1.0, (maxX - minX) * (maxY - minY)) / std::max(1.0, double(n) / 2)));
-    const auto columns = static_cast<std::uint32_t>((maxX - minX) / cellSize) + 1;
-    const auto rows = static_cast<std::uint32_t>((maxY - minY) / cellSize) + 1;
-    const auto cellOf = [&](std::uint32_t i) {
-        const auto cx = std::min(columns - 1, static_cast<std::uint32_t>((xs[i] - minX) / cellSize));
-        const auto cy = std::min(rows - 1, static_cast<std::uint32_t>((ys[i] - minY) / cellSize));
-        return cy * columns + cx;
-    };
-    std::vector<std::uint32_t> cellStart(std::size_t(columns) * rows + 1, 0);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        ++cellStart[cellOf(i) + 1];
-    }
-    for (std::size_t c = 1; c < cellStart.size(); ++c) {
-        cellStart[c] += cellStart[c - 1];
-    }
-    std::vector<std::uint32_t> cellNodes(n);
-    {
-        std::vector<std::uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            cellNodes[fill[cellOf(i)]++] = i;
-        }
-    }
-    const double gx = xs[goal];
-    const double gy = ys[goal];
+    // From a free end the candidates are the nodes of the node grid, visited cell by cell in the
+    // order of the least f any point of a cell could have (f = g + |u w| + |w goal| is bounded
+    // below by the distances to the cell's box); the walk stops once the cells left cannot beat
+    // the k + 1 best found, or lie beyond the end's hidden distance: it measures the nodes inside
+    // a narrow ellipse round u and the goal instead of every node.
+    const auto [minX, minY] = grid.origin();
+    const double cellSize = grid.cellSide();
+    const std::uint32_t columns = grid.columnCount();
+    const std::uint32_t rows = grid.rowCount();
+    const double gx = goalPoint.x;
+    const double gy = goalPoint.y;
     // The distance from (px, py) to the box of cell (cx, cy).
     const auto boxDistance = [&](double px, double py, std::uint32_t cx, std::uint32_t cy) {
         const double x0 = minX + cx * cellSize;
@@ -827,8 +860,12 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
         const double ey = std::max({0.0, y0 - py, py - (y0 + cellSize)});
         return std::sqrt(ex * ex + ey * ey);
     };
-    std::vector<std::uint32_t> cellSeen(std::size_t(columns) * rows, 0);
-    std::uint32_t expansionStamp = 0;
+    thread_local std::vector<std::uint32_t> cellSeen;
+    thread_local std::uint32_t expansionStamp = 0;
+    if (cellSeen.size() < std::size_t(columns) * rows) {
+        cellSeen.assign(std::size_t(columns) * rows, 0);
+        expansionStamp = 0;
+    }
     using CellEntry = std::pair<double, std::uint32_t>;
     std::vector<CellEntry> cellHeap;
     std::vector<EdgeCandidate> offered;
@@ -837,26 +874,16 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
     const auto laterCell = [](const CellEntry &a, const CellEntry &b) { return a.first > b.first; };
     const auto expand = [&](DeferredExpansion expansion) {
         const std::uint32_t u = expansion.node;
-        const double ux = xs[u];
-        const double uy = ys[u];
+        const IntPoint pu = pointOf(u);
+        const double ux = pu.x;
+        const double uy = pu.y;
         const double g = best[u];
-        // The bound of a cell, a little low so that rounding never lets it pass a node's f.
-        const auto cellBound = [&](std::uint32_t cell) {
-            const std::uint32_t cx = cell % columns;
-            const std::uint32_t cy = cell / columns;
-            const double bound = g + boxDistance(ux, uy, cx, cy) + boxDistance(gx, gy, cx, cy);
-            return bound - 1e-9 * (1.0 + bound);
-        };
-        if (++expansionStamp == 0) {
-            std::fill(cellSeen.begin(), cellSeen.end(), 0);
-            expansionStamp = 1;
-        }
         // offered is a max-heap on f of the k + 1 least candidates so far.
         offered.clear();
-        const auto offer = [&](std::uint32_t w, bool known) {
+        const auto offer = [&](std::uint32_t w, IntPoint pw, bool known) {
             // Euclidean on the integer coordinates, as nodeDistance.
-            const double e = std::sqrt((xs[w] - ux) * (xs[w] - ux) + (ys[w] - uy) * (ys[w] - uy));
-            const double f = g + e + toGoal[w];
+            const double e = pointDistance(pu, pw);
+            const double f = g + e + toGoal(pw);
             if (f < expansion.threshold) {
                 return;
             }
@@ -869,32 +896,71 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
                 std::push_heap(offered.begin(), offered.end(), earlier);
             }
         };
+        // The goal as a free end, unless one of the two ends hides it.
+        const auto offerGoal = [&](double uHidden, bool uInArea) {
+            if (goal < travelNodeCount || reached[goal] || goal == u) {
+                return;
+            }
+            const double d = pointDistance(pu, goalPoint);
+            if ((goalInArea && d >= uHidden) || (uInArea && d >= goalHidden)) {
+                return;
+            }
+            offer(goal, goalPoint, false);
+        };
         if (u < travelNodeCount) {
-            // From a travel node: the nodes known to be visible from it, and the goal.
-            for (const std::uint32_t w : visibleNodesOf(u)) {
+            // From a travel node: the nodes known to be visible from it, each pushed when it comes
+            // nearer than before, and the goal.
+            const VisibleNeighbours &neighbours = visibleNodesOf(u);
+            for (const std::uint32_t w : neighbours.nodes) {
                 if (!reached[w]) {
-                    offer(w, true);
+                    const IntPoint pw = travelNodes[w];
+                    const double e = pointDistance(pu, pw);
+                    if (g + e < best[w]) {
+                        best[w] = g + e;
+                        edges.push({w, u, g + e + toGoal(pw), e, true});
+                    }
                 }
             }
-            if (goal >= travelNodeCount && !reached[goal]) {
-                offer(goal, false);
+            offerGoal(neighbours.hiddenBeyond, true);
+        } else {
+            const double uHidden = u == source ? sourceHidden : u == goal ? goalHidden : hiddenDistanceOf(u);
+            const bool uInArea = isInArea(area, pu);
+            offerGoal(uHidden, uInArea);
+            // The cells in reach: within the hidden distance of u.
+            const auto cellBound = [&](std::uint32_t cell) {
+                const std::uint32_t cx = cell % columns;
+                const std::uint32_t cy = cell / columns;
+                const double near = boxDistance(ux, uy, cx, cy);
+                if (near >= uHidden) {
+                    return std::numeric_limits<double>::infinity();
+                }
+                // A little low, so that rounding never lets it pass a node's f.
+                const double bound = g + near + boxDistance(gx, gy, cx, cy);
+                return bound - 1e-9 * (1.0 + bound);
+            };
+            if (++expansionStamp == 0) {
+                std::fill(cellSeen.begin(), cellSeen.end(), 0);
+                expansionStamp = 1;
             }
             cellHeap.clear();
-        } else {
-            cellHeap.clear();
-            const std::uint32_t first = cellOf(u);
-            cellSeen[first] = expansionStamp;
-            cellHeap.emplace_back(cellBound(first), first);
+            if (grid.size() > 0) {
+                const std::uint32_t first = grid.cellOf(pu);
+                cellSeen[first] = expansionStamp;
+                cellHeap.emplace_back(cellBound(first), first);
+            }
             while (!cellHeap.empty()) {
                 std::pop_heap(cellHeap.begin(), cellHeap.end(), laterCell);
                 const auto [bound, cell] = cellHeap.back();
                 cellHeap.pop_back();
-                if (offered.size() > k && bound >= offered.front().priority) {
+                if (std::isinf(bound) || (offered.size() > k && bound >= offered.front().priority)) {
                     break;
                 }
-                for (std::uint32_t c = cellStart[cell]; c < cellStart[cell + 1]; ++c) {
-                    if (!reached[cellNodes[c]]) {
-                        offer(cellNodes[c], false);
+                for (const std::uint32_t w : grid.nodesIn(cell)) {
+                    if (!reached[w] && travelNodeValid[w]) {
+                        const IntPoint pw = travelNodes[w];
+                        if (pointDistance(pu, pw) < uHidden) {
+                            offer(w, pw, false);
+                        }
                     }
                 }
                 const std::uint32_t cx = cell % columns;

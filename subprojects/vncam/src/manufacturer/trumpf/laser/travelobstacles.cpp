@@ -62,6 +62,60 @@ std::array<std::int32_t, 4> boxOf(const IntegerRing &ring)
     return box;
 }
 
+// The ring shrunk towards the mean of its corners far enough that every point of the result
+// lies at least `depth` inside the ring: with the largest ball round the mean inside the ring
+// of radius r, the copy scaled by 1 - depth / r about the mean does. Nothing for rings that
+// are not convex round their mean or too thin.
+void appendCore(const IntegerRing &ring, double depth, std::vector<std::array<double, 2>> &points)
+{
+    const std::size_t n = ring.size();
+    if (n < 3) {
+        return;
+    }
+    double cx = 0;
+    double cy = 0;
+    for (const IntPoint &p : ring) {
+        cx += p.x;
+        cy += p.y;
+    }
+    cx /= double(n);
+    cy /= double(n);
+    const double orientation = vngeo::d2::doubledSignedArea(ring) >= 0 ? 1.0 : -1.0;
+    double inner = std::numeric_limits<double>::max();
+    for (std::size_t i = 0; i < n; ++i) {
+        const IntPoint a = ring[i];
+        const IntPoint b = ring[i + 1 == n ? 0 : i + 1];
+        const double ex = double(b.x) - a.x;
+        const double ey = double(b.y) - a.y;
+        const double length = std::hypot(ex, ey);
+        if (length == 0) {
+            continue;
+        }
+        const double side = orientation * (ex * (cy - a.y) - ey * (cx - a.x)) / length;
+        if (side <= 0) {
+            return;
+        }
+        inner = std::min(inner, side);
+    }
+    if (inner <= 2 * depth) {
+        return;
+    }
+    const double scale = 1.0 - depth / inner;
+    for (const IntPoint &p : ring) {
+        points.push_back({cx + scale * (p.x - cx), cy + scale * (p.y - cy)});
+    }
+}
+
+// A monotone stand-in for the angle of (x, y), in [0, 4): cheaper than atan2 and enough to
+// order directions round a point.
+double pseudoAngle(double x, double y)
+{
+    if (y >= 0) {
+        return x >= 0 ? y / (x + y) : 1.0 - x / (y - x);
+    }
+    return x < 0 ? 2.0 - y / (-x - y) : 3.0 + x / (x - y);
+}
+
 } // namespace
 
 bool lineHitsObstacle(IntPoint from, IntPoint to, const TravelObstacle &obstacle)
@@ -144,6 +198,8 @@ void ObstacleGrid::rebuild(const std::vector<TravelObstacle> &obstacles)
     columns = static_cast<std::int32_t>(width / cellSize) + 1;
     rows = static_cast<std::int32_t>(height / cellSize) + 1;
     std::vector<std::vector<std::uint32_t>>(std::size_t(columns) * std::size_t(rows)).swap(cells);
+    coreStart.assign(1, 0);
+    corePoints.clear();
     for (std::size_t k = 0; k < obstacles.size(); ++k) {
         insert(obstacles[k], static_cast<std::uint32_t>(k));
     }
@@ -164,6 +220,8 @@ void ObstacleGrid::insert(const TravelObstacle &obstacle, std::uint32_t index)
             cells[std::size_t(y) * std::size_t(columns) + std::size_t(x)].push_back(index);
         }
     }
+    appendCore(obstacle.outline, coreDepth, corePoints);
+    coreStart.push_back(static_cast<std::uint32_t>(corePoints.size()));
 }
 
 void ObstacleGrid::update(const std::vector<TravelObstacle> &obstacles)
@@ -273,6 +331,290 @@ bool ObstacleGrid::anyHit(const std::vector<TravelObstacle> &obstacles, IntPoint
         }
     }
     return false;
+}
+
+double ObstacleGrid::hiddenBeyond(IntPoint p, const std::array<double, 4> &area, double reach) const
+{
+    constexpr double open = std::numeric_limits<double>::infinity();
+    if (indexed == 0) {
+        return open;
+    }
+    const double px = p.x;
+    const double py = p.y;
+    const bool inArea = px > area[0] && px < area[2] && py > area[1] && py < area[3];
+    // The shadow of a core: the directions (pseudo-angles from `from` to `to`, at most 4 beyond
+    // it) in which a line from p longer than `far` passes through the core.
+    struct Shadow
+    {
+        double from = 0;
+        double to = 0;
+        double far = 0;
+    };
+    thread_local std::vector<Shadow> shadows;
+    thread_local std::vector<Shadow> pieces;
+    thread_local std::vector<double> fars;
+    thread_local std::vector<std::uint32_t> doneIn;
+    thread_local std::uint32_t stamp = 0;
+    if (doneIn.size() < indexed) {
+        doneIn.resize(indexed, 0);
+    }
+    if (++stamp == 0) {
+        std::fill(doneIn.begin(), doneIn.end(), 0);
+        stamp = 1;
+    }
+    shadows.clear();
+    const auto shadowOf = [&](std::uint32_t k) {
+        const std::uint32_t begin = coreStart[k];
+        const std::uint32_t end = coreStart[k + 1];
+        if (begin == end) {
+            return;
+        }
+        // The extreme directions from p to the core's corners, which lie in one open half-plane
+        // exactly when p lies outside the core.
+        double minX = corePoints[begin][0] - px;
+        double minY = corePoints[begin][1] - py;
+        double maxX = minX;
+        double maxY = minY;
+        double far2 = minX * minX + minY * minY;
+        for (std::uint32_t i = begin + 1; i < end; ++i) {
+            const double vx = corePoints[i][0] - px;
+            const double vy = corePoints[i][1] - py;
+            far2 = std::max(far2, vx * vx + vy * vy);
+            if (maxX * vy - maxY * vx > 0) {
+                maxX = vx;
+                maxY = vy;
+            }
+            if (vx * minY - vy * minX > 0) {
+                minX = vx;
+                minY = vy;
+            }
+        }
+        if (minX * maxY - minY * maxX <= 0) {
+            return;
+        }
+        for (std::uint32_t i = begin; i < end; ++i) {
+            const double vx = corePoints[i][0] - px;
+            const double vy = corePoints[i][1] - py;
+            if (minX * vy - minY * vx < 0 || vx * maxY - vy * maxX < 0) {
+                return;
+            }
+        }
+        const double from = pseudoAngle(minX, minY);
+        double to = pseudoAngle(maxX, maxY);
+        shadows.push_back({from, to < from ? to + 4 : to, std::sqrt(far2)});
+    };
+    // From p inside the area, the directions in which the area ends within the radius: nothing
+    // of it lies beyond the radius there.
+    std::array<Shadow, 5> areaArcs;
+    const auto arcsAt = [&](double radius) {
+        std::size_t count = 0;
+        if (!inArea) {
+            return count;
+        }
+        const auto side = [&](double gap, auto direction) {
+            const double c = gap / radius;
+            if (c < 1) {
+                const double s = std::sqrt(1 - c * c);
+                const auto [fromX, fromY, toX, toY] = direction(c, s);
+                const double from = pseudoAngle(fromX, fromY);
+                const double to = pseudoAngle(toX, toY);
+                if (to < from) {
+                    areaArcs[count++] = {from, 4.0, 0};
+                    areaArcs[count++] = {0.0, to, 0};
+                } else {
+                    areaArcs[count++] = {from, to, 0};
+                }
+            }
+        };
+        side(area[2] - px, [](double c, double s) { return std::array{c, -s, c, s}; });
+        side(area[3] - py, [](double c, double s) { return std::array{s, c, -s, c}; });
+        side(px - area[0], [](double c, double s) { return std::array{-c, s, -c, -s}; });
+        side(py - area[1], [](double c, double s) { return std::array{-s, -c, s, -c}; });
+        std::sort(areaArcs.begin(), areaArcs.begin() + long(count),
+                  [](const Shadow &a, const Shadow &b) { return a.from < b.from; });
+        return count;
+    };
+    // The pieces (sorted by `from`) no farther than the limit and the area's arcs at the radius
+    // cover every direction.
+    const auto covered = [&](double limit, double radius) {
+        const std::size_t count = arcsAt(radius);
+        std::size_t a = 0;
+        double reached = 0;
+        for (std::size_t i = 0; i <= pieces.size(); ++i) {
+            const bool piece = i < pieces.size();
+            if (piece && pieces[i].far > limit) {
+                continue;
+            }
+            for (; a < count && (!piece || areaArcs[a].from <= pieces[i].from); ++a) {
+                if (areaArcs[a].from > reached) {
+                    return false;
+                }
+                reached = std::max(reached, areaArcs[a].to);
+            }
+            if (piece) {
+                if (pieces[i].from > reached) {
+                    return false;
+                }
+                reached = std::max(reached, pieces[i].to);
+            }
+        }
+        return reached >= 4;
+    };
+    const auto cell = [this](double v, double origin, std::int32_t count) {
+        return std::clamp(static_cast<std::int32_t>(std::floor((v - origin) / cellSize)), 0, count - 1);
+    };
+    // Cores wholly outside the area and away from p meet no line from p into the area.
+    const double boundX0 = std::min(area[0], px);
+    const double boundY0 = std::min(area[1], py);
+    const double boundX1 = std::max(area[2], px);
+    const double boundY1 = std::max(area[3], py);
+    for (double r = std::max(2 * cellSize, 32.0);; r *= 2) {
+        // The cores in the cells of the square round p, each once; every core when that is less work.
+        const std::int32_t x0 = cell(std::max(px - r, boundX0), originX, columns);
+        const std::int32_t x1 = cell(std::min(px + r, boundX1), originX, columns);
+        const std::int32_t y0 = cell(std::max(py - r, boundY0), originY, rows);
+        const std::int32_t y1 = cell(std::min(py + r, boundY1), originY, rows);
+        if (double(x1 - x0 + 1) * double(y1 - y0 + 1) > double(indexed)) {
+            for (std::uint32_t k = 0; k < indexed; ++k) {
+                if (doneIn[k] != stamp) {
+                    doneIn[k] = stamp;
+                    shadowOf(k);
+                }
+            }
+        } else {
+            for (std::int32_t y = y0; y <= y1; ++y) {
+                for (std::int32_t x = x0; x <= x1; ++x) {
+                    for (const std::uint32_t k : cells[std::size_t(y) * std::size_t(columns) + std::size_t(x)]) {
+                        if (doneIn[k] != stamp) {
+                            doneIn[k] = stamp;
+                            shadowOf(k);
+                        }
+                    }
+                }
+            }
+        }
+        // Only shadows within r count; a cheap test of their total width first.
+        pieces.clear();
+        double width = 0;
+        for (const Shadow &shadow : shadows) {
+            if (shadow.far <= r) {
+                width += shadow.to - shadow.from;
+                if (shadow.to > 4) {
+                    pieces.push_back({shadow.from, 4.0, shadow.far});
+                    pieces.push_back({0.0, shadow.to - 4, shadow.far});
+                } else {
+                    pieces.push_back(shadow);
+                }
+            }
+        }
+        const std::size_t count = arcsAt(r);
+        for (std::size_t a = 0; a < count; ++a) {
+            width += areaArcs[a].to - areaArcs[a].from;
+        }
+        if (width >= 4) {
+            std::sort(pieces.begin(), pieces.end(), [](const Shadow &a, const Shadow &b) { return a.from < b.from; });
+            if (covered(r, r)) {
+                // The nearest shadows that suffice: the distance is that of the farthest of them.
+                fars.clear();
+                for (const Shadow &piece : pieces) {
+                    fars.push_back(piece.far);
+                }
+                std::sort(fars.begin(), fars.end());
+                fars.erase(std::unique(fars.begin(), fars.end()), fars.end());
+                std::size_t low = 0;
+                std::size_t high = fars.size();
+                while (low < high) {
+                    const std::size_t middle = (low + high) / 2;
+                    if (covered(fars[middle], fars[middle])) {
+                        high = middle;
+                    } else {
+                        low = middle + 1;
+                    }
+                }
+                return low < fars.size() ? fars[low] : r;
+            }
+        }
+        if (r >= reach) {
+            return open;
+        }
+    }
+}
+
+void NodeGrid::rebuild(const std::vector<IntPoint> &nodes)
+{
+    double minX = nodes.front().x;
+    double minY = nodes.front().y;
+    double maxX = minX;
+    double maxY = minY;
+    for (const IntPoint &p : nodes) {
+        minX = std::min(minX, double(p.x));
+        minY = std::min(minY, double(p.y));
+        maxX = std::max(maxX, double(p.x));
+        maxY = std::max(maxY, double(p.y));
+    }
+    // About two of the present nodes per cell, and room round them for those still to come.
+    cellSize = std::max(8.0, std::sqrt(std::max(1.0, (maxX - minX) * (maxY - minY)) /
+                                       std::max(1.0, double(nodes.size()) / 2)));
+    const double room = std::max(500.0, 0.25 * std::max(maxX - minX, maxY - minY));
+    originX = minX - room;
+    originY = minY - room;
+    const double width = maxX - minX + 2 * room;
+    const double height = maxY - minY + 2 * room;
+    columns = static_cast<std::uint32_t>(width / cellSize) + 1;
+    rows = static_cast<std::uint32_t>(height / cellSize) + 1;
+    std::vector<std::vector<std::uint32_t>>(std::size_t(columns) * rows).swap(cells);
+    for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+        cells[cellOf(nodes[i])].push_back(i);
+    }
+    indexed = nodes.size();
+}
+
+std::uint32_t NodeGrid::cellOf(IntPoint p) const
+{
+    const auto cell = [this](double v, double origin, std::uint32_t count) {
+        return static_cast<std::uint32_t>(std::clamp((v - origin) / cellSize, 0.0, double(count - 1)));
+    };
+    return cell(p.y, originY, rows) * columns + cell(p.x, originX, columns);
+}
+
+void NodeGrid::update(const std::vector<IntPoint> &nodes)
+{
+    if (indexed == nodes.size()) {
+        return;
+    }
+    const auto inside = [this](IntPoint p) {
+        return p.x >= originX && p.y >= originY && p.x < originX + columns * cellSize && p.y < originY + rows * cellSize;
+    };
+    bool fits = indexed > 0 && nodes.size() <= 4 * indexed;
+    for (std::size_t k = indexed; fits && k < nodes.size(); ++k) {
+        fits = inside(nodes[k]);
+    }
+    if (!fits) {
+        rebuild(nodes);
+        return;
+    }
+    for (std::size_t k = indexed; k < nodes.size(); ++k) {
+        cells[cellOf(nodes[k])].push_back(static_cast<std::uint32_t>(k));
+    }
+    indexed = nodes.size();
+}
+
+void NodeGrid::near(IntPoint p, double r, std::vector<std::uint32_t> &out) const
+{
+    out.clear();
+    if (indexed == 0) {
+        return;
+    }
+    const std::uint32_t first = cellOf({static_cast<std::int32_t>(std::max(p.x - r, -2e9)),
+                                        static_cast<std::int32_t>(std::max(p.y - r, -2e9))});
+    const std::uint32_t last = cellOf({static_cast<std::int32_t>(std::min(p.x + r, 2e9)),
+                                       static_cast<std::int32_t>(std::min(p.y + r, 2e9))});
+    for (std::uint32_t y = first / columns; y <= last / columns; ++y) {
+        for (std::uint32_t x = first % columns; x <= last % columns; ++x) {
+            const std::vector<std::uint32_t> &cell = cells[y * columns + x];
+            out.insert(out.end(), cell.begin(), cell.end());
+        }
+    }
 }
 
 void SheetProgramBuilder::markPolygonCut(std::uint32_t polygon, std::int32_t cutValue, bool registerObstacle)
