@@ -15,6 +15,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,10 +139,25 @@ std::vector<char *> argumentsWithOffscreenPlatform(int argc, char *argv[])
     return arguments;
 }
 
+// Memory that a step frees stays with the process for the next step, instead of going back
+// to the system at once and being faulted in again page by page: a drawing read by a
+// script allocates and frees blocks of many megabytes in the script's thread, and with
+// glibc's starting thresholds (blocks above 128 KiB mapped and unmapped one by one, free
+// memory above 128 KiB at an arena's top returned) a first read spent a third of its time
+// in page faults. These are the values that glibc's own sliding thresholds reach once the
+// first large block is freed, set from the start.
+void keepFreedMemory()
+{
+    constexpr int largestHeapBlock = 32 * 1024 * 1024; // glibc's highest mapping threshold
+    ::mallopt(M_MMAP_THRESHOLD, largestHeapBlock);
+    ::mallopt(M_TRIM_THRESHOLD, 2 * largestHeapBlock);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    keepFreedMemory();
     std::array<QTranslator *, catalogPrefixes.size()> translators{};
     for (auto &translator : translators) {
         translator = new QTranslator;

@@ -288,6 +288,41 @@ TEST(CliStart, PrivateRuntimeFolderWithoutTheVariable)
     EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile()) << "a name taken by something else stays as it was";
 }
 
+// The STEP translator's libraries (and the visualisation libraries that they pull in) are
+// opened with the first translation, not at every start: a run that translates nothing
+// opens none of them, a run that imports a STEP file opens them and gets its part.
+TEST(CliStart, TranslatorLibrariesComeWithTheFirstTranslation)
+{
+    const QString dir = writeModule(
+        QStringLiteral("translator.js"),
+        QStringLiteral("export function nothing() { return 1; }\n"
+                       "export function importArg() {\n"
+                       "    const path = zorv.sharedData.scriptArgs()[0];\n"
+                       "    const r = zorv.graphManipulator.add([{type: \"assembly\",\n"
+                       "        content: {data: zorv.io.fs.readFile(path), id: path}}])[0];\n"
+                       "    return r.status;\n"
+                       "}\n"));
+    const QString step = QStringLiteral(ZORV_TESTDATA_DIR "/step/ender3_Support_tube.step");
+    struct Row
+    {
+        const char *function;
+        const char *result;
+        bool opened;
+    };
+    for (const Row &row : {Row{"nothing", "1", false}, Row{"importArg", "\"success\"", true}}) {
+        const auto run = zorvtest::runProcess(
+            QStringLiteral("env"), {QStringLiteral("LD_DEBUG=files"), QStringLiteral(ZORVCLI_PATH), QStringLiteral("-c"),
+                                    QStringLiteral("--script-dir"), dir, QStringLiteral("-m"),
+                                    QStringLiteral("translator.js"), QStringLiteral("--function"),
+                                    QString::fromLatin1(row.function), QStringLiteral("--script-arg"), step});
+        EXPECT_EQ(run.exitCode, 0) << row.function << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QByteArray("\"return\":") + row.result)) << row.function << run.out.toStdString();
+        for (const char *library : {"libTKXDESTEP.so", "libTKXCAF.so", "libTKV3d.so", "libTKService.so"}) {
+            EXPECT_EQ(run.err.contains(library), row.opened) << row.function << ": " << library;
+        }
+    }
+}
+
 // The account file: a file named in ZORV_ACCOUNT_FILE must be there, and a broken one
 // (a maker's certificate that does not parse, text that is no JSON) ends the start with a
 // fatal error that names the file and the internal-error return code; without the variable

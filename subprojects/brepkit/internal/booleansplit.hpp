@@ -1,12 +1,18 @@
 #pragma once
 
-// The planar boolean with every boundary edge split as an argument of its own, as the
-// boolean does when splitting by operand fails; tests compare the two.
+// The planar boolean with its boundaries split one way only; tests compare the ways.
+//  - every boundary edge an argument of its own in Open CASCADE's fuse, as the boolean
+//    does when the other ways fail;
+//  - the fuse with one argument per operand, as the boolean does where the crossings
+//    are not clear;
+//  - the crossings of lines and arcs from the curves, an error where they are not clear.
 
 #include "brepkit.hpp"
 
 namespace brepkit::Internal {
 
 [[nodiscard]] Result<Brep> booleanSplittingEachEdge(const Brep &a, const Brep &b, BooleanOperation operation);
+[[nodiscard]] Result<Brep> booleanSplittingByOperand(const Brep &a, const Brep &b, BooleanOperation operation);
+[[nodiscard]] Result<Brep> booleanSplittingAtCrossings(const Brep &a, const Brep &b, BooleanOperation operation);
 
 } // namespace brepkit::Internal

@@ -46,6 +46,7 @@ struct SolidAccess
     // Numbers the shape's entities and computes the per-face data. Throws on failure.
     static Solid make(TopoDS_Shape shape, double tolerance, std::vector<std::optional<Rgb>> colors);
     static const Solid::Impl &impl(const Solid &s) { return *s.impl; }
+    static bool holdsShape(const Solid &s) { return s.impl && !s.impl->shape.IsNull(); }
     static StepBody body(std::shared_ptr<const StepBody::Impl> impl)
     {
         StepBody b;

@@ -23,6 +23,8 @@
 
 #include "brepkitinternal.hpp"
 #include "booleansplit.hpp"
+#include "boxgrid.hpp"
+#include "crossingsplit.hpp"
 #include "loopparity.hpp"
 
 #include <BOPTools_AlgoTools.hxx>
@@ -44,6 +46,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Circ.hxx>
@@ -59,6 +62,7 @@
 namespace brepkit {
 
 using Internal::Access;
+using Internal::BoxGrid;
 
 namespace {
 
@@ -99,115 +103,6 @@ TopoDS_Face faceInside(const TopoDS_Wire &counterClockwise)
     builder.Add(face, counterClockwise);
     return face;
 }
-
-// Boxes of items in a uniform grid of cells over their common box, so that a point or a
-// box meets only the items of the cells it falls in. The cells an item is listed in are
-// found by the same monotone map as the cell of a point, so every item whose box holds
-// the point (or meets the box) is among the answers; callers still test the boxes.
-// Answers come in ascending item order, so walks in item order keep their order.
-class BoxGrid
-{
-public:
-    explicit BoxGrid(const std::vector<const Bnd_Box *> &boxes)
-    {
-        Bnd_Box all;
-        bool open = false;
-        for (const Bnd_Box *b : boxes) {
-            if (b->IsVoid()) {
-                continue;
-            }
-            open = open || b->IsOpen() || b->IsWhole();
-            all.Add(*b);
-        }
-        double z0 = 0, z1 = 0;
-        if (!all.IsVoid() && !open) {
-            all.Get(x0, y0, z0, x1, y1, z1);
-            const double n = std::max(1.0, std::sqrt(static_cast<double>(boxes.size())));
-            const double w = x1 - x0, h = y1 - y0;
-            // About one item a cell, cells roughly square.
-            if (w > 0 && h > 0) {
-                nx = static_cast<int>(std::clamp(n * std::sqrt(w / h), 1.0, 4096.0));
-                ny = static_cast<int>(std::clamp(n * std::sqrt(h / w), 1.0, 4096.0));
-            } else if (w > 0) {
-                nx = static_cast<int>(std::clamp(n * n, 1.0, 4096.0));
-            } else if (h > 0) {
-                ny = static_cast<int>(std::clamp(n * n, 1.0, 4096.0));
-            }
-            sx = w > 0 ? nx / w : 0;
-            sy = h > 0 ? ny / h : 0;
-        }
-        cells.resize(static_cast<std::size_t>(nx) * ny);
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const Bnd_Box &b = *boxes[i];
-            if (b.IsVoid()) {
-                continue;
-            }
-            const CellRange range = open ? CellRange{0, nx - 1, 0, ny - 1} : cellsOf(b);
-            for (int j = range.j0; j <= range.j1; ++j) {
-                for (int k = range.i0; k <= range.i1; ++k) {
-                    cells[static_cast<std::size_t>(j) * nx + k].push_back(i);
-                }
-            }
-        }
-    }
-
-    // The items whose cell holds the point, ascending.
-    [[nodiscard]] const std::vector<std::size_t> &at(const gp_Pnt &p) const
-    {
-        return cells[static_cast<std::size_t>(row(p.Y())) * nx + column(p.X())];
-    }
-
-    // The items listed in a cell the box meets, ascending and each once.
-    [[nodiscard]] std::vector<std::size_t> meeting(const Bnd_Box &box) const
-    {
-        std::vector<std::size_t> found;
-        if (box.IsVoid()) {
-            return found;
-        }
-        const CellRange range =
-            box.IsOpen() || box.IsWhole() ? CellRange{0, nx - 1, 0, ny - 1} : cellsOf(box);
-        for (int j = range.j0; j <= range.j1; ++j) {
-            for (int k = range.i0; k <= range.i1; ++k) {
-                const auto &cell = cells[static_cast<std::size_t>(j) * nx + k];
-                found.insert(found.end(), cell.begin(), cell.end());
-            }
-        }
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
-        return found;
-    }
-
-private:
-    struct CellRange
-    {
-        int i0, i1, j0, j1;
-    };
-
-    // The columns and rows of the cells a closed box meets.
-    [[nodiscard]] CellRange cellsOf(const Bnd_Box &b) const
-    {
-        double bx0 = 0, by0 = 0, bz0 = 0, bx1 = 0, by1 = 0, bz1 = 0;
-        b.Get(bx0, by0, bz0, bx1, by1, bz1);
-        return {column(bx0), column(bx1), row(by0), row(by1)};
-    }
-
-    // Monotone in x: a value inside an item's range falls in a cell between its ends' cells.
-    [[nodiscard]] int column(double x) const
-    {
-        const double c = std::floor((x - x0) * sx);
-        return c < 0 || std::isnan(c) ? 0 : c > nx - 1 ? nx - 1 : static_cast<int>(c);
-    }
-    [[nodiscard]] int row(double y) const
-    {
-        const double c = std::floor((y - y0) * sy);
-        return c < 0 || std::isnan(c) ? 0 : c > ny - 1 ? ny - 1 : static_cast<int>(c);
-    }
-
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    double sx = 0, sy = 0;
-    int nx = 1, ny = 1;
-    std::vector<std::vector<std::size_t>> cells;
-};
 
 // Which side of a loop a point is on; the loop's classifier is made when first needed.
 class LoopClassifier
@@ -479,35 +374,42 @@ void markTakingPart(std::vector<BoundaryLoop> &loops)
             }
         }
     }
-    // Then the loops that share a vertex with a marked loop, until none is added.
-    std::unordered_map<const void *, std::vector<std::size_t>> loopsAt;
+    // Then the loops that share a vertex with a marked loop, until none is added: every
+    // vertex with its loops, sorted, links the loops of each vertex that has several.
+    std::vector<std::pair<const void *, std::size_t>> vertexLoops;
     for (std::size_t i = 0; i < loops.size(); ++i) {
         for (const TopoDS_Edge &e : loops[i].uses) {
-            for (TopExp_Explorer v(e, TopAbs_VERTEX); v.More(); v.Next()) {
-                auto &at = loopsAt[keyOf(v.Current())];
-                if (at.empty() || at.back() != i) {
-                    at.push_back(i);
-                }
+            for (TopoDS_Iterator v(e); v.More(); v.Next()) {
+                vertexLoops.emplace_back(keyOf(v.Value()), i);
             }
+        }
+    }
+    std::sort(vertexLoops.begin(), vertexLoops.end());
+    vertexLoops.erase(std::unique(vertexLoops.begin(), vertexLoops.end()), vertexLoops.end());
+    std::unordered_map<std::size_t, std::vector<std::size_t>> linked;
+    for (std::size_t k = 1; k < vertexLoops.size(); ++k) {
+        std::size_t first = k - 1;
+        while (first > 0 && vertexLoops[first - 1].first == vertexLoops[k].first) {
+            --first;
+        }
+        if (vertexLoops[k].first == vertexLoops[first].first) {
+            linked[vertexLoops[first].second].push_back(vertexLoops[k].second);
+            linked[vertexLoops[k].second].push_back(vertexLoops[first].second);
         }
     }
     std::vector<std::size_t> pending;
     for (std::size_t i = 0; i < loops.size(); ++i) {
-        if (loops[i].takesPart) {
+        if (loops[i].takesPart && linked.count(i) != 0) {
             pending.push_back(i);
         }
     }
     while (!pending.empty()) {
         const std::size_t i = pending.back();
         pending.pop_back();
-        for (const TopoDS_Edge &e : loops[i].uses) {
-            for (TopExp_Explorer v(e, TopAbs_VERTEX); v.More(); v.Next()) {
-                for (const std::size_t j : loopsAt[keyOf(v.Current())]) {
-                    if (!loops[j].takesPart) {
-                        loops[j].takesPart = true;
-                        pending.push_back(j);
-                    }
-                }
+        for (const std::size_t j : linked[i]) {
+            if (!loops[j].takesPart) {
+                loops[j].takesPart = true;
+                pending.push_back(j);
             }
         }
     }
@@ -638,9 +540,14 @@ CarrierOf carrierOf(const TopoDS_Edge &edge)
     CarrierOf c;
     double first = 0, last = 0;
     const Handle(Geom_Curve) curve = Internal::basisOf(BRep_Tool::Curve(edge, first, last));
-    if (!Handle(Geom_Line)::DownCast(curve).IsNull()) {
+    if (const auto line = Handle(Geom_Line)::DownCast(curve)) {
         c.kind = Carrier::line;
-        c.direction = walkTangent(edge, true);
+        c.direction = gp_Vec(line->Position().Direction());
+        if (edge.Orientation() == TopAbs_REVERSED) {
+            c.direction.Reverse();
+        }
+        c.direction.SetZ(0);
+        c.direction = c.direction.Magnitude() > 0 ? c.direction.Normalized() : c.direction;
     } else if (const auto circle = Handle(Geom_Circle)::DownCast(curve)) {
         c.kind = Carrier::circle;
         const bool up = circle->Axis().Direction().Z() > 0;
@@ -809,14 +716,16 @@ Faces facingUp(const Faces &faces)
     return result;
 }
 
-// How the boundaries go into the split: the edges of each operand as one argument, so
-// that only edges of different operands are intersected (the edges of one valid operand
-// meet only at their shared vertices), or each edge as an argument of its own, which
-// also splits an operand's edges at each other.
-enum class SplitArguments { byOperand, eachEdge };
+// How the boundaries are split at each other. Lines and arcs are split at their crossings
+// from the curves where every crossing is clear (`crossings`); otherwise Open CASCADE's
+// general fuse splits them, with the edges of each operand as one argument, so that only
+// edges of different operands are intersected (the edges of one valid operand meet only
+// at their shared vertices), or with each edge as an argument of its own, which also
+// splits an operand's edges at each other.
+enum class SplitMethod { crossingsOrByOperand, crossings, byOperand, eachEdge };
 
 Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation operation, double tolerance,
-                            SplitArguments splitArguments)
+                            SplitMethod method)
 {
     // Only loops that come near the other operand go into the split; the others keep
     // their edges and lie wholly inside or outside the other operand.
@@ -828,9 +737,35 @@ Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation ope
     markTakingPart(loops);
 
     // Split the boundaries that take part at each other.
+    std::optional<Internal::CrossingSplit> crossing;
+    if (method == SplitMethod::crossingsOrByOperand || method == SplitMethod::crossings) {
+        std::vector<TopoDS_Edge> edges[2];
+        for (const BoundaryLoop &l : loops) {
+            if (l.takesPart) {
+                edges[l.ofA ? 0 : 1].insert(edges[l.ofA ? 0 : 1].end(), l.uses.begin(), l.uses.end());
+            }
+        }
+        crossing = Internal::splitAtCrossings(edges[0], edges[1], tolerance);
+        if (method == SplitMethod::crossings && (!crossing->unclear[0].empty() || !crossing->unclear[1].empty())) {
+            return Error{"boolean: the crossings of the boundaries are not all clear"};
+        }
+    }
     BRepAlgoAPI_BuilderAlgo fuse;
     TopTools_ListOfShape arguments;
-    if (splitArguments == SplitArguments::eachEdge) {
+    if (crossing) {
+        // The edges near unclear crossings go to the fuse, each operand's as one argument.
+        BRep_Builder builder;
+        for (const auto &edges : crossing->unclear) {
+            if (!edges.empty()) {
+                TopoDS_Compound operand;
+                builder.MakeCompound(operand);
+                for (const TopoDS_Edge &e : edges) {
+                    builder.Add(operand, e);
+                }
+                arguments.Append(operand);
+            }
+        }
+    } else if (method == SplitMethod::eachEdge) {
         for (const BoundaryLoop &l : loops) {
             if (l.takesPart) {
                 for (const TopoDS_Edge &e : l.uses) {
@@ -900,7 +835,13 @@ Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation ope
         for (const TopoDS_Edge &use : loop.uses) {
             const TopTools_ListOfShape *splits = split && loop.takesPart ? &fuse.Modified(use) : nullptr;
             std::vector<std::pair<TopoDS_Edge, bool>> parts; // forward piece, use runs along it
-            if (!splits || splits->IsEmpty()) {
+            const auto crossed = crossing && loop.takesPart ? crossing->pieces.find(keyOf(use))
+                                                            : Internal::CrossingPieces::const_iterator();
+            if (crossing && loop.takesPart && crossed != crossing->pieces.end()) {
+                for (const TopoDS_Edge &part : crossed->second) {
+                    parts.emplace_back(part, use.Orientation() != TopAbs_REVERSED);
+                }
+            } else if (!splits || splits->IsEmpty()) {
                 parts.emplace_back(TopoDS::Edge(use.Oriented(TopAbs_FORWARD)), use.Orientation() != TopAbs_REVERSED);
             } else {
                 for (const TopoDS_Shape &split : *splits) {
@@ -960,10 +901,11 @@ Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation ope
 
 namespace {
 
-// The boolean with the boundaries split as given; without a choice, split by operand and,
-// should that fail, again with every edge on its own.
+// The boolean with the boundaries split as given; without a choice, split at the crossings
+// where they are clear, else by operand, and should that fail, again with every edge on
+// its own.
 Result<Brep> booleanOf(const Brep &a, const Brep &b, BooleanOperation operation,
-                       std::optional<SplitArguments> splitArguments)
+                       std::optional<SplitMethod> method)
 {
     return Internal::guarded("boolean", [&]() -> Result<Brep> {
         const double tolerance = std::max({a.tolerance(), b.tolerance(), Internal::modelTolerance});
@@ -989,10 +931,10 @@ Result<Brep> booleanOf(const Brep &a, const Brep &b, BooleanOperation operation,
         } else {
             auto faces = Internal::guarded("boolean", [&] {
                 return planarBoolean(facesA, facesB, operation, tolerance,
-                                     splitArguments.value_or(SplitArguments::byOperand));
+                                     method.value_or(SplitMethod::crossingsOrByOperand));
             });
-            if (!faces && !splitArguments) {
-                faces = planarBoolean(facesA, facesB, operation, tolerance, SplitArguments::eachEdge);
+            if (!faces && !method) {
+                faces = planarBoolean(facesA, facesB, operation, tolerance, SplitMethod::eachEdge);
             }
             if (!faces) {
                 return faces.error();
@@ -1019,7 +961,17 @@ Result<Brep> boolean(const Brep &a, const Brep &b, BooleanOperation operation)
 
 Result<Brep> Internal::booleanSplittingEachEdge(const Brep &a, const Brep &b, BooleanOperation operation)
 {
-    return booleanOf(a, b, operation, SplitArguments::eachEdge);
+    return booleanOf(a, b, operation, SplitMethod::eachEdge);
+}
+
+Result<Brep> Internal::booleanSplittingByOperand(const Brep &a, const Brep &b, BooleanOperation operation)
+{
+    return booleanOf(a, b, operation, SplitMethod::byOperand);
+}
+
+Result<Brep> Internal::booleanSplittingAtCrossings(const Brep &a, const Brep &b, BooleanOperation operation)
+{
+    return booleanOf(a, b, operation, SplitMethod::crossings);
 }
 
 } // namespace brepkit

@@ -204,7 +204,7 @@ Solid &Solid::operator=(Solid &&) noexcept = default;
 
 bool Solid::isNull() const
 {
-    return !impl || impl->shape.IsNull();
+    return !SolidAccess::holdsShape(*this);
 }
 
 double Solid::tolerance() const

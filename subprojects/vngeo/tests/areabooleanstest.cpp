@@ -227,20 +227,19 @@ TEST(AreaBoolean, SplitByLine)
     EXPECT_TRUE(hasBox(lower, 0, 0, 4, 4));
 }
 
-// The boolean splits the boundaries with each operand's edges as one argument, so that
-// only edges of different operands are intersected; splitting every edge on its own
-// gives the same result on seeded random regions, on a sheet with many holes of three
-// kinds against cut-outs over them and across its border, and on operands sharing
-// boundaries.
-TEST(AreaBoolean, SplittingByOperandMatchesSplittingEachEdge)
+struct SplitCase
 {
-    struct Case
-    {
-        std::string name;
-        Area a;
-        Area b;
-    };
-    std::vector<Case> cases;
+    std::string name;
+    Area a;
+    Area b;
+    bool sharesBoundaries = false; // the operands' boundaries overlap or touch
+};
+
+// Seeded random region pairs, sheets with many holes of three kinds against cut-outs over
+// them and across the border, and operands sharing boundaries.
+std::vector<SplitCase> splitCases()
+{
+    std::vector<SplitCase> cases;
     std::mt19937 random(56);
     std::uniform_real_distribution<double> offset(-12, 12);
     for (int i = 0; i < 24; ++i) {
@@ -275,28 +274,77 @@ TEST(AreaBoolean, SplittingByOperandMatchesSplittingEachEdge)
     }
     // Shared boundaries: a square and its neighbour, a square inside another touching it,
     // a holed square against its own hole.
-    cases.push_back({"neighbours", createAreaFromBox(boxOf(0, 0, 2, 2)), createAreaFromBox(boxOf(2, 0, 4, 2))});
-    cases.push_back({"insideTouching", createAreaFromBox(boxOf(0, 0, 4, 4)), createAreaFromBox(boxOf(0, 1, 2, 3))});
+    cases.push_back({"neighbours", createAreaFromBox(boxOf(0, 0, 2, 2)), createAreaFromBox(boxOf(2, 0, 4, 2)), true});
+    cases.push_back({"insideTouching", createAreaFromBox(boxOf(0, 0, 4, 4)), createAreaFromBox(boxOf(0, 1, 2, 3)), true});
     cases.push_back({"ownHole", areaOf(region(rectangle(0, 0, 4, 4), {circle(Point2d(2, 2), 1)})),
-                     areaOf(region(circle(Point2d(2, 2), 1)))});
+                     areaOf(region(circle(Point2d(2, 2), 1))), true});
 
-    const std::vector<std::pair<BooleanOperationType, brepkit::BooleanOperation>> operations = {
+    return cases;
+}
+
+const std::vector<std::pair<BooleanOperationType, brepkit::BooleanOperation>> &kitOperations()
+{
+    static const std::vector<std::pair<BooleanOperationType, brepkit::BooleanOperation>> operations = {
         {BooleanOperationType::unite, brepkit::BooleanOperation::unite},
         {BooleanOperationType::intersect, brepkit::BooleanOperation::intersect},
         {BooleanOperationType::subtract, brepkit::BooleanOperation::subtract},
         {BooleanOperationType::symmetricDifference, brepkit::BooleanOperation::symmetricDifference},
     };
-    for (const Case &c : cases) {
-        for (const auto &[operation, kitOperation] : operations) {
+    return operations;
+}
+
+// Splitting the boundaries in Open CASCADE's fuse with each operand's edges as one
+// argument, so that only edges of different operands are intersected, gives the same
+// result as splitting every edge on its own.
+TEST(AreaBoolean, SplittingByOperandMatchesSplittingEachEdge)
+{
+    for (const SplitCase &c : splitCases()) {
+        for (const auto &[operation, kitOperation] : kitOperations()) {
             SCOPED_TRACE(c.name + " " + std::to_string(static_cast<int>(operation)));
-            Area result(c.a);
-            booleanOperation(result, Area(c.b), operation);
+            auto byOperand = brepkit::Internal::booleanSplittingByOperand(*c.a.kitBrep(), *c.b.kitBrep(), kitOperation);
+            ASSERT_TRUE(byOperand) << byOperand.error().message;
+            const Area result(std::move(byOperand).value());
             auto eachEdge = brepkit::Internal::booleanSplittingEachEdge(*c.a.kitBrep(), *c.b.kitBrep(), kitOperation);
             ASSERT_TRUE(eachEdge) << eachEdge.error().message;
             const Area reference(std::move(eachEdge).value());
             EXPECT_TRUE(result == reference) << "areas " << result.area() << " and " << reference.area();
         }
     }
+}
+
+// Lines and arcs split at their crossings from the curves give the fuse's result within a
+// small fraction of the model tolerance; operands sharing boundaries are left to the fuse,
+// and the boolean itself gives the result of whichever split it used.
+TEST(AreaBoolean, SplittingAtCrossingsMatchesTheFuse)
+{
+    constexpr double tolerance = 1e-9;
+    int decided = 0, asked = 0;
+    for (const SplitCase &c : splitCases()) {
+        for (const auto &[operation, kitOperation] : kitOperations()) {
+            SCOPED_TRACE(c.name + " " + std::to_string(static_cast<int>(operation)));
+            auto fused = brepkit::Internal::booleanSplittingByOperand(*c.a.kitBrep(), *c.b.kitBrep(), kitOperation);
+            ASSERT_TRUE(fused) << fused.error().message;
+            const Area reference(std::move(fused).value());
+            Area result(c.a);
+            booleanOperation(result, Area(c.b), operation);
+            EXPECT_TRUE(isEqual(result, reference, tolerance)) << "areas " << result.area() << " and " << reference.area();
+            auto crossed = brepkit::Internal::booleanSplittingAtCrossings(*c.a.kitBrep(), *c.b.kitBrep(), kitOperation);
+            ++asked;
+            if (c.sharesBoundaries) {
+                EXPECT_FALSE(crossed) << "overlapping or touching boundaries are not clear crossings";
+                continue;
+            }
+            if (!crossed) {
+                continue;
+            }
+            ++decided;
+            const Area split(std::move(crossed).value());
+            EXPECT_TRUE(isEqual(split, reference, tolerance)) << "areas " << split.area() << " and " << reference.area();
+            EXPECT_NEAR(split.area(), reference.area(), 1e-9 * reference.area());
+        }
+    }
+    // Random regions and the sheets' cut-outs cross clearly nearly everywhere.
+    EXPECT_GE(decided, (asked - 12) * 3 / 4) << decided << " of " << asked;
 }
 
 TEST(AreaBoolean, OverlapInLineFrame)

@@ -880,11 +880,13 @@ QVariant JsGeometryUtil::createLayered(QVariant inputData)
             }
             return constValue(drawing);
         };
-        auto dxf = vngeo::d2::layeredFromDxf(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        // One copy of the bytes serves both readers.
+        const std::string text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        auto dxf = vngeo::d2::layeredFromDxf(text);
         if (dxf.recognised && dxf.status == 0) {
             return value(std::move(dxf.layered));
         }
-        auto geo = vngeo::d2::layeredFromGeo(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        auto geo = vngeo::d2::layeredFromGeo(text);
         if (geo.layeredImport.recognised && geo.layeredImport.status == 0) {
             return value(std::move(geo.layeredImport.layered));
         }

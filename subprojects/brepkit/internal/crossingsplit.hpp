@@ -1,0 +1,37 @@
+#pragma once
+
+// The split of two sets of edges at each other's crossings, computed from the curves for
+// lines and arcs in z = 0, where Open CASCADE's general fuse would find the same
+// crossings by its much slower edge-edge interferences.
+//
+// A crossing is clear where the curves cross at a clear angle, away from both edges' ends
+// and from every other crossing on either edge by more than a margin. Where two edges come
+// within the margin of each other otherwise (touching curves, an end on or near the other
+// edge, overlapping pieces), or an edge has another curve or a location, the pair is
+// unclear, and so is every edge joined to it by pairs of edges whose boxes meet: those
+// go to the fuse together, so that no edge the fuse splits meets one split here.
+
+#include <TopoDS_Edge.hxx>
+
+#include <unordered_map>
+#include <vector>
+
+namespace brepkit::Internal {
+
+// The pieces of each edge that a crossing splits, keyed by the edge's TShape, in the
+// edge's own (forward) direction and each forward; edges that nothing crosses are not
+// listed. Two edges crossing at a point share the piece ends' new vertex there.
+using CrossingPieces = std::unordered_map<const void *, std::vector<TopoDS_Edge>>;
+
+struct CrossingSplit
+{
+    CrossingPieces pieces;
+    std::vector<TopoDS_Edge> unclear[2]; // of each operand, forward, for the fuse
+};
+
+// `tolerance`: the operation's tolerance; the margin is 100 times the largest of it and
+// the tolerances of the two edges of a pair and their vertices.
+[[nodiscard]] CrossingSplit splitAtCrossings(const std::vector<TopoDS_Edge> &first,
+                                             const std::vector<TopoDS_Edge> &second, double tolerance);
+
+} // namespace brepkit::Internal

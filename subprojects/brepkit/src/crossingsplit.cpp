@@ -1,0 +1,419 @@
+#include "crossingsplit.hpp"
+
+#include "boxgrid.hpp"
+#include "brepkitinternal.hpp"
+
+#include <BRepBndLib.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <unordered_set>
+
+namespace brepkit::Internal {
+
+namespace {
+
+constexpr double twoPi = 2 * std::numbers::pi;
+
+// The margin in tolerances: nearer than that, two curves are left to the fuse.
+constexpr double marginFactor = 100;
+
+// Crossings at a smaller sine of their angle are left to the fuse: there the curves stay
+// within the tolerance of each other over a stretch that the fuse may merge.
+constexpr double smallestSine = 0.05;
+
+struct Xy
+{
+    double x = 0, y = 0;
+};
+
+double distance(Xy p, Xy q)
+{
+    return std::hypot(p.x - q.x, p.y - q.y);
+}
+
+// A line or an arc of an edge, with the edge's own parameters.
+struct Curve
+{
+    TopoDS_Edge edge; // forward
+    bool clear = false; // a line or an arc in z = 0
+    bool arc = false;
+    double first = 0, last = 0;
+    Xy origin;                 // lines: the point at parameter 0
+    Xy direction;              // lines: the unit direction
+    Xy center;                 // arcs
+    double radius = 0;         // arcs
+    double phase = 0;          // arcs: the angle (from +x) at parameter 0
+    double sense = 1;          // arcs: +1 where the parameter runs counter-clockwise seen from +z
+    Xy start, end;             // the points at first and last
+    double margin = 0;         // of the edge alone
+    Bnd_Box box;               // holding the edge, widened by its margin
+
+    [[nodiscard]] Xy at(double u) const
+    {
+        if (!arc) {
+            return {origin.x + u * direction.x, origin.y + u * direction.y};
+        }
+        const double angle = phase + sense * u;
+        return {center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)};
+    }
+
+    // The parameter of the point (on the curve), arcs' in [from, from + 2 pi).
+    [[nodiscard]] double parameterOf(Xy p, double from) const
+    {
+        if (!arc) {
+            return (p.x - origin.x) * direction.x + (p.y - origin.y) * direction.y;
+        }
+        double u = std::fmod(sense * (std::atan2(p.y - center.y, p.x - center.x) - phase) - from, twoPi);
+        if (u < 0) {
+            u += twoPi;
+        }
+        return from + u;
+    }
+
+    // Parameters per length along the curve.
+    [[nodiscard]] double perLength() const { return arc ? 1 / radius : 1; }
+
+    // Whether the point on the curve lies within the edge widened by `by` (a length) at
+    // both ends; negative `by` asks for the point to lie that far inside.
+    [[nodiscard]] bool holds(Xy p, double by) const
+    {
+        const double d = by * perLength();
+        const double u = parameterOf(p, first - std::max(d, 0.0));
+        return u >= first - d && u <= last + d;
+    }
+
+    // The distance of a point from the edge.
+    [[nodiscard]] double distanceTo(Xy p) const
+    {
+        if (!arc) {
+            const double t = std::clamp(parameterOf(p, 0), first, last);
+            return distance(p, at(t));
+        }
+        if (p.x == center.x && p.y == center.y) {
+            return radius;
+        }
+        if (holds(p, 0)) {
+            return std::abs(distance(p, center) - radius);
+        }
+        return std::min(distance(p, start), distance(p, end));
+    }
+};
+
+// Fills the curve's line or arc from its edge; false for other curves.
+bool readCurve(Curve &c)
+{
+    TopLoc_Location location;
+    double first = 0, last = 0;
+    const Handle(Geom_Curve) curve = BRep_Tool::Curve(c.edge, location, first, last);
+    TopoDS_Vertex start, end;
+    TopExp::Vertices(c.edge, start, end);
+    if (curve.IsNull() || !location.IsIdentity() || !(last > first) || start.IsNull() || end.IsNull()) {
+        return false;
+    }
+    c.first = first;
+    c.last = last;
+    const Handle(Geom_Curve) basis = basisOf(curve);
+    if (const auto line = Handle(Geom_Line)::DownCast(basis)) {
+        const gp_Ax1 &axis = line->Position();
+        if (axis.Location().Z() != 0 || axis.Direction().Z() != 0) {
+            return false;
+        }
+        c.origin = {axis.Location().X(), axis.Location().Y()};
+        c.direction = {axis.Direction().X(), axis.Direction().Y()};
+    } else if (const auto circle = Handle(Geom_Circle)::DownCast(basis)) {
+        const gp_Ax2 &frame = circle->Position();
+        if (frame.Location().Z() != 0 || std::abs(std::abs(frame.Direction().Z()) - 1) > 1e-12 ||
+            last - first > twoPi * (1 + 1e-12) || circle->Radius() <= 2 * c.margin) {
+            return false;
+        }
+        c.arc = true;
+        c.center = {frame.Location().X(), frame.Location().Y()};
+        c.radius = circle->Radius();
+        c.phase = std::atan2(frame.XDirection().Y(), frame.XDirection().X());
+        c.sense = frame.Direction().Z() > 0 ? 1 : -1;
+    } else {
+        return false;
+    }
+    c.start = c.at(first);
+    c.end = c.at(last);
+    return true;
+}
+
+// The edge's line or arc; other curves, or curves out of the plane z = 0, are not `clear`.
+Curve curveOf(const TopoDS_Edge &edge, double tolerance)
+{
+    Curve c;
+    c.edge = edge;
+    double largest = std::max(tolerance, BRep_Tool::Tolerance(edge));
+    for (TopExp_Explorer v(edge, TopAbs_VERTEX); v.More(); v.Next()) {
+        largest = std::max(largest, BRep_Tool::Tolerance(TopoDS::Vertex(v.Current())));
+    }
+    c.margin = marginFactor * largest;
+    c.clear = readCurve(c);
+    if (c.clear && c.arc) {
+        c.box.Update(c.center.x - c.radius, c.center.y - c.radius, 0, c.center.x + c.radius, c.center.y + c.radius, 0);
+    } else if (c.clear) {
+        c.box.Update(std::min(c.start.x, c.end.x), std::min(c.start.y, c.end.y), 0, std::max(c.start.x, c.end.x),
+                     std::max(c.start.y, c.end.y), 0);
+    } else {
+        BRepBndLib::Add(edge, c.box, Standard_False);
+    }
+    c.box.Enlarge(c.margin);
+    return c;
+}
+
+// A point where two edges cross, with its parameter on each.
+struct Crossing
+{
+    Xy point;
+    double ua = 0, ub = 0;
+};
+
+// The perpendicular (turned a quarter counter-clockwise).
+Xy turned(Xy v)
+{
+    return {-v.y, v.x};
+}
+
+// The crossings of two edges; absent when the two come within the margin of each other
+// anywhere else than at clear crossings.
+std::optional<std::vector<Crossing>> crossingsOf(const Curve &a, const Curve &b, double margin)
+{
+    if (!a.clear || !b.clear) {
+        return std::nullopt;
+    }
+    for (const Xy p : {a.start, a.end}) {
+        if (b.distanceTo(p) < margin) {
+            return std::nullopt;
+        }
+    }
+    for (const Xy p : {b.start, b.end}) {
+        if (a.distanceTo(p) < margin) {
+            return std::nullopt;
+        }
+    }
+    // Points of the whole curves where they cross (with the sine of the angle), and pairs
+    // of points where their distance is smallest locally without a crossing.
+    struct Candidate
+    {
+        Xy point;
+        double sine;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<std::pair<Xy, Xy>> closest; // a point of a's curve, one of b's
+    const Curve &line = a.arc ? b : a;
+    const Curve &other = a.arc ? a : b;
+    if (!a.arc && !b.arc) {
+        const double cross = a.direction.x * b.direction.y - a.direction.y * b.direction.x;
+        if (cross != 0) {
+            const Xy w{b.origin.x - a.origin.x, b.origin.y - a.origin.y};
+            const double t = (w.x * b.direction.y - w.y * b.direction.x) / cross;
+            candidates.push_back({a.at(t), std::abs(cross)});
+        }
+        // Lines that do not cross come nearest at an end, tested above.
+    } else if (!line.arc) {
+        const Xy &c = other.center;
+        const double s = (c.x - line.origin.x) * line.direction.x + (c.y - line.origin.y) * line.direction.y;
+        const Xy foot = line.at(s);
+        const double d = distance(foot, c);
+        const double r = other.radius;
+        if (d < r) {
+            const double h = std::sqrt(r * r - d * d);
+            candidates.push_back({line.at(s - h), h / r});
+            candidates.push_back({line.at(s + h), h / r});
+        }
+        if (d > 0) {
+            const Xy onCircle{c.x + r * (foot.x - c.x) / d, c.y + r * (foot.y - c.y) / d};
+            closest.push_back(&line == &a ? std::pair{foot, onCircle} : std::pair{onCircle, foot});
+        }
+    } else {
+        const double d = distance(a.center, b.center);
+        const double r1 = a.radius, r2 = b.radius;
+        if (d < margin && std::abs(r1 - r2) < margin) {
+            return std::nullopt; // on one circle, or nearly
+        }
+        if (d > 0) {
+            const Xy u{(b.center.x - a.center.x) / d, (b.center.y - a.center.y) / d};
+            if (d < r1 + r2 && d > std::abs(r1 - r2)) {
+                const double along = (d * d + r1 * r1 - r2 * r2) / (2 * d);
+                const double h = std::sqrt(std::max(0.0, r1 * r1 - along * along));
+                const Xy n = turned(u);
+                for (const double side : {-1.0, 1.0}) {
+                    candidates.push_back({{a.center.x + along * u.x + side * h * n.x, a.center.y + along * u.y + side * h * n.y},
+                                          h * d / (r1 * r2)});
+                }
+            }
+            for (const double s1 : {-1.0, 1.0}) {
+                for (const double s2 : {-1.0, 1.0}) {
+                    closest.emplace_back(Xy{a.center.x + s1 * r1 * u.x, a.center.y + s1 * r1 * u.y},
+                                         Xy{b.center.x + s2 * r2 * u.x, b.center.y + s2 * r2 * u.y});
+                }
+            }
+        }
+    }
+    for (const auto &[p, q] : closest) {
+        if (distance(p, q) < margin && a.holds(p, margin) && b.holds(q, margin)) {
+            return std::nullopt; // the curves touch, or nearly, on both edges
+        }
+    }
+    std::vector<Crossing> crossings;
+    for (const Candidate &c : candidates) {
+        if (!a.holds(c.point, margin) || !b.holds(c.point, margin)) {
+            continue;
+        }
+        if (c.sine < smallestSine || !a.holds(c.point, -margin) || !b.holds(c.point, -margin)) {
+            return std::nullopt;
+        }
+        crossings.push_back({c.point, a.parameterOf(c.point, a.first), b.parameterOf(c.point, b.first)});
+    }
+    return crossings;
+}
+
+// Where an edge is split: the parameter and the vertex there, and the margin kept.
+struct Split
+{
+    double u = 0;
+    TopoDS_Vertex vertex;
+    double margin = 0;
+};
+
+
+// Groups of edges joined by pairs of edges whose boxes meet.
+class Groups
+{
+public:
+    explicit Groups(std::size_t n) : parent(n)
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            parent[i] = i;
+        }
+    }
+    std::size_t of(std::size_t i)
+    {
+        while (parent[i] != i) {
+            parent[i] = parent[parent[i]];
+            i = parent[i];
+        }
+        return i;
+    }
+    void join(std::size_t i, std::size_t j) { parent[of(i)] = of(j); }
+
+private:
+    std::vector<std::size_t> parent;
+};
+
+} // namespace
+
+CrossingSplit splitAtCrossings(const std::vector<TopoDS_Edge> &first, const std::vector<TopoDS_Edge> &second,
+                               double tolerance)
+{
+    std::vector<Curve> curves[2];
+    for (int side = 0; side < 2; ++side) {
+        std::unordered_set<const void *> seen;
+        for (const TopoDS_Edge &e : side == 0 ? first : second) {
+            if (seen.insert(e.TShape().get()).second) { // an edge of two faces of the operand once
+                curves[side].push_back(curveOf(TopoDS::Edge(e.Oriented(TopAbs_FORWARD)), tolerance));
+            }
+        }
+    }
+    const std::size_t n0 = curves[0].size();
+    std::vector<const Bnd_Box *> boxes;
+    boxes.reserve(curves[1].size());
+    for (const Curve &c : curves[1]) {
+        boxes.push_back(&c.box);
+    }
+    const BoxGrid grid(boxes);
+    std::vector<std::vector<Split>> splits[2] = {std::vector<std::vector<Split>>(n0),
+                                                 std::vector<std::vector<Split>>(curves[1].size())};
+    // Edges of the second operand are numbered after the first's.
+    Groups groups(n0 + curves[1].size());
+    std::vector<std::size_t> unclear;
+    BRep_Builder builder;
+    for (std::size_t i = 0; i < n0; ++i) {
+        const Curve &a = curves[0][i];
+        for (const std::size_t j : grid.meeting(a.box)) {
+            const Curve &b = curves[1][j];
+            if (a.box.IsOut(b.box)) {
+                continue;
+            }
+            groups.join(i, n0 + j);
+            const double margin = std::max(a.margin, b.margin);
+            const auto crossings = crossingsOf(a, b, margin);
+            if (!crossings) {
+                unclear.push_back(i);
+                continue;
+            }
+            for (const Crossing &c : *crossings) {
+                // Midway between the curves' points, within the edges' tolerances of both.
+                const Xy pa = a.at(c.ua), pb = b.at(c.ub);
+                TopoDS_Vertex vertex;
+                builder.MakeVertex(vertex, gp_Pnt((pa.x + pb.x) / 2, (pa.y + pb.y) / 2, 0),
+                                   std::max(BRep_Tool::Tolerance(a.edge), BRep_Tool::Tolerance(b.edge)) +
+                                       distance(pa, pb) / 2);
+                splits[0][i].push_back({c.ua, vertex, margin});
+                splits[1][j].push_back({c.ub, vertex, margin});
+            }
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        for (std::size_t i = 0; i < curves[side].size(); ++i) {
+            std::vector<Split> &at = splits[side][i];
+            std::sort(at.begin(), at.end(), [](const Split &x, const Split &y) { return x.u < y.u; });
+            for (std::size_t k = 1; k < at.size(); ++k) {
+                if ((at[k].u - at[k - 1].u) < std::max(at[k].margin, at[k - 1].margin) * curves[side][i].perLength()) {
+                    unclear.push_back(side == 0 ? i : n0 + i); // crossings too near each other
+                    break;
+                }
+            }
+        }
+    }
+    // A group with an unclear pair goes to the fuse as a whole: no edge of it meets an
+    // edge outside it, so the fuse's vertices and the curves' ones never meet.
+    std::unordered_set<std::size_t> fused;
+    for (const std::size_t e : unclear) {
+        fused.insert(groups.of(e));
+    }
+    CrossingSplit result;
+    for (int side = 0; side < 2; ++side) {
+        for (std::size_t i = 0; i < curves[side].size(); ++i) {
+            const Curve &c = curves[side][i];
+            if (!fused.empty() && fused.count(groups.of(side == 0 ? i : n0 + i)) != 0) {
+                result.unclear[side].push_back(c.edge);
+                continue;
+            }
+            const std::vector<Split> &at = splits[side][i];
+            if (at.empty()) {
+                continue;
+            }
+            TopoDS_Vertex startVertex, endVertex;
+            TopExp::Vertices(c.edge, startVertex, endVertex);
+            std::vector<TopoDS_Edge> &edgePieces = result.pieces[c.edge.TShape().get()];
+            double from = c.first;
+            TopoDS_Vertex fromVertex = startVertex;
+            for (std::size_t k = 0; k <= at.size(); ++k) {
+                const double to = k < at.size() ? at[k].u : c.last;
+                const TopoDS_Vertex toVertex = k < at.size() ? at[k].vertex : endVertex;
+                TopoDS_Edge piece = TopoDS::Edge(c.edge.EmptyCopied().Oriented(TopAbs_FORWARD));
+                builder.Add(piece, fromVertex.Oriented(TopAbs_FORWARD));
+                builder.Add(piece, toVertex.Oriented(TopAbs_REVERSED));
+                builder.Range(piece, from, to);
+                edgePieces.push_back(piece);
+                from = to;
+                fromVertex = toVertex;
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace brepkit::Internal
