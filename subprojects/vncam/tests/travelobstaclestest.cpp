@@ -12,9 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <string>
 #include <random>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -147,7 +151,7 @@ TEST(TravelObstacles, GrownOutlinesEqualShapelysMitredBuffer)
         polygonThrough({{100.7, 400.2}, {160.3, 400.9}, {160.6, 420.4}, {100.2, 420.8}}),
     };
     TravelSheet sheet(polygons, {}, true);
-    const std::string file = testing::TempDir() + "travel-outlines.txt";
+    const std::string file = testing::TempDir() + std::to_string(::getpid()) + "-travel-outlines.txt";
     std::ofstream out(file);
     for (std::uint32_t i = 0; i < polygons.size(); ++i) {
         for (const bool microjoints : {false, true}) {
@@ -165,6 +169,7 @@ TEST(TravelObstacles, GrownOutlinesEqualShapelysMitredBuffer)
     }
     out.close();
     const auto run = zorvtest::runPythonChecker(VNCAM_TRAVEL_CHECK, file);
+    std::remove(file.c_str());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "ok 10 outlines, 0 searches\n");
 }
@@ -329,7 +334,7 @@ TEST(TravelSearch, SeededFieldsAgreeWithShortestPathsOverTheVisibilityGraph)
     std::mt19937 random(6708);
     std::uniform_real_distribution<double> anywhere(0, 1000);
     std::uniform_real_distribution<double> offset(-60, 60);
-    const std::string file = testing::TempDir() + "travel-fields.txt";
+    const std::string file = testing::TempDir() + std::to_string(::getpid()) + "-travel-fields.txt";
     std::ofstream out(file);
     int searches = 0;
     for (int field = 0; field < 40; ++field) {
@@ -415,6 +420,7 @@ TEST(TravelSearch, SeededFieldsAgreeWithShortestPathsOverTheVisibilityGraph)
     out.close();
     ASSERT_GT(searches, 100);
     const auto run = zorvtest::runPythonChecker(VNCAM_TRAVEL_CHECK, file);
+    std::remove(file.c_str());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "ok 0 outlines, " + std::to_string(searches) + " searches\n");
 }

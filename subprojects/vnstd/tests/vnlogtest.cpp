@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <memory>
 #include <sstream>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -74,7 +77,7 @@ TEST_F(VnlogTest, UnknownConsoleTargetAddsNothing)
 
 TEST_F(VnlogTest, FileSinkAppends)
 {
-    const std::string path = ::testing::TempDir() + "vnlogtest.log";
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "-vnlogtest.log";
     std::remove(path.c_str());
     vnlog::addFileSink(path, 2);
     SPDLOG_INFO("first");
