@@ -56,6 +56,7 @@ public:
         freeVolume = std::int64_t(W) * H * D;
         weight = 0;
         slots.clear();
+        covered.clear();
         points.clear();
         failed.clear();
         for (auto &c : cells) {
@@ -80,12 +81,20 @@ public:
         }
         if (corners == CornerOrder::axisRuns) {
             for (int axis = 0; axis < 3; ++axis) {
-                for (const Slot &s : slots) {
+                const auto bit = static_cast<std::uint8_t>(1U << axis);
+                for (std::size_t k = 0; k < slots.size(); ++k) {
+                    if ((covered[k] & bit) != 0) {
+                        continue;
+                    }
+                    const Slot &s = slots[k];
                     const std::int32_t x = s.x + (axis == 0 ? s.dx : 0);
                     const std::int32_t y = s.y + (axis == 1 ? s.dy : 0);
                     const std::int32_t z = s.z + (axis == 2 ? s.dz : 0);
                     if (fits(box, x, y, z)) {
                         return accept(box, x, y, z);
+                    }
+                    if (pointCovered(x, y, z)) {
+                        covered[k] |= bit;
                     }
                 }
             }
@@ -117,6 +126,24 @@ public:
     }
 
 private:
+    // Whether the corner lies on the bin's far faces or inside a placed box: then no box
+    // fits there for the rest of this bin, since boxes are only added.
+    bool pointCovered(std::int32_t x, std::int32_t y, std::int32_t z)
+    {
+        if (x >= W || y >= H || z >= D) {
+            return true;
+        }
+        bool inside = false;
+        forCells(x, y, z, 1, 1, 1, [&](std::vector<std::uint32_t> &cell) {
+            inside = std::any_of(cell.begin(), cell.end(), [&](std::uint32_t k) {
+                const Slot &a = slots[k];
+                return a.x <= x && x < a.x + a.dx && a.y <= y && y < a.y + a.dy && a.z <= z && z < a.z + a.dz;
+            });
+            return !inside;
+        });
+        return inside;
+    }
+
     bool fits(const PackBox &box, std::int32_t x, std::int32_t y, std::int32_t z)
     {
         if (std::int64_t(x) + box.dx > W || std::int64_t(y) + box.dy > H || std::int64_t(z) + box.dz > D) {
@@ -161,6 +188,7 @@ private:
         box.y = y;
         box.z = z;
         slots.push_back({x, y, z, box.dx, box.dy, box.dz});
+        covered.push_back(0);
         const auto index = static_cast<std::uint32_t>(slots.size() - 1);
         forCells(x, y, z, box.dx, box.dy, box.dz, [&](std::vector<std::uint32_t> &cell) {
             cell.push_back(index);
@@ -195,6 +223,8 @@ private:
     std::int64_t cellX = 1, cellY = 1, cellZ = 1;
     std::vector<std::vector<std::uint32_t>> cells;
     std::vector<Slot> slots;
+    // Per slot, the corners (one bit per axis) found covered: skipped for later boxes.
+    std::vector<std::uint8_t> covered;
     std::vector<std::array<std::int32_t, 3>> points; // (z, y, x), ascending
     std::vector<std::array<std::int32_t, 3>> failed;
 };
