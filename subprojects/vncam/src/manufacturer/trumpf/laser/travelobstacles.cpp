@@ -171,6 +171,30 @@ namespace {
 // the obstacles of the cells it touches only there.
 constexpr double fileMargin = 1.0;
 
+// Brings an append-only grid up to date with its list: the items added since are filed
+// into the cells, unless one falls outside the grid or the list has grown past four times
+// what the grid was made for; then the grid is made again for the whole list.
+template <typename Item, typename Inside, typename Rebuild, typename File>
+void appendOrRebuild(const std::vector<Item> &items, std::size_t &indexed, Inside &&inside, Rebuild &&rebuild,
+                     File &&file)
+{
+    if (indexed == items.size()) {
+        return;
+    }
+    bool fits = indexed > 0 && items.size() <= 4 * indexed;
+    for (std::size_t k = indexed; fits && k < items.size(); ++k) {
+        fits = inside(items[k]);
+    }
+    if (!fits) {
+        rebuild();
+        return;
+    }
+    for (std::size_t k = indexed; k < items.size(); ++k) {
+        file(items[k], static_cast<std::uint32_t>(k));
+    }
+    indexed = items.size();
+}
+
 } // namespace
 
 void ObstacleGrid::rebuild(const std::vector<TravelObstacle> &obstacles)
@@ -226,26 +250,14 @@ void ObstacleGrid::insert(const TravelObstacle &obstacle, std::uint32_t index)
 
 void ObstacleGrid::update(const std::vector<TravelObstacle> &obstacles)
 {
-    if (indexed == obstacles.size()) {
-        return;
-    }
     const auto inside = [this](const TravelObstacle &o) {
         return o.box[0] - fileMargin >= originX && o.box[1] - fileMargin >= originY &&
                o.box[2] + fileMargin < originX + columns * cellSize && o.box[3] + fileMargin < originY + rows * cellSize;
     };
     // A grid made for few obstacles gets cells fitted to the many.
-    bool fits = indexed > 0 && obstacles.size() <= 4 * indexed;
-    for (std::size_t k = indexed; fits && k < obstacles.size(); ++k) {
-        fits = inside(obstacles[k]);
-    }
-    if (!fits) {
-        rebuild(obstacles);
-        return;
-    }
-    for (std::size_t k = indexed; k < obstacles.size(); ++k) {
-        insert(obstacles[k], static_cast<std::uint32_t>(k));
-    }
-    indexed = obstacles.size();
+    appendOrRebuild(
+        obstacles, indexed, inside, [&] { rebuild(obstacles); },
+        [this](const TravelObstacle &o, std::uint32_t k) { insert(o, k); });
 }
 
 bool ObstacleGrid::anyHit(const std::vector<TravelObstacle> &obstacles, IntPoint from, IntPoint to,
@@ -675,24 +687,12 @@ std::uint32_t NodeGrid::cellOf(IntPoint p) const
 
 void NodeGrid::update(const std::vector<IntPoint> &nodes)
 {
-    if (indexed == nodes.size()) {
-        return;
-    }
     const auto inside = [this](IntPoint p) {
         return p.x >= originX && p.y >= originY && p.x < originX + columns * cellSize && p.y < originY + rows * cellSize;
     };
-    bool fits = indexed > 0 && nodes.size() <= 4 * indexed;
-    for (std::size_t k = indexed; fits && k < nodes.size(); ++k) {
-        fits = inside(nodes[k]);
-    }
-    if (!fits) {
-        rebuild(nodes);
-        return;
-    }
-    for (std::size_t k = indexed; k < nodes.size(); ++k) {
-        cells[cellOf(nodes[k])].push_back(static_cast<std::uint32_t>(k));
-    }
-    indexed = nodes.size();
+    appendOrRebuild(
+        nodes, indexed, inside, [&] { rebuild(nodes); },
+        [this](IntPoint p, std::uint32_t k) { cells[cellOf(p)].push_back(k); });
 }
 
 void NodeGrid::near(IntPoint p, double r, std::vector<std::uint32_t> &out) const
