@@ -2,9 +2,13 @@
 // (pack3D, which `make bench` installs into bench/) on the same random boxes: packages
 // and time for 100, 1,000 and 16,384 boxes, all different, and 16,384 boxes of 64 kinds.
 // Bin and boxes are given with their longest side along x and their shortest along z, the
-// orientation the packing turns parts into, so that both pack the same instance.
+// orientation the packing turns parts into, so that both pack the same instance. The
+// packing hands its engine groups of at most 1,024 boxes one at a time; the peer's
+// packages on those same groups stand beside its packages on the whole list, so that the
+// cost of the grouping and that of the packing of one group can be told apart.
 
 #include <cam/nest3.hpp>
+#include <cam/nest3packing.hpp>
 #include <d3/assembly.hpp>
 #include <d3/solid.hpp>
 
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,11 +114,18 @@ void nest3Bench(benchmark::State &state)
     state.SetLabel(cases()[index].name);
 }
 
-// The peer of packing_bench with the same instance: boxes in the given orientation.
-void binpackingjsBench(benchmark::State &state)
+struct PeerResult
 {
-    const auto index = static_cast<std::size_t>(state.range(0));
-    const Instance &instance = instanceOf(index);
+    bool finished = false;
+    double seconds = 0;
+    double bins = 0;
+    double unfit = 0;
+};
+
+// One round of binpackingjs on boxes of the given extents, each kept in its orientation;
+// a peer that needs more than ten minutes counts as not finished.
+PeerResult runPeer(const std::vector<std::array<int, 3>> &extents)
+{
     char dirTemplate[] = "/tmp/nest3benchXXXXXX";
     const std::string dir = mkdtemp(dirTemplate) ? dirTemplate : "/tmp";
     const std::string input = dir + "/instance.json";
@@ -123,39 +135,82 @@ void binpackingjsBench(benchmark::State &state)
         file << "{\"bin\":[0,0,0," << binSize[0] << ',' << binSize[1] << ',' << binSize[2]
              << "],\"maxWeight\":0,\"boxes\":[";
         bool first = true;
-        for (std::size_t k = 0; k < instance.kinds.size(); ++k) {
-            const auto &s = instance.kinds[k];
-            for (int c = 0; c < instance.copies[k]; ++c) {
-                file << (first ? "" : ",") << "[0,0,0," << s[0] << ',' << s[1] << ',' << s[2] << ",1]";
-                first = false;
-            }
+        for (const auto &s : extents) {
+            file << (first ? "" : ",") << "[0,0,0," << s[0] << ',' << s[1] << ',' << s[2] << ",1]";
+            first = false;
         }
         file << "]}\n";
     }
-    // One round; a peer that needs more than ten minutes counts as not finished.
     const std::string command = std::string("timeout 600 node ") + PACKING_PEER_SCRIPT + " " + PACKING_NODE_MODULES
         + " " + input + " " + answer + " 1 > /dev/null 2>&1";
     const int status = std::system(command.c_str());
+    PeerResult result;
     std::ifstream in(answer);
-    double seconds = 0;
-    double bins = 0;
-    double unfit = 0;
-    in >> seconds >> bins >> unfit;
+    in >> result.seconds >> result.bins >> result.unfit;
     std::remove(input.c_str());
     std::remove(answer.c_str());
     rmdir(dir.c_str());
-    if (status != 0 || seconds <= 0) {
+    result.finished = status == 0 && result.seconds > 0;
+    return result;
+}
+
+// The peer on the groups that the packing hands to its engine one at a time (at most
+// 1,024 boxes each, in the parts' order; equal groups packed once): its packages summed
+// over the groups, before any merge. Nothing when one group did not finish.
+std::optional<double> peerOnGroups(const Instance &instance)
+{
+    std::vector<PackItem> items;
+    std::vector<std::int32_t> owners;
+    for (std::size_t k = 0; k < instance.parts.size(); ++k) {
+        const PackRecord record = packRecord(instance.parts[k]);
+        items.insert(items.end(), static_cast<std::size_t>(record.multiplicity), PackItem{record.box, 1});
+        owners.insert(owners.end(), static_cast<std::size_t>(record.multiplicity), std::int32_t(k));
+    }
+    double bins = 0;
+    for (const Chunk &chunk : splitIntoChunks(items, owners)) {
+        std::vector<std::array<int, 3>> extents;
+        for (const PackItem &item : chunk.items) {
+            const auto size = item.box.upper - item.box.lower;
+            extents.push_back({size.x(), size.y(), size.z()});
+        }
+        const PeerResult peer = runPeer(extents);
+        if (!peer.finished || peer.unfit > 0) {
+            return std::nullopt;
+        }
+        bins += peer.bins * chunk.count;
+    }
+    return bins;
+}
+
+// The peer of packing_bench with the same instance: all boxes in one list, each in the
+// given orientation.
+void binpackingjsBench(benchmark::State &state)
+{
+    const auto index = static_cast<std::size_t>(state.range(0));
+    const Instance &instance = instanceOf(index);
+    std::vector<std::array<int, 3>> extents;
+    for (std::size_t k = 0; k < instance.kinds.size(); ++k) {
+        extents.insert(extents.end(), static_cast<std::size_t>(instance.copies[k]), instance.kinds[k]);
+    }
+    const PeerResult peer = runPeer(extents);
+    if (!peer.finished) {
         state.SkipWithError("binpackingjs did not finish (or node with binpackingjs is not installed: make bench)");
         return;
     }
+    const std::optional<double> grouped = peerOnGroups(instance);
     for (auto _ : state) {
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(peer.seconds);
     }
     state.counters["boxes"] = cases()[index].boxes;
-    state.counters["packages"] = bins;
-    state.counters["unfit"] = unfit;
+    state.counters["packages"] = peer.bins;
+    state.counters["unfit"] = peer.unfit;
+    if (grouped) {
+        state.counters["packagesOnGroups"] = *grouped;
+    }
     state.SetLabel("compare|nest3Bench|3-D packing of parts, packages ours " + std::to_string(oursByCase()[index])
-                   + " / peer " + std::to_string(int(bins)) + "|" + cases()[index].name);
+                   + " / peer " + std::to_string(int(peer.bins)) + " (on our groups "
+                   + (grouped ? std::to_string(int(*grouped)) : std::string("not finished")) + ")|"
+                   + cases()[index].name);
 }
 
 void registerAll()
