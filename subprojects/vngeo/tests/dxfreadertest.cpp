@@ -15,6 +15,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -139,6 +140,23 @@ TEST(GroupScanner, ReadsRandomTextsAsTheGrammar)
             input += pieces[random() % pieces.size()] + ends[random() % ends.size()];
         }
         ASSERT_TRUE(sameGroups(readGroups(input), Internal::grammarGroups(input))) << testing::PrintToString(input);
+    }
+}
+
+TEST(GroupScanner, ReadsAViewOfBytesOnlyUpToItsEnd)
+{
+    // Every cut of a text whose groups take both readers (the scanner's plain forms, an
+    // exponent and a word after a number for the grammar): the bytes after the cut, still
+    // in memory, must never lengthen a code, a number or a text.
+    const std::string text = "  0\r\nLINE\r\n 10\r\n12.5\r\n 20\r\n3.5e2\r\n 70\r\n-17\r\n 40\r\n1.5x\r\n"
+                             "  8\r\nLAYER12\r\n1071\r\n123456789\r\n  0\r\nEOF\r\n";
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        const std::string prefix = text.substr(0, cut);
+        EXPECT_TRUE(sameGroups(readGroups(std::string_view(text).substr(0, cut)), readGroups(prefix)))
+            << testing::PrintToString(prefix);
+        EXPECT_TRUE(sameGroups(Internal::grammarGroups(std::string_view(text).substr(0, cut)),
+                               Internal::grammarGroups(prefix)))
+            << testing::PrintToString(prefix);
     }
 }
 

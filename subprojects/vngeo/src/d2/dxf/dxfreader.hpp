@@ -12,24 +12,25 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vngeo::d2::dxf {
 
 // The groups of the text, read from its start up to the first group that is not well
 // formed (or the end). Never fails: a text that is no DXF gives an empty list.
-[[nodiscard]] GroupList readGroups(const std::string &text);
+[[nodiscard]] GroupList readGroups(std::string_view text);
 
 namespace Internal {
 
 // The groups as the grammar alone reads them, group by group: what readGroups must give.
-[[nodiscard]] GroupList grammarGroups(const std::string &text);
+[[nodiscard]] GroupList grammarGroups(std::string_view text);
 
 // The groups of readGroups one after another, for readers that keep only some at a time.
 class GroupReader
 {
 public:
     // The text must outlive the reader.
-    explicit GroupReader(const std::string &text);
+    explicit GroupReader(std::string_view text);
     GroupReader(const GroupReader &) = delete;
     GroupReader &operator=(const GroupReader &) = delete;
     ~GroupReader();
@@ -46,7 +47,7 @@ private:
 
 // What parseSections(readGroups(text)) gives, read section by section without holding all
 // groups at once.
-[[nodiscard]] std::optional<ParsedDxf> parse(const std::string &text);
+[[nodiscard]] std::optional<ParsedDxf> parse(std::string_view text);
 
 // Cuts the groups into sections and converts the texts (convertCodePage). No value when
 // a block has no name.

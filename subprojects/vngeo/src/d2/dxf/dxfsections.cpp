@@ -215,7 +215,7 @@ void splitEntities(Iterator first, Iterator last, vnstd::vector<GroupList> &out)
     }
 }
 
-std::optional<ParsedDxf> parse(const std::string &text)
+std::optional<ParsedDxf> parse(std::string_view text)
 {
     // As parseSections cuts the whole list: a section runs from its SECTION group to the
     // first ENDSEC group after it, its name is the group after SECTION, and a section
