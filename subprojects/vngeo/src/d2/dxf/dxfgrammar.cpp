@@ -119,11 +119,6 @@ constexpr std::array<double, maxRealDigits + 1> powersOfTen{1e0,  1e1,  1e2,  1e
                                                             1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
                                                             1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -202,7 +197,7 @@ public:
 private:
     void skipBlanks(const char *&p) const
     {
-        while (p != end && isBlank(*p)) {
+        while (p != end && Internal::isBlank(*p)) {
             ++p;
         }
     }
@@ -347,6 +342,17 @@ bool GroupReader::next(GroupRecord &record)
     record = std::move(parsed);
     d.scanner.moveTo(first);
     return true;
+}
+
+std::size_t GroupReader::position() const
+{
+    return static_cast<std::size_t>(impl->scanner.position() - impl->text.data());
+}
+
+void GroupReader::moveTo(std::size_t offset)
+{
+    impl->scanner.moveTo(impl->text.data() + offset);
+    impl->ended = false;
 }
 
 } // namespace Internal

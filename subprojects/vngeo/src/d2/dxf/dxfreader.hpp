@@ -9,6 +9,7 @@
 
 #include "d2/dxf/dxfgroups.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,13 @@ namespace vngeo::d2::dxf {
 [[nodiscard]] GroupList readGroups(std::string_view text);
 
 namespace Internal {
+
+// The blanks that may stand around a code or a number: space, tab, vertical tab and form
+// feed (line ends never: they separate a code from its value).
+[[nodiscard]] constexpr bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
 
 // The groups as the grammar alone reads them, group by group: what readGroups must give.
 [[nodiscard]] GroupList grammarGroups(std::string_view text);
@@ -38,6 +46,12 @@ public:
     // The next group; false at the end of the groups (and after it).
     bool next(GroupRecord &record);
 
+    // The offset in the text where the next group starts.
+    [[nodiscard]] std::size_t position() const;
+    // Reads on from an offset where a group starts, as though the groups before it had
+    // been read.
+    void moveTo(std::size_t offset);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl;
@@ -48,6 +62,14 @@ private:
 // What parseSections(readGroups(text)) gives, read section by section without holding all
 // groups at once.
 [[nodiscard]] std::optional<ParsedDxf> parse(std::string_view text);
+
+namespace Internal {
+
+// parse with an ENTITIES section of at least two pieces of pieceBytes read in pieces on
+// several threads (0: always in order); what parse gives for every piece size.
+[[nodiscard]] std::optional<ParsedDxf> parse(std::string_view text, std::size_t pieceBytes);
+
+} // namespace Internal
 
 // Cuts the groups into sections and converts the texts (convertCodePage). No value when
 // a block has no name.
