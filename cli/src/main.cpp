@@ -151,8 +151,8 @@ std::vector<char *> argumentsWithOffscreenPlatform(int argc, char *argv[])
 // its heap only by what each allocation lacks, one system call a page or so: a first read
 // of a 5 MB drawing made some 10,000 of them, each taking the address space's lock while
 // the other threads fault their pages in. With a top pad each arena's first heap, and each
-// growth of the first thread's heap, reserves 32 MiB more at once (about 400 calls for
-// that read); pages are still touched only when used.
+// growth of the first thread's heap, reserves 32 MiB more at once (fewer than a hundred
+// calls in a whole run with that read); pages are still touched only when used.
 void keepFreedMemory()
 {
     constexpr int largestHeapBlock = 32 * 1024 * 1024; // glibc's highest mapping threshold
