@@ -146,11 +146,19 @@ std::vector<char *> argumentsWithOffscreenPlatform(int argc, char *argv[])
 // memory above 128 KiB at an arena's top returned) a first read spent a third of its time
 // in page faults. These are the values that glibc's own sliding thresholds reach once the
 // first large block is freed, set from the start.
+//
+// The arena of every thread but the first (the script's, the DXF reader's helpers) grows
+// its heap only by what each allocation lacks, one system call a page or so: a first read
+// of a 5 MB drawing made some 10,000 of them, each taking the address space's lock while
+// the other threads fault their pages in. With a top pad each arena's first heap, and each
+// growth of the first thread's heap, reserves 32 MiB more at once (fewer than a hundred
+// calls in a whole run with that read); pages are still touched only when used.
 void keepFreedMemory()
 {
     constexpr int largestHeapBlock = 32 * 1024 * 1024; // glibc's highest mapping threshold
     ::mallopt(M_MMAP_THRESHOLD, largestHeapBlock);
     ::mallopt(M_TRIM_THRESHOLD, 2 * largestHeapBlock);
+    ::mallopt(M_TOP_PAD, largestHeapBlock);
 }
 
 } // namespace

@@ -13,8 +13,10 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -142,6 +144,23 @@ TEST(GroupScanner, ReadsRandomTextsAsTheGrammar)
     }
 }
 
+TEST(GroupScanner, ReadsAViewOfBytesOnlyUpToItsEnd)
+{
+    // Every cut of a text whose groups take both readers (the scanner's plain forms, an
+    // exponent and a word after a number for the grammar): the bytes after the cut, still
+    // in memory, must never lengthen a code, a number or a text.
+    const std::string text = "  0\r\nLINE\r\n 10\r\n12.5\r\n 20\r\n3.5e2\r\n 70\r\n-17\r\n 40\r\n1.5x\r\n"
+                             "  8\r\nLAYER12\r\n1071\r\n123456789\r\n  0\r\nEOF\r\n";
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        const std::string prefix = text.substr(0, cut);
+        EXPECT_TRUE(sameGroups(readGroups(std::string_view(text).substr(0, cut)), readGroups(prefix)))
+            << testing::PrintToString(prefix);
+        EXPECT_TRUE(sameGroups(Internal::grammarGroups(std::string_view(text).substr(0, cut)),
+                               Internal::grammarGroups(prefix)))
+            << testing::PrintToString(prefix);
+    }
+}
+
 TEST(GroupAccess, TheFirstGroupOfTheCodeDecides)
 {
     const GroupList g{text(10, "x"), real(10, 2.0), integer(62, 3)};
@@ -157,12 +176,9 @@ TEST(GroupAccess, TheFirstGroupOfTheCodeDecides)
     EXPECT_EQ(getString(1, empty, std::string("fallback")), "fallback");
 }
 
-// parse reads section by section without the whole group list; it must give what cutting
-// the whole list gives, bit for bit, also for damaged and truncated texts.
-void expectSameParse(const std::string &text)
+// Two readings of one text: the same file, bit for bit.
+void expectSameFile(const std::optional<ParsedDxf> &streamed, const std::optional<ParsedDxf> &cut)
 {
-    const auto streamed = parse(text);
-    const auto cut = parseSections(readGroups(text));
     ASSERT_EQ(streamed.has_value(), cut.has_value());
     if (!streamed) {
         return;
@@ -183,6 +199,57 @@ void expectSameParse(const std::string &text)
                                    && sameLists(a.second.entities, b.second.entities);
                            }));
     EXPECT_TRUE(sameLists(streamed->objects, cut->objects));
+}
+
+// parse reads section by section without the whole group list; it must give what cutting
+// the whole list gives, bit for bit, also for damaged and truncated texts.
+void expectSameParse(const std::string &text)
+{
+    expectSameFile(parse(text), parseSections(readGroups(text)));
+}
+
+// Copies of a text with lines dropped, repeated or replaced by markers, and cut short.
+std::vector<std::string> damagedCopies(const std::string &text, std::mt19937 &random, int count)
+{
+    const std::vector<std::string> markers{"SECTION", "ENDSEC", "ENTITIES", "BLOCKS", "0", "2", "BLOCK", "ENDBLK",
+                                           "VERTEX", "SEQEND", "TABLE", "ENDTAB", "abc"};
+    std::vector<std::string> textLines;
+    for (std::size_t at = 0, next; at < text.size(); at = next + 1) {
+        next = std::min(text.find('\n', at), text.size());
+        textLines.push_back(text.substr(at, next - at));
+    }
+    std::vector<std::string> copies;
+    for (int round = 0; round < count; ++round) {
+        std::vector<std::string> damaged = textLines;
+        for (int edit = 0; edit < 8; ++edit) {
+            const std::size_t at = random() % damaged.size();
+            switch (random() % 3) {
+            case 0: damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(at)); break;
+            case 1: damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), damaged[at]); break;
+            default: damaged[at] = markers[random() % markers.size()];
+            }
+        }
+        damaged.resize(damaged.size() - random() % (damaged.size() / 4 + 1));
+        std::string joined;
+        for (const std::string &l : damaged) {
+            joined += l + "\n";
+        }
+        copies.push_back(std::move(joined));
+    }
+    return copies;
+}
+
+std::vector<std::filesystem::path> sampleDrawings()
+{
+    std::vector<std::filesystem::path> paths;
+    for (const auto &entry : std::filesystem::directory_iterator(zorvtest::samplePath("dxf"))) {
+        const std::string ext = entry.path().extension().string();
+        if (ext == ".dxf" || ext == ".DXF") {
+            paths.push_back(entry.path());
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 TEST(Sections, ReadSectionBySectionAsTheWholeListIsCut)
@@ -211,40 +278,60 @@ TEST(Sections, ReadSectionBySectionAsTheWholeListIsCut)
         SCOPED_TRACE(name);
         expectSameParse(text);
     }
-    // The samples whole, and cut and damaged at random: lines dropped, repeated or
-    // replaced by markers.
-    const std::vector<std::string> markers{"SECTION", "ENDSEC", "ENTITIES", "BLOCKS", "0", "2", "BLOCK", "ENDBLK",
-                                           "VERTEX", "SEQEND", "TABLE", "ENDTAB", "abc"};
+    // The samples whole, and cut and damaged at random.
     std::mt19937 random(20261228);
-    for (const auto &entry : std::filesystem::directory_iterator(zorvtest::samplePath("dxf"))) {
-        const std::string ext = entry.path().extension().string();
-        if (ext != ".dxf" && ext != ".DXF") {
-            continue;
-        }
-        SCOPED_TRACE(entry.path().filename().string());
-        const std::string text = dxftest::readFile(entry.path().string());
+    for (const auto &path : sampleDrawings()) {
+        SCOPED_TRACE(path.filename().string());
+        const std::string text = dxftest::readFile(path.string());
         expectSameParse(text);
-        std::vector<std::string> textLines;
-        for (std::size_t at = 0, next; at < text.size(); at = next + 1) {
-            next = std::min(text.find('\n', at), text.size());
-            textLines.push_back(text.substr(at, next - at));
+        for (const std::string &damaged : damagedCopies(text, random, 20)) {
+            expectSameParse(damaged);
         }
-        for (int round = 0; round < 20; ++round) {
-            std::vector<std::string> damaged = textLines;
-            for (int edit = 0; edit < 8; ++edit) {
-                const std::size_t at = random() % damaged.size();
-                switch (random() % 3) {
-                case 0: damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(at)); break;
-                case 1: damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), damaged[at]); break;
-                default: damaged[at] = markers[random() % markers.size()];
-                }
-            }
-            damaged.resize(damaged.size() - random() % (damaged.size() / 4 + 1));
-            std::string joined;
-            for (const std::string &l : damaged) {
-                joined += l + "\n";
-            }
-            expectSameParse(joined);
+    }
+}
+
+TEST(Sections, EntitiesReadInPiecesAsInOrder)
+{
+    // Pieces may start at a value line "0" (a misplaced start), inside a polyline's
+    // vertices, after the section's end (another section, another ENTITIES section), in
+    // a text cut short or at a group that no reader takes.
+    const std::string line = dxftest::line(0, 0, 1, 0);
+    const std::string polyline = groups({{0, "POLYLINE"}, {8, "A"}, {66, "1"}, {0, "VERTEX"}, {10, "0"}, {20, "0"},
+                                         {0, "VERTEX"}, {10, "1"}, {20, "0"}, {0, "SEQEND"}});
+    const std::string zeros = groups({{0, "LINE"}, {70, "0"}, {0, "0"}, {70, "  0"}, {0, "LINE"}});
+    std::string body;
+    for (int i = 0; i < 12; ++i) {
+        body += i % 3 == 0 ? polyline : i % 3 == 1 ? zeros : dxftest::line(i, 0, i, 1);
+    }
+    const std::string entities = section("ENTITIES", body);
+    const std::vector<std::pair<const char *, std::string>> texts{
+        {"Entities", entities},
+        {"ThenObjects", entities + section("OBJECTS", groups({{0, "LAYOUT"}, {5, "1"}, {0, "DICTIONARY"}}))},
+        {"TwoEntitySections", entities + section("ENTITIES", polyline + line)},
+        {"NoEnd", groups({{0, "SECTION"}, {2, "ENTITIES"}}) + body},
+        {"BadGroup", groups({{0, "SECTION"}, {2, "ENTITIES"}}) + body + "x\n1\n" + body + groups({{0, "ENDSEC"}})},
+        {"CrLf", [&] {
+             std::string crlf;
+             for (const char c : entities + section("OBJECTS", line)) {
+                 crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+             }
+             return crlf;
+         }()},
+    };
+    std::vector<std::pair<std::string, std::string>> cases(texts.begin(), texts.end());
+    std::mt19937 random(20261229);
+    for (const auto &path : sampleDrawings()) {
+        const std::string text = dxftest::readFile(path.string());
+        cases.emplace_back(path.filename().string(), text);
+        for (const std::string &damaged : damagedCopies(text, random, 4)) {
+            cases.emplace_back(path.filename().string() + " damaged", damaged);
+        }
+    }
+    for (const auto &[name, text] : cases) {
+        const auto inOrder = Internal::parse(text, 0);
+        for (const std::size_t pieceBytes : {1, 5, 16, 64, 200}) {
+            SCOPED_TRACE(name + " in pieces of " + std::to_string(pieceBytes));
+            expectSameFile(Internal::parse(text, pieceBytes), inOrder);
         }
     }
 }

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <string_view>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -888,13 +889,12 @@ QVariant JsGeometryUtil::createLayered(QVariant inputData)
             }
             return constValue(drawing);
         };
-        // One copy of the bytes serves both readers.
-        const std::string text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        auto dxf = vngeo::d2::layeredFromDxf(text);
+        // The DXF reader reads the bytes where they lie; only the GEO reader needs a copy.
+        auto dxf = vngeo::d2::layeredFromDxf(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         if (dxf.recognised && dxf.status == 0) {
             return value(std::move(dxf.layered));
         }
-        auto geo = vngeo::d2::layeredFromGeo(text);
+        auto geo = vngeo::d2::layeredFromGeo(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         if (geo.layeredImport.recognised && geo.layeredImport.status == 0) {
             return value(std::move(geo.layeredImport.layered));
         }

@@ -4,21 +4,18 @@
 
 #include "d2/dxf/dxfgroupaccess.hpp"
 #include "d2/dxf/dxfinterpretation.hpp"
+#include "d2/dxf/dxfthreads.hpp"
 
 #include "d2/polygon.hpp"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <exception>
 #include <map>
-#include <mutex>
 #include <numbers>
 #include <set>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 
 namespace vngeo::d2::dxf {
 
@@ -486,51 +483,8 @@ namespace {
 
 // Drawings with fewer entities are converted on the calling thread alone.
 constexpr std::size_t parallelEntities = 2048;
-constexpr unsigned maxThreads = 8;
 // Entities that a thread takes at a time.
 constexpr std::size_t entitiesPerTake = 128;
-
-// Calls body(i) for every i below count on up to maxThreads threads, the calling thread
-// among them; rethrows the first exception of a call once all threads have stopped.
-template <typename Body>
-void forEachInParallel(std::size_t count, const Body &body)
-{
-    std::atomic<std::size_t> next{0};
-    std::mutex failureMutex;
-    std::exception_ptr failure;
-    const auto work = [&] {
-        try {
-            for (std::size_t first; (first = next.fetch_add(entitiesPerTake)) < count;) {
-                const std::size_t last = std::min(count, first + entitiesPerTake);
-                for (std::size_t i = first; i < last; ++i) {
-                    body(i);
-                }
-            }
-        } catch (...) {
-            const std::lock_guard lock(failureMutex);
-            if (!failure) {
-                failure = std::current_exception();
-            }
-            next = count;
-        }
-    };
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, maxThreads);
-    std::vector<std::thread> helpers;
-    try {
-        for (unsigned t = 1; t < threads; ++t) {
-            helpers.emplace_back(work);
-        }
-    } catch (const std::system_error &) {
-        // Fewer threads than asked for: those that started do the work.
-    }
-    work();
-    for (std::thread &helper : helpers) {
-        helper.join();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-}
 
 // The ENTITIES section converted in order: each entity's layer, then its paths.
 bool convertInOrder(const ParsedDxf &parsed, Interpretation &run, std::vector<LayeredPath> &paths)
@@ -640,7 +594,7 @@ std::optional<std::vector<LayeredPath>> convertOnThreads(const ParsedDxf &parsed
     }
     const std::size_t left = run.limits.segmentBudget;
     std::vector<Made> made(count);
-    forEachInParallel(count, [&](std::size_t i) {
+    Internal::forEachInParallel(count, entitiesPerTake, [&](std::size_t i) {
         const Prepared &p = prepared[i];
         Made &m = made[i];
         ConversionLimits limits;

@@ -31,7 +31,7 @@ namespace {
 namespace qi = boost::spirit::qi;
 namespace phx = boost::phoenix;
 
-using Iterator = std::string::const_iterator;
+using Iterator = const char *;
 
 // Blanks between the elements of a group: space, tab, vertical tab and form feed. Line
 // ends are never skipped: they separate the code from the value.
@@ -119,11 +119,6 @@ constexpr std::array<double, maxRealDigits + 1> powersOfTen{1e0,  1e1,  1e2,  1e
                                                             1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
                                                             1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -202,7 +197,7 @@ public:
 private:
     void skipBlanks(const char *&p) const
     {
-        while (p != end && isBlank(*p)) {
+        while (p != end && Internal::isBlank(*p)) {
             ++p;
         }
     }
@@ -292,25 +287,25 @@ private:
 
 namespace Internal {
 
-GroupList grammarGroups(const std::string &text)
+GroupList grammarGroups(std::string_view text)
 {
     const GroupGrammar<Iterator> grammar;
     const Skipper<Iterator> skipper;
     GroupList groups;
-    Iterator first = text.begin();
-    qi::phrase_parse(first, text.end(), grammar, skipper, qi::skip_flag::dont_postskip, groups);
+    Iterator first = text.data();
+    qi::phrase_parse(first, text.data() + text.size(), grammar, skipper, qi::skip_flag::dont_postskip, groups);
     return groups;
 }
 
 struct GroupReader::Impl
 {
-    explicit Impl(const std::string &text)
+    explicit Impl(std::string_view text)
         : text(text)
         , scanner(text.data(), text.data() + text.size())
     {
     }
 
-    const std::string &text;
+    std::string_view text;
     Scanner scanner;
     // Made for the first group that the scanner leaves to it.
     std::optional<GroupGrammar<Iterator>> grammar;
@@ -318,7 +313,7 @@ struct GroupReader::Impl
     bool ended = false;
 };
 
-GroupReader::GroupReader(const std::string &text)
+GroupReader::GroupReader(std::string_view text)
     : impl(std::make_unique<Impl>(text))
 {
 }
@@ -337,21 +332,32 @@ bool GroupReader::next(GroupRecord &record)
     if (!d.grammar) {
         d.grammar.emplace();
     }
-    Iterator first = d.text.begin() + (d.scanner.position() - d.text.data());
+    Iterator first = d.scanner.position();
     GroupRecord parsed;
-    if (!qi::phrase_parse(first, d.text.end(), d.grammar->groupRecord, d.skipper, qi::skip_flag::dont_postskip,
-                          parsed)) {
+    if (!qi::phrase_parse(first, d.text.data() + d.text.size(), d.grammar->groupRecord, d.skipper,
+                          qi::skip_flag::dont_postskip, parsed)) {
         d.ended = true;
         return false;
     }
     record = std::move(parsed);
-    d.scanner.moveTo(d.text.data() + (first - d.text.begin()));
+    d.scanner.moveTo(first);
     return true;
+}
+
+std::size_t GroupReader::position() const
+{
+    return static_cast<std::size_t>(impl->scanner.position() - impl->text.data());
+}
+
+void GroupReader::moveTo(std::size_t offset)
+{
+    impl->scanner.moveTo(impl->text.data() + offset);
+    impl->ended = false;
 }
 
 } // namespace Internal
 
-GroupList readGroups(const std::string &text)
+GroupList readGroups(std::string_view text)
 {
     GroupList groups;
     // A group takes at least four bytes and seldom fewer than ten: room for the groups of

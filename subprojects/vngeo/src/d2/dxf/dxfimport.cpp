@@ -25,8 +25,13 @@ LayeredImport refused(LayeredImport result, std::string reason)
 
 LayeredImport layeredFromDxf(const std::string &text)
 {
+    return layeredFromDxf(std::string_view(text));
+}
+
+LayeredImport layeredFromDxf(std::string_view text)
+{
     LayeredImport result;
-    if (std::string_view(text).starts_with(binaryDxfSentinel)) {
+    if (text.starts_with(binaryDxfSentinel)) {
         return refused(std::move(result), "binary DXF");
     }
     const auto parsed = dxf::parse(text);

@@ -6,6 +6,7 @@
 #include "d2/layered.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace vngeo::d2 {
 
@@ -15,5 +16,8 @@ namespace vngeo::d2 {
 // says why, and one warning line in the log says the same; only allocation failures
 // escape.
 [[nodiscard]] LayeredImport layeredFromDxf(const std::string &text);
+
+// The same over bytes that the caller holds elsewhere, read where they lie.
+[[nodiscard]] LayeredImport layeredFromDxf(std::string_view text);
 
 } // namespace vngeo::d2

@@ -9,33 +9,48 @@
 
 #include "d2/dxf/dxfgroups.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vngeo::d2::dxf {
 
 // The groups of the text, read from its start up to the first group that is not well
 // formed (or the end). Never fails: a text that is no DXF gives an empty list.
-[[nodiscard]] GroupList readGroups(const std::string &text);
+[[nodiscard]] GroupList readGroups(std::string_view text);
 
 namespace Internal {
 
+// The blanks that may stand around a code or a number: space, tab, vertical tab and form
+// feed (line ends never: they separate a code from its value).
+[[nodiscard]] constexpr bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
 // The groups as the grammar alone reads them, group by group: what readGroups must give.
-[[nodiscard]] GroupList grammarGroups(const std::string &text);
+[[nodiscard]] GroupList grammarGroups(std::string_view text);
 
 // The groups of readGroups one after another, for readers that keep only some at a time.
 class GroupReader
 {
 public:
     // The text must outlive the reader.
-    explicit GroupReader(const std::string &text);
+    explicit GroupReader(std::string_view text);
     GroupReader(const GroupReader &) = delete;
     GroupReader &operator=(const GroupReader &) = delete;
     ~GroupReader();
 
     // The next group; false at the end of the groups (and after it).
     bool next(GroupRecord &record);
+
+    // The offset in the text where the next group starts.
+    [[nodiscard]] std::size_t position() const;
+    // Reads on from an offset where a group starts, as though the groups before it had
+    // been read.
+    void moveTo(std::size_t offset);
 
 private:
     struct Impl;
@@ -46,7 +61,15 @@ private:
 
 // What parseSections(readGroups(text)) gives, read section by section without holding all
 // groups at once.
-[[nodiscard]] std::optional<ParsedDxf> parse(const std::string &text);
+[[nodiscard]] std::optional<ParsedDxf> parse(std::string_view text);
+
+namespace Internal {
+
+// parse with an ENTITIES section of at least two pieces of pieceBytes read in pieces on
+// several threads (0: always in order); what parse gives for every piece size.
+[[nodiscard]] std::optional<ParsedDxf> parse(std::string_view text, std::size_t pieceBytes);
+
+} // namespace Internal
 
 // Cuts the groups into sections and converts the texts (convertCodePage). No value when
 // a block has no name.

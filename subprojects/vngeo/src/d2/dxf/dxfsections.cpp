@@ -6,12 +6,15 @@
 
 #include "d2/dxf/dxfgroupaccess.hpp"
 #include "d2/dxf/dxfreader.hpp"
+#include "d2/dxf/dxfthreads.hpp"
 
 #include <vnenum.hpp>
 
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <string_view>
+#include <vector>
 
 namespace vngeo::d2::dxf {
 
@@ -24,6 +27,10 @@ GroupList taken(Iterator first, Iterator last)
 {
     return GroupList(std::make_move_iterator(first), std::make_move_iterator(last));
 }
+
+// An ENTITIES body of at least two pieces of this size is read in pieces on several
+// threads.
+constexpr std::size_t entityPieceBytes = 256 * 1024;
 
 // The most entries that a table's own count may reserve in advance.
 constexpr std::size_t maxTableReserve = 16384;
@@ -164,9 +171,19 @@ bool readBody(Internal::GroupReader &reader, GroupList &body)
     return false;
 }
 
+// How reading entities ended.
+enum class EntitiesEnd {
+    sectionEnd, // at the ENDSEC group (read)
+    groupsEnd,  // the groups ended first
+    stop,       // a group ended exactly at the offset to stop at
+    overrun,    // a group ran over that offset: it starts no group
+};
+
 // The entities of an ENTITIES body up to its ENDSEC, each moved into a list of its own
-// size; false, with none added, when the groups end first.
-bool readEntities(Internal::GroupReader &reader, vnstd::vector<GroupList> &out)
+// size, or up to the offset `stop` when a group ends there. None are added when the
+// groups end first.
+EntitiesEnd readEntities(Internal::GroupReader &reader, vnstd::vector<GroupList> &out,
+                         std::size_t stop = std::string_view::npos)
 {
     const std::size_t before = out.size();
     GroupList entity;
@@ -180,7 +197,10 @@ bool readEntities(Internal::GroupReader &reader, vnstd::vector<GroupList> &out)
     while (reader.next(record)) {
         if (isText(record, 0, "ENDSEC")) {
             finish();
-            return true;
+            return EntitiesEnd::sectionEnd;
+        }
+        if (reader.position() > stop) {
+            return EntitiesEnd::overrun;
         }
         if (startsEntity(record)) {
             finish();
@@ -188,9 +208,106 @@ bool readEntities(Internal::GroupReader &reader, vnstd::vector<GroupList> &out)
         } else if (!entity.empty()) {
             entity.push_back(std::move(record));
         }
+        if (reader.position() == stop) {
+            finish();
+            return EntitiesEnd::stop;
+        }
     }
     out.resize(before);
-    return false;
+    return EntitiesEnd::groupsEnd;
+}
+
+// The first offset from `from` on where a piece of an ENTITIES body may start: the start
+// of a line holding the code 0 whose next line names no VERTEX, SEQEND or ENDSEC, so that
+// an entity starts there if a group does. The end of the text when there is none.
+std::size_t pieceStart(std::string_view text, std::size_t from)
+{
+    for (std::size_t at = from; (at = text.find('\n', at)) != std::string_view::npos;) {
+        std::size_t p = ++at;
+        while (p < text.size() && Internal::isBlank(text[p])) {
+            ++p;
+        }
+        if (p == text.size() || text[p] != '0') {
+            continue;
+        }
+        ++p;
+        while (p < text.size() && Internal::isBlank(text[p])) {
+            ++p;
+        }
+        p += p < text.size() && text[p] == '\r' ? 1 : 0;
+        if (p == text.size() || text[p] != '\n') {
+            continue;
+        }
+        ++p;
+        const std::string_view value = text.substr(p, text.find_first_of("\r\n", p) - p);
+        if (value != "VERTEX" && value != "SEQEND" && value != "ENDSEC") {
+            return at;
+        }
+    }
+    return text.size();
+}
+
+// One piece of an ENTITIES body read on its own.
+struct Piece
+{
+    std::size_t first = 0;
+    std::size_t last = 0;
+    vnstd::vector<GroupList> entities;
+    EntitiesEnd end = EntitiesEnd::groupsEnd;
+    std::size_t after = 0; // where the reading ended
+};
+
+// readEntities from the reader's position, the body cut into pieces read on several
+// threads when it is long enough. Each piece starts where an entity would start if a
+// group starts there; the pieces count only when each one before the last that is read
+// ends exactly where the next starts, which makes every start a group's start, so that
+// the entities are those of reading in order. Otherwise the body is read in order.
+EntitiesEnd readEntitiesInPieces(std::string_view text, Internal::GroupReader &reader,
+                                 vnstd::vector<GroupList> &out, std::size_t pieceBytes)
+{
+    const std::size_t begin = reader.position();
+    const std::size_t length = text.size() - begin;
+    if (pieceBytes == 0 || length < 2 * pieceBytes) {
+        return readEntities(reader, out);
+    }
+    const std::size_t count = std::min<std::size_t>(length / pieceBytes, 4 * Internal::maxThreads);
+    std::vector<Piece> pieces;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t first = k == 0 ? begin : pieceStart(text, begin + k * (length / count));
+        if (first == text.size() || (!pieces.empty() && first <= pieces.back().first)) {
+            continue;
+        }
+        pieces.emplace_back().first = first;
+    }
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        pieces[k].last = k + 1 < pieces.size() ? pieces[k + 1].first : std::string_view::npos;
+    }
+    Internal::forEachInParallel(pieces.size(), 1, [&](std::size_t k) {
+        Piece &piece = pieces[k];
+        Internal::GroupReader pieceReader(text);
+        pieceReader.moveTo(piece.first);
+        piece.end = readEntities(pieceReader, piece.entities, piece.last);
+        piece.after = pieceReader.position();
+    });
+    std::size_t total = 0;
+    std::size_t used = 0;
+    while (used < pieces.size() && pieces[used].end == EntitiesEnd::stop) {
+        total += pieces[used++].entities.size();
+    }
+    if (used == pieces.size() || pieces[used].end == EntitiesEnd::overrun) {
+        return readEntities(reader, out);
+    }
+    const EntitiesEnd end = pieces[used].end;
+    if (end == EntitiesEnd::groupsEnd) {
+        return end; // as in order: nothing added, and nothing is read after
+    }
+    total += pieces[used].entities.size();
+    out.reserve(out.size() + total);
+    for (std::size_t k = 0; k <= used; ++k) {
+        std::move(pieces[k].entities.begin(), pieces[k].entities.end(), std::back_inserter(out));
+    }
+    reader.moveTo(pieces[used].after);
+    return end;
 }
 
 void readObjects(Iterator first, Iterator last, ParsedDxf &parsed)
@@ -215,7 +332,12 @@ void splitEntities(Iterator first, Iterator last, vnstd::vector<GroupList> &out)
     }
 }
 
-std::optional<ParsedDxf> parse(const std::string &text)
+std::optional<ParsedDxf> parse(std::string_view text)
+{
+    return Internal::parse(text, entityPieceBytes);
+}
+
+std::optional<ParsedDxf> Internal::parse(std::string_view text, std::size_t pieceBytes)
 {
     // As parseSections cuts the whole list: a section runs from its SECTION group to the
     // first ENDSEC group after it, its name is the group after SECTION, and a section
@@ -236,7 +358,7 @@ std::optional<ParsedDxf> parse(const std::string &text)
             continue; // a section without name or body
         }
         if (isText(record, 2, "ENTITIES")) {
-            if (!readEntities(reader, parsed.entities)) {
+            if (readEntitiesInPieces(text, reader, parsed.entities, pieceBytes) != EntitiesEnd::sectionEnd) {
                 break;
             }
             continue;
