@@ -95,23 +95,43 @@ struct Reach
     }
 };
 
-// A run of consecutive tour points with, for each point, the length of the edge from its
-// predecessor in the tour (none for the tour's first point). Its box holds the predecessor
-// of its first point too, so that it covers every edge that ends in the chunk. That
-// predecessor changes only when the chunk before is split, so it is kept here.
+// A run of consecutive tour points with, for each point, its coordinates and the length of
+// the edge from its predecessor in the tour (none for the tour's first point), each in an
+// array of its own so that the distances of a point from all of them are taken together.
+// Its box holds the predecessor of its first point too, so that it covers every edge that
+// ends in the chunk. That predecessor changes only when the chunk before is split, so it
+// is kept here.
 struct Chunk
 {
-    std::vector<std::uint32_t> ids;
-    std::vector<double> incoming;
+    // Room for the most points a chunk holds before it is split.
+    static constexpr std::size_t largest = largestChunk;
+    static constexpr std::size_t capacity = largest + 1;
+    std::array<std::uint32_t, capacity> ids;
+    std::array<double, capacity> xs;
+    std::array<double, capacity> ys;
+    std::array<double, capacity> incoming;
+    std::size_t count = 0;
     Reach reach;
     std::uint32_t before = 0;
     bool first = true; // the tour's first chunk: no predecessor
 
-    // Room for the most points a chunk holds before it is split.
-    void reserve()
+    [[nodiscard]] std::size_t size() const { return count; }
+    [[nodiscard]] std::uint32_t front() const { return ids[0]; }
+    [[nodiscard]] std::uint32_t back() const { return ids[count - 1]; }
+
+    // Puts the point `id` at `p` before the point at `at` (last for `at` = size()), with
+    // the length of the edge from its predecessor.
+    void insert(std::size_t at, std::uint32_t id, const vngeo::Point2d &p, double fromPredecessor)
     {
-        ids.reserve(largestChunk + 1);
-        incoming.reserve(largestChunk + 1);
+        std::copy_backward(ids.begin() + at, ids.begin() + count, ids.begin() + count + 1);
+        std::copy_backward(xs.begin() + at, xs.begin() + count, xs.begin() + count + 1);
+        std::copy_backward(ys.begin() + at, ys.begin() + count, ys.begin() + count + 1);
+        std::copy_backward(incoming.begin() + at, incoming.begin() + count, incoming.begin() + count + 1);
+        ids[at] = id;
+        xs[at] = p.x();
+        ys[at] = p.y();
+        incoming[at] = fromPredecessor;
+        ++count;
     }
 
     void measure(const Distances &d)
@@ -120,24 +140,23 @@ struct Chunk
         if (!first) {
             reach.cover(d[before], 0.0);
         }
-        for (std::size_t i = 0; i < ids.size(); ++i) {
-            reach.cover(d[ids[i]], incoming[i]);
+        for (std::size_t i = 0; i < count; ++i) {
+            reach.cover(vngeo::Point2d(xs[i], ys[i]), incoming[i]);
         }
     }
-
-    [[nodiscard]] std::size_t size() const { return ids.size(); }
 
     // Moves the second half into a chunk of its own; both are measured anew.
     Chunk splitOff(const Distances &d)
     {
         Chunk second;
-        second.reserve();
-        const auto half = static_cast<std::ptrdiff_t>(ids.size() / 2);
-        second.ids.assign(ids.begin() + half, ids.end());
-        second.incoming.assign(incoming.begin() + half, incoming.end());
-        ids.resize(static_cast<std::size_t>(half));
-        incoming.resize(static_cast<std::size_t>(half));
-        second.before = ids.back();
+        const std::size_t half = count / 2;
+        second.count = count - half;
+        std::copy(ids.begin() + half, ids.begin() + count, second.ids.begin());
+        std::copy(xs.begin() + half, xs.begin() + count, second.xs.begin());
+        std::copy(ys.begin() + half, ys.begin() + count, second.ys.begin());
+        std::copy(incoming.begin() + half, incoming.begin() + count, second.incoming.begin());
+        count = half;
+        second.before = back();
         second.first = false;
         measure(d);
         second.measure(d);
@@ -145,12 +164,21 @@ struct Chunk
     }
 };
 
-// A run of consecutive parts of the tour (chunks, or runs of chunks) with their box.
-template <class Part>
+// A run of consecutive parts of the tour (chunks, or runs of chunks) with their box, split
+// where it holds more than `largest` parts.
+template <class Part, std::size_t Largest = std::numeric_limits<std::size_t>::max()>
 struct Run
 {
+    static constexpr std::size_t largest = Largest;
     std::vector<Part> parts;
     Reach reach;
+
+    Run()
+    {
+        if constexpr (Largest < std::numeric_limits<std::size_t>::max()) {
+            parts.reserve(Largest + 1);
+        }
+    }
 
     void measure()
     {
@@ -175,8 +203,8 @@ struct Run
     }
 };
 
-using Group = Run<Chunk>;
-using Block = Run<Group>;
+using Group = Run<Chunk, largestGroup>;
+using Block = Run<Group, largestBlock>;
 
 // The points of the tour in a grid of cells over all points, each with its neighbours in
 // the tour. A place beside a tour point near the point being inserted costs little, mostly
@@ -346,12 +374,9 @@ public:
         }
         for (std::size_t begin = 0; begin < tour.size(); begin += chunkSize) {
             Chunk chunk;
-            chunk.reserve();
             const std::size_t end = std::min(tour.size(), begin + chunkSize);
-            chunk.ids.assign(tour.begin() + static_cast<std::ptrdiff_t>(begin),
-                             tour.begin() + static_cast<std::ptrdiff_t>(end));
             for (std::size_t k = begin; k < end; ++k) {
-                chunk.incoming.push_back(k == 0 ? 0.0 : d(tour[k - 1], tour[k]));
+                chunk.insert(k - begin, tour[k], d[tour[k]], k == 0 ? 0.0 : d(tour[k - 1], tour[k]));
             }
             if (begin > 0) {
                 chunk.first = false;
@@ -380,11 +405,11 @@ public:
                 group.parts.emplace_back();
             }
             Chunk &only = group.parts.back();
+            const std::uint32_t other = count == 0 ? a : only.back();
             if (nearby) {
-                nearby->link(only.ids.empty() ? a : only.ids.back(), a, only.ids.empty() ? a : only.ids.back());
+                nearby->link(other, a, other);
             }
-            only.incoming.push_back(only.ids.empty() ? 0.0 : d(only.ids.back(), a));
-            only.ids.push_back(a);
+            only.insert(count, a, d[a], count == 0 ? 0.0 : d(other, a));
             only.measure(d);
             group.measure();
             blocks.parts.back().measure();
@@ -392,8 +417,8 @@ public:
             ++count;
             return;
         }
-        const std::uint32_t front = blocks.parts.front().parts.front().parts.front().ids.front();
-        const std::uint32_t back = blocks.parts.back().parts.back().parts.back().ids.back();
+        const std::uint32_t front = blocks.parts.front().parts.front().parts.front().front();
+        const std::uint32_t back = blocks.parts.back().parts.back().parts.back().back();
         const double closing = (d(a, front) + d(back, a)) - d(back, front);
         Search search{d[a], closing, nearby ? std::min(closing, nearby->bound(a)) : closing, {}, {}};
         visit<0>(blocks, search);
@@ -407,7 +432,7 @@ public:
         for (const Block &block : blocks.parts) {
             for (const Group &group : block.parts) {
                 for (const Chunk &chunk : group.parts) {
-                    tour.insert(tour.end(), chunk.ids.begin(), chunk.ids.end());
+                    tour.insert(tour.end(), chunk.ids.begin(), chunk.ids.begin() + static_cast<std::ptrdiff_t>(chunk.count));
                 }
             }
         }
@@ -444,8 +469,8 @@ private:
 
     // Walks the parts of a run whose box lies near enough, in tour order. `Level` is the
     // index of the run's parts in the path.
-    template <std::size_t Level, class Part>
-    void visit(const Run<Part> &run, Search &search)
+    template <std::size_t Level, class Part, std::size_t Largest>
+    void visit(const Run<Part, Largest> &run, Search &search)
     {
         for (std::size_t i = 0; i < run.parts.size(); ++i) {
             const Reach &reach = run.parts[i].reach;
@@ -455,8 +480,8 @@ private:
         }
     }
 
-    template <std::size_t Level, class Part>
-    void enter(const Run<Part> &run, std::size_t i, Search &search)
+    template <std::size_t Level, class Part, std::size_t Largest>
+    void enter(const Run<Part, Largest> &run, std::size_t i, Search &search)
     {
         search.path[Level] = i;
         if constexpr (std::is_same_v<Part, Chunk>) {
@@ -475,27 +500,36 @@ private:
     void scan(const Chunk &chunk, Search &search) const
     {
         const std::size_t first = chunk.first ? 1 : 0; // no place before the tour's first point
-        if (first >= chunk.ids.size()) {
+        if (first >= chunk.count) {
             return;
         }
         const vngeo::Point2d &pa = search.pa;
-        const auto squared = [&](std::uint32_t q) {
-            const double dx = pa.x() - d[q].x();
-            const double dy = pa.y() - d[q].y();
+        // The squared distances of a from the chunk's points, and how far off a place may
+        // lie for the bound at the start; the places nearer are looked at again in turn.
+        std::array<double, Chunk::capacity> squares;
+        std::array<double, Chunk::capacity> limits;
+        double half = std::max(search.bound, 0.0) / 2;
+        for (std::size_t i = 0; i < chunk.count; ++i) {
+            const double dx = pa.x() - chunk.xs[i];
+            const double dy = pa.y() - chunk.ys[i];
+            squares[i] = dx * dx + dy * dy;
+            const double reach = chunk.incoming[i] + half;
+            limits[i] = reach * reach * (1 + 1e-6) + unprunedSquare;
+        }
+        const auto beforeSquared = [&] {
+            const double dx = pa.x() - d[chunk.before].x();
+            const double dy = pa.y() - d[chunk.before].y();
             return dx * dx + dy * dy;
         };
-        double half = std::max(search.bound, 0.0) / 2;
-        double previousSquared = squared(first == 0 ? chunk.before : chunk.ids[0]);
-        for (std::size_t i = first; i < chunk.ids.size(); ++i) {
-            const double thisSquared = squared(chunk.ids[i]);
+        for (std::size_t i = first; i < chunk.count; ++i) {
             if (prunable) {
                 const double reach = chunk.incoming[i] + half;
-                if (thisSquared > reach * reach * (1 + 1e-6) + unprunedSquare) {
-                    previousSquared = thisSquared;
+                if (squares[i] > limits[i] || squares[i] > reach * reach * (1 + 1e-6) + unprunedSquare) {
                     continue;
                 }
             }
-            const double cost = (std::sqrt(thisSquared) + std::sqrt(previousSquared)) - chunk.incoming[i];
+            const double previousSquared = i == 0 ? beforeSquared() : squares[i - 1];
+            const double cost = (std::sqrt(squares[i]) + std::sqrt(previousSquared)) - chunk.incoming[i];
             if (cost < search.cheapest ||
                 (cost == search.cheapest && !search.place.closing &&
                  std::tie(search.path, i) < std::tie(search.place.path, search.place.index))) {
@@ -504,7 +538,6 @@ private:
                 search.bound = std::min(search.bound, cost);
                 half = std::max(search.bound, 0.0) / 2;
             }
-            previousSquared = thisSquared;
         }
     }
 
@@ -523,13 +556,11 @@ private:
         double longest = 0;
         if (place.closing) {
             if (nearby) {
-                nearby->link(chunk.ids.back(), a, blocks.parts.front().parts.front().parts.front().ids.front());
+                nearby->link(chunk.back(), a, blocks.parts.front().parts.front().parts.front().front());
             }
-            longest = d(chunk.ids.back(), a);
-            chunk.incoming.push_back(longest);
-            chunk.ids.push_back(a);
+            longest = d(chunk.back(), a);
+            chunk.insert(chunk.size(), a, pa, longest);
         } else {
-            const auto at = static_cast<std::ptrdiff_t>(place.index);
             const std::uint32_t p = place.index == 0 ? chunk.before : chunk.ids[place.index - 1];
             if (nearby) {
                 nearby->link(p, a, chunk.ids[place.index]);
@@ -537,25 +568,23 @@ private:
             const double incoming = d(p, a);
             const double outgoing = d(a, chunk.ids[place.index]);
             chunk.incoming[place.index] = outgoing;
-            chunk.ids.insert(chunk.ids.begin() + at, a);
-            chunk.incoming.insert(chunk.incoming.begin() + at, incoming);
+            chunk.insert(place.index, a, pa, incoming);
             longest = std::max(incoming, outgoing);
         }
         chunk.reach.cover(pa, longest);
         group.reach.cover(pa, longest);
         block.reach.cover(pa, longest);
         blocks.reach.cover(pa, longest);
-        if (splitIn(group, c, largestChunk) && splitIn(block, g, largestGroup)) {
-            splitIn(blocks, b, largestBlock);
+        if (splitIn(group, c) && splitIn(block, g)) {
+            splitIn(blocks, b);
         }
     }
 
-    // Splits the part i of a run in two where it holds more than `largest`; tells whether
-    // it did.
-    template <class Part>
-    bool splitIn(Run<Part> &run, std::size_t i, std::size_t largest)
+    // Splits the part i of a run in two where it grew too large; tells whether it did.
+    template <class Part, std::size_t Largest>
+    bool splitIn(Run<Part, Largest> &run, std::size_t i)
     {
-        if (run.parts[i].size() <= largest) {
+        if (run.parts[i].size() <= Part::largest) {
             return false;
         }
         Part second = run.parts[i].splitOff(d);
