@@ -123,10 +123,12 @@ struct Chunk
     // the length of the edge from its predecessor.
     void insert(std::size_t at, std::uint32_t id, const vngeo::Point2d &p, double fromPredecessor)
     {
-        std::copy_backward(ids.begin() + at, ids.begin() + count, ids.begin() + count + 1);
-        std::copy_backward(xs.begin() + at, xs.begin() + count, xs.begin() + count + 1);
-        std::copy_backward(ys.begin() + at, ys.begin() + count, ys.begin() + count + 1);
-        std::copy_backward(incoming.begin() + at, incoming.begin() + count, incoming.begin() + count + 1);
+        for (std::size_t j = count; j > at; --j) {
+            ids[j] = ids[j - 1];
+            xs[j] = xs[j - 1];
+            ys[j] = ys[j - 1];
+            incoming[j] = incoming[j - 1];
+        }
         ids[at] = id;
         xs[at] = p.x();
         ys[at] = p.y();
@@ -219,8 +221,10 @@ public:
         , previous(points.size())
         , following(points.size())
     {
-        double maxX = -std::numeric_limits<double>::infinity();
-        double maxY = maxX;
+        double minX = std::numeric_limits<double>::infinity();
+        double minY = minX;
+        double maxX = -minX;
+        double maxY = -minX;
         for (const vngeo::Point2d &p : points) {
             minX = std::min(minX, p.x());
             minY = std::min(minY, p.y());
@@ -239,9 +243,15 @@ public:
         } else if (height > 0) {
             rows = static_cast<std::size_t>(cells);
         }
-        scaleX = width > 0 ? static_cast<double>(columns) / width : 0.0;
-        scaleY = height > 0 ? static_cast<double>(rows) / height : 0.0;
+        const double scaleX = width > 0 ? static_cast<double>(columns) / width : 0.0;
+        const double scaleY = height > 0 ? static_cast<double>(rows) / height : 0.0;
         firstInCell.assign(columns * rows, none);
+        columnOf.reserve(points.size());
+        rowOf.reserve(points.size());
+        for (const vngeo::Point2d &p : points) {
+            columnOf.push_back(cell((p.x() - minX) * scaleX, columns));
+            rowOf.push_back(cell((p.y() - minY) * scaleY, rows));
+        }
     }
 
     // Starts anew with the points of `tour`, in that cyclic order.
@@ -271,30 +281,39 @@ public:
     [[nodiscard]] double bound(std::uint32_t a) const
     {
         const vngeo::Point2d &pa = d[a];
-        const std::size_t cx = column(pa.x());
-        const std::size_t cy = row(pa.y());
+        const std::size_t cx = columnOf[a];
+        const std::size_t cy = rowOf[a];
         std::uint32_t nearest = none;
         double nearestSquared = std::numeric_limits<double>::infinity();
+        const auto look = [&](std::size_t x, std::size_t y) {
+            for (std::uint32_t q = firstInCell[y * columns + x]; q != none; q = nextInCell[q]) {
+                const double dx = pa.x() - d[q].x();
+                const double dy = pa.y() - d[q].y();
+                const double squared = dx * dx + dy * dy;
+                if (squared < nearestSquared) {
+                    nearest = q;
+                    nearestSquared = squared;
+                }
+            }
+        };
         for (std::size_t ring = 1; ring <= largestRing && nearest == none; ++ring) {
             const std::size_t x0 = cx >= ring ? cx - ring : 0;
             const std::size_t y0 = cy >= ring ? cy - ring : 0;
             const std::size_t x1 = std::min(columns - 1, cx + ring);
             const std::size_t y1 = std::min(rows - 1, cy + ring);
             for (std::size_t y = y0; y <= y1; ++y) {
-                for (std::size_t x = x0; x <= x1; ++x) {
-                    // The inner cells were looked at in the rings before.
-                    if (ring > 1 && y + ring != cy && y != cy + ring && x + ring != cx && x != cx + ring) {
-                        continue;
+                if (ring == 1 || y + ring == cy || y == cy + ring) {
+                    for (std::size_t x = x0; x <= x1; ++x) {
+                        look(x, y);
                     }
-                    for (std::uint32_t q = firstInCell[y * columns + x]; q != none; q = nextInCell[q]) {
-                        const double dx = pa.x() - d[q].x();
-                        const double dy = pa.y() - d[q].y();
-                        const double squared = dx * dx + dy * dy;
-                        if (squared < nearestSquared) {
-                            nearest = q;
-                            nearestSquared = squared;
-                        }
-                    }
+                    continue;
+                }
+                // The inner cells of the row were looked at in the rings before.
+                if (cx >= ring) {
+                    look(cx - ring, y);
+                }
+                if (cx + ring < columns) {
+                    look(cx + ring, y);
                 }
             }
         }
@@ -312,8 +331,6 @@ private:
     // Beyond this many rings of cells around a point the bound is left out.
     static constexpr std::size_t largestRing = 4;
 
-    [[nodiscard]] std::size_t column(double x) const { return cell((x - minX) * scaleX, columns); }
-    [[nodiscard]] std::size_t row(double y) const { return cell((y - minY) * scaleY, rows); }
     // The scale may overflow for a very narrow spread of points: the offset is then
     // infinite, or not a number, and still gives a cell.
     static std::size_t cell(double offset, std::size_t count)
@@ -323,19 +340,18 @@ private:
 
     void add(std::uint32_t a)
     {
-        std::uint32_t &first = firstInCell[row(d[a].y()) * columns + column(d[a].x())];
+        std::uint32_t &first = firstInCell[rowOf[a] * columns + columnOf[a]];
         nextInCell[a] = first;
         first = a;
     }
 
     const Distances &d;
-    double minX = std::numeric_limits<double>::infinity();
-    double minY = std::numeric_limits<double>::infinity();
-    double scaleX = 0;
-    double scaleY = 0;
     std::size_t columns = 1;
     std::size_t rows = 1;
     std::vector<std::uint32_t> firstInCell;
+    // The cell of each point.
+    std::vector<std::size_t> columnOf;
+    std::vector<std::size_t> rowOf;
     std::vector<std::uint32_t> nextInCell;
     std::vector<std::uint32_t> previous;
     std::vector<std::uint32_t> following;
