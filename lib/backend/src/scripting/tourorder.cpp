@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -51,6 +52,13 @@ private:
     const std::vector<vngeo::Point2d> &points;
 };
 
+// max(v, 0) without a branch: exact, as twice v does not overflow for prunable coordinates.
+// The branch of std::max here was mispredicted about as often as not.
+double positivePart(double v)
+{
+    return (v + std::abs(v)) * 0.5;
+}
+
 // The box of some tour edges (both ends of each) and an upper bound of their lengths. An
 // insertion only widens both; the bound may then exceed the longest edge, never fall short.
 struct Reach
@@ -79,8 +87,8 @@ struct Reach
     }
     [[nodiscard]] double boxDistanceSquared(const vngeo::Point2d &p) const
     {
-        const double dx = std::max(0.0, std::max(minX - p.x(), p.x() - maxX));
-        const double dy = std::max(0.0, std::max(minY - p.y(), p.y() - maxY));
+        const double dx = positivePart(std::max(minX - p.x(), p.x() - maxX));
+        const double dy = positivePart(std::max(minY - p.y(), p.y() - maxY));
         return dx * dx + dy * dy;
     }
     // No place on one of these edges costs as little as `bound` for a point whose squared
@@ -483,14 +491,32 @@ private:
         return blocks.parts.back().parts.back();
     }
 
-    // Walks the parts of a run whose box lies near enough, in tour order. `Level` is the
-    // index of the run's parts in the path.
+    // Walks the parts of a run whose box lies near enough, in tour order. The parts near
+    // enough for the bound at the start are taken as bits first, as in scan, and tested
+    // again with the bound found by then. `Level` is the index of the run's parts in the
+    // path.
     template <std::size_t Level, class Part, std::size_t Largest>
     void visit(const Run<Part, Largest> &run, Search &search)
     {
-        for (std::size_t i = 0; i < run.parts.size(); ++i) {
-            const Reach &reach = run.parts[i].reach;
-            if (!prunable || !reach.farEnough(reach.boxDistanceSquared(search.pa), search.bound)) {
+        const std::size_t n = run.parts.size();
+        constexpr std::size_t batch = 64;
+        for (std::size_t begin = 0; begin < n; begin += batch) {
+            const std::size_t size = std::min(batch, n - begin);
+            const double start = search.bound;
+            std::uint64_t near = 0;
+            for (std::size_t k = 0; k < size; ++k) {
+                const Reach &reach = run.parts[begin + k].reach;
+                near |= static_cast<std::uint64_t>(!reach.farEnough(reach.boxDistanceSquared(search.pa), start)) << k;
+            }
+            if (!prunable) {
+                near = size == batch ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
+            }
+            for (; near != 0; near &= near - 1) {
+                const std::size_t i = begin + static_cast<std::size_t>(std::countr_zero(near));
+                const Reach &reach = run.parts[i].reach;
+                if (prunable && search.bound < start && reach.farEnough(reach.boxDistanceSquared(search.pa), search.bound)) {
+                    continue;
+                }
                 enter<Level>(run, i, search);
             }
         }
@@ -515,36 +541,43 @@ private:
     // sum of squares.
     void scan(const Chunk &chunk, Search &search) const
     {
-        const std::size_t first = chunk.first ? 1 : 0; // no place before the tour's first point
-        if (first >= chunk.count) {
-            return;
-        }
         const vngeo::Point2d &pa = search.pa;
-        // The squared distances of a from the chunk's points, and how far off a place may
-        // lie for the bound at the start; the places nearer are looked at again in turn.
+        // The squared distances of a from the chunk's points, and the places that may cost
+        // as little as the bound at the start, as bits: only those are looked at, again with
+        // the bound found by then. Taken as bits, without a branch for each place, they
+        // spare the branches that were mispredicted about as often as not.
         std::array<double, Chunk::capacity> squares;
-        std::array<double, Chunk::capacity> limits;
-        double half = std::max(search.bound, 0.0) / 2;
+        static_assert(Chunk::capacity <= 32);
+        std::uint32_t near = 0;
+        const double start = std::max(search.bound, 0.0) / 2;
         for (std::size_t i = 0; i < chunk.count; ++i) {
             const double dx = pa.x() - chunk.xs[i];
             const double dy = pa.y() - chunk.ys[i];
             squares[i] = dx * dx + dy * dy;
-            const double reach = chunk.incoming[i] + half;
-            limits[i] = reach * reach * (1 + 1e-6) + unprunedSquare;
+            const double reach = chunk.incoming[i] + start;
+            near |= static_cast<std::uint32_t>(!(squares[i] > reach * reach * (1 + 1e-6) + unprunedSquare)) << i;
         }
-        const auto beforeSquared = [&] {
-            const double dx = pa.x() - d[chunk.before].x();
-            const double dy = pa.y() - d[chunk.before].y();
-            return dx * dx + dy * dy;
-        };
-        for (std::size_t i = first; i < chunk.count; ++i) {
-            if (prunable) {
+        if (!prunable) {
+            near = (std::uint32_t{1} << chunk.count) - 1;
+        }
+        if (chunk.first) {
+            near &= ~std::uint32_t{1}; // no place before the tour's first point
+        }
+        double half = start;
+        for (; near != 0; near &= near - 1) {
+            const auto i = static_cast<std::size_t>(std::countr_zero(near));
+            if (prunable && half < start) {
                 const double reach = chunk.incoming[i] + half;
-                if (squares[i] > limits[i] || squares[i] > reach * reach * (1 + 1e-6) + unprunedSquare) {
+                if (squares[i] > reach * reach * (1 + 1e-6) + unprunedSquare) {
                     continue;
                 }
             }
-            const double previousSquared = i == 0 ? beforeSquared() : squares[i - 1];
+            double previousSquared = i == 0 ? 0.0 : squares[i - 1];
+            if (i == 0) {
+                const double dx = pa.x() - d[chunk.before].x();
+                const double dy = pa.y() - d[chunk.before].y();
+                previousSquared = dx * dx + dy * dy;
+            }
             const double cost = (std::sqrt(squares[i]) + std::sqrt(previousSquared)) - chunk.incoming[i];
             if (cost < search.cheapest ||
                 (cost == search.cheapest && !search.place.closing &&
