@@ -1,7 +1,7 @@
 // The tour order against the walk over every insertion place that it replaces: on seeded
 // random point sets (spread, clustered, on a grid where insertion costs tie, with repeated
-// points, on long lines, and with points that turn the pruning off) both must give the
-// same order.
+// points or all in one place, on long lines, and with points that turn the pruning off)
+// both must give the same order.
 
 #include <scripting/tourorder.hpp>
 
@@ -138,6 +138,14 @@ TEST(TourOrder, SameOrderAsTryingEveryPlace)
     auto withInfinity = spread(150, 10);
     withInfinity[90] = Point2d(std::numeric_limits<double>::infinity(), 0);
     cases.push_back(withInfinity);
+    // Every point in one place (every place costs nothing), and all on one upright line:
+    // the points span no width, or neither width nor height.
+    cases.push_back(std::vector<Point2d>(80, Point2d(4, -2)));
+    std::vector<Point2d> upright;
+    for (const Point2d &p : spread(200, 300)) {
+        upright.emplace_back(3, p.y());
+    }
+    cases.push_back(upright);
     for (std::size_t c = 0; c < cases.size(); ++c) {
         EXPECT_EQ(zorv::backend::tourOrder(cases[c]), everyPlaceTour(cases[c])) << "case " << c;
     }
