@@ -612,7 +612,8 @@ void BinPacking::oneBinHeuristic(std::int64_t next, std::int32_t binsInUse, std:
             f.assigned = 0;
         }
         std::int32_t bin = 0;
-        while (bin == 0 && f.k <= f.bins) {
+        // Once the time is up every node returns at once, without trying further bins.
+        while (bin == 0 && f.k <= f.bins && !stop) {
             const std::int32_t k = f.k++;
             if (closedBins[k] || (maxWeight >= 1 && weightLeft[k] < boxes[i].weight)) {
                 continue;
@@ -621,7 +622,7 @@ void BinPacking::oneBinHeuristic(std::int64_t next, std::int32_t binsInUse, std:
                 bin = k;
             }
         }
-        if (bin == 0 && f.k == f.bins + 1) {
+        if (bin == 0 && f.k == f.bins + 1 && !stop) {
             bin = f.k++;
             boxes[i].x = boxes[i].y = boxes[i].z = 0;
             closedBins[bin] = false;
@@ -691,7 +692,9 @@ bool BinPacking::closeBins(std::int64_t &next, std::int32_t binsInUse, std::vect
 {
     bool closedAny = false;
     std::vector<PackBox> list;
-    for (std::int32_t k = 1; k <= binsInUse; ++k) {
+    // A closing needs every box that could join the bin tested: none is made once the
+    // time is up.
+    for (std::int32_t k = 1; k <= binsInUse && !stop; ++k) {
         if (closedBins[k]) {
             continue;
         }
@@ -713,7 +716,7 @@ bool BinPacking::closeBins(std::int64_t &next, std::int32_t binsInUse, std::vect
         }
         std::int64_t budget = weightLeft[k];
         bool full = false;
-        for (std::size_t r = static_cast<std::size_t>(next); r < boxes.size() && !full; ++r) {
+        for (std::size_t r = static_cast<std::size_t>(next); r < boxes.size() && !full && !stop; ++r) {
             if (boxes[r].number < 1 || boxes[r].number > n) {
                 fail("bad no");
             }
@@ -725,7 +728,7 @@ bool BinPacking::closeBins(std::int64_t &next, std::int32_t binsInUse, std::vect
             }
             full = volume > binVolume;
         }
-        if (full) {
+        if (full || stop) {
             continue;
         }
         for (PackBox &e : list) {
