@@ -102,9 +102,12 @@ public:
         }
         widest = {W, H, D};
         failed.reset();
-        for (auto &c : cells) {
-            c.clear();
+        // Only the cells that boxes reached: a bin of a few large boxes touches few of the
+        // thousands, and such bins come by the thousand.
+        for (std::vector<std::uint32_t> *c : filled) {
+            c->clear();
         }
+        filled.clear();
     }
 
     // Puts the box at the first free corner; false (and the box kept as a failure, so
@@ -199,6 +202,9 @@ private:
         slots.push_back(placed);
         const auto index = static_cast<std::uint32_t>(slots.size() - 1);
         forCells(x, y, z, box.dx, box.dy, box.dz, [&](std::vector<std::uint32_t> &cell) {
+            if (cell.empty()) {
+                filled.push_back(&cell);
+            }
             cell.push_back(index);
             return true;
         });
@@ -271,6 +277,7 @@ private:
     std::int64_t countX = 1, countY = 1, countZ = 1;
     std::int64_t cellX = 1, cellY = 1, cellZ = 1;
     std::vector<std::vector<std::uint32_t>> cells;
+    std::vector<std::vector<std::uint32_t> *> filled; // the cells not empty
     std::vector<Slot> slots;
     // The live corners in the order they are tried: for axis runs the corners beyond each
     // box along x, then along y, then along z, each list in the order the boxes were put
