@@ -6,17 +6,24 @@
 
 #include "packing/binpacking.hpp"
 #include "packing/boxpacking.hpp"
+#include "packing/cornerpacking.hpp"
 #include "vnexception.hpp"
 
 #include <testsupport.hpp>
 
 #include <pthread.h>
+#include <time.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <numeric>
+#include <random>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -604,6 +611,184 @@ TEST(AssignmentSearch, ExplicitStackFindsWhatTheRecursionFinds)
     }
 }
 
+// ---- the check of a packing ----
+
+// The first fault of the list found by comparing every packed box with every other entry,
+// as the engine's message; "" when there is none.
+std::string allPairsFault(const std::vector<PackBox> &list)
+{
+    const auto meet = [](std::int32_t s1, std::int32_t e1, std::int32_t s2, std::int32_t e2) {
+        return s2 < s1 + e1 && s1 < s2 + e2;
+    };
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const PackBox &p = list[i];
+        for (std::size_t j = 0; j < list.size() && p.packed != 0; ++j) {
+            const PackBox &q = list[j];
+            if (j == i) {
+                continue;
+            }
+            if (q.number == p.number) {
+                return "duplicated Box " + std::to_string(p.number);
+            }
+            if (q.packed != 0 && q.bin == p.bin && meet(p.x, p.dx, q.x, q.dx) && meet(p.y, p.dy, q.y, q.dy)
+                && meet(p.z, p.dz, q.z, q.dz)) {
+                std::ostringstream m;
+                m << "overlap Box " << p.number << "," << q.number << ": [" << p.dx << "," << p.dy << "," << p.dz
+                  << "] [" << q.dx << "," << q.dy << "," << q.dz << "]";
+                return m.str();
+            }
+        }
+    }
+    return {};
+}
+
+// The check compares a box with the boxes of its bin only: seeded lists with overlaps,
+// copies of a box, boxes not packed and boxes of no bin, sparse and crowded, must give the
+// fault the all-pairs comparison finds first.
+TEST(PackingCheck, ReportsTheFirstFaultOfEveryPair)
+{
+    const BinPacking s = stateOf(100, 100, 100, {});
+    std::mt19937 random(41);
+    const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    std::size_t faults = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int spread = round % 2 == 0 ? 12 : 90;
+        std::vector<PackBox> list(static_cast<std::size_t>(uniform(1, 25)));
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            PackBox &b = list[k];
+            b.number = uniform(0, 30) == 0 ? uniform(1, int(k) + 1) : int(k) + 1;
+            b.bin = uniform(0, 3);
+            b.packed = uniform(0, 5) == 0 ? 0 : 1;
+            b.dx = uniform(1, 8);
+            b.dy = uniform(1, 8);
+            b.dz = uniform(1, 8);
+            b.x = uniform(0, spread);
+            b.y = uniform(0, spread);
+            b.z = uniform(0, spread);
+        }
+        const std::string expected = allPairsFault(list);
+        faults += expected.empty() ? 0 : 1;
+        EXPECT_EQ(failureOf([&] { s.verifyPacking(list); }), expected) << "round " << round;
+    }
+    // Both kinds of list occur.
+    EXPECT_GT(faults, 100u);
+    EXPECT_LT(faults, 350u);
+}
+
+// ---- corner packings ----
+
+// A plain corner packing: each box of the order goes to the first corner, in the order of
+// `corners`, where it overlaps no placed box of the bin, every corner tested against every
+// box; the boxes left over go on to the next bin.
+std::int32_t plainCornerPacking(std::vector<PackBox> &boxes, const std::vector<std::size_t> &order, std::int32_t W,
+                                std::int32_t H, std::int32_t D, std::int32_t maxWeight, internal::CornerOrder corners)
+{
+    using Point = std::array<std::int32_t, 3>;
+    std::vector<std::size_t> remaining = order;
+    std::int32_t bin = 0;
+    while (!remaining.empty()) {
+        ++bin;
+        std::vector<const PackBox *> placed;
+        std::int64_t weight = 0;
+        std::vector<std::size_t> deferred;
+        for (const std::size_t i : remaining) {
+            PackBox &b = boxes[i];
+            std::vector<Point> candidates;
+            if (placed.empty()) {
+                candidates.push_back({0, 0, 0});
+            }
+            for (int axis = 0; axis < 3; ++axis) {
+                for (const PackBox *p : placed) {
+                    Point c{p->x, p->y, p->z};
+                    c[axis] += axis == 0 ? p->dx : axis == 1 ? p->dy : p->dz;
+                    candidates.push_back(c);
+                }
+            }
+            if (corners == internal::CornerOrder::lowest) {
+                std::stable_sort(candidates.begin(), candidates.end(), [](const Point &a, const Point &c) {
+                    return std::tie(a[2], a[1], a[0]) < std::tie(c[2], c[1], c[0]);
+                });
+            }
+            const auto free = [&](const Point &c) {
+                if (c[0] + b.dx > W || c[1] + b.dy > H || c[2] + b.dz > D) {
+                    return false;
+                }
+                return std::none_of(placed.begin(), placed.end(), [&](const PackBox *p) {
+                    return c[0] < p->x + p->dx && p->x < c[0] + b.dx && c[1] < p->y + p->dy && p->y < c[1] + b.dy
+                        && c[2] < p->z + p->dz && p->z < c[2] + b.dz;
+                });
+            };
+            const bool light = maxWeight <= 0 || weight + b.weight <= maxWeight;
+            const auto at = light ? std::find_if(candidates.begin(), candidates.end(), free) : candidates.end();
+            if (at == candidates.end()) {
+                deferred.push_back(i);
+                continue;
+            }
+            b.x = (*at)[0];
+            b.y = (*at)[1];
+            b.z = (*at)[2];
+            b.bin = bin;
+            placed.push_back(&b);
+            weight += b.weight;
+        }
+        remaining = std::move(deferred);
+    }
+    return bin;
+}
+
+// The corner packing refuses most boxes and corners early (by the free reach of each
+// corner, the longest reach in the bin, the smallest failure): it must still place every
+// box where the plain packing does, for both corner orders, with and without weights, and
+// give the same packing with an instant to stop at that it does not reach.
+TEST(CornerPacking, PlacesEveryBoxWhereThePlainPackingDoes)
+{
+    struct Case
+    {
+        std::string name;
+        Instance instance;
+    };
+    std::vector<Case> cases{{"guillotine", packtest::guillotine(12, 10, {100, 80, 60}, 31)},
+                            {"one small bin", packtest::randomClass(packtest::SizeClass::small, 120, 32)}};
+    for (const auto c : {packtest::SizeClass::small, packtest::SizeClass::medium, packtest::SizeClass::large}) {
+        cases.push_back({packtest::className(c), packtest::randomClass(c, 400, 33)});
+    }
+    const auto notReached = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    for (const Case &c : cases) {
+        const std::vector<PackBox> boxes = packtest::workingBoxes(c.instance);
+        std::vector<std::size_t> order(boxes.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::vector<std::size_t> byVolume = order;
+        std::stable_sort(byVolume.begin(), byVolume.end(),
+                         [&](std::size_t a, std::size_t b) { return boxes[a].volume > boxes[b].volume; });
+        for (const auto &[orderName, o] : {std::pair{"by volume", byVolume}, std::pair{"input", order}}) {
+            for (const auto corners : {internal::CornerOrder::axisRuns, internal::CornerOrder::lowest}) {
+                for (const std::int32_t maxWeight : {0, 400}) {
+                    const std::string name = c.name + ", " + orderName + (corners == internal::CornerOrder::lowest ? ", lowest" : ", axis runs")
+                        + ", weight " + std::to_string(maxWeight);
+                    const IntegerBox &bin = c.instance.bin;
+                    const std::int32_t W = bin.upperX - bin.lowerX, H = bin.upperY - bin.lowerY, D = bin.upperZ - bin.lowerZ;
+                    std::vector<PackBox> plain = boxes;
+                    std::vector<PackBox> fast = boxes;
+                    std::vector<PackBox> timed = boxes;
+                    const std::int32_t count = plainCornerPacking(plain, o, W, H, D, maxWeight, corners);
+                    EXPECT_EQ(internal::cornerPacking(fast, o, W, H, D, maxWeight, corners), count) << name;
+                    EXPECT_EQ(internal::cornerPacking(timed, o, W, H, D, maxWeight, corners, notReached), count) << name;
+                    // The first box placed elsewhere, if any.
+                    const auto where = [](const PackBox &b) { return std::array{b.number, b.bin, b.x, b.y, b.z}; };
+                    for (const std::vector<PackBox> *packed : {&fast, &timed}) {
+                        const auto differ = std::mismatch(plain.begin(), plain.end(), packed->begin(),
+                                                          [&](const PackBox &a, const PackBox &b) { return where(a) == where(b); });
+                        EXPECT_TRUE(differ.first == plain.end())
+                            << name << ": box " << differ.first->number << " in bin " << differ.second->bin << " at "
+                            << differ.second->x << "," << differ.second->y << "," << differ.second->z << ", not in bin "
+                            << differ.first->bin << " at " << differ.first->x << "," << differ.first->y << "," << differ.first->z;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // ---- generated instances against the outside checker ----
 
 class PackingOracle : public ::testing::Test
@@ -611,6 +796,56 @@ class PackingOracle : public ::testing::Test
 protected:
     void SetUp() override { ZORV_REQUIRE(zorvtest::pythonModulesMissing({})); }
 };
+
+// The engine's result form of working boxes with bins and positions.
+Bins binsOf(const std::vector<PackBox> &boxes, std::int32_t count)
+{
+    Bins bins(static_cast<std::size_t>(count));
+    for (const PackBox &b : boxes) {
+        bins.at(static_cast<std::size_t>(b.bin - 1)).push_back(PackedBox{b.number - 1, b.x, b.y, b.z});
+    }
+    for (auto &bin : bins) {
+        std::sort(bin.begin(), bin.end(), [](const PackedBox &a, const PackedBox &b) { return a.index < b.index; });
+    }
+    return bins;
+}
+
+// A corner packing that is late either gives up or finishes at once, each box that does
+// not fit the open bin opening the next; the series of trials always keeps its first.
+// The hasty packings must still be complete and free of overlaps, with and without weights.
+TEST_F(PackingOracle, LateCornerPackingsFinishInHasteOrGiveUp)
+{
+    const auto passed = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    std::vector<std::string> lines;
+    for (const auto c : {packtest::SizeClass::small, packtest::SizeClass::medium, packtest::SizeClass::large}) {
+        for (const std::int32_t maxWeight : {0, 300}) {
+            Instance instance = packtest::randomClass(c, 500, 51);
+            instance.maxWeight = maxWeight;
+            const std::string name = std::string(packtest::className(c)) + " weight " + std::to_string(maxWeight);
+            const std::vector<PackBox> boxes = packtest::workingBoxes(instance);
+            std::vector<std::size_t> order(boxes.size());
+            std::iota(order.begin(), order.end(), std::size_t{0});
+            for (const auto corners : {internal::CornerOrder::axisRuns, internal::CornerOrder::lowest}) {
+                std::vector<PackBox> dropped = boxes;
+                EXPECT_EQ(internal::cornerPacking(dropped, order, 100, 100, 100, maxWeight, corners, passed,
+                                                  internal::WhenLate::drop),
+                          0)
+                    << name;
+                std::vector<PackBox> hasty = boxes;
+                const std::int32_t count = internal::cornerPacking(hasty, order, 100, 100, 100, maxWeight, corners, passed,
+                                                                   internal::WhenLate::finishNextFit);
+                ASSERT_GT(count, 0) << name;
+                lines.push_back(packtest::caseLine(name + " hasty", instance, binsOf(hasty, count)));
+            }
+            std::int32_t bins = 0;
+            const std::vector<PackBox> first =
+                internal::bestCornerPacking(boxes, 100, 100, 100, maxWeight, passed, passed, bins);
+            ASSERT_GT(bins, 0) << name;
+            lines.push_back(packtest::caseLine(name + " first of the series", instance, binsOf(first, bins)));
+        }
+    }
+    EXPECT_EQ(checkerFailures(lines), "");
+}
 
 // The bins of the layer heuristic alone on the instance.
 std::int32_t heuristicBins(const Instance &instance)
@@ -735,6 +970,27 @@ TEST(PackingRuns, LimitZeroNeverStopsAndAPassedLimitStillGivesAPacking)
     }
 }
 
+// The CPU time of the calling thread in milliseconds.
+double threadMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The limit holds for thousands of boxes: here the first corner packing alone once took
+// ten times the limit. The engine's limit counts wall time, which bounds the CPU time of
+// this thread from above, so the test reads the CPU time: a busy machine cannot make it
+// fail, a call that works on past its limit does.
+TEST_F(PackingOracle, FourThousandBoxesEndNearTheirLimit)
+{
+    const Instance instance = packtest::randomClass(packtest::SizeClass::medium, 4000, 61);
+    const double before = threadMilliseconds();
+    const Bins bins = packBoxes(instance.bin, instance.boxes, 0, 50);
+    EXPECT_LT(threadMilliseconds() - before, 150.0);
+    EXPECT_EQ(checkerFailures({packtest::caseLine("medium 4000 boxes at 50 ms", instance, bins)}), "");
+}
+
 // ---- resources ----
 
 TEST(PackingResources, DeepSearchesRunOnASmallStack)
@@ -789,3 +1045,4 @@ TEST(PackingResources, TwoThousandBoxesStayFarBelowSquareMatrices)
 }
 
 } // namespace
+

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <ranges>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -160,9 +162,18 @@ void BinPacking::solve(std::int32_t width, std::int32_t height, std::int32_t dep
     z = static_cast<std::int32_t>(n + 1);
     closedCount = 0;
     heuristicCount = static_cast<std::int32_t>(n);
-    // With a given packing at hand, the bound and the layers end once the time is up, and
-    // the call then ends with that packing.
+    // With a given packing at hand, the layers end once the time is up, and the call then
+    // ends with that packing. It is stored before the layers so that they store (and
+    // verify) a packing of theirs only when it has as few bins or fewer: it stands as one
+    // bin more, which the layers replace on a tie.
     givenPacking = !start.empty();
+    if (givenPacking) {
+        best = start;
+        for (PackBox &b : best) {
+            b.packed = 1;
+        }
+        z = std::min(z, startBins + 1);
+    }
     bound = lowerBound(boxes);
     // Layers stacked along z, then x, then y of the input; after the third rotation the
     // boxes, the stored solution and the bin are back in the input frame.
@@ -171,12 +182,8 @@ void BinPacking::solve(std::int32_t width, std::int32_t height, std::int32_t dep
         rotateAxes();
     }
     // The given packing where it beats the layers.
-    if (!start.empty() && startBins < z) {
+    if (givenPacking && z > startBins) {
         z = startBins;
-        best = start;
-        for (PackBox &b : best) {
-            b.packed = 1;
-        }
         heuristicCount = startBins;
     }
     sortByVolume();
@@ -257,23 +264,54 @@ void BinPacking::verifyPacking(const std::vector<PackBox> &list) const
     const auto apart = [](std::int64_t s1, std::int64_t e1, std::int64_t s2, std::int64_t e2) {
         return !(s2 < s1 + e1 && s1 < s2 + e2);
     };
+    // Only boxes of one bin can overlap, and only equal numbers are duplicates: the list
+    // positions sorted by bin and by number, so that a box is compared with the boxes of
+    // its bin only. The first fault in list order is reported, as a comparison of every
+    // pair would find it.
+    using Keyed = std::vector<std::pair<std::int32_t, std::size_t>>;
+    const auto keyedBy = [&](std::int32_t PackBox::*field) {
+        Keyed keyed;
+        keyed.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            keyed.emplace_back(list[i].*field, i);
+        }
+        std::sort(keyed.begin(), keyed.end());
+        return keyed;
+    };
+    const Keyed byBin = keyedBy(&PackBox::bin);
+    const Keyed byNumber = keyedBy(&PackBox::number);
+    const auto withKey = [](const Keyed &keyed, std::int32_t value) {
+        return std::ranges::equal_range(keyed, value, std::less{}, [](const auto &e) { return e.first; });
+    };
     for (std::size_t i = 0; i < list.size(); ++i) {
         const PackBox &p = list[i];
         if (p.packed == 0) {
             continue;
         }
-        for (std::size_t j = 0; j < list.size(); ++j) {
+        std::size_t duplicate = list.size();
+        for (const auto &[number, j] : withKey(byNumber, p.number)) {
+            if (j != i) {
+                duplicate = j;
+                break;
+            }
+        }
+        std::size_t overlap = list.size();
+        for (const auto &[bin, j] : withKey(byBin, p.bin)) {
+            if (j >= duplicate) {
+                break;
+            }
             const PackBox &q = list[j];
-            if (j == i) {
-                continue;
+            if (j != i && q.packed != 0 && !apart(p.x, p.dx, q.x, q.dx) && !apart(p.y, p.dy, q.y, q.dy)
+                && !apart(p.z, p.dz, q.z, q.dz)) {
+                overlap = j;
+                break;
             }
-            if (q.number == p.number) {
-                fail("duplicated Box " + std::to_string(p.number));
-            }
-            if (q.packed == 0 || q.bin != p.bin || apart(p.x, p.dx, q.x, q.dx) || apart(p.y, p.dy, q.y, q.dy)
-                || apart(p.z, p.dz, q.z, q.dz)) {
-                continue;
-            }
+        }
+        if (duplicate < overlap) {
+            fail("duplicated Box " + std::to_string(p.number));
+        }
+        if (overlap < list.size()) {
+            const PackBox &q = list[overlap];
             std::string message = "overlap Box ";
             message.append(std::to_string(p.number)).append(",").append(std::to_string(q.number)).append(": ");
             for (const PackBox *b : {&p, &q}) {
@@ -305,7 +343,7 @@ std::int32_t BinPacking::lowerBound(const std::vector<PackBox> &list) const
         const std::vector<std::int64_t> depths = distinctSizes(list, f.az, f.D / 2);
         for (const std::int64_t p : widths) {
             // Every pair gives a bound, so those computed when the time is up give one too.
-            if (hasPacking() && timeIsUp()) {
+            if (timeIsUp()) {
                 break;
             }
             for (const std::int64_t q : depths) {
@@ -574,7 +612,8 @@ void BinPacking::oneBinHeuristic(std::int64_t next, std::int32_t binsInUse, std:
             f.assigned = 0;
         }
         std::int32_t bin = 0;
-        while (bin == 0 && f.k <= f.bins) {
+        // Once the time is up every node returns at once, without trying further bins.
+        while (bin == 0 && f.k <= f.bins && !stop) {
             const std::int32_t k = f.k++;
             if (closedBins[k] || (maxWeight >= 1 && weightLeft[k] < boxes[i].weight)) {
                 continue;
@@ -583,7 +622,7 @@ void BinPacking::oneBinHeuristic(std::int64_t next, std::int32_t binsInUse, std:
                 bin = k;
             }
         }
-        if (bin == 0 && f.k == f.bins + 1) {
+        if (bin == 0 && f.k == f.bins + 1 && !stop) {
             bin = f.k++;
             boxes[i].x = boxes[i].y = boxes[i].z = 0;
             closedBins[bin] = false;
@@ -653,7 +692,9 @@ bool BinPacking::closeBins(std::int64_t &next, std::int32_t binsInUse, std::vect
 {
     bool closedAny = false;
     std::vector<PackBox> list;
-    for (std::int32_t k = 1; k <= binsInUse; ++k) {
+    // A closing needs every box that could join the bin tested: none is made once the
+    // time is up.
+    for (std::int32_t k = 1; k <= binsInUse && !stop; ++k) {
         if (closedBins[k]) {
             continue;
         }
@@ -675,7 +716,7 @@ bool BinPacking::closeBins(std::int64_t &next, std::int32_t binsInUse, std::vect
         }
         std::int64_t budget = weightLeft[k];
         bool full = false;
-        for (std::size_t r = static_cast<std::size_t>(next); r < boxes.size() && !full; ++r) {
+        for (std::size_t r = static_cast<std::size_t>(next); r < boxes.size() && !full && !stop; ++r) {
             if (boxes[r].number < 1 || boxes[r].number > n) {
                 fail("bad no");
             }
@@ -687,7 +728,7 @@ bool BinPacking::closeBins(std::int64_t &next, std::int32_t binsInUse, std::vect
             }
             full = volume > binVolume;
         }
-        if (full) {
+        if (full || stop) {
             continue;
         }
         for (PackBox &e : list) {
@@ -1087,15 +1128,20 @@ std::vector<std::vector<PackedBox>> packBoxes(const IntegerBox &bin, const std::
         p.weight = b.weight;
         working.push_back(p);
     }
-    // The quick corner packings first, with half of the time: the exact search then starts
-    // from the best of them and can only improve on it.
+    // The quick corner packings first, started within half of the time: the exact search
+    // then starts from the best of them and can only improve on it. At nine tenths of the
+    // time they end, the first one finishing in haste if it still runs, so that what
+    // follows (sorts and the first steps of the bound and the layers, which then end at
+    // once) still ends about in time.
     std::int32_t cornerBins = 0;
     std::optional<std::chrono::steady_clock::time_point> cornerDeadline;
+    std::optional<std::chrono::steady_clock::time_point> cornersLate;
     if (timeLimitMs > 0 && timeLimitMs < std::numeric_limits<std::int64_t>::max() / 10000000) {
-        cornerDeadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeLimitMs * 500);
+        cornerDeadline = state.start + std::chrono::microseconds(timeLimitMs * 500);
+        cornersLate = state.start + std::chrono::microseconds(timeLimitMs * 900);
     }
     const std::vector<PackBox> corners =
-        internal::bestCornerPacking(working, W, H, D, maxWeight, cornerDeadline, cornerBins);
+        internal::bestCornerPacking(working, W, H, D, maxWeight, cornerDeadline, cornersLate, cornerBins);
     state.solve(W, H, D, std::move(working), corners, cornerBins);
 
     std::vector<std::vector<PackedBox>> result(static_cast<std::size_t>(state.z));

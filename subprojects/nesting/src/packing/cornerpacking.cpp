@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <numeric>
+#include <optional>
 #include <random>
 
 namespace vnnest::packing::internal {
@@ -27,6 +29,45 @@ bool overlaps(const Slot &a, std::int32_t x, std::int32_t y, std::int32_t z, con
 {
     return x < a.x + a.dx && a.x < x + b.dx && y < a.y + a.dy && a.y < y + b.dy && z < a.z + a.dz && a.z < z + b.dz;
 }
+
+// A candidate corner and how far the free space reaches from it along +x, +y and +z
+// before a placed box or the bin's far face. A box longer than a reach along its axis
+// cannot stand there, since its edge from the corner would cross that box; reaches only
+// shrink while boxes are added, and a corner with a reach of 0 (inside a placed box or on
+// a far face) is dead for the rest of the bin. Besides, the last placed box found in the
+// way of a box at this corner: a box longer than its offset from the corner along all
+// three axes would meet it too.
+struct Corner
+{
+    static constexpr std::int32_t never = std::numeric_limits<std::int32_t>::max();
+
+    std::int32_t x, y, z;
+    std::array<std::int32_t, 3> reach;
+    std::array<std::int32_t, 3> blocked{never, never, never};
+
+    [[nodiscard]] bool admits(const PackBox &b) const
+    {
+        return b.dx <= reach[0] && b.dy <= reach[1] && b.dz <= reach[2]
+            && !(b.dx > blocked[0] && b.dy > blocked[1] && b.dz > blocked[2]);
+    }
+    [[nodiscard]] bool dead() const { return reach[0] <= 0 || reach[1] <= 0 || reach[2] <= 0; }
+
+    void shrinkBy(const Slot &a)
+    {
+        const bool inX = a.x <= x && x < a.x + a.dx;
+        const bool inY = a.y <= y && y < a.y + a.dy;
+        const bool inZ = a.z <= z && z < a.z + a.dz;
+        if (inY && inZ && a.x + a.dx > x) {
+            reach[0] = std::min(reach[0], std::max(0, a.x - x));
+        }
+        if (inX && inZ && a.y + a.dy > y) {
+            reach[1] = std::min(reach[1], std::max(0, a.y - y));
+        }
+        if (inX && inY && a.z + a.dz > z) {
+            reach[2] = std::min(reach[2], std::max(0, a.z - z));
+        }
+    }
+};
 
 // One bin being filled.
 class OpenBin
@@ -56,106 +97,76 @@ public:
         freeVolume = std::int64_t(W) * H * D;
         weight = 0;
         slots.clear();
-        covered.clear();
-        points.clear();
-        failed.clear();
-        for (auto &c : cells) {
-            c.clear();
+        for (std::vector<Corner> &list : lists) {
+            list.clear();
         }
+        widest = {W, H, D};
+        failed.reset();
+        // Only the cells that boxes reached: a bin of a few large boxes touches few of the
+        // thousands, and such bins come by the thousand.
+        for (std::vector<std::uint32_t> *c : filled) {
+            c->clear();
+        }
+        filled.clear();
     }
 
     // Puts the box at the first free corner; false (and the box kept as a failure, so
     // that every box at least as large in each axis is refused at once) when none fits.
     bool put(PackBox &box)
     {
-        if ((weightLimit > 0 && weight + box.weight > weightLimit) || volumeOf(box) > freeVolume) {
+        // A box longer than every corner's reach along an axis has no corner.
+        if ((weightLimit > 0 && weight + box.weight > weightLimit) || volumeOf(box) > freeVolume
+            || box.dx > widest[0] || box.dy > widest[1] || box.dz > widest[2]) {
             return false;
         }
-        if (std::any_of(failed.begin(), failed.end(), [&](const std::array<std::int32_t, 3> &f) {
-                return box.dx >= f[0] && box.dy >= f[1] && box.dz >= f[2];
-            })) {
+        if (failed && box.dx >= (*failed)[0] && box.dy >= (*failed)[1] && box.dz >= (*failed)[2]) {
             return false;
         }
         if (slots.empty()) {
             return accept(box, 0, 0, 0);
         }
-        if (corners == CornerOrder::axisRuns) {
-            for (int axis = 0; axis < 3; ++axis) {
-                const auto bit = static_cast<std::uint8_t>(1U << axis);
-                for (std::size_t k = 0; k < slots.size(); ++k) {
-                    if ((covered[k] & bit) != 0) {
-                        continue;
-                    }
-                    const Slot &s = slots[k];
-                    const std::int32_t x = s.x + (axis == 0 ? s.dx : 0);
-                    const std::int32_t y = s.y + (axis == 1 ? s.dy : 0);
-                    const std::int32_t z = s.z + (axis == 2 ? s.dz : 0);
-                    if (fits(box, x, y, z)) {
-                        return accept(box, x, y, z);
-                    }
-                    if (pointCovered(x, y, z)) {
-                        covered[k] |= bit;
-                    }
+        // The reaches refuse most corners; the others get the full overlap test.
+        for (std::vector<Corner> &list : lists) {
+            for (Corner &at : list) {
+                if (!at.admits(box)) {
+                    continue;
                 }
-            }
-        } else {
-            for (const auto &[z, y, x] : points) {
-                if (fits(box, x, y, z)) {
-                    return accept(box, x, y, z);
+                const Slot *in = inTheWay(box, at.x, at.y, at.z);
+                if (in == nullptr) {
+                    return accept(box, at.x, at.y, at.z);
                 }
+                at.blocked = {std::max(0, in->x - at.x), std::max(0, in->y - at.y), std::max(0, in->z - at.z)};
             }
         }
-        // Only the smallest failures count: one that a smaller failure covers adds nothing.
-        // The failures only save corner tests, so a few of them are kept, those of least
-        // volume, which refuse the most: a long list costs more to scan than the tests it
-        // saves (a bin of large boxes would scan hundreds for every box).
+        return refuse(box);
+    }
+
+private:
+    // Keeps a box that found no corner as the failure if it is the least by volume so far,
+    // the one that refuses the most. A single failure is enough: the reaches refuse most
+    // corners, and a list of failures cost more to scan for every box than it saved.
+    bool refuse(const PackBox &box)
+    {
         const std::array<std::int32_t, 3> f{box.dx, box.dy, box.dz};
-        std::erase_if(failed, [&](const std::array<std::int32_t, 3> &g) { return g[0] >= f[0] && g[1] >= f[1] && g[2] >= f[2]; });
-        if (failed.size() < maxFailures) {
-            failed.push_back(f);
-        } else {
-            const auto volume = [](const std::array<std::int32_t, 3> &g) { return std::int64_t(g[0]) * g[1] * g[2]; };
-            const auto largest = std::max_element(failed.begin(), failed.end(), [&](const auto &a, const auto &b) {
-                return volume(a) < volume(b);
-            });
-            if (volume(f) < volume(*largest)) {
-                *largest = f;
-            }
+        const auto volume = [](const std::array<std::int32_t, 3> &g) { return std::int64_t(g[0]) * g[1] * g[2]; };
+        if (!failed || volume(f) < volume(*failed)) {
+            failed = f;
         }
         return false;
     }
 
-private:
-    // Whether the corner lies on the bin's far faces or inside a placed box: then no box
-    // fits there for the rest of this bin, since boxes are only added.
-    bool pointCovered(std::int32_t x, std::int32_t y, std::int32_t z)
+    // A placed box that the box at (x, y, z) would overlap, or none. The caller has
+    // checked the reaches, so the box lies inside the bin.
+    const Slot *inTheWay(const PackBox &box, std::int32_t x, std::int32_t y, std::int32_t z)
     {
-        if (x >= W || y >= H || z >= D) {
-            return true;
-        }
-        bool inside = false;
-        forCells(x, y, z, 1, 1, 1, [&](std::vector<std::uint32_t> &cell) {
-            inside = std::any_of(cell.begin(), cell.end(), [&](std::uint32_t k) {
-                const Slot &a = slots[k];
-                return a.x <= x && x < a.x + a.dx && a.y <= y && y < a.y + a.dy && a.z <= z && z < a.z + a.dz;
-            });
-            return !inside;
-        });
-        return inside;
-    }
-
-    bool fits(const PackBox &box, std::int32_t x, std::int32_t y, std::int32_t z)
-    {
-        if (std::int64_t(x) + box.dx > W || std::int64_t(y) + box.dy > H || std::int64_t(z) + box.dz > D) {
-            return false;
-        }
-        bool free = true;
+        const Slot *found = nullptr;
         forCells(x, y, z, box.dx, box.dy, box.dz, [&](std::vector<std::uint32_t> &cell) {
-            free = free && std::none_of(cell.begin(), cell.end(),
-                                        [&](std::uint32_t k) { return overlaps(slots[k], x, y, z, box); });
-            return free;
+            const auto at = std::find_if(cell.begin(), cell.end(),
+                                         [&](std::uint32_t k) { return overlaps(slots[k], x, y, z, box); });
+            found = at == cell.end() ? nullptr : &slots[*at];
+            return found == nullptr;
         });
-        return free;
+        return found;
     }
 
     // Calls f on every cell of the grid that the box [x, x + dx) x ... touches, while f
@@ -187,28 +198,73 @@ private:
         box.x = x;
         box.y = y;
         box.z = z;
-        slots.push_back({x, y, z, box.dx, box.dy, box.dz});
-        covered.push_back(0);
+        const Slot placed{x, y, z, box.dx, box.dy, box.dz};
+        slots.push_back(placed);
         const auto index = static_cast<std::uint32_t>(slots.size() - 1);
         forCells(x, y, z, box.dx, box.dy, box.dz, [&](std::vector<std::uint32_t> &cell) {
+            if (cell.empty()) {
+                filled.push_back(&cell);
+            }
             cell.push_back(index);
             return true;
         });
         weight += box.weight;
         freeVolume -= volumeOf(box);
-        if (corners == CornerOrder::lowest) {
-            for (const std::array<std::int32_t, 3> p :
-                 {std::array{z, y, x + box.dx}, std::array{z, y + box.dy, x}, std::array{z + box.dz, y, x}}) {
-                points.insert(std::lower_bound(points.begin(), points.end(), p), p);
+        // Dead corners leave the lists (among them the one now taken), keeping the order.
+        widest = {0, 0, 0};
+        const auto widen = [&](const Corner &c) {
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                widest[axis] = std::max(widest[axis], c.reach[axis]);
             }
-            // The corner now taken is no candidate any more.
-            const std::array<std::int32_t, 3> taken{z, y, x};
-            const auto at = std::lower_bound(points.begin(), points.end(), taken);
-            if (at != points.end() && *at == taken) {
-                points.erase(at);
+        };
+        for (std::vector<Corner> &list : lists) {
+            std::size_t kept = 0;
+            for (Corner &c : list) {
+                c.shrinkBy(placed);
+                if (!c.dead()) {
+                    widen(c);
+                    list[kept++] = c;
+                }
+            }
+            list.resize(kept);
+        }
+        const std::array<Corner, 3> beyond{cornerAt(x + box.dx, y, z), cornerAt(x, y + box.dy, z),
+                                           cornerAt(x, y, z + box.dz)};
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            const Corner &c = beyond[axis];
+            if (c.dead()) {
+                continue;
+            }
+            widen(c);
+            if (corners == CornerOrder::axisRuns) {
+                lists[axis].push_back(c);
+            } else {
+                const auto key = [](const Corner &a) { return std::tie(a.z, a.y, a.x); };
+                std::vector<Corner> &points = lists[0];
+                points.insert(std::lower_bound(points.begin(), points.end(), c,
+                                               [&](const Corner &a, const Corner &b) { return key(a) < key(b); }),
+                              c);
             }
         }
         return true;
+    }
+
+    // The corner at (x, y, z) with its reaches among the boxes placed so far: those in the
+    // cells along its three rays.
+    Corner cornerAt(std::int32_t x, std::int32_t y, std::int32_t z)
+    {
+        Corner c{x, y, z, {W - x, H - y, D - z}};
+        const auto shrink = [&](std::vector<std::uint32_t> &cell) {
+            for (const std::uint32_t k : cell) {
+                c.shrinkBy(slots[k]);
+            }
+            return !c.dead();
+        };
+        for (int axis = 0; axis < 3 && !c.dead(); ++axis) {
+            forCells(x, y, z, axis == 0 ? c.reach[0] : 1, axis == 1 ? c.reach[1] : 1, axis == 2 ? c.reach[2] : 1,
+                     shrink);
+        }
+        return c;
     }
 
     std::int32_t W, H, D, weightLimit;
@@ -218,21 +274,25 @@ private:
     // A grid of cells over the bin, each listing the boxes that reach into it, so that the
     // overlap test of a corner looks at the boxes near it only.
     static constexpr std::int64_t maxCells = 16;
-    static constexpr std::size_t maxFailures = 16;
     std::int64_t countX = 1, countY = 1, countZ = 1;
     std::int64_t cellX = 1, cellY = 1, cellZ = 1;
     std::vector<std::vector<std::uint32_t>> cells;
+    std::vector<std::vector<std::uint32_t> *> filled; // the cells not empty
     std::vector<Slot> slots;
-    // Per slot, the corners (one bit per axis) found covered: skipped for later boxes.
-    std::vector<std::uint8_t> covered;
-    std::vector<std::array<std::int32_t, 3>> points; // (z, y, x), ascending
-    std::vector<std::array<std::int32_t, 3>> failed;
+    // The live corners in the order they are tried: for axis runs the corners beyond each
+    // box along x, then along y, then along z, each list in the order the boxes were put
+    // in; otherwise all of them in the first list, by (z, y, x) ascending.
+    std::array<std::vector<Corner>, 3> lists;
+    // The longest reach along each axis over all live corners.
+    std::array<std::int32_t, 3> widest{};
+    std::optional<std::array<std::int32_t, 3>> failed;
 };
 
 } // namespace
 
 std::int32_t cornerPacking(std::vector<PackBox> &boxes, const std::vector<std::size_t> &order, std::int32_t W,
-                           std::int32_t H, std::int32_t D, std::int32_t maxWeight, CornerOrder corners)
+                           std::int32_t H, std::int32_t D, std::int32_t maxWeight, CornerOrder corners,
+                           std::optional<std::chrono::steady_clock::time_point> lateAt, WhenLate whenLate)
 {
     // Cells of half the median box along each axis.
     std::array<std::int64_t, 3> cell{};
@@ -250,12 +310,33 @@ std::int32_t cornerPacking(std::vector<PackBox> &boxes, const std::vector<std::s
     OpenBin open(W, H, D, maxWeight, corners, cell);
     std::vector<std::size_t> remaining = order;
     std::int32_t bin = 0;
+    // The clock is read every few boxes: a box that tries every corner of a full bin takes
+    // some microseconds.
+    constexpr std::size_t boxesPerClockRead = 64;
+    std::size_t untilClockRead = boxesPerClockRead;
+    bool late = false;
     while (!remaining.empty()) {
         ++bin;
         open.reset();
         std::vector<std::size_t> deferred;
         for (const std::size_t i : remaining) {
+            if (lateAt && !late && --untilClockRead == 0) {
+                untilClockRead = boxesPerClockRead;
+                if (std::chrono::steady_clock::now() >= *lateAt) {
+                    if (whenLate == WhenLate::drop) {
+                        return 0;
+                    }
+                    late = true;
+                }
+            }
             if (open.put(boxes[i])) {
+                boxes[i].bin = bin;
+            } else if (late) {
+                // Late, a box that does not fit the bin opens the next one (every box fits
+                // an empty bin) instead of waiting for a later pass.
+                ++bin;
+                open.reset();
+                open.put(boxes[i]);
                 boxes[i].bin = bin;
             } else {
                 deferred.push_back(i);
@@ -274,6 +355,7 @@ std::int32_t cornerPacking(std::vector<PackBox> &boxes, const std::vector<std::s
 std::vector<PackBox> bestCornerPacking(const std::vector<PackBox> &boxes, std::int32_t W, std::int32_t H,
                                        std::int32_t D, std::int32_t maxWeight,
                                        std::optional<std::chrono::steady_clock::time_point> deadline,
+                                       std::optional<std::chrono::steady_clock::time_point> lateAt,
                                        std::int32_t &bins)
 {
     std::int64_t total = 0;
@@ -313,7 +395,8 @@ std::vector<PackBox> bestCornerPacking(const std::vector<PackBox> &boxes, std::i
     bins = 0;
     bool first = true;
     // A trial starts only when one as long as the longest so far ends before the deadline:
-    // one packing of a few thousand boxes takes tens of milliseconds.
+    // one packing of a few thousand boxes takes some milliseconds. The first trial hurries
+    // to its end when late, later ones are dropped, which ends the sequence.
     std::chrono::steady_clock::duration longestTrial{};
     const auto attempt = [&](const std::vector<std::size_t> &order, CornerOrder corners) {
         const auto now = std::chrono::steady_clock::now();
@@ -322,17 +405,19 @@ std::vector<PackBox> bestCornerPacking(const std::vector<PackBox> &boxes, std::i
         }
         first = false;
         std::vector<PackBox> trial = boxes;
-        const std::int32_t count = cornerPacking(trial, order, W, H, D, maxWeight, corners);
+        const std::int32_t count = cornerPacking(trial, order, W, H, D, maxWeight, corners, lateAt,
+                                                 best.empty() ? WhenLate::finishNextFit : WhenLate::drop);
         longestTrial = std::max(longestTrial, std::chrono::steady_clock::now() - now);
-        if (count > 0) {
-            const std::int64_t e = emptiest(trial, count);
-            if (bins == 0 || count < bins || (count == bins && e < bestEmptiest)) {
-                bins = count;
-                bestEmptiest = e;
-                best = std::move(trial);
-                bestOrder = order;
-                bestCorners = corners;
-            }
+        if (count == 0) {
+            return false;
+        }
+        const std::int64_t e = emptiest(trial, count);
+        if (bins == 0 || count < bins || (count == bins && e < bestEmptiest)) {
+            bins = count;
+            bestEmptiest = e;
+            best = std::move(trial);
+            bestOrder = order;
+            bestCorners = corners;
         }
         return true;
     };
