@@ -20,7 +20,9 @@
                                              bins on B3 (against the optimum of the CSV
                                              OPTIMA), ours beside libnest2d; a failed run of
                                              ours is a failure row without a ratio
-  ratios.py table ROWS [README]              prints the table, and writes it to README
+  ratios.py table ROWS [README]              prints the table, and writes it to README in
+                                             place of the table there; the notes from the
+                                             heading "## Notes on the rows" on are kept
 
 Every ratio is the program's speed over the peer's: above 1 the program is faster. A row
 whose program or peer failed (a benchmark that skipped with an error, or a peer label
@@ -216,6 +218,10 @@ def ratio_text(ratio):
     return "no ratio (a side failed)" if ratio is None else f"{ratio:.2f}×"
 
 
+# The heading of the hand-written part of bench/README.md, which follows the table.
+NOTES_HEADING = "## Notes on the rows"
+
+
 def table(rows, readme=None):
     entries = [json.loads(line) for line in open(rows) if line.strip()]
     cell = lambda text: text.replace("|", "\\|")
@@ -239,8 +245,16 @@ def table(rows, readme=None):
         "",
     ])
     if readme:
+        # What the developers wrote below the table (why a ratio stands, rows measured
+        # later) is kept: a run replaces the table only.
+        notes = ""
+        if os.path.exists(readme):
+            kept = open(readme).read()
+            at = kept.find(NOTES_HEADING)
+            if at >= 0:
+                notes = "\n" + kept[at:]
         with open(readme, "w") as out:
-            out.write(text)
+            out.write(text + notes)
     print("\n".join(lines))
 
 
