@@ -474,16 +474,10 @@ public:
 
     void skipBlanks()
     {
-        while (p < end) {
-            const char16_t c = *p;
-            if (c == u' ') {
-                p += blankRun();
-                continue;
-            }
-            if (c != u'\n' && c != u'\r' && c != u'\t')
-                return;
-            ++p;
-        }
+        // Most tokens follow each other without blanks.
+        if (p < end && *p > u' ')
+            return;
+        skipSomeBlanks();
     }
 
     // The next character after blanks, which must be there.
@@ -543,6 +537,20 @@ public:
     }
 
 private:
+    void skipSomeBlanks()
+    {
+        while (p < end) {
+            const char16_t c = *p;
+            if (c == u' ') {
+                p += blankRun();
+                continue;
+            }
+            if (c != u'\n' && c != u'\r' && c != u'\t')
+                return;
+            ++p;
+        }
+    }
+
     void readValue(InField &field)
     {
         const char16_t c = peek();
@@ -567,19 +575,23 @@ private:
         }
     }
 
-    // The number of blanks from p on (at least one), counted eight at a time where the text
+    // The number of blanks from p on (at least one), counted many at a time where the text
     // allows: the indentation of the rows is most of the text.
     [[nodiscard]] std::ptrdiff_t blankRun() const
     {
 #if defined(__SSE2__)
+        // Sixteen at a time: the indentation (four or eight blanks) ends in the first block.
         const __m128i blanks = _mm_set1_epi16(u' ');
         std::ptrdiff_t run = 0;
-        while (end - p - run >= 8) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + run));
-            const auto others = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, blanks))) & 0xFFFFu;
+        while (end - p - run >= 16) {
+            const auto *block = reinterpret_cast<const __m128i *>(p + run);
+            const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(block), blanks)));
+            const auto high =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(block + 1), blanks)));
+            const unsigned others = ~(low | (high << 16));
             if (others != 0)
                 return run + __builtin_ctz(others) / 2;
-            run += 8;
+            run += 16;
         }
         return run == 0 ? 1 : run;
 #else
@@ -929,19 +941,59 @@ private:
         return &all[found];
     }
 
-    // The member of the next column.
+    // Where the key of a column stood in the previous row, and the key in UTF-16.
+    struct Hint
+    {
+        std::size_t place = 0;
+        const char *name = nullptr;
+        std::u16string key;
+    };
+
+    // The member of the next column: first tried where the previous row had it.
     const InField &column(const char *name)
     {
         const std::size_t ordinal = next++;
         if (ordinal >= hints.size())
-            hints.resize(ordinal + 1, 0);
-        const InField *field = find(name, hints[ordinal]);
+            hints.resize(ordinal + 1);
+        Hint &hint = hints[ordinal];
+        if (hint.name != name) {
+            hint.name = name;
+            hint.key.assign(name, name + std::strlen(name));
+        }
+        std::vector<InField> &all = *fields;
+        if (hint.place < all.size()) {
+            InField &field = all[hint.place];
+            if (field.keyLength == hint.key.size() &&
+                std::memcmp(field.key, hint.key.data(), hint.key.size() * sizeof(char16_t)) == 0) {
+                field.readAs = name;
+                ++usedCount;
+                return field;
+            }
+        }
+        const InField *field = find(name, hint.place);
         if (field == nullptr)
             notPlain();
         return *field;
     }
 
-    void read(const cereal::NameValuePair<QString &> &pair) { pair.value = textOf(column(pair.name)); }
+    void read(const cereal::NameValuePair<QString &> &pair)
+    {
+        const std::size_t ordinal = next;
+        const InField &field = column(pair.name);
+        if (field.kind != InField::Kind::string || field.escaped) {
+            pair.value = textOf(field);
+            return;
+        }
+        // Identifiers repeat down a column: a text seen lately in it is shared, not made anew.
+        if (ordinal >= recentTexts.size())
+            recentTexts.resize(ordinal + 1);
+        const char16_t last = field.valueLength > 0 ? field.value[field.valueLength - 1] : u'\0';
+        QString &recent = recentTexts[ordinal][(field.valueLength * 31u + last) % recentPerColumn];
+        if (recent.isNull() || static_cast<std::uint32_t>(recent.size()) != field.valueLength ||
+            std::memcmp(recent.utf16(), field.value, field.valueLength * sizeof(char16_t)) != 0)
+            recent = textOf(field);
+        pair.value = recent;
+    }
     void read(const cereal::NameValuePair<double &> &pair) { pair.value = numberOf(column(pair.name)); }
     void read(const cereal::NameValuePair<std::int32_t &> &pair)
     {
@@ -959,8 +1011,11 @@ private:
     }
     void read(const cereal::NameValuePair<ProcessType &> &pair) { pair.value = processTypeOf(column(pair.name)); }
 
+    static constexpr std::size_t recentPerColumn = 8;
+
     std::vector<InField> *fields = nullptr;
-    std::vector<std::size_t> hints;
+    std::vector<Hint> hints;
+    std::vector<std::array<QString, recentPerColumn>> recentTexts;
     std::size_t next = 0;
     std::size_t usedCount = 0;
 };
