@@ -221,75 +221,26 @@ void putString(TextBuffer &out, const QString &text)
     out.put(u'"');
 }
 
-// One member of a row as the row's description names it.
-struct OutField
-{
-    enum class Kind : std::uint8_t { text, number, integer, flag, processType, version };
-    const char *name;
-    Kind kind;
-    const void *value;
-};
-
-// Room for the fields of the widest row and the version.
-constexpr std::size_t maxFields = 16;
-static_assert(std::ranges::max(detail::fieldCounts) + 1 <= maxFields);
-
-// The collector that the row description fills when a row is written: the members in
-// field order, pointing into the row.
-class RowFields
-{
-public:
-    using is_loading = std::false_type;
-    using is_saving = std::true_type;
-
-    template <typename... Pairs>
-    void operator()(Pairs &&...pairs)
-    {
-        (add(pairs), ...);
-    }
-
-    void clear() { count = 0; }
-    void push(const char *name, OutField::Kind kind, const void *value) { fields[count++] = {name, kind, value}; }
-    [[nodiscard]] std::size_t size() const { return count; }
-    [[nodiscard]] const OutField &operator[](std::size_t i) const { return fields[i]; }
-
-private:
-    void add(const cereal::NameValuePair<QString &> &pair) { push(pair.name, OutField::Kind::text, &pair.value); }
-    void add(const cereal::NameValuePair<double &> &pair) { push(pair.name, OutField::Kind::number, &pair.value); }
-    void add(const cereal::NameValuePair<std::int32_t &> &pair)
-    {
-        push(pair.name, OutField::Kind::integer, &pair.value);
-    }
-    void add(const cereal::NameValuePair<bool &> &pair) { push(pair.name, OutField::Kind::flag, &pair.value); }
-    void add(const cereal::NameValuePair<ProcessType &> &pair)
-    {
-        push(pair.name, OutField::Kind::processType, &pair.value);
-    }
-
-    std::array<OutField, maxFields> fields{};
-    std::size_t count = 0;
-};
-
-// The order of the members by key, kept for the names last seen: every row of a table but
-// the first (which also holds the version) names the same keys.
+// The order of a row's members by key, kept for the names last seen: every row of a table
+// but the first (which also holds the version) names the same keys.
 class KeyOrder
 {
 public:
     struct Place
     {
-        std::uint8_t field;      // index in field order
-        std::uint8_t nameLength; // of the field's name
+        std::uint8_t field;      // index in field order; the field count for the version
+        std::uint8_t nameLength; // of the member's key
     };
 
-    const std::vector<Place> &of(const RowFields &fields)
+    const std::vector<Place> &of(const RowFieldList &fields, bool withVersion)
     {
-        bool same = names.size() == fields.size();
-        for (std::size_t i = 0; same && i < names.size(); ++i)
-            same = fields[i].name == names[i];
+        bool same = names.size() == fields.count + (withVersion ? 1 : 0);
+        for (std::size_t i = 0; same && i < fields.count; ++i)
+            same = fields.names[i] == names[i];
         if (!same) {
-            names.clear();
-            for (std::size_t i = 0; i < fields.size(); ++i)
-                names.push_back(fields[i].name);
+            names.assign(fields.names.begin(), fields.names.begin() + static_cast<std::ptrdiff_t>(fields.count));
+            if (withVersion)
+                names.push_back(versionKey);
             order.clear();
             for (std::size_t i = 0; i < names.size(); ++i)
                 order.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(std::strlen(names[i]))});
@@ -299,6 +250,8 @@ public:
         }
         return order;
     }
+
+    [[nodiscard]] const char *name(const Place &place) const { return names[place.field]; }
 
 private:
     std::vector<const char *> names;
@@ -311,51 +264,51 @@ void reportNonFinite(Type type, std::size_t row, const char *column, double valu
                  std::string(vnenum::toString(type)), row, column, value);
 }
 
-void putValue(TextBuffer &out, const OutField &field, Type type, std::size_t row)
+template <typename Integer>
+void putInteger(TextBuffer &out, Integer value)
 {
-    char number[40];
-    switch (field.kind) {
-    case OutField::Kind::text:
-        putString(out, *static_cast<const QString *>(field.value));
-        return;
-    case OutField::Kind::number: {
-        const double value = *static_cast<const double *>(field.value);
-        out.reserve(32);
-        if (!std::isfinite(value)) {
-            reportNonFinite(type, row, field.name, value);
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value);
+    out.reserve(sizeof digits);
+    out.put(digits, static_cast<std::size_t>(end.ptr - digits));
+}
+
+// The value of a field; type, row and column name the field in the warning about a number
+// that is not finite.
+struct ValueWriter
+{
+    TextBuffer &out;
+    Type type;
+    std::size_t row;
+    const char *column;
+
+    void operator()(const QString *text) const { putString(out, *text); }
+    void operator()(const double *number) const
+    {
+        char digits[40];
+        out.reserve(sizeof digits);
+        if (!std::isfinite(*number)) {
+            reportNonFinite(type, row, column, *number);
             out.put("null");
         } else {
-            out.put(number, formatNumber(value, number));
+            out.put(digits, formatNumber(*number, digits));
         }
-        return;
     }
-    case OutField::Kind::integer: {
-        const auto end = std::to_chars(number, number + sizeof number, *static_cast<const std::int32_t *>(field.value));
-        out.reserve(16);
-        out.put(number, static_cast<std::size_t>(end.ptr - number));
-        return;
-    }
-    case OutField::Kind::version: {
-        const auto end =
-            std::to_chars(number, number + sizeof number, *static_cast<const std::uint32_t *>(field.value));
-        out.reserve(16);
-        out.put(number, static_cast<std::size_t>(end.ptr - number));
-        return;
-    }
-    case OutField::Kind::flag:
+    void operator()(const std::int32_t *integer) const { putInteger(out, *integer); }
+    void operator()(const bool *flag) const
+    {
         out.reserve(8);
-        out.put(*static_cast<const bool *>(field.value) ? "true" : "false");
-        return;
-    case OutField::Kind::processType: {
-        const std::string_view name = vnenum::toString(*static_cast<const ProcessType *>(field.value));
+        out.put(*flag ? "true" : "false");
+    }
+    void operator()(const ProcessType *processType) const
+    {
+        const std::string_view name = vnenum::toString(*processType);
         out.reserve(name.size() + 2);
         out.put(u'"');
         out.put(name.data(), name.size());
         out.put(u'"');
-        return;
     }
-    }
-}
+};
 
 template <Type T>
 QString writeRows(const Table<T> &table)
@@ -366,26 +319,27 @@ QString writeRows(const Table<T> &table)
     out.put(u'[');
     out.put(u'\n');
     const std::uint32_t version = rowVersion(T);
-    RowFields row;
+    KeyOrder firstOrder;
     KeyOrder order;
     for (std::size_t i = 0; i < table.size(); ++i) {
-        row.clear();
-        if (i == 0)
-            row.push(versionKey, OutField::Kind::version, &version);
-        serializeFields(row, const_cast<Row<T> &>(table[i]), version);
+        const RowFieldList fields = RowFieldList::of<T>(table[i]);
         out.reserve(8);
         out.blanks(4);
         out.put("{\n");
-        const std::vector<KeyOrder::Place> &sorted = order.of(row);
+        KeyOrder &keys = i == 0 ? firstOrder : order;
+        const std::vector<KeyOrder::Place> &sorted = keys.of(fields, i == 0);
         for (std::size_t k = 0; k < sorted.size(); ++k) {
-            const OutField &field = row[sorted[k].field];
-            const std::size_t nameLength = sorted[k].nameLength;
-            out.reserve(nameLength + 12);
+            const KeyOrder::Place &place = sorted[k];
+            const char *name = keys.name(place);
+            out.reserve(place.nameLength + 12);
             out.blanks(8);
             out.put(u'"');
-            out.put(field.name, nameLength);
+            out.put(name, place.nameLength);
             out.put("\": ");
-            putValue(out, field, T, i);
+            if (place.field == fields.count)
+                putInteger(out, version);
+            else
+                std::visit(ValueWriter{out, T, i, name}, fields.fields[place.field]);
             out.reserve(2);
             if (k + 1 < sorted.size())
                 out.put(u',');
