@@ -92,7 +92,8 @@ std::optional<AnyTable> tableFromJsonText(Type type, const QString &text)
         if (std::optional<AnyTable> table = detail::tableFromPlainJsonText(type, text))
             return table;
     } catch (...) {
-        // Memory, as below.
+        // What fails there (memory above all) leaves the caller without a table, as a
+        // failure of the general reader does.
         return std::nullopt;
     }
     return detail::tableFromJsonDocument(type, text);
