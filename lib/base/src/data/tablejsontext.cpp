@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -70,6 +71,8 @@ public:
         used += count;
     }
 
+    [[nodiscard]] std::size_t size() const { return used; }
+
     QString take()
     {
         text.resize(static_cast<int>(used));
@@ -79,6 +82,9 @@ public:
 private:
     void grow(std::size_t size)
     {
+        // Beyond what a QString holds, as the document's text would be.
+        if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+            throw std::bad_alloc();
         text.resize(static_cast<int>(size));
         data = reinterpret_cast<char16_t *>(text.data());
         capacity = size;
@@ -313,8 +319,7 @@ struct ValueWriter
 template <Type T>
 QString writeRows(const Table<T> &table)
 {
-    // A bend deduction row takes about 300 characters.
-    TextBuffer out(16 + table.size() * 320);
+    TextBuffer out(4096);
     out.reserve(2);
     out.put(u'[');
     out.put(u'\n');
@@ -351,6 +356,9 @@ QString writeRows(const Table<T> &table)
         if (i + 1 < table.size())
             out.put(u',');
         out.put(u'\n');
+        // Rows of one table differ little in length: room for all as long as the first.
+        if (i == 0)
+            out.reserve(out.size() * (table.size() - 1) + 16);
     }
     out.reserve(2);
     out.put(u']');
