@@ -1,7 +1,9 @@
 // Fuzz target of the JSON text reader of tables: the first byte of the input picks the
 // table type, the rest is the text. The reader must never crash or throw; a table it reads
-// is of the requested type, and its own JSON text reads back to the same text.
+// is of the requested type, and its own JSON text reads back to the same text. Where the
+// direct reader decides a text, the document reader must give the same table.
 
+#include <data/tableblob.hpp>
 #include <data/tablevalue.hpp>
 
 #include <vnlog.hpp>
@@ -24,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto type = static_cast<zorv::rowapi::Type>(data[0] % zorv::rowapi::typeCount);
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), static_cast<int>(size - 1));
     const std::optional<zorv::rowapi::AnyTable> table = zorv::rowapi::tableFromJsonText(type, text);
+    if (const std::optional<zorv::rowapi::AnyTable> direct = zorv::rowapi::detail::tableFromPlainJsonText(type, text)) {
+        const std::optional<zorv::rowapi::AnyTable> general = zorv::rowapi::detail::tableFromJsonDocument(type, text);
+        if (!general || zorv::rowapi::tableToTableBlob(*direct) != zorv::rowapi::tableToTableBlob(*general))
+            std::abort();
+    }
     if (!table)
         return 0;
     if (zorv::rowapi::typeOf(*table) != type)

@@ -105,46 +105,7 @@ QVariant callWith(JsTables &object, std::string_view function, const QVariant &a
                       [&] { return body(fromQVariant<Argument>(**object.activeReferencer, argument)); });
 }
 
-// The fields of one row in stored order, collected through the row's serialisation
-// routine by an archive that only looks at them.
-class FieldList
-{
-public:
-    using is_loading = std::false_type;
-    using is_saving = std::true_type;
-    using Field = std::variant<const QString *, const double *, const std::int32_t *, const bool *,
-                               const zorv::ProcessType *>;
-
-    static constexpr std::size_t capacity =
-        *std::max_element(zorv::rowapi::detail::fieldCounts.begin(), zorv::rowapi::detail::fieldCounts.end());
-
-    template <typename... Pairs>
-    void operator()(Pairs &&...pairs)
-    {
-        (push(pairs.name, &pairs.value), ...);
-    }
-
-    template <Type T>
-    static FieldList of(const zorv::rowapi::Row<T> &row)
-    {
-        FieldList list;
-        // The routine serves reading too, hence the non-const row; this archive only reads.
-        zorv::rowapi::serializeFields(list, const_cast<zorv::rowapi::Row<T> &>(row), zorv::rowapi::rowVersion(T));
-        return list;
-    }
-
-    std::array<Field, capacity> fields{};
-    std::array<const char *, capacity> names{};
-    std::size_t count = 0;
-
-private:
-    template <typename Value>
-    void push(const char *name, const Value *value)
-    {
-        names[count] = name;
-        fields[count++] = value;
-    }
-};
+using FieldList = zorv::rowapi::RowFieldList;
 
 // A field as the value that scripts see: a process type by its script name.
 struct FieldScriptValue

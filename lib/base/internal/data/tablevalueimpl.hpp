@@ -14,11 +14,10 @@
 namespace zorv::rowapi {
 
 // Number fields of tables: a JSON null reads as NaN, a text that holds no number as 0
-// with a warning, and a number that is not finite is reported when written to JSON text.
-// Non-templates, so that they win over the archives' general named-value functions.
+// with a warning. Non-templates, so that they win over the archives' general named-value
+// functions.
 void CEREAL_LOAD_FUNCTION_NAME(TableInputArchive &ar, cereal::NameValuePair<double &> &pair);
 void CEREAL_LOAD_FUNCTION_NAME(TableInputArchive &ar, cereal::NameValuePair<std::int32_t &> &pair);
-void CEREAL_SAVE_FUNCTION_NAME(TableJsonOutputArchive &ar, const cereal::NameValuePair<double &> &pair);
 
 // A row read from a table archive leaves its node on top: the row list steps over it
 // itself, also where the row was an array whose first item held the fields.
@@ -63,12 +62,6 @@ Table<T> loadRowList(TableInputArchive &ar)
 }
 
 template <Type T>
-void saveJsonRows(TableJsonOutputArchive &ar, const Table<T> &table)
-{
-    saveRowList<T>(ar, table);
-}
-
-template <Type T>
 void loadJsonRows(TableInputArchive &ar, Table<T> &table)
 {
     table = loadRowList<T>(ar);
@@ -105,5 +98,4 @@ void loadRows(TableInputArchive &ar, Table<T> &table)
 #define ZORV_TABLE_VALUE_FUNCTIONS(name)                                                                              \
     template void saveRows<Type::name>(TableValueOutputArchive &, const Table<Type::name> &);                         \
     template void loadRows<Type::name>(TableInputArchive &, Table<Type::name> &);                                     \
-    template void detail::saveJsonRows<Type::name>(TableJsonOutputArchive &, const Table<Type::name> &);              \
     template void detail::loadJsonRows<Type::name>(TableInputArchive &, Table<Type::name> &);

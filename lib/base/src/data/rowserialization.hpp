@@ -21,7 +21,12 @@
 
 #include <cereal/cereal.hpp>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <variant>
 
 namespace cereal {
 class PortableBinaryInputArchive;
@@ -591,5 +596,45 @@ void serialize(Archive &ar, Row<T> &row, std::uint32_t version)
 {
     serializeFields(ar, row, version);
 }
+
+// The fields of one row in stored order under their keys at the current class version,
+// collected through the row's serialisation routine by an archive that only looks at them.
+class RowFieldList
+{
+public:
+    using is_loading = std::false_type;
+    using is_saving = std::true_type;
+    using Field =
+        std::variant<const QString *, const double *, const std::int32_t *, const bool *, const ProcessType *>;
+
+    static constexpr std::size_t capacity = *std::max_element(detail::fieldCounts.begin(), detail::fieldCounts.end());
+
+    template <typename... Pairs>
+    void operator()(Pairs &&...pairs)
+    {
+        (push(pairs.name, &pairs.value), ...);
+    }
+
+    template <Type T>
+    static RowFieldList of(const Row<T> &row)
+    {
+        RowFieldList list;
+        // The routine serves reading too, hence the non-const row; this archive only reads.
+        serializeFields(list, const_cast<Row<T> &>(row), rowVersion(T));
+        return list;
+    }
+
+    std::array<Field, capacity> fields{};
+    std::array<const char *, capacity> names{};
+    std::size_t count = 0;
+
+private:
+    template <typename Value>
+    void push(const char *name, const Value *value)
+    {
+        names[count] = name;
+        fields[count++] = value;
+    }
+};
 
 } // namespace zorv::rowapi

@@ -34,15 +34,6 @@ constexpr auto valueLoaders(std::index_sequence<I...>)
 }
 
 template <std::size_t... I>
-constexpr auto jsonSavers(std::index_sequence<I...>)
-{
-    using Saver = void (*)(TableJsonOutputArchive &, const AnyTable &);
-    return std::array<Saver, typeCount>{[](TableJsonOutputArchive &ar, const AnyTable &table) {
-        detail::saveJsonRows<static_cast<Type>(I)>(ar, std::get<I>(table));
-    }...};
-}
-
-template <std::size_t... I>
 constexpr auto jsonLoaders(std::index_sequence<I...>)
 {
     using Loader = AnyTable (*)(TableInputArchive &);
@@ -95,19 +86,20 @@ AnyTable tableFromValue(const QVariant &value)
     return table;
 }
 
-QString tableToJsonText(const AnyTable &table)
+std::optional<AnyTable> tableFromJsonText(Type type, const QString &text)
 {
-    static constexpr auto savers = jsonSavers(std::make_index_sequence<typeCount>{});
-    QVariant rows;
-    TableValueContext context(typeOf(table));
-    {
-        TableJsonOutputArchive ar(rows, context);
-        savers[table.index()](ar, table);
+    try {
+        if (std::optional<AnyTable> table = detail::tableFromPlainJsonText(type, text))
+            return table;
+    } catch (...) {
+        // What fails there (memory above all) leaves the caller without a table, as a
+        // failure of the general reader does.
+        return std::nullopt;
     }
-    return QString::fromUtf8(QJsonDocument::fromVariant(rows).toJson());
+    return detail::tableFromJsonDocument(type, text);
 }
 
-std::optional<AnyTable> tableFromJsonText(Type type, const QString &text)
+std::optional<AnyTable> detail::tableFromJsonDocument(Type type, const QString &text)
 {
     static constexpr auto loaders = jsonLoaders(std::make_index_sequence<typeCount>{});
     if (!isValidType(type))

@@ -58,9 +58,8 @@ using TableOutputArchiveOf =
 
 // Script values: no class version is written.
 using TableValueOutputArchive = detail::TableOutputArchiveOf<false>;
-// JSON text: the class version stands in the first row of each row type.
-using TableJsonOutputArchive = detail::TableOutputArchiveOf<true>;
-// Both forms are read by one archive.
+// Script values and the JSON texts that the direct reader leaves over are read by one
+// archive.
 using TableInputArchive =
     vnqtbase::QVariantInputArchive<TableValueContext, vnqtbase::detail::AlwayFalseImpl,
                                    vnqtbase::detail::AlwayFalseImpl, vnqtbase::detail::AlwayFalseImpl, false, false>;
@@ -93,11 +92,18 @@ template <Type T>
 }
 
 namespace detail {
-// A table's rows as the bare list of row maps of the JSON text, written and read.
-template <Type T>
-void saveJsonRows(TableJsonOutputArchive &ar, const Table<T> &table);
+// A table's rows read from the bare list of row maps of a parsed JSON text.
 template <Type T>
 void loadJsonRows(TableInputArchive &ar, Table<T> &table);
+
+// The two readers behind tableFromJsonText. The direct one reads the text straight into
+// rows, and only texts of the plain shape (an array of objects whose members are strings,
+// numbers, booleans or null of their columns' kinds, no key twice): it gives no value for
+// every other text, including every text that holds no table. The general one parses the
+// text into a JSON document and reads its variant tree with the table input archive, and
+// decides every text; where the direct one gives a table, it is the general one's.
+[[nodiscard]] std::optional<AnyTable> tableFromPlainJsonText(Type type, const QString &text);
+[[nodiscard]] std::optional<AnyTable> tableFromJsonDocument(Type type, const QString &text);
 } // namespace detail
 
 // The script value {type, content} of a table.
@@ -110,7 +116,8 @@ void loadJsonRows(TableInputArchive &ar, Table<T> &table);
 [[nodiscard]] AnyTable tableFromValue(const QVariant &value);
 
 // The JSON text of a table: an indented array of row objects, the first with
-// "serialization_version". A number that is not finite is written as null, with a warning.
+// "serialization_version", each object's members sorted by key, as QJsonDocument prints
+// the rows' variant tree. A number that is not finite is written as null, with a warning.
 [[nodiscard]] QString tableToJsonText(const AnyTable &table);
 
 // The table of the given type in a JSON text, or no value when the text is no JSON array

@@ -67,14 +67,4 @@ void CEREAL_LOAD_FUNCTION_NAME(TableInputArchive &ar, cereal::NameValuePair<std:
     pair.value = loadTableNumber<std::int32_t>(ar, pair.name);
 }
 
-void CEREAL_SAVE_FUNCTION_NAME(TableJsonOutputArchive &ar, const cereal::NameValuePair<double &> &pair)
-{
-    if (!std::isfinite(pair.value)) {
-        const TableValueContext &context = ar.referencer();
-        spdlog::warn("Table {}, row {}, column \"{}\": {} is not finite and is written as null; it reads back as NaN",
-                     typeText(context.type), context.row, pair.name, pair.value);
-    }
-    ar.saveNameValuePair(pair.name, static_cast<const double &>(pair.value));
-}
-
 } // namespace zorv::rowapi
