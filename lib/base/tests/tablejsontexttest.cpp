@@ -50,7 +50,7 @@ QByteArray bitsOf(const std::optional<AnyTable> &table)
 
 // The random values of every field kind. Wild texts hold what the direct reader leaves to
 // the general one (surrogates without partner, non-characters, control characters, byte
-// order marks) and what the writer drops (NUL and all after it, a leading byte order mark).
+// order marks) and what the writer changes (NUL escaped, a leading byte order mark dropped).
 class RandomFields
 {
 public:
@@ -190,6 +190,19 @@ TEST(TableJsonTextWriter, WritesTheDocumentTextOfRandomTablesOfEveryType)
         }
     }
     EXPECT_GT(rowsWritten, 4000u);
+}
+
+// A NUL inside a text value once ended the value in the text, losing what followed it.
+TEST(TableJsonTextWriter, KeepsTextsWithNulWhole)
+{
+    zorv::rowapi::Table<Type::sheetPrice> rows(1);
+    rows.front().sheetId = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const AnyTable table = zorv::rowapi::makeAnyTable<Type::sheetPrice>(std::move(rows));
+    const QString text = zorv::rowapi::tableToJsonText(table);
+    EXPECT_TRUE(text.contains(QStringLiteral("\"a\\u0000b\""))) << text.toStdString();
+    const std::optional<AnyTable> back = zorv::rowapi::tableFromJsonText(Type::sheetPrice, text);
+    EXPECT_EQ(bitsOf(back), bitsOf(table));
+    EXPECT_TRUE(readBoth(Type::sheetPrice, text).same);
 }
 
 TEST(TableJsonTextWriter, PrintsNumbersOfEveryMagnitudeAsTheDocumentDoes)

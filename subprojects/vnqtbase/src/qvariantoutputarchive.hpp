@@ -225,7 +225,10 @@ void CEREAL_SAVE_FUNCTION_NAME(Archive &ar, const T &value)
 template <QVariantOutArchive Archive>
 void CEREAL_SAVE_FUNCTION_NAME(Archive &ar, const QString &value)
 {
-    ar.saveValue(QString::fromUtf8(value.toUtf8()));
+    // Through UTF-8 as the stored forms hold texts; with the length, so that a NUL does not
+    // end the text.
+    const QByteArray bytes = value.toUtf8();
+    ar.saveValue(QString::fromUtf8(bytes.constData(), bytes.size()));
 }
 
 template <QVariantOutArchive Archive>

@@ -184,10 +184,10 @@ bool isLowSurrogate(char16_t c)
     return c >= 0xDC00 && c < 0xE000;
 }
 
-// A string in quotes: quotation mark, backslash and control characters escaped, all other
-// characters as they are, except what the UTF-8 round trip of a text value changes: a
-// surrogate without its partner becomes "?", a byte order mark at the start goes, and the
-// text ends at its first NUL.
+// A string in quotes: quotation mark, backslash and control characters (NUL among them)
+// escaped, all other characters as they are, except what the UTF-8 round trip of a text
+// value changes: a surrogate without its partner becomes "?" and a byte order mark at the
+// start goes.
 void putString(TextBuffer &out, const QString &text)
 {
     const auto *chars = reinterpret_cast<const char16_t *>(text.utf16());
@@ -196,8 +196,6 @@ void putString(TextBuffer &out, const QString &text)
     out.put(u'"');
     for (std::size_t i = size > 0 && chars[0] == 0xFEFF ? 1 : 0; i < size; ++i) {
         const char16_t c = chars[i];
-        if (c == 0)
-            break;
         if (c >= 0x20 && c != u'"' && c != u'\\' && (c < 0xD800 || c >= 0xE000)) {
             out.put(c);
             continue;
