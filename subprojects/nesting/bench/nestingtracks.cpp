@@ -14,6 +14,7 @@
 // part outside its sheet or two parts overlapping) fails the run.
 
 #include "entry/nestingentry.hpp"
+#include "layoutfaults.hpp"
 #include "stripinstance.hpp"
 
 #include <boost/geometry.hpp>
@@ -42,9 +43,11 @@
 namespace {
 
 namespace bg = boost::geometry;
-using BgPoint = bg::model::d2::point_xy<double>;
-using BgPolygon = bg::model::polygon<BgPoint>;
-using Outline = std::vector<std::array<double, 2>>;
+using trackfaults::BgPolygon;
+using trackfaults::bgPolygon;
+using trackfaults::Layout;
+using trackfaults::layoutFaults;
+using trackfaults::Outline;
 
 // Seconds a time-bounded run of ours may take beyond its budget: the generation that is
 // running when the budget ends, and the conversion of the result.
@@ -73,9 +76,6 @@ struct Instance
     double b2Length = 0;
 };
 
-// One placed outline per part on each sheet.
-using Layout = std::vector<std::vector<Outline>>;
-
 double outlineArea(const Outline &o)
 {
     double a = 0;
@@ -85,49 +85,6 @@ double outlineArea(const Outline &o)
         a += p[0] * q[1] - p[1] * q[0];
     }
     return std::abs(a) / 2;
-}
-
-BgPolygon bgPolygon(const Outline &o)
-{
-    BgPolygon polygon;
-    for (const auto &p : o) {
-        polygon.outer().emplace_back(p[0], p[1]);
-    }
-    bg::correct(polygon);
-    return polygon;
-}
-
-// Faults of a layout on sheets of width x height: parts outside by more than `slack` or
-// overlapping by more than `overlapLimit`.
-std::vector<std::string> layoutFaults(const Layout &layout, double width, double height, double slack,
-                                      double overlapLimit)
-{
-    std::vector<std::string> faults;
-    const BgPolygon sheet = bgPolygon({{-slack, -slack}, {width + slack, -slack}, {width + slack, height + slack}, {-slack, height + slack}});
-    for (std::size_t s = 0; s < layout.size(); ++s) {
-        std::vector<BgPolygon> parts;
-        for (const Outline &o : layout[s]) {
-            parts.push_back(bgPolygon(o));
-        }
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            if (!bg::within(parts[i], sheet)) {
-                faults.push_back("sheet " + std::to_string(s) + " part " + std::to_string(i) + " outside");
-            }
-            for (std::size_t j = i + 1; j < parts.size(); ++j) {
-                std::vector<BgPolygon> overlap;
-                bg::intersection(parts[i], parts[j], overlap);
-                double area = 0;
-                for (const auto &piece : overlap) {
-                    area += bg::area(piece);
-                }
-                if (area > overlapLimit) {
-                    faults.push_back("sheet " + std::to_string(s) + " parts " + std::to_string(i) + "," +
-                                     std::to_string(j) + " overlap " + std::to_string(area));
-                }
-            }
-        }
-    }
-    return faults;
 }
 
 Instance readInstance(const Options &options)
