@@ -31,7 +31,6 @@
 #include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -204,18 +203,10 @@ BRepCheck_Status wireOrientation(const TopoDS_Face &stored, BRepCheck_Face &resu
         wires.push_back(TopoDS::Wire(ex.Current()));
     }
     const std::size_t n = wires.size();
-    BRep_Builder builder;
-    std::vector<std::unique_ptr<BRepTopAdaptor_FClass2d>> classifiers(n);
-    std::vector<bool> hole(n); // the wire alone bounds the outside of a hole
     std::vector<Bnd_Box2d> boxes(n);
     std::vector<std::optional<gp_Pnt2d>> points(n);
     for (std::size_t i = 0; i < n; ++i) {
-        TopoDS_Face alone = TopoDS::Face(stored.EmptyCopied());
-        alone.Orientation(TopAbs_FORWARD);
-        builder.Add(alone, wires[i]);
-        classifiers[i] = std::make_unique<BRepTopAdaptor_FClass2d>(alone, Precision::PConfusion());
-        hole[i] = classifiers[i]->PerformInfinitePoint() != TopAbs_OUT;
-        BRepTools::AddUVBounds(alone, wires[i], boxes[i]);
+        BRepTools::AddUVBounds(face, wires[i], boxes[i]);
         points[i] = wirePoint(wires[i], face);
     }
     // The wires' points by their first coordinate.
@@ -226,8 +217,16 @@ BRepCheck_Status wireOrientation(const TopoDS_Face &stored, BRepCheck_Face &resu
         }
     }
     std::sort(byU.begin(), byU.end());
+    BRep_Builder builder;
+    std::vector<bool> hole(n);            // the wire alone bounds the outside of a hole
     std::vector<std::size_t> holds(n, 0); // how many other wires lie inside each wire
     for (std::size_t i = 0; i < n; ++i) {
+        // One classifier at a time: all of them at once would hold every wire's polygon.
+        TopoDS_Face alone = TopoDS::Face(stored.EmptyCopied());
+        alone.Orientation(TopAbs_FORWARD);
+        builder.Add(alone, wires[i]);
+        const BRepTopAdaptor_FClass2d classifier(alone, Precision::PConfusion());
+        hole[i] = classifier.PerformInfinitePoint() != TopAbs_OUT;
         if (boxes[i].IsVoid()) {
             continue;
         }
@@ -242,7 +241,7 @@ BRepCheck_Status wireOrientation(const TopoDS_Face &stored, BRepCheck_Face &resu
             if (j == i || p.Y() < v0 || p.Y() > v1 || wires[j].IsSame(wires[i])) {
                 continue;
             }
-            const TopAbs_State state = classifiers[i]->Perform(p, Standard_False);
+            const TopAbs_State state = classifier.Perform(p, Standard_False);
             if (hole[i] ? state == TopAbs_OUT : state == TopAbs_IN) {
                 ++holds[i];
             }
