@@ -11,11 +11,11 @@
 // caller's stream instead of standard output.
 
 #include "solidinternal.hpp"
+#include "shapecheck.hpp"
 #include "stepexchange.hpp"
 #include "steptext.hpp"
 
 #include <APIHeaderSection_MakeHeader.hxx>
-#include <BRepCheck_Analyzer.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRep_Builder.hxx>
@@ -282,7 +282,7 @@ bool hasFreeEdges(const TopoDS_Shape &shape)
 std::optional<std::string> unsoundShape(const TopoDS_Shape &shape)
 {
     // The faces are checked in parallel: the check would otherwise add a third to the import.
-    if (!BRepCheck_Analyzer(shape, Standard_True, Standard_True).IsValid()) {
+    if (!Internal::validShape(shape)) {
         return std::string("is not a valid shape");
     }
     if (shape.ShapeType() == TopAbs_SOLID && hasFreeEdges(shape)) {
