@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
+#include <numbers>
 #include <ostream>
+#include <random>
 
 namespace {
 
@@ -108,3 +112,66 @@ TEST(vngeoSegmentProximity, Equality)
 }
 
 } // namespace
+
+// The former rule for an arc: inside the ring, not within the tolerance of an end, and
+// between the ends' angles as atan2 gives them.
+bool nearInteriorByAngles(const Segment &s, Point2d p, double t)
+{
+    const auto d2 = [](Point2d a, Point2d b) { return (a.x() - b.x()) * (a.x() - b.x()) + (a.y() - b.y()) * (a.y() - b.y()); };
+    if (d2(p, s.from) < t * t || d2(p, s.to) < t * t) {
+        return false;
+    }
+    const double m = d2(p, s.center);
+    if (m >= (t + s.radius) * (t + s.radius) || (s.radius > t && m <= (s.radius - t) * (s.radius - t))) {
+        return false;
+    }
+    if (d2(s.from, s.to) < vngeo::d2::coincidentSquared) {
+        return true;
+    }
+    const auto angle = [&s](Point2d q) { return std::atan2(q.y() - s.center.y(), q.x() - s.center.x()); };
+    const double a0 = angle(s.from);
+    double end = angle(s.to);
+    if (a0 > end) {
+        end += 2 * std::numbers::pi;
+    }
+    double ap = angle(p);
+    if (a0 > ap) {
+        ap += 2 * std::numbers::pi;
+    }
+    return s.type == Segment::Type::arcCcw ? ap <= end : ap >= end;
+}
+
+// Seeded arcs of every sweep (half turns as buffer caps have them, quarter turns on the
+// axes, nearly full circles) and points in their rings: on and beside the ends' rays, on
+// the rays opposite them and anywhere; the sides must be those of the angles.
+TEST(vngeoSegmentProximity, ArcSidesAsTheAnglesGiveThem)
+{
+    std::mt19937 random(57);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double pi = std::numbers::pi;
+    int decided = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const Point2d c(100 * unit(random) - 50, 100 * unit(random) - 50);
+        const double r = round % 7 == 0 ? 1e4 * unit(random) : 0.01 + 5 * unit(random);
+        const double a0 = round % 5 == 0 ? pi / 2 * static_cast<double>(random() % 4) : 2 * pi * unit(random);
+        const double sweeps[] = {pi, pi / 2, 2 * pi * unit(random), 2 * pi - 1e-9, 1e-3, pi + 1e-13, pi - 1e-13};
+        const double sweep = sweeps[random() % 7];
+        const bool ccwArc = random() % 2 == 0;
+        const double a1 = ccwArc ? a0 + sweep : a0 - sweep;
+        const Point2d from(c.x() + r * std::cos(a0), c.y() + r * std::sin(a0));
+        const Point2d to(c.x() + r * std::cos(a1), c.y() + r * std::sin(a1));
+        const Segment arc(from, to, c, ccwArc ? ccw : cw);
+        const double t = 1e-4;
+        for (int k = 0; k < 12; ++k) {
+            const double nudges[] = {0, 1e-16, -1e-16, 1e-12, -1e-12, 1e-6, -1e-6};
+            const double bases[] = {a0, a1, a0 + pi, a1 + pi, 2 * pi * unit(random)};
+            const double angle = bases[random() % 5] + nudges[random() % 7];
+            const double radius = r + t * (2 * unit(random) - 1) * (random() % 4 == 0 ? 3 : 0.99);
+            const Point2d p(c.x() + radius * std::cos(angle), c.y() + radius * std::sin(angle));
+            const bool expected = nearInteriorByAngles(arc, p, t);
+            ASSERT_EQ(arc.isNearInterior(p, t), expected) << "round " << round << " point " << k << std::setprecision(17) << " c " << c.x() << "," << c.y() << " r " << r << " radius " << arc.radius << " a0 " << a0 << " sweep " << sweep << " ccw " << ccwArc << " p " << p.x() << "," << p.y() << " angle " << angle << " pr " << radius;
+            decided += expected ? 1 : 0;
+        }
+    }
+    EXPECT_GT(decided, 5000);
+}

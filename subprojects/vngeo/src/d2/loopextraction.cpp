@@ -3,9 +3,10 @@
 #include "d2/pointclustering.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -60,7 +61,23 @@ Segment piece(const Segment &s, Point2d a, Point2d b)
     return isArc(s) ? Segment(a, b, s.center, s.type) : Segment(a, b);
 }
 
-std::vector<Point2d> splitPointsOf(const Segment &a, const Segment &b)
+// At most two points where a pair of segments is split.
+struct SplitPoints
+{
+    std::array<Point2d, 2> points;
+    std::size_t count = 0;
+
+    SplitPoints() = default;
+    SplitPoints(Point2d p, Point2d q)
+        : points{p, q}
+        , count(2)
+    {
+    }
+    [[nodiscard]] const Point2d *begin() const { return points.data(); }
+    [[nodiscard]] const Point2d *end() const { return points.data() + count; }
+};
+
+SplitPoints splitPointsOf(const Segment &a, const Segment &b)
 {
     const auto inside = [](const Segment &s, Point2d p) { return s.isNearInterior(p, usualTolerance); };
     if (inside(b, a.from) && inside(a, b.to)) {
@@ -75,12 +92,12 @@ std::vector<Point2d> splitPointsOf(const Segment &a, const Segment &b)
     if (inside(a, b.from) && inside(a, b.to)) {
         return {b.from, b.to};
     }
-    std::vector<Point2d> points;
+    SplitPoints points;
     if (intersects(a, b, true, false, usualTolerance) || intersects(a, b, false, true, usualTolerance)) {
         const auto [first, second] = intersections(a, b, usualTolerance);
         for (const auto &p : {first, second}) {
             if (p) {
-                points.push_back(*p);
+                points.points[points.count++] = *p;
             }
         }
     }
@@ -364,7 +381,15 @@ std::vector<Segment> splitAtIntersections(const std::vector<Segment> &segments)
         return std::pair<std::int64_t, std::int64_t>(static_cast<std::int64_t>(std::floor(p.x() / cell)),
                                                      static_cast<std::int64_t>(std::floor(p.y() / cell)));
     };
-    std::map<std::pair<std::int64_t, std::int64_t>, std::vector<std::size_t>> cells;
+    struct CellHash
+    {
+        std::size_t operator()(const std::pair<std::int64_t, std::int64_t> &c) const
+        {
+            return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(c.first) * 0x9E3779B97F4A7C15ULL ^
+                                              static_cast<std::uint64_t>(c.second));
+        }
+    };
+    std::unordered_map<std::pair<std::int64_t, std::int64_t>, std::vector<std::size_t>, CellHash> cells;
     std::vector<std::size_t> unplaced; // points too far out for the cells
     const auto placeable = [](Point2d p) { return std::abs(p.x()) < 1e12 && std::abs(p.y()) < 1e12; };
     const auto addPoint = [&](Point2d p) {
@@ -413,6 +438,7 @@ std::vector<Segment> splitAtIntersections(const std::vector<Segment> &segments)
 
     std::vector<Segment> pieces;
     pieces.reserve(segments.size());
+    std::vector<std::pair<double, Point2d>> cuts;
     for (std::size_t i = 0; i < n; ++i) {
         const Segment &s = segments[i];
         const Extent &e = extents[i];
@@ -428,7 +454,7 @@ std::vector<Segment> splitAtIntersections(const std::vector<Segment> &segments)
             }
         }
         std::sort(candidates.begin(), candidates.end());
-        std::vector<std::pair<double, Point2d>> cuts;
+        cuts.clear();
         for (const std::size_t k : candidates) {
             const Point2d &p = splitPoints[k];
             if (s.isNearInterior(p, usualTolerance)) {

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <unordered_map>
 #include <utility>
 
 namespace vngeo::d2 {
@@ -64,15 +63,22 @@ namespace {
 
 // Finite points in cells about as wide as the clustering distance: the members within the
 // distance of a point lie in its cell and the eight around it. Points too far out for the
-// cell numbers are kept in a list of their own and compared with every point.
+// cell numbers are kept in a list of their own and compared with every point. The cells are
+// an open-addressed table of at most `capacity` members, each cell a list through `next`.
 class MemberCells
 {
 public:
     // Cells a little wider than the distance, so that rounding cannot put two points
     // nearer than it more than one cell apart.
-    explicit MemberCells(double d)
+    MemberCells(double d, std::size_t capacity)
         : d(d * (1 + 1e-9))
+        , next(capacity, none)
     {
+        std::size_t size = 16;
+        while (size < 2 * capacity) {
+            size *= 2;
+        }
+        slots.resize(size);
     }
 
     // Whether the point has a cell.
@@ -83,11 +89,18 @@ public:
 
     void add(std::size_t index, Point2d p)
     {
-        if (placeable(p)) {
-            cells[cellOf(p)].push_back(index);
-        } else {
+        if (!placeable(p)) {
             unplaced.push_back(index);
+            return;
         }
+        const auto [cx, cy] = cellOf(p);
+        Slot &slot = slots[find(cx, cy)];
+        if (slot.head == none) {
+            slot.x = cx;
+            slot.y = cy;
+        }
+        next[index] = slot.head;
+        slot.head = index;
     }
 
     // Calls f with every member that may lie within the distance of p.
@@ -107,25 +120,37 @@ public:
         const auto [cx, cy] = cellOf(p);
         for (std::int64_t dx = -1; dx <= 1; ++dx) {
             for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const auto it = cells.find({cx + dx, cy + dy});
-                if (it != cells.end()) {
-                    for (const std::size_t m : it->second) {
-                        f(m);
-                    }
+                for (std::size_t m = slots[find(cx + dx, cy + dy)].head; m != none; m = next[m]) {
+                    f(m);
                 }
             }
         }
     }
 
 private:
-    struct CellHash
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    struct Slot
     {
-        std::size_t operator()(const std::pair<std::int64_t, std::int64_t> &c) const
-        {
-            return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(c.first) * 0x9E3779B97F4A7C15ULL ^
-                                              static_cast<std::uint64_t>(c.second));
-        }
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        std::size_t head = none;
     };
+
+    // The slot of the cell, or the empty slot where it would go.
+    [[nodiscard]] std::size_t find(std::int64_t x, std::int64_t y) const
+    {
+        const std::size_t mask = slots.size() - 1;
+        std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ULL ^
+                          static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4FULL;
+        h ^= h >> 32;
+        for (std::size_t k = static_cast<std::size_t>(h) & mask;; k = (k + 1) & mask) {
+            const Slot &slot = slots[k];
+            if (slot.head == none || (slot.x == x && slot.y == y)) {
+                return k;
+            }
+        }
+    }
 
     [[nodiscard]] std::pair<std::int64_t, std::int64_t> cellOf(Point2d p) const
     {
@@ -133,7 +158,8 @@ private:
     }
 
     double d;
-    std::unordered_map<std::pair<std::int64_t, std::int64_t>, std::vector<std::size_t>, CellHash> cells;
+    std::vector<Slot> slots;
+    std::vector<std::size_t> next;
     std::vector<std::size_t> unplaced;
 };
 
@@ -170,9 +196,12 @@ std::vector<Cluster> mergedOnce(std::vector<Cluster> clusters)
         }
         return clusters;
     }
-    // The later clusters in an R-tree of their boxes: for each cluster the pass takes, one
-    // after the other, the first later one (by number) past the last taken whose box meets
-    // the grown box, which is what the walk over the later clusters does.
+    // The later clusters in an R-tree of their boxes as they were before the pass: for
+    // each cluster the pass takes, one after the other, the first later one (by number)
+    // past the last taken whose box meets the grown box, which is what the walk over the
+    // later clusters does. A cluster's box changes only once the pass has reached it, and
+    // clusters reached or taken are skipped by number and flag, so the tree never changes
+    // (removing from an R*-tree re-inserts the entries of every node it leaves underfull).
     namespace bg = boost::geometry;
     namespace bgi = boost::geometry::index;
     using BoxType = bg::model::box<bg::model::point<double, 2, bg::cs::cartesian>>;
@@ -184,28 +213,26 @@ std::vector<Cluster> mergedOnce(std::vector<Cluster> clusters)
             entries.emplace_back(boxOf(clusters[k]), k);
         }
     }
-    bgi::rtree<Entry, bgi::rstar<16>> tree(entries.begin(), entries.end());
+    const bgi::rtree<Entry, bgi::rstar<16>> tree(entries.begin(), entries.end());
     std::vector<bool> taken(clusters.size(), false);
     std::vector<Entry> found;
     for (std::size_t k = 0; k < clusters.size(); ++k) {
         if (taken[k] || !clusters[k].proper()) {
             continue;
         }
-        tree.remove(Entry(boxOf(clusters[k]), k));
         std::size_t last = k;
         for (;;) {
             found.clear();
             tree.query(bgi::intersects(boxOf(clusters[k])), std::back_inserter(found));
             std::size_t next = clusters.size();
             for (const Entry &e : found) {
-                if (e.second > last && e.second < next) {
+                if (e.second > last && e.second < next && !taken[e.second]) {
                     next = e.second;
                 }
             }
             if (next == clusters.size()) {
                 break;
             }
-            tree.remove(Entry(boxOf(clusters[next]), next));
             absorb(clusters[k], clusters[next]);
             taken[next] = true;
             last = next;
@@ -231,11 +258,12 @@ std::vector<Point2d> clusterPoints(const std::vector<Point2d> &points, double di
     // distance can join one.
     std::vector<std::size_t> clusterOf(points.size());
     const bool joinable = d > 0;
-    MemberCells cells(joinable && std::isfinite(d) ? d : 1.0);
+    const auto isFinite = [](Point2d p) { return std::isfinite(p.x()) && std::isfinite(p.y()); };
+    MemberCells cells(joinable && std::isfinite(d) ? d : 1.0, points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Point2d p = points[i];
         std::size_t taker = clusters.size();
-        const bool finite = std::isfinite(p.x()) && std::isfinite(p.y());
+        const bool finite = isFinite(p);
         if (joinable && finite) {
             const auto consider = [&](std::size_t m) {
                 const std::size_t c = clusterOf[m];

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace vngeo::d2 {
@@ -114,15 +115,38 @@ private:
     static bool insideRegion(const Point2d &p, const InnerOuterPolygon &region)
     {
         const Polygon &outer = region.outerPolygon;
-        if (outer.path.empty() || !outer.contains(p, 0) || outer.distance(p, tolerance) <= tolerance) {
+        if (outer.path.empty() || !outer.contains(p, 0) || onBoundary(outer, p)) {
             return false;
         }
         for (const Polygon &inner : region.innerPolygons) {
-            if (!inner.path.empty() && (inner.contains(p, 0) || inner.distance(p, tolerance) <= tolerance)) {
+            if (!inner.path.empty() && (inner.contains(p, 0) || onBoundary(inner, p))) {
                 return false;
             }
         }
         return true;
+    }
+
+    // The polygon's distance from p is at most the tolerance. Segments that lie clearly
+    // farther (their box, or an arc's circle and ends, more than three tolerances away)
+    // cannot be the nearest within it, so only the others are measured.
+    static bool onBoundary(const Polygon &polygon, const Point2d &p)
+    {
+        const double far = 3 * tolerance;
+        double best = std::numeric_limits<double>::max();
+        for (const Segment &s : polygon.path) {
+            if (s.type == Segment::Type::line) {
+                const double gx = std::max({std::min(s.from.x(), s.to.x()) - p.x(), p.x() - std::max(s.from.x(), s.to.x()), 0.0});
+                const double gy = std::max({std::min(s.from.y(), s.to.y()) - p.y(), p.y() - std::max(s.from.y(), s.to.y()), 0.0});
+                if (gx > far || gy > far) {
+                    continue;
+                }
+            } else if (std::abs(std::hypot(p.x() - s.center.x(), p.y() - s.center.y()) - s.radius) > far &&
+                       squaredDistance(p, s.from) > far * far && squaredDistance(p, s.to) > far * far) {
+                continue;
+            }
+            best = std::min(best, squaredDistance(s, p, tolerance));
+        }
+        return std::sqrt(best) <= tolerance;
     }
 
     const std::vector<InnerOuterPolygon> &regions;

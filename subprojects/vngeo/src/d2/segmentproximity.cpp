@@ -27,8 +27,9 @@ bool inRing(const Segment &s, Point2d p, double t)
     return true;
 }
 
-// Whether p, seen from the centre, lies in the angular range that the arc sweeps.
-bool inAngularRange(const Segment &s, Point2d p)
+// Whether p, seen from the centre, lies in the angular range that the arc sweeps, by the
+// angles of the three points.
+bool inAngularRangeByAngles(const Segment &s, Point2d p)
 {
     const double a0 = angleOf(s.from, s.center);
     double end = angleOf(s.to, s.center);
@@ -40,6 +41,42 @@ bool inAngularRange(const Segment &s, Point2d p)
         ap += twoPi;
     }
     return s.type == Segment::Type::arcCcw ? ap <= end : ap >= end;
+}
+
+// The same by the signs of cross products, where none of the three directions lies so
+// near another's line that the sign could differ from the angles' order; the angles decide
+// the rest (and every value that is not finite).
+bool inAngularRange(const Segment &s, Point2d p)
+{
+    const double ux = s.from.x() - s.center.x();
+    const double uy = s.from.y() - s.center.y();
+    const double vx = s.to.x() - s.center.x();
+    const double vy = s.to.y() - s.center.y();
+    const double wx = p.x() - s.center.x();
+    const double wy = p.y() - s.center.y();
+    // Squared lengths and crosses: a sine below 1e-12 is not clear.
+    const double u = ux * ux + uy * uy;
+    const double v = vx * vx + vy * vy;
+    const double w = wx * wx + wy * wy;
+    constexpr double clear = 1e-24;
+    const double uw = crossOf(ux, uy, wx, wy);
+    const double wv = crossOf(wx, wy, vx, vy);
+    const double uv = crossOf(ux, uy, vx, vy);
+    if (!(uw * uw > clear * u * w) || !(wv * wv > clear * w * v)) {
+        return inAngularRangeByAngles(s, p);
+    }
+    bool withinCcw = false;
+    if (uv * uv > clear * u * v) {
+        // Counter-clockwise from `from`: within a sweep below a half turn p lies left of
+        // both ends' directions; beyond a half turn it lies outside only if right of both.
+        withinCcw = uv > 0 ? uw > 0 && wv > 0 : uw > 0 || wv > 0;
+    } else if (ux * vx + uy * vy < 0 && (uw > 0) == (wv > 0)) {
+        // A half turn (a buffer's cap): the side of the line through the ends.
+        withinCcw = uw > 0;
+    } else {
+        return inAngularRangeByAngles(s, p);
+    }
+    return s.type == Segment::Type::arcCcw ? withinCcw : !withinCcw;
 }
 
 bool pointNear(const Segment &s, Point2d p, double t, double closureSquared)
