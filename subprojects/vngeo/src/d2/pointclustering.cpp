@@ -17,9 +17,11 @@ using namespace Internal;
 
 namespace {
 
+// The members of a cluster in joining order are a list from `first` to `last` through
+// the points' shared `following` numbers.
 struct Cluster
 {
-    std::vector<std::size_t> members; // in joining order
+    std::size_t first, last, count;
     double minX, minY, maxX, maxY;
 
     [[nodiscard]] bool proper() const { return !(minX > maxX) && !(minY > maxY); }
@@ -168,9 +170,11 @@ bool finiteBox(const Cluster &c)
     return std::isfinite(c.minX) && std::isfinite(c.minY) && std::isfinite(c.maxX) && std::isfinite(c.maxY);
 }
 
-void absorb(Cluster &a, const Cluster &b)
+void absorb(Cluster &a, const Cluster &b, std::vector<std::size_t> &following)
 {
-    a.members.insert(a.members.end(), b.members.begin(), b.members.end());
+    following[a.last] = b.first;
+    a.last = b.last;
+    a.count += b.count;
     a.minX = std::min(a.minX, b.minX);
     a.minY = std::min(a.minY, b.minY);
     a.maxX = std::max(a.maxX, b.maxX);
@@ -180,14 +184,14 @@ void absorb(Cluster &a, const Cluster &b)
 // The forward pass: each cluster in turn takes every later one whose box overlaps its own
 // (grown) box when the pass reaches it. Boxes that are not all finite take the pass as it
 // reads, over all later clusters.
-std::vector<Cluster> mergedOnce(std::vector<Cluster> clusters)
+std::vector<Cluster> mergedOnce(std::vector<Cluster> clusters, std::vector<std::size_t> &following)
 {
     if (!std::all_of(clusters.begin(), clusters.end(), [](const Cluster &c) { return !c.proper() || finiteBox(c); })) {
         for (std::size_t k = 0; k < clusters.size(); ++k) {
             std::size_t m = k + 1;
             while (m < clusters.size()) {
                 if (clusters[k].proper() && clusters[m].proper() && clusters[k].overlaps(clusters[m])) {
-                    absorb(clusters[k], clusters[m]);
+                    absorb(clusters[k], clusters[m], following);
                     clusters.erase(clusters.begin() + static_cast<std::ptrdiff_t>(m));
                 } else {
                     ++m;
@@ -233,7 +237,7 @@ std::vector<Cluster> mergedOnce(std::vector<Cluster> clusters)
             if (next == clusters.size()) {
                 break;
             }
-            absorb(clusters[k], clusters[next]);
+            absorb(clusters[k], clusters[next], following);
             taken[next] = true;
             last = next;
         }
@@ -257,6 +261,7 @@ std::vector<Point2d> clusterPoints(const std::vector<Point2d> &points, double di
     // and has a member nearer than the distance. Only finite points within a positive
     // distance can join one.
     std::vector<std::size_t> clusterOf(points.size());
+    std::vector<std::size_t> following(points.size());
     const bool joinable = d > 0;
     const auto isFinite = [](Point2d p) { return std::isfinite(p.x()) && std::isfinite(p.y()); };
     MemberCells cells(joinable && std::isfinite(d) ? d : 1.0, points.size());
@@ -281,31 +286,35 @@ std::vector<Point2d> clusterPoints(const std::vector<Point2d> &points, double di
         }
         if (taker < clusters.size()) {
             Cluster &c = clusters[taker];
-            c.members.push_back(i);
+            following[c.last] = i;
+            c.last = i;
+            ++c.count;
             c.minX = std::min(c.minX, p.x() - d);
             c.minY = std::min(c.minY, p.y() - d);
             c.maxX = std::max(c.maxX, p.x() + d);
             c.maxY = std::max(c.maxY, p.y() + d);
         } else {
             taker = clusters.size();
-            clusters.push_back(Cluster{{i}, p.x() - d, p.y() - d, p.x() + d, p.y() + d});
+            clusters.push_back(Cluster{i, i, 1, p.x() - d, p.y() - d, p.x() + d, p.y() + d});
         }
         clusterOf[i] = taker;
         if (finite && joinable && std::isfinite(d)) {
             cells.add(i, p);
         }
     }
-    clusters = mergedOnce(std::move(clusters));
+    clusters = mergedOnce(std::move(clusters), following);
     std::vector<Point2d> result = points;
     for (const Cluster &c : clusters) {
         double sx = 0;
         double sy = 0;
-        for (const std::size_t m : c.members) {
+        std::size_t m = c.first;
+        for (std::size_t k = 0; k < c.count; ++k, m = following[m]) {
             sx += points[m].x();
             sy += points[m].y();
         }
-        const double f = 1.0 / static_cast<double>(c.members.size());
-        for (const std::size_t m : c.members) {
+        const double f = 1.0 / static_cast<double>(c.count);
+        m = c.first;
+        for (std::size_t k = 0; k < c.count; ++k, m = following[m]) {
             result[m] = Point2d(sx * f, sy * f);
         }
     }
