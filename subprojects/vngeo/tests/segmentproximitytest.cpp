@@ -113,11 +113,15 @@ TEST(vngeoSegmentProximity, Equality)
 
 } // namespace
 
+namespace {
+
 // The former rule for an arc: inside the ring, not within the tolerance of an end, and
 // between the ends' angles as atan2 gives them.
 bool nearInteriorByAngles(const Segment &s, Point2d p, double t)
 {
-    const auto d2 = [](Point2d a, Point2d b) { return (a.x() - b.x()) * (a.x() - b.x()) + (a.y() - b.y()) * (a.y() - b.y()); };
+    const auto d2 = [](Point2d a, Point2d b) {
+        return (a.x() - b.x()) * (a.x() - b.x()) + (a.y() - b.y()) * (a.y() - b.y());
+    };
     if (d2(p, s.from) < t * t || d2(p, s.to) < t * t) {
         return false;
     }
@@ -141,6 +145,8 @@ bool nearInteriorByAngles(const Segment &s, Point2d p, double t)
     return s.type == Segment::Type::arcCcw ? ap <= end : ap >= end;
 }
 
+} // namespace
+
 // Seeded arcs of every sweep (half turns as buffer caps have them, quarter turns on the
 // axes, nearly full circles) and points in their rings: on and beside the ends' rays, on
 // the rays opposite them and anywhere; the sides must be those of the angles.
@@ -149,7 +155,7 @@ TEST(vngeoSegmentProximity, ArcSidesAsTheAnglesGiveThem)
     std::mt19937 random(57);
     std::uniform_real_distribution<double> unit(0, 1);
     const double pi = std::numbers::pi;
-    int decided = 0;
+    int inside = 0;
     for (int round = 0; round < 4000; ++round) {
         const Point2d c(100 * unit(random) - 50, 100 * unit(random) - 50);
         const double r = round % 7 == 0 ? 1e4 * unit(random) : 0.01 + 5 * unit(random);
@@ -169,9 +175,12 @@ TEST(vngeoSegmentProximity, ArcSidesAsTheAnglesGiveThem)
             const double radius = r + t * (2 * unit(random) - 1) * (random() % 4 == 0 ? 3 : 0.99);
             const Point2d p(c.x() + radius * std::cos(angle), c.y() + radius * std::sin(angle));
             const bool expected = nearInteriorByAngles(arc, p, t);
-            ASSERT_EQ(arc.isNearInterior(p, t), expected) << "round " << round << " point " << k << std::setprecision(17) << " c " << c.x() << "," << c.y() << " r " << r << " radius " << arc.radius << " a0 " << a0 << " sweep " << sweep << " ccw " << ccwArc << " p " << p.x() << "," << p.y() << " angle " << angle << " pr " << radius;
-            decided += expected ? 1 : 0;
+            ASSERT_EQ(arc.isNearInterior(p, t), expected)
+                << "round " << round << " point " << k << std::setprecision(17) << ": centre " << c.x() << ", "
+                << c.y() << ", radius " << r << ", start " << a0 << ", sweep " << sweep << (ccwArc ? " ccw" : " cw")
+                << ", point at angle " << angle << " and distance " << radius;
+            inside += expected ? 1 : 0;
         }
     }
-    EXPECT_GT(decided, 5000);
+    EXPECT_GT(inside, 5000);
 }

@@ -11,6 +11,7 @@
 
 #include "data/tablecheck.hpp"
 
+#include <QHash>
 #include <QString>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -328,14 +330,43 @@ bool hasNanMember(const Row<T> &row)
     }(std::make_index_sequence<K>{});
 }
 
+// A hash of a row's K unique members that rows agreeing in them share: texts by their
+// characters, numbers by value with 0 and -0 alike (a row with a NaN agrees with no row and
+// is not hashed); members of other kinds do not count.
+template <typename V>
+std::size_t memberHash(const V &value)
+{
+    if constexpr (std::is_floating_point_v<V>)
+        return value == 0 ? 0 : std::hash<V>{}(value);
+    else if constexpr (std::is_same_v<V, QString>)
+        return qHash(value);
+    else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>)
+        return std::hash<V>{}(value);
+    else
+        return 0;
+}
+
+template <Type T, std::size_t K>
+std::size_t uniqueMembersHash(const Row<T> &row)
+{
+    const auto c = columns<T>(row);
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        std::size_t h = 0;
+        ((h = (h ^ memberHash(std::get<I>(c))) * 0x9E3779B97F4A7C15ULL + I), ...);
+        return h;
+    }(std::make_index_sequence<K>{});
+}
+
 // Appends the records of one colliding pair: one per unique member, in member order.
 void appendCollision(TableErrors &errors, Type table, std::size_t later, std::size_t earlier, std::size_t members);
 
 // Every pair i < j of agreeing rows, ordered by i, then j (table order, i outer and j
-// inner). The rows are sorted by their unique members: the order's equivalence is
-// agreement except that a NaN is equivalent to a NaN, and equivalent rows hold their NaNs
-// in the same members, so within one run of equivalent rows either every pair agrees (no
-// NaN) or none does. The cost is one sort, plus a sort of the pairs found.
+// inner). Rows that agree share the hash of their unique members, so only rows whose hash
+// another row shares (and that hold no NaN there) can be in a pair; those are sorted by
+// their unique members: the order's equivalence is agreement except that a NaN is
+// equivalent to a NaN, and equivalent rows hold their NaNs in the same members, so within
+// one run of equivalent rows either every pair agrees (no NaN) or none does. The cost is a
+// sort of the hashes, one of the candidates and one of the pairs found.
 template <Type T>
 TableErrors findUniqueMemberCollisions(const AnyTables &tables)
 {
@@ -344,10 +375,21 @@ TableErrors findUniqueMemberCollisions(const AnyTables &tables)
     const Table<T> *rows = tableRows<T>(tables);
     if (rows == nullptr || rows->size() < 2)
         return {};
-    const std::size_t n = rows->size();
-    std::vector<std::uint32_t> order(n);
-    for (std::size_t r = 0; r < n; ++r)
-        order[r] = static_cast<std::uint32_t>(r);
+    std::vector<std::pair<std::size_t, std::uint32_t>> hashes;
+    hashes.reserve(rows->size());
+    for (std::size_t r = 0; r < rows->size(); ++r) {
+        if (!hasNanMember<T, K>((*rows)[r]))
+            hashes.emplace_back(uniqueMembersHash<T, K>((*rows)[r]), static_cast<std::uint32_t>(r));
+    }
+    std::sort(hashes.begin(), hashes.end());
+    std::vector<std::uint32_t> order;
+    for (std::size_t k = 0; k < hashes.size(); ++k) {
+        if ((k > 0 && hashes[k - 1].first == hashes[k].first) ||
+            (k + 1 < hashes.size() && hashes[k + 1].first == hashes[k].first))
+            order.push_back(hashes[k].second);
+    }
+    std::sort(order.begin(), order.end());
+    const std::size_t n = order.size();
     std::stable_sort(order.begin(), order.end(), [rows](std::uint32_t a, std::uint32_t b) {
         return uniqueMembersBefore<T, K>((*rows)[a], (*rows)[b]);
     });

@@ -135,8 +135,10 @@ private:
         double best = std::numeric_limits<double>::max();
         for (const Segment &s : polygon.path) {
             if (s.type == Segment::Type::line) {
-                const double gx = std::max({std::min(s.from.x(), s.to.x()) - p.x(), p.x() - std::max(s.from.x(), s.to.x()), 0.0});
-                const double gy = std::max({std::min(s.from.y(), s.to.y()) - p.y(), p.y() - std::max(s.from.y(), s.to.y()), 0.0});
+                const double gx = std::max(
+                    {std::min(s.from.x(), s.to.x()) - p.x(), p.x() - std::max(s.from.x(), s.to.x()), 0.0});
+                const double gy = std::max(
+                    {std::min(s.from.y(), s.to.y()) - p.y(), p.y() - std::max(s.from.y(), s.to.y()), 0.0});
                 if (gx > far || gy > far) {
                     continue;
                 }
