@@ -17,6 +17,9 @@ packages=(
   libboost-all-dev libspdlog-dev libfmt-dev libcereal-dev nlohmann-json3-dev libdraco-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev libtbb-dev occt-misc
+  # Open CASCADE's visualization target names fontconfig in its link interface, and its
+  # -dev package is only a recommendation of the kit's packages
+  libfontconfig-dev
   libreadline-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev curl

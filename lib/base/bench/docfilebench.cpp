@@ -74,7 +74,7 @@ DocumentGraph plates(int n)
 
 DocumentGraph cover(bool meshed)
 {
-    std::ifstream in(ZORV_SHARED_DATA_DIR "/step/openamr_MMP.01.00.00.000_Cover_assembly.STEP", std::ios::binary);
+    std::ifstream in(ZORV_SAMPLE_DATA_DIR "/step/openamr_MMP.01.00.00.000_Cover_assembly.STEP", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     DocumentGraph graph;
     auto result = vngeo::d3::assemblyFromStep(text);

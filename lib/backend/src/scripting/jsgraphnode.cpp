@@ -56,23 +56,6 @@ QVariant vertexCall(JsGraphNode &object, std::string_view function, const QVaria
     });
 }
 
-// A script function whose computation is not built yet: its arguments are converted as
-// they will be, and an invalid vertex reports its final text, so that bad calls already
-// fail as they will.
-template <typename... Args>
-QVariant pendingCall(JsGraphNode &object, std::string_view function, const char *invalidText,
-                     const std::array<QVariant, sizeof...(Args)> &args)
-{
-    return scriptCall(object, function, [&]() -> QVariant {
-        const auto converted = fromQVariants<Args...>(**object.activeReferencer, args);
-        if (!object.findNode(std::get<0>(converted))) {
-            object.raiseScriptError(QStringLiteral("node") + QString::fromUtf8(invalidText));
-            return {};
-        }
-        throw VNexception("not available yet");
-    });
-}
-
 // The per-type data of a step as the alternative of its type; none when it holds another.
 template <cam::WorkStepType T>
 const cam::WorkStepDataContent<T> *stepData(const GraphNode &node)
