@@ -5,6 +5,9 @@
 // into it, or calls curl (a trailing backslash continues it on the next line). An indented
 // line starting with "# " right below it is the first line that it prints on standard
 // output. A request server on a TCP port runs while the curl lines below it are run.
+// An indented block whose first line is "// examples/scripts/NAME.js..." shows lines of that
+// module: they must stand in the file in the same order, one after the other, so that the
+// README shows the code that its examples run.
 
 #include "processrunner.hpp"
 
@@ -47,14 +50,16 @@ void PrintTo(const Example &example, std::ostream *os)
     *os << "README line " << example.line << ": " << example.command.toStdString();
 }
 
+QStringList fileLines(const QString &relativePath)
+{
+    QFile file(QStringLiteral(ZORV_SOURCE_DIR "/") + relativePath);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')) : QStringList();
+}
+
 // Every example of the README, with the curl lines attached to the server they talk to.
 std::vector<Example> readmeExamples()
 {
-    QFile file(QStringLiteral(ZORV_SOURCE_DIR "/README.md"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = fileLines(QStringLiteral("README.md"));
     const auto isCode = [](const QString &line) { return line.startsWith(QLatin1String("    ")); };
 
     std::vector<Example> examples;
@@ -83,6 +88,42 @@ std::vector<Example> readmeExamples()
         }
     }
     return examples;
+}
+
+struct ModuleExcerpt
+{
+    int line = 0;       // where the block starts in the README, counted from 1
+    QString module;     // the path below the checkout root
+    QStringList lines;  // the block's lines without their indentation
+};
+
+void PrintTo(const ModuleExcerpt &excerpt, std::ostream *os)
+{
+    *os << "README line " << excerpt.line << ": " << excerpt.module.toStdString();
+}
+
+// Every indented block of the README that begins with the path of an example module. A
+// block runs over empty lines up to the next line of text.
+std::vector<ModuleExcerpt> readmeModuleExcerpts()
+{
+    const QStringList lines = fileLines(QStringLiteral("README.md"));
+    static const QRegularExpression header(QStringLiteral(R"(^    // (examples/scripts/[a-z0-9]+\.js)\b)"));
+    std::vector<ModuleExcerpt> excerpts;
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto match = header.match(lines[i]);
+        if (!match.hasMatch() || (i > 0 && lines[i - 1].startsWith(QLatin1String("    ")))) {
+            continue;
+        }
+        ModuleExcerpt excerpt{i + 1, match.captured(1), {}};
+        for (; i < lines.size() && (lines[i].startsWith(QLatin1String("    ")) || lines[i].isEmpty()); ++i) {
+            excerpt.lines.push_back(lines[i].mid(4));
+        }
+        while (!excerpt.lines.isEmpty() && excerpt.lines.back().isEmpty()) {
+            excerpt.lines.removeLast();
+        }
+        excerpts.push_back(excerpt);
+    }
+    return excerpts;
 }
 
 quint16 freePort()
@@ -156,6 +197,39 @@ TEST(ReadmeExamples, ShowEveryMode)
         EXPECT_FALSE(request.expectedFirst.isEmpty()) << request.command.toStdString();
     }
 }
+
+TEST(ReadmeModules, EveryRoadModuleIsShown)
+{
+    QStringList shown;
+    for (const auto &excerpt : readmeModuleExcerpts()) {
+        shown.push_back(excerpt.module);
+    }
+    for (const char *module : {"inputs", "drawings", "nesting", "documents", "dies"}) {
+        EXPECT_TRUE(shown.contains(QStringLiteral("examples/scripts/%1.js").arg(QLatin1String(module)))) << module;
+    }
+}
+
+class ReadmeModuleExcerpt : public ::testing::TestWithParam<ModuleExcerpt>
+{
+};
+
+TEST_P(ReadmeModuleExcerpt, StandsInItsModule)
+{
+    const ModuleExcerpt &excerpt = GetParam();
+    const QStringList lines = fileLines(excerpt.module);
+    ASSERT_FALSE(lines.isEmpty()) << excerpt.module.toStdString();
+    bool found = false;
+    for (int start = 0; !found && start + excerpt.lines.size() <= lines.size(); ++start) {
+        found = std::equal(excerpt.lines.begin(), excerpt.lines.end(), lines.begin() + start);
+    }
+    EXPECT_TRUE(found) << "the README's lines from line " << excerpt.line << " are not lines of "
+                       << excerpt.module.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Readme, ReadmeModuleExcerpt, ::testing::ValuesIn(readmeModuleExcerpts()),
+                         [](const ::testing::TestParamInfo<ModuleExcerpt> &info) {
+                             return "Line" + std::to_string(info.param.line);
+                         });
 
 class ReadmeExample : public ::testing::TestWithParam<Example>
 {

@@ -77,11 +77,19 @@ def cut_order(program_text, contours, tolerance=0.05):
     """For every contour ring: the laser-on stretches that run along it (most of the
     stretch's points on the ring) and the share of the ring they cover."""
     pieces = laser_cuts(program_text)
+    sampled = [cut_points(piece) for piece in pieces]
+    boxes = [(min(x for x, _ in ps), min(y for _, y in ps), max(x for x, _ in ps), max(y for _, y in ps)) if ps else None
+             for ps in sampled]
     result = []
     for ring in contours:
         hits, covered = [], 0.0
-        for k, piece in enumerate(pieces):
-            points = cut_points(piece)
+        x0, y0, x1, y1 = ring.bounds
+        for k, points in enumerate(sampled):
+            box = boxes[k]
+            # A stretch whose box stays clear of the ring's box has no point on it.
+            if box is None or box[0] > x1 + tolerance or box[2] < x0 - tolerance or box[1] > y1 + tolerance \
+                    or box[3] < y0 - tolerance:
+                continue
             on = [p for p in points if ring.distance(Point(p)) < tolerance]
             if len(on) >= max(2, 0.5 * len(points)):
                 hits.append(k)

@@ -1,0 +1,63 @@
+// The whole road for one sheet-metal part: import a STEP model, list its work steps, write
+// its flat part as DXF and GEO, its bend drawing as SVG, nest 20 copies on a 3000 x 1500
+// sheet (the layout as DXF), write the sheet's LST job file and a PDF job card with the
+// part's picture and a barcode.
+//
+// Positional arguments: the STEP file and the folder for the files (made when missing).
+import {importStep} from "./inputs.js";
+import {flatScene, vertexOf} from "./drawings.js";
+import {lstOf, nestCopies} from "./nesting.js";
+import {jobCard} from "./documents.js";
+const g = zorv.geo.util;
+
+export function run() {
+    const [input = "tests/data/step/openamr_MMP.03.00.00.003_Motor_bracket.STEP", out = "road"] =
+        zorv.sharedData.positionalArguments();
+    zorv.io.fs.mkpath(out);
+    const written = [];
+    const write = (name, data) => {
+        zorv.io.fs.writeFile(out + "/" + name, data);
+        written.push(name);
+    };
+
+    // The import, and the work steps that the hook modules gave its vertices.
+    zorv.graphManipulator.clear();
+    const part = importStep(input).vertices[0];
+    const assembly = zorv.node.inputAssembly(part);
+    const steps = zorv.graph.vertices().map(v => zorv.node.workStepType(v) + " (" + zorv.node.processId(v) + ")");
+    const cutting = vertexOf("sheetCutting");
+    const bending = vertexOf("sheetBending");
+    if (cutting === undefined) {
+        throw new Error(input + " gives no flat part: its work steps are " + steps.join(", "));
+    }
+    const thickness = zorv.node.sheetThickness(cutting);
+
+    // The flat part with its bend lines, as DXF and as GEO.
+    const flat = flatScene(cutting, bending);
+    write("flat.dxf", g.renderScene(flat, "dxf", {}));
+    write("flat.geo", g.renderScene(flat, "geo", {}));
+
+    // The bend drawing: one measured scene per bend step, each as SVG.
+    const bendSteps = bending === undefined ? [] : zorv.node.bendMeasurementScenes(bending, 12);
+    bendSteps.forEach((step, k) => write("bend" + k + ".svg", g.renderScene(step.scene, "svg", {})));
+
+    // 20 copies on 3000 x 1500 sheets, the layouts as DXF, and their LST job.
+    const [iop] = zorv.cam.util.extractInnerOuterPolygons(zorv.node.twoDimRep(cutting));
+    const nested = nestCopies(iop, 20, 3000, 1500, 2000);
+    const layout = zorv.cam.util.addNestingToScene(
+        g.createScene({material: "1.0038", thickness: thickness, identifier: "SHEET-1", comment: "", globalMaterial: ""}),
+        nested, {});
+    write("sheet.dxf", g.renderScene(layout, "dxf", {}));
+    const lst = lstOf(nested, "Road", thickness);
+    if (lst === "") {
+        throw new Error("No LST job for " + input + ": the log says why");
+    }
+    write("sheet.lst", lst);
+
+    // The job card.
+    const card = jobCard(assembly, "Job card " + zorv.geo.assembly.name(assembly), 20, "ROAD-20");
+    write("card.pdf", zorv.documentCreator.renderIntoPdf(card, {orientation: "portrait"}));
+
+    const sheets = zorv.cam.nest2.nestingDescriptors(nested).map(d => zorv.cam.nest2.nesting(nested, d).length);
+    return {steps: steps, thickness: thickness, bendSteps: bendSteps.length, sheets: sheets, written: written};
+}
