@@ -460,6 +460,9 @@ TEST_F(StoreFaults, AFailedCommitReachesTheScriptAndNothingElseChanges)
         {"dropped connection", put("drop", true), account, "Connection closed (network error 2)"},
         {"trickle", put("trickle", 0.2), slow, "no complete answer within 2 s"},
         {"endless body", put("endless", QStringLiteral("length")), account, "body exceeds 1073741824 bytes"},
+        // HTTP 200 with a body that is not the store's answer: the write was not taken.
+        {"200 with a wrong body", put("body", QStringLiteral("garbage")), account,
+         "the store answered with 7 bytes that are no JSON object (illegal value)"},
         // A store that stalls and then drops the connection, without storing anything; last,
         // since the server logs the stalled request only when the stall ends.
         {"stall", [&] {
