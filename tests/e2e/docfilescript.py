@@ -93,7 +93,10 @@ export function run() {
 CRAFTED_MODULE = r"""
 export function run() {
     const fs = zorv.io.fs;
-    const names = ["junk.zorv", "header0.zorv", "header2.zorv", "shared.zorv", "parallel.zorv", "component.zorv"];
+    zorv.graphManipulator.clear();
+    fs.writeFile("empty.zorv", zorv.graph.serialize());
+    const names = ["junk.zorv", "header0.zorv", "header2.zorv", "shared.zorv", "parallel.zorv", "squarebracket.zorv",
+                   "byteff.zorv", "empty.zorv", "component.zorv"];
     return names.map(name => {
         zorv.graphManipulator.clear();
         const result = zorv.graphManipulator.add([{type: "documentGraph", content: {data: fs.readFile(name), id: name}}]);
@@ -192,12 +195,20 @@ def crafted(component):
     # not at hand, so both arcs are loops of vertex 0, one after the other.
     arc = struct.pack("<iiIQ", 0, 0, 0, 0)
     parallel = body[:counts] + struct.pack("<ii", 1, 2) + body[counts + 8:] + arc + arc[:8] + arc[12:] + graph_data
+    # Graph user data that is no JSON text, of the same length: its first "{" made "[", and
+    # a byte 0xFF in place of a letter.
+    text = graph_data[12:-4]
+    assert text.startswith(b"{") and b"part" in text
+    squarebracket = body + graph_data[:12] + b"[" + text[1:] + graph_data[-4:]
+    byteff = body + graph_data[:12] + text.replace(b"part", b"p\xffrt") + graph_data[-4:]
     return {
         "junk.zorv": SIGNATURE + b"not a gzip member",
         "header0.zorv": regzip(archive[:1] + b"\x00\x00\x00\x00" + archive[5:]),
         "header2.zorv": regzip(archive[:1] + b"\x02\x00\x00\x00" + archive[5:]),
         "shared.zorv": regzip(shared),
         "parallel.zorv": regzip(parallel),
+        "squarebracket.zorv": regzip(squarebracket),
+        "byteff.zorv": regzip(byteff),
     }
 
 
@@ -243,9 +254,19 @@ def main():
             ["header2.zorv", "unsupportedVersion", 0],
             ["shared.zorv", "inconsistentGraph", 0],
             ["parallel.zorv", "undefinedError", 0],
+            ["squarebracket.zorv", "undefinedError", 0],
+            ["byteff.zorv", "undefinedError", 0],
+            ["empty.zorv", "success", 0],
             ["component.zorv", "success", 1],
         ])
         check("logged", "Document file cannot be read: outdated structure" in log, True)
+        check("user data that is no JSON, logged with its cause",
+              [line.split("is no JSON text: ")[-1].split(" at byte ")[0] for line in log.splitlines()
+               if "Document file cannot be read: User data" in line],
+              ["missing value separator", "invalid UTF8 string"])
+        empty = gzip.decompress(read(os.path.join(work, "empty.zorv"))[9:])
+        check("the empty graph's file holds no vertex and no arc",
+              struct.unpack_from("<ii", empty, 1 + 4 + 4 + 4 + 4 + 8 + 4), (0, 0))
 
         # A bent part: its work steps hold the part with its sheet and bend graphs.
         shutil.copy(bracket, os.path.join(work, "bracket.step"))

@@ -460,6 +460,9 @@ TEST_F(StoreFaults, AFailedCommitReachesTheScriptAndNothingElseChanges)
         {"dropped connection", put("drop", true), account, "Connection closed (network error 2)"},
         {"trickle", put("trickle", 0.2), slow, "no complete answer within 2 s"},
         {"endless body", put("endless", QStringLiteral("length")), account, "body exceeds 1073741824 bytes"},
+        // HTTP 200 with a body that is not the store's answer: the write was not taken.
+        {"200 with a wrong body", put("body", QStringLiteral("garbage")), account,
+         "the store answered with 7 bytes that are no JSON object (illegal value)"},
         // A store that stalls and then drops the connection, without storing anything; last,
         // since the server logs the stalled request only when the stall ends.
         {"stall", [&] {
@@ -591,6 +594,71 @@ TEST_F(StoreFaults, AGarbageEntryLeavesTheLastGoodCopyStale)
                                {});
     EXPECT_TRUE(line(again.out, 0).value(QLatin1String("return")).toArray().at(1).toBool()) << again.out.toStdString();
     server->writeFile(path, good);
+}
+
+// A store that holds only the tables ever committed, as stores do (a commit sends the
+// changed tables alone). The start after a commit downloads the entry and writes the
+// local cache; when the entry has changed on the server and can no longer be read, the
+// next start takes its last good copy from the cache, marked stale. (Before, the cache was
+// written only for a store of all 57 tables: the table started empty.)
+class PartialStore : public StoreFaults
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<standin::Server>("partialstore");
+        server->start();
+    }
+};
+
+TEST_F(PartialStore, TheDownloadedTableIsCachedAndStandsInForAnEntryThatCannotBeRead)
+{
+    const QStringList read = {QStringLiteral("-m"), QStringLiteral("failing.js"), QStringLiteral("--function"),
+                              QStringLiteral("read")};
+    const QByteArray committed = R"([[{"pricePerSheet":7,"sheetId":"s1"}],false])";
+    const auto commit = runWith({QStringLiteral("-m"), QStringLiteral("failing.js"), QStringLiteral("--function"),
+                                 QStringLiteral("oneShot"), QStringLiteral("--script-arg"), QStringLiteral("7")},
+                                {});
+    ASSERT_EQ(commit.exitCode, 0) << commit.err.toStdString();
+    const QString key = storageKey(Type::sheetPrice);
+    EXPECT_EQ(QDir(server->path(QStringLiteral("stores/") + server->storeUuid())).entryList(QDir::Files),
+              QStringList{key});
+
+    // The start that downloads it (one-shot: the run ends right after the start).
+    const auto first = runWith(read, {});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(QJsonDocument(line(first.out, 0).value(QLatin1String("return")).toArray()).toJson(QJsonDocument::Compact),
+              committed);
+    // The cached record holds the rows as Python encodes them (the blob without its
+    // byte-order flag).
+    server->writeFile(QStringLiteral("rows.json"), R"([{"sheetId": "s1", "pricePerSheet": 7}])");
+    const auto python = zorvtest::runProcess(QString::fromStdString(zorvtest::python()),
+                                             {QStringLiteral(TABLEBYTES_SCRIPT), QStringLiteral("blob"),
+                                              QStringLiteral("sheetPrice"), server->path(QStringLiteral("rows.json"))});
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    const QByteArray rows = QByteArray::fromHex(python.out.trimmed()).mid(1);
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(QSettings(settingsPath("ini"), QSettings::IniFormat)
+                    .value(QStringLiteral("ByteArrayIni/table_cache_data"))
+                    .toByteArray()
+                    .contains(rows));
+
+    // The entry is rewritten on the server (a later stamp), and the store answers it with
+    // bytes that are no table.
+    QFile entry(server->path(QStringLiteral("stores/%1/%2").arg(server->storeUuid(), key)));
+    ASSERT_TRUE(entry.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(entry.setFileTime(QFileInfo(entry).lastModified().addSecs(5), QFileDevice::FileModificationTime));
+    entry.close();
+    server->setFaults({QJsonObject{{"method", "GET"}, {"path", "/kv_store/entry"}, {"key", key}, {"body", "garbage"}}});
+    server->clearRequests();
+    const auto fallback = runWith(read, {});
+    ASSERT_EQ(fallback.exitCode, 0) << fallback.err.toStdString();
+    EXPECT_EQ(requests(), (QStringList{QStringLiteral("GET /kv_store/state"), QStringLiteral("GET /kv_store/entry ") + key,
+                                       QStringLiteral("GET /kv_store/state")}));
+    EXPECT_EQ(QJsonDocument(line(fallback.out, 0).value(QLatin1String("return")).toArray()).toJson(QJsonDocument::Compact),
+              QByteArray(R"([[{"pricePerSheet":7,"sheetId":"s1"}],true])"));
+    EXPECT_TRUE(fallback.err.contains("table " + key.toUtf8() + " is the last good copy from the table cache"))
+        << fallback.err.toStdString();
 }
 
 } // namespace

@@ -318,7 +318,7 @@ public:
             return;
         case State::evaluating:
             if (allLoaded()) {
-                finish(false);
+                finish();
             } else if (aux.entryStateMap && !bestTableKeys(*aux.entryStateMap).empty()) {
                 current = State::downloadingTables;
                 requestTableEntries();
@@ -328,7 +328,7 @@ public:
             return;
         case State::readingLegacyEntries:
             if (allLoaded()) {
-                finish(false);
+                finish();
             } else {
                 current = State::readingLegacyTableBlob;
                 owner.requestLegacyTableBlob();
@@ -429,7 +429,7 @@ public:
                     slot = table;
             }
         }
-        finish(false);
+        finish();
     }
 
     void post(const RootInformationReply &event)
@@ -453,7 +453,7 @@ public:
             owner.requestLegacyTableBlob();
             return;
         case State::readingLegacyTableBlob:
-            finish(false);
+            finish();
             return;
         case State::fetchingLegacyEulaVersion:
             endEulaStep();
@@ -524,6 +524,7 @@ private:
         if (!key)
             return;
         applyTableEntry(*key, aux.tableSlots, event.args, event.value);
+        downloaded = true;
         auto &bad = aux.undecodableKeys;
         bad.erase(std::remove(bad.begin(), bad.end(), event.args.kvStoreKey), bad.end());
         auto &copies = aux.staleCopies;
@@ -586,17 +587,21 @@ private:
             if (now == fresh.end() || now->second != before->second)
                 changed.push_back(parsed.type);
         }
-        if (changed.empty() && allLoaded()) {
-            finish(true);
-        } else if (!changed.empty()) {
+        if (changed.empty()) {
+            // What was downloaded is what the store holds: the cache takes it with the rest,
+            // also when the store lacks some tables (it holds only those ever committed).
+            storeConfirmed = downloaded;
+            if (allLoaded())
+                finish();
+            else
+                readLegacyOrFinish();
+        } else {
             emitInitialTables();
             for (zorv::rowapi::Type type : changed)
                 aux.tableSlots[static_cast<std::size_t>(type)] = std::monostate{};
             aux.entryStateMap = fresh;
             current = State::downloadingTables;
             requestTableEntries();
-        } else {
-            readLegacyOrFinish();
         }
     }
 
@@ -608,7 +613,7 @@ private:
             current = State::readingLegacyEntries;
             owner.requestLegacyEntries();
         } else {
-            finish(false);
+            finish();
         }
     }
 
@@ -656,11 +661,13 @@ private:
         owner.syncComplete(toMigrate, readOnly());
     }
 
-    void finish(bool writeCache)
+    // The cache is written only after a download that the store's state confirmed: tables
+    // that all came from the cache are there already, and legacy tables are not cached.
+    void finish()
     {
         current = State::synchronised;
         emitInitialTables();
-        if (writeCache)
+        if (storeConfirmed)
             owner.asyncWriteTableCache(heldTables(true), cachedState(), cacheIdentity());
         emitSyncComplete();
         owner.working(true);
@@ -693,6 +700,10 @@ private:
     AuxData &aux;
     const QString programVersion;
     State current = State::idle;
+    // A table entry was downloaded, and the store's state after the downloads showed that
+    // none of them changed meanwhile.
+    bool downloaded = false;
+    bool storeConfirmed = false;
 };
 
 namespace connectionevents {

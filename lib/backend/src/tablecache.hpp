@@ -1,8 +1,10 @@
 #pragma once
 
-// The local table cache: the tables of the last complete synchronisation that the
-// key-value store confirmed, kept in the user's settings so that a later start downloads
-// only the tables whose stored entry changed since. Three settings values:
+// The local table cache: the tables of the last synchronisation whose downloads the
+// key-value store confirmed (every table the store holds, however few), kept in the user's
+// settings so that a later start downloads only the tables whose stored entry changed
+// since, and so that a stored entry that cannot be read falls back on its last good copy.
+// Three settings values:
 //
 //     "BoolCache/table_cache_available"        default store, true once written (written first)
 //     "ByteArrayIni/table_cache_data"          INI store of the user scope, the record bytes

@@ -350,15 +350,15 @@ TEST(DatabaseFsm, SynchronisationPaths)
          [](Client &c) { c.start({}); },
          lines({"permissionsChanged read write", "getKvStoreState u1", "readCache", "initialTables 0 v0 l0",
                 "syncComplete 0", "working"})},
-        {"two pending entries give one state request",
+        {"two pending entries give one state request; the confirmed download of a store short of 57 tables is cached",
          {},
          [&](Client &c) {
              downloadTwo(c);
              c.state({{sheet, t1}, {setting, t1}});
          },
          lines({"permissionsChanged read write", "getKvStoreState u1", "readCache", "getKvStoreEntry table_sheet_0_3",
-                "getKvStoreEntry table_setting_0_0", "getKvStoreState u1", "initialTables 2 v2 l0", "syncComplete 55",
-                "working"})},
+                "getKvStoreEntry table_setting_0_0", "getKvStoreState u1", "initialTables 2 v2 l0", "writeCache 2",
+                "syncComplete 55", "working"})},
         {"cold start of a full store: 57 downloads, the state again, the cache written",
          {},
          [](Client &c) {
@@ -389,7 +389,7 @@ TEST(DatabaseFsm, SynchronisationPaths)
              c.state({{sheet, t2}, {setting, t1}});
          },
          lines({"initialTables 2 v2 l0", "getKvStoreEntry table_sheet_0_3", "getKvStoreState u1",
-                "initialTables 2 v2 l0", "syncComplete 55", "working"})},
+                "initialTables 2 v2 l0", "writeCache 2", "syncComplete 55", "working"})},
         {"table_sheet_0_4 is not read and sheet is listed to migrate",
          {},
          [&](Client &c) {
@@ -398,8 +398,8 @@ TEST(DatabaseFsm, SynchronisationPaths)
              c.state({{QStringLiteral("table_sheet_0_4"), t1}, {setting, t1}});
          },
          lines({"permissionsChanged read write", "getKvStoreState u1", "readCache",
-                "getKvStoreEntry table_setting_0_0", "getKvStoreState u1", "initialTables 1 v1 l0", "syncComplete 56",
-                "working"})},
+                "getKvStoreEntry table_setting_0_0", "getKvStoreState u1", "initialTables 1 v1 l0", "writeCache 1",
+                "syncComplete 56", "working"})},
         {"keys that are no usable table keys are ignored",
          {},
          [](Client &c) {

@@ -10,6 +10,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QJsonValue>
 #include <QMetaType>
 #include <QNetworkAccessManager>
@@ -57,6 +58,22 @@ enum class Kind {
     accessList, // a read whose refusal also falls back, like any other failure
     write,      // never repeated
 };
+
+// The store answers a write that it took with a JSON object, or with no body. A body of
+// any other kind is not its answer (a proxy's page, a cut or garbled reply): the write may
+// not have been taken. Why not, or an empty text when the answer is one.
+QString writeAnswerFailure(const QByteArray &body)
+{
+    if (body.trimmed().isEmpty())
+        return {};
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error == QJsonParseError::NoError && document.isObject())
+        return {};
+    const QString answer = QStringLiteral("the store answered with %1 bytes that are no JSON object").arg(body.size());
+    return error.error == QJsonParseError::NoError ? answer
+                                                   : answer + QStringLiteral(" (%1)").arg(error.errorString());
+}
 
 } // namespace
 
@@ -122,6 +139,13 @@ struct KvStoreClient::Impl
                              reply->deleteLater();
                              const QNetworkReply::NetworkError code = reply->error();
                              if (code == QNetworkReply::NoError && !transferCut(*reply)) {
+                                 if (kind == Kind::write) {
+                                     const QString refused = writeAnswerFailure(reply->readAll());
+                                     if (!refused.isEmpty()) {
+                                         Q_EMIT client.error(args, Error::internalError, refused);
+                                         return;
+                                     }
+                                 }
                                  onSuccess(client, *reply);
                                  return;
                              }

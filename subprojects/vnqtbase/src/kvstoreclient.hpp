@@ -62,7 +62,8 @@ public:
 
     // Why a request failed; the message of the error signal says it in one line (the HTTP
     // status, TLS verification, time-out, body too large: transferFailure), empty for the
-    // errors of a reply's content.
+    // errors of a read reply's content. A write answered with a body that is no JSON object
+    // fails as internalError, its message naming the answer.
     enum class Error : std::int32_t {
         networkError = 0,
         networkProxyError = 1,

@@ -935,6 +935,8 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
     std::vector<AddResult> results;
     // The ids of the inputs whose command went to the handler, in input order.
     std::vector<QString> sent;
+    // The ids of document files that hold no vertex: they load, and add nothing.
+    std::vector<QString> emptyDocuments;
     const auto failed = [&](const QString &id, AddResultStatus status) {
         SPDLOG_ERROR("graphManipulator.add(): Cannot add content: \"{}\".", vnenum::toString<AddResultStatus>(status));
         results.push_back({id, status, {}});
@@ -948,6 +950,9 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
                     if (loaded.status != DocumentFileLoadStatus::success) {
                         failed(content.id, addResultStatus(loaded.status));
                         return;
+                    }
+                    if (loaded.graph->vertexCount() == 0) {
+                        emptyDocuments.push_back(content.id);
                     }
                     sent.push_back(content.id);
                     Q_EMIT addDocumentGraph(loaded.graph, content.id);
@@ -999,7 +1004,9 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
     }
     const std::string key = documentGraphKey(documentGraph);
     for (const auto &[rootIds, id] : reports) {
-        AddResult result{id, rootIds.empty() ? AddResultStatus::undefinedError : AddResultStatus::success, {}};
+        const bool added = !rootIds.empty() ||
+                           std::find(emptyDocuments.begin(), emptyDocuments.end(), id) != emptyDocuments.end();
+        AddResult result{id, added ? AddResultStatus::success : AddResultStatus::undefinedError, {}};
         for (const GraphNodeRootId root : rootIds) {
             const auto vertex = documentGraph->vertexFromRootId(root);
             result.vertices.push_back(vertex ? VertexObject{static_cast<std::uint64_t>(*vertex), key}

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 
 #include <algorithm>
 #include <limits>
@@ -139,7 +140,18 @@ void load(PortableBinaryInputArchive &ar, QVariantMap &map)
 {
     QByteArray text;
     load(ar, text);
-    map = QJsonDocument::fromJson(text).object().toVariantMap();
+    if (text.isEmpty()) {
+        map.clear();
+        return;
+    }
+    // Text that does not parse is damaged data: taken as an empty map it would be lost
+    // without a word.
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw Exception("User data of " + std::to_string(text.size()) + " bytes is no JSON text: " +
+                        error.errorString().toStdString() + " at byte " + std::to_string(error.offset));
+    map = document.object().toVariantMap();
 }
 
 } // namespace cereal

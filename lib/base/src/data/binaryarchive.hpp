@@ -73,7 +73,8 @@ void save(PortableBinaryOutputArchive &ar, const QByteArray &bytes);
 void load(PortableBinaryInputArchive &ar, QByteArray &bytes);
 
 // A map of script values as the indented JSON text of an object, stored as bytes: only
-// what JSON carries comes back. Text that is not a JSON object reads as the empty map.
+// what JSON carries comes back. JSON text whose top is no object, and no text at all, read
+// as the empty map; text that is no JSON throws cereal::Exception naming the parse error.
 void save(PortableBinaryOutputArchive &ar, const QVariantMap &map);
 void load(PortableBinaryInputArchive &ar, QVariantMap &map);
 
