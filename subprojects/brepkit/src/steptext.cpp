@@ -237,7 +237,7 @@ private:
         const auto form = numberForm(literal);
         if (!form) {
             fail(StepTextFault::Kind::syntax,
-                 "\"" + std::string(literal.substr(0, 40)) + "\" is no number of ISO 10303-21");
+                 "syntax error: \"" + std::string(literal.substr(0, 40)) + "\" is no number of ISO 10303-21");
         }
         if (*form == NumberForm::integer) {
             return;
