@@ -4,7 +4,8 @@ by a one-shot run and by one POST to the request server. Every one is refused wi
 import status in the log; none ends the program, hangs (60 s each) or imports with less
 than the file holds, and the server serves the next request. (Before, the first ones
 ended the program and with it the server, 1e308 gave a solid of the wrong volume and
-the assembly that contains itself a tree of one node.)
+the assembly that contains itself a tree of one node, the assembly without one component's
+placement 53 nodes of 54, "1..2" a wrong solid, and the empty file no reason.)
 
 Usage: damagedstep.py ZORVCLI DATA
 """
@@ -54,7 +55,7 @@ def coordinate(value):
 
 NESTED = b"#999998 = CARTESIAN_POINT ( 'NONE', " + b"(" * 200000 + b")" * 200000 + b" ) ;\n"
 
-# name, sample, damage, import status
+# name, sample, damage, import status [, the reason's text after "STEP import: "]
 CASES = [
     ("face bound names a missing entity", BRACKET,
      replaced(rb"(FACE_OUTER_BOUND\s*\(\s*'[^']*'\s*,\s*)#\d+", rb"\g<1>#999999"), 2),
@@ -76,6 +77,13 @@ CASES = [
     ("assembly that contains itself", COVER,
      replaced(rb"(NEXT_ASSEMBLY_USAGE_OCCURRENCE\s*\([^#]*(#\d+)\s*,\s*)#\d+", rb"\g<1>\g<2>"), 5),
     ("cut in half", BRACKET, lambda text: text[: len(text) // 2], 2),
+    # Cases that imported with less than the file holds, or with other numbers, or gave no reason.
+    ("assembly component without its placement", COVER,
+     replaced(rb"\n#8048 = CONTEXT_DEPENDENT_SHAPE_REPRESENTATION [^\n]*", b""), 2,
+     "the component #11309 of an assembly has no placed shape"),
+    ("1..2 coordinate", TUBE, coordinate(b"1..2"), 2),
+    ("1.E+ coordinate", BRACKET, coordinate(b"1.E+"), 2),
+    ("empty file", BRACKET, lambda text: b"", 1, "the file is empty"),
 ]
 
 
@@ -94,8 +102,8 @@ def logged(server, since, text):
     return False
 
 
-def refused_line(status):
-    return f"STEP file refused (import status {status}): STEP import: "
+def refused_line(status, reason=""):
+    return f"STEP file refused (import status {status}): STEP import: {reason}"
 
 
 def main():
@@ -108,7 +116,7 @@ def main():
         with open(os.path.join(scripts, "damaged.js"), "w", encoding="utf-8") as f:
             f.write(MODULE)
         files = []
-        for i, (name, source, damage, status) in enumerate(CASES):
+        for i, (name, source, damage, status, *_) in enumerate(CASES):
             with open(sample(data, "step", source), "rb") as f:
                 text = f.read()
             path = os.path.join(home, f"damaged{i}.step")
@@ -116,7 +124,7 @@ def main():
                 f.write(damage(text))
             files.append(path)
 
-        for (name, _, _, status), path in zip(CASES, files):
+        for (name, _, _, status, *reason), path in zip(CASES, files):
             try:
                 run = subprocess.run([zorvcli, "-c", "--script-dir", scripts, "-m", "damaged.js", "--function",
                                       "importArg", "--script-arg", path], env=environment(home), capture_output=True,
@@ -127,10 +135,10 @@ def main():
             check(f"{name}: one-shot exit status", run.returncode, 0)
             answer = json.loads(run.stdout.splitlines()[0]) if run.stdout else None
             check(f"{name}: one-shot result", answer and answer["return"], {"status": "undefinedError"})
-            check(f"{name}: one-shot import status logged", refused_line(status) in run.stderr.decode(), True)
+            check(f"{name}: one-shot import status logged", refused_line(status, *reason) in run.stderr.decode(), True)
 
         with HttpServer(zorvcli, home, scripts) as server:
-            for (name, _, _, status), path in zip(CASES, files):
+            for (name, _, _, status, *reason), path in zip(CASES, files):
                 before = len(server.log)
                 try:
                     code, answer = server.post(request("importFile", [path]))
@@ -139,7 +147,7 @@ def main():
                     continue
                 check(f"{name}: POST answer", (code, answer["type"], answer["return"]),
                       (200, "Success", {"status": "undefinedError"}))
-                check(f"{name}: POST import status logged", logged(server, before, refused_line(status)), True)
+                check(f"{name}: POST import status logged", logged(server, before, refused_line(status, *reason)), True)
             # The server is alive and imports a sound file whole.
             try:
                 code, answer = server.post(request("importFile", [sample(data, "step", COVER)]))

@@ -59,6 +59,21 @@ def insert(name, x=0, y=0):
     return groups([(0, "INSERT"), (8, "0"), (2, name), (10, x), (20, y)])
 
 
+def grid(name, columns, rows, spacing=1):
+    """An INSERT of the block with a grid of copies."""
+    return groups([(0, "INSERT"), (8, "0"), (2, name), (10, 0), (20, 0), (70, columns), (71, rows), (44, spacing),
+                   (45, spacing)])
+
+
+def kinds_damaged():
+    """Ten squares and a line, four squares' type names damaged and the line's misspelt."""
+    squares = [square(0).replace("LWPOLYLINE", "LWPOLYLI\0NE") if i < 4 else square(0) for i in range(10)]
+    return drawing("".join(squares) + line(0, 0, 1, 0).replace("LINE", "LINEX"))
+
+
+DAMAGED_KINDS_LINE = "DXF import left out 5 entities of unknown types: 1 LINEX, 4 LWPOLYLI\\x00NE"
+
+
 def chain(levels):
     blocks = "".join(block(f"C{i}", insert(f"C{i + 1}", 1, 0)) for i in range(levels))
     return drawing(insert("C0"), blocks + block(f"C{levels}", line(0, 0, 1, 0)))
@@ -117,6 +132,13 @@ def hostile(samples):
            "LWPOLYLINE with a vertex whose group 10 is no number") for x in ("abc", "", "1e309")],
         ("square as written", drawing(square(0)), 1, ""),
         ("10^10 copies of a line", fan(10, 10), None, "expansion limit"),
+        # The copies of grids count against the same limit, nested ones multiplied.
+        ("a grid of 32767 x 32767 copies of a line", drawing(grid("G", 32767, 32767), block("G", one)), None,
+         "expansion limit"),
+        ("grids of 4000 x 4000 copies in each other", drawing(grid("N", 4000, 4000), block("N", grid("G", 4000, 4000))
+                                                               + block("G", one)), None, "expansion limit"),
+        # Entities of unknown types are left out with one line in the log.
+        ("damaged type names", kinds_damaged(), 6, ""),
     ]
     out = [(name, text.encode("latin-1") if isinstance(text, str) else text, paths, reason)
            for name, text, paths, reason in rows]
@@ -249,6 +271,8 @@ def main():
         else:
             check(f"{name}: paths", "undefined" if got["layered"] == "undefined" else len(got["layered"]["layeredPaths"]),
                   paths)
+    # One line for each reading of the drawing: zorv.classifier.classify and createLayered.
+    check("damaged type names: one log line a reading", log.count(DAMAGED_KINDS_LINE), 2)
     check("64 levels: the chain's one line", refused[10]["layered"]["layeredPaths"][0]["second"][0]["to"],
           {"entries": [65, 0]})
     # A guard against a hang only, well inside the test's time-out: speed is the benchmarks'

@@ -48,6 +48,7 @@
 #include <StepRepr_AssemblyComponentUsage.hxx>
 #include <StepRepr_ItemDefinedTransformation.hxx>
 #include <StepRepr_MappedItem.hxx>
+#include <StepRepr_NextAssemblyUsageOccurrence.hxx>
 #include <StepRepr_ProductDefinitionShape.hxx>
 #include <StepRepr_PropertyDefinitionRepresentation.hxx>
 #include <StepRepr_Representation.hxx>
@@ -55,6 +56,8 @@
 #include <StepRepr_RepresentationRelationship.hxx>
 #include <StepShape_ContextDependentShapeRepresentation.hxx>
 #include <StepShape_ManifoldSolidBrep.hxx>
+#include <StepShape_ShapeDefinitionRepresentation.hxx>
+#include <StepShape_ShellBasedSurfaceModel.hxx>
 #include <StepShape_TopologicalRepresentationItem.hxx>
 #include <StepData_Protocol.hxx>
 #include <StepData_StepModel.hxx>
@@ -86,12 +89,14 @@
 #include <XSControl_TransferWriter.hxx>
 #include <XSControl_WorkSession.hxx>
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <ostream>
 #include <sstream>
+#include <unordered_set>
 #include <vector>
 
 namespace brepkit {
@@ -159,23 +164,42 @@ private:
     Message_SequenceOfPrinters saved;
 };
 
-// Names keep the file's bytes: the model reads strings without conversion (one byte a
-// character), and characters above 0xFF (from \X2\ escapes) become UTF-8.
-std::string bytesOf(const TCollection_ExtendedString &text)
+// A name as UTF-8. The translator hands names on in UTF-16, decoded from the file's
+// strings (their escapes and raw bytes, see steptext.hpp); a lone surrogate (a damaged
+// \X2\ escape) becomes U+FFFD.
+std::string utf8Of(const TCollection_ExtendedString &text)
 {
     std::string out;
-    for (int i = 1; i <= text.Length(); ++i) {
-        const unsigned c = static_cast<unsigned>(text.Value(i));
-        if (c <= 0xFF) {
+    out.reserve(static_cast<std::size_t>(text.Length()));
+    const auto append = [&out](std::uint32_t c) {
+        if (c < 0x80) {
             out += static_cast<char>(c);
-        } else if (c <= 0x7FF) {
+        } else if (c < 0x800) {
             out += static_cast<char>(0xC0 | c >> 6);
             out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
+        } else if (c < 0x10000) {
             out += static_cast<char>(0xE0 | c >> 12);
             out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
             out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
         }
+    };
+    constexpr std::uint32_t replacement = 0xFFFD;
+    for (int i = 1; i <= text.Length(); ++i) {
+        const auto c = static_cast<std::uint32_t>(text.Value(i));
+        if (c >= 0xD800 && c <= 0xDBFF && i < text.Length()) {
+            const auto low = static_cast<std::uint32_t>(text.Value(i + 1));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                append(0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        append(c >= 0xD800 && c <= 0xDFFF ? replacement : c);
     }
     return out;
 }
@@ -526,7 +550,7 @@ public:
         StepDefinition def;
         Handle(TDataStd_Name) name;
         if (label.FindAttribute(TDataStd_Name::GetID(), name)) {
-            def.name = bytesOf(name->Get());
+            def.name = utf8Of(name->Get());
             def.hasName = true;
         }
         if (XCAFDoc_ShapeTool::IsAssembly(label)) {
@@ -607,6 +631,89 @@ private:
     NCollection_DataMap<TDF_Label, std::uint32_t, TDF_LabelMapHasher> known;
 };
 
+// What the translation left out of the file's structure without a failure. The
+// translator drops a piece whose link is missing and goes on, and the tree would hold
+// less than the file:
+// - a solid of the file that is in no body of the model (the link from its part's
+//   representation to it is missing, or the link from the part to that representation);
+// - a component of an assembly that was not placed, while its part has a shape and the
+//   file gives no placement for it (the link is missing), or while the file places it and
+//   its part has lost the link to its representation.
+std::optional<Error> droppedStructure(const Handle(XSControl_WorkSession) &session, const StepModel &stepModel)
+{
+    const Handle(XSControl_TransferReader) &transfer = session->TransferReader();
+    const auto model = Handle(StepData_StepModel)::DownCast(session->Model());
+    if (transfer.IsNull() || transfer->TransientProcess().IsNull() || model.IsNull()) {
+        return std::nullopt;
+    }
+    const Handle(Transfer_TransientProcess) &process = transfer->TransientProcess();
+    const auto label = [&model](const Handle(Standard_Transient) &entity) {
+        return "#" + std::to_string(model->IdentLabel(entity));
+    };
+    std::unordered_set<const TopoDS_TShape *> inBodies;
+    for (const StepDefinition &definition : stepModel.definitions) {
+        for (const StepBody &body : definition.bodies) {
+            for (const TopAbs_ShapeEnum kind : {TopAbs_SOLID, TopAbs_SHELL}) {
+                for (TopExp_Explorer ex(SolidAccess::impl(body).shape, kind); ex.More(); ex.Next()) {
+                    inBodies.insert(ex.Current().TShape().get());
+                }
+            }
+        }
+    }
+    // Product definitions that a shape definition gives a representation, and the
+    // components that a context dependent shape representation places.
+    std::unordered_set<const Standard_Transient *> represented;
+    std::unordered_set<const Standard_Transient *> placed;
+    std::vector<Handle(StepRepr_NextAssemblyUsageOccurrence)> components;
+    for (int i = 1; i <= model->NbEntities(); ++i) {
+        const Handle(Standard_Transient) &entity = model->Value(i);
+        if (entity.IsNull()) {
+            continue;
+        }
+        const bool solid = entity->IsKind(STANDARD_TYPE(StepShape_ManifoldSolidBrep));
+        if (solid || entity->IsKind(STANDARD_TYPE(StepShape_ShellBasedSurfaceModel))) {
+            const TopoDS_Shape shape = TransferBRep::ShapeResult(process, entity);
+            bool reached = !shape.IsNull();
+            for (TopExp_Explorer ex(shape, solid ? TopAbs_SOLID : TopAbs_SHELL); reached && ex.More(); ex.Next()) {
+                reached = inBodies.count(ex.Current().TShape().get()) != 0;
+            }
+            if (!reached) {
+                return refusal(StepRefusal::damagedStructure, "the solid " + label(entity) + " belongs to no part");
+            }
+        } else if (const auto sdr = Handle(StepShape_ShapeDefinitionRepresentation)::DownCast(entity); !sdr.IsNull()) {
+            if (const Handle(StepRepr_PropertyDefinition) property = sdr->Definition().PropertyDefinition();
+                !property.IsNull()) {
+                represented.insert(property->Definition().ProductDefinition().get());
+            }
+        } else if (const auto cdsr = Handle(StepShape_ContextDependentShapeRepresentation)::DownCast(entity);
+                   !cdsr.IsNull()) {
+            if (const Handle(StepRepr_ProductDefinitionShape) shape = cdsr->RepresentedProductRelation();
+                !shape.IsNull()) {
+                placed.insert(shape->Definition().ProductDefinitionRelationship().get());
+            }
+        } else if (const auto usage = Handle(StepRepr_NextAssemblyUsageOccurrence)::DownCast(entity); !usage.IsNull()) {
+            components.push_back(usage);
+        }
+    }
+    const auto hasShape = [&process](const Handle(Standard_Transient) &entity) {
+        const TopoDS_Shape shape = TransferBRep::ShapeResult(process, entity);
+        return !shape.IsNull() && TopExp_Explorer(shape, TopAbs_VERTEX).More();
+    };
+    for (const auto &usage : components) {
+        const Handle(StepBasic_ProductDefinition) part = usage->RelatedProductDefinition();
+        if (part.IsNull() || !TransferBRep::ShapeResult(process, usage).IsNull()) {
+            continue;
+        }
+        // A component that the file places without a result of its own may be placed
+        // another way (by mapped items of its assembly's representation).
+        if (placed.count(usage.get()) != 0 ? represented.count(part.get()) == 0 : hasShape(part)) {
+            return refusal(StepRefusal::damagedStructure,
+                           "the component " + label(usage) + " of an assembly has no placed shape");
+        }
+    }
+    return std::nullopt;
+}
+
 double modelTolerance(const Handle(StepData_StepModel) &model)
 {
     double factor = model->LocalLengthUnit();
@@ -627,7 +734,8 @@ double modelTolerance(const Handle(StepData_StepModel) &model)
 
 Result<StepModel> readModel(const std::string &text, std::ostream &messages)
 {
-    if (const auto fault = Internal::checkStepText(text)) {
+    const Internal::StepTextCheck textCheck = Internal::checkStepText(text);
+    if (const auto &fault = textCheck.fault) {
         messages << fault->message << '\n';
         using Kind = Internal::StepTextFault::Kind;
         const StepRefusal why = fault->kind == Kind::number    ? StepRefusal::valueOutOfRange
@@ -651,6 +759,11 @@ Result<StepModel> readModel(const std::string &text, std::ostream &messages)
         // the session runs the entities' own checks at once, and they follow references by
         // recursion, without end on a loop of references.
         const Handle(XSControl_WorkSession) &session = reader.ChangeReader().WS();
+        // The parser decodes the strings as it reads them, by the code page of this
+        // parameter; the escapes of the standard are decoded in either.
+        Interface_Static::SetIVal("read.step.codepage", textCheck.rawStringBytes == Internal::RawStringBytes::latin1
+                                                            ? Resource_FormatType_iso8859_1
+                                                            : Resource_FormatType_UTF8);
         std::istringstream input(text);
         Handle(Interface_InterfaceModel) loaded;
         const int read = session->WorkLibrary()->ReadStream("step", input, loaded, session->Protocol());
@@ -668,7 +781,8 @@ Result<StepModel> readModel(const std::string &text, std::ostream &messages)
         session->SetModel(stepModel);
         session->SetLoadedFile("step");
         session->InitTransferReader(4);
-        stepModel->SetSourceCodePage(Resource_FormatType_NoConversion);
+        // The parser left the strings in UTF-8, and the transfer reads the names from them.
+        stepModel->SetSourceCodePage(Resource_FormatType_UTF8);
         Handle(TDocStd_Document) doc = new TDocStd_Document("MDTV-XCAF");
         if (!reader.Transfer(doc)) {
             reader.ChangeReader().PrintCheckTransfer(messages, Standard_True, IFSelect_ItemsByEntity);
@@ -711,7 +825,8 @@ Result<StepModel> readModel(const std::string &text, std::ostream &messages)
         if (model.roots.empty()) {
             return refusal(StepRefusal::unreadable, "the file holds no shape");
         }
-        for (const auto &fault : {modelReader.damage, definitionCycle(model)}) {
+        for (const auto &fault :
+             {modelReader.damage, definitionCycle(model), droppedStructure(reader.ChangeReader().WS(), model)}) {
             if (fault) {
                 messages << fault->message << '\n';
                 return *fault;

@@ -1,6 +1,8 @@
 #include "steptext.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <locale.h>
 #include <string>
@@ -22,6 +24,53 @@ bool isLetter(char c)
 bool isNameCharacter(char c)
 {
     return isLetter(c) || isDigit(c) || c == '-';
+}
+
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing
+// above U+10FFFF.
+bool isUtf8(std::string_view bytes)
+{
+    std::size_t k = 0;
+    while (k < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[k]);
+        if (b < 0x80) {
+            ++k;
+            continue;
+        }
+        std::size_t length = 0;
+        std::uint32_t code = 0;
+        std::uint32_t least = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+            code = b & 0x1F;
+            least = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            code = b & 0x0F;
+            least = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            code = b & 0x07;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (k + length > bytes.size()) {
+            return false;
+        }
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto c = static_cast<unsigned char>(bytes[k + i]);
+            if ((c & 0xC0) != 0x80) {
+                return false;
+            }
+            code = code << 6 | (c & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        k += length;
+    }
+    return true;
 }
 
 // The value of a real literal, read in the "C" locale whatever the process's locale is
@@ -50,6 +99,7 @@ public:
     Token token = Token::end;
     std::string_view word;
     std::size_t line = 1;
+    RawStringBytes rawStringBytes = RawStringBytes::utf8;
 
     void next()
     {
@@ -155,38 +205,43 @@ private:
             }
             break;
         }
+        if (quote == '\'') {
+            noteRawBytes(text.substr(at + 1, j - at - 1));
+        }
         countLines(at, j);
         at = j + 1;
     }
 
-    // An integer or a real; a real must be finite and within the kit's range.
+    // A string's bytes above 0x7F: whether they all read as UTF-8.
+    void noteRawBytes(std::string_view content)
+    {
+        const auto high = std::find_if(content.begin(), content.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        if (high != content.end() && !isUtf8(content.substr(static_cast<std::size_t>(high - content.begin())))) {
+            rawStringBytes = RawStringBytes::latin1;
+        }
+    }
+
+    // An integer or a real as the standard writes them; a real must be finite and within
+    // the kit's range. The token runs over every character that may stand in a number or
+    // a name, so that "1..2", "1.E+" or "0x10" are refused whole.
     void number()
     {
         const std::size_t start = at;
         ++at;
-        bool real = false;
-        while (at < text.size()) {
-            const char d = text[at];
-            if (isDigit(d)) {
-                ++at;
-            } else if (d == '.') {
-                real = true;
-                ++at;
-            } else if (d == 'E' || d == 'e') {
-                real = true;
-                ++at;
-                if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-                    ++at;
-                }
-            } else {
-                break;
-            }
+        while (at < text.size() && (isNameCharacter(text[at]) || text[at] == '.' || text[at] == '+')) {
+            ++at;
         }
         token = Token::number;
-        if (!real) {
+        const std::string_view literal = text.substr(start, at - start);
+        const auto form = numberForm(literal);
+        if (!form) {
+            fail(StepTextFault::Kind::syntax,
+                 "syntax error: \"" + std::string(literal.substr(0, 40)) + "\" is no number of ISO 10303-21");
+        }
+        if (*form == NumberForm::integer) {
             return;
         }
-        const std::string_view literal = text.substr(start, at - start);
         const double value = realValue(literal);
         if (!std::isfinite(value)) {
             fail(StepTextFault::Kind::number, std::string(literal) + " is no finite number");
@@ -194,6 +249,47 @@ private:
         if (std::abs(value) >= kitInfinity) {
             fail(StepTextFault::Kind::number, std::string(literal) + " lies outside the kit's range (below 2e100)");
         }
+    }
+
+    enum class NumberForm { integer, real };
+
+    // INTEGER = [sign] digit {digit}; REAL = [sign] digit {digit} "." {digit}
+    // ["E" [sign] digit {digit}]. Nothing when the literal is neither.
+    static std::optional<NumberForm> numberForm(std::string_view literal)
+    {
+        std::size_t k = 0;
+        const auto sign = [&] {
+            if (k < literal.size() && (literal[k] == '+' || literal[k] == '-')) {
+                ++k;
+            }
+        };
+        const auto digits = [&] {
+            const std::size_t first = k;
+            while (k < literal.size() && isDigit(literal[k])) {
+                ++k;
+            }
+            return k - first;
+        };
+        sign();
+        if (digits() == 0) {
+            return std::nullopt;
+        }
+        if (k == literal.size()) {
+            return NumberForm::integer;
+        }
+        if (literal[k] != '.') {
+            return std::nullopt;
+        }
+        ++k;
+        digits();
+        if (k < literal.size() && literal[k] == 'E') {
+            ++k;
+            sign();
+            if (digits() == 0) {
+                return std::nullopt;
+            }
+        }
+        return k == literal.size() ? std::optional(NumberForm::real) : std::nullopt;
     }
 
     std::string_view text;
@@ -209,6 +305,8 @@ class Parser
 {
 public:
     explicit Parser(std::string_view text) : lex(text) {}
+
+    [[nodiscard]] RawStringBytes rawStringBytes() const { return lex.rawStringBytes; }
 
     void file()
     {
@@ -365,14 +463,21 @@ private:
 
 } // namespace
 
-std::optional<StepTextFault> checkStepText(std::string_view text)
+StepTextCheck checkStepText(std::string_view text)
 {
-    try {
-        Parser(text).file();
-    } catch (const Fault &fault) {
-        return fault.fault;
+    StepTextCheck check;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); })) {
+        check.fault = StepTextFault{StepTextFault::Kind::notStep, "STEP import: the file is empty"};
+        return check;
     }
-    return std::nullopt;
+    try {
+        Parser parser(text);
+        parser.file();
+        check.rawStringBytes = parser.rawStringBytes();
+    } catch (const Fault &fault) {
+        check.fault = fault.fault;
+    }
+    return check;
 }
 
 } // namespace brepkit::Internal

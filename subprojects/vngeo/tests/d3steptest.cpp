@@ -245,6 +245,27 @@ TEST(StepImport, DamagedFilesAreRefusedWithTheirReason)
          "syntax"},
         {"NAN. coordinate", damage::bracket, [](const std::string &t) { return damage::firstCoordinate(t, "NAN."); }, 2,
          "syntax"},
+        // Numbers that the exchange grammar does not allow.
+        {"1..2 coordinate", damage::tube, [](const std::string &t) { return damage::firstCoordinate(t, "1..2"); }, 2,
+         "\"1..2\" is no number"},
+        {"1.E+ coordinate", damage::bracket, [](const std::string &t) { return damage::firstCoordinate(t, "1.E+"); }, 2,
+         "\"1.E+\" is no number"},
+        {"1.E coordinate", damage::cube, [](const std::string &t) { return damage::firstCoordinate(t, "1.E"); }, 2,
+         "\"1.E\" is no number"},
+        {"1E5 coordinate", damage::cube, [](const std::string &t) { return damage::firstCoordinate(t, "1E5"); }, 2,
+         "\"1E5\" is no number"},
+        {"1.e5 coordinate", damage::cube, [](const std::string &t) { return damage::firstCoordinate(t, "1.e5"); }, 2,
+         "\"1.e5\" is no number"},
+        {"-.5 coordinate", damage::cube, [](const std::string &t) { return damage::firstCoordinate(t, "-.5"); }, 2,
+         "\"-.5\" is no number"},
+        {"1.5.2 coordinate", damage::cube, [](const std::string &t) { return damage::firstCoordinate(t, "1.5.2"); }, 2,
+         "\"1.5.2\" is no number"},
+        {"1.E+-5 coordinate", damage::cube, [](const std::string &t) { return damage::firstCoordinate(t, "1.E+-5"); }, 2,
+         "\"1.E+-5\" is no number"},
+        {"0x10 coordinate", damage::cube, [](const std::string &t) { return damage::firstCoordinate(t, "0x10"); }, 2,
+         "\"0x10\" is no number"},
+        {"--1. coordinate", damage::cube, [](const std::string &t) { return damage::firstCoordinate(t, "--1."); }, 2,
+         "syntax error"},
         {"1e308 coordinate", damage::tube, [](const std::string &t) { return damage::firstCoordinate(t, "1.E308"); }, 3,
          "outside the kit's range"},
         {"1e308 on a cube", damage::cube, [](const std::string &t) { return damage::firstCoordinate(t, "1.E308"); }, 3,
@@ -269,6 +290,19 @@ TEST(StepImport, DamagedFilesAreRefusedWithTheirReason)
          5, "contains itself"},
         {"cut in half", damage::bracket, [](const std::string &t) { return t.substr(0, t.size() / 2); }, 2,
          "found the end of the text"},
+        // Lines whose loss no reference shows: the translator drops the piece they link.
+        {"component placement deleted", damage::cover,
+         [](const std::string &t) { return replaced(t, R"(\n#8048 = CONTEXT_DEPENDENT_SHAPE_REPRESENTATION [^\n]*)", ""); },
+         2, "the component #11309 of an assembly has no placed shape"},
+        {"part's shape definition deleted", damage::cover,
+         [](const std::string &t) { return replaced(t, R"(\n#3306 = SHAPE_DEFINITION_REPRESENTATION [^\n]*)", ""); }, 2,
+         "has no placed shape"},
+        {"link to a part's solid deleted", damage::cover,
+         [](const std::string &t) { return replaced(t, R"(\n#4165 = SHAPE_REPRESENTATION_RELATIONSHIP [^\n]*)", ""); }, 2,
+         "belongs to no part"},
+        {"empty text", damage::cube, [](const std::string &) { return std::string(); }, 1, "the file is empty"},
+        {"white space only", damage::cube, [](const std::string &) { return std::string(" \r\n\t\n"); }, 1,
+         "the file is empty"},
         {"no STEP text", damage::bracket, [](const std::string &t) { return "solid" + t; }, 1, "does not begin with"},
     };
     for (const damage::Case &c : cases) {
@@ -290,6 +324,17 @@ TEST(StepImport, DamagedFilesAreRefusedWithTheirReason)
     const auto cube = d3test::finishedAssembly(damage::sample(damage::cube));
     ASSERT_TRUE(cube);
     EXPECT_NEAR(assemblyVolume(*cube), 1000, 1e-6);
+    // Every real of the tube in another form that the grammar allows (a sign, an exponent
+    // with its sign) reads as the same solid.
+    const std::string &tube = damage::sample(damage::tube);
+    const auto volumeOf = [](const std::string &text) {
+        const auto root = d3test::finishedAssembly(text);
+        return root ? assemblyVolume(*root) : -1.0;
+    };
+    const std::string rewritten =
+        std::regex_replace(tube, std::regex(R"(([(,]\s*)(\d+\.\d*)(?=\s*[,)]))"), "$1+$2E+000");
+    ASSERT_NE(rewritten, tube);
+    EXPECT_NEAR(volumeOf(rewritten), volumeOf(tube), 1e-9 * volumeOf(tube));
 }
 
 TEST(StepImport, BodyWithoutFacesGivesNoBrep)

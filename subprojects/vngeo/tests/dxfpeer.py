@@ -1,6 +1,7 @@
 """What ezdxf sees in a DXF file, for comparison with the program's import: one JSON
 object with the drawable paths (block references expanded with virtual_entities, the
-geometry from ezdxf.path, scaled to millimetres by $INSUNITS) and, for drawings without
+geometry from ezdxf.path, scaled to millimetres by $INSUNITS; a reference with column and
+row counts gives every copy of its grid) and, for drawings without
 block references, the layers in the order of first use with their colour variants.
 
 With --write DIR it writes the test drawings into DIR instead and lists their names.
@@ -25,7 +26,9 @@ def expanded(entities, depth=0):
     for e in entities:
         kind = e.dxftype()
         if kind == 'INSERT' and depth < 64:
-            yield from expanded(e.virtual_entities(), depth + 1)
+            # Every copy of a grid of copies (column and row counts), then each copy's block.
+            for copy in e.multi_insert():
+                yield from expanded(copy.virtual_entities(), depth + 1)
         elif kind in KINDS:
             if kind == 'POLYLINE' and (e.is_poly_face_mesh or e.is_polygon_mesh):
                 continue
@@ -145,6 +148,27 @@ def write_drawings(folder):
         if version != 'R12':
             add_shapes(doc.layout('Layout1'), version, layer='B')
         name = 'layers_%s.dxf' % version
+        doc.saveas(os.path.join(folder, name))
+        names.append(name)
+    for version in ('R12', 'R2018'):
+        # Block references with column and row counts: every copy of the grid is drawn.
+        doc = ezdxf.new(version)
+        tile = doc.blocks.new('TILE', base_point=(0.5, 0.5))
+        tile.add_line((0, 0), (1, 0))
+        tile.add_circle((0.5, 0.5), 0.25)
+        tile.add_arc((0, 1), 0.5, 270, 360)
+        pair = doc.blocks.new('PAIR')
+        pair.add_blockref('TILE', (0, 0)).grid(size=(1, 2), spacing=(0, 3))
+        msp = doc.modelspace()
+        msp.add_blockref('TILE', (0, 0)).grid(size=(2, 3), spacing=(5, 5))
+        msp.add_blockref('TILE', (40, 0), dxfattribs={'rotation': 30, 'xscale': 2, 'yscale': 2}).grid(
+            size=(3, 2), spacing=(7, -4))
+        msp.add_blockref('TILE', (-40, 0), dxfattribs={'extrusion': (0, 0, -1), 'rotation': 15}).grid(
+            size=(2, 2), spacing=(3, 6))
+        msp.add_blockref('PAIR', (0, 60), dxfattribs={'rotation': 90}).grid(size=(2, 2), spacing=(10, 20))
+        # Columns without spacing stand in one place: ezdxf and the import draw them once.
+        msp.add_blockref('TILE', (0, -40)).grid(size=(2, 4), spacing=(6, 0))
+        name = 'grids_%s.dxf' % version
         doc.saveas(os.path.join(folder, name))
         names.append(name)
     for page, encoding, layer in (('ANSI_1251', 'cp1251', '\u0421\u043b\u043e\u0439'),

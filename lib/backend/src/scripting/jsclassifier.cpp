@@ -46,11 +46,8 @@ bool looksLikeStep(const QByteArray &data)
 
 } // namespace
 
-std::shared_ptr<vngeo::d3::Assembly> readStepBytes(const QByteArray &data)
+std::shared_ptr<vngeo::d3::Assembly> readGivenStepBytes(const QByteArray &data)
 {
-    if (!looksLikeStep(data)) {
-        return nullptr;
-    }
     try {
         auto result = vngeo::d3::assemblyFromStep(data.toStdString());
         if (!result.ok) {
@@ -59,8 +56,14 @@ std::shared_ptr<vngeo::d3::Assembly> readStepBytes(const QByteArray &data)
         return result.ok ? std::move(result.assembly) : nullptr;
     } catch (...) {
         // A reader that throws has not recognised its format.
+        SPDLOG_ERROR("STEP file refused: the STEP reader failed on it");
         return nullptr;
     }
+}
+
+std::shared_ptr<vngeo::d3::Assembly> readStepBytes(const QByteArray &data)
+{
+    return looksLikeStep(data) ? readGivenStepBytes(data) : nullptr;
 }
 
 InputType JsClassifier::classifyImpl(const QByteArray &data)

@@ -16,8 +16,12 @@ class Assembly;
 namespace zorv::backend {
 
 // The assembly of STEP text, or null for bytes that are no STEP text or that the reader
-// refuses (whatever it throws). Bytes without the STEP format line never reach the reader.
+// refuses (whatever it throws); the reader's reason for a refusal is logged. Bytes without
+// the STEP format line never reach the reader and give no log line.
 [[nodiscard]] std::shared_ptr<vngeo::d3::Assembly> readStepBytes(const QByteArray &data);
+// The same for bytes given as STEP text: they all go to the reader, so that the log names
+// why they are none (an empty file, a text that is not STEP).
+[[nodiscard]] std::shared_ptr<vngeo::d3::Assembly> readGivenStepBytes(const QByteArray &data);
 
 // The script object zorv.classifier: which kind of input a file's bytes hold.
 class JsClassifier : public JsBase<JsClassifier>

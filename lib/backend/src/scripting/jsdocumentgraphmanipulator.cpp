@@ -957,7 +957,7 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
                     sent.push_back(content.id);
                     Q_EMIT addDocumentGraph(loaded.graph, content.id);
                 } else if constexpr (Type == InputType::assembly) {
-                    auto assembly = readStepBytes(content.data);
+                    auto assembly = readGivenStepBytes(content.data);
                     if (!assembly) {
                         failed(content.id, AddResultStatus::undefinedError);
                         return;

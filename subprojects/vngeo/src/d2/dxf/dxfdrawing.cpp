@@ -8,6 +8,8 @@
 
 #include "d2/polygon.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -137,6 +139,36 @@ double scaledSegmentEstimate(const Path &path)
     return count;
 }
 
+// The grid of an INSERT's copies (a multiple insert): column and row counts (groups 70
+// and 71; 1 where absent or below 1) and their spacings (44, 45). The copies of an axis
+// without spacing would all lie in one place: such an axis holds one copy.
+struct Grid
+{
+    std::int32_t columns = 1;
+    std::int32_t rows = 1;
+    double columnSpacing = 0;
+    double rowSpacing = 0;
+};
+
+Grid gridOf(const GroupList &insert)
+{
+    const auto count = [&insert](std::int32_t code) {
+        const std::int32_t *value = findValue<std::int32_t>(code, insert.begin(), insert.end());
+        return value != nullptr && *value > 1 ? *value : 1;
+    };
+    Grid grid;
+    grid.columnSpacing = getDouble(44, insert, 0.0);
+    grid.rowSpacing = getDouble(45, insert, 0.0);
+    grid.columns = grid.columnSpacing != 0 ? count(70) : 1;
+    grid.rows = grid.rowSpacing != 0 ? count(71) : 1;
+    return grid;
+}
+
+double copyCount(const Grid &grid)
+{
+    return static_cast<double>(grid.columns) * static_cast<double>(grid.rows);
+}
+
 std::optional<std::string> resolveBlock(const std::string &name, const std::map<std::string, Block> &blocks,
                                         Interpretation &run)
 {
@@ -149,8 +181,8 @@ std::optional<std::string> resolveBlock(const std::string &name, const std::map<
     return resolved;
 }
 
-// The segments that expanding a block makes, the copies of its nested blocks included,
-// counted before anything is built: a file of a few kilobytes can name 10^10 copies, and
+// The segments that expanding a block makes, the copies of its nested blocks (and of
+// their grids) included, counted before anything is built: a file of a few kilobytes can name 10^10 copies, and
 // building copies up to the budget alone took gigabytes. Entities that fail count nothing
 // here (building reports them), and so does a block reached again while it is counted (a
 // block that contains itself: building stops at the nesting depth). The count stops
@@ -179,7 +211,7 @@ double plannedSegments(const std::string &name, const std::map<std::string, Bloc
             const std::string *nested = findValue<std::string>(2, entity.begin(), entity.end());
             const auto resolved = nested != nullptr ? resolveBlock(*nested, blocks, run) : std::nullopt;
             if (resolved) {
-                count += plannedSegments(*resolved, blocks, run, counts, open);
+                count += plannedSegments(*resolved, blocks, run, counts, open) * copyCount(gridOf(entity));
             }
             continue;
         }
@@ -343,6 +375,7 @@ struct Placement
     double rotation;
     double x;
     double y;
+    Grid grid;
 };
 
 std::optional<Placement> placementOf(const GroupList &insert, Interpretation &run)
@@ -367,11 +400,13 @@ std::optional<Placement> placementOf(const GroupList &insert, Interpretation &ru
         fail(run, "INSERT without insertion point");
         return std::nullopt;
     }
-    if (!sx || !sy || !rotation || !std::isfinite(x) || !std::isfinite(y)) {
+    const Grid grid = gridOf(insert);
+    if (!sx || !sy || !rotation || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(grid.columnSpacing) ||
+        !std::isfinite(grid.rowSpacing)) {
         fail(run, "INSERT with a non-finite value");
         return std::nullopt;
     }
-    return Placement{*sx, *sy, *rotation, x, y};
+    return Placement{*sx, *sy, *rotation, x, y, grid};
 }
 
 // The paths of the block as its copies start from them, made on the first copy; null on
@@ -407,6 +442,57 @@ std::vector<BlockCopySource> *copySources(const std::string &blockName, const st
 bool isScaled(const Placement &placement)
 {
     return placement.sx != 1 || placement.sy != 1;
+}
+
+// The paths of the grid's first copy followed by those of every other copy, row by row:
+// each moved by its grid point, which turns with the INSERT's rotation (the grid is not
+// scaled) and is mirrored with the INSERT. No value when the copies would exceed the
+// budget or leave the range of numbers.
+std::optional<std::vector<LayeredPath>> gridCopies(std::vector<LayeredPath> first, const Placement &placement,
+                                                   bool mirrored, ConversionLimits &limits)
+{
+    const Grid &grid = placement.grid;
+    if (first.empty() || (grid.columns == 1 && grid.rows == 1)) {
+        return first;
+    }
+    double segments = 0;
+    for (const auto &[layer, path] : first) {
+        segments += static_cast<double>(path.size());
+    }
+    if (!(segments * (copyCount(grid) - 1) <= static_cast<double>(limits.segmentBudget))) {
+        fail(limits, expansionLimitReason);
+        return std::nullopt;
+    }
+    const double angle = placement.rotation * degree;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    std::vector<LayeredPath> others;
+    others.reserve(first.size() * static_cast<std::size_t>(copyCount(grid) - 1));
+    for (std::int32_t row = 0; row < grid.rows; ++row) {
+        for (std::int32_t column = 0; column < grid.columns; ++column) {
+            if (row == 0 && column == 0) {
+                continue;
+            }
+            const double u = column * grid.columnSpacing;
+            const double v = row * grid.rowSpacing;
+            const double dx = placement.rotation != 0 ? u * c - v * s : u;
+            const double dy = placement.rotation != 0 ? u * s + v * c : v;
+            for (const auto &[layer, path] : first) {
+                Path copy = translated(path, mirrored ? -dx : dx, dy);
+                if (!isFinite(copy)) {
+                    fail(limits, "INSERT with coordinates out of range");
+                    return std::nullopt;
+                }
+                if (!spend(limits, static_cast<double>(copy.size()))) {
+                    return std::nullopt;
+                }
+                others.emplace_back(layer, std::move(copy));
+            }
+        }
+    }
+    first.reserve(first.size() + others.size());
+    std::move(others.begin(), others.end(), std::back_inserter(first));
+    return first;
 }
 
 // The copies of the block's paths that the INSERT places; no value on failure (the reason
@@ -459,7 +545,7 @@ std::optional<std::vector<LayeredPath>> placedCopies(const GroupList &insert, co
         }
         result.emplace_back(source.layer, std::move(path));
     }
-    return result;
+    return gridCopies(std::move(result), placement, mirrored, limits);
 }
 
 } // namespace
@@ -644,6 +730,74 @@ std::optional<std::vector<LayeredPath>> convertOnThreads(const ParsedDxf &parsed
     return paths;
 }
 
+// A type name for the log: bytes outside printable ASCII as \xNN, at most 40 of them.
+std::string printableKind(const std::string &kind)
+{
+    constexpr std::size_t shown = 40;
+    std::string out;
+    for (std::size_t k = 0; k < kind.size() && k < shown; ++k) {
+        const auto c = static_cast<unsigned char>(kind[k]);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            constexpr const char *hex = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return kind.size() > shown ? out + "..." : out;
+}
+
+// Entities of a kind that DXF does not know (a damaged type name, an application's own
+// entity) are left out of the drawing: how many of which kinds, counted over the ENTITIES
+// section and each block it inserts (once, however often), goes to the log in one line.
+void reportUnknownKinds(const ParsedDxf &parsed, Interpretation &run)
+{
+    std::map<std::string, std::size_t> unknown;
+    std::set<std::string> blocksSeen;
+    std::vector<const vnstd::vector<GroupList> *> pending{&parsed.entities};
+    while (!pending.empty()) {
+        const vnstd::vector<GroupList> &entities = *pending.back();
+        pending.pop_back();
+        for (const GroupList &entity : entities) {
+            const std::string *kind = kindOf(entity);
+            if (kind == nullptr) {
+                continue;
+            }
+            if (*kind != "INSERT") {
+                if (!isEntityKind(*kind)) {
+                    ++unknown[*kind];
+                }
+                continue;
+            }
+            const std::string *name = findValue<std::string>(2, entity.begin(), entity.end());
+            const auto resolved = name != nullptr ? resolveBlock(*name, parsed.blocks, run) : std::nullopt;
+            if (resolved && blocksSeen.insert(*resolved).second) {
+                pending.push_back(&parsed.blocks.at(*resolved).entities);
+            }
+        }
+    }
+    if (unknown.empty()) {
+        return;
+    }
+    // A file of random type names lists only the first of them.
+    constexpr std::size_t listed = 10;
+    std::size_t total = 0;
+    std::size_t shown = 0;
+    std::string kinds;
+    for (const auto &[kind, count] : unknown) {
+        total += count;
+        if (shown < listed) {
+            kinds += (shown++ == 0 ? "" : ", ") + std::to_string(count) + " " + printableKind(kind);
+        }
+    }
+    if (unknown.size() > listed) {
+        kinds += " and " + std::to_string(unknown.size() - listed) + " more types";
+    }
+    SPDLOG_WARN("DXF import left out {} entities of unknown types: {}", total, kinds);
+}
+
 } // namespace
 
 bool createLayered(const ParsedDxf &parsed, Layered &layered)
@@ -661,6 +815,7 @@ bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reaso
 {
     Interpretation run;
     run.layerState = prepareLayers(parsed);
+    reportUnknownKinds(parsed, run);
     if (const HeaderVariable *angBase = findVariable(parsed, "$ANGBASE")) {
         run.angleBase = getDouble(50, angBase->second, 0.0);
     }
@@ -681,7 +836,8 @@ bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reaso
                                           ? findValue<std::string>(2, entity.begin(), entity.end())
                                           : nullptr;
             const auto resolved = name != nullptr ? resolveBlock(*name, parsed.blocks, run) : std::nullopt;
-            planned += resolved ? plannedSegments(*resolved, parsed.blocks, run, counts, open) : 0;
+            planned += resolved ? plannedSegments(*resolved, parsed.blocks, run, counts, open) * copyCount(gridOf(entity))
+                                : 0;
             if (!(planned <= static_cast<double>(run.limits.segmentBudget))) {
                 reason = expansionLimitReason;
                 return false;

@@ -14,11 +14,13 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -542,6 +544,21 @@ std::optional<Path> polylinePath(const GroupList &entity, bool lightweight)
     } catch (const MalformedEntity &) {
         return std::nullopt;
     }
+}
+
+bool isEntityKind(std::string_view kind)
+{
+    // The entity types of the DXF reference (R12 to 2018), drawn or not, in byte order.
+    static constexpr std::array<std::string_view, 64> kinds{
+        "3DFACE", "3DLINE", "3DSOLID", "ACAD_PROXY_ENTITY", "ACAD_TABLE", "ARC", "ARCALIGNEDTEXT", "ARC_DIMENSION",
+        "ATTDEF", "ATTRIB", "BODY", "CAMERA", "CIRCLE", "DGNUNDERLAY", "DIMENSION", "DWFUNDERLAY", "ELLIPSE",
+        "EXTRUDEDSURFACE", "GEOPOSITIONMARKER", "HATCH", "HELIX", "IMAGE", "INSERT", "LARGE_RADIAL_DIMENSION",
+        "LEADER", "LIGHT", "LINE", "LOFTEDSURFACE", "LWPOLYLINE", "MESH", "MLEADER", "MLINE", "MPOLYGON", "MTEXT",
+        "MULTILEADER", "NURBSURFACE", "OLE2FRAME", "OLEFRAME", "PDFUNDERLAY", "PLANESURFACE", "POINT", "POINTCLOUD",
+        "POINTCLOUDEX", "POLYLINE", "RAY", "REGION", "REVOLVEDSURFACE", "RTEXT", "SECTION", "SEQEND", "SHAPE",
+        "SOLID", "SPLINE", "SUN", "SURFACE", "SWEPTSURFACE", "TABLE", "TEXT", "TOLERANCE", "TRACE", "VERTEX",
+        "VIEWPORT", "WIPEOUT", "XLINE"};
+    return std::binary_search(kinds.begin(), kinds.end(), kind);
 }
 
 std::optional<Path> entityPath(const GroupList &entity, bool counterClockwise, double angleBase)

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -33,6 +34,10 @@ namespace vngeo::d2::dxf {
 // finite. `counterClockwise` and `angleBase` (degrees) are the drawing's angle settings,
 // which only ARC uses.
 [[nodiscard]] std::optional<Path> entityPath(const GroupList &entity, bool counterClockwise, double angleBase);
+
+// Whether the kind is an entity type of DXF (drawn here or not): entities of other kinds,
+// damaged type names among them, are left out of a drawing with a word in the log.
+[[nodiscard]] bool isEntityKind(std::string_view kind);
 
 // The segments one import may make at most, block copies included: nested block
 // references multiply out exponentially, and sample counts grow with the numbers of a
@@ -153,7 +158,9 @@ struct Interpretation
 // The paths of an INSERT of a resolved block in the coordinates of its container: the
 // block's paths moved by the base point to the origin, scaled (groups 41, 42), rotated
 // (50), moved to the insertion point (10, 20) and, under the extrusion (0, 0, -1),
-// mirrored in the y axis. No value on failure (the reason is in run.limits).
+// mirrored in the y axis; an INSERT with column and row counts (70, 71) places a copy
+// at every point of its grid (spacings 44, 45, turned with the rotation, not scaled),
+// row by row. No value on failure (the reason is in run.limits).
 [[nodiscard]] std::optional<std::vector<LayeredPath>> insertPaths(const GroupList &insert, const std::string &blockName,
                                                                   const std::map<std::string, Block> &blocks,
                                                                   Interpretation &run, int depth);
