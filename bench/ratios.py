@@ -11,6 +11,9 @@
   ratios.py wrk ROWS WHAT INPUT NAME OUT NAME OUT
                                              one row from the wrk outputs of two servers
                                              (wrk.lua's lines, one a round)
+  ratios.py latency ROWS WHAT INPUT NAME OUT NAME OUT
+                                             one row from the slowclients.py outputs of two
+                                             servers: the median time to answer a POST
   ratios.py gbench ROWS JSON                 rows from a Google Benchmark JSON output: every
                                              peer benchmark labelled
                                              "compare|PROGRAM|WHAT|INPUT" against the
@@ -91,6 +94,18 @@ def from_wrk(rows, what, source, program, program_out, peer, peer_out):
                   "program": program, "program_figure": figure(p),
                   "peer": peer, "peer_figure": figure(q),
                   "ratio": p["rate"] / q["rate"]})
+
+
+def from_latency(rows, what, source, program, program_out, peer, peer_out):
+    def figure(f):
+        return (f"median {f['median_ms']:.1f} ms, worst {f['worst_ms']:.1f} ms, "
+                f"{f['answered']} of {f['posts']} answered")
+
+    p, q = json.load(open(program_out)), json.load(open(peer_out))
+    append(rows, {"what": what, "input": source,
+                  "program": program, "program_figure": figure(p),
+                  "peer": peer, "peer_figure": figure(q),
+                  "ratio": q["median_ms"] / p["median_ms"] if p["median_ms"] > 0 else float("inf")})
 
 
 UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
@@ -266,6 +281,8 @@ def main():
         from_hyperfine_net(*args)
     elif command == "wrk":
         from_wrk(*args)
+    elif command == "latency":
+        from_latency(*args)
     elif command == "gbench":
         from_gbench(*args)
     elif command == "nesting":

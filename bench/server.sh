@@ -116,4 +116,16 @@ get="GET of a file, $load_text"
 "$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$get, peer closing each connection" \
   "1 MiB file (1048576 random bytes)" "zorvcli -s --server-root" "$work/program-get.wrk" \
   "nginx, 1 worker, sendfile, Connection: close" "$work/nginx-get-close.wrk"
+
+# A POST while 1,000 clients trickle header lines that never end (one every 5 s, each
+# client opening its connection again when the server closes it), against the program and
+# node's server closing each connection, after the load above.
+slow_clients=${ZORV_BENCH_SLOW_CLIENTS:-1000}
+slow_every=${ZORV_BENCH_SLOW_EVERY:-5}
+"$python" "$here/slowclients.py" "$zorv_port" "$call" "$work/program-slow.json" "$slow_clients" "$slow_every"
+"$python" "$here/slowclients.py" "$close_port" "$call" "$work/node-slow.json" "$slow_clients" "$slow_every"
+"$python" "$here/ratios.py" latency "$ZORV_BENCH_ROWS" \
+  "POST of a module call while $slow_clients clients trickle header lines (one every $slow_every s, reopening closed connections), 20 POSTs half a second apart on loopback" \
+  "$call (examples/scripts/report.js)" "zorvcli -s" "$work/program-slow.json" \
+  "node http, Connection: close" "$work/node-slow.json"
 own_rows

@@ -81,6 +81,14 @@ CliFsmOwner::CliFsmOwner(bool useThreads, std::unique_ptr<QCommandLineParser> pa
     shell = new InputLineHandler(this);
     interrupter = std::make_unique<ScriptInterrupter>(
         [engine = backend->object()->scriptEngine()] { engine->interruptRun(); });
+    // A request server serves one script at a time: without a deadline one script that
+    // never ends would keep every other client waiting.
+    const double deadline = getClOptionValue<double>(scriptDeadlineOption())
+                                .value_or(commandLineParser->isSet(serverOption()) ? defaultServerDeadlineSeconds : 0);
+    if (deadline > 0) {
+        backend->object()->scriptEngine()->setRunDeadline(
+            std::chrono::milliseconds(static_cast<std::int64_t>(deadline * 1000)));
+    }
     server = std::make_unique<RequestServer>();
     // Runs in the server's I/O thread: the request is taken up in this thread.
     server->setRequestNotifier([this] {
@@ -268,6 +276,22 @@ std::optional<quint16> getClOptionValue<quint16>(const QCommandLineParser &parse
         return std::nullopt;
     }
     return static_cast<quint16>(value);
+}
+
+template <>
+std::optional<double> getClOptionValue<double>(const QCommandLineParser &parser, const QCommandLineOption &option)
+{
+    const auto text = getClOptionValue<QString>(parser, option);
+    if (!text) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double value = text->toDouble(&ok);
+    if (!ok || !(value >= 0 && value <= 1e12)) {
+        SPDLOG_ERROR("{}Expecting a number from 0 to 1e12. Got \"{}\"", invalidOptionPrefix(option), *text);
+        return std::nullopt;
+    }
+    return value;
 }
 
 QString CliFsmOwner::nextRunId()

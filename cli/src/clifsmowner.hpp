@@ -31,14 +31,16 @@ class ObjectThread;
 }
 
 // The validated value of a single-valued option of the parser; nothing when the option is
-// absent or its value is rejected (with a log line). Instances: QString, and quint16 for
-// port numbers (1 to 65535).
+// absent or its value is rejected (with a log line). Instances: QString, quint16 for port
+// numbers (1 to 65535), and double for amounts (finite, 0 to 1e12).
 template <typename T>
 [[nodiscard]] std::optional<T> getClOptionValue(const QCommandLineParser &parser, const QCommandLineOption &option);
 template <>
 std::optional<QString> getClOptionValue<QString>(const QCommandLineParser &parser, const QCommandLineOption &option);
 template <>
 std::optional<quint16> getClOptionValue<quint16>(const QCommandLineParser &parser, const QCommandLineOption &option);
+template <>
+std::optional<double> getClOptionValue<double>(const QCommandLineParser &parser, const QCommandLineOption &option);
 
 // The front end's one QObject: owns the parser, the start-up state machine, the backend
 // in its thread, the shell and the request server. Its slots turn incoming signals into

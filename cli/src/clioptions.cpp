@@ -138,6 +138,24 @@ QCommandLineOption serverAddressOption()
                       QStringLiteral("ADDRESS"));
 }
 
+QCommandLineOption memoryLimitOption()
+{
+    return makeOption({QStringLiteral("memory-limit")},
+                      QStringLiteral("Stop a script with \"out of memory\" when the program's memory passes this "
+                                     "ceiling (0: no ceiling; default: three quarters of the machine's memory)"),
+                      QStringLiteral("MiB"));
+}
+
+QCommandLineOption scriptDeadlineOption()
+{
+    return makeOption({QStringLiteral("script-deadline")},
+                      QStringLiteral("Stop a script run that takes longer (0: no deadline; default: %1 with -%2 / "
+                                     "--%3, none otherwise)")
+                          .arg(defaultServerDeadlineSeconds)
+                          .arg(QStringLiteral("s"), QStringLiteral("server")),
+                      QStringLiteral("seconds"));
+}
+
 std::unique_ptr<QCommandLineParser> createCommandLineParser()
 {
     auto parser = std::make_unique<QCommandLineParser>();
@@ -151,6 +169,8 @@ std::unique_ptr<QCommandLineParser> createCommandLineParser()
     parser->addVersionOption();
     // Opening the server to other machines is a deliberate step: its option comes last.
     parser->addOption(serverAddressOption());
+    parser->addOption(memoryLimitOption());
+    parser->addOption(scriptDeadlineOption());
     parser->addPositionalArgument(QStringLiteral("Positional arguments"), QStringLiteral("List of positional arguments"));
 
     // Joined from a list: one long chain of string concatenations makes GCC 12 warn

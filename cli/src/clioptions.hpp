@@ -26,12 +26,17 @@
 [[nodiscard]] QCommandLineOption moduleOption();
 [[nodiscard]] QCommandLineOption functionOption();
 [[nodiscard]] QCommandLineOption serverAddressOption();
+[[nodiscard]] QCommandLineOption memoryLimitOption();
+[[nodiscard]] QCommandLineOption scriptDeadlineOption();
 
 // The port the request server listens on when the option is absent or rejected.
 inline constexpr quint16 defaultServerPort = 8193;
 // The address the request server listens on when the option is absent: this machine only.
 inline constexpr const char *defaultServerAddress = "127.0.0.1";
 inline constexpr const char *defaultLocaleName = "en_US";
+// The time a script run may take in the request server when the option is absent: long
+// enough for long nestings, short enough that one script cannot keep the server for good.
+inline constexpr double defaultServerDeadlineSeconds = 3600;
 
 // A parser with every option, help and version, the positional argument and the
 // description with the modes and the return codes.

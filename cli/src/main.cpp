@@ -3,6 +3,7 @@
 #include "clioptions.hpp"
 
 #include <backendmetatypes.hpp>
+#include <runwatch.hpp>
 #include <fmtqt.hpp>
 #include <programversion.hpp>
 #include <vnlog.hpp>
@@ -178,6 +179,14 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QV4_JS_MAX_STACK_SIZE")) {
         qputenv("QV4_JS_MAX_STACK_SIZE", QByteArray::number(64 * 1024 * 1024));
     }
+    // Scripts run in the engine's interpreter, not as machine code of its compiler: an
+    // allocation that fails inside the engine (a text beyond what Qt's strings hold) throws,
+    // and the exception reaches the run's end, which reports "out of memory", only through
+    // frames that carry unwind tables. The compiler's code has none, and an exception there
+    // ends the process.
+    if (!qEnvironmentVariableIsSet("QV4_FORCE_INTERPRETER")) {
+        qputenv("QV4_FORCE_INTERPRETER", "1");
+    }
     ensureRuntimeFolder();
     std::vector<char *> arguments = argumentsWithOffscreenPlatform(argc, argv);
     int appArgc = static_cast<int>(arguments.size()) - 1;
@@ -193,6 +202,11 @@ int main(int argc, char *argv[])
     vnlog::addConsoleSink(1, 1);
     registerCliMetaTypes();
     zorv::backend::registerMetaTypes();
+
+    const auto memoryLimit = getClOptionValue<double>(*parser, memoryLimitOption());
+    zorv::backend::setMemoryCeiling(memoryLimit ? static_cast<std::uint64_t>(*memoryLimit * 1024 * 1024)
+                                                : zorv::backend::defaultMemoryCeiling());
+    SPDLOG_DEBUG("Memory ceiling of script runs: {} MiB", zorv::backend::memoryCeiling() >> 20);
 
     const QLocale locale = chooseLocale(*parser);
     SPDLOG_INFO("Using language: {}", QLocale::languageToString(locale.language()));

@@ -17,9 +17,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <deque>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -40,8 +42,14 @@ constexpr int backlog = 4096;
 // Threads that run the connections: file answers keep one thread busy in the kernel, so a
 // second one lets reading and answering go on beside it.
 constexpr int ioThreadCount = 2;
-// Connections open at once; further clients wait in the listen queue until one closes.
+// Connections open at once. A client beyond them takes the place of the connection that
+// has waited longest for the rest of its request: clients that send their requests slowly,
+// however many, cannot keep a complete request from being read. Only when no connection
+// is reading do further clients wait in the listen queue until one closes.
 constexpr std::size_t connectionLimit = 512;
+// Connections that have been told to close but are not gone yet count beside the limit up
+// to this many; the descriptors they hold are still in use.
+constexpr std::size_t closingAllowance = 64;
 // A connection must start its request this soon after it was accepted ...
 constexpr auto firstByteTimeout = std::chrono::seconds(2);
 // ... and then send or take something at least this often, within the request deadline.
@@ -184,24 +192,42 @@ public:
     }
 
     // A session has ended (in its own strand).
-    void sessionClosed()
+    void sessionClosed(std::uint64_t id)
     {
         if (!stopping) { // once stopped, sessions go with the context and nothing is counted
-            asio::post(strand, [this] { onSessionClosed(); });
+            asio::post(strand, [this, id] { onSessionClosed(id); });
         }
     }
 
     std::function<void()> notifier;
 
 private:
-    void onSessionClosed()
+    // An open connection as the acceptor's strand keeps it, by the order of acceptance.
+    struct OpenSession
+    {
+        std::weak_ptr<Session> session;
+        bool closing = false; // told to make room
+    };
+
+    void onSessionClosed(std::uint64_t id)
     {
         --openConnections;
+        const auto it = sessions.find(id);
+        if (it != sessions.end()) {
+            if (it->second.closing) {
+                --closingConnections;
+            }
+            sessions.erase(it);
+        }
         if (acceptPaused) {
             acceptPaused = false;
             accept();
         }
     }
+
+    // Whether another connection may be accepted now, after asking the connection that has
+    // waited longest for its request to close where the limit is reached.
+    bool makeRoom();
 
     void run()
     {
@@ -228,6 +254,9 @@ private:
     std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> retryTimer;
     std::size_t openConnections = 0;
+    std::size_t closingConnections = 0;
+    std::uint64_t acceptedCount = 0;
+    std::map<std::uint64_t, OpenSession> sessions;
     bool acceptPaused = false;
     bool stopping = false;
     std::mutex mutex;
@@ -240,16 +269,30 @@ private:
 class Session : public std::enable_shared_from_this<Session>
 {
 public:
-    Session(tcp::socket socket, Listener &listener)
+    Session(tcp::socket socket, Listener &listener, std::uint64_t id)
         : socket(std::move(socket))
         , timer(this->socket.get_executor())
         , listener(listener)
         , accepted(Clock::now())
+        , id(id)
     {
     }
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
-    ~Session() { listener.sessionClosed(); }
+    ~Session() { listener.sessionClosed(id); }
+
+    // Whether the request is still being read; any thread may ask.
+    [[nodiscard]] bool reading() const { return stillReading.load(std::memory_order_acquire); }
+
+    // Closes the connection if its request is still being read, to make room for another.
+    void makeRoom()
+    {
+        if (phase == Phase::Reading) {
+            SPDLOG_WARN("getServerRequestFromPort(): {}",
+                        "request not complete while others wait: its connection makes room for another");
+            closeNow();
+        }
+    }
 
     [[nodiscard]] tcp::socket::executor_type executor() { return socket.get_executor(); }
 
@@ -270,7 +313,7 @@ public:
         if (phase == Phase::Closed) {
             return;
         }
-        phase = Phase::Writing;
+        setPhase(Phase::Writing);
         using Serializer = http::response_serializer<typename Response::body_type>;
         writeSome(response, std::make_shared<Serializer>(*response), drain, what);
     }
@@ -280,7 +323,7 @@ public:
         if (phase == Phase::Closed) {
             return;
         }
-        phase = Phase::Writing;
+        setPhase(Phase::Writing);
         armTimer(Clock::now() + idleTimeout);
         auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*header);
         auto body = std::make_shared<FileBody>(FileBody{std::move(file), 0, size});
@@ -367,7 +410,7 @@ private:
             read();
             return;
         }
-        phase = Phase::Queued;
+        setPhase(Phase::Queued);
         timer.cancel();
         listener.enqueue(QueuedRequest{shared_from_this(), requestFrom(parser->get())});
         parser.reset();
@@ -484,7 +527,7 @@ private:
             closeNow();
             return;
         }
-        phase = Phase::Draining;
+        setPhase(Phase::Draining);
         armTimer(Clock::now() + lingerTime);
         drainSome();
     }
@@ -536,9 +579,15 @@ private:
         }
     }
 
+    void setPhase(Phase next)
+    {
+        phase = next;
+        stillReading.store(next == Phase::Reading, std::memory_order_release);
+    }
+
     void closeNow()
     {
-        phase = Phase::Closed;
+        setPhase(Phase::Closed);
         timer.cancel();
         beast::error_code ignored;
         socket.close(ignored);
@@ -552,6 +601,8 @@ private:
     std::optional<http::request_parser<http::string_body>> parser;
     std::array<char, 4096> scratch{};
     Phase phase = Phase::Reading;
+    std::atomic<bool> stillReading{true};
+    const std::uint64_t id;
     bool timedOut = false;
     bool receivedSome = false;
 };
@@ -561,7 +612,7 @@ void Listener::accept()
     if (stopping) {
         return;
     }
-    if (openConnections >= connectionLimit) {
+    if (!makeRoom()) {
         acceptPaused = true;
         return;
     }
@@ -576,10 +627,35 @@ void Listener::accept()
             return;
         }
         ++openConnections;
-        auto session = std::make_shared<Session>(std::move(socket), *this);
+        const std::uint64_t id = ++acceptedCount;
+        auto session = std::make_shared<Session>(std::move(socket), *this, id);
+        sessions.emplace(id, OpenSession{session});
         asio::post(session->executor(), [session] { session->start(); });
         accept();
     });
+}
+
+bool Listener::makeRoom()
+{
+    if (openConnections < connectionLimit + closingConnections) {
+        return true;
+    }
+    if (closingConnections >= closingAllowance) {
+        return false;
+    }
+    for (auto &[id, open] : sessions) {
+        if (open.closing) {
+            continue;
+        }
+        const std::shared_ptr<Session> session = open.session.lock();
+        if (session && session->reading()) {
+            open.closing = true;
+            ++closingConnections;
+            asio::post(session->executor(), [session] { session->makeRoom(); });
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace

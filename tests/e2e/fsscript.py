@@ -101,13 +101,20 @@ export function run() {
 }
 """
 
-# Writes to what is no regular file, and paths with a NUL in them: each refused, nothing
-# replaced or cut short.
+# Reads of what is no regular file (a FIFO would wait for a writer, a device has no end)
+# and of a file larger than an ArrayBuffer holds: each refused with its log line.
+READS = [("fifo", "Not a regular file"), ("link-to-fifo", "Not a regular file"), ("sub", "Not a regular file"),
+         ("/dev/zero", "Not a regular file"), ("sock", "Cannot read file"), ("huge.bin", "File too large")]
+
+# Writes and reads of what is no regular file, and paths with a NUL in them: each refused,
+# nothing replaced, cut short or read.
 SPECIAL_MODULE = r"""
+const READS = JSON.parse('READS_JSON');
 export function run() {
     const fs = zorv.io.fs;
     return {
         writes: ["fifo", "link-to-fifo", "sock", "sub"].map(p => fs.writeFile(p, "replaced?")),
+        reads: READS.map(p => fs.readFile(p) === undefined),
         nul: [fs.writeFile("a\0b.txt", "x"), fs.readFile("present.txt\0x") === undefined,
               fs.exists("present.txt\0x"), fs.rm("present.txt\0x"), fs.mkpath("fresh\0x"),
               fs.symlink("present.txt", "l\0x"), fs.canonicalFilePath("present.txt\0x"), fs.baseName("a\0b")],
@@ -131,7 +138,7 @@ def sample(data, *parts):
     return path
 
 
-def run_module(zorvcli, home, work, text, limit=None, options=()):
+def run_module(zorvcli, home, work, text, limit=None, options=(), timeout=600):
     scripts = os.path.join(home, "scripts")
     os.makedirs(scripts, exist_ok=True)
     with open(os.path.join(scripts, "fs.js"), "w", encoding="utf-8") as module:
@@ -145,7 +152,7 @@ def run_module(zorvcli, home, work, text, limit=None, options=()):
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
     run = subprocess.run([zorvcli, "-c", *options, "--script-dir", scripts, "-m", "fs.js"], env=env, cwd=work,
-                         capture_output=True, timeout=600, preexec_fn=limited if limit else None)
+                         capture_output=True, timeout=timeout, preexec_fn=limited if limit else None)
     if run.returncode != 0:
         sys.exit(f"zorvcli failed ({run.returncode}): {run.stderr.decode(errors='replace')}")
     result = json.loads(run.stdout.decode("utf-8").splitlines()[0])
@@ -305,10 +312,21 @@ def main():
         os.symlink(os.path.join(work, "fifo"), os.path.join(work, "link-to-fifo"))
         listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         listener.bind(os.path.join(work, "sock"))
+        # Sparse: 3 GiB that take no room.
+        with open(os.path.join(work, "huge.bin"), "wb") as huge:
+            huge.truncate(3 << 30)
+        module = SPECIAL_MODULE.replace("READS_JSON", json.dumps([path for path, _ in READS]))
         try:
-            special, log = run_module(zorvcli, home, work, SPECIAL_MODULE)
+            # A read that waits for the FIFO's writer would hold the run: it must end soon.
+            special, log = run_module(zorvcli, home, work, module, timeout=120)
+        except subprocess.TimeoutExpired:
+            sys.exit("a read of what is no regular file did not return")
         finally:
             listener.close()
+            os.remove(os.path.join(work, "huge.bin"))
+        check("reads of what is no regular file", special["reads"], [True] * len(READS))
+        for path, reason in READS:
+            check(f"refused read of {path} logged", f'fs.readFile(): {reason}: "{path}"' in log, True)
         check("writes to what is no regular file", special["writes"], [False, False, False, False])
         check("the FIFO is still one", stat.S_ISFIFO(os.stat(os.path.join(work, "fifo")).st_mode), True)
         check("the link still points at it", os.path.islink(os.path.join(work, "link-to-fifo")), True)

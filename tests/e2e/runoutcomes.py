@@ -119,9 +119,10 @@ class HttpServer:
     """The program's HTTP server on a free port, for the life of a with block; its log
     lines are kept in log."""
 
-    def __init__(self, zorvcli, home, scripts):
+    def __init__(self, zorvcli, home, scripts, options=()):
         self.port = free_port()
-        self.process = subprocess.Popen([zorvcli, "-c", "-s", "--port", str(self.port), "--script-dir", scripts],
+        self.process = subprocess.Popen([zorvcli, "-c", "-s", "--port", str(self.port), "--script-dir", scripts,
+                                         *options],
                                         env=environment(home), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.log = []
         started = threading.Event()
@@ -144,24 +145,31 @@ class HttpServer:
         self.process.kill()
         self.process.wait()
 
-    def post(self, body):
+    def post(self, body, timeout=60):
         try:
-            with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/", data=body.encode(), timeout=60) as answer:
+            with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/", data=body.encode(), timeout=timeout) as answer:
                 return answer.status, json.loads(answer.read())
         except urllib.error.HTTPError as refused:
             text = refused.read()
             return refused.code, json.loads(text) if text else None
 
 
+def module_folder(home, name, text):
+    """The script folder in the home with the module name in it, and the home's private
+    runtime folder; the script folder's path."""
+    scripts = os.path.join(home, "scripts")
+    os.makedirs(scripts)
+    os.makedirs(os.path.join(home, "runtime"), mode=0o700)
+    with open(os.path.join(scripts, name), "w", encoding="utf-8") as f:
+        f.write(text)
+    return scripts
+
+
 def main():
     zorvcli = sys.argv[1]
     check = Checks()
     with tempfile.TemporaryDirectory() as home:
-        scripts = os.path.join(home, "scripts")
-        os.makedirs(scripts)
-        os.makedirs(os.path.join(home, "runtime"), mode=0o700)
-        with open(os.path.join(scripts, "outcomes.js"), "w", encoding="utf-8") as f:
-            f.write(MODULE)
+        scripts = module_folder(home, "outcomes.js", MODULE)
         folder = ["--script-dir", scripts]
 
         for kind, line, expected in THROWN:

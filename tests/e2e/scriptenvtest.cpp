@@ -7,6 +7,7 @@
 #include <testsupport.hpp>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -47,6 +48,37 @@ TEST(ScriptEnvironment, SettingsOutliveTheRunAndAreTextsInTheIniFile)
          "print(repr([c['scriptenv']['export\\\\last_folder'], c['scriptenv']['count']]))",
          file});
     EXPECT_EQ(read.out.trimmed().toStdString(), "['/home/user/exports', '5']") << read.err.toStdString();
+}
+
+TEST(ScriptEnvironment, ASettingBeyondOneMebibyteIsRefusedAndTheStoreKeepsItsValue)
+{
+    // Key and value together, in bytes of UTF-8: "é" takes two.
+    constexpr int limit = 1024 * 1024;
+    const auto sized = [](const char *key, const char *unit, int count) {
+        return QStringLiteral("[\"%1\", \"%2\", %3]").arg(QString::fromUtf8(key), QString::fromUtf8(unit)).arg(count);
+    };
+    QStringList writes{"--script-arg", sized("kept", "a", 3)};
+    for (const QString &arg : {sized("at", "x", limit - 2), sized("over", "x", limit - 4 + 1),
+                               sized("wide", "é", limit / 2), sized("kept", "b", limit)}) {
+        writes << "--script-arg" << arg;
+    }
+    const auto written = runFunction("writeSizedSettings", writes);
+    ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+    const std::string errors = returned(written);
+    EXPECT_EQ(errors.rfind(R"(["","",")", 0), 0u) << errors;
+    for (const char *refused :
+         {R"(io.settings.write(): the setting \"over\" holds 1048577 bytes)",
+          R"(io.settings.write(): the setting \"wide\" holds 1048580 bytes)",
+          R"(io.settings.write(): the setting \"kept\" holds 1048580 bytes)"}) {
+        EXPECT_NE(errors.find(refused), std::string::npos) << refused << " in " << errors;
+    }
+
+    // The next start reads the store: what was taken is there, what was refused is not.
+    const auto read = runFunction("readSettingShapes", {"--script-arg", "at", "--script-arg", "over", "--script-arg",
+                                                        "wide", "--script-arg", "kept"});
+    EXPECT_EQ(returned(read), R"([[1048574,"x"],null,null,[3,"a"]])");
+    const QFileInfo file(QString::fromStdString(zorvtest::testHome() + "/.config/Vantrel/Zorvcli.conf"));
+    EXPECT_LT(file.size(), 2 * limit);
 }
 
 TEST(ScriptEnvironment, CommandLineValuesArriveInOrderAndUnparsed)

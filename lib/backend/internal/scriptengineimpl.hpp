@@ -3,6 +3,7 @@
 // Definitions of the script engine template; included only where an engine is
 // instantiated.
 
+#include "runwatch.hpp"
 #include "scriptengine.hpp"
 #include "scriptrun.hpp"
 
@@ -42,7 +43,11 @@
 
 #include <wobjectimpl.h>
 
+#include <malloc.h>
+
+#include <exception>
 #include <iostream>
+#include <new>
 #include <type_traits>
 
 W_OBJECT_IMPL_INLINE((zorv::backend::ScriptEngine<PropertiesT...>), template <typename... PropertiesT>)
@@ -53,25 +58,34 @@ template <typename... PropertiesT>
 ScriptEngine<PropertiesT...>::ScriptEngine(bool useThreads, bool profile, QStringList profileFunctions,
                                            std::optional<zorv::ProgramVersion> programVersion, QObject *parent)
     : QObject(parent)
-    , jsEngine(new QJSEngine(this))
-    , pageAnchor(jsEngine->globalObject())
     , useThreads(useThreads)
     , profile(profile)
     , profileFunctions(std::move(profileFunctions))
     , programVersion(programVersion)
 {
-    auto *environment = new JsZorvEnvironment(&activeReferencer, &callProfile, this);
+    environment = new JsZorvEnvironment(&activeReferencer, &callProfile, this);
     connect(environment, &JsZorvEnvironment::throwErrorSignal, this, &ScriptEngine::onThrowError);
     connect(environment, &JsZorvEnvironment::quitSignal, this, &ScriptEngine::quit);
     environment->programVersion = this->programVersion;
     environment->profile = this->profile;
 
-    QJSValue zorv = jsEngine->newQObject(environment);
-    (createScriptObject<PropertiesT>(zorv), ...);
-    jsEngine->installExtensions(QJSEngine::ConsoleExtension);
-    jsEngine->globalObject().setProperty(QStringLiteral("zorv"), zorv);
+    (createScriptObject<PropertiesT>(), ...);
+    startJavaScriptEngine();
     connect(this, &ScriptEngine::documentGraphChanged, this,
             [this](const std::shared_ptr<const zorv::DocumentGraph> &graph) { documentGraph = graph; });
+}
+
+template <typename... PropertiesT>
+void ScriptEngine<PropertiesT...>::startJavaScriptEngine()
+{
+    jsEngine = new QJSEngine(this);
+    pageAnchor = jsEngine->globalObject();
+    QJSValue zorv = jsEngine->newQObject(environment);
+    for (const auto &[name, object] : scriptObjects) {
+        registerObject(zorv, name, jsEngine, object);
+    }
+    jsEngine->installExtensions(QJSEngine::ConsoleExtension);
+    jsEngine->globalObject().setProperty(QStringLiteral("zorv"), zorv);
 }
 
 template <typename... PropertiesT>
@@ -79,10 +93,9 @@ ScriptEngine<PropertiesT...>::~ScriptEngine() = default;
 
 template <typename... PropertiesT>
 template <typename T>
-void ScriptEngine<PropertiesT...>::createScriptObject(QJSValue &zorv)
+void ScriptEngine<PropertiesT...>::createScriptObject()
 {
-    auto object = std::make_unique<T>(&activeReferencer, &callProfile, this);
-    T &o = *object;
+    T &o = *new T(&activeReferencer, &callProfile, this);
     if constexpr (std::is_same_v<T, JsAssembly> || std::is_same_v<T, JsGeometryUtil> || std::is_same_v<T, JsNest2>
                   || std::is_same_v<T, JsNest3> || std::is_same_v<T, JsUi> || std::is_same_v<T, JsGraphNode>) {
         o.useThreads = useThreads;
@@ -126,7 +139,63 @@ void ScriptEngine<PropertiesT...>::createScriptObject(QJSValue &zorv)
     }
     o.profile = profile;
     connect(&o, &T::throwErrorSignal, this, &ScriptEngine::onThrowError);
-    registerObject(zorv, T::scriptName, jsEngine, std::move(object));
+    scriptObjects.emplace_back(T::scriptName, &o);
+}
+
+template <typename... PropertiesT>
+template <typename Run>
+zorv::ScriptResult ScriptEngine<PropertiesT...>::watchedRun(const QString &runId, Run &&run)
+{
+    jsEngine->setInterrupted(false);
+    zorv::ScriptResult result;
+    RunStop stop = RunStop::none;
+    // What the JavaScript engine threw; only the outermost run may replace the engine, so
+    // a run inside another one hands it on.
+    std::optional<QString> engineFailure;
+    ++runDepth;
+    {
+        const WatchedRun watch(jsEngine, this, runDeadline);
+        try {
+            result = run();
+        } catch (const std::bad_alloc &) {
+            engineFailure = QStringLiteral("out of memory: an allocation failed, and the run was stopped");
+        } catch (const std::exception &e) {
+            engineFailure = QStringLiteral("the script engine failed (%1), and the run was stopped")
+                                .arg(QString::fromUtf8(e.what()));
+        } catch (...) {
+            engineFailure = QStringLiteral("the script engine failed, and the run was stopped");
+        }
+        stop = watch.stop();
+    }
+    --runDepth;
+    if (engineFailure && runDepth > 0) {
+        throw std::bad_alloc();
+    }
+    const auto stopped = [&](const QString &text) {
+        SPDLOG_ERROR("[js]: {}", text);
+        zorv::ScriptResult failed;
+        failed.type = zorv::ScriptResult::Type::Error;
+        failed.runId = runId;
+        failed.error = text;
+        failed.documentGraphAddress = documentGraphAddress();
+        return failed;
+    };
+    const bool failed = result.type != zorv::ScriptResult::Type::Success;
+    if (engineFailure || (stop == RunStop::memory && failed)) {
+        result = stopped(engineFailure.value_or(
+            QStringLiteral("out of memory: the program's memory passed its ceiling of %1 MiB, and the run was stopped")
+                .arg(memoryCeiling() >> 20)));
+        SPDLOG_WARN("The script engine starts afresh: modules are loaded anew, and what they held is gone");
+        pageAnchor = QJSValue();
+        delete jsEngine;
+        startJavaScriptEngine();
+        // What the script held goes back to the system, not only to the allocator.
+        ::malloc_trim(0);
+    } else if (stop == RunStop::deadline && failed) {
+        result = stopped(QStringLiteral("deadline passed: the run took longer than %1 s, and was stopped")
+                             .arg(static_cast<double>(runDeadline.value_or(std::chrono::milliseconds(0)).count()) / 1000.0));
+    }
+    return result;
 }
 
 template <typename... PropertiesT>
@@ -142,24 +211,27 @@ void ScriptEngine<PropertiesT...>::onRunScript(QString runId, QString script, QV
     // module runs: a long-running server must not keep every handle it ever gave out.
     textRunReferencer.clear();
     activeReferencer = &textRunReferencer;
-    jsEngine->setInterrupted(false);
-    const RunOutcome evaluated = evaluateText(jsEngine, script, runId);
-    const QJSValue &value = evaluated.value;
-    zorv::ScriptResult result;
-    if (value.isCallable() && !evaluated.thrown) {
-        result = processResult(jsEngine, runId, callFunction(jsEngine, value, processArgumentList(jsEngine, args)),
-                               documentGraphAddress());
-    } else if (args.isEmpty() || evaluated.thrown) {
-        // Only a syntax error at the very end of the text means that the text is unfinished;
-        // an error that the running text throws never does.
-        const bool incomplete = !evaluated.thrown && isIncompleteError(value)
-                                && errorIsAtEndOfText(jsEngine, value, script, runId);
-        result = processResult(jsEngine, runId, evaluated, documentGraphAddress(), incomplete);
-    } else {
-        result.type = zorv::ScriptResult::Type::ScriptInvalid;
-        result.runId = runId;
-        result.error = QStringLiteral("Arguments provided but script is not callable");
-    }
+    zorv::ScriptResult result = watchedRun(runId, [&] {
+        const RunOutcome evaluated = evaluateText(jsEngine, script, runId);
+        const QJSValue &value = evaluated.value;
+        if (value.isCallable() && !evaluated.thrown) {
+            return processResult(jsEngine, runId,
+                                 callFunction(jsEngine, value, processArgumentList(jsEngine, args)),
+                                 documentGraphAddress());
+        }
+        if (args.isEmpty() || evaluated.thrown) {
+            // Only a syntax error at the very end of the text means that the text is
+            // unfinished; an error that the running text throws never does.
+            const bool incomplete = !evaluated.thrown && isIncompleteError(value)
+                                    && errorIsAtEndOfText(jsEngine, value, script, runId);
+            return processResult(jsEngine, runId, evaluated, documentGraphAddress(), incomplete);
+        }
+        zorv::ScriptResult invalid;
+        invalid.type = zorv::ScriptResult::Type::ScriptInvalid;
+        invalid.runId = runId;
+        invalid.error = QStringLiteral("Arguments provided but script is not callable");
+        return invalid;
+    });
     result.documentGraphAddress = documentGraphAddress();
     Q_EMIT scriptResult(result);
 }
@@ -171,24 +243,26 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::runScriptModule(const QString &
 {
     moduleRunReferencer.clear();
     activeReferencer = &moduleRunReferencer;
-    jsEngine->setInterrupted(false);
-    const QJSValue module = jsEngine->importModule(modulePath);
-    QJSValue function = module.property(functionName);
-    if (function.isCallable()) {
-        return processResult(jsEngine, runId, callFunction(jsEngine, function, processArgumentList(jsEngine, args)),
-                             documentGraphAddress());
-    }
-    // Both names may come from a request: they are logged escaped.
-    SPDLOG_ERROR("ScriptEngine: Cannot call function \"{}\" in module \"{}\": {}",
-                 vnlog::escaped(functionName.toStdString()), vnlog::escaped(modulePath.toStdString()),
-                 module.toString());
-    zorv::ScriptResult result;
-    result.type = zorv::ScriptResult::Type::ModuleInvalid;
-    result.runId = runId;
-    result.error = QStringLiteral("Function <") + functionName + QStringLiteral("> not found in module <") + modulePath
-                   + QStringLiteral(">.");
-    result.documentGraphAddress = documentGraphAddress();
-    return result;
+    return watchedRun(runId, [&] {
+        const QJSValue module = jsEngine->importModule(modulePath);
+        QJSValue function = module.property(functionName);
+        if (function.isCallable()) {
+            return processResult(jsEngine, runId,
+                                 callFunction(jsEngine, function, processArgumentList(jsEngine, args)),
+                                 documentGraphAddress());
+        }
+        // Both names may come from a request: they are logged escaped.
+        SPDLOG_ERROR("ScriptEngine: Cannot call function \"{}\" in module \"{}\": {}",
+                     vnlog::escaped(functionName.toStdString()), vnlog::escaped(modulePath.toStdString()),
+                     module.toString());
+        zorv::ScriptResult result;
+        result.type = zorv::ScriptResult::Type::ModuleInvalid;
+        result.runId = runId;
+        result.error = QStringLiteral("Function <") + functionName + QStringLiteral("> not found in module <")
+                       + modulePath + QStringLiteral(">.");
+        result.documentGraphAddress = documentGraphAddress();
+        return result;
+    });
 }
 
 template <typename... PropertiesT>
@@ -217,7 +291,7 @@ void ScriptEngine<PropertiesT...>::onPrintFunctionCallProfile()
 template <typename... PropertiesT>
 void ScriptEngine<PropertiesT...>::interruptRun()
 {
-    jsEngine->setInterrupted(true);
+    interruptWatchedRun(this);
 }
 
 template <typename... PropertiesT>

@@ -11,9 +11,12 @@
 
 #include <wobjectdefs.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class QJSEngine;
 
@@ -103,6 +106,11 @@ public:
     // next run starts uninterrupted.
     void interruptRun();
 
+    // The time each run may take from now on before it is stopped with an Error result;
+    // nothing for no limit (the default). Set in the engine's thread, or before its first
+    // run.
+    void setRunDeadline(std::optional<std::chrono::milliseconds> deadline) { runDeadline = deadline; }
+
     [[nodiscard]] QJSEngine *javaScriptEngine() const { return jsEngine; }
     [[nodiscard]] const CallProfile &functionCallProfile() const { return callProfile; }
     [[nodiscard]] ScriptReferencer *currentReferencer() const { return activeReferencer; }
@@ -113,10 +121,23 @@ public:
 
 private:
     template <typename T>
-    void createScriptObject(QJSValue &zorv);
+    void createScriptObject();
+    // A JavaScript engine with the global object zorv over the script objects.
+    void startJavaScriptEngine();
+    // Puts the run under watch (memory ceiling, deadline, interruption) and turns a stop
+    // into its Error result. A run that runs out of memory leaves a fresh JavaScript
+    // engine behind: the old one may hold what the script kept, and an allocation that
+    // failed inside it leaves it unusable.
+    template <typename Run>
+    [[nodiscard]] zorv::ScriptResult watchedRun(const QString &runId, Run &&run);
     [[nodiscard]] QString documentGraphAddress() const;
 
     QJSEngine *jsEngine = nullptr;
+    JsZorvEnvironment *environment = nullptr;
+    // The script objects under their dotted names below zorv, in order of creation.
+    std::vector<std::pair<std::string_view, QObject *>> scriptObjects;
+    std::optional<std::chrono::milliseconds> runDeadline;
+    int runDepth = 0; // runs of this engine under way, one inside the other
     // A value that lives as long as the engine. The engine keeps the native handles of
     // script values in pages that it unmaps once they are empty; without a long-lived
     // value every run mapped and unmapped a page, and each unmap stalls every thread of
@@ -145,7 +166,8 @@ extern template class ScriptEngine<JsAssembly, JsBend, JsBrep, JsCamLaser, JsCam
                                    JsSharedData, JsSql, JsTables, JsUi, JsUtil>;
 
 // Puts an object into the script-side tree below parent under a dotted name, creating
-// plain objects for the inner levels ("io.net.http": io, then net) where missing.
-void registerObject(QJSValue &parent, std::string_view dottedName, QJSEngine *engine, std::unique_ptr<QObject> object);
+// plain objects for the inner levels ("io.net.http": io, then net) where missing. The
+// object keeps its owner: the script side never deletes it.
+void registerObject(QJSValue &parent, std::string_view dottedName, QJSEngine *engine, QObject *object);
 
 } // namespace zorv::backend

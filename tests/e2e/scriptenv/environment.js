@@ -10,6 +10,28 @@ export function readSettings() {
             zorv.io.settings.read("never") === undefined];
 }
 
+// Each script argument [key, unit, count] writes unit repeated count times under key, in
+// order; the result holds the error of each write ("" when it was taken).
+export function writeSizedSettings() {
+    return zorv.sharedData.scriptArgs().map(arg => {
+        const [key, unit, count] = JSON.parse(arg);
+        try {
+            zorv.io.settings.write(key, unit.repeat(count));
+            return "";
+        } catch (e) {
+            return e.message;
+        }
+    });
+}
+
+// The text under each key of the script arguments: its length and first character, or null.
+export function readSettingShapes() {
+    return zorv.sharedData.scriptArgs().map(key => {
+        const value = zorv.io.settings.read(key);
+        return value === undefined ? null : [value.length, value[0]];
+    });
+}
+
 export function commandLine() {
     return {locale: zorv.locale.system(), positional: zorv.sharedData.positionalArguments(),
             scriptArgs: zorv.sharedData.scriptArgs()};

@@ -16,9 +16,12 @@
 
 #include <wobjectimpl.h>
 
+#include <limits>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 W_OBJECT_IMPL(zorv::backend::JsFileSystem)
 
@@ -56,15 +59,57 @@ QString cleanedRelativeDirPath(const QString &path, const QString &replacement)
     return result;
 }
 
+// The most bytes one ArrayBuffer of the script engine can hold (a QByteArray's limit, with
+// room for its header).
+constexpr qint64 largestReadableFile = std::numeric_limits<int>::max() - 4096;
+
+// Opens a file of the file system for reading, if it is a regular file: a FIFO would hold
+// the script thread until a writer comes, and a device such as /dev/zero has no end. The
+// file is opened without waiting (a FIFO does not wait for a writer then) and checked on
+// the opened descriptor, so that nothing put in its place after a look at the path is
+// read.
+bool openRegularFile(QFile &file, const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        SPDLOG_ERROR("fs.readFile(): Cannot read file: \"{}\"", path);
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        SPDLOG_ERROR("fs.readFile(): Not a regular file: \"{}\"", path);
+        return false;
+    }
+    if (status.st_size > largestReadableFile) {
+        ::close(fd);
+        SPDLOG_ERROR("fs.readFile(): File too large: \"{}\" holds {} bytes, more than an ArrayBuffer can take ({})",
+                     path, static_cast<qint64>(status.st_size), largestReadableFile);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        SPDLOG_ERROR("fs.readFile(): Cannot read file: \"{}\"", path);
+        return false;
+    }
+    return true;
+}
+
 std::optional<QByteArray> readFileImpl(const QString &path)
 {
     if (!QFile::exists(path)) {
         SPDLOG_ERROR("fs.readFile(): File not found: \"{}\"", path);
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        SPDLOG_ERROR("fs.readFile(): Cannot read file: \"{}\"", path);
+    QFile file;
+    // Paths that begin with ":" name the resources compiled into the program.
+    if (path.startsWith(QLatin1Char(':'))) {
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            SPDLOG_ERROR("fs.readFile(): Cannot read file: \"{}\"", path);
+            return std::nullopt;
+        }
+    } else if (!openRegularFile(file, path)) {
         return std::nullopt;
     }
     return file.readAll();

@@ -2,6 +2,7 @@
 
 #include "jscall.hpp"
 
+#include <vnexception.hpp>
 #include <vnlog.hpp>
 
 #include <QSettings>
@@ -30,6 +31,15 @@ std::optional<QString> readScriptSetting(const QString &key)
 
 void writeScriptSetting(const QString &key, const QString &value)
 {
+    const QByteArray keyBytes = key.toUtf8();
+    const qsizetype size = keyBytes.size() + value.toUtf8().size();
+    if (size > settingSizeLimit) {
+        throw VNexception(fmt::format("the setting \"{}\" holds {} bytes (key and value as UTF-8), more than the "
+                                      "limit of {} bytes; nothing stored",
+                                      vnlog::escaped(std::string_view(keyBytes.constData(),
+                                                                      static_cast<std::size_t>(keyBytes.size()))),
+                                      size, settingSizeLimit));
+    }
     QSettings settings;
     settings.setValue(scriptSettingsKey(key), QVariant(value));
     // Written now, so that a store that cannot be written is noticed by the call that

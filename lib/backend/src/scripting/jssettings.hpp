@@ -32,8 +32,14 @@ public:
 // The key in the settings store of a script's key: "scriptenv/" + key, lower-cased.
 [[nodiscard]] QString scriptSettingsKey(const QString &key);
 
+// The most that one setting may hold: its key and its value together, in bytes of UTF-8.
+// The whole store is read at every start of the program.
+inline constexpr qsizetype settingSizeLimit = 1024 * 1024;
+
 [[nodiscard]] std::optional<QString> readScriptSetting(const QString &key);
-// Writes the value through to the store; a store that cannot be written is logged.
+// Writes the value through to the store; a store that cannot be written is logged. A
+// setting beyond settingSizeLimit is refused with a VNexception, and the store keeps what
+// it held.
 void writeScriptSetting(const QString &key, const QString &value);
 
 } // namespace zorv::backend
