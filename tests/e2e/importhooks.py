@@ -290,6 +290,12 @@ def main():
     files = [BRACKET, COVER, PANEL, BOTTOM]
     out, log = run(zorvcli, CHAIN.replace("FILES", str(files)))
     check("no script error", "[js]" in log, False)
+    # Why the panel and the enclosure are external parts: the rule and the feature, one line each.
+    rules = {"panel": 'no sheetBending work step unless its process is forced, by rule "only sheet, tube and pocket '
+                      'features": a countersinking (faces ',
+             "bottom": 'no sheetBending work step unless its process is forced, by rule "sheet area ratio 1": '}
+    for name, text in rules.items():
+        check(f"{name}: the rule in the log", sum(1 for l in log.splitlines() if text in l) >= 1, True)
     names = {BRACKET: "MMP.03.00.00.003 Motor bracket", COVER: "MMP.01.00.00.001 Cover",
              PANEL: "MMP.00.00.00.001 Front panel", BOTTOM: "Sheetmetal enclosure bottom"}
     bends = {BRACKET: 4, COVER: 10, PANEL: 4, BOTTOM: 3}
