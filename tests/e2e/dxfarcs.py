@@ -5,7 +5,8 @@ zorv.geo.util.addSegmentsToScene and written with renderScene(scene, "dxf", {}).
 (tests/dxfclosure.py) finds every contour closed within 1e-6 and shapely polygonizes
 them all; createLayered reads the file back with every end within 1e-6 of the arc's.
 The same holds for the flat part of the imported Cover sample, bent by the bundled hooks,
-whose outline keeps nearly straight edges as arcs of very large radius.
+whose straight edges beside its hems (free curves of the unfolding) come out as lines, not
+as arcs of a radius that only rounding decides.
 
 Usage: dxfarcs.py ZORVCLI CLOSURE_SCRIPT SAMPLE_DATA_DIR
 """
@@ -103,7 +104,7 @@ def main():
         flat, _ = run_module(zorvcli, home, work, FLAT)
         check("cover: file written", flat["written"], True)
         cover = closure(closure_script, os.path.join(work, "cover.dxf"))
-    check("cover: its outline holds arcs of radius above 1e6", flat["large"] > 0, True)
+    check("cover: its outline holds no arcs of radius above 1e6", flat["large"], 0)
     check("cover: open ends", cover["openEnds"], 0)
     check(f"cover: gaps within 1e-6 ({cover['worstGap']})", cover["worstGap"] <= 1e-6, True)
     check("cover: pieces shapely cannot use", cover["leftOver"], 0)

@@ -171,6 +171,31 @@ export function run() {
 }
 """
 
+# Die choices whose deductions make the bracket's flat fall apart (bend zones of negative
+# length), then the choices of the import again.
+FAILED_UPDATE = COMMON + r"""
+function state() {
+    const b = bending();
+    const rep = zorv.node.twoDimRep(b);
+    return {indicators: zorv.node.camReplyStateIndicators(b).sheetBending.replyStateIndicators,
+            types: zorv.graph.vertices().map(v => zorv.node.workStepType(v)),
+            rep: rep === undefined || rep === null ? "none" : zorv.cam.util.twoDimRepVolume(rep),
+            lines: attempt(() => zorv.node.computeBendLineData(b)), volume: attempt(() => zorv.cam.util.twoDimRepVolume(rep))};
+}
+export function run() {
+    importPart("BRACKET");
+    const before = state();
+    const good = zorv.node.dieChoiceMap(bending());
+    const apart = JSON.parse(JSON.stringify(good));
+    apart.forEach(e => { e.bendDieChoice = {baseClass: {roundDeduction: -300, innerRadius: 2.4}, upperDieGroupId: "",
+                                           lowerDieGroupId: "", thickness: 2, type: "neutralAxis", sharpDeduction: 0}; });
+    const changed = zorv.graphManipulator.changeDieChoiceMap(bending(), apart);
+    const failed = state();
+    const restored = zorv.graphManipulator.changeDieChoiceMap(bending(), good);
+    return {before: before, changed: changed, failed: failed, restored: restored, after: state()};
+}
+"""
+
 GRAPH_UTILS_OVERRIDE = r"""
 export function setProjectNameIfEmpty(name) {
     return {name: "shop: " + name};
@@ -290,6 +315,12 @@ def main():
     files = [BRACKET, COVER, PANEL, BOTTOM]
     out, log = run(zorvcli, CHAIN.replace("FILES", str(files)))
     check("no script error", "[js]" in log, False)
+    # Why the panel and the enclosure are external parts: the rule and the feature, one line each.
+    rules = {"panel": 'no sheetBending work step unless its process is forced, by rule "only sheet, tube and pocket '
+                      'features": a countersinking (faces ',
+             "bottom": 'no sheetBending work step unless its process is forced, by rule "sheet area ratio 1": '}
+    for name, text in rules.items():
+        check(f"{name}: the rule in the log", sum(1 for l in log.splitlines() if text in l) >= 1, True)
     names = {BRACKET: "MMP.03.00.00.003 Motor bracket", COVER: "MMP.01.00.00.001 Cover",
              PANEL: "MMP.00.00.00.001 Front panel", BOTTOM: "Sheetmetal enclosure bottom"}
     bends = {BRACKET: 4, COVER: 10, PANEL: 4, BOTTOM: 3}
@@ -343,6 +374,20 @@ def main():
     check("changes: a comment recomputes nothing", [out["commentKeepsOthers"], out["commentKeepsDies"]], [True, True])
     check("changes: the offered choices follow a changed table", out["offeredAfterTableChange"],
           [["database", "Trumpf_OWR2.3", "Trumpf_EVG12W30"], ["neutralAxis", "", ""]])
+
+    # A failed update: the reply state says so, and nothing of the earlier flat stands in.
+    out, log = run(zorvcli, FAILED_UPDATE)
+    failed = out["failed"]
+    check("failed update: the command is processed", out["changed"], True)
+    check("failed update: undefinedError in the reply state", failed["indicators"], {"undefinedError": []})
+    check("failed update: no flat part", [failed["rep"], failed["lines"]], ["none", "undefined"])
+    check("failed update: its volume is the script's error", "error" in failed["volume"], True)
+    check("failed update: no flat part vertices", failed["types"], ["sheetBending"])
+    check("failed update: the reason in the log",
+          "The sheetBending work step of vertex 0 failed: Area scaling failed" in log, True)
+    check("failed update: good choices again", [out["restored"], out["after"]["types"], out["after"]["indicators"],
+                                                out["after"]["rep"]],
+          [True, sheet_chain, {}, out["before"]["rep"]])
 
     # Modules of the user's folder.
     out, log = run(zorvcli, OVERRIDES, scripts={"lib/graph_utils.js": GRAPH_UTILS_OVERRIDE,

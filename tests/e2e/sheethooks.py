@@ -7,6 +7,7 @@ part, and the package of a packaging vertex.
 Usage: sheethooks.py ZORVCLI SAMPLE_DATA_DIR
 """
 
+import math
 import os
 import sys
 import tempfile
@@ -54,6 +55,14 @@ export function run() {
                                                    zorv.node.multiplicity(v) === 2);
     const forced = zorv.graphManipulator.changeProcess(flange, "dieBendingId", true);
     const g = zorv.geo.util;
+    // The flange's bend lines, drawn as DXF.
+    const bent = zorv.graph.vertices().find(v => zorv.node.workStepType(v) === "sheetBending" &&
+                                                 zorv.node.multiplicity(v) === 2);
+    const lines = zorv.node.computeBendLineData(bent);
+    zorv.io.fs.writeFile("bendlines.dxf", g.renderScene(g.addBendLinesToScene(
+        g.createScene({material: "", thickness: 0, identifier: "", comment: "", globalMaterial: ""}), false, lines,
+        lines.map(l => ({zValue: 1, bendAngle: l.bendAngle, innerRadius: l.constructedInnerRadius, upperDieGroup: "",
+                         lowerDieGroup: "", sharpDeduction: 0}))), "dxf", {}));
     const sheets = zorv.graph.vertices().filter(v => zorv.node.workStepType(v) === "sheet").map(s => {
         const rep = zorv.node.twoDimRep(s);
         const nesting = nestingOf(s);
@@ -173,6 +182,13 @@ def main():
             out, _ = run(zorvcli, ASSEMBLY, keep=kept, options=() if distance is None else (str(distance),))
             name = f"cover assembly, distance {distance or 'default'}"
             check(f"{name}: flange forced", out["forced"], True)
+            # Eight bends (three hems, two of 34 degrees, one of 132 and two of 122.74), each
+            # one line across the flat.
+            bend_lines = [e for e in ezdxf.readfile(os.path.join(kept, "bendlines.dxf")).modelspace()
+                          if e.dxftype() == "LINE"]
+            check(f"{name}: the flange's bend lines", len(bend_lines), 8)
+            check(f"{name}: bend lines at least 80 mm long",
+                  all(math.dist(e.dxf.start, e.dxf.end) >= 80 for e in bend_lines), True)
             # The washers' 0.5 mm sheet: no sheet of that thickness. The cover and its two
             # flanges share one 0.8 mm sheet.
             check(f"{name}: sheets", out["sheets"], [[0.5, [20], "no nesting"], [0.8, [1, 2], [[3000, 1500, 1]]]])

@@ -59,8 +59,29 @@ std::vector<cam::WorkStepSource> sourceInputs(const DocumentGraph &g, vngraph::V
     return inputs;
 }
 
-HandlerResult updateWithReply(HandlerResult r, const cam::WorkStepReply &reply, bool keepInputOnFailure,
-                              const cam::WorkStep &input)
+// The reply state of a step that failed without saying why: the undefined error of the
+// vertex's type (code 0 of every type).
+cam::ReplyStateIndicatorMap failureIndicators(WorkStepType type)
+{
+    return cam::singleIndicator(type, 0);
+}
+
+// The reply of the step's CAM call; one that throws is a failed step like any other, with
+// `kept` as its work step and the reason in the log.
+template <typename Call>
+cam::WorkStepReply guardedReply(vngraph::Vertex v, WorkStepType type, const cam::WorkStep &kept, Call &&call)
+{
+    try {
+        return call();
+    } catch (...) {
+        SPDLOG_ERROR("updateWorkStepTask(): The {} work step of vertex {} failed: {}",
+                     vnenumNames(type)[static_cast<std::size_t>(type)], v, currentExceptionText());
+        return {0, failureIndicators(type), kept};
+    }
+}
+
+// keptOnFailure: the work step the node keeps when the update fails; null keeps its own.
+HandlerResult updateWithReply(HandlerResult r, const cam::WorkStepReply &reply, const cam::WorkStep *keptOnFailure)
 {
     GraphNode &n = *r.newNode;
     n.stateData(State::UpdateWorkStep) = reply.indicators;
@@ -69,8 +90,8 @@ HandlerResult updateWithReply(HandlerResult r, const cam::WorkStepReply &reply, 
         n.setWorkStep(reply.workStep);
     } else {
         settle(n, State::UpdateWorkStep, State::Finished, 2);
-        if (keepInputOnFailure) {
-            n.setWorkStep(input);
+        if (keptOnFailure) {
+            n.setWorkStep(*keptOnFailure);
         }
     }
     return r;
@@ -91,14 +112,23 @@ HandlerResult updateSheetBendingWorkStep(vngraph::Vertex v, const DocumentGraph 
     r.newNode->setWorkStepSpecificData(
         WorkStepSpecificData(std::in_place_index<static_cast<std::size_t>(WorkStepType::sheetBending) + 1>,
                              std::move(content)));
-    return updateWithReply(std::move(r), cam::services().dieChoicesForNode(input), true, input);
+    // A failed update keeps the new deductions but no flat part: the flat and the deducted
+    // bends of the earlier deductions are no result of these.
+    cam::WorkStep unbent = input;
+    unbent.twoDimRep = nullptr;
+    unbent.internalDetails.deductionBendGraph = nullptr;
+    const cam::WorkStepReply reply = guardedReply(v, WorkStepType::sheetBending, input,
+                                                  [&] { return cam::services().dieChoicesForNode(input); });
+    return updateWithReply(std::move(r), reply, &unbent);
 }
 
 HandlerResult updateTubeWorkStep(vngraph::Vertex v, const DocumentGraph &g, const QVariant &value)
 {
     HandlerResult r = derivedResult(g, v);
-    const cam::WorkStepReply reply = cam::services().tubeNodeData(*r.node, readTubeInput(value));
-    return updateWithReply(std::move(r), reply, false, r.node->workStep());
+    const cam::WorkStepReply reply = guardedReply(v, WorkStepType::tube, r.node->workStep(), [&] {
+        return cam::services().tubeNodeData(*r.node, readTubeInput(value));
+    });
+    return updateWithReply(std::move(r), reply, nullptr);
 }
 
 HandlerResult updateSheetWorkStep(vngraph::Vertex v, const DocumentGraph &g, const QVariant &value)
@@ -115,12 +145,9 @@ HandlerResult updateSheetWorkStep(vngraph::Vertex v, const DocumentGraph &g, con
         return r;
     }
     const cam::WorkStep input = r.node->workStep();
-    const cam::WorkStepReply reply = cam::services().twoDimRepresentationForNode(input, *nesting);
-    r = updateWithReply(std::move(r), reply, false, input);
-    if (reply.status == 0) {
-        r.newNode->setWorkStep(reply.workStep);
-    }
-    return r;
+    const cam::WorkStepReply reply = guardedReply(
+        v, WorkStepType::sheet, input, [&] { return cam::services().twoDimRepresentationForNode(input, *nesting); });
+    return updateWithReply(std::move(r), reply, &reply.workStep);
 }
 
 } // namespace
@@ -398,13 +425,15 @@ HandlerResult runTask(GraphNodeProcessingState state, vngraph::Vertex v,
             break;
         }
     } catch (...) {
-        SPDLOG_ERROR("runTask(): The task of state {} failed: {}",
-                     vnenumNames(state)[static_cast<std::size_t>(state)], currentExceptionText());
+        SPDLOG_ERROR("runTask(): The task of state {} of vertex {} failed: {}",
+                     vnenumNames(state)[static_cast<std::size_t>(state)], v, currentExceptionText());
     }
-    // A failed step: the vertex is finished without a result for the state.
+    // A failed step: the vertex is finished without a result for the state, and its reply
+    // state says so.
     HandlerResult r = derivedResult(*g, v);
     if (state != State::Finished) {
         settle(*r.newNode, state, State::Finished, 2);
+        r.newNode->stateData(state) = failureIndicators(r.newNode->workStepType());
     }
     return r;
 }

@@ -143,6 +143,10 @@ TEST(HandlerTasks, StateTransitions)
         EXPECT_EQ(r.newNode->processingState(), c.next);
         EXPECT_EQ(r.newNode->stateValue(c.state), c.level);
         EXPECT_EQ(r.hasSources, c.state == State::CreateSources && c.status > 0);
+        // A computation that throws is a failed step of the vertex's type in the reply state.
+        if (c.status < 0 && (c.state == State::UpdateWorkStep || c.state == State::FillFromSources)) {
+            EXPECT_EQ(r.newNode->stateData(c.state), zorv::cam::singleIndicator(c.type, 0));
+        }
     }
 }
 
@@ -237,6 +241,10 @@ TEST(HandlerTasks, BendingUpdateBendsWithTheChosenDeductions)
             lowerDieGroupId: "L", thickness: 2, type: "database", sharpDeduction: 0}},
         {bendDescriptor: 1, bendDieChoice: {baseClass: {roundDeduction: 1.5, innerRadius: 1}, upperDieGroupId: "U",
             lowerDieGroupId: "L", thickness: 2, type: "database", sharpDeduction: 0}}])");
+    // The node held a flat part of earlier deductions.
+    auto node = zorv::GraphNode::createDerived(*g[0]);
+    node->workStep().twoDimRep = std::make_shared<const zorv::cam::TwoDimRepresentation>();
+    g.setNode(0, std::move(node));
     const auto r = zorv::backend::updateWorkStepTask(0, g, value);
     const std::vector<zorv::cam::BendDeduction> expected{{4, 2.5}, {1.5, 1}};
     EXPECT_EQ(seen, expected);
@@ -244,6 +252,9 @@ TEST(HandlerTasks, BendingUpdateBendsWithTheChosenDeductions)
     EXPECT_EQ(std::get<zorv::cam::WorkStepDataContent<WorkStepType::sheetBending>>(r.newNode->workStep().data)
                   .bendDeductions,
               expected);
+    // The failed update leaves no flat part that is not the chosen deductions'.
+    EXPECT_FALSE(r.newNode->workStep().twoDimRep);
+    EXPECT_FALSE(r.newNode->workStep().hasDeferredData());
 }
 
 TEST(HandlerTasks, SourcesAndTheirArticles)

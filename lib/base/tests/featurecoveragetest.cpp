@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 using zorv::cam::hasOnlySurfaceFeatures;
@@ -93,6 +95,16 @@ TEST(FeatureCoverage, DetectedPlates)
             const bool handled = upper ? row.handledUpper : row.handledLower;
             EXPECT_EQ(hasOnlySurfaceFeatures(*part, upper), handled);
             EXPECT_EQ(unassignedFaceDescriptors(*part, upper), handled ? Faces{} : beyond);
+            // The reason names the rule and the kind of the feature.
+            const std::optional<std::string> failure = zorv::cam::surfaceFeatureRuleFailure(*part, upper);
+            EXPECT_EQ(failure.has_value(), !handled);
+            if (failure && !handled) {
+                const std::string kind = row.kind == featuretest::pocketKind ? "a pocket on the other side (faces "
+                                                                               : "a protrusion (faces ";
+                EXPECT_EQ(*failure, "rule \"only sheet, tube and pocket features\": " + kind +
+                                        failure->substr(failure->find("(faces ") + 7));
+                EXPECT_NE(failure->find(std::to_string(beyond.front())), std::string::npos) << *failure;
+            }
         }
     }
 }
@@ -137,16 +149,20 @@ TEST(FeatureCoverage, HandMadeFeatureLists)
     EXPECT_TRUE(hasOnlySurfaceFeatures(lower, false));
 }
 
-// Face areas summed in another order than the total leave a fully covered part a few ulps
-// short of 1; that still counts as full, a real gap does not.
-TEST(FeatureCoverage, FullSheetAreaRatio)
+// A part whose features leave faces of the solid to none: the area rule fails and names
+// those faces.
+TEST(FeatureCoverage, AreaRuleNamesTheBareFaces)
 {
-    const struct
-    {
-        double ratio;
-        bool full;
-    } rows[] = {{1.0, true}, {0.9999999999999998, true}, {1.0 - 1e-9, true}, {1.0 - 3e-9, false}, {0.999, false}, {0.0, false}};
-    for (const auto &row : rows) {
-        EXPECT_EQ(zorv::cam::isFullSheetAreaRatio(row.ratio), row.full) << row.ratio;
+    const auto part = detectedPart(formedtest::flatPlate());
+    EXPECT_FALSE(zorv::cam::surfaceFeatureRuleFailure(*part, true));
+    const auto brep = part->brep();
+    vncad::CircularTube tube;
+    tube.brep = brep;
+    for (std::uint32_t f = 0; f + 1 < brep->faceCount(); ++f) {
+        tube.faceUses.push_back(vngeo::d3::Brep::faceUses(vngeo::d3::FaceDescriptor(f)).first);
     }
+    // Without a sheet no share of the surface counts.
+    EXPECT_EQ(zorv::cam::surfaceFeatureRuleFailure(vncad::Part(*brep, {tube}), true),
+              "rule \"sheet area ratio 1\": the features cover 0 of the surface (faces of no feature: " +
+                  std::to_string(brep->faceCount() - 1) + ")");
 }

@@ -62,10 +62,11 @@ TEST(PartRepresentationSamples, BendLinesMatchTheMakersDrawings)
     }
 }
 
-// The Cover's flat outline holds four nearly straight edges that the unfolding keeps as
-// arcs of radius about 1e7 beside its hems and 42 degree bends. Written as DXF, the drawing
-// closes: ezdxf finds every end on another entity's end within 1e-6 and shapely polygonizes
-// all of it; the program's import reads back contours that close as tightly.
+// The Cover's flat outline has four straight edges beside its hems and 42 degree bends
+// that the unfolding draws through free curves; they come out as lines, not as arcs of a
+// radius of about 1e7 that only rounding decides. Written as DXF, the drawing closes:
+// ezdxf finds every end on another entity's end within 1e-6 and shapely polygonizes all of
+// it; the program's import reads back contours that close as tightly.
 TEST(PartRepresentationSamples, CoverFlatPartWrittenAsDxfCloses)
 {
     ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
@@ -79,7 +80,7 @@ TEST(PartRepresentationSamples, CoverFlatPartWrittenAsDxfCloses)
     for (const auto &region : scene.innerOuterPolygons) {
         largeArcs += std::count_if(region.value.outerPolygon.path.begin(), region.value.outerPolygon.path.end(), isLargeArc);
     }
-    ASSERT_EQ(largeArcs, 4u) << "the fixture of this test: nearly straight edges kept as arcs";
+    EXPECT_EQ(largeArcs, 0u) << "straight edges kept as arcs of a huge radius";
 
     const std::string text = vngeo::d2::dxf::dxfText(scene);
     const std::string file = zorvtest::makeTempDir("coverdxf") + "/cover.dxf";

@@ -162,9 +162,14 @@ export function offeredDieChoices(vertex) {
 
 // The die choice map of a sheet-bending vertex, one entry per bend in bend order: the
 // vertex's current choice when it is a neutral-axis choice (kept as it is) or its die pair
-// is still offered (the offered choice is taken), else the first choice offered.
+// is still offered (the offered choice is taken), else the first choice offered. A vertex
+// whose bends are not known (its last update failed and left it no flat part) keeps the
+// choices it was given.
 export function dieChoiceMap(vertex) {
     const current = zorv.node.dieChoiceMap(vertex) || [];
+    if (zorv.node.computeBendLineData(vertex) === undefined && current.length > 0) {
+        return current;
+    }
     const result = [];
     offeredDieChoices(vertex).forEach(bend => {
         const kept = current.find(e => e.bendDescriptor === bend.bendDescriptor);

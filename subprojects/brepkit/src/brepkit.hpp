@@ -173,7 +173,8 @@ public:
     [[nodiscard]] Result<Vector3> derivative(double u) const;
     [[nodiscard]] Result<double> length() const;
     // The circle the edge lies on: its own curve when that is a circle, else a planar
-    // curve that stays within 1e-4 of the circle through its start, middle and end.
+    // curve that stays within 1e-4 of the circle through its start, middle and end and
+    // does not stay that close to the line through its ends (nothing for such a curve).
     [[nodiscard]] Result<std::optional<Circle>> circle() const;
     // Points of the curve over [ua, ub] (ua <= ub), the ends included, no chord farther
     // than chordTolerance from the curve. Lines give their two end points.

@@ -152,8 +152,11 @@ Result<std::optional<Circle>> Edge::circle() const
             return std::optional<Circle>();
         }
         // A free curve counts as circular when it stays on the circle through its start,
-        // middle and end, in that circle's plane.
+        // middle and end, in that circle's plane. One that stays that close to the line
+        // through its ends is straight: the circle through three points of it has a radius
+        // that rounding alone decides, and no arc of that radius can be evaluated.
         constexpr double circleTolerance = 1e-4;
+        constexpr int probes = 16;
         const gp_Pnt a = c->Value(first);
         const gp_Pnt m = c->Value((first + last) / 2);
         const gp_Pnt b = c->Value(last);
@@ -164,14 +167,25 @@ Result<std::optional<Circle>> Edge::circle() const
         if (!(n2 > 1e-24)) {
             return std::optional<Circle>(); // straight, or closed without a third point
         }
+        const double chord2 = ab.SquareMagnitude();
+        if (chord2 > circleTolerance * circleTolerance) {
+            bool straight = true;
+            for (int k = 1; k < probes && straight; ++k) {
+                const gp_Vec ap(a, c->Value(first + (last - first) * k / probes));
+                straight = ap.Crossed(ab).SquareMagnitude() < circleTolerance * circleTolerance * chord2;
+            }
+            if (straight) {
+                return std::optional<Circle>();
+            }
+        }
         // Circumcentre of a, m, b.
         const gp_Vec offset = (normal.Crossed(am) * ab.SquareMagnitude() + ab.Crossed(normal) * am.SquareMagnitude()) /
                               (2 * n2);
         const gp_Pnt center = a.Translated(offset);
         const double radius = offset.Magnitude();
         const gp_Vec unitNormal = normal.Normalized();
-        for (int k = 1; k < 16; ++k) {
-            const gp_Pnt p = c->Value(first + (last - first) * k / 16);
+        for (int k = 1; k < probes; ++k) {
+            const gp_Pnt p = c->Value(first + (last - first) * k / probes);
             const gp_Vec cp(center, p);
             if (std::abs(cp.Dot(unitNormal)) >= circleTolerance || std::abs(cp.Magnitude() - radius) >= circleTolerance) {
                 return std::optional<Circle>();

@@ -2,6 +2,7 @@
 // the failures that come back as errors.
 
 #include <brepkit.hpp>
+#include <kitqueries.hpp>
 
 #include <testmodels.hpp>
 
@@ -178,6 +179,53 @@ TEST(brepkitEdges, GeometryOfLinesAndArcs)
         EXPECT_NEAR(ends[1].y, 4, 1e-12);
     }
     EXPECT_EQ(arcs, 1);
+}
+
+// Free curves through sampled points, as unrolled or approximated edges come: a curve
+// that is straight but for rounding is no circle (the circle through three of its points
+// has a radius that only the rounding decides), a flat arc of a large circle still is one.
+TEST(brepkitEdges, CircleOfFreeCurves)
+{
+    struct Row
+    {
+        const char *name;
+        double sagitta; // of the middle of the 90 long chord
+        bool circular;
+    };
+    const std::vector<Row> rows{{"straight but for rounding", 1e-12, false},
+                                {"within the tolerance of its chord", 2e-5, false},
+                                {"a flat arc of radius about 10125", 0.1, true},
+                                {"a deep arc", 20, true}};
+    for (const Row &row : rows) {
+        // The circle through (0, 0), (45, sagitta) and (90, 0); for the tiny sagittas its
+        // parabola, which the doubles can still tell from the chord.
+        const double r = (45.0 * 45.0 + row.sagitta * row.sagitta) / (2 * row.sagitta);
+        std::vector<Point3> points;
+        for (int k = 0; k <= 48; ++k) {
+            const double x = 90.0 * k / 48;
+            const double u = (x - 45) / 45;
+            const double y = row.circular ? std::sqrt(r * r - (x - 45) * (x - 45)) - (r - row.sagitta)
+                                          : row.sagitta * (1 - u * u);
+            points.push_back({x, y, 0});
+        }
+        points.back() = {90, 0, 0};
+        const Curve free = interpolateThroughPoints(points, {}).value();
+        const std::vector<Curve> curves{free, line(90, 0, 90, -30), line(90, -30, 0, -30), line(0, -30, 0, 0)};
+        const Brep brep = buildPlanarFaces(findPlanarLoops(curves, 1e-4).value(), 1e-4).value();
+        int freeEdges = 0;
+        for (const Edge &e : brep.faces().front().edges()) {
+            if (e.curveKind() == CurveKind::line) {
+                continue;
+            }
+            ++freeEdges;
+            const auto circle = e.circle().value();
+            EXPECT_EQ(circle.has_value(), row.circular) << row.name;
+            if (circle && row.circular) {
+                EXPECT_NEAR(circle->radius, r, 1e-3 * r) << row.name;
+            }
+        }
+        EXPECT_EQ(freeEdges, 1) << row.name;
+    }
 }
 
 TEST(brepkitText, RoundTripAndDamage)

@@ -7,6 +7,7 @@
 #include <manufacturer/trumpf/laser/actionlists.hpp>
 #include <manufacturer/trumpf/laser/lasertechnologydata.hpp>
 #include <manufacturer/trumpf/laser/lasertechnologyutils.hpp>
+#include <manufacturer/trumpf/laser/nctranslation.hpp>
 
 #include <gtest/gtest.h>
 
@@ -528,6 +529,78 @@ TEST(SheetProgram, WholeContourCut)
 
     // Without sections there is nothing to end on.
     EXPECT_FALSE(b.processPolygon("T", 0, {}, CutPass::cutting, 0, 0, true, -1, false, nullptr));
+}
+
+// A whole contour cut with laser correction ends on a movement at least as long as the
+// translation's check needs: the start moves off a short last segment to the middle of
+// the first segment that is long enough on both sides, else to the end of the longest.
+TEST(SheetProgram, WholeContourStartAfterALongEnoughMovement)
+{
+    using vncam::manufacturer::trumpf::laserCorrectionMinimumLength;
+    // A 50 x 30 rectangle from (10, 10) whose corners are rounded by quarter arcs 0.1 mm
+    // long, the first segment an arc: the cut from sample 0 would end on one.
+    const double r = 0.2 / std::numbers::pi;
+    const auto ccw = Segment::Type::arcCcw;
+    const vngeo::d2::Polygon rounded(Path{Segment({10 + r, 10}, {60 - r, 10}),
+                                          Segment({60 - r, 10}, {60, 10 + r}, {60 - r, 10 + r}, ccw),
+                                          Segment({60, 10 + r}, {60, 40 - r}),
+                                          Segment({60, 40 - r}, {60 - r, 40}, {60 - r, 40 - r}, ccw),
+                                          Segment({60 - r, 40}, {10 + r, 40}),
+                                          Segment({10 + r, 40}, {10, 40 - r}, {10 + r, 40 - r}, ccw),
+                                          Segment({10, 40 - r}, {10, 10 + r}),
+                                          Segment({10, 10 + r}, {10 + r, 10}, {10 + r, 10 + r}, ccw)});
+    // A circle of radius 3 as one chord of 0.19 mm and 99 of 0.1885 mm: no segment is long
+    // enough, the longest ends the cut.
+    Path chords;
+    const double first = 2 * std::asin(0.19 / 6);
+    const auto at = [&](int k) {
+        const double a = k == 0 ? 0.0 : k == 100 ? 2 * std::numbers::pi : first + (2 * std::numbers::pi - first) * (k - 1) / 99;
+        return Point2d(20 + 3 * std::cos(a), 20 + 3 * std::sin(a));
+    };
+    for (int k = 0; k < 100; ++k) {
+        chords.emplace_back(at(k), at(k + 1));
+    }
+    const vngeo::d2::Polygon fine(chords);
+    struct Row
+    {
+        const char *name;
+        vngeo::d2::Polygon polygon;
+        bool zero;
+    };
+    const std::vector<Row> rows{{"a plain rectangle", rectangle(10, 10, 60, 40), true},
+                                {"a circle", circle(30, 30, 5), true},
+                                {"rounded corners", rounded, false},
+                                {"short chords only", fine, false}};
+    for (const Row &row : rows) {
+        const std::uint32_t start = wholeContourStartSample(row.polygon, laserCorrectionMinimumLength);
+        EXPECT_EQ(start == 0, row.zero) << row.name;
+        const Path &cut = row.polygon.subPath(IntervalIndex(start), IntervalIndex(start));
+        const double longest = std::max_element(row.polygon.path.begin(), row.polygon.path.end(), [](auto &a, auto &b) {
+                                   return a.length < b.length;
+                               })->length;
+        EXPECT_NEAR(vngeo::d2::length(cut), row.polygon.length(), 1e-9) << row.name;
+        EXPECT_GE(cut.back().length, std::min(laserCorrectionMinimumLength, longest)) << row.name;
+    }
+
+    // Through the builder and the translation, with the correction on: from sample 0 the
+    // rounded outline is refused with the check's message, from the chosen start it is
+    // accepted.
+    for (const bool chosen : {false, true}) {
+        SheetProgram p({{rounded}});
+        p.handler->vendorPolygonData[0].correctionSide = 1;
+        SheetProgramBuilder &b = p.build();
+        const std::uint32_t start = chosen ? wholeContourStartSample(rounded, laserCorrectionMinimumLength) : 0;
+        ASSERT_TRUE(b.processPolygon("T", 0, {{start, start}}, CutPass::cutting, 0, static_cast<std::int32_t>(start),
+                                     true, -1, false, nullptr));
+        b.finishProgram();
+        vncam::manufacturer::trumpf::ActionTranslator translator;
+        translator.actions = std::make_shared<const std::vector<Action>>(b.sheet->actions);
+        std::ostringstream errors;
+        translator.errorStream = &errors;
+        EXPECT_EQ(vncam::manufacturer::trumpf::translateLaserActions(translator), chosen);
+        EXPECT_EQ(errors.str(), chosen ? "" : "Error: segment of length less than 0.2mm immediately before "
+                                             "TC_LASER_OFF with turned on laser correction.\n");
+    }
 }
 
 TEST(SheetProgram, AStretchBeginningWhereTheLastEndedContinues)

@@ -5,7 +5,11 @@
 // countersinks and pockets of the other surface need another process. `useUpperSurface`
 // is true for the sheet's upper surface.
 
+#include "graph/worksteptype.hpp"
+
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace vncad {
@@ -30,5 +34,15 @@ inline constexpr double fullSheetAreaTolerance = 1e-9;
 {
     return ratio >= 1.0 - fullSheetAreaTolerance;
 }
+
+// Why a flat-part step does not take the part unless forced to: each of its two rules
+// that fails, by name, with what made it fail: "sheet area ratio 1" with the share of the
+// surface that the features cover and the faces of no feature; "only sheet, tube and
+// pocket features" with the kind and faces of the first other feature. Nothing when both
+// hold.
+[[nodiscard]] std::optional<std::string> surfaceFeatureRuleFailure(const vncad::Part &part, bool useUpperSurface);
+
+// One line of the log: the work-step type that the rule refused and the rule's failure.
+void logRuleFailure(WorkStepType type, const std::string &failure);
 
 } // namespace zorv::cam

@@ -54,9 +54,11 @@ WorkStepReply createWorkStep<WorkStepType::sheetBending>(const WorkStep &step,
             singleIndicator(WorkStepType::sheetBending, bend::undetectedFeatures, std::move(unassigned));
     }
 
-    if (effective.workStepType != WorkStepType::sheetBending &&
-        (!isFullSheetAreaRatio(part->sheetAreaRatio()) || !hasOnlySurfaceFeatures(*part, useUpperSurface))) {
-        return giveUp;
+    if (effective.workStepType != WorkStepType::sheetBending) {
+        if (const auto failure = surfaceFeatureRuleFailure(*part, useUpperSurface)) {
+            logRuleFailure(WorkStepType::sheetBending, *failure);
+            return giveUp;
+        }
     }
 
     auto bendGraph =

@@ -115,9 +115,11 @@ WorkStepReply fromPart(const WorkStep &step, const std::optional<CreateWorkStepO
     if (auto faces = unassignedFaceDescriptors(part, useUpperSurface); !faces.empty()) {
         indicators[cuttingType].emplace().unassignedFaceDescriptors = std::move(faces);
     }
-    if (used.workStepType != cuttingType &&
-        (!isFullSheetAreaRatio(part.sheetAreaRatio()) || !hasOnlySurfaceFeatures(part, useUpperSurface))) {
-        return {.status = 0, .indicators = std::move(indicators), .workStep = {}};
+    if (used.workStepType != cuttingType) {
+        if (const auto failure = surfaceFeatureRuleFailure(part, useUpperSurface)) {
+            logRuleFailure(cuttingType, *failure);
+            return {.status = 0, .indicators = std::move(indicators), .workStep = {}};
+        }
     }
 
     auto bendGraph = std::make_shared<const vncad::bendgraph::BendGraph>(

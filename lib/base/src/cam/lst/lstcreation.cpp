@@ -17,7 +17,6 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
-#include <iostream>
 #include <sstream>
 
 namespace zorv::cam::sheet {
@@ -56,20 +55,24 @@ void checkIndices(const NestingResult &nestingResult)
     }
 }
 
-// The reasons of a failed job, from the handler's diagnostics.
-void logErrorLines(const std::string &diagnostics)
+// The lines of a report in the log: those that begin with "Error" as errors, the
+// others, unless errorsOnly, as warnings.
+void logLines(const std::string &report, bool errorsOnly)
 {
-    std::istringstream lines(diagnostics);
+    std::istringstream lines(report);
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with("Error")) {
             spdlog::error("{}", line);
+        } else if (!errorsOnly && !line.empty()) {
+            spdlog::warn("{}", line);
         }
     }
 }
 
-// The LST text of one nesting's sheet program; "" when it cannot be written.
+// The LST text of one nesting's sheet program; "" when it cannot be written. The sheet
+// program's builder, its translation and its writers report to `report`.
 std::string sheetText(const NestingResult &nestingResult, std::size_t index, const std::string &name,
-                      const LstCreationParameters &parameters, std::ostream &diagnostics)
+                      const LstCreationParameters &parameters, std::ostream &diagnostics, std::ostream &report)
 {
     const NestingResult::Nesting &nesting = nestingResult.nestings[index];
     const vngeo::Box2d &box = nestingResult.boundaries[nesting.boundaryIndex].polygon.boundingBox();
@@ -107,25 +110,26 @@ std::string sheetText(const NestingResult &nestingResult, std::size_t index, con
     handler->readPartList(*sharedJob);
     handler->assignContourCodes(technology->sheet.thickness);
 
-    const std::shared_ptr<const laser::Sheet> program = sheetLaserProgram(handler, *technology, parameters.evaporate);
+    const std::shared_ptr<const laser::Sheet> program =
+        sheetLaserProgram(handler, *technology, parameters.evaporate, report);
     if (!program) {
         return {};
     }
     trumpf::ActionTranslator translator;
     translator.actions = std::make_shared<const std::vector<laser::Action>>(program->actions);
-    translator.errorStream = &std::clog;
+    translator.errorStream = &report;
     if (!trumpf::translateLaserActions(translator) || !translator.byteCode) {
         return {};
     }
     trumpf::ProgramBuilder builder;
     builder.source = sharedJob;
     builder.mainByteCode = std::make_shared<const trumpf::ProgramByteCode>(std::move(*translator.byteCode));
-    builder.warnings = &std::clog;
-    builder.errors = &std::clog;
+    builder.warnings = &report;
+    builder.errors = &report;
     if (!builder.build() || !builder.result) {
         return {};
     }
-    trumpf::LstTextWriter writer{builder.result, &std::clog, true, nullptr};
+    trumpf::LstTextWriter writer{builder.result, &report, true, nullptr};
     if (!writer.writeNcText() || !writer.text) {
         return {};
     }
@@ -175,9 +179,12 @@ std::string createLstContent(const NestingResult &nestingResult, const LstCreati
     // One stream for the diagnostics of every sheet of the call.
     std::ostringstream diagnostics;
     for (std::size_t i = 0; i < nestingResult.nestings.size(); ++i) {
-        const std::string sheet = sheetText(nestingResult, i, name, parameters, diagnostics);
+        std::ostringstream report;
+        const std::string sheet = sheetText(nestingResult, i, name, parameters, diagnostics, report);
+        logLines(report.str(), false);
         if (sheet.empty()) {
-            logErrorLines(diagnostics.str());
+            // The reasons of a failed job, from the handler's diagnostics.
+            logLines(diagnostics.str(), true);
             return {};
         }
         text += sheet;

@@ -74,15 +74,19 @@ void checkLstCreationParameters(const LstCreationParameters &parameters);
 [[nodiscard]] std::string cleanedProgramName(const std::string &programName);
 
 // The whole LST text; "" when no correct job can be written (the lines of the sheet
-// handler's diagnostics that begin with "Error" then go to the log). A nesting whose
+// handler's diagnostics that begin with "Error" then go to the log). What the sheet
+// programs, their translation and their text report goes to the log as it comes, lines
+// that begin with "Error" at error level, the others as warnings. A nesting whose
 // boundary or part index lies outside its list throws InvalidNesting with "Invalid
 // nesting: index out of range".
 [[nodiscard]] std::string createLstContent(const NestingResult &nestingResult, const LstCreationParameters &parameters);
 
 // The laser program of one processed sheet: every contour in the handler's cutting order,
 // evaporated first as the mode says; null when that order does not cover every contour.
+// The program builder's warnings go to `log`.
 [[nodiscard]] std::shared_ptr<const vncam::manufacturer::trumpf::laser::Sheet>
 sheetLaserProgram(const std::shared_ptr<vncam::manufacturer::trumpf::laser::PartHandler> &handler,
-                  const vncam::manufacturer::trumpf::LaserTechnology &technology, LstEvaporateMode evaporate);
+                  const vncam::manufacturer::trumpf::LaserTechnology &technology, LstEvaporateMode evaporate,
+                  std::ostream &log);
 
 } // namespace zorv::cam::sheet

@@ -3,10 +3,11 @@
 #include <manufacturer/trumpf/laser/approach.hpp>
 #include <manufacturer/trumpf/laser/cutorder.hpp>
 #include <manufacturer/trumpf/laser/lasertechnology.hpp>
+#include <manufacturer/trumpf/laser/nctranslation.hpp>
 #include <manufacturer/trumpf/laser/parthandler.hpp>
 #include <manufacturer/trumpf/laser/sheetprogrambuilder.hpp>
 
-#include <iostream>
+#include <ostream>
 
 namespace zorv::cam::sheet {
 
@@ -24,7 +25,7 @@ constexpr std::uint32_t recutSamples = 25;
 
 std::shared_ptr<const laser::Sheet> sheetLaserProgram(const std::shared_ptr<laser::PartHandler> &handler,
                                                       const trumpf::LaserTechnology &technology,
-                                                      LstEvaporateMode evaporate)
+                                                      LstEvaporateMode evaporate, std::ostream &log)
 {
     // Every contour of the sheet is cut with the first technology of the set.
     const trumpf::CutTechnology cutting = trumpf::technologyByName(technology, "");
@@ -42,7 +43,7 @@ std::shared_ptr<const laser::Sheet> sheetLaserProgram(const std::shared_ptr<lase
     microjoint->sheetThickness = technology.sheet.thickness;
     microjoint->technologies = technology.cutTechnologies;
 
-    laser::SheetProgramBuilder builder(approach, technology, microjoint, nullptr, handler, nullptr, std::clog);
+    laser::SheetProgramBuilder builder(approach, technology, microjoint, nullptr, handler, nullptr, log);
     builder.writeMainProgram(handler->programSetup);
     builder.startProgram(false);
     std::vector<laser::PolygonDescriptor> order = laser::partCutOrder(*handler);
@@ -50,13 +51,19 @@ std::shared_ptr<const laser::Sheet> sheetLaserProgram(const std::shared_ptr<lase
         return nullptr;
     }
     handler->cuttingOrder = std::move(order);
-    // The whole contour, from and to its start sample.
-    const std::vector<laser::ContourSection> wholeContour{{0, 0}};
+    // Each contour whole, from and to a start sample after which the cut's last movement
+    // is long enough for the laser correction to end on.
+    std::vector<std::uint32_t> starts(handler->polygonCount);
+    for (std::uint32_t i = 0; i < handler->polygonCount; ++i) {
+        starts[i] = laser::wholeContourStartSample(handler->polygons[i], trumpf::laserCorrectionMinimumLength);
+    }
     const auto process = [&](laser::PolygonDescriptor polygon, laser::CutPass pass) {
+        const std::uint32_t start = starts[polygon.value()];
+        const std::vector<laser::ContourSection> wholeContour{{start, start}};
         // A contour that cannot be cut leaves its place in the program empty; the
         // translation's checks judge the program as a whole.
-        (void)builder.processPolygon(cutting.name, polygon.value(), wholeContour, pass, 0.0, 0, true, -1, false,
-                                     nullptr);
+        (void)builder.processPolygon(cutting.name, polygon.value(), wholeContour, pass, 0.0,
+                                     static_cast<std::int32_t>(start), true, -1, false, nullptr);
     };
     switch (evaporate) {
     case LstEvaporateMode::early:

@@ -37,7 +37,46 @@ std::size_t passSet(CutPass pass)
     return pass == CutPass::cutting ? 0 : 1;
 }
 
+// The length of the last movement of a whole-contour cut that starts at the sample.
+double endLengthAt(const vngeo::d2::Polygon &polygon, std::uint32_t sample)
+{
+    const Path &cut = polygon.subPath(IntervalIndex(sample), IntervalIndex(sample));
+    return cut.empty() ? 0.0 : cut.back().length;
+}
+
 } // namespace
+
+std::uint32_t wholeContourStartSample(const vngeo::d2::Polygon &polygon, double minimumEndLength)
+{
+    const std::uint32_t n = sampleCount(polygon);
+    if (n == 0 || endLengthAt(polygon, 0) >= minimumEndLength) {
+        return 0;
+    }
+    // The samples of each segment, in order.
+    const auto &segmentOf = polygon.samplePoints().second;
+    std::vector<std::vector<std::uint32_t>> samplesOf(polygon.path.size());
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::size_t k = segmentOf[IntervalIndex(i)];
+        if (k < samplesOf.size()) {
+            samplesOf[k].push_back(i);
+        }
+    }
+    for (const std::vector<std::uint32_t> &samples : samplesOf) {
+        if (samples.size() < 3) {
+            continue;
+        }
+        const std::uint32_t middle = samples[samples.size() / 2];
+        if (endLengthAt(polygon, middle) >= minimumEndLength &&
+            polygon.subPath(IntervalIndex(middle), IntervalIndex(middle)).front().length >= minimumEndLength) {
+            return middle;
+        }
+    }
+    // No segment is twice as long: the whole of the longest one ends the cut.
+    const auto longest = std::max_element(polygon.path.begin(), polygon.path.end(),
+                                          [](const Segment &a, const Segment &b) { return a.length < b.length; });
+    const auto next = static_cast<std::size_t>(longest - polygon.path.begin() + 1) % polygon.path.size();
+    return samplesOf[next].empty() ? 0 : samplesOf[next].front();
+}
 
 // ---- a polygon ------------------------------------------------------------------------------
 

@@ -104,6 +104,14 @@ struct ContourSection
 // A pair (from, to) of sample indices of a contour, cyclic; from == to is the whole contour.
 using SampleInterval = vngeo::d1::IndexRange;
 
+// The sample at which the cut of a whole closed contour may start and end so that its
+// last movement is at least `minimumEndLength` long (an NC program with laser correction
+// must not switch the laser off after a shorter one): sample 0 when its end is long
+// enough; else, from the contour's first segment on, the middle of the first segment
+// whose halves are long enough; else the end of the longest segment. 0 for a contour
+// without samples.
+[[nodiscard]] std::uint32_t wholeContourStartSample(const vngeo::d2::Polygon &polygon, double minimumEndLength);
+
 // The stretch from..to of a contour that a joint leaves uncut (kind 0), or that the
 // machine microjoints (1) or nanojoints (2) at the end of the cut reaching it.
 struct MicrojointInterval
