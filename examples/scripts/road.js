@@ -1,7 +1,7 @@
-// The whole road for one sheet-metal part: import a STEP model, list its work steps, write
-// its flat part as DXF and GEO, its bend drawing as SVG, nest 20 copies on a 3000 x 1500
-// sheet (the layout as DXF), write the sheet's LST job file and a PDF job card with the
-// part's picture and a barcode.
+// The whole road for one sheet-metal part: import a STEP model, list its work steps
+// (forcing an external part to be bent), write its flat part as DXF and GEO, its bend
+// drawing as SVG, nest 20 copies on a 3000 x 1500 sheet (the layout as DXF), write the
+// sheet's LST job file and a PDF job card with the part's picture and a barcode.
 //
 // Positional arguments: the STEP file and the folder for the files (made when missing).
 import {importStep} from "./inputs.js";
@@ -20,9 +20,14 @@ export function run() {
         written.push(name);
     };
 
-    // The import, and the work steps that the hook modules gave its vertices.
+    // The import, and the work steps that the hook modules gave its vertices. A part that
+    // they make an external part (the log says by which rule) is forced to be bent.
     zorv.graphManipulator.clear();
-    const part = importStep(input).vertices[0];
+    let part = importStep(input).vertices[0];
+    const rootId = zorv.node.rootId(part);
+    const forced = zorv.node.workStepType(part) === "userDefinedBase" &&
+                   zorv.graphManipulator.changeProcess(part, "dieBendingId", true);
+    part = zorv.node.vertexFromRootId(rootId);
     const assembly = zorv.node.inputAssembly(part);
     const steps = zorv.graph.vertices().map(v => zorv.node.workStepType(v) + " (" + zorv.node.processId(v) + ")");
     const cutting = vertexOf("sheetCutting");
@@ -41,13 +46,15 @@ export function run() {
     const bendSteps = bending === undefined ? [] : zorv.node.bendMeasurementScenes(bending, 12);
     bendSteps.forEach((step, k) => write("bend" + k + ".svg", g.renderScene(step.scene, "svg", {})));
 
-    // 20 copies on 3000 x 1500 sheets, the layouts as DXF, and their LST job.
+    // 20 copies on 3000 x 1500 sheets, each layout as DXF, and their LST job.
     const [iop] = zorv.cam.util.extractInnerOuterPolygons(zorv.node.twoDimRep(cutting));
     const nested = nestCopies(iop, 20, 3000, 1500, 2000);
-    const layout = zorv.cam.util.addNestingToScene(
-        g.createScene({material: "1.0038", thickness: thickness, identifier: "SHEET-1", comment: "", globalMaterial: ""}),
-        nested, {});
-    write("sheet.dxf", g.renderScene(layout, "dxf", {}));
+    const layouts = zorv.cam.nest2.nestingDescriptors(nested);
+    layouts.forEach((d, k) => {
+        const sheet = g.createScene({material: "1.0038", thickness: thickness, identifier: "SHEET-" + k, comment: "",
+                                     globalMaterial: ""});
+        write("sheet" + k + ".dxf", g.renderScene(zorv.cam.nest2.addNestingToScene(sheet, nested, d, {}), "dxf", {}));
+    });
     const lst = lstOf(nested, "Road", thickness);
     if (lst === "") {
         throw new Error("No LST job for " + input + ": the log says why");
@@ -58,6 +65,8 @@ export function run() {
     const card = jobCard(assembly, "Job card " + zorv.geo.assembly.name(assembly), 20, "ROAD-20");
     write("card.pdf", zorv.documentCreator.renderIntoPdf(card, {orientation: "portrait"}));
 
-    const sheets = zorv.cam.nest2.nestingDescriptors(nested).map(d => zorv.cam.nest2.nesting(nested, d).length);
-    return {steps: steps, thickness: thickness, bendSteps: bendSteps.length, sheets: sheets, written: written};
+    // Each layout is cut multiplicity times.
+    const sheets = layouts.map(d => ({parts: zorv.cam.nest2.nesting(nested, d).length,
+                                      multiplicity: zorv.cam.nest2.nestingMultiplicity(nested, d)}));
+    return {steps: steps, forced: forced, thickness: thickness, bendSteps: bendSteps.length, sheets: sheets, written: written};
 }

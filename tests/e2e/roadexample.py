@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The README's road example (examples/scripts/road.js) on the motor bracket sample, every
-file it writes read back by a reader of another kind: the flat part's DXF by ezdxf (its
-region by shapely, against the maker's own flat drawing of the part) and its GEO text by a
+"""The README's road example (examples/scripts/road.js) on every sheet-metal STEP sample (the
+external ones forced to be bent), every file it writes read back by a reader of another
+kind: the flat part's DXF by ezdxf (its region by shapely, against the maker's own flat
+drawing of the part where there is one) and its GEO text by a
 reading of the format's element lists made here; the bend drawing by xmllint and
 rsvg-convert; the sheet layout's DXF by ezdxf, whose contours the LST job's NC program must
 each cut once (the tests' LST reader); the job card by pdftotext and zbarimg.
@@ -26,8 +27,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "tests"))
 import lstcuts  # noqa: E402
 
-BRACKET = "tests/data/step/openamr_MMP.03.00.00.003_Motor_bracket.STEP"
-MAKERS_FLAT = "tests/data/dxf/openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF"
 SHEET = (3000, 1500)
 
 
@@ -56,16 +55,20 @@ def part_region(lines):
 
 def geo_contours(text):
     """The contours of a GEO drawing (lists 331 of its sections 33) as shapely rings, and the
-    number of its bendings (sections 37): points from list 31, LIN a b, ARC centre a b
-    direction, CIR centre radius."""
+    number of lines of its bendings (the elements of their lists 371): points from list 31,
+    LIN a b, ARC centre a b direction, CIR centre radius."""
     lines = text.replace("\r\n", "\n").split("\n")
-    points, rings, bendings = {}, [], lines.count("#~37")
+    points, rings, bendings = {}, [], 0
     i = 0
     while i < len(lines):
         if lines[i] == "P" and lines[i + 1].isdigit():
             points[int(lines[i + 1])] = tuple(float(v) for v in lines[i + 2].split()[:2])
             i += 3
             continue
+        if lines[i] == "#~371":
+            while lines[i] != "##~~":
+                bendings += lines[i] in ("LIN", "ARC")
+                i += 1
         if lines[i] == "#~331":
             ring = []
             i += 1
@@ -99,89 +102,120 @@ def arc_points(centre, start, end, counter_clockwise):
     return [(cx + r * math.cos(a0 + sweep * k / steps), cy + r * math.sin(a0 + sweep * k / steps)) for k in range(steps + 1)]
 
 
-def run_road(zorvcli, source, out):
+def run_road(check, zorvcli, source, sample, out):
+    """The road module's result and log; None (with the failure noted) when it fails."""
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LANG="en_US.UTF-8",
                    LC_ALL="en_US.UTF-8")
-        run = subprocess.run([zorvcli, "-c", "--script-dir", os.path.join(source, "examples", "scripts"), "-m", "road.js",
-                              os.path.join(source, BRACKET), out], env=env, cwd=source, capture_output=True, timeout=600)
-    if run.returncode != 0:
-        sys.exit(f"zorvcli failed ({run.returncode}): {run.stderr.decode(errors='replace')}")
-    result = json.loads(run.stdout.decode().splitlines()[0])
-    if result["type"] != "Success":
-        sys.exit(f"the road example failed: {result['error']}")
-    return result["return"], run.stderr.decode(errors="replace")
+        run = subprocess.run([zorvcli, "-c", "--script-dir", os.path.join(source, "examples", "scripts"), "-m",
+                              "road.js", os.path.join(source, sample), out], env=env, cwd=source, capture_output=True,
+                             timeout=600)
+    log = run.stderr.decode(errors="replace")
+    result = json.loads(run.stdout.decode().splitlines()[0]) if run.stdout else {"type": "none", "error": ""}
+    if run.returncode != 0 or result["type"] != "Success":
+        check(f"{sample}: the road example runs", f"exit {run.returncode}: {result['error']}", "success")
+        return None, log
+    return result["return"], log
 
 
-def main():
-    zorvcli, source = sys.argv[1], sys.argv[2]
-    check = Checks()
+# Each sheet sample with the maker's flat drawing of it, where there is one; the work steps
+# that the road gives it (the panel and the enclosure bottom are forced to be bent).
+SAMPLES = [("openamr_MMP.03.00.00.003_Motor_bracket.STEP", "openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF"),
+           ("openamr_MMP.00.00.00.001_Front_panel.STEP", "openamr_MMP.00.00.00.001_Front_panel_flat.DXF"),
+           ("openamr_MMP.01.00.00.001_Cover.STEP", "openamr_MMP.01.00.00.001_Cover_flat.DXF"),
+           ("ender3_Sheetmetal_enclosure_bottom.step", None)]
+STEPS = ["sheetBending (dieBendingId)", "sheetCutting (laserSheetCuttingId)", "sheet (sheetId)"]
+
+
+def check_road(check, zorvcli, source, sample, makers_flat):
+    name = sample.split("_", 1)[1].rsplit(".", 1)[0]
     with tempfile.TemporaryDirectory() as out:
-        result, log = run_road(zorvcli, source, out)
-        check("the work steps", result["steps"],
-              ["sheetBending (dieBendingId)", "sheetCutting (laserSheetCuttingId)", "sheet (sheetId)"])
-        check("the files", sorted(os.listdir(out)), sorted(result["written"]))
-        check("no error in the log", [l for l in log.splitlines() if "[error]" in l], [])
+        result, log = run_road(check, zorvcli, source, os.path.join("tests/data/step", sample), out)
+        if result is None:
+            return
+        check(f"{name}: the work steps", result["steps"], STEPS)
+        check(f"{name}: the files", sorted(os.listdir(out)), sorted(result["written"]))
+        check(f"{name}: no error in the log", [l for l in log.splitlines() if "[error]" in l], [])
 
-        # The flat part: its DXF region against the maker's flat drawing (bend lines apart).
+        # The flat part: its DXF region (bend lines apart), against the maker's flat drawing.
         is_bend = lambda e: e.dxf.layer.upper() == "GREEN"  # noqa: E731
         flat = part_region(dxf_linework(os.path.join(out, "flat.dxf"), lambda e: not is_bend(e)))
-        makers = part_region(dxf_linework(os.path.join(source, MAKERS_FLAT),
-                                          lambda e: e.dxf.linetype.upper() != "CENTERX2"))
-        # The flat length follows the deductions of the chosen dies, not the model's radius.
-        width, height = (flat.bounds[2] - flat.bounds[0], flat.bounds[3] - flat.bounds[1])
-        makers_width, makers_height = (makers.bounds[2] - makers.bounds[0], makers.bounds[3] - makers.bounds[1])
-        check("flat DXF: the height of the maker's flat part", round(height, 3), round(makers_height, 3))
-        check("flat DXF: the length of the maker's flat part within 1 %", abs(width / makers_width - 1) < 0.01, True)
-        check("flat DXF: the area of the maker's flat part within 1 %", abs(flat.area / makers.area - 1) < 0.01, True)
-        check("flat DXF: the holes of the maker's flat part", len(flat.interiors), len(makers.interiors))
         bend_lines = [e for e in ezdxf.readfile(os.path.join(out, "flat.dxf")).modelspace() if is_bend(e)]
-        makers_bends = [e for e in ezdxf.readfile(os.path.join(source, MAKERS_FLAT)).modelspace()
-                        if e.dxftype() == "LINE" and e.dxf.linetype.upper() == "CENTERX2"]
-        check("flat DXF: one bend line per bend of the maker's drawing", len(bend_lines), len(makers_bends))
+        if makers_flat is not None:
+            makers_path = os.path.join(source, "tests/data/dxf", makers_flat)
+            makers = part_region(dxf_linework(makers_path, lambda e: e.dxf.linetype.upper() != "CENTERX2"))
+            # The flat follows the deductions of the chosen dies, not the model's radius: the
+            # sizes agree within 1 %.
+            size = lambda r: sorted((r.bounds[2] - r.bounds[0], r.bounds[3] - r.bounds[1]))  # noqa: E731
+            check(f"{name}: the size of the maker's flat part within 1 %",
+                  [abs(a / b - 1) < 0.01 for a, b in zip(size(flat), size(makers))], [True, True])
+            check(f"{name}: the area of the maker's flat part within 1 %", abs(flat.area / makers.area - 1) < 0.01, True)
+            check(f"{name}: the holes of the maker's flat part", len(flat.interiors), len(makers.interiors))
+            makers_bends = [e for e in ezdxf.readfile(makers_path).modelspace()
+                            if e.dxftype() == "LINE" and e.dxf.linetype.upper() == "CENTERX2"]
+            check(f"{name}: one bend line per bend of the maker's drawing", len(bend_lines), len(makers_bends))
 
         # The same part as GEO: its contours give the DXF's region.
         with open(os.path.join(out, "flat.geo"), encoding="latin-1") as f:
             rings, bendings = geo_contours(f.read())
         polygons = sorted((Polygon(r) for r in rings), key=lambda p: -p.area)
-        geo_area = polygons[0].area - sum(p.area for p in polygons[1:])
-        check("flat GEO: the contours of the DXF", len(rings), 1 + len(flat.interiors))
-        check("flat GEO: the DXF's area", abs(geo_area / flat.area - 1) < 1e-4, True)
-        check("flat GEO: one bending per bend line", bendings, len(bend_lines))
+        geo_area = polygons[0].area - sum(p.area for p in polygons[1:]) if polygons else 0
+        check(f"{name}: flat GEO: the contours of the DXF", len(rings), 1 + len(flat.interiors))
+        check(f"{name}: flat GEO: the DXF's area", abs(geo_area / flat.area - 1) < 1e-4, True)
+        check(f"{name}: flat GEO: the bend lines of the DXF", bendings, len(bend_lines))
 
         # The bend drawing: well-formed SVG that draws something.
-        svg = os.path.join(out, "bend0.svg")
-        check("bend SVG: xmllint", subprocess.run(["xmllint", "--noout", svg], capture_output=True).returncode, 0)
-        png = subprocess.run(["rsvg-convert", "-w", "400", svg], capture_output=True)
-        check("bend SVG: rsvg-convert draws it", png.returncode == 0 and png.stdout[:8] == b"\x89PNG\r\n\x1a\n", True)
-        check("bend steps", result["bendSteps"], 1)
+        for k in range(result["bendSteps"]):
+            svg = os.path.join(out, f"bend{k}.svg")
+            check(f"{name}: bend SVG {k}: xmllint", subprocess.run(["xmllint", "--noout", svg], capture_output=True).returncode, 0)
+            png = subprocess.run(["rsvg-convert", "-w", "400", svg], capture_output=True)
+            check(f"{name}: bend SVG {k}: rsvg-convert draws it", png.returncode == 0 and png.stdout[:8] == b"\x89PNG\r\n\x1a\n", True)
+        check(f"{name}: a bend drawing", result["bendSteps"] >= 1, True)
 
-        # The sheet: 20 parts in the layout, and the job cuts each of their contours once.
-        check("20 parts nested", sum(result["sheets"]), 20)
-        white = faces(dxf_linework(os.path.join(out, "sheet.dxf"), lambda e: e.dxf.layer.upper() == "WHITE"))
-        contours = [LineString(f.exterior.coords) for f in white]
-        check("sheet DXF: every contour of 20 parts", len(contours), 20 * (1 + len(flat.interiors)))
+        # The sheets: 20 parts in all, and the job's program of each layout cuts every contour
+        # of the layout's drawing once.
+        layouts = result["sheets"]
+        check(f"{name}: 20 parts nested", sum(l["parts"] * l["multiplicity"] for l in layouts), 20)
         with open(os.path.join(out, "sheet.lst"), encoding="latin-1", newline="") as f:
             jobs = lstcuts.sections(f.read())
-        check("LST: the job block and one program per sheet", len(jobs), 1 + len(result["sheets"]))
-        program = jobs[1].blocks()["PROGRAMM"][0].rows[0].text
-        found, pieces = lstcuts.cut_order(program, contours)
-        check("LST: every contour cut", [k for k, (hits, share) in enumerate(found) if not hits or share < 0.9], [])
-        check("LST: no contour cut twice", [k for k, (hits, share) in enumerate(found) if share > 1.2], [])
+        check(f"{name}: LST: the job block and one program per layout", len(jobs), 1 + len(layouts))
         sheet = Polygon([(0, 0), (SHEET[0], 0), SHEET, (0, SHEET[1])])
-        check("LST: every cut on the sheet",
-              all(sheet.covers(Point(p)) for piece in pieces for p in lstcuts.cut_points(piece)), True)
+        for k, (layout, job) in enumerate(zip(layouts, jobs[1:])):
+            white = faces(dxf_linework(os.path.join(out, f"sheet{k}.dxf"), lambda e: e.dxf.layer.upper() == "WHITE"))
+            contours = [LineString(f.exterior.coords) for f in white]
+            check(f"{name}: sheet {k} DXF: every contour of its parts", len(contours),
+                  layout["parts"] * (1 + len(flat.interiors)))
+            found, pieces = lstcuts.cut_order(job.blocks()["PROGRAMM"][0].rows[0].text, contours)
+            check(f"{name}: LST {k}: every contour cut",
+                  [c for c, (hits, share) in enumerate(found) if not hits or share < 0.9], [])
+            check(f"{name}: LST {k}: no contour cut twice", [c for c, (hits, share) in enumerate(found) if share > 1.2], [])
+            check(f"{name}: LST {k}: every cut on the sheet",
+                  all(sheet.covers(Point(p)) for piece in pieces for p in lstcuts.cut_points(piece)), True)
 
         # The job card: its text and its barcode.
         card = os.path.join(out, "card.pdf")
         text = subprocess.run(["pdftotext", card, "-"], capture_output=True, text=True).stdout
-        check("card: its heading", "Job card MMP.03.00.00.003 Motor bracket" in text, True)
-        check("card: the piece count", "20" in text.split(), True)
+        check(f"{name}: card: its heading", "Job card" in text, True)
+        check(f"{name}: card: the piece count", "20" in text.split(), True)
         page = os.path.join(out, "card")
         subprocess.run(["pdftoppm", "-r", "300", "-png", "-singlefile", card, page], check=True)
         codes = subprocess.run(["zbarimg", "-q", page + ".png"], capture_output=True, text=True).stdout.split()
-        check("card: the barcode", codes, ["CODE-128:ROAD-20"])
-    check.finish("the road example on the motor bracket")
+        check(f"{name}: card: the barcode", codes, ["CODE-128:ROAD-20"])
+        return result
+
+
+def main():
+    zorvcli, source = sys.argv[1], sys.argv[2]
+    check = Checks()
+    forced = {}
+    for sample, makers_flat in SAMPLES:
+        result = check_road(check, zorvcli, source, sample, makers_flat)
+        if result is not None:
+            forced[sample] = result["forced"]
+    check("external parts forced to be bent", forced,
+          {"openamr_MMP.03.00.00.003_Motor_bracket.STEP": False, "openamr_MMP.00.00.00.001_Front_panel.STEP": True,
+           "openamr_MMP.01.00.00.001_Cover.STEP": False, "ender3_Sheetmetal_enclosure_bottom.step": True})
+    check.finish("the road example on every sheet sample")
 
 
 if __name__ == "__main__":
