@@ -17,6 +17,7 @@ import tempfile
 import time
 
 from fsscript import ATTEMPT, Checks, run_module
+from georeading import element_layer
 
 MODULE = ATTEMPT + r"""
 export function run() {
@@ -44,13 +45,6 @@ export function run() {
 ELEMENT_WORDS = {"LIN", "CHA", "ARC", "FIL", "CIR", "CCIR", "PKT", "CLIN", "LED", "QUAD", "TXT"}
 # Kinds that draw one path; point, arrow and construction line draw none.
 DRAWN = {"LIN", "CHA", "ARC", "FIL", "CIR", "QUAD"}
-COLOUR_PLACES = {0: 1, 1: 7, 2: 8, 3: 2, 4: 3, 5: 4, 6: 5, 7: 6}
-
-
-def pen_layer(colour, line_type):
-    if colour > 7 or line_type > 3:
-        return 0
-    return 8 * (line_type if 1 <= line_type <= 3 else 0) + COLOUR_PLACES.get(colour if colour >= 1 else 0, 1)
 
 
 def expected_counts(data):
@@ -77,13 +71,7 @@ def expected_counts(data):
         elif line in ELEMENT_WORDS and context and previous in (context, "|~"):
             colour, line_type = (int(v) for v in lines[i + 1].split())
             if line in DRAWN and context != "#~332":
-                if context == "#~371":
-                    layer = 33 + (line_type if 1 <= line_type <= 3 else 0)
-                elif context == "#~331" and contour_type == 25:
-                    layer = 6
-                else:
-                    layer = pen_layer(colour, line_type)
-                counts[layer] += 1
+                counts[element_layer(context, contour_type, colour, line_type)] += 1
         previous = line
     return counts
 

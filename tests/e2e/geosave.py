@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Scenes saved as GEO drawings through the program: zorv.geo.util.renderScene(scene, "geo")
 of a square against the text built here line by line, of a richer part against the lines
-that its contours, attribute and bending must have, and of seeded random scenes read back
-with createLayered, every segment on its layer; the refusals and the empty scene.
+that its contours, attribute and bending must have, and of seeded random scenes read with
+the tests' own GEO reading (georeading.py), every segment on its layer, and read back with
+createLayered to the same; the refusals and the empty scene.
 
 Usage: geosave.py ZORVCLI
 """
@@ -17,6 +18,7 @@ import os
 import time
 
 from fsscript import ATTEMPT, Checks, run_module
+from georeading import COLOUR_PLACES, drawn_segments
 
 MODULE = ATTEMPT + r"""
 function v(e) { return {entries: e}; }
@@ -64,7 +66,6 @@ COLOURS = ["black", "white", "green", "yellow", "cyan", "blue", "magenta", "none
            "turquoise", "violet", "saddlebrown", "darkorange", "sienna", "closedContour", "closedInnerContour",
            "closedOuterContour", "openContour", "engraving", "bendLine", "bendLineUp", "bendLineDown"]
 GEO_COLOUR = dict(zip(COLOURS, [0, 1, 4, 3, 5, 6, 7, 1, 2, 1, 4, 5, 6, 0, 2, 2, 1, 1, 1, 1, 3, 4, 4, 4]))
-PLACE = {0: 1, 1: 7, 2: 8, 3: 2, 4: 3, 5: 4, 6: 5, 7: 6}
 BEND = {"green", "bendLine", "bendLineUp", "bendLineDown"}
 
 
@@ -127,7 +128,7 @@ def random_scene(seed):
         expected.setdefault(layer, []).append(s)
 
     def closed_layer(colour, dashed):
-        return 8 * (1 if dashed else 0) + PLACE[GEO_COLOUR[colour]]
+        return 8 * (1 if dashed else 0) + COLOUR_PLACES[GEO_COLOUR[colour]]
 
     def ring_segments(points):
         return [("line", (p[0] - ox, p[1] - oy), (q[0] - ox, q[1] - oy)) for p, q in zip(points, points[1:] + points[:1])]
@@ -238,11 +239,14 @@ def main():
     with tempfile.TemporaryDirectory() as home:
         work = os.path.join(home, "work")
         os.makedirs(work)
+        before = time.strftime("%d.%m.%Y")
         out, log = run_module(zorvcli, home, work, MODULE.replace("SCENES", json.dumps(scenes)))
-    today = time.strftime("%d.%m.%Y")
+        after = time.strftime("%d.%m.%Y")
 
     lines = out[0]["text"].split("\r\n")
     check("square: the text ends with a line end", lines[-1], "")
+    # The day the drawing was written: the day of the run, at either end of it.
+    today = lines[3] if lines[3] in (before, after) else before
     check("square: the date line", bool(re.fullmatch(r"\d\d\.\d\d\.\d{4}", lines[3])) and lines[3] == today, True)
     expected = square_text(today)
     check("square: line count", len(lines) - 1, len(expected))
@@ -271,14 +275,15 @@ def main():
           ["0 0 0", "90.000000000 0.000000000", "2.000000000 0.000000000", "4.500000000", "UPPER-A", "LOWER-B", "##~~",
            "#~371"])
     check("rich: one bend line of colour 4", [bending[0][8:10], bending[0].count("LIN")], [["LIN", "4 0"], 1])
-    layers = drawn(rich["layered"])
     outline = [("line", tuple(p), tuple(q)) for p, q in zip(rectangle(0, 0, 100, 50), rectangle(0, 0, 100, 50)[1:] + [[0, 0]])]
     hole = [("line", tuple(p), tuple(q)) for p, q in zip(rectangle(20, 10, 30, 20), rectangle(20, 10, 30, 20)[1:] + [[20, 10]])]
-    check("rich: outline and hole on Black Solid", same_segments(layers.get(1, []), outline + hole), True)
-    check("rich: the open lines on layer 6", same_segments(layers.get(6, []), [
-        ("line", (10, 35), (50, 35)), ("arc", (80, 25), (70, 35), (70, 25), 10, True)]), True)
-    check("rich: the bend line on Bend Solid", same_segments(layers.get(33, []), [("line", (60, 0), (60, 50))]), True)
-    check("rich: nothing else", sorted(layers), [1, 6, 33])
+    for reading, layers in (("read here", drawn_segments(rich["text"])), ("read back", drawn(rich["layered"]))):
+        check(f"rich, {reading}: outline and hole on Black Solid", same_segments(layers.get(1, []), outline + hole), True)
+        check(f"rich, {reading}: the open lines on layer 6", same_segments(layers.get(6, []), [
+            ("line", (10, 35), (50, 35)), ("arc", (80, 25), (70, 35), (70, 25), 10, True)]), True)
+        check(f"rich, {reading}: the bend line on Bend Solid", same_segments(layers.get(33, []), [("line", (60, 0), (60, 50))]),
+              True)
+        check(f"rich, {reading}: nothing else", sorted(layers), [1, 6, 33])
     check("rich: extra data", rich["extra"], {"thickness": 2, "name": "RICH", "material": "St37-20"})
 
     check("identifier with a line break",
@@ -293,10 +298,11 @@ def main():
         if not isinstance(got, dict) or got.get("layered") in (None, "undefined"):
             check(f"{name}: read back", got, "a drawing")
             continue
-        layers = drawn(got["layered"])
-        check(f"{name}: layers", sorted(layers), sorted(expected))
-        for layer in sorted(set(layers) | set(expected)):
-            check(f"{name}: segments of layer {layer}", same_segments(layers.get(layer, []), expected.get(layer, [])), True)
+        for reading, layers in (("read here", drawn_segments(got["text"])), ("read back", drawn(got["layered"]))):
+            check(f"{name}, {reading}: layers", sorted(layers), sorted(expected))
+            for layer in sorted(set(layers) | set(expected)):
+                check(f"{name}, {reading}: segments of layer {layer}",
+                      same_segments(layers.get(layer, []), expected.get(layer, [])), True)
     check.finish("scenes saved as GEO drawings read back through the program")
 
 

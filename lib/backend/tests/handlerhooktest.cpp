@@ -27,7 +27,9 @@ using namespace handlertest;
 using zorv::backend::DocumentGraphHandler;
 using zorv::backend::ScriptHook;
 
-// The signal and slot table of the handler, in index order.
+// The signal and slot table of the handler, in index order. The numbering is part of the
+// handler's published interface: its signals are emitted by index, and whatever connects
+// to them or calls its slots through the meta-object by index relies on it.
 TEST(HandlerObject, MethodsInTheirOrder)
 {
     (void)app();

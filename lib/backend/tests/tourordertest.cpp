@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -83,6 +85,39 @@ std::vector<std::uint32_t> everyPlaceTour(const std::vector<Point2d> &points)
     return best;
 }
 
+// The closed tour from point 0 on, always to the nearest point not yet visited (the
+// earliest of equally near ones).
+std::vector<std::uint32_t> nearestNeighbourTour(const std::vector<Point2d> &points)
+{
+    std::vector<std::uint32_t> tour;
+    std::vector<bool> visited(points.size(), false);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        std::uint32_t next = 0;
+        if (k > 0) {
+            double nearest = std::numeric_limits<double>::infinity();
+            for (std::uint32_t i = 0; i < points.size(); ++i) {
+                const double d = vngeo::distance(points[tour.back()], points[i]);
+                if (!visited[i] && d < nearest) {
+                    nearest = d;
+                    next = i;
+                }
+            }
+        }
+        visited[next] = true;
+        tour.push_back(next);
+    }
+    return tour;
+}
+
+double tourLength(const std::vector<Point2d> &points, const std::vector<std::uint32_t> &tour)
+{
+    double length = 0;
+    for (std::size_t k = 0; k < tour.size(); ++k) {
+        length += vngeo::distance(points[tour[k]], points[tour[(k + 1) % tour.size()]]);
+    }
+    return length;
+}
+
 TEST(TourOrder, SameOrderAsTryingEveryPlace)
 {
     std::mt19937_64 random(56);
@@ -99,7 +134,9 @@ TEST(TourOrder, SameOrderAsTryingEveryPlace)
     for (const std::size_t n : {7, 60, 300, 900}) {
         cases.push_back(spread(n, 1000));
     }
-    // Holes on a grid: many places tie exactly.
+    // Holes on a grid: many places tie exactly. Here the nearest-neighbour tour is all but
+    // the shortest (3340 long), and 256 rounds of ruin and recreate do not reach it (3495).
+    const std::size_t gridCase = cases.size();
     std::vector<Point2d> grid;
     for (int i = 0; i < 24; ++i) {
         for (int j = 0; j < 17; ++j) {
@@ -147,7 +184,21 @@ TEST(TourOrder, SameOrderAsTryingEveryPlace)
     }
     cases.push_back(upright);
     for (std::size_t c = 0; c < cases.size(); ++c) {
-        EXPECT_EQ(zorv::backend::tourOrder(cases[c]), everyPlaceTour(cases[c])) << "case " << c;
+        const std::vector<std::uint32_t> tour = zorv::backend::tourOrder(cases[c]);
+        EXPECT_EQ(tour, everyPlaceTour(cases[c])) << "case " << c;
+        // Every point once; and on finite coordinates other than the grid, no longer than
+        // the tour that always goes on to the nearest point not yet visited.
+        std::vector<std::uint32_t> visited = tour;
+        std::sort(visited.begin(), visited.end());
+        std::vector<std::uint32_t> everyIndex(cases[c].size());
+        std::iota(everyIndex.begin(), everyIndex.end(), 0U);
+        EXPECT_EQ(visited, everyIndex) << "case " << c;
+        const bool finite = std::all_of(cases[c].begin(), cases[c].end(), [](const Point2d &p) {
+            return std::isfinite(p.x()) && std::isfinite(p.y());
+        });
+        if (finite && c != gridCase) {
+            EXPECT_LE(tourLength(cases[c], tour), tourLength(cases[c], nearestNeighbourTour(cases[c]))) << "case " << c;
+        }
     }
 }
 

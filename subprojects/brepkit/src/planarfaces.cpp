@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <numeric>
 #include <sstream>
+#include <tuple>
 #include <unordered_map>
 
 namespace brepkit {
@@ -333,6 +334,215 @@ Handle(Geom_Curve) flattened(const Handle(Geom_Curve) &curve, const Handle(Geom_
     return GeomProjLib::ProjectOnPlane(curve, ground, gp::DZ(), Standard_True);
 }
 
+// The bounded curves, each a piece with its own parameter range.
+Result<std::vector<Piece>> piecesOf(const std::vector<Curve> &curves)
+{
+    std::vector<Piece> pieces;
+    pieces.reserve(curves.size());
+    for (const Curve &c : curves) {
+        if (c.isNull()) {
+            continue;
+        }
+        Piece p;
+        p.curve = Access::curve(c);
+        p.first = p.curve->FirstParameter();
+        p.last = p.curve->LastParameter();
+        if (!std::isfinite(p.first) || !std::isfinite(p.last) || !(p.first < p.last)) {
+            return Error{"loop finding: a curve is not bounded"};
+        }
+        pieces.push_back(std::move(p));
+    }
+    if (pieces.empty()) {
+        return Error{"loop finding: no curves"};
+    }
+    return pieces;
+}
+
+// Samples of the curves as given, for the plane; then the curves flattened into z = 0.
+Status flattenPieces(std::vector<Piece> &pieces)
+{
+    const Handle(Geom_Plane) ground = new Geom_Plane(gp::XOY());
+    for (Piece &p : pieces) {
+        constexpr int sampleCount = 8;
+        bool flat = true;
+        for (int k = 0; k <= sampleCount; ++k) {
+            p.samples.push_back(p.curve->Value(p.first + (p.last - p.first) * k / sampleCount));
+            flat = flat && p.samples.back().Z() == 0;
+        }
+        if (!flat) {
+            Handle(Geom_Curve) projected = flattened(p.curve, ground);
+            if (projected.IsNull()) {
+                return Error{"loop finding: a curve could not be flattened into z = 0"};
+            }
+            p.curve = projected;
+            p.first = projected->FirstParameter();
+            p.last = projected->LastParameter();
+        }
+    }
+    return {};
+}
+
+// The pieces' ends joined into vertices; every vertex must hold an even number of ends.
+Status joinEnds(std::vector<Piece> &pieces, VertexClusters &clusters)
+{
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const int end = static_cast<int>(2 * i);
+        pieces[i].startVertex = clusters.add(endPoint(pieces[i], false), end);
+        pieces[i].endVertex = clusters.add(endPoint(pieces[i], true), end + 1);
+    }
+    for (const Cluster &c : clusters.clusters) {
+        if (c.ends.size() % 2 != 0) {
+            const gp_Pnt &p = c.representative;
+            return Error{c.ends.size() == 1 ? "loop finding: the curves do not close: the curve end at " +
+                                                  pointText(p.X(), p.Y()) + " meets no other curve end"
+                                            : "loop finding: an odd number of curve ends meets at " +
+                                                  pointText(p.X(), p.Y())};
+        }
+    }
+    return {};
+}
+
+// One vertex per cluster, at the mean of its ends and tolerant enough to hold them all,
+// and an edge of every piece between its vertices.
+void makeEdges(std::vector<Piece> &pieces, const std::vector<Cluster> &clusters, BRep_Builder &builder)
+{
+    std::vector<TopoDS_Vertex> vertices(clusters.size());
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+        const Cluster &c = clusters[v];
+        const gp_Pnt mean(c.sum / static_cast<double>(c.ends.size()));
+        double reach = 0;
+        for (const int end : c.ends) {
+            reach = std::max(reach, mean.Distance(endPoint(pieces[static_cast<std::size_t>(end / 2)], end % 2 == 1)));
+        }
+        builder.MakeVertex(vertices[v], mean, std::max(Internal::modelTolerance, 1.001 * reach));
+    }
+    for (Piece &p : pieces) {
+        builder.MakeEdge(p.edge, p.curve, Internal::modelTolerance);
+        builder.Add(p.edge, vertices[static_cast<std::size_t>(p.startVertex)].Oriented(TopAbs_FORWARD));
+        builder.Add(p.edge, vertices[static_cast<std::size_t>(p.endVertex)].Oriented(TopAbs_REVERSED));
+        builder.Range(p.edge, p.first, p.last);
+    }
+}
+
+// A closed walk: the pieces in the order they are run over, each with whether it is run
+// from its start to its end.
+using Walk = std::vector<std::pair<int, bool>>;
+
+// Walk the loops: from an unused piece on, always to an unused piece at the current
+// vertex, until the walk is back at its first vertex.
+Result<std::vector<Walk>> walkLoops(const std::vector<Piece> &pieces, const std::vector<Cluster> &clusters)
+{
+    std::vector<bool> used(pieces.size(), false);
+    std::vector<Walk> walks;
+    for (std::size_t s = 0; s < pieces.size(); ++s) {
+        if (used[s]) {
+            continue;
+        }
+        used[s] = true;
+        Walk walk{{static_cast<int>(s), true}};
+        const int startVertex = pieces[s].startVertex;
+        int vertex = pieces[s].endVertex;
+        while (vertex != startVertex) {
+            std::vector<int> candidates;
+            for (const int end : clusters[static_cast<std::size_t>(vertex)].ends) {
+                if (!used[static_cast<std::size_t>(end / 2)]) {
+                    candidates.push_back(end / 2);
+                }
+            }
+            if (candidates.empty()) {
+                const gp_Pnt &p = clusters[static_cast<std::size_t>(vertex)].representative;
+                return Error{"loop finding: the curves do not close at " + pointText(p.X(), p.Y())};
+            }
+            const int next = candidates.size() == 1
+                                 ? candidates.front()
+                                 : chooseNext(candidates, pieces, walk.back().first, walk.back().second, vertex);
+            used[static_cast<std::size_t>(next)] = true;
+            const Piece &p = pieces[static_cast<std::size_t>(next)];
+            const bool forward = p.startVertex == vertex;
+            walk.emplace_back(next, forward);
+            vertex = forward ? p.endVertex : p.startVertex;
+        }
+        walks.push_back(std::move(walk));
+    }
+    return walks;
+}
+
+// The loop of a walk: its wire, its outline with area and box, and its probe. A loop
+// that encloses no area is an error.
+Result<FoundLoop> loopOf(const Walk &walk, const std::vector<Piece> &pieces, double tolerance, BRep_Builder &builder)
+{
+    FoundLoop loop;
+    builder.MakeWire(loop.wire);
+    for (const auto &[index, forward] : walk) {
+        const Piece &p = pieces[static_cast<std::size_t>(index)];
+        builder.Add(loop.wire, forward ? p.edge : TopoDS::Edge(p.edge.Reversed()));
+        appendOutline(loop.outline, p, forward);
+    }
+    loop.wire.Closed(Standard_True);
+    double twiceArea = 0;
+    const std::size_t n = loop.outline.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const XY a = loop.outline[i];
+        const XY b = loop.outline[(i + 1) % n];
+        twiceArea += a.x * b.y - a.y * b.x;
+        loop.box.add(a.x, a.y);
+    }
+    loop.signedArea = twiceArea / 2;
+    const Piece &firstPiece = pieces[static_cast<std::size_t>(walk.front().first)];
+    const gp_Pnt probe = firstPiece.curve->Value((firstPiece.first + firstPiece.last) / 2);
+    loop.probe = {probe.X(), probe.Y()};
+    const double size = std::max(loop.box.x1 - loop.box.x0, loop.box.y1 - loop.box.y0);
+    if (n < 3 || !(std::abs(loop.signedArea) > tolerance * size)) {
+        return Error{"loop finding: the loop through " + pointText(probe.X(), probe.Y()) + " encloses no area"};
+    }
+    loop.box.widen(1e-4 * size + tolerance);
+    return loop;
+}
+
+// Nesting: each loop's parent is the smallest larger loop that holds its probe.
+void nestLoops(std::vector<FoundLoop> &loops)
+{
+    std::vector<std::size_t> order(loops.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::abs(loops[a].signedArea) > std::abs(loops[b].signedArea);
+    });
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        auto &loop = loops[order[k]];
+        for (std::size_t j = k; j-- > 0;) {
+            const auto &around = loops[order[j]];
+            if (around.box.contains(loop.box) && insideOutline(around.outline, loop.probe)) {
+                loop.parent = static_cast<int>(order[j]);
+                loop.depth = around.depth + 1;
+                break;
+            }
+        }
+    }
+}
+
+// The plane of the curves as they were given, through the walk of the largest loop:
+// the mean of its samples and Newell's normal.
+std::pair<Point3, Vector3> planeOf(const Walk &walk, const std::vector<Piece> &pieces)
+{
+    std::vector<gp_Pnt> samples;
+    for (const auto &[index, forward] : walk) {
+        // Each piece's samples without its last one, which the next piece starts with.
+        const auto &s = pieces[static_cast<std::size_t>(index)].samples;
+        if (forward) {
+            samples.insert(samples.end(), s.begin(), s.end() - 1);
+        } else {
+            samples.insert(samples.end(), s.rbegin(), s.rend() - 1);
+        }
+    }
+    gp_XYZ centre(0, 0, 0);
+    for (const gp_Pnt &p : samples) {
+        centre += p.XYZ();
+    }
+    centre /= static_cast<double>(samples.size());
+    const gp_Vec normal = newellNormal(samples);
+    return {fromOcct(gp_Pnt(centre)), normal.Magnitude() > 0 ? fromOcct(normal.Normalized()) : Vector3{0, 0, 1}};
+}
+
 } // namespace
 
 Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
@@ -342,188 +552,40 @@ Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
         if (!(tolerance > 0)) {
             return Error{"loop finding: the tolerance must be positive"};
         }
-        std::vector<Piece> pieces;
-        pieces.reserve(curves.size());
-        for (const Curve &c : curves) {
-            if (c.isNull()) {
-                continue;
-            }
-            Piece p;
-            p.curve = Access::curve(c);
-            p.first = p.curve->FirstParameter();
-            p.last = p.curve->LastParameter();
-            if (!std::isfinite(p.first) || !std::isfinite(p.last) || !(p.first < p.last)) {
-                return Error{"loop finding: a curve is not bounded"};
-            }
-            pieces.push_back(std::move(p));
+        Result<std::vector<Piece>> found = piecesOf(curves);
+        if (!found) {
+            return found.error();
         }
-        if (pieces.empty()) {
-            return Error{"loop finding: no curves"};
+        std::vector<Piece> &pieces = found.value();
+        if (const Status flat = flattenPieces(pieces); !flat) {
+            return flat.error();
         }
-
-        // Samples of the curves as given, for the plane; then the curves flattened into z = 0.
-        const Handle(Geom_Plane) ground = new Geom_Plane(gp::XOY());
-        for (Piece &p : pieces) {
-            constexpr int sampleCount = 8;
-            bool flat = true;
-            for (int k = 0; k <= sampleCount; ++k) {
-                p.samples.push_back(p.curve->Value(p.first + (p.last - p.first) * k / sampleCount));
-                flat = flat && p.samples.back().Z() == 0;
-            }
-            if (!flat) {
-                Handle(Geom_Curve) projected = flattened(p.curve, ground);
-                if (projected.IsNull()) {
-                    return Error{"loop finding: a curve could not be flattened into z = 0"};
-                }
-                p.curve = projected;
-                p.first = projected->FirstParameter();
-                p.last = projected->LastParameter();
-            }
-        }
-
         VertexClusters clusters(tolerance);
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            const int end = static_cast<int>(2 * i);
-            pieces[i].startVertex = clusters.add(endPoint(pieces[i], false), end);
-            pieces[i].endVertex = clusters.add(endPoint(pieces[i], true), end + 1);
+        if (const Status joined = joinEnds(pieces, clusters); !joined) {
+            return joined.error();
         }
-        for (const Cluster &c : clusters.clusters) {
-            if (c.ends.size() % 2 != 0) {
-                const gp_Pnt &p = c.representative;
-                return Error{c.ends.size() == 1 ? "loop finding: the curves do not close: the curve end at " +
-                                                      pointText(p.X(), p.Y()) + " meets no other curve end"
-                                                : "loop finding: an odd number of curve ends meets at " +
-                                                      pointText(p.X(), p.Y())};
-            }
-        }
-
-        // One vertex per cluster, at the mean of its ends and tolerant enough to hold them all.
         BRep_Builder builder;
-        std::vector<TopoDS_Vertex> vertices(clusters.clusters.size());
-        for (std::size_t v = 0; v < vertices.size(); ++v) {
-            const Cluster &c = clusters.clusters[v];
-            const gp_Pnt mean(c.sum / static_cast<double>(c.ends.size()));
-            double reach = 0;
-            for (const int end : c.ends) {
-                reach = std::max(reach, mean.Distance(endPoint(pieces[static_cast<std::size_t>(end / 2)], end % 2 == 1)));
-            }
-            builder.MakeVertex(vertices[v], mean, std::max(Internal::modelTolerance, 1.001 * reach));
-        }
-        for (Piece &p : pieces) {
-            builder.MakeEdge(p.edge, p.curve, Internal::modelTolerance);
-            builder.Add(p.edge, vertices[static_cast<std::size_t>(p.startVertex)].Oriented(TopAbs_FORWARD));
-            builder.Add(p.edge, vertices[static_cast<std::size_t>(p.endVertex)].Oriented(TopAbs_REVERSED));
-            builder.Range(p.edge, p.first, p.last);
+        makeEdges(pieces, clusters.clusters, builder);
+        const Result<std::vector<Walk>> walks = walkLoops(pieces, clusters.clusters);
+        if (!walks) {
+            return walks.error();
         }
 
-        // Walk the loops: from an unused piece on, always to an unused piece at the
-        // current vertex, until the walk is back at its first vertex.
         PlanarLoops result = Access::planarLoops();
-        auto &loops = Access::planarLoops(result).loops;
-        std::vector<bool> used(pieces.size(), false);
-        std::vector<std::vector<std::pair<int, bool>>> walks;
-        for (std::size_t s = 0; s < pieces.size(); ++s) {
-            if (used[s]) {
-                continue;
-            }
-            used[s] = true;
-            std::vector<std::pair<int, bool>> walk{{static_cast<int>(s), true}};
-            const int startVertex = pieces[s].startVertex;
-            int vertex = pieces[s].endVertex;
-            while (vertex != startVertex) {
-                std::vector<int> candidates;
-                for (const int end : clusters.clusters[static_cast<std::size_t>(vertex)].ends) {
-                    if (!used[static_cast<std::size_t>(end / 2)]) {
-                        candidates.push_back(end / 2);
-                    }
-                }
-                if (candidates.empty()) {
-                    const gp_Pnt &p = clusters.clusters[static_cast<std::size_t>(vertex)].representative;
-                    return Error{"loop finding: the curves do not close at " + pointText(p.X(), p.Y())};
-                }
-                const int next = candidates.size() == 1
-                                     ? candidates.front()
-                                     : chooseNext(candidates, pieces, walk.back().first, walk.back().second, vertex);
-                used[static_cast<std::size_t>(next)] = true;
-                const Piece &p = pieces[static_cast<std::size_t>(next)];
-                const bool forward = p.startVertex == vertex;
-                walk.emplace_back(next, forward);
-                vertex = forward ? p.endVertex : p.startVertex;
-            }
-            walks.push_back(std::move(walk));
-        }
-
-        std::size_t largest = 0;
-        for (const auto &walk : walks) {
-            FoundLoop loop;
-            builder.MakeWire(loop.wire);
-            for (const auto &[index, forward] : walk) {
-                const Piece &p = pieces[static_cast<std::size_t>(index)];
-                builder.Add(loop.wire, forward ? p.edge : TopoDS::Edge(p.edge.Reversed()));
-                appendOutline(loop.outline, p, forward);
-            }
-            loop.wire.Closed(Standard_True);
-            double twiceArea = 0;
-            const std::size_t n = loop.outline.size();
-            for (std::size_t i = 0; i < n; ++i) {
-                const XY a = loop.outline[i];
-                const XY b = loop.outline[(i + 1) % n];
-                twiceArea += a.x * b.y - a.y * b.x;
-                loop.box.add(a.x, a.y);
-            }
-            loop.signedArea = twiceArea / 2;
-            const Piece &firstPiece = pieces[static_cast<std::size_t>(walk.front().first)];
-            const gp_Pnt probe = firstPiece.curve->Value((firstPiece.first + firstPiece.last) / 2);
-            loop.probe = {probe.X(), probe.Y()};
-            const double size = std::max(loop.box.x1 - loop.box.x0, loop.box.y1 - loop.box.y0);
-            if (n < 3 || !(std::abs(loop.signedArea) > tolerance * size)) {
-                return Error{"loop finding: the loop through " + pointText(probe.X(), probe.Y()) + " encloses no area"};
-            }
-            loop.box.widen(1e-4 * size + tolerance);
-            if (std::abs(loop.signedArea) > std::abs(loops.empty() ? 0 : loops[largest].signedArea)) {
-                largest = loops.size();
-            }
-            loops.push_back(std::move(loop));
-        }
-
-        // Nesting: each loop's parent is the smallest larger loop that holds its probe.
-        std::vector<std::size_t> order(loops.size());
-        std::iota(order.begin(), order.end(), std::size_t{0});
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return std::abs(loops[a].signedArea) > std::abs(loops[b].signedArea);
-        });
-        for (std::size_t k = 1; k < order.size(); ++k) {
-            auto &loop = loops[order[k]];
-            for (std::size_t j = k; j-- > 0;) {
-                const auto &around = loops[order[j]];
-                if (around.box.contains(loop.box) && insideOutline(around.outline, loop.probe)) {
-                    loop.parent = static_cast<int>(order[j]);
-                    loop.depth = around.depth + 1;
-                    break;
-                }
-            }
-        }
-
-        // The plane as the curves were given: Newell's normal of the largest loop.
-        std::vector<gp_Pnt> samples;
-        for (const auto &[index, forward] : walks[largest]) {
-            // Each piece's samples without its last one, which the next piece starts with.
-            const auto &s = pieces[static_cast<std::size_t>(index)].samples;
-            if (forward) {
-                samples.insert(samples.end(), s.begin(), s.end() - 1);
-            } else {
-                samples.insert(samples.end(), s.rbegin(), s.rend() - 1);
-            }
-        }
-        gp_XYZ centre(0, 0, 0);
-        for (const gp_Pnt &p : samples) {
-            centre += p.XYZ();
-        }
-        centre /= static_cast<double>(samples.size());
-        const gp_Vec normal = newellNormal(samples);
         auto &impl = Access::planarLoops(result);
-        impl.planePoint = fromOcct(gp_Pnt(centre));
-        impl.planeNormal = normal.Magnitude() > 0 ? fromOcct(normal.Normalized()) : Vector3{0, 0, 1};
+        std::size_t largest = 0;
+        for (const Walk &walk : walks.value()) {
+            Result<FoundLoop> loop = loopOf(walk, pieces, tolerance, builder);
+            if (!loop) {
+                return loop.error();
+            }
+            if (std::abs(loop->signedArea) > std::abs(impl.loops.empty() ? 0 : impl.loops[largest].signedArea)) {
+                largest = impl.loops.size();
+            }
+            impl.loops.push_back(std::move(loop.value()));
+        }
+        nestLoops(impl.loops);
+        std::tie(impl.planePoint, impl.planeNormal) = planeOf(walks.value()[largest], pieces);
         return result;
     });
 }

@@ -70,12 +70,34 @@ Error indexError(const char *what, std::uint32_t index)
     return Error{std::string(what) + " index " + std::to_string(index) + " out of range"};
 }
 
-// Surface of a face with its location applied to every result.
-struct LocatedSurface
+// Open CASCADE keeps a face's surface and an edge's curve in their own frame and the
+// shape's location beside them; every result is moved by that location into the solid.
+struct Located
 {
-    Handle(Geom_Surface) surface;
     gp_Trsf trsf;
     bool moved = false;
+
+    void locate(const TopLoc_Location &loc)
+    {
+        if (!loc.IsIdentity()) {
+            trsf = loc.Transformation();
+            moved = true;
+        }
+    }
+    // A point or vector of the geometry's frame in the solid.
+    template <class T> [[nodiscard]] T placed(const T &value) const { return moved ? value.Transformed(trsf) : value; }
+    // A point of the solid in the geometry's frame.
+    [[nodiscard]] gp_Pnt local(const gp_Pnt &point) const { return moved ? point.Transformed(trsf.Inverted()) : point; }
+    // The geometry itself where it stands in the solid, else a moved copy.
+    template <class Geometry> [[nodiscard]] Handle(Geometry) placedGeometry(const Handle(Geometry) &geometry) const
+    {
+        return moved ? Handle(Geometry)::DownCast(geometry->Transformed(trsf)) : geometry;
+    }
+};
+
+struct LocatedSurface : Located
+{
+    Handle(Geom_Surface) surface;
 };
 
 LocatedSurface surfaceOf(const TopoDS_Face &face)
@@ -83,21 +105,16 @@ LocatedSurface surfaceOf(const TopoDS_Face &face)
     TopLoc_Location loc;
     LocatedSurface s;
     s.surface = BRep_Tool::Surface(face, loc);
-    if (!loc.IsIdentity()) {
-        s.trsf = loc.Transformation();
-        s.moved = true;
-    }
+    s.locate(loc);
     if (s.surface.IsNull()) {
         throw Standard_Failure("face without surface");
     }
     return s;
 }
 
-struct LocatedCurve
+struct LocatedCurve : Located
 {
     Handle(Geom_Curve) curve;
-    gp_Trsf trsf;
-    bool moved = false;
     double first = 0;
     double last = 0;
 };
@@ -107,23 +124,23 @@ LocatedCurve curveOf(const TopoDS_Edge &edge)
     TopLoc_Location loc;
     LocatedCurve c;
     c.curve = BRep_Tool::Curve(edge, loc, c.first, c.last);
-    if (!loc.IsIdentity()) {
-        c.trsf = loc.Transformation();
-        c.moved = true;
-    }
+    c.locate(loc);
     if (c.curve.IsNull()) {
         throw Standard_Failure("edge without 3-D curve");
     }
     return c;
 }
 
-gp_Pnt moved(const gp_Pnt &p, const gp_Trsf &t, bool m)
+// The nearest pair of points that an extrema search between two surfaces or two curves
+// found, or none.
+template <class Extrema> std::optional<std::array<Point3, 2>> nearestPoints(const Extrema &extrema)
 {
-    return m ? p.Transformed(t) : p;
-}
-gp_Vec moved(const gp_Vec &v, const gp_Trsf &t, bool m)
-{
-    return m ? v.Transformed(t) : v;
+    if (extrema.NbExtrema() == 0) {
+        return std::nullopt;
+    }
+    gp_Pnt pa, pb;
+    extrema.NearestPoints(pa, pb);
+    return std::array<Point3, 2>{Internal::fromOcct(pa), Internal::fromOcct(pb)};
 }
 
 // Parameters (u, v) of the relative point (s, t) of the face's box.
@@ -260,7 +277,7 @@ Result<Point3> Solid::facePoint(std::uint32_t face, double s, double t) const
         }
         const LocatedSurface ls = surfaceOf(TopoDS::Face(impl->faces(face + 1)));
         const auto uv = absoluteUv(impl->uvBox(face), s, t);
-        return Internal::fromOcct(moved(ls.surface->Value(uv[0], uv[1]), ls.trsf, ls.moved));
+        return Internal::fromOcct(ls.placed(ls.surface->Value(uv[0], uv[1])));
     });
 }
 
@@ -285,7 +302,7 @@ Result<Vector3> Solid::faceNormal(std::uint32_t face, double s, double t) const
             n = gp_Vec(props.Normal());
         }
         n.Normalize();
-        return Internal::fromOcct(moved(n, ls.trsf, ls.moved));
+        return Internal::fromOcct(ls.placed(n));
     });
 }
 
@@ -300,8 +317,7 @@ Result<std::array<Vector3, 2>> Solid::faceDerivatives(std::uint32_t face, double
         gp_Pnt p;
         gp_Vec du, dv;
         ls.surface->D1(uv[0], uv[1], p, du, dv);
-        return std::array<Vector3, 2>{Internal::fromOcct(moved(du, ls.trsf, ls.moved)),
-                                      Internal::fromOcct(moved(dv, ls.trsf, ls.moved))};
+        return std::array<Vector3, 2>{Internal::fromOcct(ls.placed(du)), Internal::fromOcct(ls.placed(dv))};
     });
 }
 
@@ -312,10 +328,7 @@ Result<std::array<double, 2>> Solid::closestFaceParameters(std::uint32_t face, P
             return indexError("face", face);
         }
         const LocatedSurface ls = surfaceOf(TopoDS::Face(impl->faces(face + 1)));
-        gp_Pnt p = Internal::toOcct(point);
-        if (ls.moved) {
-            p.Transform(ls.trsf.Inverted());
-        }
+        const gp_Pnt p = ls.local(Internal::toOcct(point));
         const auto &b = impl->uvBox(face);
         GeomAPI_ProjectPointOnSurf projection(p, ls.surface, b[0], b[2], b[1], b[3], 1e-9);
         if (projection.NbPoints() == 0) {
@@ -338,17 +351,11 @@ Result<std::optional<std::array<Point3, 2>>> Solid::closestFacePoints(std::uint3
         }
         const LocatedSurface a = surfaceOf(TopoDS::Face(impl->faces(faceA + 1)));
         const LocatedSurface b = surfaceOf(TopoDS::Face(impl->faces(faceB + 1)));
-        Handle(Geom_Surface) sa = a.moved ? Handle(Geom_Surface)::DownCast(a.surface->Transformed(a.trsf)) : a.surface;
-        Handle(Geom_Surface) sb = b.moved ? Handle(Geom_Surface)::DownCast(b.surface->Transformed(b.trsf)) : b.surface;
         const auto &ba = impl->uvBox(faceA);
         const auto &bb = impl->uvBox(faceB);
-        GeomAPI_ExtremaSurfaceSurface extrema(sa, sb, ba[0], ba[2], ba[1], ba[3], bb[0], bb[2], bb[1], bb[3]);
-        if (extrema.NbExtrema() == 0) {
-            return R{};
-        }
-        gp_Pnt pa, pb;
-        extrema.NearestPoints(pa, pb);
-        return R{std::array<Point3, 2>{Internal::fromOcct(pa), Internal::fromOcct(pb)}};
+        const GeomAPI_ExtremaSurfaceSurface extrema(a.placedGeometry(a.surface), b.placedGeometry(b.surface), ba[0], ba[2],
+                                                    ba[1], ba[3], bb[0], bb[2], bb[1], bb[3]);
+        return nearestPoints(extrema);
     });
 }
 
@@ -388,7 +395,7 @@ Result<Point3> Solid::edgePoint(std::uint32_t edge, double r) const
             return indexError("edge", edge);
         }
         const LocatedCurve c = curveOf(TopoDS::Edge(impl->edges(edge + 1)));
-        return Internal::fromOcct(moved(c.curve->Value(c.first + r * (c.last - c.first)), c.trsf, c.moved));
+        return Internal::fromOcct(c.placed(c.curve->Value(c.first + r * (c.last - c.first))));
     });
 }
 
@@ -402,7 +409,7 @@ Result<Vector3> Solid::edgeTangent(std::uint32_t edge, double r) const
         gp_Pnt p;
         gp_Vec d;
         c.curve->D1(c.first + r * (c.last - c.first), p, d);
-        return Internal::fromOcct(moved(d, c.trsf, c.moved));
+        return Internal::fromOcct(c.placed(d));
     });
 }
 
@@ -443,7 +450,7 @@ bool Solid::isStraightEdge(std::uint32_t edge, double tolerance) const
         if (auto bspline = Handle(Geom_BSplineCurve)::DownCast(basis)) {
             bool polesOnLine = true;
             for (int i = 1; i <= bspline->NbPoles() && polesOnLine; ++i) {
-                polesOnLine = !offLine(moved(bspline->Pole(i), c.trsf, c.moved));
+                polesOnLine = !offLine(c.placed(bspline->Pole(i)));
             }
             if (polesOnLine) {
                 return true;
@@ -470,17 +477,14 @@ Result<std::optional<Circle>> Solid::edgeCircle(std::uint32_t edge) const
         const LocatedCurve c = curveOf(TopoDS::Edge(impl->edges(edge + 1)));
         const Handle(Geom_Curve) basis = Internal::basisOf(c.curve);
         if (auto circle = Handle(Geom_Circle)::DownCast(basis)) {
-            gp_Circ circ = circle->Circ();
-            if (c.moved) {
-                circ.Transform(c.trsf);
-            }
+            const gp_Circ circ = c.placed(circle->Circ());
             return R{Circle{Internal::fromOcct(circ.Location()), Internal::fromOcct(gp_Vec(circ.Axis().Direction())),
                             circ.Radius()}};
         }
         if (basis->IsKind(STANDARD_TYPE(Geom_Line)) || isStraightEdge(edge, 1e-4)) {
             return R{};
         }
-        const auto at = [&](double r) { return moved(c.curve->Value(c.first + r * (c.last - c.first)), c.trsf, c.moved); };
+        const auto at = [&](double r) { return c.placed(c.curve->Value(c.first + r * (c.last - c.first))); };
         const bool closed = at(0).SquareDistance(at(1)) < 1e-8;
         const gp_Pnt p1 = at(0);
         const gp_Pnt p2 = closed ? at(1.0 / 3) : at(0.5);
@@ -543,10 +547,7 @@ Result<double> Solid::closestEdgeParameter(std::uint32_t edge, Point3 point) con
             return indexError("edge", edge);
         }
         const LocatedCurve c = curveOf(TopoDS::Edge(impl->edges(edge + 1)));
-        gp_Pnt p = Internal::toOcct(point);
-        if (c.moved) {
-            p.Transform(c.trsf.Inverted());
-        }
+        const gp_Pnt p = c.local(Internal::toOcct(point));
         GeomAPI_ProjectPointOnCurve projection(p, c.curve, c.first, c.last);
         if (projection.NbPoints() == 0) {
             return Error{"closest edge point: no solution"};
@@ -563,17 +564,11 @@ Result<std::optional<std::array<Point3, 2>>> Solid::closestEdgePoints(std::uint3
         if (edgeA >= edgeCount() || edgeB >= edgeCount()) {
             return indexError("edge", std::max(edgeA, edgeB));
         }
-        LocatedCurve a = curveOf(TopoDS::Edge(impl->edges(edgeA + 1)));
-        LocatedCurve b = curveOf(TopoDS::Edge(impl->edges(edgeB + 1)));
-        Handle(Geom_Curve) ca = a.moved ? Handle(Geom_Curve)::DownCast(a.curve->Transformed(a.trsf)) : a.curve;
-        Handle(Geom_Curve) cb = b.moved ? Handle(Geom_Curve)::DownCast(b.curve->Transformed(b.trsf)) : b.curve;
-        GeomAPI_ExtremaCurveCurve extrema(ca, cb, a.first, a.last, b.first, b.last);
-        if (extrema.NbExtrema() == 0) {
-            return R{};
-        }
-        gp_Pnt pa, pb;
-        extrema.NearestPoints(pa, pb);
-        return R{std::array<Point3, 2>{Internal::fromOcct(pa), Internal::fromOcct(pb)}};
+        const LocatedCurve a = curveOf(TopoDS::Edge(impl->edges(edgeA + 1)));
+        const LocatedCurve b = curveOf(TopoDS::Edge(impl->edges(edgeB + 1)));
+        const GeomAPI_ExtremaCurveCurve extrema(a.placedGeometry(a.curve), b.placedGeometry(b.curve), a.first, a.last,
+                                                b.first, b.last);
+        return nearestPoints(extrema);
     });
 }
 

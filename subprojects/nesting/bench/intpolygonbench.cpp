@@ -3,6 +3,7 @@
 // every pair of edges and of one copy of each operand.
 
 #include "parallelogramsum.hpp"
+#include "starring.hpp"
 
 #include "api/globalsettings.hpp"
 #include "d2/innerouterpolygon.hpp"
@@ -14,27 +15,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <numbers>
-#include <random>
 
 namespace {
 
 using namespace vngeo::d2;
+using benchshapes::starRing;
 using vngeo::Point2d;
-
-IntegerRing star(std::uint32_t seed, int n, double minRadius, double maxRadius)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> radius(minRadius, maxRadius);
-    IntegerRing ring;
-    for (int k = 0; k < n; ++k) {
-        const double a = 2 * std::numbers::pi * k / n;
-        const double r = radius(random);
-        ring.push_back({static_cast<std::int32_t>(std::lround(r * std::cos(a))),
-                        static_cast<std::int32_t>(std::lround(r * std::sin(a)))});
-    }
-    return removeCollinearPoints(ring);
-}
 
 IntegerPolygon reflected(IntegerPolygon polygon)
 {
@@ -45,8 +31,8 @@ IntegerPolygon reflected(IntegerPolygon polygon)
 void minkowskiSumOfStars(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
-    const IntegerPolygon a{star(1, n, 2000, 6000), {}};
-    const IntegerPolygon b = reflected({star(2, n, 1000, 4000), {}});
+    const IntegerPolygon a{starRing(1, n, 2000, 6000), {}};
+    const IntegerPolygon b = reflected({starRing(2, n, 1000, 4000), {}});
     for (auto _ : state) {
         benchmark::DoNotOptimize(minkowskiSum(a, b));
     }
@@ -57,8 +43,8 @@ BENCHMARK(minkowskiSumOfStars)->Arg(8)->Arg(32)->Arg(64)->Unit(benchmark::kMicro
 void parallelogramUnionOfStars(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
-    const IntegerRing a = star(1, n, 2000, 6000);
-    IntegerPolygon bPolygon = reflected({star(2, n, 1000, 4000), {}});
+    const IntegerRing a = starRing(1, n, 2000, 6000);
+    IntegerPolygon bPolygon = reflected({starRing(2, n, 1000, 4000), {}});
     const IntegerRing &b = bPolygon.outer;
     for (auto _ : state) {
         const PolygonSet set = benchpeer::parallelogramSum(a, b);
@@ -135,7 +121,7 @@ BENCHMARK(noFitSumOfRoundedParts)->Unit(benchmark::kMillisecond);
 void perEdgeOffsetOfStar(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
-    const IntegerPolygon polygon{star(3, n, 3000, 6000), {}};
+    const IntegerPolygon polygon{starRing(3, n, 3000, 6000), {}};
     const EdgeOffsets offsets{std::vector<std::int32_t>(polygon.outer.size(), 40), {}};
     for (auto _ : state) {
         benchmark::DoNotOptimize(offsetPolygonByEdges(0, polygon, offsets));
@@ -145,7 +131,7 @@ BENCHMARK(perEdgeOffsetOfStar)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
 void simplicityOfLargeRing(benchmark::State &state)
 {
-    const IntegerRing ring = star(4, static_cast<int>(state.range(0)), 5000, 9000);
+    const IntegerRing ring = starRing(4, static_cast<int>(state.range(0)), 5000, 9000);
     for (auto _ : state) {
         benchmark::DoNotOptimize(isSimpleRing(ring));
     }

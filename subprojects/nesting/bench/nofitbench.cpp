@@ -6,6 +6,7 @@
 
 #include "nofitpeers.hpp"
 #include "parallelogramsum.hpp"
+#include "starring.hpp"
 #include "stripinstance.hpp"
 
 #include "intpolygon/boostadapt.hpp"
@@ -18,8 +19,6 @@
 #include <boost/geometry.hpp>
 
 #include <cmath>
-#include <numbers>
-#include <random>
 
 namespace nofitbench {
 
@@ -32,6 +31,7 @@ std::vector<NoFitPeer> &noFitPeers()
 namespace {
 
 using namespace vngeo::d2;
+using benchshapes::starRing;
 
 const char *const instanceNames[] = {"jakobs1", "shapes0", "albano", "shirts", "swim"};
 
@@ -247,26 +247,12 @@ void polygonInformationBenchmark(benchmark::State &state, const Instance *instan
     state.counters["nfps"] = static_cast<double>(nfps);
 }
 
-IntegerRing star(std::uint32_t seed, int n, double minRadius, double maxRadius)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> radius(minRadius, maxRadius);
-    IntegerRing ring;
-    for (int k = 0; k < n; ++k) {
-        const double a = 2 * std::numbers::pi * k / n;
-        const double r = radius(random);
-        ring.push_back({static_cast<std::int32_t>(std::lround(r * std::cos(a))),
-                        static_cast<std::int32_t>(std::lround(r * std::sin(a)))});
-    }
-    return removeCollinearPoints(ring);
-}
-
 // One no-fit polygon of two star rings of n vertices each.
 void NoFitGrowth(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
-    const IntegerPolygon a{star(11, n, 3000, 9000), {}};
-    const IntegerPolygon b{reflectedRing(star(12, n, 2000, 7000)), {}};
+    const IntegerPolygon a{starRing(11, n, 3000, 9000), {}};
+    const IntegerPolygon b{reflectedRing(starRing(12, n, 2000, 7000)), {}};
     for (auto _ : state) {
         benchmark::DoNotOptimize(minkowskiSum(a, b));
     }
@@ -278,8 +264,8 @@ BENCHMARK(NoFitGrowth)->RangeMultiplier(2)->Range(8, 256)->Unit(benchmark::kMill
 void NoFitGrowthPeer(benchmark::State &state, const NoFitPeer *peer)
 {
     const int n = static_cast<int>(state.range(0));
-    const IntegerRing a = star(11, n, 3000, 9000);
-    const IntegerRing b = reflectedRing(star(12, n, 2000, 7000));
+    const IntegerRing a = starRing(11, n, 3000, 9000);
+    const IntegerRing b = reflectedRing(starRing(12, n, 2000, 7000));
     for (auto _ : state) {
         benchmark::DoNotOptimize(peer->sum(a, b));
     }

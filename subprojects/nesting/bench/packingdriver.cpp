@@ -25,7 +25,7 @@ int runDriver()
         const auto &c = in.at("bin");
         Instance instance{IntegerBox{c.at(0), c.at(1), c.at(2), c.at(3), c.at(4), c.at(5)}, {}, in.value("maxWeight", 0)};
         for (const auto &b : in.at("boxes")) {
-            instance.boxes.push_back(WeightedBox{b.at(0), b.at(1), b.at(2), b.at(3), b.at(4), b.at(5), b.at(6)});
+            instance.boxes.push_back(WeightedBox{{b.at(0), b.at(1), b.at(2), b.at(3), b.at(4), b.at(5)}, b.at(6)});
         }
         const auto bins = packBoxes(instance.bin, instance.boxes, instance.maxWeight, in.value("timeLimitMs", 0));
         std::cout << "{\"bins\":" << packtest::binsText(bins) << "}\n";

@@ -34,7 +34,7 @@ inline WeightedBox boxOf(std::int32_t dx, std::int32_t dy, std::int32_t dz, std:
 {
     std::uniform_int_distribution<std::int32_t> offset(-1000, 1000);
     const std::int32_t x = offset(random), y = offset(random), z = offset(random);
-    return WeightedBox{x, y, z, x + dx, y + dy, z + dz, weight};
+    return WeightedBox{{x, y, z, x + dx, y + dy, z + dz}, weight};
 }
 
 // `bins` bins of extents `size` cut by random guillotine cuts into `boxesPerBin` boxes

@@ -47,7 +47,7 @@ std::vector<WeightedBox> boxesOf(const std::vector<Dims> &dims, std::int32_t wei
 {
     std::vector<WeightedBox> boxes;
     for (const Dims &d : dims) {
-        boxes.push_back(WeightedBox{0, 0, 0, d.dx, d.dy, d.dz, weight});
+        boxes.push_back(WeightedBox{{0, 0, 0, d.dx, d.dy, d.dz}, weight});
     }
     return boxes;
 }
@@ -136,12 +136,12 @@ TEST(PackBoxesInput, RefusalsAndAcceptance)
     const std::vector<Row> rows = {
         {"exactly the bin", boxesOf({{10, 20, 30}}), ""},
         {"one unit wider", boxesOf({{11, 20, 30}}), "Width of bin too small."},
-        {"zero extent along y", {WeightedBox{0, 5, 0, 10, 5, 30, 0}}, "Height of bin too small."},
+        {"zero extent along y", {WeightedBox{{0, 5, 0, 10, 5, 30}, 0}}, "Height of bin too small."},
         {"one unit higher", boxesOf({{10, 21, 30}}), "Height of bin too small."},
         {"zero depth", boxesOf({{10, 20, 0}}), "Depth of bin too small."},
         {"one unit deeper", boxesOf({{1, 1, 31}}), "Depth of bin too small."},
-        {"inverted box", {WeightedBox{5, 0, 0, 4, 20, 30, 0}}, "Width of bin too small."},
-        {"10,000 boxes, each too wide", std::vector<WeightedBox>(10000, WeightedBox{0, 0, 0, 99, 1, 1, 0}),
+        {"inverted box", {WeightedBox{{5, 0, 0, 4, 20, 30}, 0}}, "Width of bin too small."},
+        {"10,000 boxes, each too wide", std::vector<WeightedBox>(10000, WeightedBox{{0, 0, 0, 99, 1, 1}, 0}),
          "too big instance"},
     };
     for (const Row &row : rows) {
@@ -151,7 +151,7 @@ TEST(PackBoxesInput, RefusalsAndAcceptance)
 
 TEST(PackBoxesInput, NineThousandNineHundredNinetyNineBoxesPackIntoOneBin)
 {
-    const Bins bins = packBoxes(binOf(100, 100, 1), std::vector<WeightedBox>(9999, WeightedBox{0, 0, 0, 1, 1, 1, 0}), 0, 0);
+    const Bins bins = packBoxes(binOf(100, 100, 1), std::vector<WeightedBox>(9999, WeightedBox{{0, 0, 0, 1, 1, 1}, 0}), 0, 0);
     ASSERT_EQ(bins.size(), 1u);
     EXPECT_EQ(bins[0].size(), 9999u);
 }

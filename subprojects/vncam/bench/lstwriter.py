@@ -1,5 +1,5 @@
 """A writer of LST job text of its own, in plain Python: the peer of the LST text
-benchmark, and the transcription of the number form that the tests check against.
+benchmark.
 
 Usage: lstwriter.py --rounds R INPUT OUTPUT TEXT. INPUT is a job as JSON:
 {"metric": bool, "blocks": [{"name": N, "tables": [{"identifiers": [[number, name, unit,

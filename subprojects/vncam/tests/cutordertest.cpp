@@ -1,7 +1,7 @@
 // The cut order of a sheet: holes before their outline, parts in holes before the part
-// around them, the same order every time, and the run cut of the search against a second
-// transcription in Python. The program prices only the insertions that can win; a plain
-// search that prices every position, written here, must give the same orders.
+// around them, the same order every time, and the run cut of the search against the
+// standard library's shuffle. The program prices only the insertions that can win; a
+// plain search that prices every position, written here, must give the same orders.
 
 #include "sheetcontours.hpp"
 
@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -164,29 +166,41 @@ std::vector<PolygonDescriptor> plainPartOrder(const PartHandler &h)
 // ---- sheets ---------------------------------------------------------------------------
 
 // Square parts of side 30 in a jittered grid, each with up to three round holes; every
-// fourth hole holds a small part with a hole of its own.
-std::vector<Contour> randomSheet(std::uint64_t seed, int parts)
+// fourth hole holds a small part with a hole of its own. With each contour the one that
+// immediately encloses it as the sheet is built (-1: none).
+struct RandomSheet
+{
+    std::vector<Contour> contours;
+    std::vector<int> enclosing;
+};
+
+RandomSheet randomSheet(std::uint64_t seed, int parts)
 {
     std::mt19937_64 random(seed);
     std::uniform_real_distribution<double> unit(0, 1);
-    std::vector<Contour> contours;
+    RandomSheet sheet;
+    const auto add = [&](Polygon polygon, int declared, int around) {
+        sheet.contours.push_back({std::move(polygon), declared});
+        sheet.enclosing.push_back(around);
+        return static_cast<int>(sheet.contours.size()) - 1;
+    };
     const int columns = static_cast<int>(std::ceil(std::sqrt(parts)));
     for (int k = 0; k < parts; ++k) {
         const double x = 50.0 * (k % columns) + 10 * unit(random);
         const double y = 50.0 * (k / columns) + 10 * unit(random);
-        contours.push_back({rectangle(x, y, x + 30, y + 30), outer});
+        const int part = add(rectangle(x, y, x + 30, y + 30), outer, -1);
         const int holes = static_cast<int>(random() % 4);
         for (int h = 0; h < holes; ++h) {
             const double cx = x + 6 + 9 * h;
             const double cy = y + 8 + 14 * unit(random);
-            contours.push_back({circle(cx, cy, 3.5), inner});
+            const int hole = add(circle(cx, cy, 3.5), inner, part);
             if ((k + h) % 4 == 0) {
-                contours.push_back({rectangle(cx - 2, cy - 2, cx + 2, cy + 2), outer});
-                contours.push_back({circle(cx, cy, 1), inner});
+                const int small = add(rectangle(cx - 2, cy - 2, cx + 2, cy + 2), outer, hole);
+                add(circle(cx, cy, 1), inner, small);
             }
         }
     }
-    return contours;
+    return sheet;
 }
 
 // The travel between contours is the motion model's move from rest to rest at 10 m/s² and
@@ -254,19 +268,36 @@ TEST(CutOrder, SmallSheets)
 TEST(CutOrder, EqualsThePlainSearch)
 {
     for (const auto &[seed, parts] : {std::pair{1ULL, 1}, {2ULL, 2}, {3ULL, 7}, {4ULL, 40}, {5ULL, 150}, {6ULL, 400}}) {
-        Sheet sheet(randomSheet(seed, parts));
+        const RandomSheet built = randomSheet(seed, parts);
+        Sheet sheet(built.contours);
         ASSERT_TRUE(sheet.handler->process()) << sheet.errors.str();
         const auto fast = values(partCutOrder(*sheet.handler));
         EXPECT_EQ(fast, values(plainPartOrder(*sheet.handler))) << seed;
         EXPECT_EQ(fast.size(), sheet.handler->polygons.size()) << seed;
         EXPECT_EQ(fast, values(partCutOrder(*sheet.handler))) << "a second run, seed " << seed;
+
+        // Every contour once, and each before every contour around it as the sheet was
+        // built: holes before their outline, a part in a hole before that hole and the
+        // part around it.
+        std::vector<std::ptrdiff_t> at(built.contours.size(), -1);
+        for (std::size_t k = 0; k < fast.size(); ++k) {
+            ASSERT_LT(fast[k], at.size()) << seed;
+            EXPECT_EQ(at[fast[k]], -1) << "contour " << fast[k] << " twice, seed " << seed;
+            at[fast[k]] = static_cast<std::ptrdiff_t>(k);
+        }
+        for (std::size_t c = 0; c < built.contours.size(); ++c) {
+            EXPECT_NE(at[c], -1) << "contour " << c << " left out, seed " << seed;
+            for (int around = built.enclosing[c]; around >= 0; around = built.enclosing[static_cast<std::size_t>(around)]) {
+                EXPECT_LT(at[c], at[static_cast<std::size_t>(around)]) << c << " inside " << around << ", seed " << seed;
+            }
+        }
     }
 }
 
 // The order of a sheet in this process and in a child process of this test binary.
 TEST(CutOrder, SameInAnotherProcess)
 {
-    Sheet sheet(randomSheet(11, 60));
+    Sheet sheet(randomSheet(11, 60).contours);
     ASSERT_TRUE(sheet.handler->process());
     std::ostringstream text;
     for (const std::uint32_t d : values(partCutOrder(*sheet.handler))) {
@@ -288,43 +319,78 @@ TEST(CutOrder, SameInAnotherProcess)
     EXPECT_FALSE(other.empty());
 }
 
-// ruinSequence from a seed, against tests/ruinsequencecheck.py.
-TEST(CutOrder, RunCutsAgainstTheirSecondTranscription)
+// The generator as the standard library's algorithms draw from it.
+struct StandardGenerator
 {
-    ZORV_REQUIRE_PYTHON();
-    const std::string cases = zorvtest::makeTempDir("ruinsequence") + "/cases.txt";
-    std::ofstream out(cases);
+    using result_type = std::uint64_t;
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return std::numeric_limits<result_type>::max(); }
+    result_type operator()() { return generator.next(); }
+    vnstd::Xoroshiro128Plus &generator;
+};
+
+// The generator's stream is xoroshiro128+ with the rotations and shift 55, 14 and 36: from
+// the state (s0, s1) it returns s0 + s1, then t = s0 ^ s1, s0 = rotl(s0, 55) ^ t ^ (t << 14),
+// s1 = rotl(t, 36).
+TEST(CutOrder, GeneratorIsXoroshiro128Plus)
+{
+    std::mt19937_64 seeds(7);
+    for (int c = 0; c < 4; ++c) {
+        std::uint64_t s0 = seeds() | 1;
+        std::uint64_t s1 = seeds();
+        vnstd::Xoroshiro128Plus generator(s0, s1);
+        for (int k = 0; k < 1000; ++k) {
+            ASSERT_EQ(generator.next(), s0 + s1) << "seed " << c << ", step " << k;
+            const std::uint64_t t = s0 ^ s1;
+            s0 = std::rotl(s0, 55) ^ t ^ (t << 14);
+            s1 = std::rotl(t, 36);
+        }
+    }
+}
+
+// A run cut: the run from position x1 mod n up to (x2 mod n) + 1, wrapping around the end
+// where that is lower (x1 and x2 the generator's next two numbers), comes out and is
+// shuffled as the standard library's shuffle does it (libstdc++: two swaps per draw, the
+// draw by multiply and reject) with the same generator; the rest keeps its order.
+TEST(CutOrder, RunCutsAreRunsShuffledAsTheStandardShuffle)
+{
     std::mt19937_64 seeds(5);
-    // n = 1, small and larger sequences; one seed per case, ten cuts in a row each.
     bool emptyRun = false;
+    bool wrapped = false;
     for (const std::uint32_t n : {1U, 1U, 2U, 3U, 5U, 8U, 13U, 40U, 100U, 1000U}) {
         const std::uint64_t s0 = seeds() | 1;
         const std::uint64_t s1 = seeds();
         vnstd::Xoroshiro128Plus generator(s0, s1);
-        out << "case " << s0 << ' ' << s1 << ' ' << n << '\n';
+        vnstd::Xoroshiro128Plus peer(s0, s1);
         for (int cut = 0; cut < 10; ++cut) {
+            SCOPED_TRACE(testing::Message() << "n " << n << ", cut " << cut);
             std::vector<std::uint32_t> sequence(n);
             std::iota(sequence.begin(), sequence.end(), 0U);
             std::vector<std::uint32_t> removed;
             ruinSequence(generator, sequence, removed);
+
+            const std::uint32_t first = static_cast<std::uint32_t>(peer.next() % n);
+            const std::uint32_t end = static_cast<std::uint32_t>(peer.next() % n + 1);
+            std::vector<std::uint32_t> run;
+            std::vector<std::uint32_t> kept;
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const bool inRun = end >= first ? k >= first && k < end : k >= first || k < end;
+                (inRun ? run : kept).push_back(k);
+            }
+            if (end < first) {
+                // The run starts at its first position and goes on over the end.
+                std::rotate(run.begin(), std::find(run.begin(), run.end(), first), run.end());
+                wrapped = true;
+            }
+            std::shuffle(run.begin(), run.end(), StandardGenerator{peer});
+            EXPECT_EQ(sequence, kept);
+            EXPECT_EQ(removed, run);
             emptyRun = emptyRun || removed.empty();
-            out << "kept";
-            for (const std::uint32_t v : sequence) {
-                out << ' ' << v;
-            }
-            out << "\nremoved";
-            for (const std::uint32_t v : removed) {
-                out << ' ' << v;
-            }
-            out << '\n';
         }
     }
-    out.close();
-    const auto run = zorvtest::runPythonChecker(VNCAM_RUIN_SEQUENCE_CHECK, cases);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output, "ok 10\n");
-    // i = j (an empty run) happens among these cuts.
+    // An empty run (i = j) and a run over the end happen among these cuts.
     EXPECT_TRUE(emptyRun);
+    EXPECT_TRUE(wrapped);
 }
 
 } // namespace

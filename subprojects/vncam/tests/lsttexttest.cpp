@@ -9,6 +9,7 @@
 
 #include <testsupport.hpp>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -190,6 +191,10 @@ TEST(LstText, NumberForm)
         {0.00049, "0.0"},    {-0.0004, "0.0"},   {-0.0, "0.0"},        {0.0, "0.0"},
         {0.005, "0.005"},    {0.05, "0.05"},     {0.125, "0.125"},     {42.0006, "42.001"},
         {-2.5, "-2.5"},      {-7, "-7.0"},       {1e20, "100000000000000000000.0"},
+        // Below the half in binary: 948.77449999999998909 and 1536.5374999999999091 round
+        // down. 5.6474999999999999645 lies so close below it that the fraction times 1000,
+        // in double arithmetic, is the half itself: it rounds up.
+        {948.7745, "948.774"}, {1536.5375, "1536.537"}, {5.6475, "5.648"}, {-5.6475, "-5.648"},
         {std::numeric_limits<double>::quiet_NaN(), "nan"},
         {-std::numeric_limits<double>::quiet_NaN(), "-nan"},
         {std::numeric_limits<double>::infinity(), "inf"},
@@ -204,17 +209,23 @@ TEST(LstText, NumberForm)
     EXPECT_EQ(out, "-7");
 }
 
-TEST(LstText, NumberFormAgreesWithThePythonTranscription)
+// Against Python's decimal on the exact binary value of each double, rounded half up.
+TEST(LstText, NumberFormIsTheExactValueRoundedHalfUp)
 {
     ZORV_REQUIRE_PYTHON();
-    // Every magnitude and many values near a rounding boundary (k + 0.0005).
+    // Every magnitude and many values near a rounding boundary (k + 0.0005), with the ones
+    // whose decimal text and binary value lie on two sides of the half.
     std::mt19937_64 random(61);
     std::uniform_real_distribution<double> exponent(-8, 20);
     std::uniform_int_distribution<int> thousandths(0, 200000000);
     const std::string input = zorvtest::makeTempDir("lstnumbers") + "/numbers.txt";
     {
         std::ofstream out(input);
-        char hex[64];
+        const auto record = [&](double v) {
+            char hex[64];
+            std::snprintf(hex, sizeof hex, "%a", v);
+            out << hex << ' ' << real(v) << '\n';
+        };
         for (int i = 0; i < 100000; ++i) {
             double v = 0;
             switch (i % 3) {
@@ -222,16 +233,15 @@ TEST(LstText, NumberFormAgreesWithThePythonTranscription)
             case 1: v = thousandths(random) / 1000.0 + 0.0005; break;
             default: v = std::bit_cast<double>(random()); break;
             }
-            if (i % 2 == 1) {
-                v = -v;
-            }
-            std::snprintf(hex, sizeof hex, "%a", v);
-            out << hex << ' ' << real(v) << '\n';
+            record(i % 2 == 1 ? -v : v);
+        }
+        for (const double v : {5.6475, 948.7745, 1536.5375, 999.9995, 0.0005, 0.0625, -0.0015}) {
+            record(v);
         }
     }
     const auto run = zorvtest::runPythonChecker(VNCAM_REAL_NUMBER_CHECK, input);
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output, "ok 100000\n");
+    EXPECT_THAT(run.output, testing::MatchesRegex("ok 100007 \\([1-9][0-9]* near a half\\)\n"));
 }
 
 TEST(LstText, ProgramTexts)

@@ -133,15 +133,28 @@ TEST(SheetProgram, SetUpOfTheBuilder)
         EXPECT_EQ(p.build().minimumLevel, level) << thickness;
     }
     SheetProgram p({{rectangle(10, 10, 60, 40)}, {rectangle(20, 20, 30, 30), inner}});
-    const SheetProgramBuilder &b = p.build();
-    EXPECT_EQ(b.polygonCutValue, (std::vector<std::int32_t>{-1, -1}));
-    EXPECT_EQ(b.cutIntervals.size(), 2U);
-    EXPECT_EQ(b.resumePoints[1].size(), 2U);
-    EXPECT_EQ(b.labelEmitted, (std::vector<bool>{false, false}));
+    SheetProgramBuilder &b = p.build();
+    // The identifiers of the sheet-load and microjoint data sets that the job's SHEET_LOAD
+    // and MICROJOINT blocks carry as their "Tabellenidentifikator".
     EXPECT_EQ(b.sheet->sheetLoad, "SHL-1");
     EXPECT_EQ(b.sheet->microjointTech, "MIJO-1");
-    EXPECT_EQ(b.pendingPartEnd, -2);
-    EXPECT_TRUE(b.gasFlowing);
+    // Nothing is cut yet: a travel across both contours needs no height above them.
+    const Path across{Segment({0, 25}, {70, 25})};
+    EXPECT_EQ(b.travelClearance(across), 0.0);
+    // No part end is pending and the gas flows: neither is written; stopping the gas is.
+    b.flushPartEnd();
+    b.recordAction(action::GasOn{});
+    EXPECT_EQ(dumped(b.sheet->actions), "");
+    b.recordAction(action::GasOff{});
+    EXPECT_EQ(dumped(b.sheet->actions), "GASOFF\n");
+    // Each contour has its tables in every pass: the hole is cut whole in the cutting pass
+    // and in the evaporation pass, and then a travel across it keeps its distance.
+    for (const CutPass pass : {CutPass::cutting, CutPass::evaporation}) {
+        EXPECT_TRUE(b.cutContourInterval("T", 1, {IntervalIndex(0), IntervalIndex(0)}, pass, 0, 0, 0, true, false, -1,
+                                         -1, nullptr, false, 0));
+    }
+    EXPECT_DOUBLE_EQ(b.cutLength, 80);
+    EXPECT_GT(b.travelClearance(across), 0.0);
 
     // A sheet without contours still closes its program.
     SheetProgram empty({});

@@ -16,10 +16,29 @@ using namespace vncam::manufacturer::trumpf;
 TEST(TechnologyCode, ExactTextsOnly)
 {
     EXPECT_EQ(vnenum::fromString<TechnologyCode>("L16"), TechnologyCode::L16);
-    EXPECT_EQ(static_cast<int>(vnenum::fromString<TechnologyCode>("K02")), 22);
-    EXPECT_EQ(static_cast<int>(vnenum::fromString<TechnologyCode>("L3030S")), 3);
-    EXPECT_EQ(static_cast<int>(vnenum::fromString<TechnologyCode>("L3050")), 4);
-    EXPECT_EQ(static_cast<int>(vnenum::fromString<TechnologyCode>("L66")), 18);
+    // A value is only the index of its machine's row: each text leads to its machine's
+    // data (codes out of alphabetical order among them).
+    struct Machine
+    {
+        const char *text;
+        std::array<double, 3> formatAndValue;
+        std::array<double, 3> speeds;
+        std::array<double, 3> extra;
+    };
+    for (const Machine &m : {Machine{"K02", {2500, 1250, 115}, {200, 200, 200}, {600, 600, 1200}},
+                             Machine{"L3030S", {3000, 1500, 115}, {60, 60, 40}, {0, 0, 0}},
+                             Machine{"L3050", {3000, 1500, 115}, {200, 200, 200}, {300, 300, 1200}},
+                             Machine{"L66", {6000, 2500, 110}, {100, 100, 80}, {600, 600, 1200}},
+                             Machine{"L76", {3000, 1500, 110}, {140, 200, 80}, {700, 700, 1200}}}) {
+        const TechnologyRow row = technologyTableRow(vnenum::fromString<TechnologyCode>(m.text));
+        EXPECT_EQ((std::array{row.formatLength, row.formatWidth, row.machineValue}), m.formatAndValue) << m.text;
+        EXPECT_EQ((std::array{row.speed1, row.speed2, row.speed3}), m.speeds) << m.text;
+        EXPECT_EQ((std::array{row.extra1, row.extra2, row.extra3}), m.extra) << m.text;
+    }
+    // Every text converts to the value that is written as that text.
+    for (const auto name : vnenum::names<TechnologyCode>()) {
+        EXPECT_EQ(vnenum::toString(vnenum::fromString<TechnologyCode>(name)), name);
+    }
     for (const std::string text : {"L3030", "l16", "L1", "L16 ", ""}) {
         EXPECT_EQ(tryParseTechnologyCode(text), std::nullopt) << text;
         try {

@@ -441,17 +441,15 @@ TEST(ContourDiscretization, CrossingPolylineInwardGivesTheEmptyResult)
     EXPECT_EQ(discretizeContour(Polygon(arcTie), true, 0.01), DiscreteContour{});
 }
 
-// RELIES ON THE REPAIR OF CROSSING CONTOURS (repairContour): the outward polyline of a
-// crossing contour comes back simple. Skipped while that repair still hands its input
-// back unchanged.
+// The outward polyline of a crossing contour is repaired: it comes back simple, here as
+// the bow tie's counter-clockwise lobe, the triangle left of the crossing at (5, 5).
 TEST(ContourDiscretization, CrossingPolylineOutwardIsRepaired)
 {
-    if (!vngeo::d2::repairContour(joinedPieces(bowTie(), false, 0.01)).isSimple()) {
-        GTEST_SKIP() << "repairContour does not repair crossing contours yet";
-    }
     const DiscreteContour d = discretizeContour(Polygon(bowTie()), false, 0.01);
     EXPECT_FALSE(d.points.empty());
     EXPECT_TRUE(d.isSimple());
+    const std::vector<Point2d> lobe{Point2d(0, 0), Point2d(5, 5), Point2d(0, 10)};
+    EXPECT_TRUE(std::is_permutation(d.points.begin(), d.points.end(), lobe.begin(), lobe.end()));
 }
 
 // ---- regions with holes -----------------------------------------------------------------

@@ -8,6 +8,13 @@
 //     constexpr std::array<std::string_view, 2> vnenumNames(FileType) { return {"svg", "dxf"}; }
 //
 // The names are those of the values 0, 1, 2, ... in this order.
+//
+// Where the names are the enumerators' own words, one list gives both: a macro that
+// holds X(word) for every value in the order of the values,
+//
+//     #define FILE_TYPES(X) X(svg) X(dxf)
+//     enum class FileType : std::int32_t { FILE_TYPES(VNENUM_ENUMERATOR) };
+//     constexpr std::array<std::string_view, 2> vnenumNames(FileType) { return {FILE_TYPES(VNENUM_NAME)}; }
 
 #include <vnexception.hpp>
 
@@ -17,6 +24,9 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#define VNENUM_ENUMERATOR(word) word,
+#define VNENUM_NAME(word) std::string_view(#word),
 
 namespace vnenum {
 

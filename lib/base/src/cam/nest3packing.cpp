@@ -90,7 +90,7 @@ vnnest::packing::IntegerBox toEngine(const IntegerBox &box)
 vnnest::packing::WeightedBox toEngine(const PackItem &item)
 {
     const IntegerBox &b = item.box;
-    return {b.lower.x(), b.lower.y(), b.lower.z(), b.upper.x(), b.upper.y(), b.upper.z(), item.weight};
+    return {{b.lower.x(), b.lower.y(), b.lower.z(), b.upper.x(), b.upper.y(), b.upper.z()}, item.weight};
 }
 
 // Where the engine put the item: the turn given by its axes, then the move that brings

@@ -18,129 +18,79 @@
 
 namespace zorv::rowapi {
 
-enum class Type : std::int32_t {
-    sheetMaterial,
-    sheetMaterialDensity,
-    sheetCuttingMaterialMapping,
-    sheetBendingMaterialMapping,
-    bendTime,
-    bendTimeParameters,
-    bendRateParameters,
-    bendLineConstraint,
-    laserSheetCuttingGas,
-    laserSheetCuttingSpeed,
-    laserSheetCuttingPierceTime,
-    laserSheetCuttingRate,
-    laserSheetCuttingMinArea,
-    laserSheetCuttingMaxThickness,
-    packaging,
-    transportationCosts,
-    surcharge,
-    process,
-    processRate,
-    processSetupTimeFallback,
-    processUnitTimeFallback,
-    sheet,
-    sheetModulus,
-    sheetPrice,
-    upperDieGroup,
-    lowerDieGroup,
-    bendDeduction,
-    setting,
-    automaticMechanicalDeburringMaterial,
-    automaticMechanicalDeburringParameters,
-    dimensionConstraints,
-    screwThread,
-    tappingTimeParameters,
-    tubeMaterial,
-    tubeMaterialDensity,
-    tubeProfile,
-    tubeSpecification,
-    tube,
-    upperDie,
-    lowerDie,
-    upperDieUnit,
-    lowerDieUnit,
-    processHandlingTime,
-    sheetStock,
-    processIdlePeriod,
-    sheetMaterialScrapValue,
-    sheetPriority,
-    dieGroupPriority,
-    sheetCuttingMaterial,
-    sheetBendingMaterial,
-    tubeCuttingProcess,
-    tubeCuttingProcessMapping,
-    tubeCuttingSpeed,
-    tubeCuttingPierceTime,
-    tubePrice,
-    tubeStock,
-    tubeMaterialScrapValue,
-};
+// The table types by their script names, in the order of their numeric values.
+#define ZORV_TABLE_TYPES(X)                   \
+    X(sheetMaterial)                          \
+    X(sheetMaterialDensity)                   \
+    X(sheetCuttingMaterialMapping)            \
+    X(sheetBendingMaterialMapping)            \
+    X(bendTime)                               \
+    X(bendTimeParameters)                     \
+    X(bendRateParameters)                     \
+    X(bendLineConstraint)                     \
+    X(laserSheetCuttingGas)                   \
+    X(laserSheetCuttingSpeed)                 \
+    X(laserSheetCuttingPierceTime)            \
+    X(laserSheetCuttingRate)                  \
+    X(laserSheetCuttingMinArea)               \
+    X(laserSheetCuttingMaxThickness)          \
+    X(packaging)                              \
+    X(transportationCosts)                    \
+    X(surcharge)                              \
+    X(process)                                \
+    X(processRate)                            \
+    X(processSetupTimeFallback)               \
+    X(processUnitTimeFallback)                \
+    X(sheet)                                  \
+    X(sheetModulus)                           \
+    X(sheetPrice)                             \
+    X(upperDieGroup)                          \
+    X(lowerDieGroup)                          \
+    X(bendDeduction)                          \
+    X(setting)                                \
+    X(automaticMechanicalDeburringMaterial)   \
+    X(automaticMechanicalDeburringParameters) \
+    X(dimensionConstraints)                   \
+    X(screwThread)                            \
+    X(tappingTimeParameters)                  \
+    X(tubeMaterial)                           \
+    X(tubeMaterialDensity)                    \
+    X(tubeProfile)                            \
+    X(tubeSpecification)                      \
+    X(tube)                                   \
+    X(upperDie)                               \
+    X(lowerDie)                               \
+    X(upperDieUnit)                           \
+    X(lowerDieUnit)                           \
+    X(processHandlingTime)                    \
+    X(sheetStock)                             \
+    X(processIdlePeriod)                      \
+    X(sheetMaterialScrapValue)                \
+    X(sheetPriority)                          \
+    X(dieGroupPriority)                       \
+    X(sheetCuttingMaterial)                   \
+    X(sheetBendingMaterial)                   \
+    X(tubeCuttingProcess)                     \
+    X(tubeCuttingProcessMapping)              \
+    X(tubeCuttingSpeed)                       \
+    X(tubeCuttingPierceTime)                  \
+    X(tubePrice)                              \
+    X(tubeStock)                              \
+    X(tubeMaterialScrapValue)
 
-inline constexpr std::size_t typeCount = 57;
+enum class Type : std::int32_t { ZORV_TABLE_TYPES(VNENUM_ENUMERATOR) };
+
+inline constexpr std::size_t typeCount = std::array{ZORV_TABLE_TYPES(VNENUM_NAME)}.size();
+// The per-type tables of the table code (row versions, field counts, identifiers, column
+// headers) hold one entry for each of these types.
+static_assert(typeCount == 57);
 
 // Script names: ASCII, unique, without "_" (storage keys are split at "_") and blanks.
 constexpr std::array<std::string_view, typeCount> vnenumNames(Type)
 {
-    return {"sheetMaterial",
-            "sheetMaterialDensity",
-            "sheetCuttingMaterialMapping",
-            "sheetBendingMaterialMapping",
-            "bendTime",
-            "bendTimeParameters",
-            "bendRateParameters",
-            "bendLineConstraint",
-            "laserSheetCuttingGas",
-            "laserSheetCuttingSpeed",
-            "laserSheetCuttingPierceTime",
-            "laserSheetCuttingRate",
-            "laserSheetCuttingMinArea",
-            "laserSheetCuttingMaxThickness",
-            "packaging",
-            "transportationCosts",
-            "surcharge",
-            "process",
-            "processRate",
-            "processSetupTimeFallback",
-            "processUnitTimeFallback",
-            "sheet",
-            "sheetModulus",
-            "sheetPrice",
-            "upperDieGroup",
-            "lowerDieGroup",
-            "bendDeduction",
-            "setting",
-            "automaticMechanicalDeburringMaterial",
-            "automaticMechanicalDeburringParameters",
-            "dimensionConstraints",
-            "screwThread",
-            "tappingTimeParameters",
-            "tubeMaterial",
-            "tubeMaterialDensity",
-            "tubeProfile",
-            "tubeSpecification",
-            "tube",
-            "upperDie",
-            "lowerDie",
-            "upperDieUnit",
-            "lowerDieUnit",
-            "processHandlingTime",
-            "sheetStock",
-            "processIdlePeriod",
-            "sheetMaterialScrapValue",
-            "sheetPriority",
-            "dieGroupPriority",
-            "sheetCuttingMaterial",
-            "sheetBendingMaterial",
-            "tubeCuttingProcess",
-            "tubeCuttingProcessMapping",
-            "tubeCuttingSpeed",
-            "tubeCuttingPierceTime",
-            "tubePrice",
-            "tubeStock",
-            "tubeMaterialScrapValue"};
+    return {ZORV_TABLE_TYPES(VNENUM_NAME)};
 }
+#undef ZORV_TABLE_TYPES
 
 // Whether a value is one of the 57 table types.
 [[nodiscard]] constexpr bool isValidType(Type type)

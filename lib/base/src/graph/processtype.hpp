@@ -11,6 +11,8 @@
 
 #include "graph/worksteptype.hpp"
 
+#include <vnenum.hpp>
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -18,128 +20,77 @@
 
 namespace zorv {
 
-enum class ProcessType : std::int32_t {
-    undefined,
-    manufacturing,
-    semiManufactured,
-    sheetCutting,
-    laserSheetCutting,
-    joining,
-    externalPart,
-    sheet,
-    userDefinedBaseType,
-    assembling,
-    forceFitting,
-    joiningByWelding,
-    joiningByBrazing,
-    bonding,
-    autogenousWelding,
-    arcWelding,
-    gasShieldedWelding,
-    migWelding,
-    magWelding,
-    tigWelding,
-    plasmaWelding,
-    laserWelding,
-    weldingWithPressure,
-    resistanceWelding,
-    studWelding,
-    forming,
-    bendForming,
-    bendingWithoutTool,
-    dieBending,
-    sheetMetalFolding,
-    cutting,
-    removalOperation,
-    plasmaSheetCutting,
-    waterJetSheetCutting,
-    machining,
-    milling,
-    turning,
-    drilling,
-    threading,
-    mechanicalDeburring,
-    cleaning,
-    coating,
-    sprayPainting,
-    powderCoating,
-    sheetBending,
-    transport,
-    packaging,
-    automaticMechanicalDeburring,
-    manualMechanicalDeburring,
-    userDefinedMachining,
-    userDefinedThreading,
-    userDefinedCountersinking,
-    slideGrinding,
-    sheetTapping,
-    userDefinedTube,
-    tube,
-    tubeCutting,
-};
+// The process types by their script names, in the order of their numeric values.
+#define ZORV_PROCESS_TYPES(X)       \
+    X(undefined)                    \
+    X(manufacturing)                \
+    X(semiManufactured)             \
+    X(sheetCutting)                 \
+    X(laserSheetCutting)            \
+    X(joining)                      \
+    X(externalPart)                 \
+    X(sheet)                        \
+    X(userDefinedBaseType)          \
+    X(assembling)                   \
+    X(forceFitting)                 \
+    X(joiningByWelding)             \
+    X(joiningByBrazing)             \
+    X(bonding)                      \
+    X(autogenousWelding)            \
+    X(arcWelding)                   \
+    X(gasShieldedWelding)           \
+    X(migWelding)                   \
+    X(magWelding)                   \
+    X(tigWelding)                   \
+    X(plasmaWelding)                \
+    X(laserWelding)                 \
+    X(weldingWithPressure)          \
+    X(resistanceWelding)            \
+    X(studWelding)                  \
+    X(forming)                      \
+    X(bendForming)                  \
+    X(bendingWithoutTool)           \
+    X(dieBending)                   \
+    X(sheetMetalFolding)            \
+    X(cutting)                      \
+    X(removalOperation)             \
+    X(plasmaSheetCutting)           \
+    X(waterJetSheetCutting)         \
+    X(machining)                    \
+    X(milling)                      \
+    X(turning)                      \
+    X(drilling)                     \
+    X(threading)                    \
+    X(mechanicalDeburring)          \
+    X(cleaning)                     \
+    X(coating)                      \
+    X(sprayPainting)                \
+    X(powderCoating)                \
+    X(sheetBending)                 \
+    X(transport)                    \
+    X(packaging)                    \
+    X(automaticMechanicalDeburring) \
+    X(manualMechanicalDeburring)    \
+    X(userDefinedMachining)         \
+    X(userDefinedThreading)         \
+    X(userDefinedCountersinking)    \
+    X(slideGrinding)                \
+    X(sheetTapping)                 \
+    X(userDefinedTube)              \
+    X(tube)                         \
+    X(tubeCutting)
 
-inline constexpr std::size_t processTypeCount = 57;
+enum class ProcessType : std::int32_t { ZORV_PROCESS_TYPES(VNENUM_ENUMERATOR) };
+
+inline constexpr std::size_t processTypeCount = std::array{ZORV_PROCESS_TYPES(VNENUM_NAME)}.size();
+// The type table (parents and work-step types) holds one entry for each of these types.
+static_assert(processTypeCount == 57);
 
 constexpr std::array<std::string_view, processTypeCount> vnenumNames(ProcessType)
 {
-    return {"undefined",
-            "manufacturing",
-            "semiManufactured",
-            "sheetCutting",
-            "laserSheetCutting",
-            "joining",
-            "externalPart",
-            "sheet",
-            "userDefinedBaseType",
-            "assembling",
-            "forceFitting",
-            "joiningByWelding",
-            "joiningByBrazing",
-            "bonding",
-            "autogenousWelding",
-            "arcWelding",
-            "gasShieldedWelding",
-            "migWelding",
-            "magWelding",
-            "tigWelding",
-            "plasmaWelding",
-            "laserWelding",
-            "weldingWithPressure",
-            "resistanceWelding",
-            "studWelding",
-            "forming",
-            "bendForming",
-            "bendingWithoutTool",
-            "dieBending",
-            "sheetMetalFolding",
-            "cutting",
-            "removalOperation",
-            "plasmaSheetCutting",
-            "waterJetSheetCutting",
-            "machining",
-            "milling",
-            "turning",
-            "drilling",
-            "threading",
-            "mechanicalDeburring",
-            "cleaning",
-            "coating",
-            "sprayPainting",
-            "powderCoating",
-            "sheetBending",
-            "transport",
-            "packaging",
-            "automaticMechanicalDeburring",
-            "manualMechanicalDeburring",
-            "userDefinedMachining",
-            "userDefinedThreading",
-            "userDefinedCountersinking",
-            "slideGrinding",
-            "sheetTapping",
-            "userDefinedTube",
-            "tube",
-            "tubeCutting"};
+    return {ZORV_PROCESS_TYPES(VNENUM_NAME)};
 }
+#undef ZORV_PROCESS_TYPES
 
 // The type below which a process of this type hangs (undefined for the roots).
 [[nodiscard]] ProcessType parentProcessType(ProcessType type);

@@ -21,14 +21,8 @@ struct IntegerBox
 };
 
 // One input box: its corners and its weight. Its extents are upper minus lower.
-struct WeightedBox
+struct WeightedBox : IntegerBox
 {
-    std::int32_t lowerX = 0;
-    std::int32_t lowerY = 0;
-    std::int32_t lowerZ = 0;
-    std::int32_t upperX = 0;
-    std::int32_t upperY = 0;
-    std::int32_t upperZ = 0;
     std::int32_t weight = 0;
 };
 
