@@ -2,10 +2,10 @@
 """The README's road example (examples/scripts/road.js) on every sheet-metal STEP sample (the
 external ones forced to be bent), every file it writes read back by a reader of another
 kind: the flat part's DXF by ezdxf (its region by shapely, against the maker's own flat
-drawing of the part where there is one) and its GEO text by a
-reading of the format's element lists made here; the bend drawing by xmllint and
-rsvg-convert; the sheet layout's DXF by ezdxf, whose contours the LST job's NC program must
-each cut once (the tests' LST reader); the job card by pdftotext and zbarimg.
+drawing of the part where there is one) and its GEO text by the tests' GEO reading; the
+bend drawing by xmllint and rsvg-convert; each sheet layout's DXF by ezdxf, whose contours
+the LST job's NC program must each cut once (the tests' LST reader); the job card by
+pdftotext and zbarimg.
 
 Usage: roadexample.py ZORVCLI SOURCE_DIR
 """
@@ -21,6 +21,7 @@ import ezdxf
 from shapely.geometry import LineString, Point, Polygon
 from shapely.ops import polygonize, unary_union
 
+import georeading
 from fsscript import Checks
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "subprojects", "vncam",
@@ -53,42 +54,27 @@ def part_region(lines):
     return outline.difference(unary_union([f for f in found[1:] if outline.contains(f)]))
 
 
-def geo_contours(text):
-    """The contours of a GEO drawing (lists 331 of its sections 33) as shapely rings, and the
-    number of lines of its bendings (the elements of their lists 371): points from list 31,
-    LIN a b, ARC centre a b direction, CIR centre radius."""
-    lines = text.replace("\r\n", "\n").split("\n")
-    points, rings, bendings = {}, [], 0
-    i = 0
-    while i < len(lines):
-        if lines[i] == "P" and lines[i + 1].isdigit():
-            points[int(lines[i + 1])] = tuple(float(v) for v in lines[i + 2].split()[:2])
-            i += 3
+def geo_linework(path):
+    """The contour line work of a GEO drawing as the tests' GEO reading gives it (arcs and
+    circles sampled), and the number of its bend lines (layers 33 to 36)."""
+    with open(path, encoding="latin-1") as f:
+        layers = georeading.drawn_segments(f.read())
+    lines, bends = [], 0
+    for layer, items in layers.items():
+        if 33 <= layer <= 36:
+            bends += len(items)
             continue
-        if lines[i] == "#~371":
-            while lines[i] != "##~~":
-                bendings += lines[i] in ("LIN", "ARC")
-                i += 1
-        if lines[i] == "#~331":
-            ring = []
-            i += 1
-            while lines[i] != "##~~":
-                word = lines[i]
-                if word == "LIN":
-                    a, b = (int(v) for v in lines[i + 2].split())
-                    ring += [points[a], points[b]]
-                elif word == "ARC":
-                    c, a, b = (int(v) for v in lines[i + 2].split())
-                    ring += arc_points(points[c], points[a], points[b], int(lines[i + 3]) > 0)
-                elif word == "CIR":
-                    (cx, cy), r = points[int(lines[i + 2])], float(lines[i + 3])
-                    ring += [(cx + r * math.cos(k * math.pi / 180), cy + r * math.sin(k * math.pi / 180)) for k in range(360)]
-                while lines[i] != "|~":
-                    i += 1
-                i += 1
-            rings.append(ring)
-        i += 1
-    return rings, bendings
+        for item in items:
+            if item[0] == "line":
+                points = [item[1], item[2]]
+            elif item[0] == "arc":
+                points = arc_points(item[3], item[1], item[2], item[5])
+            else:
+                (cx, cy), r = item[1], item[2]
+                points = [(cx + r * math.cos(k * math.pi / 180), cy + r * math.sin(k * math.pi / 180)) for k in range(361)]
+            # Rounded as the DXF line work is, so that the ends of neighbours are noded together.
+            lines.append(LineString([(round(x, 6), round(y, 6)) for x, y in points]))
+    return lines, bends
 
 
 def arc_points(centre, start, end, counter_clockwise):
@@ -155,14 +141,12 @@ def check_road(check, zorvcli, source, sample, makers_flat):
                             if e.dxftype() == "LINE" and e.dxf.linetype.upper() == "CENTERX2"]
             check(f"{name}: one bend line per bend of the maker's drawing", len(bend_lines), len(makers_bends))
 
-        # The same part as GEO: its contours give the DXF's region.
-        with open(os.path.join(out, "flat.geo"), encoding="latin-1") as f:
-            rings, bendings = geo_contours(f.read())
-        polygons = sorted((Polygon(r) for r in rings), key=lambda p: -p.area)
-        geo_area = polygons[0].area - sum(p.area for p in polygons[1:]) if polygons else 0
-        check(f"{name}: flat GEO: the contours of the DXF", len(rings), 1 + len(flat.interiors))
-        check(f"{name}: flat GEO: the DXF's area", abs(geo_area / flat.area - 1) < 1e-4, True)
-        check(f"{name}: flat GEO: the bend lines of the DXF", bendings, len(bend_lines))
+        # The same part as GEO: its contours give the DXF's region, its bend lines the DXF's.
+        geo_lines, geo_bends = geo_linework(os.path.join(out, "flat.geo"))
+        geo = part_region(geo_lines)
+        check(f"{name}: flat GEO: the holes of the DXF", len(geo.interiors), len(flat.interiors))
+        check(f"{name}: flat GEO: the DXF's area", abs(geo.area / flat.area - 1) < 1e-4, True)
+        check(f"{name}: flat GEO: the bend lines of the DXF", geo_bends, len(bend_lines))
 
         # The bend drawing: well-formed SVG that draws something.
         for k in range(result["bendSteps"]):
