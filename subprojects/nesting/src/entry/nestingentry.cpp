@@ -104,6 +104,7 @@ NestResult nest(std::vector<PreprocessedIop> &parts, const GlobalSettings &setti
         break;
     }
     }
+    result.searchLimits = *budget.limits;
     return result;
 }
 

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,13 +19,19 @@ namespace vnnest {
 struct SearchBudget
 {
     std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    // The limits of the searches so far, in order; one record for every copy of the budget,
+    // since the searches of a call run one after the other on its thread.
+    std::shared_ptr<std::vector<api::SearchLimit>> limits = std::make_shared<std::vector<api::SearchLimit>>();
 
-    // A budget of the given microseconds from now; 0 or less for none.
+    // A budget of the given microseconds from now; 0 or less for none, which still records
+    // the searches' own limits.
     [[nodiscard]] static SearchBudget after(std::int64_t microseconds);
 
     // Lowers the search's time limit to `weight` times the remaining time over
     // `searchesToCome` (this search included), and to one microsecond, which leaves only
-    // the first generation, once nothing remains. Without a deadline nothing changes.
+    // the first generation, once nothing remains. Without a deadline the limit stays. Either
+    // way the search's limit is recorded.
     void limit(api::GeneticAlgorithmSettings &search, double weight, double searchesToCome) const;
 
     // The time by which a preparation of the polygon tables hands the pairs it has not
