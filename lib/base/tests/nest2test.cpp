@@ -157,8 +157,9 @@ TEST(Nest2Nest, StepLimitBoundsTheSheets)
 
 // The time limit bounds the whole call: every sheet's search, of the plain run and of the
 // sheet step's clustered run, starts with a share that ends by the limit, or, once the
-// limit is spent, with the least share (its first generation). The shares are the
-// engine's own record of each search, so nothing here depends on the machine's speed.
+// limit is spent, with the least share (its first generation); a call of one sheet leaves
+// the whole rest of the limit to its search. The shares are the engine's own record of
+// each search, so nothing here depends on the machine's speed.
 TEST(Nest2Nest, TimeLimitReachesEverySheetsSearch)
 {
     constexpr std::int32_t timeout = 300;
@@ -185,6 +186,11 @@ TEST(Nest2Nest, TimeLimitReachesEverySheetsSearch)
                 << "a search from " << share.start << " us for " << share.timeLimit << " us";
         }
     }
+    const auto settings = nest2::nestorSettings(input, {timeout, 1}, nest2::NestingRun::plain);
+    const vnnest::api::NestResult one = nest2::engineNesting(nest2::nestingParts(input, settings), settings, 1);
+    ASSERT_EQ(one.searchLimits.size(), 1u);
+    // The share is what was left when the search started, in whole microseconds.
+    EXPECT_GE(one.searchLimits[0].start + one.searchLimits[0].timeLimit, std::int64_t{timeout} * 1000 - 1);
 }
 
 TEST(Nest2Nest, NothingWhenAPartCannotBePlaced)

@@ -13,9 +13,10 @@ constexpr double expectedSheetFill = 0.85;
 
 } // namespace
 
-SearchBudget SearchBudget::after(std::int64_t microseconds)
+SearchBudget SearchBudget::after(std::int64_t microseconds, std::int64_t sheetLimit)
 {
     SearchBudget budget;
+    budget.sheetLimit = sheetLimit;
     if (microseconds > 0) {
         budget.deadline = budget.start + std::chrono::microseconds(microseconds);
     }
@@ -33,6 +34,18 @@ void SearchBudget::limit(api::GeneticAlgorithmSettings &search, double weight, d
         search.timeLimit = search.timeLimit > 0 ? std::min(search.timeLimit, micros) : micros;
     }
     limits->push_back({std::chrono::duration_cast<microseconds>(now - start).count(), search.timeLimit});
+}
+
+double SearchBudget::sheetsLeft(double estimate, const std::vector<NestedSheet> &produced) const
+{
+    if (sheetLimit < 0) {
+        return std::max(1.0, estimate);
+    }
+    std::int64_t sheets = 0;
+    for (const NestedSheet &sheet : produced) {
+        sheets += sheet.multiplicity;
+    }
+    return std::max(1.0, std::min(estimate, static_cast<double>(sheetLimit - sheets)));
 }
 
 std::optional<std::chrono::steady_clock::time_point> SearchBudget::preparationDeadline() const
