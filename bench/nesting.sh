@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The nesting tracks beside libnest2d 5.0 (nesting_tracks, which make bench builds with the
-# peer): the 13 classic strip instances (used length and density, libnest2d with its own
-# bisection on the same instance and time, sparrow's published 1200 s medians beside
-# albano, shirts and swim), the fixed-sheet tracks B1 and B2 on the same instances (sheets
-# used) and the Terashima instances (bins against the optimum). A run that misses a part,
+# peer): the 13 classic strip instances and the Gardeyn sets 0, 1 and 5 (used length and
+# density, libnest2d with its own bisection on the same instance and time, sparrow's
+# published 1200 s medians beside albano, shirts and swim and the published best beside the
+# Gardeyn sets), the fixed-sheet tracks B1 and B2 on the 13 classic instances (sheets used)
+# and the Terashima instances (bins against the optimum). A run that misses a part,
 # overruns its limit or lays out a fault is a failure row, never a ratio.
 # Usage: bench/nesting.sh [build-dir] [--long]
 #   --long: albano, shirts and swim at 1200 s instead (make bench-nesting-long).
@@ -29,7 +30,7 @@ if [ "$long" = --long ]; then
   for i in albano shirts swim; do run "$data/strip/$i.json" S 1200; done
 else
   strips="albano blaz1 dagli fu jakobs1 jakobs2 mao marques shapes0 shapes1 shirts swim trousers"
-  for i in $strips; do run "$data/strip/$i.json" S "${NESTING_STRIP_SECONDS:-60}"; done
+  for i in $strips gardeyn0 gardeyn1 gardeyn5; do run "$data/strip/$i.json" S "${NESTING_STRIP_SECONDS:-60}"; done
   for i in $strips; do
     for track in B1 B2; do run "$data/strip/$i.json" "$track" "${NESTING_SHEET_SECONDS:-20}"; done
   done

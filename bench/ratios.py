@@ -187,6 +187,8 @@ def nesting_rows(rows, export, optima=None):
             mine = f"density {100 * ours['density']:.2f} % (length {ours.get('length', 0):.4g}), {ours['wall_s']:.1f} s"
             if "sparrow_1200s_median" in ours:
                 mine += f"; sparrow's 1200 s median {100 * ours['sparrow_1200s_median']:.2f} %"
+            if "published_best" in ours:
+                mine += f"; published best {100 * ours['published_best']:.2f} %"
             theirs = (f"density {100 * peer['density']:.2f} % (length {peer.get('length', 0):.4g}, "
                       f"{peer.get('runs', 1)} runs), {peer['wall_s']:.1f} s") if peer and "density" in peer else None
             ratio = ours["density"] / peer["density"] if peer and peer.get("density", 0) > 0 else None

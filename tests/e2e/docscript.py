@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Documents built by scripts through the program: zorv.documentCreator renders rows into
-an HTML page (checked by fragment and by libxml2's HTML parser, its embedded font by
-fontTools) and into PDF files (poppler's pdfinfo and pdftotext, qpdf, and zbar reading
+an HTML page (checked by fragment and by libxml2's HTML parser, which must find no error in
+any page, its embedded font by fontTools; the shell's help and the value agree that it is
+a string) and into PDF files (poppler's pdfinfo and pdftotext, qpdf, and zbar reading
 the barcodes off pages rendered at 300 dpi); addRow keeps or drops rows by their widths,
 and the collected document outlives a script run.
 
@@ -50,6 +51,7 @@ export function run() {
     const card = [[heading(1, "Job card 4711")], [p(8, "Quotation for the motor bracket"), p(4, "2 pieces", "right")],
                   [barcode("ZORV4711", "center")], [p(12, "&nbsp;")], [barcode("A<B>&C", "left")], [table(true)],
                   [image("png", "photo", PNG)]];
+    out.cardHtml = d.renderIntoHtml(card, portrait);
     out.written = [zorv.io.fs.writeFile("card.pdf", d.renderIntoPdf(card, portrait)),
                    zorv.io.fs.writeFile("landscape.pdf", d.renderIntoPdf(card, landscape)),
                    zorv.io.fs.writeFile("empty.pdf", d.renderIntoPdf([], portrait))];
@@ -76,7 +78,9 @@ export function run() {
 
 # Two lines of the interactive shell, each its own script run.
 SHELL = ('zorv.documentCreator.addRow([{type: "paragraph", content: {width: 12, text: "Persisted row", alignment: "left"}}])\n'
-         'zorv.io.fs.writeFile("persisted.pdf", zorv.documentCreator.pdf())\n')
+         'zorv.io.fs.writeFile("persisted.pdf", zorv.documentCreator.pdf())\n'
+         ':help zorv.documentCreator.renderIntoHtml\n'
+         'typeof zorv.documentCreator.renderIntoHtml([], {orientation: "portrait"})\n')
 
 
 def png_bytes():
@@ -90,6 +94,12 @@ def xpath(html, expression):
     run = subprocess.run(["xmllint", "--html", "--xpath", expression, "-"], input=html.encode("utf-8"),
                          capture_output=True)
     return run.stdout.decode("utf-8").strip()
+
+
+def html_errors(html):
+    """What libxml2's HTML parser says of a page: nothing for a well-formed one."""
+    run = subprocess.run(["xmllint", "--html", "--noout", "-"], input=html.encode("utf-8"), capture_output=True)
+    return run.stderr.decode("utf-8") + ("" if run.returncode == 0 else f"exit code {run.returncode}")
 
 
 def text_of(pdf):
@@ -126,9 +136,11 @@ def main():
         out, log = run_module(zorvcli, home, work, module)
         html = out["html"]
 
+        for name in ("html", "landscapeHtml", "cardHtml"):
+            check(f"{name} read by xmllint --html without error", html_errors(out[name]), "")
         check("page break row", '<div style="display: grid; grid-template-columns: 100% ;"><div><p style="page-break-after:'
               ' always;"></p></div></div>' in html, True)
-        check("table 30/70", '<table width=100%><col width=30%></col><col width=70%></col><tr></tr><tr><td align="left">a'
+        check("table 30/70", '<table width=100%><col width=30%><col width=70%><tr></tr><tr><td align="left">a'
               '</td><td align="left">b</td></tr></table>' in html, True)
         check("halves", 'grid-template-columns: 50% 50% ;' in html, True)
         check("portrait page rule", "body {width: 210mm;" in html, True)
@@ -191,6 +203,10 @@ def main():
         shell = subprocess.run([zorvcli, "-c"], input=SHELL.encode(), cwd=work, capture_output=True, timeout=300,
                                env=dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config")))
         check("shell runs", shell.returncode, 0)
+        reply = shell.stdout.decode("utf-8")
+        check("help names the value a string", "The return value is a string holding one self-contained HTML page"
+              in reply and "resourcePath" not in reply, True)
+        check("the value is a string", '"return":"string"' in reply, True)
         check("rows outlive a script run", "Persisted row" in text_of(os.path.join(work, "persisted.pdf")), True)
     check.finish("docscript: all checks passed")
 

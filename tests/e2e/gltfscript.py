@@ -36,6 +36,10 @@ export function run() {
     fs.writeFile("cover.glb", geo.gltf(cover));
     fs.writeFile("cover-async.glb", zorv.util.getFutureResult(coverFuture));
     const nodes = geo.recursiveSubAssemblies(cover);
+    SAMPLES.forEach(name => {
+        const imported = zorv.graphManipulator.add([{type: "assembly", content: {data: fs.readFile(name), id: name}}]);
+        fs.writeFile(name + ".glb", geo.gltf(zorv.node.inputAssembly(imported[0].vertices[0])));
+    });
     return {
         futureType: future._type,
         distinctHandles: future._referenceId !== other._referenceId,
@@ -188,6 +192,9 @@ def main():
         if not os.path.isdir(needed) or shutil.which("node") is None:
             sys.exit(f"{needed} or node is missing: run scripts/install-deps.sh")
     check = Checks()
+    samples = sorted(os.listdir(os.path.join(data, "step")))
+    samples = [name for name in samples if name.lower().endswith((".step", ".stp"))]
+    module = MODULE.replace("SAMPLES", json.dumps(samples))
     files = {}
     for options in ((), ("--sync",)):
         with tempfile.TemporaryDirectory() as home:
@@ -195,11 +202,14 @@ def main():
             os.makedirs(work)
             shutil.copy(os.path.join(data, "step", "openamr_MMP.01.00.00.000_Cover_assembly.STEP"),
                         os.path.join(work, "cover.step"))
-            counts, _ = run_module(zorvcli, home, work, MODULE, options=options)
+            for name in samples:
+                shutil.copy(os.path.join(data, "step", name), os.path.join(work, name))
+            counts, _ = run_module(zorvcli, home, work, module, options=options)
             mode = "sync" if options else "threads"
             check(f"{mode}: future handle", (counts["futureType"], counts["distinctHandles"]),
                   ("St10shared_ptrIKN8vnqtbase6FutureI10QByteArrayEEE", True))
-            for name in ("plate.glb", "plate-async.glb", "cover.glb", "cover-async.glb", "plate.json"):
+            for name in ("plate.glb", "plate-async.glb", "cover.glb", "cover-async.glb", "plate.json",
+                         *(sample + ".glb" for sample in samples)):
                 with open(os.path.join(work, name), "rb") as f:
                     files[(mode, name)] = f.read()
             check(f"{mode}: asyncGltf gives gltf's bytes", (files[(mode, "plate-async.glb")] == files[(mode, "plate.glb")],
@@ -213,10 +223,9 @@ def main():
                 for report in reports:
                     check(f"validator errors in {os.path.basename(report['file'])}", (report["errors"], [
                         m for m in report["messages"] if m.startswith("error")]), (0, []))
-    # The cover's meshes stand in the order of the solids' addresses, which differs from
-    # run to run; the plate has one.
-    check("the same bytes with and without --sync",
-          all(files[("threads", n)] == files[("sync", n)] for n in ("plate.glb", "plate.json")), True)
+    # Two runs give the same bytes: the meshes stand in the tree order of their solids.
+    for name in ("plate.glb", "plate.json", "cover.glb", *(sample + ".glb" for sample in samples)):
+        check(f"{name}: the same bytes with and without --sync", files[("threads", name)] == files[("sync", name)], True)
     check.finish("glTF files and three.js JSON through the program read back by the validator, draco and three")
 
 

@@ -11,6 +11,8 @@
 // - The packing: one zorv.cam.nest3.asyncNest of n boxes with the future read, beside
 //   zorv::cam::nest3::nest on the same parts; boxes that fill bins exactly, so that the
 //   packing's own time limits do not decide.
+// - The time limit through the script: asyncNest of a nesting that fills five sheets, at
+//   three limits, beside a wait of the limit itself; the limit bounds the whole call.
 
 #include <scriptconversionimpl.hpp>
 #include <scripting/jsnest2.hpp>
@@ -36,9 +38,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -185,6 +189,68 @@ void directNest(benchmark::State &state)
                    "records)|house-shaped parts on a 1000 x 1000 sheet, distance 2");
 }
 
+// ---- the time limit through the script ----------------------------------------------
+
+// Six parts of 40 copies each on a 3000 x 1500 sheet at distance 5: five sheets.
+const cam::NestorInput &multiSheetInput()
+{
+    static const cam::NestorInput input = [] {
+        const std::vector<std::vector<vngeo::Point2d>> outlines{
+            {{0, 0}, {320, 0}, {320, 240}, {0, 240}},
+            {{0, 0}, {400, 0}, {400, 120}, {140, 120}, {140, 300}, {0, 300}},
+            {{0, 0}, {260, 0}, {260, 260}, {0, 260}},
+            {{0, 0}, {360, 0}, {300, 200}, {60, 200}},
+            {{0, 0}, {280, 0}, {280, 80}, {180, 80}, {180, 220}, {100, 220}, {100, 80}, {0, 80}},
+            {{0, 0}, {420, 0}, {420, 180}, {0, 180}},
+        };
+        cam::NestorInput records;
+        for (const auto &corners : outlines) {
+            vngeo::d2::Path path;
+            for (std::size_t k = 0; k < corners.size(); ++k) {
+                path.emplace_back(corners[k], corners[(k + 1) % corners.size()]);
+            }
+            records.parts.push_back({{vngeo::d2::Polygon(path), {}}, 1, 40, {}});
+        }
+        records.targetBoundary = vngeo::d2::createRectangle(0, 0, 3000, 1500);
+        records.nestingDistance = 5;
+        return records;
+    }();
+    return input;
+}
+
+void asyncNestAtItsLimit(benchmark::State &state)
+{
+    const QVariant input = scriptValue(multiSheetInput());
+    const QVariant config = scriptValue(cam::NestorConfig{static_cast<std::int32_t>(state.range(0)), 0});
+    double sheets = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Script script;
+        const QVariant representation = script.result(script.nest2.asyncNest(input, config));
+        const QVariantList nestings = script.nest2.nestingDescriptors(representation).toList();
+        sheets = 0;
+        for (const QVariant &nesting : nestings) {
+            sheets += script.nest2.nestingMultiplicity(representation, nesting).toDouble();
+        }
+        worst = std::max(worst,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["sheets"] = sheets;
+    state.counters["worst_ms"] = worst;
+}
+
+void waitTheLimit(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
+    }
+    state.SetLabel("compare|asyncNestAtItsLimit|a nesting of 240 parts on five sheets through the script against its "
+                   "time limit (program: zorv.cam.nest2.asyncNest with the limit as timeout, the future read; peer: "
+                   "a wait of the limit; 0.95 or more holds the limit within 5 %)|6 parts of 40 copies on a 3000 x "
+                   "1500 sheet, limit n ms");
+}
+
 // ---- the packing -----------------------------------------------------------------------
 
 const cam::nest3::InputBin packageBin{
@@ -260,6 +326,8 @@ BENCHMARK(asyncNestAtOnce)->Arg(1)->Arg(4)->Arg(16)->Iterations(1)->Unit(benchma
 BENCHMARK(directNestOneAfterAnother)->Arg(1)->Arg(4)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(asyncNestBinding)->Arg(25)->Arg(50)->Arg(100)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(directNest)->Arg(25)->Arg(50)->Arg(100)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(asyncNestAtItsLimit)->Arg(300)->Arg(1000)->Arg(3000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(waitTheLimit)->Arg(300)->Arg(1000)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(nest3AsyncNest)->Arg(100)->Arg(1000)->Arg(4000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(directPack)->Arg(100)->Arg(1000)->Arg(4000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

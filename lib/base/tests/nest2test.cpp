@@ -155,6 +155,44 @@ TEST(Nest2Nest, StepLimitBoundsTheSheets)
     }
 }
 
+// The time limit bounds the whole call: every sheet's search, of the plain run and of the
+// sheet step's clustered run, starts with a share that ends by the limit, or, once the
+// limit is spent, with the least share (its first generation); a call of one sheet leaves
+// the whole rest of the limit to its search. The shares are the engine's own record of
+// each search, so nothing here depends on the machine's speed.
+TEST(Nest2Nest, TimeLimitReachesEverySheetsSearch)
+{
+    constexpr std::int32_t timeout = 300;
+    const NestorInput input =
+        sheetInput(1000, 1000,
+                   {nestorPart(rectangle(0, 0, 300, 200), 16), nestorPart(rectangle(0, 0, 250, 250), 12),
+                    nestorPart({ngon(7, 130), {}}, 10)},
+                   2);
+    for (const nest2::NestingRun run : {nest2::NestingRun::plain, nest2::NestingRun::repeating}) {
+        SCOPED_TRACE(run == nest2::NestingRun::plain ? "plain" : "sheet step");
+        const auto settings = nest2::nestorSettings(input, {timeout, 0}, run);
+        const vnnest::api::NestResult result =
+            nest2::engineNesting(nest2::nestingParts(input, settings), settings, 0);
+        std::int64_t sheets = 0;
+        for (const auto &nesting : result.nestings) {
+            sheets += nesting.multiplicity;
+        }
+        EXPECT_GE(sheets, 3);
+        ASSERT_GE(result.searchLimits.size(), 2u) << "one share for each search";
+        for (const vnnest::api::SearchLimit &share : result.searchLimits) {
+            EXPECT_GE(share.start, 0);
+            EXPECT_GE(share.timeLimit, 1);
+            EXPECT_TRUE(share.start + share.timeLimit <= std::int64_t{timeout} * 1000 || share.timeLimit == 1)
+                << "a search from " << share.start << " us for " << share.timeLimit << " us";
+        }
+    }
+    const auto settings = nest2::nestorSettings(input, {timeout, 1}, nest2::NestingRun::plain);
+    const vnnest::api::NestResult one = nest2::engineNesting(nest2::nestingParts(input, settings), settings, 1);
+    ASSERT_EQ(one.searchLimits.size(), 1u);
+    // The share is what was left when the search started, in whole microseconds.
+    EXPECT_GE(one.searchLimits[0].start + one.searchLimits[0].timeLimit, std::int64_t{timeout} * 1000 - 1);
+}
+
 TEST(Nest2Nest, NothingWhenAPartCannotBePlaced)
 {
     // The engine gives up on the part that is larger than the sheet and reports parts and

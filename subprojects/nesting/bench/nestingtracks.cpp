@@ -438,6 +438,11 @@ int main(int argc, char **argv)
         if (sparrow.count(instance.name) != 0) {
             figures["sparrow_1200s_median"] = sparrow.at(instance.name);
         }
+        // The best densities published for the Gardeyn sets (sparrow's records).
+        const std::map<std::string, double> published{{"gardeyn0", 0.8985}, {"gardeyn1", 0.9023}, {"gardeyn5", 0.7055}};
+        if (published.count(instance.name) != 0) {
+            figures["published_best"] = published.at(instance.name);
+        }
         report("ours", best, bestLength > 0 ? bestLength : instance.width, figures);
     } else {
         const double cpuStart = processCpuSeconds();

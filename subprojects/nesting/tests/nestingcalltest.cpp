@@ -242,6 +242,29 @@ TEST_F(NestingCallLayouts, EsicupInstancesOnTheirB2Sheets)
     }
 }
 
+// The seed reaches the search: Gardeyn 5 (80 items of six curved kinds) on its B1 sheet
+// gives another layout at another seed and the same layout at the same seed, each without
+// a fault, after the same short search.
+TEST_F(NestingCallLayouts, SeedsGiveTheirOwnLayouts)
+{
+    const striptest::StripInstance instance = striptest::readStripInstance(zorvtest::sampleDataDir(), "gardeyn5");
+    const auto layout = [&](std::uint64_t seed) {
+        const GlobalSettings settings = settingsFor(instance.sheetLength, instance.height);
+        std::vector<PreprocessedIop> parts;
+        for (std::size_t i = 0; i < instance.parts.size(); ++i) {
+            parts.push_back(record(instance.parts[i], instance.rotations[i], settings, instance.demands[i],
+                                   static_cast<std::int32_t>(i)));
+        }
+        const api::NestResult result = api::nest(parts, settings, -1, seed);
+        EXPECT_EQ(layouttest::layoutFaults(result, "gardeyn5"), "") << "seed " << seed;
+        return result.nestings;
+    };
+    const std::vector<api::Nesting> first = layout(1);
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(layout(2), first);
+    EXPECT_EQ(layout(1), first);
+}
+
 // Parts that fit the sheet exactly in width, height or both, alone or beside others, at
 // the rotations 0 and a quarter, in both models: every instance is placed and shapely
 // finds no overlap and nothing outside the sheet.

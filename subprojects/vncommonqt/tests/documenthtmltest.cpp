@@ -1,7 +1,10 @@
 // The HTML page of documents: head and page rule, the grid of each row, the fragment of
-// each item kind, escaped barcode symbols and image names, and the embedded font.
+// each item kind, escaped barcode symbols and image names, and the embedded font. Every
+// page is read by libxml2's HTML parser (xmllint), which must find no error in it.
 
 #include "documentitems.hpp"
+
+#include <QProcess>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,9 +18,29 @@ using namespace documenttest;
 using testing::HasSubstr;
 using testing::StartsWith;
 
+// What `xmllint --html --noout` says of the page: nothing for a well-formed one.
+std::string xmllintComplaints(const std::string &page)
+{
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), QStringLiteral("-")});
+    if (!xmllint.waitForStarted()) {
+        return "xmllint does not start: install libxml2-utils";
+    }
+    xmllint.write(QByteArray::fromStdString(page));
+    xmllint.closeWriteChannel();
+    xmllint.waitForFinished(60000);
+    std::string complaints = xmllint.readAllStandardError().toStdString();
+    if (xmllint.exitStatus() != QProcess::NormalExit || xmllint.exitCode() != 0) {
+        complaints += "exit code " + std::to_string(xmllint.exitCode());
+    }
+    return complaints;
+}
+
 std::string html(const Document &document, DocumentOrientation orientation = DocumentOrientation::portrait)
 {
-    return renderIntoHtml(document, DocumentFormat{orientation}).toStdString();
+    const std::string page = renderIntoHtml(document, DocumentFormat{orientation}).toStdString();
+    EXPECT_EQ(xmllintComplaints(page), "");
+    return page;
 }
 
 // The text between <body> and </body>.
@@ -39,7 +62,7 @@ Paragraph paragraph(int width, const char *text)
 TEST(DocumentHtml, PageHeadAndFont)
 {
     const std::string page = html({});
-    EXPECT_THAT(page, StartsWith("<!DOCTYPE html><html><head><meta charset=utf-8></meta><style>@font-face "
+    EXPECT_THAT(page, StartsWith("<!DOCTYPE html><html><head><meta charset=utf-8><style>@font-face "
                                  "{font-family: 'Code 128';src: url('data:font/ttf;base64,"));
     EXPECT_THAT(page, HasSubstr("');}\nbody {width: 210mm;margin-left: auto;margin-right: auto;}@media print {body "
                                 "{width: auto;height: auto;}}</style></head><body></body></html>"));
@@ -82,8 +105,8 @@ TEST(DocumentHtml, RowsAndItemFragments)
          R"(<div style="display: grid; grid-template-columns: 100% ;"><div><p></p><div style="border-top: 1px solid )"
          R"(lightgray;"></div><p></p></div></div>)"},
         {"table", {table},
-         R"(<div style="display: grid; grid-template-columns: 100% ;"><div><table width=100%><col width=30%></col>)"
-         R"(<col width=70%></col><tr></tr><tr><td align="left">a</td><td align="left">b</td></tr></table></div></div>)"},
+         R"(<div style="display: grid; grid-template-columns: 100% ;"><div><table width=100%><col width=30%>)"
+         R"(<col width=70%><tr></tr><tr><td align="left">a</td><td align="left">b</td></tr></table></div></div>)"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(body({c.row}), c.body) << c.name;
@@ -108,7 +131,7 @@ TEST(DocumentHtml, BarcodesAndImageNamesAreEscaped)
                                 "\xC3\x91" "A&lt;B&gt;&amp;CE\xC3\x93</p></div></div>"));
     EXPECT_THAT(text, HasSubstr(R"(<img src="data:image/png;base64,QUJD" alt="say &quot;hi&quot; &amp; &lt;go&gt;" )"
                                 R"(style="display: block; width: auto; height: auto; max-width: 100%; max-height: )"
-                                R"(100%;" align="right"></img>)"));
+                                R"(100%;" align="right">)"));
     EXPECT_THAT(text, HasSubstr(R"(<img src="data:image/svg+xml;base64,PHN2Zy8+" alt="logo" )"));
 }
 

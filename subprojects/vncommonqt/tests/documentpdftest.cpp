@@ -70,7 +70,7 @@ TEST(DocumentPdf, ImagesFillTheirFourToThreeBox)
     }
     EXPECT_THAT(variant({{image(2, DocumentImageType::svg, svg, "logo")}}),
                 HasSubstr(R"(<td width=16.6667% align="center"><p><img src="internal://logo.svg" alt="logo" )"
-                          R"(width=184.667 height=138.5 align="center"></img></p></td>)"));
+                          R"(width=184.667 height=138.5 align="center"></p></td>)"));
 
     // One resource per image item; equal names share one resource name.
     std::vector<detail::ImageResource> images;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -82,6 +83,22 @@ TEST(Assembly, TraversalOrderAndPaths)
     EXPECT_EQ(t.r->containsBrep(nullptr), 3);
     EXPECT_EQ(t.r->containsBrep(t.solid), 3);
     EXPECT_EQ(collectBreps(*t.r).size(), 1u);
+}
+
+// The distinct solids of a tree come once each, in the order of their first holders (each
+// node before its children), whatever their addresses: here the tree holds them from the
+// highest address down, one of them twice.
+TEST(Assembly, SolidsAreCollectedInTreeOrder)
+{
+    std::vector<std::shared_ptr<const Brep>> solids{box(1, 1, 1), box(2, 1, 1), box(3, 1, 1)};
+    std::sort(solids.begin(), solids.end(), [](const auto &p, const auto &q) { return p.get() > q.get(); });
+    auto r = node("R");
+    auto a = add(r, node("A"));
+    add(a, node("A1", solids[0]));
+    add(a, node("A2", solids[1]));
+    add(r, node("B", solids[0]));
+    add(r, node("C", solids[2]));
+    EXPECT_EQ(collectBreps(*r), solids);
 }
 
 TEST(Assembly, Validity)

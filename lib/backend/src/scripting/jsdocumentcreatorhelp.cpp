@@ -21,11 +21,11 @@ constexpr FunctionDoc functions[] = {
     {.name = "renderIntoPdf", .parameters = {rows, format}, .description = "Create PDF document from rows"},
     {.name = "renderIntoHtml",
      .parameters = {rows, format},
+     .resultDescription = "HTML page",
      .description = "Render rows into HTML",
-     .details = "The return value combines the resulting HTML content and a container holding the resources of the "
-                "HTML content.\n"
-                "`resourcePath` defines the location of resources relative to the HTML. E. g. this is the location "
-                "where the resulting resource map should be written to on file system.\n"},
+     .details = "The return value is a string holding one self-contained HTML page: images are embedded as data "
+                "URLs and the Code 128 font of the barcodes as a data URL in the style sheet, so that the page needs "
+                "no other file.\n"},
 };
 
 } // namespace

@@ -82,11 +82,19 @@ std::vector<vnnest::api::PreprocessedIop> nestingParts(const NestorInput &input,
     return records;
 }
 
+vnnest::api::NestResult engineNesting(const std::vector<vnnest::api::PreprocessedIop> &parts,
+                                      const NestorSettings &settings, std::int32_t numRelevantNestings)
+{
+    std::vector<vnnest::api::PreprocessedIop> records = parts;
+    // Every sheet's search gets its share of what is left of the limit, not the full limit again.
+    return vnnest::api::nest(records, settings, nestingStepLimit(numRelevantNestings), vnnest::defaultNestingSeed,
+                             settings.geneticAlgorithm.timeLimit);
+}
+
 NestingResult runNesting(const std::vector<vnnest::api::PreprocessedIop> &parts, const NestorSettings &settings,
                          std::int32_t numRelevantNestings)
 {
-    std::vector<vnnest::api::PreprocessedIop> records = parts;
-    return fromEngineResult(vnnest::api::nest(records, settings, nestingStepLimit(numRelevantNestings)));
+    return fromEngineResult(engineNesting(parts, settings, numRelevantNestings));
 }
 
 NestingResult nestingResult(const NestorInput &input, const NestorConfig &config, NestingRun run)

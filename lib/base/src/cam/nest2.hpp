@@ -46,7 +46,12 @@ enum class NestingRun {
 // The engine's result in the representation's terms; sheet counts become int32.
 [[nodiscard]] NestingResult fromEngineResult(vnnest::api::NestResult &&engine);
 
-// Runs the engine on a copy of the records (the engine reorders its input).
+// Runs the engine on a copy of the records (the engine reorders its input). The settings'
+// time limit bounds the whole call: the engine shares it out among the sheets' searches.
+[[nodiscard]] vnnest::api::NestResult engineNesting(const std::vector<vnnest::api::PreprocessedIop> &parts,
+                                                    const NestorSettings &settings, std::int32_t numRelevantNestings);
+
+// The engine run in the representation's terms.
 [[nodiscard]] NestingResult runNesting(const std::vector<vnnest::api::PreprocessedIop> &parts,
                                        const NestorSettings &settings, std::int32_t numRelevantNestings);
 

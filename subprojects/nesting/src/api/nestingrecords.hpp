@@ -71,6 +71,15 @@ struct InputIop
     std::int32_t sourceIndex = -1;
 };
 
+// The time limit of one boundary or cluster search of a call (0 for none) and when the
+// search started, counted from the start of the call, both in microseconds.
+struct SearchLimit
+{
+    std::int64_t start = 0;
+    std::int64_t timeLimit = 0;
+    friend bool operator==(const SearchLimit &, const SearchLimit &) = default;
+};
+
 struct NestResult
 {
     std::vector<InputIop> parts;
@@ -80,6 +89,8 @@ struct NestResult
     // rotations or exceed its part limit, so that no nesting holds them; with
     // allPartsRequired any of them leaves `nestings` empty.
     std::vector<std::int32_t> unplaceableParts;
+    // Every genetic search of the call in the order they ran.
+    std::vector<SearchLimit> searchLimits;
 };
 
 } // namespace vnnest::api

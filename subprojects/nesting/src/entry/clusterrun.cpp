@@ -87,7 +87,8 @@ void ClusterRun::buildClusters()
         }
         budget.limit(one.settings.geneticAlgorithm, clusterSearchWeight,
                      clusterSearchWeight * double(input.parts.size() - i) +
-                         sheetsToCome(input.parts, partCounters.placed, settings.boundary.area));
+                         budget.sheetsLeft(sheetsToCome(input.parts, partCounters.placed, settings.boundary.area),
+                                           producedSheets));
         const OneSheetResult r = nestor(one);
         if (!r.nested || r.sheets.empty()) {
             continue;
@@ -185,7 +186,8 @@ bool ClusterRun::nestNext()
         return false;
     }
     budget.limit(next.input.settings.geneticAlgorithm, 1.0,
-                 sheetsToCome(input.parts, partCounters.placed, input.settings.boundary.area));
+                 budget.sheetsLeft(sheetsToCome(input.parts, partCounters.placed, input.settings.boundary.area),
+                                   producedSheets));
     const OneSheetResult r = nestor(next.input);
     if (!r.nested || r.sheets.empty()) {
         return false;

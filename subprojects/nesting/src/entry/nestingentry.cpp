@@ -75,7 +75,7 @@ std::vector<NestedSheet> nestGeneral(const std::vector<PreprocessedIop> &parts, 
 NestResult nest(std::vector<PreprocessedIop> &parts, const GlobalSettings &settings, std::int32_t maxSteps,
                 std::uint64_t seed, std::int64_t callTimeLimit)
 {
-    const SearchBudget budget = SearchBudget::after(callTimeLimit);
+    const SearchBudget budget = SearchBudget::after(callTimeLimit, maxSteps);
     std::sort(parts.begin(), parts.end(), comparePartRecords);
     NestResult result;
     result.parts.reserve(parts.size());
@@ -104,6 +104,7 @@ NestResult nest(std::vector<PreprocessedIop> &parts, const GlobalSettings &setti
         break;
     }
     }
+    result.searchLimits = *budget.limits;
     return result;
 }
 

@@ -20,7 +20,8 @@ namespace vnnest::api {
 // ignores it. `seed` seeds the genetic nestor. A positive `callTimeLimit` (microseconds)
 // bounds the whole call: its boundary searches share the time out, the search that starts
 // when it is spent runs one generation, and the call ends within the limit plus about one
-// generation; the settings' own time limit still bounds each search. Throws VNexception
+// generation; the settings' own time limit still bounds each search, and the result lists
+// the share every search got. Throws VNexception
 // for genetic settings whose search would never end when the genetic nesting is needed.
 [[nodiscard]] NestResult nest(std::vector<PreprocessedIop> &parts, const GlobalSettings &settings,
                               std::int32_t maxSteps, std::uint64_t seed = defaultNestingSeed,

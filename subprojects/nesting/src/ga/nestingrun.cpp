@@ -129,7 +129,8 @@ struct NestingRun::Impl
     {
         const api::GlobalSettings &settings = input.settings;
         api::GeneticAlgorithmSettings ga = settings.geneticAlgorithm;
-        budget.limit(ga, 1.0, sheetsToCome(input.parts, placedCounts, settings.boundary.area));
+        budget.limit(ga, 1.0,
+                     budget.sheetsLeft(sheetsToCome(input.parts, placedCounts, settings.boundary.area), nestings));
         BoundaryNestor nestor = makeBoundaryNestor(input.parts, settings.angleConcepts, input.information,
                                                    ga.workerCount, input.fitnessWeights, seed);
         nestor.setPopulation(static_cast<std::size_t>(ga.populationSize), static_cast<std::size_t>(ga.eliteCount));

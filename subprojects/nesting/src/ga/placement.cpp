@@ -538,12 +538,50 @@ std::vector<IntPoint> smallestPieceCandidates(const std::vector<typename ModelTy
     return candidates;
 }
 
+// The feasible region of one part rotation during one placement: its inner-fit region less
+// the no-fit polygons of the first `recordsTaken` placed-part records, which also stand in
+// `noFits` for the exact tests. A later request of the rotation takes off only the parts
+// placed since, so that each boolean works on the region's frontier and the new no-fit
+// polygons instead of on every no-fit polygon of the layout again.
+template <AngleConcept concept_>
+struct FeasibleRegion
+{
+    bool started = false;
+    typename ModelTypes<concept_>::InnerFitSet region;
+    std::size_t recordsTaken = 0;
+    std::vector<PointRings> noFits;
+};
+
+template <AngleConcept concept_>
+void updateFeasibleRegion(FeasibleRegion<concept_> &feasible, const PolygonInformation<concept_> &information,
+                          const PlacementRequest &request, const std::vector<PlacedPartRecord> &placedParts,
+                          std::uint64_t flat)
+{
+    if (!feasible.started) {
+        feasible.region = information.innerFitSets.data[flat];
+        feasible.started = true;
+    }
+    typename ModelTypes<concept_>::InnerFitSet blocked;
+    bool any = false;
+    for (std::size_t k = feasible.recordsTaken; k < placedParts.size(); ++k) {
+        if (placedParts[k].isPlaced()) {
+            const auto noFit = placedNoFitPolygon(information, request, placedParts[k]);
+            insertPolygon(blocked, noFit);
+            feasible.noFits.push_back(pointRings(noFit));
+            any = true;
+        }
+    }
+    feasible.recordsTaken = placedParts.size();
+    if (any) {
+        feasible.region -= blocked;
+    }
+}
+
 template <AngleConcept concept_>
 void placeRequests(const BoundaryNestor &nestor, const PolygonInformation<concept_> &information,
                    const std::vector<PlacementRequest> &requests, LayoutState &state,
                    std::vector<PlacedPartRecord> &placedParts)
 {
-    using Set = typename ModelTypes<concept_>::InnerFitSet;
     double remainingResource = information.partLimit;
     for (const PlacedPartRecord &record : placedParts) {
         if (record.isPlaced()) {
@@ -553,6 +591,7 @@ void placeRequests(const BoundaryNestor &nestor, const PolygonInformation<concep
     std::vector<PartRotation> failedRotations =
         placedParts.empty() ? std::vector<PartRotation>{} : placedParts.back().failedRotations;
     placedParts.reserve(placedParts.size() + requests.size());
+    std::vector<FeasibleRegion<concept_>> regions(information.innerFitSets.data.size());
 
     for (const PlacementRequest &request : requests) {
         IntPoint position = notPlaced;
@@ -565,25 +604,16 @@ void placeRequests(const BoundaryNestor &nestor, const PolygonInformation<concep
             // of its sums.
             if (remainingResource >= part.limitValue &&
                 state.freeArea >= part.netArea - freeAreaSlack * information.boundaryArea) {
-                Set feasible = information.innerFitSets.data[information.innerFitSets.flatNumber(
-                    InputDescriptor(request.partIndex), std::uint32_t(request.rotationIndex))];
-                Set blocked;
-                std::vector<PointRings> noFits;
-                for (const PlacedPartRecord &record : placedParts) {
-                    if (record.isPlaced()) {
-                        const auto noFit = placedNoFitPolygon(information, request, record);
-                        insertPolygon(blocked, noFit);
-                        noFits.push_back(pointRings(noFit));
-                    }
-                }
-                feasible -= blocked;
                 const std::uint64_t flat = information.innerFitSets.flatNumber(InputDescriptor(request.partIndex),
                                                                                std::uint32_t(request.rotationIndex));
+                FeasibleRegion<concept_> &feasible = regions[flat];
+                updateFeasibleRegion(feasible, information, request, placedParts, flat);
+                const std::vector<PointRings> &noFits = feasible.noFits;
                 const IntBox fitBox =
                     flat < information.innerFitBoxes.data.size() ? information.innerFitBoxes.data[flat] : invertedBox();
                 // The polygon sets put crossings on the grid, up to a unit into a no-fit
                 // polygon: a corner counts only when the exact test passes it.
-                std::vector<IntPoint> candidates = smallestPieceCandidates<concept_>(piecesOf(feasible));
+                std::vector<IntPoint> candidates = smallestPieceCandidates<concept_>(piecesOf(feasible.region));
                 position = firstExactCandidate(
                     candidates, request.mode,
                     [&](const IntPoint &c) { return !fitBox.isValid() || inBox(fitBox, c); }, noFits);

@@ -13,24 +13,39 @@ constexpr double expectedSheetFill = 0.85;
 
 } // namespace
 
-SearchBudget SearchBudget::after(std::int64_t microseconds)
+SearchBudget SearchBudget::after(std::int64_t microseconds, std::int64_t sheetLimit)
 {
-    if (microseconds <= 0) {
-        return {};
+    SearchBudget budget;
+    budget.sheetLimit = sheetLimit;
+    if (microseconds > 0) {
+        budget.deadline = budget.start + std::chrono::microseconds(microseconds);
     }
-    return {std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds)};
+    return budget;
 }
 
 void SearchBudget::limit(api::GeneticAlgorithmSettings &search, double weight, double searchesToCome) const
 {
-    if (!deadline) {
-        return;
+    using std::chrono::microseconds;
+    const auto now = std::chrono::steady_clock::now();
+    if (deadline) {
+        const auto left = std::chrono::duration_cast<microseconds>(*deadline - now).count();
+        const double share = static_cast<double>(left) * weight / std::max(1.0, searchesToCome);
+        const std::int64_t micros = share >= 1 ? static_cast<std::int64_t>(share) : 1;
+        search.timeLimit = search.timeLimit > 0 ? std::min(search.timeLimit, micros) : micros;
     }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::microseconds>(*deadline - std::chrono::steady_clock::now()).count();
-    const double share = static_cast<double>(left) * weight / std::max(1.0, searchesToCome);
-    const std::int64_t micros = share >= 1 ? static_cast<std::int64_t>(share) : 1;
-    search.timeLimit = search.timeLimit > 0 ? std::min(search.timeLimit, micros) : micros;
+    limits->push_back({std::chrono::duration_cast<microseconds>(now - start).count(), search.timeLimit});
+}
+
+double SearchBudget::sheetsLeft(double estimate, const std::vector<NestedSheet> &produced) const
+{
+    if (sheetLimit < 0) {
+        return std::max(1.0, estimate);
+    }
+    std::int64_t sheets = 0;
+    for (const NestedSheet &sheet : produced) {
+        sheets += sheet.multiplicity;
+    }
+    return std::max(1.0, std::min(estimate, static_cast<double>(sheetLimit - sheets)));
 }
 
 std::optional<std::chrono::steady_clock::time_point> SearchBudget::preparationDeadline() const

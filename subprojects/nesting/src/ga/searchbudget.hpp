@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,13 +19,26 @@ namespace vnnest {
 struct SearchBudget
 {
     std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    // The limits of the searches so far, in order; one record for every copy of the budget,
+    // since the searches of a call run one after the other on its thread.
+    std::shared_ptr<std::vector<api::SearchLimit>> limits = std::make_shared<std::vector<api::SearchLimit>>();
+    // The most sheets the call produces (its step limit, repetitions included); negative
+    // for no bound.
+    std::int64_t sheetLimit = -1;
 
-    // A budget of the given microseconds from now; 0 or less for none.
-    [[nodiscard]] static SearchBudget after(std::int64_t microseconds);
+    // A budget of the given microseconds from now; 0 or less for none, which still records
+    // the searches' own limits.
+    [[nodiscard]] static SearchBudget after(std::int64_t microseconds, std::int64_t sheetLimit = -1);
+
+    // The sheets still to come: the estimate, but no more than the sheet limit leaves after
+    // the sheets produced so far; at least 1.
+    [[nodiscard]] double sheetsLeft(double estimate, const std::vector<NestedSheet> &produced) const;
 
     // Lowers the search's time limit to `weight` times the remaining time over
     // `searchesToCome` (this search included), and to one microsecond, which leaves only
-    // the first generation, once nothing remains. Without a deadline nothing changes.
+    // the first generation, once nothing remains. Without a deadline the limit stays. Either
+    // way the search's limit is recorded.
     void limit(api::GeneticAlgorithmSettings &search, double weight, double searchesToCome) const;
 
     // The time by which a preparation of the polygon tables hands the pairs it has not

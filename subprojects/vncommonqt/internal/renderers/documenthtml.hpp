@@ -16,7 +16,8 @@ namespace vncommonqt::renderers::detail {
 // name=value and one blank; the value is written as it is (quoted values carry their
 // own quotes).
 [[nodiscard]] QString htmlAttribute(const QString &name, const QString &value);
-// <tag attributes>content</tag>: every element gets an end tag.
+// <tag attributes>content</tag>; a void element of HTML (img, col, meta, br, ...) is its
+// start tag alone, since it can hold no content and has no end tag.
 [[nodiscard]] QString htmlElement(const QString &tag, const QString &content,
                                   std::initializer_list<QString> attributes = {});
 // "left", "center" or "right", quotes included.

@@ -4,6 +4,7 @@
 #include "code128.hpp"
 
 #include <QFile>
+#include <QStringList>
 
 #include <spdlog/spdlog.h>
 
@@ -18,14 +19,32 @@ QString htmlAttribute(const QString &name, const QString &value)
     return name + QLatin1Char('=') + value + QLatin1Char(' ');
 }
 
+namespace {
+
+// The elements that HTML defines without content and end tag.
+bool isVoidElement(const QString &tag)
+{
+    static const QStringList voidElements{
+        QStringLiteral("area"), QStringLiteral("base"),  QStringLiteral("br"),     QStringLiteral("col"),
+        QStringLiteral("embed"), QStringLiteral("hr"),   QStringLiteral("img"),    QStringLiteral("input"),
+        QStringLiteral("link"), QStringLiteral("meta"),  QStringLiteral("source"), QStringLiteral("track"),
+        QStringLiteral("wbr")};
+    return voidElements.contains(tag);
+}
+
+} // namespace
+
 QString htmlElement(const QString &tag, const QString &content, std::initializer_list<QString> attributes)
 {
     QString opening = tag + QLatin1Char(' ');
     for (const QString &attribute : attributes) {
         opening += attribute;
     }
-    return QLatin1Char('<') + opening.trimmed() + QLatin1Char('>') + content + QStringLiteral("</") + tag
-           + QLatin1Char('>');
+    const QString start = QLatin1Char('<') + opening.trimmed() + QLatin1Char('>');
+    if (isVoidElement(tag)) {
+        return start;
+    }
+    return start + content + QStringLiteral("</") + tag + QLatin1Char('>');
 }
 
 QString alignmentValue(DocumentAlignment alignment)

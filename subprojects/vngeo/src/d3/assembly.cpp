@@ -62,9 +62,12 @@ void listRecursively(const Handle &node, std::vector<Handle> &out)
 template <typename T>
 std::vector<std::shared_ptr<T>> collectRecursively(const Assembly &root, const std::shared_ptr<T> &(Assembly::*getter)() const)
 {
+    // In the tree order of each handle's first holder, which is the same in every run (the
+    // objects' addresses are not).
     std::vector<std::shared_ptr<T>> result;
+    std::unordered_set<const T *> seen;
     std::function<void(const Assembly &)> visit = [&](const Assembly &node) {
-        if (const auto &h = (node.*getter)()) {
+        if (const auto &h = (node.*getter)(); h && seen.insert(h.get()).second) {
             result.push_back(h);
         }
         for (const auto &child : node.subAssemblies()) {
@@ -72,8 +75,6 @@ std::vector<std::shared_ptr<T>> collectRecursively(const Assembly &root, const s
         }
     };
     visit(root);
-    std::sort(result.begin(), result.end(), [](const auto &a, const auto &b) { return a.get() < b.get(); });
-    result.erase(std::unique(result.begin(), result.end()), result.end());
     return result;
 }
 

@@ -96,7 +96,8 @@ private:
 // Every node, each after its descendants, the root last.
 [[nodiscard]] std::vector<std::shared_ptr<Assembly>> recursiveSubAssemblies(std::shared_ptr<Assembly> root);
 [[nodiscard]] std::vector<std::shared_ptr<const Assembly>> recursiveSubAssemblies(std::shared_ptr<const Assembly> root);
-// The distinct solids and pre-solids of the subtree (in no meaningful order).
+// The distinct solids and pre-solids of the subtree, each once, in the order in which a
+// walk of the tree (each node before its children) first meets them.
 [[nodiscard]] std::vector<std::shared_ptr<const Brep>> collectBreps(const Assembly &root);
 [[nodiscard]] std::vector<std::shared_ptr<PreBrep>> collectPreBreps(const Assembly &root);
 
