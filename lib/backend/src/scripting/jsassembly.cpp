@@ -10,6 +10,7 @@
 #include <d3/extrusion.hpp>
 #include <d3/step.hpp>
 #include <export/gltf.hpp>
+#include <modellimits.hpp>
 #include <graph/geometryentity.hpp>
 
 #include <QBuffer>
@@ -17,11 +18,13 @@
 #include <QImage>
 
 #include <futuretask.hpp>
+#include <vnrange.hpp>
 
 #include <spdlog/spdlog.h>
 
 #include <wobjectimpl.h>
 
+#include <cmath>
 #include <sstream>
 
 W_OBJECT_IMPL(zorv::backend::JsAssembly)
@@ -313,6 +316,8 @@ QVariant JsAssembly::fromIop(QVariant iop, QVariant depth, QVariant name)
     return scriptCall(*this, "fromIop", [&]() -> QVariant {
         const auto [region, length, text] =
             fromQVariants<vngeo::d2::InnerOuterPolygon, double, QString>(**activeReferencer, {iop, depth, name});
+        // Towards either side of the contour's plane, by no more than the geometry can hold.
+        vnrange::finite(std::abs(length), "|depth|", 0, vnrange::Lower::excluded, vngeo::largestLength);
         return toQVariant(**activeReferencer, AssemblyPtr(vngeo::d3::assemblyFromIop(region, text.toStdString(), length)));
     });
 }
