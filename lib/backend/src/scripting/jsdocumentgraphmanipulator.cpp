@@ -21,6 +21,8 @@
 #include <d3/extrusion.hpp>
 #include <d3/step.hpp>
 #include <fmtqt.hpp>
+#include <modellimits.hpp>
+#include <vnrange.hpp>
 #include <vnenum.hpp>
 
 #include <QCoreApplication>
@@ -749,6 +751,7 @@ bool JsDocumentGraphManipulator::changeNodeThicknessImpl(const VertexObject &ver
         raiseScriptError(QStringLiteral("graphManipulator.changeNodeThickness(): WorkStepType not sheetCutting."));
         return false;
     }
+    vnrange::finite(thickness, "thickness", 0, vnrange::Lower::excluded, vngeo::largestLength);
     const GraphNodeId id = node->nodeId();
     const bool success = runScope("changeNodeThicknessImpl", [&] { Q_EMIT changeThickness(id, thickness); });
     if (!success) {
