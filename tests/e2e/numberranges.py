@@ -40,6 +40,11 @@ function nestInput(minCount, maxCount, rotations) {
     return {parts: [{iop: plate, minCount, maxCount, fixedRotations: rotations}], targetBoundary: rect(100, 60),
             nestingDistance: 1};
 }
+const lines = rect(10, 5).path.map(x => ({type: "line", content: {from: x.from, to: x.to}}));
+const drawing = {layers: [{name: "0", number: 0}],
+                 layeredPaths: [{first: 0, second: rect(10, 5).path.map(x => Object.assign({serialization_version: 1}, x))}],
+                 layerToLayeredPathDescriptors: [[0]]};
+const bin = {box: {lower: v([0, 0, 0]), upper: v([60, 40, 30])}, maxWeight: 30};
 const lstParameters = {programName: "P", lttIdentifier: "X1-015-LS-N2S-30-2", sheetThickness: 1.5, sheetMaterial: "1.4301",
                        measureSheet: false, loadingSystem: "manual", evaporate: "none", measuringCorner: "lowerLeft",
                        sheetMetalStop: "lowerRight"};
@@ -76,8 +81,22 @@ def finite(prefix, name, value, lower, upper=LARGEST):
     return f"{prefix}(): {name} must be a finite number {lower}{bound}, not {value}"
 
 
+def whole(prefix, name, value, upper):
+    return f"{prefix}(): {name} must be a whole number from 0 to {upper}, not {value}"
+
+
 def digits(prefix, name, value):
-    return f"{prefix}(): {name} must be a whole number from 0 to 1074, not {value}"
+    return whole(prefix, name, value, 1074)
+
+
+def or_integer(text, function):
+    """A number that is no whole number in an integer's range: refused either by its range or,
+    where the argument's conversion refuses such numbers for every integer, as no integer."""
+    return (text, conversion("int", function))
+
+
+def laser(function, name, value):
+    return finite(f"cam.laser.{function}", name, value, "above 0")
 
 
 def depth(value):
@@ -176,16 +195,46 @@ def ROWS():
         ("asyncNest fixedRotations", "zorv.cam.nest2.asyncNest(nestInput(1, 2, [x]), quick)", "90", is_handle,
          [(NAN, nest), ("1e308", nest), ("-400", nest)]),
         ("toNumberString digits", "zorv.util.toNumberString(1, x)", "2", lambda value: value == "1.00",
-         [("1e10", digits("util.toNumberString", "digits", 10000000000)),
+         [("1e10", or_integer(digits("util.toNumberString", "digits", 10000000000), "toNumberString")),
           ("2147483647", digits("util.toNumberString", "digits", 2147483647)),
-          (NAN, digits("util.toNumberString", "digits", "nan")), ("-1", digits("util.toNumberString", "digits", -1)),
-          ("1075", digits("util.toNumberString", "digits", 1075)), ("2.5", digits("util.toNumberString", "digits", 2.5))]),
+          (NAN, or_integer(digits("util.toNumberString", "digits", "nan"), "toNumberString")),
+          ("-1", digits("util.toNumberString", "digits", -1)), ("1075", digits("util.toNumberString", "digits", 1075)),
+          ("2.5", or_integer(digits("util.toNumberString", "digits", 2.5), "toNumberString"))]),
         ("toCurrencyString digits", "zorv.util.toCurrencyString(1, x)", "2", lambda value: isinstance(value, str),
-         [("1e10", digits("util.toCurrencyString", "digits", 10000000000)),
-          (NAN, digits("util.toCurrencyString", "digits", "nan"))]),
+         [("1e10", or_integer(digits("util.toCurrencyString", "digits", 10000000000), "toCurrencyString")),
+          ("-1", digits("util.toCurrencyString", "digits", -1))]),
         ("floatToString precision", 'zorv.locale.floatToString(1, "de_DE", x)', "2", lambda value: value == "1,00",
-         [("1e10", digits("locale.floatToString", "precision", 10000000000)),
+         [("1e10", or_integer(digits("locale.floatToString", "precision", 10000000000), "floatToString")),
           ("-1", digits("locale.floatToString", "precision", -1))]),
+        ("computeContourTime vMax", "zorv.cam.laser.computeContourTime(rect(10, 5), x, 5000)", "833.3",
+         lambda value: isinstance(value, float) and value > 0,
+         [(NAN, laser("computeContourTime", "vMax", "nan")), ("0", laser("computeContourTime", "vMax", 0)),
+          ("-1", laser("computeContourTime", "vMax", -1)), ("1e308", laser("computeContourTime", "vMax", "1e+308"))]),
+        ("computeSegmentsTime aMax", "zorv.cam.laser.computeSegmentsTime(lines, 833.3, x)", "5000",
+         lambda value: isinstance(value, float) and value > 0,
+         [(NAN, laser("computeSegmentsTime", "aMax", "nan")), ("-1", laser("computeSegmentsTime", "aMax", -1))]),
+        ("computePointsTime vMax", "zorv.cam.laser.computePointsTime([v([0, 0]), v([10, 0])], x, 5000)", "833.3",
+         lambda value: isinstance(value, float) and value > 0, [("0", laser("computePointsTime", "vMax", 0))]),
+        ("pathsIsomorphic tol", "zorv.geo.util.pathsIsomorphic([lines], [lines], x)", "0.01", lambda value: value is True,
+         [("-1", finite("geo.util.pathsIsomorphic", "tol", -1, "of at least 0")),
+          (NAN, finite("geo.util.pathsIsomorphic", "tol", "nan", "of at least 0"))]),
+        ("twoDimRepFromLayered tolerance", "zorv.cam.util.twoDimRepFromLayered(drawing, [0], [], x)", "0.001",
+         lambda value: value.get("type") == "success",
+         [(NAN, finite("cam.util.twoDimRepFromLayered", "tolerance", "nan", "above 0")),
+          ("0", finite("cam.util.twoDimRepFromLayered", "tolerance", 0, "above 0"))]),
+        ("netVolumeNestedParts innerContourAreaThreshold", "zorv.cam.nest2.netVolumeNestedParts(nesting, 0, x)", "0",
+         lambda value: value == 100,
+         [(NAN, "cam.nest2.netVolumeNestedParts(): innerContourAreaThreshold must be a number, not nan")]),
+        ("nest3 asyncNest timeLimitInMilliseconds",
+         "zorv.cam.nest3.asyncNest(bin, [{assembly: zorv.geo.assembly.fromIop(plate, 2, \"p\"), multiplicity: 1, mass: 1}], x)",
+         "200", is_handle,
+         [("-1", whole("cam.nest3.asyncNest", "timeLimitInMilliseconds", -1, 2147483647)),
+          (NAN, or_integer(whole("cam.nest3.asyncNest", "timeLimitInMilliseconds", "nan", 2147483647), "asyncNest"))]),
+        ("changeNodeThickness thickness", "gm.changeNodeThickness(byType(\"sheetCutting\"), x)", "2",
+         lambda value: value is True,
+         [(NAN, finite("graphManipulator.changeNodeThickness", "thickness", "nan", "above 0")),
+          ("0", finite("graphManipulator.changeNodeThickness", "thickness", 0, "above 0")),
+          ("1e308", finite("graphManipulator.changeNodeThickness", "thickness", "1e+308", "above 0"))]),
     ]
 
 
@@ -241,7 +290,9 @@ def main():
     for (name, _, valid, accepts, refused), results in zip(table, out["rows"]):
         check(f"{name}: the valid call {valid}", accepts(results[0]["value"]), True)
         for (bad, expected), result in zip(refused, results[1:]):
-            check(f"{name} = {bad[:40]}: refused", result["value"], {"error": expected})
+            texts = expected if isinstance(expected, tuple) else (expected,)
+            if result["value"] not in [{"error": text} for text in texts]:
+                check(f"{name} = {bad[:40]}: refused", result["value"], {"error": texts[0]})
             check(f"{name} = {bad[:40]}: graph unchanged", result["unchanged"], True)
     # Each unknown id of a created node is logged once, a long one cut.
     unknown = [line.split("] ", 3)[-1] for line in log.splitlines()
