@@ -111,6 +111,8 @@ def distance(function, value):
     return finite(f"cam.bend.{function}", "affectDistance", value, "of at least 0")
 
 
+PLACEMENT = ("geo.assembly.setCoordinateSystem(): coordinateSystem must place a solid: a finite origin of "
+             "coordinates at most 1e8 in size and a unitary matrix")
 EMPTY_ID = "The empty processId stands for no process: only with the process type undefined"
 TEN_MB = '"p".repeat(10 * 1024 * 1024)'
 SHOWN_ID = "p" * 64 + "..."
@@ -230,6 +232,13 @@ def ROWS():
          "200", is_handle,
          [("-1", whole("cam.nest3.asyncNest", "timeLimitInMilliseconds", -1, 2147483647)),
           (NAN, or_integer(whole("cam.nest3.asyncNest", "timeLimitInMilliseconds", "nan", 2147483647), "asyncNest"))]),
+        ("setCoordinateSystem coordinateSystem",
+         'zorv.geo.assembly.setCoordinateSystem(zorv.geo.assembly.fromIop(plate, 2, "p"), x)',
+         "{origin: v([1, 2, 3]), unitaryMatrix: v([0, 1, 0, -1, 0, 0, 0, 0, 1])}", is_handle,
+         [(f"{{origin: v([{bad}, 0, 0]), unitaryMatrix: v([1, 0, 0, 0, 1, 0, 0, 0, 1])}}", PLACEMENT)
+          for bad in (NAN, "1e308")]
+         + [(f"{{origin: v([0, 0, 0]), unitaryMatrix: v([{m}])}}", PLACEMENT)
+            for m in ("0, 0, 0, 0, 0, 0, 0, 0, 0", "2, 0, 0, 0, 2, 0, 0, 0, 2", "NaN, 0, 0, 0, 1, 0, 0, 0, 1")]),
         ("changeNodeThickness thickness", "gm.changeNodeThickness(byType(\"sheetCutting\"), x)", "2",
          lambda value: value is True,
          [(NAN, finite("graphManipulator.changeNodeThickness", "thickness", "nan", "above 0")),
