@@ -131,7 +131,7 @@ def added(value):
 
 
 def scenes(value):
-    return isinstance(value, list) and len(value) == 1 and is_handle(value[0]["scene"])
+    return isinstance(value, list) and len(value) > 0 and all(is_handle(s["scene"]) for s in value)
 
 
 def ROWS():
@@ -239,6 +239,12 @@ def ROWS():
           for bad in (NAN, "1e308")]
          + [(f"{{origin: v([0, 0, 0]), unitaryMatrix: v([{m}])}}", PLACEMENT)
             for m in ("0, 0, 0, 0, 0, 0, 0, 0, 0", "2, 0, 0, 0, 2, 0, 0, 0, 2", "NaN, 0, 0, 0, 1, 0, 0, 0, 1")]),
+        ("setEntityColors color",
+         'zorv.geo.assembly.setEntityColors(zorv.geo.assembly.fromIop(plate, 2, "p"), '
+         '[{assemblyPath: {indices: []}, descriptor: {type: "face", content: {value: 0}}}], x)',
+         "v([1, 0.5, 0])", is_handle,
+         [(f"v([{bad}, 0, 0])", finite("geo.assembly.setEntityColors", "color component", text, "of at least 0", 1))
+          for bad, text in ((NAN, "nan"), ("-1", -1), ("2", 2), ("1e308", "1e+308"))]),
         ("changeNodeThickness thickness", "gm.changeNodeThickness(byType(\"sheetCutting\"), x)", "2",
          lambda value: value is True,
          [(NAN, finite("graphManipulator.changeNodeThickness", "thickness", "nan", "above 0")),

@@ -307,6 +307,10 @@ QVariant JsAssembly::setEntityColors(QVariant assembly, QVariant entities, QVari
         const auto rgb = fromQVariant<vngeo::Vector<double, 3>>(handles, color);
         const auto list = convertAs<std::vector<GeometryEntity>>(handles, entities, entitiesText);
         const AssemblyPtr start = fromQVariant<AssemblyPtr>(handles, assembly);
+        // Red, green and blue, each from 0 to 1 as the files written of the assembly take them.
+        for (const double component : rgb.entries) {
+            vnrange::finite(component, "color component", 0, vnrange::Lower::included, 1);
+        }
         return toQVariant(handles, AssemblyPtr(zorv::setFaceColors(start, list, rgb)));
     });
 }
