@@ -13,6 +13,7 @@
 #include <d2/areaconversion.hpp>
 #include <d2/loopextraction.hpp>
 #include <testmodels.hpp>
+#include <vnexception.hpp>
 
 #include <gtest/gtest.h>
 
@@ -373,14 +374,18 @@ TEST(Extrusion, RegionsBecomeSolidsBelowTheirPlane)
     EXPECT_NEAR(extrudeArea(base, V3(3.0, 0.0, 4.0))->volume(), (100 - 4 * pi) * 4, 1e-6);
 }
 
-TEST(Extrusion, NothingToSweepGivesABrepWithoutFaces)
+TEST(Extrusion, NothingToSweepGivesNoSolid)
 {
     const d2::Area base = d2::createArea(square(10, 0));
     EXPECT_EQ(extrudeArea(base, V3(0.0, 0.0, 0.0))->faceCount(), 0u) << "zero vector";
     EXPECT_EQ(extrudeArea(d2::Area(), V3(0.0, 0.0, 1.0))->faceCount(), 0u);
-    const auto empty = assemblyFromIop(d2::InnerOuterPolygon{}, "empty", 2);
-    ASSERT_TRUE(empty->brep());
-    EXPECT_EQ(empty->brep()->faceCount(), 0u);
+    // A part is a solid: no region, or no length to sweep it by, gives none.
+    EXPECT_THROW((void)assemblyFromIop(d2::InnerOuterPolygon{}, "empty", 2), VNexception);
+    const d2::InnerOuterPolygon region = square(10, 0);
+    for (const double thickness : {0.0, 1e-9, std::nan(""), HUGE_VAL, 1e9}) {
+        EXPECT_THROW((void)assemblyFromIop(region, "flat", thickness), VNexception) << thickness;
+    }
+    EXPECT_EQ(assemblyFromIop(region, "thin", 1e-3)->brep()->faceCount(), 6u);
 }
 
 // ---- silhouette ----------------------------------------------------------------------------

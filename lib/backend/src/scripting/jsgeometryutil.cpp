@@ -25,6 +25,8 @@
 #include <d3/d3tod2.hpp>
 #include <futuretask.hpp>
 #include <graph/geometryentity.hpp>
+#include <modellimits.hpp>
+#include <vnrange.hpp>
 
 #include <wobjectimpl.h>
 
@@ -420,6 +422,8 @@ QVariant JsGeometryUtil::pathsIsomorphic(QVariant lhs, QVariant rhs, QVariant to
         const double tolerance = fromQVariant<double>(handles, tol);
         const auto second = paths(rhs);
         const auto first = paths(lhs);
+        // A distance: below 0 every point would be near, NaN none.
+        vnrange::finite(tolerance, "tol", 0, vnrange::Lower::included, vngeo::largestLength);
         const auto lhsPaths = geometryPaths(first);
         if (!lhsPaths) {
             raiseScriptError(QStringLiteral("geo.util.pathsIsomorphic(): First path invalid"));

@@ -17,6 +17,7 @@
 #include <graph/nestorinputarchive.hpp>
 #include <vnexception.hpp>
 #include <vngeoarchive.hpp>
+#include <vnrange.hpp>
 
 #include <wobjectimpl.h>
 
@@ -398,7 +399,13 @@ QVariant JsNest2::netVolumeNestedParts(QVariant twoDimRep, QVariant nestingDescr
             const double boxArea = (box.upper.x() - box.lower.x()) * (box.upper.y() - box.lower.y());
             return QVariant(std::min(area, boxArea));
         },
-        [&] { threshold = fromQVariant<double>(**activeReferencer, innerContourAreaThreshold); });
+        [&] {
+            // An area that holes are compared with: NaN compares with none.
+            threshold = fromQVariant<double>(**activeReferencer, innerContourAreaThreshold);
+            if (std::isnan(*threshold)) {
+                throw VNRangeError("innerContourAreaThreshold must be a number, not nan");
+            }
+        });
 }
 
 } // namespace zorv::backend

@@ -1,6 +1,7 @@
 #include "jsutil.hpp"
 
 #include "apivalues.hpp"
+#include "argumentranges.hpp"
 #include "csvparser.hpp"
 #include "filetype.hpp"
 #include "geometryforms.hpp"
@@ -326,6 +327,7 @@ QVariant JsUtil::toNumberString(QVariant value, QVariant digits)
 {
     return scriptCall(*this, "toNumberString", [&] {
         const auto [v, precision] = fromQVariants<double, int>(**activeReferencer, {value, digits});
+        checkDecimals(**activeReferencer, digits, "digits");
         return QVariant(QLocale().toString(v, 'f', precision));
     });
 }
@@ -334,6 +336,7 @@ QVariant JsUtil::toCurrencyString(QVariant value, QVariant digits)
 {
     return scriptCall(*this, "toCurrencyString", [&] {
         const auto [v, precision] = fromQVariants<double, int>(**activeReferencer, {value, digits});
+        checkDecimals(**activeReferencer, digits, "digits");
         const QLocale locale;
         return QVariant(locale.toCurrencyString(v, locale.currencySymbol(QLocale::CurrencySymbol), precision));
     });

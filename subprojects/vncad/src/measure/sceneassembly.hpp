@@ -48,8 +48,14 @@ void clipOutlinePiece(const vngeo::Box<double, 2> &viewBox, vngeo::Point2d a, vn
                       std::vector<OutlinePiece> &kept);
 // The stroke width of an unmarked piece kept in the pass.
 [[nodiscard]] double clipPassStrokeWidth(int pass);
-// Scene units per pixel of a scene with this box fitted into 1600 x 1200 pixels; 1 for a
-// box without extent.
+// The drawing a scene is fitted into, in pixels.
+inline constexpr double drawingWidth = 1600;
+inline constexpr double drawingHeight = 1200;
+// The largest size of the measurement texts, in pixels: the height of the drawing.
+inline constexpr double largestMeasurementSize = drawingHeight;
+
+// Scene units per pixel of a scene with this box fitted into the drawing; 1 for a box
+// without extent.
 [[nodiscard]] double unitsPerPixel(const vngeo::Box<double, 2> &sceneBox);
 void appendEdgePolyline(MeasurementRenderer &renderer, const std::shared_ptr<const vngeo::d3::Brep> &brep,
                         std::uint32_t edge, const vngeo::CoordinateSystem<double, 3> &transform);
