@@ -68,7 +68,6 @@ struct Edges
         , next(region.points.size())
         , previous(region.points.size())
         , ringOf(region.points.size())
-        , ringBoxes(region.ringCount())
     {
         for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
             const std::uint32_t begin = region.ringBegin(r);
@@ -77,7 +76,6 @@ struct Edges
                 next[k] = k + 1 == end ? begin : k + 1;
                 previous[k] = k == begin ? end - 1 : k - 1;
                 ringOf[k] = r;
-                ringBoxes[r].add(region.points[k]);
             }
         }
     }
@@ -91,7 +89,6 @@ struct Edges
     std::vector<std::uint32_t> next;
     std::vector<std::uint32_t> previous;
     std::vector<std::uint32_t> ringOf;
-    std::vector<Box> ringBoxes;
 };
 
 struct Crossing
@@ -384,20 +381,41 @@ bool linkAlong(int side, const Edges &own, const Edges &other, std::vector<Cross
     return true;
 }
 
-// Whether the point (a vertex of the other operand, not on this one's boundary) lies
-// inside the region: the parity of the crossings of the ray from it towards +x. Absent
-// for a point on the boundary.
-std::optional<bool> insideRegion(Point p, const Edges &edges)
+// Whether points (vertices of the other operand, not on this one's boundary) lie inside
+// the region: the parity of the crossings of the ray from the point towards +x. The
+// edges are kept in horizontal bands, so that a point meets only the edges of its height.
+class RegionParity
 {
-    bool inside = false;
-    for (std::uint32_t r = 0; r < edges.region.ringCount(); ++r) {
-        const Box &box = edges.ringBoxes[r];
-        if (p.y < box.y0 || p.y > box.y1 || p.x > box.x1) {
-            continue;
+public:
+    explicit RegionParity(const Edges &edges)
+        : edges(edges)
+    {
+        Box whole;
+        for (const Point &p : edges.region.points) {
+            whole.add(p);
         }
-        for (std::uint32_t k = edges.region.ringBegin(r); k < edges.region.ringEnds[r]; ++k) {
+        const std::size_t count = std::clamp<std::size_t>(edges.size() / 4, 1, 4096);
+        y0 = whole.y0;
+        scale = whole.y1 > whole.y0 ? static_cast<double>(count) / (whole.y1 - whole.y0) : 0;
+        bands.resize(count);
+        for (std::uint32_t k = 0; k < edges.size(); ++k) {
+            const Point s = edges.from(k), t = edges.to(k);
+            for (std::size_t b = band(std::min(s.y, t.y)); b <= band(std::max(s.y, t.y)); ++b) {
+                bands[b].push_back(k);
+            }
+        }
+    }
+
+    // Absent for a point on the boundary.
+    [[nodiscard]] std::optional<bool> inside(Point p) const
+    {
+        bool odd = false;
+        if (edges.size() == 0) {
+            return odd;
+        }
+        for (const std::uint32_t k : bands[band(p.y)]) {
             Point s = edges.from(k), t = edges.to(k);
-            if ((s.y > p.y) == (t.y > p.y)) {
+            if ((s.y > p.y) == (t.y > p.y) || std::max(s.x, t.x) < p.x) {
                 continue;
             }
             if (s.y > t.y) {
@@ -407,13 +425,22 @@ std::optional<bool> insideRegion(Point p, const Edges &edges)
             if (o == 0) {
                 return std::nullopt;
             }
-            if (o > 0) {
-                inside = !inside;
-            }
+            odd = o > 0 ? !odd : odd;
         }
+        return odd;
     }
-    return inside;
-}
+
+private:
+    [[nodiscard]] std::size_t band(double y) const
+    {
+        const double b = std::floor((y - y0) * scale);
+        return b < 0 || std::isnan(b) ? 0 : std::min(static_cast<std::size_t>(b), bands.size() - 1);
+    }
+
+    const Edges &edges;
+    double y0 = 0, scale = 0;
+    std::vector<std::vector<std::uint32_t>> bands;
+};
 
 // How the result continues at a crossing: along which operand, and with its direction
 // or against it.
@@ -614,13 +641,17 @@ std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion 
         }
     }
     // Rings without crossings lie wholly inside or outside the other operand.
+    std::optional<RegionParity> parity[2];
     for (int side = 0; side < 2; ++side) {
         const PlainRegion &region = edges[side]->region;
         for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
             if (crossed[side][r]) {
                 continue;
             }
-            const auto inside = insideRegion(region.points[region.ringBegin(r)], *edges[1 - side]);
+            if (!parity[1 - side]) {
+                parity[1 - side].emplace(*edges[1 - side]);
+            }
+            const auto inside = parity[1 - side]->inside(region.points[region.ringBegin(r)]);
             if (!inside) {
                 return std::nullopt;
             }
