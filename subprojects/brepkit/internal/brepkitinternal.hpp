@@ -69,6 +69,8 @@ class BrepForms
 public:
     explicit BrepForms(TopoDS_Shape shape);
     explicit BrepForms(PlainRegion region);
+    // Both forms of the same faces.
+    BrepForms(TopoDS_Shape shape, PlainRegion region);
 
     const TopoDS_Shape &shape();
     // Null where the faces are not plain.
@@ -126,6 +128,8 @@ struct Access
     // A shape known to write and read back bit for bit, taken as it is.
     static Brep settledBrep(TopoDS_Shape shape, double tolerance);
     static const TopoDS_Shape &shape(const Brep &b) { return b.impl->forms->shape(); }
+    // The shape with its plain form (the same faces).
+    static Brep brep(TopoDS_Shape shape, double tolerance, PlainRegion plain);
     // A B-rep of a plain region; its topology is built when first asked for.
     static Brep plainBrep(PlainRegion region, double tolerance);
     // The plain region of the B-rep's faces, made once; null where they are not plain.

@@ -32,6 +32,14 @@ BrepForms::BrepForms(PlainRegion region)
     plainMade.store(true, std::memory_order_release);
 }
 
+BrepForms::BrepForms(TopoDS_Shape shape, PlainRegion region)
+    : shapeValue(std::move(shape))
+    , plainValue(std::move(region))
+{
+    shapeMade.store(true, std::memory_order_release);
+    plainMade.store(true, std::memory_order_release);
+}
+
 const TopoDS_Shape &BrepForms::shape()
 {
     if (!shapeMade.load(std::memory_order_acquire)) {

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -96,6 +97,9 @@ std::string pointText(double x, double y)
 struct FoundLoop
 {
     TopoDS_Wire wire;        // its edges in traversal order, as traversed
+    // For a loop of lines: its vertices' points in traversal order (the plain form).
+    std::optional<std::vector<Internal::PlainPoint>> corners;
+    double cornerTolerance = 0; // the largest tolerance of those vertices
     std::vector<XY> outline; // chord polygon in traversal order, closing point left out
     double signedArea = 0;   // of the outline, positive counter-clockwise
     Box2 box;                // of the outline, widened by its chord error and the tolerance
@@ -400,6 +404,7 @@ Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
         // One vertex per cluster, at the mean of its ends and tolerant enough to hold them all.
         BRep_Builder builder;
         std::vector<TopoDS_Vertex> vertices(clusters.clusters.size());
+        std::vector<std::pair<gp_Pnt, double>> vertexPoints(vertices.size());
         for (std::size_t v = 0; v < vertices.size(); ++v) {
             const Cluster &c = clusters.clusters[v];
             const gp_Pnt mean(c.sum / static_cast<double>(c.ends.size()));
@@ -407,7 +412,8 @@ Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
             for (const int end : c.ends) {
                 reach = std::max(reach, mean.Distance(endPoint(pieces[static_cast<std::size_t>(end / 2)], end % 2 == 1)));
             }
-            builder.MakeVertex(vertices[v], mean, std::max(Internal::modelTolerance, 1.001 * reach));
+            vertexPoints[v] = {mean, std::max(Internal::modelTolerance, 1.001 * reach)};
+            builder.MakeVertex(vertices[v], mean, vertexPoints[v].second);
         }
         for (Piece &p : pieces) {
             builder.MakeEdge(p.edge, p.curve, Internal::modelTolerance);
@@ -457,10 +463,25 @@ Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
         for (const auto &walk : walks) {
             FoundLoop loop;
             builder.MakeWire(loop.wire);
+            loop.corners.emplace();
             for (const auto &[index, forward] : walk) {
                 const Piece &p = pieces[static_cast<std::size_t>(index)];
                 builder.Add(loop.wire, forward ? p.edge : TopoDS::Edge(p.edge.Reversed()));
                 appendOutline(loop.outline, p, forward);
+                if (loop.corners) {
+                    const auto &[point, vertexTolerance] = vertexPoints[static_cast<std::size_t>(forward ? p.startVertex : p.endVertex)];
+                    const Internal::PlainPoint corner{point.X(), point.Y()};
+                    if (Handle(Geom_Line)::DownCast(Internal::basisOf(p.curve)).IsNull() || point.Z() != 0 ||
+                        (!loop.corners->empty() && loop.corners->back() == corner)) {
+                        loop.corners.reset();
+                        continue;
+                    }
+                    loop.corners->push_back(corner);
+                    loop.cornerTolerance = std::max(loop.cornerTolerance, vertexTolerance);
+                }
+            }
+            if (loop.corners && (loop.corners->size() < 3 || loop.corners->back() == loop.corners->front())) {
+                loop.corners.reset();
             }
             loop.wire.Closed(Standard_True);
             double twiceArea = 0;
@@ -556,6 +577,38 @@ Result<Brep> buildPlanarFaces(const PlanarLoops &planarLoops, double tolerance)
             }
             TopoDS_Face &face = faces[static_cast<std::size_t>(faceOfLoop[static_cast<std::size_t>(loop.parent)])];
             builder.Add(face, loop.signedArea < 0 ? loop.wire : TopoDS::Wire(loop.wire.Reversed()));
+        }
+        // Loops of lines only: the plain form of the same faces comes along, so that
+        // booleans need not read it from the topology.
+        if (std::all_of(loops.begin(), loops.end(), [](const auto &loop) { return loop.corners.has_value(); })) {
+            std::vector<std::vector<std::vector<Internal::PlainPoint>>> rings(faces.size());
+            double largest = Internal::modelTolerance;
+            for (const auto &loop : loops) {
+                const bool outer = loop.depth % 2 == 0;
+                const std::size_t face = static_cast<std::size_t>(
+                    faceOfLoop[static_cast<std::size_t>(outer ? &loop - loops.data() : loop.parent)]);
+                std::vector<Internal::PlainPoint> ring = *loop.corners;
+                // Outer rings counter-clockwise, holes clockwise, as the wires were added.
+                if ((loop.signedArea > 0) != outer) {
+                    std::reverse(ring.begin(), ring.end());
+                }
+                if (outer) {
+                    rings[face].insert(rings[face].begin(), std::move(ring));
+                } else {
+                    rings[face].push_back(std::move(ring));
+                }
+                largest = std::max(largest, loop.cornerTolerance);
+            }
+            Internal::PlainRegion plain;
+            for (const auto &face : rings) {
+                for (const auto &ring : face) {
+                    plain.points.insert(plain.points.end(), ring.begin(), ring.end());
+                    plain.ringEnds.push_back(static_cast<std::uint32_t>(plain.points.size()));
+                }
+                plain.faceEnds.push_back(static_cast<std::uint32_t>(plain.ringEnds.size()));
+            }
+            plain.tolerance = largest;
+            return Access::brep(Internal::compoundOf(faces), tolerance, std::move(plain));
         }
         return Access::brep(Internal::compoundOf(faces), tolerance);
     });

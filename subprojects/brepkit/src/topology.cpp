@@ -110,7 +110,7 @@ Face Access::face(const TopoDS_Face &f)
 
 Brep Access::brep(TopoDS_Shape shape, double tolerance)
 {
-    return brep(std::move(shape), tolerance, {});
+    return brep(std::move(shape), tolerance, std::unordered_set<const void *>());
 }
 
 Brep Access::brep(TopoDS_Shape shape, double tolerance, const std::unordered_set<const void *> &settledEdges)
@@ -124,6 +124,13 @@ Brep Access::settledBrep(TopoDS_Shape shape, double tolerance)
 {
     Brep result(tolerance);
     result.impl->forms = std::make_shared<BrepForms>(std::move(shape));
+    return result;
+}
+
+Brep Access::brep(TopoDS_Shape shape, double tolerance, PlainRegion plain)
+{
+    Brep result(tolerance);
+    result.impl->forms = std::make_shared<BrepForms>(canonical(shape), std::move(plain));
     return result;
 }
 
