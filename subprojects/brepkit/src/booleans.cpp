@@ -121,7 +121,12 @@ public:
     }
 
     // Points clearly inside or outside a loop of lines and arcs are decided from the
-    // curves; the others by Open CASCADE's classifier.
+    // curves; the others by Open CASCADE's classifier. Where that finds the point on the
+    // loop, within the operation's tolerance, the curves decide once more down to the
+    // tolerances of the loop's own edges and vertices: a point that near the loop but
+    // not on it still lies on one side (a piece between crossings a hair apart, or passing
+    // a vertex of the other operand closely), and taking it as outside would break the
+    // result's loops.
     TopAbs_State state(const gp_Pnt &p)
     {
         if (box.IsOut(p)) {
@@ -138,7 +143,18 @@ public:
         if (!classifier) {
             classifier = std::make_unique<BRepTopAdaptor_FClass2d>(faceInside(wire), tolerance);
         }
-        return classifier->Perform(gp_Pnt2d(p.X(), p.Y()));
+        const TopAbs_State state = classifier->Perform(gp_Pnt2d(p.X(), p.Y()));
+        if (state == TopAbs_ON && *parity && p.Z() == 0) {
+            if (!fineParity) {
+                fineParity.emplace(Internal::LoopParity::of(wire, 0, 2));
+            }
+            if (*fineParity) {
+                if (const auto inside = (*fineParity)->inside(p.X(), p.Y())) {
+                    return *inside ? TopAbs_IN : TopAbs_OUT;
+                }
+            }
+        }
+        return state;
     }
 
 private:
@@ -149,6 +165,7 @@ private:
     Bnd_Box box;
     double tolerance;
     std::optional<std::optional<Internal::LoopParity>> parity; // made with the first point
+    std::optional<std::optional<Internal::LoopParity>> fineParity; // made with the first point on the loop
     std::unique_ptr<BRepTopAdaptor_FClass2d> classifier;
 };
 
@@ -920,12 +937,25 @@ namespace {
 
 // The boolean with the boundaries split as given; without a choice, split at the crossings
 // where they are clear, else by operand, and should that fail, again with every edge on
-// its own.
+// its own. Plain operands go the exact way of their point rings first where `plain`.
 Result<Brep> booleanOf(const Brep &a, const Brep &b, BooleanOperation operation,
-                       std::optional<SplitMethod> method)
+                       std::optional<SplitMethod> method, bool plain)
 {
     return Internal::guarded("boolean", [&]() -> Result<Brep> {
         const double tolerance = std::max({a.tolerance(), b.tolerance(), Internal::modelTolerance});
+        // Regions bounded by lines only: the exact boolean of their point rings, unless
+        // they touch somewhere (then the tolerant boolean below decides).
+        if (plain && !method) {
+            if (const Internal::PlainRegion *plainA = Access::plain(a)) {
+                if (const Internal::PlainRegion *plainB = Access::plain(b)) {
+                    const double near = 2 * std::max({plainA->tolerance, plainB->tolerance, Internal::modelTolerance});
+                    if (auto plain = Internal::plainBoolean(*plainA, *plainB, operation, near)) {
+                        plain->tolerance = Internal::modelTolerance;
+                        return Access::plainBrep(std::move(*plain), a.tolerance());
+                    }
+                }
+            }
+        }
         const Faces facesA = facingUp(Internal::facesOf(Access::shape(a)));
         const Faces facesB = facingUp(Internal::facesOf(Access::shape(b)));
         for (const Faces *faces : {&facesA, &facesB}) {
@@ -975,22 +1005,27 @@ Result<Brep> booleanOf(const Brep &a, const Brep &b, BooleanOperation operation,
 
 Result<Brep> boolean(const Brep &a, const Brep &b, BooleanOperation operation)
 {
-    return booleanOf(a, b, operation, std::nullopt);
+    return booleanOf(a, b, operation, std::nullopt, true);
+}
+
+Result<Brep> Internal::booleanOfCurves(const Brep &a, const Brep &b, BooleanOperation operation)
+{
+    return booleanOf(a, b, operation, std::nullopt, false);
 }
 
 Result<Brep> Internal::booleanSplittingEachEdge(const Brep &a, const Brep &b, BooleanOperation operation)
 {
-    return booleanOf(a, b, operation, SplitMethod::eachEdge);
+    return booleanOf(a, b, operation, SplitMethod::eachEdge, false);
 }
 
 Result<Brep> Internal::booleanSplittingByOperand(const Brep &a, const Brep &b, BooleanOperation operation)
 {
-    return booleanOf(a, b, operation, SplitMethod::byOperand);
+    return booleanOf(a, b, operation, SplitMethod::byOperand, false);
 }
 
 Result<Brep> Internal::booleanSplittingAtCrossings(const Brep &a, const Brep &b, BooleanOperation operation)
 {
-    return booleanOf(a, b, operation, SplitMethod::crossings);
+    return booleanOf(a, b, operation, SplitMethod::crossings, false);
 }
 
 } // namespace brepkit

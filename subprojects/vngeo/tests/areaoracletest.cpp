@@ -5,6 +5,8 @@
 
 #include "areatestshapes.hpp"
 
+#include <booleansplit.hpp>
+#include <brepkit.hpp>
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>
@@ -206,6 +208,101 @@ TEST(AreaOracle, ConversionAndBoxesMatchShapely)
         EXPECT_LE(quick.lower.y(), tight.lower.y());
         EXPECT_GE(quick.upper.x(), tight.upper.x());
         EXPECT_GE(quick.upper.y(), tight.upper.y());
+    }
+}
+
+// A star of n corners at equal angles with radii uniform in [0.8 r, r]: spiky and simple,
+// and two of them cross each other at many points close together.
+Path equiangularStar(std::mt19937 &random, Point2d center, double r, int n)
+{
+    std::uniform_real_distribution<double> radius(0.8 * r, r);
+    std::vector<Point2d> corners;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * pi * k / n;
+        const double rk = radius(random);
+        corners.emplace_back(center.x() + rk * std::cos(a), center.y() + rk * std::sin(a));
+    }
+    Path path;
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        path.emplace_back(corners[k], corners[(k + 1) % corners.size()]);
+    }
+    return path;
+}
+
+// Booleans of regions bounded by lines only, which take the exact way of plain regions,
+// and the same booleans the way of curves: both give shapely's result, whatever the
+// number of crossings.
+TEST(AreaOracle, PlainPolygonBooleansMatchShapely)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::vector<Pair> plain;
+    for (const int n : {60, 600, 3000}) {
+        std::mt19937 first(1), second(2);
+        plain.push_back({"stars" + std::to_string(n),
+                         {region(equiangularStar(first, Point2d(0, 0), 1000, n))},
+                         {region(equiangularStar(second, Point2d(700, 300), 1000, n))}});
+    }
+    std::mt19937 random(914);
+    std::uniform_real_distribution<double> offset(-6, 6);
+    for (int i = 0; i < 6; ++i) {
+        const auto holed = [&](Point2d c, double size) {
+            return region(star(random, c, 0.7 * size, size, 80, false), {star(random, c, 0.2 * size, 0.4 * size, 40, false)});
+        };
+        std::vector<InnerOuterPolygon> a{holed(Point2d(0, 0), 12)};
+        if (i % 2 == 1) {
+            a.push_back(holed(Point2d(30, 0), 8)); // a second face
+        }
+        plain.push_back({"holed" + std::to_string(i), a, {holed(Point2d(offset(random) + 10, offset(random)), 10)}});
+    }
+    const std::vector<std::pair<BooleanOperationType, brepkit::BooleanOperation>> operations = {
+        {BooleanOperationType::unite, brepkit::BooleanOperation::unite},
+        {BooleanOperationType::intersect, brepkit::BooleanOperation::intersect},
+        {BooleanOperationType::subtract, brepkit::BooleanOperation::subtract},
+        {BooleanOperationType::symmetricDifference, brepkit::BooleanOperation::symmetricDifference},
+    };
+    const std::vector<std::string> words = {"union", "intersection", "difference", "symdiff"};
+    struct Check
+    {
+        std::string label;
+        double area;
+        double scale; // of the operands together
+    };
+    std::vector<Check> checks;
+    std::vector<std::string> requests;
+    for (const Pair &p : plain) {
+        const Area a = areaOf(p.a);
+        const Area b = areaOf(p.b);
+        defineRegion(requests, p.name + ".a", p.a);
+        defineRegion(requests, p.name + ".b", p.b);
+        const double scale = a.area() + b.area();
+        for (std::size_t k = 0; k < operations.size(); ++k) {
+            const auto &[operation, kitOperation] = operations[k];
+            const std::string label = p.name + "." + words[k];
+            requests.push_back("op " + label + " " + p.name + ".a " + p.name + ".b " + words[k]);
+            requests.push_back("area " + label);
+            Area exact(a);
+            booleanOperation(exact, Area(b), operation);
+            auto ofCurves = brepkit::Internal::booleanOfCurves(*a.kitBrep(), *b.kitBrep(), kitOperation);
+            ASSERT_TRUE(ofCurves) << label << ": " << ofCurves.error().message;
+            const Area curves(std::move(ofCurves).value());
+            for (const auto &[way, result] : {std::pair<std::string, const Area *>{"exact", &exact}, {"curves", &curves}}) {
+                defineRegion(requests, label + "." + way, *result);
+                requests.push_back("xor " + label + " " + label + "." + way);
+                checks.push_back({label + " " + way, result->area(), scale});
+            }
+        }
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), 3 * checks.size() / 2);
+    for (std::size_t i = 0; i < checks.size(); i += 2) {
+        const std::size_t k = i / 2 * 3;
+        const double area = numbersOf(answers[k], 2).at(0);
+        for (std::size_t w = 0; w < 2; ++w) {
+            const Check &c = checks[i + w];
+            SCOPED_TRACE(c.label);
+            EXPECT_NEAR(c.area, area, 1e-9 * c.scale);
+            EXPECT_LE(numbersOf(answers[k + 1 + w], 3).at(0), 1e-9 * c.scale);
+        }
     }
 }
 

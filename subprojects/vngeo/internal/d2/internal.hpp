@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 namespace vngeo::d2::Internal {
 
@@ -133,6 +134,10 @@ inline Segment reversedSegment(Segment s)
 // line or an arc; it returns all but the last. Throws std::length_error for segments too
 // long to sample.
 int sampleCount(const Segment &s);
+// equidistantPoints appended to `points`, without the segment's end unless `withEnd`.
+void appendEquidistantPoints(const Segment &s, int count, bool withEnd, std::vector<Point2d> &points);
+// discretize appended to `points`.
+void appendDiscretized(const Segment &s, std::vector<Point2d> &points);
 
 // `intersects` without its first rejection of segments whose boxes lie apart; kept
 // apart so that tests can check that the rejection never changes an answer.
