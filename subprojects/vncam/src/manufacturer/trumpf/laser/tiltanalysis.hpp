@@ -12,6 +12,7 @@
 
 #include "lasertechnology.hpp"
 #include "parthandler.hpp"
+#include "slatpositions.hpp"
 
 #include <d2/path.hpp>
 
@@ -48,16 +49,6 @@ struct TiltParameters
     double toothPitch = 15;
     // Multiplier of the sag angle.
     double sagCoefficient = 1.0;
-};
-
-struct ExactSlatPosition
-{
-    // mm; the other two values travel with the slat unchanged.
-    std::int32_t x = 0;
-    std::int32_t second = 0;
-    std::int32_t third = 0;
-
-    friend bool operator==(const ExactSlatPosition &, const ExactSlatPosition &) = default;
 };
 
 // Slats at known places, sorted by x.
