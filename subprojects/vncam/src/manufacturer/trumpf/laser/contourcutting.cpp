@@ -2,7 +2,7 @@
 // approach (unless the cut simply continues), the cut itself, its joint and its lead-out;
 // the closing path after the polygon, and the dot and circle marks of the marking passes.
 
-#include "sheetprogrambuilder.hpp"
+#include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
 
 #include <d2/pathoffset.hpp>
 

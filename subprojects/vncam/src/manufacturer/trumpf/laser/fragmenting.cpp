@@ -1,9 +1,9 @@
-#include "fragmenting.hpp"
+#include "manufacturer/trumpf/laser/fragmenting.hpp"
 
-#include "boxgrid.hpp"
-#include "keyhash.hpp"
-#include "lasertechnologydata.hpp"
-#include "technologycode.hpp"
+#include "manufacturer/trumpf/laser/boxgrid.hpp"
+#include "manufacturer/trumpf/laser/keyhash.hpp"
+#include "manufacturer/trumpf/laser/lasertechnologydata.hpp"
+#include "manufacturer/trumpf/laser/technologycode.hpp"
 
 #include <d2/hull.hpp>
 #include <d2/polygonrelations.hpp>

@@ -2,9 +2,9 @@
 // and the parts that the job's PARTS_IN_PROGRAM and PARTS_IN_PROGRAM_POS blocks list,
 // matched to the outlines by part number, place, size and turn.
 
-#include "boxgrid.hpp"
-#include "parthandler.hpp"
-#include "program.hpp"
+#include "manufacturer/trumpf/laser/boxgrid.hpp"
+#include "manufacturer/trumpf/laser/parthandler.hpp"
+#include "manufacturer/trumpf/laser/program.hpp"
 
 #include <d2/path.hpp>
 #include <d2/polygonrelations.hpp>

@@ -1,6 +1,6 @@
-#include "sheetprogramwriter.hpp"
+#include "manufacturer/trumpf/laser/sheetprogramwriter.hpp"
 
-#include "sheetprogrambuilder.hpp"
+#include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
 
 namespace vncam::manufacturer::trumpf::laser {
 

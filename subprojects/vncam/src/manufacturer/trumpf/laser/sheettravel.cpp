@@ -2,10 +2,10 @@
 // straight line, where the gas comes back on, the visibility of the travel graph's nodes,
 // and the travel moves themselves with the detour search around cut parts.
 
-#include "boxgrid.hpp"
-#include "integerrings.hpp"
-#include "sheetprogrambuilder.hpp"
-#include "travelobstacles.hpp"
+#include "manufacturer/trumpf/laser/boxgrid.hpp"
+#include "manufacturer/trumpf/laser/integerrings.hpp"
+#include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
+#include "manufacturer/trumpf/laser/travelobstacles.hpp"
 
 #include <d2/path.hpp>
 #include <d2/polygonrelations.hpp>

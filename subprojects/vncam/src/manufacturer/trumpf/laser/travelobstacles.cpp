@@ -2,10 +2,10 @@
 // margin, a wider outline whose corners become the nodes of the travel graph, and the
 // nodes that the new outline covers taken out of the graph.
 
-#include "travelobstacles.hpp"
+#include "manufacturer/trumpf/laser/travelobstacles.hpp"
 
-#include "integerrings.hpp"
-#include "sheetprogrambuilder.hpp"
+#include "manufacturer/trumpf/laser/integerrings.hpp"
+#include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
 
 #include <boost/polygon/polygon.hpp>
 #include <d2/integerring.hpp>

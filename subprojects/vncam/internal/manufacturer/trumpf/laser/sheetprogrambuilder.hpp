@@ -11,11 +11,11 @@
 // travel search has a lock of its own. Lengths mm, levels mm, times s, feeds mm/min.
 // Callers outside the library write sheet programs through SheetProgramWriter.
 
-#include "action.hpp"
-#include "approach.hpp"
-#include "lasertechnology.hpp"
-#include "parthandler.hpp"
-#include "sheetprogramwriter.hpp"
+#include "manufacturer/trumpf/laser/action.hpp"
+#include "manufacturer/trumpf/laser/approach.hpp"
+#include "manufacturer/trumpf/laser/lasertechnology.hpp"
+#include "manufacturer/trumpf/laser/parthandler.hpp"
+#include "manufacturer/trumpf/laser/sheetprogramwriter.hpp"
 
 #include <d1/intervalindex.hpp>
 #include <d2/integertypes.hpp>

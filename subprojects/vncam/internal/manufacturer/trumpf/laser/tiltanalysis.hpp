@@ -10,9 +10,9 @@
 // Lock order (outer first): leverMutex or riseMutex, hullMutex, templateMutex; the part
 // handler's net-area mutex is innermost and held only for short look-ups.
 
-#include "lasertechnology.hpp"
-#include "parthandler.hpp"
-#include "slatpositions.hpp"
+#include "manufacturer/trumpf/laser/lasertechnology.hpp"
+#include "manufacturer/trumpf/laser/parthandler.hpp"
+#include "manufacturer/trumpf/laser/slatpositions.hpp"
 
 #include <d2/path.hpp>
 
