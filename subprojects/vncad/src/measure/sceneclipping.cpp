@@ -2,7 +2,7 @@
 // and the three passes that keep them near the measured flanges and fade them out
 // around them.
 
-#include "measure/sceneassembly.hpp"
+#include "measure/sceneassemblyinternal.hpp"
 
 #include <array>
 #include <cmath>
