@@ -234,52 +234,53 @@ void readPiece(Internal::GroupReader &reader, Piece &piece)
     piece.after = reader.position();
 }
 
-// Whether the byte at `at` is the last of a line end: LF, or CR not followed by LF (CR LF,
-// CR and LF are one line end each, as the reader takes them).
-bool endsLine(std::string_view text, std::size_t at)
-{
-    return text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
-}
+// The groups read from a line to tell whether a group starts there.
+constexpr int probeGroups = 16;
 
-std::size_t lineEnds(std::string_view text, std::size_t first, std::size_t last)
+// How many groups, up to probeGroups, read one after another from `at`.
+int groupsReadFrom(std::string_view text, std::size_t at)
 {
-    std::size_t count = 0;
-    for (std::size_t at = first; at < last; ++at) {
-        count += endsLine(text, at) ? 1 : 0;
+    Internal::GroupReader reader(text);
+    reader.moveTo(at);
+    GroupRecord record;
+    int count = 0;
+    while (count < probeGroups && reader.next(record)) {
+        ++count;
     }
     return count;
 }
 
+// The start of the first line that begins after `at` (the end of the text when none).
+std::size_t nextLineStart(std::string_view text, std::size_t at)
+{
+    at = text.find_first_of("\r\n", at);
+    if (at == std::string_view::npos) {
+        return text.size();
+    }
+    return at + (text.compare(at, 2, "\r\n") == 0 ? 2 : 1);
+}
+
 // Ascending offsets from `begin` on, about (text size - begin) / count apart, from which
-// pieces are read: `begin`, then each first line start at or after its mark that follows
-// an even number of line ends from `begin`. Every group takes two lines, so while the
-// groups from `begin` on are well formed these are the starts of groups, whatever the
-// groups are (the middle of one long polyline among them).
+// pieces are read: `begin`, then after each mark the start of one of the next two lines:
+// a group takes two lines, and of the two the one from which groups read on is taken. From
+// a value line they seldom do for long (a real or a word read as a code ends the reading
+// at once); should they, the pieces do not join and the body is read in order from there.
 std::vector<std::size_t> pieceStarts(std::string_view text, std::size_t begin, std::size_t count)
 {
     const std::size_t step = (text.size() - begin) / count;
-    std::vector<std::size_t> ends(count, 0);
-    Internal::forEachInParallel(count - 1, 1, [&](std::size_t k) {
-        ends[k] = lineEnds(text, begin + k * step, begin + (k + 1) * step);
-    });
     std::vector<std::size_t> starts{begin};
-    std::size_t before = 0; // line ends in [begin, mark)
     for (std::size_t k = 1; k < count; ++k) {
-        before += ends[k - 1];
-        const std::size_t mark = begin + k * step;
-        std::size_t at = mark;
-        std::size_t counted = before;
-        if (!endsLine(text, at - 1) || counted % 2 != 0) {
-            // The next line start after an even count.
-            for (; at < text.size(); ++at) {
-                if (endsLine(text, at) && ++counted % 2 == 0) {
-                    ++at;
-                    break;
-                }
-            }
-        }
-        if (at >= text.size()) {
+        const std::size_t first = nextLineStart(text, begin + k * step - 1);
+        if (first >= text.size()) {
             break;
+        }
+        std::size_t at = first;
+        const int fromFirst = groupsReadFrom(text, first);
+        if (fromFirst < probeGroups) {
+            const std::size_t second = nextLineStart(text, first);
+            if (second < text.size() && groupsReadFrom(text, second) > fromFirst) {
+                at = second;
+            }
         }
         if (at > starts.back()) {
             starts.push_back(at);
