@@ -158,13 +158,26 @@ const double *realOf(const GroupRecord &r)
 
 double xFactor(GroupList::const_iterator first, GroupList::const_iterator last)
 {
-    auto component = [&](std::int32_t code, double fallback) {
-        const double *value = findValue<double>(code, first, last);
+    // The first group of each code in one pass: long polylines hold millions of groups.
+    const GroupRecord *found[3] = {nullptr, nullptr, nullptr};
+    int missing = 3;
+    for (auto at = first; at != last && missing > 0; ++at) {
+        const std::int32_t code = at->first;
+        if (code == 210 || code == 220 || code == 230) {
+            const GroupRecord *&slot = found[(code - 210) / 10];
+            if (slot == nullptr) {
+                slot = &*at;
+                --missing;
+            }
+        }
+    }
+    auto component = [&](int k, double fallback) {
+        const double *value = found[k] != nullptr ? std::get_if<double>(&found[k]->second) : nullptr;
         return value != nullptr ? *value : fallback;
     };
-    const double x = component(210, 0);
-    const double y = component(220, 0);
-    const double z = component(230, 1);
+    const double x = component(0, 0);
+    const double y = component(1, 0);
+    const double z = component(2, 1);
     if (std::abs(x) >= extrusionTolerance) {
         SPDLOG_WARN("Found entity with x protrusion of {}, ignoring", x);
         return 1;
@@ -319,9 +332,10 @@ void forEachRunPoint(const GroupList &e, std::int32_t thirdCode, const char *wha
     }
 }
 
-// The path of a polyline made as its vertices come, without a list of them: the segment
+// The path of a polyline made as its vertices come, without a list of them: a segment
 // from each vertex to the next one that lies apart from it, with the first one's bulge. A
-// vertex on the one before either replaces it (`replaceRepeated`) or is dropped. Fewer
+// vertex on the one before either replaces it (`replaceRepeated`) or is dropped, so a
+// vertex is final only once one apart from it follows: each segment is made then. Fewer
 // than two vertices apart make no segment.
 class PolylineBuilder
 {
@@ -344,10 +358,12 @@ public:
             }
             return;
         }
-        if (path.empty()) {
+        if (previous) {
+            path.push_back(bulgeSegment(*previous, *last));
+        } else {
             first = *last;
         }
-        path.push_back(bulgeSegment(*last, v));
+        previous = last;
         last = v;
     }
 
@@ -355,7 +371,11 @@ public:
     // apart from it.
     void finish(bool closed)
     {
-        if (closed && !path.empty() && squared(first.x - last->x, first.y - last->y) >= pointToleranceSquared) {
+        if (!previous) {
+            return;
+        }
+        path.push_back(bulgeSegment(*previous, *last));
+        if (closed && squared(first.x - last->x, first.y - last->y) >= pointToleranceSquared) {
             path.push_back(bulgeSegment(*last, first));
         }
     }
@@ -364,6 +384,7 @@ private:
     Path &path;
     bool replaceRepeated;
     Vertex first{};
+    std::optional<Vertex> previous;
     std::optional<Vertex> last;
 };
 
@@ -518,10 +539,17 @@ Path polylineOf(const GroupList &entity, bool lightweight)
     if (!lightweight && (flags & (16 | 64)) != 0) {
         return path;
     }
-    // Room for one segment a vertex: the path is made in place, without a list of vertices.
+    // Room for one segment a vertex. A long polyline gets room for the most segments its
+    // groups can make (a vertex takes at least two groups of an LWPOLYLINE, three of a
+    // POLYLINE) instead of a pass to count them: memory that it leaves unused is never
+    // touched.
+    constexpr std::size_t countedGroups = 65536;
     const std::int32_t vertexCode = lightweight ? 10 : 0;
-    path.reserve(static_cast<std::size_t>(std::count_if(
-        entity.begin(), entity.end(), [vertexCode](const GroupRecord &r) { return r.first == vertexCode; })));
+    path.reserve(entity.size() > countedGroups
+                     ? entity.size() / (lightweight ? 2 : 3) + 1
+                     : static_cast<std::size_t>(std::count_if(entity.begin(), entity.end(), [vertexCode](const GroupRecord &r) {
+                           return r.first == vertexCode;
+                       })));
     PolylineBuilder builder(path, lightweight);
     if (lightweight) {
         addLightweightVertices(entity, builder);

@@ -66,7 +66,7 @@ std::optional<Layered> convert(const TnGeo::TiGeoFile &model, std::string &reaso
             reason = "the transformation" + where + " is not the identity";
             return std::nullopt;
         }
-        const auto &points = part->points();
+        const PointLookup points(part->points());
         const auto draw = [&](const auto &element, int layer) { return handleElement(element, points, layer, paths); };
         for (const auto &element : part->elements()) {
             if (!draw(element, -1)) {
@@ -99,11 +99,11 @@ std::optional<Layered> convert(const TnGeo::TiGeoFile &model, std::string &reaso
     return layered;
 }
 
-// Reads a string in place.
+// Reads text in place.
 class StringViewBuffer : public std::streambuf
 {
 public:
-    explicit StringViewBuffer(const std::string &text)
+    explicit StringViewBuffer(std::string_view text)
     {
         char *begin = const_cast<char *>(text.data()); // only read
         setg(begin, begin, begin + text.size());
@@ -137,7 +137,7 @@ std::optional<std::shared_ptr<GeoLocal>> readGeo(std::string text)
     }
 }
 
-GeoImport layeredFromGeo(const std::string &text)
+GeoImport layeredFromGeo(std::string_view text)
 {
     GeoImport result;
     LayeredImport &import = result.layeredImport;

@@ -250,7 +250,10 @@ PointTable readPointSection(TcLineReader &reader)
         reader.expectKeywordLine(kw::pointStart, kw::whatPoint);
         const int number = reader.readIntLine();
         const Point3 p = reader.readPointLine();
-        if (!points.emplace(number, p).second) {
+        // Files list their points in ascending numbers: the place at the end is tried first.
+        const std::size_t before = points.size();
+        points.emplace_hint(points.end(), number, p);
+        if (points.size() == before) {
             reader.fail("Duplicate point number " + std::to_string(number) + ".");
         }
         reader.expectKeywordLine(kw::pointEnd, kw::whatSectionEnd);

@@ -1,0 +1,422 @@
+// Large drawings read as users read them: a module run by the program reads the file's
+// bytes and calls zorv.geo.util.createLayered and layers. Each row gives the time inside
+// the module (the program's start is not counted) and the peak resident memory of the
+// whole process, measured as /usr/bin/time -v does (the child's ru_maxrss).
+//
+// DXF: one LWPOLYLINE of n vertices, one POLYLINE of n VERTEX records and n circles,
+// written as ezdxf writes them (R2010, handles, owners, subclass markers, $INSUNITS 6),
+// beside ezdxf.readfile of the same file: its time, and the peak of its Python process.
+// GEO: one contour of n lines through n points, beside the DXF file of the same n lines
+// read by the program the same way: per element the GEO reader should cost what the DXF
+// reader costs.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// Groups with LF line ends and reals in their shortest form, as ezdxf writes them.
+class Groups
+{
+public:
+    void text(int code, const std::string &value) { out << (code < 10 ? "  " : code < 100 ? " " : "") << code << '\n' << value << '\n'; }
+    void real(int code, double value)
+    {
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        std::string digits(buffer, end);
+        if (digits.find_first_of(".en") == std::string::npos) {
+            digits += ".0";
+        }
+        text(code, digits);
+    }
+    void integer(int code, long long value) { text(code, std::to_string(value)); }
+    // A new handle (group 5) and the owner, the model space's block record.
+    void entity(const char *kind, const char *subclass)
+    {
+        text(0, kind);
+        handle();
+        text(330, "17");
+        text(100, "AcDbEntity");
+        text(8, "0");
+        text(100, subclass);
+    }
+    void handle()
+    {
+        char buffer[24];
+        std::snprintf(buffer, sizeof buffer, "%llX", ++handles);
+        text(5, buffer);
+    }
+    [[nodiscard]] std::string str() const { return out.str(); }
+
+private:
+    std::ostringstream out;
+    unsigned long long handles = 0x2E;
+};
+
+enum class Kind { lwpolyline, polyline, circles, lines };
+
+// The wavy line of the polylines: x in steps of 0.1, y = 3 sin(0.7 k).
+double waveY(std::size_t k)
+{
+    return 3 * std::sin(0.7 * static_cast<double>(k));
+}
+
+// The points of the closed contour of the line drawings: a wavy disc of n vertices.
+std::pair<double, double> discPoint(std::size_t k, std::size_t n)
+{
+    const double a = 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n);
+    const double r = 900 + 60 * std::sin(7 * a);
+    return {r * std::cos(a), r * std::sin(a)};
+}
+
+std::string dxfDrawing(Kind kind, std::size_t n)
+{
+    Groups g;
+    g.text(0, "SECTION"), g.text(2, "HEADER");
+    g.text(9, "$ACADVER"), g.text(1, "AC1024");
+    g.text(9, "$DWGCODEPAGE"), g.text(3, "ANSI_1252");
+    g.text(9, "$INSUNITS"), g.integer(70, 6);
+    g.text(9, "$HANDSEED"), g.text(5, "FFFFFFF");
+    g.text(0, "ENDSEC");
+    g.text(0, "SECTION"), g.text(2, "TABLES");
+    g.text(0, "TABLE"), g.text(2, "LAYER"), g.text(5, "2"), g.text(330, "0"), g.text(100, "AcDbSymbolTable"),
+        g.integer(70, 1);
+    g.text(0, "LAYER"), g.text(5, "10"), g.text(330, "2"), g.text(100, "AcDbSymbolTableRecord"),
+        g.text(100, "AcDbLayerTableRecord"), g.text(2, "0"), g.integer(70, 0), g.integer(62, 7),
+        g.text(6, "Continuous");
+    g.text(0, "ENDTAB");
+    g.text(0, "TABLE"), g.text(2, "BLOCK_RECORD"), g.text(5, "1"), g.text(330, "0"),
+        g.text(100, "AcDbSymbolTable"), g.integer(70, 1);
+    g.text(0, "BLOCK_RECORD"), g.text(5, "17"), g.text(330, "1"), g.text(100, "AcDbSymbolTableRecord"),
+        g.text(100, "AcDbBlockTableRecord"), g.text(2, "*Model_Space");
+    g.text(0, "ENDTAB");
+    g.text(0, "ENDSEC");
+    g.text(0, "SECTION"), g.text(2, "BLOCKS");
+    g.text(0, "BLOCK"), g.text(5, "18"), g.text(330, "17"), g.text(100, "AcDbEntity"), g.text(8, "0"),
+        g.text(100, "AcDbBlockBegin"), g.text(2, "*Model_Space"), g.integer(70, 0), g.real(10, 0), g.real(20, 0),
+        g.real(30, 0), g.text(3, "*Model_Space"), g.text(1, "");
+    g.text(0, "ENDBLK"), g.text(5, "19"), g.text(330, "17"), g.text(100, "AcDbEntity"), g.text(8, "0"),
+        g.text(100, "AcDbBlockEnd");
+    g.text(0, "ENDSEC");
+    g.text(0, "SECTION"), g.text(2, "ENTITIES");
+    switch (kind) {
+    case Kind::lwpolyline:
+        g.entity("LWPOLYLINE", "AcDbPolyline");
+        g.integer(90, static_cast<long long>(n)), g.integer(70, 0);
+        for (std::size_t k = 0; k < n; ++k) {
+            g.real(10, 0.1 * static_cast<double>(k)), g.real(20, waveY(k));
+        }
+        break;
+    case Kind::polyline:
+        g.entity("POLYLINE", "AcDb2dPolyline");
+        g.integer(66, 1), g.real(10, 0), g.real(20, 0), g.real(30, 0), g.integer(70, 0);
+        for (std::size_t k = 0; k < n; ++k) {
+            g.entity("VERTEX", "AcDbVertex");
+            g.text(100, "AcDb2dVertex");
+            g.real(10, 0.1 * static_cast<double>(k)), g.real(20, waveY(k)), g.real(30, 0), g.integer(70, 0);
+        }
+        g.entity("SEQEND", "AcDbEntity");
+        break;
+    case Kind::circles: {
+        const auto side = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(n))));
+        for (std::size_t k = 0; k < n; ++k) {
+            g.entity("CIRCLE", "AcDbCircle");
+            g.real(10, 3.0 * static_cast<double>(k % side)), g.real(20, 3.0 * static_cast<double>(k / side)),
+                g.real(30, 0), g.real(40, 1);
+        }
+        break;
+    }
+    case Kind::lines:
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto [x1, y1] = discPoint(k, n);
+            const auto [x2, y2] = discPoint((k + 1) % n, n);
+            g.entity("LINE", "AcDbLine");
+            g.real(10, x1), g.real(20, y1), g.real(30, 0), g.real(11, x2), g.real(21, y2), g.real(31, 0);
+        }
+        break;
+    }
+    g.text(0, "ENDSEC");
+    g.text(0, "SECTION"), g.text(2, "OBJECTS");
+    g.text(0, "DICTIONARY"), g.text(5, "C"), g.text(330, "0"), g.text(100, "AcDbDictionary"), g.integer(281, 1);
+    g.text(0, "ENDSEC");
+    g.text(0, "EOF");
+    return g.str();
+}
+
+// One part with a contour of n lines through n points, in the layout of the sample files.
+std::string geoDrawing(std::size_t n)
+{
+    std::ostringstream out;
+    char line[96];
+    out << "#~1\n1.03\n4\n28.01.2004\n-1000.000000000 -1000.000000000 0.000000000\n"
+           "1000.000000000 1000.000000000 0.000000000\n0.000000000\n1\n0.001000000\n0\n1\n##~~\n"
+           "#~11\nlines\n\n\n\n\n\n0.000000000\n\n\n\n1\n0\n0\n0\n1\n0\n0\n0\n0\n\n##~~\n#~END\n"
+           "#~3\nlines\nLASER\n\n0.000000000 0.000000000 1.000000000\n"
+           "1.000000000 0.000000000 0.000000000 0.000000000\n0.000000000 1.000000000 0.000000000 0.000000000\n"
+           "0.000000000 0.000000000 1.000000000 0.000000000\n0.000000000 0.000000000 0.000000000 1.000000000\n"
+           "-1000.000000000 -1000.000000000 0.000000000\n1000.000000000 1000.000000000 0.000000000\n"
+           "0.000000000 0.000000000 0.000000000\n0.000000000\n1\n0\n0\n##~~\n#~31\n";
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto [x, y] = discPoint(k, n);
+        std::snprintf(line, sizeof line, "P\n%zu\n%.9f %.9f 0.000000000\n|~\n", k + 1, x, y);
+        out << line;
+    }
+    out << "##~~\n#~33\n\n1 24 0\n0\n0.000000000 0.000000000 1.000000000\n"
+           "-1000.000000000 -1000.000000000 0.000000000\n1000.000000000 1000.000000000 0.000000000\n"
+           "0.000000000 0.000000000 0.000000000\n1.000000000\n0\n##~~\n#~331\n";
+    for (std::size_t k = 0; k < n; ++k) {
+        std::snprintf(line, sizeof line, "LIN\n1 0\n%zu %zu\n|~\n", k + 1, (k + 1) % n + 1);
+        out << line;
+    }
+    out << "##~~\n#~KONT_END\n#~END\n#~EOF\n";
+    return out.str();
+}
+
+struct Measured
+{
+    double seconds = 0;
+    double peakMegabytes = 0;
+};
+
+// The folder of this run's files, removed at the end.
+const std::string &folder()
+{
+    // Never destroyed: the removal at exit runs after the static objects are gone.
+    static const std::string &dir = *new std::string([] {
+        const std::string d = "/tmp/zorv-largebench-" + std::to_string(::getpid());
+        std::system(("mkdir -p " + d + "/home/.config").c_str());
+        std::ofstream(d + "/read.js") << "export function run() {\n"
+                                         "    const [file] = zorv.sharedData.positionalArguments();\n"
+                                         "    const g = zorv.geo.util;\n"
+                                         "    const start = Date.now();\n"
+                                         "    const layers = g.layers(g.createLayered(zorv.io.fs.readFile(file)));\n"
+                                         "    return {seconds: (Date.now() - start) / 1000, layers: layers.length};\n"
+                                         "}\n";
+        return d;
+    }());
+    static const bool removed = (std::atexit([] { std::system(("rm -rf " + folder()).c_str()); }), true);
+    (void)removed;
+    return dir;
+}
+
+// The file of the drawing, written once.
+const std::string &fileOf(Kind kind, std::size_t n, bool geo)
+{
+    static std::map<std::tuple<Kind, std::size_t, bool>, std::string> files;
+    auto [it, added] = files.try_emplace({kind, n, geo});
+    if (added) {
+        it->second = folder() + "/" + std::to_string(static_cast<int>(kind)) + "-" + std::to_string(n) +
+                     (geo ? ".geo" : ".dxf");
+        std::ofstream(it->second, std::ios::binary) << (geo ? geoDrawing(n) : dxfDrawing(kind, n));
+    }
+    return it->second;
+}
+
+// Runs the command with standard output to `output`; the child's peak resident memory (MB),
+// or a negative number when it did not end well.
+double runMeasured(const std::vector<std::string> &command, const std::string &output)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string home = folder() + "/home";
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        if (std::freopen(output.c_str(), "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) {
+            _exit(127);
+        }
+        std::vector<char *> argv;
+        for (const std::string &a : command) {
+            argv.push_back(const_cast<char *>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+std::string contents(const std::string &path)
+{
+    std::ifstream in(path);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The program's reading of the file through the module; once per file.
+const Measured &programOf(const std::string &file)
+{
+    static std::map<std::string, Measured> runs;
+    auto [it, added] = runs.try_emplace(file);
+    if (added) {
+        const std::string output = folder() + "/program.out";
+        const double peak = runMeasured({VNGEO_ZORVCLI, "-c", "--script-dir", folder(), "-m", "read.js", "--function",
+                                         "run", file},
+                                        output);
+        const std::string out = contents(output);
+        const auto at = out.find("\"seconds\":");
+        if (peak > 0 && at != std::string::npos) {
+            it->second = {std::strtod(out.c_str() + at + 10, nullptr), peak};
+        }
+    }
+    return it->second;
+}
+
+// ezdxf.readfile of the file, one round; once per file.
+const Measured &ezdxfOf(const std::string &file)
+{
+    static std::map<std::string, Measured> runs;
+    auto [it, added] = runs.try_emplace(file);
+    if (added) {
+        const std::string answer = folder() + "/ezdxf.answer";
+        std::remove(answer.c_str());
+        if (runMeasured({ZORV_PYTHON, VNGEO_DXF_READ_SCRIPT, file, answer, "1"}, "/dev/null") > 0) {
+            std::ifstream(answer) >> it->second.seconds >> it->second.peakMegabytes;
+        }
+    }
+    return it->second;
+}
+
+// Reports a time measured in another process, or skips the row with the reason.
+bool report(benchmark::State &state, const Measured &measured, const char *missing)
+{
+    if (measured.seconds <= 0) {
+        state.SkipWithError(missing);
+        return false;
+    }
+    for (auto _ : state) {
+        state.SetIterationTime(measured.seconds);
+    }
+    state.counters["peakMB"] = measured.peakMegabytes;
+    return true;
+}
+
+constexpr const char *noProgram = "the program gave no time for the module";
+constexpr const char *noEzdxf = ZORV_PYTHON " with ezdxf could not read the file";
+
+std::size_t sizeOf(const benchmark::State &state)
+{
+    return static_cast<std::size_t>(state.range(0));
+}
+
+struct DxfCase
+{
+    Kind kind;
+    const char *name;
+    const char *input;
+};
+
+constexpr DxfCase dxfCases[] = {
+    {Kind::lwpolyline, "lwpolyline", "one LWPOLYLINE of n vertices, as ezdxf writes it"},
+    {Kind::polyline, "polyline", "one POLYLINE of n VERTEX records, as ezdxf writes it"},
+    {Kind::circles, "circles", "n CIRCLE entities, as ezdxf writes them"},
+};
+
+// The label of a peer row: `tag` "compare" (time) or "compare-peak" (peak memory).
+std::string label(const char *tag, const std::string &program, std::size_t n, const char *what, const char *input)
+{
+    return std::string(tag) + "|" + program + "/" + std::to_string(n) + "|" + what + "|" + input;
+}
+
+void registerRows()
+{
+    for (const DxfCase &c : dxfCases) {
+        const std::string program = std::string("DxfLarge/") + c.name + "/program";
+        auto sizes = [&](benchmark::internal::Benchmark *b) {
+            const bool lines = c.kind == Kind::circles;
+            for (const long long n : lines ? std::vector<long long>{20000, 60000, 200000}
+                                           : std::vector<long long>{100000, 300000, 1000000}) {
+                b->Arg(n);
+            }
+            b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+        };
+        sizes(benchmark::RegisterBenchmark(program.c_str(), [c](benchmark::State &state) {
+            report(state, programOf(fileOf(c.kind, sizeOf(state), false)), noProgram);
+        }));
+        sizes(benchmark::RegisterBenchmark((std::string("DxfLarge/") + c.name + "/ezdxf").c_str(),
+                                           [c, program](benchmark::State &state) {
+                                               if (report(state, ezdxfOf(fileOf(c.kind, sizeOf(state), false)), noEzdxf)) {
+                                                   state.SetLabel(label("compare", program, sizeOf(state),
+                                                                        "large DXF drawing read through a module, time "
+                                                                        "(program: zorvcli, createLayered and layers; "
+                                                                        "peer: ezdxf.readfile)",
+                                                                        c.input));
+                                               }
+                                           }));
+        sizes(benchmark::RegisterBenchmark((std::string("DxfLarge/") + c.name + "/ezdxfPeak").c_str(),
+                                           [c, program](benchmark::State &state) {
+                                               if (report(state, ezdxfOf(fileOf(c.kind, sizeOf(state), false)), noEzdxf)) {
+                                                   state.SetLabel(label("compare-peak", program, sizeOf(state),
+                                                                        "large DXF drawing read through a module, peak "
+                                                                        "resident memory of the process (program: "
+                                                                        "zorvcli, createLayered and layers; peer: "
+                                                                        "python3 with ezdxf.readfile)",
+                                                                        c.input));
+                                               }
+                                           }));
+    }
+    const std::string program = "GeoLarge/lines/program";
+    auto sizes = [](benchmark::internal::Benchmark *b) {
+        for (const long long n : {50000, 150000, 500000}) {
+            b->Arg(n);
+        }
+        b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    };
+    constexpr const char *input = "one contour of n lines through n points; the same lines as n LINE entities in DXF";
+    sizes(benchmark::RegisterBenchmark(program.c_str(), [](benchmark::State &state) {
+        report(state, programOf(fileOf(Kind::lines, sizeOf(state), true)), noProgram);
+    }));
+    sizes(benchmark::RegisterBenchmark("GeoLarge/lines/dxf", [program](benchmark::State &state) {
+        if (report(state, programOf(fileOf(Kind::lines, sizeOf(state), false)), noProgram)) {
+            state.SetLabel(label("compare", program, sizeOf(state),
+                                 "GEO drawing read through a module against the DXF drawing of the same lines, time "
+                                 "(program: zorvcli reading the GEO file; peer: zorvcli reading the DXF file)",
+                                 input));
+        }
+    }));
+    sizes(benchmark::RegisterBenchmark("GeoLarge/lines/dxfPeak", [program](benchmark::State &state) {
+        if (report(state, programOf(fileOf(Kind::lines, sizeOf(state), false)), noProgram)) {
+            state.SetLabel(label("compare-peak", program, sizeOf(state),
+                                 "GEO drawing read through a module against the DXF drawing of the same lines, peak "
+                                 "resident memory of the process (program: zorvcli reading the GEO file; peer: "
+                                 "zorvcli reading the DXF file)",
+                                 input));
+        }
+    }));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    registerRows();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
