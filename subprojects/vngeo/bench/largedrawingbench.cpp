@@ -10,6 +10,8 @@
 // read by the program the same way: per element the GEO reader should cost what the DXF
 // reader costs.
 
+#include "measuredrow.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -188,11 +190,7 @@ std::string geoDrawing(std::size_t n)
     return out.str();
 }
 
-struct Measured
-{
-    double seconds = 0;
-    double peakMegabytes = 0;
-};
+using benchrow::Measured;
 
 // The folder of this run's files, removed at the end.
 const std::string &folder()
@@ -299,15 +297,11 @@ const Measured &ezdxfOf(const std::string &file)
     return it->second;
 }
 
-// Reports a time measured in another process, or skips the row with the reason.
+// The row of a measured run with its peak memory.
 bool report(benchmark::State &state, const Measured &measured, const char *missing)
 {
-    if (measured.seconds <= 0) {
-        state.SkipWithError(missing);
+    if (!benchrow::reportMeasured(state, measured, missing)) {
         return false;
-    }
-    for (auto _ : state) {
-        state.SetIterationTime(measured.seconds);
     }
     state.counters["peakMB"] = measured.peakMegabytes;
     return true;
@@ -340,8 +334,8 @@ std::string label(const char *tag, const std::string &program, std::size_t n, co
     return std::string(tag) + "|" + program + "/" + std::to_string(n) + "|" + what + "|" + input;
 }
 
-void registerRows()
-{
+// Registered before the benchmark library's main runs them.
+[[maybe_unused]] const bool registered = [] {
     for (const DxfCase &c : dxfCases) {
         const std::string program = std::string("DxfLarge/") + c.name + "/program";
         auto sizes = [&](benchmark::internal::Benchmark *b) {
@@ -405,18 +399,8 @@ void registerRows()
                                  input));
         }
     }));
-}
+    return true;
+}();
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    registerRows();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
