@@ -8,6 +8,7 @@
 
 #include "d2/dxf/dxfgroupaccess.hpp"
 #include "d2/dxf/dxfinterpretation.hpp"
+#include "d2/dxf/dxfmemory.hpp"
 
 #include "d3/bspline.hpp"
 
@@ -550,6 +551,7 @@ Path polylineOf(const GroupList &entity, bool lightweight)
                      : static_cast<std::size_t>(std::count_if(entity.begin(), entity.end(), [vertexCode](const GroupRecord &r) {
                            return r.first == vertexCode;
                        })));
+    Internal::adviseLargePages(path.data(), path.capacity() * sizeof(Segment));
     PolylineBuilder builder(path, lightweight);
     if (lightweight) {
         addLightweightVertices(entity, builder);

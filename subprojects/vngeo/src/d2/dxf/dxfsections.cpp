@@ -5,6 +5,7 @@
 // groups already moved, and markers stay where they are.
 
 #include "d2/dxf/dxfgroupaccess.hpp"
+#include "d2/dxf/dxfmemory.hpp"
 #include "d2/dxf/dxfreader.hpp"
 #include "d2/dxf/dxfthreads.hpp"
 
@@ -319,7 +320,10 @@ void joinPieces(std::string_view text, std::vector<Piece> &pieces, vnstd::vector
         for (; next < continued.size() && continued[next].second == entity; ++next) {
             size += pieces[continued[next].first].headGroups;
         }
-        GroupList whole(size);
+        GroupList whole;
+        whole.reserve(size);
+        Internal::adviseLargePages(whole.data(), size * sizeof(GroupRecord));
+        whole.resize(size);
         std::move(out[entity].begin(), out[entity].end(), whole.begin());
         std::size_t offset = out[entity].size();
         out[entity] = std::move(whole);
