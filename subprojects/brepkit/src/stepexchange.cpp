@@ -92,6 +92,7 @@
 #include <mutex>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <vector>
 
 namespace brepkit {
@@ -179,6 +180,18 @@ std::string bytesOf(const TCollection_ExtendedString &text)
     }
     return out;
 }
+
+// Reads the text where it lies: a copy of a model of 100 MB is 100 MB more at the
+// translator's peak.
+class TextBuffer : public std::streambuf
+{
+public:
+    explicit TextBuffer(std::string_view text)
+    {
+        char *begin = const_cast<char *>(text.data()); // only read
+        setg(begin, begin, begin + text.size());
+    }
+};
 
 std::optional<std::string> headerText(const Handle(TCollection_HAsciiString) &text)
 {
@@ -625,7 +638,7 @@ double modelTolerance(const Handle(StepData_StepModel) &model)
     return 1e-6;
 }
 
-Result<StepModel> readModel(const std::string &text, std::ostream &messages)
+Result<StepModel> readModel(std::string_view text, std::ostream &messages)
 {
     if (const auto fault = Internal::checkStepText(text)) {
         messages << fault->message << '\n';
@@ -651,7 +664,8 @@ Result<StepModel> readModel(const std::string &text, std::ostream &messages)
         // the session runs the entities' own checks at once, and they follow references by
         // recursion, without end on a loop of references.
         const Handle(XSControl_WorkSession) &session = reader.ChangeReader().WS();
-        std::istringstream input(text);
+        TextBuffer buffer(text);
+        std::istream input(&buffer);
         Handle(Interface_InterfaceModel) loaded;
         const int read = session->WorkLibrary()->ReadStream("step", input, loaded, session->Protocol());
         const Handle(StepData_StepModel) stepModel = Handle(StepData_StepModel)::DownCast(loaded);
