@@ -8,7 +8,9 @@
 // beside ezdxf.readfile of the same file: its time, and the peak of its Python process.
 // GEO: one contour of n lines through n points, beside the DXF file of the same n lines
 // read by the program the same way: per element the GEO reader should cost what the DXF
-// reader costs.
+// reader costs. STEP: one face on a B-spline surface of n control points imported by the
+// module (zorv.graphManipulator.add: reading, finalizing, work steps), beside Open
+// CASCADE reading and meshing the same file (stepmeshpeer).
 
 #include "measuredrow.hpp"
 
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +74,7 @@ private:
     unsigned long long handles = 0x2E;
 };
 
-enum class Kind { lwpolyline, polyline, circles, lines };
+enum class Kind { lwpolyline, polyline, circles, lines, surface };
 
 // The wavy line of the polylines: x in steps of 0.1, y = 3 sin(0.7 k).
 double waveY(std::size_t k)
@@ -152,6 +155,8 @@ std::string dxfDrawing(Kind kind, std::size_t n)
             g.real(10, x1), g.real(20, y1), g.real(30, 0), g.real(11, x2), g.real(21, y2), g.real(31, 0);
         }
         break;
+    case Kind::surface: // a STEP model, not drawn here
+        break;
     }
     g.text(0, "ENDSEC");
     g.text(0, "SECTION"), g.text(2, "OBJECTS");
@@ -190,6 +195,94 @@ std::string geoDrawing(std::size_t n)
     return out.str();
 }
 
+// A STEP model of one part: a face on a B-spline surface of degree 1 through a grid of
+// m x m points (z = 5 sin sin over a square of 100 mm, flat at its border), bounded by four
+// lines, in a shell of its own.
+std::string stepSurface(std::size_t m)
+{
+    std::ostringstream out;
+    out << "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('surface'),'2;1');\n"
+           "FILE_NAME('surface.step','2026-12-28T00:00:00',(''),(''),'','','');\n"
+           "FILE_SCHEMA(('AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }'));\nENDSEC;\nDATA;\n"
+           "#1=( GEOMETRIC_REPRESENTATION_CONTEXT(3) GLOBAL_UNCERTAINTY_ASSIGNED_CONTEXT((#2)) "
+           "GLOBAL_UNIT_ASSIGNED_CONTEXT((#3,#4,#5)) REPRESENTATION_CONTEXT('','3D') );\n"
+           "#2=UNCERTAINTY_MEASURE_WITH_UNIT(LENGTH_MEASURE(1.E-07),#3,'distance_accuracy_value','');\n"
+           "#3=( LENGTH_UNIT() NAMED_UNIT(*) SI_UNIT(.MILLI.,.METRE.) );\n"
+           "#4=( NAMED_UNIT(*) PLANE_ANGLE_UNIT() SI_UNIT($,.RADIAN.) );\n"
+           "#5=( NAMED_UNIT(*) SI_UNIT($,.STERADIAN.) SOLID_ANGLE_UNIT() );\n";
+    std::size_t id = 5;
+    auto entity = [&](const std::string &text) {
+        out << '#' << ++id << '=' << text << ";\n";
+        return id;
+    };
+    auto ref = [](std::size_t n) { return "#" + std::to_string(n); };
+    const double size = 100;
+    const double last = static_cast<double>(m - 1);
+    char buffer[128];
+    const std::size_t firstPoint = id + 1;
+    for (std::size_t i = 0; i < m; ++i) {
+        for (std::size_t j = 0; j < m; ++j) {
+            const double z = 5 * std::sin(std::numbers::pi * static_cast<double>(i) / last) *
+                             std::sin(std::numbers::pi * static_cast<double>(j) / last);
+            std::snprintf(buffer, sizeof buffer, "CARTESIAN_POINT('',(%.6f,%.6f,%.6f))",
+                          size * static_cast<double>(i) / last, size * static_cast<double>(j) / last, z);
+            entity(buffer);
+        }
+    }
+    auto point = [&](std::size_t i, std::size_t j) { return firstPoint + i * m + j; };
+    std::string grid, knots, multiplicities;
+    for (std::size_t i = 0; i < m; ++i) {
+        grid += i == 0 ? "(" : ",(";
+        for (std::size_t j = 0; j < m; ++j) {
+            grid += (j == 0 ? "" : ",") + ref(point(i, j));
+        }
+        grid += ")";
+        knots += (i == 0 ? "" : ",") + std::to_string(i) + ".";
+        multiplicities += i == 0 ? "2" : i + 1 == m ? ",2" : ",1";
+    }
+    const std::size_t surface =
+        entity("B_SPLINE_SURFACE_WITH_KNOTS('',1,1,(" + grid + "),.UNSPECIFIED.,.F.,.F.,.F.,(" + multiplicities + "),(" +
+               multiplicities + "),(" + knots + "),(" + knots + "),.UNSPECIFIED.)");
+    const std::size_t corners[4] = {point(0, 0), point(m - 1, 0), point(m - 1, m - 1), point(0, m - 1)};
+    const char *directions[4] = {"(1.,0.,0.)", "(0.,1.,0.)", "(-1.,0.,0.)", "(0.,-1.,0.)"};
+    std::size_t vertices[4];
+    for (int k = 0; k < 4; ++k) {
+        vertices[k] = entity("VERTEX_POINT(''," + ref(corners[k]) + ")");
+    }
+    std::string edges;
+    for (int k = 0; k < 4; ++k) {
+        const std::size_t direction = entity(std::string("DIRECTION('',") + directions[k] + ")");
+        const std::size_t vector = entity("VECTOR(''," + ref(direction) + ",100.)");
+        const std::size_t line = entity("LINE(''," + ref(corners[k]) + "," + ref(vector) + ")");
+        const std::size_t edge = entity("EDGE_CURVE(''," + ref(vertices[k]) + "," + ref(vertices[(k + 1) % 4]) + "," +
+                                        ref(line) + ",.T.)");
+        edges += (k == 0 ? "" : ",") + ref(entity("ORIENTED_EDGE('',*,*," + ref(edge) + ",.T.)"));
+    }
+    const std::size_t loop = entity("EDGE_LOOP('',(" + edges + "))");
+    const std::size_t bound = entity("FACE_OUTER_BOUND(''," + ref(loop) + ",.T.)");
+    const std::size_t face = entity("ADVANCED_FACE('',(" + ref(bound) + ")," + ref(surface) + ",.T.)");
+    const std::size_t shell = entity("OPEN_SHELL('',(" + ref(face) + "))");
+    const std::size_t model = entity("SHELL_BASED_SURFACE_MODEL('',(" + ref(shell) + "))");
+    const std::size_t origin = entity("CARTESIAN_POINT('',(0.,0.,0.))");
+    const std::size_t zAxis = entity("DIRECTION('',(0.,0.,1.))");
+    const std::size_t xAxis = entity("DIRECTION('',(1.,0.,0.))");
+    const std::size_t placement = entity("AXIS2_PLACEMENT_3D(''," + ref(origin) + "," + ref(zAxis) + "," + ref(xAxis) + ")");
+    const std::size_t representation =
+        entity("MANIFOLD_SURFACE_SHAPE_REPRESENTATION('surface',(" + ref(placement) + "," + ref(model) + "),#1)");
+    const std::size_t application = entity("APPLICATION_CONTEXT('automotive design')");
+    entity("APPLICATION_PROTOCOL_DEFINITION('international standard','automotive_design',2000," + ref(application) + ")");
+    const std::size_t productContext = entity("PRODUCT_CONTEXT(''," + ref(application) + ",'mechanical')");
+    const std::size_t product = entity("PRODUCT('surface','surface','',(" + ref(productContext) + "))");
+    const std::size_t formation = entity("PRODUCT_DEFINITION_FORMATION('',''," + ref(product) + ")");
+    const std::size_t definitionContext = entity("PRODUCT_DEFINITION_CONTEXT('part definition'," + ref(application) + ",'design')");
+    const std::size_t definition =
+        entity("PRODUCT_DEFINITION('design',''," + ref(formation) + "," + ref(definitionContext) + ")");
+    const std::size_t shape = entity("PRODUCT_DEFINITION_SHAPE(''," + std::string("''") + "," + ref(definition) + ")");
+    entity("SHAPE_DEFINITION_REPRESENTATION(" + ref(shape) + "," + ref(representation) + ")");
+    out << "ENDSEC;\nEND-ISO-10303-21;\n";
+    return out.str();
+}
+
 using benchrow::Measured;
 
 // The folder of this run's files, removed at the end.
@@ -206,6 +299,13 @@ const std::string &folder()
                                          "    const layers = g.layers(g.createLayered(zorv.io.fs.readFile(file)));\n"
                                          "    return {seconds: (Date.now() - start) / 1000, layers: layers.length};\n"
                                          "}\n";
+        std::ofstream(d + "/add.js") << "export function run() {\n"
+                                        "    const [file] = zorv.sharedData.positionalArguments();\n"
+                                        "    const start = Date.now();\n"
+                                        "    const [added] = zorv.graphManipulator.add([{type: \"assembly\",\n"
+                                        "        content: {data: zorv.io.fs.readFile(file), id: \"model\"}}]);\n"
+                                        "    return {seconds: (Date.now() - start) / 1000, status: added.status};\n"
+                                        "}\n";
         return d;
     }());
     static const bool removed = (std::atexit([] { std::system(("rm -rf " + folder()).c_str()); }), true);
@@ -219,9 +319,13 @@ const std::string &fileOf(Kind kind, std::size_t n, bool geo)
     static std::map<std::tuple<Kind, std::size_t, bool>, std::string> files;
     auto [it, added] = files.try_emplace({kind, n, geo});
     if (added) {
+        const bool step = kind == Kind::surface;
         it->second = folder() + "/" + std::to_string(static_cast<int>(kind)) + "-" + std::to_string(n) +
-                     (geo ? ".geo" : ".dxf");
-        std::ofstream(it->second, std::ios::binary) << (geo ? geoDrawing(n) : dxfDrawing(kind, n));
+                     (step ? ".step" : geo ? ".geo" : ".dxf");
+        std::ofstream(it->second, std::ios::binary)
+            << (step ? stepSurface(static_cast<std::size_t>(std::lround(std::sqrt(static_cast<double>(n)))))
+                : geo ? geoDrawing(n)
+                      : dxfDrawing(kind, n));
     }
     return it->second;
 }
@@ -270,12 +374,13 @@ const Measured &programOf(const std::string &file)
     auto [it, added] = runs.try_emplace(file);
     if (added) {
         const std::string output = folder() + "/program.out";
-        const double peak = runMeasured({VNGEO_ZORVCLI, "-c", "--script-dir", folder(), "-m", "read.js", "--function",
-                                         "run", file},
+        const bool step = file.ends_with(".step");
+        const double peak = runMeasured({VNGEO_ZORVCLI, "-c", "--script-dir", folder(), "-m", step ? "add.js" : "read.js",
+                                         "--function", "run", file},
                                         output);
         const std::string out = contents(output);
         const auto at = out.find("\"seconds\":");
-        if (peak > 0 && at != std::string::npos) {
+        if (peak > 0 && at != std::string::npos && (!step || out.find("\"success\"") != std::string::npos)) {
             it->second = {std::strtod(out.c_str() + at + 10, nullptr), peak};
         }
     }
@@ -292,6 +397,21 @@ const Measured &ezdxfOf(const std::string &file)
         std::remove(answer.c_str());
         if (runMeasured({ZORV_PYTHON, VNGEO_DXF_READ_SCRIPT, file, answer, "1"}, "/dev/null") > 0) {
             std::ifstream(answer) >> it->second.seconds >> it->second.peakMegabytes;
+        }
+    }
+    return it->second;
+}
+
+// Open CASCADE reading and meshing the file in a process of its own: its whole run.
+const Measured &openCascadeOf(const std::string &file)
+{
+    static std::map<std::string, Measured> runs;
+    auto [it, added] = runs.try_emplace(file);
+    if (added) {
+        const auto start = std::chrono::steady_clock::now();
+        const double peak = runMeasured({VNGEO_STEPMESHPEER, file}, "/dev/null");
+        if (peak > 0) {
+            it->second = {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), peak};
         }
     }
     return it->second;
@@ -315,92 +435,89 @@ std::size_t sizeOf(const benchmark::State &state)
     return static_cast<std::size_t>(state.range(0));
 }
 
-struct DxfCase
-{
-    Kind kind;
-    const char *name;
-    const char *input;
-};
-
-constexpr DxfCase dxfCases[] = {
-    {Kind::lwpolyline, "lwpolyline", "one LWPOLYLINE of n vertices, as ezdxf writes it"},
-    {Kind::polyline, "polyline", "one POLYLINE of n VERTEX records, as ezdxf writes it"},
-    {Kind::circles, "circles", "n CIRCLE entities, as ezdxf writes them"},
-};
-
 // The label of a peer row: `tag` "compare" (time) or "compare-peak" (peak memory).
 std::string label(const char *tag, const std::string &program, std::size_t n, const char *what, const char *input)
 {
     return std::string(tag) + "|" + program + "/" + std::to_string(n) + "|" + what + "|" + input;
 }
 
-// Registered before the benchmark library's main runs them.
-[[maybe_unused]] const bool registered = [] {
-    for (const DxfCase &c : dxfCases) {
-        const std::string program = std::string("DxfLarge/") + c.name + "/program";
-        auto sizes = [&](benchmark::internal::Benchmark *b) {
-            const bool lines = c.kind == Kind::circles;
-            for (const long long n : lines ? std::vector<long long>{20000, 60000, 200000}
-                                           : std::vector<long long>{100000, 300000, 1000000}) {
-                b->Arg(n);
-            }
-            b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-        };
-        sizes(benchmark::RegisterBenchmark(program.c_str(), [c](benchmark::State &state) {
-            report(state, programOf(fileOf(c.kind, sizeOf(state), false)), noProgram);
-        }));
-        sizes(benchmark::RegisterBenchmark((std::string("DxfLarge/") + c.name + "/ezdxf").c_str(),
-                                           [c, program](benchmark::State &state) {
-                                               if (report(state, ezdxfOf(fileOf(c.kind, sizeOf(state), false)), noEzdxf)) {
-                                                   state.SetLabel(label("compare", program, sizeOf(state),
-                                                                        "large DXF drawing read through a module, time "
-                                                                        "(program: zorvcli, createLayered and layers; "
-                                                                        "peer: ezdxf.readfile)",
-                                                                        c.input));
-                                               }
-                                           }));
-        sizes(benchmark::RegisterBenchmark((std::string("DxfLarge/") + c.name + "/ezdxfPeak").c_str(),
-                                           [c, program](benchmark::State &state) {
-                                               if (report(state, ezdxfOf(fileOf(c.kind, sizeOf(state), false)), noEzdxf)) {
-                                                   state.SetLabel(label("compare-peak", program, sizeOf(state),
-                                                                        "large DXF drawing read through a module, peak "
-                                                                        "resident memory of the process (program: "
-                                                                        "zorvcli, createLayered and layers; peer: "
-                                                                        "python3 with ezdxf.readfile)",
-                                                                        c.input));
-                                               }
-                                           }));
-    }
-    const std::string program = "GeoLarge/lines/program";
-    auto sizes = [](benchmark::internal::Benchmark *b) {
-        for (const long long n : {50000, 150000, 500000}) {
+// One family of rows: the program's reading of a kind of input at three sizes, and beside
+// it the peer's rows of time and of peak memory.
+struct Family
+{
+    std::string name; // "DxfLarge/lwpolyline": the rows are name/program, name/<peer>, name/<peer>Peak
+    Kind kind;
+    bool geo;
+    std::vector<long long> sizes;
+    const char *peer;
+    const Measured &(*measurePeer)(Kind kind, std::size_t n);
+    const char *peerMissing;
+    std::string what; // completed by ", time" or ", peak resident memory of the process"
+    std::string sides; // "(program: ...; peer: ...)"
+    const char *input;
+};
+
+const Measured &ezdxfRun(Kind kind, std::size_t n)
+{
+    return ezdxfOf(fileOf(kind, n, false));
+}
+
+const Measured &dxfProgramRun(Kind kind, std::size_t n)
+{
+    return programOf(fileOf(kind, n, false));
+}
+
+const Measured &openCascadeRun(Kind kind, std::size_t n)
+{
+    return openCascadeOf(fileOf(kind, n, false));
+}
+
+void registerFamily(const Family &f)
+{
+    const std::string program = f.name + "/program";
+    auto sizes = [&f](benchmark::internal::Benchmark *b) {
+        for (const long long n : f.sizes) {
             b->Arg(n);
         }
         b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     };
-    constexpr const char *input = "one contour of n lines through n points; the same lines as n LINE entities in DXF";
-    sizes(benchmark::RegisterBenchmark(program.c_str(), [](benchmark::State &state) {
-        report(state, programOf(fileOf(Kind::lines, sizeOf(state), true)), noProgram);
+    sizes(benchmark::RegisterBenchmark(program.c_str(), [f](benchmark::State &state) {
+        report(state, programOf(fileOf(f.kind, sizeOf(state), f.geo)), noProgram);
     }));
-    sizes(benchmark::RegisterBenchmark("GeoLarge/lines/dxf", [program](benchmark::State &state) {
-        if (report(state, programOf(fileOf(Kind::lines, sizeOf(state), false)), noProgram)) {
-            state.SetLabel(label("compare", program, sizeOf(state),
-                                 "GEO drawing read through a module against the DXF drawing of the same lines, time "
-                                 "(program: zorvcli reading the GEO file; peer: zorvcli reading the DXF file)",
-                                 input));
-        }
-    }));
-    sizes(benchmark::RegisterBenchmark("GeoLarge/lines/dxfPeak", [program](benchmark::State &state) {
-        if (report(state, programOf(fileOf(Kind::lines, sizeOf(state), false)), noProgram)) {
-            state.SetLabel(label("compare-peak", program, sizeOf(state),
-                                 "GEO drawing read through a module against the DXF drawing of the same lines, peak "
-                                 "resident memory of the process (program: zorvcli reading the GEO file; peer: "
-                                 "zorvcli reading the DXF file)",
-                                 input));
-        }
-    }));
+    for (const bool peak : {false, true}) {
+        const std::string name = f.name + "/" + f.peer + (peak ? "Peak" : "");
+        sizes(benchmark::RegisterBenchmark(name.c_str(), [f, program, peak](benchmark::State &state) {
+            if (report(state, f.measurePeer(f.kind, sizeOf(state)), f.peerMissing)) {
+                const std::string what =
+                    f.what + (peak ? ", peak resident memory of the process " : ", time ") + f.sides;
+                state.SetLabel(label(peak ? "compare-peak" : "compare", program, sizeOf(state), what.c_str(), f.input));
+            }
+        }));
+    }
+}
+
+// Registered before the benchmark library's main runs them.
+[[maybe_unused]] const bool registered = [] {
+    // Sizes of large drawings: at a few megabytes the program's start (about 40 MB of
+    // libraries) outweighs the drawing, and the peaks compare the two starts.
+    const std::string dxf = "large DXF drawing read through a module";
+    const std::string dxfSides = "(program: zorvcli, createLayered and layers; peer: ezdxf.readfile)";
+    registerFamily({"DxfLarge/lwpolyline", Kind::lwpolyline, false, {300000, 1000000, 3000000}, "ezdxf", ezdxfRun, noEzdxf, dxf, dxfSides,
+                    "one LWPOLYLINE of n vertices, as ezdxf writes it"});
+    registerFamily({"DxfLarge/polyline", Kind::polyline, false, {100000, 300000, 1000000}, "ezdxf", ezdxfRun, noEzdxf, dxf, dxfSides,
+                    "one POLYLINE of n VERTEX records, as ezdxf writes it"});
+    registerFamily({"DxfLarge/circles", Kind::circles, false, {100000, 200000, 400000}, "ezdxf", ezdxfRun, noEzdxf, dxf,
+                    dxfSides, "n CIRCLE entities, as ezdxf writes them"});
+    registerFamily({"GeoLarge/lines", Kind::lines, true, {50000, 150000, 500000}, "dxf", dxfProgramRun, noProgram,
+                    "GEO drawing read through a module against the DXF drawing of the same lines",
+                    "(program: zorvcli reading the GEO file; peer: zorvcli reading the DXF file)",
+                    "one contour of n lines through n points; the same lines as n LINE entities in DXF"});
+    registerFamily({"StepLarge/surface", Kind::surface, false, {250000, 500000, 1000000}, "openCascade",
+                    openCascadeRun, "stepmeshpeer could not read the file", "large STEP model imported through a module",
+                    "(program: zorvcli, zorv.graphManipulator.add; peer: stepmeshpeer, Open CASCADE reading and "
+                    "meshing, its whole run)",
+                    "one face on a B-spline surface of n control points"});
     return true;
 }();
 
 } // namespace
-
