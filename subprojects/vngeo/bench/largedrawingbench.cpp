@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -367,7 +368,9 @@ std::string contents(const std::string &path)
     return out.str();
 }
 
-// The program's reading of the file through the module; once per file.
+// The program's reading of the file through the module, once per file: the fastest of
+// three runs (a single run of a few hundred milliseconds on a busy machine varies by half)
+// and the highest peak.
 const Measured &programOf(const std::string &file)
 {
     static std::map<std::string, Measured> runs;
@@ -375,13 +378,20 @@ const Measured &programOf(const std::string &file)
     if (added) {
         const std::string output = folder() + "/program.out";
         const bool step = file.ends_with(".step");
-        const double peak = runMeasured({VNGEO_ZORVCLI, "-c", "--script-dir", folder(), "-m", step ? "add.js" : "read.js",
-                                         "--function", "run", file},
-                                        output);
-        const std::string out = contents(output);
-        const auto at = out.find("\"seconds\":");
-        if (peak > 0 && at != std::string::npos && (!step || out.find("\"success\"") != std::string::npos)) {
-            it->second = {std::strtod(out.c_str() + at + 10, nullptr), peak};
+        for (int round = 0; round < 3; ++round) {
+            const double peak = runMeasured({VNGEO_ZORVCLI, "-c", "--script-dir", folder(), "-m",
+                                             step ? "add.js" : "read.js", "--function", "run", file},
+                                            output);
+            const std::string out = contents(output);
+            const auto at = out.find("\"seconds\":");
+            if (peak <= 0 || at == std::string::npos || (step && out.find("\"success\"") == std::string::npos)) {
+                it->second = {};
+                break;
+            }
+            const double seconds = std::strtod(out.c_str() + at + 10, nullptr);
+            Measured &m = it->second;
+            m.seconds = round == 0 ? seconds : std::min(m.seconds, seconds);
+            m.peakMegabytes = std::max(m.peakMegabytes, peak);
         }
     }
     return it->second;
