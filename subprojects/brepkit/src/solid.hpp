@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brepkit {
@@ -365,7 +366,7 @@ enum class StepRefusal : int {
 // the geometric, topological and product entities must be clean, no assembly may contain
 // itself, the transfer must report no failure, and every body must come out valid, a
 // solid closed.
-Result<StepModel> readStep(const std::string &text, std::ostream &messages);
+Result<StepModel> readStep(std::string_view text, std::ostream &messages);
 // Turns a body into a solid with the tolerance; the body's colours become face colours.
 Result<Solid> convertStepBody(const StepBody &body, double tolerance, std::ostream &messages);
 

@@ -893,12 +893,13 @@ QVariant JsGeometryUtil::createLayered(QVariant inputData)
             }
             return constValue(drawing);
         };
-        // The DXF reader reads the bytes where they lie; only the GEO reader needs a copy.
-        auto dxf = vngeo::d2::layeredFromDxf(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        // Both readers read the bytes where they lie.
+        const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        auto dxf = vngeo::d2::layeredFromDxf(text);
         if (dxf.recognised && dxf.status == 0) {
             return value(std::move(dxf.layered));
         }
-        auto geo = vngeo::d2::layeredFromGeo(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        auto geo = vngeo::d2::layeredFromGeo(text);
         if (geo.layeredImport.recognised && geo.layeredImport.status == 0) {
             return value(std::move(geo.layeredImport.layered));
         }
@@ -1059,7 +1060,7 @@ QVariant JsGeometryUtil::createLayeredExtraData(QVariant inputData)
     return scriptCall(*this, "createLayeredExtraData", [&] {
         const auto bytes = fromQVariant<QByteArray>(**activeReferencer, inputData);
         // GEO only: a DXF file declares no sheet; nothing read gives the empty record.
-        const auto geo = vngeo::d2::layeredFromGeo(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        const auto geo = vngeo::d2::layeredFromGeo(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         LayeredExtraDataEntry entry;
         if (geo.layeredImport.recognised && geo.layeredImport.status == 0) {
             entry = {geo.extraData.thickness, geo.extraData.name, geo.extraData.material};
