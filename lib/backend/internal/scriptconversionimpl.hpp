@@ -31,7 +31,7 @@ template <typename T>
 T fromQVariant(ScriptReferencer &referencer, const QVariant &argument)
 {
     try {
-        ScriptInputArchive archive(QVariant(argument), &referencer);
+        ScriptInputArchive archive(plainScriptValue(argument), &referencer);
         T value{};
         archive(value);
         return value;

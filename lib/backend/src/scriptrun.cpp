@@ -1,5 +1,7 @@
 #include "scriptrun.hpp"
 
+#include "scripting/scriptconversion.hpp"
+
 #include <fmtqt.hpp>
 
 #include <QJSEngine>
@@ -111,13 +113,8 @@ const char *const runHelpersProperty = "zorvRunHelpers";
 
 QJSValue runHelpers(QJSEngine *engine)
 {
-    const QVariant stored = engine->property(runHelpersProperty);
-    if (stored.isValid()) {
-        return stored.value<QJSValue>();
-    }
-    const QJSValue helpers = engine->evaluate(QString::fromLatin1(runHelpersSource).arg(QLatin1String(textEndMarker)));
-    engine->setProperty(runHelpersProperty, QVariant::fromValue(helpers));
-    return helpers;
+    static const QByteArray source = QString::fromLatin1(runHelpersSource).arg(QLatin1String(textEndMarker)).toLatin1();
+    return engineScript(engine, runHelpersProperty, source.constData());
 }
 
 } // namespace

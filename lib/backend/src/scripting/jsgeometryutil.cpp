@@ -1077,7 +1077,7 @@ QVariant JsGeometryUtil::asyncShadow(QVariant assembly, QVariant camera)
     return scriptCall(*this, "asyncShadow", [&] {
         const auto view = convertNamed<vngeo::d3::Camera3>(**activeReferencer, camera, "vngeo::d3::Camera3<double>");
         // The null handle, which other functions refuse, has no shadow.
-        const QVariantMap handle = assembly.toMap();
+        const QVariantMap handle = plainScriptValue(assembly).toMap();
         if (handle.value(QStringLiteral("_referenceId")).toInt() == -1 &&
             handle.value(QStringLiteral("_type")).toString().toStdString() ==
                 vnqtbase::detail::handleTypeName<vngeo::d3::Assembly>()) {
