@@ -1,11 +1,15 @@
 #include <scriptconversionimpl.hpp>
 #include <scripting/jscall.hpp>
 
+#include <d3/archive.hpp>
+#include <vngeoarchive.hpp>
+
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -121,6 +125,21 @@ INSTANTIATE_TEST_SUITE_P(
                              R"(Error converting script argument of type QString for function "readFile")"),
         badArgument<double>("UndefinedForANumber", "floatToString", QVariant(),
                             R"(Error converting script argument of type double for function "floatToString")"),
+        // A value is not taken for another: no number or text for a list, no fraction, NaN
+        // or text without a number for an integer.
+        badArgument<vngeo::Point2d>("NumberForTheEntriesOfAPoint", "tsp", js(R"({"entries": 7})"),
+                                    R"(Error converting script argument of type vngeo::Point<double, 2ul> for function "tsp")"),
+        badArgument<vngeo::d3::AssemblyPath>(
+            "TextForTheIndicesOfAPath", "resolvePath", js(R"({"indices": "x"})"),
+            R"(Error converting script argument of type vngeo::d3::AssemblyPath for function "resolvePath")"),
+        badArgument<std::int32_t>("FractionForAnInteger", "f", js("0.5"),
+                                  R"(Error converting script argument of type int for function "f")"),
+        badArgument<std::int32_t>("NotANumberForAnInteger", "f", QVariant(qQNaN()),
+                                  R"(Error converting script argument of type int for function "f")"),
+        badArgument<std::int32_t>("BeyondTheRangeOfAnInteger", "f", js("2147483648"),
+                                  R"(Error converting script argument of type int for function "f")"),
+        badArgument<std::int32_t>("TextWithoutANumberForAnInteger", "f", js(R"("abc")"),
+                                  R"(Error converting script argument of type int for function "f")"),
         ArgumentErrorCase{"WhenBothAreBadTheLastIsNamed",
                           [](ScriptReferencer &r) {
                               return callError<AssemblyPtr, FileType>(r, "createFileContent",
@@ -134,6 +153,9 @@ TEST_F(ScriptConversion, ArgumentsThatConvert)
     EXPECT_EQ(fromQVariant<QString>(referencer, js("12")), QStringLiteral("12"));
     EXPECT_EQ(fromQVariant<double>(referencer, js(R"("abc")")), 0.0);
     EXPECT_EQ(fromQVariant<double>(referencer, js(R"("2.5")")), 2.5);
+    EXPECT_EQ(fromQVariant<std::int32_t>(referencer, js("-2147483648")), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(fromQVariant<std::int32_t>(referencer, js(R"("12")")), 12);
+    EXPECT_EQ(fromQVariant<std::uint32_t>(referencer, js("4294967295")), 4294967295u);
     EXPECT_EQ(fromQVariant<FileType>(referencer, js(R"("png")")), FileType::png);
     EXPECT_EQ(fromQVariant<FileType>(referencer, js(R"("geo")")), FileType::geo);
     const QVariant argument = handle(assemblyType, 1);
