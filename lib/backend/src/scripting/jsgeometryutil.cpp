@@ -535,7 +535,9 @@ QVariant JsGeometryUtil::combineScenes(QVariant scenes)
     return scriptCall(*this, "combineScenes", [&] {
         const auto items = sceneListArgument(**activeReferencer, scenes);
         if (items.empty()) {
-            return toQVariant(**activeReferencer, ScenePtr());
+            // The null handle would stand in for a scene that no scene function takes.
+            raiseScriptError(QStringLiteral("geo.util.combineScenes(): No scene to combine"));
+            return QVariant();
         }
         // Made before the first one is extended: a later item may share its objects.
         std::vector<ScenePtr> later;
