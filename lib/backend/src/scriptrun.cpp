@@ -197,6 +197,14 @@ zorv::ScriptResult processResult(QJSEngine *engine, const QString &runId, const 
         SPDLOG_ERROR("[js]: Uncaught value: {}", result.error);
         return result;
     }
+    if (!value.isError() && !nestsWithin(value)) {
+        // The engine's JSON writer would recurse past the end of the stack.
+        result.type = zorv::ScriptResult::Type::Error;
+        result.error = QStringLiteral("Script result cannot be converted to JSON: it nests deeper than %1 levels")
+                           .arg(maxScriptValueDepth);
+        SPDLOG_ERROR("[js]: {}", result.error);
+        return result;
+    }
     if (!value.isError()) {
         const QJSValue copy = deepCopy(engine, value);
         if (!copy.isError()) {
