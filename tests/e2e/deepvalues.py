@@ -55,6 +55,9 @@ export function run() {
                   attempt(() => zorv.io.net.http.post("http://127.0.0.1:9/", "text/plain", arrays(100000))),
                   attempt(() => zorv.io.sql.execBoundQuery("none", "SELECT ?", arrays(100000))),
                   attempt(() => zorv.geo.util.createIop(arrays(1024))), attempt(() => zorv.geo.util.createIop(arrays(10312)))];
+    // A value that holds itself twice would be endless to write out: refused at once.
+    const cyclic = {}; cyclic.a = cyclic; cyclic.b = [cyclic];
+    out.cyclic = [attempt(() => zorv.sharedData.write(cyclic)), attempt(() => zorv.util.toKey(cyclic))];
     // Table JSON text: a member nested deep in a row.
     const text = n => JSON.stringify([row]).slice(0, -2) + ', "deep": ' + "[".repeat(n - 2) + "]".repeat(n - 2) + "}]";
     out.json = [1024, 1025, 100000].map(n => zorv.tables.parseJson("sheetMaterial", text(n)) !== undefined);
@@ -115,6 +118,10 @@ def main():
             refused("QList<QVariant>", "execBoundQuery"), refused(segments, "createIop"),
             refused(segments, "createIop")])
         check("table JSON text", out["json"], [True, False, False])
+        key_type = ("zorv::backend::ApiVariant<zorv::backend::VertexObject, zorv::api::GraphNodeIdObject, "
+                    "zorv::api::GraphNodeRootIdObject, std::shared_ptr<vngeo::d3::Assembly const>, "
+                    "std::shared_ptr<vngeo::d3::Brep const>, std::shared_ptr<zorv::cam::TwoDimRepresentation const> >")
+        check("a value that holds itself", out["cyclic"], [shared, refused(key_type, "toKey")])
 
         for n, expected in ((1024, "Success"), (1025, "Error"), (100000, "Error")):
             run = subprocess.run([zorvcli, "-c"], input=RESULT.format(n=n).encode(), cwd=work,

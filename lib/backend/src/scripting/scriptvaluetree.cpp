@@ -3,8 +3,10 @@
 #include <QJSEngine>
 #include <QJSValueIterator>
 
+#include <algorithm>
 #include <deque>
 #include <limits>
+#include <vector>
 
 // Script values as trees of variants, with the depth of their nesting bounded. The
 // engine's own conversion of a script array or object recurses once per level without a
@@ -90,6 +92,8 @@ public:
     ScriptLevel(const ScriptLevel &) = delete;
     ScriptLevel &operator=(const ScriptLevel &) = delete;
 
+    [[nodiscard]] bool holds(const QJSValue &value) const { return container.strictlyEquals(value); }
+
     // The next member, or false when there is none left.
     bool next(QJSValue &member)
     {
@@ -131,6 +135,9 @@ public:
     PlainLevel(const PlainLevel &) = delete;
     PlainLevel &operator=(const PlainLevel &) = delete;
 
+    // Variant trees hold no cycles.
+    [[nodiscard]] bool holds(const QVariant &) const { return false; }
+
     bool next(QVariant &item)
     {
         if (index < list.size()) {
@@ -160,7 +167,8 @@ bool isPlainContainer(const QVariant &value)
 // Whether the containers below a container nest at most `depth` deep, the root counted:
 // the path from the root to the member being looked at is held in a list, never on the
 // call stack. A member that is no container is measured by leafWithin(member, levels
-// left below the path).
+// left below the path). A container that is already on the path (a cycle) is not entered
+// again, as the engine's conversion does not enter it either.
 template <typename Level, typename Value, typename IsContainer, typename LeafWithin, typename... Context>
 bool pathWithin(const Value &root, int depth, IsContainer isContainer, LeafWithin leafWithin,
                 const Context &...context)
@@ -181,6 +189,8 @@ bool pathWithin(const Value &root, int depth, IsContainer isContainer, LeafWithi
                 return false;
             continue;
         }
+        if (std::any_of(path.begin(), path.end(), [&](const Level &level) { return level.holds(member); }))
+            continue;
         if (below < 1)
             return false;
         path.emplace_back(member, context...);
@@ -198,36 +208,43 @@ bool scriptValueWithin(const QJSValue &value, int depth, const ScriptValueReader
 
 // A script value as variants, as the engine converts it (arrays to lists, objects to maps
 // of their own enumerable members, everything else as one value), but made here, each
-// member read once, and refused with ConversionException(refusedAs) below `depth` levels.
-// What is measured is what is converted: a getter cannot hand a deeper value to a second
-// reading. Arrays and plain objects are taken apart here; other objects (class instances,
-// typed arrays, native lists) keep the engine's own rules, safe once their depth is known.
+// member read once, and refused with ConversionException(refusedAs) below `depth` levels
+// or where it holds itself (a cycle, which no native value can take). What is measured is
+// what is converted: a getter cannot hand a deeper value to a second reading. Arrays and
+// plain objects are taken apart here; other objects (class instances, typed arrays, native
+// lists) keep the engine's own rules, safe once their depth is known. `path` holds the
+// containers from the root down to the value; the recursion is as deep as the limit only.
 QVariant boundedVariant(const QJSValue &value, int depth, const ScriptValueReader &reader,
-                        const std::type_info &refusedAs)
+                        const std::type_info &refusedAs, std::vector<QJSValue> &path)
 {
     if (!isScriptContainer(value))
         return value.toVariant();
-    if (depth < 1)
+    if (depth < 1 || std::any_of(path.begin(), path.end(), [&](const QJSValue &v) { return v.strictlyEquals(value); }))
         throw detail::ConversionException(refusedAs);
-    if (value.isArray()) {
-        const int length = reader.length(value);
-        QVariantList list;
-        for (int index = 0; index < length; ++index)
-            list.append(boundedVariant(value.property(static_cast<quint32>(index)), depth - 1, reader, refusedAs));
-        return list;
-    }
-    if (!reader.isPlainObject(value)) {
+    if (!value.isArray() && !reader.isPlainObject(value)) {
         if (!scriptValueWithin(value, depth, reader))
             throw detail::ConversionException(refusedAs);
         return value.toVariant();
     }
-    QVariantMap map;
-    QJSValueIterator members(value);
-    while (members.hasNext()) {
-        members.next();
-        map.insert(members.name(), boundedVariant(members.value(), depth - 1, reader, refusedAs));
+    path.push_back(value);
+    QVariant result;
+    if (value.isArray()) {
+        const int length = reader.length(value);
+        QVariantList list;
+        for (int index = 0; index < length; ++index)
+            list.append(boundedVariant(value.property(static_cast<quint32>(index)), depth - 1, reader, refusedAs, path));
+        result = std::move(list);
+    } else {
+        QVariantMap map;
+        QJSValueIterator members(value);
+        while (members.hasNext()) {
+            members.next();
+            map.insert(members.name(), boundedVariant(members.value(), depth - 1, reader, refusedAs, path));
+        }
+        result = std::move(map);
     }
-    return map;
+    path.pop_back();
+    return result;
 }
 
 } // namespace
@@ -256,7 +273,8 @@ QVariant plainScriptValue(const QVariant &argument, const std::type_info &refuse
         const QJSValue value = argument.value<QJSValue>();
         if (!isScriptContainer(value))
             return argument;
-        return boundedVariant(value, maxScriptValueDepth, ScriptValueReader(value), refusedAs);
+        std::vector<QJSValue> path;
+        return boundedVariant(value, maxScriptValueDepth, ScriptValueReader(value), refusedAs, path);
     }
     if (!nestsWithin(argument, maxScriptValueDepth))
         throw detail::ConversionException(refusedAs);
