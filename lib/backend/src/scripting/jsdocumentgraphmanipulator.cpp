@@ -1050,7 +1050,7 @@ QVariant JsDocumentGraphManipulator::addConstAssemblyWithProcess(QVariant assemb
                         fromQVariants<std::shared_ptr<const vngeo::d3::Assembly>, ProcessType, QString>(
                             **activeReferencer, {assembly, processType, processId});
                     return plainResult(addConstAssemblyImplImpl(
-                        [&] { Q_EMIT addConstAssemblyWithProcessSignal(a, type, id); }));
+                        [&, &a = a, &type = type, &id = id] { Q_EMIT addConstAssemblyWithProcessSignal(a, type, id); }));
                 });
 }
 

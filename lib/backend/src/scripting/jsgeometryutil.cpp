@@ -944,7 +944,7 @@ QVariant JsGeometryUtil::addLayersToScene(QVariant scene, QVariant layered, QVar
         if (!layers) {
             return toQVariant(**activeReferencer, ScenePtr(std::make_shared<vngeo::d2::Scene>()));
         }
-        return sceneResult(**activeReferencer, base->extended([&](vngeo::d2::Scene &result) {
+        return sceneResult(**activeReferencer, base->extended([&, &style = style](vngeo::d2::Scene &result) {
             addLayerPaths(result, *drawing, *layers, style);
         }));
     });
@@ -1040,7 +1040,7 @@ QVariant JsGeometryUtil::addBendLinesToScene(QVariant scene, QVariant labels, QV
                 **activeReferencer, {labels, bendLines, objectDatas});
         const auto base = sceneArgument(**activeReferencer, scene);
         std::optional<std::string> failure;
-        auto result = base->extended([&](vngeo::d2::Scene &drawn) {
+        auto result = base->extended([&, withLabels = withLabels, &lines = lines, &datas = datas](vngeo::d2::Scene &drawn) {
             failure = drawBendLines(drawn, withLabels, lines.values(), datas.values());
         });
         if (failure) {

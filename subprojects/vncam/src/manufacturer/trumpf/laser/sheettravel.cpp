@@ -857,7 +857,9 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
     // below by the distances to the cell's box); the walk stops once the cells left cannot beat
     // the k + 1 best found, or lie beyond the end's hidden distance: it measures the nodes inside
     // a narrow ellipse round u and the goal instead of every node.
-    const auto [minX, minY] = grid.origin();
+    // Plain names, not a structured binding: clang 14 (the fuzzing build) cannot capture one.
+    const double minX = grid.origin()[0];
+    const double minY = grid.origin()[1];
     const double cellSize = grid.cellSide();
     const std::uint32_t columns = grid.columnCount();
     const std::uint32_t rows = grid.rowCount();
