@@ -199,9 +199,20 @@ QVariant argumentOf(const QJSValue &value)
     return value.toVariant();
 }
 
-// Equal trees, NaN equal to NaN; recursion as deep as the trees, which are bounded.
+bool isNumber(const QVariant &v)
+{
+    return v.userType() == QMetaType::Int || v.userType() == QMetaType::Double;
+}
+
+// Equal trees; numbers by their value, NaN equal to NaN (the value interface hands a whole
+// number over as an integer, where the engine's conversion may keep it a double). The
+// recursion is as deep as the trees, which are bounded.
 bool same(const QVariant &a, const QVariant &b)
 {
+    if (isNumber(a) && isNumber(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
     if (a.userType() != b.userType())
         return false;
     if (a.userType() == QMetaType::QVariantList) {
@@ -222,8 +233,6 @@ bool same(const QVariant &a, const QVariant &b)
                 return false;
         return true;
     }
-    if (a.userType() == QMetaType::Double && std::isnan(a.toDouble()))
-        return std::isnan(b.toDouble());
     return a == b;
 }
 
