@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <vector>
 
 // Script values as trees of variants, with the depth of their nesting bounded. The
@@ -57,10 +58,14 @@ public:
         objectPrototype = engine->newObject().prototype();
     }
 
-    // The length as the engine's conversion reads it (an int).
-    [[nodiscard]] int length(const QJSValue &array) const
+    // The length as the engine's conversion reads it (an int); nothing when the engine runs
+    // no script now (a run being interrupted), so that no array passes for an empty one.
+    [[nodiscard]] std::optional<int> length(const QJSValue &array) const
     {
-        return static_cast<int>(lengthOf.call({array}).toUInt());
+        const QJSValue length = lengthOf.call({array});
+        if (!length.isNumber())
+            return std::nullopt;
+        return static_cast<int>(length.toUInt());
     }
 
     // An object made by an object literal, Object.create(null) or new Object.
@@ -75,6 +80,11 @@ private:
     QJSValue objectPrototype;
 };
 
+// An array whose length the engine does not give now: its depth is unknown.
+struct UnreadableArray
+{
+};
+
 // An array or object on the path from the root to the value being looked at, with the
 // place of its next member: an index below the array's length (a hole reads through the
 // prototype, as in the engine's conversion), the engine's own order of an object's
@@ -85,9 +95,11 @@ public:
     ScriptLevel(const QJSValue &value, const ScriptValueReader &reader)
         : container(value)
         , array(container.isArray())
-        , length(array ? reader.length(container) : 0)
+        , length(array ? reader.length(container).value_or(-1) : 0)
         , members(array ? QJSValue() : container)
     {
+        if (length < 0)
+            throw UnreadableArray{};
     }
     ScriptLevel(const ScriptLevel &) = delete;
     ScriptLevel &operator=(const ScriptLevel &) = delete;
@@ -202,8 +214,12 @@ bool scriptValueWithin(const QJSValue &value, int depth, const ScriptValueReader
 {
     if (!isScriptContainer(value))
         return true;
-    return pathWithin<ScriptLevel>(
-        value, depth, isScriptContainer, [](const QJSValue &, int) { return true; }, reader);
+    try {
+        return pathWithin<ScriptLevel>(
+            value, depth, isScriptContainer, [](const QJSValue &, int) { return true; }, reader);
+    } catch (const UnreadableArray &) {
+        return false;
+    }
 }
 
 // A script value as variants, as the engine converts it (arrays to lists, objects to maps
@@ -229,9 +245,11 @@ QVariant boundedVariant(const QJSValue &value, int depth, const ScriptValueReade
     path.push_back(value);
     QVariant result;
     if (value.isArray()) {
-        const int length = reader.length(value);
+        const std::optional<int> length = reader.length(value);
+        if (!length)
+            throw detail::ConversionException(refusedAs);
         QVariantList list;
-        for (int index = 0; index < length; ++index)
+        for (int index = 0; index < *length; ++index)
             list.append(boundedVariant(value.property(static_cast<quint32>(index)), depth - 1, reader, refusedAs, path));
         result = std::move(list);
     } else {
