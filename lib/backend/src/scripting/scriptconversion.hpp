@@ -121,7 +121,7 @@ inline constexpr int maxScriptValueDepth = 1024;
 [[nodiscard]] QVariant plainScriptValue(const QVariant &argument, const std::type_info &refusedAs = typeid(QVariant));
 
 // A script value made once per engine from the source text and kept with the engine under
-// the key (a helper function, for example).
+// the key (a function that the native code calls, for example).
 [[nodiscard]] QJSValue engineScript(QJSEngine *engine, const char *key, const char *source);
 
 // A byte argument: an ArrayBuffer gives its bytes, a text its UTF-8 bytes, undefined no
