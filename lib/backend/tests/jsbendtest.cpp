@@ -287,13 +287,14 @@ TEST_F(Bend, RefusedHandlesAndEntryLists)
         EXPECT_FALSE(object.affectedSegments(js(bad), entries({})).isValid());
         EXPECT_EQ(takeErrors(), conversionError(representationType, "affectedSegments")) << bad;
     }
-    // Entries are converted before the handle; a value that is no array is no entry.
+    // Entries are converted before the handle; a value that is no array is no list of
+    // entries, and a value that is no entry is none.
     for (const std::string bad : {R"([{"bendDescriptor":0}])", R"([{"affectDistance":1}])", "[3]",
-                                  R"([{"bendDescriptor":{},"affectDistance":1}])"}) {
+                                  R"([{"bendDescriptor":{},"affectDistance":1}])", "{}", "7"}) {
         EXPECT_FALSE(object.computeLowerDieAffectZones(js("5"), js(bad)).isValid());
         EXPECT_EQ(takeErrors(), conversionError(entriesType, "computeLowerDieAffectZones")) << bad;
     }
-    EXPECT_TRUE(object.computeLowerDieAffectZones(handle(part()), js("{}")).toList().isEmpty());
+    EXPECT_TRUE(object.computeLowerDieAffectZones(handle(part()), js("[]")).toList().isEmpty());
     EXPECT_EQ(takeErrors(), "");
 }
 

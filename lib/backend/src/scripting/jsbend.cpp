@@ -72,7 +72,7 @@ template <rowapi::Type T>
 std::vector<rowapi::Row<T>> rowsArgument(const QVariant &argument)
 {
     try {
-        const rowapi::Table<T> rows = rowapi::rowsFromValue<T>(argument);
+        const rowapi::Table<T> rows = rowapi::rowsFromValue<T>(plainScriptValue(argument));
         return std::vector<rowapi::Row<T>>(rows.begin(), rows.end());
     } catch (...) {
         throw detail::ConversionException(typeid(ApiReadonlyVector<rowapi::Row<T>>));

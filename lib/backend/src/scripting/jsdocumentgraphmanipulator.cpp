@@ -1106,7 +1106,7 @@ QVariant JsDocumentGraphManipulator::addConstAssemblyWithProcess(QVariant assemb
                             fmt::format("No process type found for id \"{}\"", shownProcessId(id)));
                     }
                     return plainResult(addConstAssemblyImplImpl(
-                        [&] { Q_EMIT addConstAssemblyWithProcessSignal(a, type, id); }));
+                        [&, &a = a, &type = type, &id = id] { Q_EMIT addConstAssemblyWithProcessSignal(a, type, id); }));
                 });
 }
 

@@ -539,7 +539,9 @@ QVariant JsGeometryUtil::combineScenes(QVariant scenes)
     return scriptCall(*this, "combineScenes", [&] {
         const auto items = sceneListArgument(**activeReferencer, scenes);
         if (items.empty()) {
-            return toQVariant(**activeReferencer, ScenePtr());
+            // The null handle would stand in for a scene that no scene function takes.
+            raiseScriptError(QStringLiteral("geo.util.combineScenes(): No scene to combine"));
+            return QVariant();
         }
         // Made before the first one is extended: a later item may share its objects.
         std::vector<ScenePtr> later;
@@ -947,7 +949,7 @@ QVariant JsGeometryUtil::addLayersToScene(QVariant scene, QVariant layered, QVar
         if (!layers) {
             return toQVariant(**activeReferencer, ScenePtr(std::make_shared<vngeo::d2::Scene>()));
         }
-        return sceneResult(**activeReferencer, base->extended([&](vngeo::d2::Scene &result) {
+        return sceneResult(**activeReferencer, base->extended([&, &style = style](vngeo::d2::Scene &result) {
             addLayerPaths(result, *drawing, *layers, style);
         }));
     });
@@ -1043,7 +1045,7 @@ QVariant JsGeometryUtil::addBendLinesToScene(QVariant scene, QVariant labels, QV
                 **activeReferencer, {labels, bendLines, objectDatas});
         const auto base = sceneArgument(**activeReferencer, scene);
         std::optional<std::string> failure;
-        auto result = base->extended([&](vngeo::d2::Scene &drawn) {
+        auto result = base->extended([&, withLabels = withLabels, &lines = lines, &datas = datas](vngeo::d2::Scene &drawn) {
             failure = drawBendLines(drawn, withLabels, lines.values(), datas.values());
         });
         if (failure) {
@@ -1082,7 +1084,7 @@ QVariant JsGeometryUtil::asyncShadow(QVariant assembly, QVariant camera)
     return scriptCall(*this, "asyncShadow", [&] {
         const auto view = convertNamed<vngeo::d3::Camera3>(**activeReferencer, camera, "vngeo::d3::Camera3<double>");
         // The null handle, which other functions refuse, has no shadow.
-        const QVariantMap handle = assembly.toMap();
+        const QVariantMap handle = plainScriptValue(assembly).toMap();
         if (handle.value(QStringLiteral("_referenceId")).toInt() == -1 &&
             handle.value(QStringLiteral("_type")).toString().toStdString() ==
                 vnqtbase::detail::handleTypeName<vngeo::d3::Assembly>()) {

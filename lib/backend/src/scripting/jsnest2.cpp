@@ -359,7 +359,8 @@ QVariant JsNest2::addNestingToScene(QVariant scene, QVariant twoDimRep, QVariant
         Checks checks(*this, "addNestingToSceneImpl");
         const bool drawable = checks.holdsNestings(representation) && checks.nestingInBounds(representation, descriptor);
         // A failed check hands back a scene equal to the given one.
-        return sceneResult(**activeReferencer, base->extended([&](vngeo::d2::Scene &drawn) {
+        return sceneResult(**activeReferencer, base->extended([&, &representation = representation, descriptor = descriptor,
+                                                               &style = style](vngeo::d2::Scene &drawn) {
             if (!drawable) {
                 return;
             }
