@@ -19,11 +19,8 @@ and the cover assembly; the others one process per function, and a process that 
 a signal or hangs has its calls made again one by one, so that each outcome is the call's.
 
 The sweep fails on any SIGNAL or HANG, on a WRONG outcome, and on a valid call that fails.
-KNOWN outcomes are wrong outcomes of the argument conversion shared by all functions (a
-list given as no list, an integer given as NaN): they are listed, not failed, unless
---strict is given.
 
-Usage: argsweep.py ZORVCLI SAMPLE_DATA_DIR [--table FILE] [--only PREFIX] [--jobs N] [--strict]
+Usage: argsweep.py ZORVCLI SAMPLE_DATA_DIR [--table FILE] [--only PREFIX] [--jobs N]
 """
 
 import argparse
@@ -482,27 +479,6 @@ TAKES = {
     "strict": set(),
 }
 
-# Wrong outcomes of the argument conversion shared by every function, which is mended
-# there: a value that is no list read as the empty list, and an integer (a descriptor, a
-# layer number, a history size) read from a number that is no whole number in its range.
-INTEGER_ARGUMENTS = {("geo.brep.faceArea", "fd"), ("cam.nest2.partIop", "partDescriptor"),
-                     ("geo.util.isLayerEmpty", "layerDescriptor"), ("geo.util.layerPaths", "layerDescriptor"),
-                     ("geo.util.layerDescriptorWithNumber", "layerNumber"),
-                     ("graphManipulator.setMaxHistorySize", "maxSize")}
-INTEGER_ARGUMENTS |= {(f"cam.nest2.{f}", "nestingDescriptor")
-                      for f in ("nesting", "nestingBoundingBox", "nestingTargetBoundary", "nestingMultiplicity",
-                                "addNestingToScene", "netVolumeNestedParts")}
-
-
-def known(function, parameter, type_text, label):
-    """Why an accepted bad value is the shared conversion's fault, or None."""
-    if "[]" in type_text:
-        return "no list read as the empty list"
-    if (function, parameter) in INTEGER_ARGUMENTS and label in ("NaN", "Infinity", "1e308"):
-        return "an integer read from a number that is no whole number in range"
-    return None
-
-
 def parse_signature(line):
     """'zorv.a.b(T1 p1, T2 p2)' -> ('a.b', [(T1, p1), (T2, p2)])."""
     head, _, rest = line.partition("(")
@@ -633,7 +609,7 @@ def changes_state(function):
                                 "documentCreator."))
 
 
-def judge(function, parameters, calls, results, strict):
+def judge(function, parameters, calls, results):
     rows = []
     for (label, index, value, call), result in zip(calls, results):
         if index is None:
@@ -649,7 +625,7 @@ def judge(function, parameters, calls, results, strict):
             if verdict == "accepted" and function.startswith("graphManipulator.") and result["accepted"] == "false":
                 verdict = "refused"
             if verdict == "accepted" and value not in TAKES[range_]:
-                verdict = "KNOWN" if known(function, name, type_text, label) and not strict else "WRONG"
+                verdict = "WRONG"
         if verdict is None:
             verdict = next(iter(result))
         rows.append({"function": function, "parameter": name, "range": range_, "value": label, "verdict": verdict,
@@ -665,7 +641,6 @@ def main():
     parser.add_argument("--only", default="")
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--limit", type=float, default=30.0, help="seconds a call may take")
-    parser.add_argument("--strict", action="store_true", help="outcomes of KNOWN faults fail too")
     options = parser.parse_args()
 
     with tempfile.TemporaryDirectory() as home:
@@ -690,7 +665,7 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
         futures = [(job, pool.submit(runner.outcomes, job[2])) for job in jobs]
         for (function, parameters, group), future in futures:
-            rows += judge(function, parameters, group, future.result(), options.strict)
+            rows += judge(function, parameters, group, future.result())
 
     counts = {}
     for row in rows:
@@ -702,7 +677,7 @@ def main():
                 detail = row["detail"].replace("|", "\\|").replace("\n", " ")[:120]
                 f.write(f"| {row['function']} | {row['parameter']} | {row['range']} | {row['value']} | "
                         f"{row['verdict']} | {detail} |\n")
-    bad = [r for r in rows if r["verdict"] not in ("refused", "accepted", "KNOWN")]
+    bad = [r for r in rows if r["verdict"] not in ("refused", "accepted")]
     summary = ", ".join(f"{k} {v}" for k, v in sorted(counts.items()))
     if bad:
         sys.exit("\n".join(f"{r['verdict']}: {r['function']}({r['parameter']} = {r['value']}): {r['detail'][:200]}"

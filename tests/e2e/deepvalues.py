@@ -28,7 +28,7 @@ const DEPTHS = [1024, 1025, 10312, 100000];
 export function run() {
     const gm = zorv.graphManipulator;
     const out = {};
-    gm.createNode("sheetBending", "");
+    gm.createNode("sheetBending", "dieBendingId");
     const vertex = () => zorv.graph.vertices()[0];
     // Graph user data: a plain object argument, kept in the graph and in its document file.
     out.graphUserData = DEPTHS.map(n => attempt(() => gm.changeGraphUserData(objects(n))));

@@ -89,10 +89,11 @@ def digits(prefix, name, value):
     return whole(prefix, name, value, 1074)
 
 
-def or_integer(text, function):
+def or_integer(text, function, type_name="int"):
     """A number that is no whole number in an integer's range: refused either by its range or,
-    where the argument's conversion refuses such numbers for every integer, as no integer."""
-    return (text, conversion("int", function))
+    where the argument's conversion refuses such numbers for every integer, as no integer
+    (the packing's time limit names its type by its mangled name, "i")."""
+    return (text, conversion(type_name, function))
 
 
 def laser(function, name, value):
@@ -231,7 +232,7 @@ def ROWS():
          "zorv.cam.nest3.asyncNest(bin, [{assembly: zorv.geo.assembly.fromIop(plate, 2, \"p\"), multiplicity: 1, mass: 1}], x)",
          "200", is_handle,
          [("-1", whole("cam.nest3.asyncNest", "timeLimitInMilliseconds", -1, 2147483647)),
-          (NAN, or_integer(whole("cam.nest3.asyncNest", "timeLimitInMilliseconds", "nan", 2147483647), "asyncNest"))]),
+          (NAN, or_integer(whole("cam.nest3.asyncNest", "timeLimitInMilliseconds", "nan", 2147483647), "asyncNest", "i"))]),
         ("setCoordinateSystem coordinateSystem",
          'zorv.geo.assembly.setCoordinateSystem(zorv.geo.assembly.fromIop(plate, 2, "p"), x)',
          "{origin: v([1, 2, 3]), unitaryMatrix: v([0, 1, 0, -1, 0, 0, 0, 0, 1])}", is_handle,
