@@ -34,10 +34,12 @@ export function run() {
     zorv.graph.vertices().forEach(v => {
         const type = node.workStepType(v);
         const bent = zorv.graph.targets(v).some(t => node.workStepType(t) === "sheetBending");
-        if (type === "sheetBending" || (type === "sheetCutting" && !bent)) {
+        // A forced bend that cannot be unfolded has no flat part (its reply state says why).
+        const flat = node.twoDimRep(v);
+        if (flat !== undefined && (type === "sheetBending" || (type === "sheetCutting" && !bent))) {
             const scene = g.addInnerOuterPolygonsToScene(
                 g.createScene({material: "", thickness: 0, identifier: "", comment: "", globalMaterial: ""}),
-                zorv.cam.util.extractInnerOuterPolygons(node.twoDimRep(v)), {});
+                zorv.cam.util.extractInnerOuterPolygons(flat), {});
             bytes += g.renderScene(scene, "dxf", {}).byteLength;
             ++parts;
         }
