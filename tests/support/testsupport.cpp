@@ -88,6 +88,28 @@ CheckerRun runPythonChecker(const std::string &script, const std::string &inputF
     return run;
 }
 
+ReferenceRun runPythonReference(const std::string &script, const std::string &name,
+                                const std::vector<std::string> &requests)
+{
+    const std::string dir = makeTempDir(name);
+    const std::string in = dir + "/requests.txt";
+    const std::string out = dir + "/answers.txt";
+    {
+        std::ofstream file(in);
+        for (const std::string &r : requests) {
+            file << r << "\n";
+        }
+    }
+    ReferenceRun run;
+    run.command = python() + " " + script + " " + in + " " + out;
+    run.status = std::system(run.command.c_str());
+    std::ifstream file(out);
+    for (std::string line; std::getline(file, line);) {
+        run.answers.push_back(line);
+    }
+    return run;
+}
+
 std::string pythonModulesMissing(std::initializer_list<const char *> modules)
 {
     if (python().empty() || !std::filesystem::exists(python())) {

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace zorvtest {
 
@@ -40,6 +41,18 @@ struct CheckerRun
     std::string output;
 };
 [[nodiscard]] CheckerRun runPythonChecker(const std::string &script, const std::string &inputFile);
+
+// Runs a reference script with the Python interpreter above as `script REQUESTS ANSWERS`,
+// REQUESTS a new file below the test home (in a folder named after `name`) that holds the
+// request lines: the command, its exit status and the lines of ANSWERS.
+struct ReferenceRun
+{
+    std::string command;
+    int status = -1;
+    std::vector<std::string> answers;
+};
+[[nodiscard]] ReferenceRun runPythonReference(const std::string &script, const std::string &name,
+                                              const std::vector<std::string> &requests);
 
 // True under CI (CI=true), where everything the tests need is installed.
 [[nodiscard]] bool underCi();
