@@ -295,24 +295,25 @@ bool enclosesNoArea(const IntegerRing &ring)
     return polygonsOf(ringSet(ring)).empty();
 }
 
+namespace {
+
+// The two sets cover the same area: their symmetric difference is empty.
+bool coverTheSame(PolygonSet a, const PolygonSet &b)
+{
+    a ^= b;
+    return polygonsOf(a).empty();
+}
+
+} // namespace
+
 bool ringsEqual(const IntegerRing &a, const IntegerRing &b)
 {
-    if (a == b) {
-        return true;
-    }
-    PolygonSet difference = ringSet(a);
-    difference ^= ringSet(b);
-    return polygonsOf(difference).empty();
+    return a == b || coverTheSame(ringSet(a), ringSet(b));
 }
 
 bool polygonsEqual(const IntegerPolygon &a, const IntegerPolygon &b)
 {
-    if (a == b) {
-        return true;
-    }
-    PolygonSet difference = polygonSet(a);
-    difference ^= polygonSet(b);
-    return polygonsOf(difference).empty();
+    return a == b || coverTheSame(polygonSet(a), polygonSet(b));
 }
 
 bool isFreeTestPoint(const IntegerRing &p, const std::vector<IntegerRing> &candidates, std::int32_t x, std::int32_t y)
