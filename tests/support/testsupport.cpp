@@ -1,5 +1,6 @@
 #include "testsupport.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -46,6 +47,15 @@ std::string makeTempDir(const std::string &name)
     const std::string path = testHome() + "/" + name + "-" + std::to_string(++counter);
     std::filesystem::create_directories(path);
     return path;
+}
+
+QCoreApplication &coreApplication(const char *name)
+{
+    static std::string program = name;
+    static int argc = 1;
+    static char *argv[] = {program.data(), nullptr};
+    static QCoreApplication instance(argc, argv);
+    return instance;
 }
 
 std::string privateOdbcRegistry(const std::string &driverLibrary)

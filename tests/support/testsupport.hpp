@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class QCoreApplication;
+
 namespace zorvtest {
 
 // The private home folder of this test run (also HOME and XDG_CONFIG_HOME).
@@ -13,6 +15,12 @@ namespace zorvtest {
 
 // A new empty folder below the test home.
 [[nodiscard]] std::string makeTempDir(const std::string &name);
+
+// The process's QCoreApplication, made on the first call with `name` as the program's name
+// (its argv[0], hence the application name that settings paths take); later calls return
+// the same object whatever their name, so that the test files of one executable never make
+// a second one.
+QCoreApplication &coreApplication(const char *name);
 
 // The folder of the sample files in the repository (tests/data).
 [[nodiscard]] std::string sampleDataDir();
