@@ -221,8 +221,9 @@ Box3 fromOcct(const Bnd_Box &box);
 
 // The faces of a shape in exploration order, each as it is met (orientation composed).
 std::vector<TopoDS_Face> facesOf(const TopoDS_Shape &shape);
-// A compound holding the faces.
+// A compound holding the faces, or the edges.
 TopoDS_Shape compoundOf(const std::vector<TopoDS_Face> &faces);
+TopoDS_Shape compoundOf(const std::vector<TopoDS_Edge> &edges);
 // The outer wire first, then the others in their stored order.
 std::vector<TopoDS_Wire> wiresOf(const TopoDS_Face &face);
 // The normal of the face's side (the surface normal, turned over for a reversed face) at

@@ -153,15 +153,30 @@ std::vector<TopoDS_Face> facesOf(const TopoDS_Shape &shape)
     return faces;
 }
 
-TopoDS_Shape compoundOf(const std::vector<TopoDS_Face> &faces)
+namespace {
+
+template <typename Shape>
+TopoDS_Shape compoundOfShapes(const std::vector<Shape> &shapes)
 {
     BRep_Builder builder;
     TopoDS_Compound compound;
     builder.MakeCompound(compound);
-    for (const TopoDS_Face &f : faces) {
-        builder.Add(compound, f);
+    for (const Shape &s : shapes) {
+        builder.Add(compound, s);
     }
     return compound;
+}
+
+} // namespace
+
+TopoDS_Shape compoundOf(const std::vector<TopoDS_Face> &faces)
+{
+    return compoundOfShapes(faces);
+}
+
+TopoDS_Shape compoundOf(const std::vector<TopoDS_Edge> &edges)
+{
+    return compoundOfShapes(edges);
 }
 
 std::vector<TopoDS_Wire> wiresOf(const TopoDS_Face &face)

@@ -15,6 +15,8 @@
 // uniform in [800, 1000] (seeds 1 and 2), the second operand centred at (700, 300). Their
 // area_gap compares the Area's own area with GEOS's.
 
+#include "../tests/shapefixtures.hpp"
+
 #include <d2/area.hpp>
 #include <d2/areaconversion.hpp>
 #include <vnexception.hpp>
@@ -45,34 +47,12 @@ using vngeo::d2::InnerOuterPolygon;
 using vngeo::d2::Path;
 using vngeo::d2::Polygon;
 using vngeo::d2::Segment;
+using vngeotest::circle;
+using vngeotest::rectangle;
+using vngeotest::roundedRectangle;
 
 constexpr double geosSagitta = 1e-3;
 constexpr int geosRepetitions = 3;
-
-Path rectangle(double x0, double y0, double x1, double y1)
-{
-    return {Segment(Point2d(x0, y0), Point2d(x1, y0)), Segment(Point2d(x1, y0), Point2d(x1, y1)),
-            Segment(Point2d(x1, y1), Point2d(x0, y1)), Segment(Point2d(x0, y1), Point2d(x0, y0))};
-}
-
-Path circle(Point2d c, double r)
-{
-    const Point2d start(c.x() + r, c.y());
-    return {Segment(start, start, c, Segment::Type::arcCcw)};
-}
-
-Path roundedRectangle(double x0, double y0, double x1, double y1, double r)
-{
-    constexpr auto ccw = Segment::Type::arcCcw;
-    return {Segment(Point2d(x0 + r, y0), Point2d(x1 - r, y0)),
-            Segment(Point2d(x1 - r, y0), Point2d(x1, y0 + r), Point2d(x1 - r, y0 + r), ccw),
-            Segment(Point2d(x1, y0 + r), Point2d(x1, y1 - r)),
-            Segment(Point2d(x1, y1 - r), Point2d(x1 - r, y1), Point2d(x1 - r, y1 - r), ccw),
-            Segment(Point2d(x1 - r, y1), Point2d(x0 + r, y1)),
-            Segment(Point2d(x0 + r, y1), Point2d(x0, y1 - r), Point2d(x0 + r, y1 - r), ccw),
-            Segment(Point2d(x0, y1 - r), Point2d(x0, y0 + r)),
-            Segment(Point2d(x0, y0 + r), Point2d(x0 + r, y0), Point2d(x0 + r, y0 + r), ccw)};
-}
 
 // The sheet `widths` times 3000 wide: 40 columns of 25 holes per 3000.
 InnerOuterPolygon sheetRegion(int widths)
@@ -165,28 +145,10 @@ const Data &data(std::int64_t holes)
     return *d;
 }
 
-std::string ringText(const Path &path)
-{
-    std::ostringstream out;
-    out.precision(17);
-    for (const Segment &s : path) {
-        if (s.type == Segment::Type::line) {
-            out << " L " << s.from.x() << " " << s.from.y() << " " << s.to.x() << " " << s.to.y();
-        } else {
-            out << " A " << s.from.x() << " " << s.from.y() << " " << s.to.x() << " " << s.to.y() << " "
-                << s.center.x() << " " << s.center.y() << " " << (s.type == Segment::Type::arcCcw ? "ccw" : "cw");
-        }
-    }
-    return out.str();
-}
-
 void writeRegions(std::ostream &out, const std::string &name, const std::vector<InnerOuterPolygon> &regions)
 {
-    for (const InnerOuterPolygon &r : regions) {
-        out << "face " << name << ringText(r.outerPolygon.path) << "\n";
-        for (const Polygon &h : r.innerPolygons) {
-            out << "hole " << name << ringText(h.path) << "\n";
-        }
+    for (const std::string &line : vngeotest::regionLines(name, regions)) {
+        out << line << "\n";
     }
 }
 
@@ -320,32 +282,22 @@ enum class PlainShape { wavyDisc = 0, randomStar = 1 };
 
 constexpr double plainShift[2] = {700, 300};
 
-Path closedPolyline(const std::vector<Point2d> &points)
-{
-    Path path;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        path.emplace_back(points[i], points[(i + 1) % points.size()]);
-    }
-    return path;
-}
-
 // The first operand centred at the origin, the second at plainShift.
 InnerOuterPolygon plainRegion(PlainShape shape, int n, int which)
 {
-    std::mt19937 random(static_cast<std::mt19937::result_type>(which + 1));
-    std::uniform_real_distribution<double> radius(800, 1000);
-    const double cx = which == 0 ? 0 : plainShift[0];
-    const double cy = which == 0 ? 0 : plainShift[1];
+    const Point2d center = which == 0 ? Point2d(0, 0) : Point2d(plainShift[0], plainShift[1]);
+    if (shape == PlainShape::randomStar) {
+        std::mt19937 random(static_cast<std::mt19937::result_type>(which + 1));
+        return vngeotest::region(vngeotest::equiangularStar(random, center, 1000, n));
+    }
     std::vector<Point2d> points;
     points.reserve(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
         const double a = 2 * std::numbers::pi * k / n;
-        const double r = shape == PlainShape::wavyDisc ? 900 + 60 * std::sin(7 * a) : radius(random);
-        points.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+        const double r = 900 + 60 * std::sin(7 * a);
+        points.emplace_back(center.x() + r * std::cos(a), center.y() + r * std::sin(a));
     }
-    InnerOuterPolygon region;
-    region.outerPolygon = Polygon(closedPolyline(points));
-    return region;
+    return vngeotest::region(vngeotest::polyline(points));
 }
 
 struct PlainData

@@ -42,7 +42,7 @@ std::vector<Pair> pairs()
                    {region(roundedRectangle(-8, -5, 8, 5, 2))},
                    [] {
                        std::mt19937 random(5);
-                       return std::vector{region(star(random, Point2d(3, 2), 4, 9, 11, true))};
+                       return std::vector{region(simpleRandomStar(random, Point2d(3, 2), 4, 9, 11, true))};
                    }()});
     all.push_back({"squaresSharingAnEdge", {region(rectangle(0, 0, 1, 1))}, {region(rectangle(1, 0, 2, 1))}});
     all.push_back({"discInHole",
@@ -112,8 +112,8 @@ TEST(AreaOracle, BooleansMatchShapely)
     for (std::size_t i = 0; i < checks.size(); ++i) {
         const Check &c = checks[i];
         SCOPED_TRACE(c.label);
-        const auto area = numbersOf(answers[2 * i], 2);
-        const auto xorArea = numbersOf(answers[2 * i + 1], 3);
+        const auto area = oracleNumbers(answers[2 * i], 2);
+        const auto xorArea = oracleNumbers(answers[2 * i + 1], 3);
         ASSERT_EQ(area.size(), 2u);
         ASSERT_EQ(xorArea.size(), 1u);
         const double boundary = area[1];
@@ -162,10 +162,10 @@ TEST(AreaOracle, SplitByLineMatchesShapely)
     const auto answers = askOracle(requests);
     ASSERT_EQ(answers.size(), labels.size());
     for (std::size_t i = 0; i < labels.size(); i += 3) {
-        const auto whole = numbersOf(answers[i + 2], 2);
+        const auto whole = oracleNumbers(answers[i + 2], 2);
         for (std::size_t k = 0; k < 2; ++k) {
             SCOPED_TRACE(labels[i + k]);
-            EXPECT_LE(numbersOf(answers[i + k], 3).at(0), densifiedGap * (whole.at(1) + 1));
+            EXPECT_LE(oracleNumbers(answers[i + k], 3).at(0), densifiedGap * (whole.at(1) + 1));
         }
     }
 }
@@ -195,9 +195,9 @@ TEST(AreaOracle, ConversionAndBoxesMatchShapely)
     ASSERT_EQ(answers.size(), 3 * sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {
         SCOPED_TRACE("region" + std::to_string(i));
-        const double boundary = numbersOf(answers[3 * i + 2], 2).at(1);
-        EXPECT_LE(numbersOf(answers[3 * i], 3).at(0), densifiedGap * boundary);
-        const auto bounds = numbersOf(answers[3 * i + 1], 2);
+        const double boundary = oracleNumbers(answers[3 * i + 2], 2).at(1);
+        EXPECT_LE(oracleNumbers(answers[3 * i], 3).at(0), densifiedGap * boundary);
+        const auto bounds = oracleNumbers(answers[3 * i + 1], 2);
         const Box<double, 2> tight = areas[i].tightBoundingBox();
         const Box<double, 2> quick = areas[i].boundingBox();
         EXPECT_NEAR(tight.lower.x(), bounds.at(0), densifiedGap);
@@ -209,24 +209,6 @@ TEST(AreaOracle, ConversionAndBoxesMatchShapely)
         EXPECT_GE(quick.upper.x(), tight.upper.x());
         EXPECT_GE(quick.upper.y(), tight.upper.y());
     }
-}
-
-// A star of n corners at equal angles with radii uniform in [0.8 r, r]: spiky and simple,
-// and two of them cross each other at many points close together.
-Path equiangularStar(std::mt19937 &random, Point2d center, double r, int n)
-{
-    std::uniform_real_distribution<double> radius(0.8 * r, r);
-    std::vector<Point2d> corners;
-    for (int k = 0; k < n; ++k) {
-        const double a = 2 * pi * k / n;
-        const double rk = radius(random);
-        corners.emplace_back(center.x() + rk * std::cos(a), center.y() + rk * std::sin(a));
-    }
-    Path path;
-    for (std::size_t k = 0; k < corners.size(); ++k) {
-        path.emplace_back(corners[k], corners[(k + 1) % corners.size()]);
-    }
-    return path;
 }
 
 // Booleans of regions bounded by lines only, which take the exact way of plain regions,
@@ -246,7 +228,8 @@ TEST(AreaOracle, PlainPolygonBooleansMatchShapely)
     std::uniform_real_distribution<double> offset(-6, 6);
     for (int i = 0; i < 6; ++i) {
         const auto holed = [&](Point2d c, double size) {
-            return region(star(random, c, 0.7 * size, size, 80, false), {star(random, c, 0.2 * size, 0.4 * size, 40, false)});
+            return region(simpleRandomStar(random, c, 0.7 * size, size, 80, false),
+                          {simpleRandomStar(random, c, 0.2 * size, 0.4 * size, 40, false)});
         };
         std::vector<InnerOuterPolygon> a{holed(Point2d(0, 0), 12)};
         if (i % 2 == 1) {
@@ -296,12 +279,12 @@ TEST(AreaOracle, PlainPolygonBooleansMatchShapely)
     ASSERT_EQ(answers.size(), 3 * checks.size() / 2);
     for (std::size_t i = 0; i < checks.size(); i += 2) {
         const std::size_t k = i / 2 * 3;
-        const double area = numbersOf(answers[k], 2).at(0);
+        const double area = oracleNumbers(answers[k], 2).at(0);
         for (std::size_t w = 0; w < 2; ++w) {
             const Check &c = checks[i + w];
             SCOPED_TRACE(c.label);
             EXPECT_NEAR(c.area, area, 1e-9 * c.scale);
-            EXPECT_LE(numbersOf(answers[k + 1 + w], 3).at(0), 1e-9 * c.scale);
+            EXPECT_LE(oracleNumbers(answers[k + 1 + w], 3).at(0), 1e-9 * c.scale);
         }
     }
 }

@@ -293,7 +293,7 @@ TEST(Area, RigidTransformsKeepTheRegion)
         // mirror takes its topology).
         Area a = areaOf(randomRegion(random, Point2d(3, -2), 20));
         if (i >= 6) {
-            a = areaOf(region(star(random, Point2d(3, -2), 12, 20, 30, false)));
+            a = areaOf(region(simpleRandomStar(random, Point2d(3, -2), 12, 20, 30, false)));
             booleanOperation(a, areaOf(region(rectangle(0, -5, 30, 5))), vngeo::d2::BooleanOperationType::subtract);
         }
         const double t = angle(random);
@@ -352,8 +352,8 @@ TEST(Area, TextRoundTripsExactly)
         c.emplace_back("booleanResult", std::move(cut));
         // Regions of lines only are united as point rings; their topology is built when
         // first asked for.
-        Area plain = areaOf(region(star(random, Point2d(0, 0), 6, 10, 40, false)));
-        booleanOperation(plain, areaOf(region(star(random, Point2d(5, 1), 6, 10, 40, false))),
+        Area plain = areaOf(region(simpleRandomStar(random, Point2d(0, 0), 6, 10, 40, false)));
+        booleanOperation(plain, areaOf(region(simpleRandomStar(random, Point2d(5, 1), 6, 10, 40, false))),
                          vngeo::d2::BooleanOperationType::unite);
         c.emplace_back("plainBooleanResult", std::move(plain));
         return c;

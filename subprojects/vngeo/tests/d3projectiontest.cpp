@@ -37,6 +37,7 @@ using CS = CoordinateSystem<double, 3>;
 constexpr double pi = std::numbers::pi;
 
 using d3test::at;
+using d3test::faceAt;
 
 CS rotatedAboutX(CS cs, double angle)
 {
@@ -60,18 +61,6 @@ CS rotatedAboutY(CS cs, double angle)
 double exactArea(const d2::Area &area)
 {
     return extrudeArea(area, V3(0.0, 0.0, 1.0))->volume();
-}
-
-FaceDescriptor faceAt(const Brep &brep, const P3 &p)
-{
-    unsigned best = 0;
-    for (unsigned f = 1; f < brep.faceCount(); ++f) {
-        if (squaredDistance(brep.facePoint(FaceDescriptor(f), 0.5, 0.5), p) <
-            squaredDistance(brep.facePoint(FaceDescriptor(best), 0.5, 0.5), p)) {
-            best = f;
-        }
-    }
-    return FaceDescriptor(best);
 }
 
 FaceUseDescriptor frontOf(FaceDescriptor f)
