@@ -92,13 +92,15 @@ QJSValue deepCopy(QJSEngine *engine, const QJSValue &value)
 
 namespace {
 
-// Replaces the built-ins with functions of the same name and length, as writable,
-// configurable, non-enumerable members. What the built-ins check (a callback that is no
+// Replaces the built-ins (and Object.values, whose reading of getters goes on in the same
+// way) with functions of the same name and length, as writable, configurable,
+// non-enumerable members. What the built-ins check (a callback that is no
 // function, a receiver that is no typed array) they still do themselves, with their own
 // errors. forEach runs its loop in script code, which leaves at the throw; sort keeps the
 // engine's sort and makes the comparison inert after a throw (every later pair compares
 // equal, no script code runs), then throws the value that was thrown, unchanged.
-const char *const callbackLoopsSource = R"((function (apply, define, getPrototypeOf, describe, toObject, toNumber, floor, min) {
+const char *const callbackLoopsSource = R"((function (apply, invoke, define, getPrototypeOf, describe, ownKeys, toObject,
+                                                toNumber, floor, min) {
     "use strict";
     // An error made in the functions here (a built-in's own, such as the TypeError of a
     // callback that is no function) is given the file and line of the script's call, as
@@ -155,7 +157,7 @@ const char *const callbackLoopsSource = R"((function (apply, define, getPrototyp
         }
         for (let index = 0; index < length; ++index) {
             if (index in object)
-                apply(callback, thisArg, [object[index], index, object]);
+                invoke(callback, thisArg, object[index], index, object);
         }
     };
     replace(arrayPrototype, "forEach", function forEach(callback) {
@@ -190,8 +192,25 @@ const char *const callbackLoopsSource = R"((function (apply, define, getPrototyp
             throw thrown;
         return sorted;
     });
-})(Reflect.apply, Object.defineProperty, Object.getPrototypeOf, Object.getOwnPropertyDescriptor, Object, Number,
-   Math.floor, Math.min))";
+    // Own enumerable string-keyed members in the order of their keys, each looked at when
+    // its turn comes, as the engine's Object.values reads them.
+    const objectValues = Object.values;
+    const isEnumerable = Object.prototype.propertyIsEnumerable;
+    replace(Object, "values", function values(value) {
+        if (value === undefined || value === null)
+            return apply(objectValues, Object, arguments);
+        const object = toObject(value);
+        const keys = ownKeys(object);
+        const result = [];
+        for (let index = 0; index < keys.length; ++index) {
+            const key = keys[index];
+            if (typeof key === "string" && invoke(isEnumerable, object, key))
+                result[result.length] = object[key];
+        }
+        return result;
+    });
+})(Reflect.apply, Function.prototype.call.bind(Function.prototype.call), Object.defineProperty, Object.getPrototypeOf,
+   Object.getOwnPropertyDescriptor, Reflect.ownKeys, Object, Number, Math.floor, Math.min))";
 
 // Set to false before a text runs, to true by the text's last statement; a global that
 // no enumeration of the global object shows.

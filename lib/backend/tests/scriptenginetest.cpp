@@ -192,6 +192,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    "catch (e) { return e === e1; } });\n"
                                    "try { [3, 1, 2].sort(t(e2)); } catch (e) { r.push(e === e2); } r.join() + n"),
                     {}, ScriptResult::Type::Success, QStringLiteral("true,true,true3"), ""},
+        TextRunCase{"ObjectValues",
+                    QStringLiteral("var o = {b: 1, 2: 'two', get a() { delete this.c; return 'a'; }, c: 3};\n"
+                                   "Object.defineProperty(o, 'hidden', {value: 0}); o[Symbol('s')] = 4;\n"
+                                   "[Object.values(o).join(), Object.values('xy').join(), Object.values.name, Object.values.length]"
+                                   ".join(' ')"),
+                    {}, ScriptResult::Type::Success, QStringLiteral("two,1,a x,y values 1"), ""},
+        TextRunCase{"ObjectValuesOfNull", QStringLiteral("Object.values(null)"), {}, ScriptResult::Type::Error, {},
+                    "In script \"file:7\" at line 1:0: TypeError"},
         TextRunCase{"SortWithAComparison",
                     QStringLiteral("[[3, 1, 2].sort(function (a, b) { return b - a; }).join(), [10, 9, 1].sort().join(), "
                                    "[].forEach.name, [].forEach.length, [].sort.name, [].sort.length, "
@@ -281,6 +289,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CallbackLoopCase{"TypedArrayForEach", QStringLiteral("new Int32Array(4).forEach(callback);")},
                       CallbackLoopCase{"SortComparator",
                                        QStringLiteral("[5, 3, 1, 2, 4].sort(function (a, b) { callback(); return a - b; });")},
+                      CallbackLoopCase{"ObjectValuesOfGetters",
+                                       QStringLiteral("Object.values({get a() { callback(); }, get b() { callback(); }, "
+                                                      "get c() { callback(); }});")},
                       CallbackLoopCase{"ForOf", QStringLiteral("for (const x of [1, 2, 3]) callback();")}),
     [](const auto &info) { return info.param.name; });
 
