@@ -79,6 +79,7 @@ template <typename... PropertiesT>
 void ScriptEngine<PropertiesT...>::startJavaScriptEngine()
 {
     jsEngine = new QJSEngine(this);
+    stopCallbackLoopsAtThrow(jsEngine);
     pageAnchor = jsEngine->globalObject();
     QJSValue zorv = jsEngine->newQObject(environment);
     for (const auto &[name, object] : scriptObjects) {

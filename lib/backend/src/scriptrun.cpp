@@ -92,6 +92,126 @@ QJSValue deepCopy(QJSEngine *engine, const QJSValue &value)
 
 namespace {
 
+// Replaces the built-ins (and Object.values, whose reading of getters goes on in the same
+// way) with functions of the same name and length, as writable, configurable,
+// non-enumerable members. What the built-ins check (a callback that is no
+// function, a receiver that is no typed array) they still do themselves, with their own
+// errors. forEach runs its loop in script code, which leaves at the throw; sort keeps the
+// engine's sort and makes the comparison inert after a throw (every later pair compares
+// equal, no script code runs), then throws the value that was thrown, unchanged.
+const char *const callbackLoopsSource = R"((function (apply, invoke, define, getPrototypeOf, describe, ownKeys, toObject,
+                                                toNumber, floor, min) {
+    "use strict";
+    // An error made in the functions here (a built-in's own, such as the TypeError of a
+    // callback that is no function) is given the file and line of the script's call, as
+    // the engine's own built-ins leave it (its stack, which cannot be written, keeps the
+    // frames of these functions); others are the script's own and pass unchanged.
+    const ownFile = new Error().fileName;
+    const ownFrame = function (frame) {
+        const end = frame.lastIndexOf(":");
+        return frame.substring(frame.indexOf("@") + 1, end) === ownFile;
+    };
+    const placed = function (error) {
+        if (!(error instanceof Error) || error.fileName !== ownFile || typeof error.stack !== "string")
+            return error;
+        const frames = error.stack.split("\n");
+        let first = 0;
+        while (first < frames.length && ownFrame(frames[first]))
+            ++first;
+        if (first < frames.length) {
+            const frame = frames[first];
+            const end = frame.lastIndexOf(":");
+            error.fileName = frame.substring(frame.indexOf("@") + 1, end);
+            error.lineNumber = toNumber(frame.substring(end + 1));
+        }
+        return error;
+    };
+    const guarded = function (method) {
+        return function (callback) {
+            try {
+                return apply(method, this, arguments);
+            } catch (error) {
+                throw placed(error);
+            }
+        };
+    };
+    const arrayPrototype = Array.prototype;
+    const typedArrayPrototype = getPrototypeOf(Int8Array.prototype);
+    const arrayForEach = arrayPrototype.forEach;
+    const arraySort = arrayPrototype.sort;
+    const typedForEach = typedArrayPrototype.forEach;
+    const typedTag = describe(typedArrayPrototype, Symbol.toStringTag).get;
+    const typedLength = describe(typedArrayPrototype, "length").get;
+    const replace = function (object, name, method) {
+        const guard = guarded(method);
+        define(guard, "name", {value: name});
+        define(object, name, {value: guard, writable: true, enumerable: false, configurable: true});
+    };
+    const each = function (object, length, callback, thisArg) {
+        if (thisArg === undefined) {
+            for (let index = 0; index < length; ++index) {
+                if (index in object)
+                    callback(object[index], index, object);
+            }
+            return;
+        }
+        for (let index = 0; index < length; ++index) {
+            if (index in object)
+                invoke(callback, thisArg, object[index], index, object);
+        }
+    };
+    replace(arrayPrototype, "forEach", function forEach(callback) {
+        if (this === undefined || this === null || typeof callback !== "function")
+            return apply(arrayForEach, this, arguments);
+        const object = toObject(this);
+        const length = toNumber(object.length);
+        each(object, length > 0 ? min(floor(length), 9007199254740991) : 0, callback, arguments[1]);
+    });
+    replace(typedArrayPrototype, "forEach", function forEach(callback) {
+        if (typeof callback !== "function" || apply(typedTag, this, []) === undefined)
+            return apply(typedForEach, this, arguments);
+        each(this, apply(typedLength, this, []), callback, arguments[1]);
+    });
+    replace(arrayPrototype, "sort", function sort(comparefn) {
+        if (typeof comparefn !== "function")
+            return apply(arraySort, this, arguments);
+        let failed = false;
+        let thrown;
+        const sorted = apply(arraySort, this, [function (a, b) {
+            if (failed)
+                return 0;
+            try {
+                return comparefn(a, b);
+            } catch (error) {
+                failed = true;
+                thrown = error;
+                return 0;
+            }
+        }]);
+        if (failed)
+            throw thrown;
+        return sorted;
+    });
+    // Own enumerable string-keyed members in the order of their keys, each looked at when
+    // its turn comes, as the engine's Object.values reads them.
+    const objectValues = Object.values;
+    const isEnumerable = Object.prototype.propertyIsEnumerable;
+    replace(Object, "values", function values(value) {
+        if (value === undefined || value === null)
+            return apply(objectValues, Object, arguments);
+        const object = toObject(value);
+        const keys = ownKeys(object);
+        const result = [];
+        for (let index = 0; index < keys.length; ++index) {
+            const key = keys[index];
+            if (typeof key === "string" && invoke(isEnumerable, object, key))
+                result[result.length] = object[key];
+        }
+        return result;
+    });
+})(Reflect.apply, Function.prototype.call.bind(Function.prototype.call), Object.defineProperty, Object.getPrototypeOf,
+   Object.getOwnPropertyDescriptor, Reflect.ownKeys, Object, Number, Math.floor, Math.min))";
+
 // Set to false before a text runs, to true by the text's last statement; a global that
 // no enumeration of the global object shows.
 const char *const textEndMarker = "__zorvTextRunEnded";
@@ -118,6 +238,15 @@ QJSValue runHelpers(QJSEngine *engine)
 }
 
 } // namespace
+
+void stopCallbackLoopsAtThrow(QJSEngine *engine)
+{
+    const QJSValue result =
+        engine->evaluate(QString::fromLatin1(callbackLoopsSource), QStringLiteral("zorv:callback-loops"));
+    if (result.isError()) {
+        SPDLOG_ERROR("The script engine's callback loops stay as they are: {}", result.toString());
+    }
+}
 
 RunOutcome callFunction(QJSEngine *engine, const QJSValue &function, const QList<QJSValue> &args)
 {

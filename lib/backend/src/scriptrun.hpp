@@ -14,6 +14,14 @@ class QJSEngine;
 
 namespace zorv::backend {
 
+// Makes the engine's Array.prototype.forEach, %TypedArray%.prototype.forEach,
+// Array.prototype.sort (with a comparison function) and Object.values end at the first
+// throw of their callback or getter, as a script loop does. The engine's own ones call the
+// next one with the error still pending: the native call that comes first in it then
+// runs, and its own error takes the place of the first. Called once on each new engine,
+// before any script runs.
+void stopCallbackLoopsAtThrow(QJSEngine *engine);
+
 // Arguments of a run as script values, in order.
 [[nodiscard]] QList<QJSValue> processArgumentList(QJSEngine *engine, const QVariantList &args);
 

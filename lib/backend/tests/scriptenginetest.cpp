@@ -168,6 +168,38 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("try { zorv.throwError({a: 1}); 1 } catch (e) { e.message }"), {},
                     ScriptResult::Type::Success,
                     QStringLiteral("Error converting script argument of type QString for function \"throwError\""), ""},
+        // forEach and sort with a comparison, as the engine defines them: holes skipped,
+        // this, index and array passed, array-likes and typed arrays iterated, the
+        // built-in's own errors, the thrown value itself passed on, the name and length.
+        TextRunCase{"ForEachArguments",
+                    QStringLiteral("var r = []; [1, , 3].forEach(function (x, i, a) { r.push(this.p + x + i + a.length); }, "
+                                   "{p: 'p'}); Array.prototype.forEach.call('ab', function (c) { r.push(c); }); "
+                                   "new Int32Array([4, 5]).forEach(function (x, i) { r.push(x * 10 + i); }); r.join()"),
+                    {}, ScriptResult::Type::Success, QStringLiteral("p103,p323,a,b,40,51"), ""},
+        TextRunCase{"ForEachOfNoFunction", QStringLiteral("[1].forEach(5)"), {}, ScriptResult::Type::Error, {},
+                    "In script \"file:7\" at line 1:0: TypeError"},
+        TextRunCase{"TypedForEachOfNoTypedArray",
+                    QStringLiteral("Object.getPrototypeOf(Int8Array.prototype).forEach.call([1], function () {})"), {},
+                    ScriptResult::Type::Error, {}, "In script \"file:7\" at line 1:0: TypeError"},
+        TextRunCase{"ThrowLeavesForEachAndSortAsItWas",
+                    QStringLiteral("var n = 0, e1 = {}, e2 = {}; function t(e) { return function () { n++; throw e; }; }\n"
+                                   "var r = [[1, 2], new Int8Array(2)].map(function (a) { try { a.forEach(t(e1)); } "
+                                   "catch (e) { return e === e1; } });\n"
+                                   "try { [3, 1, 2].sort(t(e2)); } catch (e) { r.push(e === e2); } r.join() + n"),
+                    {}, ScriptResult::Type::Success, QStringLiteral("true,true,true3"), ""},
+        TextRunCase{"ObjectValues",
+                    QStringLiteral("var o = {b: 1, 2: 'two', get a() { delete this.c; return 'a'; }, c: 3};\n"
+                                   "Object.defineProperty(o, 'hidden', {value: 0}); o[Symbol('s')] = 4;\n"
+                                   "[Object.values(o).join(), Object.values('xy').join(), Object.values.name, Object.values.length]"
+                                   ".join(' ')"),
+                    {}, ScriptResult::Type::Success, QStringLiteral("two,1,a x,y values 1"), ""},
+        TextRunCase{"ObjectValuesOfNull", QStringLiteral("Object.values(null)"), {}, ScriptResult::Type::Error, {},
+                    "In script \"file:7\" at line 1:0: TypeError"},
+        TextRunCase{"SortWithAComparison",
+                    QStringLiteral("[[3, 1, 2].sort(function (a, b) { return b - a; }).join(), [10, 9, 1].sort().join(), "
+                                   "[].forEach.name, [].forEach.length, [].sort.name, [].sort.length, "
+                                   "Object.keys(Array.prototype).length].join(' ')"),
+                    {}, ScriptResult::Type::Success, QStringLiteral("3,2,1 1,10,9 forEach 1 sort 1 0"), ""},
         TextRunCase{"QuitDoesNotStopTheScript", QStringLiteral("zorv.quit(); 5"), {}, ScriptResult::Type::Success, 5,
                     ""}),
     [](const auto &info) { return info.param.name; });
@@ -213,6 +245,50 @@ TEST_F(ScriptEngineTest, CallsAreProfiled)
     EXPECT_EQ(profile.at(".quit").count, 2);
     EXPECT_EQ(profile.at(".version").count, 1);
 }
+
+struct CallbackLoopCase
+{
+    const char *name;
+    QString loop; // one line that calls `callback` more than once
+};
+
+class ThrowInCallbackLoops : public ScriptEngineTest, public ::testing::WithParamInterface<CallbackLoopCase>
+{
+};
+
+// A script function that throws inside a callback ends the loop at that call: the loop
+// calls no native function again (a native call that comes first in a callback runs
+// before the engine looks at the pending error), and the run's error is that call's own.
+TEST_P(ThrowInCallbackLoops, StopAtTheFailingCall)
+{
+    // Locals of a function, not globals: reading a global looks at the pending error.
+    const ScriptResult result =
+        runText(QStringLiteral("var calls = 0;\n(function () {\n"
+                               "  const node = zorv.node, vertex = {vertex: 0, documentGraph: ''};\n"
+                               "  const callback = () => { node.workStepType(vertex); ++calls; };\n  ") +
+                GetParam().loop + QStringLiteral("\n})();"));
+    EXPECT_EQ(static_cast<int>(result.type), static_cast<int>(ScriptResult::Type::Error));
+    EXPECT_EQ(result.error.toStdString(), "In script \"file:7\" at line 4:0: Error: node.workStepType(): Invalid Vertex.");
+    const auto &profile = engine->functionCallProfile();
+    ASSERT_EQ(profile.count("node.workStepType"), 1u);
+    EXPECT_EQ(profile.at("node.workStepType").count, 1);
+    EXPECT_EQ(runText(QStringLiteral("calls")).returnValue, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ThrowInCallbackLoops,
+    ::testing::Values(CallbackLoopCase{"ArrayForEach", QStringLiteral("[1, 2, 3, 4].forEach(callback);")},
+                      CallbackLoopCase{"ArrayFromForEach", QStringLiteral("Array.from([1, 2, 3]).forEach(callback);")},
+                      CallbackLoopCase{"ArrayLikeForEach",
+                                       QStringLiteral("Array.prototype.forEach.call({length: 3, 0: 1, 2: 3}, callback);")},
+                      CallbackLoopCase{"TypedArrayForEach", QStringLiteral("new Int32Array(4).forEach(callback);")},
+                      CallbackLoopCase{"SortComparator",
+                                       QStringLiteral("[5, 3, 1, 2, 4].sort(function (a, b) { callback(); return a - b; });")},
+                      CallbackLoopCase{"ObjectValuesOfGetters",
+                                       QStringLiteral("Object.values({get a() { callback(); }, get b() { callback(); }, "
+                                                      "get c() { callback(); }});")},
+                      CallbackLoopCase{"ForOf", QStringLiteral("for (const x of [1, 2, 3]) callback();")}),
+    [](const auto &info) { return info.param.name; });
 
 class ModuleRuns : public ScriptEngineTest
 {
