@@ -1,7 +1,8 @@
 // Large drawings read as users read them: a module run by the program reads the file's
 // bytes and calls zorv.geo.util.createLayered and layers. Each row gives the time inside
 // the module (the program's start is not counted) and the peak resident memory of the
-// whole process, measured as /usr/bin/time -v does (the child's ru_maxrss).
+// whole process, measured as /usr/bin/time -v does (the ru_maxrss of the command, forked by
+// a small launcher).
 //
 // DXF: one LWPOLYLINE of n vertices, one POLYLINE of n VERTEX records and n circles,
 // written as ezdxf writes them (R2010, handles, owners, subclass markers, $INSUNITS 6),
@@ -331,10 +332,14 @@ const std::string &fileOf(Kind kind, std::size_t n, bool geo)
     return it->second;
 }
 
-// Runs the command with standard output to `output`; the child's peak resident memory (MB),
-// or a negative number when it did not end well.
+// Runs the command with standard output to `output`; the command's peak resident memory
+// (MB), or a negative number when it did not end well. The launcher forks the command: a
+// child of this process would count this process's pages (the generated drawings) in its
+// peak.
 double runMeasured(const std::vector<std::string> &command, const std::string &output)
 {
+    const std::string report = folder() + "/peak";
+    std::remove(report.c_str());
     const pid_t child = fork();
     if (child == 0) {
         const std::string home = folder() + "/home";
@@ -343,8 +348,10 @@ double runMeasured(const std::vector<std::string> &command, const std::string &o
         if (std::freopen(output.c_str(), "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) {
             _exit(127);
         }
+        std::vector<std::string> launched{VNGEO_PEAKRSS, report};
+        launched.insert(launched.end(), command.begin(), command.end());
         std::vector<char *> argv;
-        for (const std::string &a : command) {
+        for (const std::string &a : launched) {
             argv.push_back(const_cast<char *>(a.c_str()));
         }
         argv.push_back(nullptr);
@@ -352,12 +359,12 @@ double runMeasured(const std::vector<std::string> &command, const std::string &o
         _exit(127);
     }
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    waitpid(child, &status, 0);
+    long kibibytes = 0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !(std::ifstream(report) >> kibibytes)) {
         return -1;
     }
-    return static_cast<double>(usage.ru_maxrss) / 1024;
+    return static_cast<double>(kibibytes) / 1024;
 }
 
 std::string contents(const std::string &path)
