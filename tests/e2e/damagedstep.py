@@ -83,6 +83,12 @@ CASES = [
      "the component #11309 of an assembly has no placed shape"),
     ("1..2 coordinate", TUBE, coordinate(b"1..2"), 2),
     ("1.E+ coordinate", BRACKET, coordinate(b"1.E+"), 2),
+    # A point beyond 100 km, where a coordinate's last place nears the kit's tolerance, made
+    # solids of other volumes (1e20: 1,835,008 mm³ for a part of 17,486).
+    ("1e20 coordinate", TUBE, coordinate(b"1.E20"), 3,
+     "the point #7 has a coordinate of 1e+20 mm, beyond the 1e+08 mm within which the kit's tolerance holds"),
+    ("1e50 coordinate", TUBE, coordinate(b"1.E50"), 3,
+     "the point #7 has a coordinate of 1e+50 mm, beyond the 1e+08 mm within which the kit's tolerance holds"),
     ("empty file", BRACKET, lambda text: b"", 1, "the file is empty"),
 ]
 

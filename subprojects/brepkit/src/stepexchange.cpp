@@ -41,6 +41,7 @@
 #include <StepBasic_ProductDefinition.hxx>
 #include <StepBasic_ProductDefinitionFormation.hxx>
 #include <StepBasic_UncertaintyMeasureWithUnit.hxx>
+#include <StepGeom_CartesianPoint.hxx>
 #include <StepGeom_Curve.hxx>
 #include <StepGeom_GeometricRepresentationItem.hxx>
 #include <StepGeom_Pcurve.hxx>
@@ -89,6 +90,7 @@
 #include <XSControl_TransferWriter.hxx>
 #include <XSControl_WorkSession.hxx>
 
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -727,12 +729,39 @@ std::optional<Error> droppedStructure(const Handle(XSControl_WorkSession) &sessi
     return std::nullopt;
 }
 
+// Millimetres per length unit of the file, as the transfer found it.
+double lengthFactor(const Handle(StepData_StepModel) &model)
+{
+    const double factor = model->LocalLengthUnit();
+    return factor > 0 ? factor : 1;
+}
+
+// A point of the file (a vertex, a control point, a placement's origin) farther from the
+// origin than the kit's reach, in millimetres.
+std::optional<Error> farPoint(const Handle(StepData_StepModel) &model)
+{
+    const double factor = lengthFactor(model);
+    for (int i = 1; i <= model->NbEntities(); ++i) {
+        const auto point = Handle(StepGeom_CartesianPoint)::DownCast(model->Value(i));
+        if (point.IsNull()) {
+            continue;
+        }
+        for (int k = 1; k <= point->NbCoordinates(); ++k) {
+            const double mm = point->CoordinatesValue(k) * factor;
+            if (std::abs(mm) > Internal::kitReach) {
+                std::ostringstream text;
+                text << "the point #" << model->IdentLabel(point) << " has a coordinate of " << mm
+                     << " mm, beyond the " << Internal::kitReach << " mm within which the kit's tolerance holds";
+                return refusal(StepRefusal::valueOutOfRange, text.str());
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 double modelTolerance(const Handle(StepData_StepModel) &model)
 {
-    double factor = model->LocalLengthUnit();
-    if (!(factor > 0)) {
-        factor = 1;
-    }
+    const double factor = lengthFactor(model);
     for (int i = 1; i <= model->NbEntities(); ++i) {
         const auto uncertainty = Handle(StepBasic_UncertaintyMeasureWithUnit)::DownCast(model->Value(i));
         if (!uncertainty.IsNull() && !uncertainty->ValueComponentMember().IsNull()) {
@@ -803,7 +832,7 @@ Result<StepModel> readModel(std::string_view text, std::ostream &messages)
             return refusal(StepRefusal::unreadable, "the translator could not transfer the model");
         }
         reader.ChangeReader().PrintCheckTransfer(messages, Standard_True, IFSelect_ItemsByEntity);
-        for (const auto &fault : {transferFailure(reader.ChangeReader().WS(), messages),
+        for (const auto &fault : {farPoint(stepModel), transferFailure(reader.ChangeReader().WS(), messages),
                                   openedSolid(reader.ChangeReader().WS())}) {
             if (fault) {
                 messages << fault->message << '\n';
