@@ -61,7 +61,7 @@ fuzz:
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DZORV_FUZZ=ON -DZORV_BUILD_TESTS=OFF -DZORV_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target base_blobtables_fuzz base_legacytables_fuzz base_tablejson_fuzz base_documentfile_fuzz \
-	  vngeo_dxf_fuzz vngeo_geo_fuzz brepkit_step_fuzz
+	  vngeo_dxf_fuzz vngeo_geo_fuzz brepkit_step_fuzz backend_scriptvalue_fuzz
 	bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:

@@ -34,10 +34,12 @@ export function run() {
     zorv.graph.vertices().forEach(v => {
         const type = node.workStepType(v);
         const bent = zorv.graph.targets(v).some(t => node.workStepType(t) === "sheetBending");
-        if (type === "sheetBending" || (type === "sheetCutting" && !bent)) {
+        // A forced bend that cannot be unfolded has no flat part (its reply state says why).
+        const flat = node.twoDimRep(v);
+        if (flat !== undefined && (type === "sheetBending" || (type === "sheetCutting" && !bent))) {
             const scene = g.addInnerOuterPolygonsToScene(
                 g.createScene({material: "", thickness: 0, identifier: "", comment: "", globalMaterial: ""}),
-                zorv.cam.util.extractInnerOuterPolygons(node.twoDimRep(v)), {});
+                zorv.cam.util.extractInnerOuterPolygons(flat), {});
             bytes += g.renderScene(scene, "dxf", {}).byteLength;
             ++parts;
         }
@@ -67,5 +69,17 @@ print(f"flat parts: {sys.argv[2]}; hooks {float(sys.argv[3]) * 1000:.1f} ms, {10
   "$python" "$here/ratios.py" hyperfine-net "$ZORV_BENCH_ROWS" "$work/hooks.json" \
     "STEP text to flat DXF text through the hook modules (program: one-shot run importing, typing, choosing dies, unfolding and writing; peer: Open CASCADE reading and meshing the same file, the import benchmark's settings)" \
     "$name" "$note"
+done
+
+# The same run of the assembly of 53 solids on 2, 4 and 8 pool threads beside one: the
+# ratio is the speed-up of the whole one-shot run.
+name=openamr_MMP.01.00.00.000_Cover_assembly.STEP
+for j in 2 4 8; do
+  run() { echo "$zorvcli -j $1 -c --script-dir $scripts -m flats.js $work/$name"; }
+  hyperfine --warmup 2 --runs 10 -N --export-json "$work/threads.json" \
+    -n "zorvcli -j $j -m flats.js $name" -n "zorvcli -j 1 -m flats.js $name" "$(run "$j")" "$(run 1)"
+  "$python" "$here/ratios.py" hyperfine "$ZORV_BENCH_ROWS" "$work/threads.json" \
+    "STEP text to flat DXF text through the hook modules on more pool threads (program: the one-shot run of the rows above with -j $j; peer: the same with -j 1; the ratio is the speed-up)" \
+    "$name, 53 solids of 6 kinds"
 done
 own_rows

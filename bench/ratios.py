@@ -17,7 +17,9 @@
   ratios.py gbench ROWS JSON                 rows from a Google Benchmark JSON output: every
                                              peer benchmark labelled
                                              "compare|PROGRAM|WHAT|INPUT" against the
-                                             benchmark PROGRAM with the same arguments
+                                             benchmark PROGRAM with the same arguments;
+                                             one labelled "compare-peak|..." compares the
+                                             counters peakMB of both (peak memory)
   ratios.py nesting ROWS JSONL [OPTIMA]      rows from the JSON lines of nesting_tracks runs:
                                              density on the strip track, sheets on B1 and B2,
                                              bins on B3 (against the optimum of the CSV
@@ -125,11 +127,12 @@ def from_gbench(rows, export):
     seconds = {key(b): b["real_time"] * UNITS[b.get("time_unit", "ns")] for b in runs if "error_occurred" not in b}
     # A program benchmark that failed (its error says how) is a failure row, never a ratio.
     failures = {key(b): b.get("error_message", "failed") for b in runs if "error_occurred" in b}
+    peaks = {key(b): b["peakMB"] for b in runs if "error_occurred" not in b and "peakMB" in b}
     for b in runs:
         label = b.get("label", "")
-        if not label.startswith("compare|"):
+        if not label.startswith(("compare|", "compare-peak|")):
             continue
-        _, program, what, source = label.split("|", 3)
+        kind, program, what, source = label.split("|", 3)
         arguments = benchmark_arguments(b["name"])
         # A peer with a captured name part may stand beside a program benchmark without one.
         numeric = "/".join(p for p in arguments.split("/") if p.lstrip("-").isdigit())
@@ -142,6 +145,17 @@ def from_gbench(rows, export):
                "program": program,
                "peer": b["name"] if "/" in program else
                        b["name"].split("/")[0] + ("/" + arguments.split("/")[0] if numeric != arguments else "")}
+        if kind == "compare-peak":
+            # Peak memory: the peer's peak over the program's; above 1 the program takes less.
+            mine_peak = next((peaks[k] for k in keys if k in peaks), None)
+            peer_peak = b.get("peakMB")
+            row["program_figure"] = (f"peak {mine_peak:.0f} MB" if mine_peak else
+                                     f"failed: {failed}" if failed else "no result in this run")
+            row["peer_figure"] = (f"peak {peer_peak:.0f} MB" if peer_peak and "error_occurred" not in b else
+                                  f"failed: {b.get('error_message', 'failed')}")
+            row["ratio"] = peer_peak / mine_peak if mine_peak and peer_peak and "error_occurred" not in b else None
+            append(rows, row)
+            continue
         if "error_occurred" in b or mine is None:
             # One side failed or is missing: the row says so and carries no ratio.
             row["program_figure"] = (f"{mine * 1000:.3f} ms" if mine is not None
@@ -255,7 +269,8 @@ def table(rows, readme=None):
         f"Written by `make bench` ({stamp}; {machine()}). "
         "The program and its peers ran on the same machine in the same run. "
         "Ratio: the program's speed over the peer's (requests per second, or the peer's "
-        "median time over the program's); above 1 the program is faster. A row where one side failed or "
+        "median time over the program's); above 1 the program is faster. Rows of peak memory give the "
+        "peer's peak over the program's; above 1 the program takes less. A row where one side failed or "
         "is missing shows that in place of a ratio.",
         "",
         *lines,

@@ -14,7 +14,7 @@ packages=(
   qtbase5-dev qtdeclarative5-dev libqt5svg5-dev libqt5sql5-odbc libqt5sql5-sqlite
   qttools5-dev qttools5-dev-tools verdigris
   # libraries
-  libboost-all-dev libspdlog-dev libfmt-dev libcereal-dev nlohmann-json3-dev libdraco-dev
+  libboost-all-dev libspdlog-dev libfmt-dev libcereal-dev nlohmann-json3-dev libdraco-dev zlib1g-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev libtbb-dev occt-misc
   # Open CASCADE's visualization target names fontconfig in its link interface, and its

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """zorv.cam.bend.selectDieGroups through the program: a table of die tables and queries,
 each with the choices it must give, best first, and their values; the log lines of the
-refused inputs; the conversion errors, the last argument first.
+refused inputs; the errors of numbers no bend can have; the conversion errors, the last
+argument first.
 
 Usage: bendscript.py ZORVCLI
 """
@@ -36,8 +37,15 @@ UPPER_MISSING = ("cam.bend.selectDieGroups(): Invalid option submitted. Expectin
                  "to be part of submitted upperDieGroups")
 LOWER_MISSING = ("cam.bend.selectDieGroups(): Invalid option submitted. Expecting lowerDieGroup of each option "
                  "to be part of submitted lowerDieGroups")
-NOT_FINITE = "cam.bend.selectDieGroups(): Invalid query submitted. Expecting finite numbers"
-ROWS_NOT_FINITE = "cam.bend.selectDieGroups(): Invalid rows submitted. Expecting finite numbers"
+ROWS_OUT_OF_RANGE = ("cam.bend.selectDieGroups(): Invalid rows submitted. Expecting finite numbers, sizes not below 0 "
+                     "and angles within a turn")
+LARGEST = 100000000
+
+
+def out_of_range(name, value, lower="of at least 0", upper=LARGEST):
+    """The script error of a query number or inner radius outside its range."""
+    bound = f" and at most {upper}" if upper is not None else ""
+    return {"error": f"cam.bend.selectDieGroups(): {name} must be a finite number {lower}{bound}, not {value}"}
 
 
 def row(upper, lower, thickness, angle, radius, sharp, material="steel"):
@@ -176,14 +184,41 @@ def cases():
     case("rows differing only in material, asked beyond them", [r30, m1, m2], q92, 3.0,
          [database(with_angle(m2, q92)), neutral(q92, 3.0)])
 
-    nan_query = dict(q90, thickness=math.nan)
-    case("a query thickness that is no number", [a], nan_query, 3.0, [], log=NOT_FINITE)
-    case("an opening that is infinite", [a], dict(q90, maxOpeningWidth=math.inf), 3.0, [], log=NOT_FINITE)
-    case("an inner radius that is infinite", [a], q90, math.inf, [], log=NOT_FINITE)
-    # A number cell that is null reads as no number: refused, not interpolated over.
-    case("a row radius that is null", [dict(r30, innerRadius=None), r90], query(2.0, 60), 3.0, [],
-         log=ROWS_NOT_FINITE)
-    case("a row angle that is null", [dict(r30, bendAngle=None), r90], query(2.0, 60), 3.0, [], log=ROWS_NOT_FINITE)
+    # The query and the inner radius are the bend's own numbers: one that no bend can have
+    # is the script's error.
+    above_zero = "above 0"
+    for name, q, radius, expected in [
+            ("a query thickness that is no number", dict(q90, thickness=math.nan), 3.0,
+             out_of_range("query.thickness", "nan", above_zero)),
+            ("a negative query thickness", dict(q90, thickness=-1), 3.0,
+             out_of_range("query.thickness", -1, above_zero)),
+            ("a query thickness of 0", dict(q90, thickness=0), 3.0, out_of_range("query.thickness", 0, above_zero)),
+            ("a bend angle beyond a turn", dict(q90, bendAngle=1e308), 3.0,
+             out_of_range("|query.bendAngle|", "1e+308", upper=2 * math.pi)),
+            ("an opening that is infinite", dict(q90, maxOpeningWidth=math.inf), 3.0,
+             out_of_range("query.maxOpeningWidth", "inf", upper=None)),
+            ("a negative opening", dict(q90, maxOpeningWidth=-1), 3.0,
+             out_of_range("query.maxOpeningWidth", -1, upper=None)),
+            ("an inner radius that is infinite", q90, math.inf, out_of_range("innerRadius", "inf")),
+            ("a negative inner radius", q90, -1, out_of_range("innerRadius", -1))]:
+        case(name, [a], q, radius, expected)
+    # The script library's widest opening where the flanges set none, and a sharp bend.
+    q_open = dict(q90, maxOpeningWidth=1.7976931348623157e308)
+    case("the largest number as the opening", [a], q_open, 3.0, [database(a), neutral(q_open, 3.0)])
+    case("an inner radius of 0", [], q90, 0.0, [neutral(q90, 0.0)])
+    # A number cell that is null reads as no number, a size below 0 or an angle beyond a
+    # turn is none a die can have: refused, not interpolated over.
+    q60 = query(2.0, 60)
+    for name, options, upper, lower in [
+            ("a row radius that is null", [dict(r30, innerRadius=None), r90], UPPER, LOWER),
+            ("a row angle that is null", [dict(r30, bendAngle=None), r90], UPPER, LOWER),
+            ("a negative row radius", [dict(r30, innerRadius=-1), r90], UPPER, LOWER),
+            ("a row thickness of 0", [dict(r30, thickness=0), r90], UPPER, LOWER),
+            ("a row angle beyond a turn", [dict(r30, bendAngle=400), r90], UPPER, LOWER),
+            ("a negative opening width of a lower die group", [tight], UPPER,
+             [dict(g, openingWidth=-2.0) if g["identifier"] == "L2" else g for g in LOWER]),
+            ("a negative radius of an upper die group", [a], [dict(UPPER[0], radius=-1.0)] + UPPER[1:], LOWER)]:
+        case(name, options, q60, 3.0, [], log=ROWS_OUT_OF_RANGE, upper=upper, lower=lower)
 
     old = {"serialization_version": 0, "bendMaterialId": "steel", "upperDieGroupId": "U1", "lowerDieGroupId": "L0",
            "thickness": 2.0, "bendAngle": 90, "innerRadius": 3.0, "sharpDeduction": 1.0}
@@ -233,7 +268,7 @@ def main():
         if not close(got, expected):
             check(name, got, expected)
     check("one result per case", len(out), len(table))
-    for message in (UPPER_MISSING, LOWER_MISSING, NOT_FINITE, ROWS_NOT_FINITE):
+    for message in (UPPER_MISSING, LOWER_MISSING, ROWS_OUT_OF_RANGE):
         check(f"log lines {message!r}", log.count(message), sum(1 for _, _, _, line in table if line == message))
     check("no class version in any result", "serialization_version" in json.dumps(out), False)
     check.finish("selectDieGroups: all cases as expected")

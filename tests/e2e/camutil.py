@@ -76,13 +76,13 @@ export function run() {
     // The part has no bend line: no zone, no band, every descriptor invalid.
     const b = zorv.cam.bend;
     const entry = (bendDescriptor, affectDistance) => ({bendDescriptor, affectDistance});
-    out.bends = [b.extractBendZones(rep), b.computeLowerDieAffectZones(rep, []), b.affectedSegments(rep, []),
-                 b.computeLowerDieAffectZones(rep, {}), b.affectedSegments(rep, 7)];
+    out.bends = [b.extractBendZones(rep), b.computeLowerDieAffectZones(rep, []), b.affectedSegments(rep, [])];
     out.bendErrors = [attempt(() => b.computeLowerDieAffectZones(rep, [entry(0, 10)])),
                       attempt(() => b.affectedSegments(rep, [entry(-1, 10)])),
                       attempt(() => b.computeLowerDieAffectZones(rep, [{bendDescriptor: 0}])),
                       attempt(() => b.affectedSegments(rep, [entry(0, 1), 3])),
                       attempt(() => b.affectedSegments(engravings, [])),
+                      attempt(() => b.computeLowerDieAffectZones(rep, {})), attempt(() => b.affectedSegments(rep, 7)),
                       attempt(() => b.extractBendZones(engravings))];
     return out;
 }
@@ -255,12 +255,14 @@ def main():
     check("createLst without parameters", out["lst"],
           {"error": conversion("N4zorv3cam5sheet21LstCreationParametersE", "createLst")})
 
-    check("bend functions on a part without bends", out["bends"], [[], [], [], [], []])
+    check("bend functions on a part without bends", out["bends"], [[], [], []])
     invalid = "cam.bend.computeLowerDieAffectZones(): At least one bendDescriptor is invalid"
     entries_type = "N4zorv7backend17ApiReadonlyVectorINS0_26BendDieAffectDistanceEntryEEE"
     check("bend errors", [e.get("error") for e in out["bendErrors"]],
           [invalid, invalid, conversion(entries_type, "computeLowerDieAffectZones"),
            conversion(entries_type, "affectedSegments"), conversion(REP, "affectedSegments"),
+           # a value that is no array is no list of entries
+           conversion(entries_type, "computeLowerDieAffectZones"), conversion(entries_type, "affectedSegments"),
            conversion(REP, "extractBendZones")])
     check.finish("cam.util: all checks passed")
 

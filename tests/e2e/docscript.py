@@ -62,7 +62,7 @@ export function run() {
                   d.addRow([p(6, "dropped six"), p(7, "dropped seven")]),
                   d.addRow([heading(2, "Dropped heading"), p(1, "one")]),
                   d.addRow([heading(2, "Lone heading")]),
-                  d.addRow(5), d.addRow([]), before];
+                  d.addRow([]), before];
     out.written.push(zorv.io.fs.writeFile("collected.pdf", d.pdf()),
                      zorv.io.fs.writeFile("drawn.pdf", d.renderIntoPdf([[heading(2, "Drawn heading"), p(1, "one")]], portrait)),
                      zorv.io.fs.writeFile("collectedAgain.pdf", d.pdf()));
@@ -70,7 +70,8 @@ export function run() {
                   attempt(() => d.renderIntoHtml(5, 5)),
                   attempt(() => d.renderIntoHtml([[{type: "Paragraph", content: {}}]], portrait)),
                   attempt(() => d.addRow([{type: "paragraph", content: {width: 6, text: "no alignment"}}])),
-                  attempt(() => d.renderIntoHtml([[{type: "separator"}]], portrait))];
+                  attempt(() => d.renderIntoHtml([[{type: "separator"}]], portrait)),
+                  attempt(() => d.addRow(5)), attempt(() => d.renderIntoHtml([5], portrait))];
     d.clear();
     return out;
 }
@@ -177,7 +178,7 @@ def main():
         with tempfile.TemporaryDirectory() as pages:
             check("barcodes scan", barcodes(card, pages), ["A<B>&C", "ZORV4711"])
 
-        check("addRow results", out["addRow"], [None] * 6 + [True])
+        check("addRow results", out["addRow"], [None] * 5 + [True])
         collected = text_of(os.path.join(work, "collected.pdf"))
         check("kept row", "kept six" in collected and "kept other six" in collected, True)
         check("lone heading kept", "Lone heading" in collected, True)
@@ -199,6 +200,10 @@ def main():
                            errors[3]["error"])
         check("missing alignment names the row type", row is not None, True)
         check("separator without content", "error" in errors[4], True)
+        # A value that is no array is no row, nor a list of rows.
+        check("a number for a row", errors[5], {"error": conversion(row.group(1) if row else "", "addRow")})
+        check("a number for the items of a row", errors[6], {"error": conversion(document.group(1) if document else "",
+                                                                                  "renderIntoHtml")})
 
         shell = subprocess.run([zorvcli, "-c"], input=SHELL.encode(), cwd=work, capture_output=True, timeout=300,
                                env=dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config")))

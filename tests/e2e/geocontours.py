@@ -210,7 +210,7 @@ def main():
     check("segments keep their order and ends", out["segments"], [line((0, 0), (1, 0)), line((1, 0), (1, 1))])
     scene = "std::shared_ptr<vngeo::d2::Scene const>"
     check("scene errors", out["sceneErrors"], [
-        {"error": conversion(scene, "sceneSegments")},
+        {"error": "geo.util.combineScenes(): No scene to combine"},
         {"error": conversion("vngeo::d2::scene::SceneData", "createScene")},
         {"error": conversion("zorv::backend::SceneStyle", "addSegmentsToScene")},
         {"error": conversion("zorv::backend::ApiReadonlyVector<zorv::backend::SceneLabel>", "addLabelsToScene")},

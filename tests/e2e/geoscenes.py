@@ -269,7 +269,7 @@ def main():
         {"error": "geo.util.isLayerEmptyImpl():  Invalid layer descriptor submitted"},
         {"error": "geo.util.layerPaths():  layer descriptor invalid"},
         {"error": conversion("vngeo::d2::Layered", "layers")},
-        {"error": conversion("std::shared_ptr<vngeo::d2::Scene const>", "serializeScene")},
+        {"error": "geo.util.combineScenes(): No scene to combine"},
         {"material": "", "name": "", "thickness": 0}])
     check("the failures are logged too", [bend_length in log, bend_descriptor in log], [True, True])
     check.finish("scenes answer through the program")

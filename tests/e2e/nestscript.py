@@ -101,7 +101,9 @@ export function run() {
         nested(input(one, 100, 1), {timeout: 300, numRelevantNestings: 1}) !== undefined,
         nested(input(one, 100, 1), [{timeout: 300, numRelevantNestings: 1}]) !== undefined,
         nested(input([], 100, 1)) === undefined,
-        nested(input([part(square(20), [], 1, 1, 90)], 100, 1)) !== undefined,
+        // Rotations that are no array are no list of rotations.
+        attempt(() => n.asyncNest(input([part(square(20), [], 1, 1, 90)], 100, 1), quick)).error ===
+            'Error converting script argument of type INPUT_TYPE for function "asyncNest"',
         nested(input([part(gapped(0.5e-4), [], 1, 1, [])], 100, 1)) !== undefined,
         nested(input([part(square(120), [], 1, 1, [])], 100, 1)) === undefined,
         nested(input(one, 100, 0)) !== undefined,
@@ -152,7 +154,7 @@ export function run() {
     out.profiled = [attempt(() => n.nestingMultiplicity(5, 0)), n.nestingMultiplicity(holed, 0)];
     return out;
 }
-"""
+""".replace("INPUT_TYPE", INPUT_TYPE)
 
 NEST3 = ATTEMPT + r"""
 function v(e) { return {entries: e}; }

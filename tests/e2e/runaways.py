@@ -88,16 +88,19 @@ def main():
             check("standard input: next request", lines[1].get("return"), "part")
         check("standard input: exit status", (status >= 0, status & SCRIPT_ERROR), (True, SCRIPT_ERROR))
 
-        deadline = 3
-        with HttpServer(zorvcli, home, scripts,
-                        ["--memory-limit", str(CEILING), "--script-deadline", str(deadline)]) as server:
+        # The ceiling in the HTTP server, with a deadline far beyond what the allocations take
+        # on a loaded machine, so that the ceiling is what stops them.
+        with HttpServer(zorvcli, home, scripts, ["--memory-limit", str(CEILING), "--script-deadline", "300"]) as server:
             for function in ("strings", "arrays"):
-                status, result = server.post(request("runaway.js", function, []))
+                status, result = server.post(request("runaway.js", function, []), timeout=300)
                 check(f"HTTP {function}: status", status, 200)
                 check_stopped(check, f"HTTP {function}", result or {}, OVER_CEILING)
                 status, result = server.post(request("runaway.js", "served", []))
                 check(f"HTTP after {function}", (status, (result or {}).get("return")), (200, "part"))
+            check("HTTP server still running after the ceiling", server.process.poll(), None)
 
+        deadline = 3
+        with HttpServer(zorvcli, home, scripts, ["--script-deadline", str(deadline)]) as server:
             # Another client's request waits for the endless one and is answered after it.
             answers = {}
 

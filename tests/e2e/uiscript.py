@@ -123,6 +123,9 @@ export function run() {
         ["scene as assembly", changed("geometryColorSelector", c => { c.assembly = scene; })],
         ["data red", changed("geometryColorSelector", c => { c.initialValue.selection[0].data = "red"; })],
         ["setupTime list", changed("calcParamEditor", c => { c.initialValue.setupTime = []; })],
+        // A value that is no array is no list, not an empty one.
+        ["values 5", changed("sheetTappingEditor", c => { c.candidates[0].values = 5; })],
+        ["rows x", changed("formEditor", c => { c.rows = "x"; })],
         ["step without comment", changed("joiningSequenceEditor", c => { delete c.initialValue.joining.joiningSteps[0].comment; })],
         ["layered without material", changed("layeredImportDialog", c => { delete c.material; })],
         ["die choice without version and sharp deduction",
@@ -136,8 +139,6 @@ export function run() {
     out.malformed = malformed.map(([label, config]) => [label, show(config)]);
 
     const accepted = [
-        ["values 5", changed("sheetTappingEditor", c => { c.candidates[0].values = 5; })],
-        ["rows x", changed("formEditor", c => { c.rows = "x"; })],
         ["sheet filter version 7", changed("sheetFilterEditor", c => { c.initialValue.filter.serialization_version = 7; })],
         ["forced 1", changed("processSelector", c => { c.initialValue.forced = 1; })],
         ["setupTime text", changed("calcParamEditor", c => { c.initialValue.setupTime = "12.5"; })],

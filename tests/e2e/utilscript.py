@@ -51,7 +51,9 @@ export function run() {
     out.compressed = bytes(u.compress(data));
     out.uncompressed = bytes(u.uncompress(u.compress(data)));
     out.compressEmpty = bytes(u.uncompress(u.compress(new ArrayBuffer(0))));
-    out.uncompressText = bytes(u.uncompress("plain text"));
+    // Streams that Python's zlib made, whole and damaged: each damaged one is refused.
+    out.pythonStream = bytes(u.uncompress(buffer(@PY_STREAM@)));
+    out.damagedStreams = @DAMAGED_STREAMS@.map(b => attempt(() => bytes(u.uncompress(buffer(b)))));
     out.latin1 = [bytes(u.stringToLatin1("é")), bytes(u.stringToLatin1("€"))];
     out.utf8 = bytes(u.stringToArrayBuffer("é"));
     out.texts = [u.arrayBufferToString(buffer([0x61, 0x00, 0x62])), u.arrayBufferToString("grüß"),
@@ -343,13 +345,29 @@ def xmllint_accepts(document):
     return run.returncode == 0
 
 
+# compress's form: the length (big-endian, four bytes), then one zlib stream; and damaged
+# forms of it with the text each gives.
+PY_PAYLOAD = b"laser cut " * 40
+PY_STREAM = struct.pack(">I", len(PY_PAYLOAD)) + zlib.compress(PY_PAYLOAD)
+DAMAGED_STREAMS = [
+    ("plain text", b"plain text"),
+    ("last 3 bytes cut", PY_STREAM[:-3]),
+    ("a byte after the stream", PY_STREAM + b"\x00"),
+    ("a byte of the stream changed", PY_STREAM[:12] + bytes([PY_STREAM[12] ^ 0xFF]) + PY_STREAM[13:]),
+    ("length alone", struct.pack(">I", 5)),
+    ("no bytes", b""),
+]
+
+
 def plain_module(tables):
     data = list(range(256)) * 3
     text = (PLAIN.replace("@DATA@", json.dumps(data))
             .replace("@KEYS@", json.dumps(PROCESS_KEYS + FIXED_KEYS))
             .replace("@XML@", json.dumps([c[0] for c in XML_CASES]))
             .replace("@RANDOM_CSV@", json.dumps([[t[0], t[1]] for t in tables]))
-            .replace("@CSV@", json.dumps([[c[0], c[1]] for c in CSV_CASES])))
+            .replace("@CSV@", json.dumps([[c[0], c[1]] for c in CSV_CASES]))
+            .replace("@PY_STREAM@", json.dumps(list(PY_STREAM)))
+            .replace("@DAMAGED_STREAMS@", json.dumps([list(b) for _, b in DAMAGED_STREAMS])))
     return text, bytes(data)
 
 
@@ -370,7 +388,10 @@ def check_plain(check, zorvcli, source_dir, home, work):
     check("compressed stream", zlib.decompress(compressed[4:]), data)
     check("uncompressed", bytes(out["uncompressed"]), data)
     check("compressed nothing", out["compressEmpty"], [])
-    check("uncompress of a plain text", out["uncompressText"], [])
+    check("uncompress of Python's stream", bytes(out["pythonStream"]), PY_PAYLOAD)
+    for (name, _), got in zip(DAMAGED_STREAMS, out["damagedStreams"]):
+        check(f"uncompress refuses {name}", isinstance(got, dict) and got.get("error", "").startswith("util.uncompress(): "),
+              True)
     check("latin-1", out["latin1"], [[0xE9], [0x3F]])
     check("utf-8", out["utf8"], [0xC3, 0xA9])
     check("texts", out["texts"], ["a", "grüß", "a€b", ""])

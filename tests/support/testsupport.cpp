@@ -1,5 +1,6 @@
 #include "testsupport.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -48,6 +49,15 @@ std::string makeTempDir(const std::string &name)
     return path;
 }
 
+QCoreApplication &coreApplication(const char *name)
+{
+    static std::string program = name;
+    static int argc = 1;
+    static char *argv[] = {program.data(), nullptr};
+    static QCoreApplication instance(argc, argv);
+    return instance;
+}
+
 std::string privateOdbcRegistry(const std::string &driverLibrary)
 {
     const std::string dir = makeTempDir("odbc");
@@ -85,6 +95,28 @@ CheckerRun runPythonChecker(const std::string &script, const std::string &inputF
     std::ostringstream text;
     text << report.rdbuf();
     run.output = text.str();
+    return run;
+}
+
+ReferenceRun runPythonReference(const std::string &script, const std::string &name,
+                                const std::vector<std::string> &requests)
+{
+    const std::string dir = makeTempDir(name);
+    const std::string in = dir + "/requests.txt";
+    const std::string out = dir + "/answers.txt";
+    {
+        std::ofstream file(in);
+        for (const std::string &r : requests) {
+            file << r << "\n";
+        }
+    }
+    ReferenceRun run;
+    run.command = python() + " " + script + " " + in + " " + out;
+    run.status = std::system(run.command.c_str());
+    std::ifstream file(out);
+    for (std::string line; std::getline(file, line);) {
+        run.answers.push_back(line);
+    }
     return run;
 }
 

@@ -4,6 +4,9 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
+
+class QCoreApplication;
 
 namespace zorvtest {
 
@@ -12,6 +15,12 @@ namespace zorvtest {
 
 // A new empty folder below the test home.
 [[nodiscard]] std::string makeTempDir(const std::string &name);
+
+// The process's QCoreApplication, made on the first call with `name` as the program's name
+// (its argv[0], hence the application name that settings paths take); later calls return
+// the same object whatever their name, so that the test files of one executable never make
+// a second one.
+QCoreApplication &coreApplication(const char *name);
 
 // The folder of the sample files in the repository (tests/data).
 [[nodiscard]] std::string sampleDataDir();
@@ -40,6 +49,18 @@ struct CheckerRun
     std::string output;
 };
 [[nodiscard]] CheckerRun runPythonChecker(const std::string &script, const std::string &inputFile);
+
+// Runs a reference script with the Python interpreter above as `script REQUESTS ANSWERS`,
+// REQUESTS a new file below the test home (in a folder named after `name`) that holds the
+// request lines: the command, its exit status and the lines of ANSWERS.
+struct ReferenceRun
+{
+    std::string command;
+    int status = -1;
+    std::vector<std::string> answers;
+};
+[[nodiscard]] ReferenceRun runPythonReference(const std::string &script, const std::string &name,
+                                              const std::vector<std::string> &requests);
 
 // True under CI (CI=true), where everything the tests need is installed.
 [[nodiscard]] bool underCi();

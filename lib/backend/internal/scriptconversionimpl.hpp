@@ -17,8 +17,10 @@
 
 namespace zorv::backend {
 
+// Strict: a script value is never taken for another (a number for a list, NaN for a
+// vertex number).
 using ScriptInputArchive = vnqtbase::QVariantInputArchive<ScriptReferencer, vnqtbase::detail::AlwayFalseImpl,
-                                                          IsForward, DisallowInvalidPtr, false, false>;
+                                                          IsForward, DisallowInvalidPtr, false, true>;
 using ScriptOutputArchive = vnqtbase::QVariantOutputArchive<ScriptReferencer, vnqtbase::detail::AlwayFalseImpl,
                                                             IsForward, DisallowInvalidPtr, false, false>;
 // Results that carry the class version of the first record of each versioned type.
@@ -31,7 +33,7 @@ template <typename T>
 T fromQVariant(ScriptReferencer &referencer, const QVariant &argument)
 {
     try {
-        ScriptInputArchive archive(QVariant(argument), &referencer);
+        ScriptInputArchive archive(plainScriptValue(argument), &referencer);
         T value{};
         archive(value);
         return value;

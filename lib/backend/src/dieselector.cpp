@@ -323,18 +323,21 @@ std::vector<BendDieChoice> selectDieGroupsImpl(const std::vector<DieSelector::Op
         return {};
     }
     // So would one in the rows (a table cell read from null), besides giving values
-    // computed from a hole in the table.
-    const bool rowsFinite =
+    // computed from a hole in the table; a negative size or an angle beyond a turn gives
+    // radii and deductions that no bend can have.
+    const auto size = [](double value) { return std::isfinite(value) && value >= 0; };
+    const bool rowsInRange =
         std::all_of(options.begin(), options.end(),
-                    [](const auto &o) {
-                        return std::isfinite(o.thickness) && std::isfinite(o.bendAngle) && std::isfinite(o.innerRadius)
-                               && std::isfinite(o.sharpDeduction);
+                    [&](const auto &o) {
+                        return size(o.thickness) && o.thickness > 0 && size(std::abs(o.bendAngle))
+                               && std::abs(o.bendAngle) <= 360 && size(o.innerRadius) && std::isfinite(o.sharpDeduction);
                     })
-        && std::all_of(upperDieGroups.begin(), upperDieGroups.end(), [](const auto &g) { return std::isfinite(g.radius); })
-        && std::all_of(lowerDieGroups.begin(), lowerDieGroups.end(),
-                       [](const auto &g) { return std::isfinite(g.openingWidth); });
-    if (!rowsFinite) {
-        SPDLOG_ERROR("{}.selectDieGroups(): Invalid rows submitted. Expecting finite numbers", object);
+        && std::all_of(upperDieGroups.begin(), upperDieGroups.end(), [&](const auto &g) { return size(g.radius); })
+        && std::all_of(lowerDieGroups.begin(), lowerDieGroups.end(), [&](const auto &g) { return size(g.openingWidth); });
+    if (!rowsInRange) {
+        SPDLOG_ERROR("{}.selectDieGroups(): Invalid rows submitted. Expecting finite numbers, sizes not below 0 and "
+                     "angles within a turn",
+                     object);
         return {};
     }
     return DieSelector(options, upperDieGroups, lowerDieGroups, priorities, true).select(query, innerRadius);

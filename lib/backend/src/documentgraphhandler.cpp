@@ -1289,7 +1289,7 @@ void DocumentGraphHandler::addTwoDimRepNode(std::shared_ptr<const cam::TwoDimRep
 void DocumentGraphHandler::onChangeThickness(GraphNodeId nodeId, double thickness)
 {
     const auto v = graph->vertexFromNodeId(nodeId);
-    if (!v || thickness <= 0 || graph->node(*v).workStepType() != WorkStepType::sheetCutting) {
+    if (!v || !(thickness > 0) || graph->node(*v).workStepType() != WorkStepType::sheetCutting) {
         refuseCommand();
         return;
     }

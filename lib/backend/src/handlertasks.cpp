@@ -373,7 +373,8 @@ HandlerResult fillFromSourcesTask(vngraph::Vertex v, const DocumentGraph &g, con
         for (const vngraph::Vertex s : taken) {
             packaging.multiplicities.push_back(g.multiplicity(s));
         }
-        input.emplace<cam::WorkStepFillInput<WorkStepType::packaging>>(std::move(packaging));
+        input.emplace<cam::WorkStepFillInput<WorkStepType::packaging>>(
+            cam::WorkStepFillInput<WorkStepType::packaging>{std::move(packaging)});
     }
     const cam::WorkStepReply reply = cam::services().fillWorkStepFromSources(*r.node, inputs, input);
     GraphNode &n = *r.newNode;

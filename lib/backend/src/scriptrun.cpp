@@ -1,5 +1,7 @@
 #include "scriptrun.hpp"
 
+#include "scripting/scriptconversion.hpp"
+
 #include <fmtqt.hpp>
 
 #include <QJSEngine>
@@ -111,13 +113,8 @@ const char *const runHelpersProperty = "zorvRunHelpers";
 
 QJSValue runHelpers(QJSEngine *engine)
 {
-    const QVariant stored = engine->property(runHelpersProperty);
-    if (stored.isValid()) {
-        return stored.value<QJSValue>();
-    }
-    const QJSValue helpers = engine->evaluate(QString::fromLatin1(runHelpersSource).arg(QLatin1String(textEndMarker)));
-    engine->setProperty(runHelpersProperty, QVariant::fromValue(helpers));
-    return helpers;
+    static const QByteArray source = QString::fromLatin1(runHelpersSource).arg(QLatin1String(textEndMarker)).toLatin1();
+    return engineScript(engine, runHelpersProperty, source.constData());
 }
 
 } // namespace
@@ -198,6 +195,14 @@ zorv::ScriptResult processResult(QJSEngine *engine, const QString &runId, const 
         result.type = zorv::ScriptResult::Type::Error;
         result.error = thrownText(engine, value);
         SPDLOG_ERROR("[js]: Uncaught value: {}", result.error);
+        return result;
+    }
+    if (!value.isError() && !nestsWithin(value)) {
+        // The engine's JSON writer would recurse past the end of the stack.
+        result.type = zorv::ScriptResult::Type::Error;
+        result.error = QStringLiteral("Script result cannot be converted to JSON: it nests deeper than %1 levels")
+                           .arg(maxScriptValueDepth);
+        SPDLOG_ERROR("[js]: {}", result.error);
         return result;
     }
     if (!value.isError()) {

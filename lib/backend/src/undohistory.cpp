@@ -64,13 +64,16 @@ UndoHistory::~UndoHistory()
 void UndoHistory::onDocumentGraphChanged(std::shared_ptr<const zorv::DocumentGraph> documentGraph)
 {
     if (!current) {
-        current = std::make_shared<Element>(std::move(documentGraph));
+        current = std::make_shared<Element>();
+        current->graph = std::move(documentGraph);
     } else if (current->graph == documentGraph) {
         return;
     } else if (isComplete(*current)) {
         const bool undoWasPossible = hasLivePrevious(*current);
         const bool redoWasPossible = current->next != nullptr;
-        auto step = std::make_shared<Element>(std::move(documentGraph), current);
+        auto step = std::make_shared<Element>();
+        step->graph = std::move(documentGraph);
+        step->previous = current;
         current->next = step;
         current = std::move(step);
         if (maxSize != 1 && !undoWasPossible) {

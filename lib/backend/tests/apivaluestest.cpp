@@ -100,7 +100,11 @@ TEST(ApiReadonlyVector, ReadsEveryItemInOrderAndFailsAsAWhole)
     using Ints = ApiReadonlyVector<int>;
     EXPECT_EQ(fromQVariant<Ints>(referencer, js("[3, 1, 2]")), (Ints{3, 1, 2}));
     EXPECT_TRUE(fromQVariant<Ints>(referencer, js("[]")).empty());
-    EXPECT_TRUE(fromQVariant<Ints>(referencer, js("7")).empty()) << "a value that is no list reads as empty";
+    for (const char *other : {"7", R"("[1]")", R"({"length": 1, "0": 3})", "null"}) {
+        EXPECT_EQ(conversionError<Ints>(referencer, js(other)),
+                  R"(Error converting script argument of type zorv::backend::ApiReadonlyVector<int> for function "f")")
+            << "a value that is no array is no list: " << other;
+    }
 
     using Nested = ApiReadonlyVector<ApiReadonlyVector<int>>;
     EXPECT_EQ(fromQVariant<Nested>(referencer, js("[[1], [], [2, 3]]")), (Nested{Ints{1}, Ints{}, Ints{2, 3}}));
@@ -128,8 +132,9 @@ TEST(ApiVariant, TriesTheAlternativesInOrder)
         {R"([{"a": 1}, {"a": 2}])", "2:n2"},   // an array reads as the list, not as its first item
         {"[]", "2:n0"},
         {R"([{"b": 3}])", "1:3"},              // the list fails, then the first item is a Beta
-        {R"({"c": 1})", "2:n0"},               // no record fits; a value that is no array is an empty list
-        {"null", "2:n0"},
+        {R"({"c": 1})", "none"},               // no record fits, and a value that is no array is no list
+        {"null", "none"},
+        {"7", "none"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(reading<ListOrAlpha>(referencer, c.json), c.expected) << c.json;

@@ -173,7 +173,8 @@ TEST(DieSelector, RowNumbersThatAreNotFiniteAreRefused)
         d3test::LogCapture log("%l|%v");
         EXPECT_TRUE(t.select(2, 60, 2).empty());
         EXPECT_EQ(log.lines(), std::vector<std::string>{
-                                   "error|cam.bend.selectDieGroups(): Invalid rows submitted. Expecting finite numbers"});
+                                   "error|cam.bend.selectDieGroups(): Invalid rows submitted. Expecting finite "
+                                   "numbers, sizes not below 0 and angles within a turn"});
     }
 }
 

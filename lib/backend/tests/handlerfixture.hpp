@@ -29,10 +29,7 @@ namespace handlertest {
 
 inline QCoreApplication &app()
 {
-    static int argc = 1;
-    static char name[] = "handlertests";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
+    QCoreApplication &instance = zorvtest::coreApplication("handlertests");
     static const bool registered = (zorv::backend::registerMetaTypes(), true);
     (void)registered;
     return instance;

@@ -262,8 +262,11 @@ TEST_F(GeoAssembly, FromIopExtrudesByTheDepth)
     EXPECT_NEAR(up[0], 0, 1e-3);
     EXPECT_NEAR(up[1], 2, 1e-3);
     EXPECT_NEAR(extent(object.fromIop(js(plateWithHole), js(R"("5")"), js(R"("t")")))[2], 4800 * 5, 1e-6);
-    EXPECT_TRUE(object.fromIop(js(plateWithHole), js(R"("five")"), js(R"("t")")).isValid());
-    EXPECT_EQ(takeErrors(), "") << "a text that is no number is depth 0, without error";
+    EXPECT_EQ(takeErrors(), "");
+    // A text that is no number is depth 0, which sweeps the plate into no solid.
+    EXPECT_FALSE(object.fromIop(js(plateWithHole), js(R"("five")"), js(R"("t")")).isValid());
+    EXPECT_EQ(takeErrors(), "geo.assembly.fromIop(): |depth| must be a finite number above 0 and at most 100000000, "
+                            "not 0");
 }
 
 TEST_F(GeoAssembly, EntityColoursSkipInOrderAndLeaveTheInput)

@@ -200,7 +200,7 @@ TEST_F(Bend, ZonesOnlyForDistancesFromTheMinimumAndBendLinesWithADirection)
         std::size_t zones;
     };
     const std::vector<Case> cases{
-        {{{0, 1e-6}}, 1}, {{{0, 5e-7}}, 0},         {{{0, 0}}, 0},  {{{0, -1}}, 0},
+        {{{0, 1e-6}}, 1}, {{{0, 5e-7}}, 0},         {{{0, 0}}, 0},
         {{{1, 1}}, 0} /* first and last point coincide */, {{{2, 1}}, 0} /* no segment */,
         {{{2, 1}, {1, 1}, {0, 2}}, 1}, {{}, 0},
     };
@@ -208,6 +208,10 @@ TEST_F(Bend, ZonesOnlyForDistancesFromTheMinimumAndBendLinesWithADirection)
         EXPECT_EQ(zones(c.entries).toList().size(), static_cast<int>(c.zones)) << c.entries.size();
     }
     EXPECT_EQ(takeErrors(), "");
+    // A negative distance is no distance: refused, not taken for none.
+    (void)zones({{0, -1}});
+    EXPECT_EQ(takeErrors(), "cam.bend.computeLowerDieAffectZones(): affectDistance must be a finite number of at "
+                            "least 0 and at most 100000000, not -1");
 }
 
 TEST_F(Bend, HolePiecesInsideTheBandThenTheHolesOfTheBendZones)
@@ -283,13 +287,14 @@ TEST_F(Bend, RefusedHandlesAndEntryLists)
         EXPECT_FALSE(object.affectedSegments(js(bad), entries({})).isValid());
         EXPECT_EQ(takeErrors(), conversionError(representationType, "affectedSegments")) << bad;
     }
-    // Entries are converted before the handle; a value that is no array is no entry.
+    // Entries are converted before the handle; a value that is no array is no list of
+    // entries, and a value that is no entry is none.
     for (const std::string bad : {R"([{"bendDescriptor":0}])", R"([{"affectDistance":1}])", "[3]",
-                                  R"([{"bendDescriptor":{},"affectDistance":1}])"}) {
+                                  R"([{"bendDescriptor":{},"affectDistance":1}])", "{}", "7"}) {
         EXPECT_FALSE(object.computeLowerDieAffectZones(js("5"), js(bad)).isValid());
         EXPECT_EQ(takeErrors(), conversionError(entriesType, "computeLowerDieAffectZones")) << bad;
     }
-    EXPECT_TRUE(object.computeLowerDieAffectZones(handle(part()), js("{}")).toList().isEmpty());
+    EXPECT_TRUE(object.computeLowerDieAffectZones(handle(part()), js("[]")).toList().isEmpty());
     EXPECT_EQ(takeErrors(), "");
 }
 

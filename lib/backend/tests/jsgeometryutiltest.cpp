@@ -443,8 +443,10 @@ TEST_F(GeoScenes, ObjectNumbersLabelsAndCombination)
     EXPECT_EQ(combined->sceneData.material, "m");
     EXPECT_EQ(combined->size(), 5u);
     EXPECT_EQ(combined->texts.back().sequenceNumber, 4);
-    EXPECT_EQ(object.combineScenes(js("[]")).toMap()[QStringLiteral("_referenceId")].toInt(), -1);
     EXPECT_EQ(takeErrors(), "");
+    // No scene comes of none: no null handle that every scene function refuses later.
+    EXPECT_FALSE(object.combineScenes(js("[]")).isValid());
+    EXPECT_EQ(takeErrors(), "geo.util.combineScenes(): No scene to combine");
 }
 
 // The array alternative reads every element, not only the first.

@@ -252,8 +252,8 @@ TEST(JsGraphNode, WorkStepTypeNamesRoundTrip)
     EXPECT_EQ(zorv::backend::fromQVariant<List>(referencer, parsed(R"(["tube","sheet"])")),
               (List{WorkStepType::tube, WorkStepType::sheet}));
     EXPECT_TRUE(zorv::backend::fromQVariant<List>(referencer, parsed("[]")).empty());
-    EXPECT_TRUE(zorv::backend::fromQVariant<List>(referencer, parsed("{}")).empty());
-    for (const char *bad : {R"(["Sheet"])", R"([" sheet"])", R"(["sheet "])", "[1]", R"(["tube","x"])", "[[]]"}) {
+    for (const char *bad : {R"(["Sheet"])", R"([" sheet"])", R"(["sheet "])", "[1]", R"(["tube","x"])", "[[]]", "{}",
+                            R"("sheet")"}) {
         EXPECT_THROW((void)zorv::backend::fromQVariant<List>(referencer, parsed(bad)),
                      zorv::backend::detail::ConversionException)
             << bad;

@@ -12,6 +12,8 @@
 #include <QMetaMethod>
 #include <QTranslator>
 
+#include <testsupport.hpp>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -26,14 +28,9 @@ using zorv::backend::MainScriptEngine;
 using zorv::rowapi::AnyTables;
 using zorv::rowapi::Type;
 
-int argc = 1;
-char appName[] = "jstablestest";
-char *argv[] = {appName, nullptr};
-
 QCoreApplication &app()
 {
-    static QCoreApplication instance(argc, argv);
-    return instance;
+    return zorvtest::coreApplication("jstablestest");
 }
 
 std::vector<Type> typesOf(const AnyTables &tables)

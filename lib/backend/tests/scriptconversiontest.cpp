@@ -1,11 +1,18 @@
 #include <scriptconversionimpl.hpp>
 #include <scripting/jscall.hpp>
 
+#include <d3/archive.hpp>
+#include <vngeoarchive.hpp>
+
+#include <QCoreApplication>
+#include <QJSEngine>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -121,6 +128,21 @@ INSTANTIATE_TEST_SUITE_P(
                              R"(Error converting script argument of type QString for function "readFile")"),
         badArgument<double>("UndefinedForANumber", "floatToString", QVariant(),
                             R"(Error converting script argument of type double for function "floatToString")"),
+        // A value is not taken for another: no number or text for a list, no fraction, NaN
+        // or text without a number for an integer.
+        badArgument<vngeo::Point2d>("NumberForTheEntriesOfAPoint", "tsp", js(R"({"entries": 7})"),
+                                    R"(Error converting script argument of type vngeo::Point<double, 2ul> for function "tsp")"),
+        badArgument<vngeo::d3::AssemblyPath>(
+            "TextForTheIndicesOfAPath", "resolvePath", js(R"({"indices": "x"})"),
+            R"(Error converting script argument of type vngeo::d3::AssemblyPath for function "resolvePath")"),
+        badArgument<std::int32_t>("FractionForAnInteger", "f", js("0.5"),
+                                  R"(Error converting script argument of type int for function "f")"),
+        badArgument<std::int32_t>("NotANumberForAnInteger", "f", QVariant(qQNaN()),
+                                  R"(Error converting script argument of type int for function "f")"),
+        badArgument<std::int32_t>("BeyondTheRangeOfAnInteger", "f", js("2147483648"),
+                                  R"(Error converting script argument of type int for function "f")"),
+        badArgument<std::int32_t>("TextWithoutANumberForAnInteger", "f", js(R"("abc")"),
+                                  R"(Error converting script argument of type int for function "f")"),
         ArgumentErrorCase{"WhenBothAreBadTheLastIsNamed",
                           [](ScriptReferencer &r) {
                               return callError<AssemblyPtr, FileType>(r, "createFileContent",
@@ -134,6 +156,9 @@ TEST_F(ScriptConversion, ArgumentsThatConvert)
     EXPECT_EQ(fromQVariant<QString>(referencer, js("12")), QStringLiteral("12"));
     EXPECT_EQ(fromQVariant<double>(referencer, js(R"("abc")")), 0.0);
     EXPECT_EQ(fromQVariant<double>(referencer, js(R"("2.5")")), 2.5);
+    EXPECT_EQ(fromQVariant<std::int32_t>(referencer, js("-2147483648")), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(fromQVariant<std::int32_t>(referencer, js(R"("12")")), 12);
+    EXPECT_EQ(fromQVariant<std::uint32_t>(referencer, js("4294967295")), 4294967295u);
     EXPECT_EQ(fromQVariant<FileType>(referencer, js(R"("png")")), FileType::png);
     EXPECT_EQ(fromQVariant<FileType>(referencer, js(R"("geo")")), FileType::geo);
     const QVariant argument = handle(assemblyType, 1);
@@ -142,6 +167,44 @@ TEST_F(ScriptConversion, ArgumentsThatConvert)
     EXPECT_EQ(resolved, assembly);
     EXPECT_EQ(type, FileType::svg);
     EXPECT_EQ(handleText(argument), std::string(assemblyType) + "#1/int") << "the argument is not changed";
+}
+
+// Script values as the engine hands them to a script function, made into variant trees
+// here: the same trees as the engine's own conversion, with the depth bounded.
+TEST(PlainScriptValue, GivesTheEnginesTreeUpToTheDepthLimit)
+{
+    // A script engine needs the application object (other tests of this program may have made it).
+    if (QCoreApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "scriptconversiontest";
+        static char *argv[] = {name, nullptr};
+        static QCoreApplication application(argc, argv);
+    }
+    QJSEngine engine;
+    const auto script = [&](const char *source) { return engine.evaluate(QString::fromLatin1(source)); };
+    using zorv::backend::plainScriptValue;
+    for (const char *source : {"[1, , 3]", "({b: [true, null, 2.5], a: 'x', c: undefined})",
+                               "(() => { const a = [1]; a[3] = {k: []}; return a; })()", "new Uint8Array([1, 2])",
+                               "[new ArrayBuffer(2), new Date(0), () => 1]", "Object.create(null)"}) {
+        EXPECT_EQ(plainScriptValue(QVariant::fromValue(script(source))), script(source).toVariant()) << source;
+    }
+    const auto nested = [&](int depth) {
+        return QVariant::fromValue(
+            script(("(() => { let d = []; for (let i = 1; i < " + std::to_string(depth) + "; ++i) d = [d]; return d; })()")
+                       .c_str()));
+    };
+    EXPECT_EQ(plainScriptValue(nested(1024)).userType(), QMetaType::QVariantList);
+    EXPECT_THROW((void)plainScriptValue(nested(1025)), zorv::backend::detail::ConversionException);
+    EXPECT_THROW((void)plainScriptValue(QVariant::fromValue(script("(() => { const o = {}; o.a = [o]; return o; })()"))),
+                 zorv::backend::detail::ConversionException)
+        << "a value that holds itself";
+
+    // While a run is being interrupted the engine reads no array: none may pass for an empty one.
+    const QVariant array = QVariant::fromValue(script("[1, 2]"));
+    engine.setInterrupted(true);
+    EXPECT_THROW((void)plainScriptValue(array), zorv::backend::detail::ConversionException);
+    engine.setInterrupted(false);
+    EXPECT_EQ(plainScriptValue(array), QVariant(QVariantList{1, 2}));
 }
 
 TEST_F(ScriptConversion, HandleResultsShareIdsAndKeepNullsInPlace)

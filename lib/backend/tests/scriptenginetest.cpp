@@ -26,14 +26,9 @@ namespace {
 using zorv::ScriptResult;
 using zorv::backend::MainScriptEngine;
 
-int argc = 1;
-char appName[] = "scriptenginetest";
-char *argv[] = {appName, nullptr};
-
 QCoreApplication &app()
 {
-    static QCoreApplication instance(argc, argv);
-    return instance;
+    return zorvtest::coreApplication("scriptenginetest");
 }
 
 // Collects the messages of every log line.

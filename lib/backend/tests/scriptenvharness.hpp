@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QVariantList>
 
+#include <testsupport.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,10 +27,7 @@ namespace scriptenvtest {
 
 inline QCoreApplication &app()
 {
-    static int argc = 1;
-    static char name[] = "scriptenvtest";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
+    QCoreApplication &instance = zorvtest::coreApplication("scriptenvtest");
     // Without an organisation name the default settings store cannot be written.
     QCoreApplication::setOrganizationName(QStringLiteral("Vantrel"));
     QCoreApplication::setApplicationName(QStringLiteral("scriptenvtest"));

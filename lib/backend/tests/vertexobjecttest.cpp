@@ -125,8 +125,15 @@ TEST(VertexObject, ArgumentsReadOrFailWithTheTypeName)
         {"undefined", QVariant(), bad, {}},
         {"no key", js(R"({"vertex":3})"), bad, {}},
         {"no vertex", js(R"({"documentGraph":"0x1"})"), bad, {}},
-        // Wraps as a script's unsigned conversion does; no graph has that many vertices.
-        {"negative", js(R"({"vertex":-1,"documentGraph":"0x1"})"), "ok", {4294967295u, "0x1"}},
+        {"text of a number", js(R"({"vertex":"7","documentGraph":"0x1"})"), "ok", {7, "0x1"}},
+        // A vertex number is a whole number of the unsigned 32-bit range, nothing else.
+        {"negative", js(R"({"vertex":-1,"documentGraph":"0x1"})"), bad, {}},
+        {"beyond the range", js(R"({"vertex":4294967296,"documentGraph":"0x1"})"), bad, {}},
+        {"fraction", js(R"({"vertex":0.5,"documentGraph":"0x1"})"), bad, {}},
+        {"not a number", QVariantMap{{"vertex", qQNaN()}, {"documentGraph", "0x1"}}, bad, {}},
+        {"infinity", QVariantMap{{"vertex", qInf()}, {"documentGraph", "0x1"}}, bad, {}},
+        {"empty text", js(R"({"vertex":"","documentGraph":"0x1"})"), bad, {}},
+        {"boolean", js(R"({"vertex":false,"documentGraph":"0x1"})"), bad, {}},
         {"empty array", js("[]"), bad, {}},
     };
     for (const Case &c : cases) {

@@ -16,7 +16,7 @@
 #include <manufacturer/trumpf/laser/lsttext.hpp>
 #include <manufacturer/trumpf/laser/nctranslation.hpp>
 #include <manufacturer/trumpf/laser/programbuilder.hpp>
-#include <manufacturer/trumpf/laser/sheetprogrambuilder.hpp>
+#include <manufacturer/trumpf/laser/sheetprogramwriter.hpp>
 
 #include <d2/path.hpp>
 
@@ -415,28 +415,25 @@ TEST(LstSheetProgram, ProgramOfTheMakersFlatsReadBack)
     joints->sheetThickness = 2;
     joints->technologies = technology.cutTechnologies;
 
-    std::ostringstream builderLog;
-    laser::SheetProgramBuilder builder(approach, technology, joints, nullptr, handler, nullptr, builderLog);
-    builder.writeMainProgram(handler->programSetup);
-    builder.startProgram(false);
+    std::ostringstream programLog;
+    laser::SheetProgramWriter program(approach, technology, joints, handler, programLog);
+    program.start(handler->programSetup);
     for (const laser::PolygonDescriptor d : order) {
-        EXPECT_TRUE(builder.processPolygon(cut.name, d.value(), {{0, 0}}, laser::CutPass::cutting, 0, 0, true, -1,
-                                           false, nullptr))
-            << d.value();
+        EXPECT_TRUE(program.cutWholeContour(cut.name, d.value(), 0, laser::CutPass::cutting)) << d.value();
     }
-    builder.finishProgram();
-    EXPECT_EQ(builderLog.str(), "");
+    const std::shared_ptr<const laser::Sheet> sheet = program.finish();
+    EXPECT_EQ(programLog.str(), "");
     double contourLength = 0;
     for (const Polygon &p : handler->polygons) {
         contourLength += p.length();
     }
-    EXPECT_NEAR(builder.cutLength, contourLength, 1e-6 * contourLength);
+    EXPECT_NEAR(program.cutLength(), contourLength, 1e-6 * contourLength);
 
     // The translation refuses a laser correction that breaks its rules.
     using namespace vncam::manufacturer::trumpf;
     std::ostringstream errors;
     ActionTranslator translator;
-    translator.actions = std::make_shared<const std::vector<laser::Action>>(builder.sheet->actions);
+    translator.actions = std::make_shared<const std::vector<laser::Action>>(sheet->actions);
     translator.errorStream = &errors;
     ASSERT_TRUE(translateLaserActions(translator)) << errors.str();
     program::Table table;

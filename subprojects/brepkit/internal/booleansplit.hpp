@@ -5,7 +5,9 @@
 //    does when the other ways fail;
 //  - the fuse with one argument per operand, as the boolean does where the crossings
 //    are not clear;
-//  - the crossings of lines and arcs from the curves, an error where they are not clear.
+//  - the crossings of lines and arcs from the curves, an error where they are not clear;
+//  - the boolean as it is for regions with arcs (and for plain regions that touch): the
+//    crossings where they are clear, else the fuse by operand, else each edge alone.
 
 #include "brepkit.hpp"
 
@@ -14,5 +16,6 @@ namespace brepkit::Internal {
 [[nodiscard]] Result<Brep> booleanSplittingEachEdge(const Brep &a, const Brep &b, BooleanOperation operation);
 [[nodiscard]] Result<Brep> booleanSplittingByOperand(const Brep &a, const Brep &b, BooleanOperation operation);
 [[nodiscard]] Result<Brep> booleanSplittingAtCrossings(const Brep &a, const Brep &b, BooleanOperation operation);
+[[nodiscard]] Result<Brep> booleanOfCurves(const Brep &a, const Brep &b, BooleanOperation operation);
 
 } // namespace brepkit::Internal

@@ -4,6 +4,7 @@
 // the kit's .cpp files only: it pulls in Open CASCADE.
 
 #include "brepkit.hpp"
+#include "plainregion.hpp"
 
 #include <Geom_Curve.hxx>
 #include <Geom_TrimmedCurve.hxx>
@@ -13,12 +14,15 @@
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Pnt.hxx>
+#include <gp_Trsf.hxx>
 #include <gp_Vec.hxx>
 
 class Bnd_Box;
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <sstream>
 #include <string>
@@ -53,9 +57,53 @@ struct Face::Impl
     TopoDS_Face face;
 };
 
+namespace Internal {
+
+// The two forms of a B-rep's faces: Open CASCADE's topology (a compound of faces, or an
+// empty compound), and for faces in z = 0 whose edges are all lines the plain region of
+// their vertices. A B-rep starts with one of them; the other is made from it when first
+// asked for and kept. Neither changes once made, so the copies of a B-rep share their
+// forms, also across threads.
+class BrepForms
+{
+public:
+    explicit BrepForms(TopoDS_Shape shape);
+    explicit BrepForms(PlainRegion region);
+    // Both forms of the same faces.
+    BrepForms(TopoDS_Shape shape, PlainRegion region);
+
+    const TopoDS_Shape &shape();
+    // Null where the faces are not plain.
+    const PlainRegion *plain();
+    // The plain region where it is at hand without building anything: null while only the
+    // topology is known.
+    [[nodiscard]] const PlainRegion *plainAtHand() const;
+    [[nodiscard]] bool shapeAtHand() const { return shapeMade.load(std::memory_order_acquire); }
+
+private:
+    std::mutex mutex;
+    std::atomic<bool> shapeMade{false};
+    std::atomic<bool> plainMade{false};
+    TopoDS_Shape shapeValue;
+    std::optional<PlainRegion> plainValue;
+};
+
+// The shape of a plain region: one face in z = 0 (normal +z) per face of the region, its
+// edges lines between the region's points, their numbers such that the text form reads
+// back bit for bit.
+TopoDS_Shape shapeOfPlain(const PlainRegion &region);
+// The plain region of a shape's faces; absent where a face does not lie in z = 0 or an
+// edge is not a line.
+std::optional<PlainRegion> plainOfShape(const TopoDS_Shape &shape);
+// The region's points mapped as Open CASCADE maps vertices; absent where the map takes
+// the plane z = 0 elsewhere.
+std::optional<PlainRegion> mappedPlain(const PlainRegion &region, const gp_Trsf &map);
+
+} // namespace Internal
+
 struct Brep::Impl
 {
-    TopoDS_Shape shape; // a compound of faces, or an empty compound
+    std::shared_ptr<Internal::BrepForms> forms;
     double tolerance = 0;
 };
 
@@ -79,7 +127,13 @@ struct Access
     static Brep brep(TopoDS_Shape shape, double tolerance, const std::unordered_set<const void *> &settledEdges);
     // A shape known to write and read back bit for bit, taken as it is.
     static Brep settledBrep(TopoDS_Shape shape, double tolerance);
-    static const TopoDS_Shape &shape(const Brep &b) { return b.impl->shape; }
+    static const TopoDS_Shape &shape(const Brep &b) { return b.impl->forms->shape(); }
+    // The shape with its plain form (the same faces).
+    static Brep brep(TopoDS_Shape shape, double tolerance, PlainRegion plain);
+    // A B-rep of a plain region; its topology is built when first asked for.
+    static Brep plainBrep(PlainRegion region, double tolerance);
+    // The plain region of the B-rep's faces, made once; null where they are not plain.
+    static const PlainRegion *plain(const Brep &b) { return b.impl->forms->plain(); }
     static PlanarLoops planarLoops();
     static PlanarLoops::Impl &planarLoops(PlanarLoops &l) { return *l.impl; }
     static const PlanarLoops::Impl &planarLoops(const PlanarLoops &l) { return *l.impl; }
@@ -167,8 +221,9 @@ Box3 fromOcct(const Bnd_Box &box);
 
 // The faces of a shape in exploration order, each as it is met (orientation composed).
 std::vector<TopoDS_Face> facesOf(const TopoDS_Shape &shape);
-// A compound holding the faces.
+// A compound holding the faces, or the edges.
 TopoDS_Shape compoundOf(const std::vector<TopoDS_Face> &faces);
+TopoDS_Shape compoundOf(const std::vector<TopoDS_Edge> &edges);
 // The outer wire first, then the others in their stored order.
 std::vector<TopoDS_Wire> wiresOf(const TopoDS_Face &face);
 // The normal of the face's side (the surface normal, turned over for a reversed face) at

@@ -21,8 +21,10 @@ class LoopParity
 {
 public:
     // Absent when an edge of the wire is no line or circle in z = 0 without a location.
-    // The margin grows to 100 times the largest tolerance of the wire's edges and vertices.
-    static std::optional<LoopParity> of(const TopoDS_Wire &wire, double margin);
+    // The margin grows to `toleranceFactor` times the largest tolerance of the wire's
+    // edges and vertices (their curves' ends lie within those tolerances of each other,
+    // so a factor of 2 is the least that keeps the ray's counts consistent).
+    static std::optional<LoopParity> of(const TopoDS_Wire &wire, double margin, double toleranceFactor = 100);
 
     // Inside (true) or outside (false) the loop; absent when undecided.
     [[nodiscard]] std::optional<bool> inside(double x, double y) const;

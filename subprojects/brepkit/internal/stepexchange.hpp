@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brepkit::Internal {
 
 struct StepExchange
 {
-    Result<StepModel> (*read)(const std::string &text, std::ostream &messages);
+    Result<StepModel> (*read)(std::string_view text, std::ostream &messages);
     Result<std::string> (*write)(const std::vector<StepExportDefinition> &definitions, std::uint32_t root,
                                  const StepHeaderTexts &header, std::ostream &messages);
 };

@@ -53,6 +53,7 @@
 #include <gp_Pln.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -121,7 +122,12 @@ public:
     }
 
     // Points clearly inside or outside a loop of lines and arcs are decided from the
-    // curves; the others by Open CASCADE's classifier.
+    // curves; the others by Open CASCADE's classifier. Where that finds the point on the
+    // loop, within the operation's tolerance, the curves decide once more down to the
+    // tolerances of the loop's own edges and vertices: a point that near the loop but
+    // not on it still lies on one side (a piece between crossings a hair apart, or passing
+    // a vertex of the other operand closely), and taking it as outside would break the
+    // result's loops.
     TopAbs_State state(const gp_Pnt &p)
     {
         if (box.IsOut(p)) {
@@ -138,7 +144,18 @@ public:
         if (!classifier) {
             classifier = std::make_unique<BRepTopAdaptor_FClass2d>(faceInside(wire), tolerance);
         }
-        return classifier->Perform(gp_Pnt2d(p.X(), p.Y()));
+        const TopAbs_State state = classifier->Perform(gp_Pnt2d(p.X(), p.Y()));
+        if (state == TopAbs_ON && *parity && p.Z() == 0) {
+            if (!fineParity) {
+                fineParity.emplace(Internal::LoopParity::of(wire, 0, 2));
+            }
+            if (*fineParity) {
+                if (const auto inside = (*fineParity)->inside(p.X(), p.Y())) {
+                    return *inside ? TopAbs_IN : TopAbs_OUT;
+                }
+            }
+        }
+        return state;
     }
 
 private:
@@ -149,6 +166,7 @@ private:
     Bnd_Box box;
     double tolerance;
     std::optional<std::optional<Internal::LoopParity>> parity; // made with the first point
+    std::optional<std::optional<Internal::LoopParity>> fineParity; // made with the first point on the loop
     std::unique_ptr<BRepTopAdaptor_FClass2d> classifier;
 };
 
@@ -731,111 +749,162 @@ Faces facingUp(const Faces &faces)
 // splits an operand's edges at each other.
 enum class SplitMethod { crossingsOrByOperand, crossings, byOperand, eachEdge };
 
-// `settledPieces` gets the pieces split from the curves: copies of operand edges with their
-// settled curves, which need no settling again.
-Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation operation, double tolerance,
-                            SplitMethod method, std::unordered_set<const void *> &settledPieces)
+// The loops of both operands, a's first. Only loops that come near the other operand are
+// marked to take part in the split; the others keep their edges and lie wholly inside or
+// outside the other operand.
+std::vector<BoundaryLoop> boundaryLoopsOf(const Faces &a, const Faces &b, double tolerance)
 {
-    // Only loops that come near the other operand go into the split; the others keep
-    // their edges and lie wholly inside or outside the other operand.
     std::vector<BoundaryLoop> loops = loopsOf(a, true, tolerance);
-    {
-        std::vector<BoundaryLoop> loopsB = loopsOf(b, false, tolerance);
-        loops.insert(loops.end(), std::make_move_iterator(loopsB.begin()), std::make_move_iterator(loopsB.end()));
-    }
+    std::vector<BoundaryLoop> loopsB = loopsOf(b, false, tolerance);
+    loops.insert(loops.end(), std::make_move_iterator(loopsB.begin()), std::make_move_iterator(loopsB.end()));
     markTakingPart(loops);
+    return loops;
+}
 
-    // Split the boundaries that take part at each other.
-    std::optional<Internal::CrossingSplit> crossing;
-    if (method == SplitMethod::crossingsOrByOperand || method == SplitMethod::crossings) {
-        std::vector<TopoDS_Edge> edges[2];
-        for (const BoundaryLoop &l : loops) {
-            if (l.takesPart) {
-                edges[l.ofA ? 0 : 1].insert(edges[l.ofA ? 0 : 1].end(), l.uses.begin(), l.uses.end());
+// The edges of the loops that take part in the split: a's, then b's, in loop order.
+std::array<std::vector<TopoDS_Edge>, 2> takingPartEdges(const std::vector<BoundaryLoop> &loops)
+{
+    std::array<std::vector<TopoDS_Edge>, 2> edges;
+    for (const BoundaryLoop &l : loops) {
+        if (l.takesPart) {
+            std::vector<TopoDS_Edge> &side = edges[l.ofA ? 0 : 1];
+            side.insert(side.end(), l.uses.begin(), l.uses.end());
+        }
+    }
+    return edges;
+}
+
+// The fuse's arguments after a split at the crossings: the edges near unclear crossings,
+// each operand's as one argument.
+TopTools_ListOfShape unclearCrossingArguments(const Internal::CrossingSplit &crossing)
+{
+    TopTools_ListOfShape arguments;
+    for (const std::vector<TopoDS_Edge> &edges : crossing.unclear) {
+        if (!edges.empty()) {
+            arguments.Append(Internal::compoundOf(edges));
+        }
+    }
+    return arguments;
+}
+
+// Every edge that takes part as an argument of its own.
+TopTools_ListOfShape eachEdgeArguments(const std::array<std::vector<TopoDS_Edge>, 2> &edges)
+{
+    TopTools_ListOfShape arguments;
+    for (const std::vector<TopoDS_Edge> &side : edges) {
+        for (const TopoDS_Edge &e : side) {
+            arguments.Append(e);
+        }
+    }
+    return arguments;
+}
+
+// Each operand's edges as one argument, of them only those whose boxes meet an edge box of
+// the other operand: the fuse finds interferences only where its boxes (those of the edges
+// with their tolerances, within these) meet. Every other edge and its vertices stay as
+// they are.
+TopTools_ListOfShape meetingEdgeArguments(const std::array<std::vector<TopoDS_Edge>, 2> &edges, double tolerance)
+{
+    std::vector<Bnd_Box> boxes[2];
+    std::vector<const Bnd_Box *> pointers[2];
+    for (int side = 0; side < 2; ++side) {
+        for (const TopoDS_Edge &e : edges[side]) {
+            boxes[side].push_back(boxOf(e, tolerance));
+        }
+        for (const Bnd_Box &b : boxes[side]) {
+            pointers[side].push_back(&b);
+        }
+    }
+    const BoxGrid grids[2] = {BoxGrid(pointers[0]), BoxGrid(pointers[1])};
+    TopTools_ListOfShape arguments;
+    for (int side = 0; side < 2; ++side) {
+        std::vector<TopoDS_Edge> meeting;
+        for (std::size_t i = 0; i < edges[side].size(); ++i) {
+            for (const std::size_t j : grids[1 - side].meeting(boxes[side][i])) {
+                if (!boxes[side][i].IsOut(boxes[1 - side][j])) {
+                    meeting.push_back(edges[side][i]);
+                    break;
+                }
             }
         }
-        crossing = Internal::splitAtCrossings(edges[0], edges[1], tolerance);
-        if (method == SplitMethod::crossings && (!crossing->unclear[0].empty() || !crossing->unclear[1].empty())) {
+        if (!meeting.empty()) {
+            arguments.Append(Internal::compoundOf(meeting));
+        }
+    }
+    return arguments;
+}
+
+// The boundaries that take part, split at each other: at the clear crossings from the
+// curves, the rest by Open CASCADE's general fuse (absent where nothing is left for it).
+struct BoundarySplit
+{
+    std::optional<Internal::CrossingSplit> crossing;
+    std::unique_ptr<BRepAlgoAPI_BuilderAlgo> fuse;
+};
+
+Result<BoundarySplit> splitBoundaries(const std::vector<BoundaryLoop> &loops, SplitMethod method, double tolerance)
+{
+    BoundarySplit split;
+    const std::array<std::vector<TopoDS_Edge>, 2> edges = takingPartEdges(loops);
+    if (method == SplitMethod::crossingsOrByOperand || method == SplitMethod::crossings) {
+        split.crossing = Internal::splitAtCrossings(edges[0], edges[1], tolerance);
+        if (method == SplitMethod::crossings &&
+            (!split.crossing->unclear[0].empty() || !split.crossing->unclear[1].empty())) {
             return Error{"boolean: the crossings of the boundaries are not all clear"};
         }
     }
-    BRepAlgoAPI_BuilderAlgo fuse;
-    TopTools_ListOfShape arguments;
-    if (crossing) {
-        // The edges near unclear crossings go to the fuse, each operand's as one argument.
-        BRep_Builder builder;
-        for (const auto &edges : crossing->unclear) {
-            if (!edges.empty()) {
-                TopoDS_Compound operand;
-                builder.MakeCompound(operand);
-                for (const TopoDS_Edge &e : edges) {
-                    builder.Add(operand, e);
-                }
-                arguments.Append(operand);
-            }
-        }
-    } else if (method == SplitMethod::eachEdge) {
-        for (const BoundaryLoop &l : loops) {
-            if (l.takesPart) {
-                for (const TopoDS_Edge &e : l.uses) {
-                    arguments.Append(e);
-                }
-            }
-        }
-    } else {
-        // Only edges whose boxes meet an edge box of the other operand can be split: the
-        // fuse finds interferences only where its boxes (those of the edges with their
-        // tolerances, within these) meet. Every other edge and its vertices stay as they are.
-        std::vector<TopoDS_Edge> edges[2];
-        std::vector<Bnd_Box> boxes[2];
-        for (const BoundaryLoop &l : loops) {
-            if (l.takesPart) {
-                const int side = l.ofA ? 0 : 1;
-                for (const TopoDS_Edge &e : l.uses) {
-                    edges[side].push_back(e);
-                    boxes[side].push_back(boxOf(e, tolerance));
-                }
-            }
-        }
-        std::vector<const Bnd_Box *> pointers[2];
-        for (int side = 0; side < 2; ++side) {
-            for (const Bnd_Box &b : boxes[side]) {
-                pointers[side].push_back(&b);
-            }
-        }
-        const BoxGrid grids[2] = {BoxGrid(pointers[0]), BoxGrid(pointers[1])};
-        BRep_Builder builder;
-        for (int side = 0; side < 2; ++side) {
-            TopoDS_Compound operand;
-            builder.MakeCompound(operand);
-            bool any = false;
-            for (std::size_t i = 0; i < edges[side].size(); ++i) {
-                for (const std::size_t j : grids[1 - side].meeting(boxes[side][i])) {
-                    if (!boxes[side][i].IsOut(boxes[1 - side][j])) {
-                        builder.Add(operand, edges[side][i]);
-                        any = true;
-                        break;
-                    }
-                }
-            }
-            if (any) {
-                arguments.Append(operand);
-            }
-        }
+    const TopTools_ListOfShape arguments = split.crossing ? unclearCrossingArguments(*split.crossing)
+                                           : method == SplitMethod::eachEdge ? eachEdgeArguments(edges)
+                                                                              : meetingEdgeArguments(edges, tolerance);
+    if (arguments.IsEmpty()) {
+        return split;
     }
-    const bool split = !arguments.IsEmpty();
-    if (split) {
-        fuse.SetArguments(arguments);
-        fuse.SetNonDestructive(Standard_True);
-        fuse.SetRunParallel(Standard_False); // every operation runs on its caller's thread
-        fuse.Build();
-    }
-    if (split && (fuse.HasErrors() || !fuse.IsDone())) {
-        const std::string text = Internal::dumpedErrors(fuse);
+    split.fuse = std::make_unique<BRepAlgoAPI_BuilderAlgo>();
+    split.fuse->SetArguments(arguments);
+    split.fuse->SetNonDestructive(Standard_True);
+    split.fuse->SetRunParallel(Standard_False); // every operation runs on its caller's thread
+    split.fuse->Build();
+    if (split.fuse->HasErrors() || !split.fuse->IsDone()) {
+        const std::string text = Internal::dumpedErrors(*split.fuse);
         return Error{"boolean: the boundaries could not be split" + (text.empty() ? std::string() : ": " + text)};
     }
+    return split;
+}
 
-    // The pieces, each with the operands that run over it and in which direction.
+// The forward pieces of one edge use of a loop that takes part in the split, each with
+// whether the use runs along it; `settledPieces` gets those split from the curves.
+std::vector<std::pair<TopoDS_Edge, bool>> piecesOfUse(const TopoDS_Edge &use, const BoundarySplit &split,
+                                                      const Handle(IntTools_Context) &context,
+                                                      std::unordered_set<const void *> &settledPieces)
+{
+    std::vector<std::pair<TopoDS_Edge, bool>> parts;
+    const bool along = use.Orientation() != TopAbs_REVERSED;
+    const TopTools_ListOfShape *splits = split.fuse ? &split.fuse->Modified(use) : nullptr;
+    if (split.crossing) {
+        if (const auto crossed = split.crossing->pieces.find(keyOf(use)); crossed != split.crossing->pieces.end()) {
+            for (const TopoDS_Edge &part : crossed->second) {
+                parts.emplace_back(part, along);
+                settledPieces.insert(keyOf(part));
+            }
+            return parts;
+        }
+    }
+    if (!splits || splits->IsEmpty()) {
+        parts.emplace_back(TopoDS::Edge(use.Oriented(TopAbs_FORWARD)), along);
+        return parts;
+    }
+    for (const TopoDS_Shape &s : *splits) {
+        const TopoDS_Edge part = TopoDS::Edge(s.Oriented(TopAbs_FORWARD));
+        parts.emplace_back(part, !BOPTools_AlgoTools::IsSplitToReverse(part, use, context));
+    }
+    return parts;
+}
+
+// The pieces of the split boundaries, each with the operands that run over it and in
+// which direction.
+std::vector<Piece> piecesOf(const std::vector<BoundaryLoop> &loops, const BoundarySplit &split,
+                            std::unordered_set<const void *> &settledPieces)
+{
     const Handle(IntTools_Context) context = new IntTools_Context();
     std::size_t uses = 0;
     for (const BoundaryLoop &l : loops) {
@@ -848,23 +917,10 @@ Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation ope
     for (std::size_t l = 0; l < loops.size(); ++l) {
         const BoundaryLoop &loop = loops[l];
         for (const TopoDS_Edge &use : loop.uses) {
-            const TopTools_ListOfShape *splits = split && loop.takesPart ? &fuse.Modified(use) : nullptr;
-            std::vector<std::pair<TopoDS_Edge, bool>> parts; // forward piece, use runs along it
-            const auto crossed = crossing && loop.takesPart ? crossing->pieces.find(keyOf(use))
-                                                            : Internal::CrossingPieces::const_iterator();
-            if (crossing && loop.takesPart && crossed != crossing->pieces.end()) {
-                for (const TopoDS_Edge &part : crossed->second) {
-                    parts.emplace_back(part, use.Orientation() != TopAbs_REVERSED);
-                    settledPieces.insert(keyOf(part));
-                }
-            } else if (!splits || splits->IsEmpty()) {
-                parts.emplace_back(TopoDS::Edge(use.Oriented(TopAbs_FORWARD)), use.Orientation() != TopAbs_REVERSED);
-            } else {
-                for (const TopoDS_Shape &split : *splits) {
-                    const TopoDS_Edge part = TopoDS::Edge(split.Oriented(TopAbs_FORWARD));
-                    parts.emplace_back(part, !BOPTools_AlgoTools::IsSplitToReverse(part, use, context));
-                }
-            }
+            const std::vector<std::pair<TopoDS_Edge, bool>> parts =
+                loop.takesPart ? piecesOfUse(use, split, context, settledPieces)
+                               : std::vector{std::pair(TopoDS::Edge(use.Oriented(TopAbs_FORWARD)),
+                                                       use.Orientation() != TopAbs_REVERSED)};
             for (const auto &[part, along] : parts) {
                 const auto [at, inserted] = pieceIndex.emplace(keyOf(part), pieces.size());
                 if (inserted) {
@@ -874,15 +930,27 @@ Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation ope
             }
         }
     }
+    return pieces;
+}
 
-    // Keep the pieces that bound the result; a loop kept out of the split lies on one
-    // side of the other operand as a whole, so one of its pieces decides for all.
+// The pieces that bound the result, each oriented with the result on its left, and how
+// many of them meet at each vertex.
+struct ResultBoundary
+{
+    std::vector<TopoDS_Edge> pieces;
+    std::unordered_map<const void *, int> degree;
+};
+
+// A loop kept out of the split lies on one side of the other operand as a whole, so one
+// of its pieces decides for all.
+ResultBoundary resultBoundary(const std::vector<Piece> &pieces, const std::vector<BoundaryLoop> &loops,
+                              BooleanOperation operation, double tolerance)
+{
     RegionClassifier regionA(loops, true, tolerance);
     RegionClassifier regionB(loops, false, tolerance);
     std::vector<std::optional<bool>> loopInside(loops.size());
-    std::vector<TopoDS_Edge> kept;
-    std::unordered_map<const void *, int> degree;
-    degree.reserve(pieces.size());
+    ResultBoundary boundary;
+    boundary.degree.reserve(pieces.size());
     for (const Piece &p : pieces) {
         bool inside = false;
         if (!(p.inA && p.inB)) {
@@ -897,34 +965,109 @@ Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation ope
             }
         }
         if (auto e = selected(p, operation, inside)) {
-            kept.push_back(*e);
-            ++degree[keyOf(walkStart(*e))];
-            ++degree[keyOf(walkEnd(*e))];
+            boundary.pieces.push_back(*e);
+            ++boundary.degree[keyOf(walkStart(*e))];
+            ++boundary.degree[keyOf(walkEnd(*e))];
         }
     }
-    auto traced = tracedLoops(kept);
+    return boundary;
+}
+
+// The faces that the pieces bound: traced into loops, with the runs of pieces that
+// continue each other joined.
+Result<Faces> facesBoundedBy(const ResultBoundary &boundary, double tolerance)
+{
+    auto traced = tracedLoops(boundary.pieces);
     if (!traced) {
         return traced.error();
     }
     std::vector<std::vector<TopoDS_Edge>> joined;
     joined.reserve(traced->size());
     for (const auto &loop : traced.value()) {
-        joined.push_back(withJoinedRuns(loop, degree, tolerance));
+        joined.push_back(withJoinedRuns(loop, boundary.degree, tolerance));
     }
     return facesFromLoops(joined, tolerance);
 }
 
+// `settledPieces` gets the pieces split from the curves: copies of operand edges with their
+// settled curves, which need no settling again.
+Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation operation, double tolerance,
+                            SplitMethod method, std::unordered_set<const void *> &settledPieces)
+{
+    const std::vector<BoundaryLoop> loops = boundaryLoopsOf(a, b, tolerance);
+    const auto split = splitBoundaries(loops, method, tolerance);
+    if (!split) {
+        return split.error();
+    }
+    const std::vector<Piece> pieces = piecesOf(loops, split.value(), settledPieces);
+    return facesBoundedBy(resultBoundary(pieces, loops, operation, tolerance), tolerance);
+}
 } // namespace
 
 namespace {
 
-// The boolean with the boundaries split as given; without a choice, split at the crossings
-// where they are clear, else by operand, and should that fail, again with every edge on
-// its own.
+// Regions bounded by lines only: the exact boolean of their point rings; absent unless
+// both operands are plain and they touch nowhere (then the tolerant boolean decides).
+std::optional<Brep> plainBooleanOf(const Brep &a, const Brep &b, BooleanOperation operation)
+{
+    // The plain form of b is made only where a has one.
+    const Internal::PlainRegion *plainA = Access::plain(a);
+    const Internal::PlainRegion *plainB = plainA ? Access::plain(b) : nullptr;
+    if (!plainB) {
+        return std::nullopt;
+    }
+    const double near = 2 * std::max({plainA->tolerance, plainB->tolerance, Internal::modelTolerance});
+    auto plain = Internal::plainBoolean(*plainA, *plainB, operation, near);
+    if (!plain) {
+        return std::nullopt;
+    }
+    plain->tolerance = Internal::modelTolerance;
+    return Access::plainBrep(std::move(*plain), a.tolerance());
+}
+
+// What the boolean keeps where an operand has no faces.
+Faces withEmptyOperand(const Faces &facesA, const Faces &facesB, BooleanOperation operation)
+{
+    const bool keepsA = operation != BooleanOperation::intersect;
+    const bool keepsB = operation == BooleanOperation::unite || operation == BooleanOperation::symmetricDifference;
+    Faces result;
+    if (keepsA) {
+        result.insert(result.end(), facesA.begin(), facesA.end());
+    }
+    if (keepsB) {
+        result.insert(result.end(), facesB.begin(), facesB.end());
+    }
+    return result;
+}
+
+// The boolean of faces with the boundaries split as given; without a choice, split at
+// the crossings where they are clear, else by operand, and should that fail, again with
+// every edge on its own.
+Result<Faces> planarBooleanOf(const Faces &facesA, const Faces &facesB, BooleanOperation operation, double tolerance,
+                              std::optional<SplitMethod> method, std::unordered_set<const void *> &settledPieces)
+{
+    auto faces = Internal::guarded("boolean", [&] {
+        return planarBoolean(facesA, facesB, operation, tolerance, method.value_or(SplitMethod::crossingsOrByOperand),
+                             settledPieces);
+    });
+    if (!faces && !method) {
+        settledPieces.clear(); // the failed attempt's pieces are gone
+        faces = planarBoolean(facesA, facesB, operation, tolerance, SplitMethod::eachEdge, settledPieces);
+    }
+    return faces;
+}
+
+// The boolean with the boundaries split as `method` says (see planarBooleanOf). Plain
+// operands go the exact way of their point rings first where `plain`.
 Result<Brep> booleanOf(const Brep &a, const Brep &b, BooleanOperation operation,
-                       std::optional<SplitMethod> method)
+                       std::optional<SplitMethod> method, bool plain)
 {
     return Internal::guarded("boolean", [&]() -> Result<Brep> {
+        if (plain && !method) {
+            if (auto exact = plainBooleanOf(a, b, operation)) {
+                return std::move(*exact);
+            }
+        }
         const double tolerance = std::max({a.tolerance(), b.tolerance(), Internal::modelTolerance});
         const Faces facesA = facingUp(Internal::facesOf(Access::shape(a)));
         const Faces facesB = facingUp(Internal::facesOf(Access::shape(b)));
@@ -940,23 +1083,9 @@ Result<Brep> booleanOf(const Brep &a, const Brep &b, BooleanOperation operation,
         std::unordered_set<const void *> settledEdges;
         Faces result;
         if (facesA.empty() || facesB.empty()) {
-            const bool keepsA = operation != BooleanOperation::intersect;
-            const bool keepsB = operation == BooleanOperation::unite || operation == BooleanOperation::symmetricDifference;
-            if (keepsA) {
-                result.insert(result.end(), facesA.begin(), facesA.end());
-            }
-            if (keepsB) {
-                result.insert(result.end(), facesB.begin(), facesB.end());
-            }
+            result = withEmptyOperand(facesA, facesB, operation);
         } else {
-            auto faces = Internal::guarded("boolean", [&] {
-                return planarBoolean(facesA, facesB, operation, tolerance,
-                                     method.value_or(SplitMethod::crossingsOrByOperand), settledEdges);
-            });
-            if (!faces && !method) {
-                settledEdges.clear(); // the failed attempt's pieces are gone
-                faces = planarBoolean(facesA, facesB, operation, tolerance, SplitMethod::eachEdge, settledEdges);
-            }
+            auto faces = planarBooleanOf(facesA, facesB, operation, tolerance, method, settledEdges);
             if (!faces) {
                 return faces.error();
             }
@@ -975,22 +1104,27 @@ Result<Brep> booleanOf(const Brep &a, const Brep &b, BooleanOperation operation,
 
 Result<Brep> boolean(const Brep &a, const Brep &b, BooleanOperation operation)
 {
-    return booleanOf(a, b, operation, std::nullopt);
+    return booleanOf(a, b, operation, std::nullopt, true);
+}
+
+Result<Brep> Internal::booleanOfCurves(const Brep &a, const Brep &b, BooleanOperation operation)
+{
+    return booleanOf(a, b, operation, std::nullopt, false);
 }
 
 Result<Brep> Internal::booleanSplittingEachEdge(const Brep &a, const Brep &b, BooleanOperation operation)
 {
-    return booleanOf(a, b, operation, SplitMethod::eachEdge);
+    return booleanOf(a, b, operation, SplitMethod::eachEdge, false);
 }
 
 Result<Brep> Internal::booleanSplittingByOperand(const Brep &a, const Brep &b, BooleanOperation operation)
 {
-    return booleanOf(a, b, operation, SplitMethod::byOperand);
+    return booleanOf(a, b, operation, SplitMethod::byOperand, false);
 }
 
 Result<Brep> Internal::booleanSplittingAtCrossings(const Brep &a, const Brep &b, BooleanOperation operation)
 {
-    return booleanOf(a, b, operation, SplitMethod::crossings);
+    return booleanOf(a, b, operation, SplitMethod::crossings, false);
 }
 
 } // namespace brepkit

@@ -41,7 +41,7 @@ double segmentDistance(double px, double py, double x0, double y0, double x1, do
 
 } // namespace
 
-std::optional<LoopParity> LoopParity::of(const TopoDS_Wire &wire, double margin)
+std::optional<LoopParity> LoopParity::of(const TopoDS_Wire &wire, double margin, double toleranceFactor)
 {
     LoopParity loop;
     double largestTolerance = 0;
@@ -106,7 +106,7 @@ std::optional<LoopParity> LoopParity::of(const TopoDS_Wire &wire, double margin)
     if (loop.pieces.empty() || std::adjacent_find(edges.begin(), edges.end()) != edges.end()) {
         return std::nullopt;
     }
-    loop.margin = std::max(margin, 100 * largestTolerance);
+    loop.margin = std::max(margin, toleranceFactor * largestTolerance);
     double ymin = loop.pieces.front().ymin, ymax = loop.pieces.front().ymax;
     for (const Piece &p : loop.pieces) {
         ymin = std::min(ymin, p.ymin);

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <tuple>
 #include <unordered_map>
@@ -97,6 +98,9 @@ std::string pointText(double x, double y)
 struct FoundLoop
 {
     TopoDS_Wire wire;        // its edges in traversal order, as traversed
+    // For a loop of lines: its vertices' points in traversal order (the plain form).
+    std::optional<std::vector<Internal::PlainPoint>> corners;
+    double cornerTolerance = 0; // the largest tolerance of those vertices
     std::vector<XY> outline; // chord polygon in traversal order, closing point left out
     double signedArea = 0;   // of the outline, positive counter-clockwise
     Box2 box;                // of the outline, widened by its chord error and the tolerance
@@ -404,9 +408,14 @@ Status joinEnds(std::vector<Piece> &pieces, VertexClusters &clusters)
 
 // One vertex per cluster, at the mean of its ends and tolerant enough to hold them all,
 // and an edge of every piece between its vertices.
-void makeEdges(std::vector<Piece> &pieces, const std::vector<Cluster> &clusters, BRep_Builder &builder)
+// A vertex's point and its tolerance.
+using VertexPoint = std::pair<gp_Pnt, double>;
+
+// The points and tolerances of the vertices, one per cluster.
+std::vector<VertexPoint> makeEdges(std::vector<Piece> &pieces, const std::vector<Cluster> &clusters, BRep_Builder &builder)
 {
     std::vector<TopoDS_Vertex> vertices(clusters.size());
+    std::vector<VertexPoint> vertexPoints(vertices.size());
     for (std::size_t v = 0; v < vertices.size(); ++v) {
         const Cluster &c = clusters[v];
         const gp_Pnt mean(c.sum / static_cast<double>(c.ends.size()));
@@ -414,7 +423,8 @@ void makeEdges(std::vector<Piece> &pieces, const std::vector<Cluster> &clusters,
         for (const int end : c.ends) {
             reach = std::max(reach, mean.Distance(endPoint(pieces[static_cast<std::size_t>(end / 2)], end % 2 == 1)));
         }
-        builder.MakeVertex(vertices[v], mean, std::max(Internal::modelTolerance, 1.001 * reach));
+        vertexPoints[v] = {mean, std::max(Internal::modelTolerance, 1.001 * reach)};
+        builder.MakeVertex(vertices[v], mean, vertexPoints[v].second);
     }
     for (Piece &p : pieces) {
         builder.MakeEdge(p.edge, p.curve, Internal::modelTolerance);
@@ -422,6 +432,7 @@ void makeEdges(std::vector<Piece> &pieces, const std::vector<Cluster> &clusters,
         builder.Add(p.edge, vertices[static_cast<std::size_t>(p.endVertex)].Oriented(TopAbs_REVERSED));
         builder.Range(p.edge, p.first, p.last);
     }
+    return vertexPoints;
 }
 
 // A closed walk: the pieces in the order they are run over, each with whether it is run
@@ -469,14 +480,30 @@ Result<std::vector<Walk>> walkLoops(const std::vector<Piece> &pieces, const std:
 
 // The loop of a walk: its wire, its outline with area and box, and its probe. A loop
 // that encloses no area is an error.
-Result<FoundLoop> loopOf(const Walk &walk, const std::vector<Piece> &pieces, double tolerance, BRep_Builder &builder)
+Result<FoundLoop> loopOf(const Walk &walk, const std::vector<Piece> &pieces, const std::vector<VertexPoint> &vertexPoints,
+                         double tolerance, BRep_Builder &builder)
 {
     FoundLoop loop;
     builder.MakeWire(loop.wire);
+    loop.corners.emplace();
     for (const auto &[index, forward] : walk) {
         const Piece &p = pieces[static_cast<std::size_t>(index)];
         builder.Add(loop.wire, forward ? p.edge : TopoDS::Edge(p.edge.Reversed()));
         appendOutline(loop.outline, p, forward);
+        if (loop.corners) {
+            const auto &[point, vertexTolerance] = vertexPoints[static_cast<std::size_t>(forward ? p.startVertex : p.endVertex)];
+            const Internal::PlainPoint corner{point.X(), point.Y()};
+            if (Handle(Geom_Line)::DownCast(Internal::basisOf(p.curve)).IsNull() || point.Z() != 0 ||
+                (!loop.corners->empty() && loop.corners->back() == corner)) {
+                loop.corners.reset();
+                continue;
+            }
+            loop.corners->push_back(corner);
+            loop.cornerTolerance = std::max(loop.cornerTolerance, vertexTolerance);
+        }
+    }
+    if (loop.corners && (loop.corners->size() < 3 || loop.corners->back() == loop.corners->front())) {
+        loop.corners.reset();
     }
     loop.wire.Closed(Standard_True);
     double twiceArea = 0;
@@ -565,7 +592,7 @@ Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
             return joined.error();
         }
         BRep_Builder builder;
-        makeEdges(pieces, clusters.clusters, builder);
+        const std::vector<VertexPoint> vertexPoints = makeEdges(pieces, clusters.clusters, builder);
         const Result<std::vector<Walk>> walks = walkLoops(pieces, clusters.clusters);
         if (!walks) {
             return walks.error();
@@ -575,7 +602,7 @@ Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
         auto &impl = Access::planarLoops(result);
         std::size_t largest = 0;
         for (const Walk &walk : walks.value()) {
-            Result<FoundLoop> loop = loopOf(walk, pieces, tolerance, builder);
+            Result<FoundLoop> loop = loopOf(walk, pieces, vertexPoints, tolerance, builder);
             if (!loop) {
                 return loop.error();
             }
@@ -618,6 +645,38 @@ Result<Brep> buildPlanarFaces(const PlanarLoops &planarLoops, double tolerance)
             }
             TopoDS_Face &face = faces[static_cast<std::size_t>(faceOfLoop[static_cast<std::size_t>(loop.parent)])];
             builder.Add(face, loop.signedArea < 0 ? loop.wire : TopoDS::Wire(loop.wire.Reversed()));
+        }
+        // Loops of lines only: the plain form of the same faces comes along, so that
+        // booleans need not read it from the topology.
+        if (std::all_of(loops.begin(), loops.end(), [](const auto &loop) { return loop.corners.has_value(); })) {
+            std::vector<std::vector<std::vector<Internal::PlainPoint>>> rings(faces.size());
+            double largest = Internal::modelTolerance;
+            for (const auto &loop : loops) {
+                const bool outer = loop.depth % 2 == 0;
+                const std::size_t face = static_cast<std::size_t>(
+                    faceOfLoop[static_cast<std::size_t>(outer ? &loop - loops.data() : loop.parent)]);
+                std::vector<Internal::PlainPoint> ring = *loop.corners;
+                // Outer rings counter-clockwise, holes clockwise, as the wires were added.
+                if ((loop.signedArea > 0) != outer) {
+                    std::reverse(ring.begin(), ring.end());
+                }
+                if (outer) {
+                    rings[face].insert(rings[face].begin(), std::move(ring));
+                } else {
+                    rings[face].push_back(std::move(ring));
+                }
+                largest = std::max(largest, loop.cornerTolerance);
+            }
+            Internal::PlainRegion plain;
+            for (const auto &face : rings) {
+                for (const auto &ring : face) {
+                    plain.points.insert(plain.points.end(), ring.begin(), ring.end());
+                    plain.ringEnds.push_back(static_cast<std::uint32_t>(plain.points.size()));
+                }
+                plain.faceEnds.push_back(static_cast<std::uint32_t>(plain.ringEnds.size()));
+            }
+            plain.tolerance = largest;
+            return Access::brep(Internal::compoundOf(faces), tolerance, std::move(plain));
         }
         return Access::brep(Internal::compoundOf(faces), tolerance);
     });

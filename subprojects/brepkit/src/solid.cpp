@@ -759,6 +759,11 @@ Result<Solid> makeCylinder(const Placement &placement, double radius, double hei
 Result<Solid> extrude(const Brep &planarFaces, Vector3 direction)
 {
     return Internal::guarded("extrusion", [&]() -> Result<Solid> {
+        const double length = std::hypot(direction.x, direction.y, direction.z);
+        if (!std::isfinite(length) || !(length > planarFaces.tolerance()) || length > longestSweep) {
+            return Error{"extrusion: the sweep vector must be finite, longer than the faces' tolerance and not longer "
+                         "than 1e8"};
+        }
         BRepPrimAPI_MakePrism prism(Internal::Access::shape(planarFaces), Internal::toOcct(direction), true);
         return SolidAccess::make(prism.Shape(), std::max(planarFaces.tolerance(), 1e-7), {});
     });

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brepkit {
@@ -200,7 +201,12 @@ inline constexpr const char *solidTextHeader = "brepkit-solid 1";
 Result<Solid> makeBox(Point3 lower, Point3 upper);
 // The cylinder of the radius about the placement's z axis, from its origin up by the height.
 Result<Solid> makeCylinder(const Placement &placement, double radius, double height);
-// The planar faces swept along the vector into a solid per face.
+// The longest sweep the kit makes (the geometry's largest length, vngeo::largestLength).
+// Beyond it the kit's length tolerance (1e-7) comes within a few units of the last place
+// of a double, and Open CASCADE's algorithms on the result stall or fail.
+inline constexpr double longestSweep = 1e8;
+// The planar faces swept along the vector into a solid per face. Fails for a vector that
+// is not finite, not longer than the faces' tolerance or longer than longestSweep.
 Result<Solid> extrude(const Brep &planarFaces, Vector3 direction);
 // Unites several solids into one compound solid, faces in order; tolerances: the largest.
 Result<Solid> compound(const std::vector<Solid> &solids);
@@ -215,7 +221,7 @@ inline constexpr double smallestConeHeight = 1e-12;
 // solid. Fails for a negative radius or two zero radii.
 Result<Solid> makeCone(const Placement &placement, double radius1, double radius2, double height);
 // The body with the planar faces' sweep along the vector added to it (one more solid per
-// face). Fails when the faces cannot be swept (a zero vector).
+// face). Fails when the faces cannot be swept (a vector that extrude refuses).
 Result<Solid> addExtrusion(const Solid &body, const Brep &planarFaces, Vector3 vector);
 // The boolean of two solids (subtract: a minus b). A solid without faces counts as the
 // empty set. Fails with the messages of Open CASCADE's boolean operation when it reports
@@ -360,7 +366,7 @@ enum class StepRefusal : int {
 // the geometric, topological and product entities must be clean, no assembly may contain
 // itself, the transfer must report no failure, and every body must come out valid, a
 // solid closed.
-Result<StepModel> readStep(const std::string &text, std::ostream &messages);
+Result<StepModel> readStep(std::string_view text, std::ostream &messages);
 // Turns a body into a solid with the tolerance; the body's colours become face colours.
 Result<Solid> convertStepBody(const StepBody &body, double tolerance, std::ostream &messages);
 

@@ -256,6 +256,13 @@ Result<Tessellation> Tessellation::prepare(const Solid &solid, const Tessellatio
             return Error{"tessellation: chord height and angle must be positive"};
         }
         auto d = std::make_unique<Impl>();
+        if (solid.isNull()) {
+            // No shape, no faces: the tessellation of nothing.
+            d->started = std::make_unique<std::atomic<bool>[]>(1);
+            Tessellation t;
+            t.impl = std::move(d);
+            return t;
+        }
         const Solid::Impl &source = SolidAccess::impl(solid);
         const int faceCount = source.faces.Extent();
         const int edgeCount = source.edges.Extent();
@@ -268,12 +275,6 @@ Result<Tessellation> Tessellation::prepare(const Solid &solid, const Tessellatio
         for (int f = 0; f < faceCount; ++f) {
             d->reversed[f] = source.faces(f + 1).Orientation() == TopAbs_REVERSED;
         }
-        if (solid.isNull()) {
-            Tessellation t;
-            t.impl = std::move(d);
-            return t;
-        }
-
         const std::uint32_t freeEdges = solid.freeEdgeCount();
         // Sewing may rebuild geometry, so that copy takes its own; meshing alone only
         // adds to the topology and can share the curves and surfaces.

@@ -74,7 +74,7 @@ Error unloaded(const char *step)
 
 } // namespace
 
-Result<StepModel> readStep(const std::string &text, std::ostream &messages)
+Result<StepModel> readStep(std::string_view text, std::ostream &messages)
 {
     const Internal::StepExchange *exchange = loadedExchange().exchange;
     if (exchange == nullptr) {

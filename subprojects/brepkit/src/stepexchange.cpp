@@ -96,6 +96,7 @@
 #include <mutex>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <unordered_set>
 #include <vector>
 
@@ -203,6 +204,18 @@ std::string utf8Of(const TCollection_ExtendedString &text)
     }
     return out;
 }
+
+// Reads the text where it lies: a copy of a model of 100 MB is 100 MB more at the
+// translator's peak.
+class TextBuffer : public std::streambuf
+{
+public:
+    explicit TextBuffer(std::string_view text)
+    {
+        char *begin = const_cast<char *>(text.data()); // only read
+        setg(begin, begin, begin + text.size());
+    }
+};
 
 std::optional<std::string> headerText(const Handle(TCollection_HAsciiString) &text)
 {
@@ -732,7 +745,7 @@ double modelTolerance(const Handle(StepData_StepModel) &model)
     return 1e-6;
 }
 
-Result<StepModel> readModel(const std::string &text, std::ostream &messages)
+Result<StepModel> readModel(std::string_view text, std::ostream &messages)
 {
     const Internal::StepTextCheck textCheck = Internal::checkStepText(text);
     if (const auto &fault = textCheck.fault) {
@@ -764,7 +777,8 @@ Result<StepModel> readModel(const std::string &text, std::ostream &messages)
         Interface_Static::SetIVal("read.step.codepage", textCheck.rawStringBytes == Internal::RawStringBytes::latin1
                                                             ? Resource_FormatType_iso8859_1
                                                             : Resource_FormatType_UTF8);
-        std::istringstream input(text);
+        TextBuffer buffer(text);
+        std::istream input(&buffer);
         Handle(Interface_InterfaceModel) loaded;
         const int read = session->WorkLibrary()->ReadStream("step", input, loaded, session->Protocol());
         const Handle(StepData_StepModel) stepModel = Handle(StepData_StepModel)::DownCast(loaded);

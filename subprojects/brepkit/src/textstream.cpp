@@ -250,7 +250,7 @@ TopoDS_Shape Internal::canonical(const TopoDS_Shape &shape, const std::unordered
 Status Brep::write(std::ostream &stream) const
 {
     return Internal::guarded("B-rep text", [&]() -> Status {
-        const std::string bytes = binaryOf(impl->shape);
+        const std::string bytes = binaryOf(Access::shape(*this));
         char tolerance[64];
         std::snprintf(tolerance, sizeof tolerance, "%a", impl->tolerance);
         stream << brepTextHeader << '\n'

@@ -110,20 +110,34 @@ Face Access::face(const TopoDS_Face &f)
 
 Brep Access::brep(TopoDS_Shape shape, double tolerance)
 {
-    return brep(std::move(shape), tolerance, {});
+    return brep(std::move(shape), tolerance, std::unordered_set<const void *>());
 }
 
 Brep Access::brep(TopoDS_Shape shape, double tolerance, const std::unordered_set<const void *> &settledEdges)
 {
     Brep result(tolerance);
-    result.impl->shape = canonical(shape, settledEdges);
+    result.impl->forms = std::make_shared<BrepForms>(canonical(shape, settledEdges));
     return result;
 }
 
 Brep Access::settledBrep(TopoDS_Shape shape, double tolerance)
 {
     Brep result(tolerance);
-    result.impl->shape = std::move(shape);
+    result.impl->forms = std::make_shared<BrepForms>(std::move(shape));
+    return result;
+}
+
+Brep Access::brep(TopoDS_Shape shape, double tolerance, PlainRegion plain)
+{
+    Brep result(tolerance);
+    result.impl->forms = std::make_shared<BrepForms>(canonical(shape), std::move(plain));
+    return result;
+}
+
+Brep Access::plainBrep(PlainRegion region, double tolerance)
+{
+    Brep result(tolerance);
+    result.impl->forms = std::make_shared<BrepForms>(std::move(region));
     return result;
 }
 
@@ -139,15 +153,30 @@ std::vector<TopoDS_Face> facesOf(const TopoDS_Shape &shape)
     return faces;
 }
 
-TopoDS_Shape compoundOf(const std::vector<TopoDS_Face> &faces)
+namespace {
+
+template <typename Shape>
+TopoDS_Shape compoundOfShapes(const std::vector<Shape> &shapes)
 {
     BRep_Builder builder;
     TopoDS_Compound compound;
     builder.MakeCompound(compound);
-    for (const TopoDS_Face &f : faces) {
-        builder.Add(compound, f);
+    for (const Shape &s : shapes) {
+        builder.Add(compound, s);
     }
     return compound;
+}
+
+} // namespace
+
+TopoDS_Shape compoundOf(const std::vector<TopoDS_Face> &faces)
+{
+    return compoundOfShapes(faces);
+}
+
+TopoDS_Shape compoundOf(const std::vector<TopoDS_Edge> &edges)
+{
+    return compoundOfShapes(edges);
 }
 
 std::vector<TopoDS_Wire> wiresOf(const TopoDS_Face &face)
@@ -483,7 +512,7 @@ Brep::Brep(double tolerance)
     BRep_Builder builder;
     TopoDS_Compound compound;
     builder.MakeCompound(compound);
-    impl->shape = compound;
+    impl->forms = std::make_shared<Internal::BrepForms>(compound);
     impl->tolerance = std::abs(tolerance);
 }
 
@@ -520,8 +549,11 @@ void Brep::setTolerance(double tolerance)
 
 std::size_t Brep::faceCount() const
 {
+    if (const Internal::PlainRegion *plain = impl->forms->plainAtHand(); plain && !impl->forms->shapeAtHand()) {
+        return plain->faceCount();
+    }
     std::size_t n = 0;
-    for (TopExp_Explorer e(impl->shape, TopAbs_FACE); e.More(); e.Next()) {
+    for (TopExp_Explorer e(Access::shape(*this), TopAbs_FACE); e.More(); e.Next()) {
         ++n;
     }
     return n;
@@ -530,7 +562,7 @@ std::size_t Brep::faceCount() const
 std::vector<Face> Brep::faces() const
 {
     std::vector<Face> faces;
-    for (const TopoDS_Face &f : Internal::facesOf(impl->shape)) {
+    for (const TopoDS_Face &f : Internal::facesOf(Access::shape(*this))) {
         faces.push_back(Access::face(f));
     }
     return faces;
@@ -538,17 +570,25 @@ std::vector<Face> Brep::faces() const
 
 bool Brep::hasGeometry() const
 {
-    return TopExp_Explorer(impl->shape, TopAbs_VERTEX).More() || TopExp_Explorer(impl->shape, TopAbs_EDGE).More();
+    if (const Internal::PlainRegion *plain = impl->forms->plainAtHand(); plain && !impl->forms->shapeAtHand()) {
+        return !plain->points.empty();
+    }
+    const TopoDS_Shape &shape = Access::shape(*this);
+    return TopExp_Explorer(shape, TopAbs_VERTEX).More() || TopExp_Explorer(shape, TopAbs_EDGE).More();
 }
 
 Result<Box3> Brep::boundingBox() const
 {
-    return Internal::guarded("bounding box", [&]() -> Result<Box3> { return Internal::fromOcct(Internal::quickBox(impl->shape)); });
+    return Internal::guarded("bounding box", [&]() -> Result<Box3> {
+        return Internal::fromOcct(Internal::quickBox(Access::shape(*this)));
+    });
 }
 
 Result<Box3> Brep::tightBoundingBox() const
 {
-    return Internal::guarded("tight bounding box", [&]() -> Result<Box3> { return Internal::fromOcct(Internal::tightBox(impl->shape)); });
+    return Internal::guarded("tight bounding box", [&]() -> Result<Box3> {
+        return Internal::fromOcct(Internal::tightBox(Access::shape(*this)));
+    });
 }
 
 Status Brep::transform(const Placement &placement, Vector3 translation)
@@ -570,11 +610,19 @@ Status Brep::transform(const Placement &placement, Vector3 translation)
         gp_Trsf shift;
         shift.SetTranslation(Internal::toOcct(translation));
         const gp_Trsf map = shift * toFrame.Inverted();
-        BRepBuilderAPI_Transform transformer(impl->shape, map, Standard_True);
+        // A plain region whose topology was never asked for stays plain: its points are
+        // mapped as Open CASCADE maps vertices, where the map keeps the plane z = 0.
+        if (const Internal::PlainRegion *plain = impl->forms->plainAtHand(); plain && !impl->forms->shapeAtHand()) {
+            if (auto mapped = Internal::mappedPlain(*plain, map)) {
+                impl->forms = std::make_shared<Internal::BrepForms>(std::move(*mapped));
+                return {};
+            }
+        }
+        BRepBuilderAPI_Transform transformer(Access::shape(*this), map, Standard_True);
         if (!transformer.IsDone()) {
             return Error{"transform: the shape could not be mapped"};
         }
-        impl->shape = Internal::canonical(transformer.Shape());
+        impl->forms = std::make_shared<Internal::BrepForms>(Internal::canonical(transformer.Shape()));
         return {};
     });
 }
@@ -591,11 +639,11 @@ Status Brep::scale(double sx, double sy)
         gp_GTrsf map;
         map.SetValue(1, 1, sx);
         map.SetValue(2, 2, sy);
-        BRepBuilderAPI_GTransform transformer(impl->shape, map, Standard_True);
+        BRepBuilderAPI_GTransform transformer(Access::shape(*this), map, Standard_True);
         if (!transformer.IsDone()) {
             return Error{"scale: the shape could not be mapped"};
         }
-        impl->shape = Internal::canonical(transformer.Shape());
+        impl->forms = std::make_shared<Internal::BrepForms>(Internal::canonical(transformer.Shape()));
         return {};
     });
 }

@@ -29,21 +29,11 @@ using inttest::ringText;
 // Runs the oracle; the number of failures by request id, with the failure texts.
 std::map<std::string, std::string> askOracle(const std::vector<std::string> &requests)
 {
-    const std::string dir = zorvtest::makeTempDir("nofitoracle");
-    {
-        std::ofstream file(dir + "/requests.txt");
-        for (const std::string &r : requests) {
-            file << r << "\n";
-        }
-    }
-    const std::string command =
-        zorvtest::python() + " " + NOFIT_ORACLE_SCRIPT + " " + dir + "/requests.txt " + dir + "/answers.txt";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const zorvtest::ReferenceRun run = zorvtest::runPythonReference(NOFIT_ORACLE_SCRIPT, "nofitoracle", requests);
+    EXPECT_EQ(run.status, 0) << run.command;
     std::map<std::string, std::string> answers;
-    std::ifstream file(dir + "/answers.txt");
-    std::string line;
     std::string current;
-    while (std::getline(file, line)) {
+    for (const std::string &line : run.answers) {
         if (line.rfind("  ", 0) == 0) {
             answers[current] += line + "\n";
             continue;

@@ -28,26 +28,20 @@ using namespace inttest;
 std::map<std::string, double> askOracle(const std::vector<std::string> &requests)
 {
     std::map<std::string, double> answers;
-    const std::string dir = zorvtest::makeTempDir("intpolygonoracle");
-    const std::string in = dir + "/requests.txt";
-    const std::string out = dir + "/answers.txt";
-    {
-        std::ofstream file(in);
-        for (const std::string &r : requests) {
-            file << r << "\n";
-        }
-    }
-    const std::string command = zorvtest::python() + " " + NESTING_ORACLE_SCRIPT + " " + in + " " + out;
-    if (std::system(command.c_str()) != 0) {
-        ADD_FAILURE() << "the oracle script failed: " << command;
+    const zorvtest::ReferenceRun run = zorvtest::runPythonReference(NESTING_ORACLE_SCRIPT, "intpolygonoracle", requests);
+    if (run.status != 0) {
+        ADD_FAILURE() << "the oracle script failed: " << run.command;
         return answers;
     }
-    std::ifstream file(out);
-    std::string kind;
-    std::string id;
-    double area = 0;
-    while (file >> kind >> id >> area) {
-        answers[id] = area;
+    // Lines "kind id area".
+    for (const std::string &line : run.answers) {
+        std::istringstream fields(line);
+        std::string kind;
+        std::string id;
+        double area = 0;
+        if (fields >> kind >> id >> area) {
+            answers[id] = area;
+        }
     }
     return answers;
 }

@@ -1,9 +1,10 @@
 #include "sampleparts.hpp"
 
-#include "sheetdetection.hpp"
-#include "sheetmodel.hpp"
+#include "partdetection.hpp"
 
 #include <d3support.hpp>
+
+#include <utility>
 
 namespace sampletest {
 
@@ -12,11 +13,11 @@ std::shared_ptr<const vncad::Part> detectedPart(const std::shared_ptr<const vnge
     if (!brep) {
         return nullptr;
     }
-    auto sheet = vncad::detectSheet(*brep, false);
-    if (!sheet) {
+    vncad::PartList parts = vncad::detectSheetParts(*brep, false);
+    if (parts.empty()) {
         return nullptr;
     }
-    return std::make_shared<const vncad::Part>(*brep, vncad::createSheetModel(std::move(*sheet)));
+    return std::make_shared<const vncad::Part>(std::move(parts.front()));
 }
 
 std::shared_ptr<const vncad::Part> samplePart(const char *file)

@@ -1,4 +1,4 @@
-#include "measure/sceneassembly.hpp"
+#include "measure/sceneassemblyinternal.hpp"
 
 #include "measure/measurementfacegraph.hpp"
 #include "measure/measurementsteps.hpp"

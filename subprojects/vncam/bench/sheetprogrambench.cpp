@@ -7,7 +7,7 @@
 #include <manufacturer/trumpf/laser/approach.hpp>
 #include <manufacturer/trumpf/laser/cutorder.hpp>
 #include <manufacturer/trumpf/laser/fragmenting.hpp>
-#include <manufacturer/trumpf/laser/sheetprogrambuilder.hpp>
+#include <manufacturer/trumpf/laser/sheetprogramwriter.hpp>
 
 #include <d2/dxf/dxfimport.hpp>
 #include <d2/loopextraction.hpp>
@@ -224,16 +224,13 @@ void sheetProgram(benchmark::State &state)
         approach->suppressedSampleCount = 20;
         approach->recutSampleCount = 10;
         std::ostringstream log;
-        SheetProgramBuilder builder(approach, laser, joints, nullptr, prepared.handler, nullptr, log);
-        builder.writeMainProgram(prepared.handler->programSetup);
-        builder.startProgram(false);
+        SheetProgramWriter writer(approach, laser, joints, prepared.handler, log);
+        writer.start(prepared.handler->programSetup);
         for (const PolygonDescriptor d : prepared.order) {
-            builder.processPolygon(laser.cutTechnologies[0].name, d.value(), {{0, 0}}, CutPass::cutting, 0, 0, true,
-                                   -1, false, nullptr);
+            writer.cutWholeContour(laser.cutTechnologies[0].name, d.value(), 0, CutPass::cutting);
         }
-        builder.finishProgram();
-        cutLength = builder.cutLength;
-        actions = builder.sheet->actions.size();
+        actions = writer.finish()->actions.size();
+        cutLength = writer.cutLength();
     }
     state.counters["cutLength"] = cutLength;
     state.counters["contourLength"] = prepared.sheet.contourLength;

@@ -76,6 +76,22 @@ std::vector<std::uint32_t> plainSearch(std::vector<std::uint32_t> current, Leg &
     return best.size() == n ? best : std::vector<std::uint32_t>{};
 }
 
+// Inserts r at the cheapest place p in [lo, hi), between cur[p - 1] and cur[p], where that
+// costs less than `cost`; else at `place`.
+template <typename Leg>
+void insertCheapest(std::vector<std::uint32_t> &cur, std::uint32_t r, const Leg &leg, std::size_t lo, std::size_t hi,
+                    std::size_t place, double cost)
+{
+    for (std::size_t p = lo; p < hi; ++p) {
+        const double c = leg(cur[p - 1], r) + leg(r, cur[p]) - leg(cur[p - 1], cur[p]);
+        if (c < cost) {
+            cost = c;
+            place = p;
+        }
+    }
+    cur.insert(cur.begin() + static_cast<std::ptrdiff_t>(place), r);
+}
+
 std::vector<PolygonDescriptor> plainContourOrder(const PartHandler &h, const std::vector<PolygonDescriptor> &contours)
 {
     if (contours.empty()) {
@@ -88,16 +104,9 @@ std::vector<PolygonDescriptor> plainContourOrder(const PartHandler &h, const std
     std::vector<std::uint32_t> initial(contours.size());
     std::iota(initial.begin(), initial.end(), 0U);
     const auto insert = [&](std::vector<std::uint32_t> &cur, std::uint32_t r) {
-        std::size_t place = cur.size();
-        double cost = leg(cur.back(), r) + leg(r, cur.front()) - leg(cur.back(), cur.front());
-        for (std::size_t p = 1; p < cur.size(); ++p) {
-            const double c = leg(cur[p - 1], r) + leg(r, cur[p]) - leg(cur[p - 1], cur[p]);
-            if (c < cost) {
-                cost = c;
-                place = p;
-            }
-        }
-        cur.insert(cur.begin() + static_cast<std::ptrdiff_t>(place), r);
+        // Closing the tour, unless a place inside it costs less.
+        insertCheapest(cur, r, leg, 1, cur.size(), cur.size(),
+                       leg(cur.back(), r) + leg(r, cur.front()) - leg(cur.back(), cur.front()));
     };
     std::vector<PolygonDescriptor> out;
     for (const std::uint32_t k : plainSearch(initial, leg, insert)) {
@@ -145,16 +154,7 @@ std::vector<PolygonDescriptor> plainPartOrder(const PartHandler &h)
                 break;
             }
         }
-        std::size_t place = hi;
-        double cost = std::numeric_limits<double>::max();
-        for (std::size_t p = lo; p < hi; ++p) {
-            const double x = leg(cur[p - 1], c) + leg(c, cur[p]) - leg(cur[p - 1], cur[p]);
-            if (x < cost) {
-                cost = x;
-                place = p;
-            }
-        }
-        cur.insert(cur.begin() + static_cast<std::ptrdiff_t>(place), c);
+        insertCheapest(cur, c, leg, lo, hi, hi, std::numeric_limits<double>::max());
     };
     std::vector<PolygonDescriptor> out;
     for (const std::uint32_t k : plainSearch(initial, leg, insert)) {

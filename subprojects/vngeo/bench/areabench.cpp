@@ -8,9 +8,18 @@
 // Counters of each kit case: geos_ms (GEOS's best time for the same operation),
 // speedOverGeos (GEOS time / kit time) and area_gap (|area of the kit's result as
 // polygons - GEOS area| / GEOS area).
+//
+// Plain polygons (straight segments only, as drawings, spline approximations and nesting
+// outlines give them) have their own series: two wavy discs r = 900 + 60 sin(7a) of n
+// segments each, and two random star polygons of n vertices at equal angles with radii
+// uniform in [800, 1000] (seeds 1 and 2), the second operand centred at (700, 300). Their
+// area_gap compares the Area's own area with GEOS's.
+
+#include "../tests/shapefixtures.hpp"
 
 #include <d2/area.hpp>
 #include <d2/areaconversion.hpp>
+#include <vnexception.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +32,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
@@ -37,34 +47,12 @@ using vngeo::d2::InnerOuterPolygon;
 using vngeo::d2::Path;
 using vngeo::d2::Polygon;
 using vngeo::d2::Segment;
+using vngeotest::circle;
+using vngeotest::rectangle;
+using vngeotest::roundedRectangle;
 
 constexpr double geosSagitta = 1e-3;
 constexpr int geosRepetitions = 3;
-
-Path rectangle(double x0, double y0, double x1, double y1)
-{
-    return {Segment(Point2d(x0, y0), Point2d(x1, y0)), Segment(Point2d(x1, y0), Point2d(x1, y1)),
-            Segment(Point2d(x1, y1), Point2d(x0, y1)), Segment(Point2d(x0, y1), Point2d(x0, y0))};
-}
-
-Path circle(Point2d c, double r)
-{
-    const Point2d start(c.x() + r, c.y());
-    return {Segment(start, start, c, Segment::Type::arcCcw)};
-}
-
-Path roundedRectangle(double x0, double y0, double x1, double y1, double r)
-{
-    constexpr auto ccw = Segment::Type::arcCcw;
-    return {Segment(Point2d(x0 + r, y0), Point2d(x1 - r, y0)),
-            Segment(Point2d(x1 - r, y0), Point2d(x1, y0 + r), Point2d(x1 - r, y0 + r), ccw),
-            Segment(Point2d(x1, y0 + r), Point2d(x1, y1 - r)),
-            Segment(Point2d(x1, y1 - r), Point2d(x1 - r, y1), Point2d(x1 - r, y1 - r), ccw),
-            Segment(Point2d(x1 - r, y1), Point2d(x0 + r, y1)),
-            Segment(Point2d(x0 + r, y1), Point2d(x0, y1 - r), Point2d(x0 + r, y1 - r), ccw),
-            Segment(Point2d(x0, y1 - r), Point2d(x0, y0 + r)),
-            Segment(Point2d(x0, y0 + r), Point2d(x0 + r, y0), Point2d(x0 + r, y0 + r), ccw)};
-}
 
 // The sheet `widths` times 3000 wide: 40 columns of 25 holes per 3000.
 InnerOuterPolygon sheetRegion(int widths)
@@ -157,28 +145,10 @@ const Data &data(std::int64_t holes)
     return *d;
 }
 
-std::string ringText(const Path &path)
-{
-    std::ostringstream out;
-    out.precision(17);
-    for (const Segment &s : path) {
-        if (s.type == Segment::Type::line) {
-            out << " L " << s.from.x() << " " << s.from.y() << " " << s.to.x() << " " << s.to.y();
-        } else {
-            out << " A " << s.from.x() << " " << s.from.y() << " " << s.to.x() << " " << s.to.y() << " "
-                << s.center.x() << " " << s.center.y() << " " << (s.type == Segment::Type::arcCcw ? "ccw" : "cw");
-        }
-    }
-    return out.str();
-}
-
 void writeRegions(std::ostream &out, const std::string &name, const std::vector<InnerOuterPolygon> &regions)
 {
-    for (const InnerOuterPolygon &r : regions) {
-        out << "face " << name << ringText(r.outerPolygon.path) << "\n";
-        for (const Polygon &h : r.innerPolygons) {
-            out << "hole " << name << ringText(h.path) << "\n";
-        }
+    for (const std::string &line : vngeotest::regionLines(name, regions)) {
+        out << line << "\n";
     }
 }
 
@@ -188,41 +158,48 @@ struct GeosResult
     double area = 0;
 };
 
-// GEOS's times for one size, measured once per run by the script beside this file.
+// GEOS's times for one input, measured once per run by the script beside this file on the
+// regions that `write` puts into its geometry file (the first region named there is the
+// first operand).
+template <typename Write>
+std::map<std::string, GeosResult> geosTimes(const Write &write)
+{
+    std::map<std::string, GeosResult> r;
+    const auto dir = std::filesystem::temp_directory_path() / ("areabench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "geometry.txt";
+    {
+        std::ofstream out(file);
+        write(out);
+    }
+    const std::string command = std::string(ZORV_PYTHON) + " " + VNGEO_AREA_GEOS_SCRIPT + " " + file.string() + " " +
+                                std::to_string(geosSagitta) + " " + std::to_string(geosRepetitions);
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, pipe)) {
+            std::istringstream in(line);
+            std::string name;
+            GeosResult g;
+            if (in >> name >> g.seconds >> g.area) {
+                r[name] = g;
+            }
+        }
+        pclose(pipe);
+    }
+    std::filesystem::remove_all(dir);
+    return r;
+}
+
 const std::map<std::string, GeosResult> &geos(std::int64_t holes)
 {
     static std::map<std::int64_t, std::map<std::string, GeosResult>> bySize;
     if (const auto found = bySize.find(holes); found != bySize.end()) {
         return found->second;
     }
-    const std::map<std::string, GeosResult> &results = bySize[holes] = [holes] {
-        std::map<std::string, GeosResult> r;
-        const auto dir = std::filesystem::temp_directory_path() / ("areabench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        const auto file = dir / "geometry.txt";
-        {
-            std::ofstream out(file);
-            writeRegions(out, "sheet", data(holes).sheetRegions);
-            writeRegions(out, "cutouts", data(holes).cutoutList);
-        }
-        const std::string command = std::string(ZORV_PYTHON) + " " + VNGEO_AREA_GEOS_SCRIPT + " " + file.string() + " " +
-                                    std::to_string(geosSagitta) + " " + std::to_string(geosRepetitions);
-        if (FILE *pipe = popen(command.c_str(), "r")) {
-            char line[256];
-            while (std::fgets(line, sizeof line, pipe)) {
-                std::istringstream in(line);
-                std::string name;
-                GeosResult g;
-                if (in >> name >> g.seconds >> g.area) {
-                    r[name] = g;
-                }
-            }
-            pclose(pipe);
-        }
-        std::filesystem::remove_all(dir);
-        return r;
-    }();
-    return results;
+    return bySize[holes] = geosTimes([holes](std::ostream &out) {
+               writeRegions(out, "sheet", data(holes).sheetRegions);
+               writeRegions(out, "cutouts", data(holes).cutoutList);
+           });
 }
 
 const std::vector<std::pair<BooleanOperationType, std::string>> operations = {
@@ -298,6 +275,133 @@ void BM_SheetConstruction(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SheetConstruction)->Unit(benchmark::kMillisecond);
+
+// ---- plain polygons ---------------------------------------------------------------------
+
+enum class PlainShape { wavyDisc = 0, randomStar = 1 };
+
+constexpr double plainShift[2] = {700, 300};
+
+// The first operand centred at the origin, the second at plainShift.
+InnerOuterPolygon plainRegion(PlainShape shape, int n, int which)
+{
+    const Point2d center = which == 0 ? Point2d(0, 0) : Point2d(plainShift[0], plainShift[1]);
+    if (shape == PlainShape::randomStar) {
+        std::mt19937 random(static_cast<std::mt19937::result_type>(which + 1));
+        return vngeotest::region(vngeotest::equiangularStar(random, center, 1000, n));
+    }
+    std::vector<Point2d> points;
+    points.reserve(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * std::numbers::pi * k / n;
+        const double r = 900 + 60 * std::sin(7 * a);
+        points.emplace_back(center.x() + r * std::cos(a), center.y() + r * std::sin(a));
+    }
+    return vngeotest::region(vngeotest::polyline(points));
+}
+
+struct PlainData
+{
+    PlainData(PlainShape shape, int n)
+        : regions{plainRegion(shape, n, 0), plainRegion(shape, n, 1)}
+    {
+    }
+    InnerOuterPolygon regions[2];
+    Area first{vngeo::d2::createArea(regions[0])};
+    Area second{vngeo::d2::createArea(regions[1])};
+};
+
+const PlainData &plainData(std::int64_t shape, std::int64_t n)
+{
+    static std::map<std::pair<std::int64_t, std::int64_t>, std::unique_ptr<const PlainData>> made;
+    auto &d = made[{shape, n}];
+    if (!d) {
+        d = std::make_unique<const PlainData>(static_cast<PlainShape>(shape), static_cast<int>(n));
+    }
+    return *d;
+}
+
+const std::map<std::string, GeosResult> &plainGeos(std::int64_t shape, std::int64_t n)
+{
+    static std::map<std::pair<std::int64_t, std::int64_t>, std::map<std::string, GeosResult>> made;
+    if (const auto found = made.find({shape, n}); found != made.end()) {
+        return found->second;
+    }
+    return made[{shape, n}] = geosTimes([shape, n](std::ostream &out) {
+               writeRegions(out, "first", {plainData(shape, n).regions[0]});
+               writeRegions(out, "second", {plainData(shape, n).regions[1]});
+           });
+}
+
+const char *const plainShapeNames[2] = {"wavy discs", "random stars"};
+
+// The boolean alone is timed (manual time): copying the operands (the second one is
+// consumed) and measuring the result are not.
+void BM_PlainBoolean(benchmark::State &state)
+{
+    const auto &[operation, name] = operations[static_cast<std::size_t>(state.range(0))];
+    const PlainData &d = plainData(state.range(1), state.range(2));
+    Area result;
+    for (auto _ : state) {
+        result = Area(d.first);
+        Area second(d.second);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            booleanOperation(result, std::move(second), operation);
+        } catch (const VNexception &e) {
+            state.SkipWithError(e.what().c_str());
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.SetLabel(std::string(plainShapeNames[state.range(1)]) + " " + name);
+    if (state.error_occurred()) {
+        return;
+    }
+    const auto &peer = plainGeos(state.range(1), state.range(2));
+    const auto found = peer.find(name);
+    if (found == peer.end()) {
+        state.SkipWithError("GEOS (" ZORV_PYTHON " with shapely) gave no time");
+        return;
+    }
+    state.counters["geos_ms"] = found->second.seconds * 1e3;
+    state.counters["area_gap"] = std::abs(result.area() - found->second.area) / found->second.area;
+}
+
+void plainSizes(benchmark::internal::Benchmark *b)
+{
+    for (std::int64_t operation = 0; operation < 4; ++operation) {
+        for (const std::int64_t n : {100, 1000, 10000}) {
+            b->Args({operation, static_cast<std::int64_t>(PlainShape::wavyDisc), n});
+        }
+        for (const std::int64_t n : {1000, 3000, 10000}) {
+            b->Args({operation, static_cast<std::int64_t>(PlainShape::randomStar), n});
+        }
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_PlainBoolean)->Apply(plainSizes)->UseManualTime()->MinTime(0.5);
+
+void BM_GeosPlainBoolean(benchmark::State &state)
+{
+    const auto &name = operations[static_cast<std::size_t>(state.range(0))].second;
+    const auto &peer = plainGeos(state.range(1), state.range(2));
+    const auto found = peer.find(name);
+    if (found == peer.end()) {
+        state.SkipWithError("GEOS (" ZORV_PYTHON " with shapely) gave no time");
+        return;
+    }
+    for (auto _ : state) {
+        state.SetIterationTime(found->second.seconds);
+    }
+    state.SetLabel("compare|BM_PlainBoolean|area boolean of plain polygons, " + name + ", " +
+                   plainShapeNames[state.range(1)] +
+                   " (program: the kit layer's booleanOperation; peer: GEOS through shapely)|" +
+                   (state.range(1) == 0 ? "two wavy discs r = 900 + 60 sin(7a) of n segments"
+                                        : "two random star polygons of n vertices, radii 800 to 1000") +
+                   ", centres (0, 0) and (700, 300)");
+}
+BENCHMARK(BM_GeosPlainBoolean)->Apply(plainSizes)->UseManualTime()->Iterations(1);
 
 } // namespace
 

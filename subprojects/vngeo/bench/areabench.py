@@ -1,12 +1,13 @@
 #!/usr/bin/python3
-"""GEOS (through shapely) beside the area benchmark: reads the sheet and the cut-outs that
-the benchmark wrote, densifies their arcs, and times each boolean of the sheet with the
-cut-outs.
+"""GEOS (through shapely) beside the area benchmark: reads the two operands that the
+benchmark wrote (the sheet and the cut-outs, or two plain polygons), densifies their arcs,
+and times each boolean of the first operand with the second.
 
 Arguments: geometry file, sagitta (largest gap between a densified arc and the true one),
 repetitions. The geometry file holds lines "face NAME <ring>" and "hole NAME <ring>", a
-ring being segments "L x0 y0 x1 y1" and "A x0 y0 x1 y1 cx cy ccw|cw". Prints one line per
-operation: its name, the best time in seconds and the result's area.
+ring being segments "L x0 y0 x1 y1" and "A x0 y0 x1 y1 cx cy ccw|cw"; the first NAME in the
+file is the first operand. Prints one line per operation: its name, the best time in
+seconds and the result's area; nothing for an operation whose result is not valid.
 """
 
 import math
@@ -35,16 +36,17 @@ def main():
             else:
                 faces[t[1]][-1][1].append(contour_points(t[2:], sagitta))
     regions = {name: unary_union([Polygon(shell, holes) for shell, holes in f]) for name, f in faces.items()}
-    sheet, cutouts = regions["sheet"], regions["cutouts"]
-    operations = [("unite", sheet.union), ("intersect", sheet.intersection),
-                  ("subtract", sheet.difference), ("symmetricDifference", sheet.symmetric_difference)]
+    first, second = list(regions.values())[:2]
+    operations = [("unite", first.union), ("intersect", first.intersection),
+                  ("subtract", first.difference), ("symmetricDifference", first.symmetric_difference)]
     for name, operation in operations:
         best = math.inf
         for _ in range(repetitions):
             start = time.perf_counter()
-            result = operation(cutouts)
+            result = operation(second)
             best = min(best, time.perf_counter() - start)
-        print("%s %.9f %.9f" % (name, best, result.area))
+        if result.is_valid:
+            print("%s %.9f %.9f" % (name, best, result.area), flush=True)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,8 @@
 #include <d2/dxf/dxfimport.hpp>
 #include <d2/dxf/dxfreader.hpp>
 
+#include "measuredrow.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -171,11 +173,8 @@ double importPeakMegabytes(const std::string &text)
     return static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
-struct Peer
-{
-    double seconds = 0;
-    double peakMegabytes = 0;
-};
+using Peer = benchrow::Measured;
+using benchrow::reportMeasured;
 
 // ezdxf.readfile of the same drawing, once per size (slow: a single round).
 const Peer &ezdxfOf(std::size_t megabytes)
@@ -275,20 +274,6 @@ void import(benchmark::State &state)
         state.counters["ezdxfPeakMB"] = peer.peakMegabytes;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-
-// Reports a time measured outside the benchmark's loop (another process), or skips the row
-// with the reason when there is none.
-bool reportMeasured(benchmark::State &state, const Peer &measured, const char *missing)
-{
-    if (measured.seconds <= 0) {
-        state.SkipWithError(missing);
-        return false;
-    }
-    for (auto _ : state) {
-        state.SetIterationTime(measured.seconds);
-    }
-    return true;
 }
 
 constexpr const char *noEzdxf = ZORV_PYTHON " with ezdxf is not available";

@@ -1,5 +1,5 @@
 // GEO text read and written: a GEO text of 2, 5 and 10 MB made of the Z_CAMEL sample's
-// part (one contour of 1093 lines) repeated as many parts. Reading (readGeoFile, then
+// part (one contour of 1093 lines) repeated as many parts. Reading (readGeoText, then
 // geoToLayered) beside a plain tokenizer of the same bytes (std::getline, std::from_chars
 // of every number); writing (geoText) beside std::to_chars of the same numbers into one
 // string. The peers stay faster: they only split and convert, where the reader checks
@@ -102,8 +102,7 @@ void read(benchmark::State &state)
     const Input &input = inputOf(megabytesOf(state));
     std::size_t paths = 0;
     for (auto _ : state) {
-        std::istringstream in(input.text);
-        auto model = vngeo::d2::makeGeoLocal(TnGeo::readGeoFile(in));
+        auto model = vngeo::d2::makeGeoLocal(TnGeo::readGeoText(input.text));
         paths = vngeo::d2::geoToLayered(model)->layeredPaths.size();
     }
     state.counters["paths"] = static_cast<double>(paths);
@@ -120,7 +119,7 @@ void tokenizer(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.text.size()));
     state.SetLabel("compare|GeoRead/read/" + std::to_string(state.range(0)) +
-                   "|GEO reading (program: readGeoFile, then geoToLayered; peer: std::getline and std::from_chars of "
+                   "|GEO reading (program: readGeoText, then geoToLayered; peer: std::getline and std::from_chars of "
                    "every number)|Z_CAMEL part repeated, MB");
 }
 

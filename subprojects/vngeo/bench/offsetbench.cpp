@@ -3,6 +3,10 @@
 // round offset (Clipper) of the same section in the same run. The peers get the section as
 // the polyline of its samples, about 0.1 apart; their round joins stay within about 6e-4
 // of the true arcs.
+//
+// A second series offsets plain polylines (what drawings and spline approximations give):
+// n unit steps along x with y = 3 sin(0.7 k), offset by 0.5 to the right beside shapely's
+// parallel_offset of the same points.
 
 #include <d2/pathoffset.hpp>
 
@@ -58,9 +62,9 @@ const Path &section(int n)
     return it->second;
 }
 
-void offsetPathOfSection(benchmark::State &state)
+// Offsets the path over and over; the counters carry its size and the result's length.
+void timeOffset(benchmark::State &state, const Path &path)
 {
-    const Path &path = section(static_cast<int>(state.range(0)));
     double resultLength = 0;
     for (auto _ : state) {
         const Path offset = offsetPath(path, offsetDistance);
@@ -71,28 +75,70 @@ void offsetPathOfSection(benchmark::State &state)
     state.counters["resultLength"] = resultLength;
 }
 
-// Runs the peer script once on the section's samples; it times its offset over several
-// rounds and answers the fastest round.
-void peerOffset(benchmark::State &state, const std::string &peer, const std::string &what)
+// n unit steps along x, y = 3 sin(0.7 k) at step k.
+const Path &polyline(int n)
 {
-    const int n = static_cast<int>(state.range(0));
+    static std::map<int, Path> cache;
+    auto [it, added] = cache.try_emplace(n);
+    if (added) {
+        const auto at = [](int k) { return Point2d(k, 3 * std::sin(0.7 * k)); };
+        for (int k = 0; k < n; ++k) {
+            it->second.emplace_back(at(k), at(k + 1));
+        }
+    }
+    return it->second;
+}
+
+void offsetPathOfSection(benchmark::State &state)
+{
+    timeOffset(state, section(static_cast<int>(state.range(0))));
+}
+
+void offsetPathOfPolyline(benchmark::State &state)
+{
+    timeOffset(state, polyline(static_cast<int>(state.range(0))));
+}
+
+// Runs the peer script once on the points; it times its offset over several rounds and
+// answers the fastest round.
+std::vector<double> timePeer(benchmark::State &state, const std::string &peer, const std::vector<Point2d> &points)
+{
     const std::string input = "/tmp/zorv-offsetbench-" + std::to_string(::getpid()) + ".txt";
     {
         std::ofstream out(input);
         out.precision(17);
-        for (const Point2d &p : samplePointList(section(n))) {
+        for (const Point2d &p : points) {
             out << p.x() << ' ' << p.y() << ' ';
         }
         out << '\n';
     }
-    const std::vector<double> rest =
-        benchpeer::timeScript(state, VNGEO_OFFSET_SCRIPT, peer, input, "5 " + std::to_string(offsetDistance));
+    return benchpeer::timeScript(state, VNGEO_OFFSET_SCRIPT, peer, input, "5 " + std::to_string(offsetDistance));
+}
+
+void peerOffset(benchmark::State &state, const std::string &peer, const std::string &what)
+{
+    const std::vector<double> rest = timePeer(state, peer, samplePointList(section(static_cast<int>(state.range(0)))));
     if (!rest.empty()) {
         state.counters["resultLength"] = rest.front();
     }
     state.SetLabel("compare|offsetPathOfSection|offset of a contour section by 0.5 to its right (program: "
                    "offsetPath on lines and arcs; peer: "
                    + what + " on its samples 0.1 apart)|half of a wavy contour of lines and arcs about 2 long");
+}
+
+void shapelyPolylineOffset(benchmark::State &state)
+{
+    const Path &path = polyline(static_cast<int>(state.range(0)));
+    std::vector<Point2d> points{path.front().from};
+    for (const Segment &s : path) {
+        points.push_back(s.to);
+    }
+    const std::vector<double> rest = timePeer(state, "parallel_offset", points);
+    if (!rest.empty()) {
+        state.counters["resultLength"] = rest.front();
+    }
+    state.SetLabel("compare|offsetPathOfPolyline|offset of a polyline by 0.5 to its right (program: offsetPath; "
+                   "peer: shapely parallel_offset, round joins, GEOS)|open polyline of n unit steps, y = 3 sin(0.7 k)");
 }
 
 void shapelyParallelOffset(benchmark::State &state)
@@ -124,5 +170,20 @@ BENCHMARK(offsetPathOfSection)->Apply(sizes);
 BENCHMARK(shapelyParallelOffset)->Apply(sizes)->UseManualTime()->Iterations(1);
 BENCHMARK(shapelyBuffer)->Apply(sizes)->UseManualTime()->Iterations(1);
 BENCHMARK(pyclipperOffset)->Apply(sizes)->UseManualTime()->Iterations(1);
+
+namespace {
+
+void polylineSizes(benchmark::internal::Benchmark *b)
+{
+    for (int n : {100, 1000, 2000, 10000}) {
+        b->Arg(n);
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(offsetPathOfPolyline)->Apply(polylineSizes);
+BENCHMARK(shapelyPolylineOffset)->Apply(polylineSizes)->UseManualTime()->Iterations(1);
 
 BENCHMARK_MAIN();

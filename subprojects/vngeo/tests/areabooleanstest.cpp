@@ -347,6 +347,33 @@ TEST(AreaBoolean, SplittingAtCrossingsMatchesTheFuse)
     EXPECT_GE(decided, (asked - 12) * 3 / 4) << decided << " of " << asked;
 }
 
+// A piece of one boundary that passes within the operation's tolerance of the other
+// boundary without touching it still lies on one side of it: a spike reaching 5e-5 into
+// a square cuts a piece 1e-5 long out of the square's top, and that piece lies inside
+// the spike. Both ways of the boolean, the exact one of plain regions and the one of
+// curves (taken by regions with arcs), keep the spike's tip.
+TEST(AreaBoolean, PiecesNearTheOtherBoundaryKeepTheirSide)
+{
+    constexpr double h = 5e-5;
+    const Area square = createAreaFromBox(boxOf(0, 0, 10, 10));
+    const Area spike = areaOf(region({Segment(Point2d(5, 10 - h), Point2d(6, 20)), Segment(Point2d(6, 20), Point2d(4, 20)),
+                                      Segment(Point2d(4, 20), Point2d(5, 10 - h))}));
+    const double tip = h * h / (10 + h); // the spike's part inside the square
+    for (const auto &[operation, kitOperation] : kitOperations()) {
+        const double expected = operation == BooleanOperationType::unite       ? 110 + h - tip
+                                : operation == BooleanOperationType::intersect ? tip
+                                : operation == BooleanOperationType::subtract  ? 100 - tip
+                                                                               : 110 + h - 2 * tip;
+        SCOPED_TRACE(static_cast<int>(operation));
+        Area exact(square);
+        booleanOperation(exact, Area(spike), operation);
+        EXPECT_NEAR(exact.area(), expected, 1e-11);
+        auto ofCurves = brepkit::Internal::booleanOfCurves(*square.kitBrep(), *spike.kitBrep(), kitOperation);
+        ASSERT_TRUE(ofCurves) << ofCurves.error().message;
+        EXPECT_NEAR(Area(std::move(ofCurves).value()).area(), expected, 1e-11);
+    }
+}
+
 TEST(AreaBoolean, OverlapInLineFrame)
 {
     const Area a = createAreaFromBox(boxOf(0, 0, 1, 1));

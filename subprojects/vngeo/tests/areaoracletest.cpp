@@ -5,6 +5,8 @@
 
 #include "areatestshapes.hpp"
 
+#include <booleansplit.hpp>
+#include <brepkit.hpp>
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>
@@ -40,7 +42,7 @@ std::vector<Pair> pairs()
                    {region(roundedRectangle(-8, -5, 8, 5, 2))},
                    [] {
                        std::mt19937 random(5);
-                       return std::vector{region(star(random, Point2d(3, 2), 4, 9, 11, true))};
+                       return std::vector{region(simpleRandomStar(random, Point2d(3, 2), 4, 9, 11, true))};
                    }()});
     all.push_back({"squaresSharingAnEdge", {region(rectangle(0, 0, 1, 1))}, {region(rectangle(1, 0, 2, 1))}});
     all.push_back({"discInHole",
@@ -110,8 +112,8 @@ TEST(AreaOracle, BooleansMatchShapely)
     for (std::size_t i = 0; i < checks.size(); ++i) {
         const Check &c = checks[i];
         SCOPED_TRACE(c.label);
-        const auto area = numbersOf(answers[2 * i], 2);
-        const auto xorArea = numbersOf(answers[2 * i + 1], 3);
+        const auto area = oracleNumbers(answers[2 * i], 2);
+        const auto xorArea = oracleNumbers(answers[2 * i + 1], 3);
         ASSERT_EQ(area.size(), 2u);
         ASSERT_EQ(xorArea.size(), 1u);
         const double boundary = area[1];
@@ -160,10 +162,10 @@ TEST(AreaOracle, SplitByLineMatchesShapely)
     const auto answers = askOracle(requests);
     ASSERT_EQ(answers.size(), labels.size());
     for (std::size_t i = 0; i < labels.size(); i += 3) {
-        const auto whole = numbersOf(answers[i + 2], 2);
+        const auto whole = oracleNumbers(answers[i + 2], 2);
         for (std::size_t k = 0; k < 2; ++k) {
             SCOPED_TRACE(labels[i + k]);
-            EXPECT_LE(numbersOf(answers[i + k], 3).at(0), densifiedGap * (whole.at(1) + 1));
+            EXPECT_LE(oracleNumbers(answers[i + k], 3).at(0), densifiedGap * (whole.at(1) + 1));
         }
     }
 }
@@ -193,9 +195,9 @@ TEST(AreaOracle, ConversionAndBoxesMatchShapely)
     ASSERT_EQ(answers.size(), 3 * sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {
         SCOPED_TRACE("region" + std::to_string(i));
-        const double boundary = numbersOf(answers[3 * i + 2], 2).at(1);
-        EXPECT_LE(numbersOf(answers[3 * i], 3).at(0), densifiedGap * boundary);
-        const auto bounds = numbersOf(answers[3 * i + 1], 2);
+        const double boundary = oracleNumbers(answers[3 * i + 2], 2).at(1);
+        EXPECT_LE(oracleNumbers(answers[3 * i], 3).at(0), densifiedGap * boundary);
+        const auto bounds = oracleNumbers(answers[3 * i + 1], 2);
         const Box<double, 2> tight = areas[i].tightBoundingBox();
         const Box<double, 2> quick = areas[i].boundingBox();
         EXPECT_NEAR(tight.lower.x(), bounds.at(0), densifiedGap);
@@ -206,6 +208,84 @@ TEST(AreaOracle, ConversionAndBoxesMatchShapely)
         EXPECT_LE(quick.lower.y(), tight.lower.y());
         EXPECT_GE(quick.upper.x(), tight.upper.x());
         EXPECT_GE(quick.upper.y(), tight.upper.y());
+    }
+}
+
+// Booleans of regions bounded by lines only, which take the exact way of plain regions,
+// and the same booleans the way of curves: both give shapely's result, whatever the
+// number of crossings.
+TEST(AreaOracle, PlainPolygonBooleansMatchShapely)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::vector<Pair> plain;
+    for (const int n : {60, 600, 3000}) {
+        std::mt19937 first(1), second(2);
+        plain.push_back({"stars" + std::to_string(n),
+                         {region(equiangularStar(first, Point2d(0, 0), 1000, n))},
+                         {region(equiangularStar(second, Point2d(700, 300), 1000, n))}});
+    }
+    std::mt19937 random(914);
+    std::uniform_real_distribution<double> offset(-6, 6);
+    for (int i = 0; i < 6; ++i) {
+        const auto holed = [&](Point2d c, double size) {
+            return region(simpleRandomStar(random, c, 0.7 * size, size, 80, false),
+                          {simpleRandomStar(random, c, 0.2 * size, 0.4 * size, 40, false)});
+        };
+        std::vector<InnerOuterPolygon> a{holed(Point2d(0, 0), 12)};
+        if (i % 2 == 1) {
+            a.push_back(holed(Point2d(30, 0), 8)); // a second face
+        }
+        plain.push_back({"holed" + std::to_string(i), a, {holed(Point2d(offset(random) + 10, offset(random)), 10)}});
+    }
+    const std::vector<std::pair<BooleanOperationType, brepkit::BooleanOperation>> operations = {
+        {BooleanOperationType::unite, brepkit::BooleanOperation::unite},
+        {BooleanOperationType::intersect, brepkit::BooleanOperation::intersect},
+        {BooleanOperationType::subtract, brepkit::BooleanOperation::subtract},
+        {BooleanOperationType::symmetricDifference, brepkit::BooleanOperation::symmetricDifference},
+    };
+    const std::vector<std::string> words = {"union", "intersection", "difference", "symdiff"};
+    struct Check
+    {
+        std::string label;
+        double area;
+        double scale; // of the operands together
+    };
+    std::vector<Check> checks;
+    std::vector<std::string> requests;
+    for (const Pair &p : plain) {
+        const Area a = areaOf(p.a);
+        const Area b = areaOf(p.b);
+        defineRegion(requests, p.name + ".a", p.a);
+        defineRegion(requests, p.name + ".b", p.b);
+        const double scale = a.area() + b.area();
+        for (std::size_t k = 0; k < operations.size(); ++k) {
+            const auto &[operation, kitOperation] = operations[k];
+            const std::string label = p.name + "." + words[k];
+            requests.push_back("op " + label + " " + p.name + ".a " + p.name + ".b " + words[k]);
+            requests.push_back("area " + label);
+            Area exact(a);
+            booleanOperation(exact, Area(b), operation);
+            auto ofCurves = brepkit::Internal::booleanOfCurves(*a.kitBrep(), *b.kitBrep(), kitOperation);
+            ASSERT_TRUE(ofCurves) << label << ": " << ofCurves.error().message;
+            const Area curves(std::move(ofCurves).value());
+            for (const auto &[way, result] : {std::pair<std::string, const Area *>{"exact", &exact}, {"curves", &curves}}) {
+                defineRegion(requests, label + "." + way, *result);
+                requests.push_back("xor " + label + " " + label + "." + way);
+                checks.push_back({label + " " + way, result->area(), scale});
+            }
+        }
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), 3 * checks.size() / 2);
+    for (std::size_t i = 0; i < checks.size(); i += 2) {
+        const std::size_t k = i / 2 * 3;
+        const double area = oracleNumbers(answers[k], 2).at(0);
+        for (std::size_t w = 0; w < 2; ++w) {
+            const Check &c = checks[i + w];
+            SCOPED_TRACE(c.label);
+            EXPECT_NEAR(c.area, area, 1e-9 * c.scale);
+            EXPECT_LE(oracleNumbers(answers[k + 1 + w], 3).at(0), 1e-9 * c.scale);
+        }
     }
 }
 

@@ -287,9 +287,15 @@ TEST(Area, RigidTransformsKeepTheRegion)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> angle(0, 2 * pi);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
-        const Area a = areaOf(randomRegion(random, Point2d(3, -2), 20));
+        // The last two: a plain boolean result, whose point rings the map moves (the
+        // mirror takes its topology).
+        Area a = areaOf(randomRegion(random, Point2d(3, -2), 20));
+        if (i >= 6) {
+            a = areaOf(region(simpleRandomStar(random, Point2d(3, -2), 12, 20, 30, false)));
+            booleanOperation(a, areaOf(region(rectangle(0, -5, 30, 5))), vngeo::d2::BooleanOperationType::subtract);
+        }
         const double t = angle(random);
         const bool mirror = i % 2 == 1;
         CoordinateSystem<double, 2> cs;
@@ -344,6 +350,12 @@ TEST(Area, TextRoundTripsExactly)
         c.emplace_back("disc", createAreaFromCircle(1.0 / 3, Point2d(0.1, 0.7)));
         c.emplace_back("randomRegion", areaOf(randomRegion(random, Point2d(1.0 / 7, -3), 10)));
         c.emplace_back("booleanResult", std::move(cut));
+        // Regions of lines only are united as point rings; their topology is built when
+        // first asked for.
+        Area plain = areaOf(region(simpleRandomStar(random, Point2d(0, 0), 6, 10, 40, false)));
+        booleanOperation(plain, areaOf(region(simpleRandomStar(random, Point2d(5, 1), 6, 10, 40, false))),
+                         vngeo::d2::BooleanOperationType::unite);
+        c.emplace_back("plainBooleanResult", std::move(plain));
         return c;
     }();
     for (const auto &[name, area] : cases) {

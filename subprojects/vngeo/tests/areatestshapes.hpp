@@ -1,6 +1,9 @@
 #pragma once
 
-// Regions and the shapely reference shared by the area tests.
+// Regions and the shapely reference shared by the area tests: the shape fixtures, and the
+// reference of tests/areaoracle.py over Areas.
+
+#include "shapefixtures.hpp"
 
 #include <d2/area.hpp>
 #include <d2/areaconversion.hpp>
@@ -20,19 +23,14 @@ using vngeo::d2::InnerOuterPolygon;
 using vngeo::d2::Path;
 using vngeo::d2::Polygon;
 using vngeo::d2::Segment;
-
-// Counter-clockwise contours.
-Path rectangle(double x0, double y0, double x1, double y1);
-Path circle(Point2d center, double radius);
-Path roundedRectangle(double x0, double y0, double x1, double y1, double radius);
-// A simple star-shaped contour with n corners between the radii; with arcs, some sides
-// bulge outwards a little.
-Path star(std::mt19937 &random, Point2d center, double minRadius, double maxRadius, int n, bool withArcs);
-
-InnerOuterPolygon region(const Path &outer, const std::vector<Path> &holes = {});
-// A random star of about the size (radius) around the centre, with up to three holes
-// of lines and arcs that stay apart from each other and from the outline.
-InnerOuterPolygon randomRegion(std::mt19937 &random, Point2d center, double size);
+using vngeotest::circle;
+using vngeotest::equiangularStar;
+using vngeotest::oracleNumbers;
+using vngeotest::randomRegion;
+using vngeotest::rectangle;
+using vngeotest::region;
+using vngeotest::roundedRectangle;
+using vngeotest::simpleRandomStar;
 
 Area areaOf(const InnerOuterPolygon &r);
 Area areaOf(const std::vector<InnerOuterPolygon> &regions);
@@ -47,8 +45,6 @@ std::vector<std::string> askOracle(const std::vector<std::string> &requests);
 void defineRegion(std::vector<std::string> &requests, const std::string &name,
                   const std::vector<InnerOuterPolygon> &regions);
 void defineRegion(std::vector<std::string> &requests, const std::string &name, const Area &area);
-// The numbers of an answer line after its first `skip` words.
-std::vector<double> numbersOf(const std::string &answer, std::size_t skip);
 
 // The total length of the contours, for tolerances that scale with the boundary.
 double boundaryLength(const std::vector<InnerOuterPolygon> &regions);

@@ -3,6 +3,8 @@
 
 #include "d3support.hpp"
 
+#include "d2/areaconversion.hpp"
+#include "d3/extrusion.hpp"
 #include "d3/pointmerger.hpp"
 #include "d3/prepolybrep.hpp"
 
@@ -250,6 +252,18 @@ TEST(Mesh, WithoutJobTheMeshIsEmpty)
     PrePolyBrepHolder holder;
     const PolyBrep mesh = polyBrep(holder);
     EXPECT_EQ(mesh, PolyBrep{});
+}
+
+TEST(Mesh, BrepWithoutFacesHasTheEmptyMesh)
+{
+    // A zero sweep leaves a solid without shape, which the tessellation must not read.
+    const auto empty = extrudeArea(vngeo::d2::createArea(vngeo::d2::InnerOuterPolygon{vngeo::d2::createRectangle(0, 0, 10, 5), {}}),
+                                   {0.0, 0.0, 0.0});
+    ASSERT_EQ(empty->faceCount(), 0u);
+    const PolyBrep &mesh = empty->polyBrep();
+    EXPECT_TRUE(mesh.polyTriangles.empty());
+    EXPECT_TRUE(mesh.polyVertices.empty());
+    EXPECT_EQ(mesh.volume(), 0.0);
 }
 
 TEST(Mesh, SharedValuesAreComputedOnceForAllThreads)

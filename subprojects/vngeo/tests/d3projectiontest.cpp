@@ -13,6 +13,7 @@
 #include <d2/areaconversion.hpp>
 #include <d2/loopextraction.hpp>
 #include <testmodels.hpp>
+#include <vnexception.hpp>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ using CS = CoordinateSystem<double, 3>;
 constexpr double pi = std::numbers::pi;
 
 using d3test::at;
+using d3test::faceAt;
 
 CS rotatedAboutX(CS cs, double angle)
 {
@@ -59,18 +61,6 @@ CS rotatedAboutY(CS cs, double angle)
 double exactArea(const d2::Area &area)
 {
     return extrudeArea(area, V3(0.0, 0.0, 1.0))->volume();
-}
-
-FaceDescriptor faceAt(const Brep &brep, const P3 &p)
-{
-    unsigned best = 0;
-    for (unsigned f = 1; f < brep.faceCount(); ++f) {
-        if (squaredDistance(brep.facePoint(FaceDescriptor(f), 0.5, 0.5), p) <
-            squaredDistance(brep.facePoint(FaceDescriptor(best), 0.5, 0.5), p)) {
-            best = f;
-        }
-    }
-    return FaceDescriptor(best);
 }
 
 FaceUseDescriptor frontOf(FaceDescriptor f)
@@ -373,14 +363,18 @@ TEST(Extrusion, RegionsBecomeSolidsBelowTheirPlane)
     EXPECT_NEAR(extrudeArea(base, V3(3.0, 0.0, 4.0))->volume(), (100 - 4 * pi) * 4, 1e-6);
 }
 
-TEST(Extrusion, NothingToSweepGivesABrepWithoutFaces)
+TEST(Extrusion, NothingToSweepGivesNoSolid)
 {
     const d2::Area base = d2::createArea(square(10, 0));
     EXPECT_EQ(extrudeArea(base, V3(0.0, 0.0, 0.0))->faceCount(), 0u) << "zero vector";
     EXPECT_EQ(extrudeArea(d2::Area(), V3(0.0, 0.0, 1.0))->faceCount(), 0u);
-    const auto empty = assemblyFromIop(d2::InnerOuterPolygon{}, "empty", 2);
-    ASSERT_TRUE(empty->brep());
-    EXPECT_EQ(empty->brep()->faceCount(), 0u);
+    // A part is a solid: no region, or no length to sweep it by, gives none.
+    EXPECT_THROW((void)assemblyFromIop(d2::InnerOuterPolygon{}, "empty", 2), VNexception);
+    const d2::InnerOuterPolygon region = square(10, 0);
+    for (const double thickness : {0.0, 1e-9, std::nan(""), HUGE_VAL, 1e9}) {
+        EXPECT_THROW((void)assemblyFromIop(region, "flat", thickness), VNexception) << thickness;
+    }
+    EXPECT_EQ(assemblyFromIop(region, "thin", 1e-3)->brep()->faceCount(), 6u);
 }
 
 // ---- silhouette ----------------------------------------------------------------------------

@@ -22,6 +22,7 @@ namespace {
 using P3 = Point<double, 3>;
 using V3 = Vector<double, 3>;
 using CS = CoordinateSystem<double, 3>;
+using d3test::faceAt;
 
 constexpr double eps = 1e-9;
 
@@ -35,19 +36,6 @@ void expectNear(const P3 &a, const P3 &b, double tolerance = eps)
 void expectNear(const V3 &a, const V3 &b, double tolerance = eps)
 {
     expectNear(asPoint(a), asPoint(b), tolerance);
-}
-
-// The face whose middle is nearest the point.
-FaceDescriptor faceAt(const Brep &brep, const P3 &p)
-{
-    unsigned best = 0;
-    for (unsigned f = 1; f < brep.faceCount(); ++f) {
-        if (squaredDistance(brep.facePoint(FaceDescriptor(f), 0.5, 0.5), p) <
-            squaredDistance(brep.facePoint(FaceDescriptor(best), 0.5, 0.5), p)) {
-            best = f;
-        }
-    }
-    return FaceDescriptor(best);
 }
 
 // The edge whose ends are the two points, in either order.

@@ -78,4 +78,17 @@ vngeo::CoordinateSystem<double, 3> at(double x, double y, double z)
     return cs;
 }
 
+vngeo::d3::FaceDescriptor faceAt(const vngeo::d3::Brep &brep, const vngeo::Point<double, 3> &p)
+{
+    using vngeo::d3::FaceDescriptor;
+    unsigned best = 0;
+    for (unsigned f = 1; f < brep.faceCount(); ++f) {
+        if (squaredDistance(brep.facePoint(FaceDescriptor(f), 0.5, 0.5), p) <
+            squaredDistance(brep.facePoint(FaceDescriptor(best), 0.5, 0.5), p)) {
+            best = f;
+        }
+    }
+    return FaceDescriptor(best);
+}
+
 } // namespace d3test

@@ -35,5 +35,8 @@ std::filesystem::path stepSample(const std::string &file);
 std::vector<std::filesystem::path> occtSampleModels();
 // The unturned frame at the point.
 vngeo::CoordinateSystem<double, 3> at(double x, double y, double z);
+// The face whose middle (the point at the middle of its parameter box) is nearest the
+// point; the first of them where several are.
+vngeo::d3::FaceDescriptor faceAt(const vngeo::d3::Brep &brep, const vngeo::Point<double, 3> &p);
 
 } // namespace d3test

@@ -200,6 +200,7 @@ TEST(EntityGeometry, LightweightPolylinesWithBulgesAndClosing)
     ASSERT_TRUE(repeated);
     ASSERT_EQ(repeated->size(), 3u);
     EXPECT_EQ((*repeated)[0].type, Segment::Type::line);
+    expectPoint((*repeated)[0].to, 3, 0.00001); // the segment into it ends at its replacement
     EXPECT_EQ((*repeated)[1].type, Segment::Type::arcCw);
     expectPoint((*repeated)[1].from, 3, 0.00001);
 }

@@ -293,7 +293,7 @@ TEST(Sections, ReadSectionBySectionAsTheWholeListIsCut)
 TEST(Sections, EntitiesReadInPiecesAsInOrder)
 {
     // Pieces may start at a value line "0" (a misplaced start), inside a polyline's
-    // vertices, after the section's end (another section, another ENTITIES section), in
+    // vertices or inside one long entity, after the section's end (another section, another ENTITIES section), in
     // a text cut short or at a group that no reader takes.
     const std::string line = dxftest::line(0, 0, 1, 0);
     const std::string polyline = groups({{0, "POLYLINE"}, {8, "A"}, {66, "1"}, {0, "VERTEX"}, {10, "0"}, {20, "0"},
@@ -310,6 +310,18 @@ TEST(Sections, EntitiesReadInPiecesAsInOrder)
         {"TwoEntitySections", entities + section("ENTITIES", polyline + line)},
         {"NoEnd", groups({{0, "SECTION"}, {2, "ENTITIES"}}) + body},
         {"BadGroup", groups({{0, "SECTION"}, {2, "ENTITIES"}}) + body + "x\n1\n" + body + groups({{0, "ENDSEC"}})},
+        {"OneLongPolyline", section("ENTITIES", [] {
+             std::string lw = groups({{0, "LWPOLYLINE"}, {8, "A"}, {90, "300"}, {70, "1"}});
+             for (int i = 0; i < 300; ++i) {
+                 lw += groups({{10, std::to_string(i)}, {20, std::to_string(i % 7)}, {42, i % 5 == 0 ? "0.5" : "0"}});
+             }
+             return lw;
+         }() + line)},
+        {"CrOnly", [&] {
+             std::string cr = entities + section("OBJECTS", line);
+             std::replace(cr.begin(), cr.end(), '\n', '\r');
+             return cr;
+         }()},
         {"CrLf", [&] {
              std::string crlf;
              for (const char c : entities + section("OBJECTS", line)) {

@@ -181,6 +181,42 @@ TEST(GeoLayered, PartsResolveTheirOwnPoints)
     EXPECT_EQ(l->layeredPaths[1].second[0].to, vngeo::Point2d(6, 5));
 }
 
+TEST(GeoLayered, PointNumbersOfAnySpread)
+{
+    // Numbers far apart, negative, listed out of order and at the ends of the int range
+    // are found as well as numbers from 1 on; a number between them that the part lacks
+    // is missing.
+    const auto spread = [](const std::string &ends) {
+        return file(part(points({{2147483647, 1, 0}, {-2147483648.0, 2, 0}, {-7, 3, 0}, {1000000, 4, 0}, {5, 5, 0}}) +
+                         elements(line("0 0", ends))));
+    };
+    const struct
+    {
+        const char *ends;
+        double fromX;
+        double toX;
+    } found[] = {{"2147483647 -2147483648", 1, 2}, {"-7 1000000", 3, 4}, {"5 -7", 5, 3}};
+    for (const auto &c : found) {
+        const auto l = drawing(spread(c.ends));
+        ASSERT_TRUE(l) << c.ends;
+        ASSERT_EQ(l->layeredPaths.size(), 1u);
+        EXPECT_EQ(l->layeredPaths[0].second[0].from, vngeo::Point2d(c.fromX, 0)) << c.ends;
+        EXPECT_EQ(l->layeredPaths[0].second[0].to, vngeo::Point2d(c.toX, 0)) << c.ends;
+    }
+    for (const char *missing : {"5 6", "0 5", "2147483646 5"}) {
+        EXPECT_FALSE(drawing(spread(missing))) << missing;
+    }
+    // Numbers from 1 with a gap: the gap is missing, its neighbours are found.
+    const std::string gap = file(part(points({{1, 0, 0}, {2, 1, 0}, {4, 3, 0}}) + elements(line("0 0", "%"))));
+    const auto withEnds = [&](const std::string &ends) {
+        std::string text = gap;
+        return text.replace(text.find('%'), 1, ends);
+    };
+    EXPECT_TRUE(drawing(withEnds("2 4")));
+    EXPECT_FALSE(drawing(withEnds("2 3")));
+    EXPECT_FALSE(drawing(withEnds("4 5")));
+}
+
 TEST(GeoLayered, ImportOfBytes)
 {
     const auto none = vngeo::d2::layeredFromGeo("");

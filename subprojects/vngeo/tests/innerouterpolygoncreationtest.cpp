@@ -271,17 +271,10 @@ TEST(vngeoLooseSegments, ReversedSegmentsAreTurnedIntoTheChain)
 
 // ---- against shapely ----------------------------------------------------------------------------
 
-Path roundedRectangle(Point2d c, double halfWidth, double halfHeight, double r)
+// The rounded rectangle around c with the half sides.
+Path roundedRectangleAround(Point2d c, double halfWidth, double halfHeight, double r)
 {
-    const double x0 = c.x() - halfWidth, x1 = c.x() + halfWidth, y0 = c.y() - halfHeight, y1 = c.y() + halfHeight;
-    return {Segment(Point2d(x0 + r, y0), Point2d(x1 - r, y0)),
-            Segment(Point2d(x1 - r, y0), Point2d(x1, y0 + r), Point2d(x1 - r, y0 + r), ccw),
-            Segment(Point2d(x1, y0 + r), Point2d(x1, y1 - r)),
-            Segment(Point2d(x1, y1 - r), Point2d(x1 - r, y1), Point2d(x1 - r, y1 - r), ccw),
-            Segment(Point2d(x1 - r, y1), Point2d(x0 + r, y1)),
-            Segment(Point2d(x0 + r, y1), Point2d(x0, y1 - r), Point2d(x0 + r, y1 - r), ccw),
-            Segment(Point2d(x0, y1 - r), Point2d(x0, y0 + r)),
-            Segment(Point2d(x0, y0 + r), Point2d(x0 + r, y0), Point2d(x0 + r, y0 + r), ccw)};
+    return roundedRectangle(c.x() - halfWidth, c.y() - halfHeight, c.x() + halfWidth, c.y() + halfHeight, r);
 }
 
 // Holes on a jittered grid of pitch 25 inside a rounded sheet: circles, rounded
@@ -298,14 +291,14 @@ Sheet randomSheet(unsigned seed, int columns, int rows)
     std::uniform_real_distribution<double> jitter(-2, 2);
     std::uniform_real_distribution<double> size(3, 7);
     Sheet sheet;
-    sheet.outer = roundedRectangle(Point2d(columns * 12.5, rows * 12.5), columns * 12.5 + 5, rows * 12.5 + 5, 8);
+    sheet.outer = roundedRectangleAround(Point2d(columns * 12.5, rows * 12.5), columns * 12.5 + 5, rows * 12.5 + 5, 8);
     for (int j = 0; j < rows; ++j) {
         for (int i = 0; i < columns; ++i) {
             const Point2d c(12.5 + 25 * i + jitter(random), 12.5 + 25 * j + jitter(random));
             const double r = size(random);
             switch (static_cast<int>(random() % 4)) {
             case 0: sheet.holes.push_back(circle(c, r)); break;
-            case 1: sheet.holes.push_back(roundedRectangle(c, r, r * 0.7, 1.5)); break;
+            case 1: sheet.holes.push_back(roundedRectangleAround(c, r, r * 0.7, 1.5)); break;
             case 2: {
                 std::vector<Point2d> corners;
                 for (int k = 0; k < 6; ++k) {

@@ -13,16 +13,6 @@ namespace {
 using namespace vngeotest;
 using vngeo::d2::InnerOuterPolygon;
 
-InnerOuterPolygon region(const Path &outer, const std::vector<Path> &holes)
-{
-    InnerOuterPolygon r;
-    r.outerPolygon = Polygon(outer);
-    for (const Path &h : holes) {
-        r.innerPolygons.emplace_back(h);
-    }
-    return r;
-}
-
 Path clockwiseSquare(double x, double y, double side)
 {
     return vngeo::d2::reversed(square(x, y, side));

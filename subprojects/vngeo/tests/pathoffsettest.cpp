@@ -384,9 +384,23 @@ Offsets offsetAndAsk(const std::vector<OracleCase> &cases, const std::string &re
     return offsets;
 }
 
-// A random walk of lines and arcs whose points more than 6 d apart along it stay more than
-// 3 d apart on the plane, so that no part of the offset on either side is swallowed by the
-// buffer of another part.
+// Points of the path more than 6 d apart along it stay more than 3 d apart on the plane,
+// so that no part of the offset on either side is swallowed by the buffer of another part.
+bool keepsApart(const Path &path, double d)
+{
+    const std::vector<Point2d> points = vngeo::d2::samplePointList(path);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        // Samples are at most 0.1 apart along the path.
+        for (std::size_t j = i + static_cast<std::size_t>(60 * d) + 1; j < points.size(); ++j) {
+            if (!(std::hypot(points[i].x() - points[j].x(), points[i].y() - points[j].y()) > 3 * d)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A random walk of lines and arcs that keeps apart.
 Path randomOpenPath(std::mt19937 &random, double d, int segments)
 {
     std::uniform_real_distribution<double> unit(0, 1);
@@ -419,18 +433,30 @@ Path randomOpenPath(std::mt19937 &random, double d, int segments)
             heading += left ? sweep : -sweep;
             at = to;
         }
-        const std::vector<Point2d> points = vngeo::d2::samplePointList(path);
-        bool apart = true;
-        for (std::size_t i = 0; i < points.size() && apart; ++i) {
-            // Samples are at most 0.1 apart along the path.
-            for (std::size_t j = i + static_cast<std::size_t>(60 * d) + 1; j < points.size() && apart; ++j) {
-                apart = std::hypot(points[i].x() - points[j].x(), points[i].y() - points[j].y()) > 3 * d;
-            }
-        }
-        if (apart) {
+        if (keepsApart(path, d)) {
             return path;
         }
     }
+}
+
+// A polyline of short steps (mostly shorter than d, as drawings and spline approximations
+// give them) whose heading wanders within 0.95 of +x: every stretch of length s gains at
+// least 0.58 s in x, so the polyline keeps apart as randomOpenPath's paths do.
+Path randomPolyline(std::mt19937 &random, double d, int segments)
+{
+    std::uniform_real_distribution<double> step(0.2 * d, 1.5 * d);
+    std::uniform_real_distribution<double> turn(-0.45, 0.45);
+    Path path;
+    Point2d at(0, 0);
+    double heading = 0;
+    for (int k = 0; k < segments; ++k) {
+        heading = std::clamp(heading + turn(random), -0.95, 0.95);
+        const double length = step(random);
+        const Point2d to(at.x() + length * std::cos(heading), at.y() + length * std::sin(heading));
+        path.emplace_back(at, to);
+        at = to;
+    }
+    return path;
 }
 
 TEST(vngeoPathOffsetOracle, ClosedPathsFollowTheBoundaryOfTheBuffer)
@@ -470,15 +496,17 @@ TEST(vngeoPathOffsetOracle, ClosedPathsFollowTheBoundaryOfTheBuffer)
     }
 }
 
+// Random open paths of lines and arcs, and polylines of many steps shorter than the
+// distance (whose buffers overlap beyond their neighbours'), up to 400 steps.
 TEST(vngeoPathOffsetOracle, OpenPathsFollowTheParallelOffset)
 {
     ZORV_REQUIRE_PYTHON("shapely");
     std::mt19937 random(7919);
     std::uniform_real_distribution<double> distance(0.3, 1.5);
     std::vector<OracleCase> cases;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 22; ++i) {
         const double d = distance(random);
-        const Path path = randomOpenPath(random, d, 2 + i % 7);
+        const Path path = i < 16 ? randomOpenPath(random, d, 2 + i % 7) : randomPolyline(random, d, 40 + 72 * (i - 16));
         cases.push_back({"open" + std::to_string(cases.size()), path, d});
         cases.push_back({"open" + std::to_string(cases.size()), path, -d});
     }

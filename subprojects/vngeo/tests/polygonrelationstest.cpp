@@ -29,11 +29,6 @@ Path reversedPath(Path path)
     return vngeo::d2::reversed(std::move(path));
 }
 
-Path rectangle(double x0, double y0, double x1, double y1)
-{
-    return polyline({Point2d(x0, y0), Point2d(x1, y0), Point2d(x1, y1), Point2d(x0, y1)});
-}
-
 std::uint64_t relationWord(const Path &a, const Path &b)
 {
     return vngeo::d2::relation(Polygon(a), Polygon(b), t).word();
@@ -266,16 +261,6 @@ struct RegionRow
 class RegionRelations : public testing::TestWithParam<RegionRow>
 {
 };
-
-InnerOuterPolygon region(const Path &outer, const std::vector<Path> &holes)
-{
-    InnerOuterPolygon r;
-    r.outerPolygon = Polygon(outer);
-    for (const Path &h : holes) {
-        r.innerPolygons.emplace_back(h);
-    }
-    return r;
-}
 
 TEST_P(RegionRelations, MaterialOverlapAndWithin)
 {

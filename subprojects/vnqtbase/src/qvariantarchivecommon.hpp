@@ -113,7 +113,7 @@ template <typename Archive>
 concept QVariantArchive = std::is_base_of_v<detail::QVariantArchiveTag, Archive>;
 
 template <typename Referencer, template <typename> class IsSkipped, template <typename> class IsForwarded,
-          template <typename> class DisallowNull, bool WithVersions, bool Reserved>
+          template <typename> class DisallowNull, bool WithVersions, bool Strict>
 class QVariantInputArchive;
 template <typename Referencer, template <typename> class IsSkipped, template <typename> class IsForwarded,
           template <typename> class DisallowNull, bool WithVersions, bool Reserved>
@@ -122,13 +122,14 @@ class QVariantOutputArchive;
 } // namespace vnqtbase
 
 // Each input archive reads what the output archive of the same policies writes (cereal
-// checks load_minimal against the matching save_minimal).
+// checks load_minimal against the matching save_minimal); strict and lenient readers
+// share one writer.
 namespace cereal::traits::detail {
 template <typename R, template <typename> class S, template <typename> class F, template <typename> class N, bool V,
           bool X>
 struct get_output_from_input<vnqtbase::QVariantInputArchive<R, S, F, N, V, X>>
 {
-    using type = vnqtbase::QVariantOutputArchive<R, S, F, N, V, X>;
+    using type = vnqtbase::QVariantOutputArchive<R, S, F, N, V, false>;
 };
 template <typename R, template <typename> class S, template <typename> class F, template <typename> class N, bool V,
           bool X>

@@ -28,7 +28,8 @@ void throwNoConversion(const std::string &type)
     throw VNCerealException("No conversion to " + type);
 }
 
-QVariantReadCursor::QVariantReadCursor(QVariant root)
+QVariantReadCursor::QVariantReadCursor(QVariant root, bool strict)
+    : strict(strict)
 {
     nodes.emplace_back(std::move(root));
 }
@@ -146,8 +147,26 @@ void QVariantReadCursor::compoundPrologue()
         stackPush();
 }
 
+void QVariantReadCursor::requireEnteredList() const
+{
+    if (strict && !compoundEnteredList)
+        fail("Error loading array: no array");
+}
+
+void QVariantReadCursor::requireListValue(const QVariant &value) const
+{
+    if (strict && value.userType() != QMetaType::QVariantList && value.userType() != QMetaType::QStringList)
+        fail("Error loading list: no array");
+}
+
 std::uint64_t QVariantReadCursor::loadSize() const
 {
+    if (strict && !compoundEnteredList) {
+        // Only an empty string list, which is not stepped into, is an array here.
+        const auto *value = nodes.empty() ? nullptr : std::get_if<QVariant>(&nodes.back());
+        if (value == nullptr || value->userType() != QMetaType::QStringList)
+            fail("Error loading sequence: no array");
+    }
     // A value that is no list gives an empty sequence, also where it is itself an item
     // of an enclosing list (whose item count is not this sequence's size).
     if (!compoundEnteredList || endOfList || nodes.size() < 2)

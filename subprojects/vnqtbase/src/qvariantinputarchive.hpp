@@ -8,15 +8,26 @@
 //
 // The archive walks the tree with a stack of nodes, the path from the root to the value
 // being read. Every failure is a VNCerealException; a failed archive is not used again.
+//
+// A strict archive (script arguments) takes no value for another: a sequence or a
+// fixed-size array reads only from an array, and an integer only from a whole number
+// within its range (a number, or a text that holds one). A lenient archive (stored
+// documents) reads a value that is no array as an empty sequence and converts numbers as
+// the variant does.
 
 #include <qvariantarchivecommon.hpp>
 
 #include <vnexception.hpp>
 
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -42,7 +53,7 @@ public:
     // A value node is a variant not stepped into yet.
     using Node = std::variant<QVariant, ListNode, MapNode>;
 
-    explicit QVariantReadCursor(QVariant root);
+    QVariantReadCursor(QVariant root, bool strict);
 
     Node &stackTop();
     void stackPop();
@@ -63,6 +74,9 @@ public:
 
     // Steps of the cereal functions below.
     void compoundPrologue();
+    // After the prologue of a fixed-size array: a strict archive reads one only from an
+    // array.
+    void requireEnteredList() const;
     [[nodiscard]] std::uint64_t loadSize() const;
     void namedValuePrologue(const char *name, bool allowMissing);
     void versionPrologue(const char *name);
@@ -85,7 +99,11 @@ public:
     [[nodiscard]] T loadForwarded();
 
 private:
+    // A list target of a strict archive takes only an array.
+    void requireListValue(const QVariant &value) const;
+
     std::vector<Node> nodes;
+    const bool strict;
     bool endOfList = false;
     // Whether the last record or sequence prologue stepped into a list: a sequence's size
     // is only taken from a list that the sequence itself entered.
@@ -93,6 +111,54 @@ private:
 };
 
 [[noreturn]] void throwNoConversion(const std::string &type);
+
+// The strict reading of an integer: a whole number within the range of T, given as a
+// number or as a text that holds one; nothing for any other value (a fraction, NaN, an
+// infinity, a number out of range, a text that holds no number, a boolean, null).
+template <typename T>
+std::optional<T> wholeNumber(const QVariant &value)
+{
+    const auto fromDouble = [](double number) -> std::optional<T> {
+        // The bounds are powers of two (or 0) and so exact as doubles: [low, high).
+        constexpr double low = static_cast<double>(std::numeric_limits<T>::min());
+        constexpr double high = 2.0 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
+        if (!(number >= low && number < high) || std::trunc(number) != number)
+            return std::nullopt;
+        return static_cast<T>(number);
+    };
+    const auto fromInteger = [](auto number) -> std::optional<T> {
+        if (!std::in_range<T>(number))
+            return std::nullopt;
+        return static_cast<T>(number);
+    };
+    switch (value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return fromInteger(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return fromInteger(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return fromDouble(value.toDouble());
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        bool ok = false;
+        if (const qlonglong number = text.toLongLong(&ok); ok)
+            return fromInteger(number);
+        if (const qulonglong number = text.toULongLong(&ok); ok)
+            return fromInteger(number);
+        const double number = text.toDouble(&ok);
+        return ok ? fromDouble(number) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
 
 // The variant type through which a number of type T is read.
 template <typename T>
@@ -109,6 +175,15 @@ T QVariantReadCursor::loadNumber()
 {
     using Q = QtNumberType<T>;
     QVariant &value = topValue("Error loading fundamental type: wrong status.");
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        if (strict) {
+            const std::optional<T> number = wholeNumber<T>(value);
+            if (!number)
+                throwNoConversion(typeName<T>());
+            nextListItem();
+            return *number;
+        }
+    }
     if (!value.canConvert(qMetaTypeId<Q>()))
         throwNoConversion(typeName<T>());
     // A value that converts in principle but not in fact (the text "abc") reads as 0.
@@ -125,6 +200,8 @@ template <typename T>
 T QVariantReadCursor::loadForwarded()
 {
     QVariant &value = topValue("Error loading fundamental: wrong status");
+    if constexpr (std::is_same_v<T, QVariantList> || std::is_same_v<T, QStringList>)
+        requireListValue(value);
     if (!value.canConvert(qMetaTypeId<T>()))
         throwNoConversion(typeName<T>());
     T result = value.value<T>();
@@ -142,17 +219,16 @@ T QVariantReadCursor::loadForwarded()
 // - DisallowNull<T>: a null handle (id -1) for a pointer to T is an error.
 // - WithVersions: symmetry with the output archive; class versions are read from
 //   "serialization_version" either way, and a missing one reads as 4294967295.
-// - Reserved: must be false.
+// - Strict: sequences only from arrays, integers only from whole numbers in range (see
+//   the top of this file).
 template <typename Referencer, template <typename> class IsSkipped, template <typename> class IsForwarded,
-          template <typename> class DisallowNull, bool WithVersions, bool Reserved>
+          template <typename> class DisallowNull, bool WithVersions, bool Strict>
 class QVariantInputArchive
     : public cereal::InputArchive<
-          QVariantInputArchive<Referencer, IsSkipped, IsForwarded, DisallowNull, WithVersions, Reserved>>,
+          QVariantInputArchive<Referencer, IsSkipped, IsForwarded, DisallowNull, WithVersions, Strict>>,
       public cereal::traits::TextArchive,
       public detail::QVariantReadCursor
 {
-    static_assert(!Reserved, "The second flag of the QVariant archives has no meaning yet");
-
 public:
     using ReferencerType = Referencer;
     template <typename T>
@@ -164,7 +240,7 @@ public:
 
     QVariantInputArchive(QVariant root, const Referencer *referencer)
         : cereal::InputArchive<QVariantInputArchive>(this)
-        , detail::QVariantReadCursor(std::move(root))
+        , detail::QVariantReadCursor(std::move(root), Strict)
         , referencerPointer(referencer)
     {
     }
@@ -187,6 +263,11 @@ template <typename Archive>
 concept QVariantInArchive = std::is_base_of_v<detail::QVariantReadCursor, Archive>;
 
 namespace detail {
+template <typename T>
+inline constexpr bool isFixedArray = false;
+template <typename T, std::size_t N>
+inline constexpr bool isFixedArray<std::array<T, N>> = true;
+
 // Records, sequences and fixed-size arrays: everything with cereal functions of its own
 // that the archive does not map by a rule of its own.
 template <typename Archive, typename T>
@@ -202,6 +283,8 @@ template <QVariantInArchive Archive, typename T>
 void prologue(Archive &ar, const T &)
 {
     ar.compoundPrologue();
+    if constexpr (detail::isFixedArray<T>)
+        ar.requireEnteredList();
 }
 
 template <QVariantInArchive Archive, typename T>

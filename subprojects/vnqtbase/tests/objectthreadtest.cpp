@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <testsupport.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,14 +16,9 @@ public:
     int value;
 };
 
-int argc = 1;
-char appName[] = "objectthreadtest";
-char *argv[] = {appName, nullptr};
-
 QCoreApplication &app()
 {
-    static QCoreApplication instance(argc, argv);
-    return instance;
+    return zorvtest::coreApplication("objectthreadtest");
 }
 
 TEST(ObjectThread, WithoutThreadsTheObjectIsAChild)

@@ -27,7 +27,7 @@ class QVariantReadCursor;
 namespace zorv::backend {
 
 // The list argument of a script function: loaded from a script array, one element per
-// item, in order. A value that is no array reads as an empty list (the archive's rule).
+// item, in order. A value that is no array is no list: the script archive refuses it.
 template <typename T>
 class ApiReadonlyVector
 {

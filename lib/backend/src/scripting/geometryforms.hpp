@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -73,13 +74,17 @@ constexpr std::array<std::string_view, 2> vnenumNames(GeometryEntityType)
 namespace zorv {
 
 namespace detail {
+// The descriptor's value: an unsigned 32-bit index as written, or -1 for no descriptor
+// (the value a new entity holds).
 struct EntityContent
 {
-    std::int32_t value = -1;
+    std::int64_t value = -1;
     template <typename Archive>
     void serialize(Archive &ar)
     {
         ar(cereal::make_nvp("value", value));
+        if (value < -1 || value > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max()))
+            throw VNCerealException("Error loading entity descriptor: value out of range");
     }
 };
 struct EntityDescriptor

@@ -10,6 +10,7 @@
 #include <d3/extrusion.hpp>
 #include <d3/step.hpp>
 #include <export/gltf.hpp>
+#include <modellimits.hpp>
 #include <graph/geometryentity.hpp>
 
 #include <QBuffer>
@@ -17,11 +18,13 @@
 #include <QImage>
 
 #include <futuretask.hpp>
+#include <vnrange.hpp>
 
 #include <spdlog/spdlog.h>
 
 #include <wobjectimpl.h>
 
+#include <cmath>
 #include <sstream>
 
 W_OBJECT_IMPL(zorv::backend::JsAssembly)
@@ -304,6 +307,10 @@ QVariant JsAssembly::setEntityColors(QVariant assembly, QVariant entities, QVari
         const auto rgb = fromQVariant<vngeo::Vector<double, 3>>(handles, color);
         const auto list = convertAs<std::vector<GeometryEntity>>(handles, entities, entitiesText);
         const AssemblyPtr start = fromQVariant<AssemblyPtr>(handles, assembly);
+        // Red, green and blue, each from 0 to 1 as the files written of the assembly take them.
+        for (const double component : rgb.entries) {
+            vnrange::finite(component, "color component", 0, vnrange::Lower::included, 1);
+        }
         return toQVariant(handles, AssemblyPtr(zorv::setFaceColors(start, list, rgb)));
     });
 }
@@ -313,15 +320,49 @@ QVariant JsAssembly::fromIop(QVariant iop, QVariant depth, QVariant name)
     return scriptCall(*this, "fromIop", [&]() -> QVariant {
         const auto [region, length, text] =
             fromQVariants<vngeo::d2::InnerOuterPolygon, double, QString>(**activeReferencer, {iop, depth, name});
+        // Towards either side of the contour's plane, by no more than the geometry can hold.
+        vnrange::finite(std::abs(length), "|depth|", 0, vnrange::Lower::excluded, vngeo::largestLength);
         return toQVariant(**activeReferencer, AssemblyPtr(vngeo::d3::assemblyFromIop(region, text.toStdString(), length)));
     });
 }
+
+namespace {
+
+// Whether the system places a solid as it is: a finite origin within the model's reach and
+// a unitary matrix (columns of length 1 at right angles, within 1e-6). Anything else would
+// reach the files written of the assembly (a glTF node matrix of nulls, a STEP placement
+// without axes).
+bool isPlacement(const vngeo::CoordinateSystem<double, 3> &system)
+{
+    constexpr double tolerance = 1e-6;
+    for (const double x : system.origin.entries) {
+        if (!std::isfinite(x) || std::abs(x) > vngeo::largestLength) {
+            return false;
+        }
+    }
+    const auto &m = system.unitaryMatrix;
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) {
+            const double dot = m(0, i) * m(0, j) + m(1, i) * m(1, j) + m(2, i) * m(2, j);
+            if (!(std::abs(dot - (i == j ? 1.0 : 0.0)) <= tolerance)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 QVariant JsAssembly::setCoordinateSystem(QVariant assembly, QVariant coordinateSystem)
 {
     return scriptCall(*this, "setCoordinateSystem", [&]() -> QVariant {
         const auto [a, system] =
             fromQVariants<AssemblyPtr, vngeo::CoordinateSystem<double, 3>>(**activeReferencer, {assembly, coordinateSystem});
+        if (!isPlacement(system)) {
+            throw VNRangeError("coordinateSystem must place a solid: a finite origin of coordinates at most 1e8 in "
+                               "size and a unitary matrix");
+        }
         auto copy = vngeo::d3::Assembly::deepCopy(*a, nullptr);
         copy->setCoordinateSystem(system);
         return toQVariant(**activeReferencer, AssemblyPtr(std::move(copy)));

@@ -13,6 +13,8 @@
 #include <data/tablevalue.hpp>
 #include <d2/innerouterpolygon.hpp>
 #include <d2/polygon.hpp>
+#include <modellimits.hpp>
+#include <vnrange.hpp>
 
 #include <QVariantMap>
 
@@ -20,8 +22,10 @@
 
 #include <cereal/cereal.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <typeinfo>
 #include <vector>
 
@@ -51,6 +55,8 @@ namespace zorv::backend {
 namespace {
 
 using RepresentationPtr = std::shared_ptr<const cam::TwoDimRepresentation>;
+
+constexpr double fullTurn = 2 * std::numbers::pi;
 using AffectDistances = ApiReadonlyVector<BendDieAffectDistanceEntry>;
 
 QVariant constValue(const auto &value)
@@ -66,11 +72,23 @@ template <rowapi::Type T>
 std::vector<rowapi::Row<T>> rowsArgument(const QVariant &argument)
 {
     try {
-        const rowapi::Table<T> rows = rowapi::rowsFromValue<T>(argument);
+        const rowapi::Table<T> rows = rowapi::rowsFromValue<T>(plainScriptValue(argument));
         return std::vector<rowapi::Row<T>>(rows.begin(), rows.end());
     } catch (...) {
         throw detail::ConversionException(typeid(ApiReadonlyVector<rowapi::Row<T>>));
     }
+}
+
+// The numbers of one bend: a die selection for a sheet or radius no part can have is
+// refused, not answered with values derived from them.
+void checkDieQuery(const DieSelector::Query &query, double innerRadius)
+{
+    using vnrange::Lower;
+    vnrange::finite(query.thickness, "query.thickness", 0, Lower::excluded, vngeo::largestLength);
+    vnrange::finite(std::abs(query.bendAngle), "|query.bendAngle|", 0, Lower::included, fullTurn);
+    // The script library passes the largest number where the flanges do not limit it.
+    vnrange::finite(query.maxOpeningWidth, "query.maxOpeningWidth", 0);
+    vnrange::finite(innerRadius, "innerRadius", 0, Lower::included, vngeo::largestLength);
 }
 
 // The first entry whose bend the representation does not have, read as an unsigned number
@@ -99,6 +117,11 @@ QVariant withAffectDistances(JsBend &object, std::string_view function, const QV
                 QStringLiteral("cam.bend.computeLowerDieAffectZones(): At least one bendDescriptor is invalid"));
             return QVariantList();
         }
+        // A distance below the smallest one that makes a zone gives none; one that is no
+        // length would give zones with infinite corners.
+        for (const BendDieAffectDistanceEntry &entry : entries) {
+            vnrange::finite(entry.affectDistance, "affectDistance", 0, vnrange::Lower::included, vngeo::largestLength);
+        }
         return body(*representation, entries);
     });
 }
@@ -117,6 +140,7 @@ QVariant JsBend::selectDieGroups(QVariant options, QVariant upperDieGroups, QVar
         const auto lower = rowsArgument<rowapi::Type::lowerDieGroup>(lowerDieGroups);
         const auto upper = rowsArgument<rowapi::Type::upperDieGroup>(upperDieGroups);
         const auto rows = rowsArgument<rowapi::Type::bendDeduction>(options);
+        checkDieQuery(bendQuery, radius);
         return constValue(selectDieGroupsImpl(rows, upper, lower, priorities, radius, bendQuery));
     });
 }

@@ -10,6 +10,8 @@
 #include <d2/path.hpp>
 #include <d2/polygon.hpp>
 #include <manufacturer/trumpf/laser/motiontime.hpp>
+#include <modellimits.hpp>
+#include <vnrange.hpp>
 
 #include <wobjectimpl.h>
 
@@ -102,6 +104,14 @@ std::optional<std::vector<vngeo::d2::Segment>> bridgedPath(const ScriptSegments 
     return path;
 }
 
+// The caps of a motion: a speed or an acceleration of 0, below or beyond what any machine
+// reaches gives times that are not finite or below 0.
+void checkMotionCaps(double speed, double acceleration)
+{
+    vnrange::finite(speed, "vMax", 0, vnrange::Lower::excluded, vngeo::largestLength);
+    vnrange::finite(acceleration, "aMax", 0, vnrange::Lower::excluded, vngeo::largestLength);
+}
+
 } // namespace
 
 QVariant JsCamLaser::computeContourTime(QVariant polygon, QVariant vMax, QVariant aMax)
@@ -111,6 +121,7 @@ QVariant JsCamLaser::computeContourTime(QVariant polygon, QVariant vMax, QVarian
         // The last argument first: of several bad ones, the script hears of the last.
         const double acceleration = fromQVariant<double>(handles, aMax);
         const double speed = fromQVariant<double>(handles, vMax);
+        checkMotionCaps(speed, acceleration);
         const vngeo::d2::Polygon contour = contourArgument(handles, polygon);
         const MotionLimits limits{{speed, speed}, {acceleration, acceleration}};
         return constValue(vncam::manufacturer::trumpf::contourMotionTime(contour, limits, speed, acceleration));
@@ -123,6 +134,7 @@ QVariant JsCamLaser::computeSegmentsTime(QVariant segments, QVariant vMax, QVari
         ScriptReferencer &handles = **activeReferencer;
         const double acceleration = fromQVariant<double>(handles, aMax);
         const double speed = fromQVariant<double>(handles, vMax);
+        checkMotionCaps(speed, acceleration);
         const auto path = bridgedPath(segmentsArgument(handles, segments));
         if (!path) {
             raiseScriptError(QStringLiteral("cam.laser.computeSegmentsTime():  Invalid segment(s) submitted."));
@@ -141,6 +153,7 @@ QVariant JsCamLaser::computePointsTime(QVariant points, QVariant vMax, QVariant 
         ScriptReferencer &handles = **activeReferencer;
         const double acceleration = fromQVariant<double>(handles, aMax);
         const double speed = fromQVariant<double>(handles, vMax);
+        checkMotionCaps(speed, acceleration);
         const auto list = fromQVariant<ScriptPoints>(handles, points);
         // The head stops at every point.
         double time = 0;

@@ -17,7 +17,9 @@
 #include <d2/layered.hpp>
 #include <d2/polygon.hpp>
 #include <d2/scene.hpp>
+#include <modellimits.hpp>
 #include <vnexception.hpp>
+#include <vnrange.hpp>
 
 #include <wobjectimpl.h>
 
@@ -320,6 +322,8 @@ QVariant JsCamUtil::twoDimRepFromLayered(QVariant layered, QVariant cuttingLayer
         const auto [drawing, cutting, engraving, epsilon] =
             fromQVariants<vngeo::d2::Layered, ApiReadonlyVector<std::int32_t>, ApiReadonlyVector<std::int32_t>, double>(
                 **activeReferencer, {layered, cuttingLayers, engravingLayers, tolerance});
+        // A distance within which contours close: no drawing is invalid for a tolerance that is none.
+        vnrange::finite(epsilon, "tolerance", 0, vnrange::Lower::excluded, vngeo::largestLength);
         const auto refused = [&](const char *kind) {
             raiseScriptError(QStringLiteral("cam.util.twoDimRepFromLayered():  At least one invalid %1 layer "
                                             "descriptor submitted")

@@ -49,7 +49,8 @@ bool looksLikeStep(const QByteArray &data)
 std::shared_ptr<vngeo::d3::Assembly> readGivenStepBytes(const QByteArray &data)
 {
     try {
-        auto result = vngeo::d3::assemblyFromStep(data.toStdString());
+        // Read where the bytes lie: a model of 100 MB copied is 100 MB more at the peak.
+        auto result = vngeo::d3::assemblyFromStep(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
         if (!result.ok) {
             SPDLOG_ERROR("STEP file refused (import status {}): {}", result.status, result.reason);
         }
@@ -73,7 +74,7 @@ InputType JsClassifier::classifyImpl(const QByteArray &data)
     }
     // A drawing the DXF or the GEO reader recognises is layered, also when the STEP reader
     // would take it.
-    const std::string text(data.constData(), static_cast<std::size_t>(data.size()));
+    const std::string_view text(data.constData(), static_cast<std::size_t>(data.size()));
     if (vngeo::d2::layeredFromDxf(text).recognised || vngeo::d2::layeredFromGeo(text).layeredImport.recognised) {
         return InputType::layered;
     }

@@ -21,6 +21,8 @@
 #include <d3/extrusion.hpp>
 #include <d3/step.hpp>
 #include <fmtqt.hpp>
+#include <modellimits.hpp>
+#include <vnrange.hpp>
 #include <vnenum.hpp>
 
 #include <QCoreApplication>
@@ -260,6 +262,42 @@ const rowapi::Table<rowapi::Type::process> *processRows(const rowapi::AnyTables 
     return nullptr;
 }
 
+// The process rows in effect: those of the external tables, else those of the internal
+// ones, else the default process table.
+rowapi::Table<rowapi::Type::process> processTableInEffect(const rowapi::AnyTables &external,
+                                                          const rowapi::AnyTables &internal)
+{
+    for (const rowapi::AnyTables *tables : {&external, &internal}) {
+        if (const auto *rows = processRows(*tables)) {
+            return *rows;
+        }
+    }
+    const rowapi::AnyTable fallback = rowapi::defaultProcesses();
+    const auto *rows = std::get_if<rowapi::Table<rowapi::Type::process>>(&fallback);
+    return rows ? *rows : rowapi::Table<rowapi::Type::process>{};
+}
+
+bool holdsProcess(const rowapi::Table<rowapi::Type::process> &rows, const QString &processId)
+{
+    return std::any_of(rows.begin(), rows.end(), [&](const auto &row) { return row.identifier == processId; });
+}
+
+// A process id is a text: a number would convert to one ("nan", "-1"), but names no process.
+QString processIdArgument(Manipulator &object, const QVariant &value)
+{
+    if (value.userType() != QMetaType::QString) {
+        throw detail::ConversionException(typeid(QString));
+    }
+    return argument<QString>(object, value);
+}
+
+// A process id as log lines show it: a long one is cut.
+QString shownProcessId(const QString &processId)
+{
+    constexpr qsizetype shown = 64;
+    return processId.size() <= shown ? processId : processId.left(shown) + QStringLiteral("...");
+}
+
 } // namespace
 
 // One change: a new handler on the working graph, connected to this object, fed by the
@@ -494,6 +532,17 @@ bool JsDocumentGraphManipulator::setMaxHistorySizeImpl(int size)
 VertexObject JsDocumentGraphManipulator::addNodeWrapper(ProcessType processType, const QString &processId,
                                                         bool import)
 {
+    // A node without process has the type undefined and the empty id; any other type needs
+    // an id. An id that the process table does not hold is kept: the tables may be set
+    // later, and the caller answers for the pair. It is logged once.
+    if (processId.isEmpty() && processType != ProcessType::undefined) {
+        throw VNexception("The empty processId stands for no process: only with the process type undefined");
+    }
+    if (!processId.isEmpty() && !holdsProcess(processTableInEffect(externalTables, internalTables), processId) &&
+        unknownProcessIds.insert(processId).second) {
+        SPDLOG_WARN("graphManipulator.{}(): No process type found for id \"{}\"; the node keeps the id",
+                    import ? "createImportNode" : "createNode", shownProcessId(processId));
+    }
     auto node = GraphNode::create();
     const auto type = import ? cam::WorkStepType::userDefinedBase : cam::WorkStepType::userDefined;
     node->workStep().type = type;
@@ -702,6 +751,7 @@ bool JsDocumentGraphManipulator::changeNodeThicknessImpl(const VertexObject &ver
         raiseScriptError(QStringLiteral("graphManipulator.changeNodeThickness(): WorkStepType not sheetCutting."));
         return false;
     }
+    vnrange::finite(thickness, "thickness", 0, vnrange::Lower::excluded, vngeo::largestLength);
     const GraphNodeId id = node->nodeId();
     const bool success = runScope("changeNodeThicknessImpl", [&] { Q_EMIT changeThickness(id, thickness); });
     if (!success) {
@@ -737,14 +787,7 @@ bool JsDocumentGraphManipulator::changeInitialFlagImpl(const VertexObject &verte
 
 bool JsDocumentGraphManipulator::changeNodesProcessImpl(const std::vector<VertexWithProcessTypeData> &entries)
 {
-    const auto *rows = processRows(externalTables);
-    if (!rows) {
-        rows = processRows(internalTables);
-    }
-    const rowapi::AnyTable fallback = rows ? rowapi::AnyTable{} : rowapi::defaultProcesses();
-    if (!rows) {
-        rows = std::get_if<rowapi::Table<rowapi::Type::process>>(&fallback);
-    }
+    const auto rows = processTableInEffect(externalTables, internalTables);
     vnstd::vector<std::pair<GraphNodeId, DocumentGraphHandler::ProcessData>> payload;
     for (const auto &entry : entries) {
         const auto node = nodeFromVertexObject(entry.vertex);
@@ -752,7 +795,7 @@ bool JsDocumentGraphManipulator::changeNodesProcessImpl(const std::vector<Vertex
             raiseScriptError(QStringLiteral("graphManipulator.changeProcess: Invalid vertexObject."));
             return false;
         }
-        const auto allowed = rows ? allowedProcesses(*rows, node) : decltype(allowedProcesses(*rows, node)){};
+        const auto allowed = allowedProcesses(rows, node);
         const bool isAllowed = entry.processId.isEmpty()
                                || std::any_of(allowed.begin(), allowed.end(),
                                               [&](const auto &row) { return row.identifier == entry.processId; });
@@ -1053,11 +1096,17 @@ QVariant JsDocumentGraphManipulator::addConstAssemblyWithProcess(QVariant assemb
 {
     return call(*this, "addConstAssemblyWithProcess", plainFailure(AddResult{{}, AddResultStatus::undefinedError, {}}),
                 [&] {
+                    (void)processIdArgument(*this, processId);
                     const auto [a, type, id] =
                         fromQVariants<std::shared_ptr<const vngeo::d3::Assembly>, ProcessType, QString>(
                             **activeReferencer, {assembly, processType, processId});
+                    // The vertex takes the process as it is: it must be one the table holds.
+                    if (!holdsProcess(processTableInEffect(externalTables, internalTables), id)) {
+                        throw VNexception(
+                            fmt::format("No process type found for id \"{}\"", shownProcessId(id)));
+                    }
                     return plainResult(addConstAssemblyImplImpl(
-                        [&] { Q_EMIT addConstAssemblyWithProcessSignal(a, type, id); }));
+                        [&, &a = a, &type = type, &id = id] { Q_EMIT addConstAssemblyWithProcessSignal(a, type, id); }));
                 });
 }
 
@@ -1155,6 +1204,13 @@ QVariant JsDocumentGraphManipulator::changeNodesUserData(QVariant entries)
 QVariant JsDocumentGraphManipulator::changeJoining(QVariant vertex, QVariant joining)
 {
     return boolCall(*this, "changeJoining", [&] {
+        // The steps replace the node's whole sequence: a value that is no list of steps
+        // must not pass for the empty one.
+        const QVariantList list = joining.toList();
+        const QVariant form = list.isEmpty() ? joining : list.front(); // an object may come as a list's first
+        if (form.toMap().value(QStringLiteral("joiningSteps")).userType() != QMetaType::QVariantList) {
+            throw detail::ConversionException(typeid(cam::joining::Joining));
+        }
         const auto [v, j] = fromQVariants<VertexObject, cam::joining::Joining>(**activeReferencer, {vertex, joining});
         WorkStepSpecificData data;
         data.emplace<static_cast<std::size_t>(cam::WorkStepType::joining) + 1>().joiningSteps = j.joiningSteps;
@@ -1203,6 +1259,7 @@ QVariant JsDocumentGraphManipulator::deleteReducibleComponent(QVariant vertex)
 QVariant JsDocumentGraphManipulator::createNode(QVariant processType, QVariant processId)
 {
     return call(*this, "createNode", plainFailure(VertexObject{invalidVertex, {}}), [&] {
+        (void)processIdArgument(*this, processId);
         const auto [type, id] = fromQVariants<ProcessType, QString>(**activeReferencer, {processType, processId});
         return plainResult(addNodeWrapper(type, id, false));
     });
@@ -1211,6 +1268,7 @@ QVariant JsDocumentGraphManipulator::createNode(QVariant processType, QVariant p
 QVariant JsDocumentGraphManipulator::createImportNode(QVariant processType, QVariant processId)
 {
     return call(*this, "createImportNode", plainFailure(VertexObject{invalidVertex, {}}), [&] {
+        (void)processIdArgument(*this, processId);
         const auto [type, id] = fromQVariants<ProcessType, QString>(**activeReferencer, {processType, processId});
         return plainResult(addNodeWrapper(type, id, true));
     });

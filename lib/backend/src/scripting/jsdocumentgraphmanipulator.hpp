@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -235,6 +236,8 @@ private:
 
     zorv::rowapi::AnyTables internalTables;
     zorv::rowapi::AnyTables externalTables;
+    // The process ids of created nodes that no process table held, each logged once.
+    std::set<QString> unknownProcessIds;
     zorv::UserData userData;
     zorv::ScriptLocations locations;
     std::shared_ptr<const zorv::DocumentGraph> documentGraph;

@@ -25,6 +25,8 @@
 #include <d3/d3tod2.hpp>
 #include <futuretask.hpp>
 #include <graph/geometryentity.hpp>
+#include <modellimits.hpp>
+#include <vnrange.hpp>
 
 #include <wobjectimpl.h>
 
@@ -420,6 +422,8 @@ QVariant JsGeometryUtil::pathsIsomorphic(QVariant lhs, QVariant rhs, QVariant to
         const double tolerance = fromQVariant<double>(handles, tol);
         const auto second = paths(rhs);
         const auto first = paths(lhs);
+        // A distance: below 0 every point would be near, NaN none.
+        vnrange::finite(tolerance, "tol", 0, vnrange::Lower::included, vngeo::largestLength);
         const auto lhsPaths = geometryPaths(first);
         if (!lhsPaths) {
             raiseScriptError(QStringLiteral("geo.util.pathsIsomorphic(): First path invalid"));
@@ -535,7 +539,9 @@ QVariant JsGeometryUtil::combineScenes(QVariant scenes)
     return scriptCall(*this, "combineScenes", [&] {
         const auto items = sceneListArgument(**activeReferencer, scenes);
         if (items.empty()) {
-            return toQVariant(**activeReferencer, ScenePtr());
+            // The null handle would stand in for a scene that no scene function takes.
+            raiseScriptError(QStringLiteral("geo.util.combineScenes(): No scene to combine"));
+            return QVariant();
         }
         // Made before the first one is extended: a later item may share its objects.
         std::vector<ScenePtr> later;
@@ -889,12 +895,13 @@ QVariant JsGeometryUtil::createLayered(QVariant inputData)
             }
             return constValue(drawing);
         };
-        // The DXF reader reads the bytes where they lie; only the GEO reader needs a copy.
-        auto dxf = vngeo::d2::layeredFromDxf(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        // Both readers read the bytes where they lie.
+        const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        auto dxf = vngeo::d2::layeredFromDxf(text);
         if (dxf.recognised && dxf.status == 0) {
             return value(std::move(dxf.layered));
         }
-        auto geo = vngeo::d2::layeredFromGeo(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        auto geo = vngeo::d2::layeredFromGeo(text);
         if (geo.layeredImport.recognised && geo.layeredImport.status == 0) {
             return value(std::move(geo.layeredImport.layered));
         }
@@ -942,7 +949,7 @@ QVariant JsGeometryUtil::addLayersToScene(QVariant scene, QVariant layered, QVar
         if (!layers) {
             return toQVariant(**activeReferencer, ScenePtr(std::make_shared<vngeo::d2::Scene>()));
         }
-        return sceneResult(**activeReferencer, base->extended([&](vngeo::d2::Scene &result) {
+        return sceneResult(**activeReferencer, base->extended([&, &style = style](vngeo::d2::Scene &result) {
             addLayerPaths(result, *drawing, *layers, style);
         }));
     });
@@ -1038,7 +1045,7 @@ QVariant JsGeometryUtil::addBendLinesToScene(QVariant scene, QVariant labels, QV
                 **activeReferencer, {labels, bendLines, objectDatas});
         const auto base = sceneArgument(**activeReferencer, scene);
         std::optional<std::string> failure;
-        auto result = base->extended([&](vngeo::d2::Scene &drawn) {
+        auto result = base->extended([&, withLabels = withLabels, &lines = lines, &datas = datas](vngeo::d2::Scene &drawn) {
             failure = drawBendLines(drawn, withLabels, lines.values(), datas.values());
         });
         if (failure) {
@@ -1055,7 +1062,7 @@ QVariant JsGeometryUtil::createLayeredExtraData(QVariant inputData)
     return scriptCall(*this, "createLayeredExtraData", [&] {
         const auto bytes = fromQVariant<QByteArray>(**activeReferencer, inputData);
         // GEO only: a DXF file declares no sheet; nothing read gives the empty record.
-        const auto geo = vngeo::d2::layeredFromGeo(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        const auto geo = vngeo::d2::layeredFromGeo(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         LayeredExtraDataEntry entry;
         if (geo.layeredImport.recognised && geo.layeredImport.status == 0) {
             entry = {geo.extraData.thickness, geo.extraData.name, geo.extraData.material};
@@ -1077,7 +1084,7 @@ QVariant JsGeometryUtil::asyncShadow(QVariant assembly, QVariant camera)
     return scriptCall(*this, "asyncShadow", [&] {
         const auto view = convertNamed<vngeo::d3::Camera3>(**activeReferencer, camera, "vngeo::d3::Camera3<double>");
         // The null handle, which other functions refuse, has no shadow.
-        const QVariantMap handle = assembly.toMap();
+        const QVariantMap handle = plainScriptValue(assembly).toMap();
         if (handle.value(QStringLiteral("_referenceId")).toInt() == -1 &&
             handle.value(QStringLiteral("_type")).toString().toStdString() ==
                 vnqtbase::detail::handleTypeName<vngeo::d3::Assembly>()) {

@@ -12,6 +12,7 @@
 #include <measure/sceneassembly.hpp>
 #include <part.hpp>
 #include <vncadexception.hpp>
+#include <vnrange.hpp>
 
 #include <futuretask.hpp>
 
@@ -28,6 +29,13 @@ using MeasurementScenes = vnstd::vector<MeasurementScene>;
 using ScenesFuture = std::shared_ptr<const vnqtbase::Future<MeasurementScenes>>;
 
 constexpr const char *invalidVertexText = "node.bendMeasurementScenes(): Invalid Vertex.";
+
+// The size of the measurement texts in pixels: a text no drawing can show is refused
+// before any work.
+double checkedMeasurementSize(double fontSize)
+{
+    return vnrange::finite(fontSize, "fontSize", 0, vnrange::Lower::excluded, vncad::largestMeasurementSize);
+}
 
 QVariant scriptScenes(ScriptReferencer &handles, const MeasurementScenes &scenes)
 {
@@ -71,7 +79,7 @@ vnstd::vector<MeasurementScene> JsGraphNode::bendMeasurementScenesImpl(const Ver
         raiseScriptError(QString::fromLatin1(invalidVertexText));
         return {};
     }
-    return computeTechnicalDrawings(node, fontSize, measurementSceneComputation);
+    return computeTechnicalDrawings(node, checkedMeasurementSize(fontSize), measurementSceneComputation);
 }
 
 std::shared_ptr<const vnqtbase::Future<vnstd::vector<MeasurementScene>>>
@@ -82,6 +90,7 @@ JsGraphNode::asyncBendMeasurementScenesImpl(const VertexObject &vertex, double f
         raiseScriptError(QString::fromLatin1(invalidVertexText));
         return nullptr;
     }
+    checkedMeasurementSize(fontSize);
     if (!useThreads) {
         return vnqtbase::Future<MeasurementScenes>::ready(
             computeTechnicalDrawings(node, fontSize, measurementSceneComputation));

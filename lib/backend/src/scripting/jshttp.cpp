@@ -6,7 +6,6 @@
 #include <cereal/cereal.hpp>
 
 #include <QEventLoop>
-#include <QJSValue>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -37,10 +36,7 @@ namespace {
 // no body.
 QByteArray bodyArgument(const QVariant &argument)
 {
-    QVariant value = argument;
-    if (value.userType() == qMetaTypeId<QJSValue>()) {
-        value = value.value<QJSValue>().toVariant();
-    }
+    const QVariant value = plainScriptValue(argument, typeid(QByteArray));
     if (!value.isValid()) {
         return {};
     }

@@ -7,7 +7,6 @@
 #include <cereal/cereal.hpp>
 #include <cereal/types/vector.hpp>
 
-#include <QJSValue>
 
 #include <wobjectimpl.h>
 
@@ -222,10 +221,7 @@ template <>
 GuiData fromQVariant<GuiData>(ScriptReferencer &referencer, const QVariant &argument)
 {
     try {
-        QVariant value = argument;
-        if (value.userType() == qMetaTypeId<QJSValue>()) {
-            value = value.value<QJSValue>().toVariant();
-        }
+        QVariant value = plainScriptValue(argument);
         if (value.userType() != QMetaType::QVariantMap) {
             throw detail::ConversionException(typeid(GuiData));
         }

@@ -1,5 +1,6 @@
 #include "jslocale.hpp"
 
+#include "argumentranges.hpp"
 #include "jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
@@ -33,6 +34,7 @@ QVariant JsLocale::floatToString(QVariant value, QVariant localeName, QVariant p
     return scriptCall(*this, "floatToString", [&] {
         const auto [v, name, digits] =
             fromQVariants<double, QString, int>(**activeReferencer, {value, localeName, precision});
+        checkDecimals(**activeReferencer, precision, "precision");
         return QVariant(formatFixed(v, name, digits));
     });
 }

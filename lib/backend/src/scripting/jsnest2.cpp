@@ -17,6 +17,7 @@
 #include <graph/nestorinputarchive.hpp>
 #include <vnexception.hpp>
 #include <vngeoarchive.hpp>
+#include <vnrange.hpp>
 
 #include <wobjectimpl.h>
 
@@ -358,7 +359,8 @@ QVariant JsNest2::addNestingToScene(QVariant scene, QVariant twoDimRep, QVariant
         Checks checks(*this, "addNestingToSceneImpl");
         const bool drawable = checks.holdsNestings(representation) && checks.nestingInBounds(representation, descriptor);
         // A failed check hands back a scene equal to the given one.
-        return sceneResult(**activeReferencer, base->extended([&](vngeo::d2::Scene &drawn) {
+        return sceneResult(**activeReferencer, base->extended([&, &representation = representation, descriptor = descriptor,
+                                                               &style = style](vngeo::d2::Scene &drawn) {
             if (!drawable) {
                 return;
             }
@@ -398,7 +400,13 @@ QVariant JsNest2::netVolumeNestedParts(QVariant twoDimRep, QVariant nestingDescr
             const double boxArea = (box.upper.x() - box.lower.x()) * (box.upper.y() - box.lower.y());
             return QVariant(std::min(area, boxArea));
         },
-        [&] { threshold = fromQVariant<double>(**activeReferencer, innerContourAreaThreshold); });
+        [&] {
+            // An area that holes are compared with: NaN compares with none.
+            threshold = fromQVariant<double>(**activeReferencer, innerContourAreaThreshold);
+            if (std::isnan(*threshold)) {
+                throw VNRangeError("innerContourAreaThreshold must be a number, not nan");
+            }
+        });
 }
 
 } // namespace zorv::backend

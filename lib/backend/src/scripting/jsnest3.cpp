@@ -1,6 +1,7 @@
 #include "jsnest3.hpp"
 
 #include "apivalues.hpp"
+#include "argumentranges.hpp"
 #include "geometryforms.hpp"
 #include "jscall.hpp"
 #include "packingforms.hpp"
@@ -15,6 +16,7 @@
 
 #include <cereal/cereal.hpp>
 
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -67,6 +69,9 @@ QVariant JsNest3::asyncNest(QVariant bin, QVariant parts, QVariant timeLimitInMi
         auto [packageBin, partList, timeLimit] =
             fromQVariants<cam::nest3::InputBin, ApiReadonlyVector<Nest3Part>, std::int32_t>(
                 **activeReferencer, {bin, parts, timeLimitInMilliseconds});
+        // 0 stands for no limit; a limit below it is none.
+        (void)wholeNumberArgument(**activeReferencer, timeLimitInMilliseconds, "timeLimitInMilliseconds", 0,
+                                  std::numeric_limits<std::int32_t>::max());
         return toQVariant(**activeReferencer, startPacking(useThreads, packageBin, partList.values(), timeLimit));
     });
 }

@@ -7,7 +7,6 @@
 
 #include <cereal/cereal.hpp>
 
-#include <QJSValue>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -44,13 +43,10 @@ bool needsBraces(const QString &value)
            || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
 }
 
-// The values of a bound query: an array, or a single value as the only one.
+// The values of a bound query: an array.
 QVariantList boundValuesArgument(const QVariant &argument)
 {
-    QVariant value = argument;
-    if (value.userType() == qMetaTypeId<QJSValue>()) {
-        value = value.value<QJSValue>().toVariant();
-    }
+    const QVariant value = plainScriptValue(argument, typeid(QVariantList));
     if (value.userType() != QMetaType::QVariantList && value.userType() != QMetaType::QStringList) {
         throw detail::ConversionException(typeid(QVariantList));
     }

@@ -67,7 +67,7 @@ template <>
 zorv::rowapi::AnyTable fromQVariant<zorv::rowapi::AnyTable>(ScriptReferencer &, const QVariant &argument)
 {
     try {
-        return zorv::rowapi::tableFromValue(argument);
+        return zorv::rowapi::tableFromValue(plainScriptValue(argument));
     } catch (...) {
         throw detail::ConversionException(typeid(zorv::rowapi::AnyTable));
     }

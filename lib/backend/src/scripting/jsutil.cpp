@@ -1,6 +1,7 @@
 #include "jsutil.hpp"
 
 #include "apivalues.hpp"
+#include "argumentranges.hpp"
 #include "csvparser.hpp"
 #include "filetype.hpp"
 #include "geometryforms.hpp"
@@ -24,6 +25,7 @@
 #include <vnenum.hpp>
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QLocale>
 
 #include <boost/property_tree/json_parser.hpp>
@@ -35,8 +37,12 @@
 
 #include <wobjectimpl.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -51,6 +57,55 @@ namespace zorv::backend {
 namespace {
 
 constexpr const char *translationContext = "zorv::backend::JsUtil";
+
+// The bytes of what compress made: four bytes of the uncompressed length (big-endian), then
+// one whole zlib stream, or the four bytes alone for no bytes. Anything else, a stream cut
+// short or followed by more bytes included, is no compressed data and throws, where Qt's
+// reader gives no bytes for it as for an empty input.
+QByteArray uncompressed(const QByteArray &data)
+{
+    if (data.size() < 4)
+        throw VNexception("The data is too short for compressed data");
+    const auto byte = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(data[i])); };
+    const std::uint32_t expected = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+    if (data.size() == 4) {
+        if (expected != 0)
+            throw VNexception("The compressed stream is missing");
+        return {};
+    }
+    // A byte array holds at most this much; a stream that would give more is refused.
+    constexpr std::size_t largest = static_cast<std::size_t>(std::numeric_limits<int>::max()) - 64;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        throw VNexception("The decompressor cannot start");
+    const auto ending = qScopeGuard([&] { inflateEnd(&stream); });
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData() + 4));
+    stream.avail_in = static_cast<uInt>(data.size() - 4);
+    // The length in the data is only a hint: no more is set aside at first than the stream
+    // could give at a ratio of 1:8, so that damaged data asks for no gigabytes.
+    const std::size_t hint = std::min<std::size_t>(expected, 8 * static_cast<std::size_t>(data.size()));
+    std::string out(std::min(std::max<std::size_t>(hint, 64), largest), '\0');
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (stream.total_out == out.size()) {
+            if (out.size() >= largest)
+                throw VNexception("The data uncompresses to more than a byte array can hold");
+            out.resize(std::min(out.size() * 2, largest));
+        }
+        stream.next_out = reinterpret_cast<Bytef *>(out.data() + stream.total_out);
+        stream.avail_out = static_cast<uInt>(std::min<std::size_t>(out.size() - stream.total_out, 1u << 30));
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status == Z_BUF_ERROR && stream.avail_in == 0)
+            throw VNexception("The compressed stream is cut short");
+        if (status == Z_BUF_ERROR)
+            status = Z_OK; // only the output was full
+    }
+    if (status != Z_STREAM_END)
+        throw VNexception(std::string("The data is no compressed stream: ") + (stream.msg != nullptr ? stream.msg : "zlib error " + std::to_string(status)));
+    if (stream.avail_in != 0)
+        throw VNexception("Bytes follow the compressed stream");
+    return QByteArray(out.data(), static_cast<int>(stream.total_out));
+}
 
 // The process types in the order of the translation keys: the user-defined machining
 // types follow threading, the two kinds of mechanical deburring follow deburring.
@@ -326,6 +381,7 @@ QVariant JsUtil::toNumberString(QVariant value, QVariant digits)
 {
     return scriptCall(*this, "toNumberString", [&] {
         const auto [v, precision] = fromQVariants<double, int>(**activeReferencer, {value, digits});
+        checkDecimals(**activeReferencer, digits, "digits");
         return QVariant(QLocale().toString(v, 'f', precision));
     });
 }
@@ -334,6 +390,7 @@ QVariant JsUtil::toCurrencyString(QVariant value, QVariant digits)
 {
     return scriptCall(*this, "toCurrencyString", [&] {
         const auto [v, precision] = fromQVariants<double, int>(**activeReferencer, {value, digits});
+        checkDecimals(**activeReferencer, digits, "digits");
         const QLocale locale;
         return QVariant(locale.toCurrencyString(v, locale.currencySymbol(QLocale::CurrencySymbol), precision));
     });
@@ -383,7 +440,7 @@ QVariant JsUtil::compress(QVariant data)
 
 QVariant JsUtil::uncompress(QVariant data)
 {
-    return scriptCall(*this, "uncompress", [&] { return QVariant(qUncompress(bytesArgument(data))); });
+    return scriptCall(*this, "uncompress", [&] { return QVariant(uncompressed(bytesArgument(data))); });
 }
 
 QVariant JsUtil::createFileContentFromScene(QVariant scene, QVariant fileType)

@@ -12,6 +12,7 @@
 
 #include "scriptreferencer.hpp"
 
+#include <QJSValue>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -27,6 +28,8 @@
 #include <typeinfo>
 #include <utility>
 #include <variant>
+
+class QJSEngine;
 
 namespace zorv::backend {
 
@@ -97,6 +100,29 @@ template <typename T>
 // The message of the exception being handled (the text of a VNexception or a standard
 // exception, else "unknown exception"), for a script error. Call it only in a handler.
 [[nodiscard]] QString currentExceptionMessage();
+
+// The deepest nesting of arrays and objects in a script value that native code takes:
+// the depth that the engine's JSON reader and the program's JSON documents read, so that
+// whatever a script hands over can be written as JSON and read back. A plain value has
+// depth 0, [] and {} depth 1, [[]] depth 2.
+inline constexpr int maxScriptValueDepth = 1024;
+
+// Whether arrays and objects nest at most `depth` deep in the value: a script value (kept
+// as the engine hands it over) or a tree of lists and maps. Measured step by step, never
+// by recursion, so that a value of any depth is measured safely.
+[[nodiscard]] bool nestsWithin(const QVariant &value, int depth = maxScriptValueDepth);
+[[nodiscard]] bool nestsWithin(const QJSValue &value, int depth = maxScriptValueDepth);
+
+// An argument as a tree of lists, maps and plain values, as the engine converts a script
+// array or object, for the argument archive and for code that takes the value as it is.
+// Other values come back as they are. A value nested deeper than maxScriptValueDepth
+// throws ConversionException naming refusedAs: the engine's conversion recurses once per
+// level.
+[[nodiscard]] QVariant plainScriptValue(const QVariant &argument, const std::type_info &refusedAs = typeid(QVariant));
+
+// A script value made once per engine from the source text and kept with the engine under
+// the key (a function that the native code calls, for example).
+[[nodiscard]] QJSValue engineScript(QJSEngine *engine, const char *key, const char *source);
 
 // A byte argument: an ArrayBuffer gives its bytes, a text its UTF-8 bytes, undefined no
 // bytes; a list, an object or a value without a byte form throws ConversionException.

@@ -7,7 +7,6 @@
 #include <qvariantinputarchive.hpp>
 #include <qvariantoutputarchive.hpp>
 
-#include <QJSValue>
 
 namespace zorv::backend {
 
@@ -58,11 +57,7 @@ ScriptObject<void> fromQVariant<ScriptObject<void>>(ScriptReferencer &referencer
     try {
         // Read as a whole map: an array is no plain object, not even its first item. A script
         // value that came through unconverted would pass any array as a map.
-        QVariant value = argument;
-        if (value.userType() == qMetaTypeId<QJSValue>()) {
-            value = value.value<QJSValue>().toVariant();
-        }
-        ScriptInputArchive archive(std::move(value), &referencer);
+        ScriptInputArchive archive(plainScriptValue(argument), &referencer);
         ScriptObject<void> object;
         archive(object.map);
         return object;

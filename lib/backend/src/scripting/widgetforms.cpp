@@ -440,7 +440,7 @@ namespace zorv::backend {
 api::ui::WidgetConfig loadWidgetConfig(ScriptReferencer &handles, const QVariant &value)
 {
     try {
-        ScriptInputArchive archive(QVariant(value), &handles);
+        ScriptInputArchive archive(plainScriptValue(value), &handles);
         api::ui::WidgetConfigForm form;
         archive(form);
         return std::move(form.config);

@@ -79,12 +79,14 @@ void saveRows(TableValueOutputArchive &ar, const Table<T> &table);
 template <Type T>
 void loadRows(TableInputArchive &ar, Table<T> &table);
 
-// The rows of a list of row maps, the "content" of a table value, read as loadRows reads
-// them. Throws VNCerealException on the first failure.
+// The rows of a list of row maps given by a script, the "content" of a table value, read as
+// loadRows reads those of a script's table value (strictly: a value that is no list is no
+// rows). Throws VNCerealException on the first failure.
 template <Type T>
 [[nodiscard]] Table<T> rowsFromValue(const QVariant &rows)
 {
     TableValueContext context(T);
+    context.strict = true;
     TableInputArchive ar(QVariant(QVariantMap{{QStringLiteral("content"), rows}}), &context);
     Table<T> table;
     loadRows<T>(ar, table);

@@ -5,19 +5,43 @@
 #include "graph/nestorinput.hpp"
 
 #include <d2/archive.hpp>
+#include <vnrange.hpp>
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/vector.hpp>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace zorv::cam {
 
 template <typename Archive>
-void serialize(Archive &archive, NestorInput::Part &part, std::uint32_t /*version*/)
+void save(Archive &archive, const NestorInput::Part &part, std::uint32_t /*version*/)
 {
     archive(cereal::make_nvp("iop", part.iop), cereal::make_nvp("minCount", part.minCount),
             cereal::make_nvp("maxCount", part.maxCount), cereal::make_nvp("fixedRotations", part.fixedRotations));
+}
+
+// The counts are read as numbers and must be whole, not below 0 and the least not above
+// the largest: NaN or 1e308 would otherwise pass for whatever count they wrap to. The
+// rotations are angles within a turn, in degrees.
+template <typename Archive>
+void load(Archive &archive, NestorInput::Part &part, std::uint32_t /*version*/)
+{
+    double minCount = 0;
+    double maxCount = 0;
+    archive(cereal::make_nvp("iop", part.iop), cereal::make_nvp("minCount", minCount),
+            cereal::make_nvp("maxCount", maxCount), cereal::make_nvp("fixedRotations", part.fixedRotations));
+    constexpr std::int64_t mostCopies = std::numeric_limits<std::int32_t>::max();
+    part.minCount = static_cast<std::int32_t>(vnrange::whole(minCount, "minCount", 0, mostCopies));
+    part.maxCount = static_cast<std::int32_t>(vnrange::whole(maxCount, "maxCount", 0, mostCopies));
+    if (part.minCount > part.maxCount) {
+        throw VNRangeError("minCount must not be above maxCount");
+    }
+    for (const double rotation : part.fixedRotations) {
+        vnrange::finite(std::abs(rotation), "|fixedRotation|", 0, vnrange::Lower::included, 360);
+    }
 }
 
 template <typename Archive>

@@ -192,6 +192,28 @@ IntegerRing convexSum(const IntegerRing &a, const IntegerRing &b)
 
 // ---- reduced convolution -------------------------------------------------------------
 
+namespace {
+
+// A ring's vertex k with the next one and the directions of its incoming and outgoing
+// edges.
+struct Corner
+{
+    IntPoint at;
+    IntPoint after;
+    IntVector in;
+    IntVector out;
+};
+
+Corner cornerOf(const IntegerRing &ring, std::size_t k)
+{
+    const std::size_t n = ring.size();
+    const IntPoint &at = ring[k];
+    const IntPoint &after = ring[(k + 1) % n];
+    return {at, after, at - ring[(k + n - 1) % n], after - at};
+}
+
+} // namespace
+
 std::vector<IntegerSegment> convolutionSegments(const IntegerRing &a, const IntegerRing &b)
 {
     std::vector<IntegerSegment> segments;
@@ -199,31 +221,25 @@ std::vector<IntegerSegment> convolutionSegments(const IntegerRing &a, const Inte
     const std::size_t nb = b.size();
     segments.reserve(na * nb);
     for (std::size_t k = 0; k < na; ++k) {
-        const IntPoint &pa = a[k];
-        const IntPoint &paBefore = a[(k + na - 1) % na];
-        const IntPoint &paAfter = a[(k + 1) % na];
-        const IntVector dAin = pa - paBefore;
-        const IntVector dA = paAfter - pa;
-        const bool aTurnsRight = cross(dAin, dA) < 0;
+        const Corner ca = cornerOf(a, k);
+        const bool aTurnsRight = cross(ca.in, ca.out) < 0;
         for (std::size_t j = 0; j < nb; ++j) {
-            const IntPoint &pb = b[j];
-            const IntPoint &pbBefore = b[(j + nb - 1) % nb];
-            const IntPoint &pbAfter = b[(j + 1) % nb];
-            const IntVector dBin = pb - pbBefore;
-            const IntVector dB = pbAfter - pb;
+            const Corner cb = cornerOf(b, j);
             // An edge of A at vertex b: its direction in B's cone, which excludes the
             // incoming and includes the outgoing direction.
-            if (cross(dBin, dB) >= 0 &&
-                (runsWith(dA, dB) || (cross(dB, dA) < 0 && (cross(dBin, dA) >= 0 || cross(dBin, dB) == 0) &&
-                                      !runsWith(dA, dBin) && !runsWith(dBin, dB)))) {
-                segments.emplace_back(sumPoint(pa, pb), sumPoint(paAfter, pb));
+            if (cross(cb.in, cb.out) >= 0 &&
+                (runsWith(ca.out, cb.out) ||
+                 (cross(cb.out, ca.out) < 0 && (cross(cb.in, ca.out) >= 0 || cross(cb.in, cb.out) == 0) &&
+                  !runsWith(ca.out, cb.in) && !runsWith(cb.in, cb.out)))) {
+                segments.emplace_back(sumPoint(ca.at, cb.at), sumPoint(ca.after, cb.at));
             }
             // An edge of B at vertex a: A's cone includes the incoming and excludes the
             // outgoing direction.
             if (!aTurnsRight &&
-                (runsWith(dB, dAin) || (cross(dA, dB) < 0 && (cross(dAin, dB) >= 0 || cross(dAin, dA) == 0) &&
-                                        !runsWith(dAin, dA) && !runsWith(dB, dA)))) {
-                segments.emplace_back(sumPoint(pb, pa), sumPoint(pbAfter, pa));
+                (runsWith(cb.out, ca.in) ||
+                 (cross(ca.out, cb.out) < 0 && (cross(ca.in, cb.out) >= 0 || cross(ca.in, ca.out) == 0) &&
+                  !runsWith(ca.in, ca.out) && !runsWith(cb.out, ca.out)))) {
+                segments.emplace_back(sumPoint(cb.at, ca.at), sumPoint(cb.after, ca.at));
             }
         }
     }
@@ -295,24 +311,25 @@ bool enclosesNoArea(const IntegerRing &ring)
     return polygonsOf(ringSet(ring)).empty();
 }
 
+namespace {
+
+// The two sets cover the same area: their symmetric difference is empty.
+bool coverTheSame(PolygonSet a, const PolygonSet &b)
+{
+    a ^= b;
+    return polygonsOf(a).empty();
+}
+
+} // namespace
+
 bool ringsEqual(const IntegerRing &a, const IntegerRing &b)
 {
-    if (a == b) {
-        return true;
-    }
-    PolygonSet difference = ringSet(a);
-    difference ^= ringSet(b);
-    return polygonsOf(difference).empty();
+    return a == b || coverTheSame(ringSet(a), ringSet(b));
 }
 
 bool polygonsEqual(const IntegerPolygon &a, const IntegerPolygon &b)
 {
-    if (a == b) {
-        return true;
-    }
-    PolygonSet difference = polygonSet(a);
-    difference ^= polygonSet(b);
-    return polygonsOf(difference).empty();
+    return a == b || coverTheSame(polygonSet(a), polygonSet(b));
 }
 
 bool isFreeTestPoint(const IntegerRing &p, const std::vector<IntegerRing> &candidates, std::int32_t x, std::int32_t y)

@@ -280,8 +280,21 @@ void BinPacking::verifyPacking(const std::vector<PackBox> &list) const
     };
     const Keyed byBin = keyedBy(&PackBox::bin);
     const Keyed byNumber = keyedBy(&PackBox::number);
+    // The entries of one key, as a range of the sorted list (no std::ranges view: clang 14,
+    // the compiler of the fuzzing build, cannot instantiate one over libstdc++ 12).
+    struct KeyRange
+    {
+        Keyed::const_iterator first;
+        Keyed::const_iterator last;
+        [[nodiscard]] Keyed::const_iterator begin() const { return first; }
+        [[nodiscard]] Keyed::const_iterator end() const { return last; }
+    };
     const auto withKey = [](const Keyed &keyed, std::int32_t value) {
-        return std::ranges::equal_range(keyed, value, std::less{}, [](const auto &e) { return e.first; });
+        const auto first = std::lower_bound(keyed.begin(), keyed.end(), value,
+                                            [](const Keyed::value_type &e, std::int32_t v) { return e.first < v; });
+        const auto last = std::upper_bound(first, keyed.end(), value,
+                                           [](std::int32_t v, const Keyed::value_type &e) { return v < e.first; });
+        return KeyRange{first, last};
     };
     for (std::size_t i = 0; i < list.size(); ++i) {
         const PackBox &p = list[i];

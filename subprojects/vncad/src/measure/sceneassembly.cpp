@@ -8,6 +8,7 @@
 #include "measure/dimensions.hpp"
 #include "measure/measurementfacegraph.hpp"
 #include "measure/measurementgraph.hpp"
+#include "measure/sceneassemblyinternal.hpp"
 #include "measure/stepcamera.hpp"
 #include "part.hpp"
 

@@ -4,14 +4,9 @@
 // the part's edges faded out around the measured flanges (bold where they belong to the
 // step) and the step's dimensions on top.
 
-#include "measure/dimensionprojection.hpp"
-#include "measure/measurementsteps.hpp"
-
 #include <d2/scene.hpp>
 #include <d3/camera.hpp>
 
-#include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace vncad {
@@ -24,35 +19,11 @@ struct CameraScene
     vngeo::d2::Scene scene;
 };
 
-// One drawn piece of a projected edge and the clipping pass that kept it (0 nearest to
-// the view box).
-struct OutlinePiece
-{
-    vngeo::d2::Segment segment;
-    std::uint32_t edge = 0;
-    int pass = 0;
-};
-
-[[nodiscard]] std::vector<CameraScene> assembleMeasurementScenes(const std::shared_ptr<const vngeo::d3::Brep> &brep,
-                                                                 const MeasurementSteps &steps,
-                                                                 double measurementSize);
-// Where the segment crosses the box's sides, in the order left, bottom, top, right.
-[[nodiscard]] std::vector<vngeo::Point2d> segmentBoxIntersections(const vngeo::Box<double, 2> &box,
-                                                                  const vngeo::d2::Segment &segment);
-// The box grown by `factor` times its width to the left and to the right and by `factor`
-// times its height below and above. An empty box grows into the whole plane.
-[[nodiscard]] vngeo::Box<double, 2> grownBox(const vngeo::Box<double, 2> &box, double factor);
-// The pieces of the projected edge piece a -> b that the three fading passes around the
-// view box keep, appended to `kept` in the order found.
-void clipOutlinePiece(const vngeo::Box<double, 2> &viewBox, vngeo::Point2d a, vngeo::Point2d b, std::uint32_t edge,
-                      std::vector<OutlinePiece> &kept);
-// The stroke width of an unmarked piece kept in the pass.
-[[nodiscard]] double clipPassStrokeWidth(int pass);
-// Scene units per pixel of a scene with this box fitted into 1600 x 1200 pixels; 1 for a
-// box without extent.
-[[nodiscard]] double unitsPerPixel(const vngeo::Box<double, 2> &sceneBox);
-void appendEdgePolyline(MeasurementRenderer &renderer, const std::shared_ptr<const vngeo::d3::Brep> &brep,
-                        std::uint32_t edge, const vngeo::CoordinateSystem<double, 3> &transform);
+// The drawing a scene is fitted into, in pixels.
+inline constexpr double drawingWidth = 1600;
+inline constexpr double drawingHeight = 1200;
+// The largest size of the measurement texts, in pixels: the height of the drawing.
+inline constexpr double largestMeasurementSize = drawingHeight;
 
 // The drawings of a part that has a sheet: face graph, steps, scenes.
 [[nodiscard]] std::vector<CameraScene> computeMeasurementScenes(const Part &part, double measurementSize);

@@ -2,7 +2,7 @@
 // and the three passes that keep them near the measured flanges and fade them out
 // around them.
 
-#include "measure/sceneassembly.hpp"
+#include "measure/sceneassemblyinternal.hpp"
 
 #include <array>
 #include <cmath>
@@ -190,7 +190,7 @@ double unitsPerPixel(const vngeo::Box<double, 2> &sceneBox)
     if (width <= 0 && height <= 0) {
         return 1.0;
     }
-    return 1.0 / std::min(1600.0 / width, 1200.0 / height);
+    return 1.0 / std::min(drawingWidth / width, drawingHeight / height);
 }
 
 double clipPassStrokeWidth(int pass)

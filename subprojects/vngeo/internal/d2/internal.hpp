@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 namespace vngeo::d2::Internal {
 
@@ -80,6 +81,34 @@ inline double crossOf(double ax, double ay, double bx, double by)
     return ax * by - ay * bx;
 }
 
+// The squared distance of p from a line segment as numerator / denominator, so that a
+// comparison needs no division: where p projects between the ends (`between`), the
+// squared cross product of p - from and to - from over the squared length; else the
+// squared distance from the end it projects beyond, over 1.
+struct SquaredLineDistance
+{
+    double numerator = 0;
+    double denominator = 1;
+    bool between = false;
+};
+
+inline SquaredLineDistance squaredDistanceFromLine(const Segment &line, Point2d p)
+{
+    const double ux = line.to.x() - line.from.x();
+    const double uy = line.to.y() - line.from.y();
+    const double wx = p.x() - line.from.x();
+    const double wy = p.y() - line.from.y();
+    const double k = ux * wx + uy * wy;
+    const double u2 = ux * ux + uy * uy;
+    if (k <= 0) {
+        return {dist2(p, line.from), 1, false};
+    }
+    if (k >= u2) {
+        return {dist2(p, line.to), 1, false};
+    }
+    return {sq(crossOf(wx, wy, ux, uy)), u2, true};
+}
+
 inline Point2d add(Point2d p, double dx, double dy)
 {
     return Point2d(p.x() + dx, p.y() + dy);
@@ -133,6 +162,10 @@ inline Segment reversedSegment(Segment s)
 // line or an arc; it returns all but the last. Throws std::length_error for segments too
 // long to sample.
 int sampleCount(const Segment &s);
+// equidistantPoints appended to `points`, without the segment's end unless `withEnd`.
+void appendEquidistantPoints(const Segment &s, int count, bool withEnd, std::vector<Point2d> &points);
+// discretize appended to `points`.
+void appendDiscretized(const Segment &s, std::vector<Point2d> &points);
 
 // `intersects` without its first rejection of segments whose boxes lie apart; kept
 // apart so that tests can check that the rejection never changes an answer.

@@ -1,7 +1,8 @@
 #pragma once
 
 // Paths: chains of segments in travel order. Whether a path is open or closed is
-// tested (isClosed, isContinuous), not recorded. Every operation returns a new value.
+// tested (isClosed, isContinuous), not recorded. Every operation returns a new value, but
+// scaleInPlace, which changes the path it is given.
 
 #include "d1/intervalindex.hpp"
 #include "d2/segment.hpp"
@@ -44,6 +45,9 @@ using Path = std::vector<Segment>;
 // About the origin; arcs become polylines under unequal factors. Absent when no
 // segment remains (an empty path gives an empty path).
 [[nodiscard]] std::optional<Path> scaled(const Path &path, double sx, double sy);
+// What scaled(path, factor, factor) gives, made in the path's own place; false when no
+// segment remains (the path is then empty).
+[[nodiscard]] bool scaleInPlace(Path &path, double factor);
 
 // ---- proximity and intersection ---------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "d2/pathoffset.hpp"
 
 #include "d2/innerouterpolygon.hpp"
+#include "d2/linebuffers.hpp"
 #include "d2/internal.hpp"
 #include "d2/polygonrelations.hpp"
 #include "d2/regionunion.hpp"
@@ -151,11 +152,7 @@ Path offsetPath(const Path &path, double distance)
     if (path.size() == 1) {
         return offsetSingleSegment(path.front(), distance);
     }
-    std::vector<InnerOuterPolygon> buffers;
-    for (Polygon &buffer : segmentBuffers(path, d)) {
-        buffers.push_back(InnerOuterPolygon{std::move(buffer), {}});
-    }
-    const std::vector<InnerOuterPolygon> united = uniteRegions(buffers);
+    const std::vector<InnerOuterPolygon> united = uniteSegmentBuffers(path, d);
     if (united.empty()) {
         return {};
     }
@@ -174,6 +171,9 @@ Path offsetPath(const Path &path, double distance)
     const Polygon *loop = openPathLoop(path, region, distance);
     if (loop == nullptr || loop->path.empty()) {
         return {};
+    }
+    if (auto section = Internal::capToCapSection(path, *loop, distance)) {
+        return std::move(*section);
     }
     // Union loops keep their region on the left, so they run with the path on its right
     // side; on the left side the reversal restores the path's direction.

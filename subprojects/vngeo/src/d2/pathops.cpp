@@ -305,46 +305,80 @@ Path transformed(const Path &path, const CoordinateSystem<double, 2> &cs)
     return result;
 }
 
+namespace {
+
+Point2d scaledPoint(Point2d p, double sx, double sy)
+{
+    return Point2d(sx * p.x(), sy * p.y());
+}
+
+// A segment of some length that the factors shrink to a point.
+bool collapses(const Segment &s, double sx, double sy)
+{
+    return !coincide(s.from, s.to) && coincide(scaledPoint(s.from, sx, sy), scaledPoint(s.to, sx, sy));
+}
+
+// The segment scaled about the origin; an arc only by factors of equal size.
+Segment scaledSegment(const Segment &s, double sx, double sy)
+{
+    const Point2d a = scaledPoint(s.from, sx, sy);
+    const Point2d b = scaledPoint(s.to, sx, sy);
+    if (s.type == Segment::Type::line) {
+        return Segment(a, b);
+    }
+    if (!isArc(s)) {
+        Segment copy = s;
+        copy.from = a;
+        copy.to = b;
+        copy.center = scaledPoint(s.center, sx, sy);
+        return copy;
+    }
+    Segment::Type type = s.type;
+    if (sx * sy < 0) {
+        type = type == Segment::Type::arcCcw ? Segment::Type::arcCw : Segment::Type::arcCcw;
+    }
+    return Segment(a, b, scaledPoint(s.center, sx, sy), type);
+}
+
+} // namespace
+
 std::optional<Path> scaled(const Path &path, double sx, double sy)
 {
     Path result;
     if (path.empty()) {
         return result;
     }
-    auto scale = [&](Point2d p) { return Point2d(sx * p.x(), sy * p.y()); };
     for (const Segment &s : path) {
-        const Point2d a = scale(s.from);
-        const Point2d b = scale(s.to);
-        if (!coincide(s.from, s.to) && coincide(a, b)) {
-            continue; // collapsed
+        if (collapses(s, sx, sy)) {
+            continue;
         }
-        if (s.type == Segment::Type::line) {
-            result.emplace_back(a, b);
-        } else if (!isArc(s)) {
-            Segment copy = s;
-            copy.from = a;
-            copy.to = b;
-            copy.center = scale(s.center);
-            result.push_back(copy);
-        } else if (std::abs(sx) == std::abs(sy)) {
-            Segment::Type type = s.type;
-            if (sx * sy < 0) {
-                type = type == Segment::Type::arcCcw ? Segment::Type::arcCw : Segment::Type::arcCcw;
-            }
-            result.emplace_back(a, b, scale(s.center), type);
-        } else {
+        if (isArc(s) && std::abs(sx) != std::abs(sy)) {
             // Unequal factors turn the arc into an ellipse: a polyline through its samples.
             const auto samples = discretize(s);
             result.reserve(result.size() + samples.size());
             for (std::size_t k = 0; k + 1 < samples.size(); ++k) {
-                result.emplace_back(scale(samples[k]), scale(samples[k + 1]));
+                result.emplace_back(scaledPoint(samples[k], sx, sy), scaledPoint(samples[k + 1], sx, sy));
             }
+        } else {
+            result.push_back(scaledSegment(s, sx, sy));
         }
     }
     if (result.empty()) {
         return std::nullopt;
     }
     return result;
+}
+
+bool scaleInPlace(Path &path, double factor)
+{
+    auto kept = path.begin();
+    for (const Segment &s : path) {
+        if (!collapses(s, factor, factor)) {
+            *kept++ = scaledSegment(s, factor, factor);
+        }
+    }
+    path.erase(kept, path.end());
+    return !path.empty();
 }
 
 std::string toConstructorString(const Path &path, const std::string &name)

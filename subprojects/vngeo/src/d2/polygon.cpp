@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace vngeo::d2 {
 
@@ -28,7 +28,6 @@ constexpr double reducedSegmentLength = 0.2;
 // "No previous sample" when the samples are thinned: far from every real contour.
 constexpr double noSampleYet = 99999.99999999999;
 
-using PointSet = std::unordered_set<Point2d, ExactPointHash>;
 
 // The polygon path of an arbitrary path: joined into a closed chain, then cleaned of
 // degenerate segments.
@@ -613,41 +612,77 @@ bool Polygon::contains(double x, double y, double tolerance) const
 
 Polygon::SamplePoints samplePoints(const Path &path)
 {
-    std::vector<Point2d> all;
-    std::vector<std::size_t> segmentOf;
-    PointSet starts;
-    starts.reserve(path.size());
+    // Each segment's discretization in turn, but a segment that is one sample and has no
+    // extent; `kept` lists those segments.
+    std::vector<std::size_t> kept;
+    kept.reserve(path.size());
+    std::size_t total = 0;
     for (std::size_t k = 0; k < path.size(); ++k) {
         const Segment &s = path[k];
-        const auto q = discretize(s);
-        if (q.size() == 1 && coincide(s.from, s.to)) {
+        const std::size_t count = s.type == Segment::Type::undefined ? 1 : static_cast<std::size_t>(Internal::sampleCount(s)) - 1;
+        if (count == 1 && coincide(s.from, s.to)) {
             continue;
         }
-        starts.insert(q.front());
-        all.insert(all.end(), q.begin(), q.end());
-        segmentOf.insert(segmentOf.end(), q.size(), k);
+        kept.push_back(k);
+        total += count;
     }
-    PointSet pending = starts;
     Polygon::SamplePoints result;
-    result.first.reserve(all.size());
-    result.second.reserve(all.size());
-    Point2d last(noSampleYet, noSampleYet);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const Point2d p = all[i];
-        const Point2d next = all[(i + 1) % all.size()];
-        if (pending.erase(p) > 0) {
-            // The first sample with a segment start's coordinates is always kept.
-        } else if (coincide(p, last)) {
-            continue;
-        } else if (coincide(p, next) && starts.contains(next)) {
-            continue;
-        }
-        result.first.push_back(p);
-        result.second.push_back(segmentOf[i]);
-        last = p;
+    if (kept.empty()) {
+        return result;
     }
-    result.first.shrink_to_fit();
-    result.second.shrink_to_fit();
+    // The samples equal to a segment's start (every discretization begins with it): their
+    // first one is always kept. A bit table of the starts' hashes passes over the other
+    // samples without a look-up.
+    std::unordered_map<Point2d, bool, ExactPointHash> pending;
+    pending.reserve(kept.size());
+    std::size_t bits = 64;
+    while (bits < 8 * kept.size()) {
+        bits *= 2;
+    }
+    std::vector<std::uint64_t> startBits(bits / 64, 0);
+    const ExactPointHash hash;
+    const auto bitOf = [&](Point2d p) { return hash(p) & (bits - 1); };
+    for (const std::size_t k : kept) {
+        const Point2d p = path[k].from;
+        pending.emplace(p, true);
+        const std::size_t b = bitOf(p);
+        startBits[b / 64] |= std::uint64_t(1) << (b % 64);
+    }
+    const auto mayStart = [&](Point2d p) {
+        const std::size_t b = bitOf(p);
+        return (startBits[b / 64] >> (b % 64) & 1) != 0;
+    };
+    result.first.reserve(total);
+    result.second.reserve(total);
+    Point2d last(noSampleYet, noSampleYet);
+    std::vector<Point2d> samples;
+    for (std::size_t j = 0; j < kept.size(); ++j) {
+        const std::size_t k = kept[j];
+        samples.clear();
+        Internal::appendDiscretized(path[k], samples);
+        // After a segment's last sample comes the next kept segment's first, its start.
+        const Point2d following = path[kept[(j + 1) % kept.size()]].from;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const Point2d p = samples[i];
+            const Point2d next = i + 1 < samples.size() ? samples[i + 1] : following;
+            const auto found = mayStart(p) ? pending.find(p) : pending.end();
+            if (found != pending.end() && found->second) {
+                found->second = false;
+            } else if (coincide(p, last)) {
+                continue;
+            } else if (coincide(p, next) && mayStart(next) && pending.count(next) != 0) {
+                continue;
+            }
+            result.first.push_back(p);
+            result.second.push_back(k);
+            last = p;
+        }
+    }
+    // Giving back a little capacity is not worth another copy.
+    if (result.first.size() + result.first.size() / 8 < result.first.capacity()) {
+        result.first.shrink_to_fit();
+        result.second.shrink_to_fit();
+    }
     return result;
 }
 

@@ -1,6 +1,8 @@
 #include "d2/regionunion.hpp"
 
+#include "d2/linebuffers.hpp"
 #include "d2/loopextraction.hpp"
+#include "d2/pathoffset.hpp"
 #include "d2/path.hpp"
 #include "d2/polygonrelations.hpp"
 #include "d2/segment.hpp"
@@ -159,18 +161,18 @@ private:
 // Regions from loops that all bound the union: every counter-clockwise loop is an outer
 // loop (also one in a hole of another), every clockwise one a hole of the smallest outer
 // loop around it; of equal loops one counts.
-std::vector<InnerOuterPolygon> regionsOfBoundaryLoops(const std::vector<Polygon> &loops)
+std::vector<InnerOuterPolygon> regionsOfBoundaryLoops(std::vector<Polygon> loops)
 {
     std::vector<InnerOuterPolygon> united;
     std::vector<Polygon> holes;
-    for (const Polygon &loop : loops) {
+    for (Polygon &loop : loops) {
         if (loop.orientation() == 1) {
             if (std::none_of(united.begin(), united.end(),
                              [&loop](const InnerOuterPolygon &r) { return equalLoops(r.outerPolygon, loop); })) {
-                united.push_back({loop, {}});
+                united.push_back({std::move(loop), {}});
             }
         } else if (std::none_of(holes.begin(), holes.end(), [&loop](const Polygon &h) { return equalLoops(h, loop); })) {
-            holes.push_back(loop);
+            holes.push_back(std::move(loop));
         }
     }
     for (Polygon &hole : holes) {
@@ -267,7 +269,19 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
             loops.push_back(std::move(loop));
         }
     }
-    return regionsOfBoundaryLoops(loops);
+    return regionsOfBoundaryLoops(std::move(loops));
+}
+
+std::vector<InnerOuterPolygon> uniteSegmentBuffers(const Path &path, double d)
+{
+    if (auto loops = Internal::lineBufferLoops(path, d)) {
+        return regionsOfBoundaryLoops(std::move(*loops));
+    }
+    std::vector<InnerOuterPolygon> buffers;
+    for (Polygon &buffer : segmentBuffers(path, d)) {
+        buffers.push_back(InnerOuterPolygon{std::move(buffer), {}});
+    }
+    return uniteRegions(buffers);
 }
 
 } // namespace vngeo::d2

@@ -13,6 +13,13 @@ namespace vngeo::d2 {
 // The regions of the union of the regions; loops of less than 1e-4 area are dropped.
 [[nodiscard]] std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon> &regions);
 
+// The regions of the union of the path's segment buffers (segmentBuffers) at the
+// distance d > 0: uniteRegions of them. For a path of lines the union's boundary is found
+// from the lines at the distance beside the segments and the circles around their ends
+// alone, which gives the same loops exactly where no two boundary points lie nearer than
+// the loop extraction's snapping distance of 1e-3, and within that distance elsewhere.
+[[nodiscard]] std::vector<InnerOuterPolygon> uniteSegmentBuffers(const Path &path, double d);
+
 // Regions from loops: counter-clockwise loops are outer loops, of nested ones only the
 // outermost survives; clockwise loops are holes, of nested ones only the innermost
 // survives; equal loops count once. Every hole goes to the first region whose outer loop

@@ -138,16 +138,14 @@ Box<double, 2> boundingBox(const Segment &s)
     return box;
 }
 
-std::vector<Point2d> equidistantPoints(const Segment &s, int count)
+void Internal::appendEquidistantPoints(const Segment &s, int count, bool withEnd, std::vector<Point2d> &points)
 {
-    std::vector<Point2d> points;
     if (count <= 0) {
-        return points;
+        return;
     }
-    points.reserve(static_cast<std::size_t>(count));
     points.push_back(s.from);
     if (count == 1) {
-        return points;
+        return;
     }
     const double steps = count - 1;
     if (s.type == Segment::Type::line) {
@@ -171,7 +169,16 @@ std::vector<Point2d> equidistantPoints(const Segment &s, int count)
             points.emplace_back(s.center.x() + s.radius * std::cos(a), s.center.y() + s.radius * std::sin(a));
         }
     }
-    points.push_back(s.to);
+    if (withEnd) {
+        points.push_back(s.to);
+    }
+}
+
+std::vector<Point2d> equidistantPoints(const Segment &s, int count)
+{
+    std::vector<Point2d> points;
+    points.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    Internal::appendEquidistantPoints(s, count, true, points);
     return points;
 }
 
@@ -196,13 +203,19 @@ int Internal::sampleCount(const Segment &s)
     return static_cast<int>(n);
 }
 
-std::vector<Point2d> discretize(const Segment &s)
+void Internal::appendDiscretized(const Segment &s, std::vector<Point2d> &points)
 {
     if (s.type == Segment::Type::undefined) {
-        return {s.from};
+        points.push_back(s.from);
+        return;
     }
-    auto points = equidistantPoints(s, sampleCount(s));
-    points.pop_back();
+    appendEquidistantPoints(s, sampleCount(s), false, points);
+}
+
+std::vector<Point2d> discretize(const Segment &s)
+{
+    std::vector<Point2d> points;
+    Internal::appendDiscretized(s, points);
     return points;
 }
 

@@ -424,19 +424,8 @@ IntersectionPoints intersections(const Segment &a, const Segment &b, double tole
 double squaredDistance(const Segment &s, Point2d p, double tolerance)
 {
     if (s.type == Segment::Type::line) {
-        const double ux = s.to.x() - s.from.x();
-        const double uy = s.to.y() - s.from.y();
-        const double wx = p.x() - s.from.x();
-        const double wy = p.y() - s.from.y();
-        const double k = ux * wx + uy * wy;
-        const double u2 = ux * ux + uy * uy;
-        if (k <= 0) {
-            return dist2(p, s.from);
-        }
-        if (k >= u2) {
-            return dist2(p, s.to);
-        }
-        return sq(crossOf(wx, wy, ux, uy)) / u2;
+        const SquaredLineDistance d = squaredDistanceFromLine(s, p);
+        return d.numerator / d.denominator;
     }
     const double h = dist2(p, s.center);
     if (h < tolerance * tolerance) {

@@ -82,19 +82,8 @@ bool inAngularRange(const Segment &s, Point2d p)
 bool pointNear(const Segment &s, Point2d p, double t, double closureSquared)
 {
     if (s.type == Segment::Type::line) {
-        const double ux = s.to.x() - s.from.x();
-        const double uy = s.to.y() - s.from.y();
-        const double wx = p.x() - s.from.x();
-        const double wy = p.y() - s.from.y();
-        const double k = ux * wx + uy * wy;
-        const double u2 = ux * ux + uy * uy;
-        if (k <= 0) {
-            return dist2(p, s.from) < t * t;
-        }
-        if (k >= u2) {
-            return dist2(p, s.to) < t * t;
-        }
-        return t * t * u2 > sq(wx * uy - wy * ux);
+        const SquaredLineDistance d = squaredDistanceFromLine(s, p);
+        return t * t * d.denominator > d.numerator;
     }
     if (!isArc(s)) {
         return false;
@@ -140,13 +129,8 @@ bool Segment::isNearInterior(Point2d p, double tolerance) const
         return false;
     }
     if (type == Type::line) {
-        const double ux = to.x() - from.x();
-        const double uy = to.y() - from.y();
-        const double wx = p.x() - from.x();
-        const double wy = p.y() - from.y();
-        const double k = ux * wx + uy * wy;
-        const double u2 = ux * ux + uy * uy;
-        return 0 < k && k < u2 && t * t * u2 > sq(wx * uy - wy * ux);
+        const SquaredLineDistance d = squaredDistanceFromLine(*this, p);
+        return d.between && t * t * d.denominator > d.numerator;
     }
     if (!isArc(*this)) {
         return false;

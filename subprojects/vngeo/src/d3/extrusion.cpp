@@ -8,6 +8,7 @@
 
 #include <vnexception.hpp>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 namespace vngeo::d3 {
@@ -27,7 +28,13 @@ std::shared_ptr<Assembly> assemblyFromIop(const d2::InnerOuterPolygon &region, c
 {
     auto assembly = Assembly::create();
     const d2::Area area = d2::createArea(region);
-    assembly->setBrep(extrudeArea(area, Vector<double, 3>(0.0, 0.0, -thickness)));
+    auto brep = extrudeArea(area, Vector<double, 3>(0.0, 0.0, -thickness));
+    // A part without a body would pass for one everywhere it goes (no volume, no box, no
+    // mesh), so it is refused here.
+    if (brep->faceCount() == 0) {
+        throw VNexception(fmt::format("The contour swept by {} gives no solid", thickness));
+    }
+    assembly->setBrep(std::move(brep));
     assembly->setName(name);
     return assembly;
 }

@@ -21,7 +21,9 @@ class Brep;
 [[nodiscard]] std::shared_ptr<const Brep> extrudeArea(const d2::Area &area, const Vector<double, 3> &vector);
 
 // A new root assembly named `name` whose B-rep is the region swept by (0, 0, -thickness):
-// from the region's plane z = 0 down to z = -thickness.
+// from the region's plane z = 0 down to z = -thickness. Throws VNexception when that
+// gives no solid: a region without area, or a thickness the kit cannot sweep by (not
+// finite, within the region's tolerance of 0, or longer than the kit's longest sweep).
 [[nodiscard]] std::shared_ptr<Assembly> assemblyFromIop(const d2::InnerOuterPolygon &region, const std::string &name,
                                                         double thickness);
 

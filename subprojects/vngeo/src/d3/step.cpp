@@ -102,7 +102,7 @@ void flattenStepAssembly(const std::shared_ptr<Assembly> &node)
 
 namespace {
 
-StepImportResult importStep(const std::string &text, StepHeader &header, std::ostream &messages)
+StepImportResult importStep(std::string_view text, StepHeader &header, std::ostream &messages)
 {
     StepImportResult result;
     auto model = brepkit::readStep(text, messages);
@@ -141,12 +141,12 @@ StepImportResult importStep(const std::string &text, StepHeader &header, std::os
 
 } // namespace
 
-std::shared_ptr<Assembly> readStep(const std::string &text, StepHeader &header, std::ostream &messages)
+std::shared_ptr<Assembly> readStep(std::string_view text, StepHeader &header, std::ostream &messages)
 {
     return importStep(text, header, messages).assembly;
 }
 
-StepImportResult assemblyFromStep(const std::string &text)
+StepImportResult assemblyFromStep(std::string_view text)
 {
     StepHeader header;
     std::ostringstream messages;

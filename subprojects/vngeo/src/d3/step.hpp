@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vngeo::d3 {
 
@@ -32,10 +33,10 @@ struct StepImportResult
     std::string reason;
 };
 
-[[nodiscard]] StepImportResult assemblyFromStep(const std::string &text);
+[[nodiscard]] StepImportResult assemblyFromStep(std::string_view text);
 // Fills the header positions the file gives; the translator's messages go to the
 // stream. Null on failure.
-[[nodiscard]] std::shared_ptr<Assembly> readStep(const std::string &text, StepHeader &header, std::ostream &messages);
+[[nodiscard]] std::shared_ptr<Assembly> readStep(std::string_view text, StepHeader &header, std::ostream &messages);
 // Dissolves unnamed intermediate nodes with identity placement, and nodes left empty.
 void flattenStepAssembly(const std::shared_ptr<Assembly> &node);
 

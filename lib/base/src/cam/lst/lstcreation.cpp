@@ -13,6 +13,7 @@
 #include <manufacturer/trumpf/laser/parthandler.hpp>
 #include <manufacturer/trumpf/laser/program.hpp>
 #include <manufacturer/trumpf/laser/programbuilder.hpp>
+#include <modellimits.hpp>
 
 #include <spdlog/spdlog.h>
 
@@ -143,8 +144,11 @@ void checkLstCreationParameters(const LstCreationParameters &parameters)
     if (breaksText(parameters.lttIdentifier) || breaksText(parameters.sheetMaterial)) {
         throw InvalidLstParameters("a quote or a control character in lttIdentifier or sheetMaterial");
     }
-    if (!std::isfinite(parameters.sheetThickness) || parameters.sheetThickness <= 0) {
-        throw InvalidLstParameters("sheetThickness must be a finite number above 0");
+    // The job writes the thickness as it stands: a length no sheet can have would fill it
+    // with hundreds of digits.
+    if (!std::isfinite(parameters.sheetThickness) || parameters.sheetThickness <= 0
+        || parameters.sheetThickness > vngeo::largestLength) {
+        throw InvalidLstParameters("sheetThickness must be a finite number above 0 and at most 1e8");
     }
 }
 

@@ -66,7 +66,7 @@ public:
 
 // Throws InvalidLstParameters for an apostrophe, a double quote or a control character
 // (U+0000 to U+001F, U+007F) in the technology identifier or the material, and for a
-// thickness that is not finite or not above 0.
+// thickness that is not finite, not above 0 or above the largest length (vngeo::largestLength).
 void checkLstCreationParameters(const LstCreationParameters &parameters);
 
 // The name's ASCII letters and digits, the first 20 of them upper-cased; "ZORVPROGRAM"

@@ -5,7 +5,7 @@
 #include <manufacturer/trumpf/laser/lasertechnology.hpp>
 #include <manufacturer/trumpf/laser/nctranslation.hpp>
 #include <manufacturer/trumpf/laser/parthandler.hpp>
-#include <manufacturer/trumpf/laser/sheetprogrambuilder.hpp>
+#include <manufacturer/trumpf/laser/sheetprogramwriter.hpp>
 
 #include <ostream>
 
@@ -43,9 +43,8 @@ std::shared_ptr<const laser::Sheet> sheetLaserProgram(const std::shared_ptr<lase
     microjoint->sheetThickness = technology.sheet.thickness;
     microjoint->technologies = technology.cutTechnologies;
 
-    laser::SheetProgramBuilder builder(approach, technology, microjoint, nullptr, handler, nullptr, log);
-    builder.writeMainProgram(handler->programSetup);
-    builder.startProgram(false);
+    laser::SheetProgramWriter writer(approach, technology, microjoint, handler, log);
+    writer.start(handler->programSetup);
     std::vector<laser::PolygonDescriptor> order = laser::partCutOrder(*handler);
     if (order.size() != handler->polygonCount) {
         return nullptr;
@@ -58,12 +57,9 @@ std::shared_ptr<const laser::Sheet> sheetLaserProgram(const std::shared_ptr<lase
         starts[i] = laser::wholeContourStartSample(handler->polygons[i], trumpf::laserCorrectionMinimumLength);
     }
     const auto process = [&](laser::PolygonDescriptor polygon, laser::CutPass pass) {
-        const std::uint32_t start = starts[polygon.value()];
-        const std::vector<laser::ContourSection> wholeContour{{start, start}};
         // A contour that cannot be cut leaves its place in the program empty; the
         // translation's checks judge the program as a whole.
-        (void)builder.processPolygon(cutting.name, polygon.value(), wholeContour, pass, 0.0,
-                                     static_cast<std::int32_t>(start), true, -1, false, nullptr);
+        (void)writer.cutWholeContour(cutting.name, polygon.value(), starts[polygon.value()], pass);
     };
     switch (evaporate) {
     case LstEvaporateMode::early:
@@ -86,8 +82,7 @@ std::shared_ptr<const laser::Sheet> sheetLaserProgram(const std::shared_ptr<lase
         }
         break;
     }
-    builder.finishProgram();
-    return builder.sheet;
+    return writer.finish();
 }
 
 } // namespace zorv::cam::sheet

@@ -860,21 +860,23 @@ bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reaso
     }
     if (const auto factor = unitFactor(parsed)) {
         // A path that the unit leaves without any segment is dropped, not kept in the
-        // file's unit among paths in millimetres.
-        std::vector<LayeredPath> scaledPaths;
-        scaledPaths.reserve(paths.size());
-        for (auto &[layer, path] : paths) {
-            auto scaledPath = scaled(path, *factor, *factor);
-            if (!scaledPath) {
+        // file's unit among paths in millimetres. The paths are scaled where they lie: a
+        // copy of a large drawing would double its size.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (!scaleInPlace(paths[i].second, *factor)) {
                 continue;
             }
-            if (!isFinite(*scaledPath)) {
+            if (!isFinite(paths[i].second)) {
                 reason = "coordinates out of range in millimetres";
                 return false;
             }
-            scaledPaths.emplace_back(layer, std::move(*scaledPath));
+            if (kept != i) {
+                paths[kept] = std::move(paths[i]);
+            }
+            ++kept;
         }
-        paths = std::move(scaledPaths);
+        paths.erase(paths.begin() + static_cast<std::ptrdiff_t>(kept), paths.end());
     }
     layered.layers = run.layerState.layers.takeActive();
     layered.layeredPaths = std::move(paths);

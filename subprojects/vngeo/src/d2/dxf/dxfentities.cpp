@@ -8,6 +8,7 @@
 
 #include "d2/dxf/dxfgroupaccess.hpp"
 #include "d2/dxf/dxfinterpretation.hpp"
+#include "d2/dxf/dxfmemory.hpp"
 
 #include "d3/bspline.hpp"
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -159,13 +161,26 @@ const double *realOf(const GroupRecord &r)
 
 double xFactor(GroupList::const_iterator first, GroupList::const_iterator last)
 {
-    auto component = [&](std::int32_t code, double fallback) {
-        const double *value = findValue<double>(code, first, last);
+    // The first group of each code in one pass: long polylines hold millions of groups.
+    const GroupRecord *found[3] = {nullptr, nullptr, nullptr};
+    int missing = 3;
+    for (auto at = first; at != last && missing > 0; ++at) {
+        const std::int32_t code = at->first;
+        if (code == 210 || code == 220 || code == 230) {
+            const GroupRecord *&slot = found[(code - 210) / 10];
+            if (slot == nullptr) {
+                slot = &*at;
+                --missing;
+            }
+        }
+    }
+    auto component = [&](int k, double fallback) {
+        const double *value = found[k] != nullptr ? std::get_if<double>(&found[k]->second) : nullptr;
         return value != nullptr ? *value : fallback;
     };
-    const double x = component(210, 0);
-    const double y = component(220, 0);
-    const double z = component(230, 1);
+    const double x = component(0, 0);
+    const double y = component(1, 0);
+    const double z = component(2, 1);
     if (std::abs(x) >= extrusionTolerance) {
         SPDLOG_WARN("Found entity with x protrusion of {}, ignoring", x);
         return 1;
@@ -279,14 +294,14 @@ struct RunPoint
     double third;
 };
 
-// The points of an LWPOLYLINE (third value: bulge 42) or a SPLINE (z 30): from the first
-// group 10, each group 10 starts one, followed directly by its 20 and, directly after
-// that, optionally the third value. Other groups are passed over. A group 10 or a third
-// value that holds no number fails the entity: passing over it would drop a vertex (a
-// square would become a triangle) or its bulge.
-std::vector<RunPoint> coordinateRun(const GroupList &e, std::int32_t thirdCode, const char *what)
+// Calls visit for each point of an LWPOLYLINE (third value: bulge 42) or a SPLINE (z 30),
+// in order: from the first group 10, each group 10 starts one, followed directly by its 20
+// and, directly after that, optionally the third value. Other groups are passed over. A
+// group 10 or a third value that holds no number fails the entity: passing over it would
+// drop a vertex (a square would become a triangle) or its bulge.
+template <typename Visit>
+void forEachRunPoint(const GroupList &e, std::int32_t thirdCode, const char *what, Visit visit)
 {
-    std::vector<RunPoint> points;
     auto at = std::find_if(e.begin(), e.end(), [](const GroupRecord &r) { return r.first == 10; });
     while (at != e.end()) {
         if (at->first != 10) {
@@ -316,31 +331,79 @@ std::vector<RunPoint> coordinateRun(const GroupList &e, std::int32_t thirdCode, 
         if (!std::isfinite(*x) || !std::isfinite(*y) || !std::isfinite(third)) {
             malformed(std::string("with a non-finite ") + what);
         }
-        points.push_back({*x, *y, third});
+        visit(RunPoint{*x, *y, third});
     }
-    return points;
 }
 
-// The vertices of an LWPOLYLINE. Under a mirroring factor the bulges change sign with
-// the turning direction.
-std::vector<Vertex> lightweightVertices(const GroupList &e)
+// The path of a polyline made as its vertices come, without a list of them: a segment
+// from each vertex to the next one that lies apart from it, with the first one's bulge. A
+// vertex on the one before either replaces it (`replaceRepeated`) or is dropped, so a
+// vertex is final only once one apart from it follows: each segment is made then. Fewer
+// than two vertices apart make no segment.
+class PolylineBuilder
 {
-    const double f = xFactor(e);
-    std::vector<Vertex> vertices;
-    for (const RunPoint &p : coordinateRun(e, 42, "vertex")) {
-        const Vertex v{f * p.x, p.y, f < 0 ? -p.third : p.third};
-        if (!vertices.empty() && squared(v.x - vertices.back().x, v.y - vertices.back().y) < pointToleranceSquared) {
-            vertices.back() = v; // a repeated vertex replaces the previous one
+public:
+    PolylineBuilder(Path &path, bool replaceRepeated)
+        : path(path)
+        , replaceRepeated(replaceRepeated)
+    {
+    }
+
+    void add(const Vertex &v)
+    {
+        if (!last) {
+            last = v;
+            return;
+        }
+        if (squared(v.x - last->x, v.y - last->y) < pointToleranceSquared) {
+            if (replaceRepeated) {
+                last = v;
+            }
+            return;
+        }
+        if (previous) {
+            path.push_back(bulgeSegment(*previous, *last));
         } else {
-            vertices.push_back(v);
+            first = *last;
+        }
+        previous = last;
+        last = v;
+    }
+
+    // A closed polyline ends with a segment back to its first vertex when its last lies
+    // apart from it.
+    void finish(bool closed)
+    {
+        if (!previous) {
+            return;
+        }
+        path.push_back(bulgeSegment(*previous, *last));
+        if (closed && squared(first.x - last->x, first.y - last->y) >= pointToleranceSquared) {
+            path.push_back(bulgeSegment(*last, first));
         }
     }
-    return vertices;
+
+private:
+    Path &path;
+    bool replaceRepeated;
+    Vertex first{};
+    std::optional<Vertex> previous;
+    std::optional<Vertex> last;
+};
+
+// The vertices of an LWPOLYLINE, given to the builder. Under a mirroring factor the bulges
+// change sign with the turning direction; a repeated vertex replaces the previous one.
+void addLightweightVertices(const GroupList &e, PolylineBuilder &builder)
+{
+    const double f = xFactor(e);
+    forEachRunPoint(e, 42, "vertex",
+                    [&](const RunPoint &p) { builder.add(Vertex{f * p.x, p.y, f < 0 ? -p.third : p.third}); });
 }
 
-// The vertices of a POLYLINE: one per VERTEX record run. 3-D polylines (flag 8) hold
+// The vertices of a POLYLINE, one per VERTEX record run, given to the builder; a repeated
+// vertex is dropped (the earlier one and its bulge stay). 3-D polylines (flag 8) hold
 // world coordinates and are not mirrored.
-std::vector<Vertex> heavyVertices(const GroupList &e, std::int32_t flags)
+void addHeavyVertices(const GroupList &e, std::int32_t flags, PolylineBuilder &builder)
 {
     const bool planar = (flags & 8) == 0;
     auto isVertex = [](const GroupRecord &r) {
@@ -349,21 +412,15 @@ std::vector<Vertex> heavyVertices(const GroupList &e, std::int32_t flags)
     };
     const auto firstVertex = std::find_if(e.begin(), e.end(), isVertex);
     const double m = planar ? xFactor(e.begin(), firstVertex) : 1.0;
-    std::vector<Vertex> vertices;
     for (auto at = firstVertex; at != e.end();) {
         const auto next = std::find_if(at + 1, e.end(), isVertex);
         const double f = planar ? xFactor(at, next) * m : 1.0;
         const double x = requiredDouble(10, at, next);
         const double y = requiredDouble(20, at, next);
         const double bulge = finiteOr(42, at, next, 0.0);
-        const Vertex v{f * x, y, f < 0 ? -bulge : bulge};
-        // A repeated vertex is dropped; the earlier one and its bulge stay.
-        if (vertices.empty() || squared(v.x - vertices.back().x, v.y - vertices.back().y) >= pointToleranceSquared) {
-            vertices.push_back(v);
-        }
+        builder.add(Vertex{f * x, y, f < 0 ? -bulge : bulge});
         at = next;
     }
-    return vertices;
 }
 
 // World coordinates: centre and major axis stay; the extrusion decides on which side
@@ -439,9 +496,7 @@ Path splinePath(const GroupList &e, const ConversionLimits &limits)
     };
     std::vector<Point<double, 3>> controlPoints;
     controlPoints.reserve(reserveFor(pointCount));
-    for (const RunPoint &p : coordinateRun(e, 30, "control point")) {
-        controlPoints.emplace_back(p.x, p.y, p.third);
-    }
+    forEachRunPoint(e, 30, "control point", [&](const RunPoint &p) { controlPoints.emplace_back(p.x, p.y, p.third); });
     std::vector<double> knots;
     knots.reserve(reserveFor(knotCount));
     for (auto at = std::find_if(e.begin(), e.end(), [](const GroupRecord &r) { return r.first == 40; }); at != e.end();
@@ -487,19 +542,25 @@ Path polylineOf(const GroupList &entity, bool lightweight)
     if (!lightweight && (flags & (16 | 64)) != 0) {
         return path;
     }
-    std::vector<Vertex> vertices = lightweight ? lightweightVertices(entity) : heavyVertices(entity, flags);
-    if (vertices.size() < 2) {
-        return path;
+    // Room for one segment a vertex. A long polyline gets room for the most segments its
+    // groups can make (a vertex takes at least two groups of an LWPOLYLINE, three of a
+    // POLYLINE) instead of a pass to count them: memory that it leaves unused is never
+    // touched.
+    constexpr std::size_t countedGroups = 65536;
+    const std::int32_t vertexCode = lightweight ? 10 : 0;
+    path.reserve(entity.size() > countedGroups
+                     ? entity.size() / (lightweight ? 2 : 3) + 1
+                     : static_cast<std::size_t>(std::count_if(entity.begin(), entity.end(), [vertexCode](const GroupRecord &r) {
+                           return r.first == vertexCode;
+                       })));
+    Internal::adviseLargePages(path.data(), path.capacity() * sizeof(Segment));
+    PolylineBuilder builder(path, lightweight);
+    if (lightweight) {
+        addLightweightVertices(entity, builder);
+    } else {
+        addHeavyVertices(entity, flags, builder);
     }
-    const bool closed = (flags & 1) != 0;
-    if (closed && squared(vertices.front().x - vertices.back().x, vertices.front().y - vertices.back().y)
-                      >= pointToleranceSquared) {
-        vertices.push_back(vertices.front());
-    }
-    path.reserve(vertices.size() - 1);
-    for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
-        path.push_back(bulgeSegment(vertices[i], vertices[i + 1]));
-    }
+    builder.finish((flags & 1) != 0);
     return path;
 }
 

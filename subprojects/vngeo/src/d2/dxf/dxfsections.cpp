@@ -5,6 +5,7 @@
 // groups already moved, and markers stay where they are.
 
 #include "d2/dxf/dxfgroupaccess.hpp"
+#include "d2/dxf/dxfmemory.hpp"
 #include "d2/dxf/dxfreader.hpp"
 #include "d2/dxf/dxfthreads.hpp"
 
@@ -171,7 +172,7 @@ bool readBody(Internal::GroupReader &reader, GroupList &body)
     return false;
 }
 
-// How reading entities ended.
+// How reading a piece of an ENTITIES body ended.
 enum class EntitiesEnd {
     sectionEnd, // at the ENDSEC group (read)
     groupsEnd,  // the groups ended first
@@ -179,135 +180,216 @@ enum class EntitiesEnd {
     overrun,    // a group ran over that offset: it starts no group
 };
 
-// The entities of an ENTITIES body up to its ENDSEC, each moved into a list of its own
-// size, or up to the offset `stop` when a group ends there. None are added when the
-// groups end first.
-EntitiesEnd readEntities(Internal::GroupReader &reader, vnstd::vector<GroupList> &out,
-                         std::size_t stop = std::string_view::npos)
+// One piece of an ENTITIES body read on its own: the entities that start in it, each moved
+// into a list of its own size (the last may run on into the pieces after it), and the
+// number of groups before the first of them. Those groups belong to an entity of an
+// earlier piece (or to none, before the first entity of the body); they are only counted
+// here, and read again into that entity once its whole size is known, so that an entity
+// over many pieces is never held twice.
+struct Piece
 {
-    const std::size_t before = out.size();
+    std::size_t first = 0;
+    std::size_t last = std::string_view::npos; // the offset to stop at
+    std::size_t headGroups = 0;
+    vnstd::vector<GroupList> entities;
+    EntitiesEnd end = EntitiesEnd::groupsEnd;
+    std::size_t after = 0; // where the reading ended
+};
+
+// Reads a piece from the reader's position up to the ENDSEC group, or up to piece.last
+// when a group ends there.
+void readPiece(Internal::GroupReader &reader, Piece &piece)
+{
     GroupList entity;
     auto finish = [&] {
         if (!entity.empty()) {
-            out.push_back(taken(entity.begin(), entity.end()));
+            piece.entities.push_back(taken(entity.begin(), entity.end()));
             entity.clear();
         }
     };
     GroupRecord record;
+    piece.end = EntitiesEnd::groupsEnd;
     while (reader.next(record)) {
         if (isText(record, 0, "ENDSEC")) {
-            finish();
-            return EntitiesEnd::sectionEnd;
+            piece.end = EntitiesEnd::sectionEnd;
+            break;
         }
-        if (reader.position() > stop) {
-            return EntitiesEnd::overrun;
+        if (reader.position() > piece.last) {
+            piece.end = EntitiesEnd::overrun;
+            break;
         }
         if (startsEntity(record)) {
             finish();
             entity.push_back(std::move(record));
         } else if (!entity.empty()) {
             entity.push_back(std::move(record));
+        } else {
+            ++piece.headGroups;
         }
-        if (reader.position() == stop) {
-            finish();
-            return EntitiesEnd::stop;
-        }
-    }
-    out.resize(before);
-    return EntitiesEnd::groupsEnd;
-}
-
-// The first offset from `from` on where a piece of an ENTITIES body may start: the start
-// of a line holding the code 0 whose next line names no VERTEX, SEQEND or ENDSEC, so that
-// an entity starts there if a group does. The end of the text when there is none.
-std::size_t pieceStart(std::string_view text, std::size_t from)
-{
-    for (std::size_t at = from; (at = text.find('\n', at)) != std::string_view::npos;) {
-        std::size_t p = ++at;
-        while (p < text.size() && Internal::isBlank(text[p])) {
-            ++p;
-        }
-        if (p == text.size() || text[p] != '0') {
-            continue;
-        }
-        ++p;
-        while (p < text.size() && Internal::isBlank(text[p])) {
-            ++p;
-        }
-        p += p < text.size() && text[p] == '\r' ? 1 : 0;
-        if (p == text.size() || text[p] != '\n') {
-            continue;
-        }
-        ++p;
-        const std::string_view value = text.substr(p, text.find_first_of("\r\n", p) - p);
-        if (value != "VERTEX" && value != "SEQEND" && value != "ENDSEC") {
-            return at;
+        if (reader.position() == piece.last) {
+            piece.end = EntitiesEnd::stop;
+            break;
         }
     }
-    return text.size();
+    finish();
+    piece.after = reader.position();
 }
 
-// One piece of an ENTITIES body read on its own.
-struct Piece
-{
-    std::size_t first = 0;
-    std::size_t last = 0;
-    vnstd::vector<GroupList> entities;
-    EntitiesEnd end = EntitiesEnd::groupsEnd;
-    std::size_t after = 0; // where the reading ended
-};
+// The groups read from a line to tell whether a group starts there.
+constexpr int probeGroups = 16;
 
-// readEntities from the reader's position, the body cut into pieces read on several
-// threads when it is long enough. Each piece starts where an entity would start if a
-// group starts there; the pieces count only when each one before the last that is read
-// ends exactly where the next starts, which makes every start a group's start, so that
-// the entities are those of reading in order. Otherwise the body is read in order.
-EntitiesEnd readEntitiesInPieces(std::string_view text, Internal::GroupReader &reader,
-                                 vnstd::vector<GroupList> &out, std::size_t pieceBytes)
+// How many groups, up to probeGroups, read one after another from `at`.
+int groupsReadFrom(std::string_view text, std::size_t at)
+{
+    Internal::GroupReader reader(text);
+    reader.moveTo(at);
+    GroupRecord record;
+    int count = 0;
+    while (count < probeGroups && reader.next(record)) {
+        ++count;
+    }
+    return count;
+}
+
+// The start of the first line that begins after `at` (the end of the text when none).
+std::size_t nextLineStart(std::string_view text, std::size_t at)
+{
+    at = text.find_first_of("\r\n", at);
+    if (at == std::string_view::npos) {
+        return text.size();
+    }
+    return at + (text.compare(at, 2, "\r\n") == 0 ? 2 : 1);
+}
+
+// Ascending offsets from `begin` on, about (text size - begin) / count apart, from which
+// pieces are read: `begin`, then after each mark the start of one of the next two lines:
+// a group takes two lines, and of the two the one from which groups read on is taken. From
+// a value line they seldom do for long (a real or a word read as a code ends the reading
+// at once); should they, the pieces do not join and the body is read in order from there.
+std::vector<std::size_t> pieceStarts(std::string_view text, std::size_t begin, std::size_t count)
+{
+    const std::size_t step = (text.size() - begin) / count;
+    std::vector<std::size_t> starts{begin};
+    for (std::size_t k = 1; k < count; ++k) {
+        const std::size_t first = nextLineStart(text, begin + k * step - 1);
+        if (first >= text.size()) {
+            break;
+        }
+        std::size_t at = first;
+        const int fromFirst = groupsReadFrom(text, first);
+        if (fromFirst < probeGroups) {
+            const std::size_t second = nextLineStart(text, first);
+            if (second < text.size() && groupsReadFrom(text, second) > fromFirst) {
+                at = second;
+            }
+        }
+        if (at > starts.back()) {
+            starts.push_back(at);
+        }
+    }
+    return starts;
+}
+
+// The entities of the pieces in order, from the first up to the one where the body ends,
+// appended to `out`: each entity followed by the groups before the first entity of the
+// pieces after it, which are read again (on several threads) into their place.
+void joinPieces(std::string_view text, std::vector<Piece> &pieces, vnstd::vector<GroupList> &out)
+{
+    const std::size_t before = out.size();
+    std::size_t total = 0;
+    for (const Piece &piece : pieces) {
+        total += piece.entities.size();
+    }
+    out.reserve(before + total);
+    // For each piece whose first groups continue an entity: that entity's position in `out`.
+    std::vector<std::pair<std::size_t, std::size_t>> continued; // (piece, entity)
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        Piece &piece = pieces[k];
+        if (k > 0 && piece.headGroups > 0 && out.size() > before) {
+            continued.emplace_back(k, out.size() - 1);
+        }
+        std::move(piece.entities.begin(), piece.entities.end(), std::back_inserter(out));
+        piece.entities = {};
+    }
+    // Each continued entity in a list of its whole size, its groups so far moved to the front.
+    std::vector<GroupRecord *> into(continued.size());
+    for (std::size_t c = 0; c < continued.size();) {
+        const std::size_t entity = continued[c].second;
+        std::size_t size = out[entity].size();
+        std::size_t next = c;
+        for (; next < continued.size() && continued[next].second == entity; ++next) {
+            size += pieces[continued[next].first].headGroups;
+        }
+        GroupList whole;
+        whole.reserve(size);
+        Internal::adviseLargePages(whole.data(), size * sizeof(GroupRecord));
+        whole.resize(size);
+        std::move(out[entity].begin(), out[entity].end(), whole.begin());
+        std::size_t offset = out[entity].size();
+        out[entity] = std::move(whole);
+        for (; c < next; ++c) {
+            into[c] = out[entity].data() + offset;
+            offset += pieces[continued[c].first].headGroups;
+        }
+    }
+    Internal::forEachInParallel(continued.size(), 1, [&](std::size_t c) {
+        const Piece &piece = pieces[continued[c].first];
+        Internal::GroupReader reader(text);
+        reader.moveTo(piece.first);
+        for (std::size_t g = 0; g < piece.headGroups; ++g) {
+            // The same groups as the first reading of the piece.
+            (void)reader.next(into[c][g]);
+        }
+    });
+}
+
+// The entities of an ENTITIES body from the reader's position up to its ENDSEC, each moved
+// into a list of its own size; none are added when the groups end first. A body long
+// enough is cut into pieces read on several threads. The pieces count only when each one
+// before the last that is read ends exactly where the next starts, which makes every
+// start a group's start, so that the entities are those of reading in order; from a piece
+// that ends otherwise on, the body is read in order.
+EntitiesEnd readEntities(std::string_view text, Internal::GroupReader &reader, vnstd::vector<GroupList> &out,
+                         std::size_t pieceBytes)
 {
     const std::size_t begin = reader.position();
     const std::size_t length = text.size() - begin;
-    if (pieceBytes == 0 || length < 2 * pieceBytes) {
-        return readEntities(reader, out);
-    }
-    const std::size_t count = std::min<std::size_t>(length / pieceBytes, 4 * Internal::maxThreads);
     std::vector<Piece> pieces;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t first = k == 0 ? begin : pieceStart(text, begin + k * (length / count));
-        if (first == text.size() || (!pieces.empty() && first <= pieces.back().first)) {
-            continue;
+    if (pieceBytes == 0 || length < 2 * pieceBytes) {
+        pieces.emplace_back().first = begin;
+        readPiece(reader, pieces.back());
+    } else {
+        const std::size_t count = std::min<std::size_t>(length / pieceBytes, 4 * Internal::maxThreads);
+        const std::vector<std::size_t> starts = pieceStarts(text, begin, count);
+        pieces.resize(starts.size());
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            pieces[k].first = starts[k];
+            pieces[k].last = k + 1 < pieces.size() ? starts[k + 1] : std::string_view::npos;
         }
-        pieces.emplace_back().first = first;
+        Internal::forEachInParallel(pieces.size(), 1, [&](std::size_t k) {
+            Internal::GroupReader pieceReader(text);
+            pieceReader.moveTo(pieces[k].first);
+            readPiece(pieceReader, pieces[k]);
+        });
+        std::size_t used = 0;
+        while (pieces[used].end == EntitiesEnd::stop) {
+            ++used; // the last piece has no offset to stop at
+        }
+        if (pieces[used].end == EntitiesEnd::overrun) {
+            Piece rest;
+            rest.first = pieces[used].first;
+            reader.moveTo(rest.first);
+            readPiece(reader, rest);
+            pieces[used] = std::move(rest);
+        }
+        pieces.resize(used + 1);
+        reader.moveTo(pieces.back().after);
     }
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        pieces[k].last = k + 1 < pieces.size() ? pieces[k + 1].first : std::string_view::npos;
+    if (pieces.back().end == EntitiesEnd::groupsEnd) {
+        return EntitiesEnd::groupsEnd; // as in order: nothing added, and nothing is read after
     }
-    Internal::forEachInParallel(pieces.size(), 1, [&](std::size_t k) {
-        Piece &piece = pieces[k];
-        Internal::GroupReader pieceReader(text);
-        pieceReader.moveTo(piece.first);
-        piece.end = readEntities(pieceReader, piece.entities, piece.last);
-        piece.after = pieceReader.position();
-    });
-    std::size_t total = 0;
-    std::size_t used = 0;
-    while (used < pieces.size() && pieces[used].end == EntitiesEnd::stop) {
-        total += pieces[used++].entities.size();
-    }
-    if (used == pieces.size() || pieces[used].end == EntitiesEnd::overrun) {
-        return readEntities(reader, out);
-    }
-    const EntitiesEnd end = pieces[used].end;
-    if (end == EntitiesEnd::groupsEnd) {
-        return end; // as in order: nothing added, and nothing is read after
-    }
-    total += pieces[used].entities.size();
-    out.reserve(out.size() + total);
-    for (std::size_t k = 0; k <= used; ++k) {
-        std::move(pieces[k].entities.begin(), pieces[k].entities.end(), std::back_inserter(out));
-    }
-    reader.moveTo(pieces[used].after);
-    return end;
+    joinPieces(text, pieces, out);
+    return EntitiesEnd::sectionEnd;
 }
 
 void readObjects(Iterator first, Iterator last, ParsedDxf &parsed)
@@ -358,7 +440,7 @@ std::optional<ParsedDxf> Internal::parse(std::string_view text, std::size_t piec
             continue; // a section without name or body
         }
         if (isText(record, 2, "ENTITIES")) {
-            if (readEntitiesInPieces(text, reader, parsed.entities, pieceBytes) != EntitiesEnd::sectionEnd) {
+            if (readEntities(text, reader, parsed.entities, pieceBytes) != EntitiesEnd::sectionEnd) {
                 break;
             }
             continue;

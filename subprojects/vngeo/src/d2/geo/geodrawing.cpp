@@ -5,9 +5,6 @@
 #include "d2/geo/geowriting.hpp"
 
 #include <array>
-#include <istream>
-#include <sstream>
-#include <streambuf>
 
 namespace vngeo::d2 {
 
@@ -66,7 +63,7 @@ std::optional<Layered> convert(const TnGeo::TiGeoFile &model, std::string &reaso
             reason = "the transformation" + where + " is not the identity";
             return std::nullopt;
         }
-        const auto &points = part->points();
+        const PointLookup points(part->points());
         const auto draw = [&](const auto &element, int layer) { return handleElement(element, points, layer, paths); };
         for (const auto &element : part->elements()) {
             if (!draw(element, -1)) {
@@ -99,17 +96,6 @@ std::optional<Layered> convert(const TnGeo::TiGeoFile &model, std::string &reaso
     return layered;
 }
 
-// Reads a string in place.
-class StringViewBuffer : public std::streambuf
-{
-public:
-    explicit StringViewBuffer(const std::string &text)
-    {
-        char *begin = const_cast<char *>(text.data()); // only read
-        setg(begin, begin, begin + text.size());
-    }
-};
-
 } // namespace
 
 std::shared_ptr<GeoLocal> makeGeoLocal(std::shared_ptr<const TnGeo::TiGeoFile> &&model)
@@ -129,28 +115,23 @@ std::string geoText(const std::shared_ptr<GeoLocal> &handle)
 
 std::optional<std::shared_ptr<GeoLocal>> readGeo(std::string text)
 {
-    std::istringstream stream(std::move(text));
     try {
-        return makeGeoLocal(TnGeo::readGeoFile(stream));
+        return makeGeoLocal(TnGeo::readGeoText(text));
     } catch (const TnGeo::TcReadException &) {
         return std::nullopt;
     }
 }
 
-GeoImport layeredFromGeo(const std::string &text)
+GeoImport layeredFromGeo(std::string_view text)
 {
     GeoImport result;
     LayeredImport &import = result.layeredImport;
     std::shared_ptr<GeoLocal> handle;
-    {
-        StringViewBuffer buffer(text);
-        std::istream stream(&buffer);
-        try {
-            handle = makeGeoLocal(TnGeo::readGeoFile(stream));
-        } catch (const TnGeo::TcReadException &e) {
-            import.reason = e.what();
-            return result;
-        }
+    try {
+        handle = makeGeoLocal(TnGeo::readGeoText(text));
+    } catch (const TnGeo::TcReadException &e) {
+        import.reason = e.what();
+        return result;
     }
     import.recognised = true;
     auto layered = convert(*handle->model, import.reason);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace TnGeo {
 class TiGeoFile;
@@ -60,7 +61,7 @@ struct GeoImport
 // circle below 0.0001, a text without strokes, a construction circle). Extra data only
 // with a drawing. Nothing is logged but the error record of an unhandled element kind;
 // only allocation failures escape.
-[[nodiscard]] GeoImport layeredFromGeo(const std::string &text);
+[[nodiscard]] GeoImport layeredFromGeo(std::string_view text);
 
 // Header values of the handle's model; the handle must hold one.
 [[nodiscard]] double geoThickness(const std::shared_ptr<GeoLocal> &handle);

@@ -64,36 +64,37 @@ std::string className(const TnGeo::TiElement &element)
 class Drawing final : public TnGeo::TiElementVisitor
 {
 public:
-    explicit Drawing(const TnGeo::PointTable &points)
+    Drawing(const PointLookup &points, std::uint32_t layer, std::vector<LayeredPath> &paths)
         : m_points(points)
+        , m_layer(layer)
+        , m_paths(paths)
     {
     }
 
-    std::vector<Path> paths;
     bool drawable = true;
     bool unhandled = false;
 
     void visit(const TnGeo::TiArcSegment &e) override
     {
-        const auto *c = find(m_points, e.centerPoint());
-        const auto *s = find(m_points, e.startPoint());
-        const auto *t = find(m_points, e.endPoint());
+        const auto *c = m_points.find(e.centerPoint());
+        const auto *s = m_points.find(e.startPoint());
+        const auto *t = m_points.find(e.endPoint());
         if (!c || !s || !t || (e.direction() != 1 && e.direction() != -1)) {
             drawable = false;
             return;
         }
-        paths.push_back({arcBetween(planar(*s), planar(*t), planar(*c), e.direction())});
+        add({arcBetween(planar(*s), planar(*t), planar(*c), e.direction())});
     }
     void visit(const TnGeo::TiArrowElement &) override {}
     void visit(const TnGeo::TiCircleElement &e) override
     {
-        const auto *c = find(m_points, e.centerPoint());
+        const auto *c = m_points.find(e.centerPoint());
         if (!c || !(e.radius() >= minimumCircleRadius)) {
             drawable = false;
             return;
         }
         const Point2d start(c->x, c->y - e.radius());
-        paths.push_back({Segment(start, start, planar(*c), Segment::Type::arcCcw)});
+        add({Segment(start, start, planar(*c), Segment::Type::arcCcw)});
     }
     void visit(const TnGeo::TiConstructionCircleElement &) override
     {
@@ -103,13 +104,13 @@ public:
     void visit(const TnGeo::TiConstructionLineElement &) override {}
     void visit(const TnGeo::TiLineSegment &e) override
     {
-        const auto *s = find(m_points, e.startPoint());
-        const auto *t = find(m_points, e.endPoint());
+        const auto *s = m_points.find(e.startPoint());
+        const auto *t = m_points.find(e.endPoint());
         if (!s || !t) {
             drawable = false;
             return;
         }
-        paths.push_back({Segment(planar(*s), planar(*t))});
+        add({Segment(planar(*s), planar(*t))});
     }
     void visit(const TnGeo::TiPointElement &) override {}
     void visit(const TnGeo::TiQuadElement &e) override
@@ -117,7 +118,7 @@ public:
         std::array<Point2d, 4> corners;
         const std::array<int, 4> numbers{e.point1(), e.point2(), e.point3(), e.point4()};
         for (std::size_t i = 0; i < 4; ++i) {
-            const auto *p = find(m_points, numbers[i]);
+            const auto *p = m_points.find(numbers[i]);
             if (!p) {
                 drawable = false;
                 return;
@@ -128,16 +129,23 @@ public:
         for (std::size_t i = 0; i < 4; ++i) {
             outline.emplace_back(corners[i], corners[(i + 1) % 4]);
         }
-        paths.push_back(std::move(outline));
+        add(std::move(outline));
     }
     void visit(const TnGeo::TiTextElement &e) override
     {
-        paths = textPaths(e, m_points);
-        drawable = !paths.empty();
+        std::vector<Path> strokes = textPaths(e, m_points.table());
+        drawable = !strokes.empty();
+        for (Path &stroke : strokes) {
+            add(std::move(stroke));
+        }
     }
 
 private:
-    const TnGeo::PointTable &m_points;
+    void add(Path path) { m_paths.emplace_back(m_layer, std::move(path)); }
+
+    const PointLookup &m_points;
+    std::uint32_t m_layer;
+    std::vector<LayeredPath> &m_paths;
 };
 
 } // namespace
@@ -494,24 +502,51 @@ std::optional<std::pair<int, int>> getStartAndEndIndex(const std::shared_ptr<con
     return std::nullopt;
 }
 
-bool handleElement(const std::shared_ptr<const TnGeo::TiElement> &element, const TnGeo::PointTable &points, int layer,
+PointLookup::PointLookup(const TnGeo::PointTable &points)
+    : m_table(points)
+{
+    if (points.empty()) {
+        return;
+    }
+    const long long first = points.begin()->first;
+    const long long range = static_cast<long long>(points.rbegin()->first) - first + 1;
+    // Numbers with few gaps (files number their points from 1) are looked up by position.
+    if (range <= 2 * static_cast<long long>(points.size()) + 16) {
+        m_first = static_cast<int>(first);
+        m_byNumber.assign(static_cast<std::size_t>(range), nullptr);
+        for (const auto &[number, point] : points) {
+            m_byNumber[static_cast<std::size_t>(number - m_first)] = &point;
+        }
+    }
+}
+
+const TnGeo::Point3 *PointLookup::find(int number) const
+{
+    if (m_byNumber.empty()) {
+        const auto it = m_table.find(number);
+        return it == m_table.end() ? nullptr : &it->second;
+    }
+    const long long at = static_cast<long long>(number) - m_first;
+    return at >= 0 && at < static_cast<long long>(m_byNumber.size()) ? m_byNumber[static_cast<std::size_t>(at)] : nullptr;
+}
+
+bool handleElement(const std::shared_ptr<const TnGeo::TiElement> &element, const PointLookup &points, int layer,
                    std::vector<LayeredPath> &paths)
 {
-    Drawing drawing(points);
-    element->accept(drawing);
-    if (drawing.unhandled) {
-        SPDLOG_ERROR("Unhandled type \"{}\"", className(*element));
-    }
-    if (!drawing.drawable) {
-        return false;
-    }
     if (layer == -1) {
         const int color = element->color();
         const int lineType = element->lineType();
         layer = color > 7 || lineType > 3 ? 0 : penLayerNumber(color, lineType);
     }
-    for (Path &path : drawing.paths) {
-        paths.emplace_back(static_cast<std::uint32_t>(layer), std::move(path));
+    const std::size_t before = paths.size();
+    Drawing drawing(points, static_cast<std::uint32_t>(layer), paths);
+    element->accept(drawing);
+    if (drawing.unhandled) {
+        SPDLOG_ERROR("Unhandled type \"{}\"", className(*element));
+    }
+    if (!drawing.drawable) {
+        paths.resize(before);
+        return false;
     }
     return true;
 }

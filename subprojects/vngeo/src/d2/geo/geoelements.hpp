@@ -85,12 +85,31 @@ using ElementGeometry = std::variant<std::monostate, Segment, Path, std::vector<
 // for construction elements and a null element).
 [[nodiscard]] std::optional<std::pair<int, int>> getStartAndEndIndex(const std::shared_ptr<const TnGeo::TiElement> &element);
 
+// The points of a table by number, for the many lookups of a whole drawing: numbers with
+// few gaps (as files number their points, from 1) are found by position, others in the
+// table. The table must outlive the lookup and stay unchanged.
+class PointLookup
+{
+public:
+    explicit PointLookup(const TnGeo::PointTable &points);
+
+    // Null for a number that the table lacks.
+    [[nodiscard]] const TnGeo::Point3 *find(int number) const;
+    [[nodiscard]] const TnGeo::PointTable &table() const { return m_table; }
+
+private:
+    const TnGeo::PointTable &m_table;
+    int m_first = 0;
+    std::vector<const TnGeo::Point3 *> m_byNumber;
+};
+
 // Appends the element's paths on `layer` (-1: its pen layer, or 0 "Default" for a pen
 // beyond the table) to `paths`. False when the element cannot be drawn: a missing point,
 // an arc direction other than 1 and -1, a circle radius below 0.0001, a text without
-// strokes, a kind without geometry of its own (a construction circle, logged as an error).
-// Point, arrow and construction-line elements draw nothing and give true.
-[[nodiscard]] bool handleElement(const std::shared_ptr<const TnGeo::TiElement> &element,
-                                 const TnGeo::PointTable &points, int layer, std::vector<LayeredPath> &paths);
+// strokes, a kind without geometry of its own (a construction circle, logged as an error);
+// nothing is appended then. Point, arrow and construction-line elements draw nothing and
+// give true.
+[[nodiscard]] bool handleElement(const std::shared_ptr<const TnGeo::TiElement> &element, const PointLookup &points,
+                                 int layer, std::vector<LayeredPath> &paths);
 
 } // namespace vngeo::d2

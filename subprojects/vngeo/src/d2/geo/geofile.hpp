@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string_view>
 
 namespace TnGeo {
 
@@ -15,6 +16,9 @@ namespace TnGeo {
 // CR or LF; numbers are read as the classic "C" locale reads them. Nothing but the
 // exception is left behind by a failure.
 [[nodiscard]] std::shared_ptr<TcGeoFile> readGeoFile(std::istream &stream);
+// The same for a text in memory (readGeoFile reads its stream to the end into one); the
+// text is read where it lies.
+[[nodiscard]] std::shared_ptr<TcGeoFile> readGeoText(std::string_view text);
 
 // Writes the model as GEO text: CR LF line ends, reals in fixed notation with nine
 // decimals, the version in general notation, whatever the stream's locale; empty

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <istream>
+#include <iterator>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -28,20 +29,22 @@ namespace kw = keyword;
 // A reader takes no more attribute numbers for one element or bending than this.
 constexpr int maxAttributeNumbers = 16384;
 
-// The characters and lines of the input. The stream's buffer is read directly, one
-// character at a time. `current` is the character under the cursor, taken from the
-// buffer but not yet consumed; at the end of the input it is `end`, and any operation
-// that needs it then throws "Unexpected end of file.". So every character that is
-// consumed must have one more behind it, except the last character of a final "#~EOF".
+// The characters and lines of the input, a text held in memory. `current` is the
+// character under the cursor, taken from the text but not yet consumed; at the end of the
+// input it is `end`, and any operation that needs it then throws "Unexpected end of
+// file.". So every character that is consumed must have one more behind it, except the
+// last character of a final "#~EOF". Tokens and the rests of lines are taken from the text
+// in one piece: they hold no line end, so the line count stays as it is.
 class TcLineReader
 {
 public:
     static constexpr int end = std::char_traits<char>::eof();
 
-    explicit TcLineReader(std::istream &stream)
-        : m_buffer(stream.good() ? stream.rdbuf() : nullptr)
+    explicit TcLineReader(std::string_view text)
+        : m_at(text.data())
+        , m_end(text.data() + text.size())
     {
-        m_current = m_buffer ? m_buffer->sbumpc() : end;
+        m_current = take();
     }
 
     [[nodiscard]] std::uint64_t lineNumber() const { return m_line; }
@@ -53,11 +56,11 @@ public:
     void advance()
     {
         const int left = current();
-        int next = m_buffer->sbumpc();
+        int next = take();
         if (left == '\r' || left == '\n') {
             ++m_line;
             if (left == '\r' && next == '\n') {
-                next = m_buffer->sbumpc();
+                next = take();
             }
         }
         m_current = next;
@@ -74,23 +77,10 @@ public:
     // empty. With `endAllowed` the end of the input also ends the token.
     const std::string &readToken(bool endAllowed = false)
     {
-        m_token.clear();
-        while (!(endAllowed && m_current == end) && !isBlank(current())) {
-            m_token.push_back(static_cast<char>(m_current));
-            advance();
-        }
-        return m_token;
+        return readUpTo(endAllowed, isBlank);
     }
 
-    const std::string &readRestOfLine()
-    {
-        m_token.clear();
-        while (!isLineEnd(current())) {
-            m_token.push_back(static_cast<char>(m_current));
-            advance();
-        }
-        return m_token;
-    }
+    const std::string &readRestOfLine() { return readUpTo(false, isLineEnd); }
 
     void expectLineEnd()
     {
@@ -227,6 +217,8 @@ private:
     static bool isBlank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
 
+    int take() { return m_at != m_end ? static_cast<unsigned char>(*m_at++) : end; }
+
     int current() const
     {
         if (m_current == end) {
@@ -235,7 +227,38 @@ private:
         return m_current;
     }
 
-    std::streambuf *m_buffer;
+    // The current character and those after it up to the first that `stops` (which becomes
+    // current), taken at once: character by character they cost most of the reading. The
+    // end of the input stops only with `endAllowed`; otherwise reaching it fails as
+    // current() does.
+    const std::string &readUpTo(bool endAllowed, bool (*stops)(int))
+    {
+        m_token.clear();
+        if (m_current == end) {
+            if (!endAllowed) {
+                (void)current();
+            }
+            return m_token;
+        }
+        if (stops(m_current)) {
+            return m_token;
+        }
+        const char *first = m_at - 1; // the current character
+        const char *last = m_at;
+        while (last != m_end && !stops(static_cast<unsigned char>(*last))) {
+            ++last;
+        }
+        m_token.assign(first, last);
+        m_at = last;
+        m_current = take();
+        if (m_current == end && !endAllowed) {
+            (void)current();
+        }
+        return m_token;
+    }
+
+    const char *m_at;
+    const char *m_end;
     int m_current;
     std::uint64_t m_line = 1;
     std::string m_token;
@@ -250,7 +273,10 @@ PointTable readPointSection(TcLineReader &reader)
         reader.expectKeywordLine(kw::pointStart, kw::whatPoint);
         const int number = reader.readIntLine();
         const Point3 p = reader.readPointLine();
-        if (!points.emplace(number, p).second) {
+        // Files list their points in ascending numbers: the place at the end is tried first.
+        const std::size_t before = points.size();
+        points.emplace_hint(points.end(), number, p);
+        if (points.size() == before) {
             reader.fail("Duplicate point number " + std::to_string(number) + ".");
         }
         reader.expectKeywordLine(kw::pointEnd, kw::whatSectionEnd);
@@ -749,7 +775,16 @@ private:
 
 std::shared_ptr<TcGeoFile> readGeoFile(std::istream &stream)
 {
-    TcLineReader reader(stream);
+    std::string text;
+    if (stream.good()) {
+        text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    }
+    return readGeoText(text);
+}
+
+std::shared_ptr<TcGeoFile> readGeoText(std::string_view text)
+{
+    TcLineReader reader(text);
     TcPartReader partReader(reader);
     auto file = std::make_shared<TcGeoFile>();
     Parts parts;

@@ -1,6 +1,6 @@
-#include "actionlists.hpp"
+#include "manufacturer/trumpf/laser/actionlists.hpp"
 
-#include "actionarchive.hpp"
+#include "manufacturer/trumpf/laser/actionarchive.hpp"
 
 #include <d2/path.hpp>
 #include <d2/polygon.hpp>

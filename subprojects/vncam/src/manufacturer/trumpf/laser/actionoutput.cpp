@@ -1,4 +1,4 @@
-#include "action.hpp"
+#include "manufacturer/trumpf/laser/action.hpp"
 
 #include <array>
 #include <ostream>

@@ -1,12 +1,12 @@
-#include "approach.hpp"
+#include "manufacturer/trumpf/laser/approach.hpp"
 
-#include "actionlists.hpp"
-#include "boxgrid.hpp"
-#include "keyhash.hpp"
-#include "lasertechnologydata.hpp"
-#include "lasertechnologyutils.hpp"
-#include "technologycode.hpp"
-#include "tiltanalysis.hpp"
+#include "manufacturer/trumpf/laser/actionlists.hpp"
+#include "manufacturer/trumpf/laser/boxgrid.hpp"
+#include "manufacturer/trumpf/laser/keyhash.hpp"
+#include "manufacturer/trumpf/laser/lasertechnologydata.hpp"
+#include "manufacturer/trumpf/laser/lasertechnologyutils.hpp"
+#include "manufacturer/trumpf/laser/technologycode.hpp"
+#include "manufacturer/trumpf/laser/tiltanalysis.hpp"
 
 #include <d2/polygonrelations.hpp>
 

@@ -1,4 +1,4 @@
-#include "bytecode.hpp"
+#include "manufacturer/trumpf/laser/bytecode.hpp"
 
 #include <cmath>
 #include <cstddef>

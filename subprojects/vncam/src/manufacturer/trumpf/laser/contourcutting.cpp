@@ -2,7 +2,7 @@
 // approach (unless the cut simply continues), the cut itself, its joint and its lead-out;
 // the closing path after the polygon, and the dot and circle marks of the marking passes.
 
-#include "sheetprogrambuilder.hpp"
+#include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
 
 #include <d2/pathoffset.hpp>
 
@@ -269,6 +269,230 @@ bool SheetProgramBuilder::processPolygon(std::string_view technologyName, std::u
 
 // ---- a stretch of a contour -------------------------------------------------------------------
 
+namespace {
+
+// One stretch of a contour as it is cut: the polygon, the samples it starts and ends at in the
+// direction of the cut, the pass and its set of working tables, and the sideways offset of the
+// cut with its normal at the start (zero without an offset).
+struct Stretch
+{
+    std::string_view technologyName;
+    std::uint32_t polygon = 0;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    bool forward = true;
+    CutPass pass = CutPass::cutting;
+    std::size_t set = 0;
+    std::optional<double> offset;
+    Point2d normal{0.0, 0.0};
+};
+
+// The offset of the cut across the contour's direction at the sample, to the right of it for
+// a positive offset; zero without an offset or a direction.
+Point2d offsetNormal(const vngeo::d2::Polygon &polygon, std::uint32_t sample, const std::optional<double> &offset)
+{
+    if (!offset) {
+        return {0.0, 0.0};
+    }
+    const Point2d t = polygon.outgoingDirection(IntervalIndex(sample));
+    const double length = std::hypot(t.x(), t.y());
+    if (!(length > 0)) {
+        return {0.0, 0.0};
+    }
+    return Point2d{t.y() * *offset / length, -t.x() * *offset / length};
+}
+
+// Where the cut of the stretch begins: the first point of its path, or the start sample moved
+// by the offset when nothing is left to cut.
+Point2d cutStartPoint(const Path &cutPath, const vngeo::d2::Polygon &polygon, const Stretch &s)
+{
+    if (!cutPath.empty()) {
+        return cutPath.front().from;
+    }
+    const Point2d sample = polygon.samplePoints().first[IntervalIndex(s.start)];
+    return Point2d{sample.x() + s.normal.x(), sample.y() + s.normal.y()};
+}
+
+// The approach the planner makes at the sample: its own when one is possible there, else the
+// fallback.
+const PathActions &plannedApproach(const Approach &approach, std::string_view technologyName, std::uint32_t polygon,
+                                   std::uint32_t sample, bool forward)
+{
+    return approach.isApproachPossible(technologyName, polygon, sample, true, forward, false)
+               ? approach.approachPath(technologyName, polygon, sample, forward, false)
+               : approach.fallbackApproach(technologyName, polygon, sample, forward);
+}
+
+// The end of a cut at a joint, or of a whole contour that may tilt, stops short by the length
+// the auxiliary input gives (at a joint times the microjoint width factor); without one there
+// is no such length. `to` is the stretch's second sample, whose approach the length is for.
+void shortenCutEnd(const SheetProgramBuilder &b, const Stretch &s, std::uint32_t to, std::uint32_t endSample,
+                   const IntervalCutOptions &options, bool wholeContourOnly, LaserGas gas, Path &cutPath)
+{
+    if (!(options.kind == 0 && b.auxiliaryInput &&
+          (options.endsAtJoint || (wholeContourOnly && b.tiltSafetyLength(s.polygon, gas) != 0)))) {
+        return;
+    }
+    const Path &lead = plannedApproach(*b.approach, s.technologyName, s.polygon, to, s.forward).segments;
+    const double trim =
+        options.endsAtJoint
+            ? b.auxiliaryInput->jointTrimLength(s.polygon, endSample, s.technologyName, lead, to, s.forward) *
+                  b.microjointWidthFactor
+            : b.auxiliaryInput->tiltTrimLength(s.polygon, s.technologyName, lead, to,
+                                               b.tiltSafetyLength(s.polygon, gas), s.forward);
+    if (!cutPath.empty() && vngeo::d2::length(cutPath) >= trim) {
+        const Point2d last = cutPath.back().to;
+        const Point2d p = vngeo::d2::moveAlongPath(cutPath, false, last, -trim, 1e-4);
+        if (vngeo::squaredDistance(p, cutPath.front().from) < 0.01 * 0.01) {
+            cutPath.clear();
+        } else if (vngeo::squaredDistance(p, last) >= 1e-8) {
+            cutPath = vngeo::d2::split(cutPath, p, 0.01).first;
+        }
+    }
+}
+
+// The approach of a stretch that does not simply continue the cut: the section's explicit
+// one, the re-entry where an earlier cut of the contour left off (unless the kerf may have
+// closed since that cut and no earlier approach of the contour lies close by), or a new one.
+struct StretchApproach
+{
+    std::optional<PathActions> explicitApproach;
+    // The planner's, when there is no explicit one.
+    const PathActions *planned = nullptr;
+    bool isNew = false;
+
+    [[nodiscard]] const PathActions &actions() const { return explicitApproach ? *explicitApproach : *planned; }
+};
+
+StretchApproach chooseApproach(const SheetProgramBuilder &b, const Stretch &s, const IntervalCutOptions &options)
+{
+    const Approach &approach = *b.approach;
+    StretchApproach chosen;
+    if (options.sectionSetting != nullptr && options.sectionSetting->kind == 1) {
+        chosen.explicitApproach =
+            approach.approachAt(s.technologyName, s.polygon, s.start, options.sectionSetting->parameters.minLength,
+                                options.sectionSetting->parameters, s.forward);
+        return chosen;
+    }
+    const auto &resumes = b.resumePoints[s.set][s.polygon];
+    if (const auto resume = resumes.find({s.start, s.forward}); resume != resumes.end()) {
+        chosen.planned = &approach.reentry(s.technologyName, s.polygon, s.start, options.reentryParameter, s.forward, {});
+        if (b.lengthLimit >= 0 && b.cutLength > b.lengthLimit + resume->second) {
+            // Long after that cut the kerf may have closed again: re-enter only where an
+            // earlier approach of the contour lies close by.
+            const PathActions &candidate = plannedApproach(approach, s.technologyName, s.polygon, s.start, s.forward);
+            const auto &madePaths = b.approachPaths[s.set][s.polygon];
+            const bool nearEarlier = std::any_of(madePaths.begin(), madePaths.end(), [&](const Path &q) {
+                return vngeo::d2::areNear(candidate.segments, q, 16.0, 1e-4);
+            });
+            if (!nearEarlier) {
+                chosen.planned = nullptr;
+            }
+        }
+    }
+    if (chosen.planned == nullptr) {
+        chosen.planned = &plannedApproach(approach, s.technologyName, s.polygon, s.start, s.forward);
+        chosen.isNew = true;
+    }
+    return chosen;
+}
+
+// How the head came into a stretch: no approach with a path (nothing done), the mark of a
+// marking pass set at a new approach (the stretch is done), or the approach travelled and
+// recorded.
+enum class StretchEntry { noApproach, marked, approached };
+
+// The chosen approach, moved onto the offset cut: a mark at its first point in the marking
+// passes, else the travel to it and the approach itself (its actions when cutting; laser on
+// for evaporation and its path in the other passes).
+StretchEntry enterStretch(SheetProgramBuilder &b, const Stretch &s, const IntervalCutOptions &options,
+                          double markRadius, Point2d startPoint, LaserGas gas)
+{
+    b.machineMicrojointPending = false;
+    const StretchApproach chosen = chooseApproach(b, s, options);
+    const PathActions &approach = chosen.actions();
+    // An approach without a path has no point to travel to.
+    if (approach.segments.empty()) {
+        b.log << "Warning: no approach for polygon " << s.polygon << " at sample " << s.start << ".\n";
+        return StretchEntry::noApproach;
+    }
+    if (chosen.isNew) {
+        b.approachPaths[s.set][s.polygon].push_back(approach.segments);
+        const Point2d first = approach.segments.front().from;
+        if (b.markAt(s.technologyName, s.pass, options.directTravel,
+                     {first.x() + s.normal.x(), first.y() + s.normal.y()}, markRadius, options.travelLevel)) {
+            return StretchEntry::marked;
+        }
+    }
+    double dx = 0;
+    double dy = 0;
+    if (s.offset) {
+        dx = startPoint.x() - approach.segments.back().to.x();
+        dy = startPoint.y() - approach.segments.back().to.y();
+    }
+    const Path approachPath = vngeo::d2::translated(approach.segments, dx, dy);
+    b.travelTo(gas, options.directTravel, approachPath.front().from.x(), approachPath.front().from.y(),
+               options.travelLevel);
+    if (s.pass == CutPass::cutting) {
+        std::vector<Action> actions = approach.actions;
+        if (s.offset) {
+            actions = SheetProgramBuilder::translatedActions(std::move(actions), dx, dy);
+        }
+        for (const Action &a : actions) {
+            b.recordAction(a);
+        }
+    } else {
+        b.recordLaserOn(5, std::string(s.technologyName), 0, 400);
+        b.recordPath(approachPath, false, 0);
+    }
+    return StretchEntry::approached;
+}
+
+// Where a later cut may re-enter the contour, with the cut length so far: the stretch's end
+// when the samples before it (in the cut's direction) are cut and it ends at no joint, and its
+// start, for a cut the other way, when the samples after it are.
+void keepResumePoints(SheetProgramBuilder &b, const Stretch &s, const IntervalCutOptions &options, std::uint32_t n)
+{
+    const std::uint32_t r = b.approach->totalSampleCount();
+    const IndexRanges &cutSoFar = b.cutIntervals[s.polygon];
+    auto &resumes = b.resumePoints[s.set][s.polygon];
+    const auto covered = [&](std::uint32_t a, std::uint32_t c) {
+        return vngeo::d1::isCoveredByAny({IntervalIndex(a % n), IntervalIndex(c % n)}, cutSoFar);
+    };
+    const std::uint32_t start = s.start;
+    const std::uint32_t end = s.end;
+    if (!options.endsAtJoint && options.kind != 1) {
+        const bool beforeEndCut = s.forward ? covered(end + n - r % n, end) : covered(end, end + r);
+        if (beforeEndCut) {
+            resumes.emplace(ResumeKey{end, s.forward}, b.cutLength);
+        }
+    }
+    const bool afterStartCut = s.forward ? covered(start, start + r) : covered(start + n - r % n, start);
+    if (afterStartCut) {
+        resumes.emplace(ResumeKey{start, !s.forward}, b.cutLength);
+    }
+}
+
+// The lead-out at the stretch's end, moved onto the offset cut's end.
+void recordLeadOut(SheetProgramBuilder &b, const Stretch &s, const IntervalCutOptions &options)
+{
+    std::vector<Action> leadOut =
+        b.approach->runOut(s.technologyName, s.polygon, s.end, options.leadOutParameter, s.forward).actions;
+    const auto firstMovement = std::find_if(leadOut.begin(), leadOut.end(), [](const Action &a) {
+        return std::holds_alternative<action::Movement>(a);
+    });
+    if (firstMovement != leadOut.end() && s.offset) {
+        const Point2d from = std::get<action::Movement>(*firstMovement).segment.from;
+        leadOut = SheetProgramBuilder::translatedActions(std::move(leadOut), b.position.x() - from.x(),
+                                                         b.position.y() - from.y());
+    }
+    for (const Action &a : leadOut) {
+        b.recordAction(a);
+    }
+}
+
+} // namespace
+
 bool SheetProgramBuilder::cutContourInterval(std::string_view technologyName, std::uint32_t polygonIndex,
                                              SampleInterval interval, CutPass pass, double markRadius,
                                              std::uint32_t endSample, std::int32_t kind, bool forward,
@@ -297,10 +521,10 @@ bool SheetProgramBuilder::cutContourInterval(std::string_view technologyName, st
     const std::uint32_t n = sampleCount(polygon);
     const std::uint32_t from = interval.first.value();
     const std::uint32_t to = interval.second.value();
-    const bool forward = options.forward;
-    const std::uint32_t start = forward ? from : to;
-    const std::uint32_t end = forward ? to : from;
-    const std::string name(technologyName);
+    Stretch s{technologyName, polygonIndex, options.forward ? from : to, options.forward ? to : from,
+              options.forward, pass, passSet(pass), std::nullopt, {0.0, 0.0}};
+    const std::uint32_t start = s.start;
+    const std::uint32_t end = s.end;
 
     if (!labelHandled[polygonIndex]) {
         recordPartLabel(polygonIndex);
@@ -314,134 +538,36 @@ bool SheetProgramBuilder::cutContourInterval(std::string_view technologyName, st
     const bool endAlreadyCut = std::any_of(cutSoFar.begin(), cutSoFar.end(), [&](const IndexRange &r) {
         return vngeo::d1::isInCyclicInterval(IntervalIndex(end), r);
     });
-    const std::size_t set = passSet(pass);
     if (pass == CutPass::cutting) {
         vngeo::d1::uniteIntervals(cutSoFar, {interval});
     }
 
-    const std::optional<double> offset =
-        h.approachOffset(technology, technologyName, polygonIndex, options.approachOverride);
-    Point2d normal{0.0, 0.0};
-    if (offset) {
-        const Point2d t = polygon.outgoingDirection(IntervalIndex(start));
-        const double length = std::hypot(t.x(), t.y());
-        if (length > 0) {
-            normal = Point2d{t.y() * *offset / length, -t.x() * *offset / length};
-        }
-    }
-    auto &switches = switchSamples[set][polygonIndex];
+    s.offset = h.approachOffset(technology, technologyName, polygonIndex, options.approachOverride);
+    s.normal = offsetNormal(polygon, start, s.offset);
+    auto &switches = switchSamples[s.set][polygonIndex];
     if (options.endsAtJoint || options.kind == 1) {
         switches.insert(end);
     }
     switches.insert(start);
 
     const CutTechnology cut = technologyByName(technology, technologyName);
-    Path cutPath = forward ? polygon.subPath(IntervalIndex(start), IntervalIndex(end))
-                           : vngeo::d2::reversed(Path(polygon.subPath(IntervalIndex(end), IntervalIndex(start))));
-
-    // The end of a cut at a joint, or of a whole contour that may tilt, stops short by the
-    // length the auxiliary input gives; without one there is no such length.
+    Path cutPath = s.forward ? polygon.subPath(IntervalIndex(start), IntervalIndex(end))
+                             : vngeo::d2::reversed(Path(polygon.subPath(IntervalIndex(end), IntervalIndex(start))));
     const bool wholeContourOnly = cutSoFar.size() == 1 && cutSoFar.front().first == cutSoFar.front().second;
-    if (options.kind == 0 && auxiliaryInput &&
-        (options.endsAtJoint || (wholeContourOnly && tiltSafetyLength(polygonIndex, cut.gas) != 0))) {
-        const std::uint32_t j = to;
-        const Path &lead = approach->isApproachPossible(technologyName, polygonIndex, j, true, forward, false)
-                               ? approach->approachPath(technologyName, polygonIndex, j, forward, false).segments
-                               : approach->fallbackApproach(technologyName, polygonIndex, j, forward).segments;
-        const double trim =
-            options.endsAtJoint
-                ? auxiliaryInput->jointTrimLength(polygonIndex, endSample, technologyName, lead, j, forward) *
-                      microjointWidthFactor
-                : auxiliaryInput->tiltTrimLength(polygonIndex, technologyName, lead, j,
-                                                 tiltSafetyLength(polygonIndex, cut.gas), forward);
-        if (!cutPath.empty() && vngeo::d2::length(cutPath) >= trim) {
-            const Point2d last = cutPath.back().to;
-            const Point2d p = vngeo::d2::moveAlongPath(cutPath, false, last, -trim, 1e-4);
-            if (vngeo::squaredDistance(p, cutPath.front().from) < 0.01 * 0.01) {
-                cutPath.clear();
-            } else if (vngeo::squaredDistance(p, last) >= 1e-8) {
-                cutPath = vngeo::d2::split(cutPath, p, 0.01).first;
-            }
-        }
+    shortenCutEnd(*this, s, to, endSample, options, wholeContourOnly, cut.gas, cutPath);
+    if (s.offset) {
+        cutPath = vngeo::d2::offsetPath(cutPath, s.forward ? *s.offset : -*s.offset);
     }
-    if (offset) {
-        cutPath = vngeo::d2::offsetPath(cutPath, forward ? *offset : -*offset);
-    }
-    const Point2d startPoint = cutPath.empty()
-                                   ? Point2d{polygon.samplePoints().first[IntervalIndex(start)].x() + normal.x(),
-                                             polygon.samplePoints().first[IntervalIndex(start)].y() + normal.y()}
-                                   : cutPath.front().from;
+    const Point2d startPoint = cutStartPoint(cutPath, polygon, s);
 
+    // The cut simply continues when the laser is on for the same kind of pass at the start.
     const bool samePassKind = pass == CutPass::cutting ? laserExtra != 400 : laserExtra == 400;
     const bool continues = samePassKind && !machineMicrojointPending && laserOn &&
                            vngeo::squaredDistance(position, startPoint) < 1e-8;
     if (!continues) {
-        machineMicrojointPending = false;
-        const PathActions *chosen = nullptr;
-        PathActions explicitApproach;
-        const auto newApproach = [&]() -> const PathActions & {
-            return approach->isApproachPossible(technologyName, polygonIndex, start, true, forward, false)
-                       ? approach->approachPath(technologyName, polygonIndex, start, forward, false)
-                       : approach->fallbackApproach(technologyName, polygonIndex, start, forward);
-        };
-        auto &resumes = resumePoints[set][polygonIndex];
-        auto &madePaths = approachPaths[set][polygonIndex];
-        bool isNew = false;
-        if (options.sectionSetting != nullptr && options.sectionSetting->kind == 1) {
-            explicitApproach = approach->approachAt(technologyName, polygonIndex, start, options.sectionSetting->parameters.minLength,
-                                     options.sectionSetting->parameters, forward);
-            chosen = &explicitApproach;
-        } else if (const auto resume = resumes.find({start, forward}); resume != resumes.end()) {
-            chosen = &approach->reentry(technologyName, polygonIndex, start, options.reentryParameter, forward, {});
-            if (lengthLimit >= 0 && cutLength > lengthLimit + resume->second) {
-                // Long after that cut the kerf may have closed again: re-enter only where an
-                // earlier approach of the contour lies close by.
-                const PathActions &candidate = newApproach();
-                const bool nearEarlier = std::any_of(madePaths.begin(), madePaths.end(), [&](const Path &q) {
-                    return vngeo::d2::areNear(candidate.segments, q, 16.0, 1e-4);
-                });
-                if (!nearEarlier) {
-                    chosen = nullptr;
-                }
-            }
-        }
-        if (chosen == nullptr) {
-            chosen = &newApproach();
-            isNew = true;
-        }
-        // An approach without a path has no point to travel to.
-        if (chosen->segments.empty()) {
-            log << "Warning: no approach for polygon " << polygonIndex << " at sample " << start << ".\n";
-            return false;
-        }
-        if (isNew) {
-            madePaths.push_back(chosen->segments);
-            const Point2d first = chosen->segments.front().from;
-            if (markAt(technologyName, pass, options.directTravel, {first.x() + normal.x(), first.y() + normal.y()},
-                       markRadius, options.travelLevel)) {
-                return true;
-            }
-        }
-        double dx = 0;
-        double dy = 0;
-        if (offset) {
-            dx = startPoint.x() - chosen->segments.back().to.x();
-            dy = startPoint.y() - chosen->segments.back().to.y();
-        }
-        const Path approachPath = vngeo::d2::translated(chosen->segments, dx, dy);
-        travelTo(cut.gas, options.directTravel, approachPath.front().from.x(), approachPath.front().from.y(),
-                 options.travelLevel);
-        if (pass == CutPass::cutting) {
-            std::vector<Action> actions = chosen->actions;
-            if (offset) {
-                actions = translatedActions(std::move(actions), dx, dy);
-            }
-            for (const Action &a : actions) {
-                recordAction(a);
-            }
-        } else {
-            recordLaserOn(5, name, 0, 400);
-            recordPath(approachPath, false, 0);
+        const StretchEntry entry = enterStretch(*this, s, options, markRadius, startPoint, cut.gas);
+        if (entry != StretchEntry::approached) {
+            return entry == StretchEntry::marked;
         }
     }
 
@@ -450,36 +576,9 @@ bool SheetProgramBuilder::cutContourInterval(std::string_view technologyName, st
     if (options.kind == 1) {
         machineMicrojointPending = true;
     }
-
-    const std::uint32_t r = approach->totalSampleCount();
-    auto &resumes = resumePoints[set][polygonIndex];
-    const auto covered = [&](std::uint32_t a, std::uint32_t b) {
-        return vngeo::d1::isCoveredByAny({IntervalIndex(a % n), IntervalIndex(b % n)}, cutSoFar);
-    };
-    if (!options.endsAtJoint && options.kind != 1) {
-        const bool beforeEndCut = forward ? covered(end + n - r % n, end) : covered(end, end + r);
-        if (beforeEndCut) {
-            resumes.emplace(ResumeKey{end, forward}, cutLength);
-        }
-    }
-    const bool afterStartCut = forward ? covered(start, start + r) : covered(start + n - r % n, start);
-    if (afterStartCut) {
-        resumes.emplace(ResumeKey{start, !forward}, cutLength);
-    }
-
+    keepResumePoints(*this, s, options, n);
     if (!switches.contains(end) && !endAlreadyCut) {
-        std::vector<Action> leadOut =
-            approach->runOut(technologyName, polygonIndex, end, options.leadOutParameter, forward).actions;
-        const auto firstMovement = std::find_if(leadOut.begin(), leadOut.end(), [](const Action &a) {
-            return std::holds_alternative<action::Movement>(a);
-        });
-        if (firstMovement != leadOut.end() && offset) {
-            const Point2d from = std::get<action::Movement>(*firstMovement).segment.from;
-            leadOut = translatedActions(std::move(leadOut), position.x() - from.x(), position.y() - from.y());
-        }
-        for (const Action &a : leadOut) {
-            recordAction(a);
-        }
+        recordLeadOut(*this, s, options);
     }
     return true;
 }

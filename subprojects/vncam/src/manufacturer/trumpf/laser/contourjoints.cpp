@@ -3,11 +3,11 @@
 // and the small contour helpers (cut stretches between joints, integer outline, tangent
 // corner connection).
 
-#include "sheetprogrambuilder.hpp"
+#include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
 
-#include "actionlists.hpp"
-#include "lasertechnologydata.hpp"
-#include "lasertechnologyutils.hpp"
+#include "manufacturer/trumpf/laser/actionlists.hpp"
+#include "manufacturer/trumpf/laser/lasertechnologydata.hpp"
+#include "manufacturer/trumpf/laser/lasertechnologyutils.hpp"
 
 #include <d2/pathoffset.hpp>
 

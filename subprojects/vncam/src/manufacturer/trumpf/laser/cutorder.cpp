@@ -1,4 +1,4 @@
-#include "cutorder.hpp"
+#include "manufacturer/trumpf/laser/cutorder.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "fragmenting.hpp"
+#include "manufacturer/trumpf/laser/fragmenting.hpp"
 
-#include "boxgrid.hpp"
-#include "keyhash.hpp"
-#include "lasertechnologydata.hpp"
-#include "technologycode.hpp"
+#include "manufacturer/trumpf/laser/boxgrid.hpp"
+#include "manufacturer/trumpf/laser/keyhash.hpp"
+#include "manufacturer/trumpf/laser/lasertechnologydata.hpp"
+#include "manufacturer/trumpf/laser/technologycode.hpp"
 
 #include <d2/hull.hpp>
 #include <d2/polygonrelations.hpp>
@@ -337,82 +337,97 @@ Point2d Fragmenting::retractFromContour(PolygonDescriptor polygonId, const vngeo
     return Point2d(l.x() - w * ux, l.y() - w * uy);
 }
 
-Fragment Fragmenting::convertPointPairsToFragment(PolygonDescriptor polygonId, const vngeo::d2::Polygon &polygon,
-                                                  const vnstd::vector<Point2d> &samples, double angle,
-                                                  const vnstd::vector<Line> &horizontalLines,
-                                                  const vnstd::vector<Line> &verticalLines, double xSpacing,
-                                                  double ySpacing) const
+namespace {
+
+// The crossings of every horizontal with every vertical grid line, and per line the indices
+// of the crossings on it.
+struct GridCrossings
 {
-    const auto retract = [&](IntervalIndex n, Point2d target) {
-        return retractFromContour(polygonId, polygon, samples, n.value(), target);
-    };
-    const auto sample = [&](IntervalIndex i) { return samples[i.value()]; };
+    std::vector<Point2d> points;
+    std::unordered_map<Line, std::vector<std::size_t>, LineHash> ofLine;
+};
 
-    // Crossings of every horizontal with every vertical line.
-    std::vector<Point2d> crossings;
-    std::unordered_map<Line, std::vector<std::size_t>, LineHash> crossingsOf;
+GridCrossings gridCrossings(const vnstd::vector<Point2d> &samples, const vnstd::vector<Line> &horizontalLines,
+                            const vnstd::vector<Line> &verticalLines)
+{
+    GridCrossings crossings;
     for (const Line &h : horizontalLines) {
-        const Segment sh(sample(h.first), sample(h.second));
+        const Segment sh(samples[h.first.value()], samples[h.second.value()]);
         for (const Line &v : verticalLines) {
-            const Segment sv(sample(v.first), sample(v.second));
+            const Segment sv(samples[v.first.value()], samples[v.second.value()]);
             if (vngeo::d2::intersects(sh, sv, false, false, contactTolerance)) {
-                crossingsOf[h].push_back(crossings.size());
-                crossingsOf[v].push_back(crossings.size());
-                crossings.push_back(vngeo::d2::lineIntersection(sh, sv));
+                crossings.ofLine[h].push_back(crossings.points.size());
+                crossings.ofLine[v].push_back(crossings.points.size());
+                crossings.points.push_back(vngeo::d2::lineIntersection(sh, sv));
             }
         }
     }
-    const std::vector<Point2d> unrelaxed = crossings;
+    return crossings;
+}
 
-    // One pass that moves every crossing away from the contour it can see.
-    std::unordered_set<Point2d, PointHash> movedPoints;
-    {
-        const double tx = 2.0 / 3.0 * xSpacing;
-        const double ty = 2.0 / 3.0 * ySpacing;
-        const double r = std::max({3 * tx, 12.0, 3 * ty});
-        const auto &contour = polygon.samplePoints().first;
-        for (std::size_t k = 0; k < crossings.size(); ++k) {
-            const Point2d p = unrelaxed[k];
-            double ax = 0;
-            double ay = 0;
-            double weight = 0;
-            bool onSample = false;
-            for (const Point2d &c : contour) {
-                const double dx = p.x() - c.x();
-                const double dy = p.y() - c.y();
-                const double q = dx * dx + dy * dy;
-                if (!(q < r * r)) {
-                    continue;
-                }
-                if (q >= 0.48999999999999994 &&
-                    vngeo::d2::intersects(Segment(p, c), polygon.path, true, contactTolerance)) {
-                    continue;
-                }
-                const double trueDistance = std::sqrt(q);
-                if (trueDistance == 0) {
-                    // No direction away from a sample it sits on: it stays.
-                    onSample = true;
-                    break;
-                }
-                const double d = q < 0.0008999999999999999 ? 0.03 : trueDistance;
-                const double ux = dx / trueDistance;
-                const double uy = dy / trueDistance;
-                if (tx > d) {
-                    ax += ux * (tx - d / 2) / d;
-                }
-                if (ty > d) {
-                    ay += uy * (ty - d / 2) / d;
-                }
-                weight += 1 / d;
-            }
-            const Point2d moved = weight != 0 && !onSample ? Point2d(p.x() + 2.5 * ax / weight, p.y() + 2.5 * ay / weight) : p;
-            if (dist2(moved, p) >= 1e-8) {
-                crossings[k] = moved;
-                movedPoints.insert(moved);
-            }
+// The crossing moved away from the contour samples it sees within the radius, each pushing by
+// its nearness up to the target distances tx and ty; unmoved on a sample (no direction leads
+// away from it) or seeing none.
+Point2d movedFromContour(Point2d p, const vngeo::d2::Polygon &polygon, double tx, double ty, double r)
+{
+    double ax = 0;
+    double ay = 0;
+    double weight = 0;
+    for (const Point2d &c : polygon.samplePoints().first) {
+        const double dx = p.x() - c.x();
+        const double dy = p.y() - c.y();
+        const double q = dx * dx + dy * dy;
+        if (!(q < r * r)) {
+            continue;
+        }
+        if (q >= 0.48999999999999994 && vngeo::d2::intersects(Segment(p, c), polygon.path, true, contactTolerance)) {
+            continue;
+        }
+        const double trueDistance = std::sqrt(q);
+        if (trueDistance == 0) {
+            return p;
+        }
+        const double d = q < 0.0008999999999999999 ? 0.03 : trueDistance;
+        const double ux = dx / trueDistance;
+        const double uy = dy / trueDistance;
+        if (tx > d) {
+            ax += ux * (tx - d / 2) / d;
+        }
+        if (ty > d) {
+            ay += uy * (ty - d / 2) / d;
+        }
+        weight += 1 / d;
+    }
+    return weight != 0 ? Point2d(p.x() + 2.5 * ax / weight, p.y() + 2.5 * ay / weight) : p;
+}
+
+// One pass that moves every crossing away from the contour it can see: `relaxed` holds the
+// crossings moved, the result their new places.
+std::unordered_set<Point2d, PointHash> relaxCrossings(const vngeo::d2::Polygon &polygon, double xSpacing,
+                                                      double ySpacing, const std::vector<Point2d> &crossings,
+                                                      std::vector<Point2d> &relaxed)
+{
+    const double tx = 2.0 / 3.0 * xSpacing;
+    const double ty = 2.0 / 3.0 * ySpacing;
+    const double r = std::max({3 * tx, 12.0, 3 * ty});
+    std::unordered_set<Point2d, PointHash> moved;
+    for (std::size_t k = 0; k < crossings.size(); ++k) {
+        const Point2d p = crossings[k];
+        const Point2d to = movedFromContour(p, polygon, tx, ty, r);
+        if (dist2(to, p) >= 1e-8) {
+            relaxed[k] = to;
+            moved.insert(to);
         }
     }
+    return moved;
+}
 
+// The grid lines in the order they are cut, each with its direction (a line of both families
+// counts as vertical): the lines across the polygon's longer side first.
+std::vector<std::pair<const Line *, bool>> cutOrder(const vngeo::d2::Polygon &polygon,
+                                                    const vnstd::vector<Line> &horizontalLines,
+                                                    const vnstd::vector<Line> &verticalLines)
+{
     std::unordered_map<Line, bool, LineHash> horizontal;
     for (const Line &l : horizontalLines) {
         horizontal[l] = true;
@@ -420,158 +435,200 @@ Fragment Fragmenting::convertPointPairsToFragment(PolygonDescriptor polygonId, c
     for (const Line &l : verticalLines) {
         horizontal[l] = false;
     }
-    std::vector<const Line *> order;
+    std::vector<std::pair<const Line *, bool>> order;
     const bool horizontalFirst = polygon.height() > polygon.width();
     for (const auto *family : horizontalFirst ? std::array{&horizontalLines, &verticalLines}
                                               : std::array{&verticalLines, &horizontalLines}) {
         for (const Line &l : *family) {
-            order.push_back(&l);
+            order.emplace_back(&l, horizontal[l]);
         }
     }
+    return order;
+}
 
-    Fragment f;
-    f.polygonId = polygonId;
-    bool abandoned = false;
-    for (const Line *line : order) {
-        const bool isHorizontal = horizontal[*line];
-        const auto axis = [isHorizontal](Point2d p) { return isHorizontal ? p.x() : p.y(); };
-        IntervalIndex startIndex = line->first;
-        IntervalIndex endIndex = line->second;
-        Point2d s = sample(startIndex);
-        Point2d e = sample(endIndex);
-        if (axis(s) > axis(e)) {
-            std::swap(s, e);
-            std::swap(startIndex, endIndex);
+// The crossings that bend a cut: the moved ones and their neighbours on the line.
+std::vector<Point2d> bendPointsOf(const std::vector<Point2d> &onLine, const std::unordered_set<Point2d, PointHash> &moved)
+{
+    std::vector<Point2d> bendPoints;
+    for (std::size_t k = 0; k < onLine.size(); ++k) {
+        if (moved.contains(onLine[k]) || (k > 0 && moved.contains(onLine[k - 1])) ||
+            (k + 1 < onLine.size() && moved.contains(onLine[k + 1]))) {
+            bendPoints.push_back(onLine[k]);
         }
-        if (dist2(s, e) < shortSquared) {
-            continue;
-        }
-        std::vector<Point2d> onLine;
-        if (const auto found = crossingsOf.find(*line); found != crossingsOf.end()) {
-            for (const std::size_t k : found->second) {
-                onLine.push_back(crossings[k]);
-            }
-        }
-        std::sort(onLine.begin(), onLine.end(), [&](Point2d a, Point2d b) { return axis(a) < axis(b); });
-        if (!onLine.empty() && !(axis(s) < axis(onLine.front()) && axis(onLine.back()) < axis(e))) {
-            abandoned = true;
-            break;
-        }
-        // Only moved crossings and their neighbours bend the cut.
-        std::vector<Point2d> bendPoints;
-        for (std::size_t k = 0; k < onLine.size(); ++k) {
-            if (movedPoints.contains(onLine[k]) || (k > 0 && movedPoints.contains(onLine[k - 1])) ||
-                (k + 1 < onLine.size() && movedPoints.contains(onLine[k + 1]))) {
-                bendPoints.push_back(onLine[k]);
-            }
-        }
-        const Point2d a = retract(startIndex, bendPoints.empty() ? e : bendPoints.front());
-        const Point2d b = retract(endIndex, bendPoints.empty() ? s : bendPoints.back());
-        Path full;
-        Point2d last = a;
-        for (const Point2d &k : bendPoints) {
-            full.emplace_back(last, k);
-            last = k;
-        }
-        if (dist2(b, last) >= shortSquared) {
-            full.emplace_back(last, b);
-        }
-        if (!full.empty()) {
-            f.paths.push_back(std::move(full));
-            f.pathPoints.push_back(std::move(onLine));
-            f.lineEnds.emplace_back(startIndex, endIndex);
-        }
+    }
+    return bendPoints;
+}
 
-        const Point2d m = mid(s, e);
-        std::size_t first = bendPoints.size();
-        for (std::size_t k = 0; k < bendPoints.size(); ++k) {
-            if (axis(bendPoints[k]) > axis(m)) {
-                first = k;
-                break;
-            }
-        }
-        Point2d split = m;
-        if (!bendPoints.empty()) {
-            split = first == 0                  ? mid(s, bendPoints.front())
-                    : first == bendPoints.size() ? mid(bendPoints.back(), e)
-                                                 : mid(bendPoints[first - 1], bendPoints[first]);
-        }
-        // The half cuts from the split point back to the start and on to the end; a
-        // retracted end on the wrong side of the last vertex gives up the grid.
-        const auto halfPath = [&](bool towardsStart) {
-            Path half;
-            Point2d v = split;
-            const auto step = [&](std::size_t k) {
-                half.emplace_back(v, bendPoints[k]);
-                v = bendPoints[k];
-            };
-            if (towardsStart) {
-                for (std::size_t k = first; k-- > 0;) {
-                    step(k);
-                }
-            } else {
-                for (std::size_t k = first; k < bendPoints.size(); ++k) {
-                    step(k);
-                }
-            }
-            const Point2d end = retract(towardsStart ? startIndex : endIndex, v);
-            if (towardsStart ? !(axis(end) < axis(v)) : !(axis(end) > axis(v))) {
-                return false;
-            }
-            if (dist2(end, v) >= shortSquared) {
-                half.emplace_back(v, end);
-            }
-            if (!half.empty()) {
-                f.halfPaths.push_back(std::move(half));
-            }
-            return true;
-        };
-        if (!halfPath(true) || !halfPath(false)) {
-            abandoned = true;
+// A grid line from its start sample s to its end sample e along its axis, with the crossings
+// that bend its cut, in order.
+struct BentLine
+{
+    IntervalIndex startIndex;
+    IntervalIndex endIndex;
+    Point2d s;
+    Point2d e;
+    std::vector<Point2d> bendPoints;
+};
+
+// The whole cut of the line, from its retracted start through the bend points to its
+// retracted end, appended with the crossings on it; nothing for a cut without pieces.
+template <class Retract>
+void appendFullCut(const BentLine &line, const std::vector<Point2d> &onLine, Retract &&retract, Fragment &f)
+{
+    const std::vector<Point2d> &bendPoints = line.bendPoints;
+    const Point2d a = retract(line.startIndex, bendPoints.empty() ? line.e : bendPoints.front());
+    const Point2d b = retract(line.endIndex, bendPoints.empty() ? line.s : bendPoints.back());
+    Path full;
+    Point2d last = a;
+    for (const Point2d &k : bendPoints) {
+        full.emplace_back(last, k);
+        last = k;
+    }
+    if (dist2(b, last) >= shortSquared) {
+        full.emplace_back(last, b);
+    }
+    if (!full.empty()) {
+        f.paths.push_back(std::move(full));
+        f.pathPoints.push_back(onLine);
+        f.lineEnds.emplace_back(line.startIndex, line.endIndex);
+    }
+}
+
+// Where the two half cuts of the line start: between the bend points on either side of its
+// middle (the middle itself without bend points); and the first bend point beyond the middle.
+template <class Axis>
+std::pair<Point2d, std::size_t> halfCutStart(const BentLine &line, Axis &&axis)
+{
+    const std::vector<Point2d> &bendPoints = line.bendPoints;
+    const Point2d m = mid(line.s, line.e);
+    std::size_t first = bendPoints.size();
+    for (std::size_t k = 0; k < bendPoints.size(); ++k) {
+        if (axis(bendPoints[k]) > axis(m)) {
+            first = k;
             break;
         }
     }
-    if (!abandoned) {
-        abandoned = std::any_of(f.paths.begin(), f.paths.end(), [&](const Path &p) {
-            return vngeo::d2::intersects(p, polygon.path, contactTolerance);
-        });
+    Point2d split = m;
+    if (!bendPoints.empty()) {
+        split = first == 0                  ? mid(line.s, bendPoints.front())
+                : first == bendPoints.size() ? mid(bendPoints.back(), line.e)
+                                             : mid(bendPoints[first - 1], bendPoints[first]);
     }
-    if (abandoned) {
-        // Straight cuts between the retracted chord ends, without relaxation.
-        f.paths.clear();
-        f.pathPoints.clear();
-        f.lineEnds.clear();
-        f.halfPaths.clear();
-        for (const Line *line : order) {
-            const auto [i, j] = *line;
-            const Point2d a = retract(i, sample(j));
-            const Point2d b = retract(j, sample(i));
-            if (dist2(a, b) >= shortSquared) {
-                const Segment cut(a, b);
-                std::vector<Point2d> points;
-                if (const auto found = crossingsOf.find(*line); found != crossingsOf.end()) {
-                    for (const std::size_t k : found->second) {
-                        if (cut.isNear(unrelaxed[k], contactTolerance)) {
-                            points.push_back(unrelaxed[k]);
-                        }
+    return {split, first};
+}
+
+// The half cut from the split point through the bend points back to the start or on to the
+// end, appended unless it has no pieces; false when the retracted end lies on the wrong side
+// of the last vertex.
+template <class Axis, class Retract>
+bool appendHalfCut(const BentLine &line, Point2d split, std::size_t first, bool towardsStart, Axis &&axis,
+                   Retract &&retract, Fragment &f)
+{
+    const std::vector<Point2d> &bendPoints = line.bendPoints;
+    Path half;
+    Point2d v = split;
+    const auto step = [&](std::size_t k) {
+        half.emplace_back(v, bendPoints[k]);
+        v = bendPoints[k];
+    };
+    if (towardsStart) {
+        for (std::size_t k = first; k-- > 0;) {
+            step(k);
+        }
+    } else {
+        for (std::size_t k = first; k < bendPoints.size(); ++k) {
+            step(k);
+        }
+    }
+    const Point2d end = retract(towardsStart ? line.startIndex : line.endIndex, v);
+    if (towardsStart ? !(axis(end) < axis(v)) : !(axis(end) > axis(v))) {
+        return false;
+    }
+    if (dist2(end, v) >= shortSquared) {
+        half.emplace_back(v, end);
+    }
+    if (!half.empty()) {
+        f.halfPaths.push_back(std::move(half));
+    }
+    return true;
+}
+
+// The cuts of one grid line bent through its moved crossings: the whole cut and the two half
+// cuts from near its middle. False when the grid is given up: crossings not strictly between
+// the line's ends, or a half cut whose retracted end turns back. A line shorter than a cut
+// adds nothing.
+template <class Retract>
+bool appendBentCuts(const Line &chord, bool isHorizontal, const vnstd::vector<Point2d> &samples,
+                    const GridCrossings &crossings, const std::vector<Point2d> &relaxed,
+                    const std::unordered_set<Point2d, PointHash> &moved, Retract &&retract, Fragment &f)
+{
+    const auto axis = [isHorizontal](Point2d p) { return isHorizontal ? p.x() : p.y(); };
+    BentLine line{chord.first, chord.second, samples[chord.first.value()], samples[chord.second.value()], {}};
+    if (axis(line.s) > axis(line.e)) {
+        std::swap(line.s, line.e);
+        std::swap(line.startIndex, line.endIndex);
+    }
+    if (dist2(line.s, line.e) < shortSquared) {
+        return true;
+    }
+    std::vector<Point2d> onLine;
+    if (const auto found = crossings.ofLine.find(chord); found != crossings.ofLine.end()) {
+        for (const std::size_t k : found->second) {
+            onLine.push_back(relaxed[k]);
+        }
+    }
+    std::sort(onLine.begin(), onLine.end(), [&](Point2d a, Point2d b) { return axis(a) < axis(b); });
+    if (!onLine.empty() && !(axis(line.s) < axis(onLine.front()) && axis(onLine.back()) < axis(line.e))) {
+        return false;
+    }
+    line.bendPoints = bendPointsOf(onLine, moved);
+    appendFullCut(line, onLine, retract, f);
+    const auto [split, first] = halfCutStart(line, axis);
+    return appendHalfCut(line, split, first, true, axis, retract, f) &&
+           appendHalfCut(line, split, first, false, axis, retract, f);
+}
+
+// The cuts without relaxation: straight between the retracted chord ends (with the crossings
+// near each cut), and from each chord's middle to its two retracted ends.
+template <class Retract>
+void appendStraightCuts(const std::vector<std::pair<const Line *, bool>> &order, const vnstd::vector<Point2d> &samples,
+                        const GridCrossings &crossings, Retract &&retract, Fragment &f)
+{
+    for (const auto &[line, isHorizontal] : order) {
+        const auto [i, j] = *line;
+        const Point2d si = samples[i.value()];
+        const Point2d sj = samples[j.value()];
+        const Point2d a = retract(i, sj);
+        const Point2d b = retract(j, si);
+        if (dist2(a, b) >= shortSquared) {
+            const Segment cut(a, b);
+            std::vector<Point2d> points;
+            if (const auto found = crossings.ofLine.find(*line); found != crossings.ofLine.end()) {
+                for (const std::size_t k : found->second) {
+                    if (cut.isNear(crossings.points[k], contactTolerance)) {
+                        points.push_back(crossings.points[k]);
                     }
                 }
-                f.paths.push_back({cut});
-                f.lineEnds.push_back(*line);
-                f.pathPoints.push_back(std::move(points));
             }
-            const Point2d m = mid(sample(i), sample(j));
-            const Point2d c = retract(i, m);
-            if (dist2(c, m) >= shortSquared) {
-                f.halfPaths.push_back({Segment(m, c)});
-            }
-            const Point2d d = retract(j, m);
-            if (dist2(d, m) >= shortSquared) {
-                f.halfPaths.push_back({Segment(m, d)});
-            }
+            f.paths.push_back({cut});
+            f.lineEnds.push_back(*line);
+            f.pathPoints.push_back(std::move(points));
+        }
+        const Point2d m = mid(si, sj);
+        const Point2d c = retract(i, m);
+        if (dist2(c, m) >= shortSquared) {
+            f.halfPaths.push_back({Segment(m, c)});
+        }
+        const Point2d d = retract(j, m);
+        if (dist2(d, m) >= shortSquared) {
+            f.halfPaths.push_back({Segment(m, d)});
         }
     }
+}
 
+// The fragment's cuts and crossings turned back from the grid's frame by the angle.
+void turnBack(Fragment &f, double angle)
+{
     for (Path &p : f.paths) {
         p = vngeo::d2::rotated(p, -angle);
     }
@@ -585,6 +642,47 @@ Fragment Fragmenting::convertPointPairsToFragment(PolygonDescriptor polygonId, c
             p = Point2d(p.x() * c + p.y() * s, p.y() * c - p.x() * s);
         }
     }
+}
+
+} // namespace
+
+Fragment Fragmenting::convertPointPairsToFragment(PolygonDescriptor polygonId, const vngeo::d2::Polygon &polygon,
+                                                  const vnstd::vector<Point2d> &samples, double angle,
+                                                  const vnstd::vector<Line> &horizontalLines,
+                                                  const vnstd::vector<Line> &verticalLines, double xSpacing,
+                                                  double ySpacing) const
+{
+    const auto retract = [&](IntervalIndex n, Point2d target) {
+        return retractFromContour(polygonId, polygon, samples, n.value(), target);
+    };
+    const GridCrossings crossings = gridCrossings(samples, horizontalLines, verticalLines);
+    std::vector<Point2d> relaxed = crossings.points;
+    const std::unordered_set<Point2d, PointHash> moved =
+        relaxCrossings(polygon, xSpacing, ySpacing, crossings.points, relaxed);
+    const std::vector<std::pair<const Line *, bool>> order = cutOrder(polygon, horizontalLines, verticalLines);
+
+    Fragment f;
+    f.polygonId = polygonId;
+    bool abandoned = false;
+    for (const auto &[line, isHorizontal] : order) {
+        if (!appendBentCuts(*line, isHorizontal, samples, crossings, relaxed, moved, retract, f)) {
+            abandoned = true;
+            break;
+        }
+    }
+    if (!abandoned) {
+        abandoned = std::any_of(f.paths.begin(), f.paths.end(), [&](const Path &p) {
+            return vngeo::d2::intersects(p, polygon.path, contactTolerance);
+        });
+    }
+    if (abandoned) {
+        f.paths.clear();
+        f.pathPoints.clear();
+        f.lineEnds.clear();
+        f.halfPaths.clear();
+        appendStraightCuts(order, samples, crossings, retract, f);
+    }
+    turnBack(f, angle);
     f.pathCount = static_cast<std::uint32_t>(f.paths.size());
     f.cellDiagonal = std::sqrt(xSpacing * xSpacing + ySpacing * ySpacing);
     return f;

@@ -1,7 +1,7 @@
 // The ring operations of the travel planning, over Boost.Polygon (polygon sets and their
 // convolution) and Boost.Geometry (convex hulls).
 
-#include "integerrings.hpp"
+#include "manufacturer/trumpf/laser/integerrings.hpp"
 
 #include <d2/integerring.hpp>
 

@@ -1,4 +1,4 @@
-#include "jobblocks.hpp"
+#include "manufacturer/trumpf/laser/jobblocks.hpp"
 
 #include <vnenum.hpp>
 

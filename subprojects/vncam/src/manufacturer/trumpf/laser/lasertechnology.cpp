@@ -1,6 +1,6 @@
-#include "lasertechnology.hpp"
+#include "manufacturer/trumpf/laser/lasertechnology.hpp"
 
-#include "lasertechnologyutils.hpp"
+#include "manufacturer/trumpf/laser/lasertechnologyutils.hpp"
 
 #include <boost/property_tree/ptree.hpp>
 #include <spdlog/spdlog.h>

@@ -1,4 +1,4 @@
-#include "lasertechnologydata.hpp"
+#include "manufacturer/trumpf/laser/lasertechnologydata.hpp"
 
 #include <vnenum.hpp>
 

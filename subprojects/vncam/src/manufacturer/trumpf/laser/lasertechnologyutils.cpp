@@ -1,4 +1,4 @@
-#include "lasertechnologyutils.hpp"
+#include "manufacturer/trumpf/laser/lasertechnologyutils.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -1,4 +1,4 @@
-#include "lsttext.hpp"
+#include "manufacturer/trumpf/laser/lsttext.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "motiontime.hpp"
+#include "manufacturer/trumpf/laser/motiontime.hpp"
 
 #include <d2/polygon.hpp>
 

@@ -1,6 +1,6 @@
-#include "nctext.hpp"
+#include "manufacturer/trumpf/laser/nctext.hpp"
 
-#include "lsttext.hpp"
+#include "manufacturer/trumpf/laser/lsttext.hpp"
 
 #include <array>
 #include <string_view>

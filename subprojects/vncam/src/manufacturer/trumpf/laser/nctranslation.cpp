@@ -1,6 +1,6 @@
-#include "nctranslation.hpp"
+#include "manufacturer/trumpf/laser/nctranslation.hpp"
 
-#include "lsttext.hpp"
+#include "manufacturer/trumpf/laser/lsttext.hpp"
 
 #include <cmath>
 #include <cstdio>

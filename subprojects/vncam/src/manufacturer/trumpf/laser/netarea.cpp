@@ -1,4 +1,4 @@
-#include "parthandler.hpp"
+#include "manufacturer/trumpf/laser/parthandler.hpp"
 
 #include <cmath>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "parthandler.hpp"
+#include "manufacturer/trumpf/laser/parthandler.hpp"
 
-#include "boxgrid.hpp"
-#include "lasertechnologyutils.hpp"
-#include "parthandlerarchive.hpp"
+#include "manufacturer/trumpf/laser/boxgrid.hpp"
+#include "manufacturer/trumpf/laser/lasertechnologyutils.hpp"
+#include "manufacturer/trumpf/laser/parthandlerarchive.hpp"
 
 #include <d2/path.hpp>
 #include <d2/polygonrelations.hpp>

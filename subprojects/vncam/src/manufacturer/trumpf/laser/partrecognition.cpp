@@ -1,7 +1,7 @@
 // Equal parts on a sheet: the placement that turns and moves one part, with all that lies
 // inside it, onto another.
 
-#include "parthandler.hpp"
+#include "manufacturer/trumpf/laser/parthandler.hpp"
 
 #include <d2/path.hpp>
 

@@ -2,7 +2,7 @@
 // sheet's edge band, the pierce and lead-in of the contour class, the overlap pieces a later
 // path re-cuts first, and the measurement of the sheet's thickness.
 
-#include "sheetprogrambuilder.hpp"
+#include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
 
 #include <algorithm>
 #include <cmath>

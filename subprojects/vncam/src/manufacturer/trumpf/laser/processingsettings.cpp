@@ -1,4 +1,4 @@
-#include "processingsettings.hpp"
+#include "manufacturer/trumpf/laser/processingsettings.hpp"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "program.hpp"
+#include "manufacturer/trumpf/laser/program.hpp"
 
 #include <algorithm>
 #include <array>

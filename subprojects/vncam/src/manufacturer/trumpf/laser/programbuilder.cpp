@@ -1,4 +1,4 @@
-#include "programbuilder.hpp"
+#include "manufacturer/trumpf/laser/programbuilder.hpp"
 
 #include <algorithm>
 #include <ostream>

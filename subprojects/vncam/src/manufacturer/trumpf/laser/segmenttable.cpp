@@ -1,7 +1,7 @@
 // The corners of a sheet's contours: the rounded start corner, and the table of every
 // segment with small arcs between two lines turned into sharp corners.
 
-#include "parthandler.hpp"
+#include "manufacturer/trumpf/laser/parthandler.hpp"
 
 #include <d2/path.hpp>
 

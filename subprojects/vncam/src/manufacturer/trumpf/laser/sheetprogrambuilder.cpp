@@ -1,9 +1,9 @@
 // The set-up of a sheet program, its head and close, and the recording of actions against
 // the machine state.
 
-#include "sheetprogrambuilder.hpp"
+#include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
 
-#include "actionlists.hpp"
+#include "manufacturer/trumpf/laser/actionlists.hpp"
 
 #include <algorithm>
 #include <cmath>

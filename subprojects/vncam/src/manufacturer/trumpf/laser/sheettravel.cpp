@@ -2,10 +2,10 @@
 // straight line, where the gas comes back on, the visibility of the travel graph's nodes,
 // and the travel moves themselves with the detour search around cut parts.
 
-#include "boxgrid.hpp"
-#include "integerrings.hpp"
-#include "sheetprogrambuilder.hpp"
-#include "travelobstacles.hpp"
+#include "manufacturer/trumpf/laser/boxgrid.hpp"
+#include "manufacturer/trumpf/laser/integerrings.hpp"
+#include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
+#include "manufacturer/trumpf/laser/travelobstacles.hpp"
 
 #include <d2/path.hpp>
 #include <d2/polygonrelations.hpp>
@@ -802,221 +802,355 @@ bool SheetProgramBuilder::planTravelPath(const std::vector<Point2d> &prefix, std
     return fallback;
 }
 
-std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t nodeCount, std::uint32_t goal,
-                                                                 std::uint32_t source,
-                                                                 const TravelSearchContext &context) const
-{
-    const auto n = nodeCount;
-    // Indices below this are travel nodes; the others are the travel's own ends.
-    const std::uint32_t travelNodeCount =
-        std::min({static_cast<std::uint32_t>(travelNodes.size()), context.startIndex, context.targetIndex});
-    const auto pointOf = [&](std::uint32_t i) {
-        return nodePoint(travelNodes, i, context.startIndex, context.targetIndex, context.start, context.target);
-    };
-    const IntPoint goalPoint = pointOf(goal);
-    const auto toGoal = [&](IntPoint p) { return pointDistance(p, goalPoint); };
-    const auto visible = [&](std::uint32_t a, std::uint32_t b) {
-        return isVisible(a, b, context.startIndex, context.targetIndex, context.start, context.target);
-    };
-    // Each expansion offers its k most promising edges at a time.
-    const std::size_t k = std::clamp<std::size_t>(static_cast<std::size_t>(std::sqrt(double(n))), 16, 64);
+namespace {
 
-    // Lines longer than an end's hidden distance, to a point of the sheet, are hidden: such
-    // edges are never offered. The same holds for the lines from a travel node beyond its own.
-    const ObstacleGrid &obstacleIndex = currentObstacleGrid();
-    const NodeGrid &grid = currentNodeGrid();
-    const std::array<double, 4> area = travelArea();
-    const auto hiddenDistanceOf = [&](std::uint32_t end, std::vector<float> &horizon) {
-        return obstacleIndex.hiddenBeyond(pointOf(end), area, hiddenReach(area), &horizon);
+// One detour search: best first from the source to the goal over the travel nodes and the
+// travel's own ends, an edge taken only when it is visible. Each expansion offers its k most
+// promising edges at a time (by f = g + |u w| + |w goal|) and waits with the rest until the
+// search gets as far as the next of them. Lines longer than an end's hidden distance, to a
+// point of the sheet, are hidden: such edges are never offered; the same holds for the lines
+// from a travel node beyond its own.
+class TravelPathSearch
+{
+public:
+    TravelPathSearch(const SheetProgramBuilder &builder, std::uint32_t nodeCount, std::uint32_t goal,
+                     std::uint32_t source, const TravelSearchContext &context);
+
+    // The node sequence from goal to source, empty when there is none.
+    [[nodiscard]] std::vector<std::uint32_t> run();
+
+private:
+    // The node being expanded: its index and point, its distance from the source, and the
+    // least f it offers (the ones below were offered before).
+    struct Expansion
+    {
+        std::uint32_t node = 0;
+        IntPoint point;
+        double g = 0;
+        double threshold = 0;
     };
+    using CellEntry = std::pair<double, std::uint32_t>;
+
+    [[nodiscard]] IntPoint pointOf(std::uint32_t i) const
+    {
+        return nodePoint(builder.travelNodes, i, context.startIndex, context.targetIndex, context.start,
+                         context.target);
+    }
+    [[nodiscard]] double toGoal(IntPoint p) const { return pointDistance(p, goalPoint); }
+    [[nodiscard]] bool visible(std::uint32_t a, std::uint32_t b) const
+    {
+        return builder.isVisible(a, b, context.startIndex, context.targetIndex, context.start, context.target);
+    }
+    [[nodiscard]] double hiddenDistanceOf(std::uint32_t end, std::vector<float> &horizon) const
+    {
+        return obstacleIndex.hiddenBeyond(pointOf(end), area, hiddenReach(area), &horizon);
+    }
+    // The distance from (px, py) to the box of cell (cx, cy) of the node grid.
+    [[nodiscard]] double boxDistance(double px, double py, std::uint32_t cx, std::uint32_t cy) const;
+
+    void expand(DeferredExpansion deferred);
+    void expandTravelNode(const Expansion &e);
+    void expandFreeEnd(const Expansion &e);
+    void offer(const Expansion &e, std::uint32_t w, IntPoint pw, bool known);
+    void offerGoal(const Expansion &e, double uHidden, const std::vector<float> &uHorizon, bool uInArea);
+    // The edge taken from the queue: a shorter way to a node reached before, or a node reached
+    // (true for the goal).
+    bool take(const EdgeCandidate &edge);
+    [[nodiscard]] std::vector<std::uint32_t> pathFromGoal() const;
+
+    const SheetProgramBuilder &builder;
+    const TravelSearchContext &context;
+    const std::uint32_t n;
+    const std::uint32_t goal;
+    const std::uint32_t source;
+    // Indices below this are travel nodes; the others are the travel's own ends.
+    const std::uint32_t travelNodeCount;
+    const IntPoint goalPoint;
+    // Each expansion offers its k most promising edges at a time.
+    const std::size_t k;
+    const ObstacleGrid &obstacleIndex;
+    const NodeGrid &grid;
+    const std::array<double, 4> area;
+
     // Made only once a search gets that far: a short search on an open sheet would not repay them.
     std::vector<float> sourceHorizon;
     std::vector<float> goalHorizon;
-    constexpr double unknown = std::numeric_limits<double>::infinity();
-    double sourceHidden = unknown;
-    double goalHidden = unknown;
-    bool sourceHiddenKnown = source < travelNodeCount;
-    bool goalHiddenKnown = goal < travelNodeCount;
-    constexpr std::size_t expansionsBeforeGoalHorizon = 8;
+    double sourceHidden = std::numeric_limits<double>::infinity();
+    double goalHidden = std::numeric_limits<double>::infinity();
+    bool sourceHiddenKnown;
+    bool goalHiddenKnown;
+    static constexpr std::size_t expansionsBeforeGoalHorizon = 8;
     std::size_t expansionCount = 0;
-    const bool goalInArea = isInArea(area, goalPoint);
+    const bool goalInArea;
 
-    std::vector<double> best(n, std::numeric_limits<double>::max());
-    std::vector<std::uint32_t> predecessor(n, 0);
-    std::vector<std::uint8_t> reached(n, 0);
+    std::vector<double> best;
+    std::vector<std::uint32_t> predecessor;
+    std::vector<std::uint8_t> reached;
+    std::priority_queue<EdgeCandidate, std::vector<EdgeCandidate>, LaterEdge> edges;
+    std::priority_queue<DeferredExpansion, std::vector<DeferredExpansion>, LaterExpansion> expansions;
+
+    // The node grid's cells, for the walks from a free end.
+    const double minX;
+    const double minY;
+    const double cellSize;
+    const std::uint32_t columns;
+    const std::uint32_t rows;
+    std::vector<CellEntry> cellHeap;
+    // A max-heap on f of the k + 1 least candidates of the expansion so far.
+    std::vector<EdgeCandidate> offered;
+};
+
+// The cells met in one walk from a free end, per thread: each walk takes a fresh stamp instead
+// of clearing the marks.
+struct CellMarks
+{
+    std::vector<std::uint32_t> seen;
+    std::uint32_t stamp = 0;
+};
+thread_local CellMarks cellMarks;
+
+bool earlierCandidate(const EdgeCandidate &a, const EdgeCandidate &b)
+{
+    return a.priority < b.priority;
+}
+
+bool laterCell(const std::pair<double, std::uint32_t> &a, const std::pair<double, std::uint32_t> &b)
+{
+    return a.first > b.first;
+}
+
+TravelPathSearch::TravelPathSearch(const SheetProgramBuilder &builder_, std::uint32_t nodeCount,
+                                   std::uint32_t goal_, std::uint32_t source_, const TravelSearchContext &context_)
+    : builder(builder_), context(context_), n(nodeCount), goal(goal_), source(source_),
+      travelNodeCount(std::min({static_cast<std::uint32_t>(builder_.travelNodes.size()), context_.startIndex,
+                                context_.targetIndex})),
+      goalPoint(nodePoint(builder_.travelNodes, goal_, context_.startIndex, context_.targetIndex, context_.start,
+                          context_.target)),
+      k(std::clamp<std::size_t>(static_cast<std::size_t>(std::sqrt(double(nodeCount))), 16, 64)),
+      obstacleIndex(builder_.currentObstacleGrid()), grid(builder_.currentNodeGrid()), area(builder_.travelArea()),
+      sourceHiddenKnown(source_ < travelNodeCount), goalHiddenKnown(goal_ < travelNodeCount),
+      goalInArea(isInArea(area, goalPoint)), best(nodeCount, std::numeric_limits<double>::max()),
+      predecessor(nodeCount, 0), reached(nodeCount, 0), minX(grid.origin()[0]), minY(grid.origin()[1]),
+      cellSize(grid.cellSide()), columns(grid.columnCount()), rows(grid.rowCount())
+{
     predecessor[source] = source;
     predecessor[goal] = goal;
     best[source] = 0;
-
-    std::priority_queue<EdgeCandidate, std::vector<EdgeCandidate>, LaterEdge> edges;
-    std::priority_queue<DeferredExpansion, std::vector<DeferredExpansion>, LaterExpansion> expansions;
     edges.push({source, source, 0.0, 0.0});
+    if (cellMarks.seen.size() < std::size_t(columns) * rows) {
+        cellMarks.seen.assign(std::size_t(columns) * rows, 0);
+        cellMarks.stamp = 0;
+    }
+    offered.reserve(k + 1);
+}
 
-    // From a free end the candidates are the nodes of the node grid, visited cell by cell in the
-    // order of the least f any point of a cell could have (f = g + |u w| + |w goal| is bounded
-    // below by the distances to the cell's box); the walk stops once the cells left cannot beat
-    // the k + 1 best found, or lie beyond the end's hidden distance: it measures the nodes inside
-    // a narrow ellipse round u and the goal instead of every node.
-    const auto [minX, minY] = grid.origin();
-    const double cellSize = grid.cellSide();
-    const std::uint32_t columns = grid.columnCount();
-    const std::uint32_t rows = grid.rowCount();
+double TravelPathSearch::boxDistance(double px, double py, std::uint32_t cx, std::uint32_t cy) const
+{
+    const double x0 = minX + cx * cellSize;
+    const double y0 = minY + cy * cellSize;
+    const double ex = std::max({0.0, x0 - px, px - (x0 + cellSize)});
+    const double ey = std::max({0.0, y0 - py, py - (y0 + cellSize)});
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+void TravelPathSearch::offer(const Expansion &e, std::uint32_t w, IntPoint pw, bool known)
+{
+    // Euclidean on the integer coordinates, as nodeDistance.
+    const double length = pointDistance(e.point, pw);
+    const double f = e.g + length + toGoal(pw);
+    if (f < e.threshold) {
+        return;
+    }
+    if (offered.size() <= k) {
+        offered.push_back({w, e.node, f, length, known});
+        std::push_heap(offered.begin(), offered.end(), earlierCandidate);
+    } else if (f < offered.front().priority) {
+        std::pop_heap(offered.begin(), offered.end(), earlierCandidate);
+        offered.back() = {w, e.node, f, length, known};
+        std::push_heap(offered.begin(), offered.end(), earlierCandidate);
+    }
+}
+
+// The goal as a free end, unless one of the two ends hides it.
+void TravelPathSearch::offerGoal(const Expansion &e, double uHidden, const std::vector<float> &uHorizon,
+                                 bool uInArea)
+{
+    if (goal < travelNodeCount || reached[goal] || goal == e.node) {
+        return;
+    }
+    const IntPoint pu = e.point;
+    const double d = pointDistance(pu, goalPoint);
+    if ((goalInArea && (d >= uHidden || isBeyondHorizon(uHorizon, pu, goalPoint))) ||
+        (uInArea && (d >= goalHidden || isBeyondHorizon(goalHorizon, goalPoint, pu)))) {
+        return;
+    }
+    offer(e, goal, goalPoint, false);
+}
+
+// From a travel node: the nodes known to be visible from it, each pushed when it comes nearer
+// than before, and the goal.
+void TravelPathSearch::expandTravelNode(const Expansion &e)
+{
+    const VisibleNeighbours &neighbours = builder.visibleNodesOf(e.node);
+    // Plain pointers: the pushes below cannot move these arrays.
+    const std::uint8_t *const isReached = reached.data();
+    double *const nearest = best.data();
+    const IntPoint *const points = builder.travelNodes.data();
+    const IntPoint pu = e.point;
+    const double g = e.g;
+    for (const std::uint32_t w : neighbours.nodes) {
+        if (!isReached[w]) {
+            const IntPoint pw = points[w];
+            const double length = pointDistance(pu, pw);
+            if (g + length < nearest[w]) {
+                nearest[w] = g + length;
+                edges.push({w, e.node, g + length + toGoal(pw), length, true});
+            }
+        }
+    }
+    offerGoal(e, neighbours.hiddenBeyond, neighbours.horizon, true);
+}
+
+// From a free end the candidates are the nodes of the node grid, visited cell by cell in the
+// order of the least f any point of a cell could have (f is bounded below by the distances to
+// the cell's box); the walk stops once the cells left cannot beat the k + 1 best found, or lie
+// beyond the end's hidden distance: it measures the nodes inside a narrow ellipse round the end
+// and the goal instead of every node.
+void TravelPathSearch::expandFreeEnd(const Expansion &e)
+{
+    const std::uint32_t u = e.node;
+    const IntPoint pu = e.point;
+    std::vector<float> otherHorizon;
+    const double uHidden = u == source ? sourceHidden : hiddenDistanceOf(u, otherHorizon);
+    const std::vector<float> &uHorizon = u == source ? sourceHorizon : otherHorizon;
+    const bool uInArea = isInArea(area, pu);
+    offerGoal(e, uHidden, uHorizon, uInArea);
+    const double ux = pu.x;
+    const double uy = pu.y;
     const double gx = goalPoint.x;
     const double gy = goalPoint.y;
-    // The distance from (px, py) to the box of cell (cx, cy).
-    const auto boxDistance = [&](double px, double py, std::uint32_t cx, std::uint32_t cy) {
-        const double x0 = minX + cx * cellSize;
-        const double y0 = minY + cy * cellSize;
-        const double ex = std::max({0.0, x0 - px, px - (x0 + cellSize)});
-        const double ey = std::max({0.0, y0 - py, py - (y0 + cellSize)});
-        return std::sqrt(ex * ex + ey * ey);
+    // The cells in reach: within the hidden distance of u.
+    const auto cellBound = [&](std::uint32_t cell) {
+        const std::uint32_t cx = cell % columns;
+        const std::uint32_t cy = cell / columns;
+        const double near = boxDistance(ux, uy, cx, cy);
+        if (near >= uHidden) {
+            return std::numeric_limits<double>::infinity();
+        }
+        // A little low, so that rounding never lets it pass a node's f.
+        const double bound = e.g + near + boxDistance(gx, gy, cx, cy);
+        return bound - 1e-9 * (1.0 + bound);
     };
-    thread_local std::vector<std::uint32_t> cellSeen;
-    thread_local std::uint32_t expansionStamp = 0;
-    if (cellSeen.size() < std::size_t(columns) * rows) {
-        cellSeen.assign(std::size_t(columns) * rows, 0);
-        expansionStamp = 0;
+    std::vector<std::uint32_t> &cellSeen = cellMarks.seen;
+    if (++cellMarks.stamp == 0) {
+        std::fill(cellSeen.begin(), cellSeen.end(), 0);
+        cellMarks.stamp = 1;
     }
-    using CellEntry = std::pair<double, std::uint32_t>;
-    std::vector<CellEntry> cellHeap;
-    std::vector<EdgeCandidate> offered;
-    offered.reserve(k + 1);
-    const auto earlier = [](const EdgeCandidate &a, const EdgeCandidate &b) { return a.priority < b.priority; };
-    const auto laterCell = [](const CellEntry &a, const CellEntry &b) { return a.first > b.first; };
-    const auto expand = [&](DeferredExpansion expansion) {
-        const std::uint32_t u = expansion.node;
-        if (!goalHiddenKnown && ++expansionCount > expansionsBeforeGoalHorizon) {
-            goalHidden = hiddenDistanceOf(goal, goalHorizon);
-            goalHiddenKnown = true;
+    const std::uint32_t stamp = cellMarks.stamp;
+    cellHeap.clear();
+    if (grid.size() > 0) {
+        const std::uint32_t first = grid.cellOf(pu);
+        cellSeen[first] = stamp;
+        cellHeap.emplace_back(cellBound(first), first);
+    }
+    while (!cellHeap.empty()) {
+        std::pop_heap(cellHeap.begin(), cellHeap.end(), laterCell);
+        const auto [bound, cell] = cellHeap.back();
+        cellHeap.pop_back();
+        if (std::isinf(bound) || (offered.size() > k && bound >= offered.front().priority)) {
+            break;
         }
-        if (u == source && !sourceHiddenKnown && expansion.threshold > 0) {
-            // The start expanded again: its first candidates did not lead far.
-            sourceHidden = hiddenDistanceOf(source, sourceHorizon);
-            sourceHiddenKnown = true;
-        }
-        const IntPoint pu = pointOf(u);
-        const double ux = pu.x;
-        const double uy = pu.y;
-        const double g = best[u];
-        // offered is a max-heap on f of the k + 1 least candidates so far.
-        offered.clear();
-        const auto offer = [&](std::uint32_t w, IntPoint pw, bool known) {
-            // Euclidean on the integer coordinates, as nodeDistance.
-            const double e = pointDistance(pu, pw);
-            const double f = g + e + toGoal(pw);
-            if (f < expansion.threshold) {
-                return;
-            }
-            if (offered.size() <= k) {
-                offered.push_back({w, u, f, e, known});
-                std::push_heap(offered.begin(), offered.end(), earlier);
-            } else if (f < offered.front().priority) {
-                std::pop_heap(offered.begin(), offered.end(), earlier);
-                offered.back() = {w, u, f, e, known};
-                std::push_heap(offered.begin(), offered.end(), earlier);
-            }
-        };
-        // The goal as a free end, unless one of the two ends hides it.
-        const auto offerGoal = [&](double uHidden, const std::vector<float> &uHorizon, bool uInArea) {
-            if (goal < travelNodeCount || reached[goal] || goal == u) {
-                return;
-            }
-            const double d = pointDistance(pu, goalPoint);
-            if ((goalInArea && (d >= uHidden || isBeyondHorizon(uHorizon, pu, goalPoint))) ||
-                (uInArea && (d >= goalHidden || isBeyondHorizon(goalHorizon, goalPoint, pu)))) {
-                return;
-            }
-            offer(goal, goalPoint, false);
-        };
-        if (u < travelNodeCount) {
-            // From a travel node: the nodes known to be visible from it, each pushed when it comes
-            // nearer than before, and the goal.
-            const VisibleNeighbours &neighbours = visibleNodesOf(u);
-            // Plain pointers: the pushes below cannot move these arrays.
-            const std::uint8_t *const isReached = reached.data();
-            double *const nearest = best.data();
-            const IntPoint *const points = travelNodes.data();
-            for (const std::uint32_t w : neighbours.nodes) {
-                if (!isReached[w]) {
-                    const IntPoint pw = points[w];
-                    const double e = pointDistance(pu, pw);
-                    if (g + e < nearest[w]) {
-                        nearest[w] = g + e;
-                        edges.push({w, u, g + e + toGoal(pw), e, true});
-                    }
-                }
-            }
-            offerGoal(neighbours.hiddenBeyond, neighbours.horizon, true);
-        } else {
-            std::vector<float> otherHorizon;
-            const double uHidden = u == source ? sourceHidden : hiddenDistanceOf(u, otherHorizon);
-            const std::vector<float> &uHorizon = u == source ? sourceHorizon : otherHorizon;
-            const bool uInArea = isInArea(area, pu);
-            offerGoal(uHidden, uHorizon, uInArea);
-            // The cells in reach: within the hidden distance of u.
-            const auto cellBound = [&](std::uint32_t cell) {
-                const std::uint32_t cx = cell % columns;
-                const std::uint32_t cy = cell / columns;
-                const double near = boxDistance(ux, uy, cx, cy);
-                if (near >= uHidden) {
-                    return std::numeric_limits<double>::infinity();
-                }
-                // A little low, so that rounding never lets it pass a node's f.
-                const double bound = g + near + boxDistance(gx, gy, cx, cy);
-                return bound - 1e-9 * (1.0 + bound);
-            };
-            if (++expansionStamp == 0) {
-                std::fill(cellSeen.begin(), cellSeen.end(), 0);
-                expansionStamp = 1;
-            }
-            cellHeap.clear();
-            if (grid.size() > 0) {
-                const std::uint32_t first = grid.cellOf(pu);
-                cellSeen[first] = expansionStamp;
-                cellHeap.emplace_back(cellBound(first), first);
-            }
-            while (!cellHeap.empty()) {
-                std::pop_heap(cellHeap.begin(), cellHeap.end(), laterCell);
-                const auto [bound, cell] = cellHeap.back();
-                cellHeap.pop_back();
-                if (std::isinf(bound) || (offered.size() > k && bound >= offered.front().priority)) {
-                    break;
-                }
-                for (const std::uint32_t w : grid.nodesIn(cell)) {
-                    if (!reached[w] && travelNodeValid[w]) {
-                        const IntPoint pw = travelNodes[w];
-                        if (pointDistance(pu, pw) < uHidden && !isBeyondHorizon(uHorizon, pu, pw)) {
-                            offer(w, pw, false);
-                        }
-                    }
-                }
-                const std::uint32_t cx = cell % columns;
-                const std::uint32_t cy = cell / columns;
-                for (std::uint32_t ny = cy == 0 ? 0 : cy - 1; ny <= std::min(rows - 1, cy + 1); ++ny) {
-                    for (std::uint32_t nx = cx == 0 ? 0 : cx - 1; nx <= std::min(columns - 1, cx + 1); ++nx) {
-                        const std::uint32_t next = ny * columns + nx;
-                        if (cellSeen[next] != expansionStamp) {
-                            cellSeen[next] = expansionStamp;
-                            cellHeap.emplace_back(cellBound(next), next);
-                            std::push_heap(cellHeap.begin(), cellHeap.end(), laterCell);
-                        }
-                    }
+        for (const std::uint32_t w : grid.nodesIn(cell)) {
+            if (!reached[w] && builder.travelNodeValid[w]) {
+                const IntPoint pw = builder.travelNodes[w];
+                if (pointDistance(pu, pw) < uHidden && !isBeyondHorizon(uHorizon, pu, pw)) {
+                    offer(e, w, pw, false);
                 }
             }
         }
-        if (offered.size() > k) {
-            // The rest waits until the search gets as far as the next one of them.
-            std::pop_heap(offered.begin(), offered.end(), earlier);
-            expansions.push({u, offered.back().priority});
-            offered.pop_back();
+        const std::uint32_t cx = cell % columns;
+        const std::uint32_t cy = cell / columns;
+        for (std::uint32_t ny = cy == 0 ? 0 : cy - 1; ny <= std::min(rows - 1, cy + 1); ++ny) {
+            for (std::uint32_t nx = cx == 0 ? 0 : cx - 1; nx <= std::min(columns - 1, cx + 1); ++nx) {
+                const std::uint32_t next = ny * columns + nx;
+                if (cellSeen[next] != stamp) {
+                    cellSeen[next] = stamp;
+                    cellHeap.emplace_back(cellBound(next), next);
+                    std::push_heap(cellHeap.begin(), cellHeap.end(), laterCell);
+                }
+            }
         }
-        for (const EdgeCandidate &candidate : offered) {
-            edges.push(candidate);
-        }
-    };
+    }
+}
 
-    bool found = false;
-    while (!found) {
+void TravelPathSearch::expand(DeferredExpansion deferred)
+{
+    const std::uint32_t u = deferred.node;
+    if (!goalHiddenKnown && ++expansionCount > expansionsBeforeGoalHorizon) {
+        goalHidden = hiddenDistanceOf(goal, goalHorizon);
+        goalHiddenKnown = true;
+    }
+    if (u == source && !sourceHiddenKnown && deferred.threshold > 0) {
+        // The start expanded again: its first candidates did not lead far.
+        sourceHidden = hiddenDistanceOf(source, sourceHorizon);
+        sourceHiddenKnown = true;
+    }
+    const Expansion e{u, pointOf(u), best[u], deferred.threshold};
+    offered.clear();
+    if (u < travelNodeCount) {
+        expandTravelNode(e);
+    } else {
+        expandFreeEnd(e);
+    }
+    if (offered.size() > k) {
+        // The rest waits until the search gets as far as the next one of them.
+        std::pop_heap(offered.begin(), offered.end(), earlierCandidate);
+        expansions.push({u, offered.back().priority});
+        offered.pop_back();
+    }
+    for (const EdgeCandidate &candidate : offered) {
+        edges.push(candidate);
+    }
+}
+
+bool TravelPathSearch::take(const EdgeCandidate &edge)
+{
+    const std::uint32_t v = edge.node;
+    const std::uint32_t u = edge.from;
+    if (reached[v]) {
+        if (u != v && best[u] + edge.length < best[v] && (edge.visible || visible(v, u))) {
+            best[v] = best[u] + edge.length;
+            predecessor[v] = u;
+        }
+        return false;
+    }
+    if (v != u && !edge.visible && !visible(v, u)) {
+        return false;
+    }
+    predecessor[v] = u;
+    best[v] = best[u] + edge.length;
+    if (v == goal) {
+        return true;
+    }
+    reached[v] = 1;
+    expansions.push({v, 0.0});
+    return false;
+}
+
+std::vector<std::uint32_t> TravelPathSearch::pathFromGoal() const
+{
+    std::vector<std::uint32_t> result;
+    result.push_back(goal);
+    for (std::uint32_t v = goal; predecessor[v] != v && result.size() <= n;) {
+        v = predecessor[v];
+        result.push_back(v);
+    }
+    return result;
+}
+
+std::vector<std::uint32_t> TravelPathSearch::run()
+{
+    while (true) {
         if (!expansions.empty() && (edges.empty() || expansions.top().threshold < edges.top().priority)) {
             const DeferredExpansion expansion = expansions.top();
             expansions.pop();
@@ -1024,42 +1158,23 @@ std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t n
             continue;
         }
         if (edges.empty()) {
-            break;
+            return {};
         }
         const EdgeCandidate edge = edges.top();
         edges.pop();
-        const std::uint32_t v = edge.node;
-        const std::uint32_t u = edge.from;
-        if (reached[v]) {
-            if (u != v && best[u] + edge.length < best[v] && (edge.visible || visible(v, u))) {
-                best[v] = best[u] + edge.length;
-                predecessor[v] = u;
-            }
-            continue;
+        if (take(edge)) {
+            return pathFromGoal();
         }
-        if (v != u && !edge.visible && !visible(v, u)) {
-            continue;
-        }
-        predecessor[v] = u;
-        best[v] = best[u] + edge.length;
-        if (v == goal) {
-            found = true;
-            break;
-        }
-        reached[v] = 1;
-        expansions.push({v, 0.0});
     }
+}
 
-    std::vector<std::uint32_t> result;
-    if (!found) {
-        return result;
-    }
-    result.push_back(goal);
-    for (std::uint32_t v = goal; predecessor[v] != v && result.size() <= n;) {
-        v = predecessor[v];
-        result.push_back(v);
-    }
-    return result;
+} // namespace
+
+std::vector<std::uint32_t> SheetProgramBuilder::searchTravelPath(std::uint32_t nodeCount, std::uint32_t goal,
+                                                                 std::uint32_t source,
+                                                                 const TravelSearchContext &context) const
+{
+    return TravelPathSearch(*this, nodeCount, goal, source, context).run();
 }
 
 } // namespace vncam::manufacturer::trumpf::laser

@@ -4,7 +4,6 @@
 // 1 for the kind 0 and 0 for the kind 1; and of one exact slat position, 0.
 
 #include "slatpositions.hpp"
-#include "tiltanalysis.hpp"
 
 #include <cereal/cereal.hpp>
 

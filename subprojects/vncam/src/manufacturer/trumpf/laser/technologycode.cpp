@@ -1,4 +1,4 @@
-#include "technologycode.hpp"
+#include "manufacturer/trumpf/laser/technologycode.hpp"
 
 #include <vnenum.hpp>
 

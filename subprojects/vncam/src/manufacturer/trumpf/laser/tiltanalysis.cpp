@@ -1,8 +1,8 @@
-#include "tiltanalysis.hpp"
+#include "manufacturer/trumpf/laser/tiltanalysis.hpp"
 
-#include "keyhash.hpp"
-#include "lasertechnologydata.hpp"
-#include "technologycode.hpp"
+#include "manufacturer/trumpf/laser/keyhash.hpp"
+#include "manufacturer/trumpf/laser/lasertechnologydata.hpp"
+#include "manufacturer/trumpf/laser/technologycode.hpp"
 
 #include <d2/polygonrelations.hpp>
 #include <d2/segment.hpp>

@@ -2,10 +2,10 @@
 // margin, a wider outline whose corners become the nodes of the travel graph, and the
 // nodes that the new outline covers taken out of the graph.
 
-#include "travelobstacles.hpp"
+#include "manufacturer/trumpf/laser/travelobstacles.hpp"
 
-#include "integerrings.hpp"
-#include "sheetprogrambuilder.hpp"
+#include "manufacturer/trumpf/laser/integerrings.hpp"
+#include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
 
 #include <boost/polygon/polygon.hpp>
 #include <d2/integerring.hpp>
@@ -356,6 +356,284 @@ std::uint32_t horizonBinOf(double x, double y)
     return std::min(horizonBins - 1, static_cast<std::uint32_t>(pseudoAngle(x, y) / horizonBinWidth));
 }
 
+constexpr double open = std::numeric_limits<double>::infinity();
+
+// The shadow of a core seen from a point: the directions (pseudo-angles from `from` to `to`,
+// at most 4 beyond it) in which a line from the point longer than `far` passes through the
+// core.
+struct Shadow
+{
+    double from = 0;
+    double to = 0;
+    double far = 0;
+};
+
+bool earlierShadow(const Shadow &a, const Shadow &b)
+{
+    return a.from < b.from;
+}
+
+// The shadow of the core whose corners are points[begin, end), seen from (px, py), appended;
+// nothing for an empty core or a point inside it. The extreme directions from the point to
+// the corners lie in one open half-plane exactly when the point lies outside the core.
+void appendShadowOf(const std::vector<std::array<double, 2>> &points, std::uint32_t begin, std::uint32_t end,
+                    double px, double py, std::vector<Shadow> &shadows)
+{
+    if (begin == end) {
+        return;
+    }
+    double minX = points[begin][0] - px;
+    double minY = points[begin][1] - py;
+    double maxX = minX;
+    double maxY = minY;
+    double far2 = minX * minX + minY * minY;
+    for (std::uint32_t i = begin + 1; i < end; ++i) {
+        const double vx = points[i][0] - px;
+        const double vy = points[i][1] - py;
+        far2 = std::max(far2, vx * vx + vy * vy);
+        if (maxX * vy - maxY * vx > 0) {
+            maxX = vx;
+            maxY = vy;
+        }
+        if (vx * minY - vy * minX > 0) {
+            minX = vx;
+            minY = vy;
+        }
+    }
+    if (minX * maxY - minY * maxX <= 0) {
+        return;
+    }
+    for (std::uint32_t i = begin; i < end; ++i) {
+        const double vx = points[i][0] - px;
+        const double vy = points[i][1] - py;
+        if (minX * vy - minY * vx < 0 || vx * maxY - vy * maxX < 0) {
+            return;
+        }
+    }
+    const double from = pseudoAngle(minX, minY);
+    double to = pseudoAngle(maxX, maxY);
+    shadows.push_back({from, to < from ? to + 4 : to, std::sqrt(far2)});
+}
+
+// The directions in which the area ends within a radius of a point inside it (nothing of the
+// area lies beyond the radius there), sorted by `from`, none wrapping past 4; none from a point
+// outside the area.
+struct AreaArcs
+{
+    std::array<Shadow, 5> arcs;
+    std::size_t count = 0;
+};
+
+AreaArcs areaArcsAt(const std::array<double, 4> &area, double px, double py, bool inArea, double radius)
+{
+    AreaArcs result;
+    if (!inArea) {
+        return result;
+    }
+    const auto side = [&](double gap, auto direction) {
+        const double c = gap / radius;
+        if (c < 1) {
+            const double s = std::sqrt(1 - c * c);
+            const auto [fromX, fromY, toX, toY] = direction(c, s);
+            const double from = pseudoAngle(fromX, fromY);
+            const double to = pseudoAngle(toX, toY);
+            if (to < from) {
+                result.arcs[result.count++] = {from, 4.0, 0};
+                result.arcs[result.count++] = {0.0, to, 0};
+            } else {
+                result.arcs[result.count++] = {from, to, 0};
+            }
+        }
+    };
+    side(area[2] - px, [](double c, double s) { return std::array{c, -s, c, s}; });
+    side(area[3] - py, [](double c, double s) { return std::array{s, c, -s, c}; });
+    side(px - area[0], [](double c, double s) { return std::array{-c, s, -c, -s}; });
+    side(py - area[1], [](double c, double s) { return std::array{-s, -c, s, -c}; });
+    // Five arcs at most: an insertion sort.
+    for (std::size_t i = 1; i < result.count; ++i) {
+        for (std::size_t j = i; j > 0 && earlierShadow(result.arcs[j], result.arcs[j - 1]); --j) {
+            std::swap(result.arcs[j], result.arcs[j - 1]);
+        }
+    }
+    return result;
+}
+
+// The pieces (sorted by `from`, none wrapping past 4) no farther than the limit and the area's
+// arcs cover every direction.
+bool coversEveryDirection(const std::vector<Shadow> &pieces, double limit, const AreaArcs &area)
+{
+    std::size_t a = 0;
+    double reached = 0;
+    for (std::size_t i = 0; i <= pieces.size(); ++i) {
+        const bool piece = i < pieces.size();
+        if (piece && pieces[i].far > limit) {
+            continue;
+        }
+        for (; a < area.count && (!piece || area.arcs[a].from <= pieces[i].from); ++a) {
+            if (area.arcs[a].from > reached) {
+                return false;
+            }
+            reached = std::max(reached, area.arcs[a].to);
+        }
+        if (piece) {
+            if (pieces[i].from > reached) {
+                return false;
+            }
+            reached = std::max(reached, pieces[i].to);
+        }
+    }
+    return reached >= 4;
+}
+
+// The shadows no farther than r as pieces (one that wraps past 4 split in two), and the total
+// width of those shadows.
+double shadowsWithin(const std::vector<Shadow> &shadows, double r, std::vector<Shadow> &pieces)
+{
+    pieces.clear();
+    double width = 0;
+    for (const Shadow &shadow : shadows) {
+        if (shadow.far <= r) {
+            width += shadow.to - shadow.from;
+            if (shadow.to > 4) {
+                pieces.push_back({shadow.from, 4.0, shadow.far});
+                pieces.push_back({0.0, shadow.to - 4, shadow.far});
+            } else {
+                pieces.push_back(shadow);
+            }
+        }
+    }
+    return width;
+}
+
+// Per horizon bin, how far a line from (px, py) inside the area runs in a direction of the bin
+// before it leaves the area: at most the farthest exit, which lies in one of the bin's bounding
+// directions or towards a corner of the area.
+std::array<double, horizonBins> areaExits(const std::array<double, 4> &area, double px, double py)
+{
+    const auto exitAt = [&](double a) {
+        const double t = a - std::floor(a);
+        const auto quarter = static_cast<int>(std::floor(a)) & 3;
+        const double dx = quarter == 0 ? 1 - t : quarter == 1 ? -t : quarter == 2 ? -(1 - t) : t;
+        const double dy = quarter == 0 ? t : quarter == 1 ? 1 - t : quarter == 2 ? -t : -(1 - t);
+        double e = open;
+        if (dx > 0) {
+            e = std::min(e, (area[2] - px) / dx);
+        } else if (dx < 0) {
+            e = std::min(e, (area[0] - px) / dx);
+        }
+        if (dy > 0) {
+            e = std::min(e, (area[3] - py) / dy);
+        } else if (dy < 0) {
+            e = std::min(e, (area[1] - py) / dy);
+        }
+        return e * std::sqrt(dx * dx + dy * dy);
+    };
+    std::array<double, horizonBins> exits;
+    double previous = exitAt(0);
+    for (std::uint32_t b = 0; b < horizonBins; ++b) {
+        const double next = exitAt((b + 1) * horizonBinWidth);
+        exits[b] = std::max(previous, next);
+        previous = next;
+    }
+    for (const auto &[cx, cy] : {std::pair{area[0], area[1]}, std::pair{area[2], area[1]},
+                                 std::pair{area[2], area[3]}, std::pair{area[0], area[3]}}) {
+        double &e = exits[horizonBinOf(cx - px, cy - py)];
+        e = std::max(e, std::hypot(cx - px, cy - py));
+    }
+    return exits;
+}
+
+// The horizon of (px, py) at the radius: per bin the radius, less where the area ends and, in
+// a bin wholly inside a shadow met, the shadow's distance. Rounded up to floats: a horizon too
+// far only costs a test.
+void fillHorizon(const std::vector<Shadow> &shadows, const std::array<double, 4> &area, double px, double py,
+                 bool inArea, double radius, std::vector<float> &horizon)
+{
+    std::array<double, horizonBins> bins;
+    bins.fill(radius);
+    if (inArea) {
+        const std::array<double, horizonBins> exits = areaExits(area, px, py);
+        for (std::uint32_t b = 0; b < horizonBins; ++b) {
+            bins[b] = std::min(bins[b], exits[b]);
+        }
+    }
+    for (const Shadow &shadow : shadows) {
+        const auto first = static_cast<std::uint32_t>(std::ceil(shadow.from / horizonBinWidth));
+        const auto last = static_cast<std::uint32_t>(std::floor(shadow.to / horizonBinWidth));
+        for (std::uint32_t b = first; b < last; ++b) {
+            double &h = bins[b % horizonBins];
+            h = std::min(h, shadow.far);
+        }
+    }
+    horizon.resize(horizonBins);
+    for (std::uint32_t b = 0; b < horizonBins; ++b) {
+        float h = static_cast<float>(bins[b]);
+        if (double(h) < bins[b]) {
+            h = std::nextafter(h, std::numeric_limits<float>::infinity());
+        }
+        horizon[b] = h;
+    }
+}
+
+// The cores met in one search, per thread: each call takes a fresh stamp instead of clearing
+// the marks.
+struct CoreMarks
+{
+    std::vector<std::uint32_t> stampOf;
+    std::uint32_t stamp = 0;
+
+    void startSearch(std::size_t cores)
+    {
+        if (stampOf.size() < cores) {
+            stampOf.resize(cores, 0);
+        }
+        if (++stamp == 0) {
+            std::fill(stampOf.begin(), stampOf.end(), 0);
+            stamp = 1;
+        }
+    }
+    // True the first time the core is met in this search.
+    bool firstMeeting(std::uint32_t core)
+    {
+        if (stampOf[core] == stamp) {
+            return false;
+        }
+        stampOf[core] = stamp;
+        return true;
+    }
+};
+
+// A square of grid cells, columns x0 to x1 and rows y0 to y1; empty when x1 < x0.
+struct CellSquare
+{
+    std::int32_t x0 = 0;
+    std::int32_t x1 = -1;
+    std::int32_t y0 = 0;
+    std::int32_t y1 = -1;
+
+    [[nodiscard]] double cellCount() const { return double(x1 - x0 + 1) * double(y1 - y0 + 1); }
+};
+
+// Every obstacle listed in the cells of the square outside the inner square (walked before),
+// handed to `take`; an obstacle in several cells more than once.
+template <class Take>
+void forObstaclesInRing(const std::vector<std::vector<std::uint32_t>> &cells, std::int32_t columns,
+                        const CellSquare &square, const CellSquare &inner, Take &&take)
+{
+    for (std::int32_t y = square.y0; y <= square.y1; ++y) {
+        const bool innerRow = y >= inner.y0 && y <= inner.y1;
+        for (std::int32_t x = square.x0; x <= square.x1; ++x) {
+            if (innerRow && x == inner.x0) {
+                x = inner.x1;
+                continue;
+            }
+            for (const std::uint32_t k : cells[std::size_t(y) * std::size_t(columns) + std::size_t(x)]) {
+                take(k);
+            }
+        }
+    }
+}
+
 } // namespace
 
 bool isBeyondHorizon(const std::vector<float> &horizon, IntPoint from, IntPoint to)
@@ -372,7 +650,6 @@ bool isBeyondHorizon(const std::vector<float> &horizon, IntPoint from, IntPoint 
 double ObstacleGrid::hiddenBeyond(IntPoint p, const std::array<double, 4> &area, double reach,
                                   std::vector<float> *horizon) const
 {
-    constexpr double open = std::numeric_limits<double>::infinity();
     if (horizon) {
         horizon->clear();
     }
@@ -382,183 +659,22 @@ double ObstacleGrid::hiddenBeyond(IntPoint p, const std::array<double, 4> &area,
     const double px = p.x;
     const double py = p.y;
     const bool inArea = px > area[0] && px < area[2] && py > area[1] && py < area[3];
-    // The shadow of a core: the directions (pseudo-angles from `from` to `to`, at most 4 beyond
-    // it) in which a line from p longer than `far` passes through the core.
-    struct Shadow
-    {
-        double from = 0;
-        double to = 0;
-        double far = 0;
-    };
     thread_local std::vector<Shadow> shadows;
     thread_local std::vector<Shadow> pieces;
-    thread_local std::vector<std::uint32_t> doneIn;
-    thread_local std::uint32_t stamp = 0;
-    if (doneIn.size() < indexed) {
-        doneIn.resize(indexed, 0);
-    }
-    if (++stamp == 0) {
-        std::fill(doneIn.begin(), doneIn.end(), 0);
-        stamp = 1;
-    }
+    thread_local CoreMarks met;
+    met.startSearch(indexed);
     shadows.clear();
-    const auto shadowOf = [&](std::uint32_t k) {
-        const std::uint32_t begin = coreStart[k];
-        const std::uint32_t end = coreStart[k + 1];
-        if (begin == end) {
-            return;
+    const auto take = [&](std::uint32_t k) {
+        if (met.firstMeeting(k)) {
+            appendShadowOf(corePoints, coreStart[k], coreStart[k + 1], px, py, shadows);
         }
-        // The extreme directions from p to the core's corners, which lie in one open half-plane
-        // exactly when p lies outside the core.
-        double minX = corePoints[begin][0] - px;
-        double minY = corePoints[begin][1] - py;
-        double maxX = minX;
-        double maxY = minY;
-        double far2 = minX * minX + minY * minY;
-        for (std::uint32_t i = begin + 1; i < end; ++i) {
-            const double vx = corePoints[i][0] - px;
-            const double vy = corePoints[i][1] - py;
-            far2 = std::max(far2, vx * vx + vy * vy);
-            if (maxX * vy - maxY * vx > 0) {
-                maxX = vx;
-                maxY = vy;
-            }
-            if (vx * minY - vy * minX > 0) {
-                minX = vx;
-                minY = vy;
-            }
-        }
-        if (minX * maxY - minY * maxX <= 0) {
-            return;
-        }
-        for (std::uint32_t i = begin; i < end; ++i) {
-            const double vx = corePoints[i][0] - px;
-            const double vy = corePoints[i][1] - py;
-            if (minX * vy - minY * vx < 0 || vx * maxY - vy * maxX < 0) {
-                return;
-            }
-        }
-        const double from = pseudoAngle(minX, minY);
-        double to = pseudoAngle(maxX, maxY);
-        shadows.push_back({from, to < from ? to + 4 : to, std::sqrt(far2)});
     };
-    // From p inside the area, the directions in which the area ends within the radius: nothing
-    // of it lies beyond the radius there.
-    std::array<Shadow, 5> areaArcs;
-    const auto arcsAt = [&](double radius) {
-        std::size_t count = 0;
-        if (!inArea) {
-            return count;
-        }
-        const auto side = [&](double gap, auto direction) {
-            const double c = gap / radius;
-            if (c < 1) {
-                const double s = std::sqrt(1 - c * c);
-                const auto [fromX, fromY, toX, toY] = direction(c, s);
-                const double from = pseudoAngle(fromX, fromY);
-                const double to = pseudoAngle(toX, toY);
-                if (to < from) {
-                    areaArcs[count++] = {from, 4.0, 0};
-                    areaArcs[count++] = {0.0, to, 0};
-                } else {
-                    areaArcs[count++] = {from, to, 0};
-                }
-            }
-        };
-        side(area[2] - px, [](double c, double s) { return std::array{c, -s, c, s}; });
-        side(area[3] - py, [](double c, double s) { return std::array{s, c, -s, c}; });
-        side(px - area[0], [](double c, double s) { return std::array{-c, s, -c, -s}; });
-        side(py - area[1], [](double c, double s) { return std::array{-s, -c, s, -c}; });
-        std::sort(areaArcs.begin(), areaArcs.begin() + long(count),
-                  [](const Shadow &a, const Shadow &b) { return a.from < b.from; });
-        return count;
+    const auto coveredWithin = [&](double radius) {
+        return coversEveryDirection(pieces, radius, areaArcsAt(area, px, py, inArea, radius));
     };
-    // The pieces (sorted by `from`) no farther than the limit and the area's arcs at the radius
-    // cover every direction.
-    const auto covered = [&](double limit, double radius) {
-        const std::size_t count = arcsAt(radius);
-        std::size_t a = 0;
-        double reached = 0;
-        for (std::size_t i = 0; i <= pieces.size(); ++i) {
-            const bool piece = i < pieces.size();
-            if (piece && pieces[i].far > limit) {
-                continue;
-            }
-            for (; a < count && (!piece || areaArcs[a].from <= pieces[i].from); ++a) {
-                if (areaArcs[a].from > reached) {
-                    return false;
-                }
-                reached = std::max(reached, areaArcs[a].to);
-            }
-            if (piece) {
-                if (pieces[i].from > reached) {
-                    return false;
-                }
-                reached = std::max(reached, pieces[i].to);
-            }
-        }
-        return reached >= 4;
-    };
-    // The horizon from the shadows met, each bin wholly in a shadow taking its distance, and
-    // where the area ends: a line in a direction of the bin leaves it within the farthest exit,
-    // which lies in one of the bin's bounding directions or towards a corner of the area.
-    const auto withHorizon = [&](double radius) {
-        if (!horizon) {
-            return radius;
-        }
-        std::array<double, horizonBins> bins;
-        bins.fill(radius);
-        if (inArea) {
-            const auto exitAt = [&](double a) {
-                const double t = a - std::floor(a);
-                const auto quarter = static_cast<int>(std::floor(a)) & 3;
-                const double dx = quarter == 0 ? 1 - t : quarter == 1 ? -t : quarter == 2 ? -(1 - t) : t;
-                const double dy = quarter == 0 ? t : quarter == 1 ? 1 - t : quarter == 2 ? -t : -(1 - t);
-                double e = open;
-                if (dx > 0) {
-                    e = std::min(e, (area[2] - px) / dx);
-                } else if (dx < 0) {
-                    e = std::min(e, (area[0] - px) / dx);
-                }
-                if (dy > 0) {
-                    e = std::min(e, (area[3] - py) / dy);
-                } else if (dy < 0) {
-                    e = std::min(e, (area[1] - py) / dy);
-                }
-                return e * std::sqrt(dx * dx + dy * dy);
-            };
-            std::array<double, horizonBins> exits;
-            double previous = exitAt(0);
-            for (std::uint32_t b = 0; b < horizonBins; ++b) {
-                const double next = exitAt((b + 1) * horizonBinWidth);
-                exits[b] = std::max(previous, next);
-                previous = next;
-            }
-            for (const auto &[cx, cy] : {std::pair{area[0], area[1]}, std::pair{area[2], area[1]},
-                                         std::pair{area[2], area[3]}, std::pair{area[0], area[3]}}) {
-                double &e = exits[horizonBinOf(cx - px, cy - py)];
-                e = std::max(e, std::hypot(cx - px, cy - py));
-            }
-            for (std::uint32_t b = 0; b < horizonBins; ++b) {
-                bins[b] = std::min(bins[b], exits[b]);
-            }
-        }
-        for (const Shadow &shadow : shadows) {
-            const auto first = static_cast<std::uint32_t>(std::ceil(shadow.from / horizonBinWidth));
-            const auto last = static_cast<std::uint32_t>(std::floor(shadow.to / horizonBinWidth));
-            for (std::uint32_t b = first; b < last; ++b) {
-                double &h = bins[b % horizonBins];
-                h = std::min(h, shadow.far);
-            }
-        }
-        // Rounded up: a horizon too far only costs a test.
-        horizon->resize(horizonBins);
-        for (std::uint32_t b = 0; b < horizonBins; ++b) {
-            float h = static_cast<float>(bins[b]);
-            if (double(h) < bins[b]) {
-                h = std::nextafter(h, std::numeric_limits<float>::infinity());
-            }
-            (*horizon)[b] = h;
+    const auto hiddenAt = [&](double radius) {
+        if (horizon) {
+            fillHorizon(shadows, area, px, py, inArea, radius, *horizon);
         }
         return radius;
     };
@@ -570,80 +686,45 @@ double ObstacleGrid::hiddenBeyond(IntPoint p, const std::array<double, 4> &area,
     const double boundY0 = std::min(area[1], py);
     const double boundX1 = std::max(area[2], px);
     const double boundY1 = std::max(area[3], py);
-    const auto take = [&](std::uint32_t k) {
-        if (doneIn[k] != stamp) {
-            doneIn[k] = stamp;
-            shadowOf(k);
-        }
-    };
     // The cells of the last round's square, already gathered.
-    std::int32_t doneX0 = 0;
-    std::int32_t doneX1 = -1;
-    std::int32_t doneY0 = 0;
-    std::int32_t doneY1 = -1;
-    bool allDone = false;
+    CellSquare gathered;
+    bool allGathered = false;
     for (double r = std::max(2 * cellSize, 32.0);; r *= 2) {
         // The cores in the cells of the square round p, each once; every core when that is less work.
-        const std::int32_t x0 = cell(std::max(px - r, boundX0), originX, columns);
-        const std::int32_t x1 = cell(std::min(px + r, boundX1), originX, columns);
-        const std::int32_t y0 = cell(std::max(py - r, boundY0), originY, rows);
-        const std::int32_t y1 = cell(std::min(py + r, boundY1), originY, rows);
-        if (!allDone && double(x1 - x0 + 1) * double(y1 - y0 + 1) > double(indexed)) {
-            allDone = true;
+        const CellSquare square{cell(std::max(px - r, boundX0), originX, columns),
+                                cell(std::min(px + r, boundX1), originX, columns),
+                                cell(std::max(py - r, boundY0), originY, rows),
+                                cell(std::min(py + r, boundY1), originY, rows)};
+        if (!allGathered && square.cellCount() > double(indexed)) {
+            allGathered = true;
             for (std::uint32_t k = 0; k < indexed; ++k) {
                 take(k);
             }
-        } else if (!allDone) {
-            for (std::int32_t y = y0; y <= y1; ++y) {
-                const bool innerRow = y >= doneY0 && y <= doneY1;
-                for (std::int32_t x = x0; x <= x1; ++x) {
-                    if (innerRow && x == doneX0) {
-                        x = doneX1;
-                        continue;
-                    }
-                    for (const std::uint32_t k : cells[std::size_t(y) * std::size_t(columns) + std::size_t(x)]) {
-                        take(k);
-                    }
-                }
-            }
-            doneX0 = x0;
-            doneX1 = x1;
-            doneY0 = y0;
-            doneY1 = y1;
+        } else if (!allGathered) {
+            forObstaclesInRing(cells, columns, square, gathered, take);
+            gathered = square;
         }
         // Only shadows within r count; a cheap test of their total width first.
-        pieces.clear();
-        double width = 0;
-        for (const Shadow &shadow : shadows) {
-            if (shadow.far <= r) {
-                width += shadow.to - shadow.from;
-                if (shadow.to > 4) {
-                    pieces.push_back({shadow.from, 4.0, shadow.far});
-                    pieces.push_back({0.0, shadow.to - 4, shadow.far});
-                } else {
-                    pieces.push_back(shadow);
-                }
-            }
-        }
-        const std::size_t count = arcsAt(r);
-        for (std::size_t a = 0; a < count; ++a) {
-            width += areaArcs[a].to - areaArcs[a].from;
+        double width = shadowsWithin(shadows, r, pieces);
+        const AreaArcs arcs = areaArcsAt(area, px, py, inArea, r);
+        for (std::size_t a = 0; a < arcs.count; ++a) {
+            width += arcs.arcs[a].to - arcs.arcs[a].from;
         }
         if (width >= 4) {
-            std::sort(pieces.begin(), pieces.end(), [](const Shadow &a, const Shadow &b) { return a.from < b.from; });
-            if (covered(r, r)) {
+            std::sort(pieces.begin(), pieces.end(), earlierShadow);
+            if (coveredWithin(r)) {
                 // The nearest shadows that suffice lie beyond r / 2 (the last round found too few):
                 // the least of 5/8, 6/8, 7/8 and all of r that still covers.
                 for (const double part : {0.625, 0.75, 0.875}) {
-                    if (covered(part * r, part * r)) {
-                        return withHorizon(part * r);
+                    if (coveredWithin(part * r)) {
+                        return hiddenAt(part * r);
                     }
                 }
-                return withHorizon(r);
+                return hiddenAt(r);
             }
         }
         if (r >= reach) {
-            return withHorizon(open);
+            return hiddenAt(open);
         }
     }
 }

@@ -9,11 +9,13 @@
 //
 // One builder serves one sheet on the caller's thread; only the visibility cache of the
 // travel search has a lock of its own. Lengths mm, levels mm, times s, feeds mm/min.
+// Callers outside the library write sheet programs through SheetProgramWriter.
 
-#include "action.hpp"
-#include "approach.hpp"
-#include "lasertechnology.hpp"
-#include "parthandler.hpp"
+#include "manufacturer/trumpf/laser/action.hpp"
+#include "manufacturer/trumpf/laser/approach.hpp"
+#include "manufacturer/trumpf/laser/lasertechnology.hpp"
+#include "manufacturer/trumpf/laser/parthandler.hpp"
+#include "manufacturer/trumpf/laser/sheetprogramwriter.hpp"
 
 #include <d1/intervalindex.hpp>
 #include <d2/integertypes.hpp>
@@ -40,20 +42,6 @@ class NodeGrid;
 class ObstacleGrid;
 
 // ---- collaborators of the builder ---------------------------------------------------------
-
-// Microjoint widths of a sheet: the width asked for, less 0.45 mm, plus the machine's
-// joint width for the gas and thickness.
-class Microjoint
-{
-public:
-    std::string machineCode;
-    double sheetThickness = 0;
-    std::vector<CutTechnology> technologies;
-
-    // The width as a whole number of the polygon's samples; never negative.
-    [[nodiscard]] std::uint32_t defaultMicrojointWidth(const vngeo::d2::Polygon &polygon, std::int32_t sizeClass,
-                                                       std::string_view technologyName, double width) const;
-};
 
 // Optional contour analysis: whether paths keep clear of contours, and how high the head
 // has to pass over a cut contour. The sheet programs of LST jobs are made without one.
@@ -89,10 +77,6 @@ public:
 
 // ---- what a call of the part processing cuts ---------------------------------------------
 
-// 0 cutting, 1 evaporation (laser on with code 400), 2 a dot mark and 3 a circle mark at
-// each stretch's approach point.
-enum class CutPass : std::uint8_t { cutting = 0, evaporation = 1, dotMark = 2, circleMark = 3 };
-
 // A stretch (start, end) of a contour in samples; start == end is the whole contour
 // beginning and ending there.
 struct ContourSection
@@ -103,14 +87,6 @@ struct ContourSection
 
 // A pair (from, to) of sample indices of a contour, cyclic; from == to is the whole contour.
 using SampleInterval = vngeo::d1::IndexRange;
-
-// The sample at which the cut of a whole closed contour may start and end so that its
-// last movement is at least `minimumEndLength` long (an NC program with laser correction
-// must not switch the laser off after a shorter one): sample 0 when its end is long
-// enough; else, from the contour's first segment on, the middle of the first segment
-// whose halves are long enough; else the end of the longest segment. 0 for a contour
-// without samples.
-[[nodiscard]] std::uint32_t wholeContourStartSample(const vngeo::d2::Polygon &polygon, double minimumEndLength);
 
 // The stretch from..to of a contour that a joint leaves uncut (kind 0), or that the
 // machine microjoints (1) or nanojoints (2) at the end of the cut reaching it.

@@ -4,7 +4,7 @@
 // cutting back cut ends that run over their own beginning, moving a program to its first
 // movement) and the sample counts of contour stretches.
 
-#include "action.hpp"
+#include "manufacturer/trumpf/laser/action.hpp"
 
 #include <d1/intervalindex.hpp>
 

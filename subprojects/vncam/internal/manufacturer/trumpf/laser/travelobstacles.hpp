@@ -3,7 +3,7 @@
 // The test of a straight head travel against the obstacles around cut parts, shared by the
 // travel checks and the path search.
 
-#include "sheetprogrambuilder.hpp"
+#include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
 
 #include <array>
 #include <cstddef>

@@ -10,8 +10,9 @@
 // Lock order (outer first): leverMutex or riseMutex, hullMutex, templateMutex; the part
 // handler's net-area mutex is innermost and held only for short look-ups.
 
-#include "lasertechnology.hpp"
-#include "parthandler.hpp"
+#include "manufacturer/trumpf/laser/lasertechnology.hpp"
+#include "manufacturer/trumpf/laser/parthandler.hpp"
+#include "manufacturer/trumpf/laser/slatpositions.hpp"
 
 #include <d2/path.hpp>
 
@@ -48,16 +49,6 @@ struct TiltParameters
     double toothPitch = 15;
     // Multiplier of the sag angle.
     double sagCoefficient = 1.0;
-};
-
-struct ExactSlatPosition
-{
-    // mm; the other two values travel with the slat unchanged.
-    std::int32_t x = 0;
-    std::int32_t second = 0;
-    std::int32_t third = 0;
-
-    friend bool operator==(const ExactSlatPosition &, const ExactSlatPosition &) = default;
 };
 
 // Slats at known places, sorted by x.

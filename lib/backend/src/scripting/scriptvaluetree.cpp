@@ -1,0 +1,302 @@
+#include "scriptconversion.hpp"
+
+#include <QJSEngine>
+#include <QJSValueIterator>
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+#include <optional>
+#include <vector>
+
+// Script values as trees of variants, with the depth of their nesting bounded. The
+// engine's own conversion of a script array or object recurses once per level without a
+// bound, so a value nested some ten thousand levels deep ends the program; here the tree
+// is measured or converted with the depth counted, and a deeper value is refused.
+
+namespace zorv::backend {
+
+QJSValue engineScript(QJSEngine *engine, const char *key, const char *source)
+{
+    const QVariant stored = engine->property(key);
+    if (stored.isValid())
+        return stored.value<QJSValue>();
+    const QJSValue made = engine->evaluate(QString::fromLatin1(source));
+    engine->setProperty(key, QVariant::fromValue(made));
+    return made;
+}
+
+namespace {
+
+// What the engine steps into when it converts a script value to variants: arrays and
+// objects. Functions, wrapped native objects and variants, dates and regular expressions
+// convert as one value.
+bool isScriptContainer(const QJSValue &value)
+{
+    if (value.isArray())
+        return true;
+    return value.isObject() && !value.isCallable() && !value.isQObject() && !value.isVariant() && !value.isDate() &&
+           !value.isRegExp() && !value.isQMetaObject();
+}
+
+// What the walks below read of a script value beyond its members, from the value's
+// engine: an array's length by a script function (reading a named member through the
+// value interface makes a new script string each time, which the engine's collector then
+// sweeps, at the cost of a whole collection now and then), and the prototype of plain
+// objects.
+class ScriptValueReader
+{
+public:
+    explicit ScriptValueReader(const QJSValue &value)
+    {
+        // The value's own engine: a script function sees no other.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QJSEngine *engine = value.engine();
+        QT_WARNING_POP
+        lengthOf = engineScript(engine, "zorvLengthOf", "(function (array) { return array.length; })");
+        objectPrototype = engine->newObject().prototype();
+    }
+
+    // The length as the engine's conversion reads it (an int); nothing when the engine runs
+    // no script now (a run being interrupted), so that no array passes for an empty one.
+    [[nodiscard]] std::optional<int> length(const QJSValue &array) const
+    {
+        const QJSValue length = lengthOf.call({array});
+        if (!length.isNumber())
+            return std::nullopt;
+        return static_cast<int>(length.toUInt());
+    }
+
+    // An object made by an object literal, Object.create(null) or new Object.
+    [[nodiscard]] bool isPlainObject(const QJSValue &object) const
+    {
+        const QJSValue prototype = object.prototype();
+        return prototype.isNull() || prototype.strictlyEquals(objectPrototype);
+    }
+
+private:
+    mutable QJSValue lengthOf; // calling it is no change of the reader
+    QJSValue objectPrototype;
+};
+
+// An array whose length the engine does not give now: its depth is unknown.
+struct UnreadableArray
+{
+};
+
+// An array or object on the path from the root to the value being looked at, with the
+// place of its next member: an index below the array's length (a hole reads through the
+// prototype, as in the engine's conversion), the engine's own order of an object's
+// enumerable members.
+class ScriptLevel
+{
+public:
+    ScriptLevel(const QJSValue &value, const ScriptValueReader &reader)
+        : container(value)
+        , array(container.isArray())
+        , length(array ? reader.length(container).value_or(-1) : 0)
+        , members(array ? QJSValue() : container)
+    {
+        if (length < 0)
+            throw UnreadableArray{};
+    }
+    ScriptLevel(const ScriptLevel &) = delete;
+    ScriptLevel &operator=(const ScriptLevel &) = delete;
+
+    [[nodiscard]] bool holds(const QJSValue &value) const { return container.strictlyEquals(value); }
+
+    // The next member, or false when there is none left.
+    bool next(QJSValue &member)
+    {
+        if (array) {
+            if (index >= length)
+                return false;
+            member = container.property(static_cast<quint32>(index++));
+            return true;
+        }
+        if (!members.hasNext())
+            return false;
+        members.next();
+        member = members.value();
+        return true;
+    }
+
+private:
+    QJSValue container;
+    bool array;
+    int length;
+    int index = 0;
+    QJSValueIterator members;
+};
+
+// A list or map on the path from the root of a variant tree, with the place of its next
+// item.
+class PlainLevel
+{
+public:
+    explicit PlainLevel(const QVariant &value)
+    {
+        if (value.userType() == QMetaType::QVariantMap) {
+            map = value.toMap();
+            entry = map.cbegin();
+        } else if (value.userType() == QMetaType::QVariantList) {
+            list = value.toList();
+        }
+    }
+    PlainLevel(const PlainLevel &) = delete;
+    PlainLevel &operator=(const PlainLevel &) = delete;
+
+    // Variant trees hold no cycles.
+    [[nodiscard]] bool holds(const QVariant &) const { return false; }
+
+    bool next(QVariant &item)
+    {
+        if (index < list.size()) {
+            item = list.at(index++);
+            return true;
+        }
+        if (!map.isEmpty() && entry != map.cend()) {
+            item = *entry++;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QVariantList list;
+    int index = 0;
+    QVariantMap map;
+    QVariantMap::const_iterator entry;
+};
+
+bool isPlainContainer(const QVariant &value)
+{
+    const int type = value.userType();
+    return type == QMetaType::QVariantList || type == QMetaType::QVariantMap || type == QMetaType::QStringList;
+}
+
+// Whether the containers below a container nest at most `depth` deep, the root counted:
+// the path from the root to the member being looked at is held in a list, never on the
+// call stack. A member that is no container is measured by leafWithin(member, levels
+// left below the path). A container that is already on the path (a cycle) is not entered
+// again, as the engine's conversion does not enter it either.
+template <typename Level, typename Value, typename IsContainer, typename LeafWithin, typename... Context>
+bool pathWithin(const Value &root, int depth, IsContainer isContainer, LeafWithin leafWithin,
+                const Context &...context)
+{
+    if (depth < 1)
+        return false;
+    std::deque<Level> path;
+    path.emplace_back(root, context...);
+    Value member;
+    while (!path.empty()) {
+        if (!path.back().next(member)) {
+            path.pop_back();
+            continue;
+        }
+        const int below = depth - static_cast<int>(path.size());
+        if (!isContainer(member)) {
+            if (!leafWithin(member, below))
+                return false;
+            continue;
+        }
+        if (std::any_of(path.begin(), path.end(), [&](const Level &level) { return level.holds(member); }))
+            continue;
+        if (below < 1)
+            return false;
+        path.emplace_back(member, context...);
+    }
+    return true;
+}
+
+bool scriptValueWithin(const QJSValue &value, int depth, const ScriptValueReader &reader)
+{
+    if (!isScriptContainer(value))
+        return true;
+    try {
+        return pathWithin<ScriptLevel>(
+            value, depth, isScriptContainer, [](const QJSValue &, int) { return true; }, reader);
+    } catch (const UnreadableArray &) {
+        return false;
+    }
+}
+
+// A script value as variants, as the engine converts it (arrays to lists, objects to maps
+// of their own enumerable members, everything else as one value), but made here, each
+// member read once, and refused with ConversionException(refusedAs) below `depth` levels
+// or where it holds itself (a cycle, which no native value can take). What is measured is
+// what is converted: a getter cannot hand a deeper value to a second reading. Arrays and
+// plain objects are taken apart here; other objects (class instances, typed arrays, native
+// lists) keep the engine's own rules, safe once their depth is known. `path` holds the
+// containers from the root down to the value; the recursion is as deep as the limit only.
+QVariant boundedVariant(const QJSValue &value, int depth, const ScriptValueReader &reader,
+                        const std::type_info &refusedAs, std::vector<QJSValue> &path)
+{
+    if (!isScriptContainer(value))
+        return value.toVariant();
+    if (depth < 1 || std::any_of(path.begin(), path.end(), [&](const QJSValue &v) { return v.strictlyEquals(value); }))
+        throw detail::ConversionException(refusedAs);
+    if (!value.isArray() && !reader.isPlainObject(value)) {
+        if (!scriptValueWithin(value, depth, reader))
+            throw detail::ConversionException(refusedAs);
+        return value.toVariant();
+    }
+    path.push_back(value);
+    QVariant result;
+    if (value.isArray()) {
+        const std::optional<int> length = reader.length(value);
+        if (!length)
+            throw detail::ConversionException(refusedAs);
+        QVariantList list;
+        for (int index = 0; index < *length; ++index)
+            list.append(boundedVariant(value.property(static_cast<quint32>(index)), depth - 1, reader, refusedAs, path));
+        result = std::move(list);
+    } else {
+        QVariantMap map;
+        QJSValueIterator members(value);
+        while (members.hasNext()) {
+            members.next();
+            map.insert(members.name(), boundedVariant(members.value(), depth - 1, reader, refusedAs, path));
+        }
+        result = std::move(map);
+    }
+    path.pop_back();
+    return result;
+}
+
+} // namespace
+
+bool nestsWithin(const QJSValue &value, int depth)
+{
+    if (!isScriptContainer(value))
+        return true;
+    return scriptValueWithin(value, depth, ScriptValueReader(value));
+}
+
+bool nestsWithin(const QVariant &value, int depth)
+{
+    // A script value inside a tree (put there by native code) is measured by its own rules.
+    const auto leafWithin = [](const QVariant &leaf, int below) {
+        return leaf.userType() != qMetaTypeId<QJSValue>() || nestsWithin(leaf.value<QJSValue>(), below);
+    };
+    if (!isPlainContainer(value))
+        return leafWithin(value, depth);
+    return pathWithin<PlainLevel>(value, depth, isPlainContainer, leafWithin);
+}
+
+QVariant plainScriptValue(const QVariant &argument, const std::type_info &refusedAs)
+{
+    if (argument.userType() == qMetaTypeId<QJSValue>()) {
+        const QJSValue value = argument.value<QJSValue>();
+        if (!isScriptContainer(value))
+            return argument;
+        std::vector<QJSValue> path;
+        return boundedVariant(value, maxScriptValueDepth, ScriptValueReader(value), refusedAs, path);
+    }
+    if (!nestsWithin(argument, maxScriptValueDepth))
+        throw detail::ConversionException(refusedAs);
+    return argument;
+}
+
+} // namespace zorv::backend

@@ -1,0 +1,213 @@
+#include "shapefixtures.hpp"
+
+#include <d2/path.hpp>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+namespace vngeotest {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// n corners at the angles 2 pi (i + 0.5 + jitter) / n with radii uniform between the two.
+std::vector<Point2d> randomStarCorners(std::mt19937 &random, Point2d center, double minRadius, double maxRadius,
+                                       int n)
+{
+    std::uniform_real_distribution<double> radius(minRadius, maxRadius);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    std::vector<Point2d> corners;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * pi * (i + 0.5 + jitter(random)) / n;
+        const double r = radius(random);
+        corners.emplace_back(center.x() + r * std::cos(a), center.y() + r * std::sin(a));
+    }
+    return corners;
+}
+
+} // namespace
+
+Path polyline(const std::vector<Point2d> &corners)
+{
+    Path path;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        path.emplace_back(corners[i], corners[(i + 1) % corners.size()]);
+    }
+    return path;
+}
+
+Path square(double x, double y, double side)
+{
+    return polyline({Point2d(x, y), Point2d(x + side, y), Point2d(x + side, y + side), Point2d(x, y + side)});
+}
+
+Path rectangle(double x0, double y0, double x1, double y1)
+{
+    return polyline({Point2d(x0, y0), Point2d(x1, y0), Point2d(x1, y1), Point2d(x0, y1)});
+}
+
+Path roundedRectangle(double x0, double y0, double x1, double y1, double r)
+{
+    return {Segment(Point2d(x0 + r, y0), Point2d(x1 - r, y0)),
+            Segment(Point2d(x1 - r, y0), Point2d(x1, y0 + r), Point2d(x1 - r, y0 + r), ccw),
+            Segment(Point2d(x1, y0 + r), Point2d(x1, y1 - r)),
+            Segment(Point2d(x1, y1 - r), Point2d(x1 - r, y1), Point2d(x1 - r, y1 - r), ccw),
+            Segment(Point2d(x1 - r, y1), Point2d(x0 + r, y1)),
+            Segment(Point2d(x0 + r, y1), Point2d(x0, y1 - r), Point2d(x0 + r, y1 - r), ccw),
+            Segment(Point2d(x0, y1 - r), Point2d(x0, y0 + r)),
+            Segment(Point2d(x0, y0 + r), Point2d(x0 + r, y0), Point2d(x0 + r, y0 + r), ccw)};
+}
+
+Path circle(Point2d center, double radius, Segment::Type type)
+{
+    const Point2d start(center.x() + radius, center.y());
+    return {Segment(start, start, center, type)};
+}
+
+Path randomStar(std::mt19937 &random, Point2d center, double minRadius, double maxRadius, int n, bool withArcs)
+{
+    const std::vector<Point2d> corners = randomStarCorners(random, center, minRadius, maxRadius, n);
+    return withArcs ? withRandomArcs(random, corners) : polyline(corners);
+}
+
+Path simpleRandomStar(std::mt19937 &random, Point2d center, double minRadius, double maxRadius, int n,
+                      bool withArcs)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (;;) {
+        Path path = polyline(randomStarCorners(random, center, minRadius, maxRadius, n));
+        if (withArcs) {
+            for (Segment &s : path) {
+                if (unit(random) < 0.4) {
+                    // The centre two chord lengths inside: a shallow outward bulge.
+                    const double dx = s.to.x() - s.from.x();
+                    const double dy = s.to.y() - s.from.y();
+                    const Point2d c((s.from.x() + s.to.x()) / 2 - 2 * dy, (s.from.y() + s.to.y()) / 2 + 2 * dx);
+                    s = Segment(s.from, s.to, c, ccw);
+                }
+            }
+        }
+        if (vngeo::d2::isSimple(path)) {
+            return path;
+        }
+    }
+}
+
+Path equiangularStar(std::mt19937 &random, Point2d center, double r, int n)
+{
+    std::uniform_real_distribution<double> radius(0.8 * r, r);
+    std::vector<Point2d> corners;
+    corners.reserve(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * pi * k / n;
+        const double rk = radius(random);
+        corners.emplace_back(center.x() + rk * std::cos(a), center.y() + rk * std::sin(a));
+    }
+    return polyline(corners);
+}
+
+Path withRandomArcs(std::mt19937 &random, const std::vector<Point2d> &corners)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    Path path;
+    const std::size_t n = corners.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2d a = corners[i];
+        const Point2d b = corners[(i + 1) % n];
+        if (unit(random) < 0.4) {
+            // A shallow arc: its centre 1.5 to 3 chord lengths away on one side. With the
+            // centre on the left it bulges to the right (counter-clockwise), and back.
+            const double mx = (a.x() + b.x()) / 2;
+            const double my = (a.y() + b.y()) / 2;
+            const double dx = b.x() - a.x();
+            const double dy = b.y() - a.y();
+            const double l = std::hypot(dx, dy);
+            const double offset = l * (1.5 + 1.5 * unit(random));
+            const bool left = unit(random) < 0.5;
+            const double side = left ? 1 : -1;
+            const Point2d c(mx - side * dy / l * offset, my + side * dx / l * offset);
+            path.emplace_back(a, b, c, left ? ccw : cw);
+        } else {
+            path.emplace_back(a, b);
+        }
+    }
+    return path;
+}
+
+InnerOuterPolygon region(const Path &outer, const std::vector<Path> &holes)
+{
+    InnerOuterPolygon r;
+    r.outerPolygon = Polygon(outer);
+    for (const Path &h : holes) {
+        r.innerPolygons.push_back(Polygon(h));
+    }
+    return r;
+}
+
+InnerOuterPolygon randomRegion(std::mt19937 &random, Point2d center, double size)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::uniform_int_distribution<int> corners(6, 14);
+    const Path outer = simpleRandomStar(random, center, 0.6 * size, size, corners(random), unit(random) < 0.7);
+    std::vector<Path> holes;
+    if (unit(random) < 0.7) {
+        holes.push_back(circle(center, size * (0.15 + 0.1 * unit(random))));
+    }
+    // Small holes on a ring between the central hole and the outline, far apart.
+    const double first = 2 * pi * unit(random);
+    const int count = static_cast<int>(unit(random) * 3);
+    for (int k = 0; k < count; ++k) {
+        const double a = first + k * 2.2;
+        const Point2d c(center.x() + 0.42 * size * std::cos(a), center.y() + 0.42 * size * std::sin(a));
+        const double h = 0.05 * size;
+        holes.push_back(k % 2 == 0 ? roundedRectangle(c.x() - h, c.y() - h, c.x() + h, c.y() + h, h / 3)
+                                   : rectangle(c.x() - h, c.y() - h, c.x() + h, c.y() + h));
+    }
+    return region(outer, holes);
+}
+
+std::string oracleContour(const Path &path)
+{
+    std::ostringstream out;
+    out.precision(17);
+    for (const Segment &s : path) {
+        if (s.type == line) {
+            out << " L " << s.from.x() << " " << s.from.y() << " " << s.to.x() << " " << s.to.y();
+        } else {
+            out << " A " << s.from.x() << " " << s.from.y() << " " << s.to.x() << " " << s.to.y() << " "
+                << s.center.x() << " " << s.center.y() << " " << (s.type == ccw ? "ccw" : "cw");
+        }
+    }
+    return out.str();
+}
+
+std::vector<std::string> regionLines(const std::string &name, const std::vector<InnerOuterPolygon> &regions)
+{
+    std::vector<std::string> lines;
+    for (const InnerOuterPolygon &r : regions) {
+        lines.push_back("face " + name + oracleContour(r.outerPolygon.path));
+        for (const Polygon &h : r.innerPolygons) {
+            lines.push_back("hole " + name + oracleContour(h.path));
+        }
+    }
+    return lines;
+}
+
+std::vector<double> oracleNumbers(const std::string &answer, std::size_t skip)
+{
+    std::istringstream in(answer);
+    std::string word;
+    for (std::size_t i = 0; i < skip; ++i) {
+        in >> word;
+    }
+    std::vector<double> values;
+    double v = 0;
+    while (in >> v) {
+        values.push_back(v);
+    }
+    return values;
+}
+
+} // namespace vngeotest

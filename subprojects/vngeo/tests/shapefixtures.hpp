@@ -1,0 +1,66 @@
+#pragma once
+
+// Shapes shared by the 2-D geometry tests and benchmarks: contours of lines and arcs,
+// random stars and regions, and the text forms in which the Python references read
+// contours and answer numbers. Needs the 2-D core only (no test framework), so that a
+// benchmark builds the same shapes as the tests.
+
+#include <d2/innerouterpolygon.hpp>
+#include <d2/segment.hpp>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vngeotest {
+
+using vngeo::Point2d;
+using vngeo::d2::InnerOuterPolygon;
+using vngeo::d2::Path;
+using vngeo::d2::Polygon;
+using vngeo::d2::Segment;
+
+inline constexpr auto line = Segment::Type::line;
+inline constexpr auto ccw = Segment::Type::arcCcw;
+inline constexpr auto cw = Segment::Type::arcCw;
+
+// Lines through the corners in order, closed back to the first.
+Path polyline(const std::vector<Point2d> &corners);
+// Axis-parallel square with its lower left corner at (x, y), counter-clockwise.
+Path square(double x, double y, double side);
+// Counter-clockwise from (x0, y0); x0 < x1, y0 < y1.
+Path rectangle(double x0, double y0, double x1, double y1);
+// The rectangle with its corners rounded by counter-clockwise quarter arcs of the radius.
+Path roundedRectangle(double x0, double y0, double x1, double y1, double radius);
+// One full-circle arc starting at the rightmost point.
+Path circle(Point2d center, double radius, Segment::Type type = ccw);
+
+// A star-shaped contour around the centre with n corners at random radii at jittered,
+// nearly equal angles, counter-clockwise; when withArcs, some sides are shallow arcs that
+// bulge to either side (which may make it non-simple).
+Path randomStar(std::mt19937 &random, Point2d center, double minRadius, double maxRadius, int n, bool withArcs);
+// The same corners, drawn again until the contour is simple; with arcs, some sides bulge
+// outwards a little.
+Path simpleRandomStar(std::mt19937 &random, Point2d center, double minRadius, double maxRadius, int n,
+                      bool withArcs);
+// n corners at equal angles with radii uniform in [0.8 r, r], joined by lines: spiky and
+// simple, and two of them cross each other at many points close together.
+Path equiangularStar(std::mt19937 &random, Point2d center, double r, int n);
+// A closed contour through the corners with some sides replaced by shallow arcs that bulge
+// to either side.
+Path withRandomArcs(std::mt19937 &random, const std::vector<Point2d> &corners);
+
+InnerOuterPolygon region(const Path &outer, const std::vector<Path> &holes = {});
+// A simple random star of about the size (radius) around the centre, with up to three
+// holes of lines and arcs that stay apart from each other and from the outline.
+InnerOuterPolygon randomRegion(std::mt19937 &random, Point2d center, double size);
+
+// The text form of a contour for the references: its segments as " L x0 y0 x1 y1" and
+// " A x0 y0 x1 y1 cx cy ccw|cw", each number with 17 digits.
+std::string oracleContour(const Path &path);
+// The lines "face NAME contour" and "hole NAME contour" of each region in turn.
+std::vector<std::string> regionLines(const std::string &name, const std::vector<InnerOuterPolygon> &regions);
+// The numbers of an answer line after its first `skip` words.
+std::vector<double> oracleNumbers(const std::string &answer, std::size_t skip);
+
+} // namespace vngeotest
