@@ -9,7 +9,7 @@ export CCACHE_NOHASHDIR := true
 
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench bench-nesting-long fuzz clean
+.PHONY: all deps configure build run test sanitize bench bench-nesting-long fuzz clean
 
 all: build
 
@@ -63,6 +63,12 @@ fuzz:
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target base_blobtables_fuzz base_legacytables_fuzz base_tablejson_fuzz base_documentfile_fuzz \
 	  vngeo_dxf_fuzz vngeo_geo_fuzz brepkit_step_fuzz backend_scriptvalue_fuzz
 	bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer (leak checks
+# on) in its own build folder; pass ctest options with ARGS="...".
+SANITIZE_DIR ?= build-asan
+sanitize: deps
+	bash scripts/sanitize.sh $(SANITIZE_DIR) $(JOBS) $(ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR)

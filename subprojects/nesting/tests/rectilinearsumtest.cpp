@@ -182,6 +182,11 @@ TEST(RectilinearHoleTests, NeighbourhoodAndRegions)
 
     EXPECT_TRUE(sameRectilinearRegion(box(0, 0, 4, 2), compactRing({4, 2, 0, 0})));
     EXPECT_FALSE(sameRectilinearRegion(box(0, 0, 4, 2), box(0, 0, 4, 3)));
+    // Repeated corners, an edge that turns back along another and a flat ring: the
+    // region that the ring draws.
+    EXPECT_TRUE(sameRectilinearRegion(compactRing({0, 0, 0, 0, 10, 5}), box(0, 0, 10, 5)));
+    EXPECT_TRUE(sameRectilinearRegion(compactRing({0, 0, 10, 5, 0, 5}), box(0, 0, 10, 5)));
+    EXPECT_TRUE(sameRectilinearRegion(compactRing({0, 0, 10, 0}), compactRing({})));
     EXPECT_TRUE(sameRectilinearPolygonRegion(polygon(box(0, 0, 9, 9), {box(1, 1, 2, 2)}),
                                              polygon(compactRing({9, 9, 0, 0}), {clockwiseBox(1, 1, 2, 2)})));
     EXPECT_FALSE(sameRectilinearPolygonRegion(polygon(box(0, 0, 9, 9), {box(1, 1, 2, 2)}), polygon(box(0, 0, 9, 9))));

@@ -19,18 +19,28 @@ namespace {
 
 using Polygon90Set = boost::polygon::polygon_90_set_data<std::int32_t>;
 
+// Boost.Polygon takes a ring into a 90-degree set vertex by vertex, the count of each
+// vertex from the direction of the edge that reaches it: repeated points and edges that
+// turn back on themselves give counts without their partners, and the set holds edges
+// that never close (its regions come out wrong, and forming polygons of it leaks the
+// open ones). A ring goes in by its corners alone.
+void insertRing90(Polygon90Set &set, const RectilinearPolygon &ring, bool isHole)
+{
+    set.insert(rectilinearRingOf(rectilinearRingPoints(ring)), isHole);
+}
+
 Polygon90Set ringSet90(const RectilinearPolygon &ring, bool isHole = false)
 {
     Polygon90Set set(boost::polygon::HORIZONTAL);
-    set.insert(ring, isHole);
+    insertRing90(set, ring, isHole);
     return set;
 }
 
 void insertPolygon90(Polygon90Set &set, const RectilinearPolygonWithHoles &polygon)
 {
-    set.insert(polygon.outer, false);
+    insertRing90(set, polygon.outer, false);
     for (const RectilinearPolygon &hole : polygon.holes) {
-        set.insert(hole, true);
+        insertRing90(set, hole, true);
     }
 }
 

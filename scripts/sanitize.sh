@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the program and its tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# (leak checks on) in their own build folder, and runs the whole suite there.
+# Usage: scripts/sanitize.sh [build-dir] [jobs] [ctest arguments ...]
+set -euo pipefail
+build=${1:-build-asan}
+jobs=${2:-$(nproc)}
+shift $(( $# < 2 ? $# : 2 ))
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_SANITIZE=ON -DZORV_BUILD_BENCH=OFF
+cmake --build "$build" -j "$jobs"
+build=$(cd "$build" && pwd)
+
+# The test executables carry these settings themselves (tests/support/testmain.cpp); the
+# program that the end-to-end tests run takes them from here. Open CASCADE's one-time
+# set-up (cmake/sanitizerleaks.txt) and the system libraries' leaks of
+# scripts/fuzzleaks.supp are not reported; the sanitizer takes one suppression file.
+cat "$here/cmake/sanitizerleaks.txt" "$here/scripts/fuzzleaks.supp" > "$build/sanitizerleaks.supp"
+export ASAN_OPTIONS="alloc_dealloc_mismatch=0:detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$build/sanitizerleaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Undefined behaviour ends the run, so that the test that meets it fails.
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+ctest --test-dir "$build" -j "$jobs" --timeout 1200 --output-on-failure "$@"
