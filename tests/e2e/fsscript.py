@@ -4,7 +4,9 @@
 A module runs every function on a scratch folder (the program's current folder), returns
 what each call gave, and Python then looks at the files, links and folders it left, and
 at the log lines on standard error. Writes that fail after the file opened are made to
-fail by a file-size limit on the program; the old file must stay as it was.
+fail by a file-size limit on the program; the old file must stay as it was. Permissions
+are tried on a program run without the superuser's override of them, and rm of the home
+folder on a HOME of the test's own, inside a folder of the test's own.
 
 Usage: fsscript.py ZORVCLI
 """
@@ -95,9 +97,48 @@ export function run() {
 }
 """
 
-READONLY_MODULE = r"""
+# Files that exist but may not be read, and a write into a folder that may not be written.
+PERMISSION_MODULE = r"""
 export function run() {
-    return zorv.io.fs.writeFile("locked/old.txt", "new content");
+    const fs = zorv.io.fs;
+    return {
+        reads: ["secret.txt", "closed/inner.txt", "missing.txt"].map(p => fs.readFile(p) === undefined),
+        write: fs.writeFile("locked/old.txt", "new content"),
+        mkpath: fs.mkpath("locked/sub"),
+    };
+}
+"""
+
+# Links that do not resolve: a link to itself and two links to each other. A write, read or
+# mkpath through them fails with the cause in the log and leaves the links as they were; a
+# write through a link to a file writes the file.
+LINKS_MODULE = r"""
+export function run() {
+    const fs = zorv.io.fs;
+    return {
+        writes: ["self", "loop-a", "loop-b", "loop-a/inner.txt"].map(p => fs.writeFile(p, "x")),
+        reads: ["self", "loop-a"].map(p => fs.readFile(p) === undefined),
+        mkpath: [fs.mkpath("self"), fs.mkpath("loop-a/sub"), fs.mkpath("file.txt")],
+        exists: [fs.exists("self"), fs.exists("loop-a")],
+        throughLink: fs.writeFile("to-file", "through the link"),
+    };
+}
+"""
+LOOP = "Too many levels of symbolic links"
+
+# rm of the home folder, by every road to it, and of the folders that hold it: all refused
+# before anything is removed. HOME and BASE are the test's own folders (HOME inside BASE),
+# so that a refusal that failed would cost nothing. Then rm of a tree with links out of it
+# and link loops in it, and of links at the top: the links go, their targets stay.
+RM_MODULE = r"""
+export function run() {
+    const fs = zorv.io.fs;
+    const home = "HOME", base = "BASE";
+    return {
+        refused: [home, home + "/", home + "/sub/..", "tohome", "..", home + "/..", base, "../..", "VIA",
+                  "VIA_HOME"].map(p => fs.rm(p)),
+        removed: [fs.rm("tree"), fs.rm("linkdir"), fs.rm("linkfile"), fs.rm("looptop"), fs.rm("looptop")],
+    };
 }
 """
 
@@ -138,12 +179,18 @@ def sample(data, *parts):
     return path
 
 
-def run_module(zorvcli, home, work, text, limit=None, options=(), timeout=600):
+# Runs a command without the rights that pass over file permissions: the superuser keeps
+# its user id but loses the capabilities to read, search and write past them.
+WITHOUT_OVERRIDE = (["setpriv", "--inh-caps=-dac_override,-dac_read_search",
+                     "--bounding-set=-dac_override,-dac_read_search"] if os.geteuid() == 0 else [])
+
+
+def run_module(zorvcli, home, work, text, limit=None, options=(), timeout=600, prefix=(), env_home=None):
     scripts = os.path.join(home, "scripts")
     os.makedirs(scripts, exist_ok=True)
     with open(os.path.join(scripts, "fs.js"), "w", encoding="utf-8") as module:
         module.write(text)
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), TMPDIR=os.path.join(home, "tmp"),
+    env = dict(os.environ, HOME=env_home or home, XDG_CONFIG_HOME=os.path.join(home, ".config"), TMPDIR=os.path.join(home, "tmp"),
                LANG="en_US.UTF-8", LC_ALL="en_US.UTF-8")
     os.makedirs(env["TMPDIR"], exist_ok=True)
 
@@ -151,7 +198,7 @@ def run_module(zorvcli, home, work, text, limit=None, options=(), timeout=600):
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
-    run = subprocess.run([zorvcli, "-c", *options, "--script-dir", scripts, "-m", "fs.js"], env=env, cwd=work,
+    run = subprocess.run([*prefix, zorvcli, "-c", *options, "--script-dir", scripts, "-m", "fs.js"], env=env, cwd=work,
                          capture_output=True, timeout=timeout, preexec_fn=limited if limit else None)
     if run.returncode != 0:
         sys.exit(f"zorvcli failed ({run.returncode}): {run.stderr.decode(errors='replace')}")
@@ -214,6 +261,11 @@ def read(path):
 def write(path, data):
     with open(path, "wb") as f:
         f.write(data)
+
+
+def link_target(path):
+    """What the link at path points to; None when no link is there."""
+    return os.readlink(path) if os.path.islink(path) else None
 
 
 class Checks:
@@ -340,21 +392,146 @@ def main():
         check("NUL logged", 'fs.writeFile(): the path holds a NUL character: "a\\0b.txt"' in log, True)
         check("a regular file is written", special["regular"], True)
 
-        # Permissions do not hold for the superuser.
-        if os.geteuid() != 0:
-            locked = os.path.join(work, "locked")
-            os.mkdir(locked)
-            write(os.path.join(locked, "old.txt"), OLD)
-            os.chmod(os.path.join(locked, "old.txt"), 0o444)
-            os.chmod(locked, 0o555)
-            try:
-                refused, _ = run_module(zorvcli, home, work, READONLY_MODULE)
-                check("write into a read-only folder", refused, False)
-                check("old file in the read-only folder", read(os.path.join(locked, "old.txt")), OLD)
-            finally:
-                os.chmod(locked, 0o755)
-
+    check_permissions(zorvcli, check)
+    check_unresolved_links(zorvcli, check)
+    check_rm(zorvcli, check)
     check.finish("zorv.io.fs agrees with the file system")
+
+
+def check_permissions(zorvcli, check):
+    """A file that exists but may not be read is named so, not missing; a folder that may
+    not be written keeps its file. Run without the superuser's override of permissions."""
+    with tempfile.TemporaryDirectory() as home:
+        work = os.path.join(home, "work")
+        locked, closed = os.path.join(work, "locked"), os.path.join(work, "closed")
+        os.makedirs(locked)
+        os.makedirs(closed)
+        write(os.path.join(work, "secret.txt"), b"secret")
+        write(os.path.join(closed, "inner.txt"), b"inner")
+        write(os.path.join(locked, "old.txt"), OLD)
+        os.chmod(os.path.join(work, "secret.txt"), 0)
+        os.chmod(os.path.join(locked, "old.txt"), 0o444)
+        os.chmod(locked, 0o555)
+        os.chmod(closed, 0)
+        try:
+            out, log = run_module(zorvcli, home, work, PERMISSION_MODULE, prefix=WITHOUT_OVERRIDE)
+        finally:
+            os.chmod(locked, 0o755)
+            os.chmod(closed, 0o755)
+        check("reads without permission", out["reads"], [True, True, True])
+        for path in ("secret.txt", "closed/inner.txt"):
+            check(f"permission denied for {path}",
+                  (f'fs.readFile(): Cannot read file: "{path}". Permission denied' in log,
+                   f'File not found: "{path}"' in log), (True, False))
+        check("missing file still not found", 'fs.readFile(): File not found: "missing.txt"' in log, True)
+        check("write into a read-only folder", out["write"], False)
+        check("old file in the read-only folder", read(os.path.join(locked, "old.txt")), OLD)
+        check("write refusal logged", 'fs.writeFile(): Could not create file: "locked/old.txt". ' in log, True)
+        check("mkpath in a read-only folder", (out["mkpath"], os.path.exists(os.path.join(locked, "sub"))),
+              (False, False))
+        check("mkpath refusal logged", 'fs.mkpath(): Could not create folder: "locked/sub". Permission denied' in log,
+              True)
+
+
+def check_unresolved_links(zorvcli, check):
+    with tempfile.TemporaryDirectory() as home:
+        work = os.path.join(home, "work")
+        os.makedirs(work)
+        os.symlink("self", os.path.join(work, "self"))
+        os.symlink("loop-b", os.path.join(work, "loop-a"))
+        os.symlink("loop-a", os.path.join(work, "loop-b"))
+        write(os.path.join(work, "file.txt"), b"old")
+        os.symlink("file.txt", os.path.join(work, "to-file"))
+        out, log = run_module(zorvcli, home, work, LINKS_MODULE)
+        check("writes through unresolved links", out["writes"], [False, False, False, False])
+        for path in ("self", "loop-a", "loop-b", "loop-a/inner.txt"):
+            check(f"cause of the failed write to {path}",
+                  f'fs.writeFile(): Could not create file: "{path}". {LOOP}' in log, True)
+        for path in ("self", "loop-a"):
+            check(f"cause of the failed read of {path}", f'fs.readFile(): Cannot read file: "{path}". {LOOP}' in log,
+                  True)
+        check("reads through unresolved links", out["reads"], [True, True])
+        check("mkpath through unresolved links and over a file", out["mkpath"], [False, False, False])
+        for path, cause in (("self", LOOP), ("loop-a/sub", LOOP), ("file.txt", "File exists")):
+            check(f"cause of the failed mkpath of {path}",
+                  f'fs.mkpath(): Could not create folder: "{path}". {cause}' in log, True)
+        check("exists through unresolved links", out["exists"], [False, False])
+        check("the links are as they were",
+              [link_target(os.path.join(work, n)) for n in ("self", "loop-a", "loop-b", "to-file")],
+              ["self", "loop-b", "loop-a", "file.txt"])
+        check("nothing else made", sorted(os.listdir(work)), ["file.txt", "loop-a", "loop-b", "self", "to-file"])
+        check("write through a link to a file", (out["throughLink"], read(os.path.join(work, "file.txt"))),
+              (True, b"through the link"))
+
+
+def check_rm(zorvcli, check):
+    """rm never removes the home folder or a folder that holds it, and never follows a link
+    out of what it removes. Everything here is the test's own: HOME is a folder inside the
+    temporary one, reached through a link as HOME names it."""
+    with tempfile.TemporaryDirectory() as top:
+        top = os.path.realpath(top)
+        base = os.path.join(top, "base")
+        home = os.path.join(base, "home")
+        work = os.path.join(home, "work")
+        outside, outside_folder = os.path.join(top, "outside"), os.path.join(top, "outside-folder")
+        tree = os.path.join(work, "tree")
+        for folder in (os.path.join(home, "sub"), os.path.join(tree, "deep", "er"), outside, outside_folder):
+            os.makedirs(folder)
+        kept = [os.path.join(base, "kept.txt"), os.path.join(home, "kept.txt"), os.path.join(home, "sub", "kept.txt"),
+                os.path.join(outside, "kept.txt"), os.path.join(outside_folder, "kept.txt")]
+        for path in kept:
+            write(path, b"kept")
+        write(os.path.join(tree, "deep", "er", "f.txt"), b"f")
+        via = os.path.join(top, "via")
+        os.symlink(base, via)
+        os.symlink(home, os.path.join(work, "tohome"))
+        os.symlink(outside, os.path.join(tree, "out"))
+        os.symlink(os.path.join(outside, "kept.txt"), os.path.join(tree, "outfile"))
+        os.symlink(home, os.path.join(tree, "tohome"))
+        os.symlink("self", os.path.join(tree, "self"))
+        os.symlink("loop-b", os.path.join(tree, "loop-a"))
+        os.symlink("loop-a", os.path.join(tree, "loop-b"))
+        os.symlink(outside_folder, os.path.join(work, "linkdir"))
+        os.symlink(os.path.join(outside, "kept.txt"), os.path.join(work, "linkfile"))
+        os.symlink("looptop", os.path.join(work, "looptop"))
+        # HOME names the home folder through the link "via"; the module names it directly.
+        module = (RM_MODULE.replace('"HOME"', json.dumps(home)).replace('"BASE"', json.dumps(base))
+                  .replace('"VIA"', json.dumps(via)).replace('"VIA_HOME"', json.dumps(os.path.join(via, "home"))))
+        out, log = run_module(zorvcli, home, work, module, env_home=os.path.join(via, "home"))
+
+        check("rm of the home folder and of what holds it", out["refused"], [False] * 10)
+        holds = f'it holds the home folder "{home}"'
+        for shown, canonical, reason in ((home, home, "it is the home folder"), ("tohome", home, "it is the home folder"),
+                                         ("..", home, "it is the home folder"), (base, base, holds), (via, base, holds),
+                                         (os.path.join(via, "home"), home, "it is the home folder")):
+            check(f"refusal of {shown} logged",
+                  f'fs.rm(): Refused to remove "{shown}" ("{canonical}"): {reason}. Nothing was removed.' in log, True)
+        check("rm of a tree and of links", out["removed"], [True, True, True, True, False])
+        check("tree removed", os.path.lexists(tree), False)
+        check("links at the top removed",
+              [os.path.lexists(os.path.join(work, n)) for n in ("linkdir", "linkfile", "looptop")], [False] * 3)
+        check("everything outside kept", [read(path) if os.path.exists(path) else None for path in kept], [b"kept"] * len(kept))
+        check("working folder in the home kept", os.path.isdir(work), True)
+        check("links to the home kept", (link_target(os.path.join(work, "tohome")), link_target(via)), (home, base))
+        for removed in ("out", "outfile", "tohome", "self", "loop-a", "deep/er/f.txt"):
+            check(f"removal of tree/{removed} logged", f'fs.rm(): Removed "{tree}/{removed}"' in log, True)
+        check("removal of the tree folder logged", f'fs.rm(): Removed folder "{tree}"' in log, True)
+
+        # A client of a server that runs request bodies as script text is refused alike (on
+        # the same folders, made again if the module's run lost them).
+        os.makedirs(work, exist_ok=True)
+        for path in kept:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            write(path, b"kept")
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   TMPDIR=os.path.join(home, "tmp"))
+        os.makedirs(env["TMPDIR"], exist_ok=True)
+        served = subprocess.run([zorvcli, "-s", "--io-stream", "--pass-through", "-c"], env=env, cwd=work,
+                                input=f"[zorv.io.fs.rm({json.dumps(home)}), zorv.io.fs.rm('..')]\n".encode(),
+                                capture_output=True, timeout=600)
+        reply = json.loads(served.stdout.decode("utf-8").splitlines()[0])
+        check("rm of the home folder through the server", (reply["type"], reply["return"]), ("Success", [False, False]))
+        check("home folder kept after the server", [read(path) if os.path.exists(path) else None for path in kept], [b"kept"] * len(kept))
 
 
 if __name__ == "__main__":

@@ -132,7 +132,19 @@ EXACT = {
         "\nzorv.sharedData.scriptArgs()\n\nReturn values submitted via `--script-arg` command-line option\n",
     ":help zorv.io.fs.rm":
         "\nzorv.io.fs.rm(string path)\n\nRemove path\n"
-        "Description:\nNote: If path is a directory it will be removed recursively.\n\nNote: Path separator is `/`\n",
+        "Description:\nNote: If path is a directory it will be removed recursively.\n\nNote: Path separator is `/`\n\n"
+        "Note: A symbolic link is removed as a link, also inside a directory; what it points to stays.\n\n"
+        "Note: The file-system root, the home directory and the directories that hold it are never removed: "
+        "the result is `false` and the log says why.\n",
+    ":help zorv.io.fs.writeFile":
+        "\nzorv.io.fs.writeFile(string path, ArrayBuffer content)\n\nWrite file to file system\n"
+        "Note: Directory the file should be written to must exist.\n\nNote: Path separator is `/`\n\n"
+        "Result: `true` when the whole file was written; `false` when it was not (an old file stays as it was; "
+        "the log gives the cause).\n",
+    ":help zorv.io.fs.mkpath":
+        "\nzorv.io.fs.mkpath(string path)\n\nCreate missing sub-directories in path\nNote: Path separator is `/`\n\n"
+        "Result: `true` when the directory exists afterwards, made now or before; `false` when it could not be made "
+        "(the log gives the cause).\n",
     ":help zorv.graph.sourceMultiplicity":
         "\nzorv.graph.sourceMultiplicity(Vertex sourceVertex, Vertex targetVertex)\n\n"
         "Get multiplicity of `sourceVertex` in `targetVertex`\n"

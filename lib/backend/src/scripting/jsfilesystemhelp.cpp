@@ -27,7 +27,9 @@ constexpr FunctionDoc functions[] = {
      .parameters = {{"path", type::string, "Path to create"}},
      .resultDescription = "True if successful",
      .description = "Create missing sub-directories in path",
-     .details = separator},
+     .details = "Note: Path separator is `/`\n\n"
+                "Result: `true` when the directory exists afterwards, made now or before; `false` when it could not "
+                "be made (the log gives the cause).\n"},
     {.name = "cleanFileName",
      .parameters = {{"name", type::string, "Name that should be cleaned"}, replacement},
      .resultDescription = "`name` where all illegal characters have been replaced by `replacement`",
@@ -53,7 +55,9 @@ constexpr FunctionDoc functions[] = {
      .parameters = {{"path", type::string, "Path of file to write"}, {"content", type::arrayBuffer, "File content"}},
      .resultDescription = "True if successful",
      .description = "Write file to file system",
-     .details = "Note: Directory the file should be written to must exist.\n\nNote: Path separator is `/`\n"},
+     .details = "Note: Directory the file should be written to must exist.\n\nNote: Path separator is `/`\n\n"
+                "Result: `true` when the whole file was written; `false` when it was not (an old file stays as it "
+                "was; the log gives the cause).\n"},
     {.name = "symlink",
      .parameters = {{"targetPath", type::string, ""}, {"linkPath", type::string, ""}},
      .description = "Create symboblic link",
@@ -63,7 +67,10 @@ constexpr FunctionDoc functions[] = {
      .resultDescription = "True if `path` does not exists (any more)",
      .description = "Remove path",
      .details = "Description:\nNote: If path is a directory it will be removed recursively.\n\n"
-                "Note: Path separator is `/`\n"},
+                "Note: Path separator is `/`\n\n"
+                "Note: A symbolic link is removed as a link, also inside a directory; what it points to stays.\n\n"
+                "Note: The file-system root, the home directory and the directories that hold it are never removed: "
+                "the result is `false` and the log says why.\n"},
     {.name = "canonicalFilePath",
      .parameters = {pathToCanonize},
      .resultDescription = canonicalVersion,
