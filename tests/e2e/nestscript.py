@@ -8,7 +8,7 @@ the sheet, keeps the distance to every other part and is placed as often as aske
 and the net areas are recomputed from the same polygons, and xmllint counts the placed
 parts in the SVG drawing. Then the edge cases: conversion messages, closed-path tolerance,
 descriptors out of bounds, bad handles, exact contour lookup, net areas of a square with a
-hole, a part too large for the sheet and refused distances.
+hole, a part too large for the sheet (no nesting, and the log says why) and refused distances.
 
 Far from the origin: a plate drawn by ezdxf at offsets beyond what the integer grid of its
 sheet holds there is nested as at the origin (the placed outlines coincide, none overlaps,
@@ -328,6 +328,10 @@ def check_edges(check, out, log):
     check("two calls, two futures", out["ids"], [True, True])
     check("profiled calls", out["profiled"], [{"error": conversion(REP, "nestingMultiplicity")}, 1])
     check("both calls counted", re.search(r"^\s*cam\.nest2\.nestingMultiplicity\s+5\s", log, re.M) is not None, True)
+    # Where no layout remains, the log says why.
+    for reason in ("cam.nest2: no nesting: the input has no parts",
+                   "cam.nest2: no nesting: parts 0 fit the sheet at none of their rotations"):
+        check(f"in the log: {reason}", reason in log, True)
 
 
 def plate_drawing(path, offset):
