@@ -7,7 +7,9 @@ program section per nesting, the sheet's blocks, and the NC program, whose cuts 
 compares with the placed contours (every contour cut once within the sheet, holes before
 their outline). Then the parameters: the conversion message for every refused set, the
 single-part error, the names of the programs, the sheet stop that changes nothing but the
-log, the evaporation passes, and the same text from a second process.
+log, the evaporation passes, and the same text from a second process: the nestings are
+bounded by the searches' generation counts (timeout 0), not by a clock, so that they do not
+depend on how busy the machine is.
 
 Usage: lstscript.py ZORVCLI SAMPLE_DATA_DIR
 """
@@ -55,7 +57,7 @@ export function run() {
     const nest = (counts) => zorv.util.getFutureResult(n.asyncNest(
         {parts: iops.map((iop, k) => ({iop, minCount: counts[k], maxCount: counts[k], fixedRotations: []})),
          targetBoundary: rect(0, 0, INPUT.sheet[0], INPUT.sheet[1]), nestingDistance: 8},
-        {timeout: 300, numRelevantNestings: 0}));
+        {timeout: 0, numRelevantNestings: 0}));
     const rep = nest(INPUT.counts);
     const small = nest([0, 1]);
     const out = {iops: n.partDescriptors(rep).map(d => n.partIop(rep, d))};

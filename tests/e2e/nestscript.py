@@ -8,7 +8,13 @@ the sheet, keeps the distance to every other part and is placed as often as aske
 and the net areas are recomputed from the same polygons, and xmllint counts the placed
 parts in the SVG drawing. Then the edge cases: conversion messages, closed-path tolerance,
 descriptors out of bounds, bad handles, exact contour lookup, net areas of a square with a
-hole, a part too large for the sheet and refused distances.
+hole, a part too large for the sheet (no nesting, and the log says why) and refused distances.
+
+Far from the origin: a plate drawn by ezdxf at offsets beyond what the integer grid of its
+sheet holds there is nested as at the origin (the placed outlines coincide, none overlaps,
+the LST jobs are the same), with the search bounded by its generation counts (timeout 0)
+so that the layouts do not depend on the clock; a sheet or a hole beyond the grid is
+refused with its reason.
 
 Packing: a sample STEP part imported through the graph is packed in copies, also as a
 prism with its shadow; every package lies in the bin and the weights add up to the masses.
@@ -29,6 +35,8 @@ import tempfile
 from shapely.affinity import affine_transform
 from shapely.geometry import Polygon
 from shapely.ops import unary_union
+
+import ezdxf
 
 from fsscript import ATTEMPT, Checks, conversion, run_module, run_module_on_file, sample
 
@@ -195,6 +203,50 @@ export function run() {
 """
 
 
+# The plate: 100 x 50 mm with a 20 x 10 hole, drawn at these offsets along both axes. The
+# offsets are whole, so every drawing holds the same plate exactly; from 4.7e7 mm on, its
+# coordinates on the grid of a 1000 x 500 sheet (23 units a mm) would pass 2^30.
+PLATE_OFFSETS = [0, 6e7, -1.5e8]
+PLATE_SHEET = (1000, 500)
+PLATE_DISTANCE = 10
+LST_PARAMETERS = {"programName": "Plate", "lttIdentifier": "X1-015-LS-N2S-30-2", "sheetThickness": 1.5,
+                  "sheetMaterial": "1.4301", "measureSheet": False, "loadingSystem": "manual", "evaporate": "none",
+                  "measuringCorner": "lowerLeft", "sheetMetalStop": "lowerRight"}
+
+FAR = HELPERS + r"""
+// Bounded by the generation counts, not by a clock: the same input gives the same layouts.
+const counted = {timeout: 0, numRelevantNestings: 0};
+function nested(parts, sheet, distance) {
+    return zorv.util.getFutureResult(zorv.cam.nest2.asyncNest({parts, targetBoundary: sheet, nestingDistance: distance}, counted));
+}
+function layouts(rep) {
+    const n = zorv.cam.nest2;
+    return rep === undefined ? "undefined" : n.nestingDescriptors(rep).map(d => n.nesting(rep, d));
+}
+export function run() {
+    const c = zorv.cam.util;
+    const plates = FILES.map(name => {
+        const layered = zorv.geo.util.createLayered(zorv.io.fs.readFile(name));
+        const iop = c.extractInnerOuterPolygons(c.twoDimRepFromLayered(layered, [0], [], 0.001).content.twoDimRep)[0];
+        const rep = nested([{iop, minCount: 5, maxCount: 5, fixedRotations: [0, 90]}], rect(0, 0, SHEET[0], SHEET[1]), DISTANCE);
+        return {iop, layouts: layouts(rep), lst: rep === undefined ? "" : c.createLst(rep, PARAMETERS)};
+    });
+    // A 5 x 5 square twice on a 10 x 10 sheet, at the origin and half a kilometre away.
+    const squares = [0, 500000].map(x => {
+        const iop = {outerPolygon: rect(x, x, x + 5, x + 5), innerPolygons: []};
+        return {iop, layouts: layouts(nested([{iop, minCount: 2, maxCount: 2, fixedRotations: []}], rect(0, 0, 10, 10), 0))};
+    });
+    const square = {outerPolygon: rect(0, 0, 5, 5), innerPolygons: []};
+    const strayHole = {outerPolygon: rect(0, 0, 5, 5), innerPolygons: [hole(1e9, 1e9, 1e9 + 1, 1e9 + 1)]};
+    const refused = [
+        attempt(() => nested([{iop: square, minCount: 2, maxCount: 2, fixedRotations: []}], rect(1e9, 0, 1e9 + 10, 10), 0)),
+        attempt(() => nested([{iop: strayHole, minCount: 2, maxCount: 2, fixedRotations: []}], rect(0, 0, 10, 10), 0)),
+    ];
+    return {plates, squares, refused};
+}
+"""
+
+
 def point(value):
     return value["entries"]
 
@@ -276,6 +328,68 @@ def check_edges(check, out, log):
     check("two calls, two futures", out["ids"], [True, True])
     check("profiled calls", out["profiled"], [{"error": conversion(REP, "nestingMultiplicity")}, 1])
     check("both calls counted", re.search(r"^\s*cam\.nest2\.nestingMultiplicity\s+5\s", log, re.M) is not None, True)
+    # Where no layout remains, the log says why.
+    for reason in ("cam.nest2: no nesting: the input has no parts",
+                   "cam.nest2: no nesting: parts 0 fit the sheet at none of their rotations"):
+        check(f"in the log: {reason}", reason in log, True)
+
+
+def plate_drawing(path, offset):
+    """The plate as LWPOLYLINEs in millimetres, moved by the offset along both axes."""
+    doc = ezdxf.new(units=4)
+    space = doc.modelspace()
+    corners = lambda x0, y0, x1, y1: [(x0 + offset, y0 + offset), (x1 + offset, y0 + offset),
+                                      (x1 + offset, y1 + offset), (x0 + offset, y1 + offset)]
+    space.add_lwpolyline(corners(0, 0, 100, 50), close=True)
+    space.add_lwpolyline(corners(40, 20, 60, 30), close=True)
+    doc.saveas(path)
+
+
+def placed_layouts(entry):
+    """Per layout the placed outlines with holes, in the order of their bounds."""
+    return [sorted((placed_polygon(entry["iop"], p["transformation"]) for p in layout), key=lambda s: s.bounds)
+            for layout in entry["layouts"]]
+
+
+def check_apart(check, where, shapes, sheet, distance):
+    check(f"{where}: every part on the sheet", [k for k, s in enumerate(shapes) if not sheet.buffer(1e-6).contains(s)],
+          [])
+    close = [(i, j) for i, a in enumerate(shapes) for j, b in enumerate(shapes[i + 1:], i + 1)
+             if a.intersection(b).area > 1e-9 or a.distance(b) < distance - 1e-6]
+    check(f"{where}: no two parts overlap or come nearer than {distance}", close, [])
+
+
+def check_far(check, out, log):
+    """The same layouts wherever the part was drawn; what the grid cannot hold refused."""
+    sheet = Polygon([(0, 0), (PLATE_SHEET[0], 0), PLATE_SHEET, (0, PLATE_SHEET[1])])
+    home = placed_layouts(out["plates"][0])
+    check("plate at the origin: five placed", sum(len(layout) for layout in home), 5)
+    for offset, entry in zip(PLATE_OFFSETS, out["plates"]):
+        where = f"plate at {offset:g}"
+        check(f"{where}: nested", entry["layouts"] != "undefined", True)
+        if entry["layouts"] == "undefined":
+            continue
+        layouts = placed_layouts(entry)
+        check(f"{where}: as many layouts and parts as at the origin", [len(layout) for layout in layouts],
+              [len(layout) for layout in home])
+        for n, (shapes, expected) in enumerate(zip(layouts, home)):
+            check(f"{where}, layout {n}: the outlines of the origin's layout",
+                  [k for k, (a, b) in enumerate(zip(shapes, expected)) if a.symmetric_difference(b).area > 1e-6], [])
+            check_apart(check, f"{where}, layout {n}", shapes, sheet, PLATE_DISTANCE)
+        check(f"{where}: the LST job of the origin's layout", entry["lst"] == out["plates"][0]["lst"] != "", True)
+    small = Polygon([(0, 0), (10, 0), (10, 10), (0, 10)])
+    squares = [placed_layouts(entry) for entry in out["squares"]]
+    for offset, layouts in zip((0, 500000), squares):
+        check(f"square at {offset}: twice on one sheet", [len(layout) for layout in layouts], [2])
+        for shapes in layouts:
+            check_apart(check, f"square at {offset}", shapes, small, 0)
+    bounds = lambda layouts: [[tuple(round(b, 6) + 0 for b in s.bounds) for s in layout] for layout in layouts]
+    check("squares: the same layout", bounds(squares[1]), bounds(squares[0]))
+    reasons = ["nesting: the boundary reaches 1e+09 from the grid's origin",
+               "nesting: a part's contour, moved onto the grid, reaches 1e+09 from the grid's origin"]
+    for reason, got in zip(reasons, out["refused"]):
+        check(f"refused: {reason}", isinstance(got, dict) and reason in got.get("error", ""), True)
+        check(f"refused, in the log: {reason}", reason in log, True)
 
 
 def projected_outline(meshes, right, up):
@@ -352,6 +466,14 @@ def main():
             check_nesting(check, label, out)
         out, log = run_module(zorvcli, home, work, EDGES, options=["--profile"])
         check_edges(check, out, log)
+        files = []
+        for k, offset in enumerate(PLATE_OFFSETS):
+            files.append(f"plate{k}.dxf")
+            plate_drawing(os.path.join(work, files[-1]), offset)
+        far = FAR.replace("FILES", json.dumps(files)).replace("SHEET", json.dumps(PLATE_SHEET))
+        far = far.replace("DISTANCE", str(PLATE_DISTANCE)).replace("PARAMETERS", json.dumps(LST_PARAMETERS))
+        out, log = run_module(zorvcli, home, work, far)
+        check_far(check, out, log)
     for options in ([], ["--sync"]):
         out, _ = run_module_on_file(zorvcli, step, "part.step", NEST3, options=options)
         check_packing(check, " ".join(options) or "threads", out)

@@ -7,7 +7,10 @@
 #include "api/globalsettings.hpp"
 #include "d2/innerouterpolygon.hpp"
 #include "intpolygon/intconversion.hpp"
+#include "intpolygon/intring.hpp"
 #include "intpolygon/outlinerepair.hpp"
+
+#include <vnexception.hpp>
 
 #include <cmath>
 #include <limits>
@@ -345,6 +348,53 @@ TEST(PartPolygon, VanishedOutlineStaysEmptyWhenGrown)
     InnerOuterPolygon part;
     part.outerPolygon = Polygon(Path{Segment(Point2d(0, 0), Point2d(10, 0)), Segment(Point2d(10, 0), Point2d(0, 0))});
     EXPECT_TRUE(integerPartPolygon(part, {}, settings).isEmpty());
+}
+
+TEST(PartPolygon, WhatTheGridCannotHoldIsRefused)
+{
+    const auto settings = settingsFor(createRectangle(0, 0, 1000, 500), 0);
+    InnerOuterPolygon part;
+    part.outerPolygon = ccwRectangle(0, 0, 100, 50);
+    EXPECT_FALSE(integerPartPolygon(part, {}, settings).isEmpty());
+    // Where the conversion would saturate at the ends of the 32-bit range: refused with
+    // the reason, not handed to the polygon operations.
+    vngeo::CoordinateSystem<double, 2> far;
+    far.origin = {1e8, 0};
+    EXPECT_THROW((void)integerPartPolygon(part, far, settings), VNexception);
+    // A hole drawn far outside the outline reaches as far.
+    InnerOuterPolygon stray = part;
+    stray.innerPolygons.push_back(oriented(createRectangle(1e9, 1e9, 1e9 + 1, 1e9 + 1), -1));
+    try {
+        (void)integerPartPolygon(stray, {}, settings);
+        ADD_FAILURE() << "a hole beyond the grid was converted";
+    } catch (const VNexception &error) {
+        EXPECT_NE(error.what().find("a part's contour"), std::string::npos) << error.what();
+    }
+    // A distance wider than the sheet leaves no place for the part: it does not fit, and
+    // its growth never reaches the grid's ends.
+    EXPECT_TRUE(integerPartPolygon(part, {}, settingsFor(createRectangle(0, 0, 1000, 500), 1e12)).isEmpty());
+}
+
+TEST(BoundaryRing, FarFromTheOriginIsTheSameRingOrRefused)
+{
+    // 4e6 lengths at the whole scale 23 lie on the grid; shifted by them the ring is the
+    // ring at the origin shifted by whole units.
+    const IntegerRing home = integerBoundaryRing(settingsFor(createRectangle(0, 0, 1000, 500), 0));
+    IntegerRing expected = home;
+    for (IntPoint &p : expected) {
+        p.x += 4'000'000 * 23;
+        p.y += 4'000'000 * 23;
+    }
+    EXPECT_TRUE(sameCycle(integerBoundaryRing(settingsFor(createRectangle(4e6, 4e6, 4e6 + 1000, 4e6 + 500), 0)),
+                          expected));
+    for (const double x : {4.8e7, -9.9e7}) {
+        try {
+            (void)integerBoundaryRing(settingsFor(createRectangle(x, 0, x + 1000, 500), 0));
+            ADD_FAILURE() << "a boundary at " << x << " was converted";
+        } catch (const VNexception &error) {
+            EXPECT_NE(error.what().find("the boundary reaches"), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST(BoundaryRing, LiesInsideWhateverTheDirection)

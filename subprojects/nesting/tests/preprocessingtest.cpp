@@ -6,6 +6,7 @@
 #include "api/preprocessing.hpp"
 #include "d2/innerouterpolygon.hpp"
 #include "intpolygon/intconversion.hpp"
+#include "intpolygon/intring.hpp"
 
 #include <cmath>
 #include <limits>
@@ -126,6 +127,62 @@ TEST(Preprocessing, OnlyWhatIsMissingIsMade)
     GlobalSettings farther = general;
     farther.nestingDistance = 3.0;
     EXPECT_EQ(preprocessPart(part, {0.0}, farther, added).variants.size(), 3u);
+}
+
+// slantedPart on eighths, which sums with whole shifts below 2^40 keep exactly.
+InnerOuterPolygon slantedPartOnEighths(double dx, double dy)
+{
+    const auto at = [&](double x, double y) { return Point2d(x + dx, y + dy); };
+    InnerOuterPolygon part;
+    part.outerPolygon = Polygon(Path{Segment(at(0, 0), at(97.375, 11.125)), Segment(at(97.375, 11.125), at(60.75, 83.875)),
+                                     Segment(at(60.75, 83.875), at(3.125, 41.25)), Segment(at(3.125, 41.25), at(0, 0))});
+    part.innerPolygons.push_back(oriented(createRectangle(30 + dx, 20 + dy, 55 + dx, 45 + dy), -1));
+    return part;
+}
+
+vngeo::Point2d placed(const vngeo::CoordinateSystem<double, 2> &placement, const vngeo::Point2d &p)
+{
+    const auto &m = placement.unitaryMatrix;
+    return {m(0, 0) * p.x() + m(0, 1) * p.y() + placement.origin.x(),
+            m(1, 0) * p.x() + m(1, 1) * p.y() + placement.origin.y()};
+}
+
+TEST(Preprocessing, WhereThePartWasDrawnChangesOnlyThePlacements)
+{
+    // Far enough that the part's own coordinates on this grid (23 units a length) would
+    // pass 2^31; turned by quarters (records made by turning) and at an oblique angle.
+    const GlobalSettings settings = settingsWith({AngleConcept::general, AngleConcept::rectilinear});
+    const double s = integerScaleFactor(settings);
+    const std::vector<double> rotations{0.0, pi / 2, pi, 3 * pi / 2, 0.5};
+    const InnerOuterPolygon home = slantedPartOnEighths(0, 0);
+    const PreprocessedData near = preprocessPart(home, rotations, settings, {home, {}});
+    ASSERT_EQ(near.variants.size(), rotations.size());
+    for (const auto &[dx, dy] : {std::pair{4.8e7, 4.8e7}, std::pair{-9.9e7, 134217728.0}}) {
+        const InnerOuterPolygon part = slantedPartOnEighths(dx, dy);
+        const PreprocessedData far = preprocessPart(part, rotations, settings, {part, {}});
+        ASSERT_EQ(far.variants.size(), near.variants.size());
+        for (std::size_t k = 0; k < far.variants.size(); ++k) {
+            const api::PreprocessedIopImpl &a = *near.variants[k];
+            const api::PreprocessedIopImpl &b = *far.variants[k];
+            EXPECT_EQ(b.polygon, a.polygon) << k;
+            EXPECT_EQ(b.simplifiedPolygon, a.simplifiedPolygon) << k;
+            EXPECT_EQ(b.polygon90, a.polygon90) << k;
+            EXPECT_EQ(b.placement.unitaryMatrix, a.placement.unitaryMatrix) << k;
+            // Each placement maps its part onto its polygon: every corner of the part lies
+            // in the polygon's box on the grid, and the two parts land on the same points.
+            const IntBox box = integerBoundingBox(b.polygon);
+            for (const Segment &edge : part.outerPolygon.path) {
+                const Point2d p = placed(b.placement, edge.from);
+                const Point2d q = placed(a.placement, Point2d(edge.from.x() - dx, edge.from.y() - dy));
+                EXPECT_NEAR(p.x(), q.x(), 1e-6) << k;
+                EXPECT_NEAR(p.y(), q.y(), 1e-6) << k;
+                EXPECT_GE(p.x() * s, box.min.x - 1e-3) << k;
+                EXPECT_LE(p.x() * s, box.max.x + 1e-3) << k;
+                EXPECT_GE(p.y() * s, box.min.y - 1e-3) << k;
+                EXPECT_LE(p.y() * s, box.max.y + 1e-3) << k;
+            }
+        }
+    }
 }
 
 TEST(Preprocessing, RecordsAndDefaults)

@@ -45,6 +45,9 @@ TEST(IntegerRing, PointOnSegmentIsExactFarBeyondSixteenBits)
     EXPECT_TRUE(isPointOnSegment({-1, -1}, s, e));
     EXPECT_FALSE(isPointOnSegment({0, 1}, s, e));
     EXPECT_FALSE(isPointOnSegment({highest, highest - 1}, s, e));
+    // A corner of the segment's box: the cross product is (2^32 - 1)^2, near 2^64.
+    EXPECT_FALSE(isPointOnSegment({highest, lowest}, s, e));
+    EXPECT_FALSE(isPointOnSegment({lowest, highest}, e, s));
     EXPECT_TRUE(isPointOnSegment(s, s, s));
     EXPECT_FALSE(isPointOnSegment({1, 0}, s, s));
 }

@@ -234,6 +234,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // Differences near 2^31: 32-bit products would overflow here.
                     MeetingCase{"crossLarge", {{-2'000'000'000, -2'000'000'000}, {2'000'000'000, 2'000'000'000}},
                                 {{-2'000'000'000, 2'000'000'000}, {2'000'000'000, -2'000'000'000}}, true, {0, 0}},
+                    // The lines cross at (-0.24999999996875, 0.24999999996875) (Python's fractions),
+                    // rounded down.
+                    MeetingCase{"crossLargeOffGrid",
+                                {{-2'000'000'000, -2'000'000'000}, {2'000'000'000, 2'000'000'001}},
+                                {{-2'000'000'000, 2'000'000'000}, {2'000'000'000, -2'000'000'000}}, true, {-1, 0}},
                     MeetingCase{"nearMissLarge", {{-2'000'000'000, 0}, {2'000'000'000, 1}},
                                 {{0, 1}, {0, 2'000'000'000}}, false, {}}),
     [](const testing::TestParamInfo<MeetingCase> &info) { return std::string(info.param.name); });

@@ -6,15 +6,50 @@
 
 #include <d2/path.hpp>
 
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace zorv::cam::nest2 {
 
 namespace {
 
 constexpr double radiansPerDegree = std::numbers::pi / 180.0;
+
+// Why a run in which every part must be placed gave no nesting: the parts (by input
+// position) that fit the sheet at none of their rotations, or that none was placed.
+std::string noNestingReason(const std::vector<vnnest::api::PreprocessedIop> &records,
+                            const vnnest::api::NestResult &engine)
+{
+    if (records.empty()) {
+        return "cam.nest2: no nesting: the input has no parts";
+    }
+    std::vector<std::int32_t> unfit;
+    for (const vnnest::api::PreprocessedIop &record : records) {
+        if (record.preprocessed.variants.empty()) {
+            unfit.push_back(record.sourceIndex);
+        }
+    }
+    for (const std::int32_t k : engine.unplaceableParts) {
+        unfit.push_back(engine.parts.at(static_cast<std::size_t>(k)).sourceIndex);
+    }
+    if (unfit.empty()) {
+        return "cam.nest2: no nesting: no part was placed";
+    }
+    std::sort(unfit.begin(), unfit.end());
+    unfit.erase(std::unique(unfit.begin(), unfit.end()), unfit.end());
+    std::string listed;
+    for (const std::int32_t i : unfit) {
+        listed += (listed.empty() ? "" : ", ") + std::to_string(i);
+    }
+    return "cam.nest2: no nesting: parts " + listed +
+           " fit the sheet at none of their rotations with half the nesting distance around them";
+}
 
 } // namespace
 
@@ -105,12 +140,15 @@ NestingResult nestingResult(const NestorInput &input, const NestorConfig &config
 
 std::optional<TwoDimRepresentation> nest(const NestorInput &input, const NestorConfig &config)
 {
-    NestingResult result = nestingResult(input, config, NestingRun::plain);
-    if (result.nestings.empty()) {
+    const NestorSettings settings = nestorSettings(input, config, NestingRun::plain);
+    const std::vector<vnnest::api::PreprocessedIop> records = nestingParts(input, settings);
+    vnnest::api::NestResult engine = engineNesting(records, settings, config.numRelevantNestings);
+    if (engine.nestings.empty()) {
+        spdlog::warn("{}", noNestingReason(records, engine));
         return std::nullopt;
     }
     TwoDimRepresentation representation;
-    representation.nestingResult = std::move(result);
+    representation.nestingResult = fromEngineResult(std::move(engine));
     return representation;
 }
 

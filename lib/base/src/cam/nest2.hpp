@@ -58,7 +58,9 @@ enum class NestingRun {
 // The settings for the run, the part records and the engine run, in this order.
 [[nodiscard]] NestingResult nestingResult(const NestorInput &input, const NestorConfig &config, NestingRun run);
 
-// The nesting representation of the input (a plain run); nothing when the engine found no nesting.
+// The nesting representation of the input (a plain run); nothing when the engine found no
+// nesting, with the reason in the log. What the engine refuses (VNexception: a sheet
+// outline too far from the origin for its integer grid, for one) passes on.
 [[nodiscard]] std::optional<TwoDimRepresentation> nest(const NestorInput &input, const NestorConfig &config);
 
 // The box of a layout's placed outer contours, each mapped onto the sheet: neither the

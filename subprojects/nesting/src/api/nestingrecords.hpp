@@ -20,9 +20,11 @@ namespace vnnest::api {
 struct PreprocessedIopImpl
 {
     double angle = 0; // in [0, 2 pi)
+    // The rotation by angle about the part's grid origin, which it moves onto the origin:
+    // the part as drawn, mapped by it, is what `polygon` holds on the grid.
     vngeo::CoordinateSystem<double, 2> placement;
     GlobalSettings settings;
-    // Rotated, grown by half the nesting distance, in integer coordinates.
+    // The part placed as above, grown by half the nesting distance, in integer coordinates.
     vngeo::d2::IntegerPolygon polygon;
     // The reduced outline of the rectilinear model; empty when that model is not listed.
     vngeo::d2::RectilinearPolygonWithHoles polygon90;

@@ -94,7 +94,24 @@ struct TurnMatrix
         return {vngeo::d2::Internal::saturatedInt32(c * p.x - n * p.y),
                 vngeo::d2::Internal::saturatedInt32(n * p.x + c * p.y)};
     }
+    [[nodiscard]] vngeo::Vector2d operator()(const vngeo::Vector2d &v) const
+    {
+        const auto cd = static_cast<double>(c);
+        const auto nd = static_cast<double>(n);
+        return {cd * v.x() - nd * v.y(), nd * v.x() + cd * v.y()};
+    }
 };
+
+// The placement of a part at rotation a whose integer polygon was made from the part
+// moved by -gridOrigin: a point p of the part lands at R (p - gridOrigin).
+vngeo::CoordinateSystem<double, 2> gridPlacement(const vngeo::Point2d &gridOrigin, double a)
+{
+    vngeo::CoordinateSystem<double, 2> placement = rotationPlacement(a);
+    const auto &m = placement.unitaryMatrix;
+    placement.origin = {-(m(0, 0) * gridOrigin.x() + m(0, 1) * gridOrigin.y()),
+                        -(m(1, 0) * gridOrigin.x() + m(1, 1) * gridOrigin.y())};
+    return placement;
+}
 
 template <AngleConcept model>
 void fillOutline(api::PreprocessedIopImpl &record, const api::PreprocessedData &data,
@@ -242,17 +259,31 @@ api::PreprocessedData preprocessPart(const vngeo::d2::InnerOuterPolygon &part, c
     const vngeo::d2::InnerOuterPolygon orientedPart = vngeo::d2::oriented(part, 1);
     api::PreprocessedData result{existing.polygon, existing.variants};
     const double s = vngeo::d2::integerScaleFactor(settings);
+    // The part goes onto the grid about its own origin, wherever it was drawn: its
+    // coordinates there stay small, and its integer polygon the same for every position.
+    const vngeo::Point2d gridOrigin = vngeo::d2::partGridOrigin(orientedPart, s);
+    const vngeo::d2::InnerOuterPolygon localPart =
+        vngeo::d2::translated(orientedPart, -gridOrigin.x(), -gridOrigin.y());
     for (const double a : normalizeRotations(rotations)) {
         const auto match = findMatchingVariant(result.variants, settings, a);
         if (!match) {
             const auto donor = findDonor(result.variants, settings, a, [](const auto &) { return true; });
-            IntegerPolygon polygon = donor ? rotateIntegerPolygon(donor->polygon, turnBetween(donor->angle, a))
-                                           : vngeo::d2::integerPartPolygon(orientedPart, rotationPlacement(a), settings);
+            IntegerPolygon polygon;
+            vngeo::CoordinateSystem<double, 2> placement = rotationPlacement(a);
+            if (donor) {
+                // The donor's polygon and the origin of its placement turn together.
+                const double d = turnBetween(donor->angle, a);
+                polygon = rotateIntegerPolygon(donor->polygon, d);
+                placement.origin = TurnMatrix(d)(donor->placement.origin);
+            } else {
+                polygon = vngeo::d2::integerPartPolygon(localPart, rotationPlacement(a), settings);
+                placement = gridPlacement(gridOrigin, a);
+            }
             if (isEmptyPolygon(polygon)) {
                 continue; // the part does not fit at this rotation
             }
             auto record = std::make_shared<api::PreprocessedIopImpl>(
-                api::PreprocessedIopImpl{a, rotationPlacement(a), settings, std::move(polygon), {}, {}});
+                api::PreprocessedIopImpl{a, placement, settings, std::move(polygon), {}, {}});
             fillMissingOutlines(*record, result, settings, s);
             result.variants.push_back(std::move(record));
             continue;

@@ -1,10 +1,11 @@
 #pragma once
 
 // The preprocessing of one part: one shared, immutable record per usable rotation with the
-// part rotated, grown and converted to integer coordinates and its reduced outline per
-// angle concept. Work is reused: a rotation that already has a record made under the same
-// settings is completed, not remade, and a rotation a quarter turn away from an existing
-// record is that record's integer polygons turned exactly.
+// part moved to its own grid origin, rotated, grown and converted to integer coordinates
+// and its reduced outline per angle concept. Where the part was drawn changes only the
+// placements, not the integer polygons. Work is reused: a rotation that already has a
+// record made under the same settings is completed, not remade, and a rotation a quarter
+// turn away from an existing record is that record's integer polygons turned exactly.
 
 #include "api/nestingrecords.hpp"
 

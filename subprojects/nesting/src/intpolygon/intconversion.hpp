@@ -71,15 +71,25 @@ void reverseRingWithPositions(PositionedRing &ring);
 // The sampling tolerance of a part whose placed outline is width x height.
 [[nodiscard]] double partSamplingTolerance(double contourTolerance, double width, double height);
 
+// The point of a part that its placements move onto the grid's origin: near the middle
+// of its outline's box, on a whole number of the lengths that one grid step stands for
+// (1 when a length spans several steps), so that whole lengths stay whole on the grid and
+// the part's integer polygon is the same wherever the part was drawn.
+[[nodiscard]] Point2d partGridOrigin(const InnerOuterPolygon &part, double s);
+
 // The part at one placement in the integer model of the nesting: laid around the exact
 // outline, holes only when the settings keep them, grown by half the nesting distance,
 // made simple, cleaned and densified. Empty when the part is wider or taller than the
-// boundary or its outline vanishes on the grid.
+// boundary, grown by half the distance it is wider than the boundary, or its outline
+// vanishes on the grid. Throws VNexception when the placed part reaches farther than
+// gridReach from the grid's origin (a placement that does not bring the part near it, a
+// hole drawn far outside the outline, coordinates that are no numbers).
 [[nodiscard]] IntegerPolygon integerPartPolygon(const InnerOuterPolygon &part,
                                                 const CoordinateSystem<double, 2> &placement,
                                                 const vnnest::api::GlobalSettings &settings);
 
-// The boundary as a counter-clockwise integer ring inside the exact boundary.
+// The boundary as a counter-clockwise integer ring inside the exact boundary. Throws
+// VNexception when the boundary reaches farther than gridReach from the grid's origin.
 [[nodiscard]] IntegerRing integerBoundaryRing(const vnnest::api::GlobalSettings &settings);
 
 } // namespace vngeo::d2

@@ -28,6 +28,12 @@ inline constexpr double integerScaleSpan = 23170.47500592079;
 // Scaled coordinates this close to an integer are that integer: the residue of rotations
 // by right angles and of decimal scales, far below the grid's unit.
 inline constexpr double gridSnapTolerance = 1e-7;
+// 2^29: no integer coordinate of a part or of the boundary lies farther than this from
+// the grid's origin. Sums and differences of a few of them (Minkowski sums, inner-fit
+// regions, no-fit polygons placed at a position) then stay far from the ends of the
+// 32-bit range, which Boost.Polygon's scanline cannot take. Parts are put onto the grid
+// about their own origin, so only a boundary drawn far from the origin comes near it.
+inline constexpr double gridReach = 536870912.0;
 
 // ---- integer scale and directed rounding -------------------------------------------
 

@@ -8,8 +8,13 @@
 #include "intpolygon/minkowski.hpp"
 #include "intpolygon/outlinerepair.hpp"
 
+#include <vnexception.hpp>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
 
 namespace vngeo::d2 {
 
@@ -38,7 +43,52 @@ bool qualifiesForSplitting(const Segment &s, double threshold)
     return std::abs(dx / length) > obliqueComponent && std::abs(dy / length) > obliqueComponent && length > threshold;
 }
 
+// The farthest that a box reaches from the origin along either axis; not-a-number when a
+// coordinate is none.
+double reachOf(const Box2d &box)
+{
+    const double far = std::max({std::abs(box.lower.x()), std::abs(box.lower.y()), std::abs(box.upper.x()),
+                                 std::abs(box.upper.y())});
+    const bool numbers = !std::isnan(box.lower.x() + box.lower.y() + box.upper.x() + box.upper.y());
+    return numbers ? far : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The farthest that the outline or a hole of the polygon reaches from the origin.
+double reachOf(const InnerOuterPolygon &polygon)
+{
+    double reach = reachOf(polygon.outerPolygon.boundingBox());
+    for (const Polygon &hole : polygon.innerPolygons) {
+        if (!hole.path.empty()) {
+            reach = std::max(reach, reachOf(hole.boundingBox()));
+        }
+    }
+    return reach;
+}
+
+// Refuses what reaches farther than gridReach from the grid's origin at scale s, naming
+// what it is. A boundary without extent has no grid to check against.
+void checkGridReach(double reach, double s, const char *what)
+{
+    if (!std::isfinite(s) || reach * s <= gridReach) {
+        return;
+    }
+    std::ostringstream text;
+    text << "nesting: " << what << " reaches " << reach << " from the grid's origin, beyond the " << gridReach / s
+         << " that the integer grid of a boundary this size holds";
+    throw VNexception(text.str());
+}
+
 } // namespace
+
+Point2d partGridOrigin(const InnerOuterPolygon &part, double s)
+{
+    const Box2d &box = part.outerPolygon.boundingBox();
+    // Grids coarser than the length unit (1/s whole) keep whole multiples of 1/s whole.
+    const double step = s >= 1 ? 1.0 : std::round(1 / s);
+    // Rounded down, not to the nearest: a shift by whole steps shifts the point with it.
+    const auto middle = [step](double lower, double upper) { return step * std::floor(0.5 * (lower + upper) / step); };
+    return {middle(box.lower.x(), box.upper.x()), middle(box.lower.y(), box.upper.y())};
+}
 
 IntegerRing densifyRing(const IntegerRing &ring, bool shrink)
 {
@@ -138,6 +188,13 @@ IntegerPolygon integerPartPolygon(const InnerOuterPolygon &part, const Coordinat
     if ((partWidth - boundaryWidth) * s > gridSnapTolerance || (partHeight - boundaryHeight) * s > gridSnapTolerance) {
         return {};
     }
+    checkGridReach(reachOf(placed), s, "a part's contour, moved onto the grid,");
+    // Grown by half the distance on each side, the part would be wider than the boundary:
+    // no place holds it, and the growth itself may lie beyond the grid.
+    const double halfDistance = 0.5 * settings.nestingDistance * s;
+    if (2 * halfDistance > integerScaleSpan) {
+        return {};
+    }
     const double tolerance = partSamplingTolerance(settings.contourTolerance, partWidth, partHeight);
 
     const IntegerPolygon outline = stripPositions(toIntegerPolygonWithHoles(placed, false, tolerance, s));
@@ -147,7 +204,7 @@ IntegerPolygon integerPartPolygon(const InnerOuterPolygon &part, const Coordinat
         return {};
     }
     // Rounded up: two grown parts that merely touch must still be the full distance apart.
-    const std::int32_t halfWidth = Internal::saturatedInt32(std::ceil(0.5 * settings.nestingDistance * s));
+    const std::int32_t halfWidth = Internal::saturatedInt32(std::ceil(halfDistance));
     const IntegerPolygon grown = offsetPolygon(0, outline, PolygonOffset{std::in_place_index<1>, halfWidth});
 
     IntegerPolygon simple;
@@ -171,6 +228,7 @@ IntegerRing integerBoundaryRing(const vnnest::api::GlobalSettings &settings)
 {
     const Polygon &boundary = settings.boundary.polygon;
     const double s = integerScaleFactor(boundary);
+    checkGridReach(reachOf(boundary.boundingBox()), s, "the boundary");
     const Polygon counterClockwise = oriented(Polygon(std::vector<Segment>(boundary.path)), 1);
     const PositionedRing ring = toIntegerRing(counterClockwise, true, settings.contourTolerance, s);
     return removeCollinearPoints(ring.points);

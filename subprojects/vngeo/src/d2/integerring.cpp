@@ -16,11 +16,15 @@ IntegerSegment ringEdge(const IntegerRing &ring, std::uint32_t i)
 
 bool isPointOnSegment(const IntPoint &p, const IntPoint &s, const IntPoint &e)
 {
-    if (cross(p - s, e - s) != 0) {
-        return false;
-    }
-    return std::min(s.x, e.x) <= p.x && p.x <= std::max(s.x, e.x) && std::min(s.y, e.y) <= p.y &&
-           p.y <= std::max(s.y, e.y);
+    // The cross product is twice the area of the triangle (s, p, e), which lies on the grid:
+    // below the square of the grid's side, 2^64, in magnitude. Its products may leave signed
+    // 64 bits there, so it is taken modulo 2^64, in unsigned arithmetic, where it is 0
+    // exactly when it is 0.
+    const IntVector u = p - s;
+    const IntVector v = e - s;
+    using Unsigned = std::uint64_t;
+    return Unsigned(u.x) * Unsigned(v.y) == Unsigned(u.y) * Unsigned(v.x) && std::min(s.x, e.x) <= p.x &&
+           p.x <= std::max(s.x, e.x) && std::min(s.y, e.y) <= p.y && p.y <= std::max(s.y, e.y);
 }
 
 namespace {

@@ -39,8 +39,10 @@ using IntegerSegment = std::pair<IntPoint, IntPoint>;
 using PositionEntry = EdgeOrigin;
 using PositionEntries = EdgeOrigins;
 
-// The difference of two integer points. Coordinate differences of 32-bit points and
-// their products are taken in 64 bits, so that they stay exact over the whole grid.
+// The difference of two integer points, in 64 bits: exact over the whole grid. cross,
+// dot and squaredLength of such differences are exact while every component stays below
+// 2^31 in magnitude (points within half the grid of each other); isPointOnSegment is
+// exact everywhere.
 struct IntVector
 {
     std::int64_t x = 0;

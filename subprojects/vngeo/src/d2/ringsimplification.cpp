@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,6 +28,53 @@ PlainLoop loopOf(const IntegerRing &ring)
     return {ring, std::vector<boost::no_property>(ring.size())};
 }
 
+// Two segments whose end points lie 2^31 or more apart in x or in y: the polygon library
+// takes differences of their coordinates in 32 bits, where those overflow.
+bool spanHalfTheGrid(const IntegerSegment &a, const IntegerSegment &b)
+{
+    const auto span = [](std::int32_t p, std::int32_t q, std::int32_t r, std::int32_t s) {
+        return std::int64_t(std::max({p, q, r, s})) - std::min({p, q, r, s});
+    };
+    constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max();
+    return span(a.first.x, a.second.x, b.first.x, b.second.x) > limit ||
+           span(a.first.y, a.second.y, b.first.y, b.second.y) > limit;
+}
+
+// floor(n / d) for d other than 0.
+__extension__ __int128 floorQuotient(__int128 n, __int128 d)
+{
+    const __int128 q = n / d;
+    return (n % d != 0 && (n < 0) != (d < 0)) ? q - 1 : q;
+}
+
+// crossingPoint of touching segments that span half the grid, in 128-bit
+// arithmetic: an end point of one that lies on the other, else the crossing of their
+// lines, each coordinate rounded down as the polygon library does.
+IntPoint crossingPointOfLongSegments(const IntegerSegment &a, const IntegerSegment &b)
+{
+    for (const IntPoint &p : {b.first, b.second}) {
+        if (isPointOnSegment(p, a.first, a.second)) {
+            return p;
+        }
+    }
+    for (const IntPoint &p : {a.first, a.second}) {
+        if (isPointOnSegment(p, b.first, b.second)) {
+            return p;
+        }
+    }
+    __extension__ using Wide = __int128;
+    const IntVector da = a.second - a.first;
+    const IntVector db = b.second - b.first;
+    const IntVector w = b.first - a.first;
+    // Not parallel: parallel segments that touch share a point that is an end point of one.
+    const Wide denominator = Wide(da.x) * db.y - Wide(da.y) * db.x;
+    const Wide numerator = Wide(w.x) * db.y - Wide(w.y) * db.x;
+    const auto along = [&](std::int32_t start, std::int64_t d) {
+        return static_cast<std::int32_t>(start + floorQuotient(Wide(d) * numerator, denominator));
+    };
+    return {along(a.first.x, da.x), along(a.first.y, da.y)};
+}
+
 } // namespace
 
 IntPoint crossingPoint(const IntegerSegment &a, const IntegerSegment &b)
@@ -36,6 +84,9 @@ IntPoint crossingPoint(const IntegerSegment &a, const IntegerSegment &b)
     }
     if (a.second == b.first || a.second == b.second) {
         return a.second;
+    }
+    if (spanHalfTheGrid(a, b)) {
+        return crossingPointOfLongSegments(a, b);
     }
     const std::vector<BoostSegment> input{
         BoostSegment(BoostPointData(a.first.x, a.first.y), BoostPointData(a.second.x, a.second.y)),

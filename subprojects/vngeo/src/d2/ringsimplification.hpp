@@ -29,6 +29,9 @@ using CrossingGraph = RingGraph;
 
 // The grid point where two touching segments meet: a shared end point first, else the
 // point where the polygon library's split of the two segments joins their pieces.
+// Segments whose end points lie 2^31 or more apart in x or y, which that library cannot
+// take, meet at an end point of one that lies on the other, else where their lines cross,
+// rounded down.
 [[nodiscard]] IntPoint crossingPoint(const IntegerSegment &a, const IntegerSegment &b);
 
 } // namespace vngeo::d2
