@@ -443,39 +443,42 @@ RANGES = {
     ("io.net.http.setTimeout", "seconds"): "size",
     ("cam.bend.selectDieGroups", "innerRadius"): "nonNegativeLength",
     ("cam.util.twoDimRepFromLayered", "tolerance"): "size", ("geo.util.pathsIsomorphic", "tol"): "nonNegative",
-    # Every area is compared with the threshold: one below 0 subtracts every hole, as 0 does,
-    # and Infinity none.
-    ("cam.nest2.netVolumeNestedParts", "innerContourAreaThreshold"): "number",
+    # An area that a hole can have: from 0 to beyond every sheet (1e8 mm²).
+    ("cam.nest2.netVolumeNestedParts", "innerContourAreaThreshold"): "area",
     # Any value is classified: one without bytes as empty content; the readers of bytes
     # answer a value they cannot read as nothing read.
-    ("classifier.classify", "data"): "any", ("geo.util.createLayered", "inputData"): "any",
-    ("geo.util.createLayeredExtraData", "inputData"): "any", ("tables.deserialize", "data"): "any",
-    # Texts that name something: the empty one names nothing.
-    ("graphManipulator.createNode", "processId"): "processId",
-    ("graphManipulator.createImportNode", "processId"): "processId",
+    ("classifier.classify", "data"): "any", ("tables.deserialize", "data"): "any",
+    # Texts that name something: the empty one names nothing, which addConstAssemblyWithProcess
+    # refuses; a created node takes any text as its process id, unknown ones logged.
+    ("graphManipulator.createNode", "processId"): "idText",
+    ("graphManipulator.createImportNode", "processId"): "idText",
     ("graphManipulator.addConstAssemblyWithProcess", "processId"): "processId",
+    # The bytes of a drawing, only as bytes.
+    ("geo.util.createLayered", "inputData"): "strict", ("geo.util.createLayeredExtraData", "inputData"): "strict",
 }
 for _name in ("nestingDescriptor",):
     for _function in ("nesting", "nestingBoundingBox", "nestingTargetBoundary", "nestingMultiplicity",
                       "addNestingToScene", "netVolumeNestedParts"):
         RANGES[(f"cam.nest2.{_function}", _name)] = "index"
 
-# Which bad values a range takes (the others must be refused); "" reads as 0 and {a: 1}
-# as no number, by the documented conversion rules.
+# Which bad values a range takes (the others must be refused); "" is no number, {a: 1} no
+# number and no text, by the documented conversion rules.
 TAKES = {
     "any": {"NaN", "Infinity", "-1", "0", "1e308", '""', WRONG_SCALAR},
-    "finite": {"-1", "0", "1e308", '""'},
-    "integer": {"-1", "0", '""'},
-    "number": {"Infinity", "-1", "0", "1e308", '""'},
-    "nonNegative": {"0", "1e308", '""'},
-    "nonNegativeLength": {"0", '""'},
+    "finite": {"-1", "0", "1e308"},
+    "integer": {"-1", "0"},
+    "number": {"Infinity", "-1", "0", "1e308"},
+    "nonNegative": {"0", "1e308"},
+    "nonNegativeLength": {"0"},
+    "area": {"0"},
     "size": set(),
     "signedSize": {"-1"},
-    "count": {"0", '""'},
+    "count": {"0"},
     "positiveCount": set(),
-    "index": {"0", '""'},
+    "index": {"0"},
     "text": {"NaN", "Infinity", "-1", "0", "1e308", '""'},
     "processId": set(),
+    "idText": {'""'},
     "strict": set(),
 }
 
