@@ -4,8 +4,9 @@
 The functions are those that the program's own reference (":help") lists, so that a new
 function without an entry here fails the sweep. Each has a valid call below; the sweep
 makes it, then the same call with each argument in turn replaced by NaN, Infinity, -1, 0,
-1e308, "" and a value of a wrong kind (an object where a number or a text is expected,
-true where an object, a list or a handle is). A call ends in one of
+1e308, 2^31, 2^53, "", a value of a wrong kind (an object where a number or a text is
+expected, true where an object, a list or a handle is), an array that holds itself and one
+nested 100,000 deep. A call ends in one of
 
     refused     the function threw its error
     accepted    it returned a value (undefined included)
@@ -13,12 +14,18 @@ true where an object, a list or a handle is). A call ends in one of
     HANG        the program gave no answer within the time limit
 
 and an accepted bad value is WRONG where the parameter's range does not hold it (RANGES
-below: what each kind of parameter takes, with the exceptions of single parameters). Calls
+below: what each kind of parameter takes, with the exceptions of single parameters).
+
+Every other member of the script objects that a script can call (the engine offers a script
+the public methods of an object's meta-object, signals and slots too) is called with five
+zeros, the array that holds itself and arrays and objects nested 100,000 deep; one that is
+no function of the reference and not QObject's own objectNameChanged is UNLISTED. Calls
 that change the graph or the tables run in a process each, on a graph of the motor bracket
 and the cover assembly; the others one process per function, and a process that ends on
 a signal or hangs has its calls made again one by one, so that each outcome is the call's.
 
-The sweep fails on any SIGNAL or HANG, on a WRONG outcome, and on a valid call that fails.
+The sweep fails on any SIGNAL or HANG, on a WRONG or UNLISTED outcome, and on a valid call
+that fails.
 
 Usage: argsweep.py ZORVCLI SAMPLE_DATA_DIR [--table FILE] [--only PREFIX] [--jobs N]
 """
@@ -35,9 +42,20 @@ import tempfile
 
 from fsscript import sample
 
-BAD = [("NaN", "NaN"), ("Infinity", "Infinity"), ("-1", "-1"), ("0", "0"), ("1e308", "1e308"), ('""', '""')]
+TWO_31, TWO_53 = "2147483648", "9007199254740992"
+BAD = [("NaN", "NaN"), ("Infinity", "Infinity"), ("-1", "-1"), ("0", "0"), ("1e308", "1e308"),
+       ("2^31", TWO_31), ("2^53", TWO_53), ('""', '""')]
 WRONG_SCALAR = "{a: 1}"
 WRONG_COMPOUND = "true"
+# Values that no conversion can take whole: the engine's own conversions recurse without a
+# bound into them.
+CYCLIC, DEEP = "cyclic()", "deep(100000)"
+UNBOUNDED = [("cyclic", CYCLIC), ("deep", DEEP)]
+# What else of a script object a script may call, and the values it is called with.
+UNLISTED_ARGUMENTS = ["0, 0, 0, 0, 0", "cyclic()", "deep(100000)", "deepObject(100000)"]
+# QObject's own signal: the engine offers it whatever its access; it carries a text, which
+# every value converts to.
+QOBJECT_MEMBERS = {"objectNameChanged"}
 
 # Outside files the fixtures read, copied into the working folder.
 SAMPLES = {"bracket.step": ("step", "openamr_MMP.03.00.00.003_Motor_bracket.STEP"),
@@ -51,6 +69,9 @@ function rect(w, h) {
     const c = [[0, 0], [w, 0], [w, h], [0, h]];
     return {path: c.map((p, i) => seg(p, c[(i + 1) % 4]))};
 }
+function cyclic() { const a = [1]; a.push(a); return a; }
+function deep(n) { let d = []; for (let i = 1; i < n; ++i) d = [d]; return d; }
+function deepObject(n) { let d = {}; for (let i = 1; i < n; ++i) d = {a: d}; return d; }
 const memo = {};
 function once(name, make) {
     if (!(name in memo)) {
@@ -432,7 +453,8 @@ RANGES = {
     ("graphManipulator.setMaxHistorySize", "maxSize"): "count",
     ("graphManipulator.changeImportMultiplicity", "multiplicity"): "positiveCount",
     ("cam.nest3.asyncNest", "timeLimitInMilliseconds"): "count",
-    ("io.net.http.setMaxBodySize", "bytes"): "count",
+    # A limit of bytes: one as large as a double counts exactly stands for none in practice.
+    ("io.net.http.setMaxBodySize", "bytes"): "limit",
     # Sizes above 0.
     ("geo.assembly.fromIop", "depth"): "signedSize", ("node.bendMeasurementScenes", "fontSize"): "size",
     ("node.asyncBendMeasurementScenes", "fontSize"): "size",
@@ -443,39 +465,43 @@ RANGES = {
     ("io.net.http.setTimeout", "seconds"): "size",
     ("cam.bend.selectDieGroups", "innerRadius"): "nonNegativeLength",
     ("cam.util.twoDimRepFromLayered", "tolerance"): "size", ("geo.util.pathsIsomorphic", "tol"): "nonNegative",
-    # Every area is compared with the threshold: one below 0 subtracts every hole, as 0 does,
-    # and Infinity none.
-    ("cam.nest2.netVolumeNestedParts", "innerContourAreaThreshold"): "number",
+    # An area that a hole can have: from 0 to beyond every sheet (1e8 mm²).
+    ("cam.nest2.netVolumeNestedParts", "innerContourAreaThreshold"): "area",
     # Any value is classified: one without bytes as empty content; the readers of bytes
     # answer a value they cannot read as nothing read.
-    ("classifier.classify", "data"): "any", ("geo.util.createLayered", "inputData"): "any",
-    ("geo.util.createLayeredExtraData", "inputData"): "any", ("tables.deserialize", "data"): "any",
-    # Texts that name something: the empty one names nothing.
-    ("graphManipulator.createNode", "processId"): "processId",
-    ("graphManipulator.createImportNode", "processId"): "processId",
+    ("classifier.classify", "data"): "any", ("tables.deserialize", "data"): "any",
+    # Texts that name something: the empty one names nothing, which addConstAssemblyWithProcess
+    # refuses; a created node takes any text as its process id, unknown ones logged.
+    ("graphManipulator.createNode", "processId"): "idText",
+    ("graphManipulator.createImportNode", "processId"): "idText",
     ("graphManipulator.addConstAssemblyWithProcess", "processId"): "processId",
+    # The bytes of a drawing, only as bytes.
+    ("geo.util.createLayered", "inputData"): "strict", ("geo.util.createLayeredExtraData", "inputData"): "strict",
 }
 for _name in ("nestingDescriptor",):
     for _function in ("nesting", "nestingBoundingBox", "nestingTargetBoundary", "nestingMultiplicity",
                       "addNestingToScene", "netVolumeNestedParts"):
         RANGES[(f"cam.nest2.{_function}", _name)] = "index"
 
-# Which bad values a range takes (the others must be refused); "" reads as 0 and {a: 1}
-# as no number, by the documented conversion rules.
+# Which bad values a range takes (the others must be refused); "" is no number, {a: 1} no
+# number and no text, by the documented conversion rules.
 TAKES = {
-    "any": {"NaN", "Infinity", "-1", "0", "1e308", '""', WRONG_SCALAR},
-    "finite": {"-1", "0", "1e308", '""'},
-    "integer": {"-1", "0", '""'},
-    "number": {"Infinity", "-1", "0", "1e308", '""'},
-    "nonNegative": {"0", "1e308", '""'},
-    "nonNegativeLength": {"0", '""'},
+    "any": {"NaN", "Infinity", "-1", "0", "1e308", TWO_31, TWO_53, '""', WRONG_SCALAR, CYCLIC, DEEP},
+    "finite": {"-1", "0", "1e308", TWO_31, TWO_53},
+    "integer": {"-1", "0"},
+    "number": {"Infinity", "-1", "0", "1e308", TWO_31, TWO_53},
+    "nonNegative": {"0", "1e308", TWO_31, TWO_53},
+    "nonNegativeLength": {"0"},
+    "area": {"0"},
     "size": set(),
     "signedSize": {"-1"},
-    "count": {"0", '""'},
+    "count": {"0"},
+    "limit": {TWO_31, TWO_53},
     "positiveCount": set(),
-    "index": {"0", '""'},
-    "text": {"NaN", "Infinity", "-1", "0", "1e308", '""'},
+    "index": {"0"},
+    "text": {"NaN", "Infinity", "-1", "0", "1e308", TWO_31, TWO_53, '""'},
     "processId": set(),
+    "idText": {'""'},
     "strict": set(),
 }
 
@@ -535,7 +561,7 @@ def calls_of(function, parameters):
     out = [("valid", None, None, f"zorv.{function}({', '.join(valid)})")]
     for i, (type_text, name) in enumerate(parameters):
         scalar = KIND_OF_TYPE.get(type_text, "strict") != "strict"
-        for label, value in BAD + [("wrong kind", WRONG_SCALAR if scalar else WRONG_COMPOUND)]:
+        for label, value in BAD + [("wrong kind", WRONG_SCALAR if scalar else WRONG_COMPOUND)] + UNBOUNDED:
             args = list(valid)
             args[i] = value
             out.append((label, i, value, f"zorv.{function}({', '.join(args)})"))
@@ -563,9 +589,9 @@ class Runner:
         self.data = data
         self.limit = limit
 
-    def run(self, calls):
-        """The outcome of each call, or None for all when the program did not end normally:
-        then ("SIGNAL", n) or ("HANG", None)."""
+    def run(self, calls, text=None):
+        """The outcome of each call (or the value of the module text, when given), or None for
+        all when the program did not end normally: then ("SIGNAL", n) or ("HANG", None)."""
         with tempfile.TemporaryDirectory() as home:
             work = os.path.join(home, "work")
             scripts = os.path.join(home, "scripts")
@@ -576,7 +602,7 @@ class Runner:
             with open(os.path.join(work, "present.txt"), "w") as f:
                 f.write("present")
             with open(os.path.join(scripts, "sweep.js"), "w", encoding="utf-8") as f:
-                f.write(module_text(calls))
+                f.write(module_text(calls) if text is None else text)
             try:
                 done = subprocess.run([self.zorvcli, "-c", "--script-dir", scripts, "-m", "sweep.js"],
                                       env=environment(home), cwd=work, capture_output=True,
@@ -602,6 +628,45 @@ class Runner:
         if len(calls) == 1:
             return [{failure[0]: failure[1]}]
         return [self.outcomes([c])[0] for c in calls]
+
+
+def unlisted_members(runner, functions):
+    """The members of each script object that a script can call and the reference does not
+    list, by the object's path."""
+    listed = {"zorv": ["throwError", "quit", "version"]}
+    for function, _ in functions:
+        module, name = function.rsplit(".", 1)
+        listed.setdefault("zorv." + module, []).append(name)
+    text = PRELUDE + "const LISTED = " + json.dumps(listed) + ";\n" + r"""
+export function run() {
+    const out = {};
+    for (const [path, names] of Object.entries(LISTED)) {
+        const object = path.split(".").slice(1).reduce((o, part) => o[part], zorv);
+        out[path] = Object.getOwnPropertyNames(object).filter(n => typeof object[n] === "function" && !names.includes(n));
+    }
+    return out;
+}
+"""
+    found, failure = runner.run([], text)
+    if failure is not None:
+        sys.exit(f"the members of the script objects could not be listed: {failure}")
+    return found
+
+
+def unlisted_calls(path, member):
+    return [(args, None, args, f"{path}.{member}({args})") for args in UNLISTED_ARGUMENTS]
+
+
+def judge_unlisted(path, member, calls, results):
+    rows = []
+    for (label, _, _, _), result in zip(calls, results):
+        verdict = next(iter(result))
+        if verdict in ("refused", "accepted"):
+            verdict = verdict if member in QOBJECT_MEMBERS else "UNLISTED"
+        rows.append({"function": f"{path[len('zorv.'):] if path != 'zorv' else ''}.{member} (unlisted)".lstrip("."),
+                     "parameter": "", "range": "", "value": label, "verdict": verdict,
+                     "detail": result.get("refused", result.get("accepted", json.dumps(result)))})
+    return rows
 
 
 def changes_state(function):
@@ -654,6 +719,8 @@ def main():
             sys.exit(f"a range for a parameter that does not exist: {function} {parameter}")
 
     runner = Runner(options.zorvcli, options.data, options.limit)
+    unlisted = [] if options.only else [(path, member) for path, members in unlisted_members(runner, functions).items()
+                                        for member in members]
     jobs = []
     for function, parameters in functions:
         if not function.startswith(options.only):
@@ -664,8 +731,13 @@ def main():
     rows = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
         futures = [(job, pool.submit(runner.outcomes, job[2])) for job in jobs]
+        unlisted_futures = [(path, member, unlisted_calls(path, member)) for path, member in unlisted]
+        unlisted_futures = [(path, member, calls, pool.submit(runner.outcomes, calls))
+                            for path, member, calls in unlisted_futures]
         for (function, parameters, group), future in futures:
             rows += judge(function, parameters, group, future.result())
+        for path, member, calls, future in unlisted_futures:
+            rows += judge_unlisted(path, member, calls, future.result())
 
     counts = {}
     for row in rows:

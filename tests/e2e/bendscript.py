@@ -37,8 +37,9 @@ UPPER_MISSING = ("cam.bend.selectDieGroups(): Invalid option submitted. Expectin
                  "to be part of submitted upperDieGroups")
 LOWER_MISSING = ("cam.bend.selectDieGroups(): Invalid option submitted. Expecting lowerDieGroup of each option "
                  "to be part of submitted lowerDieGroups")
-ROWS_OUT_OF_RANGE = ("cam.bend.selectDieGroups(): Invalid rows submitted. Expecting finite numbers, sizes not below 0 "
-                     "and angles within a turn")
+ROWS_OUT_OF_RANGE = ("cam.bend.selectDieGroups(): Invalid rows submitted. Expecting finite numbers, thicknesses "
+                     "above 0, sizes not below 0, sizes and deductions of at most 1e8 and angles from 0 to 180 "
+                     "degrees")
 LARGEST = 100000000
 
 
@@ -215,6 +216,14 @@ def cases():
             ("a negative row radius", [dict(r30, innerRadius=-1), r90], UPPER, LOWER),
             ("a row thickness of 0", [dict(r30, thickness=0), r90], UPPER, LOWER),
             ("a row angle beyond a turn", [dict(r30, bendAngle=400), r90], UPPER, LOWER),
+            ("a row angle of -1", [dict(r30, bendAngle=-1), r90], UPPER, LOWER),
+            ("a row angle above a half turn", [r30, dict(r90, bendAngle=180.5)], UPPER, LOWER),
+            ("a row thickness of 1e308", [dict(r30, thickness=1e308), r90], UPPER, LOWER),
+            ("a row sharp deduction of 1e308", [dict(r30, sharpDeduction=1e308), r90], UPPER, LOWER),
+            ("a row sharp deduction beyond every length", [r30, dict(r90, sharpDeduction=-2e8)], UPPER, LOWER),
+            ("a row radius of 1e308", [dict(r30, innerRadius=1e308), r90], UPPER, LOWER),
+            ("an opening width of 1e308", [tight], UPPER,
+             [dict(g, openingWidth=1e308) if g["identifier"] == "L2" else g for g in LOWER]),
             ("a negative opening width of a lower die group", [tight], UPPER,
              [dict(g, openingWidth=-2.0) if g["identifier"] == "L2" else g for g in LOWER]),
             ("a negative radius of an upper die group", [a], [dict(UPPER[0], radius=-1.0)] + UPPER[1:], LOWER)]:
@@ -229,11 +238,11 @@ def cases():
         return {"error": f'Error converting script argument of type {text} for function "selectDieGroups"'}
 
     bad_row = {"upperDieGroupId": "U1"}
-    lists = "N4zorv7backend17ApiReadonlyVectorINS_6rowapi3RowILNS2_4TypeE{}EEEEE"
+    lists = "zorv::backend::ApiReadonlyVector<zorv::rowapi::Row<(zorv::rowapi::Type){}> >"
     out.append(("every argument bad: the inner radius is named", [[bad_row], [1], [1], [1], 5, {}],
-                conversion("d"), None))
+                conversion("double"), None))
     out.append(("a query without its opening", [[], [], [], [], {"thickness": 2, "bendAngle": 1}, 3],
-                conversion("N4zorv7backend11DieSelector5QueryE"), None))
+                conversion("zorv::backend::DieSelector::Query"), None))
     out.append(("bad rows everywhere: the priorities are named", [[bad_row], [1], [1], [{}], q90, 3],
                 conversion(lists.format(47)), None))
     out.append(("a lower die group without opening", [[bad_row], [1], [{"identifier": "L"}], [], q90, 3],

@@ -204,18 +204,18 @@ def cases():
     def conversion(function, type_text):
         return ("error", f'Error converting script argument of type {type_text} for function "{function}"')
 
-    segments_type = ("N4zorv7backend17ApiReadonlyVectorISt7variantIJNS0_14SegmentContentILNS0_11SegmentTypeE0EEE"
-                     "NS3_ILS4_1EEEEEEE")
-    points_type = "N4zorv7backend17ApiReadonlyVectorIN5vngeo5PointIdLm2EEEEE"
-    out.append(("an object as aMax, the points bad too", p, ["points", V_MAX, {"a": 1}], conversion(p, "d")))
-    out.append(("vMax bad, the points bad too", p, ["points", {"v": 1}, A_MAX], conversion(p, "d")))
+    segments_type = ("zorv::backend::ApiReadonlyVector<std::variant<zorv::backend::SegmentContent<"
+                     "(zorv::backend::SegmentType)0>, zorv::backend::SegmentContent<(zorv::backend::SegmentType)1> > >")
+    points_type = "zorv::backend::ApiReadonlyVector<vngeo::Point<double, 2ul> >"
+    out.append(("an object as aMax, the points bad too", p, ["points", V_MAX, {"a": 1}], conversion(p, "double")))
+    out.append(("vMax bad, the points bad too", p, ["points", {"v": 1}, A_MAX], conversion(p, "double")))
     out.append(("the points bad", p, [[{"x": 1}], *lims], conversion(p, points_type)))
     out.append(("\"Line\" is no segment type", s, [[{"type": "Line", "content": long_line["content"]}], *lims],
                 conversion(s, segments_type)))
     out.append(("an arc without ccw", s, [[{"type": "arc", "content": long_line["content"]}], *lims],
                 conversion(s, segments_type)))
 
-    polygon_type = "N5vngeo2d27PolygonE"
+    polygon_type = "vngeo::d2::Polygon"
     square = rectangle(100, 100)
     out.append(("an open polygon", c, [polygon(*square[:3]), *lims], conversion(c, polygon_type)))
     zero = (LINE, 0.0, 0.0, 100.0, 0.0, 0.0, 0.0, -1.0, 0.0)
@@ -223,7 +223,7 @@ def cases():
     negative = zero[:8] + (-5.0,)
     out.append(("a line of stored length -5", c, [polygon(negative, *square[1:]), *lims],
                 conversion(c, polygon_type)))
-    out.append(("vMax bad, the polygon open too", c, [polygon(*square[:3]), {"v": 1}, A_MAX], conversion(c, "d")))
+    out.append(("vMax bad, the polygon open too", c, [polygon(*square[:3]), {"v": 1}, A_MAX], conversion(c, "double")))
 
     contours = {
         "a square": square,

@@ -24,6 +24,9 @@ from fsscript import ATTEMPT, Checks, conversion, run_module, sample
 
 REP = "St10shared_ptrIKN4zorv3cam20TwoDimRepresentationEE"
 SCENE = "St10shared_ptrIKN5vngeo2d25SceneEE"
+# The handles' types as conversion errors name them.
+REP_NAME = "std::shared_ptr<zorv::cam::TwoDimRepresentation const>"
+SCENE_NAME = "std::shared_ptr<vngeo::d2::Scene const>"
 LAYERS = ["contour", "bends", "inside", "outside", "across", "gapped"]
 
 MODULE = ATTEMPT + r"""
@@ -197,10 +200,10 @@ def main():
     check("descriptor messages", out["descriptors"], [cutting, cutting, engraving, engraving, cutting])
 
     fn = "twoDimRepFromLayered"
-    vector = "N4zorv7backend17ApiReadonlyVectorIiEE"
-    layered_type = "N5vngeo2d27LayeredE"
+    vector = "zorv::backend::ApiReadonlyVector<int>"
+    layered_type = "vngeo::d2::Layered"
     check("conversion errors, last argument first", [e.get("error") for e in out["conversions"]],
-          [conversion("d", fn), conversion(vector, fn), conversion(vector, fn)] +
+          [conversion("double", fn), conversion(vector, fn), conversion(vector, fn)] +
           [conversion(layered_type, fn)] * 3)
 
     check("net area against shapely (relative difference below 1e-5)",
@@ -230,7 +233,7 @@ def main():
         warning = f"cam.util::{implementation}(): Function is deprecated - use zorv.cam.nest2 API instead"
         check(f"one warning of {implementation}", log.count(warning), 1)
     check("representation argument", [e.get("error") for e in out["repErrors"]],
-          [conversion(REP, "boundingBox2"), conversion(REP, "twoDimRepVolume"), conversion(REP, "extractNesting")])
+          [conversion(REP_NAME, "boundingBox2"), conversion(REP_NAME, "twoDimRepVolume"), conversion(REP_NAME, "extractNesting")])
 
     scene0, s1, s2 = out["scenes"]
     check("new scene handles", len({scene0["_referenceId"], s1["_referenceId"], s2["_referenceId"]}), 3)
@@ -250,20 +253,20 @@ def main():
               [round(v, 6) for v in (x0, y0, x1, y1)])
     fn = "addNestingToScene"
     check("addNestingToScene errors", [e.get("error") for e in out["sceneErrors"]],
-          [conversion("N4zorv7backend10SceneStyleE", fn), conversion(SCENE, fn), conversion(SCENE, fn),
-           conversion(REP, fn), conversion("N4zorv7backend10SceneStyleE", fn)])
+          [conversion("zorv::backend::SceneStyle", fn), conversion(SCENE_NAME, fn), conversion(SCENE_NAME, fn),
+           conversion(REP_NAME, fn), conversion("zorv::backend::SceneStyle", fn)])
     check("createLst without parameters", out["lst"],
-          {"error": conversion("N4zorv3cam5sheet21LstCreationParametersE", "createLst")})
+          {"error": conversion("zorv::cam::sheet::LstCreationParameters", "createLst")})
 
     check("bend functions on a part without bends", out["bends"], [[], [], []])
     invalid = "cam.bend.computeLowerDieAffectZones(): At least one bendDescriptor is invalid"
-    entries_type = "N4zorv7backend17ApiReadonlyVectorINS0_26BendDieAffectDistanceEntryEEE"
+    entries_type = "zorv::backend::ApiReadonlyVector<zorv::backend::BendDieAffectDistanceEntry>"
     check("bend errors", [e.get("error") for e in out["bendErrors"]],
           [invalid, invalid, conversion(entries_type, "computeLowerDieAffectZones"),
-           conversion(entries_type, "affectedSegments"), conversion(REP, "affectedSegments"),
+           conversion(entries_type, "affectedSegments"), conversion(REP_NAME, "affectedSegments"),
            # a value that is no array is no list of entries
            conversion(entries_type, "computeLowerDieAffectZones"), conversion(entries_type, "affectedSegments"),
-           conversion(REP, "extractBendZones")])
+           conversion(REP_NAME, "extractBendZones")])
     check.finish("cam.util: all checks passed")
 
 

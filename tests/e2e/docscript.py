@@ -189,15 +189,15 @@ def main():
         check("rendering leaves the collected document",
               text_of(os.path.join(work, "collectedAgain.pdf")), collected)
 
-        fmt = "N10vncommonqt9renderers14DocumentFormatE"
+        fmt = "vncommonqt::renderers::DocumentFormat"
         errors = out["errors"]
         check("format missing", errors[0], {"error": conversion(fmt, "renderIntoPdf")})
         check("format named first", errors[1], {"error": conversion(fmt, "renderIntoHtml")})
-        document = re.fullmatch(r'Error converting script argument of type (N5vnstd6vectorI\S+E) for function '
-                                r'"renderIntoHtml"', errors[2]["error"])
+        document = re.fullmatch(r'Error converting script argument of type (vnstd::vector<vnstd::vector<.+>) for '
+                                r'function "renderIntoHtml"', errors[2]["error"])
         check("bad item type names the document type", document is not None, True)
-        row = re.fullmatch(r'Error converting script argument of type (N5vnstd6vectorI\S+E) for function "addRow"',
-                           errors[3]["error"])
+        row = re.fullmatch(r'Error converting script argument of type (vnstd::vector<std::variant<.+>) for function '
+                           r'"addRow"', errors[3]["error"])
         check("missing alignment names the row type", row is not None, True)
         check("separator without content", "error" in errors[4], True)
         # A value that is no array is no row, nor a list of rows.

@@ -45,8 +45,14 @@ export function run() {
                   attempt(() => g.dump(square)),
                   attempt(() => g.circumference(square)),
                   attempt(() => g.outerPolygon(5)),
-                  attempt(() => g.createIop([{type: "circle", content: {}}]))];
-    out.emptyBox = g.boundingBox2d([]);
+                  attempt(() => g.createIop([{type: "circle", content: {}}])),
+                  // No segments are no contour, and no geometry has no box (a polygon of no
+                  // segments is none).
+                  attempt(() => g.createIop([])),
+                  attempt(() => g.boundingBox2d([])),
+                  attempt(() => g.boundingBox2d({path: []})),
+                  attempt(() => g.boundingBox2d({layers: [{name: "0", number: 0}], layeredPaths: [],
+                                                 layerToLayeredPathDescriptors: [[]]}))];
     out.boxOfTwo = g.boundingBox2d([square, circle]);
     out.layeredBox = g.boundingBox2d({layers: [{name: "0", number: 0}],
                                       layeredPaths: [{first: 0, second: [input.halfCircle]}],
@@ -88,9 +94,9 @@ export function run() {
 
 SEGMENT_LIST = ("zorv::backend::ApiReadonlyVector<std::variant<zorv::backend::SegmentContent<(zorv::backend::SegmentType)0>, "
                 "zorv::backend::SegmentContent<(zorv::backend::SegmentType)1> > >")
+NO_BOX = "geo.util.boundingBox2d(): The geometric object holds no segment and so has no bounding box"
 BOX_VARIANT = ("zorv::backend::ApiVariant<vngeo::d2::Polygon, vngeo::d2::InnerOuterPolygon, vngeo::d2::Layered, "
                "zorv::backend::ApiReadonlyVector<vngeo::d2::InnerOuterPolygon> >")
-HUGE = 1.7976931348623157e308
 
 
 def line(p, q):
@@ -132,7 +138,6 @@ def contours():
         ("gap above the tolerance", gap(1e-3), None, None),
         ("two squares side by side", ring(outer) + ring(box_ring(20, 0, 30, 10)), None, None),
         ("one line missing", ring(outer)[:3], None, None),
-        ("empty", [], None, None),
         ("degenerate line", [line((1, 1), (1, 1))], None, None),
     ]
     for i in range(4):
@@ -196,9 +201,9 @@ def main():
         {"error": "geo.util.dump(): This function can only be used in debug mode."},
         {"error": conversion("vngeo::d2::Polygon", "circumference")},
         {"error": conversion("vngeo::d2::InnerOuterPolygon", "outerPolygon")},
-        {"error": conversion(SEGMENT_LIST, "createIop")}])
-    check("box of an empty array", out["emptyBox"], {"lower": {"entries": [HUGE, HUGE]},
-                                                     "upper": {"entries": [-HUGE, -HUGE]}})
+        {"error": conversion(SEGMENT_LIST, "createIop")},
+        {"error": conversion(SEGMENT_LIST, "createIop")},
+        {"error": NO_BOX}, {"error": conversion(BOX_VARIANT, "boundingBox2d")}, {"error": NO_BOX}])
     check("box of a square and a circle", out["boxOfTwo"], {"lower": {"entries": [-5, -5]},
                                                             "upper": {"entries": [10, 10]}})
     check("box of a layered half circle", out["layeredBox"], {"lower": {"entries": [-1, 0]},

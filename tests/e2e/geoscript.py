@@ -61,11 +61,11 @@ def main():
     check("name", out["plateName"], "plate")
     check("area of its B-rep", math.isclose(out["plateArea"], 2 * 100 + 4 * 20, rel_tol=1e-9), True)
     check("errors", out["errors"], [
-        {"error": 'Error converting script argument of type St10shared_ptrIKN5vngeo2d38AssemblyEE for function "brep"'},
+        {"error": 'Error converting script argument of type std::shared_ptr<vngeo::d3::Assembly const> for function "brep"'},
         {"error": "FaceDescriptor invalid"},
         {"error": "Error converting script argument of type std::shared_ptr<vngeo::d3::Assembly const> for function "
                   '"boundingBox3d"'},
-        {"error": 'Error converting script argument of type St10shared_ptrIKN5vngeo2d38AssemblyEE for function "gltf"'}])
+        {"error": 'Error converting script argument of type std::shared_ptr<vngeo::d3::Assembly const> for function "gltf"'}])
     check("script errors are logged", "[js]: FaceDescriptor invalid" in log, True)
     check.finish("the geometry objects answer through the program")
 

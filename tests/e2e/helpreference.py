@@ -69,7 +69,8 @@ EXACT = {
         "Each path must be a continuous set of segments.\nThis function can be expensive.\n",
     ":help zorv.geo.util.boundingBox2d":
         "\nzorv.geo.util.boundingBox2d(Polygon|InnerOuterPolygon|Layered|readonly Readonly<InnerOuterPolygon>[] "
-        "geometricObject)\n\nGet axis-aligned bounding box of a two-dimensional geometric object\n",
+        "geometricObject)\n\nGet axis-aligned bounding box of a two-dimensional geometric object\n"
+        "A geometric object without segments (an empty array, an empty drawing) has no box: the call fails.\n",
     ":help zorv.cam.bend.selectDieGroups":
         "\nzorv.cam.bend.selectDieGroups(readonly Readonly<BendDeduction>[] options, "
         "readonly Readonly<UpperDieGroup>[] upperDieGroups, readonly Readonly<LowerDieGroup>[] lowerDieGroups, "

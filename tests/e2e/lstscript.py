@@ -32,7 +32,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import lstcuts  # noqa: E402
 import lstreader  # noqa: E402
 
-PARAMETERS_TYPE = "N4zorv3cam5sheet21LstCreationParametersE"
+PARAMETERS_TYPE = "zorv::cam::sheet::LstCreationParameters"
 STOP_WARNING = "cam.util.createLst(): sheetMetalStop is not supported; the sheet stop is written as lowerRight"
 SHEET = (600, 400)
 

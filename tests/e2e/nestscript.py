@@ -40,11 +40,11 @@ import ezdxf
 
 from fsscript import ATTEMPT, Checks, conversion, run_module, run_module_on_file, sample
 
-REP = "St10shared_ptrIKN4zorv3cam20TwoDimRepresentationEE"
-INPUT_TYPE = "N4zorv3cam11NestorInputE"
-CONFIG_TYPE = "N4zorv3cam12NestorConfigE"
-BIN_TYPE = "N4zorv3cam5nest38InputBinE"
-PARTS_TYPE = "N4zorv7backend17ApiReadonlyVectorINS0_9Nest3PartEEE"
+REP = "std::shared_ptr<zorv::cam::TwoDimRepresentation const>"
+INPUT_TYPE = "zorv::cam::NestorInput"
+CONFIG_TYPE = "zorv::cam::NestorConfig"
+BIN_TYPE = "zorv::cam::nest3::InputBin"
+PARTS_TYPE = "zorv::backend::ApiReadonlyVector<zorv::backend::Nest3Part>"
 
 HELPERS = ATTEMPT + r"""
 function v(e) { return {entries: e}; }
@@ -324,7 +324,7 @@ def check_edges(check, out, log):
            error("nestingBoundingBoxImpl" + bounds), error("addNestingToSceneImpl" + bounds),
            error("partIopImpl(): part descriptor out of bounds"), error("partIopImpl(): part descriptor out of bounds"),
            {"error": conversion(REP, "nestingDescriptors")}, {"error": conversion(REP, "nestingMultiplicity")},
-           {"error": conversion("i", "nesting")}, {"error": conversion("d", "netVolumeNestedParts")}])
+           {"error": conversion("int", "nesting")}, {"error": conversion("double", "netVolumeNestedParts")}])
     check("two calls, two futures", out["ids"], [True, True])
     check("profiled calls", out["profiled"], [{"error": conversion(REP, "nestingMultiplicity")}, 1])
     check("both calls counted", re.search(r"^\s*cam\.nest2\.nestingMultiplicity\s+5\s", log, re.M) is not None, True)
@@ -450,7 +450,7 @@ def check_packing(check, label, out):
     check(f"{label}: no parts, no packages", out["empty"], [])
     check(f"{label}: two calls, two futures", out["ids"], True)
     check(f"{label}: errors", out["errors"],
-          [{"error": conversion(t, "asyncNest")} for t in ("i", "i", PARTS_TYPE, PARTS_TYPE, BIN_TYPE)])
+          [{"error": conversion(t, "asyncNest")} for t in ("int", "int", PARTS_TYPE, PARTS_TYPE, BIN_TYPE)])
 
 
 def main():

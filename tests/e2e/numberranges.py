@@ -92,7 +92,7 @@ def digits(prefix, name, value):
 def or_integer(text, function, type_name="int"):
     """A number that is no whole number in an integer's range: refused either by its range or,
     where the argument's conversion refuses such numbers for every integer, as no integer
-    (the packing's time limit names its type by its mangled name, "i")."""
+    (the packing's time limit)."""
     return (text, conversion(type_name, function))
 
 
@@ -114,7 +114,8 @@ def distance(function, value):
 
 PLACEMENT = ("geo.assembly.setCoordinateSystem(): coordinateSystem must place a solid: a finite origin of "
              "coordinates at most 1e8 in size and a unitary matrix")
-EMPTY_ID = "The empty processId stands for no process: only with the process type undefined"
+SEGMENTS = ("zorv::backend::ApiReadonlyVector<std::variant<zorv::backend::SegmentContent<(zorv::backend::SegmentType)0>, "
+            "zorv::backend::SegmentContent<(zorv::backend::SegmentType)1> > >")
 TEN_MB = '"p".repeat(10 * 1024 * 1024)'
 SHOWN_ID = "p" * 64 + "..."
 
@@ -137,15 +138,19 @@ def scenes(value):
 
 def ROWS():
     create = lambda fn: [(NAN, conversion("QString", fn)), ("-1", conversion("QString", fn)),
-                         ("{}", conversion("QString", fn)), ('""', f"graphManipulator.{fn}(): {EMPTY_ID}")]
+                         ("{}", conversion("QString", fn))]
     with_process = "addConstAssemblyWithProcess"
-    lst = conversion("N4zorv3cam5sheet21LstCreationParametersE", "createLst")
-    nest = conversion("N4zorv3cam11NestorInputE", "asyncNest")
+    lst = conversion("zorv::cam::sheet::LstCreationParameters", "createLst")
+    nest = conversion("zorv::cam::NestorInput", "asyncNest")
+    entries = lambda fn: conversion("zorv::backend::ApiReadonlyVector<zorv::backend::BendDieAffectDistanceEntry>", fn)
+    area = lambda value: finite("cam.nest2.netVolumeNestedParts", "innerContourAreaThreshold", value, "of at least 0")
+    no_bytes = conversion("QByteArray", "createLayered")
+    no_box = "geo.util.boundingBox2d(): The geometric object holds no segment and so has no bounding box"
     joining = conversion("zorv::cam::joining::Joining", "changeJoining")
     return [
         ("fromIop depth", 'zorv.geo.assembly.fromIop(plate, x, "plate")', "2", is_handle,
          [("0", depth(0)), (NAN, depth("nan")), (INF, depth("inf")), ("1e308", depth("1e+308")),
-          ("-1e9", depth(1000000000)), ('"five"', depth(0)),
+          ("-1e9", depth(1000000000)), ('"five"', conversion("double", "fromIop")),
           ("1e-5", "geo.assembly.fromIop(): The contour swept by 1e-05 gives no solid")]),
         ("fromIop of a contour without area", "zorv.geo.assembly.fromIop(x, 2, \"line\")",
          "plate", is_handle,
@@ -159,6 +164,11 @@ def ROWS():
         ("createImportNode processId", 'gm.createImportNode("externalPart", x)', '"externalPartId"', is_vertex,
          create("createImportNode")),
         ("createNode of a node without process", 'gm.createNode("undefined", x)', '""', is_vertex, []),
+        # Neither the type nor the id is compared with the other: the empty id is one that no
+        # table holds.
+        ("createNode of the empty id with a process type", 'gm.createNode("userDefinedMachining", x)', '""',
+         is_vertex, []),
+        ("createImportNode of the empty id", 'gm.createImportNode("externalPart", x)', '""', is_vertex, []),
         # Ids that no process table holds are kept for created nodes (tables may come later).
         ("createNode of an id no table holds", 'gm.createNode("manufacturing", x)', '"noSuchProcess"', is_vertex, []),
         ("createImportNode of the same id", 'gm.createImportNode("externalPart", x)', '"noSuchProcess"', is_vertex,
@@ -173,7 +183,7 @@ def ROWS():
         ("bendMeasurementScenes fontSize", "zorv.node.bendMeasurementScenes(bent(), x)", "30", scenes,
          [(NAN, font("bendMeasurementScenes", "nan")), ("-1", font("bendMeasurementScenes", -1)),
           ("0", font("bendMeasurementScenes", 0)), ("1e308", font("bendMeasurementScenes", "1e+308")),
-          ('""', font("bendMeasurementScenes", 0)), ("1201", font("bendMeasurementScenes", 1201))]),
+          ('""', conversion("double", "bendMeasurementScenes")), ("1201", font("bendMeasurementScenes", 1201))]),
         ("asyncBendMeasurementScenes fontSize", "zorv.node.asyncBendMeasurementScenes(bent(), x)", "30", is_handle,
          [(NAN, font("asyncBendMeasurementScenes", "nan")), ("1e308", font("asyncBendMeasurementScenes", "1e+308"))]),
         ("computeLowerDieAffectZones affectDistance",
@@ -181,22 +191,31 @@ def ROWS():
          lambda value: isinstance(value, list) and len(value) == 1,
          [(NAN, distance("computeLowerDieAffectZones", "nan")), ("-1", distance("computeLowerDieAffectZones", -1)),
           (INF, distance("computeLowerDieAffectZones", "inf")),
-          ("1e308", distance("computeLowerDieAffectZones", "1e+308"))]),
+          ("1e308", distance("computeLowerDieAffectZones", "1e+308")),
+          # A text or a boolean is no distance (nor is a text a descriptor, below).
+          ('""', entries("computeLowerDieAffectZones")), ("true", entries("computeLowerDieAffectZones"))]),
+        ("computeLowerDieAffectZones bendDescriptor",
+         "zorv.cam.bend.computeLowerDieAffectZones(rep, [{bendDescriptor: x, affectDistance: 1}])", "0",
+         lambda value: isinstance(value, list) and len(value) == 1,
+         [('""', entries("computeLowerDieAffectZones")), ("false", entries("computeLowerDieAffectZones"))]),
         ("affectedSegments affectDistance",
          "zorv.cam.bend.affectedSegments(rep, [{bendDescriptor: 0, affectDistance: x}])", "1",
          lambda value: isinstance(value, list),
          [(NAN, distance("affectedSegments", "nan")), ("-1", distance("affectedSegments", -1)),
-          ("1e308", distance("affectedSegments", "1e+308"))]),
+          ("1e308", distance("affectedSegments", "1e+308")), ('""', entries("affectedSegments"))]),
         ("createLst sheetThickness",
          "zorv.cam.util.createLst(nesting, Object.assign({}, lstParameters, {sheetThickness: x}))", "1.5",
          lambda value: isinstance(value, str) and len(value) > 0,
          [("1e308", lst), ("1e9", lst), (NAN, lst), (INF, lst), ("-1", lst), ("0", lst)]),
         ("asyncNest minCount", "zorv.cam.nest2.asyncNest(nestInput(x, 2, []), quick)", "1", is_handle,
-         [("-1", nest), (NAN, nest), (INF, nest), ("1e308", nest), ("2.5", nest), ("5", nest)]),
+         [("-1", nest), (NAN, nest), (INF, nest), ("1e308", nest), ("2.5", nest), ("5", nest), ('""', nest)]),
         ("asyncNest maxCount", "zorv.cam.nest2.asyncNest(nestInput(0, x, []), quick)", "2", is_handle,
-         [("-1", nest), (NAN, nest), (INF, nest), ("1e308", nest)]),
+         [("-1", nest), (NAN, nest), (INF, nest), ("1e308", nest), ('""', nest)]),
         ("asyncNest fixedRotations", "zorv.cam.nest2.asyncNest(nestInput(1, 2, [x]), quick)", "90", is_handle,
-         [(NAN, nest), ("1e308", nest), ("-400", nest)]),
+         [(NAN, nest), ("1e308", nest), ("-400", nest), ('""', nest)]),
+        ("asyncNest nestingDistance",
+         "zorv.cam.nest2.asyncNest(Object.assign(nestInput(1, 2, []), {nestingDistance: x}), quick)", "1", is_handle,
+         [("-1", nest), (INF, nest), ("1e9", nest), ("1e308", nest), ('""', nest)]),
         ("toNumberString digits", "zorv.util.toNumberString(1, x)", "2", lambda value: value == "1.00",
          [("1e10", or_integer(digits("util.toNumberString", "digits", 10000000000), "toNumberString")),
           ("2147483647", digits("util.toNumberString", "digits", 2147483647)),
@@ -227,12 +246,24 @@ def ROWS():
           ("0", finite("cam.util.twoDimRepFromLayered", "tolerance", 0, "above 0"))]),
         ("netVolumeNestedParts innerContourAreaThreshold", "zorv.cam.nest2.netVolumeNestedParts(nesting, 0, x)", "0",
          lambda value: value == 100,
-         [(NAN, "cam.nest2.netVolumeNestedParts(): innerContourAreaThreshold must be a number, not nan")]),
+         [(NAN, area("nan")), (INF, area("inf")), ("-1", area(-1)), ("2 ** 31", area(2147483648)),
+          ("2 ** 53", area(9007199254740992)), ("1e308", area("1e+308"))]),
+        ("netVolumeNestedParts of a threshold above every hole", "zorv.cam.nest2.netVolumeNestedParts(nesting, 0, x)",
+         "1e8", lambda value: value == 100, []),
+        ("createLayered inputData", "zorv.geo.util.createLayered(x)", 'zorv.io.fs.readFile("FLAT")',
+         lambda value: isinstance(value, dict) and len(value["layers"]) > 0,
+         [(NAN, no_bytes), ("0", no_bytes), ('""', no_bytes), ("7", no_bytes), ("[]", no_bytes),
+          ('"0\\nSECTION"', no_bytes)]),
+        ("createIop segments", "zorv.geo.util.createIop(x)", "lines", lambda value: isinstance(value, dict),
+         [("[]", conversion(SEGMENTS, "createIop"))]),
+        ("boundingBox2d geometricObject", "zorv.geo.util.boundingBox2d(x)", "plate",
+         lambda value: value == {"lower": {"entries": [0, 0]}, "upper": {"entries": [10, 5]}},
+         [("[]", no_box)]),
         ("nest3 asyncNest timeLimitInMilliseconds",
          "zorv.cam.nest3.asyncNest(bin, [{assembly: zorv.geo.assembly.fromIop(plate, 2, \"p\"), multiplicity: 1, mass: 1}], x)",
          "200", is_handle,
          [("-1", whole("cam.nest3.asyncNest", "timeLimitInMilliseconds", -1, 2147483647)),
-          (NAN, or_integer(whole("cam.nest3.asyncNest", "timeLimitInMilliseconds", "nan", 2147483647), "asyncNest", "i"))]),
+          (NAN, or_integer(whole("cam.nest3.asyncNest", "timeLimitInMilliseconds", "nan", 2147483647), "asyncNest"))]),
         ("setCoordinateSystem coordinateSystem",
          'zorv.geo.assembly.setCoordinateSystem(zorv.geo.assembly.fromIop(plate, 2, "p"), x)',
          "{origin: v([1, 2, 3]), unitaryMatrix: v([0, 1, 0, -1, 0, 0, 0, 0, 1])}", is_handle,
@@ -294,7 +325,8 @@ def main():
     zorvcli, data = sys.argv[1], sys.argv[2]
     check = Checks()
     run = SampleRun(data, {"BRACKET": "openamr_MMP.03.00.00.003_Motor_bracket.STEP",
-                           "COVER": "openamr_MMP.01.00.00.000_Cover_assembly.STEP"})
+                           "COVER": "openamr_MMP.01.00.00.000_Cover_assembly.STEP",
+                           "FLAT": "dxf/openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF"})
     table = ROWS()
     rows = ",\n".join(
         "{call: x => %s, values: [%s]}" % (call, ", ".join([valid] + [bad for bad, _ in refused]))
@@ -315,7 +347,7 @@ def main():
                if "No process type found for id" in line and "[warning]" in line]
     check("unknown process ids logged once each", unknown,
           [f'graphManipulator.createNode(): No process type found for id "{i}"; the node keeps the id'
-           for i in ("noSuchProcess", SHOWN_ID)])
+           for i in ("", "noSuchProcess", SHOWN_ID)])
 
     thin, log = run(zorvcli, THIN)
     for name, value in thin.items():

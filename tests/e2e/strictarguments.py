@@ -177,6 +177,7 @@ export function run() {
 }
 """
 
+EMPTY_LIST_REFUSED = {"geo.util.createIop"}
 LIST_TYPE = re.compile(r'Error converting script argument of type (\S.*) for function "(\w+)"$')
 
 
@@ -186,8 +187,12 @@ def check_lists(check, zorvcli, home, work):
         if name in ("members", "standIns"):
             continue
         function = name.split(" ")[0].rsplit(".", 1)[1]
-        # An array reads; every other value fails with the same error, naming a list type.
-        check(f"{name}: an array is read", got["array"], "read")
+        # An array reads (the empty one makes no contour of createIop: refused as the others
+        # are); every other value fails with the same error, naming a list type.
+        if name in EMPTY_LIST_REFUSED:
+            check(f"{name}: the empty array is refused", got["array"], got["others"][0])
+        else:
+            check(f"{name}: an array is read", got["array"], "read")
         errors = set(got["others"])
         check(f"{name}: each value that is no array fails alike", len(errors), 1)
         match = LIST_TYPE.match(got["others"][0])
@@ -234,13 +239,13 @@ def check_numbers(check, zorvcli, data, home, work):
         "changeImportMultiplicity": vertex.format("changeImportMultiplicity"),
         "vertexFromRootId": conversion("zorv::api::GraphNodeRootIdObject", "vertexFromRootId"),
         # zorv.cam.nest2 names its types in their mangled form.
-        "nesting": conversion("i", "nesting"), "nestingMultiplicity": conversion("i", "nestingMultiplicity"),
-        "partIop": conversion("i", "partIop"),
-        "bendDescriptor": conversion("N4zorv7backend17ApiReadonlyVectorINS0_26BendDieAffectDistanceEntryEEE",
+        "nesting": conversion("int", "nesting"), "nestingMultiplicity": conversion("int", "nestingMultiplicity"),
+        "partIop": conversion("int", "partIop"),
+        "bendDescriptor": conversion("zorv::backend::ApiReadonlyVector<zorv::backend::BendDieAffectDistanceEntry>",
                                      "computeLowerDieAffectZones"),
         "isLayerEmpty": conversion("int", "isLayerEmpty"), "layerPaths": conversion("int", "layerPaths"),
         "layersToScene": conversion("zorv::backend::ApiReadonlyVector<int>", "layersToScene"),
-        "cuttingLayers": conversion("N4zorv7backend17ApiReadonlyVectorIiEE", "twoDimRepFromLayered"),
+        "cuttingLayers": conversion("zorv::backend::ApiReadonlyVector<int>", "twoDimRepFromLayered"),
     }
     for name, text in expected.items():
         got = out["refused"][name]

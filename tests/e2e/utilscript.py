@@ -41,8 +41,9 @@ export function run() {
     const u = zorv.util;
     const out = {};
     out.numbers = [u.toNumberString(1234.5, 2), u.toCurrencyString(1234.5, 2), u.toNumberString(2, 0),
-                   u.toNumberString("abc", 2)];
-    out.numberErrors = [attempt(() => u.toNumberString([1], 2)), attempt(() => u.toNumberString({}, {}))];
+                   u.toNumberString("2.5", 1)];
+    out.numberErrors = [attempt(() => u.toNumberString([1], 2)), attempt(() => u.toNumberString({}, {})),
+                        attempt(() => u.toNumberString("abc", 2))];
     const data = buffer(@DATA@);
     out.base64 = bytes(u.toBase64(data));
     out.base64Back = bytes(u.fromBase64(u.toBase64(data)));
@@ -376,9 +377,10 @@ def check_plain(check, zorvcli, source_dir, home, work):
     module, data = plain_module(tables)
     out, log = run_module(zorvcli, home, work, module)
 
-    check("numbers", out["numbers"], ["1,234.50", "$1,234.50", "2", "0.00"])
+    check("numbers", out["numbers"], ["1,234.50", "$1,234.50", "2", "2.5"])
     check("number errors", out["numberErrors"],
-          [{"error": conversion("double", "toNumberString")}, {"error": conversion("int", "toNumberString")}])
+          [{"error": conversion("double", "toNumberString")}, {"error": conversion("int", "toNumberString")},
+           {"error": conversion("double", "toNumberString")}])
     check("base64", bytes(out["base64"]), base64.b64encode(data))
     check("base64 back", bytes(out["base64Back"]), data)
     check("base64 of nothing", out["base64Empty"], [])

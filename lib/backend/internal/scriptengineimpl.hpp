@@ -64,6 +64,7 @@ ScriptEngine<PropertiesT...>::ScriptEngine(bool useThreads, bool profile, QStrin
     , programVersion(programVersion)
 {
     environment = new JsZorvEnvironment(&activeReferencer, &callProfile, this);
+    environment->setObjectName(QStringLiteral("zorv"));
     connect(environment, &JsZorvEnvironment::throwErrorSignal, this, &ScriptEngine::onThrowError);
     connect(environment, &JsZorvEnvironment::quitSignal, this, &ScriptEngine::quit);
     environment->programVersion = this->programVersion;
@@ -79,9 +80,9 @@ template <typename... PropertiesT>
 void ScriptEngine<PropertiesT...>::startJavaScriptEngine()
 {
     jsEngine = new QJSEngine(this);
-    stopCallbackLoopsAtThrow(jsEngine);
+    replaceUnsafeBuiltins(jsEngine);
     pageAnchor = jsEngine->globalObject();
-    QJSValue zorv = jsEngine->newQObject(environment);
+    QJSValue zorv = scriptObjectValue(jsEngine, environment);
     for (const auto &[name, object] : scriptObjects) {
         registerObject(zorv, name, jsEngine, object);
     }
@@ -97,6 +98,7 @@ template <typename T>
 void ScriptEngine<PropertiesT...>::createScriptObject()
 {
     T &o = *new T(&activeReferencer, &callProfile, this);
+    o.setObjectName(QStringLiteral("zorv.") + QString::fromUtf8(T::scriptName.data(), static_cast<int>(T::scriptName.size())));
     if constexpr (std::is_same_v<T, JsAssembly> || std::is_same_v<T, JsGeometryUtil> || std::is_same_v<T, JsNest2>
                   || std::is_same_v<T, JsNest3> || std::is_same_v<T, JsUi> || std::is_same_v<T, JsGraphNode>) {
         o.useThreads = useThreads;

@@ -3,6 +3,7 @@
 #include <cam/sheetbending.hpp>
 
 #include <bendformulas.hpp>
+#include <modellimits.hpp>
 
 #include <spdlog/spdlog.h>
 
@@ -323,20 +324,24 @@ std::vector<BendDieChoice> selectDieGroupsImpl(const std::vector<DieSelector::Op
         return {};
     }
     // So would one in the rows (a table cell read from null), besides giving values
-    // computed from a hole in the table; a negative size or an angle beyond a turn gives
-    // radii and deductions that no bend can have.
-    const auto size = [](double value) { return std::isfinite(value) && value >= 0; };
+    // computed from a hole in the table. A row that no bend can use is refused as well,
+    // rather than left out of every choice or taken as it stands: a thickness or a size
+    // below 0 or beyond every length, a deduction beyond every length (deductions are
+    // signed, and most tabulated ones lie below 0), an angle outside the range of the row of
+    // angle 0 that the interpolation starts from and the half turn, in degrees.
+    const auto length = [](double value) { return std::isfinite(value) && std::abs(value) <= vngeo::largestLength; };
+    const auto size = [&](double value) { return length(value) && value >= 0; };
     const bool rowsInRange =
         std::all_of(options.begin(), options.end(),
                     [&](const auto &o) {
-                        return size(o.thickness) && o.thickness > 0 && size(std::abs(o.bendAngle))
-                               && std::abs(o.bendAngle) <= 360 && size(o.innerRadius) && std::isfinite(o.sharpDeduction);
+                        return size(o.thickness) && o.thickness > 0 && o.bendAngle >= 0 && o.bendAngle <= 180
+                               && size(o.innerRadius) && length(o.sharpDeduction);
                     })
         && std::all_of(upperDieGroups.begin(), upperDieGroups.end(), [&](const auto &g) { return size(g.radius); })
         && std::all_of(lowerDieGroups.begin(), lowerDieGroups.end(), [&](const auto &g) { return size(g.openingWidth); });
     if (!rowsInRange) {
-        SPDLOG_ERROR("{}.selectDieGroups(): Invalid rows submitted. Expecting finite numbers, sizes not below 0 and "
-                     "angles within a turn",
+        SPDLOG_ERROR("{}.selectDieGroups(): Invalid rows submitted. Expecting finite numbers, thicknesses above 0, sizes "
+                     "not below 0, sizes and deductions of at most 1e8 and angles from 0 to 180 degrees",
                      object);
         return {};
     }

@@ -1,5 +1,9 @@
 #include "scriptengineimpl.hpp"
 
+#include "scripting/scriptconversion.hpp"
+
+#include <QQmlEngine>
+
 namespace zorv::backend {
 
 template class ScriptEngine<JsAssembly, JsBend, JsBrep, JsCamLaser, JsCamUtil, JsClassifier, JsDocumentCreator,
@@ -18,7 +22,20 @@ void registerObject(QJSValue &parent, std::string_view dottedName, QJSEngine *en
         return;
     }
     parent.setProperty(QString::fromUtf8(dottedName.data(), static_cast<int>(dottedName.size())),
-                       engine->newQObject(object));
+                       scriptObjectValue(engine, object));
+}
+
+QJSValue scriptObjectValue(QJSEngine *engine, QObject *object)
+{
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    const QJSValue value = engine->newQObject(object);
+    // The engine's own text of a native object (its class and address) comes before any
+    // member named toString; the conversion to a primitive asks Symbol.toPrimitive first.
+    engineScript(engine, "zorvNameScriptObject", R"((function (object, name) {
+        Object.defineProperty(object, Symbol.toPrimitive, {value: function () { return name; }});
+    }))")
+        .call({value, QJSValue(object->objectName())});
+    return value;
 }
 
 } // namespace zorv::backend

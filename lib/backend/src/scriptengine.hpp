@@ -166,8 +166,14 @@ extern template class ScriptEngine<JsAssembly, JsBend, JsBrep, JsCamLaser, JsCam
                                    JsSharedData, JsSql, JsTables, JsUi, JsUtil>;
 
 // Puts an object into the script-side tree below parent under a dotted name, creating
-// plain objects for the inner levels ("io.net.http": io, then net) where missing. The
-// object keeps its owner: the script side never deletes it.
+// plain objects for the inner levels ("io.net.http": io, then net) where missing, as
+// scriptObjectValue makes it.
 void registerObject(QJSValue &parent, std::string_view dottedName, QJSEngine *engine, QObject *object);
+
+// The script value of a script object. The object keeps its owner: the script side never
+// deletes it (its destroy() is refused). Where a script turns it into a text (String(),
+// a template, the engine's TypeError of a missing function) it reads as its objectName,
+// the object's path from the global object ("zorv.graph"), not as its class and address.
+QJSValue scriptObjectValue(QJSEngine *engine, QObject *object);
 
 } // namespace zorv::backend

@@ -92,14 +92,14 @@ QJSValue deepCopy(QJSEngine *engine, const QJSValue &value)
 
 namespace {
 
-// Replaces the built-ins (and Object.values, whose reading of getters goes on in the same
-// way) with functions of the same name and length, as writable, configurable,
-// non-enumerable members. What the built-ins check (a callback that is no
+// Replaces the built-ins that loop over callbacks (and Object.values, whose reading of
+// getters goes on in the same way) and the texts of arrays with functions of the same name
+// and length, as writable, configurable, non-enumerable members. What the built-ins check (a callback that is no
 // function, a receiver that is no typed array) they still do themselves, with their own
 // errors. forEach runs its loop in script code, which leaves at the throw; sort keeps the
 // engine's sort and makes the comparison inert after a throw (every later pair compares
 // equal, no script code runs), then throws the value that was thrown, unchanged.
-const char *const callbackLoopsSource = R"((function (apply, invoke, define, getPrototypeOf, describe, ownKeys, toObject,
+const char *const unsafeBuiltinsSource = R"((function (apply, invoke, define, getPrototypeOf, describe, ownKeys, toObject,
                                                 toNumber, floor, min) {
     "use strict";
     // An error made in the functions here (a built-in's own, such as the TypeError of a
@@ -209,6 +209,105 @@ const char *const callbackLoopsSource = R"((function (apply, invoke, define, get
         }
         return result;
     });
+    // The texts of arrays. The engine's join, toString and toLocaleString recurse natively,
+    // without a bound, into the arrays inside an array, so that the text of an array that
+    // holds itself ended the program. Here join reads every element once and hands the
+    // engine's join a copy in which the arrays are already texts, so that the engine's join
+    // meets no array; the recursion into nested arrays runs in script code, where the
+    // engine's stack check ends one too deep with a RangeError. An array whose text is
+    // being made is held in a set from its first element that is an array on (only then can
+    // its text lead back to it): one met again inside its own text gives the empty text, as
+    // other engines have it. These run at every text of an array, so they stay lean: no
+    // guard that places errors (the engine's own join raises its errors natively as well).
+    const isArray = Array.isArray;
+    const nativeJoin = arrayPrototype.join;
+    const nativeToString = arrayPrototype.toString;
+    const nativeToLocaleString = arrayPrototype.toLocaleString;
+    const objectToString = Object.prototype.toString;
+    const active = new Set();
+    const has = Set.prototype.has;
+    const add = Set.prototype.add;
+    const remove = Set.prototype.delete;
+    let entered = 0; // the size of active
+    const lengthOf = function (object) {
+        const length = toNumber(object.length);
+        return length > 0 ? min(floor(length), 9007199254740991) : 0;
+    };
+    const enter = function (object) {
+        invoke(add, active, object);
+        ++entered;
+    };
+    const leave = function (object) {
+        invoke(remove, active, object);
+        --entered;
+    };
+    // Whether the array's own text is being made: it is met again inside it.
+    const metAgain = function (object) {
+        return entered > 0 && invoke(has, active, object);
+    };
+    const own = function (name, length, method) {
+        define(method, "name", {value: name});
+        define(method, "length", {value: length});
+        define(arrayPrototype, name, {value: method, writable: true, enumerable: false, configurable: true});
+    };
+    // Without a receiver the engine's own function throws its own TypeError.
+    own("join", 1, function (separator) {
+        if (this === undefined || this === null)
+            return apply(nativeJoin, this, arguments);
+        const object = toObject(this);
+        if (metAgain(object))
+            return "";
+        const length = lengthOf(object);
+        const items = [];
+        let held = false;
+        try {
+            for (let index = 0; index < length; ++index) {
+                const element = object[index];
+                if (isArray(element)) {
+                    if (!held) {
+                        enter(object);
+                        held = true;
+                    }
+                    items[index] = `${element}`;
+                } else {
+                    items[index] = element;
+                }
+            }
+        } finally {
+            if (held)
+                leave(object);
+        }
+        return invoke(nativeJoin, items, separator);
+    });
+    own("toString", 0, function () {
+        if (this === undefined || this === null)
+            return apply(nativeToString, this, arguments);
+        const object = toObject(this);
+        const join = object.join;
+        return typeof join === "function" ? invoke(join, object) : invoke(objectToString, object);
+    });
+    own("toLocaleString", 0, function () {
+        if (this === undefined || this === null)
+            return apply(nativeToLocaleString, this, arguments);
+        const object = toObject(this);
+        if (metAgain(object))
+            return "";
+        const length = lengthOf(object);
+        let text = "";
+        enter(object);
+        try {
+            for (let index = 0; index < length; ++index) {
+                if (index > 0)
+                    text += ",";
+                const element = object[index];
+                if (element !== undefined && element !== null)
+                    text += `${element.toLocaleString()}`;
+            }
+        } finally {
+            leave(object);
+        }
+        return text;
+    });
 })(Reflect.apply, Function.prototype.call.bind(Function.prototype.call), Object.defineProperty, Object.getPrototypeOf,
    Object.getOwnPropertyDescriptor, Reflect.ownKeys, Object, Number, Math.floor, Math.min))";
 
@@ -239,12 +338,12 @@ QJSValue runHelpers(QJSEngine *engine)
 
 } // namespace
 
-void stopCallbackLoopsAtThrow(QJSEngine *engine)
+void replaceUnsafeBuiltins(QJSEngine *engine)
 {
     const QJSValue result =
-        engine->evaluate(QString::fromLatin1(callbackLoopsSource), QStringLiteral("zorv:callback-loops"));
+        engine->evaluate(QString::fromLatin1(unsafeBuiltinsSource), QStringLiteral("zorv:builtins"));
     if (result.isError()) {
-        SPDLOG_ERROR("The script engine's callback loops stay as they are: {}", result.toString());
+        SPDLOG_ERROR("The script engine's callback loops and array texts stay as they are: {}", result.toString());
     }
 }
 

@@ -18,9 +18,14 @@ namespace zorv::backend {
 // Array.prototype.sort (with a comparison function) and Object.values end at the first
 // throw of their callback or getter, as a script loop does. The engine's own ones call the
 // next one with the error still pending: the native call that comes first in it then
-// runs, and its own error takes the place of the first. Called once on each new engine,
-// before any script runs.
-void stopCallbackLoopsAtThrow(QJSEngine *engine);
+// runs, and its own error takes the place of the first.
+// Makes Array.prototype.join, toString and toLocaleString safe on arrays that hold
+// themselves or nest deep: the engine's own ones recurse natively without a bound, so that
+// the text of an array that holds itself (String(a), a template, a value that native code
+// reads as a text) ended the program. An array met again inside its own text gives the
+// empty text, and one nested too deep a RangeError.
+// Called once on each new engine, before any script runs.
+void replaceUnsafeBuiltins(QJSEngine *engine);
 
 // Arguments of a run as script values, in order.
 [[nodiscard]] QList<QJSValue> processArgumentList(QJSEngine *engine, const QVariantList &args);

@@ -153,11 +153,11 @@ TEST(DieSelector, NumbersThatAreNotFiniteAreRefused)
     }
 }
 
-TEST(DieSelector, RowNumbersThatAreNotFiniteAreRefused)
+TEST(DieSelector, RowNumbersThatNoBendCanHaveAreRefused)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    std::vector<Tables> cases(7);
+    std::vector<Tables> cases(15);
     for (Tables &t : cases) {
         t.options = {row("U1", "L16", 2, 30, 2, 4), row("U1", "L16", 2, 90, 2, 4)};
     }
@@ -169,13 +169,29 @@ TEST(DieSelector, RowNumbersThatAreNotFiniteAreRefused)
     cases[5].lowers[1].openingWidth = inf;
     // A die group that no option names counts too: all rows are one table's.
     cases[6].lowers[2].openingWidth = nan;
+    // Finite, but beyond every length, or an angle outside the tabulated range.
+    cases[7].options[0].sharpDeduction = 1e308;
+    cases[8].options[1].sharpDeduction = -1.0000001e8;
+    cases[9].options[0].thickness = 1e308;
+    cases[10].options[0].bendAngle = -1;
+    cases[11].options[0].bendAngle = -0.5;
+    cases[12].options[1].bendAngle = 180.5;
+    cases[13].uppers[0].radius = 2e8;
+    cases[14].lowers[1].openingWidth = 1e308;
     for (const Tables &t : cases) {
         d3test::LogCapture log("%l|%v");
         EXPECT_TRUE(t.select(2, 60, 2).empty());
         EXPECT_EQ(log.lines(), std::vector<std::string>{
                                    "error|cam.bend.selectDieGroups(): Invalid rows submitted. Expecting finite "
-                                   "numbers, sizes not below 0 and angles within a turn"});
+                                   "numbers, thicknesses above 0, sizes not below 0, sizes and deductions of at most "
+                                   "1e8 and angles from 0 to 180 degrees"});
     }
+    // The edges of the ranges are rows a bend can use.
+    Tables edges;
+    edges.options = {row("U1", "L16", 2, 30, 0, -1e8), row("U1", "L16", 2, 180, 1e8, 1e8)};
+    d3test::LogCapture log("%l|%v");
+    EXPECT_FALSE(edges.select(2, 60, 2).empty());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{});
 }
 
 TEST(DieSelector, NearestThickness)

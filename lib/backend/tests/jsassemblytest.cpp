@@ -197,11 +197,11 @@ TEST_F(GeoAssembly, PlacementsAndChangedCopies)
     EXPECT_FALSE(object.setCoordinateSystem(handle(root), js(R"({"origin":{"entries":[1,2,3]},)"
                                                              R"("rotationMatrix":{"entries":[1,0,0,0,1,0,0,0,1]}})"))
                      .isValid());
-    EXPECT_EQ(takeErrors(), "Error converting script argument of type N5vngeo16CoordinateSystemIdLm3EEE for function "
+    EXPECT_EQ(takeErrors(), "Error converting script argument of type vngeo::CoordinateSystem<double, 3ul> for function "
                             "\"setCoordinateSystem\"");
 }
 
-TEST_F(GeoAssembly, ConversionErrorsNameTheFixedTypeTexts)
+TEST_F(GeoAssembly, ConversionErrorsNameTheTypesReadably)
 {
     object.profile = true;
     const QVariant r = handle(builtTree());
@@ -212,24 +212,24 @@ TEST_F(GeoAssembly, ConversionErrorsNameTheFixedTypeTexts)
         const char *function;
     };
     const Case cases[] = {
-        {[&] { return object.brep(js("5")); }, "St10shared_ptrIKN5vngeo2d38AssemblyEE", "brep"},
-        {[&] { return object.resolvePath(r, js(R"({"indices":[{}]})")); }, "N5vngeo2d312AssemblyPathE", "resolvePath"},
-        {[&] { return object.resolvePath(js("5"), js(R"({"indices":[{}]})")); }, "N5vngeo2d312AssemblyPathE",
+        {[&] { return object.brep(js("5")); }, "std::shared_ptr<vngeo::d3::Assembly const>", "brep"},
+        {[&] { return object.resolvePath(r, js(R"({"indices":[{}]})")); }, "vngeo::d3::AssemblyPath", "resolvePath"},
+        {[&] { return object.resolvePath(js("5"), js(R"({"indices":[{}]})")); }, "vngeo::d3::AssemblyPath",
          "resolvePath"},
-        {[&] { return object.setEntityColors(js("1"), js("[1]"), js("{}")); }, "N5vngeo6VectorIdLm3EEE",
+        {[&] { return object.setEntityColors(js("1"), js("[1]"), js("{}")); }, "vngeo::Vector<double, 3ul>",
          "setEntityColors"},
         {[&] {
              return object.setEntityColors(
                  r, js(R"([{"assemblyPath":{"indices":[]},"descriptor":{"type":"vertex","content":{"value":0}}}])"),
                  js(R"({"entries":[1,0,0]})"));
          },
-         "N5vnstd6vectorIN4zorv14GeometryEntityELm0EEE", "setEntityColors"},
-        {[&] { return object.fromIop(js(plateWithHole), js("{}"), js(R"("n")")); }, "d", "fromIop"},
-        {[&] { return object.fromIop(js(plateWithHole), js("2"), js("[]")); }, "7QString", "fromIop"},
+         "vnstd::vector<zorv::GeometryEntity, 0ul>", "setEntityColors"},
+        {[&] { return object.fromIop(js(plateWithHole), js("{}"), js(R"("n")")); }, "double", "fromIop"},
+        {[&] { return object.fromIop(js(plateWithHole), js("2"), js("[]")); }, "QString", "fromIop"},
         {[&] { return object.fromIop(js(squareWithGap(1e-3)), js("2"), js(R"("n")")); },
-         "N5vngeo2d217InnerOuterPolygonE", "fromIop"},
-        {[&] { return object.createFileContent(r, js(R"("pdf")")); }, "N4zorv8FileTypeE", "createFileContent"},
-        {[&] { return object.renderIntoPng(r, js(R"({"eye":{}})")); }, "N5vngeo2d37Camera3IdEE", "renderIntoPng"},
+         "vngeo::d2::InnerOuterPolygon", "fromIop"},
+        {[&] { return object.createFileContent(r, js(R"("pdf")")); }, "zorv::FileType", "createFileContent"},
+        {[&] { return object.renderIntoPng(r, js(R"({"eye":{}})")); }, "vngeo::d3::Camera3<double>", "renderIntoPng"},
     };
     for (const Case &c : cases) {
         EXPECT_FALSE(c.call().isValid());
@@ -263,8 +263,10 @@ TEST_F(GeoAssembly, FromIopExtrudesByTheDepth)
     EXPECT_NEAR(up[1], 2, 1e-3);
     EXPECT_NEAR(extent(object.fromIop(js(plateWithHole), js(R"("5")"), js(R"("t")")))[2], 4800 * 5, 1e-6);
     EXPECT_EQ(takeErrors(), "");
-    // A text that is no number is depth 0, which sweeps the plate into no solid.
+    // A text that is no number is no depth.
     EXPECT_FALSE(object.fromIop(js(plateWithHole), js(R"("five")"), js(R"("t")")).isValid());
+    EXPECT_EQ(takeErrors(), "Error converting script argument of type double for function \"fromIop\"");
+    EXPECT_FALSE(object.fromIop(js(plateWithHole), js("0"), js(R"("t")")).isValid());
     EXPECT_EQ(takeErrors(), "geo.assembly.fromIop(): |depth| must be a finite number above 0 and at most 100000000, "
                             "not 0");
 }

@@ -44,8 +44,10 @@ using vngeo::d2::Segment;
 using Representation = zorv::cam::TwoDimRepresentation;
 using Corner = std::array<double, 2>;
 
+// The type of a representation's handle; the types as conversion errors name them.
 const std::string representationType = "St10shared_ptrIKN4zorv3cam20TwoDimRepresentationEE";
-const std::string entriesType = "N4zorv7backend17ApiReadonlyVectorINS0_26BendDieAffectDistanceEntryEEE";
+const std::string representationName = "std::shared_ptr<zorv::cam::TwoDimRepresentation const>";
+const std::string entriesName = "zorv::backend::ApiReadonlyVector<zorv::backend::BendDieAffectDistanceEntry>";
 const std::string invalidDescriptor = "cam.bend.computeLowerDieAffectZones(): At least one bendDescriptor is invalid";
 
 std::string conversionError(const std::string &type, const std::string &function)
@@ -283,16 +285,20 @@ TEST_F(Bend, RefusedHandlesAndEntryLists)
           R"({"_type":")" + representationType + R"(","_referenceId":-2})",
           R"({"_type":")" + representationType + R"(","_referenceId":17})", std::string("5")}) {
         EXPECT_FALSE(object.extractBendZones(js(bad)).isValid());
-        EXPECT_EQ(takeErrors(), conversionError(representationType, "extractBendZones")) << bad;
+        EXPECT_EQ(takeErrors(), conversionError(representationName, "extractBendZones")) << bad;
         EXPECT_FALSE(object.affectedSegments(js(bad), entries({})).isValid());
-        EXPECT_EQ(takeErrors(), conversionError(representationType, "affectedSegments")) << bad;
+        EXPECT_EQ(takeErrors(), conversionError(representationName, "affectedSegments")) << bad;
     }
     // Entries are converted before the handle; a value that is no array is no list of
-    // entries, and a value that is no entry is none.
+    // entries, a value that is no entry is none, and a text or a boolean is no number.
     for (const std::string bad : {R"([{"bendDescriptor":0}])", R"([{"affectDistance":1}])", "[3]",
-                                  R"([{"bendDescriptor":{},"affectDistance":1}])", "{}", "7"}) {
+                                  R"([{"bendDescriptor":{},"affectDistance":1}])", "{}", "7",
+                                  R"([{"bendDescriptor":0,"affectDistance":""}])",
+                                  R"([{"bendDescriptor":0,"affectDistance":"one"}])",
+                                  R"([{"bendDescriptor":0,"affectDistance":true}])",
+                                  R"([{"bendDescriptor":"","affectDistance":1}])"}) {
         EXPECT_FALSE(object.computeLowerDieAffectZones(js("5"), js(bad)).isValid());
-        EXPECT_EQ(takeErrors(), conversionError(entriesType, "computeLowerDieAffectZones")) << bad;
+        EXPECT_EQ(takeErrors(), conversionError(entriesName, "computeLowerDieAffectZones")) << bad;
     }
     EXPECT_TRUE(object.computeLowerDieAffectZones(handle(part()), js("[]")).toList().isEmpty());
     EXPECT_EQ(takeErrors(), "");

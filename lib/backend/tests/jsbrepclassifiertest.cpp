@@ -65,7 +65,7 @@ TEST_F(GeoBrep, AreasOfTheSolidAndOfEachFace)
 
 TEST_F(GeoBrep, BadHandlesAndDescriptors)
 {
-    const std::string brepError = R"(Error converting script argument of type St10shared_ptrIKN5vngeo2d34BrepEE for function ")";
+    const std::string brepError = R"(Error converting script argument of type std::shared_ptr<vngeo::d3::Brep const> for function ")";
     QVariantMap stale = plate.toMap();
     stale[QStringLiteral("_referenceId")] = 99;
     QVariantMap null = plate.toMap();
@@ -81,9 +81,9 @@ TEST_F(GeoBrep, BadHandlesAndDescriptors)
         {[&] { return object.area(stale); }, brepError + R"(area")"},
         {[&] { return object.area(assembly); }, brepError + R"(area")"},
         {[&] { return object.faceArea(plate, js("{}")); },
-         R"(Error converting script argument of type N6detail23VNStrongTypeBaseMinimalIjN5vngeo2d317FaceDescriptorTagEEE for function "faceArea")"},
+         R"(Error converting script argument of type detail::VNStrongTypeBaseMinimal<unsigned int, vngeo::d3::FaceDescriptorTag> for function "faceArea")"},
         {[&] { return object.faceArea(null, js("[]")); },
-         R"(Error converting script argument of type N6detail23VNStrongTypeBaseMinimalIjN5vngeo2d317FaceDescriptorTagEEE for function "faceArea")"},
+         R"(Error converting script argument of type detail::VNStrongTypeBaseMinimal<unsigned int, vngeo::d3::FaceDescriptorTag> for function "faceArea")"},
         {[&] { return object.faceArea(null, js("0")); }, brepError + R"(faceArea")"},
         {[&] { return object.toPolyJson(stale); }, brepError + R"(toPolyJson")"},
     };

@@ -34,7 +34,9 @@ using RepresentationPtr = std::shared_ptr<const TwoDimRepresentation>;
 using ScenePtr = std::shared_ptr<const vngeo::d2::Scene>;
 
 constexpr double most = std::numeric_limits<double>::max();
-const std::string repType = "St10shared_ptrIKN4zorv3cam20TwoDimRepresentationEE";
+// The type of a representation's handle, and its name in conversion errors.
+const std::string repHandleType = "St10shared_ptrIKN4zorv3cam20TwoDimRepresentationEE";
+const std::string repType = "std::shared_ptr<zorv::cam::TwoDimRepresentation const>";
 
 
 vngeo::d2::InnerOuterPolygon region(double x0, double y0, double x1, double y1)
@@ -129,7 +131,7 @@ TEST_F(CamUtil, MeasuresOfAFlatPart)
                             "cam.util.boundingBox2() must not be called for nestings");
     // The parameters are converted before the representation is looked at.
     (void)object.createLst(sheets, js("{}"));
-    EXPECT_EQ(takeErrors(), "Error converting script argument of type N4zorv3cam5sheet21LstCreationParametersE for "
+    EXPECT_EQ(takeErrors(), "Error converting script argument of type zorv::cam::sheet::LstCreationParameters for "
                             "function \"createLst\"");
 }
 
@@ -204,7 +206,7 @@ TEST_F(CamUtil, DeprecationWarnings)
         (void)(object.*reader.function)(sheets);
         (void)(object.*reader.function)(sheets);
         EXPECT_EQ(taken(log, "warning|jscamutil.cpp|" + warning), 2) << reader.name;
-        for (const QVariant &bad : {js("7"), js(R"({"_type":")" + repType + R"(","_referenceId":-1})")}) {
+        for (const QVariant &bad : {js("7"), js(R"({"_type":")" + repHandleType + R"(","_referenceId":-1})")}) {
             EXPECT_FALSE((object.*reader.function)(bad).isValid());
             EXPECT_EQ(takeErrors(), conversionError(repType, reader.name));
         }
@@ -293,8 +295,9 @@ TEST_F(CamUtil, NestingDrawingArgumentErrors)
 {
     const auto sceneHandle = handle(std::make_shared<const vngeo::d2::Scene>());
     const auto sheets = handle(RepresentationPtr(threeLayouts()));
-    const std::string sceneType = "St10shared_ptrIKN5vngeo2d25SceneEE";
-    const std::string styleType = "N4zorv7backend10SceneStyleE";
+    const std::string sceneHandleType = "St10shared_ptrIKN5vngeo2d25SceneEE";
+    const std::string sceneType = "std::shared_ptr<vngeo::d2::Scene const>";
+    const std::string styleType = "zorv::backend::SceneStyle";
     const struct
     {
         QVariant scene, representation, style;
@@ -304,7 +307,7 @@ TEST_F(CamUtil, NestingDrawingArgumentErrors)
         {sceneHandle, sheets, js(R"({"strokeStyle":"Dashed"})"), styleType},
         {sceneHandle, sceneHandle, js("{}"), repType},
         {sheets, sheets, js("{}"), sceneType},
-        {js(R"({"_type":")" + sceneType + R"(","_referenceId":-1})"), sheets, js("{}"), sceneType},
+        {js(R"({"_type":")" + sceneHandleType + R"(","_referenceId":-1})"), sheets, js("{}"), sceneType},
         // The last argument is converted first.
         {sheets, sceneHandle, js(R"({"strokeColor":"Red"})"), styleType},
     };

@@ -139,19 +139,28 @@ TEST_F(Nest2, NetAreaOfAPlacedLayout)
     // The frame is 10000 less its 3600 hole. A hole below the threshold counts as material,
     // and then the square inside it would count twice: the box of the parts caps the sum.
     for (const Case &c : {Case{0, 0, 6400}, Case{0, 3600, 6400}, Case{0, 5000, 10000}, Case{2, 0, 8900},
-                          Case{2, 5000, 10000}, Case{2, -1, 8900}, Case{1, 0, 0}, Case{1, 50, 0}}) {
+                          Case{2, 5000, 10000}, Case{2, 1e8, 10000}, Case{1, 0, 0}, Case{1, 50, 0}}) {
         EXPECT_DOUBLE_EQ(object.netVolumeNestedParts(rep, c.layout, c.threshold).toDouble(), c.area)
             << c.layout << " at " << c.threshold;
     }
     EXPECT_EQ(takeErrors(), "");
+    // A threshold is an area that a hole can have: none is below 0 or above every sheet.
+    for (const double threshold : {-1.0, 1e8 * 1.0000001, 2147483648.0, std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(object.netVolumeNestedParts(rep, 2, threshold).toDouble(), 0.0) << threshold;
+        EXPECT_EQ(takeErrors().rfind("cam.nest2.netVolumeNestedParts(): innerContourAreaThreshold must be a finite "
+                                     "number of at least 0 and at most 100000000, not ", 0),
+                  0u)
+            << threshold;
+    }
 }
 
 TEST_F(Nest2, ChecksRaiseTheirErrorAndGiveTheEmptyValue)
 {
     const QVariant rep = handle(layouts());
     const QVariant part = handle(partRepresentation({square(0, 0, 50)}));
-    const std::string repType = "St10shared_ptrIKN4zorv3cam20TwoDimRepresentationEE";
-    const QVariant null = js(R"({"_type": ")" + repType + R"(", "_referenceId": -1})");
+    const QVariant null =
+        js(R"({"_type": "St10shared_ptrIKN4zorv3cam20TwoDimRepresentationEE", "_referenceId": -1})");
+    const std::string repType = "std::shared_ptr<zorv::cam::TwoDimRepresentation const>";
     const QVariant sceneHandle = handle(std::make_shared<const vngeo::d2::Scene>());
     auto &n = object;
     struct Case
@@ -195,9 +204,9 @@ TEST_F(Nest2, ChecksRaiseTheirErrorAndGiveTheEmptyValue)
         {"null handle", [&] { return n.nestingDescriptors(null); }, "[null]", conversionError(repType, "nestingDescriptors")},
         {"scene handle", [&] { return n.nestingMultiplicity(sceneHandle, 0); }, "[null]",
          conversionError(repType, "nestingMultiplicity")},
-        {"descriptor no number", [&] { return n.nesting(rep, js(R"({})")); }, "[null]", conversionError("i", "nesting")},
+        {"descriptor no number", [&] { return n.nesting(rep, js(R"({})")); }, "[null]", conversionError("int", "nesting")},
         // From the last argument to the first: the descriptor is named, not the representation.
-        {"both bad", [&] { return n.partIop(5, js("[]")); }, "[null]", conversionError("i", "partIop")},
+        {"both bad", [&] { return n.partIop(5, js("[]")); }, "[null]", conversionError("int", "partIop")},
     };
     takeErrors();
     for (const Case &c : cases) {

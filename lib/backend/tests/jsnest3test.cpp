@@ -28,8 +28,8 @@ using zorv::backend::Nest3Part;
 using zorv::backend::PackingFuture;
 using ShadowFuture = std::shared_ptr<const vnqtbase::Future<vngeo::d2::Polygon>>;
 
-const std::string binType = "N4zorv3cam5nest38InputBinE";
-const std::string partsType = "N4zorv7backend17ApiReadonlyVectorINS0_9Nest3PartEEE";
+const std::string binType = "zorv::cam::nest3::InputBin";
+const std::string partsType = "zorv::backend::ApiReadonlyVector<zorv::backend::Nest3Part>";
 const vngeo::d3::Camera3 fromAbove{{0.0, 0.0, 100.0}, {0.0, 0.0, 0.0}, {0.0, 1.0, 0.0}};
 
 std::string conversionError(const std::string &type)
@@ -90,8 +90,8 @@ TEST_F(Nest3, ArgumentsAreConvertedFromTheLast)
         {"null assembly", scriptBin, QVariantList{nullAssembly}, 100, conversionError(partsType)},
         {"part without mass", scriptBin, QVariantList{QVariantMap{{"assembly", box}, {"multiplicity", 1}}}, 100,
          conversionError(partsType)},
-        {"time limit undefined, all wrong", js("5"), QVariantList{nullAssembly}, QVariant(), conversionError("i")},
-        {"time limit an object", scriptBin, parts, js("{}"), conversionError("i")},
+        {"time limit undefined, all wrong", js("5"), QVariantList{nullAssembly}, QVariant(), conversionError("int")},
+        {"time limit an object", scriptBin, parts, js("{}"), conversionError("int")},
     };
     takeErrors();
     for (const Case &c : cases) {

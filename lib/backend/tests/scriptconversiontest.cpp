@@ -143,6 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   R"(Error converting script argument of type int for function "f")"),
         badArgument<std::int32_t>("TextWithoutANumberForAnInteger", "f", js(R"("abc")"),
                                   R"(Error converting script argument of type int for function "f")"),
+        // Nor a text without a number or a boolean for a number, at the top or as a member.
+        badArgument<double>("TextWithoutANumberForANumber", "f", js(R"("abc")"),
+                            R"(Error converting script argument of type double for function "f")"),
+        badArgument<double>("EmptyTextForANumber", "f", js(R"("")"),
+                            R"(Error converting script argument of type double for function "f")"),
+        badArgument<double>("BooleanForANumber", "f", js("true"),
+                            R"(Error converting script argument of type double for function "f")"),
+        badArgument<vngeo::Point2d>("EmptyTextForAnEntryOfAPoint", "tsp", js(R"({"entries": [1, ""]})"),
+                                    R"(Error converting script argument of type vngeo::Point<double, 2ul> for function "tsp")"),
         ArgumentErrorCase{"WhenBothAreBadTheLastIsNamed",
                           [](ScriptReferencer &r) {
                               return callError<AssemblyPtr, FileType>(r, "createFileContent",
@@ -154,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScriptConversion, ArgumentsThatConvert)
 {
     EXPECT_EQ(fromQVariant<QString>(referencer, js("12")), QStringLiteral("12"));
-    EXPECT_EQ(fromQVariant<double>(referencer, js(R"("abc")")), 0.0);
     EXPECT_EQ(fromQVariant<double>(referencer, js(R"("2.5")")), 2.5);
+    EXPECT_EQ(fromQVariant<double>(referencer, js("-7")), -7.0);
     EXPECT_EQ(fromQVariant<std::int32_t>(referencer, js("-2147483648")), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(fromQVariant<std::int32_t>(referencer, js(R"("12")")), 12);
     EXPECT_EQ(fromQVariant<std::uint32_t>(referencer, js("4294967295")), 4294967295u);
@@ -198,6 +207,10 @@ TEST(PlainScriptValue, GivesTheEnginesTreeUpToTheDepthLimit)
     EXPECT_THROW((void)plainScriptValue(QVariant::fromValue(script("(() => { const o = {}; o.a = [o]; return o; })()"))),
                  zorv::backend::detail::ConversionException)
         << "a value that holds itself";
+    EXPECT_THROW((void)plainScriptValue(QVariant::fromValue(
+                     script("(() => { class A {}; const a = new A(); a.self = [a]; return {a: a}; })()"))),
+                 zorv::backend::detail::ConversionException)
+        << "an instance of a class that holds itself";
 
     // While a run is being interrupted the engine reads no array: none may pass for an empty one.
     const QVariant array = QVariant::fromValue(script("[1, 2]"));

@@ -9,4 +9,8 @@ namespace vngeo {
 // of the last place of a double, and the kit's algorithms stall or fail.
 inline constexpr double largestLength = 1e8;
 
+// The largest area of a sheet, in square model units (100 m², beyond every sheet that a
+// shop cuts or bends): no hole of a part on a sheet is larger.
+inline constexpr double largestSheetArea = 1e8;
+
 } // namespace vngeo

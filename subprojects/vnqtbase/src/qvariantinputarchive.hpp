@@ -10,8 +10,9 @@
 // being read. Every failure is a VNCerealException; a failed archive is not used again.
 //
 // A strict archive (script arguments) takes no value for another: a sequence or a
-// fixed-size array reads only from an array, and an integer only from a whole number
-// within its range (a number, or a text that holds one). A lenient archive (stored
+// fixed-size array reads only from an array, an integer only from a whole number within
+// its range, and a floating-point number only from a number (each given as a number, or
+// as a text that holds one: "" or "abc" is no number, nor is a boolean). A lenient archive (stored
 // documents) reads a value that is no array as an empty sequence and converts numbers as
 // the variant does.
 
@@ -160,6 +161,32 @@ std::optional<T> wholeNumber(const QVariant &value)
     }
 }
 
+// The strict reading of a floating-point number: a number, or a text that holds one;
+// nothing for any other value (a text that holds no number, a boolean, null).
+inline std::optional<double> numberValue(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::QString: {
+        bool ok = false;
+        const double number = value.toString().toDouble(&ok);
+        return ok ? std::optional<double>(number) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 // The variant type through which a number of type T is read.
 template <typename T>
 using QtNumberType = std::conditional_t<
@@ -182,6 +209,15 @@ T QVariantReadCursor::loadNumber()
                 throwNoConversion(typeName<T>());
             nextListItem();
             return *number;
+        }
+    }
+    if constexpr (std::is_floating_point_v<T>) {
+        if (strict) {
+            const std::optional<double> number = numberValue(value);
+            if (!number)
+                throwNoConversion(typeName<T>());
+            nextListItem();
+            return static_cast<T>(*number);
         }
     }
     if (!value.canConvert(qMetaTypeId<Q>()))

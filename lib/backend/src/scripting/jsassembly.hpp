@@ -20,11 +20,10 @@ class JsAssembly : public JsBase<JsAssembly>
 
 public:
     static constexpr std::string_view scriptName = "geo.assembly";
-    static constexpr TypeSpelling typeSpelling = TypeSpelling::mangled;
 
     using JsBase::JsBase;
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     // Work on other threads only when the program runs with threads.
     bool useThreads = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nativesignal.hpp"
 #include "scriptreferencer.hpp"
 
 #include <callprofile.hpp>

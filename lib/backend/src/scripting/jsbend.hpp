@@ -24,11 +24,10 @@ class JsBend : public JsBase<JsBend>
 
 public:
     static constexpr std::string_view scriptName = "cam.bend";
-    static constexpr TypeSpelling typeSpelling = TypeSpelling::mangled;
 
     using JsBase::JsBase;
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     // The script functions, in their meta-object order (append, never insert).
     QVariant selectDieGroups(QVariant options, QVariant upperDieGroups, QVariant lowerDieGroups,

@@ -14,11 +14,10 @@ class JsBrep : public JsBase<JsBrep>
 
 public:
     static constexpr std::string_view scriptName = "geo.brep";
-    static constexpr TypeSpelling typeSpelling = TypeSpelling::mangled;
 
     using JsBase::JsBase;
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     // The script functions, in their meta-object order.
     QVariant toPolyJson(QVariant brep);

@@ -20,18 +20,6 @@
 
 namespace zorv::backend {
 
-// The spelling of type names in the object's conversion errors: mangled where the object
-// says so with `static constexpr TypeSpelling typeSpelling`.
-template <typename Object>
-constexpr TypeSpelling typeSpellingOf()
-{
-    if constexpr (requires { Object::typeSpelling; }) {
-        return Object::typeSpelling;
-    } else {
-        return TypeSpelling::readable;
-    }
-}
-
 // One argument; a value that does not convert raises the conversion error in the script.
 template <typename T, typename Object>
 [[nodiscard]] std::optional<T> convertArgument(Object &object, const QVariant &value, std::string_view function)
@@ -39,7 +27,7 @@ template <typename T, typename Object>
     try {
         return fromQVariant<T>(**object.activeReferencer, value);
     } catch (const detail::ConversionException &error) {
-        object.raiseScriptError(conversionErrorMessage(error, function, typeSpellingOf<Object>()));
+        object.raiseScriptError(conversionErrorMessage(error, function));
         return std::nullopt;
     }
 }
@@ -75,7 +63,7 @@ template <typename Object, typename Body, typename Failure = QVariant>
         try {
             return body();
         } catch (const detail::ConversionException &error) {
-            object.raiseScriptError(conversionErrorMessage(error, function, typeSpellingOf<Object>()));
+            object.raiseScriptError(conversionErrorMessage(error, function));
             return {};
         } catch (...) {
             text = QString::fromUtf8(Object::scriptName.data(), static_cast<int>(Object::scriptName.size())) +

@@ -16,11 +16,10 @@ class JsCamLaser : public JsBase<JsCamLaser>
 
 public:
     static constexpr std::string_view scriptName = "cam.laser";
-    static constexpr TypeSpelling typeSpelling = TypeSpelling::mangled;
 
     using JsBase::JsBase;
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     // The script functions, in their meta-object order (append, never insert).
     QVariant computeContourTime(QVariant polygon, QVariant vMax, QVariant aMax);

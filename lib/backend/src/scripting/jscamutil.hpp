@@ -16,11 +16,10 @@ class JsCamUtil : public JsBase<JsCamUtil>
 
 public:
     static constexpr std::string_view scriptName = "cam.util";
-    static constexpr TypeSpelling typeSpelling = TypeSpelling::mangled;
 
     using JsBase::JsBase;
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     // The script functions, in their meta-object order: append, never insert.
     QVariant extractInnerOuterPolygons(QVariant twoDimRep);

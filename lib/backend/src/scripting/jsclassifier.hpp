@@ -30,11 +30,10 @@ class JsClassifier : public JsBase<JsClassifier>
 
 public:
     static constexpr std::string_view scriptName = "classifier";
-    static constexpr TypeSpelling typeSpelling = TypeSpelling::mangled;
 
     using JsBase::JsBase;
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     // The script functions, in their meta-object order.
     QVariant classify(QVariant data);

@@ -18,12 +18,11 @@ class JsDocumentCreator : public JsBase<JsDocumentCreator>
 
 public:
     static constexpr std::string_view scriptName = "documentCreator";
-    static constexpr TypeSpelling typeSpelling = TypeSpelling::mangled;
 
     JsDocumentCreator(ScriptReferencer **activeReferencer, CallProfile *callProfile, QObject *parent = nullptr);
     ~JsDocumentCreator() override;
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     // Empties the collected document.
     QVariant clear();

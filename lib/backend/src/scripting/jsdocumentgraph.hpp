@@ -24,10 +24,10 @@ public:
 
     JsDocumentGraph(ScriptReferencer **activeReferencer, CallProfile *callProfile, QObject *parent = nullptr);
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     void onDocumentGraphChanged(std::shared_ptr<const zorv::DocumentGraph> graph);
-    W_SLOT(onDocumentGraphChanged)
+    W_SLOT(onDocumentGraphChanged, W_Access::Private)
 
     // The script functions, in their meta-object order.
     QVariant vertices();

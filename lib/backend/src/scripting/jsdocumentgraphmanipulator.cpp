@@ -532,13 +532,12 @@ bool JsDocumentGraphManipulator::setMaxHistorySizeImpl(int size)
 VertexObject JsDocumentGraphManipulator::addNodeWrapper(ProcessType processType, const QString &processId,
                                                         bool import)
 {
-    // A node without process has the type undefined and the empty id; any other type needs
-    // an id. An id that the process table does not hold is kept: the tables may be set
-    // later, and the caller answers for the pair. It is logged once.
-    if (processId.isEmpty() && processType != ProcessType::undefined) {
-        throw VNexception("The empty processId stands for no process: only with the process type undefined");
-    }
-    if (!processId.isEmpty() && !holdsProcess(processTableInEffect(externalTables, internalTables), processId) &&
+    // The type and the id are taken as they are, neither compared with the other nor
+    // looked up: the caller answers for the pair, and the tables may be set later. An id
+    // that the process table does not hold is logged once (the empty one too, unless it
+    // comes with the type undefined: the pair of a node without process).
+    const bool noProcess = processId.isEmpty() && processType == ProcessType::undefined;
+    if (!noProcess && !holdsProcess(processTableInEffect(externalTables, internalTables), processId) &&
         unknownProcessIds.insert(processId).second) {
         SPDLOG_WARN("graphManipulator.{}(): No process type found for id \"{}\"; the node keeps the id",
                     import ? "createImportNode" : "createNode", shownProcessId(processId));
@@ -1205,13 +1204,15 @@ QVariant JsDocumentGraphManipulator::changeJoining(QVariant vertex, QVariant joi
 {
     return boolCall(*this, "changeJoining", [&] {
         // The steps replace the node's whole sequence: a value that is no list of steps
-        // must not pass for the empty one.
-        const QVariantList list = joining.toList();
-        const QVariant form = list.isEmpty() ? joining : list.front(); // an object may come as a list's first
+        // must not pass for the empty one. The value is looked at as the bounded tree of
+        // its members: the engine's own conversion has no bound on depth.
+        const QVariant plain = plainScriptValue(joining, typeid(cam::joining::Joining));
+        const QVariantList list = plain.toList();
+        const QVariant form = list.isEmpty() ? plain : list.front(); // an object may come as a list's first
         if (form.toMap().value(QStringLiteral("joiningSteps")).userType() != QMetaType::QVariantList) {
             throw detail::ConversionException(typeid(cam::joining::Joining));
         }
-        const auto [v, j] = fromQVariants<VertexObject, cam::joining::Joining>(**activeReferencer, {vertex, joining});
+        const auto [v, j] = fromQVariants<VertexObject, cam::joining::Joining>(**activeReferencer, {vertex, plain});
         WorkStepSpecificData data;
         data.emplace<static_cast<std::size_t>(cam::WorkStepType::joining) + 1>().joiningSteps = j.joiningSteps;
         return changeWorkStepSpecificDataImpl(v, std::move(data), "changeJoining", "Invalid vertexObject.");

@@ -47,12 +47,12 @@ public:
 
     using NodeIdPairs = vnstd::vector<std::pair<zorv::GraphNodeId, zorv::GraphNodeId>>;
 
-    void backgroundThreadChange(int diff) W_SIGNAL(backgroundThreadChange, diff)
+    void backgroundThreadChange(int diff) ZORV_NATIVE_SIGNAL(backgroundThreadChange, diff)
     void documentGraphChanged(std::shared_ptr<const zorv::DocumentGraph> documentGraph)
-        W_SIGNAL(documentGraphChanged, documentGraph)
-    void undoPossible(bool possible) W_SIGNAL(undoPossible, possible)
-    void redoPossible(bool possible) W_SIGNAL(redoPossible, possible)
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+        ZORV_NATIVE_SIGNAL(documentGraphChanged, documentGraph)
+    void undoPossible(bool possible) ZORV_NATIVE_SIGNAL(undoPossible, possible)
+    void redoPossible(bool possible) ZORV_NATIVE_SIGNAL(redoPossible, possible)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
 private:
     // The commands to the handler of the open scope (queued connections).
@@ -97,19 +97,19 @@ private:
 
 public:
     void onInternalTablesChanged(zorv::rowapi::AnyTables tables);
-    W_SLOT(onInternalTablesChanged)
+    W_SLOT(onInternalTablesChanged, W_Access::Private)
     void onExternalTablesChanged(zorv::rowapi::AnyTables tables);
-    W_SLOT(onExternalTablesChanged)
+    W_SLOT(onExternalTablesChanged, W_Access::Private)
     void onSharedDataChanged(zorv::UserData data);
-    W_SLOT(onSharedDataChanged)
+    W_SLOT(onSharedDataChanged, W_Access::Private)
 
 private:
     void onDocumentGraphChanged(std::shared_ptr<const zorv::DocumentGraph> graph);
-    W_SLOT(onDocumentGraphChanged)
+    W_SLOT(onDocumentGraphChanged, W_Access::Private)
     void onUndoPossible(bool possible);
-    W_SLOT(onUndoPossible)
+    W_SLOT(onUndoPossible, W_Access::Private)
     void onRedoPossible(bool possible);
-    W_SLOT(onRedoPossible)
+    W_SLOT(onRedoPossible, W_Access::Private)
 
 public:
     // The script functions, in their meta-object order.

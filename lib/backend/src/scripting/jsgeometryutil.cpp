@@ -188,6 +188,17 @@ std::shared_ptr<const vngeo::d2::Layered> layeredArgument(ScriptReferencer &refe
     return std::make_shared<const vngeo::d2::Layered>(fromQVariant<vngeo::d2::Layered>(referencer, value));
 }
 
+// The bytes of a file, given as an ArrayBuffer. A text is refused as well as any other
+// value: the readers find the code page in the bytes themselves, which a text has lost,
+// and a number or an empty text would only be read as no drawing.
+QByteArray fileBytesArgument(const QVariant &value)
+{
+    if (value.userType() != QMetaType::QByteArray) {
+        throw detail::ConversionException(typeid(QByteArray));
+    }
+    return value.toByteArray();
+}
+
 // The argument as a T; a failure names the type with the text that scripts have always
 // seen for it.
 template <typename T>
@@ -602,11 +613,8 @@ QVariant JsGeometryUtil::pathLength(QVariant path)
 QVariant JsGeometryUtil::boundingBox2d(QVariant geometricObject)
 {
     return scriptCall(*this, "boundingBox2d", [&] {
-        if (const auto drawing = untouchedLayered(geometricObject)) {
-            return constValue(layeredBox(*drawing));
-        }
-        const auto value = fromQVariant<BoxObject>(**activeReferencer, geometricObject);
-        return constValue(value.visit([](const auto &alternative) -> vngeo::Box2d {
+        const auto drawing = untouchedLayered(geometricObject);
+        const vngeo::Box2d box = drawing ? layeredBox(*drawing) : fromQVariant<BoxObject>(**activeReferencer, geometricObject).visit([](const auto &alternative) -> vngeo::Box2d {
             using T = std::decay_t<decltype(alternative)>;
             if constexpr (std::is_same_v<T, vngeo::d2::Polygon>) {
                 return alternative.boundingBox();
@@ -621,7 +629,13 @@ QVariant JsGeometryUtil::boundingBox2d(QVariant geometricObject)
                 }
                 return box;
             }
-        }));
+        });
+        // Geometry without a segment (an empty array, polygon or drawing) has no box: the
+        // empty box, whose lower corner lies above its upper one, would read as a huge one.
+        if (box.isEmpty()) {
+            throw VNexception("The geometric object holds no segment and so has no bounding box");
+        }
+        return constValue(box);
     });
 }
 
@@ -674,8 +688,13 @@ QVariant JsGeometryUtil::createIop(QVariant segments)
 {
     return scriptCall(*this, "createIop", [&] {
         const auto items = segmentList(**activeReferencer, segments);
+        // No segments make no contour of any kind: the argument is refused as a list of
+        // segments, rather than answered as a contour that could not be formed.
+        if (items.empty()) {
+            throw detail::ConversionException(segmentListText);
+        }
         auto converted = geometrySegments(items);
-        if (items.empty() || !converted) {
+        if (!converted) {
             return QVariant();
         }
         return optionalIop(vngeo::d2::createInnerOuterPolygons(std::move(*converted), nullptr, 1e-4));
@@ -886,7 +905,7 @@ QVariant JsGeometryUtil::transformIop(QVariant iop, QVariant transformation)
 QVariant JsGeometryUtil::createLayered(QVariant inputData)
 {
     return scriptCall(*this, "createLayered", [&] {
-        const auto bytes = fromQVariant<QByteArray>(**activeReferencer, inputData);
+        const QByteArray bytes = fileBytesArgument(inputData);
         // The bytes as they are: the reader finds the code page itself.
         const auto value = [this](vngeo::d2::Layered &&drawing) {
             if (QJSEngine *engine = qjsEngine(this)) {
@@ -1060,7 +1079,7 @@ QVariant JsGeometryUtil::addBendLinesToScene(QVariant scene, QVariant labels, QV
 QVariant JsGeometryUtil::createLayeredExtraData(QVariant inputData)
 {
     return scriptCall(*this, "createLayeredExtraData", [&] {
-        const auto bytes = fromQVariant<QByteArray>(**activeReferencer, inputData);
+        const QByteArray bytes = fileBytesArgument(inputData);
         // GEO only: a DXF file declares no sheet; nothing read gives the empty record.
         const auto geo = vngeo::d2::layeredFromGeo(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         LayeredExtraDataEntry entry;

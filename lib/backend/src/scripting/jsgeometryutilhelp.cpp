@@ -73,7 +73,9 @@ constexpr FunctionDoc functions[] = {
                      type::anyOf<type::polygon, type::innerOuterPolygon, type::layered,
                                  type::readonlyList<type::innerOuterPolygon>>,
                      ""}},
-     .description = "Get axis-aligned bounding box of a two-dimensional geometric object"},
+     .description = "Get axis-aligned bounding box of a two-dimensional geometric object",
+     .details = "A geometric object without segments (an empty array, an empty drawing) has no box: the call "
+                "fails.\n"},
     {.name = "boundingBox3d",
      .parameters = {{"geometricObject", type::assembly, "Three-dimensional geometric object"}},
      .resultDescription = "Axis-aligned bounding box",
@@ -99,7 +101,11 @@ constexpr FunctionDoc functions[] = {
                      "`CoordinateSystem` the matrix should be computed for"}},
      .resultDescription = "The projective transformation matrix for `coordinateSystem`",
      .description = "Create projective transformation matrix from coordinate system"},
-    {.name = "createLayered", .parameters = {inputData}, .description = "Create `Layered` from binary representation"},
+    {.name = "createLayered",
+     .parameters = {inputData},
+     .description = "Create `Layered` from binary representation",
+     .details = "`inputData` holds the bytes of a DXF or GEO file; a value that is no `ArrayBuffer` (a text among "
+                "them) is refused.\n"},
     {.name = "layers", .parameters = {layered}, .description = "Get descriptors for each layer"},
     {.name = "layersToScene",
      .parameters = {layered, layerDescriptors, sceneStyle},
@@ -133,7 +139,7 @@ constexpr FunctionDoc functions[] = {
     {.name = "createIop",
      .parameters = {{"segments", type::readonlyList<type::segment>, ""}},
      .description = "Create `InnerOuterPolygon` from a list of segments",
-     .details = "If `segments` is empty, the result is `undefined`.\n"
+     .details = "If `segments` is empty, the call fails: no segments make no contour.\n"
                 "If at least one element of `segments` is invalid, the result is `undefined`.\n"},
     {.name = "isCircle", .parameters = {polygon}, .description = "Check if polygon is a circle"},
     {.name = "circleRadius",

@@ -91,12 +91,12 @@ public:
 
     JsGraphNode(ScriptReferencer **activeReferencer, CallProfile *callProfile, QObject *parent = nullptr);
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     void onDocumentGraphChanged(std::shared_ptr<const zorv::DocumentGraph> graph);
-    W_SLOT(onDocumentGraphChanged)
+    W_SLOT(onDocumentGraphChanged, W_Access::Private)
     void onInternalTablesChanged(zorv::rowapi::AnyTables tables);
-    W_SLOT(onInternalTablesChanged)
+    W_SLOT(onInternalTablesChanged, W_Access::Private)
 
     // The script functions, in their meta-object order.
     QVariant nodeId(QVariant vertex);

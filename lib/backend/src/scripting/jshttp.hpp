@@ -58,7 +58,7 @@ public:
 
     using JsBase::JsBase;
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     QVariant get(QVariant url);
     W_INVOKABLE(get)

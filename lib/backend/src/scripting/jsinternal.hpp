@@ -20,8 +20,8 @@ public:
 
     using JsBase::JsBase;
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
-    void guiData(zorv::api::internal::GuiData gd) W_SIGNAL(guiData, gd)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
+    void guiData(zorv::api::internal::GuiData gd) ZORV_NATIVE_SIGNAL(guiData, gd)
 
     // Reads the record and emits guiData with it before returning undefined.
     QVariant emitGuiData(QVariant data);

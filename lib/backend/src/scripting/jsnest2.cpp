@@ -15,6 +15,7 @@
 #include <d2/scene.hpp>
 #include <futuretask.hpp>
 #include <graph/nestorinputarchive.hpp>
+#include <modellimits.hpp>
 #include <vnexception.hpp>
 #include <vngeoarchive.hpp>
 #include <vnrange.hpp>
@@ -220,9 +221,10 @@ double netArea(const vngeo::d2::InnerOuterPolygon &contour, double threshold)
 }
 
 // A nesting distance below 0 shrinks the parts, so that the placed parts overlap.
+// A distance between parts is a length of the model.
 bool usableDistance(double distance)
 {
-    return std::isfinite(distance) && distance >= 0;
+    return std::isfinite(distance) && distance >= 0 && distance <= vngeo::largestLength;
 }
 
 } // namespace
@@ -401,11 +403,12 @@ QVariant JsNest2::netVolumeNestedParts(QVariant twoDimRep, QVariant nestingDescr
             return QVariant(std::min(area, boxArea));
         },
         [&] {
-            // An area that holes are compared with: NaN compares with none.
-            threshold = fromQVariant<double>(**activeReferencer, innerContourAreaThreshold);
-            if (std::isnan(*threshold)) {
-                throw VNRangeError("innerContourAreaThreshold must be a number, not nan");
-            }
+            // An area that holes are compared with, so one that a hole can have: NaN
+            // compares with none, and a threshold above every sheet (Infinity, 1e308) would
+            // count every hole as material while it reads as a real choice.
+            threshold = vnrange::finite(fromQVariant<double>(**activeReferencer, innerContourAreaThreshold),
+                                        "innerContourAreaThreshold", 0, vnrange::Lower::included,
+                                        vngeo::largestSheetArea);
         });
 }
 

@@ -34,11 +34,10 @@ class JsNest2 : public JsBase<JsNest2>
 
 public:
     static constexpr std::string_view scriptName = "cam.nest2";
-    static constexpr TypeSpelling typeSpelling = TypeSpelling::mangled;
 
     using JsBase::JsBase;
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     // The script functions, in their meta-object order: append, never insert.
     // (nestorInput, nestorConfig): the future of the nesting representation.

@@ -86,7 +86,8 @@ constexpr FunctionDoc functions[] = {
                     {"nestingDescriptor", type::number, ""},
                     {"innerContourAreaThreshold", type::number, ""}},
      .description = "Net area of all nested parts",
-     .details = "`innerContourAreaThreshold` defines the minimum area for inner contours to be considered.\n"
+     .details = "`innerContourAreaThreshold` defines the minimum area for inner contours to be considered; it is an "
+                "area from 0 to 1e8 (more than any sheet).\n"
                 "In case an inner contour *is* considered, its volume *will* be subtracted from the resulting area.\n"
                 "If `innerContourAreaThreshold` is > 0., then parts that are nested into inner contours of another "
                 "parts can be considered twice.\n"

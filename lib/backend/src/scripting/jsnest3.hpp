@@ -52,11 +52,10 @@ class JsNest3 : public JsBase<JsNest3>
 
 public:
     static constexpr std::string_view scriptName = "cam.nest3";
-    static constexpr TypeSpelling typeSpelling = TypeSpelling::mangled;
 
     using JsBase::JsBase;
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     // (bin, parts, timeLimitInMilliseconds): the future of the packages; the time limit
     // bounds the nesting of the prism-shaped parts.

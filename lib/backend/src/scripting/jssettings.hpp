@@ -19,7 +19,7 @@ public:
 
     using JsBase::JsBase;
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     // The text stored under the key, undefined when there is none.
     QVariant read(QVariant key);

@@ -22,8 +22,8 @@ public:
 
     using JsBase::JsBase;
 
-    void writeSignal(zorv::UserData data) W_SIGNAL(writeSignal, data)
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+    void writeSignal(zorv::UserData data) ZORV_NATIVE_SIGNAL(writeSignal, data)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     // Called by the engine only (private in the meta-object): the positional arguments and
     // the script arguments of the command line, each taken over whole.

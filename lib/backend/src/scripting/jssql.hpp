@@ -69,7 +69,7 @@ public:
 
     using JsBase::JsBase;
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     // (ConnectionProperties): whether the connection opened.
     QVariant connect(QVariant properties);

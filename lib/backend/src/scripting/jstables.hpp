@@ -70,20 +70,20 @@ public:
 
     using JsBase::JsBase;
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
-    void setDatabaseTables(zorv::rowapi::AnyTables anyTables) W_SIGNAL(setDatabaseTables, anyTables)
-    void internalTablesChanged(zorv::rowapi::AnyTables tables) W_SIGNAL(internalTablesChanged, tables)
-    void externalTablesChanged(zorv::rowapi::AnyTables tables) W_SIGNAL(externalTablesChanged, tables)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
+    void setDatabaseTables(zorv::rowapi::AnyTables anyTables) ZORV_NATIVE_SIGNAL(setDatabaseTables, anyTables)
+    void internalTablesChanged(zorv::rowapi::AnyTables tables) ZORV_NATIVE_SIGNAL(internalTablesChanged, tables)
+    void externalTablesChanged(zorv::rowapi::AnyTables tables) ZORV_NATIVE_SIGNAL(externalTablesChanged, tables)
 
     // The stored tables and their states; they become the internal tables.
     void onDatabaseTablesChanged(zorv::rowapi::AnyTables tables, zorv::DbStateMap dbStateMap);
-    W_SLOT(onDatabaseTablesChanged)
+    W_SLOT(onDatabaseTablesChanged, W_Access::Private)
     void onInternalTablesChanged(zorv::rowapi::AnyTables tables);
-    W_SLOT(onInternalTablesChanged)
+    W_SLOT(onInternalTablesChanged, W_Access::Private)
     void onExternalTablesChanged(zorv::rowapi::AnyTables tables);
-    W_SLOT(onExternalTablesChanged)
+    W_SLOT(onExternalTablesChanged, W_Access::Private)
     void onDatabasePermissionsChanged(zorv::DatabasePermissions permissions);
-    W_SLOT(onDatabasePermissionsChanged)
+    W_SLOT(onDatabasePermissionsChanged, W_Access::Private)
 
     // The effective table of a type: external, else internal, else empty.
     QVariant get(QVariant type);

@@ -25,8 +25,8 @@ public:
     // unlocks; it keeps none of the arguments.
     void userInputRequest(zorv::api::ui::WidgetConfig config, std::optional<zorv::api::ui::WidgetResult> *resultOpt,
                           QMutex *mutex, QWaitCondition *waitCondition)
-        W_SIGNAL(userInputRequest, config, resultOpt, mutex, waitCondition)
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+        ZORV_NATIVE_SIGNAL(userInputRequest, config, resultOpt, mutex, waitCondition)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     // (url text): hands the link to the desktop services; undefined whatever they do.
     QVariant openUrl(QVariant url);

@@ -22,7 +22,7 @@ public:
 
     using JsBase::JsBase;
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
 
     // (key): the text of the key in the program's language; an unknown key comes back
     // as it is, with an error line in the log.

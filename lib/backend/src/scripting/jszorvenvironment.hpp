@@ -22,8 +22,8 @@ public:
 
     JsZorvEnvironment(ScriptReferencer **activeReferencer, CallProfile *callProfile, QObject *parent = nullptr);
 
-    void throwErrorSignal(QString message) W_SIGNAL(throwErrorSignal, message)
-    void quitSignal() W_SIGNAL(quitSignal)
+    void throwErrorSignal(QString message) ZORV_NATIVE_SIGNAL(throwErrorSignal, message)
+    void quitSignal() ZORV_NATIVE_SIGNAL(quitSignal)
 
     // Raises an error with the message in the calling script.
     QVariant throwError(QVariant message);

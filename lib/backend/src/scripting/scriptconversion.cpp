@@ -18,12 +18,9 @@ ConversionException::ConversionException(const std::type_info &type) noexcept
 
 } // namespace detail
 
-QString conversionErrorMessage(const detail::ConversionException &error, std::string_view function,
-                               TypeSpelling spelling)
+QString conversionErrorMessage(const detail::ConversionException &error, std::string_view function)
 {
-    const std::string type =
-        spelling == TypeSpelling::mangled || error.isVerbatim() ? std::string(error.typeName())
-                                                                : vnqtbase::demangledTypeName(error.typeName());
+    const std::string type = vnqtbase::demangledTypeName(error.typeName());
     const std::string text =
         "Error converting script argument of type " + type + " for function \"" + std::string(function) + '"';
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));

@@ -65,32 +65,27 @@ class ConversionException
 {
 public:
     explicit ConversionException(const std::type_info &type) noexcept;
-    // A fixed type text, shown as it stands: where the script's texts do not follow the
-    // platform's names.
+    // A fixed type text: the mangled name of a type that the script's texts name, where
+    // the native type converted to is another.
     explicit ConversionException(const char *typeText) noexcept
         : name(typeText)
-        , verbatim(true)
     {
     }
 
     // The mangled name of the target type.
     [[nodiscard]] const char *typeName() const noexcept { return name; }
-    [[nodiscard]] bool isVerbatim() const noexcept { return verbatim; }
 
 private:
     const char *name;
-    bool verbatim = false;
 };
 
 } // namespace detail
 
-// How a conversion error names the type: readable, or as the mangled type text.
-enum class TypeSpelling { readable, mangled };
-
 // The script error of a failed argument conversion:
-// Error converting script argument of type <type> for function "<function>"
-[[nodiscard]] QString conversionErrorMessage(const detail::ConversionException &error, std::string_view function,
-                                             TypeSpelling spelling = TypeSpelling::readable);
+// Error converting script argument of type <type> for function "<function>", the type
+// named as C++ spells it (std::shared_ptr<zorv::cam::TwoDimRepresentation const>): the
+// mangled name demangled, or the text as it stands where it is no mangled name.
+[[nodiscard]] QString conversionErrorMessage(const detail::ConversionException &error, std::string_view function);
 
 // One argument as a T, handles resolved through the run's referencer. Throws only
 // detail::ConversionException; the argument is not changed.

@@ -176,13 +176,16 @@ bool isPlainContainer(const QVariant &value)
     return type == QMetaType::QVariantList || type == QMetaType::QVariantMap || type == QMetaType::QStringList;
 }
 
+// What a walk does with a container that is already on the path from the root (a cycle):
+// leaves it, as the engine's conversion does, or fails.
+enum class Cycles { skipped, refused };
+
 // Whether the containers below a container nest at most `depth` deep, the root counted:
 // the path from the root to the member being looked at is held in a list, never on the
 // call stack. A member that is no container is measured by leafWithin(member, levels
-// left below the path). A container that is already on the path (a cycle) is not entered
-// again, as the engine's conversion does not enter it either.
+// left below the path). A container that is already on the path is not entered again.
 template <typename Level, typename Value, typename IsContainer, typename LeafWithin, typename... Context>
-bool pathWithin(const Value &root, int depth, IsContainer isContainer, LeafWithin leafWithin,
+bool pathWithin(const Value &root, int depth, Cycles cycles, IsContainer isContainer, LeafWithin leafWithin,
                 const Context &...context)
 {
     if (depth < 1)
@@ -201,8 +204,11 @@ bool pathWithin(const Value &root, int depth, IsContainer isContainer, LeafWithi
                 return false;
             continue;
         }
-        if (std::any_of(path.begin(), path.end(), [&](const Level &level) { return level.holds(member); }))
+        if (std::any_of(path.begin(), path.end(), [&](const Level &level) { return level.holds(member); })) {
+            if (cycles == Cycles::refused)
+                return false;
             continue;
+        }
         if (below < 1)
             return false;
         path.emplace_back(member, context...);
@@ -210,13 +216,13 @@ bool pathWithin(const Value &root, int depth, IsContainer isContainer, LeafWithi
     return true;
 }
 
-bool scriptValueWithin(const QJSValue &value, int depth, const ScriptValueReader &reader)
+bool scriptValueWithin(const QJSValue &value, int depth, const ScriptValueReader &reader, Cycles cycles)
 {
     if (!isScriptContainer(value))
         return true;
     try {
         return pathWithin<ScriptLevel>(
-            value, depth, isScriptContainer, [](const QJSValue &, int) { return true; }, reader);
+            value, depth, cycles, isScriptContainer, [](const QJSValue &, int) { return true; }, reader);
     } catch (const UnreadableArray &) {
         return false;
     }
@@ -228,7 +234,7 @@ bool scriptValueWithin(const QJSValue &value, int depth, const ScriptValueReader
 // or where it holds itself (a cycle, which no native value can take). What is measured is
 // what is converted: a getter cannot hand a deeper value to a second reading. Arrays and
 // plain objects are taken apart here; other objects (class instances, typed arrays, native
-// lists) keep the engine's own rules, safe once their depth is known. `path` holds the
+// lists) keep the engine's own rules, safe once their depth is known and no cycle found. `path` holds the
 // containers from the root down to the value; the recursion is as deep as the limit only.
 QVariant boundedVariant(const QJSValue &value, int depth, const ScriptValueReader &reader,
                         const std::type_info &refusedAs, std::vector<QJSValue> &path)
@@ -238,7 +244,7 @@ QVariant boundedVariant(const QJSValue &value, int depth, const ScriptValueReade
     if (depth < 1 || std::any_of(path.begin(), path.end(), [&](const QJSValue &v) { return v.strictlyEquals(value); }))
         throw detail::ConversionException(refusedAs);
     if (!value.isArray() && !reader.isPlainObject(value)) {
-        if (!scriptValueWithin(value, depth, reader))
+        if (!scriptValueWithin(value, depth, reader, Cycles::refused))
             throw detail::ConversionException(refusedAs);
         return value.toVariant();
     }
@@ -271,7 +277,7 @@ bool nestsWithin(const QJSValue &value, int depth)
 {
     if (!isScriptContainer(value))
         return true;
-    return scriptValueWithin(value, depth, ScriptValueReader(value));
+    return scriptValueWithin(value, depth, ScriptValueReader(value), Cycles::skipped);
 }
 
 bool nestsWithin(const QVariant &value, int depth)
@@ -282,7 +288,7 @@ bool nestsWithin(const QVariant &value, int depth)
     };
     if (!isPlainContainer(value))
         return leafWithin(value, depth);
-    return pathWithin<PlainLevel>(value, depth, isPlainContainer, leafWithin);
+    return pathWithin<PlainLevel>(value, depth, Cycles::skipped, isPlainContainer, leafWithin);
 }
 
 QVariant plainScriptValue(const QVariant &argument, const std::type_info &refusedAs)
