@@ -19,5 +19,5 @@ QString continuationPrompt(const QString &pendingInput)
     if (shown.isEmpty()) {
         return shellPrompt;
     }
-    return shown + QLatin1Char('\n') + shellPrompt;
+    return shown + QLatin1Char('\n') + continuationLinePrompt;
 }

@@ -24,8 +24,12 @@
 // The shell prompt: a line feed, the product name with its third letter in bright green, " > ".
 inline const QString shellPrompt = QStringLiteral("\nZo\033[92mr\033[0mv > ");
 
+// The prompt of a line that continues a script begun above: three dots in place of the
+// product name, so that the pending script is not taken for a finished one.
+inline const QString continuationLinePrompt = QStringLiteral("\n \033[92m...\033[0m > ");
+
 // The prompt shown while a script spans several lines: the pending text (shortened when
-// it is long) above the shell prompt.
+// it is long) above the continuation prompt.
 [[nodiscard]] QString continuationPrompt(const QString &pendingInput);
 
 template <typename Owner>
@@ -141,6 +145,12 @@ private:
         case State::Serving:
         case State::RunningRequest:
             ctx.returnCodes |= event.returnCodes;
+            if (mainRegion == State::WaitingForInput && !ctx.pendingInput.isEmpty()) {
+                // The input ended inside a script: that script never ran.
+                SPDLOG_ERROR("Incomplete script: the input ended before the script begun with \"{}\" was complete",
+                             ctx.pendingInput.section(QLatin1Char('\n'), 0, 0));
+                ctx.returnCodes.add(ReturnCode::scriptError);
+            }
             return to(State::Quitting);
         default:
             return false;
@@ -371,7 +381,7 @@ private:
         }
         const QStringList modules = parser.values(moduleOption());
         if (modules.size() == 1) {
-            if (const auto module = owner.resolveScriptPath(modules.front())) {
+            if (const auto module = owner.resolveModulePath(modules.front())) {
                 runModuleFunction(*module);
                 return to(State::RunningModule);
             }
@@ -397,6 +407,11 @@ private:
     {
         if (modules.size() == 1) {
             SPDLOG_ERROR("Script module not found: {}", modules.front());
+            const QString scriptDir = owner.template getClOptionValue<QString>(scriptDirOption()).value_or(QString());
+            SPDLOG_ERROR("{}", QStringLiteral("A module is an absolute path of a file, or a path below --%1 (%2) or "
+                                              "in the built-in script library")
+                                   .arg(scriptDirOption().names().constFirst(),
+                                        scriptDir.isEmpty() ? QStringLiteral("not given") : scriptDir));
         } else {
             SPDLOG_ERROR("Expecting exactly one module path. Got {}", modules.size());
         }
@@ -440,7 +455,9 @@ private:
 
     void showInputResult(const Result &result)
     {
-        if (result.type != Result::Type::Success) {
+        // A script that goes on in the next line has not failed: what counts is the result of
+        // the whole script, or the end of the input inside it.
+        if (result.type != Result::Type::Success && result.type != Result::Type::Incomplete) {
             ctx.returnCodes.add(ReturnCode::scriptError);
         }
         if (result.type == Result::Type::Incomplete) {

@@ -304,6 +304,14 @@ std::optional<QString> CliFsmOwner::resolveScriptPath(const QString &modulePath)
     return zorv::findScriptPath(modulePath, scriptLocations);
 }
 
+std::optional<QString> CliFsmOwner::resolveModulePath(const QString &modulePath) const
+{
+    if (QDir::isAbsolutePath(modulePath) && !modulePath.startsWith(QLatin1Char(':'))) {
+        return QFileInfo(modulePath).isFile() ? std::optional<QString>(modulePath) : std::nullopt;
+    }
+    return resolveScriptPath(modulePath);
+}
+
 void CliFsmOwner::setScriptLocations(zorv::ScriptLocations locations)
 {
     scriptLocations = std::move(locations);

@@ -118,6 +118,10 @@ private:
     [[nodiscard]] const zorv::ProgramVersion &programVersion() const { return version; }
     QString nextRunId();
     [[nodiscard]] std::optional<QString> resolveScriptPath(const QString &modulePath) const;
+    // The module of a one-shot run: an absolute path names the file itself (the command
+    // line's user may run any file it can read), any other path is looked up as a script
+    // module.
+    [[nodiscard]] std::optional<QString> resolveModulePath(const QString &modulePath) const;
     void setScriptLocations(zorv::ScriptLocations locations);
     void requestServerConnections(zorv::DatabaseConfig config, bool useDbdevServer);
     void sendLoginChanged(zorv::LoginDataReply reply);

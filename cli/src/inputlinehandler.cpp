@@ -34,7 +34,7 @@ InputLineHandler::InputLineHandler(QObject *parent)
     for (auto &entry : zorv::backend::apiReference()) {
         topics.push_back({std::move(entry.name), std::move(entry.description), std::move(entry.text), entry.isModule});
     }
-    editor = std::make_unique<LineEditor>(":help", std::move(topics));
+    editor = std::make_unique<LineEditor>(":help", ":quit", std::move(topics));
     editor->setMaxHistorySize(maxHistoryLines);
     const QVariant stored = historySettings()->value(historyKey, QStringList());
     const QStringList lines = stored.canConvert<QStringList>() ? stored.toStringList() : QStringList();

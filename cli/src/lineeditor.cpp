@@ -147,8 +147,9 @@ std::string hintEscapeFor(int color)
 
 } // namespace
 
-LineEditor::LineEditor(std::string helpCommand, std::vector<HelpTopic> topics)
+LineEditor::LineEditor(std::string helpCommand, std::string quitCommand, std::vector<HelpTopic> topics)
     : helpCommand(std::move(helpCommand))
+    , quitCommand(std::move(quitCommand))
     , topics(std::move(topics))
     , hintColorEscape(hintEscapeFor(hintColor))
     , prompt("\n\033[1;32m>\033[0m ")
@@ -161,6 +162,8 @@ LineEditor::LineEditor(std::string helpCommand, std::vector<HelpTopic> topics)
         rl_catch_sigwinch = 0;
         rl_attempted_completion_function = attemptedCompletion;
         rl_completion_append_character = '\0';
+        // A Tab that leaves several names lists them at once, not only at a further Tab.
+        rl_variable_bind("show-all-if-ambiguous", "on");
         rl_redisplay_function = redisplayWithHint;
         rl_bind_key('\r', acceptLine);
         rl_bind_key('\n', acceptLine);
@@ -254,7 +257,7 @@ std::optional<std::string> LineEditor::readLine()
                 line = std::move(text);
             }
         }
-        if (!line) {
+        if (!line || isCommand(*line, quitCommand)) {
             return std::nullopt;
         }
         if (const auto reply = helpReply(*line)) {
@@ -322,9 +325,24 @@ std::optional<std::string> LineEditor::readTerminalLine()
     return finishedLine;
 }
 
+namespace {
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+} // namespace
+
+bool LineEditor::isCommand(const std::string &line, const std::string &command) const
+{
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, command.size(), command) != 0) {
+        return false;
+    }
+    return std::all_of(line.begin() + static_cast<std::ptrdiff_t>(start + command.size()), line.end(), isBlank);
+}
+
 std::optional<std::string> LineEditor::helpReply(const std::string &line) const
 {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
     std::size_t pos = 0;
     while (pos < line.size() && isBlank(line[pos])) {
         ++pos;
@@ -368,6 +386,7 @@ std::string LineEditor::helpOverview() const
         text += topic.description + "\n";
     }
     text += "Type `" + helpCommand + " <topic>` to get more detailed help on topic.\n";
+    text += "Type `" + quitCommand + "`, `zorv.quit()` or Ctrl-D on an empty line to leave.\n";
     return text;
 }
 
@@ -393,11 +412,16 @@ std::vector<std::string> LineEditor::candidates(const std::string &word) const
 
 std::vector<std::string> LineEditor::completions(const std::string &context) const
 {
-    auto names = candidates(currentWord(context));
-    if (names.size() == 1) {
-        names.front() = names.front().substr(0, names.front().find_first_of(wordBreakCharacters));
+    const std::string word = currentWord(context);
+    const std::string stops = wordBreakCharacters + ".";
+    std::vector<std::string> steps;
+    for (const auto &name : candidates(word)) {
+        std::string step = name.substr(0, name.find_first_of(stops, word.size()));
+        if (std::find(steps.begin(), steps.end(), step) == steps.end()) {
+            steps.push_back(std::move(step));
+        }
     }
-    return names;
+    return steps;
 }
 
 std::vector<std::string> LineEditor::hints(const std::string &context, bool &colored) const

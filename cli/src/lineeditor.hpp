@@ -17,11 +17,11 @@ struct HelpTopic
 // Reads lines for the interactive shell. At a terminal it edits the line (history,
 // completion of help topics, a grey hint of the rest of a topic name, Ctrl-C drops the
 // line, Ctrl-D on an empty line ends the input); otherwise it reads plain lines. It also
-// answers the help command itself.
+// answers the help command itself, and takes the quit command for the end of the input.
 class LineEditor
 {
 public:
-    LineEditor(std::string helpCommand, std::vector<HelpTopic> topics);
+    LineEditor(std::string helpCommand, std::string quitCommand, std::vector<HelpTopic> topics);
     ~LineEditor();
     LineEditor(const LineEditor &) = delete;
     LineEditor &operator=(const LineEditor &) = delete;
@@ -37,14 +37,17 @@ public:
     [[nodiscard]] std::string historyLine(int index) const;
 
     // The next line that is not a help command (help commands are answered on standard
-    // output), or nothing at the end of the input.
+    // output), or nothing at the end of the input or at the quit command.
     [[nodiscard]] std::optional<std::string> readLine();
 
     // The answer to a help command, or nothing when the line is none.
     [[nodiscard]] std::optional<std::string> helpReply(const std::string &line) const;
     [[nodiscard]] std::string helpOverview() const;
 
-    // Completions and hints for the text before the cursor.
+    // Completions and hints for the text before the cursor. A completion goes one step of a
+    // name at a time: every topic name with the word as its beginning, cut at the next point
+    // or word break after the word, each once ("zorv.gr" gives "zorv.graph" and
+    // "zorv.graphManipulator").
     [[nodiscard]] std::vector<std::string> completions(const std::string &context) const;
     // The hints and whether they are shown in the hint colour.
     [[nodiscard]] std::vector<std::string> hints(const std::string &context, bool &colored) const;
@@ -55,8 +58,11 @@ private:
     [[nodiscard]] std::optional<std::string> readTerminalLine();
     [[nodiscard]] std::string currentWord(const std::string &context) const;
     [[nodiscard]] std::vector<std::string> candidates(const std::string &word) const;
+    // The command itself when the line is it, with blanks and tabs around it.
+    [[nodiscard]] bool isCommand(const std::string &line, const std::string &command) const;
 
     std::string helpCommand;
+    std::string quitCommand;
     std::vector<HelpTopic> topics;
     int hintColor = 7;
     std::string hintColorEscape;

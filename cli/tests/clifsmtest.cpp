@@ -46,6 +46,10 @@ public:
         }
         return std::nullopt;
     }
+    std::optional<QString> resolveModulePath(const QString &path) const
+    {
+        return resolveScriptPath(path);
+    }
     void setScriptLocations(zorv::ScriptLocations l)
     {
         record("scriptLocations " + l.databaseName.toStdString() + "|" + l.scriptDir.toStdString());
@@ -175,9 +179,22 @@ std::vector<TransitionCase> transitionCases()
          startedWith(success, {InputLineEvent{"function f() {"}, ScriptResultEvent{incomplete}, InputLineEvent{"}"},
                                ScriptResultEvent{success}, QuitEvent{}}),
          S::Finished,
+         0,
+         {"runScript 1 function f() {", "prompt function f() {\n" + continuationLinePrompt.toStdString(),
+          "runScript 2 function f() {\n}", "printShell r", "prompt " + shellPrompt.toStdString(), "quit 0"}},
+        {"InputEndingInsideAScriptCountsAsScriptError",
+         {},
+         startedWith(success, {InputLineEvent{"1 +"}, ScriptResultEvent{incomplete}, QuitEvent{}}),
+         S::Finished,
          0x04,
-         {"runScript 1 function f() {", "prompt function f() {\n" + shellPrompt.toStdString(),
-          "runScript 2 function f() {\n}", "printShell r", "quit 4"}},
+         {"runScript 1 1 +", "getInputLine", "quit 4"}},
+        {"FailedShellLineCountsAfterLaterSuccesses",
+         {},
+         startedWith(success, {InputLineEvent{"x"}, ScriptResultEvent{failure}, InputLineEvent{"1"},
+                               ScriptResultEvent{success}, QuitEvent{}}),
+         S::Finished,
+         0x04,
+         {"runScript 1 x", "printShell r", "runScript 2 1", "printShell r", "quit 4"}},
         {"ModuleRunPrintsAndQuits",
          {QStringLiteral("-m"), QStringLiteral("m.js"), QStringLiteral("--function"), QStringLiteral("go")},
          startedWith(success, {ScriptResultEvent{success}}),
@@ -390,11 +407,11 @@ TEST_P(ContinuationPrompt, ShowsThePendingText)
 INSTANTIATE_TEST_SUITE_P(
     Texts, ContinuationPrompt,
     ::testing::Values(PromptCase{"Empty", QString(), shellPrompt},
-                      PromptCase{"OneLine", QStringLiteral("f(") , QStringLiteral("f(\n") + shellPrompt},
+                      PromptCase{"OneLine", QStringLiteral("f(") , QStringLiteral("f(\n") + continuationLinePrompt},
                       PromptCase{"EightLineFeedsShownWhole", QStringLiteral("0\n1\n2\n3\n4\n5\n6\n7\n8"),
-                                 QStringLiteral("0\n1\n2\n3\n4\n5\n6\n7\n8\n") + shellPrompt},
+                                 QStringLiteral("0\n1\n2\n3\n4\n5\n6\n7\n8\n") + continuationLinePrompt},
                       PromptCase{"NineLineFeedsShortened", QStringLiteral("0\n1\n2\n3\n4\n5\n6\n7\n8\n9"),
-                                 QStringLiteral("0\n1\n2\n...\n5\n6\n7\n8\n9\n") + shellPrompt}),
+                                 QStringLiteral("0\n1\n2\n...\n5\n6\n7\n8\n9\n") + continuationLinePrompt}),
     [](const auto &info) { return info.param.name; });
 
 } // namespace

@@ -1,5 +1,6 @@
 // examples/scripts/documents.js: a job card as PDF and HTML. A document is a list of rows; a
 // row a list of items whose widths (in twelfths of the page width) add up to at most 12.
+import {outputFolder} from "./files.js";
 import {importStep} from "./inputs.js";
 
 const text = (width, t, alignment) => ({type: "paragraph", content: {width: width, text: t, alignment: alignment}});
@@ -27,8 +28,8 @@ export function run() {
     const bracket = importStep("tests/data/step/openamr_MMP.03.00.00.003_Motor_bracket.STEP").vertices[0];
     const rows = jobCard(zorv.node.inputAssembly(bracket), "Job card 4711", 20, "JOB-4711");
     rows.push([{type: "pageBreak", content: {}}], [text(12, "Second page", "center")]);
-    zorv.io.fs.mkpath(out);
-    zorv.io.fs.writeFile(out + "/card.pdf", zorv.documentCreator.renderIntoPdf(rows, {orientation: "portrait"}));
-    zorv.io.fs.writeFile(out + "/card.html", zorv.documentCreator.renderIntoHtml(rows, {orientation: "landscape"}));
-    return {rows: rows.length, written: ["card.pdf", "card.html"]};
+    const {write, written} = outputFolder(out);
+    write("card.pdf", zorv.documentCreator.renderIntoPdf(rows, {orientation: "portrait"}));
+    write("card.html", zorv.documentCreator.renderIntoHtml(rows, {orientation: "landscape"}));
+    return {rows: rows.length, written: written};
 }

@@ -1,4 +1,5 @@
 // examples/scripts/drawings.js: a part's flat contours and bend lines as DXF, GEO and SVG.
+import {outputFolder} from "./files.js";
 import {importStep} from "./inputs.js";
 const g = zorv.geo.util;
 
@@ -34,14 +35,14 @@ export function run() {
     zorv.graphManipulator.clear();
     importStep("tests/data/step/openamr_MMP.03.00.00.003_Motor_bracket.STEP");
     const scene = flatScene(vertexOf("sheetCutting"), vertexOf("sheetBending"));
-    zorv.io.fs.mkpath(out);
-    zorv.io.fs.writeFile(out + "/flat.dxf", g.renderScene(scene, "dxf", {}));
-    zorv.io.fs.writeFile(out + "/flat.geo", g.renderScene(scene, "geo", {}));
+    const {write, written} = outputFolder(out);
+    write("flat.dxf", g.renderScene(scene, "dxf", {}));
+    write("flat.geo", g.renderScene(scene, "geo", {}));
     // SVG only: the part of the plane to draw (default: the whole scene), here its right half.
     const box = zorv.cam.util.boundingBox2(zorv.node.twoDimRep(vertexOf("sheetCutting")));
     const middle = (box.lower.entries[0] + box.upper.entries[0]) / 2;
     const viewPort = {lower: {entries: [middle, box.lower.entries[1]]}, upper: box.upper};
-    zorv.io.fs.writeFile(out + "/flat-right.svg", g.renderScene(scene, "svg", {viewPort: viewPort}));
+    write("flat-right.svg", g.renderScene(scene, "svg", {viewPort: viewPort}));
     const size = [0, 1].map(i => Math.round(box.upper.entries[i] - box.lower.entries[i]));
-    return {size: size, written: ["flat.dxf", "flat.geo", "flat-right.svg"]};
+    return {size: size, written: written};
 }

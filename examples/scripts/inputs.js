@@ -1,5 +1,5 @@
 // examples/scripts/inputs.js: the four kinds of input of zorv.graphManipulator.add.
-const fs = zorv.io.fs;
+import {readBytes} from "./files.js";
 
 // Adds one input to the graph and returns its result {id, status, vertices}.
 export function addOne(input) {
@@ -12,7 +12,7 @@ export function addOne(input) {
 
 // A STEP model: its bytes and an id of the caller's choice, given back in the result.
 export function importStep(file) {
-    return addOne({type: "assembly", content: {data: fs.readFile(file), id: file}});
+    return addOne({type: "assembly", content: {data: readBytes(file), id: file}});
 }
 
 export function run() {
@@ -24,7 +24,7 @@ export function run() {
     const saved = zorv.graph.serialize();
     added.document = addOne({type: "documentGraph", content: {data: saved, id: "saved"}});
     // A layered drawing read from DXF or GEO bytes: all its paths make one flat part.
-    const layered = zorv.geo.util.createLayered(fs.readFile("tests/data/geo/scalenc_300T16.geo"));
+    const layered = zorv.geo.util.createLayered(readBytes("tests/data/geo/scalenc_300T16.geo"));
     added.layered = addOne({type: "layered", content: {data: layered, thickness: 2, tolerance: 0.001,
                                                         name: "card", id: "drawing"}});
     // A 2-D representation of chosen layers of a drawing: its cutting and its engraving layers.

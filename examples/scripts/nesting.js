@@ -1,5 +1,6 @@
 // examples/scripts/nesting.js: copies of a flat part nested on a sheet, the sheet's LST job
 // file, and parts packed into packages.
+import {outputFolder} from "./files.js";
 import {importStep} from "./inputs.js";
 import {vertexOf} from "./drawings.js";
 const nest2 = zorv.cam.nest2;
@@ -61,8 +62,7 @@ export function run() {
     if (lst === "") {
         throw new Error("No LST job: the log says why");
     }
-    zorv.io.fs.mkpath(out);
-    zorv.io.fs.writeFile(out + "/bracket.lst", lst);
+    outputFolder(out).write("bracket.lst", lst);
 
     // Packing: 20 brackets of 0.15 kg into boxes of 300 x 200 x 100 mm holding 2 kg at most.
     const box = {box: {lower: {entries: [0, 0, 0]}, upper: {entries: [300, 200, 100]}}, maxWeight: 2};

@@ -3,7 +3,9 @@
 // drawing as SVG, nest 20 copies on a 3000 x 1500 sheet (the layout as DXF), write the
 // sheet's LST job file and a PDF job card with the part's picture and a barcode.
 //
-// Positional arguments: the STEP file and the folder for the files (made when missing).
+// Positional arguments: the STEP file of one part and the folder for the files (made when
+// missing). An assembly of several parts is refused: assembly.js takes those.
+import {outputFolder} from "./files.js";
 import {importStep} from "./inputs.js";
 import {flatScene, vertexOf} from "./drawings.js";
 import {lstOf, nestCopies} from "./nesting.js";
@@ -13,25 +15,41 @@ const g = zorv.geo.util;
 export function run() {
     const [input = "tests/data/step/openamr_MMP.03.00.00.003_Motor_bracket.STEP", out = "road"] =
         zorv.sharedData.positionalArguments();
-    zorv.io.fs.mkpath(out);
-    const written = [];
-    const write = (name, data) => {
-        zorv.io.fs.writeFile(out + "/" + name, data);
-        written.push(name);
-    };
+    const {write, written} = outputFolder(out);
 
     // The import, and the work steps that the hook modules gave its vertices. A part that
-    // they make an external part (the log says by which rule) is forced to be bent.
+    // they make an external part (the log says by which rule) is forced to be bent, where
+    // a sheetBending work step is available for it.
     zorv.graphManipulator.clear();
     let part = importStep(input).vertices[0];
+    const name = zorv.geo.assembly.name(zorv.node.inputAssembly(part));
+    if (zorv.node.workStepType(part) === "joining") {
+        throw new Error(input + " is an assembly (\"" + name + "\" joins " + zorv.graph.sources(part).length +
+                        " parts): road.js takes one part, assembly.js takes an assembly");
+    }
     const rootId = zorv.node.rootId(part);
-    const forced = zorv.node.workStepType(part) === "userDefinedBase" &&
-                   zorv.graphManipulator.changeProcess(part, "dieBendingId", true);
+    const external = zorv.node.workStepType(part) === "userDefinedBase";
+    if (external) {
+        const available = zorv.node.checkWorkStepAvailability(part, []);
+        if (available.indexOf("sheetBending") < 0) {
+            throw new Error("\"" + name + "\" is an external part that cannot be bent: its work step can only be " +
+                            available.join(" or ") + " (the log line \"is an external part\" says why)");
+        }
+    }
+    const forced = external && zorv.graphManipulator.changeProcess(part, "dieBendingId", true);
     part = zorv.node.vertexFromRootId(rootId);
     const assembly = zorv.node.inputAssembly(part);
     const steps = zorv.graph.vertices().map(v => zorv.node.workStepType(v) + " (" + zorv.node.processId(v) + ")");
     const cutting = vertexOf("sheetCutting");
     const bending = vertexOf("sheetBending");
+    // A work step whose update failed has no flat part; its reply state says which step.
+    for (const v of [bending, cutting]) {
+        if (v !== undefined && zorv.node.twoDimRep(v) === undefined) {
+            throw new Error("\"" + name + "\" has no flat part: its " + zorv.node.workStepType(v) +
+                            " work step failed " + JSON.stringify(zorv.node.camReplyStateIndicators(v)) +
+                            " (the log says why)");
+        }
+    }
     if (cutting === undefined) {
         throw new Error(input + " gives no flat part: its work steps are " + steps.join(", "));
     }
@@ -68,5 +86,6 @@ export function run() {
     // Each layout is cut multiplicity times.
     const sheets = layouts.map(d => ({parts: zorv.cam.nest2.nesting(nested, d).length,
                                       multiplicity: zorv.cam.nest2.nestingMultiplicity(nested, d)}));
-    return {steps: steps, forced: forced, thickness: thickness, bendSteps: bendSteps.length, sheets: sheets, written: written};
+    return {steps: steps, forced: forced, thickness: thickness, bendSteps: bendSteps.length, sheets: sheets,
+            written: written};
 }

@@ -289,8 +289,8 @@ def main():
         if all(has_functions.values()):
             checks.equal("function entries in all", listed, ALL_FUNCTIONS)
 
-        # The overview still lists the modules only.
-        checks.equal("overview lines", len(overview.splitlines()), 24)
+        # The overview still lists the modules only, then how to ask for a topic and how to leave.
+        checks.equal("overview lines", len(overview.splitlines()), 25)
     if checks.failures:
         sys.exit(f"{checks.failures} checks failed")
     print("all checks passed")

@@ -5,7 +5,12 @@ kind: the flat part's DXF by ezdxf (its region by shapely, against the maker's o
 drawing of the part where there is one) and its GEO text by the tests' GEO reading; the
 bend drawing by xmllint and rsvg-convert; each sheet layout's DXF by ezdxf, whose contours
 the LST job's NC program must each cut once (the tests' LST reader); the job card by
-pdftotext and zbarimg.
+pdftotext and zbarimg. What it refuses ends the run with an error that names the part or
+the file and why: the samples that cannot be bent, an assembly, a part whose forced bend
+fails, a folder or a file that cannot be written. The assembly example
+(examples/scripts/assembly.js) on the cover assembly: its parts list, each flat part and
+each sheet layout read by ezdxf, the LST job's cuts, and the sheet it reports without
+nesting.
 
 Usage: roadexample.py ZORVCLI SOURCE_DIR
 """
@@ -13,6 +18,7 @@ Usage: roadexample.py ZORVCLI SOURCE_DIR
 import json
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -88,18 +94,23 @@ def arc_points(centre, start, end, counter_clockwise):
     return [(cx + r * math.cos(a0 + sweep * k / steps), cy + r * math.sin(a0 + sweep * k / steps)) for k in range(steps + 1)]
 
 
-def run_road(check, zorvcli, source, sample, out):
-    """The road module's result and log; None (with the failure noted) when it fails."""
+def run_example(zorvcli, source, module, *arguments):
+    """The exit status, the first result and the log of an example module's run."""
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LANG="en_US.UTF-8",
                    LC_ALL="en_US.UTF-8")
         run = subprocess.run([zorvcli, "-c", "--script-dir", os.path.join(source, "examples", "scripts"), "-m",
-                              "road.js", os.path.join(source, sample), out], env=env, cwd=source, capture_output=True,
-                             timeout=600)
+                              module, *arguments], env=env, cwd=source, capture_output=True, timeout=600)
     log = run.stderr.decode(errors="replace")
     result = json.loads(run.stdout.decode().splitlines()[0]) if run.stdout else {"type": "none", "error": ""}
-    if run.returncode != 0 or result["type"] != "Success":
-        check(f"{sample}: the road example runs", f"exit {run.returncode}: {result['error']}", "success")
+    return run.returncode, result, log
+
+
+def run_road(check, zorvcli, source, sample, out):
+    """The road module's result and log; None (with the failure noted) when it fails."""
+    code, result, log = run_example(zorvcli, source, "road.js", os.path.join(source, sample), out)
+    if code != 0 or result["type"] != "Success":
+        check(f"{sample}: the road example runs", f"exit {code}: {result['error']}", "success")
         return None, log
     return result["return"], log
 
@@ -188,9 +199,125 @@ def check_road(check, zorvcli, source, sample, makers_flat):
         return result
 
 
+# The nut of the cover assembly as a STEP model of its own: a part that the hooks make an
+# external part, whose forced bend fails.
+NUT_MODULE = r"""
+export function run() {
+    const [input, output] = zorv.sharedData.positionalArguments();
+    zorv.graphManipulator.clear();
+    zorv.graphManipulator.add([{type: "assembly", content: {data: zorv.io.fs.readFile(input), id: "a"}}]);
+    const nut = zorv.graph.vertices().map(v => zorv.node.inputAssembly(v))
+        .find(a => a !== undefined && zorv.geo.assembly.name(a).indexOf("Hexagon Nut") >= 0);
+    return zorv.io.fs.writeFile(output, zorv.geo.assembly.createStep(nut));
+}
+"""
+
+UNBENDABLE = ["ender3_E_motor_bracket.step", "ender3_Support_frame.step", "ender3_Support_tube.step",
+              "nist_ctc_01_asme1_ap242.stp"]
+
+
+def check_refusals(check, zorvcli, source):
+    """What road.js cannot take ends the run with an error that names it and why; nothing
+    is reported as written."""
+    def refused(what, arguments, pattern):
+        code, result, log = run_example(zorvcli, source, "road.js", *arguments)
+        check(f"{what}: refused", [code, result["type"]], [0x04, "Error"])
+        found = re.search(pattern, result["error"])
+        check(f"{what}: the error says so", found is not None, True)
+        return found, log
+
+    with tempfile.TemporaryDirectory() as scratch:
+        out = os.path.join(scratch, "out")
+        for sample in UNBENDABLE:
+            found, log = refused(sample, [os.path.join(source, "tests/data/step", sample), out],
+                                 r'"([^"]+)" is an external part that cannot be bent: its work step can only be ')
+            if found:
+                line = f'Part "{found.group(1)}" (vertex 0) is an external part: no '
+                check(f"{sample}: the log says why of the same part", any(line in l for l in log.splitlines()), True)
+        refused("the cover assembly", [os.path.join(source, "tests/data/step", ASSEMBLY), out],
+                r"is an assembly \(\"MMP\.01\.00\.00\.000 Cover assembly\" joins 6 parts\): road\.js takes one part, "
+                r"assembly\.js takes an assembly")
+        check("nothing written for the refused parts", os.listdir(out), [])
+
+        # A part whose forced bend fails: the error names the failed step, the log its reason.
+        nut = os.path.join(scratch, "nut.step")
+        with open(os.path.join(scratch, "nut.js"), "w", encoding="utf-8") as f:
+            f.write(NUT_MODULE)
+        with tempfile.TemporaryDirectory() as home:
+            made = subprocess.run([zorvcli, "-c", "--script-dir", scratch, "-m", "nut.js",
+                                   os.path.join(source, "tests/data/step", ASSEMBLY), nut],
+                                  env=dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config")),
+                                  capture_output=True, timeout=600)
+        check("the nut written", json.loads(made.stdout.decode().splitlines()[0])["return"], True)
+        _, log = refused("the nut", [nut, out], r'"[^"]*Hexagon Nut[^"]*" has no flat part: its sheetBending work step '
+                                                 r'failed .*undefinedError')
+        check("the nut: the failed update in the log",
+              any(re.search(r"updateWorkStepTask\(\): The sheetBending work step of vertex \d+ failed: \S", l)
+                  for l in log.splitlines()), True)
+
+        # Folders and files that cannot be written: below a plain file, and a name taken by a
+        # folder (the job card, written last).
+        plain = os.path.join(scratch, "plain")
+        with open(plain, "w", encoding="ascii") as f:
+            f.write("x")
+        bracket = os.path.join(source, "tests/data/step/openamr_MMP.03.00.00.003_Motor_bracket.STEP")
+        refused("a folder below a file", [bracket, os.path.join(plain, "out")],
+                r"Cannot make the folder .*/plain/out \(the log says why\)")
+        taken = os.path.join(scratch, "taken")
+        os.makedirs(os.path.join(taken, "card.pdf"))
+        refused("a file name taken by a folder", [bracket, taken],
+                r"Cannot write .*/taken/card\.pdf \(the log says why\)")
+
+
+ASSEMBLY = "openamr_MMP.01.00.00.000_Cover_assembly.STEP"
+
+
+def check_assembly(check, zorvcli, source):
+    """The assembly example on the cover assembly, made 3 times: every file it lists is there
+    and read by its reader; the layouts of each sheet hold as many parts as the sheet's parts
+    count, and the LST job cuts each of their contours once."""
+    with tempfile.TemporaryDirectory() as out:
+        code, result, log = run_example(zorvcli, source, "assembly.js", os.path.join("tests/data/step", ASSEMBLY), out,
+                                        "3")
+        check("assembly: runs", [code, result["type"], result["error"]], [0, "Success", ""])
+        if result["type"] != "Success":
+            return
+        r = result["return"]
+        check("assembly: the files", sorted(os.listdir(out)), sorted(r["written"]))
+        with open(os.path.join(out, "parts.csv"), encoding="utf-8") as f:
+            rows = [line.split(";") for line in f.read().splitlines()[1:]]
+        check("assembly: one row per part", len(rows), len(r["parts"]) + len(r["external"]))
+        check("assembly: the counts of 3 assemblies", sorted(int(row[1]) for row in rows), [3, 6, 30, 30, 30, 60])
+        for k, part in enumerate(r["parts"]):
+            lines = dxf_linework(os.path.join(out, f"part{k}.dxf"), lambda e: e.dxf.layer.upper() != "GREEN")
+            region = part_region(lines)
+            check(f"assembly: part {k}: a flat part", region.area > 0, True)
+        check("assembly: the washers' sheet has no nesting", r["withoutNesting"],
+              [{"parts": 60, "state": ["nestingFailed"], "thickness": 0.5}])
+        said = "No nesting for a sheet: the sheet table holds no sheet of material"
+        check("assembly: the log says why",
+              any(said in l and "thickness 0.5 mm" in l for l in log.splitlines()), True)
+        for sheet in r["sheets"]:
+            check("assembly: every part placed", sheet["placed"], sheet["parts"])
+            layouts = sorted(n for n in r["written"] if re.fullmatch(r"sheet\d+-\d+\.dxf", n))
+            lst = [n for n in r["written"] if n.endswith(".lst")]
+            check("assembly: the layouts and one LST job", [len(layouts), len(lst)], [sheet["layouts"], 1])
+            with open(os.path.join(out, lst[0]), encoding="latin-1", newline="") as f:
+                jobs = lstcuts.sections(f.read())
+            check("assembly: LST: the job block and one program per layout", len(jobs), 1 + len(layouts))
+            for name, job in zip(layouts, jobs[1:]):
+                white = faces(dxf_linework(os.path.join(out, name), lambda e: e.dxf.layer.upper() == "WHITE"))
+                found, _ = lstcuts.cut_order(job.blocks()["PROGRAMM"][0].rows[0].text,
+                                             [LineString(f.exterior.coords) for f in white])
+                check(f"assembly: {name}: every contour cut once",
+                      [c for c, (hits, share) in enumerate(found) if not hits or share < 0.9 or share > 1.2], [])
+
+
 def main():
     zorvcli, source = sys.argv[1], sys.argv[2]
     check = Checks()
+    check_refusals(check, zorvcli, source)
+    check_assembly(check, zorvcli, source)
     forced = {}
     for sample, makers_flat in SAMPLES:
         result = check_road(check, zorvcli, source, sample, makers_flat)

@@ -66,6 +66,26 @@ TEST(ShellAtTerminal, EditsRunsCompletesHintsAndEnds)
     }
 }
 
+TEST(ShellAtTerminal, ContinuesScriptsAtAPromptOfTheirOwnCompletesEveryNameAndQuits)
+{
+    PtySession shell({});
+    ASSERT_TRUE(shell.expect(prompt)) << shell.output();
+    // Two names begin with zorv.gr: Tab completes their common part and lists both.
+    shell.send("zorv.gr\t");
+    EXPECT_TRUE(shell.expect("zorv.graphManipulator")) << shell.output();
+    shell.send("\x15");
+    ASSERT_TRUE(shell.expect(prompt));
+
+    shell.send("[1,\r");
+    EXPECT_TRUE(shell.expect("[1,")) << shell.output();
+    EXPECT_TRUE(shell.expect(" \033[92m...\033[0m > ")) << "a continuation prompt: " << shell.output();
+    shell.send("2]\r");
+    EXPECT_TRUE(shell.expect("\"runId\": \"2\"")) << shell.output();
+    ASSERT_TRUE(shell.expect(prompt));
+    shell.send(":quit\r");
+    EXPECT_EQ(shell.wait(), 0) << "the continued script succeeded: " << shell.output();
+}
+
 class ShellAtTerminalInterrupt : public ::testing::TestWithParam<QStringList>
 {
 };

@@ -28,6 +28,7 @@
 #include <wobjectimpl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <tuple>
 #include <unordered_set>
@@ -1460,8 +1461,12 @@ void DocumentGraphHandler::onDoneFinalizeStep(const FinalizeStepResult &result)
         }
         for (const auto &holder : vngeo::d3::recursiveSubAssemblies(assembly)) {
             if (holder->preBrep() == p.preBrep) {
+                std::string reason = p.preBrep->messages();
+                while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back()))) {
+                    reason.pop_back();
+                }
                 SPDLOG_WARN("onDoneFinalizeStep(): Part \"{}\" could not be converted and is left out: {}",
-                            holder->name(), p.preBrep->messages());
+                            holder->name(), reason.empty() ? std::string("the translator gave no reason") : reason);
             }
         }
     }

@@ -8,6 +8,8 @@
 #include <graph/processtree.hpp>
 #include <vndigraph.hpp>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -66,18 +68,58 @@ cam::ReplyStateIndicatorMap failureIndicators(WorkStepType type)
     return cam::singleIndicator(type, 0);
 }
 
+std::string_view typeName(WorkStepType type)
+{
+    return vnenumNames(type)[static_cast<std::size_t>(type)];
+}
+
 // The reply of the step's CAM call; one that throws is a failed step like any other, with
-// `kept` as its work step and the reason in the log.
+// `kept` as its work step. A failed step has its reason in the log.
 template <typename Call>
 cam::WorkStepReply guardedReply(vngraph::Vertex v, WorkStepType type, const cam::WorkStep &kept, Call &&call)
 {
     try {
-        return call();
+        cam::WorkStepReply reply = call();
+        if (reply.status == 0) {
+            SPDLOG_ERROR("updateWorkStepTask(): The {} work step of vertex {} failed: {}", typeName(type), v,
+                         reply.declined.empty() ? cam::describeIndicators(reply.indicators) : reply.declined);
+        }
+        return reply;
     } catch (...) {
-        SPDLOG_ERROR("updateWorkStepTask(): The {} work step of vertex {} failed: {}",
-                     vnenumNames(type)[static_cast<std::size_t>(type)], v, currentExceptionText());
+        SPDLOG_ERROR("updateWorkStepTask(): The {} work step of vertex {} failed: {}", typeName(type), v,
+                     currentExceptionText());
         return {0, failureIndicators(type), kept};
     }
+}
+
+// A part that becomes an external part although a sheet-metal or tube step was asked of it
+// is named in the log with each step's reason; steps with the same reason share it.
+void logExternalPart(vngraph::Vertex v, const cam::WorkStep &input,
+                     const std::vector<std::pair<WorkStepType, std::string>> &declined)
+{
+    std::vector<std::pair<std::vector<std::string>, std::string>> reasons;
+    for (const auto &[type, reason] : declined) {
+        if (!isFlatPartOrTubeType(type)) {
+            continue;
+        }
+        const std::string text = reason.empty() ? std::string("no reason given") : reason;
+        const auto same = std::find_if(reasons.begin(), reasons.end(), [&](const auto &r) { return r.second == text; });
+        if (same != reasons.end()) {
+            same->first.emplace_back(typeName(type));
+        } else {
+            reasons.emplace_back(std::vector<std::string>{std::string(typeName(type))}, text);
+        }
+    }
+    if (reasons.empty()) {
+        return;
+    }
+    std::vector<std::string> parts;
+    for (const auto &[types, text] : reasons) {
+        parts.push_back(fmt::format("no {} work step: {}", fmt::join(types, " or "), text));
+    }
+    const std::string name = input.inputAssembly ? input.inputAssembly->name() : std::string();
+    SPDLOG_INFO("createWorkStepTask(): Part \"{}\" (vertex {}) is an external part: {}", name, v,
+                fmt::join(parts, "; "));
 }
 
 // keptOnFailure: the work step the node keeps when the update fails; null keeps its own.
@@ -136,11 +178,17 @@ HandlerResult updateSheetWorkStep(vngraph::Vertex v, const DocumentGraph &g, con
     HandlerResult r = derivedResult(g, v);
     const std::optional<cam::SheetNestingInput> nesting = readSheetInput(value);
     if (!nesting) {
-        // No sheet fits: the nesting and the source states are skipped.
+        // No sheet fits: the nesting and the source states are skipped, and the reply state
+        // says that the sheet has no nesting (the hook's log line says why).
+        SPDLOG_WARN("updateWorkStepTask(): The sheet work step of vertex {} gets no nesting: the hook updateWorkStep "
+                    "gave no nesting input for it",
+                    v);
         GraphNode &n = *r.newNode;
         for (State s : {State::UpdateWorkStep, State::CreateSources, State::FillFromSources}) {
             n.stateValue(s) = 1;
         }
+        n.stateData(State::UpdateWorkStep) =
+            cam::singleIndicator(WorkStepType::sheet, cam::indicatorCode(WorkStepType::sheet, "nestingFailed").value());
         n.setProcessingStateField(State::AfterFillFromSources);
         return r;
     }
@@ -151,6 +199,11 @@ HandlerResult updateSheetWorkStep(vngraph::Vertex v, const DocumentGraph &g, con
 }
 
 } // namespace
+
+bool isFlatPartOrTubeType(WorkStepType t)
+{
+    return t == WorkStepType::sheetCutting || t == WorkStepType::sheetBending || t == WorkStepType::tubeCutting;
+}
 
 bool isRawMaterial(WorkStepType t)
 {
@@ -234,13 +287,15 @@ HandlerResult createWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, cons
         return workStepTypePriority(a) < workStepTypePriority(b);
     });
     std::optional<cam::WorkStepReply> chosen;
+    std::vector<std::pair<WorkStepType, std::string>> declined;
     for (const WorkStepType t : candidates) {
         cam::WorkStepReply reply;
         try {
             reply = cam::services().createWorkStep(input, t, options);
         } catch (...) {
-            SPDLOG_WARN("createWorkStepTask(): Creating a work step of type {} failed: {}",
-                        vnenumNames(t)[static_cast<std::size_t>(t)], currentExceptionText());
+            SPDLOG_WARN("createWorkStepTask(): Creating a work step of type {} failed: {}", typeName(t),
+                        currentExceptionText());
+            declined.emplace_back(t, "its creation failed (see above)");
             continue;
         }
         n.stateData(State::CreateWorkStep) =
@@ -249,9 +304,13 @@ HandlerResult createWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, cons
             chosen = std::move(reply);
             break;
         }
+        declined.emplace_back(t, std::move(reply.declined));
     }
     if (!chosen) {
         return r;
+    }
+    if (chosen->workStep.type == WorkStepType::userDefinedBase) {
+        logExternalPart(v, input, declined);
     }
     settle(n, State::CreateWorkStep, State::UpdateWorkStep, chosen->status == 1 ? 0 : 1);
     n.setWorkStep(chosen->workStep);

@@ -35,6 +35,8 @@ using ProcessRows = std::vector<rowapi::Row<rowapi::Type::process>>;
 
 // Sheets, bought parts and tubes: they keep no sources.
 [[nodiscard]] bool isRawMaterial(cam::WorkStepType t);
+// The types of the steps that make a sheet-metal or tube part of a solid.
+[[nodiscard]] bool isFlatPartOrTubeType(cam::WorkStepType t);
 // userDefined, packaging and transform: their sources are set by the user, not computed.
 [[nodiscard]] bool takesSourcesAsTheyAre(cam::WorkStepType t);
 

@@ -1,7 +1,7 @@
 // Stock sheets for sheet-cutting parts: which sheets a sheet vertex may use, the nesting of
 // its parts, the data a sheet vertex records about its parts, and which sheet a part shares.
 
-import {checkedNumber, numberSetting, sameLength, tableRows} from "./table_utils.js";
+import {checkedNumber, logWarning, numberSetting, sameLength, tableRows} from "./table_utils.js";
 import {isObject, sheetMaterialOf, sheetSelectionOf, sheetsByPreference} from "./userdata_utils.js";
 
 // The distance kept between nested parts, in mm (setting "sheetNestingDistance").
@@ -21,6 +21,15 @@ function outOfStock(sheet, stock) {
     return row !== undefined && row.count <= 0;
 }
 
+// The sheets of the parts' material (sheet-cutting vertices of one material) that are in
+// stock and that every part's own selection admits, in table order.
+function sheetsAdmittedFor(parts, material) {
+    const selections = parts.map(sheetSelectionOf).filter(ids => ids.length > 0);
+    const stock = tableRows("sheetStock");
+    return tableRows("sheet").filter(s => s.sheetMaterialId === material && !outOfStock(s, stock) &&
+                                          selections.every(ids => ids.indexOf(s.identifier) >= 0));
+}
+
 // The sheets on which the given parts (sheet-cutting vertices of one material and thickness)
 // may be cut: the sheet rows of their material and thickness that are in stock and that
 // every part's own selection admits, the preferred first.
@@ -28,16 +37,56 @@ export function allowedSheetsFor(parts) {
     if (parts.length === 0) {
         return [];
     }
-    const material = sheetMaterialOf(parts[0]);
     const thickness = zorv.node.sheetThickness(parts[0]);
     if (typeof thickness !== "number") {
         return [];
     }
-    const selections = parts.map(sheetSelectionOf).filter(ids => ids.length > 0);
-    const stock = tableRows("sheetStock");
-    return sheetsByPreference(tableRows("sheet").filter(
-        s => s.sheetMaterialId === material && sameLength(s.thickness, thickness) && !outOfStock(s, stock) &&
-             selections.every(ids => ids.indexOf(s.identifier) >= 0)));
+    return sheetsByPreference(sheetsAdmittedFor(parts, sheetMaterialOf(parts[0])).filter(
+        s => sameLength(s.thickness, thickness)));
+}
+
+function thicknessList(sheets) {
+    const values = [];
+    sheets.forEach(s => {
+        if (!values.some(t => sameLength(t, s.thickness))) {
+            values.push(s.thickness);
+        }
+    });
+    values.sort((a, b) => a - b);
+    return values.length === 0 ? "none" : values.join(", ") + " mm";
+}
+
+function partName(vertex) {
+    // A part's name is that of its model, which a flat part made from a bent one takes from
+    // the bent one.
+    for (let v = vertex; v !== undefined; v = zorv.graph.targets(v)[0]) {
+        const assembly = zorv.node.inputAssembly(v);
+        const name = assembly === undefined ? "" : zorv.geo.assembly.name(assembly);
+        if (name !== "") {
+            return '"' + name + '"';
+        }
+    }
+    return "a part without a name";
+}
+
+// Why no sheet suits the parts of a sheet vertex: their material and thickness, and the
+// sheets that the tables would allow them.
+export function missingSheetReason(parts) {
+    const material = sheetMaterialOf(parts[0]);
+    const thickness = zorv.node.sheetThickness(parts[0]);
+    const names = parts.map(partName).join(", ");
+    if (typeof thickness !== "number") {
+        return "the parts " + names + " have no sheet thickness";
+    }
+    const allowed = sheetsAdmittedFor(parts, material);
+    const ofThickness = tableRows("sheet").filter(s => s.sheetMaterialId === material &&
+                                                       sameLength(s.thickness, thickness));
+    const kind = "material \"" + material + "\" and thickness " + thickness + " mm";
+    const held = ofThickness.length === 0 ? "the sheet table holds no sheet of " + kind :
+        "the sheets " + ofThickness.map(s => '"' + s.identifier + '"').join(", ") + " of " + kind +
+        " are out of stock or not in the parts' sheet selection";
+    return held + " (for " + names + "; the allowed sheets of \"" + material + "\" have the thicknesses " +
+        thicknessList(allowed) + ")";
 }
 
 // The parts of a sheet vertex: its sheet-cutting targets.
@@ -73,11 +122,15 @@ function fixedRotationsOf(vertex) {
 
 // The nesting of a sheet vertex: the largest flat part of each of its parts, the largest
 // first, as often as the part is needed, on the outline of the first allowed sheet; undefined
-// without an allowed sheet or a flat part.
+// without an allowed sheet or a flat part, with the reason in the log.
 export function sheetNestingInput(sheetVertex) {
     const parts = sheetParts(sheetVertex);
+    if (parts.length === 0) {
+        return undefined;
+    }
     const sheet = allowedSheetsFor(parts)[0];
     if (sheet === undefined) {
+        logWarning("updateWorkStep(): No nesting for a sheet: " + missingSheetReason(parts));
         return undefined;
     }
     const entries = [];
@@ -97,6 +150,8 @@ export function sheetNestingInput(sheetVertex) {
         }
     });
     if (entries.length === 0) {
+        logWarning("updateWorkStep(): No nesting for a sheet: none of its parts " + parts.map(partName).join(", ") +
+                     " has a flat part");
         return undefined;
     }
     entries.sort((a, b) => b.area - a.area);

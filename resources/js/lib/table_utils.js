@@ -38,6 +38,15 @@ export function tableRows(type) {
     return sharedTableRows(type).slice();
 }
 
+// A warning line of the program's log (the console where the engine has no zorv.util).
+export function logWarning(text) {
+    if (zorv.util !== undefined) {
+        zorv.util.warn(text);
+    } else {
+        console.warn(text);
+    }
+}
+
 // Numbers of the tables that describe one physical size compare within this distance in mm.
 export const lengthTolerance = 0.001;
 
@@ -75,7 +84,7 @@ export function checkedNumber(raw, fallback, integer, what) {
     const valid = isFinite(value) &&
         (integer ? Number.isInteger(value) && value > 0 && value <= largestInteger : value >= 0);
     if (!valid) {
-        console.warn(what + ": " + String(raw) + " is no " +
+        logWarning(what + ": " + String(raw) + " is no " +
                      (integer ? "whole number from 1 to " + largestInteger : "number of at least 0") + "; " + fallback +
                      " is used");
         return fallback;

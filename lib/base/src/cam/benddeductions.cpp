@@ -19,6 +19,8 @@
 #include <part.hpp>
 #include <sheet.hpp>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -410,14 +412,23 @@ vngeo::d3::Assembly *firstBrepNode(vngeo::d3::Assembly &node)
 WorkStepReply applyBendDeductions(const WorkStep &step)
 {
     const auto &deductions = std::get<WorkStepDataContent<WorkStepType::sheetBending>>(step.data).bendDeductions;
-    WorkStepReply failed{0, bendIndicator(bend::undefinedError), step};
+    const auto failed = [&step](std::string reason) {
+        return WorkStepReply{0, bendIndicator(bend::undefinedError), step, std::move(reason)};
+    };
     if (!step.internalDetails.bendGraph) {
-        return failed;
+        return failed("the part has no bends to bend");
     }
-    const auto changed =
-        bendGraphWithDeductions(*step.internalDetails.bendGraph, deductions, step.sheetThickness().value_or(0));
-    if (!changed || componentViews(*changed).size() != 1) {
-        return failed;
+    const auto &bendGraph = *step.internalDetails.bendGraph;
+    const auto changed = bendGraphWithDeductions(bendGraph, deductions, step.sheetThickness().value_or(0));
+    if (!changed) {
+        if (deductions.size() != boost::num_edges(bendGraph)) {
+            return failed(fmt::format("its {} die choices are not one per bend of its {} bends", deductions.size(),
+                                      boost::num_edges(bendGraph)));
+        }
+        return failed("a die choice of its bends has an inner radius of 1e-4 mm or less");
+    }
+    if (componentViews(*changed).size() != 1) {
+        return failed("with the deductions of its die choices its flanges no longer make one part");
     }
 
     const CreateWorkStepOptions &options = step.internalDetails.createWorkStepOptions;
@@ -427,7 +438,7 @@ WorkStepReply applyBendDeductions(const WorkStep &step)
     result.twoDimRep = std::make_shared<const TwoDimRepresentation>(
         twoDimRepresentationFromPart(*deducted, std::nullopt, false));
     if (result.twoDimRep->innerOuterPolygons.empty()) {
-        return {0, {}, step};
+        return {0, {}, step, "its flat part with the deductions of its die choices has no contour"};
     }
 
     const auto &part = step.part;

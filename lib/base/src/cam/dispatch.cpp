@@ -50,10 +50,7 @@ void createByType(WorkStepReply &reply, const WorkStep &step, WorkStepType targe
 {
     const auto run = [&]<WorkStepType T>() {
         if (target == T) {
-            WorkStepReply made = createWorkStep<T>(step, options);
-            reply.status = made.status;
-            reply.indicators = std::move(made.indicators);
-            reply.workStep = std::move(made.workStep);
+            reply = createWorkStep<T>(step, options);
         }
     };
     (run.template operator()<static_cast<WorkStepType>(I + 1)>(), ...);

@@ -45,4 +45,9 @@ inline constexpr double fullSheetAreaTolerance = 1e-9;
 // One line of the log: the work-step type that the rule refused and the rule's failure.
 void logRuleFailure(WorkStepType type, const std::string &failure);
 
+// Why a flat-part step refuses a solid in which the detection found no sheet (a machined,
+// cast or moulded part, a fastener).
+inline constexpr const char *noSheetFound =
+    "no sheet (opposite faces a constant thickness apart) was found in its solid";
+
 } // namespace zorv::cam

@@ -1,6 +1,10 @@
 #include "cam/replystate.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <algorithm>
+#include <string>
 
 namespace zorv::cam {
 
@@ -45,11 +49,44 @@ std::span<const std::string_view> indicatorNames(WorkStepType type)
     }
 }
 
-std::optional<std::int32_t> undetectedFeaturesCode(WorkStepType type)
+std::optional<std::int32_t> indicatorCode(WorkStepType type, std::string_view name)
 {
     const auto names = indicatorNames(type);
-    const auto it = std::find(names.begin(), names.end(), "undetectedFeatures"sv);
-    return it == names.end() ? std::nullopt : std::optional<std::int32_t>(static_cast<std::int32_t>(it - names.begin()));
+    const auto it = std::find(names.begin(), names.end(), name);
+    if (it == names.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(it - names.begin());
+}
+
+std::optional<std::int32_t> undetectedFeaturesCode(WorkStepType type)
+{
+    return indicatorCode(type, "undetectedFeatures"sv);
+}
+
+std::string describeIndicators(const ReplyStateIndicatorMap &map)
+{
+    std::vector<std::string> entries;
+    for (std::size_t t = 0; t < map.entries.size(); ++t) {
+        if (!map.entries[t]) {
+            continue;
+        }
+        const auto type = static_cast<WorkStepType>(t);
+        const auto names = indicatorNames(type);
+        std::vector<std::string> set;
+        for (const std::int32_t code : map.entries[t]->indicators) {
+            set.emplace_back(code >= 0 && static_cast<std::size_t>(code) < names.size()
+                                 ? std::string(names[static_cast<std::size_t>(code)])
+                                 : fmt::format("indicator {}", code));
+        }
+        if (const auto &faces = map.entries[t]->unassignedFaceDescriptors) {
+            set.push_back(fmt::format("undetectedFeatures (faces {})", fmt::join(*faces, ", ")));
+        }
+        if (!set.empty()) {
+            entries.push_back(fmt::format("{}", fmt::join(set, ", ")));
+        }
+    }
+    return entries.empty() ? std::string("no indicator") : fmt::format("{}", fmt::join(entries, "; "));
 }
 
 ReplyStateIndicatorMap singleIndicator(WorkStepType type, std::int32_t code, std::vector<std::uint32_t> faces)

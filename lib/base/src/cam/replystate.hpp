@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -62,9 +63,15 @@ namespace error {
 
 // The indicator names of a work-step type in code order, as scripts see them.
 [[nodiscard]] std::span<const std::string_view> indicatorNames(WorkStepType type);
+// The code of the named indicator of a type; none when the type has no such indicator.
+[[nodiscard]] std::optional<std::int32_t> indicatorCode(WorkStepType type, std::string_view name);
 // The code of the undetected-features indicator of a type; none for the types that
 // recognise no features.
 [[nodiscard]] std::optional<std::int32_t> undetectedFeaturesCode(WorkStepType type);
+
+// The set indicators of a map by name, for a log line: "invalidBend, undetectedFeatures
+// (faces 3, 4)"; "no indicator" when none is set.
+[[nodiscard]] std::string describeIndicators(const ReplyStateIndicatorMap &map);
 
 // A map with only the entry of `type` set, holding only the indicator `code` (with the
 // faces, for the undetected-features indicator).

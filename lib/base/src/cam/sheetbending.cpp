@@ -32,11 +32,14 @@ WorkStepReply createWorkStep<WorkStepType::sheetBending>(const WorkStep &step,
 {
     const auto &part = step.part;
     if (!part || !part->hasSheet()) {
-        return {};
+        return declinedReply(noSheetFound);
     }
     const vncad::Sheet &sheet = part->sheet();
-    if (!sheet.hasConnectedSurfaces() || !sheet.surfaceGraphIsTree()) {
-        return {};
+    if (!sheet.hasConnectedSurfaces()) {
+        return declinedReply("the surfaces of its sheet are not connected");
+    }
+    if (!sheet.surfaceGraphIsTree()) {
+        return declinedReply("the flanges of its sheet close a ring, which no bending sequence unfolds");
     }
 
     CreateWorkStepOptions effective;
@@ -57,6 +60,7 @@ WorkStepReply createWorkStep<WorkStepType::sheetBending>(const WorkStep &step,
     if (effective.workStepType != WorkStepType::sheetBending) {
         if (const auto failure = surfaceFeatureRuleFailure(*part, useUpperSurface)) {
             logRuleFailure(WorkStepType::sheetBending, *failure);
+            giveUp.declined = "by " + *failure;
             return giveUp;
         }
     }
@@ -64,7 +68,12 @@ WorkStepReply createWorkStep<WorkStepType::sheetBending>(const WorkStep &step,
     auto bendGraph =
         std::make_shared<const vncad::bendgraph::BendGraph>(vncad::bendgraph::createBendGraph(part, useUpperSurface));
     const std::size_t flanges = sheet.surfaceGraph.vertexCount();
-    if (componentViews(*bendGraph).size() != 1 || flanges <= 1 || flanges != boost::num_vertices(*bendGraph)) {
+    if (flanges <= 1) {
+        giveUp.declined = "its sheet has no bend";
+        return giveUp;
+    }
+    if (componentViews(*bendGraph).size() != 1 || flanges != boost::num_vertices(*bendGraph)) {
+        giveUp.declined = "its bends do not join all its flanges into one part";
         return giveUp;
     }
 
@@ -75,6 +84,7 @@ WorkStepReply createWorkStep<WorkStepType::sheetBending>(const WorkStep &step,
     if (rep->innerOuterPolygons.empty()) {
         giveUp.indicators = error::merge(std::move(giveUp.indicators),
                                          singleIndicator(WorkStepType::sheetBending, bend::undefinedError));
+        giveUp.declined = "its unfolded part has no contour";
         return giveUp;
     }
 

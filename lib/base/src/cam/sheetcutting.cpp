@@ -25,8 +25,7 @@ constexpr auto cuttingType = WorkStepType::sheetCutting;
 
 std::int32_t code(std::string_view name)
 {
-    const auto names = indicatorNames(cuttingType);
-    return static_cast<std::int32_t>(std::find(names.begin(), names.end(), name) - names.begin());
+    return indicatorCode(cuttingType, name).value();
 }
 
 // The entry of the cutting type engaged, with `multipleOuterContours` set when the flat
@@ -104,8 +103,11 @@ bool isFlatSingleSurface(const vncad::Sheet &sheet)
 
 WorkStepReply fromPart(const WorkStep &step, const std::optional<CreateWorkStepOptions> &options)
 {
-    if (!step.part || !step.part->hasSheet() || !isFlatSingleSurface(step.part->sheet())) {
-        return {};
+    if (!step.part || !step.part->hasSheet()) {
+        return declinedReply(noSheetFound);
+    }
+    if (!isFlatSingleSurface(step.part->sheet())) {
+        return declinedReply("its sheet is not flat");
     }
     const vncad::Part &part = *step.part;
     const CreateWorkStepOptions used = options ? *options : CreateWorkStepOptions{.flipSide = fewerUpperSideFeatures(part)};
@@ -118,7 +120,7 @@ WorkStepReply fromPart(const WorkStep &step, const std::optional<CreateWorkStepO
     if (used.workStepType != cuttingType) {
         if (const auto failure = surfaceFeatureRuleFailure(part, useUpperSurface)) {
             logRuleFailure(cuttingType, *failure);
-            return {.status = 0, .indicators = std::move(indicators), .workStep = {}};
+            return declinedReply("by " + *failure, std::move(indicators));
         }
     }
 
@@ -126,13 +128,12 @@ WorkStepReply fromPart(const WorkStep &step, const std::optional<CreateWorkStepO
         vncad::bendgraph::createBendGraph(step.part, useUpperSurface));
     auto flatPattern = vncad::bendgraph::deriveBendGraph(*bendGraph);
     if (!flatPattern) {
-        return {.status = 0,
-                .indicators = error::merge(std::move(indicators), singleIndicator(cuttingType, code("undefinedError"))),
-                .workStep = {}};
+        return declinedReply("its flat pattern cannot be laid out",
+                             error::merge(std::move(indicators), singleIndicator(cuttingType, code("undefinedError"))));
     }
     auto deduction = std::make_shared<const vncad::bendgraph::DeductionBendGraph>(std::move(*flatPattern), false);
     if (boost::num_edges(*bendGraph) > 0 || !hasOneComponent(*bendGraph)) {
-        return {};
+        return declinedReply("its sheet is not flat");
     }
 
     auto representation = std::make_shared<const TwoDimRepresentation>(

@@ -203,7 +203,7 @@ WorkStepReply createWorkStep<WorkStepType::tubeCutting>(const WorkStep &step,
                                                         const std::optional<CreateWorkStepOptions> &options)
 {
     if (!step.inputAssembly || !step.part || !tubeCutting::isCuttableTube(*step.part)) {
-        return {};
+        return declinedReply("no tube was found in its solid");
     }
     const auto assembly = vngeo::d3::descendSingleChildren(step.inputAssembly);
     const vncad::Part &part = *step.part;
@@ -215,6 +215,7 @@ WorkStepReply createWorkStep<WorkStepType::tubeCutting>(const WorkStep &step,
                                            undetectedFeaturesCode(WorkStepType::tubeCutting).value(), faces);
         if (!options || options->workStepType != WorkStepType::tubeCutting) {
             reply.status = 0;
+            reply.declined = "its tube has faces of no feature";
             return reply;
         }
         reply.status = 2;
@@ -230,11 +231,11 @@ WorkStepReply createWorkStep<WorkStepType::tubeCutting>(const WorkStep &step,
     const auto layered =
         part.hasSheet() ? tubeCutting::unrollRectangularTube(part, 0) : tubeCutting::unrollCircularTube(part);
     if (!layered) {
-        return {};
+        return declinedReply("its tube cannot be unrolled");
     }
     if (dimensions && !matchesOuterContour(*layered, outerContourLength(part, *dimensions))) {
         spdlog::error("Unrolled tube does not match the profile's outer contour");
-        return {};
+        return declinedReply("its unrolled tube does not match the profile's outer contour");
     }
 
     WorkStep &made = reply.workStep;

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace vngeo::d3 {
@@ -99,7 +101,20 @@ struct WorkStepReply
     std::int32_t status = 0;
     ReplyStateIndicatorMap indicators;
     WorkStep workStep;
+    // With status 0, for the log: why the part cannot have the requested kind of work step
+    // ("no sheet ... was found in its solid"), or why an update failed; empty where no reason
+    // is known. Not stored.
+    std::string declined{};
 };
+
+// A reply of status 0 with the reason of the refusal.
+[[nodiscard]] inline WorkStepReply declinedReply(std::string reason, ReplyStateIndicatorMap indicators = {})
+{
+    WorkStepReply reply;
+    reply.indicators = std::move(indicators);
+    reply.declined = std::move(reason);
+    return reply;
+}
 
 // A source vertex to be made, or a source as its target sees it: its work step and the
 // instances it stands for inside the target's input assembly.

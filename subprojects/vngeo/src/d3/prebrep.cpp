@@ -19,6 +19,7 @@ struct FinishedBrep : Brep
 std::shared_ptr<BrepSharedData> convertStepObjects(std::ostream &messages, const brepkit::StepBody &body, double tolerance)
 {
     if (!body.hasFaces()) {
+        messages << "the shape has no faces: it holds no solid, shell or surface, only curves or points or nothing\n";
         return nullptr;
     }
     auto solid = brepkit::convertStepBody(body, tolerance, messages);
