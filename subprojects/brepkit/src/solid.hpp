@@ -13,6 +13,8 @@
 #include "brepkit.hpp"
 #include "kitparallel.hpp"
 
+#include <vnreach.hpp>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -201,10 +203,8 @@ inline constexpr const char *solidTextHeader = "brepkit-solid 1";
 Result<Solid> makeBox(Point3 lower, Point3 upper);
 // The cylinder of the radius about the placement's z axis, from its origin up by the height.
 Result<Solid> makeCylinder(const Placement &placement, double radius, double height);
-// The longest sweep the kit makes (the geometry's largest length, vngeo::largestLength).
-// Beyond it the kit's length tolerance (1e-7) comes within a few units of the last place
-// of a double, and Open CASCADE's algorithms on the result stall or fail.
-inline constexpr double longestSweep = 1e8;
+// The longest sweep the kit makes: the geometry's largest length (vnreach.hpp).
+inline constexpr double longestSweep = vnreach::largestLength;
 // The planar faces swept along the vector into a solid per face. Fails for a vector that
 // is not finite, not longer than the faces' tolerance or longer than longestSweep.
 Result<Solid> extrude(const Brep &planarFaces, Vector3 direction);

@@ -15,6 +15,8 @@
 #include "stepexchange.hpp"
 #include "steptext.hpp"
 
+#include <vnreach.hpp>
+
 #include <APIHeaderSection_MakeHeader.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -40,7 +42,13 @@
 #include <StepBasic_Product.hxx>
 #include <StepBasic_ProductDefinition.hxx>
 #include <StepBasic_ProductDefinitionFormation.hxx>
+#include <StepBasic_NamedUnit.hxx>
 #include <StepBasic_UncertaintyMeasureWithUnit.hxx>
+#include <StepBasic_Unit.hxx>
+#include <STEPConstruct_UnitContext.hxx>
+#include <STEPControl_ActorRead.hxx>
+#include <StepData_GlobalFactors.hxx>
+#include <StepRepr_RepresentationContext.hxx>
 #include <StepGeom_CartesianPoint.hxx>
 #include <StepGeom_Curve.hxx>
 #include <StepGeom_GeometricRepresentationItem.hxx>
@@ -90,6 +98,7 @@
 #include <XSControl_TransferWriter.hxx>
 #include <XSControl_WorkSession.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -99,6 +108,7 @@
 #include <ostream>
 #include <sstream>
 #include <streambuf>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -729,46 +739,117 @@ std::optional<Error> droppedStructure(const Handle(XSControl_WorkSession) &sessi
     return std::nullopt;
 }
 
-// Millimetres per length unit of the file, as the transfer found it.
-double lengthFactor(const Handle(StepData_StepModel) &model)
+// The millimetres per length unit of every representation of the file, by the file's
+// number of the representation, as the translator applies them to its items: it takes the
+// factor of a representation's context when it translates the representation (its own
+// preparation of the units, run here on each representation); none for a context that
+// names no length unit, under which the translator goes on with the unit it had.
+std::unordered_map<int, double> representationFactors(const Handle(StepData_StepModel) &model,
+                                                      const Handle(XSControl_WorkSession) &session)
 {
-    const double factor = model->LocalLengthUnit();
-    return factor > 0 ? factor : 1;
+    std::unordered_map<int, double> factors;
+    const Handle(XSControl_TransferReader) &transfer = session->TransferReader();
+    const auto actor =
+        transfer.IsNull() ? Handle(STEPControl_ActorRead)() : Handle(STEPControl_ActorRead)::DownCast(transfer->Actor());
+    if (actor.IsNull()) {
+        return factors;
+    }
+    // The preparation's warnings go to a process of their own, not to the transfer's.
+    const Handle(Transfer_TransientProcess) scratch = new Transfer_TransientProcess(model->NbEntities());
+    StepData_GlobalFactors &global = StepData_GlobalFactors::Intance();
+    constexpr double unset = -1;
+    for (int i = 1; i <= model->NbEntities(); ++i) {
+        const auto representation = Handle(StepRepr_Representation)::DownCast(model->Value(i));
+        if (representation.IsNull()) {
+            continue;
+        }
+        global.InitializeFactors(unset, 1, 1);
+        actor->PrepareUnits(representation, scratch);
+        if (const double factor = global.LengthFactor(); factor > 0) {
+            factors.emplace(i, factor);
+        }
+    }
+    // Back to the translator's defaults, holding no representation of this file.
+    actor->PrepareUnits(Handle(StepRepr_Representation)(), scratch);
+    return factors;
 }
 
 // A point of the file (a vertex, a control point, a placement's origin) farther from the
-// origin than the kit's reach, in millimetres.
-std::optional<Error> farPoint(const Handle(StepData_StepModel) &model)
+// origin than the model's reach, in millimetres: each point in the unit of the
+// representations whose items reach it (the largest, should several of other units reach
+// it), a point that no representation with a unit reaches in the largest unit of the file.
+std::optional<Error> farPoint(const Handle(StepData_StepModel) &model, const Handle(XSControl_WorkSession) &session)
 {
-    const double factor = lengthFactor(model);
-    for (int i = 1; i <= model->NbEntities(); ++i) {
+    const std::unordered_map<int, double> factors = representationFactors(model, session);
+    double largest = 0;
+    for (const auto &[representation, factor] : factors) {
+        largest = std::max(largest, factor);
+    }
+    const int count = model->NbEntities();
+    std::vector<double> pointFactor(static_cast<std::size_t>(count) + 1, 0);
+    const Interface_Graph &graph = session->Graph();
+    std::vector<int> stack;
+    std::vector<int> seenBy(static_cast<std::size_t>(count) + 1, 0);
+    for (const auto &[representation, factor] : factors) {
+        // Items and what they refer to, up to the next representation (its own unit) and
+        // the context (units and uncertainties).
+        stack.assign(1, representation);
+        seenBy[representation] = representation;
+        while (!stack.empty()) {
+            const Handle(Standard_Transient) &entity = model->Value(stack.back());
+            stack.pop_back();
+            for (Interface_EntityIterator it = graph.Shareds(entity); it.More(); it.Next()) {
+                const Handle(Standard_Transient) &shared = it.Value();
+                const int j = model->Number(shared);
+                if (j <= 0 || seenBy[j] == representation || shared->IsKind(STANDARD_TYPE(StepRepr_Representation)) ||
+                    shared->IsKind(STANDARD_TYPE(StepRepr_RepresentationContext))) {
+                    continue;
+                }
+                seenBy[j] = representation;
+                if (shared->IsKind(STANDARD_TYPE(StepGeom_CartesianPoint))) {
+                    pointFactor[j] = std::max(pointFactor[j], factor);
+                } else {
+                    stack.push_back(j);
+                }
+            }
+        }
+    }
+    for (int i = 1; i <= count; ++i) {
         const auto point = Handle(StepGeom_CartesianPoint)::DownCast(model->Value(i));
         if (point.IsNull()) {
             continue;
         }
+        const double factor = pointFactor[i] > 0 ? pointFactor[i] : largest > 0 ? largest : 1;
         for (int k = 1; k <= point->NbCoordinates(); ++k) {
             const double mm = point->CoordinatesValue(k) * factor;
-            if (std::abs(mm) > Internal::kitReach) {
-                std::ostringstream text;
-                text << "the point #" << model->IdentLabel(point) << " has a coordinate of " << mm
-                     << " mm, beyond the " << Internal::kitReach << " mm within which the kit's tolerance holds";
-                return refusal(StepRefusal::valueOutOfRange, text.str());
+            if (!vnreach::withinReach(mm)) {
+                return refusal(StepRefusal::valueOutOfRange,
+                               vnreach::beyondReach("the point #" + std::to_string(model->IdentLabel(point)), mm));
             }
         }
     }
     return std::nullopt;
 }
 
+// The file's tolerance in millimetres: its first positive uncertainty, in the uncertainty's
+// own unit.
 double modelTolerance(const Handle(StepData_StepModel) &model)
 {
-    const double factor = lengthFactor(model);
     for (int i = 1; i <= model->NbEntities(); ++i) {
         const auto uncertainty = Handle(StepBasic_UncertaintyMeasureWithUnit)::DownCast(model->Value(i));
-        if (!uncertainty.IsNull() && !uncertainty->ValueComponentMember().IsNull()) {
-            const double value = uncertainty->ValueComponent() * factor;
-            if (value > 0) {
-                return value;
+        if (uncertainty.IsNull() || uncertainty->ValueComponentMember().IsNull()) {
+            continue;
+        }
+        double factor = 1;
+        if (const Handle(StepBasic_NamedUnit) unit = uncertainty->UnitComponent().NamedUnit(); !unit.IsNull()) {
+            STEPConstruct_UnitContext context;
+            if (context.ComputeFactors(unit) == 0 && context.LengthDone()) {
+                factor = context.LengthFactor();
             }
+        }
+        const double value = uncertainty->ValueComponent() * factor;
+        if (value > 0) {
+            return value;
         }
     }
     return 1e-6;
@@ -832,7 +913,7 @@ Result<StepModel> readModel(std::string_view text, std::ostream &messages)
             return refusal(StepRefusal::unreadable, "the translator could not transfer the model");
         }
         reader.ChangeReader().PrintCheckTransfer(messages, Standard_True, IFSelect_ItemsByEntity);
-        for (const auto &fault : {farPoint(stepModel), transferFailure(reader.ChangeReader().WS(), messages),
+        for (const auto &fault : {farPoint(stepModel, session), transferFailure(reader.ChangeReader().WS(), messages),
                                   openedSolid(reader.ChangeReader().WS())}) {
             if (fault) {
                 messages << fault->message << '\n';
