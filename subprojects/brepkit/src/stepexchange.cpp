@@ -63,7 +63,12 @@
 #include <StepRepr_Representation.hxx>
 #include <StepRepr_RepresentationMap.hxx>
 #include <StepRepr_RepresentationRelationship.hxx>
+#include <ShapeAnalysis_Edge.hxx>
 #include <StepShape_ContextDependentShapeRepresentation.hxx>
+#include <StepShape_Edge.hxx>
+#include <StepShape_Face.hxx>
+#include <StepShape_OrientedEdge.hxx>
+#include <StepShape_Vertex.hxx>
 #include <StepShape_ManifoldSolidBrep.hxx>
 #include <StepShape_ShapeDefinitionRepresentation.hxx>
 #include <StepShape_ShellBasedSurfaceModel.hxx>
@@ -86,6 +91,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Edge.hxx>
 #include <Transfer_FinderProcess.hxx>
 #include <Transfer_TransientProcess.hxx>
 #include <TransferBRep.hxx>
@@ -99,6 +105,7 @@
 #include <XSControl_WorkSession.hxx>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -556,11 +563,88 @@ std::optional<Error> transferFailure(const Handle(XSControl_WorkSession) &sessio
     return std::nullopt;
 }
 
+// The file's number of the entity that the translation made the edge, vertex or face of,
+// as "#N"; empty when none is found.
+std::string entityOfShape(const Handle(XSControl_WorkSession) &session, const TopoDS_Shape &shape)
+{
+    const Handle(XSControl_TransferReader) &transfer = session->TransferReader();
+    const auto model = Handle(StepData_StepModel)::DownCast(session->Model());
+    if (transfer.IsNull() || transfer->TransientProcess().IsNull() || model.IsNull() || shape.IsNull()) {
+        return {};
+    }
+    const Handle(Standard_Type) kind = shape.ShapeType() == TopAbs_EDGE     ? STANDARD_TYPE(StepShape_Edge)
+                                       : shape.ShapeType() == TopAbs_VERTEX ? STANDARD_TYPE(StepShape_Vertex)
+                                                                            : STANDARD_TYPE(StepShape_Face);
+    for (int i = 1; i <= model->NbEntities(); ++i) {
+        const Handle(Standard_Transient) &entity = model->Value(i);
+        if (entity.IsNull() || !entity->IsKind(kind) || entity->IsKind(STANDARD_TYPE(StepShape_OrientedEdge))) {
+            continue;
+        }
+        const TopoDS_Shape made = TransferBRep::ShapeResult(transfer->TransientProcess(), entity);
+        if (!made.IsNull() && made.TShape() == shape.TShape()) {
+            return "#" + std::to_string(model->IdentLabel(entity));
+        }
+    }
+    return {};
+}
+
+// A length in millimetres as a reason gives it: four digits, whatever the locale.
+std::string roughly(double mm)
+{
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, mm, std::chars_format::general, 4);
+    return error == std::errc() ? std::string(text, end) : vnreach::numberText(mm);
+}
+
+// A body whose pieces the translation made fit only by closing a gap wider than its
+// largest tolerance (read.maxprecision.val, 1 mm): the translator gives every edge and
+// vertex the tolerance that covers its gap and goes on without a failure, and the body is
+// valid to the kit, but its measures (a volume of half the part's) do not hold. Names the
+// edge and the face it lies farthest off, or the vertex.
+std::optional<std::string> unfittingShape(const TopoDS_Shape &body, const Handle(XSControl_WorkSession) &session)
+{
+    const Internal::ShapeGap gap = Internal::widestGap(body);
+    const double limit = Interface_Static::RVal("read.maxprecision.val");
+    if (!(gap.width > limit)) {
+        return std::nullopt;
+    }
+    const std::string width = roughly(gap.width);
+    const std::string fits = ": its pieces do not fit together within the " + vnreach::numberText(limit) +
+                             " mm that the translation closes, and its measures do not hold";
+    const auto named = [&session](const char *what, const TopoDS_Shape &shape) {
+        const std::string entity = entityOfShape(session, shape);
+        return std::string(what) + (entity.empty() ? std::string() : " " + entity);
+    };
+    if (gap.where.ShapeType() == TopAbs_VERTEX) {
+        return named("the vertex", gap.where) + " lies " + width + " mm off the ends of its edges" + fits;
+    }
+    const TopoDS_Edge &edge = TopoDS::Edge(gap.where);
+    TopoDS_Shape farthest;
+    double deviation = -1;
+    for (TopExp_Explorer ex(body, TopAbs_FACE); ex.More(); ex.Next()) {
+        for (TopExp_Explorer edges(ex.Current(), TopAbs_EDGE); edges.More(); edges.Next()) {
+            if (!edges.Current().IsSame(edge)) {
+                continue;
+            }
+            double off = 0;
+            ShapeAnalysis_Edge().CheckSameParameter(edge, TopoDS::Face(ex.Current()), off);
+            if (off > deviation) {
+                deviation = off;
+                farthest = ex.Current();
+            }
+            break;
+        }
+    }
+    return named("the edge", edge) + " lies " + width + " mm off " +
+           (farthest.IsNull() ? std::string("its faces") : named("the face", farthest)) + fits;
+}
+
 class ModelReader
 {
 public:
-    ModelReader(const Handle(XCAFDoc_ShapeTool) &shapes, const Handle(XCAFDoc_ColorTool) &colors, StepModel &model)
-        : shapes(shapes), colors(colors), model(model)
+    ModelReader(const Handle(XCAFDoc_ShapeTool) &shapes, const Handle(XCAFDoc_ColorTool) &colors, StepModel &model,
+                const Handle(XSControl_WorkSession) &session)
+        : shapes(shapes), colors(colors), model(model), session(session)
     {
     }
 
@@ -616,6 +700,9 @@ public:
                 if (const auto fault = unsoundShape(bodyShape); fault && !damage) {
                     damage = refusal(StepRefusal::geometryLost,
                                      "a body of \"" + (def.hasName ? def.name : std::string()) + "\" " + *fault);
+                } else if (const auto flaw = unfittingShape(bodyShape, session)) {
+                    model.warnings.push_back("STEP import: in a body of \"" + (def.hasName ? def.name : std::string()) +
+                                             "\" " + *flaw);
                 }
                 auto body = std::make_shared<StepBody::Impl>();
                 body->shape = bodyShape;
@@ -653,6 +740,7 @@ private:
     Handle(XCAFDoc_ShapeTool) shapes;
     Handle(XCAFDoc_ColorTool) colors;
     StepModel &model;
+    Handle(XSControl_WorkSession) session;
     NCollection_DataMap<TDF_Label, std::uint32_t, TDF_LabelMapHasher> known;
 };
 
@@ -939,7 +1027,7 @@ Result<StepModel> readModel(std::string_view text, std::ostream &messages)
         const Handle(XCAFDoc_ColorTool) colors = XCAFDoc_DocumentTool::ColorTool(doc->Main());
         TDF_LabelSequence free;
         shapes->GetFreeShapes(free);
-        ModelReader modelReader(shapes, colors, model);
+        ModelReader modelReader(shapes, colors, model, session);
         for (const TDF_Label &label : free) {
             StepInstance root;
             root.definition = modelReader.define(label);
