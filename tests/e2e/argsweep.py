@@ -179,6 +179,7 @@ VALID = {
     "geo.brep.toPolyJson": ["brep()"],
     "geo.brep.area": ["brep()"],
     "geo.brep.faceArea": ["brep()", "0"],
+    "geo.brep.widestGap": ["brep()"],
     "cam.laser.computeContourTime": ["poly", "833.3", "5000"],
     "cam.laser.computeSegmentsTime": ["lines", "833.3", "5000"],
     "cam.laser.computePointsTime": ["points", "833.3", "5000"],

@@ -3,7 +3,9 @@
 to 2.1e8, sweep 1e-9 to pi) and two lines through a point on the centre's side, added with
 zorv.geo.util.addSegmentsToScene and written with renderScene(scene, "dxf", {}). ezdxf
 (tests/dxfclosure.py) finds every contour closed within 1e-6 and shapely polygonizes
-them all; createLayered reads the file back with every end within 1e-6 of the arc's.
+them all; createLayered reads the contours within the reach of models (1e8 mm) back with
+every end within 1e-6 of the arc's, and refuses the file of all of them, whose widest arcs
+reach beyond it.
 The same holds for the flat part of the imported Cover sample, bent by the bundled hooks,
 whose straight edges beside its hems (free curves of the unfolding) come out as lines, not
 as arcs of a radius that only rounding decides.
@@ -31,9 +33,12 @@ export function run() {
         {type: "line", content: {from: v(c.to), to: v(c.corner)}},
         {type: "line", content: {from: v(c.corner), to: v(c.from)}}]), []);
     const text = g.renderScene(g.addSegmentsToScene(scene, segments, {}), "dxf", {});
-    const layered = g.createLayered(text);
+    const near = segments.filter((s, i) => NEAR.indexOf(Math.floor(i / 3)) >= 0);
+    const nearText = g.renderScene(g.addSegmentsToScene(g.createScene({material: "", thickness: 0, identifier: "",
+        comment: "", globalMaterial: ""}), near, {}), "dxf", {});
+    const layered = g.createLayered(nearText);
     const read = g.layers(layered).reduce((all, l) => all.concat(g.layerPaths(layered, l.descriptor)), []);
-    return {written: zorv.io.fs.writeFile("arcs.dxf", text), read: read};
+    return {written: zorv.io.fs.writeFile("arcs.dxf", text), read: read, all: g.createLayered(text) === undefined};
 }
 """
 
@@ -78,6 +83,24 @@ def contours():
     return out
 
 
+def reach(shape):
+    """The farthest coordinate of the contour: its arc's ends and the extreme points of the
+    circle that the arc passes, and the corner."""
+    cx, cy = shape["center"]
+    r = math.dist(shape["from"], shape["center"])
+    start = math.atan2(shape["from"][1] - cy, shape["from"][0] - cx)
+    sweep = (math.atan2(shape["to"][1] - cy, shape["to"][0] - cx) - start) % (2 * math.pi)
+    if not shape["ccw"]:
+        sweep -= 2 * math.pi
+    points = [shape["from"], shape["to"], shape["corner"]]
+    for k in range(4):
+        angle = k * math.pi / 2
+        passed = (angle - start) % (2 * math.pi) if sweep > 0 else (start - angle) % (2 * math.pi)
+        if passed < abs(sweep):
+            points.append((cx + r * math.cos(angle), cy + r * math.sin(angle)))
+    return max(abs(c) for p in points for c in p)
+
+
 def point(p):
     return tuple(p["entries"])
 
@@ -86,12 +109,17 @@ def main():
     zorvcli, closure_script, data = sys.argv[1:4]
     check = Checks()
     shapes = contours()
+    near = [i for i, shape in enumerate(shapes) if reach(shape) < 0.99e8]
     with tempfile.TemporaryDirectory() as home:
         work = os.path.join(home, "work")
         os.makedirs(work)
-        out, _ = run_module(zorvcli, home, work, f"const CONTOURS = {json.dumps(shapes)};\n" + MODULE)
+        out, log = run_module(zorvcli, home, work, f"const CONTOURS = {json.dumps(shapes)};\nconst NEAR = {near};\n"
+                              + MODULE)
         check("file written", out["written"], True)
         arcs = closure(closure_script, os.path.join(work, "arcs.dxf"))
+    check("contours beyond the reach of models", len(near) < len(shapes), True)
+    check("the file of all contours refused", out["all"], True)
+    check("its reason in the log", "mm, beyond the 1e+08 mm within which the kit's tolerance holds" in log, True)
     check("entities", arcs["entities"], 3 * len(shapes))
     check("open ends", arcs["openEnds"], 0)
     check("gaps within 1e-6", arcs["worstGap"] <= 1e-6, True)
@@ -112,8 +140,8 @@ def main():
     # The import reads each arc back counter-clockwise (a clockwise one reversed), or as the
     # line of its chord when it was nearly straight.
     ends = [(point(s["content"]["from"]), point(s["content"]["to"])) for path in out["read"] for s in path]
-    check("segments read back", len(ends), 3 * len(shapes))
-    for i, shape in enumerate(shapes):
+    check("segments read back", len(ends), 3 * len(near))
+    for i, shape in enumerate(shapes[k] for k in near):
         if 3 * i >= len(ends):
             break
         got = ends[3 * i]

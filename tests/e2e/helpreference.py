@@ -21,7 +21,7 @@ import tempfile
 MODULES = {
     "geo.assembly": (26, 18, "coordinateSystem"),
     "cam.bend": (30, 4, "selectDieGroups"),
-    "geo.brep": (14, 3, "toPolyJson"),
+    "geo.brep": (14, 4, "toPolyJson"),
     "cam.laser": (23, 3, "computeContourTime"),
     "cam.util": (31, 11, "extractInnerOuterPolygons"),
     "classifier": (12, 1, "classify"),
@@ -45,7 +45,7 @@ MODULES = {
 }
 
 # Function entries in all, once every object has its functions.
-ALL_FUNCTIONS = 264
+ALL_FUNCTIONS = 265
 
 HEADER = "\nAvailable functions:\n\n"
 
@@ -55,7 +55,8 @@ EXACT = {
         "\nzorv.geo.brep\n\nQuery information related to breps\n" + HEADER
         + "  toPolyJson    Create polygonal representation of a `Brep` in JSON format\n"
         "  area          Compute area for a given `Brep` and `FaceDescriptor`\n"
-        "  faceArea      Compute area for a given `Brep` and `FaceDescriptor`\n",
+        "  faceArea      Compute area for a given `Brep` and `FaceDescriptor`\n"
+        "  widestGap     Compute the widest gap between the pieces of a `Brep`\n",
     ":help zorv.classifier":
         "\nzorv.classifier\n\nClassification of file types\n" + HEADER + "  classify    Classify content\n",
     ":help zorv.cam.nest3":

@@ -18,3 +18,18 @@ constexpr std::size_t manyWires = 32;
 bool validShape(const TopoDS_Shape &shape, std::size_t wireLimit = manyWires);
 
 } // namespace brepkit::Internal
+
+namespace brepkit::Internal {
+
+// Where the pieces of a shape lie farthest apart where they should meet. Closing a gap, the
+// kit widens the tolerance of an edge to the distance between its curve and its faces, and
+// that of a vertex to its distance from the ends of its edges: the widest such tolerance,
+// and its edge or vertex (null for a shape without edges).
+struct ShapeGap
+{
+    double width = 0;
+    TopoDS_Shape where;
+};
+[[nodiscard]] ShapeGap widestGap(const TopoDS_Shape &shape);
+
+} // namespace brepkit::Internal

@@ -31,11 +31,6 @@ namespace brepkit::Internal {
 inline constexpr int maxStepNesting = 64;
 // Open CASCADE's Precision::Infinite().
 inline constexpr double kitInfinity = 2e100;
-// The farthest a point of a model may lie from the origin, in millimetres (100 km), the
-// longest length the geometry works with: beyond it a coordinate's last place comes within
-// a few units of the kit's tolerance (1e-7), and the translation makes solids of other
-// measures without a failure.
-inline constexpr double kitReach = 1e8;
 
 struct StepTextFault
 {

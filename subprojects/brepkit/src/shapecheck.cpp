@@ -27,6 +27,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 #include <TopoDS_Iterator.hxx>
 
@@ -481,6 +482,23 @@ bool validShape(const TopoDS_Shape &shape, std::size_t wireLimit)
     const ShapeChecks checks(results, wireLimit);
     OSD_Parallel::For(0, results.Extent(), checks);
     return valid(results, shape);
+}
+
+ShapeGap widestGap(const TopoDS_Shape &shape)
+{
+    ShapeGap gap;
+    for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
+        if (const double width = BRep_Tool::Tolerance(TopoDS::Edge(ex.Current())); width > gap.width) {
+            gap = {width, ex.Current()};
+        }
+    }
+    for (TopExp_Explorer ex(shape, TopAbs_VERTEX); ex.More(); ex.Next()) {
+        // A vertex is at least as tolerant as its edges: it counts where it is wider.
+        if (const double width = BRep_Tool::Tolerance(TopoDS::Vertex(ex.Current())); width > gap.width) {
+            gap = {width, ex.Current()};
+        }
+    }
+    return gap;
 }
 
 } // namespace brepkit::Internal

@@ -1,6 +1,7 @@
 // Solids: numbering of the shape's entities, evaluation at relative parameters, the
 // planarity and linearity tests, mass properties, boxes and the small builders.
 
+#include "shapecheck.hpp"
 #include "solidinternal.hpp"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -237,6 +238,11 @@ bool Solid::isNull() const
 double Solid::tolerance() const
 {
     return impl ? impl->tolerance : 1e-4;
+}
+
+double Solid::widestGap() const
+{
+    return impl ? Internal::widestGap(impl->shape).width : 0;
 }
 
 std::uint32_t Solid::faceCount() const

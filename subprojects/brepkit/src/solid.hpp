@@ -13,6 +13,8 @@
 #include "brepkit.hpp"
 #include "kitparallel.hpp"
 
+#include <vnreach.hpp>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -101,6 +103,12 @@ public:
     // The distance within which the solid's entities count as meeting (1e-4 unless the
     // solid was made with another one).
     [[nodiscard]] double tolerance() const;
+    // How far the solid's pieces lie apart where they meet, at most: the widest tolerance
+    // of its edges (the distance between an edge's curve and its faces) and vertices (the
+    // distance to the ends of their edges). The kit widens them as it closes gaps; a gap
+    // wider than the STEP translation closes (1 mm) leaves a solid whose measures do not
+    // hold. 0 for a null solid.
+    [[nodiscard]] double widestGap() const;
     [[nodiscard]] std::uint32_t faceCount() const;
     [[nodiscard]] std::uint32_t edgeCount() const;
     [[nodiscard]] std::uint32_t vertexCount() const;
@@ -201,10 +209,8 @@ inline constexpr const char *solidTextHeader = "brepkit-solid 1";
 Result<Solid> makeBox(Point3 lower, Point3 upper);
 // The cylinder of the radius about the placement's z axis, from its origin up by the height.
 Result<Solid> makeCylinder(const Placement &placement, double radius, double height);
-// The longest sweep the kit makes (the geometry's largest length, vngeo::largestLength).
-// Beyond it the kit's length tolerance (1e-7) comes within a few units of the last place
-// of a double, and Open CASCADE's algorithms on the result stall or fail.
-inline constexpr double longestSweep = 1e8;
+// The longest sweep the kit makes: the geometry's largest length (vnreach.hpp).
+inline constexpr double longestSweep = vnreach::largestLength;
 // The planar faces swept along the vector into a solid per face. Fails for a vector that
 // is not finite, not longer than the faces' tolerance or longer than longestSweep.
 Result<Solid> extrude(const Brep &planarFaces, Vector3 direction);
@@ -349,6 +355,10 @@ struct StepModel
     std::vector<StepDefinition> definitions;
     // The top of the structure: instances of the file's top definitions.
     std::vector<StepInstance> roots;
+    // What the translation made of the file without a failure but not as the file holds
+    // it, one text per body, naming its entities ("STEP import: in a body of ..."): the
+    // bodies are there, their measures do not hold.
+    std::vector<std::string> warnings;
 };
 
 // Why readStep refused a text: the code of its Error.

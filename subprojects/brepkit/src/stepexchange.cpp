@@ -15,6 +15,8 @@
 #include "stepexchange.hpp"
 #include "steptext.hpp"
 
+#include <vnreach.hpp>
+
 #include <APIHeaderSection_MakeHeader.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -40,7 +42,13 @@
 #include <StepBasic_Product.hxx>
 #include <StepBasic_ProductDefinition.hxx>
 #include <StepBasic_ProductDefinitionFormation.hxx>
+#include <StepBasic_NamedUnit.hxx>
 #include <StepBasic_UncertaintyMeasureWithUnit.hxx>
+#include <StepBasic_Unit.hxx>
+#include <STEPConstruct_UnitContext.hxx>
+#include <STEPControl_ActorRead.hxx>
+#include <StepData_GlobalFactors.hxx>
+#include <StepRepr_RepresentationContext.hxx>
 #include <StepGeom_CartesianPoint.hxx>
 #include <StepGeom_Curve.hxx>
 #include <StepGeom_GeometricRepresentationItem.hxx>
@@ -55,7 +63,12 @@
 #include <StepRepr_Representation.hxx>
 #include <StepRepr_RepresentationMap.hxx>
 #include <StepRepr_RepresentationRelationship.hxx>
+#include <ShapeAnalysis_Edge.hxx>
 #include <StepShape_ContextDependentShapeRepresentation.hxx>
+#include <StepShape_Edge.hxx>
+#include <StepShape_Face.hxx>
+#include <StepShape_OrientedEdge.hxx>
+#include <StepShape_Vertex.hxx>
 #include <StepShape_ManifoldSolidBrep.hxx>
 #include <StepShape_ShapeDefinitionRepresentation.hxx>
 #include <StepShape_ShellBasedSurfaceModel.hxx>
@@ -78,6 +91,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Edge.hxx>
 #include <Transfer_FinderProcess.hxx>
 #include <Transfer_TransientProcess.hxx>
 #include <TransferBRep.hxx>
@@ -90,6 +104,8 @@
 #include <XSControl_TransferWriter.hxx>
 #include <XSControl_WorkSession.hxx>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -99,6 +115,7 @@
 #include <ostream>
 #include <sstream>
 #include <streambuf>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -546,11 +563,88 @@ std::optional<Error> transferFailure(const Handle(XSControl_WorkSession) &sessio
     return std::nullopt;
 }
 
+// The file's number of the entity that the translation made the edge, vertex or face of,
+// as "#N"; empty when none is found.
+std::string entityOfShape(const Handle(XSControl_WorkSession) &session, const TopoDS_Shape &shape)
+{
+    const Handle(XSControl_TransferReader) &transfer = session->TransferReader();
+    const auto model = Handle(StepData_StepModel)::DownCast(session->Model());
+    if (transfer.IsNull() || transfer->TransientProcess().IsNull() || model.IsNull() || shape.IsNull()) {
+        return {};
+    }
+    const Handle(Standard_Type) kind = shape.ShapeType() == TopAbs_EDGE     ? STANDARD_TYPE(StepShape_Edge)
+                                       : shape.ShapeType() == TopAbs_VERTEX ? STANDARD_TYPE(StepShape_Vertex)
+                                                                            : STANDARD_TYPE(StepShape_Face);
+    for (int i = 1; i <= model->NbEntities(); ++i) {
+        const Handle(Standard_Transient) &entity = model->Value(i);
+        if (entity.IsNull() || !entity->IsKind(kind) || entity->IsKind(STANDARD_TYPE(StepShape_OrientedEdge))) {
+            continue;
+        }
+        const TopoDS_Shape made = TransferBRep::ShapeResult(transfer->TransientProcess(), entity);
+        if (!made.IsNull() && made.TShape() == shape.TShape()) {
+            return "#" + std::to_string(model->IdentLabel(entity));
+        }
+    }
+    return {};
+}
+
+// A length in millimetres as a reason gives it: four digits, whatever the locale.
+std::string roughly(double mm)
+{
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, mm, std::chars_format::general, 4);
+    return error == std::errc() ? std::string(text, end) : vnreach::numberText(mm);
+}
+
+// A body whose pieces the translation made fit only by closing a gap wider than its
+// largest tolerance (read.maxprecision.val, 1 mm): the translator gives every edge and
+// vertex the tolerance that covers its gap and goes on without a failure, and the body is
+// valid to the kit, but its measures (a volume of half the part's) do not hold. Names the
+// edge and the face it lies farthest off, or the vertex.
+std::optional<std::string> unfittingShape(const TopoDS_Shape &body, const Handle(XSControl_WorkSession) &session)
+{
+    const Internal::ShapeGap gap = Internal::widestGap(body);
+    const double limit = Interface_Static::RVal("read.maxprecision.val");
+    if (!(gap.width > limit)) {
+        return std::nullopt;
+    }
+    const std::string width = roughly(gap.width);
+    const std::string fits = ": its pieces do not fit together within the " + vnreach::numberText(limit) +
+                             " mm that the translation closes, and its measures do not hold";
+    const auto named = [&session](const char *what, const TopoDS_Shape &shape) {
+        const std::string entity = entityOfShape(session, shape);
+        return std::string(what) + (entity.empty() ? std::string() : " " + entity);
+    };
+    if (gap.where.ShapeType() == TopAbs_VERTEX) {
+        return named("the vertex", gap.where) + " lies " + width + " mm off the ends of its edges" + fits;
+    }
+    const TopoDS_Edge &edge = TopoDS::Edge(gap.where);
+    TopoDS_Shape farthest;
+    double deviation = -1;
+    for (TopExp_Explorer ex(body, TopAbs_FACE); ex.More(); ex.Next()) {
+        for (TopExp_Explorer edges(ex.Current(), TopAbs_EDGE); edges.More(); edges.Next()) {
+            if (!edges.Current().IsSame(edge)) {
+                continue;
+            }
+            double off = 0;
+            ShapeAnalysis_Edge().CheckSameParameter(edge, TopoDS::Face(ex.Current()), off);
+            if (off > deviation) {
+                deviation = off;
+                farthest = ex.Current();
+            }
+            break;
+        }
+    }
+    return named("the edge", edge) + " lies " + width + " mm off " +
+           (farthest.IsNull() ? std::string("its faces") : named("the face", farthest)) + fits;
+}
+
 class ModelReader
 {
 public:
-    ModelReader(const Handle(XCAFDoc_ShapeTool) &shapes, const Handle(XCAFDoc_ColorTool) &colors, StepModel &model)
-        : shapes(shapes), colors(colors), model(model)
+    ModelReader(const Handle(XCAFDoc_ShapeTool) &shapes, const Handle(XCAFDoc_ColorTool) &colors, StepModel &model,
+                const Handle(XSControl_WorkSession) &session)
+        : shapes(shapes), colors(colors), model(model), session(session)
     {
     }
 
@@ -606,6 +700,9 @@ public:
                 if (const auto fault = unsoundShape(bodyShape); fault && !damage) {
                     damage = refusal(StepRefusal::geometryLost,
                                      "a body of \"" + (def.hasName ? def.name : std::string()) + "\" " + *fault);
+                } else if (const auto flaw = unfittingShape(bodyShape, session)) {
+                    model.warnings.push_back("STEP import: in a body of \"" + (def.hasName ? def.name : std::string()) +
+                                             "\" " + *flaw);
                 }
                 auto body = std::make_shared<StepBody::Impl>();
                 body->shape = bodyShape;
@@ -643,6 +740,7 @@ private:
     Handle(XCAFDoc_ShapeTool) shapes;
     Handle(XCAFDoc_ColorTool) colors;
     StepModel &model;
+    Handle(XSControl_WorkSession) session;
     NCollection_DataMap<TDF_Label, std::uint32_t, TDF_LabelMapHasher> known;
 };
 
@@ -729,46 +827,117 @@ std::optional<Error> droppedStructure(const Handle(XSControl_WorkSession) &sessi
     return std::nullopt;
 }
 
-// Millimetres per length unit of the file, as the transfer found it.
-double lengthFactor(const Handle(StepData_StepModel) &model)
+// The millimetres per length unit of every representation of the file, by the file's
+// number of the representation, as the translator applies them to its items: it takes the
+// factor of a representation's context when it translates the representation (its own
+// preparation of the units, run here on each representation); none for a context that
+// names no length unit, under which the translator goes on with the unit it had.
+std::unordered_map<int, double> representationFactors(const Handle(StepData_StepModel) &model,
+                                                      const Handle(XSControl_WorkSession) &session)
 {
-    const double factor = model->LocalLengthUnit();
-    return factor > 0 ? factor : 1;
+    std::unordered_map<int, double> factors;
+    const Handle(XSControl_TransferReader) &transfer = session->TransferReader();
+    const auto actor =
+        transfer.IsNull() ? Handle(STEPControl_ActorRead)() : Handle(STEPControl_ActorRead)::DownCast(transfer->Actor());
+    if (actor.IsNull()) {
+        return factors;
+    }
+    // The preparation's warnings go to a process of their own, not to the transfer's.
+    const Handle(Transfer_TransientProcess) scratch = new Transfer_TransientProcess(model->NbEntities());
+    StepData_GlobalFactors &global = StepData_GlobalFactors::Intance();
+    constexpr double unset = -1;
+    for (int i = 1; i <= model->NbEntities(); ++i) {
+        const auto representation = Handle(StepRepr_Representation)::DownCast(model->Value(i));
+        if (representation.IsNull()) {
+            continue;
+        }
+        global.InitializeFactors(unset, 1, 1);
+        actor->PrepareUnits(representation, scratch);
+        if (const double factor = global.LengthFactor(); factor > 0) {
+            factors.emplace(i, factor);
+        }
+    }
+    // Back to the translator's defaults, holding no representation of this file.
+    actor->PrepareUnits(Handle(StepRepr_Representation)(), scratch);
+    return factors;
 }
 
 // A point of the file (a vertex, a control point, a placement's origin) farther from the
-// origin than the kit's reach, in millimetres.
-std::optional<Error> farPoint(const Handle(StepData_StepModel) &model)
+// origin than the model's reach, in millimetres: each point in the unit of the
+// representations whose items reach it (the largest, should several of other units reach
+// it), a point that no representation with a unit reaches in the largest unit of the file.
+std::optional<Error> farPoint(const Handle(StepData_StepModel) &model, const Handle(XSControl_WorkSession) &session)
 {
-    const double factor = lengthFactor(model);
-    for (int i = 1; i <= model->NbEntities(); ++i) {
+    const std::unordered_map<int, double> factors = representationFactors(model, session);
+    double largest = 0;
+    for (const auto &[representation, factor] : factors) {
+        largest = std::max(largest, factor);
+    }
+    const int count = model->NbEntities();
+    std::vector<double> pointFactor(static_cast<std::size_t>(count) + 1, 0);
+    const Interface_Graph &graph = session->Graph();
+    std::vector<int> stack;
+    std::vector<int> seenBy(static_cast<std::size_t>(count) + 1, 0);
+    for (const auto &[representation, factor] : factors) {
+        // Items and what they refer to, up to the next representation (its own unit) and
+        // the context (units and uncertainties).
+        stack.assign(1, representation);
+        seenBy[representation] = representation;
+        while (!stack.empty()) {
+            const Handle(Standard_Transient) &entity = model->Value(stack.back());
+            stack.pop_back();
+            for (Interface_EntityIterator it = graph.Shareds(entity); it.More(); it.Next()) {
+                const Handle(Standard_Transient) &shared = it.Value();
+                const int j = model->Number(shared);
+                if (j <= 0 || seenBy[j] == representation || shared->IsKind(STANDARD_TYPE(StepRepr_Representation)) ||
+                    shared->IsKind(STANDARD_TYPE(StepRepr_RepresentationContext))) {
+                    continue;
+                }
+                seenBy[j] = representation;
+                if (shared->IsKind(STANDARD_TYPE(StepGeom_CartesianPoint))) {
+                    pointFactor[j] = std::max(pointFactor[j], factor);
+                } else {
+                    stack.push_back(j);
+                }
+            }
+        }
+    }
+    for (int i = 1; i <= count; ++i) {
         const auto point = Handle(StepGeom_CartesianPoint)::DownCast(model->Value(i));
         if (point.IsNull()) {
             continue;
         }
+        const double factor = pointFactor[i] > 0 ? pointFactor[i] : largest > 0 ? largest : 1;
         for (int k = 1; k <= point->NbCoordinates(); ++k) {
             const double mm = point->CoordinatesValue(k) * factor;
-            if (std::abs(mm) > Internal::kitReach) {
-                std::ostringstream text;
-                text << "the point #" << model->IdentLabel(point) << " has a coordinate of " << mm
-                     << " mm, beyond the " << Internal::kitReach << " mm within which the kit's tolerance holds";
-                return refusal(StepRefusal::valueOutOfRange, text.str());
+            if (!vnreach::withinReach(mm)) {
+                return refusal(StepRefusal::valueOutOfRange,
+                               vnreach::beyondReach("the point #" + std::to_string(model->IdentLabel(point)), mm));
             }
         }
     }
     return std::nullopt;
 }
 
+// The file's tolerance in millimetres: its first positive uncertainty, in the uncertainty's
+// own unit.
 double modelTolerance(const Handle(StepData_StepModel) &model)
 {
-    const double factor = lengthFactor(model);
     for (int i = 1; i <= model->NbEntities(); ++i) {
         const auto uncertainty = Handle(StepBasic_UncertaintyMeasureWithUnit)::DownCast(model->Value(i));
-        if (!uncertainty.IsNull() && !uncertainty->ValueComponentMember().IsNull()) {
-            const double value = uncertainty->ValueComponent() * factor;
-            if (value > 0) {
-                return value;
+        if (uncertainty.IsNull() || uncertainty->ValueComponentMember().IsNull()) {
+            continue;
+        }
+        double factor = 1;
+        if (const Handle(StepBasic_NamedUnit) unit = uncertainty->UnitComponent().NamedUnit(); !unit.IsNull()) {
+            STEPConstruct_UnitContext context;
+            if (context.ComputeFactors(unit) == 0 && context.LengthDone()) {
+                factor = context.LengthFactor();
             }
+        }
+        const double value = uncertainty->ValueComponent() * factor;
+        if (value > 0) {
+            return value;
         }
     }
     return 1e-6;
@@ -832,7 +1001,7 @@ Result<StepModel> readModel(std::string_view text, std::ostream &messages)
             return refusal(StepRefusal::unreadable, "the translator could not transfer the model");
         }
         reader.ChangeReader().PrintCheckTransfer(messages, Standard_True, IFSelect_ItemsByEntity);
-        for (const auto &fault : {farPoint(stepModel), transferFailure(reader.ChangeReader().WS(), messages),
+        for (const auto &fault : {farPoint(stepModel, session), transferFailure(reader.ChangeReader().WS(), messages),
                                   openedSolid(reader.ChangeReader().WS())}) {
             if (fault) {
                 messages << fault->message << '\n';
@@ -858,7 +1027,7 @@ Result<StepModel> readModel(std::string_view text, std::ostream &messages)
         const Handle(XCAFDoc_ColorTool) colors = XCAFDoc_DocumentTool::ColorTool(doc->Main());
         TDF_LabelSequence free;
         shapes->GetFreeShapes(free);
-        ModelReader modelReader(shapes, colors, model);
+        ModelReader modelReader(shapes, colors, model, session);
         for (const TDF_Label &label : free) {
             StepInstance root;
             root.definition = modelReader.define(label);

@@ -269,7 +269,8 @@ TEST(DxfRobustness, HostileInputsEndWithTheirOutcomeAndReason)
              return dxftest::drawing(Drawing{.header = groups({{9, "$INSUNITS"}, {70, "1"}}),
                                              .entities = dxftest::line(1e307, 0, 1e307, 1e150)});
          },
-         true, 1, "coordinates out of range in millimetres", 0},
+         true, 1, "the LINE at line 15 has a coordinate of inf mm, beyond the 1e+08 mm within which the kit's tolerance holds",
+         0},
         {"HugeEllipse",
          [] {
              return entities(groups({{0, "ELLIPSE"}, {10, "0"}, {20, "0"}, {11, "1e300"}, {21, "0"}, {40, "1"},

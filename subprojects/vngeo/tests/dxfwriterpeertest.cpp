@@ -311,8 +311,9 @@ nlohmann::json closureByEzdxf(const std::string &text, const std::string &name)
 }
 
 // Arcs from nearly straight (radius 2.1e8, as unfoldings keep flange edges) to half
-// circles, each closed by two lines through a point on the centre's side: ezdxf and the
-// import find every end within 1e-6 of the arc's, and every contour closed. Arcs whose
+// circles, each closed by two lines through a point on the centre's side: ezdxf finds every
+// end within 1e-6 of the arc's, and every contour closed; the import does so for the
+// contours within the reach of models and refuses the drawing of all of them. Arcs whose
 // ends lie within 1e-4 are full circles to the geometry and are left out.
 TEST(DxfWriterPeer, ArcsOfAnyRadiusKeepTheirEnds)
 {
@@ -321,6 +322,10 @@ TEST(DxfWriterPeer, ArcsOfAnyRadiusKeepTheirEnds)
     const double sweeps[] = {1e-9, 1e-6, 1e-3, 0.1, 1, std::numbers::pi};
     Scene scene;
     std::vector<Segment> written;
+    // The contours within the reach of models (10^8 mm): an arc lies within its length of
+    // its middle, near the origin.
+    Scene nearScene;
+    std::vector<Segment> nearWritten;
     int contours = 0;
     for (const double r : radii) {
         for (const double sweep : sweeps) {
@@ -345,6 +350,10 @@ TEST(DxfWriterPeer, ArcsOfAnyRadiusKeepTheirEnds)
             const Segment out(corner, arc.from);
             scene.add(Path{arc, in, out});
             written.insert(written.end(), {arc, in, out});
+            if (r * sweep < 0.99e8) {
+                nearScene.add(Path{arc, in, out});
+                nearWritten.insert(nearWritten.end(), {arc, in, out});
+            }
             ++contours;
         }
     }
@@ -358,9 +367,15 @@ TEST(DxfWriterPeer, ArcsOfAnyRadiusKeepTheirEnds)
     EXPECT_LE(closure["worstGap"].get<double>(), endTolerance);
     EXPECT_EQ(closure["leftOver"], 0);
 
-    const LayeredImport back = layeredFromDxf(text);
+    // The widest arcs reach beyond: the drawing is refused, naming one of them.
+    const LayeredImport all = layeredFromDxf(text);
+    EXPECT_EQ(all.status, 1);
+    EXPECT_NE(all.reason.find("mm, beyond the 1e+08 mm within which the kit's tolerance holds"), std::string::npos)
+        << all.reason;
+    ASSERT_LT(nearWritten.size(), written.size());
+    const LayeredImport back = layeredFromDxf(writtenText(nearScene));
     ASSERT_EQ(back.status, 0) << back.reason;
-    expectSameSegments(written, back.layered, "arcs");
+    expectSameSegments(nearWritten, back.layered, "arcs");
 }
 
 // Every imported sample drawing, drawn in one style and written, reads back to the same

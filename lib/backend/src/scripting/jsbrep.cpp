@@ -29,6 +29,12 @@ QVariant JsBrep::toPolyJson(QVariant brep)
     });
 }
 
+QVariant JsBrep::widestGap(QVariant brep)
+{
+    return scriptCall(*this, "widestGap",
+                      [&] { return QVariant(fromQVariant<BrepPtr>(**activeReferencer, brep)->widestGap()); });
+}
+
 QVariant JsBrep::area(QVariant brep)
 {
     return scriptCall(*this, "area",

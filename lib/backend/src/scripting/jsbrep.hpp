@@ -26,6 +26,8 @@ public:
     W_INVOKABLE(area)
     QVariant faceArea(QVariant brep, QVariant fd);
     W_INVOKABLE(faceArea)
+    QVariant widestGap(QVariant brep);
+    W_INVOKABLE(widestGap)
 };
 
 } // namespace zorv::backend

@@ -25,6 +25,14 @@ constexpr FunctionDoc functions[] = {
      .resultDescription = "Area of associated face",
      .description = "Compute area for a given `Brep` and `FaceDescriptor`",
      .details = "Throws an error if `fd` is invalid.\n"},
+    {.name = "widestGap",
+     .parameters = {{"brep", type::brep, "The Brep"}},
+     .resultDescription = "How far the pieces of `brep` lie apart where they meet, at most, in mm",
+     .description = "Compute the widest gap between the pieces of a `Brep`",
+     .details = "The largest distance of an edge off its faces or of a vertex off the ends of its edges, which the "
+                "geometry kit's tolerances cover. Above 1, the STEP translation closed gaps wider than it may (a "
+                "damaged file), and the measures of `brep` (volume, area) do not hold; the import's warning names "
+                "the entity.\n"},
 };
 
 } // namespace

@@ -46,13 +46,19 @@ bool looksLikeStep(const QByteArray &data)
 
 } // namespace
 
-std::shared_ptr<vngeo::d3::Assembly> readGivenStepBytes(const QByteArray &data)
+std::shared_ptr<vngeo::d3::Assembly> readGivenStepBytes(const QByteArray &data, std::vector<std::string> *warnings)
 {
     try {
         // Read where the bytes lie: a model of 100 MB copied is 100 MB more at the peak.
         auto result = vngeo::d3::assemblyFromStep(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
         if (!result.ok) {
             SPDLOG_ERROR("STEP file refused (import status {}): {}", result.status, result.reason);
+        }
+        for (const std::string &warning : result.warnings) {
+            SPDLOG_WARN("{}", warning);
+        }
+        if (warnings != nullptr) {
+            warnings->insert(warnings->end(), result.warnings.begin(), result.warnings.end());
         }
         return result.ok ? std::move(result.assembly) : nullptr;
     } catch (...) {

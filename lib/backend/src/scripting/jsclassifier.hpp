@@ -8,6 +8,8 @@
 #include <QVariant>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace vngeo::d3 {
 class Assembly;
@@ -20,8 +22,11 @@ namespace zorv::backend {
 // the STEP format line never reach the reader and give no log line.
 [[nodiscard]] std::shared_ptr<vngeo::d3::Assembly> readStepBytes(const QByteArray &data);
 // The same for bytes given as STEP text: they all go to the reader, so that the log names
-// why they are none (an empty file, a text that is not STEP).
-[[nodiscard]] std::shared_ptr<vngeo::d3::Assembly> readGivenStepBytes(const QByteArray &data);
+// why they are none (an empty file, a text that is not STEP). The warnings of a tree that
+// was read (bodies whose measures do not hold) are logged and, given `warnings`, appended
+// to it.
+[[nodiscard]] std::shared_ptr<vngeo::d3::Assembly> readGivenStepBytes(const QByteArray &data,
+                                                                      std::vector<std::string> *warnings = nullptr);
 
 // The script object zorv.classifier: which kind of input a file's bytes hold.
 class JsClassifier : public JsBase<JsClassifier>

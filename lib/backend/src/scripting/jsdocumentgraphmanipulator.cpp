@@ -38,6 +38,9 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <map>
+#include <string>
+#include <vector>
 
 W_OBJECT_IMPL(zorv::backend::JsDocumentGraphManipulator)
 
@@ -97,17 +100,23 @@ constexpr std::array<std::string_view, 6> vnenumNames(AddResultStatus)
             "inconsistentGraph", "undefinedError",   "unsupportedVersion"};
 }
 
-// What add and the assembly functions report for one input.
+// What add and the assembly functions report for one input. `warnings` are the reader's
+// for a STEP model that was added: bodies whose measures do not hold, each named (also in
+// the log); the member is there only when it holds one.
 struct AddResult
 {
     QString id;
     AddResultStatus status = AddResultStatus::success;
     std::vector<VertexObject> vertices;
+    std::vector<QString> warnings;
 
     template <typename Archive>
     void save(Archive &ar) const
     {
         ar(cereal::make_nvp("id", id), cereal::make_nvp("status", status), cereal::make_nvp("vertices", vertices));
+        if (!warnings.empty()) {
+            ar(cereal::make_nvp("warnings", warnings));
+        }
     }
 };
 
@@ -826,13 +835,13 @@ AddResult JsDocumentGraphManipulator::addConstAssemblyImplImpl(const std::functi
         Qt::DirectConnection);
     if (!scope.wait()) {
         SPDLOG_ERROR("graphManipulator.addConstAssembly(): Undefined Error.");
-        return {{}, AddResultStatus::undefinedError, {}};
+        return {{}, AddResultStatus::undefinedError, {}, {}};
     }
     const auto vertex = root ? documentGraph->vertexFromRootId(*root) : std::nullopt;
     if (!vertex) {
-        return {{}, AddResultStatus::undefinedError, {}};
+        return {{}, AddResultStatus::undefinedError, {}, {}};
     }
-    return {{}, AddResultStatus::success, {{static_cast<std::uint64_t>(*vertex), documentGraphKey(documentGraph)}}};
+    return {{}, AddResultStatus::success, {{static_cast<std::uint64_t>(*vertex), documentGraphKey(documentGraph)}}, {}};
 }
 
 // ---- work-step-specific data and commands
@@ -979,9 +988,11 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
     std::vector<QString> sent;
     // The ids of document files that hold no vertex: they load, and add nothing.
     std::vector<QString> emptyDocuments;
+    // The reader's warnings of the inputs sent, by id.
+    std::map<QString, std::vector<QString>> warnings;
     const auto failed = [&](const QString &id, AddResultStatus status) {
         SPDLOG_ERROR("graphManipulator.add(): Cannot add content: \"{}\".", vnenum::toString<AddResultStatus>(status));
-        results.push_back({id, status, {}});
+        results.push_back({id, status, {}, {}});
     };
     for (const auto &input : inputs) {
         std::visit(
@@ -999,10 +1010,14 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
                     sent.push_back(content.id);
                     Q_EMIT addDocumentGraph(loaded.graph, content.id);
                 } else if constexpr (Type == InputType::assembly) {
-                    auto assembly = readGivenStepBytes(content.data);
+                    std::vector<std::string> read;
+                    auto assembly = readGivenStepBytes(content.data, &read);
                     if (!assembly) {
                         failed(content.id, AddResultStatus::undefinedError);
                         return;
+                    }
+                    for (const std::string &warning : read) {
+                        warnings[content.id].push_back(QString::fromStdString(warning));
                     }
                     if (assembly->name().empty()) {
                         assembly->setName(QFileInfo(content.id).baseName().toStdString());
@@ -1012,7 +1027,7 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
                 } else if constexpr (Type == InputType::layered) {
                     auto assembly = layeredAssembly(content);
                     if (!assembly) {
-                        results.push_back({content.id, AddResultStatus::undefinedError, {}});
+                        results.push_back({content.id, AddResultStatus::undefinedError, {}, {}});
                         return;
                     }
                     sent.push_back(content.id);
@@ -1040,7 +1055,7 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
         // is reported as failed, with its id.
         SPDLOG_ERROR("graphManipulator.add(): Undefined Error.");
         for (const QString &id : sent) {
-            results.push_back({id, AddResultStatus::undefinedError, {}});
+            results.push_back({id, AddResultStatus::undefinedError, {}, {}});
         }
         return results;
     }
@@ -1048,7 +1063,10 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
     for (const auto &[rootIds, id] : reports) {
         const bool added = !rootIds.empty() ||
                            std::find(emptyDocuments.begin(), emptyDocuments.end(), id) != emptyDocuments.end();
-        AddResult result{id, added ? AddResultStatus::success : AddResultStatus::undefinedError, {}};
+        AddResult result{id, added ? AddResultStatus::success : AddResultStatus::undefinedError, {}, {}};
+        if (const auto found = warnings.find(id); found != warnings.end()) {
+            result.warnings = found->second;
+        }
         for (const GraphNodeRootId root : rootIds) {
             const auto vertex = documentGraph->vertexFromRootId(root);
             result.vertices.push_back(vertex ? VertexObject{static_cast<std::uint64_t>(*vertex), key}
@@ -1084,7 +1102,7 @@ QVariant JsDocumentGraphManipulator::add(QVariant inputs)
 
 QVariant JsDocumentGraphManipulator::addConstAssembly(QVariant assembly)
 {
-    return call(*this, "addConstAssembly", plainFailure(AddResult{{}, AddResultStatus::undefinedError, {}}), [&] {
+    return call(*this, "addConstAssembly", plainFailure(AddResult{{}, AddResultStatus::undefinedError, {}, {}}), [&] {
         const auto a = argument<std::shared_ptr<const vngeo::d3::Assembly>>(*this, assembly);
         return plainResult(addConstAssemblyImplImpl([&] { Q_EMIT addConstAssemblySignal(a); }));
     });
@@ -1093,7 +1111,7 @@ QVariant JsDocumentGraphManipulator::addConstAssembly(QVariant assembly)
 QVariant JsDocumentGraphManipulator::addConstAssemblyWithProcess(QVariant assembly, QVariant processType,
                                                                  QVariant processId)
 {
-    return call(*this, "addConstAssemblyWithProcess", plainFailure(AddResult{{}, AddResultStatus::undefinedError, {}}),
+    return call(*this, "addConstAssemblyWithProcess", plainFailure(AddResult{{}, AddResultStatus::undefinedError, {}, {}}),
                 [&] {
                     (void)processIdArgument(*this, processId);
                     const auto [a, type, id] =

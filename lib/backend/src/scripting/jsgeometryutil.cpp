@@ -924,6 +924,9 @@ QVariant JsGeometryUtil::createLayered(QVariant inputData)
         if (geo.layeredImport.recognised && geo.layeredImport.status == 0) {
             return value(std::move(geo.layeredImport.layered));
         }
+        if (geo.layeredImport.recognised) {
+            SPDLOG_WARN("GEO import gave no drawing: {}", geo.layeredImport.reason);
+        }
         return QVariant();
     });
 }

@@ -162,6 +162,9 @@ inline Segment reversedSegment(Segment s)
 // line or an arc; it returns all but the last. Throws std::length_error for segments too
 // long to sample.
 int sampleCount(const Segment &s);
+// The same count as a number, at least 2, also beyond what can be held: for measures that
+// need the samples' spacing, not the samples.
+double sampleMeasure(const Segment &s);
 // equidistantPoints appended to `points`, without the segment's end unless `withEnd`.
 void appendEquidistantPoints(const Segment &s, int count, bool withEnd, std::vector<Point2d> &points);
 // discretize appended to `points`.

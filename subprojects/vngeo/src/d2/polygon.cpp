@@ -189,7 +189,9 @@ double arcTerms(const Segment &s, Point2d &previous)
 {
     double sum = cross(previous, s.from);
     previous = s.from;
-    const int n = sampleCount(s);
+    // The count alone: the closed form below takes no sample, so an arc with more samples
+    // than can be held has its area all the same.
+    const double n = sampleMeasure(s);
     if (n < 4) {
         return sum; // no inner sample is taken
     }

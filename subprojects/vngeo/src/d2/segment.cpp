@@ -182,7 +182,7 @@ std::vector<Point2d> equidistantPoints(const Segment &s, int count)
     return points;
 }
 
-int Internal::sampleCount(const Segment &s)
+double Internal::sampleMeasure(const Segment &s)
 {
     double n = 2;
     if (s.type == Segment::Type::line) {
@@ -197,6 +197,12 @@ int Internal::sampleCount(const Segment &s)
     if (!(n >= 2)) {
         n = 2; // negative, NaN or tiny measures: the start point alone
     }
+    return n;
+}
+
+int Internal::sampleCount(const Segment &s)
+{
+    const double n = sampleMeasure(s);
     if (n > maxSampleCount) {
         throw std::length_error("vngeo::d2::discretize: segment too long to sample");
     }

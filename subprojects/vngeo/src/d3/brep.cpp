@@ -247,6 +247,11 @@ double Brep::area() const
     return data->areaVolumeCentroid.get().area;
 }
 
+double Brep::widestGap() const
+{
+    return data && data->topology ? data->topology->kitBrep().widestGap() : 0;
+}
+
 double Brep::volume() const
 {
     return data->areaVolumeCentroid.get().volume;

@@ -137,6 +137,8 @@ public:
     [[nodiscard]] const PolyBrep &polyBrep() const;
     [[nodiscard]] double area() const;
     [[nodiscard]] double volume() const;
+    // How far its pieces lie apart where they meet, at most (brepkit::Solid::widestGap).
+    [[nodiscard]] double widestGap() const;
     [[nodiscard]] Point<double, 3> centroid() const;
     [[nodiscard]] const Box<double, 3> &boundingBox() const;
     [[nodiscard]] const Box<double, 3> &tightBoundingBox() const;

@@ -136,6 +136,7 @@ StepImportResult importStep(std::string_view text, StepHeader &header, std::ostr
     result.ok = true;
     result.status = 0;
     result.assembly = std::move(root);
+    result.warnings = m.warnings;
     return result;
 }
 

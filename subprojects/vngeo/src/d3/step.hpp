@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vngeo::d3 {
 
@@ -31,6 +32,10 @@ struct StepImportResult
     int status = 1;
     std::shared_ptr<Assembly> assembly;
     std::string reason;
+    // Of a tree that was read: what the translation made of the file without a failure but
+    // not as the file holds it, one text per body, naming its entities (a body whose pieces
+    // fit together only across gaps wider than the translation closes).
+    std::vector<std::string> warnings;
 };
 
 [[nodiscard]] StepImportResult assemblyFromStep(std::string_view text);

@@ -4,9 +4,12 @@
 
 #include "d2/dxf/dxfgroupaccess.hpp"
 #include "d2/dxf/dxfinterpretation.hpp"
+#include "d2/dxf/dxfreader.hpp"
 #include "d2/dxf/dxfthreads.hpp"
 
 #include "d2/polygon.hpp"
+
+#include <vnreach.hpp>
 
 #include <spdlog/spdlog.h>
 
@@ -92,6 +95,53 @@ bool isFinite(const Path &path)
         return finite(s.from) && finite(s.to) && finite(s.center) && std::isfinite(s.radius)
             && std::isfinite(s.length);
     });
+}
+
+// The first coordinate of the path, in millimetres (its numbers times `factor`), that lies
+// beyond the reach of models: of the ends of its segments and the extreme points of its
+// arcs. None when the whole path lies within reach.
+std::optional<double> coordinateBeyondReach(const Path &path, double factor)
+{
+    for (const Segment &s : path) {
+        // A bound of the segment's box first, which settles nearly every segment.
+        double bound = std::max({std::abs(s.from.x()), std::abs(s.from.y()), std::abs(s.to.x()), std::abs(s.to.y())});
+        if (isArc(s)) {
+            bound = std::max(bound, std::max(std::abs(s.center.x()), std::abs(s.center.y())) + s.radius);
+        }
+        if (vnreach::withinReach(bound * factor)) {
+            continue;
+        }
+        const Box<double, 2> box = boundingBox(s);
+        for (const double v : {box.lower.x(), box.lower.y(), box.upper.x(), box.upper.y()}) {
+            if (!vnreach::withinReach(v * factor)) {
+                return v * factor;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// An entity of the ENTITIES section as a reason names it: its kind (and block), the line
+// of the text on which it starts and its handle (group 5), "the INSERT of block B at line
+// 12 (handle 3F)".
+std::string entityName(const GroupList &entity, std::size_t index, std::string_view text)
+{
+    const std::string *kind = kindOf(entity);
+    std::string name = "the " + (kind != nullptr ? *kind : std::string("entity"));
+    if (kind != nullptr && *kind == "INSERT") {
+        if (const std::string *block = findValue<std::string>(2, entity.begin(), entity.end())) {
+            name += " of block " + *block;
+        }
+    }
+    if (const std::size_t line = text.empty() ? 0 : Internal::entityLine(text, index); line > 0) {
+        name += " at line " + std::to_string(line);
+    } else {
+        name += " " + std::to_string(index + 1) + " of the ENTITIES section";
+    }
+    if (const std::string *handle = findValue<std::string>(5, entity.begin(), entity.end())) {
+        name += " (handle " + *handle + ")";
+    }
+    return name;
 }
 
 // Takes the segments from the budget; false (with the reason) when they exceed it.
@@ -572,11 +622,19 @@ constexpr std::size_t parallelEntities = 2048;
 // Entities that a thread takes at a time.
 constexpr std::size_t entitiesPerTake = 128;
 
-// The ENTITIES section converted in order: each entity's layer, then its paths.
+// The ENTITIES section converted in order: each entity's layer, then its paths, each of
+// them within the reach of models once in millimetres.
 bool convertInOrder(const ParsedDxf &parsed, Interpretation &run, std::vector<LayeredPath> &paths)
 {
+    const auto withinReach = [&run](const GroupList &entity, std::size_t index, const Path &path) {
+        if (const auto mm = coordinateBeyondReach(path, run.unitFactor)) {
+            return fail(run, vnreach::beyondReach(entityName(entity, index, run.text), *mm));
+        }
+        return true;
+    };
     try {
-        for (const GroupList &entity : parsed.entities) {
+        for (std::size_t index = 0; index < parsed.entities.size(); ++index) {
+            const GroupList &entity = parsed.entities[index];
             const std::string *kind = kindOf(entity);
             if (kind == nullptr) {
                 continue;
@@ -585,6 +643,11 @@ bool convertInOrder(const ParsedDxf &parsed, Interpretation &run, std::vector<La
                 auto inserted = expandInsert(entity, parsed.blocks, run, maxInsertDepth);
                 if (!inserted) {
                     return false;
+                }
+                for (const auto &[layer, path] : *inserted) {
+                    if (!withinReach(entity, index, path)) {
+                        return false;
+                    }
                 }
                 std::move(inserted->begin(), inserted->end(), std::back_inserter(paths));
                 continue;
@@ -595,7 +658,7 @@ bool convertInOrder(const ParsedDxf &parsed, Interpretation &run, std::vector<La
                 return false;
             }
             if (!path->empty()) {
-                if (!spend(run, static_cast<double>(path->size()))) {
+                if (!withinReach(entity, index, *path) || !spend(run, static_cast<double>(path->size()))) {
                     return false;
                 }
                 paths.emplace_back(layer, std::move(*path));
@@ -688,7 +751,8 @@ std::optional<std::vector<LayeredPath>> convertOnThreads(const ParsedDxf &parsed
         try {
             if (p.kind == Prepared::Kind::shape) {
                 auto path = entityPath(parsed.entities[i], run.counterClockwise, run.angleBase, limits);
-                if (path) {
+                // A path beyond reach is left to the conversion in order, which names it.
+                if (path && !coordinateBeyondReach(*path, run.unitFactor)) {
                     m.layer = p.layer;
                     m.spent = path->size();
                     m.path = std::move(*path);
@@ -696,7 +760,9 @@ std::optional<std::vector<LayeredPath>> convertOnThreads(const ParsedDxf &parsed
                 }
             } else if (p.kind == Prepared::Kind::insert) {
                 auto copies = placedCopies(parsed.entities[i], p.placement, *p.sources, p.blockName, limits);
-                if (copies) {
+                if (copies && std::none_of(copies->begin(), copies->end(), [&run](const LayeredPath &copy) {
+                        return coordinateBeyondReach(copy.second, run.unitFactor).has_value();
+                    })) {
                     m.spent = left - limits.segmentBudget;
                     m.copies = std::move(*copies);
                     m.made = true;
@@ -806,14 +872,17 @@ bool createLayered(const ParsedDxf &parsed, Layered &layered)
     return createLayered(parsed, layered, reason);
 }
 
-bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason)
+bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason, std::string_view text)
 {
-    return createLayered(parsed, layered, reason, parsed.entities.size() >= parallelEntities);
+    return createLayered(parsed, layered, reason, parsed.entities.size() >= parallelEntities, text);
 }
 
-bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason, bool onThreads)
+bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason, bool onThreads,
+                   std::string_view text)
 {
     Interpretation run;
+    run.unitFactor = unitFactor(parsed).value_or(1.0);
+    run.text = text;
     run.layerState = prepareLayers(parsed);
     reportUnknownKinds(parsed, run);
     if (const HeaderVariable *angBase = findVariable(parsed, "$ANGBASE")) {

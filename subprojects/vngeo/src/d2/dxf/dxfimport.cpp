@@ -44,7 +44,7 @@ LayeredImport layeredFromDxf(std::string_view text)
     result.recognised = true;
     Layered layered;
     std::string reason;
-    if (!dxf::createLayered(*parsed, layered, reason)) {
+    if (!dxf::createLayered(*parsed, layered, reason, text)) {
         return refused(std::move(result), std::move(reason));
     }
     if (layered.layeredPaths.empty()) {

@@ -12,7 +12,9 @@ namespace vngeo::d2 {
 
 // Not recognised: no DXF text, no entity in its ENTITIES section, or a block without a
 // name. Recognised with status 1: an entity or block reference could not be converted,
-// or no entity gave a path. Status 0: `layered` holds the drawing. Otherwise `reason`
+// a point of the drawing in millimetres lies beyond the reach of models (vnreach.hpp; the
+// reason names the entity by its line and handle, and the coordinate), or no entity gave
+// a path. Status 0: `layered` holds the drawing. Otherwise `reason`
 // says why, and one warning line in the log says the same; only allocation failures
 // escape.
 [[nodiscard]] LayeredImport layeredFromDxf(const std::string &text);

@@ -148,6 +148,11 @@ struct Interpretation
     // Segments that the run may still make (entities, block lists and their copies) and
     // the reason of a failure.
     ConversionLimits limits;
+    // Millimetres per unit of the drawing ($INSUNITS), against which the reach of models
+    // is kept, and the text the drawing was read from, whose lines name the entity that
+    // leaves it (empty when not at hand).
+    double unitFactor = 1;
+    std::string_view text;
 };
 
 // The block an INSERT names: the exact name, else the first block (in name order) of the
@@ -166,12 +171,17 @@ struct Interpretation
                                                                   Interpretation &run, int depth);
 
 // Fills `layered` from the drawing: entities, expanded blocks, the unit of $INSUNITS
-// and the layer index. False when an entity or block reference fails.
+// and the layer index. False when an entity or block reference fails, or when a point of
+// the drawing in millimetres lies beyond the reach of models (vnreach.hpp), its entity
+// placed and in the drawing's unit: the reason then names the entity and the coordinate.
 [[nodiscard]] bool createLayered(const ParsedDxf &parsed, Layered &layered);
-// The same, with the reason of a failure. Large drawings are converted on several
+// The same, with the reason of a failure, which names an entity by its line in `text` (the
+// text of `parsed`, or empty) and its handle. Large drawings are converted on several
 // threads, with the same result.
-[[nodiscard]] bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason);
+[[nodiscard]] bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason,
+                                 std::string_view text = {});
 // The same, on several threads or on the calling thread alone.
-[[nodiscard]] bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason, bool onThreads);
+[[nodiscard]] bool createLayered(const ParsedDxf &parsed, Layered &layered, std::string &reason, bool onThreads,
+                                 std::string_view text = {});
 
 } // namespace vngeo::d2::dxf

@@ -69,6 +69,11 @@ namespace Internal {
 // several threads (0: always in order); what parse gives for every piece size.
 [[nodiscard]] std::optional<ParsedDxf> parse(std::string_view text, std::size_t pieceBytes);
 
+// The line of the text (counted from 1; CR LF, CR and LF end a line) on which the group 0
+// of the entity at `index` of parse(text)'s entities stands; 0 when there is none. Reads
+// the text again: for the reasons of failures, which name the entity.
+[[nodiscard]] std::size_t entityLine(std::string_view text, std::size_t index);
+
 } // namespace Internal
 
 // Cuts the groups into sections and converts the texts (convertCodePage). No value when

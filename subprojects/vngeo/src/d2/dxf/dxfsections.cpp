@@ -465,6 +465,46 @@ std::optional<ParsedDxf> Internal::parse(std::string_view text, std::size_t piec
     return convertCodePage(std::move(parsed));
 }
 
+std::size_t Internal::entityLine(std::string_view text, std::size_t index)
+{
+    // The sections as parse reads them; the entities of every ENTITIES section count on.
+    Internal::GroupReader reader(text);
+    GroupRecord record;
+    std::size_t entity = 0;
+    while (true) {
+        bool opened = false;
+        while (!opened && reader.next(record)) {
+            opened = isText(record, 0, "SECTION");
+        }
+        if (!opened || !reader.next(record)) {
+            return 0;
+        }
+        if (isText(record, 0, "ENDSEC")) {
+            continue;
+        }
+        const bool entities = isText(record, 2, "ENTITIES");
+        while (true) {
+            const std::size_t at = reader.position();
+            if (!reader.next(record)) {
+                return 0;
+            }
+            if (isText(record, 0, "ENDSEC")) {
+                break;
+            }
+            if (entities && startsEntity(record) && entity++ == index) {
+                // Line ends before the group: CR LF counts once.
+                std::size_t line = 1;
+                for (std::size_t k = 0; k < at; ++k) {
+                    if (text[k] == '\n' || (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'))) {
+                        ++line;
+                    }
+                }
+                return line;
+            }
+        }
+    }
+}
+
 std::optional<ParsedDxf> parseSections(GroupList groups)
 {
     ParsedDxf parsed;

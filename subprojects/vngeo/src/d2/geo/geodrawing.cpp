@@ -129,6 +129,11 @@ GeoImport layeredFromGeo(std::string_view text)
     std::shared_ptr<GeoLocal> handle;
     try {
         handle = makeGeoLocal(TnGeo::readGeoText(text));
+    } catch (const TnGeo::TcReachException &e) {
+        // A GEO drawing, of coordinates that the geometry cannot hold.
+        import.recognised = true;
+        import.reason = e.text();
+        return result;
     } catch (const TnGeo::TcReadException &e) {
         import.reason = e.what();
         return result;

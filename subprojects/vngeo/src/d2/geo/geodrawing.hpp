@@ -58,7 +58,9 @@ struct GeoImport
 // GEO bytes to a layered drawing of the 37 GEO layers. Not recognised: the reader refused
 // the text (its message is the reason). Recognised with status 1: the model holds what
 // the drawing cannot show (a placed part, a missing point, an arc of no direction, a
-// circle below 0.0001, a text without strokes, a construction circle). Extra data only
+// circle below 0.0001, a text without strokes, a construction circle), or a point or a
+// circle beyond the reach of models (vnreach.hpp; the reason names it, its line and the
+// coordinate in millimetres). Extra data only
 // with a drawing. Nothing is logged but the error record of an unhandled element kind;
 // only allocation failures escape.
 [[nodiscard]] GeoImport layeredFromGeo(std::string_view text);

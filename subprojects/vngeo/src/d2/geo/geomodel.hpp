@@ -372,6 +372,14 @@ private:
     std::uint64_t m_lineNumber;
 };
 
+// A coordinate of the file beyond the reach of models: the text is well formed, and its
+// drawing cannot be used. text() names the entity, its line and the coordinate.
+class TcReachException : public TcReadException
+{
+public:
+    using TcReadException::TcReadException;
+};
+
 #undef TNGEO_ENTITY
 #undef TNGEO_ELEMENT_KIND
 #undef TNGEO_FIELD

@@ -6,7 +6,10 @@
 #include "d2/geo/geokeywords.hpp"
 #include "d2/geo/geonumbers.hpp"
 
+#include <vnreach.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <istream>
 #include <iterator>
 #include <streambuf>
@@ -266,13 +269,26 @@ private:
 
 // ---- shared pieces ----------------------------------------------------------------------
 
+// A coordinate (in millimetres) beyond the reach of models fails the reading, naming the
+// entity that holds it and its line.
+void checkReach(const std::string &entity, std::uint64_t line, double coordinate)
+{
+    if (!vnreach::withinReach(coordinate)) {
+        throw TcReachException(vnreach::beyondReach(entity + " at line " + std::to_string(line), coordinate), line);
+    }
+}
+
 PointTable readPointSection(TcLineReader &reader)
 {
     PointTable points;
     while (!reader.atHash()) {
         reader.expectKeywordLine(kw::pointStart, kw::whatPoint);
         const int number = reader.readIntLine();
+        const std::uint64_t line = reader.lineNumber();
         const Point3 p = reader.readPointLine();
+        for (const double coordinate : {p.x, p.y, p.z}) {
+            checkReach("the point " + std::to_string(number), line, coordinate);
+        }
         // Files list their points in ascending numbers: the place at the end is tried first.
         const std::size_t before = points.size();
         points.emplace_hint(points.end(), number, p);
@@ -337,8 +353,11 @@ AttributeTable readAttributeBlocks(TcLineReader &reader, const std::string &reco
 class TcElementReader
 {
 public:
-    explicit TcElementReader(TcLineReader &reader)
+    // `points`: the points of the part or subpart, when they were read before its elements
+    // (as files list them), against which circles are kept within reach.
+    TcElementReader(TcLineReader &reader, const PointTable &points)
         : m_reader(reader)
+        , m_points(points)
     {
     }
 
@@ -401,6 +420,7 @@ private:
             readPen(*e);
             e->setCenterPoint(r.readIntLine());
             e->setRadius(r.readDoubleLine());
+            checkCircleReach(*e);
             return finish(std::move(e));
         }
         if (word == kw::constructionCircleElement) {
@@ -467,7 +487,26 @@ private:
         r.fail("Unknown element type " + word + ".");
     }
 
-    std::shared_ptr<const TiElement> readElement() { return readOwnLines(m_reader.readWordLine()); }
+    std::shared_ptr<const TiElement> readElement()
+    {
+        m_elementLine = m_reader.lineNumber();
+        return readOwnLines(m_reader.readWordLine());
+    }
+
+    // A circle reaches its radius beyond its centre on each axis: the points of its line
+    // are within reach only with it.
+    void checkCircleReach(const TiCircleElement &circle) const
+    {
+        const auto centre = m_points.find(circle.centerPoint());
+        if (centre == m_points.end()) {
+            return;
+        }
+        const double r = std::abs(circle.radius());
+        for (const double coordinate : {centre->second.x - r, centre->second.x + r, centre->second.y - r,
+                                        centre->second.y + r}) {
+            checkReach("the circle", m_elementLine, coordinate);
+        }
+    }
 
     // The element's attribute numbers and its end line.
     template <typename Element>
@@ -481,6 +520,8 @@ private:
     }
 
     TcLineReader &m_reader;
+    const PointTable &m_points;
+    std::uint64_t m_elementLine = 0;
 };
 
 // ---- contours, bendings, subparts, parts --------------------------------------------------
@@ -488,8 +529,9 @@ private:
 class TcContourReader
 {
 public:
-    explicit TcContourReader(TcLineReader &reader)
+    TcContourReader(TcLineReader &reader, const PointTable &points)
         : m_reader(reader)
+        , m_points(points)
     {
     }
 
@@ -514,9 +556,9 @@ public:
         for (;;) {
             const std::string section = r.readSectionStart();
             if (section == kw::contourElements) {
-                m_contour->setElements(TcElementReader(r).readList());
+                m_contour->setElements(TcElementReader(r, m_points).readList());
             } else if (section == kw::contourAdditionalElements) {
-                m_contour->setAdditionalElements(TcElementReader(r).readList());
+                m_contour->setAdditionalElements(TcElementReader(r, m_points).readList());
             } else if (section == kw::contourEnd) {
                 return std::move(m_contour);
             } else {
@@ -527,14 +569,16 @@ public:
 
 private:
     TcLineReader &m_reader;
+    const PointTable &m_points;
     std::shared_ptr<TcContour> m_contour;
 };
 
 class TcBendingReader
 {
 public:
-    explicit TcBendingReader(TcLineReader &reader)
+    TcBendingReader(TcLineReader &reader, const PointTable &points)
         : m_reader(reader)
+        , m_points(points)
     {
     }
 
@@ -563,7 +607,7 @@ public:
         for (;;) {
             const std::string section = r.readSectionStart();
             if (section == kw::bendingElements) {
-                m_bending->setElements(TcElementReader(r).readList());
+                m_bending->setElements(TcElementReader(r, m_points).readList());
             } else if (section == kw::bendingEnd) {
                 return std::move(m_bending);
             } else {
@@ -574,6 +618,7 @@ public:
 
 private:
     TcLineReader &m_reader;
+    const PointTable &m_points;
     std::shared_ptr<TcBending> m_bending;
 };
 
@@ -604,12 +649,12 @@ public:
             if (section == kw::points) {
                 m_subpart->setPoints(readPointSection(r));
             } else if (section == kw::contour) {
-                contours.push_back(TcContourReader(r).read());
+                contours.push_back(TcContourReader(r, m_subpart->points()).read());
             } else if (section == kw::elements) {
-                m_subpart->setElements(TcElementReader(r).readList());
+                m_subpart->setElements(TcElementReader(r, m_subpart->points()).readList());
             } else if (section == kw::bending) {
                 // In a subpart, section 37 is the second element list, not a bending.
-                m_subpart->setAdditionalElements(TcElementReader(r).readList());
+                m_subpart->setAdditionalElements(TcElementReader(r, m_subpart->points()).readList());
             } else if (section == kw::subpartEnd) {
                 m_subpart->setContours(std::move(contours));
                 return std::move(m_subpart);
@@ -663,15 +708,15 @@ public:
             if (section == kw::points) {
                 m_part->setPoints(readPointSection(r));
             } else if (section == kw::elements) {
-                m_part->setElements(TcElementReader(r).readList());
+                m_part->setElements(TcElementReader(r, m_part->points()).readList());
             } else if (section == kw::contour) {
-                contours.push_back(TcContourReader(r).read());
+                contours.push_back(TcContourReader(r, m_part->points()).read());
             } else if (section == kw::partCopies) {
                 copies.push_back(readPartCopy());
             } else if (section == kw::subpart) {
                 subparts.push_back(TcSubpartReader(r).read());
             } else if (section == kw::bending) {
-                bendings.push_back(TcBendingReader(r).read());
+                bendings.push_back(TcBendingReader(r, m_part->points()).read());
             } else if (section == kw::keyValues) {
                 m_part->setTextInfo(readKeyValueLines(r, kw::keyValuesEnd));
             } else if (section == kw::attributes) {
