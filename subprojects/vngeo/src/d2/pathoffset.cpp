@@ -152,6 +152,9 @@ Path offsetPath(const Path &path, double distance)
     if (path.size() == 1) {
         return offsetSingleSegment(path.front(), distance);
     }
+    if (auto offset = Internal::closedPathOffset(path, distance)) {
+        return std::move(*offset);
+    }
     const std::vector<InnerOuterPolygon> united = uniteSegmentBuffers(path, d);
     if (united.empty()) {
         return {};
