@@ -132,6 +132,14 @@ TEST(vngeoPathMeasures, ExtremeAndNearestPoints)
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(ranges[0].first, IntervalIndex(9));
     EXPECT_EQ(ranges[0].second, IntervalIndex(1));
+
+    // Points so far away that the margin is lost in their squared distance: the nearest
+    // one still makes a run (an offset whose loop lies that far from the path's start
+    // read past the end of the empty list).
+    const auto far = vngeo::d2::nearestIndexRanges({Point2d(3e7, 0), Point2d(2e7, 1), Point2d(3e7, 2)}, Point2d(0, 0));
+    ASSERT_EQ(far.size(), 1u);
+    EXPECT_EQ(far[0].first, IntervalIndex(1));
+    EXPECT_EQ(far[0].second, IntervalIndex(2));
 }
 
 TEST(vngeoPathMeasures, LongestLine)

@@ -526,4 +526,223 @@ TEST(vngeoPathOffsetOracle, OpenPathsFollowTheParallelOffset)
     }
 }
 
+// ---- long rings and polylines against shapely ----------------------------------------------
+
+// A wavy disc about the origin, counter-clockwise: r = radius + amplitude sin(waves a +
+// phase) at n even angles a.
+Path wavyDisc(int n, double radius, double amplitude, int waves, double phase)
+{
+    std::vector<Point2d> corners;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * pi * k / n;
+        const double r = radius + amplitude * std::sin(waves * a + phase);
+        corners.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    return polyline(corners);
+}
+
+// n corners at even angles with radii drawn from [r0, r1]: a simple counter-clockwise star.
+Path evenStar(std::mt19937 &random, int n, double r0, double r1)
+{
+    std::uniform_real_distribution<double> radius(r0, r1);
+    std::vector<Point2d> corners;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * pi * k / n;
+        const double r = radius(random);
+        corners.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    return polyline(corners);
+}
+
+// n steps of 0.5 to 1.5 in directions within 60 degrees of +x, so that x always advances.
+Path jitteredPolyline(std::mt19937 &random, int n)
+{
+    std::uniform_real_distribution<double> step(0.5, 1.5);
+    std::uniform_real_distribution<double> heading(-pi / 3, pi / 3);
+    Path path;
+    Point2d at(0, 0);
+    for (int k = 0; k < n; ++k) {
+        const double s = step(random), h = heading(random);
+        const Point2d to(at.x() + s * std::cos(h), at.y() + s * std::sin(h));
+        path.emplace_back(at, to);
+        at = to;
+    }
+    return path;
+}
+
+// The signed area of a closed path, exactly: the polygon of its ends and the circular
+// segments between its arcs and their chords.
+double exactArea(const Path &path)
+{
+    double area = 0;
+    for (const Segment &s : path) {
+        area += (s.from.x() * s.to.y() - s.from.y() * s.to.x()) / 2;
+        if (s.type != line) {
+            const double sweep = vngeo::d2::sweepAngle(s);
+            const double turned = std::abs(sweep);
+            area += (sweep > 0 ? 1 : -1) * s.radius * s.radius / 2 * (turned - std::sin(turned));
+        }
+    }
+    return area;
+}
+
+double arcLength(const Path &path)
+{
+    double length = 0;
+    for (const Segment &s : path) {
+        length += s.type == line ? 0 : s.length;
+    }
+    return length;
+}
+
+// Shapely's round joins of this many chords a quarter turn.
+constexpr int oracleQuadrantSegments = 64;
+
+// Where the program's regions and shapely's may differ. Both have the same straight
+// boundaries (lines at the distance beside the segments, cut where they cross), which
+// agree to the rounding of the coordinates: 1e-9 of the area. Only the round joins
+// differ: the program's are exact arcs, which the oracle draws by chords within 1e-5 of
+// them (its RESULT_SAGITTA); GEOS draws a join by chords of at most 1.5 of its angle step
+// pi / 2 / Q (it rounds their count), or by one chord where the offset points lie within
+// 0.05 d of each other (an arc of 0.05 radians at most), each within d (1 - cos(angle /
+// 2)) of the arc. The regions then differ by at most the length of the arcs times the sum
+// of both.
+double arcTolerance(const Path &result, double d, double area)
+{
+    const double step = 1.5 * pi / 2 / oracleQuadrantSegments;
+    const double theirs = d * std::max(1 - std::cos(step / 2), 1 - std::cos(0.05 / 2));
+    return arcLength(result) * (theirs + 1e-5) + 1e-9 * std::abs(area);
+}
+
+// Where consecutive straight pieces of the boundary continue each other within 1e-4 the
+// program merges them into one line, as its loop extraction does. Along a ring that turns
+// by well under a thousandth of a radian a segment (20,000 segments round a circle) such
+// runs become chords across whole stretches of the offset, each checked at its joints to
+// stay within that distance: allow the perimeter times 1e-4 of area there (the wavy disc of
+// 20,000 lines differs by about half of that).
+double mergeAllowance(const Path &result)
+{
+    return vngeo::d2::length(result) * 1e-4;
+}
+
+struct RingCase
+{
+    std::string name;
+    Path path;
+    double distance;
+    bool dense; // merges of straight pieces along the whole ring
+};
+
+// Wavy discs of 300 to 20,000 lines and even stars of 30 to 1,000 corners, both ways round,
+// offset both ways: the offset bounds the region of shapely's buffer of the polygon (grown
+// for an outward offset, shrunk for an inward one), the piece of it that the offset's
+// region overlaps.
+TEST(vngeoPathOffsetOracle, ClosedRingsBoundShapelysBufferOfThePolygon)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(20270101);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<RingCase> cases;
+    const auto add = [&](const std::string &name, const Path &path, double distance, bool dense) {
+        for (const bool reversedPath : {false, true}) {
+            const Path p = reversedPath ? vngeo::d2::reversed(Path(path)) : path;
+            for (const double sign : {1.0, -1.0}) {
+                cases.push_back({name + (reversedPath ? "cw" : "ccw") + (sign > 0 ? "right" : "left"), p, sign * distance,
+                                 dense});
+            }
+        }
+    };
+    for (const int n : {300, 3000, 20000}) {
+        add("disc" + std::to_string(n), wavyDisc(n, 900, 20 + 60 * unit(random), 3 + n % 7, 2 * pi * unit(random)),
+            1 + 5 * unit(random), n == 20000);
+    }
+    add("star30", evenStar(random, 30, 850, 950), 0.5 + 4 * unit(random), false);
+    add("star300", evenStar(random, 300, 850, 950), 0.5 + 4 * unit(random), false);
+    add("star1000", evenStar(random, 1000, 880, 920), 0.2 + 0.5 * unit(random), false);
+    std::vector<Path> results;
+    std::vector<std::string> requests;
+    for (const RingCase &c : cases) {
+        results.push_back(vngeo::d2::offsetPath(c.path, c.distance));
+        std::ostringstream r;
+        r.precision(17);
+        // shapely grows a region: the path's right side lies outside a counter-clockwise
+        // path and inside a clockwise one.
+        r << "bufferregion " << c.name << " " << c.name << "r " << Polygon(c.path).orientation() * c.distance << " "
+          << oracleQuadrantSegments;
+        requests.push_back("shape " + c.name + oracleContour(c.path));
+        requests.push_back("result " + c.name + "r" + oracleContour(results.back()));
+        requests.push_back(r.str());
+    }
+    const std::vector<std::string> answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const RingCase &c = cases[k];
+        SCOPED_TRACE(testing::Message() << c.name << " at " << c.distance);
+        const Path &result = results[k];
+        ASSERT_FALSE(result.empty());
+        EXPECT_TRUE(vngeo::d2::isClosed(result, 1e-4));
+        EXPECT_EQ(Polygon(result).orientation(), Polygon(c.path).orientation()) << "the path's direction of travel";
+        const auto v = oracleNumbers(answers[k], 5); // pieces area resultArea symdiff
+        ASSERT_EQ(v.size(), 4u);
+        ASSERT_GE(v[0], 1);
+        const double area = std::abs(exactArea(result));
+        const double tolerance =
+            arcTolerance(result, std::abs(c.distance), area) + (c.dense ? mergeAllowance(result) : 0.0);
+        EXPECT_NEAR(area, v[1], tolerance);
+        EXPECT_LT(v[3], tolerance) << "symmetric difference";
+    }
+}
+
+// Jittered polylines of 100 to 10,000 steps offset either way: the band between the
+// polyline and its offset is the band between it and shapely's offset curve.
+TEST(vngeoPathOffsetOracle, JitteredPolylinesBoundTheBandOfShapelysOffsetCurve)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(20270102);
+    std::uniform_real_distribution<double> distance(0.2, 0.8);
+    std::vector<OracleCase> cases;
+    for (const int n : {100, 2000, 10000}) {
+        const Path path = jitteredPolyline(random, n);
+        const double d = distance(random);
+        cases.push_back({"line" + std::to_string(n) + "right", path, d});
+        cases.push_back({"line" + std::to_string(n) + "left", path, -d});
+    }
+    Offsets offsets;
+    std::vector<std::string> requests;
+    for (const OracleCase &c : cases) {
+        offsets.results.push_back(vngeo::d2::offsetPath(c.path, c.distance));
+        std::ostringstream r;
+        r.precision(17);
+        r << "offsetregion " << c.name << " " << c.name << "r " << c.distance << " " << oracleQuadrantSegments;
+        requests.push_back("open " + c.name + oracleContour(c.path));
+        requests.push_back("chain " + c.name + "r" + oracleContour(offsets.results.back()));
+        requests.push_back(r.str());
+    }
+    offsets.answers = askOracle(requests);
+    ASSERT_EQ(offsets.answers.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const OracleCase &c = cases[k];
+        SCOPED_TRACE(testing::Message() << c.name << " at " << c.distance);
+        const Path &result = offsets.results[k];
+        ASSERT_FALSE(result.empty());
+        const auto v = oracleNumbers(offsets.answers[k], 5); // lines valid area resultArea symdiff
+        ASSERT_EQ(v.size(), 5u);
+        ASSERT_EQ(v[0], 1) << "the offset is one line";
+        ASSERT_EQ(v[1], 1) << "both bands are simple polygons";
+        // The band of the program's offset, exactly: the path, the end's normal, the offset
+        // back, and the start's normal.
+        Path band = c.path;
+        band.emplace_back(c.path.back().to, result.back().to);
+        for (Segment &s : vngeo::d2::reversed(Path(result))) {
+            band.push_back(s);
+        }
+        band.emplace_back(result.front().from, c.path.front().from);
+        const double area = std::abs(exactArea(band));
+        const double tolerance = arcTolerance(result, std::abs(c.distance), area);
+        EXPECT_NEAR(area, v[2], tolerance);
+        EXPECT_NEAR(v[3], v[2], tolerance) << "the oracle's area of the program's band";
+        EXPECT_LT(v[4], tolerance) << "symmetric difference";
+    }
+}
+
 } // namespace

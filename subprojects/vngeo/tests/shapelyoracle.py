@@ -42,6 +42,22 @@ Request lines (one per line, numbers as text):
                                the number of its lines, the first one's Hausdorff distance
                                from the chain RESULT, and its ends, the one nearer to ID's
                                start first
+  result ID  L ... | A ...   define contour ID as "shape" does, its arcs densified to within
+                               RESULT_SAGITTA of them (for the program's results of many arcs)
+  chain ID  L ... | A ...    define the open chain ID of the segments as "open" does, its arcs
+                               densified as those of "result"
+  bufferregion ID RESULT D Q -> bufferregion ID RESULT D Q pieces area resultArea symdiff: the
+                               closed contour ID grown by D (shrunk for D < 0) with round
+                               joins of Q chords a quarter turn, its number of polygons, the
+                               area of the one that overlaps the region of the closed contour
+                               RESULT most, RESULT's area and the area of their symmetric
+                               difference
+  offsetregion ID RESULT D Q -> offsetregion ID RESULT D Q lines valid area resultArea symdiff:
+                               the open chain ID offset by D (right side for D > 0) with
+                               round joins of Q chords a quarter turn, its number of lines,
+                               and of the two bands between ID and that offset or the open
+                               chain RESULT: whether both are valid polygons, their areas and
+                               the area of their symmetric difference
   unite ID R... | S...      -> unite ID area holes resultArea hausdorff: the union (unary_union)
                                of the regions R, its area and number of holes, the summed
                                area of the regions S (the union found by the program), and
@@ -50,6 +66,7 @@ Request lines (one per line, numbers as text):
                                that holds; else measured between their vertices)
 """
 
+import math
 import sys
 
 import numpy
@@ -191,13 +208,15 @@ def approx_answer(tokens, shapes):
 
 OFFSET_QUAD_SEGMENTS = 32  # arcs of the buffers and offsets: chords within 3e-4 of radius 1
 CHAIN_SAGITTA = 1e-4  # chords of the arcs of chains
+RESULT_SAGITTA = 1e-5  # chords of the arcs of the program's results compared by area
 
 
-def open_chain(tokens):
+def open_chain(tokens, sagitta=CHAIN_SAGITTA, max_step=math.pi / 2):
     """The chain of the segment tokens with its end points as given, so that a closed chain
     ends exactly at its start."""
-    end = (float(tokens[-5]), float(tokens[-4])) if tokens[-8] == "A" else (float(tokens[-2]), float(tokens[-1]))
-    points = contour_points(tokens, CHAIN_SAGITTA)
+    end = (float(tokens[-5]), float(tokens[-4])) if len(tokens) >= 8 and tokens[-8] == "A" else \
+        (float(tokens[-2]), float(tokens[-1]))
+    points = contour_points(tokens, sagitta, max_step)
     points[0] = (float(tokens[1]), float(tokens[2]))
     return points + [end]
 
@@ -230,6 +249,37 @@ def offsetline_answer(tokens, shapes):
             coords.reverse()
         words.append("%.17g" % chain_hausdorff(coords, shapes[tokens[2]]))
         words.extend("%.17g" % v for v in coords[0] + coords[-1])
+    return " ".join(words)
+
+
+def buffer_region_answer(tokens, shapes):
+    distance, quad_segments = float(tokens[3]), int(tokens[4])
+    grown = Polygon(shapes[tokens[1]]).buffer(distance, resolution=quad_segments, join_style=1)
+    pieces = [g for g in getattr(grown, "geoms", [grown]) if not g.is_empty]
+    result = Polygon(shapes[tokens[2]])
+    words = ["bufferregion"] + tokens[1:5] + [str(len(pieces))]
+    if pieces:
+        piece = pieces[0] if len(pieces) == 1 else max(pieces, key=lambda g: g.intersection(result).area)
+        words += ["%.17g" % v for v in (piece.area, result.area, piece.symmetric_difference(result).area)]
+    return " ".join(words)
+
+
+def offset_region_answer(tokens, shapes):
+    distance, quad_segments = float(tokens[3]), int(tokens[4])
+    path = shapes[tokens[1]]
+    chain = LineString(path)
+    offset = chain.parallel_offset(abs(distance), "right" if distance > 0 else "left", resolution=quad_segments,
+                                   join_style=1)
+    lines = [g for g in getattr(offset, "geoms", [offset]) if not g.is_empty]
+    words = ["offsetregion"] + tokens[1:5] + [str(len(lines))]
+    if len(lines) == 1:
+        coords = list(lines[0].coords)
+        if Point(coords[-1]).distance(Point(path[0])) < Point(coords[0]).distance(Point(path[0])):
+            coords.reverse()
+        theirs = Polygon(path + coords[::-1])
+        ours = Polygon(path + shapes[tokens[2]][::-1])
+        words += ["%d" % (theirs.is_valid and ours.is_valid)]
+        words += ["%.17g" % v for v in (theirs.area, ours.area, theirs.symmetric_difference(ours).area)]
     return " ".join(words)
 
 
@@ -335,6 +385,14 @@ def main():
                 answers.append(locate_answer(tokens, drawings[tokens[1]]))
             elif command == "open":
                 shapes[tokens[1]] = open_chain(tokens[2:])
+            elif command == "result":
+                shapes[tokens[1]] = contour_points(tokens[2:], RESULT_SAGITTA)
+            elif command == "chain":
+                shapes[tokens[1]] = open_chain(tokens[2:], RESULT_SAGITTA)
+            elif command == "bufferregion":
+                answers.append(buffer_region_answer(tokens, shapes))
+            elif command == "offsetregion":
+                answers.append(offset_region_answer(tokens, shapes))
             elif command == "buffered":
                 answers.append(buffered_answer(tokens, shapes))
             elif command == "offsetline":

@@ -14,15 +14,31 @@ namespace vngeo::d2::Internal {
 // left (outer loops counter-clockwise, holes clockwise), as the loop extraction gives
 // them after uniting the capsules: merged by mergeSegments, loops without area left out.
 //
-// The boundary lies on the lines at the distance beside each segment and on the circles
-// of that radius around the segments' ends, where no capsule holds it: those pieces are
-// split where they cross each other, kept where no capsule holds them, and chained at
-// their shared crossing points. Absent for a path with an arc, a gap between segments or
-// a segment shorter than 1e-4, and wherever the loop extraction's snapping could decide
-// otherwise: kept pieces shorter than its snapping distance, or their ends nearer to each
-// other than that, or crossings at the ends of pieces. The caller then unites the
-// capsules themselves.
+// The boundary lies on the raw offset cycles of the path: the lines at the distance beside
+// its segments, joined by the round joins at the outer side of each turn and, at its inner
+// side, by two legs through the vertex; an open path's cycle goes round its caps. Those
+// cycles are cut where they cross; the pieces whose right side no capsule holds (where the
+// winding number of the cycles is 0) are chained at their shared crossing points. Absent
+// for a path with an arc, a gap between segments, a segment shorter than 1e-4 or a turn
+// back onto itself, and wherever the chaining could not follow the cycles: crossings at
+// the ends of curves or at one point, curves along one line, vertices at one point. The
+// caller then unites the capsules themselves. Kept pieces shorter than the loop
+// extraction's snapping distance of 1e-3 collapse as they would there.
 [[nodiscard]] std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d);
+
+// offsetPath of a closed path of lines that crosses and touches itself nowhere: the loop of
+// the union of the capsules on the side of the distance (the outer loop beside the outside,
+// the first hole beside the inside, which the path must contain), in the path's direction,
+// from the sample of loopSectionAlongPath. Only that side's raw offset cycle is built.
+// Empty where there is no such loop; absent where lineBufferLoops would be, or the path is
+// not simple, or its area is below 1e-4.
+[[nodiscard]] std::optional<Path> closedPathOffset(const Path &path, double distance);
+
+// loopSectionAlongPath of a closed path starting at p and a polygon of the loop (whose
+// segments the polygon keeps), from the loop's segments and the samples of those near p
+// alone. Absent where the samples nearest to p do not make one run, or segments near p
+// are shorter than 1e-3 (whose samples the polygon merges).
+[[nodiscard]] std::optional<Path> loopFromNearest(const Path &loop, Point2d p);
 
 // For an open path of lines and the loop of lineBufferLoops that runs round it (the only
 // loop of the union): what loopSectionAlongPath gives at the signed distance (the loop

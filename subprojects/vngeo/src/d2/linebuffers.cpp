@@ -1,27 +1,43 @@
 // The boundary of the union of the capsules around the lines of a path.
 //
-// A point lies on that boundary when it is at the distance d from some segment and no
-// nearer to any: so the boundary runs on the lines at the distance beside the segments
-// (each capsule's sides) and on the circles of radius d around the segments' ends (their
-// caps), and on them exactly where no capsule holds the point inside. Each of these
-// curves is cut where it crosses another; a piece between two cuts lies wholly inside
-// some capsule or wholly outside all of them, which its middle tells. The pieces kept,
-// each oriented with the union on its left (the sides along and against the segment, the
-// circles counter-clockwise), meet in pairs at the cuts, where the boundary passes from
-// one curve to the other; a cut is one point shared by both curves, so the pieces chain
-// into loops by those points alone.
+// A point lies on that boundary when it is at the distance d from the path and no
+// nearer. Seen from its nearest point of the path it lies on the line at the distance
+// beside a segment, or on the circle about a vertex between the normals of the two
+// segments that meet there: on the round join at the outer side of a turn, or on the cap
+// at an open end. Joined in path order, those curves make closed raw offset cycles, one
+// for each side of a closed path and one around an open path with its caps; at a turn
+// towards a side, that side's cycle runs from one segment's line to the next through (a
+// little behind) the vertex, along the two normals (legs that lie inside the union).
+//
+// Pushing the path out to its cycles (the distance growing from 0 to d) moves every
+// point within the distance, and no other, across the moving curves at least once, and
+// always from their right to their left. So the winding number of the cycles about a
+// point is 0 exactly where no capsule holds it, and positive inside the union. The
+// cycles are cut where they cross; along a cycle the winding number just right of it
+// changes by one at each cut, by the sense in which the other curve passes there. A ray
+// from one piece to infinity gives that piece's level, the cuts give every other's. The
+// pieces whose right side lies at level 0 bound the union with the union on their left;
+// they meet in pairs at the cuts and chain into loops by those shared points alone.
+//
+// A closed path that crosses itself nowhere needs only the cycle of one side: beyond it
+// the winding number is the path's own there (0 outside it, -1 inside as that cycle runs),
+// and only points within the distance on that side are swept. The offset's loops are then
+// the pieces at that level. Curves that head into one quadrant make monotone chains,
+// which cannot cross themselves, so only curves of different chains are compared.
 
 #include "d2/linebuffers.hpp"
 
 #include "d2/internal.hpp"
 #include "d2/path.hpp"
+#include "d2/pathoffset.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
+#include <numbers>
+#include <optional>
 
 namespace vngeo::d2::Internal {
 
@@ -32,6 +48,19 @@ constexpr double shortest = usualTolerance;
 // The loop extraction snaps ends nearer than this to each other; kept pieces shorter than
 // that collapse to a point as they would there.
 constexpr double snapDistance = 1e-3;
+// Relative rounding of positions on the curves: a crossing nearer than this (times the
+// curve's scale) to a curve's end, or to another crossing on it, is one the chaining
+// could not follow.
+constexpr double rounding = 1e-9;
+// How far behind a vertex, in distances, its legs meet.
+constexpr double legDepth = 1.0 / 8;
+// Consecutive curves of a cycle in a leaf of the curve tree.
+constexpr std::size_t leafSize = 8;
+// Rays tried at each of two places along a cycle for its level before the cycle counts as
+// one that cannot be told.
+constexpr int rayAttempts = 16;
+// Relative rounding of coordinates, for telling whether segments of the path touch.
+constexpr double coordinateRounding = 1e-12;
 
 struct Xy
 {
@@ -47,6 +76,8 @@ double cross(Xy a, Xy b) { return a.x * b.y - a.y * b.x; }
 double length(Xy a) { return std::sqrt(a.x * a.x + a.y * a.y); }
 Xy xy(Point2d p) { return {p.x(), p.y()}; }
 Point2d point(Xy p) { return Point2d(p.x, p.y); }
+// The direction turned a quarter counter-clockwise.
+Xy leftOf(Xy v) { return {-v.y, v.x}; }
 
 // A measure in [0, 4) that grows with the angle of v from +x counter-clockwise (a
 // quarter turn for each unit): the order of points on a circle without trigonometry.
@@ -59,40 +90,82 @@ double pseudoAngle(Xy v)
     return v.x < 0 ? 2 - v.y / r : 3 + v.x / r;
 }
 
-struct Capsule
+// A difference of pseudo-angles taken into [0, 4).
+double wrapped(double a)
 {
-    Xy a, b;  // the segment
-    Xy u;     // unit direction
-    Xy n;     // left normal
-    double length = 0;
-    std::uint32_t start = 0, end = 0; // vertex numbers
-};
-
-// Squared distance of p from the capsule's segment.
-double squaredDistanceToSegment(const Capsule &c, Xy p)
-{
-    const double t = std::clamp(dot(p - c.a, c.u), 0.0, c.length);
-    const Xy v = p - (c.a + t * c.u);
-    return dot(v, v);
+    return a < 0 ? a + 4 : (a >= 4 ? a - 4 : a);
 }
 
-// Where a curve is cut: its parameter (along a line, or the angle on a circle) and the
-// cut's point.
-struct Cut
+struct Box
 {
-    double t = 0;
-    std::uint32_t point = 0;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
-// A side of a capsule (from s along the unit e for `length`) or the circle of radius d
-// around a vertex.
+bool overlap(const Box &a, const Box &b)
+{
+    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+Box enclosing(const Box &a, const Box &b)
+{
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// Whether the ray from o along v meets the box.
+bool meets(const Box &box, Xy o, Xy v)
+{
+    double lo = 0, hi = std::numeric_limits<double>::infinity();
+    for (const auto &[origin, direction, low, high] :
+         {std::array{o.x, v.x, box.x0, box.x1}, std::array{o.y, v.y, box.y0, box.y1}}) {
+        if (direction == 0) {
+            if (origin < low || origin > high) {
+                return false;
+            }
+            continue;
+        }
+        double a = (low - origin) / direction, b = (high - origin) / direction;
+        if (a > b) {
+            std::swap(a, b);
+        }
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+    }
+    return lo <= hi;
+}
+
+// A segment of the path: where it starts, its unit direction and its length.
+struct Capsule
+{
+    Xy a, u;
+    double length = 0;
+};
+
+// A line of a cycle from s along the unit e for `length` (a side beside a segment, or a
+// leg through a vertex at a turn towards its side), or an arc of radius d about the
+// centre s, counter-clockwise from the pseudo-angle e.x over e.y.
 struct Curve
 {
-    bool circle = false;
     Xy s, e;
     double length = 0;
-    Xy centre;
-    std::vector<Cut> cuts;
+    std::uint32_t from = 0, to = 0; // end points
+    std::uint32_t cycle = 0;
+    bool arc = false;
+    bool leg = false;
+
+    [[nodiscard]] Xy centre() const { return s; }
+    [[nodiscard]] double start() const { return e.x; }
+    [[nodiscard]] double span() const { return e.y; }
+};
+
+// Where a curve is cut by another: the position along it (the length along a line, the
+// pseudo-angle from an arc's start), the cut's point, and the change of the winding
+// number right of the curve there.
+struct Cut
+{
+    std::uint32_t curve = 0;
+    std::uint32_t point = 0;
+    double t = 0;
+    int step = 0;
 };
 
 struct Piece
@@ -101,110 +174,354 @@ struct Piece
     std::uint32_t from = 0, to = 0; // points
 };
 
-// A uniform grid of the capsules' boxes (widened by d) for the queries near a point or a box.
-class CapsuleGrid
+// A bounding volume tree over the curves in cycle order: consecutive curves lie close,
+// so the boxes of runs of them stay small and only runs that come near each other are
+// compared. Runs of curves that head into one quadrant (monotone chains) are simple
+// curves, whose pieces meet only where they follow each other; no two curves of one chain
+// are compared.
+class CurveTree
 {
 public:
-    CapsuleGrid(const std::vector<Capsule> &capsules, double d)
+    // chains: the chain of each entry of order, the same for consecutive entries of one.
+    CurveTree(const std::vector<Box> &boxes, const std::vector<std::uint32_t> &order, const std::vector<std::uint32_t> &chains)
+        : boxes(boxes)
+        , order(order)
+        , chains(chains)
     {
-        x0 = y0 = std::numeric_limits<double>::infinity();
-        double x1 = -x0, y1 = -y0;
-        double extent = 0;
-        for (const Capsule &c : capsules) {
-            x0 = std::min({x0, c.a.x, c.b.x});
-            y0 = std::min({y0, c.a.y, c.b.y});
-            x1 = std::max({x1, c.a.x, c.b.x});
-            y1 = std::max({y1, c.a.y, c.b.y});
-            extent += c.length;
-        }
-        x0 -= d;
-        y0 -= d;
-        x1 += d;
-        y1 += d;
-        // Cells about as large as a capsule.
-        cell = std::max(extent / static_cast<double>(capsules.size()) + 2 * d, 1e-9);
-        columns = static_cast<std::size_t>(std::clamp(std::ceil((x1 - x0) / cell), 1.0, 4096.0));
-        rows = static_cast<std::size_t>(std::clamp(std::ceil((y1 - y0) / cell), 1.0, 4096.0));
-        cellX = (x1 - x0) / static_cast<double>(columns);
-        cellY = (y1 - y0) / static_cast<double>(rows);
-        starts.assign(columns * rows + 1, 0);
-        const auto cover = [&](const Capsule &c, auto &&visit) {
-            const auto [c0, r0] = cellOf({std::min(c.a.x, c.b.x) - d, std::min(c.a.y, c.b.y) - d});
-            const auto [c1, r1] = cellOf({std::max(c.a.x, c.b.x) + d, std::max(c.a.y, c.b.y) + d});
-            for (std::size_t r = r0; r <= r1; ++r) {
-                for (std::size_t k = c0; k <= c1; ++k) {
-                    visit(r * columns + k);
-                }
+        std::vector<Box> leaves;
+        leaves.reserve(order.size() / leafSize + 1);
+        for (std::size_t k = 0; k < order.size(); k += leafSize) {
+            Box box = boxes[order[k]];
+            for (std::size_t j = k + 1; j < std::min(k + leafSize, order.size()); ++j) {
+                box = enclosing(box, boxes[order[j]]);
             }
-        };
-        for (const Capsule &c : capsules) {
-            cover(c, [&](std::size_t k) { ++starts[k + 1]; });
+            leaves.push_back(box);
         }
-        for (std::size_t k = 1; k < starts.size(); ++k) {
-            starts[k] += starts[k - 1];
-        }
-        entries.resize(starts.back());
-        std::vector<std::uint32_t> at(starts.begin(), starts.end() - 1);
-        for (std::uint32_t i = 0; i < capsules.size(); ++i) {
-            cover(capsules[i], [&](std::size_t k) { entries[at[k]++] = i; });
+        levels.push_back(std::move(leaves));
+        while (levels.back().size() > 1) {
+            const std::vector<Box> &below = levels.back();
+            std::vector<Box> above;
+            above.reserve(below.size() / 2 + 1);
+            for (std::size_t k = 0; k < below.size(); k += 2) {
+                above.push_back(k + 1 < below.size() ? enclosing(below[k], below[k + 1]) : below[k]);
+            }
+            levels.push_back(std::move(above));
         }
     }
 
-    // The capsules whose widened boxes meet the box, each once, in `found`.
-    void near(Xy low, Xy high, std::vector<std::uint32_t> &found)
+    // Calls visit(a, b) for every two curves of different chains whose boxes overlap,
+    // once; false as soon as a visit is.
+    template <typename Visit>
+    bool overlappingPairs(Visit &&visit) const
     {
-        found.clear();
-        const auto [c0, r0] = cellOf(low);
-        const auto [c1, r1] = cellOf(high);
-        for (std::size_t r = r0; r <= r1; ++r) {
-            for (std::size_t k = c0; k <= c1; ++k) {
-                for (std::uint32_t i = starts[r * columns + k]; i < starts[r * columns + k + 1]; ++i) {
-                    const std::uint32_t capsule = entries[i];
-                    if (std::find(found.begin(), found.end(), capsule) == found.end()) {
-                        found.push_back(capsule);
-                    }
-                }
-            }
-        }
+        return order.empty() || within(levels.size() - 1, 0, visit);
+    }
+
+    // Calls visit(curve) for every curve whose box the ray from o along v meets; false as
+    // soon as a visit is.
+    template <typename Visit>
+    bool alongRay(Xy o, Xy v, Visit &&visit) const
+    {
+        return order.empty() || ray(levels.size() - 1, 0, o, v, visit);
     }
 
 private:
-    [[nodiscard]] std::pair<std::size_t, std::size_t> cellOf(Xy p) const
+    // The entries of a node of the level.
+    [[nodiscard]] std::pair<std::size_t, std::size_t> range(std::size_t level, std::size_t node) const
     {
-        const double c = std::clamp(std::floor((p.x - x0) / cellX), 0.0, static_cast<double>(columns - 1));
-        const double r = std::clamp(std::floor((p.y - y0) / cellY), 0.0, static_cast<double>(rows - 1));
-        return {static_cast<std::size_t>(c), static_cast<std::size_t>(r)};
+        const std::size_t size = leafSize << level;
+        return {node * size, std::min((node + 1) * size, order.size())};
     }
 
-    double x0 = 0, y0 = 0, cell = 1, cellX = 1, cellY = 1;
-    std::size_t columns = 1, rows = 1;
-    std::vector<std::uint32_t> starts;
-    std::vector<std::uint32_t> entries;
+    template <typename Visit>
+    bool within(std::size_t level, std::size_t node, Visit &visit) const
+    {
+        const auto [begin, end] = range(level, node);
+        if (chains[begin] == chains[end - 1]) {
+            return true;
+        }
+        if (level == 0) {
+            for (std::size_t i = begin; i < end; ++i) {
+                for (std::size_t j = i + 1; j < end; ++j) {
+                    if (chains[i] != chains[j] && overlap(boxes[order[i]], boxes[order[j]]) && !visit(order[i], order[j])) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }
+        const std::size_t first = 2 * node, second = 2 * node + 1;
+        if (!within(level - 1, first, visit)) {
+            return false;
+        }
+        if (second >= levels[level - 1].size()) {
+            return true;
+        }
+        return within(level - 1, second, visit) && between(level - 1, first, second, visit);
+    }
+
+    // Nodes a before b of one level.
+    template <typename Visit>
+    bool between(std::size_t level, std::size_t a, std::size_t b, Visit &visit) const
+    {
+        const auto [beginA, endA] = range(level, a);
+        const auto [beginB, endB] = range(level, b);
+        if (chains[beginA] == chains[endB - 1] || !overlap(levels[level][a], levels[level][b])) {
+            return true;
+        }
+        if (level == 0) {
+            for (std::size_t i = beginA; i < endA; ++i) {
+                if (!overlap(boxes[order[i]], levels[0][b])) {
+                    continue;
+                }
+                for (std::size_t j = beginB; j < endB; ++j) {
+                    if (chains[i] != chains[j] && overlap(boxes[order[i]], boxes[order[j]]) && !visit(order[i], order[j])) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }
+        const std::size_t size = levels[level - 1].size();
+        for (const std::size_t x : {2 * a, 2 * a + 1}) {
+            for (const std::size_t y : {2 * b, 2 * b + 1}) {
+                if (x < size && y < size && !between(level - 1, x, y, visit)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    template <typename Visit>
+    bool ray(std::size_t level, std::size_t node, Xy o, Xy v, Visit &visit) const
+    {
+        if (!meets(levels[level][node], o, v)) {
+            return true;
+        }
+        if (level == 0) {
+            const auto [begin, end] = range(0, node);
+            for (std::size_t i = begin; i < end; ++i) {
+                if (meets(boxes[order[i]], o, v) && !visit(order[i])) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        for (const std::size_t child : {2 * node, 2 * node + 1}) {
+            if (child < levels[level - 1].size() && !ray(level - 1, child, o, v, visit)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const std::vector<Box> &boxes;
+    const std::vector<std::uint32_t> &order;
+    const std::vector<std::uint32_t> &chains;
+    std::vector<std::vector<Box>> levels; // levels[0] are the leaves, the last holds the root
 };
+
+// The quadrant a direction heads into, 0 to 3; directions along an axis count with the
+// positive side.
+std::uint32_t quadrantOf(Xy v)
+{
+    return (v.x >= 0 ? 0u : 1u) | (v.y >= 0 ? 0u : 2u);
+}
+
+// In place of a quadrant: a curve that turns through an axis direction, a chain of its own.
+constexpr std::uint32_t turning = 4;
+
+// Chain numbers for a sequence of curves, each heading into a quadrant or turning:
+// consecutive curves of one quadrant share a chain.
+class ChainNumbers
+{
+public:
+    explicit ChainNumbers(std::vector<std::uint32_t> &numbers)
+        : numbers(numbers)
+    {
+    }
+
+    void add(std::uint32_t quadrant, bool startsAnew)
+    {
+        if (numbers.empty() || startsAnew || quadrant == turning || quadrant != last) {
+            ++current;
+        }
+        last = quadrant;
+        numbers.push_back(current);
+    }
+
+private:
+    std::vector<std::uint32_t> &numbers;
+    std::uint32_t current = 0;
+    std::uint32_t last = turning;
+};
+
+// The curves at a joint: `count` curves from `first` in cycle order.
+struct Joint
+{
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+
+// The builder's work arrays, kept per thread between offsets so that a run of them
+// reuses their memory instead of fresh pages from the system, up to a bound.
+struct WorkArrays
+{
+    std::vector<Capsule> capsules;
+    std::vector<Xy> points;
+    std::vector<Curve> curves;
+    std::vector<Box> boxes;
+    std::vector<Joint> joints;
+    std::vector<double> trimmed;
+    std::vector<std::uint32_t> cycleStarts, next, cutStarts, order, chains, leaving, loopPieces, loopStarts;
+    std::vector<Cut> cuts, sortedCuts;
+    std::vector<int> levelAtStart, offsets;
+    std::vector<Piece> kept;
+
+    [[nodiscard]] std::size_t bytes() const
+    {
+        std::size_t total = 0;
+        forEach(*this, [&total](const auto &v) { total += v.capacity() * sizeof(v[0]); });
+        return total;
+    }
+
+    template <typename Self, typename Visit>
+    static void forEach(Self &a, Visit &&visit)
+    {
+        visit(a.capsules), visit(a.points), visit(a.curves), visit(a.boxes), visit(a.joints), visit(a.trimmed);
+        visit(a.cycleStarts), visit(a.next), visit(a.cutStarts), visit(a.order), visit(a.chains);
+        visit(a.leaving), visit(a.loopPieces), visit(a.loopStarts), visit(a.cuts), visit(a.sortedCuts);
+        visit(a.levelAtStart), visit(a.offsets), visit(a.kept);
+    }
+};
+
+// More than this is given back to the system after each use.
+constexpr std::size_t keptWorkBytes = 16 << 20;
+
+// This thread's work arrays for one user at a time: taken empty (with their capacity),
+// given back afterwards; a second user meanwhile starts with none.
+class PooledWorkArrays
+{
+public:
+    PooledWorkArrays()
+    {
+        std::swap(arrays, pool());
+        WorkArrays::forEach(arrays, [](auto &v) { v.clear(); });
+    }
+    ~PooledWorkArrays()
+    {
+        if (arrays.bytes() <= keptWorkBytes) {
+            std::swap(arrays, pool());
+        }
+    }
+    PooledWorkArrays(const PooledWorkArrays &) = delete;
+    PooledWorkArrays &operator=(const PooledWorkArrays &) = delete;
+
+    WorkArrays arrays;
+
+private:
+    static WorkArrays &pool()
+    {
+        thread_local WorkArrays arrays;
+        return arrays;
+    }
+};
+
+// Which cycles are built: both sides of the path (and the caps of an open one), or the
+// cycle on one side of a closed path alone.
+enum class Sides { both, right, left };
 
 class Builder
 {
 public:
-    Builder(const Path &path, double d)
+    // keptLevel: the level right of the pieces that bound the union: 0 for both sides; for
+    // the cycle of one side of a simple closed path the path's own winding number beyond
+    // that side as the cycle runs (0 outside the path, -1 inside it).
+    Builder(const Path &path, double d, Sides sides, int keptLevel)
         : path(path)
         , d(d)
+        , sides(sides)
+        , keptLevel(keptLevel)
     {
     }
 
-    std::optional<std::vector<Polygon>> loops()
+    // Finds the loops; false where the path or its cycles meet in a way that cannot be
+    // followed, which leaves the union to the capsules.
+    bool build()
     {
-        if (!makeCapsules() || !makeCurves()) {
-            return std::nullopt;
+        if (!makeCapsules() || (sides != Sides::both && !closed) || !makeCurves()) {
+            return false;
         }
-        CapsuleGrid grid(capsules, d);
-        if (!cutCurves(grid)) {
-            return std::nullopt;
+        cycleOrder();
+        monotoneChains();
+        {
+            const CurveTree tree(boxes, order, chains);
+            const bool crossed = tree.overlappingPairs([this](std::uint32_t a, std::uint32_t b) {
+                return adjacent(a, b) || crossings(a, b);
+            });
+            if (!crossed || !sortCuts() || !levelled() || !calibrated(tree)) {
+                return false;
+            }
         }
-        std::vector<Piece> kept;
-        if (!keptPieces(grid, kept)) {
-            return std::nullopt;
+        for (std::uint32_t k = 0; k < curves.size(); ++k) {
+            const Curve &c = curves[k];
+            int level = levelAtStart[k] + offsets[c.cycle];
+            std::uint32_t from = c.from;
+            for (std::uint32_t j = cutStarts[k]; j <= cutStarts[k + 1]; ++j) {
+                const std::uint32_t to = j < cutStarts[k + 1] ? cuts[j].point : c.to;
+                if (level == keptLevel) {
+                    if (c.leg) {
+                        return false; // a leg lies inside the union
+                    }
+                    kept.push_back({k, from, to});
+                }
+                if (j < cutStarts[k + 1]) {
+                    level += cuts[j].step;
+                }
+                from = to;
+            }
         }
-        return chained(kept);
+        return chained();
+    }
+
+    [[nodiscard]] std::size_t loopCount() const { return loopStarts.empty() ? 0 : loopStarts.size() - 1; }
+
+    // Twice the signed area of the loop, from its pieces (arcs included).
+    [[nodiscard]] double doubleArea(std::size_t loop) const
+    {
+        double area = 0;
+        for (std::uint32_t j = loopStarts[loop]; j < loopStarts[loop + 1]; ++j) {
+            const Piece &p = kept[loopPieces[j]];
+            const Xy a = points[p.from], b = points[p.to];
+            area += cross(a, b);
+            if (curves[p.curve].arc) {
+                // The circular segment between the chord and the arc, which bulges to the
+                // chord's right.
+                const Xy c = curves[p.curve].centre();
+                const double angle = std::atan2(cross(a - c, b - c), dot(a - c, b - c));
+                const double sweep = angle < 0 ? angle + 2 * std::numbers::pi : angle;
+                area += d * d * (sweep - std::sin(sweep));
+            }
+        }
+        return area;
+    }
+
+    // The loop from the lowest of its junctions (in the order of x, then y, where the loop
+    // extraction's walk starts), its short pieces collapsed and its segments merged as the
+    // loop extraction makes them; empty where fewer than two segments remain.
+    [[nodiscard]] Path loopPath(std::size_t loop) const
+    {
+        std::vector<Segment> chain;
+        chain.reserve(loopStarts[loop + 1] - loopStarts[loop]);
+        for (std::uint32_t j = loopStarts[loop]; j < loopStarts[loop + 1]; ++j) {
+            chain.push_back(segmentOf(kept[loopPieces[j]]));
+        }
+        Path collapsed = collapsedShortPieces(std::move(chain));
+        if (collapsed.size() < 2) {
+            return {};
+        }
+        return mergeSegments(std::move(collapsed), usualTolerance);
     }
 
 private:
@@ -213,6 +530,7 @@ private:
         if (path.empty()) {
             return false;
         }
+        capsules.reserve(path.size());
         for (std::size_t i = 0; i < path.size(); ++i) {
             const Segment &s = path[i];
             if (s.type != Segment::Type::line || (i > 0 && !(path[i - 1].to == s.from))) {
@@ -220,26 +538,17 @@ private:
             }
             Capsule c;
             c.a = xy(s.from);
-            c.b = xy(s.to);
-            c.length = length(c.b - c.a);
+            const Xy v = xy(s.to) - c.a;
+            c.length = length(v);
             if (!(c.length >= shortest) || !std::isfinite(c.length)) {
                 return false;
             }
-            c.u = (1 / c.length) * (c.b - c.a);
-            c.n = {-c.u.y, c.u.x};
-            c.start = static_cast<std::uint32_t>(i);
-            c.end = static_cast<std::uint32_t>(i + 1);
+            c.u = (1 / c.length) * v;
             capsules.push_back(c);
         }
-        vertexCount = path.size() + 1;
-        if (isClosed(path, shortest)) {
-            if (!(path.back().to == path.front().from)) {
-                return false;
-            }
-            capsules.back().end = 0;
-            vertexCount = path.size();
-        }
-        return true;
+        // The segments chain exactly, so the path is closed where its ends meet.
+        closed = within(path.front().from, path.back().to, shortest);
+        return !closed || path.back().to == path.front().from;
     }
 
     std::uint32_t addPoint(Xy p)
@@ -248,136 +557,334 @@ private:
         return static_cast<std::uint32_t>(points.size() - 1);
     }
 
-    // Curve 2 i is the right side of segment i (along it), 2 i + 1 its left side
-    // (against it); curve 2 n + v is the circle around vertex v.
+    std::uint32_t addCurve(Curve c)
+    {
+        curves.push_back(c);
+        return static_cast<std::uint32_t>(curves.size() - 1);
+    }
+
+    // The arc about the centre counter-clockwise between two points at the distance.
+    [[nodiscard]] Curve makeArc(Xy centre, std::uint32_t from, std::uint32_t to) const
+    {
+        Curve c;
+        c.arc = true;
+        c.s = centre;
+        c.from = from;
+        c.to = to;
+        const double start = pseudoAngle(points[from] - centre);
+        c.e = {start, wrapped(pseudoAngle(points[to] - centre) - start)};
+        return c;
+    }
+
+    [[nodiscard]] Curve makeLine(std::uint32_t from, std::uint32_t to, bool leg) const
+    {
+        Curve c;
+        c.s = points[from];
+        const Xy v = points[to] - c.s;
+        c.length = length(v);
+        c.e = (1 / c.length) * v;
+        c.from = from;
+        c.to = to;
+        c.leg = leg;
+        return c;
+    }
+
+    [[nodiscard]] bool builds(bool right) const { return sides == Sides::both || (sides == Sides::right) == right; }
+
+    // The curve of the right or left side of segment i.
+    [[nodiscard]] std::uint32_t side(std::size_t i, bool right) const
+    {
+        return static_cast<std::uint32_t>(sides == Sides::both ? 2 * i + (right ? 0 : 1) : i);
+    }
+
+    // Sides first (2 i the right side of segment i along it, 2 i + 1 its left side against
+    // it; or i the one side), then the joins and caps by vertex with the legs among them.
+    // The right cycle runs along the right sides in path order, the left cycle along the
+    // left sides against it; an open path has one cycle of both and its caps.
     bool makeCurves()
     {
         const std::size_t n = capsules.size();
-        curves.resize(2 * n + vertexCount);
-        for (Curve &c : curves) {
-            c.cuts.reserve(6);
-        }
-        points.reserve(8 * n + 8);
-        sideEnds.resize(2 * n);
+        const std::size_t vertexCount = closed ? n : n + 1;
+        const std::size_t sideCount = sides == Sides::both ? 2 * n : n;
+        curves.reserve(sideCount + 2 * vertexCount);
+        points.reserve(5 * n + 8);
         for (std::size_t i = 0; i < n; ++i) {
             const Capsule &c = capsules[i];
-            Curve &right = curves[2 * i];
-            right.s = c.a - d * c.n;
-            right.e = c.u;
-            right.length = c.length;
-            Curve &left = curves[2 * i + 1];
-            left.s = c.b + d * c.n;
-            left.e = {-c.u.x, -c.u.y};
-            left.length = c.length;
-            sideEnds[2 * i] = {addPoint(right.s), addPoint(c.b - d * c.n)};
-            sideEnds[2 * i + 1] = {addPoint(left.s), addPoint(c.a + d * c.n)};
+            const Xy b = xy(path[i].to), n = leftOf(c.u);
+            Curve right, left;
+            if (builds(true)) {
+                right.from = addPoint(c.a - d * n);
+                right.to = addPoint(b - d * n);
+                curves.push_back(right);
+            }
+            if (builds(false)) {
+                left.from = addPoint(b + d * n);
+                left.to = addPoint(c.a + d * n);
+                curves.push_back(left);
+            }
         }
-        for (std::size_t v = 0; v < vertexCount; ++v) {
-            Curve &circle = curves[2 * n + v];
-            circle.circle = true;
-            circle.centre = v < n ? capsules[v].a : capsules[n - 1].b;
+        if (!closed) {
+            // About the path's start from the left side to the right one.
+            startCap = addCurve(makeArc(capsules.front().a, curves[side(0, false)].to, curves[side(0, true)].from));
         }
-        // Where a segment goes on (nearly) straight, the ends of the sides at the vertex
-        // are one point: their middle, which is where the loop extraction's snapping puts
-        // them.
-        partners.assign(2 * n, {none, none});
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t next = i + 1 < n ? i + 1 : (capsules[i].end == 0 ? 0 : n);
-            if (next == n || next == i) {
+        // The joints at each inner vertex (every vertex of a closed path), between the
+        // segment that arrives and the one that leaves: on each side an arc, two legs, or
+        // nothing where the path goes on (nearly) straight. There the ends of the sides are
+        // one point, their middle, which is where the loop extraction's snapping puts them.
+        joints.assign(2 * vertexCount, {none, 0});
+        trimmed.assign(sideCount, 0);
+        for (std::size_t v = closed ? 0 : 1; v < n; ++v) {
+            const std::size_t in = (v + n - 1) % n, out = v;
+            const Xy ui = capsules[in].u, uo = capsules[out].u;
+            const double turn = cross(ui, uo);
+            if (dot(ui, uo) < 0 && std::abs(turn) < rounding) {
+                return false; // the path turns back on itself
+            }
+            const Xy vertex = capsules[out].a;
+            for (const bool right : {true, false}) {
+                if (!builds(right)) {
+                    continue;
+                }
+                // Right: from the end of the arrivingSide segment's side to the start of the
+                // leavingSide one's; left, against the path: from the leavingSide one's to the
+                // arrivingSide one's.
+                const std::uint32_t arrivingSide = right ? side(in, true) : side(out, false);
+                const std::uint32_t leavingSide = right ? side(out, true) : side(in, false);
+                const std::uint32_t end = curves[arrivingSide].to, start = curves[leavingSide].from;
+                Joint &joint = joints[2 * v + (right ? 0 : 1)];
+                const Xy gap = points[end] - points[start];
+                if (dot(gap, gap) < snapDistance * snapDistance) {
+                    curves[arrivingSide].to = curves[leavingSide].from = addPoint(0.5 * (points[end] + points[start]));
+                    continue;
+                }
+                // A turn to the left rounds the right side, a turn to the right the left one.
+                if ((turn > 0) == right) {
+                    joint = {addCurve(makeArc(vertex, end, start)), 1};
+                    continue;
+                }
+                // On the inner side of a turn by the angle a the sides cross d tan(a / 2)
+                // before their ends. Where both segments are at least d max(tan(a / 2),
+                // sin a) long, the corner between that crossing, the ends and the vertex
+                // lies beside both of them, so every point of it is swept twice: the sides
+                // end at the crossing, and dropping that corner's loop leaves its points
+                // inside the union all the same.
+                const double sine = std::abs(turn);
+                const double back = d * sine / (1 + dot(ui, uo));
+                const double reach = std::max(d * sine, back);
+                const double shorter = std::min(capsules[in].length, capsules[out].length);
+                const double margin = rounding * (shorter + d);
+                if (shorter >= reach && trimmed[arrivingSide] + back < capsules[right ? in : out].length - margin &&
+                    trimmed[leavingSide] + back < capsules[right ? out : in].length - margin) {
+                    const Xy e = right ? ui : Xy{-uo.x, -uo.y};
+                    curves[arrivingSide].to = curves[leavingSide].from = addPoint(points[end] - back * e);
+                    trimmed[arrivingSide] += back;
+                    trimmed[leavingSide] += back;
+                    continue;
+                }
+                // Two legs from the end of one side to the start of the other, through a
+                // point a little behind the vertex (on the far side of the path), so that
+                // they pass the path's own vertices only where it comes that near. Pushed
+                // out with the distance they sweep only their thin triangles at the vertex,
+                // from right to left, inside the union.
+                const Xy bisector = (points[end] - vertex) + (points[start] - vertex);
+                const Xy behind = vertex - (legDepth * d / length(bisector)) * bisector;
+                const std::uint32_t through = addPoint(behind);
+                joint = {addCurve(makeLine(end, through, true)), 2};
+                addCurve(makeLine(through, start, true));
+            }
+        }
+        if (!closed) {
+            // About the path's end from the right side to the left one.
+            endCap = addCurve(makeArc(xy(path.back().to), curves[side(n - 1, true)].to, curves[side(n - 1, false)].from));
+        }
+        // Each side runs between its ends, moved where they were snapped or cut; side k
+        // keeps the points 2 k and 2 k + 1 it was made with, and its segment's direction and
+        // length, where neither was.
+        for (std::size_t k = 0; k < sideCount; ++k) {
+            Curve &c = curves[k];
+            if (c.from == 2 * k && c.to == 2 * k + 1) {
+                const Capsule &segment = capsules[sides == Sides::both ? k / 2 : k];
+                const bool right = sides == Sides::both ? k % 2 == 0 : sides == Sides::right;
+                c.s = points[c.from];
+                c.e = right ? segment.u : Xy{-segment.u.x, -segment.u.y};
+                c.length = segment.length;
                 continue;
             }
-            for (const auto &[endOf, startOf] : {std::pair{2 * i, 2 * next}, std::pair{2 * next + 1, 2 * i + 1}}) {
-                std::uint32_t &end = sideEnds[endOf].second;
-                std::uint32_t &start = sideEnds[startOf].first;
-                if (length(points[end] - points[start]) < snapDistance) {
-                    const std::uint32_t middle = addPoint(0.5 * (points[end] + points[start]));
-                    end = start = middle;
-                    partners[endOf][1] = static_cast<std::uint32_t>(startOf);
-                    partners[startOf][0] = static_cast<std::uint32_t>(endOf);
-                }
+            c = makeLine(c.from, c.to, false);
+            if (!(c.length > 0)) {
+                return false;
             }
         }
-        // The sides' ends lie on the circles, where the sides touch them.
-        for (std::size_t i = 0; i < n; ++i) {
-            const Capsule &c = capsules[i];
-            Curve &atStart = curves[2 * n + c.start];
-            Curve &atEnd = curves[2 * n + c.end];
-            const Xy minusN{-c.n.x, -c.n.y};
-            atStart.cuts.push_back({pseudoAngle(minusN), sideEnds[2 * i].first});
-            atStart.cuts.push_back({pseudoAngle(c.n), sideEnds[2 * i + 1].second});
-            atEnd.cuts.push_back({pseudoAngle(minusN), sideEnds[2 * i].second});
-            atEnd.cuts.push_back({pseudoAngle(c.n), sideEnds[2 * i + 1].first});
-        }
-        for (std::size_t k = 0; k < 2 * n; ++k) {
-            curves[k].cuts.push_back({0, sideEnds[k].first});
-            curves[k].cuts.push_back({curves[k].length, sideEnds[k].second});
+        boxes.reserve(curves.size());
+        for (const Curve &c : curves) {
+            boxes.push_back(boxOf(c));
         }
         return true;
     }
 
-    [[nodiscard]] bool sidesTouch(std::size_t side, std::size_t circle) const
+    [[nodiscard]] Box boxOf(const Curve &c) const
+    {
+        const Xy a = points[c.from], b = points[c.to];
+        Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        if (c.arc) {
+            // The extreme points of the circle in the axis directions that the arc passes.
+            static constexpr std::array<Xy, 4> axes{Xy{1, 0}, Xy{0, 1}, Xy{-1, 0}, Xy{0, -1}};
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (wrapped(static_cast<double>(k) - c.start()) <= c.span()) {
+                    const Xy p = c.centre() + d * axes[k];
+                    box = enclosing(box, {p.x, p.y, p.x, p.y});
+                }
+            }
+        }
+        return box;
+    }
+
+    // The curves of every cycle in order; notes each curve's cycle and successor.
+    void cycleOrder()
     {
         const std::size_t n = capsules.size();
-        const Capsule &c = capsules[side / 2];
-        return circle == 2 * n + c.start || circle == 2 * n + c.end;
+        order.reserve(curves.size());
+        const auto addJoint = [&](std::size_t v, bool right) {
+            const Joint &joint = joints[2 * v + (right ? 0 : 1)];
+            for (std::uint32_t k = 0; k < joint.count; ++k) {
+                order.push_back(joint.first + k);
+            }
+        };
+        cycleStarts.push_back(0);
+        if (builds(true)) {
+            // Side 0, the joint at vertex 1, side 1, ...
+            for (std::size_t i = 0; i < n; ++i) {
+                order.push_back(side(i, true));
+                if (i + 1 < n || closed) {
+                    addJoint((i + 1) % n, true);
+                }
+            }
+            if (!closed) {
+                order.push_back(endCap);
+            } else if (builds(false)) {
+                cycleStarts.push_back(static_cast<std::uint32_t>(order.size()));
+            }
+        }
+        if (builds(false)) {
+            // Side n - 1 against the path, the joint at vertex n - 1, ...
+            for (std::size_t i = n; i-- > 0;) {
+                order.push_back(side(i, false));
+                if (i > 0 || closed) {
+                    addJoint(i, false);
+                }
+            }
+            if (!closed) {
+                order.push_back(startCap);
+            }
+        }
+        cycleStarts.push_back(static_cast<std::uint32_t>(order.size()));
+        next.assign(curves.size(), none);
+        for (std::size_t c = 0; c + 1 < cycleStarts.size(); ++c) {
+            for (std::uint32_t k = cycleStarts[c]; k < cycleStarts[c + 1]; ++k) {
+                next[order[k]] = order[k + 1 < cycleStarts[c + 1] ? k + 1 : cycleStarts[c]];
+                curves[order[k]].cycle = static_cast<std::uint32_t>(c);
+            }
+        }
     }
 
-    // A cut strictly inside a side, away from its ends by more than the rounding; false
-    // for a crossing at (or next to) an end.
-    [[nodiscard]] bool inside(const Curve &line, double t) const
+    // The monotone chains of the cycles in that order.
+    void monotoneChains()
     {
-        const double margin = 1e-9 * (line.length + d);
-        return t > margin && t < line.length - margin;
+        ChainNumbers numbers(chains);
+        chains.reserve(order.size());
+        std::size_t cycle = 0;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const bool startsAnew = k == cycleStarts[cycle];
+            if (k + 1 == cycleStarts[cycle + 1]) {
+                ++cycle;
+            }
+            const Curve &c = curves[order[k]];
+            if (!c.arc) {
+                numbers.add(quadrantOf(c.e), startsAnew);
+                continue;
+            }
+            bool turnsThroughAxis = false;
+            for (int axis = 0; axis < 4; ++axis) {
+                const double at = wrapped(axis - c.start());
+                turnsThroughAxis = turnsThroughAxis || (at > 0 && at < c.span());
+            }
+            const Xy middle = (points[c.from] - c.centre()) + (points[c.to] - c.centre());
+            numbers.add(turnsThroughAxis ? turning : quadrantOf(leftOf(middle)), startsAnew);
+        }
     }
 
-    // Cuts both curves at the point.
-    void cut(std::size_t a, double ta, std::size_t b, double tb, Xy p)
+    // Curves that follow each other in a cycle meet at their shared end and nowhere else.
+    [[nodiscard]] bool adjacent(std::uint32_t a, std::uint32_t b) const
+    {
+        return next[a] == b || next[b] == a;
+    }
+
+    enum class Place { outside, end, inside };
+
+    [[nodiscard]] Place placeOnLine(const Curve &c, double t) const
+    {
+        const double margin = rounding * (c.length + d);
+        if (t < -margin || t > c.length + margin) {
+            return Place::outside;
+        }
+        return t <= margin || t >= c.length - margin ? Place::end : Place::inside;
+    }
+
+    // The place of a point of the arc's circle; t its position from the arc's start.
+    [[nodiscard]] Place placeOnArc(const Curve &c, Xy p, double &t) const
+    {
+        const double margin = rounding * d;
+        const Xy a = p - points[c.from], b = p - points[c.to];
+        if (dot(a, a) < margin * margin || dot(b, b) < margin * margin) {
+            return Place::end;
+        }
+        t = wrapped(pseudoAngle(p - c.centre()) - c.start());
+        return t < c.span() ? Place::inside : Place::outside;
+    }
+
+    void cut(std::uint32_t a, double ta, std::uint32_t b, double tb, Xy p, int stepA)
     {
         const std::uint32_t id = addPoint(p);
-        curves[a].cuts.push_back({ta, id});
-        curves[b].cuts.push_back({tb, id});
+        cuts.push_back({a, id, ta, stepA});
+        cuts.push_back({b, id, tb, -stepA});
     }
 
-    // The crossings of two curves; false where they meet in a way the chaining cannot
-    // follow (at an end, along a stretch, or circles about one point).
-    bool crossings(std::size_t a, std::size_t b)
+    // Cuts both curves where they cross; false where they meet in a way the chaining
+    // cannot follow (at an end, along a stretch, or arcs about one point).
+    bool crossings(std::uint32_t a, std::uint32_t b)
     {
-        Curve &ca = curves[a];
-        Curve &cb = curves[b];
-        if (!ca.circle && !cb.circle) {
-            if (joinedPair(a, b)) {
-                return true;
-            }
+        const Curve &ca = curves[a];
+        const Curve &cb = curves[b];
+        if (!ca.arc && !cb.arc) {
             const double denominator = cross(ca.e, cb.e);
             const Xy w = cb.s - ca.s;
             if (std::abs(denominator) < 1e-12) {
                 // Parallel: apart, or on one line (overlapping unless they only touch).
-                if (std::abs(cross(ca.e, w)) > 1e-9 * (d + length(w))) {
+                if (std::abs(cross(ca.e, w)) > rounding * (d + length(w))) {
                     return true;
                 }
                 const double t0 = dot(w, ca.e);
                 const double t1 = dot(cb.s + cb.length * cb.e - ca.s, ca.e);
-                const double lo = std::min(t0, t1), hi = std::max(t0, t1);
-                const double margin = 1e-9 * (ca.length + d);
-                return hi < -margin || lo > ca.length + margin;
+                const double margin = rounding * (ca.length + d);
+                return std::max(t0, t1) < -margin || std::min(t0, t1) > ca.length + margin;
             }
             const double ta = cross(w, cb.e) / denominator;
             const double tb = cross(w, ca.e) / denominator;
-            const bool inA = inside(ca, ta), inB = inside(cb, tb);
-            if (inA && inB) {
-                cut(a, ta, b, tb, ca.s + ta * ca.e);
+            const Place pa = placeOnLine(ca, ta), pb = placeOnLine(cb, tb);
+            if (pa == Place::outside || pb == Place::outside) {
                 return true;
             }
-            // Beyond an end of either; at an end, the chaining could not tell the way on.
-            const double marginA = 1e-9 * (ca.length + d), marginB = 1e-9 * (cb.length + d);
-            const bool offA = ta < -marginA || ta > ca.length + marginA;
-            const bool offB = tb < -marginB || tb > cb.length + marginB;
-            return offA || offB;
+            if (pa == Place::end || pb == Place::end) {
+                return false;
+            }
+            // b passing from the left of a to its right raises the level right of a.
+            cut(a, ta, b, tb, ca.s + ta * ca.e, denominator > 0 ? -1 : 1);
+            return true;
         }
-        if (ca.circle && cb.circle) {
-            const Xy w = cb.centre - ca.centre;
+        if (ca.arc && cb.arc) {
+            const Xy w = cb.centre() - ca.centre();
             const double distance = length(w);
-            if (distance < 1e-9 * d) {
+            if (distance < rounding * d) {
                 return false; // two vertices at one point
             }
             if (distance >= 2 * d) {
@@ -386,21 +893,28 @@ private:
             const double along = distance / 2;
             const double h = std::sqrt(std::max(0.0, d * d - along * along));
             const Xy u = (1 / distance) * w;
-            const Xy n{-u.y, u.x};
-            for (const double side : {1.0, -1.0}) {
-                const Xy p = ca.centre + along * u + side * h * n;
-                if (!cutCircles(a, b, p)) {
+            // Left of the way from a's centre to b's, a leaves b's disc; right of it, it
+            // enters.
+            for (const double sideOf : {1.0, -1.0}) {
+                const Xy p = ca.centre() + along * u + sideOf * h * leftOf(u);
+                double ta = 0, tb = 0;
+                const Place pa = placeOnArc(ca, p, ta), pb = placeOnArc(cb, p, tb);
+                if (pa == Place::outside || pb == Place::outside) {
+                    continue;
+                }
+                if (pa == Place::end || pb == Place::end) {
                     return false;
                 }
+                cut(a, ta, b, tb, p, sideOf > 0 ? -1 : 1);
             }
             return true;
         }
-        // A side and a circle.
-        const std::size_t lineIndex = ca.circle ? b : a;
-        const std::size_t circleIndex = ca.circle ? a : b;
-        Curve &line = curves[lineIndex];
-        const Curve &circle = curves[circleIndex];
-        const Xy w = line.s - circle.centre;
+        // A line and an arc: the line enters the arc's disc first and leaves it after.
+        const std::uint32_t lineIndex = ca.arc ? b : a;
+        const std::uint32_t arcIndex = ca.arc ? a : b;
+        const Curve &line = curves[lineIndex];
+        const Curve &circle = curves[arcIndex];
+        const Xy w = line.s - circle.centre();
         const double half = dot(w, line.e);
         const double discriminant = half * half - (dot(w, w) - d * d);
         if (discriminant <= 0) {
@@ -408,218 +922,246 @@ private:
         }
         const double root = std::sqrt(discriminant);
         for (const double t : {-half - root, -half + root}) {
-            if (inside(line, t)) {
-                const Xy p = line.s + t * line.e;
-                if (!cutOnCircle(circleIndex, p)) {
+            const Place pl = placeOnLine(line, t);
+            if (pl == Place::outside) {
+                continue;
+            }
+            const Xy p = line.s + t * line.e;
+            double ta = 0;
+            const Place pa = placeOnArc(circle, p, ta);
+            if (pa == Place::outside) {
+                continue;
+            }
+            if (pl == Place::end || pa == Place::end) {
+                return false;
+            }
+            cut(lineIndex, t, arcIndex, ta, p, t < -half ? 1 : -1);
+        }
+        return true;
+    }
+
+    // Orders the cuts of each curve along it (a counting sort by curve, then each curve's
+    // few cuts); false where two cuts of a curve fall on one point.
+    bool sortCuts()
+    {
+        cutStarts.assign(curves.size() + 1, 0);
+        for (const Cut &c : cuts) {
+            ++cutStarts[c.curve + 1];
+        }
+        for (std::size_t k = 1; k < cutStarts.size(); ++k) {
+            cutStarts[k] += cutStarts[k - 1];
+        }
+        std::vector<Cut> &sorted = work.arrays.sortedCuts;
+        sorted.resize(cuts.size());
+        std::vector<std::uint32_t> &at = leaving; // free until the chaining
+        at.assign(cutStarts.begin(), cutStarts.end() - 1);
+        for (const Cut &c : cuts) {
+            sorted[at[c.curve]++] = c;
+        }
+        std::swap(cuts, sorted);
+        for (std::size_t k = 0; k < curves.size(); ++k) {
+            const auto begin = cuts.begin() + cutStarts[k], end = cuts.begin() + cutStarts[k + 1];
+            if (end - begin < 2) {
+                continue;
+            }
+            std::sort(begin, end, [](const Cut &x, const Cut &y) { return x.t < y.t; });
+            const double margin = rounding * (curves[k].arc ? d : curves[k].length + d);
+            for (auto it = begin; it + 1 != end; ++it) {
+                const Xy gap = points[(it + 1)->point] - points[it->point];
+                if (dot(gap, gap) < margin * margin) {
                     return false;
                 }
-                const std::uint32_t id = static_cast<std::uint32_t>(points.size() - 1);
-                line.cuts.push_back({t, id});
-            } else if (t > -1e-9 * (line.length + d) && t < line.length + 1e-9 * (line.length + d)) {
-                return false; // through the side's end
             }
         }
         return true;
     }
 
-    // Sides that meet straight on at a vertex, at one point.
-    [[nodiscard]] bool joinedPair(std::size_t a, std::size_t b) const
+    // The level right of each curve's start, counted along its cycle from the cycle's
+    // first curve; false where a cycle's steps do not come back to its start (a crossing
+    // missed).
+    bool levelled()
     {
-        return partners[a][0] == b || partners[a][1] == b;
-    }
-
-    // Adds the point as a cut of the circle, a new point unless `id` names one; false where
-    // it falls on a cut there already (an end of a side, or another crossing).
-    bool cutOnCircle(std::size_t circleIndex, Xy p, std::uint32_t id = none)
-    {
-        Curve &circle = curves[circleIndex];
-        for (const Cut &c : circle.cuts) {
-            const Xy gap = points[c.point] - p;
-            if (dot(gap, gap) < 1e-18 * d * d) {
+        levelAtStart.assign(curves.size(), 0);
+        for (std::size_t c = 0; c + 1 < cycleStarts.size(); ++c) {
+            int level = 0;
+            for (std::uint32_t k = cycleStarts[c]; k < cycleStarts[c + 1]; ++k) {
+                const std::uint32_t curve = order[k];
+                levelAtStart[curve] = level;
+                for (std::uint32_t j = cutStarts[curve]; j < cutStarts[curve + 1]; ++j) {
+                    level += cuts[j].step;
+                }
+            }
+            if (level != 0) {
                 return false;
             }
         }
-        circle.cuts.push_back({pseudoAngle(p - circle.centre), id == none ? addPoint(p) : id});
         return true;
     }
 
-    bool cutCircles(std::size_t a, std::size_t b, Xy p)
+    // The winding number of the cycles just right of the side piece, by a ray from a point
+    // of it into its right side; absent where the ray passes too near an end of a curve or
+    // grazes one. The attempt chooses the point and the ray's slant off the normal, both
+    // away from the middle and the normal, which symmetric paths line up with corners.
+    [[nodiscard]] std::optional<int> windingRightOf(const CurveTree &tree, const Piece &piece, int attempt) const
     {
-        if (!cutOnCircle(a, p)) {
-            return false;
-        }
-        return cutOnCircle(b, p, static_cast<std::uint32_t>(points.size() - 1));
-    }
-
-    // The curves of the capsules near each curve, for every pair once.
-    bool cutCurves(CapsuleGrid &grid)
-    {
-        const std::size_t n = capsules.size();
-        std::vector<std::uint32_t> nearby;
-        std::vector<std::uint32_t> others;
-        for (std::size_t k = 0; k < curves.size(); ++k) {
+        const Curve &sideCurve = curves[piece.curve];
+        const double golden = 0.6180339887498949;
+        const double along = 0.25 + 0.5 * std::fmod(0.3 + attempt * golden, 1.0);
+        const double slant = 0.8 * (std::fmod(0.7 + attempt * (1 - golden) * 1.7, 1.0) - 0.5);
+        const Xy o = points[piece.from] + along * (points[piece.to] - points[piece.from]);
+        const Xy normal{sideCurve.e.y, -sideCurve.e.x};
+        const Xy r = std::cos(slant) * normal + std::sin(slant) * sideCurve.e;
+        const double near = rounding * d;
+        int winding = 0;
+        bool clear = true;
+        tree.alongRay(o, r, [&](std::uint32_t k) {
+            if (k == piece.curve) {
+                return true;
+            }
             const Curve &c = curves[k];
-            Xy low, high;
-            if (c.circle) {
-                low = c.centre - Xy{d, d};
-                high = c.centre + Xy{d, d};
-            } else {
-                const Xy end = c.s + c.length * c.e;
-                low = {std::min(c.s.x, end.x), std::min(c.s.y, end.y)};
-                high = {std::max(c.s.x, end.x), std::max(c.s.y, end.y)};
-            }
-            grid.near(low, high, nearby);
-            others.clear();
-            for (const std::uint32_t i : nearby) {
-                const Capsule &capsule = capsules[i];
-                for (const std::size_t o : {2 * static_cast<std::size_t>(i), 2 * static_cast<std::size_t>(i) + 1,
-                                            2 * n + capsule.start, 2 * n + capsule.end}) {
-                    if (o > k) {
-                        others.push_back(static_cast<std::uint32_t>(o));
-                    }
+            if (!c.arc) {
+                const double denominator = cross(r, c.e);
+                const Xy w = c.s - o;
+                if (std::abs(denominator) < 1e-9) {
+                    clear = std::abs(cross(r, w)) > near + rounding * length(w);
+                    return clear;
                 }
+                const double t = cross(w, c.e) / denominator;
+                const double along = cross(w, r) / denominator;
+                const Place place = placeOnLine(c, along);
+                if (place == Place::outside || t < -near) {
+                    return true;
+                }
+                if (place == Place::end || t <= near) {
+                    clear = false;
+                    return false;
+                }
+                winding += denominator > 0 ? 1 : -1;
+                return true;
             }
-            std::sort(others.begin(), others.end());
-            others.erase(std::unique(others.begin(), others.end()), others.end());
-            for (const std::uint32_t o : others) {
-                // A side touches the circles at its own ends; the two sides of a capsule
-                // are parallel.
-                if ((!c.circle && curves[o].circle && sidesTouch(k, o)) || (!c.circle && !curves[o].circle && k / 2 == o / 2)) {
+            const Xy w = o - c.centre();
+            const double half = dot(w, r);
+            const double discriminant = half * half - (dot(w, w) - d * d);
+            if (discriminant <= near * near) {
+                clear = discriminant < -near * near;
+                return clear;
+            }
+            const double root = std::sqrt(discriminant);
+            for (const double t : {-half - root, -half + root}) {
+                if (t < -near) {
                     continue;
                 }
-                if (!crossings(k, o)) {
+                double position = 0;
+                const Place place = placeOnArc(c, o + t * r, position);
+                if (place == Place::outside) {
+                    continue;
+                }
+                if (place == Place::end || t <= near) {
+                    clear = false;
                     return false;
                 }
+                // Where the ray enters the disc the arc passes from its left to its right.
+                winding += t < -half ? -1 : 1;
             }
+            return true;
+        });
+        if (!clear) {
+            return std::nullopt;
+        }
+        return winding;
+    }
+
+    // The offset of each cycle's levels, from rays at two places along it that must agree.
+    bool calibrated(const CurveTree &tree)
+    {
+        const std::size_t cycles = cycleStarts.size() - 1;
+        offsets.assign(cycles, 0);
+        for (std::size_t c = 0; c < cycles; ++c) {
+            const std::uint32_t begin = cycleStarts[c], end = cycleStarts[c + 1];
+            std::optional<int> found;
+            int attempt = 0;
+            for (const std::uint32_t first : {begin, begin + (end - begin) / 2}) {
+                std::optional<int> offset;
+                const int last = attempt + rayAttempts;
+                for (std::uint32_t k = first; k < end && !offset && attempt < last; ++k) {
+                    const std::uint32_t curve = order[k];
+                    if (curves[curve].arc || curves[curve].leg) {
+                        continue;
+                    }
+                    // The curve's pieces in turn, with their levels.
+                    int level = levelAtStart[curve];
+                    std::uint32_t from = curves[curve].from;
+                    for (std::uint32_t j = cutStarts[curve]; j <= cutStarts[curve + 1] && !offset; ++j) {
+                        const std::uint32_t to = j < cutStarts[curve + 1] ? cuts[j].point : curves[curve].to;
+                        if (const auto winding = windingRightOf(tree, {curve, from, to}, attempt++)) {
+                            offset = *winding - level;
+                        } else if (j < cutStarts[curve + 1]) {
+                            level += cuts[j].step;
+                            from = to;
+                        }
+                    }
+                }
+                if (!offset || (found && *found != *offset)) {
+                    return false;
+                }
+                found = offset;
+            }
+            offsets[c] = *found;
         }
         return true;
     }
 
-    // Whether a capsule holds the point inside, beyond the rounding.
-    bool held(CapsuleGrid &grid, Xy p, std::vector<std::uint32_t> &nearby) const
-    {
-        grid.near(p, p, nearby);
-        const double limit = d * d * (1 - 2e-9);
-        return std::any_of(nearby.begin(), nearby.end(),
-                           [&](std::uint32_t i) { return squaredDistanceToSegment(capsules[i], p) < limit; });
-    }
-
-    // The middle of the circle's arc counter-clockwise from one cut to the next (around
-    // past the measure 4 back to 0 for the last one).
-    Xy arcMiddle(const Curve &circle, const Cut &from, const Cut &to, bool wraps) const
-    {
-        const Xy a = points[from.point] - circle.centre;
-        const Xy b = points[to.point] - circle.centre;
-        const double turn = cross(a, b);
-        const double along = dot(a, b);
-        Xy direction = a + b;
-        // Less than a half turn where b lies left of a; more where right; near the line
-        // through a the measures tell a hair's turn from nearly a full one.
-        bool beyondHalf = turn < 0;
-        if (std::abs(turn) < 1e-6 * d * d) {
-            if (along < 0) {
-                direction = {-a.y, a.x}; // half a turn
-                beyondHalf = false;
-            } else {
-                beyondHalf = (wraps ? to.t + 4 - from.t : to.t - from.t) > 2;
-            }
-        }
-        const double size = length(direction);
-        return circle.centre + (beyondHalf ? -d / size : d / size) * direction;
-    }
-
-    bool keptPieces(CapsuleGrid &grid, std::vector<Piece> &kept)
-    {
-        std::vector<std::uint32_t> nearby;
-        for (std::uint32_t k = 0; k < curves.size(); ++k) {
-            Curve &c = curves[k];
-            std::sort(c.cuts.begin(), c.cuts.end(), [](const Cut &x, const Cut &y) { return x.t < y.t; });
-            const std::size_t m = c.cuts.size();
-            if (c.circle && m == 0) {
-                return false;
-            }
-            const std::size_t pieces = c.circle ? m : m - 1;
-            for (std::size_t j = 0; j < pieces; ++j) {
-                const Cut &from = c.cuts[j];
-                const Cut &to = c.cuts[(j + 1) % m];
-                if (from.point == to.point) {
-                    continue; // the corner of a straight continuation
-                }
-                const Xy middle = c.circle ? arcMiddle(c, from, to, j + 1 == m) : c.s + 0.5 * (from.t + to.t) * c.e;
-                if (!held(grid, middle, nearby)) {
-                    kept.push_back({k, from.point, to.point});
-                }
-            }
-        }
-        return true;
-    }
-
-    Segment segmentOf(const Piece &p) const
+    [[nodiscard]] Segment segmentOf(const Piece &p) const
     {
         const Point2d from = point(points[p.from]);
         const Point2d to = point(points[p.to]);
-        if (!curves[p.curve].circle) {
+        if (!curves[p.curve].arc) {
             return Segment(from, to);
         }
-        return Segment(from, to, point(curves[p.curve].centre), Segment::Type::arcCcw);
+        return Segment(from, to, point(curves[p.curve].centre()), Segment::Type::arcCcw);
     }
 
-    std::optional<std::vector<Polygon>> chained(const std::vector<Piece> &kept)
+    // Chains the kept pieces (in the order of their curves) into loops, each from its
+    // lowest junction; false where a point has two pieces leaving it or none.
+    bool chained()
     {
-        std::vector<std::uint32_t> leaving(points.size(), std::numeric_limits<std::uint32_t>::max());
+        leaving.assign(points.size(), none);
         for (std::uint32_t k = 0; k < kept.size(); ++k) {
             std::uint32_t &slot = leaving[kept[k].from];
-            if (slot != std::numeric_limits<std::uint32_t>::max()) {
-                return std::nullopt; // two pieces leave one point
+            if (slot != none) {
+                return false;
             }
             slot = k;
         }
         std::vector<bool> used(kept.size(), false);
-        std::vector<Polygon> loops;
-        std::vector<std::uint32_t> order;
-        std::vector<Segment> chain;
+        loopPieces.reserve(kept.size());
+        loopStarts.assign(1, 0);
         for (std::uint32_t first = 0; first < kept.size(); ++first) {
             if (used[first]) {
                 continue;
             }
-            order.clear();
+            const std::size_t begin = loopPieces.size();
             std::uint32_t k = first;
             do {
                 if (used[k]) {
-                    return std::nullopt;
+                    return false;
                 }
                 used[k] = true;
-                order.push_back(k);
+                loopPieces.push_back(k);
                 k = leaving[kept[k].to];
-                if (k == std::numeric_limits<std::uint32_t>::max()) {
-                    return std::nullopt; // no piece goes on
+                if (k == none) {
+                    return false;
                 }
             } while (k != first);
-            // The loop extraction's walk starts at the lowest junction in the order of x,
-            // then y; starting there too keeps the loop's samples in the same order.
             const auto lower = [&](std::uint32_t x, std::uint32_t y) {
                 const Xy &p = points[kept[x].from], &q = points[kept[y].from];
                 return p.x < q.x || (p.x == q.x && p.y < q.y);
             };
-            const std::size_t start = static_cast<std::size_t>(std::min_element(order.begin(), order.end(), lower) - order.begin());
-            chain.clear();
-            chain.reserve(order.size());
-            for (std::size_t j = 0; j < order.size(); ++j) {
-                chain.push_back(segmentOf(kept[order[(start + j) % order.size()]]));
-            }
-            Path loop = collapsedShortPieces(std::move(chain));
-            chain.clear();
-            if (loop.size() < 2) {
-                continue;
-            }
-            // As the loop extraction makes its polygons: merged, then joined and cleaned.
-            const Path merged = mergeSegments(loop, usualTolerance);
-            Polygon polygon(merged);
-            if (polygon.orientation() != 0) {
-                loops.push_back(std::move(polygon));
-            }
+            const auto loopBegin = loopPieces.begin() + static_cast<std::ptrdiff_t>(begin);
+            std::rotate(loopBegin, std::min_element(loopBegin, loopPieces.end(), lower), loopPieces.end());
+            loopStarts.push_back(static_cast<std::uint32_t>(loopPieces.size()));
         }
-        return loops;
+        return true;
     }
 
     // Runs of consecutive pieces shorter than the snapping distance become the mean of
@@ -676,29 +1218,328 @@ private:
         return result;
     }
 
+
+    static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+
     const Path &path;
     double d;
-    std::vector<Capsule> capsules;
-    std::size_t vertexCount = 0;
-    std::vector<Xy> points;
-    std::vector<Curve> curves;
-    static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> sideEnds; // start and end point of each side
-    std::vector<std::array<std::uint32_t, 2>> partners;            // the side joined at the start and at the end
-
+    Sides sides;
+    int keptLevel;
+    bool closed = false;
+    PooledWorkArrays work;
+    std::vector<Capsule> &capsules = work.arrays.capsules;
+    std::vector<Xy> &points = work.arrays.points;
+    std::vector<Curve> &curves = work.arrays.curves;
+    std::uint32_t startCap = none, endCap = none; // the caps of an open path
+    std::vector<Box> &boxes = work.arrays.boxes;
+    std::vector<Joint> &joints = work.arrays.joints;             // 2 v on the right of vertex v, 2 v + 1 on its left
+    std::vector<double> &trimmed = work.arrays.trimmed;          // the length cut off each side at its ends
+    std::vector<std::uint32_t> &order = work.arrays.order;       // every cycle's curves in order, one cycle after another
+    std::vector<std::uint32_t> &chains = work.arrays.chains;     // the monotone chain of each entry of order
+    std::vector<std::uint32_t> &cycleStarts = work.arrays.cycleStarts; // where each cycle begins in order, and the end
+    std::vector<std::uint32_t> &next = work.arrays.next;         // the curve after each one in its cycle
+    std::vector<Cut> &cuts = work.arrays.cuts;                   // by curve, along it, after sortCuts
+    std::vector<std::uint32_t> &cutStarts = work.arrays.cutStarts; // each curve's cuts begin there
+    std::vector<int> &levelAtStart = work.arrays.levelAtStart;   // the level right of each curve's start, up to its cycle's offset
+    std::vector<int> &offsets = work.arrays.offsets;             // each cycle's level offset
+    std::vector<Piece> &kept = work.arrays.kept;
+    std::vector<std::uint32_t> &leaving = work.arrays.leaving;   // the kept piece leaving each point
+    std::vector<std::uint32_t> &loopPieces = work.arrays.loopPieces; // the kept pieces loop by loop, each loop in order
+    std::vector<std::uint32_t> &loopStarts = work.arrays.loopStarts; // where each loop begins in loopPieces, and the end
 };
 
+// Whether two segments of the path meet other than at the vertex that neighbours share;
+// on doubt they do. Distances from the other's line within the rounding of the
+// coordinates count as touching.
+bool meet(const Segment &a, const Segment &b, bool neighbours)
+{
+    const Xy p = xy(a.from), q = xy(a.to), r = xy(b.from), s = xy(b.to);
+    const double scale = std::max({std::abs(p.x), std::abs(p.y), std::abs(q.x), std::abs(q.y), std::abs(r.x),
+                                   std::abs(r.y), std::abs(s.x), std::abs(s.y), 1.0});
+    const double margin = coordinateRounding * scale;
+    const double la = length(q - p), lb = length(s - r);
+    // The signed distances of b's ends from a's line and of a's ends from b's.
+    const double r1 = cross(q - p, r - p) / la, s1 = cross(q - p, s - p) / la;
+    const double p1 = cross(s - r, p - r) / lb, q1 = cross(s - r, q - r) / lb;
+    if (neighbours) {
+        // They share a vertex: they meet elsewhere only where they fold onto one line.
+        const bool aThenB = a.to == b.from;
+        const double off = aThenB ? s1 : q1;
+        return std::abs(off) <= margin && dot(q - p, s - r) < 0;
+    }
+    const auto apart = [margin](double x, double y) { return (x > margin && y > margin) || (x < -margin && y < -margin); };
+    return !apart(r1, s1) && !apart(p1, q1);
+}
+
+// The signed area of a closed path of lines that chain exactly and cross or touch
+// themselves nowhere; absent for any other path.
+std::optional<double> simpleClosedArea(const Path &path)
+{
+    const std::size_t n = path.size();
+    PooledWorkArrays work;
+    std::vector<Box> &boxes = work.arrays.boxes;
+    std::vector<std::uint32_t> &order = work.arrays.order;
+    std::vector<std::uint32_t> &chains = work.arrays.chains;
+    boxes.reserve(n);
+    order.reserve(n);
+    chains.reserve(n);
+    ChainNumbers numbers(chains);
+    double twice = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Segment &s = path[k];
+        if (s.type != Segment::Type::line || !(path[(k + 1) % n].from == s.to)) {
+            return std::nullopt;
+        }
+        const Point2d a = s.from, b = s.to;
+        twice += cross(xy(a), xy(b));
+        boxes.push_back({std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())});
+        order.push_back(static_cast<std::uint32_t>(k));
+        numbers.add(quadrantOf(xy(b) - xy(a)), false);
+    }
+    const CurveTree tree(boxes, order, chains);
+    const bool simple = tree.overlappingPairs([&](std::uint32_t a, std::uint32_t b) {
+        const bool neighbours = (a + 1) % n == b || (b + 1) % n == a;
+        return !meet(path[a], path[b], neighbours);
+    });
+    if (!simple) {
+        return std::nullopt;
+    }
+    return twice / 2;
+}
+
+// A polygon made of the path would keep its segments as they are: each starts where the
+// one before ends, and none is degenerate (a line or an arc shorter than the polygon's
+// coincidence distance).
+bool polygonKeeps(const Path &loop)
+{
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+        const Segment &s = loop[k];
+        if (!(loop[(k + 1) % loop.size()].from == s.to) || within(s.from, s.to, 2 * usualTolerance) ||
+            (isArc(s) && (s.length < 2 * usualTolerance || s.radius < 2 * usualTolerance))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Segments of at least this chord (and arc) sample at spacings far above the coincidence
+// distance, so their samples are their discretisations without the polygon's merging of
+// coincident ones.
+constexpr double plainlySampled = 1e-3;
+// nearestSampleRanges counts samples whose squared distance lies below the least one
+// plus this margin as nearest.
+constexpr double nearestMargin = 1e-4;
+// Near-ties with that bound are left to the samples themselves.
+constexpr double nearestTie = 1e-9;
+// Beyond this many segments near the point the samples are taken after all.
+constexpr std::size_t nearestCandidateLimit = 256;
+
+bool plain(const Segment &s)
+{
+    return !within(s.from, s.to, plainlySampled) && (!isArc(s) || s.length >= plainlySampled);
+}
+
+// A lower bound of the squared distance of the segment's points from p.
+double squaredDistanceBound(const Segment &s, Point2d p)
+{
+    if (isArc(s)) {
+        const double off = std::abs(std::sqrt(dist2(s.center, p)) - s.radius);
+        return off * off;
+    }
+    const double gx = std::max({std::min(s.from.x(), s.to.x()) - p.x(), p.x() - std::max(s.from.x(), s.to.x()), 0.0});
+    const double gy = std::max({std::min(s.from.y(), s.to.y()) - p.y(), p.y() - std::max(s.from.y(), s.to.y()), 0.0});
+    return gx * gx + gy * gy;
+}
+
 } // namespace
+
+std::optional<Path> loopFromNearest(const Path &loop, Point2d p)
+{
+    const std::size_t m = loop.size();
+    if (m < 2) {
+        return std::nullopt;
+    }
+    // Segment starts are samples, or lie within the coincidence distance of one.
+    double bound = std::numeric_limits<double>::infinity();
+    for (const Segment &s : loop) {
+        bound = std::min(bound, dist2(s.from, p));
+    }
+    bound = sq(std::sqrt(bound) + usualTolerance) + nearestMargin;
+    std::vector<std::size_t> candidates;
+    for (std::size_t k = 0; k < m; ++k) {
+        if (squaredDistanceBound(loop[k], p) < bound) {
+            if (candidates.size() == nearestCandidateLimit) {
+                return std::nullopt;
+            }
+            candidates.push_back(k);
+        }
+    }
+    for (const std::size_t k : candidates) {
+        if (!plain(loop[(k + m - 1) % m]) || !plain(loop[k]) || !plain(loop[(k + 1) % m])) {
+            return std::nullopt;
+        }
+    }
+    // The candidates' samples in loop order, and the least squared distance among them,
+    // which is the least of all samples.
+    struct Sample
+    {
+        std::size_t segment, index;
+        bool last; // the segment's last sample
+        Point2d at;
+        double squared;
+    };
+    std::vector<Sample> samples;
+    std::vector<Point2d> discretized;
+    double least = std::numeric_limits<double>::infinity();
+    for (const std::size_t k : candidates) {
+        discretized.clear();
+        appendDiscretized(loop[k], discretized);
+        for (std::size_t i = 0; i < discretized.size(); ++i) {
+            const double squared = dist2(discretized[i], p);
+            samples.push_back({k, i, i + 1 == discretized.size(), discretized[i], squared});
+            least = std::min(least, squared);
+        }
+    }
+    // The nearest samples must make one run; it may wrap past the loop's last sample.
+    const double threshold = least + nearestMargin;
+    const std::size_t count = samples.size();
+    std::vector<bool> near(count);
+    for (std::size_t j = 0; j < count; ++j) {
+        if (std::abs(samples[j].squared - threshold) < nearestTie) {
+            return std::nullopt;
+        }
+        near[j] = samples[j].squared < threshold;
+    }
+    // Whether sample j comes right after sample i in the loop.
+    const auto follows = [&](std::size_t i, std::size_t j) {
+        const Sample &a = samples[i], &b = samples[j];
+        return (a.segment == b.segment && a.index + 1 == b.index) ||
+            (a.last && (a.segment + 1) % m == b.segment && b.index == 0);
+    };
+    std::size_t runs = 0;
+    std::optional<std::size_t> runEnd;
+    for (std::size_t j = 0; j < count; ++j) {
+        if (!near[j]) {
+            continue;
+        }
+        const std::size_t before = (j + count - 1) % count, after = (j + 1) % count;
+        if (!(near[before] && follows(before, j))) {
+            ++runs;
+        }
+        if (!(near[after] && follows(j, after))) {
+            runEnd = j;
+        }
+    }
+    if (runs != 1 || !runEnd) {
+        return std::nullopt;
+    }
+    // The loop from that sample round to it, as a polygon's sub-path from a sample to
+    // itself gives it.
+    const Sample &e = samples[*runEnd];
+    Path result;
+    result.reserve(m + 1);
+    if (e.index == 0) {
+        result.insert(result.end(), loop.begin() + static_cast<std::ptrdiff_t>(e.segment), loop.end());
+        result.insert(result.end(), loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(e.segment));
+        return result;
+    }
+    const auto [before, after] = split(loop[e.segment], e.at);
+    result.push_back(after);
+    result.insert(result.end(), loop.begin() + static_cast<std::ptrdiff_t>(e.segment + 1), loop.end());
+    result.insert(result.end(), loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(e.segment));
+    result.push_back(before);
+    return result;
+}
 
 std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
 {
     if (!(d > 0) || !std::isfinite(d)) {
         return std::nullopt;
     }
-    return Builder(path, d).loops();
+    Builder builder(path, d, Sides::both, 0);
+    if (!builder.build()) {
+        return std::nullopt;
+    }
+    std::vector<Polygon> loops;
+    for (std::size_t k = 0; k < builder.loopCount(); ++k) {
+        // As the loop extraction makes its polygons: merged, then joined and cleaned.
+        Polygon polygon(builder.loopPath(k));
+        if (!polygon.path.empty() && polygon.orientation() != 0) {
+            loops.push_back(std::move(polygon));
+        }
+    }
+    return loops;
+}
+
+std::optional<Path> closedPathOffset(const Path &path, double distance)
+{
+    const double d = std::abs(distance);
+    if (!(d > 0) || !std::isfinite(d) || path.size() < 3 || !(path.back().to == path.front().from)) {
+        return std::nullopt;
+    }
+    // The orientation that the polygon of the path has: its segments are kept as they
+    // are when they chain and none is shorter than the coincidence distance, which the
+    // builder requires.
+    const auto area = simpleClosedArea(path);
+    if (!area || std::abs(*area) < usualTolerance) {
+        return std::nullopt;
+    }
+    const int orientation = *area > 0 ? 1 : -1;
+    // The offset lies on the right of a positive distance. The union's boundary there
+    // bounds the region beyond that side: outside a counter-clockwise path (the union's
+    // outer loop, and holes in bays that it closes) or inside a clockwise one (its holes).
+    const bool right = distance > 0;
+    const bool outwards = right == (orientation == 1);
+    // As the side's cycle runs (along the path on its right, against it on its left) the
+    // path winds -1 about the points inside it and 0 about those outside.
+    Builder builder(path, d, right ? Sides::right : Sides::left, outwards ? 0 : -1);
+    if (!builder.build()) {
+        return std::nullopt;
+    }
+    // Outwards the outer loop, the one counter-clockwise loop, round the holes of bays
+    // that the offset closes; inwards the first hole that its polygon keeps (one of an
+    // area of 1e-4 or more).
+    std::optional<std::size_t> chosen;
+    double largest = 0;
+    for (std::size_t k = 0; k < builder.loopCount() && !(chosen && !outwards); ++k) {
+        const double area = builder.doubleArea(k) / 2;
+        if (outwards) {
+            if (area > largest) {
+                chosen = k;
+                largest = area;
+            }
+        } else if (std::abs(area) < 2 * usualTolerance ? Polygon(builder.loopPath(k)).orientation() == -1 : area < 0) {
+            chosen = k;
+        }
+    }
+    if (!chosen) {
+        return Path{};
+    }
+    Path loop = builder.loopPath(*chosen);
+    if (loop.empty()) {
+        return std::nullopt;
+    }
+    // A hole of the inner side's cycle lies inside the path, at the distance from it but
+    // for the snapping of short pieces; only at distances near that is it asked.
+    if (!outwards && d <= snapDistance + 2 * usualTolerance && !Polygon(path).contains(loop.back().to, usualTolerance)) {
+        return Path{};
+    }
+    // The loops run with the union on their left: along the path on its right side,
+    // against it on the left.
+    if (!right) {
+        loop = reversed(std::move(loop));
+    }
+    // A polygon of the loop would keep its segments; else it is made, as before.
+    if (polygonKeeps(loop)) {
+        if (auto section = loopFromNearest(loop, path.front().from)) {
+            return section;
+        }
+    }
+    return loopSectionAlongPath(path, Polygon(loop));
 }
 
 namespace {
+
 
 // The point where the side of the line touches the circle of radius d about its start
 // (atStart) or its end, on the left (left) or the right; as lineBufferLoops computes it.

@@ -31,6 +31,8 @@ using Path = std::vector<Segment>;
 // Runs of neighbours that `canMerge` accepts replaced by one segment; the last
 // segment is merged into the first when possible.
 [[nodiscard]] Path mergeSegments(const Path &path, double tolerance);
+// The same in the path's own storage.
+[[nodiscard]] Path mergeSegments(Path &&path, double tolerance);
 // Cuts back a last segment that runs back over an earlier segment.
 [[nodiscard]] Path trimEndOverlap(const Path &path, double tolerance);
 // (before, after) the point; after is empty when no segment is near it.

@@ -295,7 +295,9 @@ d1::IndexRanges nearestIndexRanges(const std::vector<Point2d> &points, Point2d p
     bool inRun = false;
     std::uint32_t runStart = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const bool near = dist2(points[i], p) < threshold;
+        // The least distance counts even where it is too large to take up the margin.
+        const double squared = dist2(points[i], p);
+        const bool near = squared < threshold || squared == least;
         if (near && !inRun) {
             inRun = true;
             runStart = static_cast<std::uint32_t>(i);

@@ -152,6 +152,9 @@ Path offsetPath(const Path &path, double distance)
     if (path.size() == 1) {
         return offsetSingleSegment(path.front(), distance);
     }
+    if (auto offset = Internal::closedPathOffset(path, distance)) {
+        return std::move(*offset);
+    }
     const std::vector<InnerOuterPolygon> united = uniteSegmentBuffers(path, d);
     if (united.empty()) {
         return {};
@@ -260,13 +263,22 @@ Path loopSectionAlongPath(const Path &path, const Polygon &loop)
     if (n == 0 || path.empty()) {
         return {};
     }
-    // The last sample of the first run nearest to the start.
-    const std::uint64_t afterRun = loop.nearestSampleRanges(path.front().from).front().second.value();
+    // The last sample of the first run nearest to the start; no run at all only where no
+    // distance compares (a point not a number).
+    const d1::IndexRanges nearStart = loop.nearestSampleRanges(path.front().from);
+    if (nearStart.empty()) {
+        return {};
+    }
+    const std::uint64_t afterRun = nearStart.front().second.value();
     const d1::IntervalIndex e(static_cast<std::uint32_t>((n + afterRun - 1) % n));
     if (isClosed(path, tolerance)) {
         return loop.subPath(e, e);
     }
-    const d1::IntervalIndex g = loop.nearestSampleRanges(path.back().to).front().first;
+    const d1::IndexRanges nearEnd = loop.nearestSampleRanges(path.back().to);
+    if (nearEnd.empty()) {
+        return {};
+    }
+    const d1::IntervalIndex g = nearEnd.front().first;
     if (g == e) {
         return {};
     }

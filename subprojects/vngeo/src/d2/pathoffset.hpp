@@ -9,7 +9,8 @@
 // path's ends. Lengths below 1e-4 count as zero throughout.
 //
 // Every polygon made here computes its lazy values in the calling thread; nothing is
-// shared between calls, so the functions may run on several threads at once.
+// shared between threads (each keeps its own work arrays from one offset to the next), so
+// the functions may run on several threads at once.
 
 #include "d2/integertypes.hpp"
 #include "d2/path.hpp"

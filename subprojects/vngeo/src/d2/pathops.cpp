@@ -134,26 +134,38 @@ Path reconnected(const Path &path)
 
 Path mergeSegments(const Path &path, double tolerance)
 {
+    return mergeSegments(Path(path), tolerance);
+}
+
+Path mergeSegments(Path &&path, double tolerance)
+{
     if (path.size() <= 1) {
-        return path;
+        return std::move(path);
     }
-    Path result;
+    // Merged runs are written over the path from its front; a run ends no earlier than it
+    // starts, so nothing unread is overwritten.
+    std::size_t written = 0;
     std::size_t i = 0;
     while (i < path.size()) {
-        Segment accumulator = path[i];
         std::size_t next = i + 1;
-        while (next < path.size() && canMerge(accumulator, path[next], tolerance)) {
-            accumulator = merged(accumulator, path[next]);
-            ++next;
+        if (next < path.size() && canMerge(path[i], path[next], tolerance)) {
+            Segment accumulator = merged(path[i], path[next]);
+            for (++next; next < path.size() && canMerge(accumulator, path[next], tolerance); ++next) {
+                accumulator = merged(accumulator, path[next]);
+            }
+            path[written] = accumulator;
+        } else if (written != i) {
+            path[written] = path[i];
         }
-        result.push_back(accumulator);
+        ++written;
         i = next;
     }
-    if (result.size() >= 2 && canMerge(result.back(), result.front(), tolerance)) {
-        result.front() = merged(result.back(), result.front());
-        result.pop_back();
+    path.resize(written);
+    if (path.size() >= 2 && canMerge(path.back(), path.front(), tolerance)) {
+        path.front() = merged(path.back(), path.front());
+        path.pop_back();
     }
-    return result;
+    return std::move(path);
 }
 
 Path trimEndOverlap(const Path &path, double tolerance)

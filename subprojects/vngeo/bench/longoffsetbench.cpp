@@ -1,0 +1,224 @@
+// Offsets of long paths (offsetPath) beside GEOS in the same process: closed rings of 1,000
+// to 20,000 lines against GEOS's buffer of the polygon, and open polylines against GEOS's
+// offset curve. Each side pays what a caller pays: the path made from the points, the
+// offset, and the result read back point by point with its length.
+//
+// The families, seeded:
+// - a wavy disc, r = 900 + 60 sin(7 a + 0.3), n lines, offset by +5 (outwards) and -5;
+// - a random star, n corners at even angles with radii drawn from [850, 950], by +5 and -5;
+// - a jittered polyline: n steps of 0.5 to 1.5 in directions within 60 degrees of +x
+//   (its x always advances), offset by 0.5 to its right.
+// GEOS rounds its joins with 8 chords a quarter turn; the program's joins are exact arcs.
+
+#include <d2/pathoffset.hpp>
+
+#include <benchmark/benchmark.h>
+#include <geos_c.h>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace vngeo::d2;
+using vngeo::Point2d;
+
+constexpr double ringDistance = 5;
+constexpr double polylineDistance = 0.5;
+constexpr int geosQuarterSegments = 8;
+
+enum Family { wavyDisc = 0, randomStar = 1, jitteredPolyline = 2 };
+
+// The corners of a closed family (counter-clockwise, the first not repeated) or the points
+// of the polyline.
+const std::vector<Point2d> &points(Family family, int n)
+{
+    static std::map<std::pair<int, int>, std::vector<Point2d>> cache;
+    auto [it, added] = cache.try_emplace({family, n});
+    std::vector<Point2d> &p = it->second;
+    if (!added) {
+        return p;
+    }
+    std::mt19937 random(static_cast<unsigned>(20270101 + n));
+    switch (family) {
+    case wavyDisc:
+        for (int k = 0; k < n; ++k) {
+            const double a = 2 * std::numbers::pi * k / n;
+            const double r = 900 + 60 * std::sin(7 * a + 0.3);
+            p.emplace_back(r * std::cos(a), r * std::sin(a));
+        }
+        break;
+    case randomStar: {
+        std::uniform_real_distribution<double> radius(850, 950);
+        for (int k = 0; k < n; ++k) {
+            const double a = 2 * std::numbers::pi * k / n;
+            const double r = radius(random);
+            p.emplace_back(r * std::cos(a), r * std::sin(a));
+        }
+        break;
+    }
+    case jitteredPolyline: {
+        std::uniform_real_distribution<double> step(0.5, 1.5);
+        std::uniform_real_distribution<double> heading(-std::numbers::pi / 3, std::numbers::pi / 3);
+        Point2d at(0, 0);
+        p.push_back(at);
+        for (int k = 0; k < n; ++k) {
+            const double s = step(random);
+            const double h = heading(random);
+            at = Point2d(at.x() + s * std::cos(h), at.y() + s * std::sin(h));
+            p.push_back(at);
+        }
+        break;
+    }
+    }
+    return p;
+}
+
+bool closed(Family family)
+{
+    return family != jitteredPolyline;
+}
+
+// What the result gives back: its points summed and its length, so nothing is left unread.
+struct ReadBack
+{
+    double sum = 0;
+    double length = 0;
+    std::size_t points = 0;
+};
+
+void programOffset(benchmark::State &state, Family family)
+{
+    const int n = static_cast<int>(state.range(1));
+    const double distance = closed(family) ? static_cast<double>(state.range(0)) * ringDistance : polylineDistance;
+    const std::vector<Point2d> &p = points(family, n);
+    ReadBack read;
+    for (auto _ : state) {
+        Path path;
+        path.reserve(p.size());
+        for (std::size_t k = 0; k + 1 < p.size(); ++k) {
+            path.emplace_back(p[k], p[k + 1]);
+        }
+        if (closed(family)) {
+            path.emplace_back(p.back(), p.front());
+        }
+        const Path offset = offsetPath(path, distance);
+        read = {};
+        for (const Segment &s : offset) {
+            read.sum += s.from.x() + s.from.y() + s.to.x() + s.to.y();
+            read.length += s.length;
+            ++read.points;
+        }
+        benchmark::DoNotOptimize(read);
+    }
+    if (read.points == 0) {
+        state.SkipWithError("no offset");
+        return;
+    }
+    state.counters["segments"] = static_cast<double>(n);
+    state.counters["resultLength"] = read.length;
+}
+
+void geosOffset(benchmark::State &state, Family family, const char *program, const char *what, const char *input)
+{
+    const int n = static_cast<int>(state.range(1));
+    const double distance = closed(family) ? static_cast<double>(state.range(0)) * ringDistance : polylineDistance;
+    const std::vector<Point2d> &p = points(family, n);
+    GEOSContextHandle_t geos = GEOS_init_r();
+    ReadBack read;
+    bool failed = false;
+    for (auto _ : state) {
+        const unsigned count = static_cast<unsigned>(p.size() + (closed(family) ? 1 : 0));
+        GEOSCoordSequence *sequence = GEOSCoordSeq_create_r(geos, count, 2);
+        for (unsigned k = 0; k < count; ++k) {
+            const Point2d &q = p[k % p.size()];
+            GEOSCoordSeq_setXY_r(geos, sequence, k, q.x(), q.y());
+        }
+        GEOSGeometry *source = closed(family)
+            ? GEOSGeom_createPolygon_r(geos, GEOSGeom_createLinearRing_r(geos, sequence), nullptr, 0)
+            : GEOSGeom_createLineString_r(geos, sequence);
+        // GEOS offsets to the left for a positive width; the program to the right.
+        GEOSGeometry *result = closed(family)
+            ? GEOSBuffer_r(geos, source, distance, geosQuarterSegments)
+            : GEOSOffsetCurve_r(geos, source, -distance, geosQuarterSegments, GEOSBUF_JOIN_ROUND, 5);
+        read = {};
+        const GEOSGeometry *line = result == nullptr ? nullptr
+            : closed(family) ? (GEOSGetNumGeometries_r(geos, result) > 0
+                                    ? GEOSGetExteriorRing_r(geos, GEOSGetGeometryN_r(geos, result, 0)) : nullptr)
+                             : GEOSGetGeometryN_r(geos, result, 0);
+        if (line != nullptr) {
+            const GEOSCoordSequence *coordinates = GEOSGeom_getCoordSeq_r(geos, line);
+            unsigned size = 0;
+            GEOSCoordSeq_getSize_r(geos, coordinates, &size);
+            for (unsigned k = 0; k < size; ++k) {
+                double x = 0, y = 0;
+                GEOSCoordSeq_getXY_r(geos, coordinates, k, &x, &y);
+                read.sum += x + y;
+            }
+            read.points = size;
+            GEOSLength_r(geos, line, &read.length);
+        }
+        failed = failed || line == nullptr || read.points == 0;
+        benchmark::DoNotOptimize(read);
+        GEOSGeom_destroy_r(geos, result);
+        GEOSGeom_destroy_r(geos, source);
+    }
+    GEOS_finish_r(geos);
+    if (failed) {
+        state.SkipWithError("GEOS gave no offset");
+        return;
+    }
+    state.counters["segments"] = static_cast<double>(n);
+    state.counters["resultLength"] = read.length;
+    state.SetLabel(std::string("compare|") + program + "|" + what + "|" + input);
+}
+
+constexpr const char *ringWhat = "offset of a closed ring by 5 outwards (first argument 1) or inwards (-1) (program: "
+                                 "offsetPath, exact round joins; peer: GEOS buffer of the polygon, 8 chords a quarter)";
+
+// Each size of the program and then of its peer, in turn, so that both meet the same
+// load on a shared machine.
+const bool registered = [] {
+    const struct
+    {
+        Family family;
+        const char *program;
+        const char *peer;
+        const char *what;
+        const char *input;
+    } families[] = {
+        {wavyDisc, "offsetPathOfWavyDisc", "geosBufferOfWavyDisc", ringWhat,
+         "wavy disc of n lines, r = 900 + 60 sin(7 a + 0.3)"},
+        {randomStar, "offsetPathOfRandomStar", "geosBufferOfRandomStar", ringWhat,
+         "random star of n corners at even angles, radii from [850, 950]"},
+        {jitteredPolyline, "offsetPathOfJitteredPolyline", "geosOffsetCurveOfJitteredPolyline",
+         "offset of an open polyline by 0.5 to its right (program: offsetPath, exact round joins; peer: GEOS offset "
+         "curve, round joins of 8 chords a quarter)",
+         "jittered polyline of n steps 0.5 to 1.5 long within 60 degrees of +x"},
+    };
+    for (const auto &f : families) {
+        const bool ring = closed(f.family);
+        const std::vector<int> sizes = ring ? std::vector<int>{1000, 3000, 10000, 20000}
+                                            : std::vector<int>{1000, 3000, 5000, 7000, 10000, 20000};
+        for (const int n : sizes) {
+            for (const int sign : ring ? std::vector<int>{1, -1} : std::vector<int>{1}) {
+                benchmark::RegisterBenchmark(f.program, [family = f.family](benchmark::State &state) {
+                    programOffset(state, family);
+                })->Args({sign, n})->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark(f.peer, [f](benchmark::State &state) {
+                    geosOffset(state, f.family, f.program, f.what, f.input);
+                })->Args({sign, n})->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
+    return true;
+}();
+
+} // namespace
+
+BENCHMARK_MAIN();
