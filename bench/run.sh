@@ -28,6 +28,7 @@ export ZORV_BENCH_ROWS="$rows"
 bash "$here/cli.sh" "$build"
 bash "$here/server.sh" "$build"
 bash "$here/hooks.sh" "$build"
+bash "$here/documents.sh" "$build"
 /usr/bin/python3 "$here/tables.py" "$build/cli/zorvcli" "$rows"
 bash "$here/nesting.sh" "$build"
 

@@ -205,8 +205,9 @@ export function run() {
 
 # The plate: 100 x 50 mm with a 20 x 10 hole, drawn at these offsets along both axes. The
 # offsets are whole, so every drawing holds the same plate exactly; from 4.7e7 mm on, its
-# coordinates on the grid of a 1000 x 500 sheet (23 units a mm) would pass 2^30.
-PLATE_OFFSETS = [0, 6e7, -1.5e8]
+# coordinates on the grid of a 1000 x 500 sheet (23 units a mm) would pass 2^30. The last
+# stays within the 1e8 mm that a drawing may reach.
+PLATE_OFFSETS = [0, 6e7, -9e7]
 PLATE_SHEET = (1000, 500)
 PLATE_DISTANCE = 10
 LST_PARAMETERS = {"programName": "Plate", "lttIdentifier": "X1-015-LS-N2S-30-2", "sheetThickness": 1.5,

@@ -640,6 +640,22 @@ void shareArticleRecord(DocumentGraph &g, const Article &article, const std::sha
 
 constexpr GraphNodeId invalidNodeId{0xFFFFFFFFU};
 
+// An external part cut off from everything that imports it is a part of its own: it
+// becomes an import of one piece, as a document that holds it is read (a part counted
+// nowhere would be 0 pieces here and 1 once the document is saved and loaded).
+void markDetachedParts(DocumentGraph &g, const std::vector<GraphNodeRootId> &roots)
+{
+    for (const GraphNodeRootId root : roots) {
+        const auto v = g.vertexFromRootId(root);
+        if (!v || !isUnmarkedImport(g, *v)) {
+            continue;
+        }
+        auto n = GraphNode::createDerived(g.node(*v));
+        n->setImportGraphNodeAttributes(ImportGraphNodeAttributes{1});
+        g.setNode(*v, std::move(n));
+    }
+}
+
 } // namespace
 
 void DocumentGraphHandler::processCommand(std::shared_ptr<const DocumentGraph> g)
@@ -846,6 +862,7 @@ void DocumentGraphHandler::onChangeWorkStepSpecificData(
         return;
     }
     std::vector<NodePointer> nodes;
+    bool sheetFilters = false;
     for (std::size_t i = 0; i < data.size(); ++i) {
         const GraphNode &old = graph->node((*vertices)[i]);
         auto n = GraphNode::createDerived(old);
@@ -854,10 +871,28 @@ void DocumentGraphHandler::onChangeWorkStepSpecificData(
         if (next.index() == static_cast<std::size_t>(old.workStepType()) + 1) {
             capState(*n, graphNodeProcessingState(old.workStepSpecificData(), next));
             n->setWorkStepSpecificData(next);
+            sheetFilters = sheetFilters || old.workStepType() == WorkStepType::sheet;
         }
         nodes.push_back(std::move(n));
     }
-    processReplacedNodes(*vertices, std::move(nodes));
+    if (!sheetFilters) {
+        processReplacedNodes(*vertices, std::move(nodes));
+        return;
+    }
+    // The sheets a part may be cut from are its user data's: a filter given at its sheet
+    // goes there at once, by the migration that reading a document applies to it, so that
+    // it takes effect now and the document reads back as it was saved.
+    auto copy = copyGraph(*graph);
+    if (!replaceVertexNodes(*copy, *vertices, std::move(nodes))) {
+        refuseCommand();
+        return;
+    }
+    graph = std::move(copy);
+    Q_EMIT documentGraphChangedInternally(graph);
+    if (GraphPointer migrated = migrateSheetFilterSheetIds(*this, graph)) {
+        graph = std::move(migrated);
+    }
+    processCommand(graph);
 }
 
 // ---- arc edits
@@ -914,6 +949,10 @@ void DocumentGraphHandler::onAddAndDeleteArcs(vnstd::vector<std::pair<GraphNodeI
             return;
         }
         deletions.push_back(*found);
+    }
+    std::vector<GraphNodeRootId> detached;
+    for (const auto &[s, t] : deletions) {
+        detached.push_back(copy->node(s).rootId());
     }
     // Positions hold until the sheet clean-up: deletions only replace nodes.
     for (const auto &[s, t] : deletions) {
@@ -986,6 +1025,7 @@ void DocumentGraphHandler::onAddAndDeleteArcs(vnstd::vector<std::pair<GraphNodeI
         copy->setNode(t, std::move(n));
         i = end;
     }
+    markDetachedParts(*copy, detached);
     if (!copy->isConsistent()) {
         refuseCommand();
         return;
@@ -1170,6 +1210,13 @@ std::shared_ptr<vngeo::d3::Assembly> extrudedContour(const cam::TwoDimRepresenta
     }
 }
 
+// Whether an arc out of v carries occurrences of v's part inside its target.
+bool placedInAssemblies(const DocumentGraph &g, vngraph::Vertex v)
+{
+    const auto out = g.outArcs(v);
+    return std::any_of(out.begin(), out.end(), [&g](const auto &a) { return !g[a].individualSources.empty(); });
+}
+
 // The sub-assemblies whose B-rep is not one shell, where they have siblings.
 void purgeInvalidSiblingAssemblies(vngeo::d3::Assembly &assembly)
 {
@@ -1336,11 +1383,32 @@ void DocumentGraphHandler::applyThicknessChange(std::shared_ptr<const cam::TwoDi
         refuseCommand();
         return;
     }
+    // A part placed in assemblies downstream (its arcs carry the occurrences) takes its new
+    // solid there as well: it becomes the part's input assembly, and the occurrences in the
+    // targets' input assemblies are replaced by copies of it, so that the arcs' occurrences
+    // are the part's again. Without a solid (a contour too fine to extrude) the occurrences
+    // could only be cut out, which would lose the part from its assemblies.
+    const bool placed = placedInAssemblies(*graph, *v);
+    if (placed && !assembly) {
+        SPDLOG_ERROR("applyThicknessChange(): The part is placed in an assembly and its contour cannot be extruded");
+        refuseCommand();
+        return;
+    }
+    const std::shared_ptr<const vngeo::d3::Assembly> former = node->workStep().inputAssembly;
+    cam::WorkStep step = flatPartStep(std::move(representation), assembly, thickness);
+    if (placed) {
+        step.inputAssembly = assembly;
+    }
     auto derived = GraphNode::createDerived(*node);
     derived->setProcessingState(State::CreateWorkStep);
-    derived->setWorkStep(flatPartStep(std::move(representation), std::move(assembly), thickness));
+    derived->setWorkStep(std::move(step));
     auto copy = copyGraph(*graph);
     copy->setNode(*v, std::move(derived));
+    if (placed && former) {
+        for (const vngraph::Vertex w : copy->targets(*v)) {
+            copy->replaceAssembly(w, former, assembly);
+        }
+    }
     processCommand(std::move(copy));
 }
 

@@ -220,16 +220,22 @@ GraphValue updateInconsistentProcessTypes(const GraphValue &graph)
     return withDerivedNodes(graph, std::move(derived));
 }
 
-GraphValue updateUnmarkedImportNodes(const GraphValue &graph)
+bool isUnmarkedImport(const DocumentGraph &graph, vngraph::Vertex v)
 {
     const auto anyImport = [&graph](const std::vector<vngraph::Vertex> &vertices) {
-        return std::any_of(vertices.begin(), vertices.end(), [&graph](vngraph::Vertex x) { return graph->node(x).isImport(); });
+        return std::any_of(vertices.begin(), vertices.end(), [&graph](vngraph::Vertex x) { return graph.node(x).isImport(); });
     };
+    const GraphNode &n = graph.node(v);
+    return n.workStepType() == WorkStepType::userDefinedBase && !n.isImport()
+        && !anyImport(vngraph::reaching(graph, v)) && !anyImport(vngraph::reachable(graph, v));
+}
+
+GraphValue updateUnmarkedImportNodes(const GraphValue &graph)
+{
     std::vector<Record> records;
     for (const vngraph::Vertex v : graph->vertices()) {
         const GraphNode &n = graph->node(v);
-        if (n.workStepType() != WorkStepType::userDefinedBase || n.isImport()
-            || anyImport(vngraph::reaching(*graph, v)) || anyImport(vngraph::reachable(*graph, v))) {
+        if (!isUnmarkedImport(*graph, v)) {
             continue;
         }
         records.emplace_back(n.nodeId(),

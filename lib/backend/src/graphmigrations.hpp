@@ -34,6 +34,9 @@ using GraphValue = std::shared_ptr<const DocumentGraph>;
 [[nodiscard]] GraphValue updateInconsistentProcessTypes(const GraphValue &graph);
 // User-defined base nodes with no import up- or downstream become imports of multiplicity 1.
 [[nodiscard]] GraphValue updateUnmarkedImportNodes(const GraphValue &graph);
+// Whether v is such a node: of type userDefinedBase, no import, and no import among the
+// vertices reaching it or reached from it.
+[[nodiscard]] bool isUnmarkedImport(const DocumentGraph &graph, vngraph::Vertex v);
 // Sheets whose representation holds no nesting lose it and restart; the given value when
 // there is none.
 [[nodiscard]] GraphValue updateIncompleteSheetNodes(const GraphValue &graph);

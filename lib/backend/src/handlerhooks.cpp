@@ -2,6 +2,7 @@
 
 #include <graph/documentgraph.hpp>
 #include <graph/nestorinputarchive.hpp>
+#include <cam/twodimrep.hpp>
 
 #include <data/rowserialization.hpp>
 #include <fmtqt.hpp>
@@ -16,6 +17,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -267,19 +269,90 @@ cam::TubeUpdateInput readTubeInput(const QVariant &value)
                                                });
 }
 
-std::optional<cam::SheetNestingInput> readSheetInput(const QVariant &value)
+namespace {
+
+const QString nestorInputKey = QStringLiteral("nestorInput");
+const QString partsKey = QStringLiteral("parts");
+const QString vertexKey = QStringLiteral("vertex");
+
+// A part given by its vertex, at its place in the parts list.
+struct PartOfVertex
+{
+    std::size_t position = 0;
+    QVariantMap entry;
+};
+
+// The largest contour of the vertex's flat part (the first of the largest), which the hook
+// would have carried as the part's contour.
+vngeo::d2::InnerOuterPolygon largestContour(const DocumentGraph *graph, const QVariant &vertex)
+{
+    const std::optional<VertexObject> named = loadOptionalVertexObject(vertex);
+    if (!graph || !named || named->documentGraph != graphKey(*graph).toStdString()
+        || named->vertex >= graph->vertexCount()) {
+        throw VNexception("A part names no vertex of the graph");
+    }
+    const auto &representation = graph->node(static_cast<vngraph::Vertex>(named->vertex)).workStep().twoDimRep;
+    if (!representation || representation->isNesting() || representation->innerOuterPolygons.empty()) {
+        throw VNexception("A part names a vertex without a flat part");
+    }
+    const auto &contours = representation->innerOuterPolygons;
+    const auto *largest = &contours.front();
+    double area = largest->area();
+    for (const auto &contour : contours) {
+        if (const double a = contour.area(); a > area) {
+            area = a;
+            largest = &contour;
+        }
+    }
+    return *largest;
+}
+
+} // namespace
+
+std::optional<cam::SheetNestingInput> readSheetInput(const QVariant &value, const DocumentGraph *graph)
 {
     if (!value.isValid() || value.isNull()) {
         return std::nullopt;
     }
-    auto record = readLeniently<std::optional<cam::SheetNestingInput>>(
-        value, ScriptHook::preUpdateWorkStep, [](InputArchive &ar, std::optional<cam::SheetNestingInput> &r) {
+    // The parts given by their vertex are taken out of the list and read on their own.
+    QVariant prepared = value;
+    std::vector<PartOfVertex> named;
+    QVariantMap top = value.toMap();
+    QVariantMap nestor = top.value(nestorInputKey).toMap();
+    if (value.userType() == QMetaType::QVariantMap && nestor.value(partsKey).userType() == QMetaType::QVariantList) {
+        QVariantList kept;
+        const QVariantList parts = nestor.value(partsKey).toList();
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (parts[i].userType() == QMetaType::QVariantMap && parts[i].toMap().contains(vertexKey)) {
+                named.push_back({static_cast<std::size_t>(i), parts[i].toMap()});
+            } else {
+                kept.push_back(parts[i]);
+            }
+        }
+        if (!named.empty()) {
+            nestor.insert(partsKey, kept);
+            top.insert(nestorInputKey, nestor);
+            prepared = top;
+        }
+    }
+    return readLeniently<std::optional<cam::SheetNestingInput>>(
+        prepared, ScriptHook::preUpdateWorkStep,
+        [graph, &named](InputArchive &ar, std::optional<cam::SheetNestingInput> &r) {
             cam::SheetNestingInput input;
             ar(cereal::make_nvp("nestorInput", input.nestorInput));
             ar(cereal::make_nvp("nestorConfig", input.nestorConfig));
+            auto &parts = input.nestorInput.parts;
+            for (const PartOfVertex &part : named) {
+                const vnqtbase::SharedPtrReferencer<> referencer;
+                InputArchive counts(QVariant(part.entry), &referencer);
+                cam::NestorInput::Part read;
+                cam::loadCountsAndRotations(counts, read);
+                read.iop = largestContour(graph, part.entry.value(vertexKey));
+                parts.insert(parts.begin() + static_cast<std::ptrdiff_t>(std::min(part.position, parts.size())),
+                             std::move(read));
+            }
             r = std::move(input);
         });
-    return record;
 }
 
 HandlerPackaging readPackaging(const QVariant &value)

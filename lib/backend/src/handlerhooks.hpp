@@ -96,7 +96,12 @@ struct CreateSourcesHookValue
 // Entries not read keep bendDescriptor -1 (all 32 bits set) and a default die choice.
 [[nodiscard]] std::vector<DieChoiceMapEntry> readDieChoiceMap(const QVariant &value);
 [[nodiscard]] cam::TubeUpdateInput readTubeInput(const QVariant &value);
-[[nodiscard]] std::optional<cam::SheetNestingInput> readSheetInput(const QVariant &value);
+// A part of the sheet's input may name the sheet-cutting vertex whose flat part it nests,
+// {"vertex": vertex object, "minCount", "maxCount", "fixedRotations"}, instead of carrying
+// the contour ("iop"): it nests the largest contour of that vertex's representation in
+// `graph`, the graph value the hook saw (none: such a part is not read).
+[[nodiscard]] std::optional<cam::SheetNestingInput> readSheetInput(const QVariant &value,
+                                                                   const DocumentGraph *graph = nullptr);
 [[nodiscard]] HandlerPackaging readPackaging(const QVariant &value);
 [[nodiscard]] CreateSourcesHookValue readCreateSourcesValue(const QVariant &value);
 [[nodiscard]] std::optional<VertexObject> readOptionalVertex(const QVariant &value, ScriptHook hook);

@@ -176,7 +176,7 @@ HandlerResult updateTubeWorkStep(vngraph::Vertex v, const DocumentGraph &g, cons
 HandlerResult updateSheetWorkStep(vngraph::Vertex v, const DocumentGraph &g, const QVariant &value)
 {
     HandlerResult r = derivedResult(g, v);
-    const std::optional<cam::SheetNestingInput> nesting = readSheetInput(value);
+    const std::optional<cam::SheetNestingInput> nesting = readSheetInput(value, &g);
     if (!nesting) {
         // No sheet fits: the nesting and the source states are skipped, and the reply state
         // says that the sheet has no nesting (the hook's log line says why).
@@ -277,7 +277,9 @@ HandlerResult createWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, cons
     auto [candidates, options] = candidateWorkStepTypes(*r.node, available);
 
     cam::WorkStep input = r.node->workStep();
-    if (!input.part && input.inputAssembly) {
+    // A flat part from a drawing is made from its contour; the solid it may hold as its
+    // input assembly (to stand for it in assemblies) is no model to detect a part in.
+    if (!input.part && input.inputAssembly && !input.twoDimInput) {
         input.part = cam::services().partForCandidates(input.inputAssembly, candidates);
     }
     if (candidates.empty()) {
@@ -372,6 +374,10 @@ HandlerResult makeSourcesResult(const std::shared_ptr<const GraphNode> &node,
             n->setArticleAttributes(std::make_shared<const ArticleAttributes>());
         }
         n->setWorkStep(p.workStep);
+        // A sheet holds its sheet content from the start (no filter), as a stored sheet does.
+        if (p.workStep.type == WorkStepType::sheet) {
+            n->setWorkStepSpecificData(WorkStepSpecificContent<WorkStepType::sheet>{});
+        }
         // One individual source per occurrence of the source inside the vertex.
         ArcData arc;
         for (const auto &assembly : p.assemblies) {

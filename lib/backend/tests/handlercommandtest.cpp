@@ -176,9 +176,10 @@ TEST_F(HandlerCommand, RefusedOrApplied)
          "userDefined@5 0>1 1>2 2>3 4>5 5>3 3>6 5>8"},
         {"user data, none", [&](auto &h) { h.onChangeUserData({}); }, true, "", ""},
         {"user data, one unknown", [&](auto &h) { h.onChangeUserData({{id(2), {}}, {unknown, {}}}); }, true, "", ""},
-        // Data of another type leaves the node as it was, apart from its id.
+        // Data of another type leaves the node as it was, apart from its id; the sheet's
+        // filter goes into the user data of the part it feeds (1), as reading a document does.
         {"sheet filter", [&](auto &h) { h.onChangeWorkStepSpecificData({{id(0), sheetFilter}, {id(2), sheetFilter}}); },
-         false, "0 2",
+         false, "0 1 2",
          "sheet@1 sheetCutting@5 sheetBending@5 joining@5 sheet@5 sheetCutting@5 transform@5 userDefined@5 "
          "userDefined@5 0>1 1>2 2>3 4>5 5>3 3>6 5>8"},
         {"work-step data, none", [&](auto &h) { h.onChangeWorkStepSpecificData({}); }, true, "", ""},

@@ -9,6 +9,8 @@
 #include <d2/archive.hpp>
 #include <qvariantinputarchive.hpp>
 
+#include <cam/twodimrep.hpp>
+#include <graph/documentgraph.hpp>
 #include <graph/processtype.hpp>
 #include <graph/worksteptype.hpp>
 
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -512,6 +515,52 @@ TEST(HookValues, NestingInputs)
     d3test::LogCapture log("%l|%v");
     EXPECT_FALSE(zorv::backend::readSheetInput(literal("undefined")));
     EXPECT_TRUE(log.lines().empty());
+}
+
+// A part may name the sheet-cutting vertex whose flat part it nests instead of carrying the
+// contour: it nests that representation's largest contour (the first of the largest), at its
+// own place among the other parts, with its own counts and rotations. A vertex of another
+// graph value, one beyond the graph or one without a flat part reads as no input, logged.
+TEST(HookValues, NestingPartsNamedByTheirVertex)
+{
+    zorv::DocumentGraph g;
+    auto flat = std::make_shared<zorv::cam::TwoDimRepresentation>();
+    flat->innerOuterPolygons = {{vngeo::d2::createRectangle(0, 0, 10, 10), {}},
+                                {vngeo::d2::createRectangle(0, 0, 30, 20), {}},
+                                {vngeo::d2::createRectangle(0, 0, 20, 30), {}}};
+    auto part = zorv::GraphNode::create();
+    part->workStep().twoDimRep = flat;
+    g.addVertex(part);
+    g.addVertex(zorv::GraphNode::create());
+    const std::string key = zorv::graphKey(g).toStdString();
+    const auto parts = [&key](const char *vertex, const char *graphKey) {
+        return "[{iop: {outerPolygon: rect(5, 5), innerPolygons: []}, minCount: 1, maxCount: 1, fixedRotations: []},"
+               " {vertex: {vertex: " + std::string(vertex) + ", documentGraph: \"" + (graphKey ? graphKey : key) +
+               "\"}, minCount: 2, maxCount: 3, fixedRotations: [90]}]";
+    };
+    constexpr const char *config = "{timeout: 100, numRelevantNestings: 0}";
+
+    const auto input = zorv::backend::readSheetInput(nestingLiteral(parts("0", nullptr).c_str(), config), &g);
+    ASSERT_TRUE(input);
+    const auto &read = input->nestorInput.parts;
+    ASSERT_EQ(read.size(), 2U);
+    EXPECT_NEAR(read[0].iop.area(), 25, 1e-9);
+    EXPECT_NEAR(read[1].iop.area(), 600, 1e-9);
+    EXPECT_NEAR(read[1].iop.outerPolygon.boundingBox().upper.x(), 30, 1e-9) << "the first of the largest";
+    EXPECT_EQ(read[1].minCount, 2);
+    EXPECT_EQ(read[1].maxCount, 3);
+    EXPECT_EQ(read[1].fixedRotations, std::vector<double>{90});
+
+    for (const auto &[name, vertex, graphKey] : {std::tuple{"another graph value", "0", "0x0"},
+                                                 std::tuple{"beyond the graph", "2", static_cast<const char *>(nullptr)},
+                                                 std::tuple{"no flat part", "1", static_cast<const char *>(nullptr)}}) {
+        SCOPED_TRACE(name);
+        d3test::LogCapture log("%l|%v");
+        EXPECT_FALSE(zorv::backend::readSheetInput(nestingLiteral(parts(vertex, graphKey).c_str(), config), &g));
+        expectReadLog(log.lines(), "updateWorkStep of module src/backend_hooks_node_pre_processing.js", "A part names");
+    }
+    EXPECT_FALSE(zorv::backend::readSheetInput(nestingLiteral(parts("0", nullptr).c_str(), config)))
+        << "without a graph no vertex is known";
 }
 
 // Segments in the legacy form are rebuilt by the arc fit; the numbers come from Python's

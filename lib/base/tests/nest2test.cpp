@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <numbers>
 
 namespace {
@@ -191,6 +192,56 @@ TEST(Nest2Nest, TimeLimitReachesEverySheetsSearch)
     ASSERT_EQ(one.searchLimits.size(), 1u);
     // The share is what was left when the search started, in whole microseconds.
     EXPECT_GE(one.searchLimits[0].start + one.searchLimits[0].timeLimit, std::int64_t{timeout} * 1000 - 1);
+}
+
+// Equal parts given one by one are nested as instances of one part; the result still names
+// every input part once, with the instances its counts ask for, and every layout's parts
+// within the result. Rows: copies of one square, each wanted once, beside a part of their
+// own; equal parts of different counts, one per sheet, so that the repeated layout of the
+// equal parts is told apart by the part each sheet carries; equal parts that differ in
+// their rotations, which stay parts of their own.
+TEST(Nest2Nest, EqualPartsKeepTheirOwnCounts)
+{
+    struct Row
+    {
+        const char *name;
+        NestorInput input;
+        std::map<std::int32_t, std::int64_t> copies;
+    };
+    std::vector<NestorInput::Part> squares(12, nestorPart(rectangle(0, 0, 100, 100), 1));
+    squares.push_back(nestorPart(rectangle(0, 0, 300, 200), 2));
+    std::map<std::int32_t, std::int64_t> eachOnce;
+    for (std::int32_t i = 0; i < 12; ++i) {
+        eachOnce[i] = 1;
+    }
+    eachOnce[12] = 2;
+    const std::vector rows{
+        Row{"twelve copies and another part", sheetInput(1000, 1000, squares, 2), eachOnce},
+        Row{"one per sheet", sheetInput(1000, 1000, {nestorPart(rectangle(0, 0, 600, 600), 3),
+                                                     nestorPart(rectangle(0, 0, 600, 600), 2)}),
+            {{0, 3}, {1, 2}}},
+        Row{"other rotations", sheetInput(1000, 1000, {nestorPart(rectangle(0, 0, 200, 100), 2, {0}),
+                                                       nestorPart(rectangle(0, 0, 200, 100), 1, {90})}),
+            {{0, 2}, {1, 1}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto representation = nest2::nest(row.input, {2000, 0});
+        ASSERT_TRUE(representation);
+        const NestingResult &result = representation->nestingResult;
+        EXPECT_EQ(placedCopies(result), row.copies);
+        std::set<std::int32_t> named;
+        for (const auto &part : result.parts) {
+            EXPECT_TRUE(named.insert(part.partIndex).second) << "part " << part.partIndex << " listed twice";
+        }
+        EXPECT_EQ(named.size(), row.input.parts.size());
+        for (const auto &nesting : result.nestings) {
+            EXPECT_GE(nesting.multiplicity, 1);
+            for (const auto &placed : nesting.nestedParts) {
+                EXPECT_LT(placed.partIndex, result.parts.size());
+            }
+        }
+    }
 }
 
 TEST(Nest2Nest, NothingWhenAPartCannotBePlaced)

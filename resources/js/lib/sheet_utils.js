@@ -94,11 +94,6 @@ export function sheetParts(sheetVertex) {
     return zorv.graph.targets(sheetVertex).filter(t => zorv.node.workStepType(t) === "sheetCutting");
 }
 
-function flatParts(vertex) {
-    const rep = zorv.node.twoDimRep(vertex);
-    return rep === undefined ? [] : zorv.cam.util.extractInnerOuterPolygons(rep);
-}
-
 function point(x, y) {
     return {entries: [x, y]};
 }
@@ -122,7 +117,8 @@ function fixedRotationsOf(vertex) {
 
 // The nesting of a sheet vertex: the largest flat part of each of its parts, the largest
 // first, as often as the part is needed, on the outline of the first allowed sheet; undefined
-// without an allowed sheet or a flat part, with the reason in the log.
+// without an allowed sheet or a flat part, with the reason in the log. A part of one contour
+// names its vertex ("vertex") in place of the contour ("iop").
 export function sheetNestingInput(sheetVertex) {
     const parts = sheetParts(sheetVertex);
     if (parts.length === 0) {
@@ -135,18 +131,26 @@ export function sheetNestingInput(sheetVertex) {
     }
     const entries = [];
     parts.forEach(part => {
-        let largest, area = -1;
-        flatParts(part).forEach(iop => {
-            const a = zorv.geo.util.volume(iop);
-            if (a > area) {
-                area = a;
-                largest = iop;
-            }
-        });
+        const rep = zorv.node.twoDimRep(part);
+        const iops = rep === undefined ? [] : zorv.cam.util.extractInnerOuterPolygons(rep);
+        // A part of one contour takes the area of its representation, which is that
+        // contour's, and is named by its vertex, whose contour the nesting takes itself:
+        // the contour is not carried to the script and back for every part of the sheet.
+        let largest = iops.length === 1 ? {vertex: part} : undefined;
+        let area = iops.length === 1 ? zorv.cam.util.twoDimRepVolume(rep) : -1;
+        if (iops.length > 1) {
+            iops.forEach(iop => {
+                const a = zorv.geo.util.volume(iop);
+                if (a > area) {
+                    area = a;
+                    largest = {iop: iop};
+                }
+            });
+        }
         if (largest !== undefined) {
             const count = zorv.node.multiplicity(part);
-            entries.push({area: area, part: {iop: largest, minCount: count, maxCount: count,
-                                              fixedRotations: fixedRotationsOf(part)}});
+            entries.push({area: area, part: Object.assign(largest, {minCount: count, maxCount: count,
+                                                                    fixedRotations: fixedRotationsOf(part)})});
         }
     });
     if (entries.length === 0) {
@@ -178,20 +182,15 @@ export function laserSheetCuttingGasOf(material, thickness) {
     return gas === undefined ? undefined : gas.identifier;
 }
 
+// The box of the outer contours of all flat parts, measured by the representation itself.
 function fitsOn(vertex, sheet) {
-    const iops = flatParts(vertex);
-    if (iops.length === 0) {
+    const rep = zorv.node.twoDimRep(vertex);
+    if (rep === undefined || zorv.cam.util.extractInnerOuterPolygons(rep).length === 0) {
         return false;
     }
-    const lo = [Infinity, Infinity], hi = [-Infinity, -Infinity];
-    iops.forEach(iop => {
-        const box = zorv.geo.util.boundingBox2d(iop);
-        for (let k = 0; k < 2; ++k) {
-            lo[k] = Math.min(lo[k], box.lower.entries[k]);
-            hi[k] = Math.max(hi[k], box.upper.entries[k]);
-        }
-    });
-    const w = hi[0] - lo[0], h = hi[1] - lo[1], tolerance = 1e-6;
+    const box = zorv.cam.util.boundingBox2(rep);
+    const w = box.upper.entries[0] - box.lower.entries[0], h = box.upper.entries[1] - box.lower.entries[1];
+    const tolerance = 1e-6;
     return (w <= sheet.dimX + tolerance && h <= sheet.dimY + tolerance) ||
         (h <= sheet.dimX + tolerance && w <= sheet.dimY + tolerance);
 }

@@ -94,7 +94,13 @@ export function migrateSheetFilterSheetIds(sheetFilters) {
                 return;
             }
             const data = mapOf(zorv.node.userData(v));
-            if (Array.isArray(data.sheetFilterSheetIds) && data.sheetFilterSheetIds.length > 0) {
+            const held = data.sheetFilterSheetIds;
+            if (Array.isArray(held) && held.length > 0) {
+                // A vertex that holds the sheet's very list has it from the sheet already.
+                if (held.length === entry.sheetFilterSheetIds.length &&
+                    held.every((id, i) => id === entry.sheetFilterSheetIds[i])) {
+                    return;
+                }
                 throw new Error("migrateSheetFilterSheetIds(): assertion failed: the vertex has a sheet filter already");
             }
             data.sheetFilterSheetIds = copied(entry.sheetFilterSheetIds);

@@ -10,8 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,6 +53,199 @@ std::string noNestingReason(const std::vector<vnnest::api::PreprocessedIop> &rec
     }
     return "cam.nest2: no nesting: parts " + listed +
            " fit the sheet at none of their rotations with half the nesting distance around them";
+}
+
+using vngeo::d2::InnerOuterPolygon;
+using vngeo::d2::Segment;
+
+bool sameSegments(const vngeo::d2::Path &a, const vngeo::d2::Path &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Segment &s, const Segment &t) {
+        return s.type == t.type && s.from == t.from && s.to == t.to && s.center == t.center;
+    });
+}
+
+bool sameContour(const InnerOuterPolygon &a, const InnerOuterPolygon &b)
+{
+    return sameSegments(a.outerPolygon.path, b.outerPolygon.path)
+        && std::equal(a.innerPolygons.begin(), a.innerPolygons.end(), b.innerPolygons.begin(), b.innerPolygons.end(),
+                      [](const auto &p, const auto &q) { return sameSegments(p.path, q.path); });
+}
+
+// Equal parts are equal in every segment end, centre and type, and in their rotations.
+bool samePart(const NestorInput::Part &a, const NestorInput::Part &b)
+{
+    return a.fixedRotations == b.fixedRotations && sameContour(a.iop, b.iop);
+}
+
+void mix(std::size_t &seed, double value)
+{
+    std::uint64_t bits = 0;
+    // -0 and 0 are equal coordinates: both hash as 0.
+    value = value == 0 ? 0.0 : value;
+    std::memcpy(&bits, &value, sizeof bits);
+    seed ^= std::hash<std::uint64_t>{}(bits) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+// Equal parts hash alike: the segment ends of every contour and the rotations.
+std::size_t partHash(const NestorInput::Part &part)
+{
+    std::size_t seed = part.iop.innerPolygons.size();
+    const auto path = [&seed](const vngeo::d2::Path &segments) {
+        mix(seed, static_cast<double>(segments.size()));
+        for (const Segment &s : segments) {
+            mix(seed, s.from.x());
+            mix(seed, s.from.y());
+            mix(seed, s.to.x());
+            mix(seed, s.to.y());
+        }
+    };
+    path(part.iop.outerPolygon.path);
+    for (const auto &hole : part.iop.innerPolygons) {
+        path(hole.path);
+    }
+    for (const double r : part.fixedRotations) {
+        mix(seed, r);
+    }
+    return seed;
+}
+
+// The input with the parts that are equal (the same contour and rotations) as one part
+// whose counts are their sums, and the caller's parts of each, ascending. The engine
+// nests equal parts as instances of one part (in clusters on the sheet step), while n
+// copies of a part as parts of their own cost it the no-fit polygons of every pair: n
+// squared. A group whose counts would pass the 32-bit range starts a new one.
+struct EqualParts
+{
+    NestorInput input;
+    std::vector<std::vector<std::size_t>> members;
+};
+
+EqualParts equalParts(const NestorInput &input)
+{
+    EqualParts groups;
+    groups.input.targetBoundary = input.targetBoundary;
+    groups.input.nestingDistance = input.nestingDistance;
+    std::unordered_multimap<std::size_t, std::size_t> byHash;
+    constexpr std::int64_t countLimit = std::numeric_limits<std::int32_t>::max();
+    for (std::size_t i = 0; i < input.parts.size(); ++i) {
+        const NestorInput::Part &part = input.parts[i];
+        const std::size_t hash = partHash(part);
+        const auto [from, to] = byHash.equal_range(hash);
+        const auto found = std::find_if(from, to, [&](const auto &entry) {
+            const NestorInput::Part &group = groups.input.parts[entry.second];
+            return std::int64_t{group.minCount} + part.minCount <= countLimit
+                && std::int64_t{group.maxCount} + part.maxCount <= countLimit && samePart(group, part);
+        });
+        if (found == to) {
+            byHash.emplace(hash, groups.input.parts.size());
+            groups.input.parts.push_back(part);
+            groups.members.push_back({i});
+            continue;
+        }
+        NestorInput::Part &group = groups.input.parts[found->second];
+        group.minCount += part.minCount;
+        group.maxCount += part.maxCount;
+        groups.members[found->second].push_back(i);
+    }
+    return groups;
+}
+
+// The nesting of the grouped input told in the caller's parts: every member of a group is
+// a part of its own (in the group's place, members ascending), and the placed instances
+// of a group go to its members in member order, each first up to its least count, then
+// up to its most. A layout whose instances go to different members on its repeated
+// sheets becomes one layout for each run of sheets that are alike.
+NestingResult perCallerPart(NestingResult &&grouped, const EqualParts &groups, const NestorInput &input)
+{
+    if (groups.input.parts.size() == input.parts.size()) {
+        return std::move(grouped);
+    }
+    NestingResult result;
+    result.boundaries = std::move(grouped.boundaries);
+    // The positions in result.parts of the members of each part of the grouped result.
+    // A part that names no group (none from the engine) stays as it is, a member of its own.
+    std::vector<std::vector<std::uint32_t>> positions(grouped.parts.size());
+    const std::vector<std::size_t> none;
+    std::vector<const std::vector<std::size_t> *> membersOf(grouped.parts.size(), &none);
+    for (std::size_t p = 0; p < grouped.parts.size(); ++p) {
+        const NestingResult::Part &part = grouped.parts[p];
+        if (part.partIndex >= 0 && static_cast<std::size_t>(part.partIndex) < groups.members.size()) {
+            membersOf[p] = &groups.members[static_cast<std::size_t>(part.partIndex)];
+        }
+        if (membersOf[p]->empty()) {
+            positions[p].push_back(static_cast<std::uint32_t>(result.parts.size()));
+            result.parts.push_back(part);
+        }
+        for (const std::size_t member : *membersOf[p]) {
+            positions[p].push_back(static_cast<std::uint32_t>(result.parts.size()));
+            result.parts.push_back({part.contour, static_cast<std::int32_t>(member), part.area, part.extraValue});
+        }
+    }
+    // How many instances each member takes.
+    std::vector<std::int64_t> placed(grouped.parts.size(), 0);
+    for (const auto &nesting : grouped.nestings) {
+        for (const auto &instance : nesting.nestedParts) {
+            placed.at(instance.partIndex) += nesting.multiplicity;
+        }
+    }
+    std::vector<std::vector<std::int64_t>> quota(grouped.parts.size());
+    for (std::size_t p = 0; p < grouped.parts.size(); ++p) {
+        const auto &members = *membersOf[p];
+        std::int64_t left = placed[p];
+        quota[p].assign(std::max<std::size_t>(members.size(), 1), 0);
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            const std::int64_t least = std::min<std::int64_t>(std::max(input.parts[members[k]].minCount, 0), left);
+            quota[p][k] = least;
+            left -= least;
+        }
+        for (std::size_t k = 0; k < members.size() && left > 0; ++k) {
+            const NestorInput::Part &part = input.parts[members[k]];
+            const std::int64_t more = std::min<std::int64_t>(std::max(part.maxCount - part.minCount, 0), left);
+            quota[p][k] += more;
+            left -= more;
+        }
+        // Instances beyond every member's most count (none from the engine) go to the last.
+        quota[p].back() += left;
+    }
+    // The member each group hands its next instance to, and what that member still takes.
+    std::vector<std::size_t> cursor(grouped.parts.size(), 0);
+    std::vector<std::int64_t> taken(grouped.parts.size(), 0);
+    const auto nextMember = [&](std::uint32_t p) {
+        while (cursor[p] + 1 < quota[p].size() && taken[p] >= quota[p][cursor[p]]) {
+            ++cursor[p];
+            taken[p] = 0;
+        }
+        ++taken[p];
+        return positions[p][cursor[p]];
+    };
+    for (auto &nesting : grouped.nestings) {
+        const bool single = std::all_of(nesting.nestedParts.begin(), nesting.nestedParts.end(),
+                                        [&](const auto &instance) { return positions[instance.partIndex].size() == 1; });
+        if (single) {
+            for (auto &instance : nesting.nestedParts) {
+                instance.partIndex = positions[instance.partIndex].front();
+            }
+            result.nestings.push_back(std::move(nesting));
+            continue;
+        }
+        for (std::int32_t sheet = 0; sheet < nesting.multiplicity; ++sheet) {
+            NestingResult::Nesting layout{nesting.boundaryIndex, {}, 1};
+            layout.nestedParts.reserve(nesting.nestedParts.size());
+            for (const auto &instance : nesting.nestedParts) {
+                layout.nestedParts.push_back({nextMember(instance.partIndex), instance.placement});
+            }
+            NestingResult::Nesting *last = sheet > 0 ? &result.nestings.back() : nullptr;
+            if (last && last->nestedParts.size() == layout.nestedParts.size()
+                && std::equal(last->nestedParts.begin(), last->nestedParts.end(), layout.nestedParts.begin(),
+                              [](const auto &a, const auto &b) { return a.partIndex == b.partIndex; })) {
+                ++last->multiplicity;
+            } else {
+                result.nestings.push_back(std::move(layout));
+            }
+        }
+    }
+    return result;
 }
 
 } // namespace
@@ -135,7 +332,9 @@ NestingResult runNesting(const std::vector<vnnest::api::PreprocessedIop> &parts,
 NestingResult nestingResult(const NestorInput &input, const NestorConfig &config, NestingRun run)
 {
     const NestorSettings settings = nestorSettings(input, config, run);
-    return runNesting(nestingParts(input, settings), settings, config.numRelevantNestings);
+    const EqualParts groups = equalParts(input);
+    return perCallerPart(runNesting(nestingParts(groups.input, settings), settings, config.numRelevantNestings), groups,
+                         input);
 }
 
 std::optional<TwoDimRepresentation> nest(const NestorInput &input, const NestorConfig &config)

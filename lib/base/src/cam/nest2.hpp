@@ -55,7 +55,11 @@ enum class NestingRun {
 [[nodiscard]] NestingResult runNesting(const std::vector<vnnest::api::PreprocessedIop> &parts,
                                        const NestorSettings &settings, std::int32_t numRelevantNestings);
 
-// The settings for the run, the part records and the engine run, in this order.
+// The settings for the run, the part records and the engine run, in this order. Parts that
+// are equal in contour and rotations go to the engine as one part with their counts summed
+// (instances of one part, which it nests in clusters, instead of n parts whose no-fit
+// polygons pair every copy); the result still lists every input part and gives each the
+// instances its counts ask for, on as many layouts as that takes.
 [[nodiscard]] NestingResult nestingResult(const NestorInput &input, const NestorConfig &config, NestingRun run);
 
 // The nesting representation of the input (a plain run); nothing when the engine found no

@@ -64,6 +64,7 @@ WorkStepReply fromDrawing(const WorkStep &step, const std::optional<CreateWorkSt
     made.type = cuttingType;
     made.data = initialWorkStepData(cuttingType);
     made.twoDimInput = step.twoDimInput;
+    made.inputAssembly = step.inputAssembly;
     if (step.assembly) {
         made.assembly = colourFacesAlong(*step.assembly, vngeo::Vector<double, 3>(0, 0, b));
     }

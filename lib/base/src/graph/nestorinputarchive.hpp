@@ -25,14 +25,14 @@ void save(Archive &archive, const NestorInput::Part &part, std::uint32_t /*versi
 
 // The counts are read as numbers and must be whole, not below 0 and the least not above
 // the largest: NaN or 1e308 would otherwise pass for whatever count they wrap to. The
-// rotations are angles within a turn, in degrees.
+// rotations are angles within a turn, in degrees. Everything of the part but its contour.
 template <typename Archive>
-void load(Archive &archive, NestorInput::Part &part, std::uint32_t /*version*/)
+void loadCountsAndRotations(Archive &archive, NestorInput::Part &part)
 {
     double minCount = 0;
     double maxCount = 0;
-    archive(cereal::make_nvp("iop", part.iop), cereal::make_nvp("minCount", minCount),
-            cereal::make_nvp("maxCount", maxCount), cereal::make_nvp("fixedRotations", part.fixedRotations));
+    archive(cereal::make_nvp("minCount", minCount), cereal::make_nvp("maxCount", maxCount),
+            cereal::make_nvp("fixedRotations", part.fixedRotations));
     constexpr std::int64_t mostCopies = std::numeric_limits<std::int32_t>::max();
     part.minCount = static_cast<std::int32_t>(vnrange::whole(minCount, "minCount", 0, mostCopies));
     part.maxCount = static_cast<std::int32_t>(vnrange::whole(maxCount, "maxCount", 0, mostCopies));
@@ -42,6 +42,13 @@ void load(Archive &archive, NestorInput::Part &part, std::uint32_t /*version*/)
     for (const double rotation : part.fixedRotations) {
         vnrange::finite(std::abs(rotation), "|fixedRotation|", 0, vnrange::Lower::included, 360);
     }
+}
+
+template <typename Archive>
+void load(Archive &archive, NestorInput::Part &part, std::uint32_t /*version*/)
+{
+    archive(cereal::make_nvp("iop", part.iop));
+    loadCountsAndRotations(archive, part);
 }
 
 template <typename Archive>

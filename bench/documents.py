@@ -1,0 +1,185 @@
+#!/usr/bin/python3
+"""Documents of many parts: one request server (standard input) per size fills a document
+with imports of the motor bracket, one after the other as a user fills a job, then the
+servers take turns, so that a change in the machine's load weighs on every size alike, at
+what a script pays for each operation on a document of that size: one more import, a change
+of one part's multiplicity (both undone after being timed, so that every round meets the
+same document), saving the document and loading it again. The times are taken inside the
+module around the script calls (the whole path of the manipulator, the processing of the
+graph and its hooks).
+
+Rows of the table of ratios: every operation on the larger documents against the same
+operation on the document of the smallest size (its own peer: the ratio is the cost of the
+operation there over its cost here); for saving and loading, which handle every part, per
+part. The figures give the growth exponent k of t ∝ n^k from the smallest size, and the
+imports' resident memory per part.
+
+Usage: documents.py ZORVCLI ROWS-FILE WORK-FOLDER STEP-FILE [SIZE...]
+"""
+
+import json
+import math
+import os
+import statistics
+import subprocess
+import sys
+
+MODULE = r"""
+const gm = zorv.graphManipulator, g = zorv.graph, fs = zorv.io.fs;
+function timed(f) {
+    const start = Date.now();
+    const value = f();
+    return [Date.now() - start, value];
+}
+function importedPart(file) {
+    return gm.add([{type: "assembly", content: {data: fs.readFile(file), id: file}}])[0];
+}
+export function add(file) {
+    const [ms, result] = timed(() => importedPart(file));
+    return {ms: ms, status: result.status, vertices: g.vertices().length};
+}
+export function keepSteps(size) {
+    return gm.setMaxHistorySize(size);
+}
+export function importOnce(file) {
+    const [ms, result] = timed(() => importedPart(file));
+    return {ms: ms, status: result.status, undone: gm.undo()};
+}
+export function changeOnce(k) {
+    const part = g.vertices().find(v => zorv.node.isImport(v));
+    const [ms, changed] = timed(() => gm.changeImportMultiplicity(part, 2 + k % 5));
+    return {ms: ms, status: changed ? "success" : "refused", undone: gm.undo()};
+}
+export function save(path) {
+    const [ms, data] = timed(() => g.serialize());
+    fs.writeFile(path, data);
+    return {ms: ms, status: "success", bytes: data.byteLength};
+}
+export function load(path) {
+    const data = fs.readFile(path);
+    const vertices = g.vertices().length;
+    gm.clear();
+    const [ms, result] = timed(() => gm.add([{type: "documentGraph", content: {data: data, id: path}}]));
+    return {ms: ms, status: result[0].status, same: g.vertices().length === vertices};
+}
+"""
+
+ROUNDS = int(os.environ.get("ZORV_BENCH_DOCUMENT_ROUNDS", "9"))
+
+
+class Server:
+    def __init__(self, zorvcli, scripts, log):
+        self.process = subprocess.Popen([zorvcli, "-s", "--io-stream", "-c", "--script-dir", scripts],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log, text=True)
+
+    def call(self, function, *args):
+        self.process.stdin.write(json.dumps({"modulePath": "documents.js", "functionName": function,
+                                             "args": list(args)}) + "\n")
+        self.process.stdin.flush()
+        line = self.process.stdout.readline()
+        result = json.loads(line) if line else {"type": "no answer"}
+        value = result.get("return")
+        if result.get("type") != "Success" or (isinstance(value, dict) and value.get("status", "success") != "success"):
+            sys.exit(f"documents.js {function}{args} failed: {result}")
+        return value
+
+    def resident_mb(self):
+        with open(f"/proc/{self.process.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024
+        return 0.0
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait()
+
+
+def exponent(t_small, t_large, n_small, n_large):
+    return math.log(t_large / t_small) / math.log(n_large / n_small) if t_small > 0 and t_large > 0 else float("nan")
+
+
+def main():
+    zorvcli, rows_file, work, step = sys.argv[1:5]
+    sizes = [int(s) for s in sys.argv[5:]] or [10, 100, 500]
+    scripts = os.path.join(work, "documentscripts")
+    os.makedirs(scripts, exist_ok=True)
+    with open(os.path.join(scripts, "documents.js"), "w") as module:
+        module.write(MODULE)
+    servers = {n: Server(zorvcli, scripts, open(os.path.join(work, f"documents{n}.log"), "w")) for n in sizes}
+
+    # The documents grow side by side: one import into every one that is not full yet.
+    imports = {n: [] for n in sizes}
+    resident = {n: {0: servers[n].resident_mb()} for n in sizes}
+    for i in range(1, max(sizes) + 1):
+        for n in sizes:
+            if i <= n:
+                imports[n].append(servers[n].call("add", step)["ms"])
+                if i in (1, 10, n // 2, n):
+                    resident[n][i] = servers[n].resident_mb()
+    for n in sizes:
+        servers[n].call("keepSteps", 2)
+
+    times = {n: {"import": [], "change": [], "save": [], "load": []} for n in sizes}
+    files = {n: os.path.join(work, f"document{n}.zorv") for n in sizes}
+    for k in range(ROUNDS):
+        for n in sizes:
+            times[n]["import"].append(servers[n].call("importOnce", step)["ms"])
+        for n in sizes:
+            times[n]["change"].append(servers[n].call("changeOnce", k)["ms"])
+        for n in sizes:
+            saved = servers[n].call("save", files[n])
+            times[n]["save"].append(saved["ms"])
+        for n in sizes:
+            times[n]["load"].append(servers[n].call("load", files[n])["ms"])
+    document_bytes = {n: os.path.getsize(files[n]) for n in sizes}
+    for server in servers.values():
+        server.close()
+
+    median = {n: {op: statistics.median(t) for op, t in ops.items()} for n, ops in times.items()}
+    small = sizes[0]
+    print(f"{'parts':>6} {'10th import':>12} {'last imports':>13} {'import':>8} {'change':>8} {'save':>8} {'load':>8}"
+          f" {'file':>9} {'MB/part':>8}")
+    per_part_memory = {}
+    for n in sizes:
+        last = statistics.median(imports[n][-5:])
+        half = n // 2
+        per_part_memory[n] = (resident[n][n] - resident[n][half]) / (n - half) if n > half else 0.0
+        print(f"{n:>6} {imports[n][min(9, n - 1)]:>10} ms {last:>10} ms {median[n]['import']:>5} ms "
+              f"{median[n]['change']:>5} ms {median[n]['save']:>5} ms {median[n]['load']:>5} ms "
+              f"{document_bytes[n] / 1048576:>6.1f} MB {per_part_memory[n]:>8.2f}")
+
+    what = {
+        "import": ("one more STEP part imported into a document of n parts (zorv.graphManipulator.add of the motor "
+                   "bracket, its processing and hooks; undone after each round)", False),
+        "change": ("one part's multiplicity changed in a document of n parts (changeImportMultiplicity, its sheet "
+                   "nested again; undone after each round)", False),
+        "save": ("the document of n parts saved (zorv.graph.serialize), per part", True),
+        "load": ("the document of n parts loaded (clear, then add of the document file), per part", True),
+    }
+    with open(rows_file, "a") as out:
+        for op, (text, per_part) in what.items():
+            for n in sizes[1:]:
+                mine, theirs = median[n][op], median[small][op]
+                k = exponent(theirs, mine, small, n)
+                unit = lambda t, m: f"{t / m:.2f} ms per part" if per_part else f"{t:.0f} ms"
+                figure = f"median {unit(mine, n)} of {ROUNDS} rounds ({mine:.0f} ms); growth n^{k:.2f} from {small} parts"
+                if op == "import":
+                    figure += (f"; while filling the document the {n}th import took {statistics.median(imports[n][-5:]):.0f} ms"
+                               f" (median of the last 5), the 10th {imports[n][min(9, n - 1)]:.0f} ms; resident memory "
+                               f"{resident[n][n]:.0f} MB, {per_part_memory[n]:.2f} MB per part over the second half")
+                if op == "save":
+                    figure += f"; {document_bytes[n] / 1048576:.1f} MB"
+                ratio = (theirs / small) / (mine / n) if per_part else theirs / mine
+                out.write(json.dumps({
+                    "what": f"documents of many parts: {text} (program: the document of n parts; peer: the same "
+                            f"on the document of {small} parts{', per part' if per_part else ''})",
+                    "input": f"motor bracket STEP, n = {n} parts",
+                    "program": f"documents.js {op}, {n} parts", "program_figure": figure,
+                    "peer": f"documents.js {op}, {small} parts",
+                    "peer_figure": f"median {unit(theirs, small)} ({theirs:.0f} ms)",
+                    "ratio": ratio if mine > 0 else None}) + "\n")
+
+
+if __name__ == "__main__":
+    main()

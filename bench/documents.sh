@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Documents of many parts (documents.py): request servers fill documents of 10, 100 and 500
+# motor brackets by imports, then take turns at one more import, a change of one part, a
+# save and a load; each operation on the larger documents is compared with the same on the
+# document of 10 parts. ZORV_BENCH_DOCUMENT_SIZES sets other sizes (the first is the peer).
+# Usage: bench/documents.sh [build-dir]
+set -euo pipefail
+build=${1:-build}
+source "$(dirname "$0")/common.sh"
+
+read -r -a sizes <<<"${ZORV_BENCH_DOCUMENT_SIZES:-10 100 500}"
+cp "$checkout/tests/data/step/openamr_MMP.03.00.00.003_Motor_bracket.STEP" "$work/bracket.step"
+"$python" "$here/documents.py" "$zorvcli" "$ZORV_BENCH_ROWS" "$work" "$work/bracket.step" "${sizes[@]}"
+own_rows
