@@ -5,7 +5,8 @@ limit, through the program's HTTP server.
 A request imports a STEP tube through a createWorkStep hook of the user's script folder.
 A hook that loops for ever is stopped by the request's deadline and the request ends as an
 Error that names the deadline; a hook that allocates without end is stopped by the memory
-ceiling and the request ends as an Error that names the ceiling. A request of a second
+ceiling, or meets an allocation that fails, and the request ends as an Error that names
+that cause. A request of a second
 client, sent while the hook runs, is answered after it, and the server goes on serving.
 
 Under an address-space limit (ulimit -v in the shell that starts the server) the ceiling
@@ -120,7 +121,10 @@ def hook_runaways(check, zorvcli, tube):
     for hook, options, matches in [
             ("endless", ["--script-deadline", str(deadline)], lambda e: e == deadline_text(deadline)),
             ("arrays", ["--memory-limit", "512", "--script-deadline", "300"],
-             lambda e: e == "out of memory: the program's memory passed its ceiling of 512 MiB, and the run was stopped")]:
+             lambda e: e == "out of memory: the program's memory passed its ceiling of 512 MiB, and the run was stopped"),
+            # A text past what the engine's strings hold: the allocation fails in the hook.
+            ("strings", ["--memory-limit", "0", "--script-deadline", "300"],
+             lambda e: e == "out of memory: an allocation failed, and the run was stopped")]:
         with tempfile.TemporaryDirectory() as home:
             with HttpServer(zorvcli, home, script_folder(home, hook), options) as server:
                 (status, result), waiting, took = answered_beside(
