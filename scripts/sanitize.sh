@@ -16,8 +16,11 @@ build=$(cd "$build" && pwd)
 # program that the end-to-end tests run takes them from here. Open CASCADE's one-time
 # set-up (cmake/sanitizerleaks.txt) and the system libraries' leaks of
 # scripts/fuzzleaks.supp are not reported; the sanitizer takes one suppression file.
+# An allocation too large to be made returns null as the system allocator's does (Qt asks
+# for SIZE_MAX bytes when a text outgrows what its strings hold, and reports it as a
+# failed allocation), instead of ending the program.
 cat "$here/cmake/sanitizerleaks.txt" "$here/scripts/fuzzleaks.supp" > "$build/sanitizerleaks.supp"
-export ASAN_OPTIONS="alloc_dealloc_mismatch=0:detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export ASAN_OPTIONS="alloc_dealloc_mismatch=0:detect_leaks=1:allocator_may_return_null=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$build/sanitizerleaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # Undefined behaviour ends the run, so that the test that meets it fails.
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"

@@ -140,6 +140,9 @@ std::vector<char *> argumentsWithOffscreenPlatform(int argc, char *argv[])
     return arguments;
 }
 
+// The malloc arenas that the threads share under an address-space limit.
+constexpr int arenasUnderAddressSpaceLimit = 4;
+
 // Memory that a step frees stays with the process for the next step, instead of going back
 // to the system at once and being faulted in again page by page: a drawing read by a
 // script allocates and frees blocks of many megabytes in the script's thread, and with
@@ -160,6 +163,13 @@ void keepFreedMemory()
     ::mallopt(M_MMAP_THRESHOLD, largestHeapBlock);
     ::mallopt(M_TRIM_THRESHOLD, 2 * largestHeapBlock);
     ::mallopt(M_TOP_PAD, largestHeapBlock);
+    // Under an address-space limit every arena of a thread maps 64 MiB, most of it never
+    // used: with a thread pool of a few dozen threads that alone took two thirds of a limit
+    // of 3 GB before any script allocated. A few arenas, shared by the threads, keep the
+    // limit for what is used.
+    if (zorv::backend::addressSpaceLimit()) {
+        ::mallopt(M_ARENA_MAX, arenasUnderAddressSpaceLimit);
+    }
 }
 
 } // namespace

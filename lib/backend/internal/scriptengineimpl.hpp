@@ -152,9 +152,12 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::watchedRun(const QString &runId
     jsEngine->setInterrupted(false);
     zorv::ScriptResult result;
     RunStop stop = RunStop::none;
+    bool endedInside = false;
+    std::optional<std::chrono::milliseconds> allowed;
     // What the JavaScript engine threw; only the outermost run may replace the engine, so
     // a run inside another one hands it on.
     std::optional<QString> engineFailure;
+    bool allocationFailed = false;
     ++runDepth;
     {
         const WatchedRun watch(jsEngine, this, runDeadline);
@@ -162,6 +165,7 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::watchedRun(const QString &runId
             result = run();
         } catch (const std::bad_alloc &) {
             engineFailure = QStringLiteral("out of memory: an allocation failed, and the run was stopped");
+            allocationFailed = true;
         } catch (const std::exception &e) {
             engineFailure = QStringLiteral("the script engine failed (%1), and the run was stopped")
                                 .arg(QString::fromUtf8(e.what()));
@@ -169,6 +173,15 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::watchedRun(const QString &runId
             engineFailure = QStringLiteral("the script engine failed, and the run was stopped");
         }
         stop = watch.stop();
+        endedInside = watch.endedByInnerRun();
+        allowed = watch.allowedTime();
+        // A run inside another one (a hook in an engine of its own) that was stopped or
+        // ran out of memory ends the outer run for the same cause.
+        if (allocationFailed) {
+            watch.endOuterRuns(RunStop::allocation);
+        } else if (stop != RunStop::none && result.type != zorv::ScriptResult::Type::Success) {
+            watch.endOuterRuns(stop);
+        }
     }
     --runDepth;
     if (engineFailure && runDepth > 0) {
@@ -183,11 +196,14 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::watchedRun(const QString &runId
         failed.documentGraphAddress = documentGraphAddress();
         return failed;
     };
-    const bool failed = result.type != zorv::ScriptResult::Type::Success;
-    if (engineFailure || (stop == RunStop::memory && failed)) {
+    const bool failed = result.type != zorv::ScriptResult::Type::Success || endedInside;
+    const bool outOfMemory = stop == RunStop::memory || stop == RunStop::allocation;
+    if (engineFailure || (outOfMemory && failed)) {
         result = stopped(engineFailure.value_or(
-            QStringLiteral("out of memory: the program's memory passed its ceiling of %1 MiB, and the run was stopped")
-                .arg(memoryCeiling() >> 20)));
+            stop == RunStop::allocation
+                ? QStringLiteral("out of memory: an allocation failed, and the run was stopped")
+                : QStringLiteral("out of memory: the program's memory passed its ceiling of %1 MiB, and the run was stopped")
+                      .arg(memoryCeiling() >> 20)));
         SPDLOG_WARN("The script engine starts afresh: modules are loaded anew, and what they held is gone");
         pageAnchor = QJSValue();
         delete jsEngine;
@@ -196,7 +212,7 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::watchedRun(const QString &runId
         ::malloc_trim(0);
     } else if (stop == RunStop::deadline && failed) {
         result = stopped(QStringLiteral("deadline passed: the run took longer than %1 s, and was stopped")
-                             .arg(static_cast<double>(runDeadline.value_or(std::chrono::milliseconds(0)).count()) / 1000.0));
+                             .arg(static_cast<double>(allowed.value_or(std::chrono::milliseconds(0)).count()) / 1000.0));
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include "handlerhooks.hpp"
 #include "handlertasks.hpp"
 #include "hookscriptengine.hpp"
+#include "runwatch.hpp"
 #include "scriptresult.hpp"
 
 #include <cam/twodimrep.hpp>
@@ -297,6 +298,16 @@ void DocumentGraphHandler::processGraph(GraphPointer g)
 void DocumentGraphHandler::continueProcessing()
 {
     Q_EMIT documentGraphChanged(graph);
+    if (currentRunStop() != RunStop::none) {
+        // The script run that waits for this processing was stopped (deadline, memory):
+        // nothing new starts, its hooks would be stopped at once, and the processing ends
+        // as failed once the tasks under way are in.
+        if (finalizeSteps.empty() && runningNodes.empty() && !runEnded) {
+            runEnded = true;
+            Q_EMIT finished(false);
+        }
+        return;
+    }
     if (!finalizeSteps.empty() || !trackedGraph().allFinished()) {
         try {
             scheduleReadyVertices();

@@ -3,6 +3,7 @@
 #include <QJSEngine>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,8 +27,45 @@ constexpr auto lookPeriod = std::chrono::milliseconds(10);
 // How long the thread goes on looking after the last run has ended before it sleeps: a
 // server with one short run after the other would otherwise wake it for every run.
 constexpr auto lingerTime = std::chrono::seconds(1);
+// The least room kept free below an address-space limit. The JavaScript engine maps 64 MiB
+// for its stack and more for its heap when it starts (afresh after a stop, or for the hooks
+// of a graph change), every thread of the pool maps its stack and its share of the malloc
+// arenas, and a script that allocates maps some 50 MiB between two looks of the watch.
+constexpr std::uint64_t minimumAddressSpaceRoom = std::uint64_t{512} << 20;
 
 std::atomic<std::uint64_t> ceiling{0};
+// The mapped memory at which runs are stopped; 0 for no address-space limit.
+std::atomic<std::uint64_t> mappedCeiling{0};
+
+// The run under way in this thread, innermost first.
+thread_local const WatchedRun *currentRun = nullptr;
+
+// The first two figures of /proc/self/statm in bytes: the mapped and the resident memory.
+struct MemoryFigures
+{
+    std::uint64_t mapped = 0;
+    std::uint64_t resident = 0;
+};
+
+MemoryFigures memoryFigures()
+{
+    // Opened once; each read at offset 0 gives the figures of that moment.
+    static const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (statm < 0) {
+        return {};
+    }
+    char text[128];
+    const ssize_t length = ::pread(statm, text, sizeof(text) - 1, 0);
+    if (length <= 0) {
+        return {};
+    }
+    text[length] = '\0';
+    char *end = nullptr;
+    const std::uint64_t mapped = std::strtoull(text, &end, 10);
+    const std::uint64_t resident = std::strtoull(end, nullptr, 10);
+    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    return {mapped * page, resident * page};
+}
 
 // A number in a file of the kernel's, nothing for "max" or a file that cannot be read.
 std::optional<std::uint64_t> numberIn(const std::string &path)
@@ -71,7 +109,37 @@ std::optional<std::uint64_t> controlGroupLimit()
 
 void setMemoryCeiling(std::uint64_t bytes)
 {
+    std::uint64_t mappedMost = 0;
+    if (const auto limit = addressSpaceLimit()) {
+        const std::uint64_t room = addressSpaceRoom(*limit);
+        mappedMost = *limit > room ? *limit - room : 1;
+        const std::uint64_t mapped = mappedMemory();
+        const std::uint64_t left = mappedMost > mapped ? mappedMost - mapped : 1;
+        if (bytes == 0 || left < bytes) {
+            bytes = left;
+        }
+    }
+    mappedCeiling.store(mappedMost, std::memory_order_relaxed);
     ceiling.store(bytes, std::memory_order_relaxed);
+}
+
+std::optional<std::uint64_t> addressSpaceLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+std::uint64_t addressSpaceRoom(std::uint64_t limit)
+{
+    return std::max<std::uint64_t>(minimumAddressSpaceRoom, limit / 8);
+}
+
+std::uint64_t mappedMemory()
+{
+    return memoryFigures().mapped;
 }
 
 std::uint64_t memoryCeiling()
@@ -92,22 +160,7 @@ std::uint64_t defaultMemoryCeiling()
 
 std::uint64_t residentMemory()
 {
-    // Opened once; each read at offset 0 gives the figures of that moment.
-    static const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (statm < 0) {
-        return 0;
-    }
-    char text[128];
-    const ssize_t length = ::pread(statm, text, sizeof(text) - 1, 0);
-    if (length <= 0) {
-        return 0;
-    }
-    text[length] = '\0';
-    // The second figure: resident pages.
-    char *end = nullptr;
-    (void)std::strtoull(text, &end, 10);
-    const std::uint64_t resident = std::strtoull(end, nullptr, 10);
-    return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    return memoryFigures().resident;
 }
 
 // The runs under way and the thread that looks at them.
@@ -124,6 +177,12 @@ public:
     {
         std::lock_guard lock(mutex);
         runs.push_back(run);
+        // A run that starts inside a stopped one is stopped before it begins.
+        if (run->outer != nullptr) {
+            if (const RunStop reason = run->outer->stop(); reason != RunStop::none) {
+                stopOne(*run, reason);
+            }
+        }
         if (!started) {
             started = true;
             std::thread([this] { look(); }).detach();
@@ -149,6 +208,19 @@ public:
         }
     }
 
+    void stopOuter(const WatchedRun &inner, RunStop reason)
+    {
+        std::lock_guard lock(mutex);
+        for (const WatchedRun *run = inner.outer; run != nullptr; run = run->outer) {
+            // The outer runs are in the list: they end after this one.
+            const auto found = std::find(runs.begin(), runs.end(), run);
+            if (found != runs.end()) {
+                (*found)->endedInside.store(true, std::memory_order_release);
+                stop(**found, reason);
+            }
+        }
+    }
+
 private:
     void look()
     {
@@ -161,7 +233,10 @@ private:
             }
             if (!runs.empty()) {
                 const std::uint64_t most = memoryCeiling();
-                const bool overMemory = most > 0 && residentMemory() > most;
+                const std::uint64_t mappedMost = mappedCeiling.load(std::memory_order_relaxed);
+                const MemoryFigures figures = memoryFigures();
+                const bool overMemory =
+                    (most > 0 && figures.resident > most) || (mappedMost > 0 && figures.mapped > mappedMost);
                 const auto now = Clock::now();
                 for (WatchedRun *run : runs) {
                     if (overMemory) {
@@ -175,13 +250,33 @@ private:
         }
     }
 
-    // The first reason stays.
-    static void stop(WatchedRun &run, RunStop reason)
+    // Stops the run and every run inside it. The first reason of each stays.
+    void stop(WatchedRun &run, RunStop reason)
+    {
+        stopOne(run, reason);
+        for (WatchedRun *other : runs) {
+            if (other != &run && isInside(*other, run)) {
+                stopOne(*other, reason);
+            }
+        }
+    }
+
+    static void stopOne(WatchedRun &run, RunStop reason)
     {
         RunStop none = RunStop::none;
         if (run.stopped.compare_exchange_strong(none, reason, std::memory_order_acq_rel)) {
             run.engine->setInterrupted(true);
         }
+    }
+
+    static bool isInside(const WatchedRun &run, const WatchedRun &outer)
+    {
+        for (const WatchedRun *o = run.outer; o != nullptr; o = o->outer) {
+            if (o == &outer) {
+                return true;
+            }
+        }
+        return false;
     }
 
     std::mutex mutex;
@@ -195,16 +290,36 @@ private:
 WatchedRun::WatchedRun(QJSEngine *engine, const void *owner, std::optional<std::chrono::milliseconds> deadline)
     : engine(engine)
     , owner(owner)
+    , outer(currentRun)
 {
     if (deadline) {
         this->deadline = Clock::now() + *deadline;
+        allowed = deadline;
     }
+    if (outer != nullptr && outer->deadline && (!this->deadline || *outer->deadline < *this->deadline)) {
+        this->deadline = outer->deadline;
+        allowed = outer->allowed;
+    }
+    currentRun = this;
     RunWatch::instance().add(this);
 }
 
 WatchedRun::~WatchedRun()
 {
     RunWatch::instance().remove(this);
+    currentRun = outer;
+}
+
+void WatchedRun::endOuterRuns(RunStop reason) const
+{
+    if (outer != nullptr && reason != RunStop::none) {
+        RunWatch::instance().stopOuter(*this, reason);
+    }
+}
+
+RunStop currentRunStop()
+{
+    return currentRun != nullptr ? currentRun->stop() : RunStop::none;
 }
 
 void interruptWatchedRun(const void *owner)
