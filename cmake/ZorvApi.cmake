@@ -52,8 +52,8 @@ function(_zorv_fail_unparsed prefix)
   endif()
 endfunction()
 
-# zorv_add_library(<name> [MODULE | OBJECT] SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...]
-#                   [INCLUDE_DIR dir] [INTERNAL_DIR dir])
+# zorv_add_library(<name> [MODULE | OBJECT] [INVARIANT_CHECKS] SOURCES ... [PUBLIC_DEPS ...]
+#                   [PRIVATE_DEPS ...] [INCLUDE_DIR dir] [INTERNAL_DIR dir])
 # A library of the program, by default a static library whose public include root is its
 # src folder. Headers that only the library's own sources (and its tests) may see live in its
 # internal folder, which is on the library's private include path only (see
@@ -65,8 +65,10 @@ endfunction()
 # OBJECT: object files linked into executables as they are (so that what registers itself
 # when the program is loaded is never dropped by the linker); the src folder is added only
 # where there is one.
+# INVARIANT_CHECKS: the library's sources are compiled with ZORV_CHECKS defined when the
+# option ZORV_CHECKS is on, so that their ZORV_CHECK calls run (vnchecks.hpp).
 function(zorv_add_library name)
-  cmake_parse_arguments(A "MODULE;OBJECT" "INCLUDE_DIR;INTERNAL_DIR" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "MODULE;OBJECT;INVARIANT_CHECKS" "INCLUDE_DIR;INTERNAL_DIR" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   _zorv_fail_unparsed(A)
   if(A_MODULE AND A_OBJECT)
     message(FATAL_ERROR "zorv_add_library(${name}): MODULE and OBJECT exclude each other")
@@ -97,6 +99,9 @@ function(zorv_add_library name)
   target_compile_options(${name} PRIVATE ${ZORV_WARNINGS})
   if(A_MODULE AND NOT ZORV_FUZZ)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  if(A_INVARIANT_CHECKS AND ZORV_CHECKS)
+    target_compile_definitions(${name} PRIVATE ZORV_CHECKS)
   endif()
   set_target_properties(${name} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
