@@ -52,32 +52,62 @@ function(_zorv_fail_unparsed prefix)
   endif()
 endfunction()
 
-# zorv_add_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [INCLUDE_DIR dir]
-#                   [INTERNAL_DIR dir])
-# A static library whose public include root is its src folder. Headers that only the
-# library's own sources (and its tests) may see live in its internal folder, which is on
-# the library's private include path only (see zorv_use_internal_headers).
+# zorv_add_library(<name> [MODULE | OBJECT] [INVARIANT_CHECKS] SOURCES ... [PUBLIC_DEPS ...]
+#                   [PRIVATE_DEPS ...] [INCLUDE_DIR dir] [INTERNAL_DIR dir])
+# A library of the program, by default a static library whose public include root is its
+# src folder. Headers that only the library's own sources (and its tests) may see live in its
+# internal folder, which is on the library's private include path only (see
+# zorv_use_internal_headers).
+# MODULE: a shared module that the program loads at run time. Nobody includes its headers, so
+# its src folder is a private include root as well, and every symbol it uses must be found
+# when it is linked, not first when it is loaded (except in fuzzing builds: clang's sanitizer
+# runtime lives in the program only).
+# OBJECT: object files linked into executables as they are (so that what registers itself
+# when the program is loaded is never dropped by the linker); the src folder is added only
+# where there is one.
+# INVARIANT_CHECKS: the library's sources are compiled with ZORV_CHECKS defined when the
+# option ZORV_CHECKS is on, so that their ZORV_CHECK calls run (vnchecks.hpp).
 function(zorv_add_library name)
-  cmake_parse_arguments(A "" "INCLUDE_DIR;INTERNAL_DIR" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "MODULE;OBJECT;INVARIANT_CHECKS" "INCLUDE_DIR;INTERNAL_DIR" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   _zorv_fail_unparsed(A)
-  add_library(${name} STATIC ${A_SOURCES})
-  if(NOT A_INCLUDE_DIR)
+  if(A_MODULE AND A_OBJECT)
+    message(FATAL_ERROR "zorv_add_library(${name}): MODULE and OBJECT exclude each other")
+  endif()
+  set(kind STATIC)
+  set(face PUBLIC)
+  if(A_MODULE)
+    set(kind MODULE)
+    set(face PRIVATE)
+  elseif(A_OBJECT)
+    set(kind OBJECT)
+  endif()
+  add_library(${name} ${kind} ${A_SOURCES})
+  if(NOT A_INCLUDE_DIR AND (NOT A_OBJECT OR IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/src))
     set(A_INCLUDE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/src)
   endif()
   if(NOT A_INTERNAL_DIR AND IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/internal)
     set(A_INTERNAL_DIR ${CMAKE_CURRENT_SOURCE_DIR}/internal)
   endif()
-  target_include_directories(${name} PUBLIC ${A_INCLUDE_DIR})
+  if(A_INCLUDE_DIR)
+    target_include_directories(${name} ${face} ${A_INCLUDE_DIR})
+  endif()
   if(A_INTERNAL_DIR)
     target_include_directories(${name} PRIVATE ${A_INTERNAL_DIR})
     set_target_properties(${name} PROPERTIES ZORV_INTERNAL_DIR ${A_INTERNAL_DIR})
   endif()
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   target_compile_options(${name} PRIVATE ${ZORV_WARNINGS})
+  if(A_MODULE AND NOT ZORV_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  if(A_INVARIANT_CHECKS AND ZORV_CHECKS)
+    target_compile_definitions(${name} PRIVATE ZORV_CHECKS)
+  endif()
   set_target_properties(${name} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     POSITION_INDEPENDENT_CODE ON)
+  set_property(GLOBAL APPEND PROPERTY ZORV_LIBRARIES ${name})
 endfunction()
 
 # zorv_use_internal_headers(<target> <library>)
@@ -161,4 +191,77 @@ function(zorv_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_compile_options(${name} PRIVATE ${ZORV_WARNINGS})
+endfunction()
+
+# zorv_add_internal_fence_tests()
+# One test per library (after every library has been declared): no header of another
+# library's internal folder can be included with the library's include path, its own
+# and everything that its dependencies hand on to it.
+function(zorv_add_internal_fence_tests)
+  get_property(libraries GLOBAL PROPERTY ZORV_LIBRARIES)
+  set(owners)
+  set(probes)
+  set(publicDirs)
+  foreach(library IN LISTS libraries)
+    get_target_property(dir ${library} INCLUDE_DIRECTORIES)
+    if(dir)
+      list(APPEND publicDirs ${dir})
+    endif()
+  endforeach()
+  foreach(library IN LISTS libraries)
+    get_target_property(internal ${library} ZORV_INTERNAL_DIR)
+    if(NOT internal OR internal IN_LIST owners)
+      continue()
+    endif()
+    # A header of the folder whose name no other include root holds, so that only the
+    # internal folder itself could let it be found.
+    file(GLOB_RECURSE headers RELATIVE ${internal} ${internal}/*.hpp)
+    list(SORT headers)
+    set(probe)
+    foreach(header IN LISTS headers)
+      set(elsewhere FALSE)
+      foreach(dir IN LISTS publicDirs)
+        if(NOT dir STREQUAL internal AND EXISTS ${dir}/${header})
+          set(elsewhere TRUE)
+        endif()
+      endforeach()
+      if(NOT elsewhere)
+        set(probe ${header})
+        break()
+      endif()
+    endforeach()
+    if(NOT probe)
+      message(FATAL_ERROR "${internal} holds no header of a name of its own")
+    endif()
+    set(source ${CMAKE_BINARY_DIR}/internalfence/${library}.cpp)
+    file(WRITE ${source} "#include \"${probe}\"\n")
+    list(APPEND owners ${internal})
+    list(APPEND probes ${source})
+    # The probe is found on its own library's path: what the fence tests would see if the
+    # folder leaked.
+    add_test(NAME zorv_internal_fence.${library}.own
+      COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DLIBRARY=${library}
+        "-DINCLUDES=$<JOIN:$<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>,|>"
+        "-DPROBES=${source}" -P ${CMAKE_SOURCE_DIR}/cmake/internalfence.cmake)
+    set_tests_properties(zorv_internal_fence.${library}.own PROPERTIES
+      PASS_REGULAR_EXPRESSION "${library}'s include path reaches ${probe}")
+  endforeach()
+  foreach(library IN LISTS libraries)
+    get_target_property(type ${library} TYPE)
+    if(type STREQUAL "OBJECT_LIBRARY")
+      continue()
+    endif()
+    get_target_property(ownInternal ${library} ZORV_INTERNAL_DIR)
+    set(foreign)
+    foreach(internal source IN ZIP_LISTS owners probes)
+      if(NOT internal STREQUAL ownInternal)
+        list(APPEND foreign ${source})
+      endif()
+    endforeach()
+    string(REPLACE ";" "|" foreign "${foreign}")
+    add_test(NAME zorv_internal_fence.${library}
+      COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DLIBRARY=${library}
+        "-DINCLUDES=$<JOIN:$<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>,|>"
+        "-DPROBES=${foreign}" -P ${CMAKE_SOURCE_DIR}/cmake/internalfence.cmake)
+  endforeach()
 endfunction()

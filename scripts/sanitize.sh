@@ -8,7 +8,7 @@ jobs=${2:-$(nproc)}
 shift $(( $# < 2 ? $# : 2 ))
 here=$(cd "$(dirname "$0")/.." && pwd)
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_SANITIZE=ON -DZORV_BUILD_BENCH=OFF
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_SANITIZE=ON -DZORV_CHECKS=ON -DZORV_BUILD_BENCH=OFF
 cmake --build "$build" -j "$jobs"
 build=$(cd "$build" && pwd)
 

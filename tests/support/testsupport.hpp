@@ -22,6 +22,18 @@ namespace zorvtest {
 // a second one.
 QCoreApplication &coreApplication(const char *name);
 
+// What the Exception that f throws says (its what()); empty when f throws none.
+template <typename Exception, typename F>
+[[nodiscard]] std::string thrownMessage(F &&f)
+{
+    try {
+        f();
+    } catch (const Exception &e) {
+        return e.what();
+    }
+    return {};
+}
+
 // The folder of the sample files in the repository (tests/data).
 [[nodiscard]] std::string sampleDataDir();
 

@@ -2,6 +2,7 @@
 
 #include "boxgrid.hpp"
 #include "brepkitinternal.hpp"
+#include "kitchecks.hpp"
 
 #include <BRepBndLib.hxx>
 #include <BRep_Builder.hxx>
@@ -440,6 +441,7 @@ CrossingSplit splitAtCrossings(const std::vector<TopoDS_Edge> &first, const std:
             }
         }
     }
+    ZORV_CHECK(checkCrossingSplit(result, first, second));
     return result;
 }
 

@@ -22,6 +22,7 @@
 
 #include "brepkit.hpp"
 #include "exactpredicates.hpp"
+#include "kitchecks.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -743,6 +744,7 @@ std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion 
         }
         result.faceEnds.push_back(static_cast<std::uint32_t>(result.ringEnds.size()));
     }
+    ZORV_CHECK(checkPlainRegion(result, "plain boolean"));
     return result;
 }
 

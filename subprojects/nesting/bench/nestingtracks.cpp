@@ -36,6 +36,7 @@
 #include <iostream>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -331,9 +332,9 @@ nlohmann::json sheetFigures(const Instance &instance, const Run &run, double len
             {"share_sheet1", firstArea / itemArea(instance)}};
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The options of the command line; nothing when one is unknown (said on standard error).
+// An option without its value ends the program.
+std::optional<Options> parseOptions(int argc, char **argv)
 {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -356,19 +357,24 @@ int main(int argc, char **argv)
         else if (arg == "--json") options.json = true;
         else {
             std::cerr << "unknown option " << arg << "\n";
-            return 2;
+            return std::nullopt;
         }
     }
-    if (options.instance.empty()) {
-        std::cerr << "usage: nesting_tracks --instance FILE --track S|B1|B2|B3 [--seconds T] [--json] ...\n";
-        return 2;
-    }
-    const Instance instance = readInstance(options);
-    const unsigned threads = options.threads > 0 ? unsigned(options.threads) : std::thread::hardware_concurrency();
-    const double length = options.track == "B2" ? instance.b2Length : instance.width;
+    return options;
+}
+
+// The rows of one run of the driver, ours first, and whether any of ours failed.
+struct Report
+{
+    const Instance &instance;
+    const Options &options;
+    unsigned threads;
     std::vector<nlohmann::json> rows;
     bool faulty = false;
-    const auto report = [&](const std::string &who, const Run &run, double sheetLength, nlohmann::json figures) {
+
+    // The row of one run with its layout's faults; true when it has none.
+    bool add(const std::string &who, const Run &run, double sheetLength, const nlohmann::json &figures)
+    {
         // Ours is exact up to the rounding onto its grid; libnest2d rounds every rotated
         // vertex onto a grid of 1e-6 of the sheet, so slivers of two grid units are its own.
         const double span = std::max(sheetLength, instance.height);
@@ -394,154 +400,221 @@ int main(int argc, char **argv)
                            {"placed", run.placed}, {"parts", instance.parts.size()},
                            {"unplaced", instance.parts.size() - std::min(run.placed, instance.parts.size())},
                            {"unplaceable", run.unplaceable},
-                           {"overrun", !peer && options.generations == 0 && run.wall > options.seconds + overrunGrace},
+                           {"overrun", overrun},
                            {"faults", faults.size()}, {"overlaps", count(" overlap ")}, {"outside", count(" outside")}};
         row.update(figures);
         rows.push_back(row);
         return faults.empty();
-    };
+    }
 
+    // The row of a peer that failed by itself: reported, not counted against our layout.
+    void addPeerError(const std::string &who, const std::exception &e)
+    {
+        rows.push_back({{"instance", instance.name}, {"track", options.track}, {"who", who}, {"error", e.what()}});
+    }
+};
+
+// The strip track for ours: a bisection on the length, each probe getting an equal share of
+// what the budget has left, so that a probe running over its share shortens the next ones.
+Run runOursOnStrip(Report &report)
+{
+    const Instance &instance = report.instance;
+    const Options &options = report.options;
+    constexpr int probes = 5;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuSeconds();
+    // Starting a quarter above the sheets table's length, growing by half while nothing
+    // fits, then halving the gap to the best length found.
+    double lower = itemArea(instance) / instance.height;
+    double bestLength = 0;
+    double probe = 1.25 * instance.width;
     Run best;
-    if (options.track == "S") {
-        // Bisection on the length: each probe gets an equal share of what the budget has
-        // left, so that a probe running over its share shortens the next ones.
-        constexpr int probes = 5;
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = processCpuSeconds();
-        // Starting a quarter above the sheets table's length, growing by half while nothing
-        // fits, then halving the gap to the best length found.
-        double lower = itemArea(instance) / instance.height;
-        double bestLength = 0;
-        double probe = 1.25 * instance.width;
-        for (int k = 0; k < probes; ++k) {
-            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const double share = options.generations > 0 ? options.seconds / probes
-                                                          : std::max(1e-3, (options.seconds - elapsed) / (probes - k));
-            Run run = nestOurs(instance, probe, options, share, 1);
-            if (run.placed == instance.parts.size()) {
+    for (int k = 0; k < probes; ++k) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double share = options.generations > 0 ? options.seconds / probes
+                                                      : std::max(1e-3, (options.seconds - elapsed) / (probes - k));
+        Run run = nestOurs(instance, probe, options, share, 1);
+        if (run.placed == instance.parts.size()) {
+            const double x = largestX(run.layout);
+            if (bestLength == 0 || x < bestLength) {
+                bestLength = x;
+                best = run;
+            }
+        } else {
+            lower = std::max(lower, probe);
+        }
+        probe = bestLength > 0 ? (lower + bestLength) / 2 : probe * 1.5;
+    }
+    best.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best.cpu = processCpuSeconds() - cpuStart;
+    nlohmann::json figures{{"density", bestLength > 0 ? itemArea(instance) / (instance.height * bestLength) : 0.0},
+                           {"length", bestLength}, {"seconds", options.seconds}};
+    // Sparrow's published medians of 1200 s runs, for the instances that have one.
+    const std::map<std::string, double> sparrow{{"albano", 0.8957}, {"shirts", 0.8969}, {"swim", 0.7824}};
+    if (sparrow.count(instance.name) != 0) {
+        figures["sparrow_1200s_median"] = sparrow.at(instance.name);
+    }
+    // The best densities published for the Gardeyn sets (sparrow's records).
+    const std::map<std::string, double> published{{"gardeyn0", 0.8985}, {"gardeyn1", 0.9023}, {"gardeyn5", 0.7055}};
+    if (published.count(instance.name) != 0) {
+        figures["published_best"] = published.at(instance.name);
+    }
+    report.add("ours", best, bestLength > 0 ? bestLength : instance.width, figures);
+    return best;
+}
+
+// A sheet track for ours: one run over the whole budget on sheets of the length.
+Run runOursOnSheets(Report &report, double length)
+{
+    const double cpuStart = processCpuSeconds();
+    Run best = nestOurs(report.instance, length, report.options, report.options.seconds, 1 << 20);
+    best.cpu = processCpuSeconds() - cpuStart;
+    report.add("ours", best, length, sheetFigures(report.instance, best, length));
+    return best;
+}
+
+#ifdef NESTING_TRACKS_LIBNEST2D
+// libnest2d on the strip track with a bisection of its own on the strip length, within the
+// same budget: from twice the table's length, halving the gap to the shortest length that
+// took every part on one strip; at least one run, each run to its end.
+void runPeerBisectionOnStrip(Report &report)
+{
+    const Instance &instance = report.instance;
+    const Options &options = report.options;
+    const std::string who = "libnest2d-1.0-bisection";
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuSeconds();
+    double lower = itemArea(instance) / instance.height;
+    double probe = 2 * instance.width;
+    double bestX = 0;
+    double bestProbe = 0;
+    Run bestPeer;
+    int runs = 0;
+    try {
+        while (runs == 0 || std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < options.seconds) {
+            Run run = nestLibnest2d(instance, probe, 1.0f);
+            ++runs;
+            if (run.layout.size() == 1 && run.placed == instance.parts.size()) {
                 const double x = largestX(run.layout);
-                if (bestLength == 0 || x < bestLength) {
-                    bestLength = x;
-                    best = run;
+                if (bestX == 0 || x < bestX) {
+                    bestX = x;
+                    bestProbe = probe;
+                    bestPeer = run;
                 }
             } else {
                 lower = std::max(lower, probe);
             }
-            probe = bestLength > 0 ? (lower + bestLength) / 2 : probe * 1.5;
-        }
-        best.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best.cpu = processCpuSeconds() - cpuStart;
-        nlohmann::json figures{{"density", bestLength > 0 ? itemArea(instance) / (instance.height * bestLength) : 0.0},
-                               {"length", bestLength}, {"seconds", options.seconds}};
-        // Sparrow's published medians of 1200 s runs, for the instances that have one.
-        const std::map<std::string, double> sparrow{{"albano", 0.8957}, {"shirts", 0.8969}, {"swim", 0.7824}};
-        if (sparrow.count(instance.name) != 0) {
-            figures["sparrow_1200s_median"] = sparrow.at(instance.name);
-        }
-        // The best densities published for the Gardeyn sets (sparrow's records).
-        const std::map<std::string, double> published{{"gardeyn0", 0.8985}, {"gardeyn1", 0.9023}, {"gardeyn5", 0.7055}};
-        if (published.count(instance.name) != 0) {
-            figures["published_best"] = published.at(instance.name);
-        }
-        report("ours", best, bestLength > 0 ? bestLength : instance.width, figures);
-    } else {
-        const double cpuStart = processCpuSeconds();
-        best = nestOurs(instance, length, options, options.seconds, 1 << 20);
-        best.cpu = processCpuSeconds() - cpuStart;
-        report("ours", best, length, sheetFigures(instance, best, length));
-    }
-#ifdef NESTING_TRACKS_LIBNEST2D
-    if (options.track == "S") {
-        // libnest2d with a bisection of its own on the strip length, within the same
-        // budget: from twice the table's length, halving the gap to the shortest length
-        // that took every part on one strip; at least one run, each run to its end.
-        const std::string who = "libnest2d-1.0-bisection";
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = processCpuSeconds();
-        double lower = itemArea(instance) / instance.height;
-        double probe = 2 * instance.width;
-        double bestX = 0;
-        double bestProbe = 0;
-        Run bestPeer;
-        int runs = 0;
-        try {
-            while (runs == 0 || std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < options.seconds) {
-                Run run = nestLibnest2d(instance, probe, 1.0f);
-                ++runs;
-                if (run.layout.size() == 1 && run.placed == instance.parts.size()) {
-                    const double x = largestX(run.layout);
-                    if (bestX == 0 || x < bestX) {
-                        bestX = x;
-                        bestProbe = probe;
-                        bestPeer = run;
-                    }
-                } else {
-                    lower = std::max(lower, probe);
-                }
-                const double upper = bestX > 0 ? bestX : probe;
-                if (upper - lower < 1e-3 * upper) {
-                    break;
-                }
-                probe = bestX > 0 ? (lower + bestX) / 2 : probe * 1.5;
+            const double upper = bestX > 0 ? bestX : probe;
+            if (upper - lower < 1e-3 * upper) {
+                break;
             }
-            bestPeer.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            bestPeer.cpu = processCpuSeconds() - cpuStart;
-            report(who, bestPeer, bestProbe > 0 ? bestProbe : 2 * instance.width,
+            probe = bestX > 0 ? (lower + bestX) / 2 : probe * 1.5;
+        }
+        bestPeer.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bestPeer.cpu = processCpuSeconds() - cpuStart;
+        report.add(who, bestPeer, bestProbe > 0 ? bestProbe : 2 * instance.width,
                    {{"density", bestX > 0 ? itemArea(instance) / (instance.height * bestX) : 0.0},
                     {"length", bestX}, {"runs", runs}});
-        } catch (const std::exception &e) {
-            rows.push_back({{"instance", instance.name}, {"track", options.track}, {"who", who}, {"error", e.what()}});
-        }
+    } catch (const std::exception &e) {
+        report.addPeerError(who, e);
     }
+}
+
+// libnest2d at two accuracies, one run each; on the strip track on a strip twice the
+// table's length, so that one sheet takes every part.
+void runPeerAccuracies(Report &report, double length)
+{
+    const Instance &instance = report.instance;
+    const bool strip = report.options.track == "S";
     for (const float accuracy : {0.65f, 1.0f}) {
         const std::string who = "libnest2d-" + std::string(accuracy < 1 ? "0.65" : "1.0");
         Run peer;
         try {
             const double cpuStart = processCpuSeconds();
-            // On a strip twice the table's length, so that one sheet takes every part.
-            peer = nestLibnest2d(instance, options.track == "S" ? 2 * instance.width : length, accuracy);
+            peer = nestLibnest2d(instance, strip ? 2 * instance.width : length, accuracy);
             peer.cpu = processCpuSeconds() - cpuStart;
         } catch (const std::exception &e) {
-            // The peer's own failure is reported, not counted against our layout.
-            rows.push_back({{"instance", instance.name}, {"track", options.track}, {"who", who}, {"error", e.what()}});
+            report.addPeerError(who, e);
             continue;
         }
-        if (options.track == "S") {
+        if (strip) {
             const double x = largestX(peer.layout);
-            report(who, peer, 2 * instance.width,
-                   {{"density", peer.layout.size() == 1 ? itemArea(instance) / (instance.height * x) : 0.0}});
+            report.add(who, peer, 2 * instance.width,
+                       {{"density", peer.layout.size() == 1 ? itemArea(instance) / (instance.height * x) : 0.0}});
         } else {
-            report(who, peer, length, sheetFigures(instance, peer, length));
+            report.add(who, peer, length, sheetFigures(instance, peer, length));
         }
     }
+}
 #endif
-    if (!options.layout.empty()) {
-        nlohmann::json sheets = nlohmann::json::array();
-        const double sheetLength = options.track == "S" ? largestX(best.layout) : length;
-        const nlohmann::json ring = {{0.0, 0.0}, {sheetLength, 0.0}, {sheetLength, instance.height}, {0.0, instance.height}};
-        for (const auto &outlines : best.layout) {
-            // "sheet" and "parts" are what tests/layoutcheck.py reads.
-            sheets.push_back({{"width", sheetLength}, {"length", instance.height}, {"multiplicity", 1},
-                              {"sheet", ring}, {"parts", outlines}});
-        }
-        std::ofstream(options.layout) << nlohmann::json{{"sheets", sheets}}.dump();
+
+// Our layout as the sheets file that tests/layoutcheck.py reads.
+void writeLayout(const std::string &path, const Instance &instance, const Run &best, double sheetLength)
+{
+    nlohmann::json sheets = nlohmann::json::array();
+    const nlohmann::json ring = {{0.0, 0.0}, {sheetLength, 0.0}, {sheetLength, instance.height}, {0.0, instance.height}};
+    for (const auto &outlines : best.layout) {
+        // "sheet" and "parts" are what tests/layoutcheck.py reads.
+        sheets.push_back({{"width", sheetLength}, {"length", instance.height}, {"multiplicity", 1},
+                          {"sheet", ring}, {"parts", outlines}});
     }
-    // Each peer's figure beside ours: ours divided by the peer's (density on S, K_frac on
-    // the sheet tracks).
-    const std::string figure = options.track == "S" ? "density" : "K_frac";
+    std::ofstream(path) << nlohmann::json{{"sheets", sheets}}.dump();
+}
+
+// Each peer's figure beside ours: ours divided by the peer's (density on S, K_frac on the
+// sheet tracks).
+void addRatios(std::vector<nlohmann::json> &rows, const std::string &track)
+{
+    const std::string figure = track == "S" ? "density" : "K_frac";
     for (auto &row : rows) {
         if (row["who"] != "ours" && row.contains(figure) && rows.front().contains(figure)
             && row[figure].get<double>() > 0) {
             row["ratio"] = rows.front()[figure].get<double>() / row[figure].get<double>();
         }
     }
+}
+
+void printRows(const std::vector<nlohmann::json> &rows, bool json)
+{
     for (const auto &row : rows) {
-        if (options.json) {
+        if (json) {
             std::cout << row.dump() << "\n";
         } else {
             std::cout << row["instance"].get<std::string>() << " " << row["who"].get<std::string>() << " "
                       << row.dump() << "\n";
         }
     }
-    return faulty ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::optional<Options> parsed = parseOptions(argc, argv);
+    if (!parsed) {
+        return 2;
+    }
+    const Options &options = *parsed;
+    if (options.instance.empty()) {
+        std::cerr << "usage: nesting_tracks --instance FILE --track S|B1|B2|B3 [--seconds T] [--json] ...\n";
+        return 2;
+    }
+    const Instance instance = readInstance(options);
+    const unsigned threads = options.threads > 0 ? unsigned(options.threads) : std::thread::hardware_concurrency();
+    const double length = options.track == "B2" ? instance.b2Length : instance.width;
+    Report report{instance, options, threads, {}};
+    const bool strip = options.track == "S";
+    const Run best = strip ? runOursOnStrip(report) : runOursOnSheets(report, length);
+#ifdef NESTING_TRACKS_LIBNEST2D
+    if (strip) {
+        runPeerBisectionOnStrip(report);
+    }
+    runPeerAccuracies(report, length);
+#endif
+    if (!options.layout.empty()) {
+        writeLayout(options.layout, instance, best, strip ? largestX(best.layout) : length);
+    }
+    addRatios(report.rows, options.track);
+    printRows(report.rows, options.json);
+    return report.faulty ? 1 : 0;
 }

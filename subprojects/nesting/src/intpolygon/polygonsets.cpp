@@ -1,5 +1,6 @@
 #include "intpolygon/polygonsets.hpp"
 
+#include "intpolygon/intchecks.hpp"
 #include "intpolygon/intring.hpp"
 
 #include <algorithm>
@@ -71,6 +72,7 @@ std::vector<IntegerPolygon> polygonsOf(const PolygonSet &set)
         }
         result.push_back(std::move(polygon));
     }
+    ZORV_CHECK(checkIntegerPolygons(result, "the pieces of a polygon set"));
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "d2/loopextraction.hpp"
 
+#include "d2/loopchecks.hpp"
 #include "d2/pointclustering.hpp"
 
 #include <algorithm>
@@ -272,6 +273,7 @@ std::vector<Polygon> walk(SegmentGraph &graph)
         stack.clear();
         const auto start = startVertex(graph);
         if (!start) {
+            ZORV_CHECK(checkClosedLoops(result, snapDistance, "loop extraction"));
             return result;
         }
         std::size_t u = *start;
@@ -473,6 +475,7 @@ std::vector<Segment> splitAtIntersections(const std::vector<Segment> &segments)
         }
         pieces.push_back(piece(s, at, s.to));
     }
+    ZORV_CHECK(checkNoCrossings(pieces, snapDistance, "the split of loose segments"));
     return pieces;
 }
 

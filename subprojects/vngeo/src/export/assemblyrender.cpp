@@ -173,6 +173,217 @@ void collectAssemblyGeometry(RenderContext &context, const std::shared_ptr<const
     }
 }
 
+namespace {
+
+// Geometry with a corner that is not finite (a damaged mesh) is left out altogether.
+bool isFinite(const RenderTriangle &t)
+{
+    return isFinite(t.vertices[0]) && isFinite(t.vertices[1]) && isFinite(t.vertices[2]);
+}
+
+bool isFinite(const RenderEdge &e)
+{
+    return isFinite(e.p0) && isFinite(e.p1);
+}
+
+// The extent of the finite geometry in view coordinates.
+struct ViewBounds
+{
+    double minX = largest;
+    double maxX = -largest;
+    double minY = largest;
+    double maxY = -largest;
+
+    void extend(const Projected &q)
+    {
+        minX = std::min(minX, q.x);
+        maxX = std::max(maxX, q.x);
+        minY = std::min(minY, q.y);
+        maxY = std::max(maxY, q.y);
+    }
+    double widthX() const { return maxX - minX; }
+    double widthY() const { return maxY - minY; }
+    // Bounds of no geometry, of geometry seen edge-on, or beyond the double range.
+    bool isEmpty() const
+    {
+        const double wX = widthX();
+        const double wY = widthY();
+        return minX > maxX || minY > maxY || !(wX > 0) || !(wY > 0) || !std::isfinite(wX) || !std::isfinite(wY);
+    }
+};
+
+ViewBounds viewBoundsOf(const RenderContext &context)
+{
+    const CS &viewCs = context.viewCoordinateSystem;
+    ViewBounds bounds;
+    for (const RenderTriangle &t : context.triangles) {
+        if (isFinite(t)) {
+            for (const P3 &p : t.vertices) {
+                bounds.extend(project(viewCs, p));
+            }
+        }
+    }
+    for (const RenderEdge &e : context.edges) {
+        if (isFinite(e)) {
+            bounds.extend(project(viewCs, e.p0));
+            bounds.extend(project(viewCs, e.p1));
+        }
+    }
+    return bounds;
+}
+
+// The bounds centred in the buffer at the largest scale that keeps them inside.
+Fit fitToBuffer(const ViewBounds &bounds, std::int32_t width, std::int32_t height)
+{
+    const double wX = bounds.widthX();
+    const double wY = bounds.widthY();
+    Fit fit;
+    const double aspect = static_cast<double>(width) / static_cast<double>(height);
+    if (aspect > wX / wY) {
+        fit.unitsPerPixel = wY / (height - 0.5);
+        fit.minX = bounds.minX + (wX - aspect * wY) / 2;
+        fit.minY = bounds.minY;
+    } else {
+        fit.unitsPerPixel = wX / (width - 0.5);
+        fit.minX = bounds.minX;
+        fit.minY = bounds.minY + (wY - wX / aspect) / 2;
+    }
+    fit.scale = 1 / fit.unitsPerPixel;
+    return fit;
+}
+
+// What the drawing steps share: the fit, the view and the buffers being written.
+struct Raster
+{
+    const RenderContext &context;
+    const CS &viewCs;
+    V3 view;
+    Fit fit;
+    std::uint32_t *pixels;
+    double *depths;
+    std::int32_t width;
+    PixelClip clip;
+
+    // Writes colour() at the pixel when depth is nearer than what the pixel shows.
+    template<typename Colour>
+    void plot(std::int32_t x, std::int32_t y, double depth, Colour &&colour) const
+    {
+        const std::size_t index = static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width;
+        if (depth >= depths[index]) {
+            return;
+        }
+        depths[index] = depth;
+        pixels[index] = colour();
+    }
+};
+
+// The colour of a surface of colour `lit` with normal n under the ambient light and every
+// light that falls on its front.
+std::uint32_t shadedPixel(const RenderContext &context, const std::array<double, 3> &lit, const V3 &n)
+{
+    std::array<double, 3> c{};
+    for (std::size_t k = 0; k < 3; ++k) {
+        c[k] = context.ambient[k] * lit[k];
+    }
+    for (const RenderLight &light : context.lights) {
+        const double i = dot(light.direction, n);
+        if (i < 0) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                c[k] += (1 - c[k]) * light.intensity[k] * (lit[k] * -i);
+            }
+        }
+    }
+    return pixelOf(channelByte(c[0]), channelByte(c[1]), channelByte(c[2]), 255);
+}
+
+// One face triangle, shaded per pixel from its corner normals; back faces and triangles seen
+// edge-on draw nothing.
+void drawTriangle(const Raster &raster, const RenderTriangle &t)
+{
+    const RenderContext &context = raster.context;
+    const Fit &fit = raster.fit;
+    const V3 g = cross(t.vertices[1] - t.vertices[0], t.vertices[2] - t.vertices[0]);
+    if (dot(g, raster.view) >= -1e-8) {
+        return;
+    }
+    std::array<double, 3> lit{};
+    for (std::size_t k = 0; k < 3; ++k) {
+        lit[k] = t.color[k] + 0.4 * (1 - t.color[k]);
+    }
+    const Projected p0 = project(raster.viewCs, t.vertices[0]);
+    const Projected p1 = project(raster.viewCs, t.vertices[1]);
+    const Projected p2 = project(raster.viewCs, t.vertices[2]);
+    const double delta = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
+    if (std::abs(delta) <= 1e-8) {
+        return;
+    }
+    std::array<double, 3> depthAt{};
+    for (std::size_t j = 0; j < 3; ++j) {
+        depthAt[j] = dot(t.vertices[j] - context.eye, raster.view);
+    }
+    // With one normal at all corners the interpolated normal is that normal (the weights
+    // add up to 1), so the triangle has one shade.
+    const bool flat = t.normals[0] == t.normals[1] && t.normals[1] == t.normals[2];
+    const std::uint32_t flatPixel = flat ? shadedPixel(context, lit, normalized(t.normals[0])) : 0;
+    const auto pixel = [&](std::int32_t x, std::int32_t y) {
+        const double X = fit.minX + x * fit.unitsPerPixel;
+        const double Y = fit.minY + y * fit.unitsPerPixel;
+        const double l0 = ((p1.x - X) * (p2.y - Y) - (p1.y - Y) * (p2.x - X)) / delta;
+        const double l1 = ((p2.x - X) * (p0.y - Y) - (p2.y - Y) * (p0.x - X)) / delta;
+        const double l2 = 1 - l0 - l1;
+        // The depth of the interpolated point, (l0 T0 + l1 T1 + l2 T2 - eye) . V.
+        const double depth = l0 * depthAt[0] + l1 * depthAt[1] + l2 * depthAt[2];
+        raster.plot(x, y, depth, [&] {
+            return flat ? flatPixel : shadedPixel(context, lit, normalized(l0 * t.normals[0] + l1 * t.normals[1] +
+                                                                           l2 * t.normals[2]));
+        });
+    };
+    const auto corner = [&](const Projected &p) {
+        return std::array<std::int32_t, 2>{truncated((p.x - fit.minX) * fit.scale),
+                                           truncated((p.y - fit.minY) * fit.scale)};
+    };
+    // The fit keeps every corner inside; the clip guards against corners far outside.
+    fillTriangle({corner(p0), corner(p1), corner(p2)}, pixel, raster.clip);
+}
+
+// One edge segment as a black band of the context's line half width, its depth less `bias`;
+// segments shorter than a pixel draw nothing.
+void drawEdge(const Raster &raster, const RenderEdge &e, double bias)
+{
+    const RenderContext &context = raster.context;
+    const Fit &fit = raster.fit;
+    const std::uint32_t black = pixelOf(0, 0, 0, 255);
+    const Projected a = project(raster.viewCs, e.p0);
+    const Projected b = project(raster.viewCs, e.p1);
+    const double q0x = std::trunc((a.x - fit.minX) * fit.scale);
+    const double q0y = std::trunc((a.y - fit.minY) * fit.scale);
+    const double dx = std::trunc((b.x - fit.minX) * fit.scale) - q0x;
+    const double dy = std::trunc((b.y - fit.minY) * fit.scale) - q0y;
+    if (dx * dx + dy * dy < 1) {
+        return;
+    }
+    const double length = std::sqrt(dx * dx + dy * dy);
+    const double ex = -dy * context.lineHalfWidth / length;
+    const double ey = dx * context.lineHalfWidth / length;
+    const double z0 = dot(e.p0 - context.eye, raster.view) - bias;
+    const double z1 = dot(e.p1 - context.eye, raster.view) - bias;
+    const double zLow = std::min(z0, z1);
+    const double zHigh = std::max(z0, z1);
+    const bool alongX = std::abs(dx) >= std::abs(dy);
+    const auto pixel = [&](std::int32_t x, std::int32_t y) {
+        const double tau = alongX ? (x - q0x) / dx : (y - q0y) / dy;
+        raster.plot(x, y, std::clamp((1 - tau) * z0 + tau * z1, zLow, zHigh), [&] { return black; });
+    };
+    const std::array<std::int32_t, 2> c0{truncated(q0x - ex), truncated(q0y - ey)};
+    const std::array<std::int32_t, 2> c1{truncated(q0x + dx - ex), truncated(q0y + dy - ey)};
+    const std::array<std::int32_t, 2> c2{truncated(q0x + dx + ex), truncated(q0y + dy + ey)};
+    const std::array<std::int32_t, 2> c3{truncated(q0x + ex), truncated(q0y + ey)};
+    fillTriangle({c0, c1, c2}, pixel, raster.clip);
+    fillTriangle({c0, c2, c3}, pixel, raster.clip);
+}
+
+} // namespace
+
 void render(RenderContext &context)
 {
     const V3 view = context.center - context.eye;
@@ -186,165 +397,32 @@ void render(RenderContext &context)
     if (!isFinite(viewCs)) {
         return;
     }
-
-    // Geometry with a corner that is not finite (a damaged mesh) is left out altogether.
-    const auto finiteTriangle = [](const RenderTriangle &t) {
-        return isFinite(t.vertices[0]) && isFinite(t.vertices[1]) && isFinite(t.vertices[2]);
-    };
-    const auto finiteEdge = [](const RenderEdge &e) { return isFinite(e.p0) && isFinite(e.p1); };
-
-    double minX = largest, maxX = -largest, minY = largest, maxY = -largest;
-    const auto extend = [&](const P3 &p) {
-        const Projected q = project(viewCs, p);
-        minX = std::min(minX, q.x);
-        maxX = std::max(maxX, q.x);
-        minY = std::min(minY, q.y);
-        maxY = std::max(maxY, q.y);
-    };
-    for (const RenderTriangle &t : context.triangles) {
-        if (finiteTriangle(t)) {
-            for (const P3 &p : t.vertices) {
-                extend(p);
-            }
-        }
-    }
-    for (const RenderEdge &e : context.edges) {
-        if (finiteEdge(e)) {
-            extend(e.p0);
-            extend(e.p1);
-        }
-    }
-    const double wX = maxX - minX;
-    const double wY = maxY - minY;
-    if (minX > maxX || minY > maxY || !(wX > 0) || !(wY > 0) || !std::isfinite(wX) || !std::isfinite(wY)) {
+    const ViewBounds bounds = viewBoundsOf(context);
+    if (bounds.isEmpty()) {
         return;
     }
-
-    Fit fit;
-    const double aspect = static_cast<double>(context.width) / static_cast<double>(context.height);
-    if (aspect > wX / wY) {
-        fit.unitsPerPixel = wY / (context.height - 0.5);
-        fit.minX = minX + (wX - aspect * wY) / 2;
-        fit.minY = minY;
-    } else {
-        fit.unitsPerPixel = wX / (context.width - 0.5);
-        fit.minX = minX;
-        fit.minY = minY + (wY - wX / aspect) / 2;
-    }
-    fit.scale = 1 / fit.unitsPerPixel;
-
     context.depthBuffer = {context.width, context.height, std::vector<double>(size, largest)};
-    std::uint32_t *const pixels = context.colorBuffer.pixels.data();
-    double *const depths = context.depthBuffer.depths.data();
-    const std::int32_t width = context.width;
-    const std::int32_t height = context.height;
-    const PixelClip clip{width, height, 0};
-
-    // Faces.
+    const Raster raster{context,
+                        viewCs,
+                        view,
+                        fitToBuffer(bounds, context.width, context.height),
+                        context.colorBuffer.pixels.data(),
+                        context.depthBuffer.depths.data(),
+                        context.width,
+                        PixelClip{context.width, context.height, 0}};
     for (const RenderTriangle &t : context.triangles) {
-        if (!finiteTriangle(t)) {
-            continue;
+        if (isFinite(t)) {
+            drawTriangle(raster, t);
         }
-        const V3 g = cross(t.vertices[1] - t.vertices[0], t.vertices[2] - t.vertices[0]);
-        if (dot(g, view) >= -1e-8) {
-            continue;
-        }
-        std::array<double, 3> lit{};
-        for (std::size_t k = 0; k < 3; ++k) {
-            lit[k] = t.color[k] + 0.4 * (1 - t.color[k]);
-        }
-        const Projected p0 = project(viewCs, t.vertices[0]);
-        const Projected p1 = project(viewCs, t.vertices[1]);
-        const Projected p2 = project(viewCs, t.vertices[2]);
-        const double delta = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
-        if (std::abs(delta) <= 1e-8) {
-            continue;
-        }
-        std::array<double, 3> depthAt{};
-        for (std::size_t j = 0; j < 3; ++j) {
-            depthAt[j] = dot(t.vertices[j] - context.eye, view);
-        }
-        const auto shade = [&](const V3 &n) {
-            std::array<double, 3> c{};
-            for (std::size_t k = 0; k < 3; ++k) {
-                c[k] = context.ambient[k] * lit[k];
-            }
-            for (const RenderLight &light : context.lights) {
-                const double i = dot(light.direction, n);
-                if (i < 0) {
-                    for (std::size_t k = 0; k < 3; ++k) {
-                        c[k] += (1 - c[k]) * light.intensity[k] * (lit[k] * -i);
-                    }
-                }
-            }
-            return pixelOf(channelByte(c[0]), channelByte(c[1]), channelByte(c[2]), 255);
-        };
-        // With one normal at all corners the interpolated normal is that normal (the weights
-        // add up to 1), so the triangle has one shade.
-        const bool flat = t.normals[0] == t.normals[1] && t.normals[1] == t.normals[2];
-        const std::uint32_t flatPixel = flat ? shade(normalized(t.normals[0])) : 0;
-        const auto pixel = [&](std::int32_t x, std::int32_t y) {
-            const double X = fit.minX + x * fit.unitsPerPixel;
-            const double Y = fit.minY + y * fit.unitsPerPixel;
-            const double l0 = ((p1.x - X) * (p2.y - Y) - (p1.y - Y) * (p2.x - X)) / delta;
-            const double l1 = ((p2.x - X) * (p0.y - Y) - (p2.y - Y) * (p0.x - X)) / delta;
-            const double l2 = 1 - l0 - l1;
-            // The depth of the interpolated point, (l0 T0 + l1 T1 + l2 T2 - eye) . V.
-            const double depth = l0 * depthAt[0] + l1 * depthAt[1] + l2 * depthAt[2];
-            const std::size_t index = static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width;
-            if (depth >= depths[index]) {
-                return;
-            }
-            depths[index] = depth;
-            pixels[index] = flat ? flatPixel : shade(normalized(l0 * t.normals[0] + l1 * t.normals[1] + l2 * t.normals[2]));
-        };
-        const auto corner = [&](const Projected &p) {
-            return std::array<std::int32_t, 2>{truncated((p.x - fit.minX) * fit.scale), truncated((p.y - fit.minY) * fit.scale)};
-        };
-        // The fit keeps every corner inside; the clip guards against corners far outside.
-        fillTriangle({corner(p0), corner(p1), corner(p2)}, pixel, clip);
     }
-
     // Edges, pulled towards the viewer by a hundredth of the view's diagonal.
+    const double wX = bounds.widthX();
+    const double wY = bounds.widthY();
     const double bias = 0.01 * std::sqrt(wX * wX + wY * wY);
-    const std::uint32_t black = pixelOf(0, 0, 0, 255);
     for (const RenderEdge &e : context.edges) {
-        if (!finiteEdge(e)) {
-            continue;
+        if (isFinite(e)) {
+            drawEdge(raster, e, bias);
         }
-        const Projected a = project(viewCs, e.p0);
-        const Projected b = project(viewCs, e.p1);
-        const double q0x = std::trunc((a.x - fit.minX) * fit.scale);
-        const double q0y = std::trunc((a.y - fit.minY) * fit.scale);
-        const double dx = std::trunc((b.x - fit.minX) * fit.scale) - q0x;
-        const double dy = std::trunc((b.y - fit.minY) * fit.scale) - q0y;
-        if (dx * dx + dy * dy < 1) {
-            continue;
-        }
-        const double length = std::sqrt(dx * dx + dy * dy);
-        const double ex = -dy * context.lineHalfWidth / length;
-        const double ey = dx * context.lineHalfWidth / length;
-        const double z0 = dot(e.p0 - context.eye, view) - bias;
-        const double z1 = dot(e.p1 - context.eye, view) - bias;
-        const double zLow = std::min(z0, z1);
-        const double zHigh = std::max(z0, z1);
-        const bool alongX = std::abs(dx) >= std::abs(dy);
-        const auto pixel = [&](std::int32_t x, std::int32_t y) {
-            const double tau = alongX ? (x - q0x) / dx : (y - q0y) / dy;
-            const double z = std::clamp((1 - tau) * z0 + tau * z1, zLow, zHigh);
-            const std::size_t index = static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width;
-            if (z >= depths[index]) {
-                return;
-            }
-            depths[index] = z;
-            pixels[index] = black;
-        };
-        const std::array<std::int32_t, 2> c0{truncated(q0x - ex), truncated(q0y - ey)};
-        const std::array<std::int32_t, 2> c1{truncated(q0x + dx - ex), truncated(q0y + dy - ey)};
-        const std::array<std::int32_t, 2> c2{truncated(q0x + dx + ex), truncated(q0y + dy + ey)};
-        const std::array<std::int32_t, 2> c3{truncated(q0x + ex), truncated(q0y + ey)};
-        fillTriangle({c0, c1, c2}, pixel, clip);
-        fillTriangle({c0, c2, c3}, pixel, clip);
     }
 }
 

@@ -302,6 +302,14 @@ public:
                         const std::vector<ContourSection> &sections, CutPass pass, double markRadius,
                         std::int32_t endSample, bool forward, std::int32_t startSection, bool closingPathAllowed,
                         const std::vector<SectionSetting> *sectionSettings);
+    // The first samples of a long stretch cut backwards and then along an offset copy, so that
+    // the stretch's cut starts in an open kerf; false when either cut fails.
+    bool preCutStretchStart(std::string_view technologyName, std::uint32_t polygonIndex, SampleInterval start,
+                            CutPass pass, double markRadius, std::uint32_t endSample,
+                            const IntervalCutOptions &options);
+    // The closing path away from where the polygon's cut ended, if one is acceptable; the
+    // laser mode is switched first when it ends near the sheet's edge.
+    void recordClosingPath(std::string_view technologyName, std::uint32_t polygonIndex);
     // One stretch: approach (unless the cut simply continues), cut, joint, lead-out.
     // False only when the approach has no path.
     bool cutContourInterval(std::string_view technologyName, std::uint32_t polygonIndex, SampleInterval interval,

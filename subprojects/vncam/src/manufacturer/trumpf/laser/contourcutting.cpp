@@ -95,6 +95,129 @@ bool SheetProgramBuilder::processPolygon(std::string_view technologyName, std::u
     return processPolygon(technologyName, polygonIndex, sections, pass, markRadius, options);
 }
 
+namespace {
+
+// The setting of section k, if the options give one.
+const SectionSetting *sectionSettingOf(const PolygonProcessingOptions &options, std::int32_t k)
+{
+    const auto index = static_cast<std::size_t>(k);
+    return options.sectionSettings != nullptr && index < options.sectionSettings->size()
+               ? &(*options.sectionSettings)[index]
+               : nullptr;
+}
+
+// A whole-contour section's stretches made to begin at its start: the stretch around the
+// start is split there, and the stretches are turned so that the one from the start is first.
+void beginAtSectionStart(IndexRanges &intervals, const ContourSection &section)
+{
+    if (section.start != section.end) {
+        return;
+    }
+    const IntervalIndex a(section.start);
+    for (std::size_t i = 0; i < intervals.size(); ++i) {
+        const IndexRange r = intervals[i];
+        if (r.first != a && r.second != a && vngeo::d1::isInCyclicInterval(a, r)) {
+            intervals[i] = {r.first, a};
+            intervals.insert(intervals.begin() + static_cast<std::ptrdiff_t>(i) + 1, {a, r.second});
+            break;
+        }
+    }
+    const auto first =
+        std::find_if(intervals.begin(), intervals.end(), [&](const IndexRange &r) { return r.first == a; });
+    if (first != intervals.end()) {
+        std::rotate(intervals.begin(), first, intervals.end());
+    }
+}
+
+// Moves the first joint that touches a stretch of at most 9 samples across that stretch, so
+// that no cut is that short; the joint's switch samples move with it. False when no joint
+// touches a short stretch.
+bool slideJointOverShortStretch(const IndexRanges &intervals, std::vector<MicrojointInterval> &joints,
+                                std::unordered_set<std::uint32_t> &switches, std::uint32_t n)
+{
+    for (const IndexRange &r : intervals) {
+        const std::uint32_t from = r.first.value();
+        const std::uint32_t to = r.second.value();
+        const std::uint32_t length = stretchLength(from, to, n);
+        if (length > 9) {
+            continue;
+        }
+        const auto touching = std::find_if(joints.begin(), joints.end(), [&](const MicrojointInterval &j) {
+            return j.to == from || j.from == to;
+        });
+        if (touching == joints.end()) {
+            continue;
+        }
+        switches.erase(touching->from);
+        switches.erase(touching->to);
+        const std::uint32_t shift = touching->from == to ? n - length % n : length;
+        touching->from = (touching->from + shift) % n;
+        touching->to = (touching->to + shift) % n;
+        switches.insert(touching->from);
+        switches.insert(touching->to);
+        return true;
+    }
+    return false;
+}
+
+// The stretches of the section cut between the joints, after the joints have slid off the
+// stretches too short to cut.
+IndexRanges sectionStretches(const ContourSection &section, std::vector<MicrojointInterval> &joints,
+                             std::unordered_set<std::uint32_t> &switches, std::uint32_t n)
+{
+    IndexRanges intervals;
+    // Every slide of a joint covers one short piece for good; the bound only guards
+    // against joints that overlap each other.
+    for (std::size_t slides = 0; slides <= joints.size() * 4 + 4; ++slides) {
+        intervals = cutIntervalsBetweenJoints(section, joints);
+        beginAtSectionStart(intervals, section);
+        if (!slideJointOverShortStretch(intervals, joints, switches, n)) {
+            break;
+        }
+    }
+    return intervals;
+}
+
+// How a stretch ends: the interval that is cut (through the joint it runs into, when cut
+// forwards), the joint's kind and whether it ends at a joint.
+struct StretchEnd
+{
+    SampleInterval interval;
+    std::int32_t kind = 0;
+    bool endsAtJoint = false;
+};
+
+// The end of the stretch r at the first joint that it runs into (every joint, or with
+// allJointsCount false only the machine's joints); the cut's end sample e moves across that
+// joint when it was the stretch's end.
+StretchEnd stretchEndAtJoint(const IndexRange &r, const std::vector<MicrojointInterval> &joints, bool forward,
+                             bool allJointsCount, std::uint32_t &e)
+{
+    const std::uint32_t o = r.first.value();
+    const std::uint32_t l = r.second.value();
+    StretchEnd end{r};
+    for (const MicrojointInterval &j : joints) {
+        const bool counts = allJointsCount || j.kind != 0;
+        if (!counts || !(forward ? j.from == l : j.to == o)) {
+            continue;
+        }
+        if (forward) {
+            end.interval.second = IntervalIndex(j.to);
+            if (e == l) {
+                e = j.to;
+            }
+        } else if (e == o) {
+            e = j.from;
+        }
+        end.kind = j.kind == 1 || j.kind == 2 ? static_cast<std::int32_t>(j.kind) : 0;
+        end.endsAtJoint = true;
+        break;
+    }
+    return end;
+}
+
+} // namespace
+
 bool SheetProgramBuilder::processPolygon(std::string_view technologyName, std::uint32_t polygonIndex,
                                          const std::vector<ContourSection> &sections, CutPass pass,
                                          double markRadius, const PolygonProcessingOptions &options)
@@ -133,138 +256,80 @@ bool SheetProgramBuilder::processPolygon(std::string_view technologyName, std::u
     for (std::int32_t step = 1; step <= m; ++step) {
         const std::int32_t k = (s + step) % m;
         const ContourSection section = sections[static_cast<std::size_t>(k)];
-        const SectionSetting *setting =
-            options.sectionSettings != nullptr && static_cast<std::size_t>(k) < options.sectionSettings->size()
-                ? &(*options.sectionSettings)[static_cast<std::size_t>(k)]
-                : nullptr;
-
-        IndexRanges intervals;
-        // Every slide of a joint covers one short piece for good; the bound only guards
-        // against joints that overlap each other.
-        for (std::size_t slides = 0; slides <= joints.size() * 4 + 4; ++slides) {
-            intervals = cutIntervalsBetweenJoints(section, joints);
-            if (section.start == section.end) {
-                const IntervalIndex a(section.start);
-                for (std::size_t i = 0; i < intervals.size(); ++i) {
-                    const IndexRange r = intervals[i];
-                    if (r.first != a && r.second != a && vngeo::d1::isInCyclicInterval(a, r)) {
-                        intervals[i] = {r.first, a};
-                        intervals.insert(intervals.begin() + static_cast<std::ptrdiff_t>(i) + 1, {a, r.second});
-                        break;
-                    }
-                }
-                const auto first = std::find_if(intervals.begin(), intervals.end(),
-                                                [&](const IndexRange &r) { return r.first == a; });
-                if (first != intervals.end()) {
-                    std::rotate(intervals.begin(), first, intervals.end());
-                }
-            }
-            bool slid = false;
-            for (const IndexRange &r : intervals) {
-                const std::uint32_t from = r.first.value();
-                const std::uint32_t to = r.second.value();
-                const std::uint32_t length = stretchLength(from, to, n);
-                if (length > 9) {
-                    continue;
-                }
-                const auto touching = std::find_if(joints.begin(), joints.end(), [&](const MicrojointInterval &j) {
-                    return j.to == from || j.from == to;
-                });
-                if (touching == joints.end()) {
-                    continue;
-                }
-                switches.erase(touching->from);
-                switches.erase(touching->to);
-                const std::uint32_t shift = touching->from == to ? n - length % n : length;
-                touching->from = (touching->from + shift) % n;
-                touching->to = (touching->to + shift) % n;
-                switches.insert(touching->from);
-                switches.insert(touching->to);
-                slid = true;
-                break;
-            }
-            if (!slid) {
-                break;
-            }
-        }
+        const SectionSetting *setting = sectionSettingOf(options, k);
+        const IndexRanges intervals = sectionStretches(section, joints, switches, n);
         if (k == s && endsOnStartSection && !intervals.empty()) {
             e = intervals.back().second.value();
         }
-
         for (const IndexRange &r : intervals) {
-            std::uint32_t o = r.first.value();
-            const std::uint32_t l = r.second.value();
-            SampleInterval interval = r;
-            std::int32_t kind = 0;
-            bool endsAtJoint = false;
-            for (const MicrojointInterval &j : joints) {
-                const bool counts = processingOption || j.kind != 0;
-                if (!counts || !(options.forward ? j.from == l : j.to == o)) {
-                    continue;
-                }
-                if (options.forward) {
-                    interval.second = IntervalIndex(j.to);
-                    if (e == l) {
-                        e = j.to;
-                    }
-                } else if (e == o) {
-                    e = j.from;
-                }
-                kind = j.kind == 1 || j.kind == 2 ? static_cast<std::int32_t>(j.kind) : 0;
-                endsAtJoint = true;
-                break;
-            }
+            StretchEnd end = stretchEndAtJoint(r, joints, options.forward, processingOption, e);
             IntervalCutOptions cutOptions;
             cutOptions.forward = options.forward;
             cutOptions.sectionSetting = setting;
             cutOptions.approachOverride = options.approachOverride;
-            if (!endsAtJoint && options.preCutLongIntervals && o != section.start && stretchLength(o, l, n) > 50) {
-                // The first 50 samples are cut backwards and along an offset copy first, so
-                // that the long stretch starts in an open kerf.
+            const std::uint32_t o = r.first.value();
+            if (!end.endsAtJoint && options.preCutLongIntervals && o != section.start &&
+                stretchLength(o, r.second.value(), n) > 50) {
                 const std::uint32_t preEnd = (o + 50) % n;
-                IntervalCutOptions backwards = cutOptions;
-                backwards.forward = !options.forward;
-                if (!cutContourInterval(technologyName, polygonIndex, {IntervalIndex(o), IntervalIndex(preEnd)}, pass,
-                                        markRadius, e, backwards)) {
+                if (!preCutStretchStart(technologyName, polygonIndex, {IntervalIndex(o), IntervalIndex(preEnd)}, pass,
+                                        markRadius, e, cutOptions)) {
                     return false;
                 }
-                const double offset =
-                    h.approachOffset(technology, technologyName, polygonIndex, options.approachOverride).value_or(0.0);
-                const Path offsetCopy =
-                    vngeo::d2::offsetPath(polygon.subPath(IntervalIndex(o), IntervalIndex(preEnd)), offset);
-                if (!cutPath(technologyName, offsetCopy, pass, false, markRadius, 0.0, 2, 0, false)) {
-                    return false;
-                }
-                recordLaserOff(3);
-                o = preEnd;
-                interval.first = IntervalIndex(o);
+                end.interval.first = IntervalIndex(preEnd);
             }
-            cutOptions.kind = kind;
-            cutOptions.endsAtJoint = endsAtJoint && processingOption;
-            if (!cutContourInterval(technologyName, polygonIndex, interval, pass, markRadius, e, cutOptions)) {
+            cutOptions.kind = end.kind;
+            cutOptions.endsAtJoint = end.endsAtJoint && processingOption;
+            if (!cutContourInterval(technologyName, polygonIndex, end.interval, pass, markRadius, e, cutOptions)) {
                 return false;
             }
-            lastEndedAtJoint = endsAtJoint;
+            lastEndedAtJoint = end.endsAtJoint;
         }
     }
 
     if (options.closingPathAllowed && approach->closingValue(technologyName) >= 0.8 &&
         h.polygonFlags[polygonIndex] != 1 && !lastEndedAtJoint) {
-        if (const std::optional<Path> closing =
-                closingPath(technologyName, static_cast<std::int32_t>(polygonIndex), position.x(), position.y())) {
-            if (!closing->empty()) {
-                const Point2d end = closing->back().to;
-                const double w = technology.sheet.dimX;
-                const double hh = technology.sheet.dimY;
-                const bool wellInside = end.x() >= 4.99 && end.x() <= w - 4.99 && end.y() >= 4.99 && end.y() <= hh - 4.99;
-                if (!wellInside && vngeo::d2::length(*closing) > 1.0) {
-                    recordLaserOnMode6(std::string(technologyName));
-                }
-            }
-            recordPath(*closing, true, 0);
-        }
+        recordClosingPath(technologyName, polygonIndex);
     }
     return true;
+}
+
+bool SheetProgramBuilder::preCutStretchStart(std::string_view technologyName, std::uint32_t polygonIndex,
+                                             SampleInterval start, CutPass pass, double markRadius,
+                                             std::uint32_t endSample, const IntervalCutOptions &options)
+{
+    IntervalCutOptions backwards = options;
+    backwards.forward = !options.forward;
+    if (!cutContourInterval(technologyName, polygonIndex, start, pass, markRadius, endSample, backwards)) {
+        return false;
+    }
+    const double offset =
+        partHandler->approachOffset(technology, technologyName, polygonIndex, options.approachOverride).value_or(0.0);
+    const Path offsetCopy =
+        vngeo::d2::offsetPath(partHandler->polygons[polygonIndex].subPath(start.first, start.second), offset);
+    if (!cutPath(technologyName, offsetCopy, pass, false, markRadius, 0.0, 2, 0, false)) {
+        return false;
+    }
+    recordLaserOff(3);
+    return true;
+}
+
+void SheetProgramBuilder::recordClosingPath(std::string_view technologyName, std::uint32_t polygonIndex)
+{
+    const std::optional<Path> closing =
+        closingPath(technologyName, static_cast<std::int32_t>(polygonIndex), position.x(), position.y());
+    if (!closing) {
+        return;
+    }
+    if (!closing->empty()) {
+        const Point2d end = closing->back().to;
+        const double w = technology.sheet.dimX;
+        const double h = technology.sheet.dimY;
+        const bool wellInside = end.x() >= 4.99 && end.x() <= w - 4.99 && end.y() >= 4.99 && end.y() <= h - 4.99;
+        if (!wellInside && vngeo::d2::length(*closing) > 1.0) {
+            recordLaserOnMode6(std::string(technologyName));
+        }
+    }
+    recordPath(*closing, true, 0);
 }
 
 // ---- a stretch of a contour -------------------------------------------------------------------
