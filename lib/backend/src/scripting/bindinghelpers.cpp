@@ -1,4 +1,4 @@
-#include "bindinghelpers.hpp"
+#include "scripting/bindinghelpers.hpp"
 
 #include <cmath>
 #include <numbers>

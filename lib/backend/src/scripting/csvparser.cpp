@@ -1,4 +1,4 @@
-#include "csvparser.hpp"
+#include "scripting/csvparser.hpp"
 
 #include <boost/range/iterator_range.hpp>
 #include <boost/spirit/include/qi.hpp>

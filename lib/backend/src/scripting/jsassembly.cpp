@@ -1,7 +1,7 @@
-#include "jsassembly.hpp"
+#include "scripting/jsassembly.hpp"
 
-#include "geometryforms.hpp"
-#include "jscall.hpp"
+#include "scripting/geometryforms.hpp"
+#include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <assemblyimage.hpp>

@@ -1,7 +1,7 @@
 // The reference of zorv.geo.assembly for the shell's help, in the object's function order.
 
 #include "apihelp.hpp"
-#include "scripttypename.hpp"
+#include "scripting/scripttypename.hpp"
 
 namespace zorv::backend {
 

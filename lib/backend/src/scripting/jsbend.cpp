@@ -1,9 +1,9 @@
-#include "jsbend.hpp"
+#include "scripting/jsbend.hpp"
 
-#include "apivalues.hpp"
-#include "geometryforms.hpp"
-#include "jscall.hpp"
-#include "nodevalueforms.hpp"
+#include "scripting/apivalues.hpp"
+#include "scripting/geometryforms.hpp"
+#include "scripting/jscall.hpp"
+#include "scripting/nodevalueforms.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <dieselector.hpp>

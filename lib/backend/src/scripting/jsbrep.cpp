@@ -1,6 +1,6 @@
-#include "jsbrep.hpp"
+#include "scripting/jsbrep.hpp"
 
-#include "jscall.hpp"
+#include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <d3/brep.hpp>

@@ -1,9 +1,9 @@
-#include "jscamlaser.hpp"
+#include "scripting/jscamlaser.hpp"
 
-#include "apivalues.hpp"
-#include "bindinghelpers.hpp"
-#include "geometryforms.hpp"
-#include "jscall.hpp"
+#include "scripting/apivalues.hpp"
+#include "scripting/bindinghelpers.hpp"
+#include "scripting/geometryforms.hpp"
+#include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <d2/archive.hpp>

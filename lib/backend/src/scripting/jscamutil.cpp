@@ -1,10 +1,10 @@
-#include "jscamutil.hpp"
+#include "scripting/jscamutil.hpp"
 
-#include "apivalues.hpp"
-#include "bindinghelpers.hpp"
-#include "geometryforms.hpp"
-#include "jscall.hpp"
-#include "scenevalue.hpp"
+#include "scripting/apivalues.hpp"
+#include "scripting/bindinghelpers.hpp"
+#include "scripting/geometryforms.hpp"
+#include "scripting/jscall.hpp"
+#include "scripting/scenevalue.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <cam/lst/lstcreationarchive.hpp>

@@ -1,6 +1,6 @@
-#include "jsclassifier.hpp"
+#include "scripting/jsclassifier.hpp"
 
-#include "jscall.hpp"
+#include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <graph/documentfile.hpp>

@@ -1,7 +1,7 @@
 // The reference of zorv.classifier for the shell's help.
 
 #include "apihelp.hpp"
-#include "scripttypename.hpp"
+#include "scripting/scripttypename.hpp"
 
 namespace zorv::backend {
 

@@ -1,7 +1,7 @@
-#include "jsdocumentcreator.hpp"
+#include "scripting/jsdocumentcreator.hpp"
 
-#include "documentforms.hpp"
-#include "jscall.hpp"
+#include "scripting/documentforms.hpp"
+#include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <renderers/documentgenerator.hpp>

@@ -1,6 +1,6 @@
-#include "jsdocumentgraph.hpp"
+#include "scripting/jsdocumentgraph.hpp"
 
-#include "jscall.hpp"
+#include "scripting/jscall.hpp"
 
 #include <graph/documentfile.hpp>
 #include <graph/documentgraph.hpp>

@@ -1,11 +1,11 @@
-#include "jsdocumentgraphmanipulator.hpp"
+#include "scripting/jsdocumentgraphmanipulator.hpp"
 
-#include "apivalues.hpp"
-#include "inputtype.hpp"
-#include "jsclassifier.hpp"
-#include "jscall.hpp"
-#include "nodevalueforms.hpp"
-#include "processhelper.hpp"
+#include "scripting/apivalues.hpp"
+#include "scripting/inputtype.hpp"
+#include "scripting/jsclassifier.hpp"
+#include "scripting/jscall.hpp"
+#include "scripting/nodevalueforms.hpp"
+#include "scripting/processhelper.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <undohistory.hpp>

@@ -1,6 +1,6 @@
-#include "jsfilesystem.hpp"
+#include "scripting/jsfilesystem.hpp"
 
-#include "jscall.hpp"
+#include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <fmtqt.hpp>

@@ -1,14 +1,14 @@
-#include "jsgeometryutil.hpp"
+#include "scripting/jsgeometryutil.hpp"
 
-#include "apivalues.hpp"
-#include "filetype.hpp"
-#include "bindinghelpers.hpp"
-#include "geometryforms.hpp"
-#include "jscall.hpp"
-#include "layeredvalue.hpp"
-#include "scenevalue.hpp"
+#include "scripting/apivalues.hpp"
+#include "scripting/filetype.hpp"
+#include "scripting/bindinghelpers.hpp"
+#include "scripting/geometryforms.hpp"
+#include "scripting/jscall.hpp"
+#include "scripting/layeredvalue.hpp"
+#include "scripting/scenevalue.hpp"
 #include "scriptconversionimpl.hpp"
-#include "tourorder.hpp"
+#include "scripting/tourorder.hpp"
 
 #include <d2/dxf/dxfexport.hpp>
 #include <d2/dxf/dxfimport.hpp>

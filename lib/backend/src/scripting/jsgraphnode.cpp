@@ -1,9 +1,9 @@
-#include "jsgraphnode.hpp"
+#include "scripting/jsgraphnode.hpp"
 
-#include "geometryforms.hpp"
-#include "jscall.hpp"
-#include "nodevalueforms.hpp"
-#include "processhelper.hpp"
+#include "scripting/geometryforms.hpp"
+#include "scripting/jscall.hpp"
+#include "scripting/nodevalueforms.hpp"
+#include "scripting/processhelper.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <data/tubeprofilegeometryarchive.hpp>

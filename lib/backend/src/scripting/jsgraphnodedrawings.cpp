@@ -1,11 +1,11 @@
 // The bend drawings of zorv.node: the technical-drawings job and its two script
 // functions, the one computing in the script thread, the other on the global pool.
 
-#include "jsgraphnode.hpp"
-#include "measurementscene.hpp"
+#include "scripting/jsgraphnode.hpp"
+#include "scripting/measurementscene.hpp"
 
-#include "geometryforms.hpp"
-#include "jscall.hpp"
+#include "scripting/geometryforms.hpp"
+#include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <graph/documentgraph.hpp>

@@ -2,10 +2,10 @@
 // geometry: work-step availability, the force check, bend lines, flange lengths and the
 // prism camera.
 
-#include "jsgraphnode.hpp"
+#include "scripting/jsgraphnode.hpp"
 
-#include "geometryforms.hpp"
-#include "processhelper.hpp"
+#include "scripting/geometryforms.hpp"
+#include "scripting/processhelper.hpp"
 
 #include <bendgraph.hpp>
 #include <d2/areaconversion.hpp>

@@ -1,6 +1,6 @@
-#include "jshttp.hpp"
+#include "scripting/jshttp.hpp"
 
-#include "jscall.hpp"
+#include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <cereal/cereal.hpp>

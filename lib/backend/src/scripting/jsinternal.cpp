@@ -1,7 +1,7 @@
-#include "jsinternal.hpp"
+#include "scripting/jsinternal.hpp"
 
-#include "jscall.hpp"
-#include "jsgraphnode.hpp"
+#include "scripting/jscall.hpp"
+#include "scripting/jsgraphnode.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <cereal/cereal.hpp>

@@ -1,7 +1,7 @@
-#include "jslocale.hpp"
+#include "scripting/jslocale.hpp"
 
-#include "argumentranges.hpp"
-#include "jscall.hpp"
+#include "scripting/argumentranges.hpp"
+#include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <QLocale>

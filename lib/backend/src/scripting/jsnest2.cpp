@@ -1,9 +1,9 @@
-#include "jsnest2.hpp"
+#include "scripting/jsnest2.hpp"
 
-#include "bindinghelpers.hpp"
-#include "geometryforms.hpp"
-#include "jscall.hpp"
-#include "scenevalue.hpp"
+#include "scripting/bindinghelpers.hpp"
+#include "scripting/geometryforms.hpp"
+#include "scripting/jscall.hpp"
+#include "scripting/scenevalue.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <cam/nest2.hpp>

@@ -1,10 +1,10 @@
-#include "jsnest3.hpp"
+#include "scripting/jsnest3.hpp"
 
-#include "apivalues.hpp"
-#include "argumentranges.hpp"
-#include "geometryforms.hpp"
-#include "jscall.hpp"
-#include "packingforms.hpp"
+#include "scripting/apivalues.hpp"
+#include "scripting/argumentranges.hpp"
+#include "scripting/geometryforms.hpp"
+#include "scripting/jscall.hpp"
+#include "scripting/packingforms.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <cam/nest3.hpp>

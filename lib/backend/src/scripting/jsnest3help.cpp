@@ -1,7 +1,7 @@
 // The reference of zorv.cam.nest3 for the shell's help.
 
 #include "apihelp.hpp"
-#include "scripttypename.hpp"
+#include "scripting/scripttypename.hpp"
 
 namespace zorv::backend {
 

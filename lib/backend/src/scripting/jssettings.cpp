@@ -1,6 +1,6 @@
-#include "jssettings.hpp"
+#include "scripting/jssettings.hpp"
 
-#include "jscall.hpp"
+#include "scripting/jscall.hpp"
 
 #include <vnexception.hpp>
 #include <vnlog.hpp>

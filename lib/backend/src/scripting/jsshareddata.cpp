@@ -1,7 +1,7 @@
-#include "jsshareddata.hpp"
+#include "scripting/jsshareddata.hpp"
 
-#include "jscall.hpp"
-#include "vertexobject.hpp"
+#include "scripting/jscall.hpp"
+#include "scripting/vertexobject.hpp"
 
 #include <wobjectimpl.h>
 

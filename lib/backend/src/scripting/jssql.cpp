@@ -1,6 +1,6 @@
-#include "jssql.hpp"
+#include "scripting/jssql.hpp"
 
-#include "jscall.hpp"
+#include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <vnlog.hpp>

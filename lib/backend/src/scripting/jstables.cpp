@@ -1,7 +1,7 @@
-#include "jstables.hpp"
+#include "scripting/jstables.hpp"
 
-#include "apivalues.hpp"
-#include "jscall.hpp"
+#include "scripting/apivalues.hpp"
+#include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <data/binaryarchive.hpp>

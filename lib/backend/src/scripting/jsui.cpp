@@ -1,6 +1,6 @@
-#include "jsui.hpp"
+#include "scripting/jsui.hpp"
 
-#include "jscall.hpp"
+#include "scripting/jscall.hpp"
 
 #include <QDesktopServices>
 #include <QMutex>

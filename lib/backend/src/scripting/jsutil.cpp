@@ -1,16 +1,16 @@
-#include "jsutil.hpp"
+#include "scripting/jsutil.hpp"
 
-#include "apivalues.hpp"
-#include "argumentranges.hpp"
-#include "csvparser.hpp"
-#include "filetype.hpp"
-#include "geometryforms.hpp"
-#include "jscall.hpp"
-#include "jsgraphnode.hpp"
-#include "measurementscene.hpp"
-#include "packingforms.hpp"
+#include "scripting/apivalues.hpp"
+#include "scripting/argumentranges.hpp"
+#include "scripting/csvparser.hpp"
+#include "scripting/filetype.hpp"
+#include "scripting/geometryforms.hpp"
+#include "scripting/jscall.hpp"
+#include "scripting/jsgraphnode.hpp"
+#include "scripting/measurementscene.hpp"
+#include "scripting/packingforms.hpp"
 #include "scriptconversionimpl.hpp"
-#include "vertexobject.hpp"
+#include "scripting/vertexobject.hpp"
 
 #include <cam/nest3.hpp>
 #include <cam/twodimrep.hpp>

@@ -1,6 +1,6 @@
-#include "jszorvenvironment.hpp"
+#include "scripting/jszorvenvironment.hpp"
 
-#include "jscall.hpp"
+#include "scripting/jscall.hpp"
 
 #include <QVariantMap>
 

@@ -1,6 +1,6 @@
-#include "layeredvalue.hpp"
+#include "scripting/layeredvalue.hpp"
 
-#include "scriptconversion.hpp"
+#include "scripting/scriptconversion.hpp"
 
 #include <wobjectdefs.h>
 #include <wobjectimpl.h>

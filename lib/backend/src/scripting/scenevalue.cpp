@@ -1,6 +1,6 @@
-#include "scenevalue.hpp"
+#include "scripting/scenevalue.hpp"
 
-#include "apivalues.hpp"
+#include "scripting/apivalues.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <qvariantarchivecommon.hpp>

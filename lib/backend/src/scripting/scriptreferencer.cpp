@@ -1,6 +1,6 @@
 #include "scriptreferencer.hpp"
 
-#include "scenevalue.hpp"
+#include "scripting/scenevalue.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "scriptconversion.hpp"
+#include "scripting/scriptconversion.hpp"
 
 #include <QJSEngine>
 #include <QJSValueIterator>

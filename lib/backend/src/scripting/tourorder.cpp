@@ -1,4 +1,4 @@
-#include "tourorder.hpp"
+#include "scripting/tourorder.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "vertexobject.hpp"
+#include "scripting/vertexobject.hpp"
 
 #include "scriptconversionimpl.hpp"
 

@@ -2,10 +2,10 @@
 // named here is required unless it is read into an optional; other keys are ignored. A
 // value that is no list where a list belongs reads as an empty list.
 
-#include "jsui.hpp"
+#include "scripting/jsui.hpp"
 
-#include "geometryforms.hpp"
-#include "nodevalueforms.hpp"
+#include "scripting/geometryforms.hpp"
+#include "scripting/nodevalueforms.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <data/tablevalue.hpp>

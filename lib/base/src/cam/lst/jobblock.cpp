@@ -1,4 +1,4 @@
-#include "jobblock.hpp"
+#include "cam/lst/jobblock.hpp"
 
 #include <cam/twodimrep.hpp>
 

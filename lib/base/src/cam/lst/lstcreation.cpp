@@ -1,7 +1,7 @@
 #include "lstcreation.hpp"
 
-#include "jobblock.hpp"
-#include "parthandlerinput.hpp"
+#include "cam/lst/jobblock.hpp"
+#include "cam/lst/parthandlerinput.hpp"
 
 #include <cam/twodimrep.hpp>
 

@@ -1,4 +1,4 @@
-#include "parthandlerinput.hpp"
+#include "cam/lst/parthandlerinput.hpp"
 
 #include <d2/innerouterpolygon.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nativesignal.hpp"
-#include "scriptreferencer.hpp"
+#include "scripting/scriptreferencer.hpp"
 
 #include <callprofile.hpp>
 
