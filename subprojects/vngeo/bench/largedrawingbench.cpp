@@ -4,7 +4,8 @@
 // whole process, measured as /usr/bin/time -v does (the ru_maxrss of the command, forked by
 // a small launcher).
 //
-// DXF: one LWPOLYLINE of n vertices, one POLYLINE of n VERTEX records and n circles,
+// DXF: one LWPOLYLINE of n vertices, one POLYLINE of n VERTEX records, n circles and n
+// separate short lines at random on a sheet (a growth series: time and peak per line),
 // written as ezdxf writes them (R2010, handles, owners, subclass markers, $INSUNITS 6),
 // beside ezdxf.readfile of the same file: its time, and the peak of its Python process.
 // GEO: one contour of n lines through n points, beside the DXF file of the same n lines
@@ -30,6 +31,7 @@
 #include <fstream>
 #include <map>
 #include <numbers>
+#include <random>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -76,7 +78,7 @@ private:
     unsigned long long handles = 0x2E;
 };
 
-enum class Kind { lwpolyline, polyline, circles, lines, surface };
+enum class Kind { lwpolyline, polyline, circles, lines, surface, separateLines };
 
 // The wavy line of the polylines: x in steps of 0.1, y = 3 sin(0.7 k).
 double waveY(std::size_t k)
@@ -157,6 +159,19 @@ std::string dxfDrawing(Kind kind, std::size_t n)
             g.real(10, x1), g.real(20, y1), g.real(30, 0), g.real(11, x2), g.real(21, y2), g.real(31, 0);
         }
         break;
+    case Kind::separateLines: {
+        // A cutting sheet of 3000 x 1500 strewn with short lines: random starts, ends
+        // within 5 of them, no two meeting. Seeded: the same file at every run.
+        std::mt19937_64 random(n);
+        std::uniform_real_distribution<double> sheetX(0, 3000), sheetY(0, 1500), offset(-5, 5);
+        for (std::size_t k = 0; k < n; ++k) {
+            const double x = sheetX(random), y = sheetY(random);
+            const double dx = offset(random), dy = offset(random);
+            g.entity("LINE", "AcDbLine");
+            g.real(10, x), g.real(20, y), g.real(30, 0), g.real(11, x + dx), g.real(21, y + dy), g.real(31, 0);
+        }
+        break;
+    }
     case Kind::surface: // a STEP model, not drawn here
         break;
     }
@@ -525,6 +540,9 @@ void registerFamily(const Family &f)
                     "one POLYLINE of n VERTEX records, as ezdxf writes it"});
     registerFamily({"DxfLarge/circles", Kind::circles, false, {100000, 200000, 400000}, "ezdxf", ezdxfRun, noEzdxf, dxf,
                     dxfSides, "n CIRCLE entities, as ezdxf writes them"});
+    registerFamily({"DxfLarge/separateLines", Kind::separateLines, false, {37750, 151000, 604000}, "ezdxf", ezdxfRun,
+                    noEzdxf, dxf, dxfSides,
+                    "n separate short LINE entities at random on 3000 x 1500, as ezdxf writes them"});
     registerFamily({"GeoLarge/lines", Kind::lines, true, {50000, 150000, 500000}, "dxf", dxfProgramRun, noProgram,
                     "GEO drawing read through a module against the DXF drawing of the same lines",
                     "(program: zorvcli reading the GEO file; peer: zorvcli reading the DXF file)",
