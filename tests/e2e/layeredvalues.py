@@ -3,8 +3,9 @@
 returns carries the native drawing until a script reads or writes one of its members.
 Every function that takes a drawing must answer for that value exactly as for a plain
 copy of it (JSON text parsed again), on DXF and GEO samples; the value's JSON text, its
-keys and its members are those of the plain form; a member written before any was read,
-and a member changed after reading, are what the functions then see.
+keys (before and after its members are made) and its members are those of the plain form;
+a member written before any was read, and a member changed after reading, are what the
+functions then see.
 
 Usage: layeredvalues.py ZORVCLI SAMPLE_DATA_DIR
 """
@@ -59,7 +60,7 @@ export function run() {
         const changed = g.createLayered(data);
         changed.layers[0].name = "changed";
         out.push({same: JSON.stringify(held) === JSON.stringify(plain), held: held.layers, plain: plain.layers,
-                  keys: keys, textAgain: JSON.stringify(value) === text, firstRead: first === JSON.stringify(JSON.parse(text).layers),
+                  keys: keys, keysMade: Object.keys(value), textAgain: JSON.stringify(value) === text, firstRead: first === JSON.stringify(JSON.parse(text).layers),
                   written: JSON.stringify(attempt(() => g.layers(written))) ===
                            JSON.stringify(attempt(() => g.layers(writtenPlain))),
                   blank: JSON.stringify([attempt(() => g.layers(blank)), attempt(() => g.boundingBox2d(blank)), blank]) ===
@@ -85,6 +86,7 @@ def main(zorvcli, data):
         check(f"{name}: the held drawing answers like its plain copy", got["same"], True)
         check(f"{name}: layers", got["held"], got["plain"])
         check(f"{name}: keys", got["keys"], ["layerToLayeredPathDescriptors", "layeredPaths", "layers"])
+        check(f"{name}: keys once the members are made", got["keysMade"], got["keys"])
         check(f"{name}: the JSON text again", got["textAgain"], True)
         check(f"{name}: a member read first", got["firstRead"], True)
         check(f"{name}: a member written first", got["written"], True)

@@ -4,8 +4,10 @@
 // whole process, measured as /usr/bin/time -v does (the ru_maxrss of the command, forked by
 // a small launcher).
 //
-// DXF: one LWPOLYLINE of n vertices, one POLYLINE of n VERTEX records and n circles,
-// written as ezdxf writes them (R2010, handles, owners, subclass markers, $INSUNITS 6),
+// DXF: one LWPOLYLINE of n vertices, one POLYLINE of n VERTEX records, n circles and n
+// separate short lines at random on a sheet (a growth series: time and peak per line; the
+// lines once more with the module walking every path with for...of, as scripts that look
+// at each path do), written as ezdxf writes them (R2010, handles, owners, subclass markers, $INSUNITS 6),
 // beside ezdxf.readfile of the same file: its time, and the peak of its Python process.
 // GEO: one contour of n lines through n points, beside the DXF file of the same n lines
 // read by the program the same way: per element the GEO reader should cost what the DXF
@@ -30,9 +32,11 @@
 #include <fstream>
 #include <map>
 #include <numbers>
+#include <random>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,7 +80,7 @@ private:
     unsigned long long handles = 0x2E;
 };
 
-enum class Kind { lwpolyline, polyline, circles, lines, surface };
+enum class Kind { lwpolyline, polyline, circles, lines, surface, separateLines };
 
 // The wavy line of the polylines: x in steps of 0.1, y = 3 sin(0.7 k).
 double waveY(std::size_t k)
@@ -157,6 +161,19 @@ std::string dxfDrawing(Kind kind, std::size_t n)
             g.real(10, x1), g.real(20, y1), g.real(30, 0), g.real(11, x2), g.real(21, y2), g.real(31, 0);
         }
         break;
+    case Kind::separateLines: {
+        // A cutting sheet of 3000 x 1500 strewn with short lines: random starts, ends
+        // within 5 of them, no two meeting. Seeded: the same file at every run.
+        std::mt19937_64 random(n);
+        std::uniform_real_distribution<double> sheetX(0, 3000), sheetY(0, 1500), offset(-5, 5);
+        for (std::size_t k = 0; k < n; ++k) {
+            const double x = sheetX(random), y = sheetY(random);
+            const double dx = offset(random), dy = offset(random);
+            g.entity("LINE", "AcDbLine");
+            g.real(10, x), g.real(20, y), g.real(30, 0), g.real(11, x + dx), g.real(21, y + dy), g.real(31, 0);
+        }
+        break;
+    }
     case Kind::surface: // a STEP model, not drawn here
         break;
     }
@@ -301,6 +318,18 @@ const std::string &folder()
                                          "    const layers = g.layers(g.createLayered(zorv.io.fs.readFile(file)));\n"
                                          "    return {seconds: (Date.now() - start) / 1000, layers: layers.length};\n"
                                          "}\n";
+        // The same, and a for...of over every path, as a script that looks at each path does.
+        std::ofstream(d + "/walk.js") << "export function run() {\n"
+                                         "    const [file] = zorv.sharedData.positionalArguments();\n"
+                                         "    const g = zorv.geo.util;\n"
+                                         "    const start = Date.now();\n"
+                                         "    const drawing = g.createLayered(zorv.io.fs.readFile(file));\n"
+                                         "    let segments = 0;\n"
+                                         "    for (const path of drawing.layeredPaths) {\n"
+                                         "        segments += path.second.length;\n"
+                                         "    }\n"
+                                         "    return {seconds: (Date.now() - start) / 1000, segments: segments};\n"
+                                         "}\n";
         std::ofstream(d + "/add.js") << "export function run() {\n"
                                         "    const [file] = zorv.sharedData.positionalArguments();\n"
                                         "    const start = Date.now();\n"
@@ -378,16 +407,17 @@ std::string contents(const std::string &path)
 // The program's reading of the file through the module, once per file: the fastest of
 // three runs (a single run of a few hundred milliseconds on a busy machine varies by half)
 // and the highest peak.
-const Measured &programOf(const std::string &file)
+const Measured &programOf(const std::string &file, const char *module = nullptr)
 {
-    static std::map<std::string, Measured> runs;
-    auto [it, added] = runs.try_emplace(file);
+    static std::map<std::pair<std::string, std::string>, Measured> runs;
+    const bool step = file.ends_with(".step");
+    const std::string script = module != nullptr ? module : step ? "add.js" : "read.js";
+    auto [it, added] = runs.try_emplace({file, script});
     if (added) {
         const std::string output = folder() + "/program.out";
-        const bool step = file.ends_with(".step");
         for (int round = 0; round < 3; ++round) {
-            const double peak = runMeasured({VNGEO_ZORVCLI, "-c", "--script-dir", folder(), "-m",
-                                             step ? "add.js" : "read.js", "--function", "run", file},
+            const double peak = runMeasured({VNGEO_ZORVCLI, "-c", "--script-dir", folder(), "-m", script,
+                                             "--function", "run", file},
                                             output);
             const std::string out = contents(output);
             const auto at = out.find("\"seconds\":");
@@ -472,6 +502,7 @@ struct Family
     std::string what; // completed by ", time" or ", peak resident memory of the process"
     std::string sides; // "(program: ...; peer: ...)"
     const char *input;
+    const char *module = nullptr; // the program's module, when not the reading alone
 };
 
 const Measured &ezdxfRun(Kind kind, std::size_t n)
@@ -499,7 +530,7 @@ void registerFamily(const Family &f)
         b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     };
     sizes(benchmark::RegisterBenchmark(program.c_str(), [f](benchmark::State &state) {
-        report(state, programOf(fileOf(f.kind, sizeOf(state), f.geo)), noProgram);
+        report(state, programOf(fileOf(f.kind, sizeOf(state), f.geo), f.module), noProgram);
     }));
     for (const bool peak : {false, true}) {
         const std::string name = f.name + "/" + f.peer + (peak ? "Peak" : "");
@@ -525,6 +556,13 @@ void registerFamily(const Family &f)
                     "one POLYLINE of n VERTEX records, as ezdxf writes it"});
     registerFamily({"DxfLarge/circles", Kind::circles, false, {100000, 200000, 400000}, "ezdxf", ezdxfRun, noEzdxf, dxf,
                     dxfSides, "n CIRCLE entities, as ezdxf writes them"});
+    registerFamily({"DxfLarge/separateLines", Kind::separateLines, false, {37750, 151000, 604000}, "ezdxf", ezdxfRun,
+                    noEzdxf, dxf, dxfSides,
+                    "n separate short LINE entities at random on 3000 x 1500, as ezdxf writes them"});
+    registerFamily({"DxfLarge/separateLinesWalked", Kind::separateLines, false, {37750, 151000, 604000}, "ezdxf",
+                    ezdxfRun, noEzdxf, dxf,
+                    "(program: zorvcli, createLayered and a for...of over every path; peer: ezdxf.readfile)",
+                    "n separate short LINE entities at random on 3000 x 1500, as ezdxf writes them", "walk.js"});
     registerFamily({"GeoLarge/lines", Kind::lines, true, {50000, 150000, 500000}, "dxf", dxfProgramRun, noProgram,
                     "GEO drawing read through a module against the DXF drawing of the same lines",
                     "(program: zorvcli reading the GEO file; peer: zorvcli reading the DXF file)",

@@ -37,11 +37,20 @@ def ends_and_lines(doc):
     return ends, lines, circles
 
 
-def nearest_other(points, owner, i):
+def nearest_other(points, owner, order, rank, i):
+    # Outwards from the point in the order of x: the walk stops once the gap in x alone
+    # exceeds the best distance found, so that a drawing of many open ends costs n log n.
     best = math.inf
-    for j, q in enumerate(points):
-        if owner[j] != owner[i]:
-            best = min(best, math.dist(points[i], q))
+    p = points[i]
+    for step in (-1, 1):
+        k = rank[i] + step
+        while 0 <= k < len(order):
+            j = order[k]
+            if abs(points[j][0] - p[0]) > best:
+                break
+            if owner[j] != owner[i]:
+                best = min(best, math.dist(p, points[j]))
+            k += step
     return best
 
 
@@ -55,6 +64,10 @@ def main():
     grid = {}
     for i, p in enumerate(points):
         grid.setdefault((math.floor(p[0] / cell), math.floor(p[1] / cell)), []).append(i)
+    order = sorted(range(len(points)), key=lambda i: points[i][0])
+    rank = [0] * len(points)
+    for k, i in enumerate(order):
+        rank[i] = k
     worst, open_ends, snapped = 0.0, 0, []
     for i, p in enumerate(points):
         cx, cy = math.floor(p[0] / cell), math.floor(p[1] / cell)
@@ -63,7 +76,7 @@ def main():
         gap = min((math.dist(p, points[j]) for j in near), default=None)
         if gap is None:
             open_ends += 1
-            gap = nearest_other(points, owner, i)
+            gap = nearest_other(points, owner, order, rank, i)
         worst = max(worst, gap)
         # Every end moves to the first end of its group, so that shapely sees equal points.
         snapped.append(points[min([i] + near)])

@@ -791,11 +791,34 @@ void expectSameDrawing(const Layered &a, const Layered &b)
     }
 }
 
+// The entities without their block references, and among them lines of no length and
+// texts: entities that make no path.
+std::vector<std::string> withoutReferences(const std::vector<std::string> &entities)
+{
+    std::vector<std::string> out;
+    const std::string reference = groups({{0, "INSERT"}});
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        if (entities[i].starts_with(reference)) {
+            continue;
+        }
+        out.push_back(entities[i]);
+        if (i % 7 == 0) {
+            out.push_back(dxftest::line(3, 4, 3, 4, "L0"));
+        }
+        if (i % 11 == 0) {
+            out.push_back(groups({{0, "TEXT"}, {8, "L1"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, "x"}}));
+        }
+    }
+    return out;
+}
+
 TEST(Threads, GiveTheDrawingOfTheConversionInOrder)
 {
-    for (const std::uint32_t seed : {1U, 2U}) {
-        SCOPED_TRACE(seed);
-        const dxf::ParsedDxf parsed = parsedDrawing(manyEntities(seed, 3000));
+    const std::vector<std::vector<std::string>> drawings{manyEntities(1, 3000), manyEntities(2, 3000),
+                                                         withoutReferences(manyEntities(3, 3000))};
+    for (std::size_t d = 0; d < drawings.size(); ++d) {
+        SCOPED_TRACE(d);
+        const dxf::ParsedDxf parsed = parsedDrawing(drawings[d]);
         Layered onThreads;
         Layered inOrder;
         std::string reason;

@@ -15,10 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <numbers>
+#include <numeric>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -269,4 +274,140 @@ TEST(DxfPeer, EightThreadsGiveTheOneThreadResults)
     }
 }
 
+// A coordinate in its shortest exact form, so that ends written twice read as one point.
+std::string shortest(double v)
+{
+    char buffer[32];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+}
+
+// A seeded sheet of separate LINE entities in the style of a large cutting drawing: short
+// lines with random starts on 3000 x 1500 and ends within 5 of them, and among them closed
+// contours and open chains whose lines meet end to end (every other line of a contour
+// drawn backwards). Enough entities that the import converts them on several threads.
+struct LineSheet
+{
+    std::string text;
+    std::size_t lines = 0;
+    std::size_t contours = 0;
+    std::size_t chainEnds = 0;
+};
+
+LineSheet lineSheet(unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> sheetX(0, 3000);
+    std::uniform_real_distribution<double> sheetY(0, 1500);
+    std::uniform_real_distribution<double> offset(-5, 5);
+    LineSheet sheet;
+    std::string &t = sheet.text;
+    t = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    const auto line = [&](double x1, double y1, double x2, double y2) {
+        t += "0\nLINE\n8\n0\n10\n" + shortest(x1) + "\n20\n" + shortest(y1) + "\n11\n" + shortest(x2) + "\n21\n" +
+             shortest(y2) + "\n";
+        ++sheet.lines;
+    };
+    for (int k = 0; k < 2400; ++k) {
+        const double x = sheetX(random);
+        const double y = sheetY(random);
+        if (k % 20 == 5) {
+            // A contour of 3 to 6 lines round (x, y).
+            const int corners = 3 + k / 20 % 4;
+            std::vector<std::pair<double, double>> at;
+            for (int c = 0; c < corners; ++c) {
+                const double a = 2 * std::numbers::pi * c / corners + 0.3 * k;
+                at.emplace_back(x + 4 * std::cos(a), y + 4 * std::sin(a));
+            }
+            for (int c = 0; c < corners; ++c) {
+                const auto &[ax, ay] = at[static_cast<std::size_t>(c)];
+                const auto &[bx, by] = at[static_cast<std::size_t>((c + 1) % corners)];
+                c % 2 == 0 ? line(ax, ay, bx, by) : line(bx, by, ax, ay);
+            }
+            ++sheet.contours;
+        } else if (k % 20 == 15) {
+            // An open chain of three lines.
+            double ax = x, ay = y;
+            for (int c = 0; c < 3; ++c) {
+                const double bx = ax + offset(random), by = ay + offset(random);
+                line(ax, ay, bx, by);
+                ax = bx, ay = by;
+            }
+            sheet.chainEnds += 2;
+        } else {
+            line(x, y, x + offset(random), y + offset(random));
+        }
+    }
+    t += "0\nENDSEC\n0\nEOF\n";
+    return sheet;
+}
+
+// The ends of the import's paths that no other path shares, and its closed contours: runs
+// of paths, joined at shared ends, in which every end is shared by exactly two paths.
+std::pair<std::size_t, std::size_t> openEndsAndContours(const Layered &layered)
+{
+    std::map<std::pair<double, double>, std::vector<std::size_t>> ends;
+    const auto &paths = layered.layeredPaths;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        for (const vngeo::Point2d p : {paths[i].second.front().from, paths[i].second.back().to}) {
+            ends[{p.x(), p.y()}].push_back(i);
+        }
+    }
+    std::vector<std::size_t> root(paths.size());
+    std::iota(root.begin(), root.end(), std::size_t{0});
+    const auto find = [&](std::size_t i) {
+        while (root[i] != i) {
+            i = root[i] = root[root[i]];
+        }
+        return i;
+    };
+    std::size_t open = 0;
+    std::map<std::size_t, bool> closedRun; // root -> every end of the run shared by two
+    for (const auto &[point, users] : ends) {
+        open += users.size() == 1 ? 1 : 0;
+        for (const std::size_t u : users) {
+            root[find(u)] = find(users.front());
+        }
+    }
+    for (const auto &[point, users] : ends) {
+        auto [it, added] = closedRun.try_emplace(find(users.front()), true);
+        it->second = it->second && users.size() == 2;
+    }
+    std::size_t contours = 0;
+    for (const auto &[run, closed] : closedRun) {
+        contours += closed ? 1 : 0;
+    }
+    return {open, contours};
+}
+
+// Separate short lines, some meeting end to end, beside ezdxf's reading: one path of one
+// line per LINE entity, each with ezdxf's ends, and the ends that meet and the contours
+// they close as ezdxf's ends and shapely's polygonize find them (tests/dxfclosure.py). The
+// import keeps the lines as drawn: lines that meet are not joined into one path.
+TEST(DxfPeer, SeparateLinesImportAsEzdxfReadsThem)
+{
+    ZORV_REQUIRE_PYTHON("ezdxf", "shapely");
+    const LineSheet sheet = lineSheet(23);
+    const std::string file = zorvtest::makeTempDir("dxflines") + "/lines.dxf";
+    std::ofstream(file, std::ios::binary) << sheet.text;
+    const LayeredImport result = layeredFromDxf(sheet.text);
+    ASSERT_EQ(result.status, 0) << result.reason;
+    const Layered &layered = result.layered;
+    ASSERT_EQ(layered.layeredPaths.size(), sheet.lines);
+    EXPECT_TRUE(std::all_of(layered.layeredPaths.begin(), layered.layeredPaths.end(),
+                            [](const LayeredPath &p) { return p.second.size() == 1 && !isArc(p.second.front()); }));
+    expectSamePaths(layered, peerOf(file));
+
+    const zorvtest::CheckerRun closure = zorvtest::runPythonChecker(VNGEO_DXF_CLOSURE_SCRIPT, file);
+    ASSERT_EQ(closure.status, 0) << closure.output;
+    const auto byEzdxf = nlohmann::json::parse(closure.output, nullptr, false);
+    ASSERT_TRUE(byEzdxf.is_object()) << closure.output;
+    ASSERT_EQ(byEzdxf.at("entities").get<std::size_t>(), sheet.lines);
+    const auto [open, contours] = openEndsAndContours(layered);
+    EXPECT_EQ(open, byEzdxf.at("openEnds").get<std::size_t>());
+    EXPECT_EQ(contours, byEzdxf.at("polygons").get<std::size_t>());
+    // The drawing as made: every separate line has two open ends, a chain two.
+    const std::size_t separate = 2400 - sheet.contours - sheet.chainEnds / 2;
+    EXPECT_EQ(open, 2 * separate + sheet.chainEnds);
+    EXPECT_EQ(contours, sheet.contours);
+}
 } // namespace

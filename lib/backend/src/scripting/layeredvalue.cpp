@@ -23,6 +23,17 @@ namespace {
 // that neither JSON text nor the conversion to variants sees it.
 const QString holderKey = QStringLiteral("__zorvLayeredDrawing");
 
+// The member, not enumerable either, under which a drawing's value whose contents are made
+// keeps a text of reserveCharacters per path and per segment. The engine collects garbage
+// each time the texts made since its last collection pass twice the texts alive, or
+// 128 KiB when few are alive, and each collection marks every object of the heap. A
+// script's for...of over an array makes texts at every step (about 18 bytes), so over the
+// paths of a large drawing, millions of objects with hardly any text alive, it collected
+// every 7,000 steps: 604,000 lines took 53 s and grew as n^1.8. With a text alive that
+// grows with the drawing's objects, a collection comes once in about a million steps.
+const QString reserveKey = QStringLiteral("__zorvCollectionReserve");
+constexpr std::size_t reserveCharacters = 8;
+
 // Doubles as the bytes of an ArrayBuffer.
 QJSValue numberBuffer(QJSEngine &engine, const std::vector<double> &numbers)
 {
@@ -101,8 +112,10 @@ return {
         }
         return {layerToLayeredPathDescriptors: index, layeredPaths: paths, layers: layers};
     },
+    // A text of the given length that nothing reads.
+    reserve: function(length) { return "\0".repeat(length); },
     // The value: three members that make the contents on first use, and the holder.
-    lazy: function(holder, key) {
+    lazy: function(holder, key, reserveKey) {
         var o = {};
         Object.defineProperty(o, key, {value: holder, writable: true, configurable: true});
         var made = false;
@@ -111,9 +124,11 @@ return {
                 return;
             made = true;
             var parts = holder.parts();
+            var reserve = holder.reserve();
             delete o[key];
             for (var name in parts)
                 Object.defineProperty(o, name, {value: parts[name], writable: true, enumerable: true, configurable: true});
+            Object.defineProperty(o, reserveKey, {value: reserve, writable: true, configurable: true});
         }
         ["layerToLayeredPathDescriptors", "layeredPaths", "layers"].forEach(function(name) {
             Object.defineProperty(o, name, {
@@ -160,6 +175,18 @@ public:
     }
     W_INVOKABLE(parts)
 
+    // The text kept beside the contents (see reserveKey).
+    QJSValue reserve() const
+    {
+        if (engine.isNull() || !drawing)
+            return QJSValue();
+        std::size_t count = drawing->layeredPaths.size();
+        for (const auto &layeredPath : drawing->layeredPaths)
+            count += layeredPath.second.size();
+        return makers(*engine).property(QStringLiteral("reserve")).call({QJSValue(static_cast<double>(count * reserveCharacters))});
+    }
+    W_INVOKABLE(reserve)
+
     QPointer<QJSEngine> engine;
     std::shared_ptr<const vngeo::d2::Layered> drawing;
 
@@ -198,7 +225,7 @@ QJSValue layeredScriptValue(QJSEngine &engine, std::shared_ptr<const vngeo::d2::
 {
     // Held by the value's member only: the engine deletes it with the value.
     QJSValue holder = engine.newQObject(new LayeredHolder(engine, std::move(drawing)));
-    return makers(engine).property(QStringLiteral("lazy")).call({holder, QJSValue(holderKey)});
+    return makers(engine).property(QStringLiteral("lazy")).call({holder, QJSValue(holderKey), QJSValue(reserveKey)});
 }
 
 std::shared_ptr<const vngeo::d2::Layered> untouchedLayered(const QVariant &value)

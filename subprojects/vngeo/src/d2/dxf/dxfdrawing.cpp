@@ -671,25 +671,25 @@ bool convertInOrder(const ParsedDxf &parsed, Interpretation &run, std::vector<La
     return true;
 }
 
-// What the threads need of an entity that the calling thread has prepared.
+// What the threads need of an entity that the calling thread has prepared: its kind, its
+// layer and, for a block reference, the position of its placement among the references.
+// Kept small: a drawing of many lines holds one of these per entity beside its groups.
 struct Prepared
 {
-    enum class Kind { skipped, shape, insert };
+    enum class Kind : std::uint8_t { skipped, shape, insert };
     Kind kind = Kind::skipped;
     std::uint32_t layer = 0;
+    std::uint32_t insert = 0;
+};
+
+// A block reference prepared by the calling thread, and the copies that a thread makes of it.
+struct PreparedInsert
+{
     Placement placement{};
     std::vector<BlockCopySource> *sources = nullptr;
     std::string blockName;
-};
-
-// The paths of one entity made by a thread.
-struct Made
-{
-    std::uint32_t layer = 0;
-    Path path;
     std::vector<LayeredPath> copies;
     std::size_t spent = 0;
-    bool made = false;
 };
 
 // The conversion of convertInOrder with the geometry of the entities made on several
@@ -701,12 +701,17 @@ struct Made
 // against at most half of it, and the result counts only when no more than that half is
 // spent and nothing fails: at every check of the conversion in order at least the other
 // half is left, so it passes each check as well and makes the same paths.
+//
+// Each entity's path is made in its place of one list, which becomes the drawing's list
+// when no block reference adds copies: a drawing of many lines holds no second list of
+// its paths.
 std::optional<std::vector<LayeredPath>> convertOnThreads(const ParsedDxf &parsed, Interpretation &run)
 {
     run.limits.segmentBudget /= 2;
     const std::size_t half = run.limits.segmentBudget;
     const std::size_t count = parsed.entities.size();
     std::vector<Prepared> prepared(count);
+    std::vector<PreparedInsert> inserts;
     try {
         for (std::size_t i = 0; i < count; ++i) {
             const GroupList &entity = parsed.entities[i];
@@ -734,18 +739,20 @@ std::optional<std::vector<LayeredPath>> convertOnThreads(const ParsedDxf &parsed
                 }
             }
             p.kind = Prepared::Kind::insert;
-            p.placement = *placement;
-            p.sources = sources;
-            p.blockName = std::move(*blockName);
+            p.insert = static_cast<std::uint32_t>(inserts.size());
+            PreparedInsert &insert = inserts.emplace_back();
+            insert.placement = *placement;
+            insert.sources = sources;
+            insert.blockName = std::move(*blockName);
         }
     } catch (const std::length_error &) {
         return std::nullopt;
     }
     const std::size_t left = run.limits.segmentBudget;
-    std::vector<Made> made(count);
+    std::vector<LayeredPath> made(count);
+    std::vector<unsigned char> done(count, 0);
     Internal::forEachInParallel(count, entitiesPerTake, [&](std::size_t i) {
         const Prepared &p = prepared[i];
-        Made &m = made[i];
         ConversionLimits limits;
         limits.segmentBudget = left;
         try {
@@ -753,45 +760,70 @@ std::optional<std::vector<LayeredPath>> convertOnThreads(const ParsedDxf &parsed
                 auto path = entityPath(parsed.entities[i], run.counterClockwise, run.angleBase, limits);
                 // A path beyond reach is left to the conversion in order, which names it.
                 if (path && !coordinateBeyondReach(*path, run.unitFactor)) {
-                    m.layer = p.layer;
-                    m.spent = path->size();
-                    m.path = std::move(*path);
-                    m.made = true;
+                    made[i] = {p.layer, std::move(*path)};
+                    done[i] = 1;
                 }
             } else if (p.kind == Prepared::Kind::insert) {
-                auto copies = placedCopies(parsed.entities[i], p.placement, *p.sources, p.blockName, limits);
+                PreparedInsert &insert = inserts[p.insert];
+                auto copies = placedCopies(parsed.entities[i], insert.placement, *insert.sources, insert.blockName,
+                                           limits);
                 if (copies && std::none_of(copies->begin(), copies->end(), [&run](const LayeredPath &copy) {
                         return coordinateBeyondReach(copy.second, run.unitFactor).has_value();
                     })) {
-                    m.spent = left - limits.segmentBudget;
-                    m.copies = std::move(*copies);
-                    m.made = true;
+                    insert.spent = left - limits.segmentBudget;
+                    insert.copies = std::move(*copies);
+                    done[i] = 1;
                 }
             } else {
-                m.made = true;
+                done[i] = 1;
             }
         } catch (const std::length_error &) {
         }
     });
+    if (std::find(done.begin(), done.end(), 0) != done.end()) {
+        return std::nullopt;
+    }
     std::size_t spent = half - left;
     std::size_t pathCount = 0;
-    for (const Made &m : made) {
-        if (!m.made) {
-            return std::nullopt;
-        }
-        spent += m.spent;
-        pathCount += m.path.empty() ? m.copies.size() : 1;
+    for (const LayeredPath &m : made) {
+        spent += m.second.size();
+        pathCount += m.second.empty() ? 0 : 1;
+    }
+    for (const PreparedInsert &insert : inserts) {
+        spent += insert.spent;
+        pathCount += insert.copies.size();
     }
     if (spent > half) {
         return std::nullopt;
     }
+    // Empty paths dropped; in file order, each reference's copies in its place.
+    const bool copiesAdded = std::any_of(inserts.begin(), inserts.end(),
+                                         [](const PreparedInsert &insert) { return !insert.copies.empty(); });
+    if (!copiesAdded) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (made[i].second.empty()) {
+                continue;
+            }
+            if (kept != i) {
+                made[kept] = std::move(made[i]);
+            }
+            ++kept;
+        }
+        made.resize(kept);
+        return made;
+    }
     std::vector<LayeredPath> paths;
     paths.reserve(pathCount);
-    for (Made &m : made) {
-        if (!m.path.empty()) {
-            paths.emplace_back(m.layer, std::move(m.path));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!made[i].second.empty()) {
+            paths.push_back(std::move(made[i]));
         }
-        std::move(m.copies.begin(), m.copies.end(), std::back_inserter(paths));
+        if (prepared[i].kind == Prepared::Kind::insert) {
+            std::vector<LayeredPath> &copies = inserts[prepared[i].insert].copies;
+            std::move(copies.begin(), copies.end(), std::back_inserter(paths));
+            copies = {};
+        }
     }
     return paths;
 }
