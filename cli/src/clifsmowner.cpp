@@ -77,9 +77,14 @@ CliFsmOwner::CliFsmOwner(bool useThreads, std::unique_ptr<QCommandLineParser> pa
     , version(programVersion)
 {
     using zorv::backend::BackendHandler;
+    // A server runs its scripts in this thread, which takes the requests and answers them:
+    // one request after the other then passes no thread hand-off, each of which waits for
+    // a free processor on a busy machine. The table-server client keeps its own thread.
+    const auto scriptThread = commandLineParser->isSet(serverOption()) ? BackendHandler::ScriptThread::creator
+                                                                       : BackendHandler::ScriptThread::own;
     backend = new vnqtbase::ObjectThread<BackendHandler>(
         this, useThreads, useThreads, commandLineParser->isSet(profileOption()),
-        commandLineParser->values(profileFuncOption()), appName, version, nullptr);
+        commandLineParser->values(profileFuncOption()), appName, version, nullptr, scriptThread);
     shell = new InputLineHandler(this);
     interrupter = std::make_unique<ScriptInterrupter>(
         [engine = backend->object()->scriptEngine()] { engine->interruptRun(); });
@@ -104,7 +109,7 @@ CliFsmOwner::CliFsmOwner(bool useThreads, std::unique_ptr<QCommandLineParser> pa
     connect(this, &CliFsmOwner::establishServerConnections, handler, &BackendHandler::onEstablishServerConnections,
             Qt::QueuedConnection);
     connect(this, &CliFsmOwner::loginChanged, handler, &BackendHandler::loginChanged, Qt::QueuedConnection);
-    // The handler's run slots only pass the call on, queued, to the script thread: calling
+    // The handler's run slots only pass the call on, queued, to the engine's thread: calling
     // them directly saves every run a round through the backend thread. The script
     // locations take the same road, so that a run never overtakes them.
     connect(this, &CliFsmOwner::runScript, handler, &BackendHandler::onRunScript, Qt::DirectConnection);
