@@ -530,6 +530,35 @@ TEST_F(ServerTest, StopDuringARunAnswersThatRequestFirst)
     EXPECT_TRUE(log.contains("Received SIGTERM: the server stops")) << log.toStdString();
 }
 
+TEST_F(ServerTest, ASecondStopDuringARunEndsTheProgramAtOnce)
+{
+    QByteArray log;
+    const quint16 stopPort = freePort();
+    std::unique_ptr<QProcess> stopped(startServer(stopPort, {}, log));
+    const QString marker = QString::fromStdString(zorvtest::makeTempDir("marker")) + QStringLiteral("/running");
+    QProcess client;
+    client.start(QStringLiteral("curl"),
+                 {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("30"), QStringLiteral("--data-binary"),
+                  QStringLiteral(R"({"modulePath":"slow.js","functionName":"run","args":["%1"]})").arg(marker),
+                  QStringLiteral("http://127.0.0.1:%1/").arg(stopPort)});
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(marker) && clock.elapsed() < 20000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(QFile::exists(marker));
+    clock.restart(); // the run goes on for two seconds from here
+    const auto pid = static_cast<pid_t>(stopped->processId());
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(stopped->waitForFinished(10000));
+    EXPECT_EQ(stopped->exitStatus(), QProcess::CrashExit) << "ended by the second signal";
+    EXPECT_LT(clock.elapsed(), 1900) << "before the two-second run was over";
+    ASSERT_TRUE(client.waitForFinished(30000));
+    EXPECT_TRUE(client.readAllStandardOutput().isEmpty()) << "the run's answer never went out";
+}
+
 // An IPv4 address of this machine that is not a loopback address, or empty.
 QHostAddress nonLoopbackAddress()
 {
