@@ -4,8 +4,9 @@
 # weighs on the program and its peers alike):
 # POST of a module call against Node's http server running the same function (closing
 # each connection, and with keep-alive), and GET of a 1 MiB file against nginx serving the
-# same file from a private configuration. Every server runs on a free port of its own and
-# is stopped by its process id when the script ends.
+# same file from a private configuration; then the POSTs again on a machine kept busy by
+# one busy loop for each processor. Every server runs on a free port of its own and is
+# stopped by its process id when the script ends.
 # Usage: bench/server.sh [build-dir]
 set -euo pipefail
 build=${1:-build}
@@ -22,8 +23,9 @@ cp "$scripts/report.js" "$work/report.mjs"
 zorv_port=$(free_port)
 start_server "$work/zorvcli.log" "$zorvcli" -s -c --port "$zorv_port" \
   --server-root "$work/www" --script-dir "$scripts"
-# The same program with the backend and the script engine in the main thread: the gap to
-# the row above is what the hand-offs between threads cost a request.
+# The same program with the backend in the main thread too (the server runs its scripts
+# there in either mode): the gap to the row above is what the table-server client's own
+# thread costs a request.
 sync_port=$(free_port)
 start_server "$work/zorvcli-sync.log" "$zorvcli" -s -c --sync --port "$sync_port" --script-dir "$scripts"
 close_port=$(free_port)
@@ -116,6 +118,40 @@ get="GET of a file, $load_text"
 "$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$get, peer closing each connection" \
   "1 MiB file (1048576 random bytes)" "zorvcli -s --server-root" "$work/program-get.wrk" \
   "nginx, 1 worker, sendfile, Connection: close" "$work/nginx-get-close.wrk"
+
+# The same POSTs on a busy machine: one busy loop for each processor (each one ended by
+# timeout at the latest, and stopped by its process id), the servers taking turns as above.
+# A request that passes from thread to thread waits for a free processor at each hand-off.
+busy=${ZORV_BENCH_BUSY:-$(nproc)}
+busy_pids=()
+for i in $(seq "$busy"); do
+  timeout 300 sh -c 'while :; do :; done' &
+  busy_pids+=("$!")
+done
+server_pids+=("${busy_pids[@]}")
+sleep 1
+echo "== $busy busy loops, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+for round in $(seq "$rounds"); do
+  load program-post-busy "http://127.0.0.1:$zorv_port/" "$call"
+  load program-post-sync-busy "http://127.0.0.1:$sync_port/" "$call"
+  load node-close-busy "http://127.0.0.1:$close_port/" "$call"
+done
+echo "== load average at the end of the busy rounds $(cut -d' ' -f1-3 /proc/loadavg)"
+kill "${busy_pids[@]}" 2>/dev/null || true
+wait "${busy_pids[@]}" 2>/dev/null || true
+# Ended: their process ids are no longer ours to stop.
+remaining=()
+for pid in "${server_pids[@]}"; do
+  [[ " ${busy_pids[*]} " == *" $pid "* ]] || remaining+=("$pid")
+done
+server_pids=("${remaining[@]}")
+busy_post="POST of a module call on a machine with $busy busy loops (one a processor), $load_text"
+"$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$busy_post, peer closing each connection" \
+  "$call (examples/scripts/report.js)" "zorvcli -s" "$work/program-post-busy.wrk" \
+  "node http, Connection: close" "$work/node-close-busy.wrk"
+"$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$busy_post, program with --sync, peer closing each connection" \
+  "$call (examples/scripts/report.js)" "zorvcli -s --sync" "$work/program-post-sync-busy.wrk" \
+  "node http, Connection: close" "$work/node-close-busy.wrk"
 
 # A POST while 1,000 clients trickle header lines that never end (one every 5 s, each
 # client opening its connection again when the server closes it), against the program and

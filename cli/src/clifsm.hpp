@@ -202,8 +202,15 @@ private:
         if (mainRegion != State::Serving) {
             return false;
         }
+        const QString runId = event.runId.value_or(serverRunId());
         if (!event.passThrough && (!event.modulePath || !event.functionName)) {
-            owner.writeServerErrorResponse(400);
+            // A refused request is answered in the form of a script result that says why;
+            // no script ran, so the exit status stays as it is.
+            Result refused;
+            refused.type = event.moduleMissing ? Result::Type::ModuleInvalid : Result::Type::ScriptInvalid;
+            refused.runId = runId;
+            refused.error = event.refusal;
+            owner.writePostRequestResponse(owner.scriptResultText(refused), 400);
             owner.closeConnectionOnDemand();
             owner.requestServerInput();
             return true;
@@ -212,13 +219,12 @@ private:
             // Run with no arguments, the function would do something else than asked.
             Result refused;
             refused.type = Result::Type::ScriptInvalid;
-            refused.runId = serverRunId();
+            refused.runId = runId;
             refused.error = QStringLiteral("Request member args is not a list");
             answerServerRequest(refused, 400);
             return true;
         }
         to(State::RunningRequest);
-        const QString runId = serverRunId();
         if (event.passThrough) {
             owner.sendRunScript(runId, event.script, {});
         } else {

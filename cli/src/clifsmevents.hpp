@@ -89,6 +89,9 @@ struct PostRequestEvent
     std::optional<QString> functionName;
     QVariantList args;
     bool argsNotList = false;
+    std::optional<QString> runId; // the request's own run id; "serverRequest" without one
+    QString refusal;              // why a request without module or function cannot be served
+    bool moduleMissing = false;   // the refusal is that no such module is found
 };
 struct InputEndEvent
 {

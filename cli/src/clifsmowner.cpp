@@ -4,6 +4,7 @@
 #include "requestserver.hpp"
 #include "scriptinterrupter.hpp"
 #include "scriptresultjson.hpp"
+#include "stopsignals.hpp"
 
 #include <backendhandler.hpp>
 #include <fmtqt.hpp>
@@ -18,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QSocketNotifier>
 #include <QWaitCondition>
 
 #include <spdlog/spdlog.h>
@@ -75,9 +77,14 @@ CliFsmOwner::CliFsmOwner(bool useThreads, std::unique_ptr<QCommandLineParser> pa
     , version(programVersion)
 {
     using zorv::backend::BackendHandler;
+    // A server runs its scripts in this thread, which takes the requests and answers them:
+    // one request after the other then passes no thread hand-off, each of which waits for
+    // a free processor on a busy machine. The table-server client keeps its own thread.
+    const auto scriptThread = commandLineParser->isSet(serverOption()) ? BackendHandler::ScriptThread::creator
+                                                                       : BackendHandler::ScriptThread::own;
     backend = new vnqtbase::ObjectThread<BackendHandler>(
         this, useThreads, useThreads, commandLineParser->isSet(profileOption()),
-        commandLineParser->values(profileFuncOption()), appName, version, nullptr);
+        commandLineParser->values(profileFuncOption()), appName, version, nullptr, scriptThread);
     shell = new InputLineHandler(this);
     interrupter = std::make_unique<ScriptInterrupter>(
         [engine = backend->object()->scriptEngine()] { engine->interruptRun(); });
@@ -102,7 +109,7 @@ CliFsmOwner::CliFsmOwner(bool useThreads, std::unique_ptr<QCommandLineParser> pa
     connect(this, &CliFsmOwner::establishServerConnections, handler, &BackendHandler::onEstablishServerConnections,
             Qt::QueuedConnection);
     connect(this, &CliFsmOwner::loginChanged, handler, &BackendHandler::loginChanged, Qt::QueuedConnection);
-    // The handler's run slots only pass the call on, queued, to the script thread: calling
+    // The handler's run slots only pass the call on, queued, to the engine's thread: calling
     // them directly saves every run a round through the backend thread. The script
     // locations take the same road, so that a run never overtakes them.
     connect(this, &CliFsmOwner::runScript, handler, &BackendHandler::onRunScript, Qt::DirectConnection);
@@ -192,8 +199,30 @@ void CliFsmOwner::onScriptQuit()
     process(QuitEvent{ReturnCodes{ReturnCode::success}});
 }
 
+void CliFsmOwner::onStopSignal()
+{
+    const int signal = stopsignals::take();
+    if (signal == 0) {
+        return;
+    }
+    if (machine->mainState() == CliFsmState::RunningRequest && !stopAfterAnswer) {
+        // The client of the request under way still gets its answer; a second signal
+        // does not wait for it.
+        SPDLOG_INFO("Received {}: the server stops after the answer to the request under way",
+                    stopsignals::name(signal));
+        stopAfterAnswer = true;
+        return;
+    }
+    SPDLOG_INFO("Received {}: the server stops", stopsignals::name(signal));
+    process(QuitEvent{ReturnCodes{ReturnCode::success}});
+}
+
 void CliFsmOwner::onGetServerInput()
 {
+    if (stopAfterAnswer) {
+        process(QuitEvent{ReturnCodes{ReturnCode::success}});
+        return;
+    }
     awaitingServerRequest = true;
     onServerRequestQueued();
 }
@@ -220,14 +249,17 @@ void CliFsmOwner::onServerRequestQueued()
         } else {
             ServerModuleCall call = processServerRequest(request.body);
             process(PostRequestEvent{QString(), false, std::move(call.modulePath), std::move(call.functionName),
-                                     std::move(call.args), call.argsNotList});
+                                     std::move(call.args), call.argsNotList, std::move(call.runId),
+                                     std::move(call.refusal), call.moduleMissing});
         }
         return;
     case ServerRequestKind::None:
         if (server->usesStandardStreams() && server->inputEnded()) {
             process(InputEndEvent{});
         } else {
-            process(PostRequestEvent{});
+            PostRequestEvent unserved;
+            unserved.refusal = QStringLiteral("The request cannot be served");
+            process(unserved);
         }
         return;
     }
@@ -413,6 +445,13 @@ void CliFsmOwner::printScriptResult(const zorv::ScriptResult &result)
 
 void CliFsmOwner::prepareServerConnection(quint16 port)
 {
+    // A server is stopped by a signal: it then ends by its quitting steps, with a log line
+    // and the exit status of the requests it served.
+    if (const int stopFd = stopsignals::install(); stopFd >= 0) {
+        auto *notifier = new QSocketNotifier(stopFd, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] { onStopSignal(); });
+        server->setStopDescriptor(stopFd);
+    }
     const QString address =
         getClOptionValue<QString>(serverAddressOption()).value_or(QLatin1String(defaultServerAddress));
     server->prepare(commandLineParser->isSet(ioStreamOption()), address, port);
@@ -426,38 +465,49 @@ bool CliFsmOwner::serverTransportReady() const
 ServerModuleCall CliFsmOwner::processServerRequest(const QString &body) const
 {
     ServerModuleCall call;
+    // Every refusal is logged and given to the client as the reason of its answer.
+    const auto refuse = [&call](QString reason, const std::string &logText) {
+        SPDLOG_ERROR("processServerRequest(): {}", logText);
+        call.refusal = std::move(reason);
+        return call;
+    };
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         // Bodies can be large: log their length and a short prefix only.
-        SPDLOG_ERROR("processServerRequest(): Body invalid; expecting JSON object;  body: {}", logged(body));
-        return call;
+        return refuse(QStringLiteral("Body invalid; expecting JSON object"),
+                      fmt::format("Body invalid; expecting JSON object;  body: {}", logged(body)));
     }
     const QJsonObject object = document.object();
-    const auto stringValue = [&object](const QString &key) -> std::optional<QString> {
+    if (const auto runId = object.constFind(QStringLiteral("runId")); runId != object.constEnd() && runId->isString()) {
+        call.runId = runId->toString();
+    }
+    QString missing;
+    const auto stringValue = [&object, &missing](const QString &key) -> std::optional<QString> {
         const auto it = object.constFind(key);
         if (it == object.constEnd()) {
-            SPDLOG_ERROR("processServerRequest(): Mandatory key missing: {}", key);
+            missing = QStringLiteral("Mandatory key missing: %1").arg(key);
             return std::nullopt;
         }
         if (!it->isString()) {
-            SPDLOG_ERROR("processServerRequest(): Value for mandatory key invalid: {}.  Expecting String", key);
+            missing = QStringLiteral("Value for mandatory key invalid: %1.  Expecting String").arg(key);
             return std::nullopt;
         }
         return it->toString();
     };
     const auto modulePath = stringValue(QStringLiteral("modulePath"));
     if (!modulePath) {
-        return call;
+        return refuse(missing, missing.toStdString());
     }
     const auto resolved = resolveScriptPath(*modulePath);
     if (!resolved || !liesInScriptFolders(*modulePath, *resolved, scriptLocations)) {
-        SPDLOG_ERROR("processServerRequest(): No script found for modulePath {}", logged(*modulePath));
-        return call;
+        call.moduleMissing = true;
+        return refuse(QStringLiteral("No script found for modulePath %1").arg(*modulePath),
+                      fmt::format("No script found for modulePath {}", logged(*modulePath)));
     }
     const auto functionName = stringValue(QStringLiteral("functionName"));
     if (!functionName) {
-        return call;
+        return refuse(missing, missing.toStdString());
     }
     const auto args = object.constFind(QStringLiteral("args"));
     if (args != object.constEnd()) {
@@ -478,9 +528,9 @@ void CliFsmOwner::writePostRequestResponse(const QString &json, int status)
     server->writePostResponse(json.toUtf8(), status);
 }
 
-void CliFsmOwner::writeServerErrorResponse(int status)
+void CliFsmOwner::writeServerErrorResponse(int status, const QString &reason)
 {
-    server->writeErrorResponse(status);
+    server->writeErrorResponse(status, reason);
 }
 
 void CliFsmOwner::closeConnectionOnDemand()
@@ -493,7 +543,7 @@ void CliFsmOwner::handleGetRequest(const QString &path)
     const auto root = getClOptionValue<QString>(serverRootOption());
     if (!root) {
         SPDLOG_ERROR("For now server root is mandatory but missing.");
-        writeServerErrorResponse(404);
+        writeServerErrorResponse(404, QStringLiteral("The server serves no files (it was started without --server-root)"));
         return;
     }
     QString p = path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
@@ -501,7 +551,7 @@ void CliFsmOwner::handleGetRequest(const QString &path)
         p += QStringLiteral("index.html");
     }
     if (p.split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
-        writeServerErrorResponse(400);
+        writeServerErrorResponse(400, QStringLiteral("Path %1 refused: it has a \"..\" step").arg(p));
         return;
     }
     // Serve only regular files that really lie below the root, also when a symbolic
@@ -513,7 +563,7 @@ void CliFsmOwner::handleGetRequest(const QString &path)
     if (canonicalRoot.isEmpty() || canonicalFile.isEmpty() || !file.isFile()
         || !canonicalFile.startsWith(canonicalRoot.endsWith(QLatin1Char('/')) ? canonicalRoot
                                                                                : canonicalRoot + QLatin1Char('/'))) {
-        writeServerErrorResponse(404);
+        writeServerErrorResponse(404, QStringLiteral("No file %1 below the server root").arg(p));
         return;
     }
     server->writeFileResponse(canonicalFile, filePath);

@@ -92,6 +92,8 @@ private:
     // Takes the next request of the server when the machine waits for one; also reached
     // through the server's notice that a request has come.
     void onServerRequestQueued();
+    // SIGTERM or SIGINT reached a server.
+    void onStopSignal();
     void onQuit(VNflagSet<ReturnCode> returnCodes);
     W_SLOT(onQuit)
     void onScriptQuit();
@@ -145,7 +147,7 @@ private:
     [[nodiscard]] bool serverTransportReady() const;
     [[nodiscard]] ServerModuleCall processServerRequest(const QString &body) const;
     void writePostRequestResponse(const QString &json, int status = 200);
-    void writeServerErrorResponse(int status);
+    void writeServerErrorResponse(int status, const QString &reason);
     void closeConnectionOnDemand();
     void handleGetRequest(const QString &path);
 
@@ -163,5 +165,6 @@ private:
     std::uint64_t runCounter = 0;
     std::unique_ptr<RequestServer> server;
     bool awaitingServerRequest = false; // the machine has asked for a request and not had one
+    bool stopAfterAnswer = false;       // a stop signal came during a request's run
     zorv::ScriptLocations scriptLocations;
 };

@@ -9,7 +9,11 @@
 
 #include <spdlog/spdlog.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/sendfile.h>
@@ -19,6 +23,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <iostream>
 #include <map>
@@ -66,13 +71,25 @@ constexpr std::string_view serverName = "Boost.Beast/300";
 using ErrorResponse = http::response<http::empty_body>;
 using JsonResponse = http::response<http::string_body>;
 
-std::shared_ptr<ErrorResponse> makeErrorResponse(int status)
+// An answer with a JSON body; the server answers one request per connection, and says so.
+std::shared_ptr<JsonResponse> makeJsonResponse(int status, const QByteArray &json)
 {
-    auto response = std::make_shared<ErrorResponse>(static_cast<http::status>(status), 11);
+    auto response = std::make_shared<JsonResponse>(static_cast<http::status>(status), 11);
     response->set(http::field::server, serverName);
-    // The server answers one request per connection, and says so.
+    response->set(http::field::content_type, "application/json");
     response->set(http::field::connection, "close");
+    response->body().assign(json.constData(), static_cast<std::size_t>(json.size()));
     response->prepare_payload();
+    return response;
+}
+
+// An error answer that says why; to a HEAD request without its body, which HEAD never gets.
+std::shared_ptr<JsonResponse> makeRefusal(int status, const QString &reason, bool withBody = true)
+{
+    auto response = makeJsonResponse(status, withBody ? serverRefusalJson(reason) : QByteArray());
+    if (!withBody) {
+        response->erase(http::field::content_type);
+    }
     return response;
 }
 
@@ -378,7 +395,8 @@ private:
         if (timedOut) {
             SPDLOG_WARN("getServerRequestFromPort(): {}", receivedSome ? "request not complete in time"
                                                                        : "no request in time");
-            answerAndClose(408);
+            answerAndClose(408, receivedSome ? QStringLiteral("The request did not arrive in time")
+                                             : QStringLiteral("No request arrived in time"));
             return;
         }
         if (ec == asio::error::eof) {
@@ -410,9 +428,8 @@ private:
             read();
             return;
         }
-        setPhase(Phase::Queued);
         timer.cancel();
-        listener.enqueue(QueuedRequest{shared_from_this(), requestFrom(parser->get())});
+        takeUp(parser->get());
         parser.reset();
         buffer = beast::flat_buffer();
     }
@@ -421,12 +438,31 @@ private:
     {
         SPDLOG_ERROR("getServerRequestFromPort(): {}", ec.message());
         if (ec == http::error::header_limit) {
-            answerAndClose(431);
+            answerAndClose(431, QStringLiteral("The request header is longer than %1 bytes").arg(headerLimit));
         } else if (ec == http::error::body_limit) {
-            answerAndClose(413);
+            answerAndClose(413, QStringLiteral("The request body is longer than %1 bytes").arg(bodyLimit));
         } else {
-            answerAndClose(400);
+            answerAndClose(400, QStringLiteral("Malformed request: %1").arg(QString::fromStdString(ec.message())));
         }
+    }
+
+    // A complete request: queued for the owner, or refused here when its method is neither
+    // GET nor POST.
+    void takeUp(http::request<http::string_body> &message)
+    {
+        const http::verb method = message.method();
+        if (method != http::verb::get && method != http::verb::post) {
+            SPDLOG_ERROR("Invalid request.  Accepting GET and POST requests only.");
+            send(makeRefusal(400,
+                             QStringLiteral("Method %1 not accepted: the server accepts GET and POST requests only")
+                                 .arg(QString::fromUtf8(message.method_string().data(),
+                                                        static_cast<int>(message.method_string().size()))),
+                             method != http::verb::head),
+                 true, "writeServerErrorResponse");
+            return;
+        }
+        setPhase(Phase::Queued);
+        listener.enqueue(QueuedRequest{shared_from_this(), requestFrom(message)});
     }
 
     static ServerRequest requestFrom(http::request<http::string_body> &message)
@@ -449,7 +485,6 @@ private:
             break;
         }
         default:
-            SPDLOG_ERROR("Invalid request.  Accepting GET and POST requests only.");
             break;
         }
         return request;
@@ -473,7 +508,10 @@ private:
                                });
     }
 
-    void answerAndClose(int status) { send(makeErrorResponse(status), true, "writeServerErrorResponse"); }
+    void answerAndClose(int status, const QString &reason)
+    {
+        send(makeRefusal(status, reason), true, "writeServerErrorResponse");
+    }
 
     void sendFileBody(const std::shared_ptr<FileBody> &body)
     {
@@ -660,8 +698,71 @@ bool Listener::makeRoom()
 
 } // namespace
 
+// Standard input a line at a time, read so that a stop request ends the wait for a line.
+class LineInput
+{
+public:
+    // The next line without its newline (a carriage return before it stays); an empty
+    // inner value at the end of input; nothing when the stop descriptor became readable.
+    std::optional<std::optional<std::string>> next()
+    {
+        for (;;) {
+            // Each byte is looked at once, also in a line that arrives in many reads.
+            const std::size_t end = pending.find('\n', scanned);
+            if (end != std::string::npos) {
+                std::string line = pending.substr(start, end - start);
+                start = end + 1;
+                scanned = start;
+                return std::optional<std::string>(std::move(line));
+            }
+            scanned = pending.size();
+            pending.erase(0, start);
+            scanned -= start;
+            start = 0;
+            if (closed) {
+                if (pending.empty()) {
+                    return std::optional<std::string>();
+                }
+                scanned = 0;
+                return std::optional<std::string>(std::exchange(pending, std::string()));
+            }
+            std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {stopFd, POLLIN, 0}}};
+            const int ready = ::poll(watched.data(), stopFd >= 0 ? 2 : 1, -1);
+            if (ready < 0) {
+                if (errno != EINTR) {
+                    SPDLOG_ERROR("getServerRequestFromPort(): {}", std::strerror(errno));
+                    closed = true;
+                }
+                continue;
+            }
+            if (stopFd >= 0 && (watched[1].revents & POLLIN) != 0) {
+                return std::nullopt;
+            }
+            std::array<char, 65536> chunk{};
+            const ssize_t n = ::read(STDIN_FILENO, chunk.data(), chunk.size());
+            if (n > 0) {
+                pending.append(chunk.data(), static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                if (n < 0) {
+                    SPDLOG_ERROR("getServerRequestFromPort(): {}", std::strerror(errno));
+                }
+                closed = true;
+            }
+        }
+    }
+
+    int stopFd = -1;
+
+private:
+    std::string pending;
+    std::size_t start = 0;   // where the next line begins in pending
+    std::size_t scanned = 0; // pending holds no newline between start and this
+    bool closed = false;
+};
+
 struct RequestServer::Impl
 {
+    LineInput input;
     Listener listener;
     std::shared_ptr<Session> current; // the connection whose request is being answered
 
@@ -686,6 +787,11 @@ RequestServer::~RequestServer()
 {
     impl->current.reset();
     impl->listener.stop();
+}
+
+void RequestServer::setStopDescriptor(int fd)
+{
+    impl->input.stopFd = fd;
 }
 
 void RequestServer::setRequestNotifier(std::function<void()> notifier)
@@ -737,13 +843,16 @@ std::optional<ServerRequest> RequestServer::takeRequest()
     }
     if (ioStream) {
         ServerRequest request;
-        std::string line;
-        if (!std::getline(std::cin, line)) {
+        const auto line = impl->input.next();
+        if (!line) {
+            return std::nullopt; // told to stop
+        }
+        if (!line->has_value()) {
             endOfInput = true;
             return request;
         }
         request.kind = ServerRequestKind::Post;
-        request.body = QString::fromStdString(line);
+        request.body = QString::fromStdString(**line);
         return request;
     }
     auto next = impl->listener.take();
@@ -761,22 +870,18 @@ void RequestServer::writePostResponse(const QByteArray &json, int status)
         std::cout << '\n' << std::flush;
         return;
     }
-    auto response = std::make_shared<JsonResponse>(static_cast<http::status>(status), 11);
-    response->set(http::field::server, serverName);
-    response->set(http::field::content_type, "application/json");
-    response->set(http::field::connection, "close");
-    response->body().assign(json.constData(), static_cast<std::size_t>(json.size()));
-    response->prepare_payload();
-    impl->withCurrent([response](Session &session) { session.send(response, false, "writePostRequestResponse"); });
+    auto response = makeJsonResponse(status, json);
+    // After an error answer the rest of what the client sends is read first, so that the
+    // answer is not lost to a reset.
+    const bool drain = status >= 400;
+    impl->withCurrent([response, drain](Session &session) {
+        session.send(response, drain, drain ? "writeServerErrorResponse" : "writePostRequestResponse");
+    });
 }
 
-void RequestServer::writeErrorResponse(int status)
+void RequestServer::writeErrorResponse(int status, const QString &reason)
 {
-    if (ioStream) {
-        std::cout << R"({"error" : "Bad request"})" << '\n' << std::flush;
-        return;
-    }
-    impl->withCurrent([response = makeErrorResponse(status)](Session &session) { session.send(response, true, "writeServerErrorResponse"); });
+    writePostResponse(serverRefusalJson(reason), status);
 }
 
 void RequestServer::writeFileResponse(const QString &openPath, const QString &requestedPath)
@@ -784,7 +889,14 @@ void RequestServer::writeFileResponse(const QString &openPath, const QString &re
     FileHandle file(::open(openPath.toUtf8().constData(), O_RDONLY | O_CLOEXEC));
     struct stat status{};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
-        writeErrorResponse(errno == ENOENT ? 404 : 500);
+        const int error = errno;
+        // The reasons leave out the path: it names the server's folders.
+        if (error == ENOENT) {
+            writeErrorResponse(404, QStringLiteral("No such file"));
+        } else {
+            writeErrorResponse(500, QStringLiteral("The file cannot be read: %1")
+                                        .arg(QString::fromLocal8Bit(std::strerror(error))));
+        }
         return;
     }
     auto header = std::make_shared<ErrorResponse>(http::status::ok, 11);
@@ -806,6 +918,11 @@ void RequestServer::closeConnectionOnDemand()
     // The session closes itself once its answer is out; without an answer it closes now.
     impl->withCurrent([](Session &session) { session.finish(); });
     impl->current.reset();
+}
+
+QByteArray serverRefusalJson(const QString &reason)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("error"), reason}}).toJson(QJsonDocument::Compact);
 }
 
 const char *mimeType(const QString &filePath)

@@ -28,6 +28,9 @@ struct ServerModuleCall
     std::optional<QString> functionName;
     std::optional<QString> modulePath; // resolved against the script locations
     bool argsNotList = false;          // the request's "args" is there but no list
+    std::optional<QString> runId;      // the request's own "runId", given back in its answer
+    QString refusal;                   // why the body cannot be served; empty when it can
+    bool moduleMissing = false;        // the refusal is that no such module is found
 };
 
 // A request (header and body) must have arrived completely this long after its connection
@@ -63,14 +66,21 @@ public:
     // before prepare().
     void setRequestNotifier(std::function<void()> notifier);
 
-    // The next request. Standard input: waits for the next line (kind None at its end).
+    // A descriptor that becomes readable when the program is told to stop: the wait for a
+    // line of standard input then ends without one.
+    void setStopDescriptor(int fd);
+
+    // The next request. Standard input: waits for the next line (kind None at its end;
+    // nothing when told to stop).
     // TCP: the oldest request that has arrived, or nothing when none waits. A request
     // that cannot be served has kind None; its connection stays current so that an error
     // answer reaches the client.
     [[nodiscard]] std::optional<ServerRequest> takeRequest();
 
     void writePostResponse(const QByteArray &json, int status = 200);
-    void writeErrorResponse(int status);
+    // An error answer whose JSON body gives the reason; on standard output the line is
+    // that JSON.
+    void writeErrorResponse(int status, const QString &reason);
     // Sends the file at openPath; its content type follows the ending of requestedPath.
     void writeFileResponse(const QString &openPath, const QString &requestedPath);
     // Ends the current connection after its answer.
@@ -82,6 +92,9 @@ private:
     bool ioStream = false;
     bool endOfInput = false;
 };
+
+// The JSON body of an error answer: {"error": reason}.
+[[nodiscard]] QByteArray serverRefusalJson(const QString &reason);
 
 // The content type of a file, by the ending of its path (case-sensitive).
 [[nodiscard]] const char *mimeType(const QString &filePath);

@@ -257,7 +257,7 @@ std::vector<TransitionCase> transitionCases()
                                PostRequestEvent{}, ScriptResultEvent{failure}, InputEndEvent{}}),
          S::Finished,
          0x04,
-         {"get index.html", "close", "getServerInput", "error 400", "close", "getServerInput",
+         {"get index.html", "close", "getServerInput", "answer json serverRequest 400", "close", "getServerInput",
           "runScriptModule serverRequest /lib/m.js f 2", "answer json r", "close", "getServerInput", "quit 4"}},
         {"ArgsThatAreNoListAreRefusedUnrun",
          {QStringLiteral("-s")},

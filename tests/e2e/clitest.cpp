@@ -225,10 +225,18 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"error":"","return":[8589934592,-2147483649],"runId":"1","type":"Success"})" "\n", {}},
         RunCase{"StandardStreamServer", {QStringLiteral("-s"), QStringLiteral("--io-stream"), QStringLiteral("-c"),
                                          QStringLiteral("--script-dir"), moduleDir},
-                "\n{\"modulePath\":\"m.js\",\"functionName\":\"run\",\"args\":[1]}\n[1]\n", 0,
-                "{\"error\" : \"Bad request\"}\n"
-                R"({"error":"","return":1,"runId":"serverRequest","type":"Success"})"
-                "\n{\"error\" : \"Bad request\"}\n",
+                "\n{\"modulePath\":\"m.js\",\"functionName\":\"run\",\"args\":[1]}\n[1]\n"
+                "{\"modulePath\":\"no.js\",\"functionName\":\"run\",\"runId\":\"a1\"}\n", 0,
+                R"({"error":"Body invalid; expecting JSON object","return":null,"runId":"serverRequest","type":"ScriptInvalid"})" "\n"
+                R"({"error":"","return":1,"runId":"serverRequest","type":"Success"})" "\n"
+                R"({"error":"Body invalid; expecting JSON object","return":null,"runId":"serverRequest","type":"ScriptInvalid"})" "\n"
+                R"({"error":"No script found for modulePath no.js","return":null,"runId":"a1","type":"ModuleInvalid"})" "\n",
+                R"(Connection to client closed\.  Shutting down\.$)"},
+        RunCase{"StandardStreamServerServesALastLineWithoutNewline",
+                {QStringLiteral("-s"), QStringLiteral("--io-stream"), QStringLiteral("-c"), QStringLiteral("--script-dir"),
+                 moduleDir},
+                "{\"modulePath\":\"m.js\",\"functionName\":\"run\",\"args\":[1]}", 0,
+                R"({"error":"","return":1,"runId":"serverRequest","type":"Success"})" "\n",
                 R"(Connection to client closed\.  Shutting down\.$)"},
         RunCase{"PassThroughRunsTheBodyAsScript", {QStringLiteral("-s"), QStringLiteral("--io-stream"),
                                                     QStringLiteral("--pass-through"), QStringLiteral("-c")},
@@ -237,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {}},
         RunCase{"LongInvalidBodyIsLoggedByPrefixAndLength",
                 {QStringLiteral("-s"), QStringLiteral("--io-stream"), QStringLiteral("-c")},
-                QByteArray(300, 'x') + '\n', 0, "{\"error\" : \"Bad request\"}\n",
+                QByteArray(300, 'x') + '\n', 0,
+                R"({"error":"Body invalid; expecting JSON object","return":null,"runId":"serverRequest","type":"ScriptInvalid"})" "\n",
                 R"(expecting JSON object;  body: x{200}\.\.\. \(300 bytes\)$)"}),
     [](const auto &info) { return info.param.name; });
 

@@ -237,7 +237,9 @@ TEST_P(ServerModulePaths, AreServedOnlyInsideTheScriptFolder)
     if (GetParam().served) {
         EXPECT_EQ(result.out.toStdString(), R"({"error":"","return":"ran","runId":"serverRequest","type":"Success"})" "\n");
     } else {
-        EXPECT_EQ(result.out.toStdString(), "{\"error\" : \"Bad request\"}\n");
+        EXPECT_TRUE(result.out.startsWith(R"({"error":"No script found for modulePath )")) << result.out.toStdString();
+        EXPECT_TRUE(result.out.endsWith(R"(","return":null,"runId":"serverRequest","type":"ModuleInvalid"})" "\n"))
+            << result.out.toStdString();
         EXPECT_TRUE(logged(result.err, QStringLiteral("No script found for modulePath"))) << result.err.toStdString();
         EXPECT_FALSE(result.err.contains("[js]")) << "nothing of the refused module ran";
     }

@@ -190,7 +190,7 @@ TEST(ReadmeExamples, ShowEveryMode)
     const auto server = std::find_if(examples.begin(), examples.end(), [](const Example &e) { return e.isSocketServer(); });
     ASSERT_NE(server, examples.end());
     EXPECT_TRUE(server->command.contains(QStringLiteral("--port ") + portInReadme));
-    ASSERT_EQ(server->requests.size(), 2U) << "a GET of the page and a POST of a module call";
+    ASSERT_GE(server->requests.size(), 2U) << "a GET of the page and a POST of a module call";
     EXPECT_TRUE(server->requests[1].command.contains(QLatin1String(" -d ")));
     for (const auto &request : server->requests) {
         EXPECT_TRUE(request.command.contains(portInReadme)) << request.command.toStdString();

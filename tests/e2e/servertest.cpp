@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -48,6 +53,10 @@ protected:
         std::filesystem::create_symlink(QString(outside + QStringLiteral("/secret.txt")).toStdString(),
                                         QString(root + QStringLiteral("/link.txt")).toStdString());
         writeFile(scripts + QStringLiteral("/m.js"), "export function run() { return 1; }\n");
+        // Tells that it runs by writing the file it is given, then runs for two seconds.
+        writeFile(scripts + QStringLiteral("/slow.js"),
+                  "export function run(marker) { zorv.io.fs.writeFile(marker, 'running');\n"
+                  "  const end = Date.now() + 2000; while (Date.now() < end) {} return 2; }\n");
 
         port = freePort();
         server = startServer(port, {}, startLog);
@@ -60,17 +69,23 @@ protected:
         delete server;
     }
 
-    // A server on the port with the test's folders and the extra arguments; log receives
-    // its standard error up to the start.
-    static QProcess *startServer(quint16 serverPort, const QStringList &extra, QByteArray &log)
+    // The environment of the program under test: its settings go to the tests' home.
+    static QProcessEnvironment testEnvironment()
     {
-        auto *process = new QProcess;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString home = QString::fromStdString(zorvtest::testHome());
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-        process->setProcessEnvironment(environment);
+        return environment;
+    }
+
+    // A server on the port with the test's folders and the extra arguments; log receives
+    // its standard error up to the start.
+    static QProcess *startServer(quint16 serverPort, const QStringList &extra, QByteArray &log)
+    {
+        auto *process = new QProcess;
+        process->setProcessEnvironment(testEnvironment());
         process->start(QStringLiteral(ZORVCLI_PATH),
                        QStringList{QStringLiteral("-s"), QStringLiteral("--port"), QString::number(serverPort),
                                    QStringLiteral("-c"), QStringLiteral("--server-root"), root,
@@ -150,6 +165,29 @@ protected:
                     + extra + QStringList{url(QStringLiteral("/"))});
     }
 
+    // The members of a JSON object body, or an empty object when the body is none.
+    static QJsonObject jsonOf(const QByteArray &body) { return QJsonDocument::fromJson(body).object(); }
+
+    // An error answer is JSON that gives its reason, a script result when a module call
+    // was refused (type empty: the plain form {"error": reason}).
+    static void expectReason(const CurlResult &result, const char *reason, const char *type)
+    {
+        EXPECT_TRUE(result.headers.contains("Content-Type: application/json\r\n")) << result.headers.toStdString();
+        const QJsonObject body = jsonOf(result.body);
+        EXPECT_TRUE(body.value(QStringLiteral("error")).toString().contains(QLatin1String(reason)))
+            << result.body.toStdString();
+        if (*type != 0) {
+            EXPECT_EQ(body.keys(), (QStringList{QStringLiteral("error"), QStringLiteral("return"), QStringLiteral("runId"),
+                                                QStringLiteral("type")}))
+                << result.body.toStdString();
+            EXPECT_EQ(body.value(QStringLiteral("type")).toString().toStdString(), type);
+            EXPECT_EQ(body.value(QStringLiteral("runId")).toString(), QStringLiteral("serverRequest"));
+            EXPECT_TRUE(body.value(QStringLiteral("return")).isNull());
+        } else {
+            EXPECT_EQ(body.keys(), QStringList{QStringLiteral("error")}) << result.body.toStdString();
+        }
+    }
+
     static inline QProcess *server = nullptr;
     static inline QByteArray startLog;
     static inline quint16 port = 0;
@@ -168,13 +206,25 @@ TEST_F(ServerTest, PostAnswersWithTheScriptResult)
               R"({"error":"","return":1,"runId":"serverRequest","type":"Success"})");
 }
 
+TEST_F(ServerTest, TheRequestsRunIdIsGivenBack)
+{
+    const auto ran = post(R"({"modulePath":"m.js","functionName":"run","runId":"job-7"})");
+    EXPECT_EQ(ran.status, 200);
+    EXPECT_EQ(ran.body.toStdString(), R"({"error":"","return":1,"runId":"job-7","type":"Success"})");
+    const auto refused = post(R"({"modulePath":"no.js","functionName":"run","runId":"job-8"})");
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(jsonOf(refused.body).value(QStringLiteral("runId")).toString(), QStringLiteral("job-8"));
+    const auto notText = post(R"({"modulePath":"m.js","functionName":"run","runId":8})");
+    EXPECT_EQ(jsonOf(notText.body).value(QStringLiteral("runId")).toString(), QStringLiteral("serverRequest"));
+}
+
 struct GetCase
 {
     const char *name;
     const char *path;
     int status;
     const char *contentType;
-    const char *body;
+    const char *body; // of a 200 answer; of an error answer a part of its reason
 };
 
 class ServerGet : public ServerTest, public ::testing::WithParamInterface<GetCase>
@@ -186,12 +236,12 @@ TEST_P(ServerGet, ServesFilesBelowTheRootOnly)
     const auto &c = GetParam();
     const auto result = curl({QStringLiteral("--path-as-is"), url(QString::fromLatin1(c.path))});
     EXPECT_EQ(result.status, c.status) << result.headers.toStdString();
-    if (c.contentType != nullptr) {
-        EXPECT_TRUE(result.headers.contains(QByteArray("Content-Type: ") + c.contentType + "\r\n"))
-            << result.headers.toStdString();
-    } else {
-        EXPECT_FALSE(result.headers.contains("Content-Type:"));
+    if (c.status != 200) {
+        expectReason(result, c.body, "");
+        return;
     }
+    EXPECT_TRUE(result.headers.contains(QByteArray("Content-Type: ") + c.contentType + "\r\n"))
+        << result.headers.toStdString();
     EXPECT_EQ(result.body.toStdString(), c.body);
 }
 
@@ -201,12 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
                       GetCase{"Png", "/logo.png", 200, "image/png", "PNG"},
                       GetCase{"EndingsAreCaseSensitive", "/LOGO.PNG", 200, "application/text", "PNG"},
                       GetCase{"EmptyFile", "/empty.txt", 200, "text/plain", ""},
-                      GetCase{"Missing", "/nothing.html", 404, nullptr, ""},
-                      GetCase{"QueryStaysInTheName", "/index.html?x=1", 404, nullptr, ""},
-                      GetCase{"ParentStep", "/../outside/secret.txt", 400, nullptr, ""},
-                      GetCase{"InnerParentStep", "/docs/../index.html", 400, nullptr, ""},
-                      GetCase{"SymlinkOutOfTheRoot", "/link.txt", 404, nullptr, ""},
-                      GetCase{"Directory", "/docs/", 404, nullptr, ""}),
+                      GetCase{"Missing", "/nothing.html", 404, nullptr, "No file /nothing.html "},
+                      GetCase{"QueryStaysInTheName", "/index.html?x=1", 404, nullptr, "No file /index.html?x=1 "},
+                      GetCase{"ParentStep", "/../outside/secret.txt", 400, nullptr, "has a \"..\" step"},
+                      GetCase{"InnerParentStep", "/docs/../index.html", 400, nullptr, "/docs/../index.html refused"},
+                      GetCase{"SymlinkOutOfTheRoot", "/link.txt", 404, nullptr, "No file /link.txt "},
+                      GetCase{"Directory", "/docs/", 404, nullptr, "No file /docs/ "}),
     [](const auto &info) { return info.param.name; });
 
 struct MalformedCase
@@ -214,6 +264,8 @@ struct MalformedCase
     const char *name;
     QStringList curlArguments; // before the URL
     int status;                // 0: no answer at all
+    const char *reason;        // a part of the reason in the answer; nullptr: no body at all
+    const char *type;          // the type of the script result that refuses it; "": no result
 };
 
 class ServerMalformed : public ServerTest, public ::testing::WithParamInterface<MalformedCase>
@@ -224,9 +276,11 @@ TEST_P(ServerMalformed, GetTheirStatusAndTheServerGoesOn)
 {
     const auto result = curl(GetParam().curlArguments + QStringList{url(QStringLiteral("/"))});
     EXPECT_EQ(result.status, GetParam().status) << result.headers.toStdString();
-    if (GetParam().status != 0 && GetParam().status != 200) {
+    if (GetParam().reason == nullptr) {
         EXPECT_TRUE(QByteArray(result.headers + "\r\n").contains("Content-Length: 0\r\n"));
         EXPECT_TRUE(result.body.isEmpty());
+    } else {
+        expectReason(result, GetParam().reason, GetParam().type);
     }
     const auto next = post(R"({"modulePath":"m.js","functionName":"run"})");
     EXPECT_EQ(next.status, 200) << "the server keeps serving";
@@ -237,25 +291,30 @@ const QString bigHeader = QStringLiteral("X-Big: ") + QString(9000, QLatin1Char(
 INSTANTIATE_TEST_SUITE_P(
     Requests, ServerMalformed,
     ::testing::Values(
-        MalformedCase{"BadJson", {QStringLiteral("--data-binary"), QStringLiteral("{not json")}, 400},
-        MalformedCase{"JsonArray", {QStringLiteral("--data-binary"), QStringLiteral("[1]")}, 400},
-        MalformedCase{"MissingModulePath", {QStringLiteral("--data-binary"), QStringLiteral(R"({"functionName":"run"})")}, 400},
-        MalformedCase{"MissingFunctionName", {QStringLiteral("--data-binary"), QStringLiteral(R"({"modulePath":"m.js"})")}, 400},
+        MalformedCase{"BadJson", {QStringLiteral("--data-binary"), QStringLiteral("{not json")}, 400, "Body invalid; expecting JSON object", "ScriptInvalid"},
+        MalformedCase{"JsonArray", {QStringLiteral("--data-binary"), QStringLiteral("[1]")}, 400, "Body invalid; expecting JSON object", "ScriptInvalid"},
+        MalformedCase{"MissingModulePath", {QStringLiteral("--data-binary"), QStringLiteral(R"({"functionName":"run"})")}, 400,
+                      "Mandatory key missing: modulePath", "ScriptInvalid"},
+        MalformedCase{"MissingFunctionName", {QStringLiteral("--data-binary"), QStringLiteral(R"({"modulePath":"m.js"})")}, 400,
+                      "Mandatory key missing: functionName", "ScriptInvalid"},
         MalformedCase{"ModulePathNotAString",
-                      {QStringLiteral("--data-binary"), QStringLiteral(R"({"modulePath":1,"functionName":"run"})")}, 400},
+                      {QStringLiteral("--data-binary"), QStringLiteral(R"({"modulePath":1,"functionName":"run"})")}, 400,
+                      "Value for mandatory key invalid: modulePath", "ScriptInvalid"},
         MalformedCase{"UnknownModule",
-                      {QStringLiteral("--data-binary"), QStringLiteral(R"({"modulePath":"no.js","functionName":"run"})")}, 400},
+                      {QStringLiteral("--data-binary"), QStringLiteral(R"({"modulePath":"no.js","functionName":"run"})")}, 400,
+                      "No script found for modulePath no.js", "ModuleInvalid"},
         MalformedCase{"ModuleOutsideTheScriptFolders",
                       {QStringLiteral("--data-binary"),
                        QStringLiteral(R"({"modulePath":"../www/index.html","functionName":"run"})")},
-                      400},
-        MalformedCase{"OtherMethod", {QStringLiteral("-X"), QStringLiteral("PUT")}, 400},
-        MalformedCase{"Head", {QStringLiteral("-I")}, 400},
-        MalformedCase{"OversizedHeader", {QStringLiteral("-H"), bigHeader}, 431},
+                      400, "No script found for modulePath ../www/index.html", "ModuleInvalid"},
+        MalformedCase{"OtherMethod", {QStringLiteral("-X"), QStringLiteral("PUT")}, 400,
+                      "Method PUT not accepted", ""},
+        MalformedCase{"Head", {QStringLiteral("-I")}, 400, nullptr, ""},
+        MalformedCase{"OversizedHeader", {QStringLiteral("-H"), bigHeader}, 431, "header is longer than 8192 bytes", ""},
         MalformedCase{"BodyOverTheLimit",
                       {QStringLiteral("-H"), QStringLiteral("Content-Length: 300000000"), QStringLiteral("--data-binary"),
                        QStringLiteral("x")},
-                      413}),
+                      413, "body is longer than 268435456 bytes", ""}),
     [](const auto &info) { return info.param.name; });
 
 struct RawCase
@@ -263,6 +322,7 @@ struct RawCase
     const char *name;
     QByteArray request; // sent as it stands
     int status;
+    const char *reason; // a part of the reason in the answer's body
 };
 
 class ServerUnparsable : public ServerTest, public ::testing::WithParamInterface<RawCase>
@@ -278,18 +338,26 @@ TEST_P(ServerUnparsable, AreAnsweredAndClosed)
     const QByteArray answer = answerOf(client);
     EXPECT_TRUE(answer.startsWith(QByteArray("HTTP/1.1 ") + QByteArray::number(GetParam().status) + ' '))
         << answer.toStdString();
-    EXPECT_TRUE(answer.contains("\r\nContent-Length: 0\r\n")) << answer.toStdString();
+    const int split = answer.indexOf("\r\n\r\n");
+    ASSERT_GT(split, 0) << answer.toStdString();
+    expectReason(CurlResult{0, answer.left(split), answer.mid(split + 4), 0}, GetParam().reason, "");
+    EXPECT_TRUE(answer.contains(QByteArray("\r\nContent-Length: ") + QByteArray::number(answer.size() - split - 4)
+                                + "\r\n"))
+        << answer.toStdString();
     EXPECT_EQ(client.state(), QAbstractSocket::UnconnectedState) << "the server closes after the answer";
     EXPECT_EQ(post(R"({"modulePath":"m.js","functionName":"run"})").status, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, ServerUnparsable,
-    ::testing::Values(RawCase{"Garbage", "GARBAGE\r\n\r\n", 400},
-                      RawCase{"NoVersion", "GET /\r\n\r\n", 400},
-                      RawCase{"BadContentLength", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: x\r\n\r\n", 400},
-                      RawCase{"BadChunk", "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 400},
-                      RawCase{"HeaderLongerThanTheLimit", "GET / HTTP/1.1\r\nX: " + QByteArray(9000, 'a') + "\r\n\r\n", 431}),
+    ::testing::Values(RawCase{"Garbage", "GARBAGE\r\n\r\n", 400, "Malformed request: "},
+                      RawCase{"NoVersion", "GET /\r\n\r\n", 400, "Malformed request: "},
+                      RawCase{"BadContentLength", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: x\r\n\r\n", 400,
+                              "Malformed request: "},
+                      RawCase{"BadChunk", "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 400,
+                              "Malformed request: "},
+                      RawCase{"HeaderLongerThanTheLimit", "GET / HTTP/1.1\r\nX: " + QByteArray(9000, 'a') + "\r\n\r\n", 431,
+                              "header is longer than 8192 bytes"}),
     [](const auto &info) { return info.param.name; });
 
 TEST_F(ServerTest, KeepAliveClientsLoseNoRequest)
@@ -347,6 +415,7 @@ TEST_F(ServerTest, TricklingClientIsCutOffAtTheDeadlineWhileOthersAreServed)
     answer = answerOf(trickler);
     EXPECT_TRUE(othersServed);
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 408 ")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(R"({"error":"The request did not arrive in time"})")) << answer.toStdString();
     EXPECT_GE(cutOff, 29000);
     EXPECT_LT(cutOff, 35000);
 }
@@ -368,6 +437,7 @@ TEST_F(ServerTest, IdleConnectionsDoNotHoldUpARealClient)
     for (const int i : {0, 199}) {
         const QByteArray answer = answerOf(*idle[static_cast<std::size_t>(i)], 5000);
         EXPECT_TRUE(answer.startsWith("HTTP/1.1 408 ")) << i << ": " << answer.toStdString();
+        EXPECT_TRUE(answer.contains(R"({"error":"No request arrived in time"})")) << answer.toStdString();
     }
 }
 
@@ -382,6 +452,111 @@ TEST_F(ServerTest, RequestValuesCannotForgeLogLines)
         << log.toStdString();
     EXPECT_FALSE(log.contains("\n[2026-01-01")) << log.toStdString();
     EXPECT_FALSE(log.contains('\0'));
+}
+
+struct StopCase
+{
+    const char *name;
+    int signal;
+    bool ioStream;
+    const char *logLine;
+};
+
+class ServerStop : public ServerTest, public ::testing::WithParamInterface<StopCase>
+{
+};
+
+TEST_P(ServerStop, EndsByItsQuittingStepsWithExitStatusZero)
+{
+    const auto &c = GetParam();
+    QByteArray log;
+    std::unique_ptr<QProcess> stopped;
+    if (c.ioStream) {
+        stopped = std::make_unique<QProcess>();
+        stopped->setProcessEnvironment(testEnvironment());
+        stopped->start(QStringLiteral(ZORVCLI_PATH),
+                       {QStringLiteral("-s"), QStringLiteral("--io-stream"), QStringLiteral("-c"),
+                        QStringLiteral("--script-dir"), scripts});
+        ASSERT_TRUE(stopped->waitForStarted());
+        // A served line, then the server waits for the next one: standard input stays open.
+        stopped->write(R"({"modulePath":"m.js","functionName":"run"})" "\n");
+        while (!stopped->canReadLine() && stopped->waitForReadyRead(10000)) {
+        }
+        EXPECT_EQ(stopped->readLine().toStdString(), R"({"error":"","return":1,"runId":"serverRequest","type":"Success"})" "\n");
+    } else {
+        const quint16 stopPort = freePort();
+        stopped.reset(startServer(stopPort, {}, log));
+        EXPECT_EQ(curl({QStringLiteral("http://127.0.0.1:%1/logo.png").arg(stopPort)}).status, 200);
+    }
+    ASSERT_EQ(::kill(static_cast<pid_t>(stopped->processId()), c.signal), 0);
+    ASSERT_TRUE(stopped->waitForFinished(10000));
+    log += stopped->readAllStandardError();
+    EXPECT_EQ(stopped->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(stopped->exitCode(), 0) << log.toStdString();
+    const int announced = log.indexOf(c.logLine);
+    EXPECT_GE(announced, 0) << log.toStdString();
+    EXPECT_GT(log.indexOf("] quitting\n", announced), announced) << log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ServerStop,
+                         ::testing::Values(StopCase{"TermOverHttp", SIGTERM, false, "Received SIGTERM: the server stops\n"},
+                                           StopCase{"InterruptOverHttp", SIGINT, false, "Received SIGINT: the server stops\n"},
+                                           StopCase{"TermOverStandardInput", SIGTERM, true, "Received SIGTERM: the server stops\n"}),
+                         [](const auto &info) { return info.param.name; });
+
+TEST_F(ServerTest, StopDuringARunAnswersThatRequestFirst)
+{
+    QByteArray log;
+    const quint16 stopPort = freePort();
+    std::unique_ptr<QProcess> stopped(startServer(stopPort, {}, log));
+    const QString marker = QString::fromStdString(zorvtest::makeTempDir("marker")) + QStringLiteral("/running");
+    QProcess client;
+    client.start(QStringLiteral("curl"),
+                 {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("30"), QStringLiteral("--data-binary"),
+                  QStringLiteral(R"({"modulePath":"slow.js","functionName":"run","args":["%1"]})").arg(marker),
+                  QStringLiteral("http://127.0.0.1:%1/").arg(stopPort)});
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(marker) && clock.elapsed() < 20000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(QFile::exists(marker));
+    ASSERT_EQ(::kill(static_cast<pid_t>(stopped->processId()), SIGTERM), 0);
+    ASSERT_TRUE(client.waitForFinished(30000));
+    EXPECT_EQ(client.readAllStandardOutput().toStdString(), R"({"error":"","return":2,"runId":"serverRequest","type":"Success"})");
+    ASSERT_TRUE(stopped->waitForFinished(10000));
+    log += stopped->readAllStandardError();
+    EXPECT_EQ(stopped->exitCode(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains("Received SIGTERM: the server stops")) << log.toStdString();
+}
+
+TEST_F(ServerTest, ASecondStopDuringARunEndsTheProgramAtOnce)
+{
+    QByteArray log;
+    const quint16 stopPort = freePort();
+    std::unique_ptr<QProcess> stopped(startServer(stopPort, {}, log));
+    const QString marker = QString::fromStdString(zorvtest::makeTempDir("marker")) + QStringLiteral("/running");
+    QProcess client;
+    client.start(QStringLiteral("curl"),
+                 {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("30"), QStringLiteral("--data-binary"),
+                  QStringLiteral(R"({"modulePath":"slow.js","functionName":"run","args":["%1"]})").arg(marker),
+                  QStringLiteral("http://127.0.0.1:%1/").arg(stopPort)});
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(marker) && clock.elapsed() < 20000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(QFile::exists(marker));
+    clock.restart(); // the run goes on for two seconds from here
+    const auto pid = static_cast<pid_t>(stopped->processId());
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(stopped->waitForFinished(10000));
+    EXPECT_EQ(stopped->exitStatus(), QProcess::CrashExit) << "ended by the second signal";
+    EXPECT_LT(clock.elapsed(), 1900) << "before the two-second run was over";
+    ASSERT_TRUE(client.waitForFinished(30000));
+    EXPECT_TRUE(client.readAllStandardOutput().isEmpty()) << "the run's answer never went out";
 }
 
 // An IPv4 address of this machine that is not a loopback address, or empty.

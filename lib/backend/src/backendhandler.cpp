@@ -14,12 +14,15 @@ W_OBJECT_IMPL(zorv::backend::BackendHandler)
 namespace zorv::backend {
 
 BackendHandler::BackendHandler(bool useThreads, bool profile, QStringList profileFunctions, QString applicationName,
-                               zorv::ProgramVersion programVersion, QObject *parent)
+                               zorv::ProgramVersion programVersion, QObject *parent, ScriptThread scriptThread)
     : QObject(parent)
     , tableClient(new Database(useThreads, std::move(applicationName), programVersion, this))
-    , engine(new vnqtbase::ObjectThread<MainScriptEngine>(this, useThreads, useThreads, profile,
-                                                          std::move(profileFunctions),
-                                                          std::optional<zorv::ProgramVersion>(programVersion), nullptr))
+    // In the creator's thread the engine is no child of the handler, so that it stays
+    // there when the handler moves to a thread of its own.
+    , engine(new vnqtbase::ObjectThread<MainScriptEngine>(
+          scriptThread == ScriptThread::creator ? nullptr : this, useThreads && scriptThread == ScriptThread::own,
+          useThreads, profile, std::move(profileFunctions), std::optional<zorv::ProgramVersion>(programVersion),
+          nullptr))
 {
     MainScriptEngine *e = engine->object();
     // What the engine announces is relayed in the script thread and reaches its receivers

@@ -12,6 +12,8 @@
 
 #include <wobjectdefs.h>
 
+#include <cstdint>
+
 namespace zorv::backend {
 
 class Database;
@@ -24,9 +26,17 @@ class BackendHandler : public QObject
     W_OBJECT(BackendHandler)
 
 public:
+    // Where the script engine runs.
+    enum class ScriptThread : std::uint8_t {
+        own,     // a thread of its own (with threads), else the handler's thread
+        // The thread that constructs the handler, wherever the handler goes. The engine is
+        // then owned by nobody: the program ends without destroying it.
+        creator,
+    };
+
     BackendHandler(bool useThreads, bool profile, QStringList profileFunctions,
                    QString applicationName, zorv::ProgramVersion programVersion,
-                   QObject *parent = nullptr);
+                   QObject *parent = nullptr, ScriptThread scriptThread = ScriptThread::own);
     ~BackendHandler() override;
 
     void scriptResult(zorv::ScriptResult value) W_SIGNAL(scriptResult, value)
