@@ -1,5 +1,5 @@
 // The check of all tables on a consistent set of tables whose bendDeduction and tube tables
-// hold 10^4 to 5 * 10^4 rows (each tube with its price), without and with one duplicate row
+// hold 10^4 to 4 * 10^5 rows (each tube with its price), without and with one duplicate row
 // in each of the two (which makes the uniqueness step run its pass over all pairs), beside
 // the same checks written as SQL over SQLite (tablecheckoracle.py) on the same data in the
 // same run.
@@ -91,7 +91,7 @@ void sqliteChecksOfLargeTables(benchmark::State &state)
 void sizes(benchmark::internal::Benchmark *b)
 {
     for (const int duplicate : {0, 1}) {
-        for (const int n : {10000, 20000, 50000})
+        for (const int n : {10000, 100000, 400000})
             b->Args({duplicate, n});
     }
     b->Unit(benchmark::kMillisecond);

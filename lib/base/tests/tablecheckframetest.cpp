@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -186,6 +188,69 @@ TEST_F(TableCheckFrame, CollisionsMatchAComparisonOfAllPairs)
         });
         ASSERT_EQ(speedCollisions, expectedSpeeds) << "round " << round;
         ASSERT_EQ(findErrors(Type::surcharge, tables), expectedSurcharges) << "round " << round;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The reference and required-referrer checks between tubePrice and tube against a set of
+// the other table's ids, on tables of up to some thousands of rows whose ids are drawn
+// from a small pool (repeats, runs and misses) and come in the same order, in the reverse
+// order, or shuffled.
+TEST_F(TableCheckFrame, LargeReferencesMatchASetOfTheOtherTablesIds)
+{
+    std::mt19937 random(20261229);
+    for (int round = 0; round < 24; ++round) {
+        const std::size_t pool = std::uniform_int_distribution<std::size_t>(1, 3000)(random);
+        const auto rowCount = [&] { return std::uniform_int_distribution<std::size_t>(0, 4000)(random); };
+        const auto id = [&] {
+            const std::size_t k = std::uniform_int_distribution<std::size_t>(0, pool)(random);
+            return k == pool ? QString() : QStringLiteral("T%1").arg(k);
+        };
+        Table<Type::tube> tubes;
+        Table<Type::tubePrice> prices;
+        for (std::size_t i = rowCount(); i > 0; --i)
+            tubes.push_back({id(), "", "TM", "TP", "TS", 6000});
+        const int order = round % 3;
+        if (order == 0) {
+            // Prices listed in tube order, some tubes without one and some prices unknown.
+            for (const auto &tube : tubes) {
+                if (std::bernoulli_distribution(0.9)(random))
+                    prices.push_back({tube.identifier, 1});
+                if (std::bernoulli_distribution(0.05)(random))
+                    prices.push_back({id(), 1});
+            }
+        } else {
+            for (std::size_t i = rowCount(); i > 0; --i)
+                prices.push_back({id(), 1});
+            if (order == 1)
+                std::sort(prices.begin(), prices.end(), [](const auto &a, const auto &b) { return b.tubeId < a.tubeId; });
+        }
+        std::set<QString> tubeIds;
+        std::set<QString> priceIds;
+        for (const auto &tube : tubes)
+            tubeIds.insert(tube.identifier);
+        for (const auto &price : prices)
+            priceIds.insert(price.tubeId);
+        TableErrors expected;
+        for (std::size_t r = 0; r < tubes.size(); ++r) {
+            if (priceIds.count(tubes[r].identifier) == 0)
+                expected.push_back(referringMissing(Type::tubePrice, 0, Type::tube, int(r), 0));
+        }
+        for (std::size_t r = 0; r < prices.size(); ++r) {
+            if (tubeIds.count(prices[r].tubeId) == 0)
+                expected.push_back(referredMissing(Type::tubePrice, int(r), 0, Type::tube, 0, prices[r].tubeId));
+        }
+        const AnyTables tables{zorv::rowapi::makeAnyTable<Type::tube>(tubes),
+                               zorv::rowapi::makeAnyTable<Type::tubePrice>(prices)};
+        TableErrors found = findErrors(Type::tubePrice, tables);
+        std::erase_if(found, [](const TableError &error) {
+            const TableErrorType kind = zorv::rowapi::tableErrorType(error);
+            return kind != TableErrorType::referringEntryMissing && kind != TableErrorType::referredEntryMissing;
+        });
+        ASSERT_EQ(found, expected) << "round " << round;
     }
 }
 

@@ -219,9 +219,10 @@ Run nestOurs(const Instance &instance, double length, const Options &options, do
     }
     settings.useClusters = options.clusters;
     // The entry sorts the records; a result index leads back to the instance's part.
-    // The budget bounds the whole call, preprocessing and every sheet's search included.
+    // The budget bounds the whole call, counted from before the parts' preprocessing, and
+    // every sheet's search included.
     const std::int64_t budget = options.generations > 0 ? 0 : static_cast<std::int64_t>(seconds * 1e6);
-    const vnnest::api::NestResult nested = vnnest::api::nest(parts, settings, maxSheets, options.seed, budget);
+    const vnnest::api::NestResult nested = vnnest::api::nest(parts, settings, maxSheets, options.seed, budget, start);
     Run result;
     for (const std::int32_t p : nested.unplaceableParts) {
         const vnnest::api::InputIop &part = nested.parts[std::size_t(p)];

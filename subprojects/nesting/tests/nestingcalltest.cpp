@@ -265,6 +265,39 @@ TEST_F(NestingCallLayouts, SeedsGiveTheirOwnLayouts)
     EXPECT_EQ(layout(1), first);
 }
 
+// A call whose time is gone before it starts (its limit counted from a start long past, as
+// when the caller's own preparation of the parts took it all): the preparation leaves the
+// no-fit polygons to the searches, no cluster search runs, every sheet's search gets the
+// least limit and ends with its first placement, and the answer still places every
+// instance of jakobs1 on its B2 sheets, without a fault that shapely finds.
+TEST_F(NestingCallLayouts, ALimitSpentBeforeTheCallStillPlacesEveryInstance)
+{
+    const std::string name = "jakobs1";
+    striptest::StripInstance instance = striptest::readStripInstance(zorvtest::sampleDataDir(), name);
+    instance.sheetLength = striptest::sheetLength(zorvtest::sampleDataDir(), name, 4);
+    for (const bool clusters : {false, true}) {
+        SCOPED_TRACE(clusters ? "with clusters" : "without clusters");
+        GlobalSettings settings = settingsFor(instance.sheetLength, instance.height);
+        settings.useClusters = clusters;
+        settings.geneticAlgorithm.maxGenerations = 0;
+        settings.geneticAlgorithm.timeLimit = 1000000;
+        std::vector<PreprocessedIop> parts;
+        for (std::size_t i = 0; i < instance.parts.size(); ++i) {
+            parts.push_back(record(instance.parts[i], instance.rotations[i], settings, instance.demands[i],
+                                   static_cast<std::int32_t>(i)));
+        }
+        const auto longAgo = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+        const api::NestResult result = api::nest(parts, settings, -1, defaultNestingSeed, 1000000, longAgo);
+        EXPECT_EQ(instances(result), std::accumulate(instance.demands.begin(), instance.demands.end(), std::int64_t{0}));
+        EXPECT_EQ(layouttest::layoutFaults(result, name), "");
+        ASSERT_FALSE(result.searchLimits.empty());
+        for (const api::SearchLimit &limit : result.searchLimits) {
+            EXPECT_GE(limit.start, 10000000) << "counted from the given start";
+            EXPECT_EQ(limit.timeLimit, 1) << "nothing left for any search";
+        }
+    }
+}
+
 // Parts that fit the sheet exactly in width, height or both, alone or beside others, at
 // the rotations 0 and a quarter, in both models: every instance is placed and shapely
 // finds no overlap and nothing outside the sheet.

@@ -163,29 +163,78 @@ enum class ReferenceKind {
     requiredReferrer, // the walked table must be referred to by the searched one
 };
 
+// Asks the processor to fetch a text's characters ahead of their use: a large table's
+// texts lie scattered over the heap, and walking them one after the other waits for memory
+// on every one.
+inline void prefetchText(const QString &text)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    __builtin_prefetch(const_cast<QString &>(text).data_ptr());
+#else
+    __builtin_prefetch(text.data_ptr().data());
+#endif
+}
+
+// Fetches ahead the texts among the first K members of a row.
+template <Type T, std::size_t K>
+void prefetchTextMembers(const Row<T> &row)
+{
+    const auto c = columns<T>(row);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        const auto fetch = [](const auto &value) {
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, QString>)
+                prefetchText(value);
+        };
+        (fetch(std::get<I>(c)), ...);
+    }(std::make_index_sequence<K>{});
+}
+
+// The rows ahead of the one in work whose texts are fetched.
+inline constexpr std::size_t prefetchDistance = 16;
+
+// The cells of one text column, in row order, read in place: the rows of a table lie in
+// one array, so the cell of row r lies r row sizes after the first one.
+class TextCells
+{
+public:
+    TextCells() = default;
+    TextCells(const QString *first, std::size_t stride, std::size_t count)
+        : firstCell(reinterpret_cast<const unsigned char *>(first)), rowSize(stride), rows(count)
+    {
+    }
+    [[nodiscard]] std::size_t size() const { return rows; }
+    const QString &operator[](std::size_t r) const
+    {
+        return *reinterpret_cast<const QString *>(firstCell + r * rowSize);
+    }
+
+private:
+    const unsigned char *firstCell = nullptr;
+    std::size_t rowSize = 0;
+    std::size_t rows = 0;
+};
+
 // One text column of one table, reached without its row type, so that all reference
 // checks share one compiled body (usertables.cpp).
 struct TextColumn
 {
     Type table = Type::sheetMaterial;
     std::int32_t column = 0;
-    // The column's cells of the first table of that type, in row order; nothing when there
-    // is no such table.
-    std::optional<std::vector<const QString *>> (*cells)(const AnyTables &tables) = nullptr;
+    // The column's cells of the first table of that type; nothing when there is no such
+    // table.
+    std::optional<TextCells> (*cells)(const AnyTables &tables) = nullptr;
 };
 
 template <Type T, std::size_t C>
-std::optional<std::vector<const QString *>> textCells(const AnyTables &tables)
+std::optional<TextCells> textCells(const AnyTables &tables)
 {
     static_assert(std::is_same_v<ColumnType<T, C>, QString>, "references are between text columns");
     const Table<T> *rows = tableRows<T>(tables);
     if (rows == nullptr)
         return std::nullopt;
-    std::vector<const QString *> cells;
-    cells.reserve(rows->size());
-    for (const Row<T> &row : *rows)
-        cells.push_back(&column<T, C>(row));
-    return cells;
+    if (rows->empty())
+        return TextCells();
+    return TextCells(&column<T, C>(rows->front()), sizeof(Row<T>), rows->size());
 }
 
 template <Type T, std::size_t C>
@@ -357,16 +406,19 @@ std::size_t uniqueMembersHash(const Row<T> &row)
     }(std::make_index_sequence<K>{});
 }
 
+// The rows, ascending, whose hash another row of the list shares.
+[[nodiscard]] std::vector<std::uint32_t> rowsSharingHash(const std::vector<std::pair<std::size_t, std::uint32_t>> &hashes);
+
 // Appends the records of one colliding pair: one per unique member, in member order.
 void appendCollision(TableErrors &errors, Type table, std::size_t later, std::size_t earlier, std::size_t members);
 
 // Every pair i < j of agreeing rows, ordered by i, then j (table order, i outer and j
 // inner). Rows that agree share the hash of their unique members, so only rows whose hash
-// another row shares (and that hold no NaN there) can be in a pair; those are sorted by
-// their unique members: the order's equivalence is agreement except that a NaN is
+// another row shares (and that hold no NaN there) can be in a pair, and only those are
+// sorted by their unique members: the order's equivalence is agreement except that a NaN is
 // equivalent to a NaN, and equivalent rows hold their NaNs in the same members, so within
 // one run of equivalent rows either every pair agrees (no NaN) or none does. The cost is a
-// sort of the hashes, one of the candidates and one of the pairs found.
+// pass over the rows' hashes, a sort of the candidates and one of the pairs found.
 template <Type T>
 TableErrors findUniqueMemberCollisions(const AnyTables &tables)
 {
@@ -378,17 +430,12 @@ TableErrors findUniqueMemberCollisions(const AnyTables &tables)
     std::vector<std::pair<std::size_t, std::uint32_t>> hashes;
     hashes.reserve(rows->size());
     for (std::size_t r = 0; r < rows->size(); ++r) {
+        if (r + prefetchDistance < rows->size())
+            prefetchTextMembers<T, K>((*rows)[r + prefetchDistance]);
         if (!hasNanMember<T, K>((*rows)[r]))
             hashes.emplace_back(uniqueMembersHash<T, K>((*rows)[r]), static_cast<std::uint32_t>(r));
     }
-    std::sort(hashes.begin(), hashes.end());
-    std::vector<std::uint32_t> order;
-    for (std::size_t k = 0; k < hashes.size(); ++k) {
-        if ((k > 0 && hashes[k - 1].first == hashes[k].first) ||
-            (k + 1 < hashes.size() && hashes[k + 1].first == hashes[k].first))
-            order.push_back(hashes[k].second);
-    }
-    std::sort(order.begin(), order.end());
+    std::vector<std::uint32_t> order = rowsSharingHash(hashes);
     const std::size_t n = order.size();
     std::stable_sort(order.begin(), order.end(), [rows](std::uint32_t a, std::uint32_t b) {
         return uniqueMembersBefore<T, K>((*rows)[a], (*rows)[b]);

@@ -315,33 +315,37 @@ std::vector<vnnest::api::PreprocessedIop> nestingParts(const NestorInput &input,
 }
 
 vnnest::api::NestResult engineNesting(const std::vector<vnnest::api::PreprocessedIop> &parts,
-                                      const NestorSettings &settings, std::int32_t numRelevantNestings)
+                                      const NestorSettings &settings, std::int32_t numRelevantNestings,
+                                      std::chrono::steady_clock::time_point start)
 {
     std::vector<vnnest::api::PreprocessedIop> records = parts;
     // Every sheet's search gets its share of what is left of the limit, not the full limit again.
     return vnnest::api::nest(records, settings, nestingStepLimit(numRelevantNestings), vnnest::defaultNestingSeed,
-                             settings.geneticAlgorithm.timeLimit);
+                             settings.geneticAlgorithm.timeLimit, start);
 }
 
 NestingResult runNesting(const std::vector<vnnest::api::PreprocessedIop> &parts, const NestorSettings &settings,
-                         std::int32_t numRelevantNestings)
+                         std::int32_t numRelevantNestings, std::chrono::steady_clock::time_point start)
 {
-    return fromEngineResult(engineNesting(parts, settings, numRelevantNestings));
+    return fromEngineResult(engineNesting(parts, settings, numRelevantNestings, start));
 }
 
 NestingResult nestingResult(const NestorInput &input, const NestorConfig &config, NestingRun run)
 {
+    // The time limit counts from here: the part records are made within it.
+    const auto start = std::chrono::steady_clock::now();
     const NestorSettings settings = nestorSettings(input, config, run);
     const EqualParts groups = equalParts(input);
-    return perCallerPart(runNesting(nestingParts(groups.input, settings), settings, config.numRelevantNestings), groups,
-                         input);
+    return perCallerPart(runNesting(nestingParts(groups.input, settings), settings, config.numRelevantNestings, start),
+                         groups, input);
 }
 
 std::optional<TwoDimRepresentation> nest(const NestorInput &input, const NestorConfig &config)
 {
+    const auto start = std::chrono::steady_clock::now();
     const NestorSettings settings = nestorSettings(input, config, NestingRun::plain);
     const std::vector<vnnest::api::PreprocessedIop> records = nestingParts(input, settings);
-    vnnest::api::NestResult engine = engineNesting(records, settings, config.numRelevantNestings);
+    vnnest::api::NestResult engine = engineNesting(records, settings, config.numRelevantNestings, start);
     if (engine.nestings.empty()) {
         spdlog::warn("{}", noNestingReason(records, engine));
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include "cam/twodimrep.hpp"
 #include "graph/nestorinput.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -47,13 +48,16 @@ enum class NestingRun {
 [[nodiscard]] NestingResult fromEngineResult(vnnest::api::NestResult &&engine);
 
 // Runs the engine on a copy of the records (the engine reorders its input). The settings'
-// time limit bounds the whole call: the engine shares it out among the sheets' searches.
-[[nodiscard]] vnnest::api::NestResult engineNesting(const std::vector<vnnest::api::PreprocessedIop> &parts,
-                                                    const NestorSettings &settings, std::int32_t numRelevantNestings);
+// time limit bounds the whole call, counted from `start` (before the records were made):
+// the engine shares it out among the sheets' searches.
+[[nodiscard]] vnnest::api::NestResult
+engineNesting(const std::vector<vnnest::api::PreprocessedIop> &parts, const NestorSettings &settings,
+              std::int32_t numRelevantNestings, std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now());
 
 // The engine run in the representation's terms.
 [[nodiscard]] NestingResult runNesting(const std::vector<vnnest::api::PreprocessedIop> &parts,
-                                       const NestorSettings &settings, std::int32_t numRelevantNestings);
+                                       const NestorSettings &settings, std::int32_t numRelevantNestings,
+                                       std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now());
 
 // The settings for the run, the part records and the engine run, in this order. Parts that
 // are equal in contour and rotations go to the engine as one part with their counts summed

@@ -6,11 +6,14 @@
 
 #include <spdlog/spdlog.h>
 
-#include <QSet>
+#include <QHash>
+#include <QString>
 #include <QStringView>
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <optional>
 #include <utility>
 
 // The entry points of the table checks and the shared bodies of the reference and
@@ -26,7 +29,93 @@ TableErrors noTableErrors(const AnyTables & /*tables*/)
     return {};
 }
 
-// Every walked row looked up among the searched cells, gathered once into a hash set.
+namespace {
+
+// The searched cells of a reference check, indexed as far as the lookups so far needed:
+// a value not in the index yet is searched for by indexing the following cells one by one
+// until it turns up, so that the cells are indexed at most once, and only up to the last
+// value asked for. An open-addressing table of (hash, row) entries in one array.
+class SearchedCells
+{
+public:
+    explicit SearchedCells(const TextCells &searchedCells) : cells(searchedCells) {}
+
+    // The first row holding the value, or none.
+    std::optional<std::size_t> find(QStringView value)
+    {
+        const std::uint32_t hash = qHash(value);
+        if (const auto row = indexed(value, hash))
+            return row;
+        while (scanned < cells.size()) {
+            const std::size_t row = scanned++;
+            const QStringView cell(cells[row]);
+            const std::uint32_t cellHash = qHash(cell);
+            if (cellHash == hash && cell == value) {
+                add(cellHash, row);
+                return row;
+            }
+            if (!indexed(cell, cellHash))
+                add(cellHash, row);
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Slot
+    {
+        std::uint32_t hash = 0;
+        std::uint32_t rowPlusOne = 0; // 0: empty
+    };
+
+    std::optional<std::size_t> indexed(QStringView value, std::uint32_t hash) const
+    {
+        if (slots.empty())
+            return std::nullopt;
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t k = hash & mask; slots[k].rowPlusOne != 0; k = (k + 1) & mask) {
+            if (slots[k].hash == hash && QStringView(cells[slots[k].rowPlusOne - 1]) == value)
+                return slots[k].rowPlusOne - 1;
+        }
+        return std::nullopt;
+    }
+
+    void add(std::uint32_t hash, std::size_t row)
+    {
+        if (2 * (count + 1) > slots.size()) {
+            std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots.size()));
+            old.swap(slots);
+            for (const Slot &slot : old) {
+                if (slot.rowPlusOne != 0)
+                    place(slot);
+            }
+        }
+        place({hash, static_cast<std::uint32_t>(row + 1)});
+        ++count;
+    }
+
+    void place(const Slot &slot)
+    {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t k = slot.hash & mask;
+        while (slots[k].rowPlusOne != 0)
+            k = (k + 1) & mask;
+        slots[k] = slot;
+    }
+
+    const TextCells &cells;
+    std::vector<Slot> slots;
+    std::size_t count = 0;
+    std::size_t scanned = 0; // the cells before this row are indexed
+};
+
+} // namespace
+
+// Every walked row looked up among the searched cells. Tables that refer to each other
+// often list their keys in the same order (a price per tube, in tube order), so each walked
+// row is first compared with the searched row after the last match (and with that match
+// itself, for runs of one value); only a row that
+// misses there is looked up in the index of the searched cells, which grows only as far as
+// the lookups need. Large tables are then read front to back, not probed at random.
 TableErrors findReferenceErrors(const AnyTables &tables,
                                 const TextColumn &walked,
                                 const TextColumn &searched,
@@ -42,15 +131,28 @@ TableErrors findReferenceErrors(const AnyTables &tables,
         SPDLOG_ERROR("findReferenceErrors(): Table missing: {}", vnenum::toString(searched.table));
         return {};
     }
-    QSet<QStringView> searchedValues;
-    searchedValues.reserve(static_cast<int>(searchedCells->size()));
-    for (const QString *cell : *searchedCells)
-        searchedValues.insert(QStringView(*cell));
+    const TextCells &cells = *searchedCells;
+    SearchedCells index(cells);
+    std::size_t next = 0; // the searched row after the last match
     TableErrors errors;
     for (std::size_t r = 0; r < walkedCells->size(); ++r) {
-        const QString &value = *(*walkedCells)[r];
-        if (searchedValues.contains(QStringView(value)))
+        if (r + prefetchDistance < walkedCells->size()) {
+            prefetchText((*walkedCells)[r + prefetchDistance]);
+            if (next + prefetchDistance < cells.size())
+                prefetchText(cells[next + prefetchDistance]);
+        }
+        const QString &value = (*walkedCells)[r];
+        if (next < cells.size() && cells[next] == value) {
+            ++next;
             continue;
+        }
+        // A run of equal values meets the same row again.
+        if (next > 0 && cells[next - 1] == value)
+            continue;
+        if (const auto found = index.find(QStringView(value))) {
+            next = *found + 1;
+            continue;
+        }
         const auto row = static_cast<std::int32_t>(r);
         if (kind == ReferenceKind::reference) {
             errors.push_back(ReferredEntryMissingTableError{
@@ -61,6 +163,42 @@ TableErrors findReferenceErrors(const AnyTables &tables,
         }
     }
     return errors;
+}
+
+// Two passes over bit sets indexed by the hash's leading bits, some 16 bits per row (small
+// enough to stay in the caches where a sort of all hashes would not): the first marks the
+// bits met twice, the second takes the rows on such a bit as candidates; a sort of the few
+// candidates by their whole hash keeps those that really share it.
+std::vector<std::uint32_t> rowsSharingHash(const std::vector<std::pair<std::size_t, std::uint32_t>> &hashes)
+{
+    int bits = 6;
+    while (bits < 30 && (std::size_t{1} << bits) < 16 * hashes.size())
+        ++bits;
+    const int shift = std::numeric_limits<std::size_t>::digits - bits;
+    std::vector<std::uint64_t> seen((std::size_t{1} << bits) / 64, 0);
+    std::vector<std::uint64_t> twice(seen.size(), 0);
+    for (const auto &entry : hashes) {
+        const std::size_t bit = entry.first >> shift;
+        const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+        if (seen[bit / 64] & mask)
+            twice[bit / 64] |= mask;
+        seen[bit / 64] |= mask;
+    }
+    std::vector<std::pair<std::size_t, std::uint32_t>> candidates;
+    for (const auto &entry : hashes) {
+        const std::size_t bit = entry.first >> shift;
+        if (twice[bit / 64] & (std::uint64_t{1} << (bit % 64)))
+            candidates.push_back(entry);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    std::vector<std::uint32_t> rows;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        if ((k > 0 && candidates[k - 1].first == candidates[k].first) ||
+            (k + 1 < candidates.size() && candidates[k + 1].first == candidates[k].first))
+            rows.push_back(candidates[k].second);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void appendCollision(TableErrors &errors, Type table, std::size_t later, std::size_t earlier, std::size_t members)

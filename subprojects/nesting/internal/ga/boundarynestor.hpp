@@ -31,6 +31,8 @@ struct BoundaryNestor
     // continued from here. Written between generations only.
     std::vector<ga::Individual> collectedIndividuals;
     std::uint64_t seed = 122179;
+    // Past this moment the search ends once it has a placement (GeneticAlgorithmSettings::cutOff).
+    std::optional<std::chrono::steady_clock::time_point> cutOff;
     // The angle concept of the run that left the best record.
     AngleConcept bestConcept = AngleConcept::rectilinear;
 

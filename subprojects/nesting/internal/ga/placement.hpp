@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vnnest {
@@ -48,17 +49,21 @@ template <AngleConcept concept_>
 
 // Places the chromosome, continuing the collected placement that shares the longest
 // prefix of requests (or returning the first that shares all of them). Requires at least
-// one gene. Only reads the nestor and the information.
+// one gene. Only reads the nestor and the information. A `stop` that answers true before
+// some part ends the placement there and the answer is null: its search has what it needs.
 template <AngleConcept concept_>
 [[nodiscard]] SharedPlacement placeChromosome(const BoundaryNestor &nestor,
                                               const PolygonInformation<concept_> &information,
-                                              const Chromosome &chromosome);
+                                              const Chromosome &chromosome,
+                                              const std::function<bool()> &stop = {});
 
 // Places the requests one by one after the records present, appending one record each.
+// A `stop` that answers true before some request ends the work there; the answer says
+// whether that happened (and the records are then incomplete).
 template <AngleConcept concept_>
-void placeRequests(const BoundaryNestor &nestor, const PolygonInformation<concept_> &information,
+bool placeRequests(const BoundaryNestor &nestor, const PolygonInformation<concept_> &information,
                    const std::vector<PlacementRequest> &requests, LayoutState &state,
-                   std::vector<PlacedPartRecord> &placedParts);
+                   std::vector<PlacedPartRecord> &placedParts, const std::function<bool()> &stop = {});
 
 // The vertices of the outer rings of the pieces of smallest net area.
 template <AngleConcept concept_>

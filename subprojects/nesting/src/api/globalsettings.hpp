@@ -6,7 +6,9 @@
 
 #include "d2/polygon.hpp"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vngeo::d2 {
@@ -41,6 +43,10 @@ struct GeneticAlgorithmSettings
     std::int32_t maxStagnantGenerations = 10; // 0 switches the limit off
     bool stopWhenAllPlaced = false;
     std::int32_t workerCount = 0; // 0: the hardware concurrency
+    // The end of the whole nesting call's time, when it has one: past it the search stops
+    // as soon as it has one placement, the placements under way before their next part.
+    // Set for each search from the call's budget; never stored.
+    std::optional<std::chrono::steady_clock::time_point> cutOff;
 };
 
 struct GlobalSettings

@@ -71,7 +71,14 @@ void ClusterRun::buildClusters()
     small.boundary.area = small.boundary.polygon.area();
     small.boundary.partLimit = settings.boundary.partLimit * clusterAreaScale;
 
+    // Clusters only make the sheets' searches easier: once half of the call's time is
+    // gone, the sheets get the rest.
+    const std::optional<std::chrono::steady_clock::time_point> lastStart =
+        budget.deadline ? std::optional(budget.start + (*budget.deadline - budget.start) / 2) : std::nullopt;
     for (std::size_t i = 0; i < input.parts.size(); ++i) {
+        if (lastStart && std::chrono::steady_clock::now() >= *lastStart) {
+            break;
+        }
         const api::PreprocessedIop &part = input.parts[i];
         const std::int64_t d = std::int64_t{part.minCount} - partCounters.placed[i];
         // A cluster has two members at least and fewer than the instances wanted.
@@ -81,7 +88,7 @@ void ClusterRun::buildClusters()
         const api::PreprocessedIop record = api::preprocessIop(
             part.polygon, part.rotations, small, part.preprocessed, static_cast<std::int32_t>(d), part.limitValue,
             static_cast<std::int32_t>(std::int64_t{part.maxCount} - partCounters.placed[i]), part.sourceIndex);
-        PreparedNesting one = prepareNesting({record}, small, input.fitnessWeights);
+        PreparedNesting one = prepareNesting({record}, small, input.fitnessWeights, nullptr, budget.preparationDeadline());
         if (nothingPlaceable(one)) {
             continue;
         }

@@ -73,9 +73,9 @@ std::vector<NestedSheet> nestGeneral(const std::vector<PreprocessedIop> &parts, 
 } // namespace
 
 NestResult nest(std::vector<PreprocessedIop> &parts, const GlobalSettings &settings, std::int32_t maxSteps,
-                std::uint64_t seed, std::int64_t callTimeLimit)
+                std::uint64_t seed, std::int64_t callTimeLimit, std::chrono::steady_clock::time_point callStart)
 {
-    const SearchBudget budget = SearchBudget::after(callTimeLimit, maxSteps);
+    const SearchBudget budget = SearchBudget::after(callTimeLimit, maxSteps, callStart);
     std::sort(parts.begin(), parts.end(), comparePartRecords);
     NestResult result;
     result.parts.reserve(parts.size());

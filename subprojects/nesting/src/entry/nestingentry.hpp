@@ -9,6 +9,7 @@
 #include "api/nestingrecords.hpp"
 #include "ga/nestingrun.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -21,10 +22,14 @@ namespace vnnest::api {
 // bounds the whole call: its boundary searches share the time out, the search that starts
 // when it is spent runs one generation, and the call ends within the limit plus about one
 // generation; the settings' own time limit still bounds each search, and the result lists
-// the share every search got. Throws VNexception
+// the share every search got. The limit counts from `callStart`, which a caller that
+// prepared the parts itself sets to the start of its work. A search's placements under way
+// when its time is up stop before their next part, once the search has one placement; the
+// cluster searches start only within the first half of the limit. Throws VNexception
 // for genetic settings whose search would never end when the genetic nesting is needed.
 [[nodiscard]] NestResult nest(std::vector<PreprocessedIop> &parts, const GlobalSettings &settings,
                               std::int32_t maxSteps, std::uint64_t seed = defaultNestingSeed,
-                              std::int64_t callTimeLimit = 0);
+                              std::int64_t callTimeLimit = 0,
+                              std::chrono::steady_clock::time_point callStart = std::chrono::steady_clock::now());
 
 } // namespace vnnest::api

@@ -238,12 +238,23 @@ bool BoundaryNestor::nest(const PolygonInformation<concept_> &information, ga::T
     // Chromosomes placed so far: the first generation goes on past a limit until one has
     // been, so that a search started late still places the parts.
     std::atomic<std::size_t> placedChromosomes{0};
-    const auto closure = [this, &information, &termination, &generation, &placedChromosomes,
-                          n](const ga::Chromosome &chromosome) {
-        if (termination.stops(generation, best, n) && (generation > 0 || placedChromosomes.load() > 0)) {
-            return fitness::Fitness{DBL_MAX, std::make_shared<const ga::PlacementRecord>()};
+    const auto pastCutOff = [this] { return cutOff && std::chrono::steady_clock::now() >= *cutOff; };
+    // Whether the search has what it needs and its time is up: then no placement starts,
+    // and those under way stop before their next part, so that the workers end with the
+    // limit instead of finishing placements that no one will use.
+    const std::function<bool()> done = [this, &termination, &generation, &placedChromosomes, &pastCutOff, n] {
+        return (generation > 0 || placedChromosomes.load() > 0) &&
+               (pastCutOff() || termination.stops(generation, best, n));
+    };
+    const auto closure = [this, &information, &placedChromosomes, &done](const ga::Chromosome &chromosome) {
+        const fitness::Fitness unused{DBL_MAX, std::make_shared<const ga::PlacementRecord>()};
+        if (done()) {
+            return unused;
         }
-        ga::SharedPlacement placement = ga::placeChromosome(*this, information, chromosome);
+        ga::SharedPlacement placement = ga::placeChromosome(*this, information, chromosome, done);
+        if (!placement) {
+            return unused;
+        }
         placedChromosomes.fetch_add(1);
         const auto m = ga::placementMeasures(placement->placedParts.back().state);
         const auto &w = fitnessWeights;
@@ -262,7 +273,7 @@ bool BoundaryNestor::nest(const PolygonInformation<concept_> &information, ga::T
     }
     algorithm.previousPopulation = algorithm.population;
     collectedIndividuals.clear();
-    while (!termination(generation, best, n)) {
+    while (!termination(generation, best, n) && (generation == 0 || !pastCutOff())) {
         if (algorithm.step()) {
             population = algorithm.previousPopulation;
             collectedIndividuals.insert(collectedIndividuals.end(), algorithm.previousPopulation.begin(),

@@ -134,6 +134,7 @@ struct NestingRun::Impl
         BoundaryNestor nestor = makeBoundaryNestor(input.parts, settings.angleConcepts, input.information,
                                                    ga.workerCount, input.fitnessWeights, seed);
         nestor.setPopulation(static_cast<std::size_t>(ga.populationSize), static_cast<std::size_t>(ga.eliteCount));
+        nestor.cutOff = ga.cutOff;
         const ga::Termination termination(ga.maxGenerations, ga.maxStagnantGenerations, ga.timeLimit,
                                           ga.stopWhenAllPlaced);
         if (!nestor.run(demand, termination)) {

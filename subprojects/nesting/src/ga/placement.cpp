@@ -578,9 +578,9 @@ void updateFeasibleRegion(FeasibleRegion<concept_> &feasible, const PolygonInfor
 }
 
 template <AngleConcept concept_>
-void placeRequests(const BoundaryNestor &nestor, const PolygonInformation<concept_> &information,
+bool placeRequests(const BoundaryNestor &nestor, const PolygonInformation<concept_> &information,
                    const std::vector<PlacementRequest> &requests, LayoutState &state,
-                   std::vector<PlacedPartRecord> &placedParts)
+                   std::vector<PlacedPartRecord> &placedParts, const std::function<bool()> &stop)
 {
     double remainingResource = information.partLimit;
     for (const PlacedPartRecord &record : placedParts) {
@@ -596,6 +596,9 @@ void placeRequests(const BoundaryNestor &nestor, const PolygonInformation<concep
     for (const PlacementRequest &request : requests) {
         IntPoint position = notPlaced;
         const PartRotation pair{request.partIndex, request.rotationIndex};
+        if (stop && stop()) {
+            return true;
+        }
         const bool skipped = request.rotationIndex < 0 || contains(information.unplaceableInputs, request.partIndex) ||
                              std::find(failedRotations.begin(), failedRotations.end(), pair) != failedRotations.end();
         if (!skipped) {
@@ -640,11 +643,12 @@ void placeRequests(const BoundaryNestor &nestor, const PolygonInformation<concep
         }
         placedParts.push_back({request, position, state, failedRotations});
     }
+    return false;
 }
 
 template <AngleConcept concept_>
 SharedPlacement placeChromosome(const BoundaryNestor &nestor, const PolygonInformation<concept_> &information,
-                                const Chromosome &chromosome)
+                                const Chromosome &chromosome, const std::function<bool()> &stop)
 {
     std::vector<PlacementRequest> requests = decodeChromosome(nestor, information, chromosome);
     const std::size_t n = requests.size();
@@ -675,7 +679,9 @@ SharedPlacement placeChromosome(const BoundaryNestor &nestor, const PolygonInfor
         state = startState(nestor, information);
         remaining = requests;
     }
-    placeRequests(nestor, information, remaining, state, result->placedParts);
+    if (placeRequests(nestor, information, remaining, state, result->placedParts, stop)) {
+        return nullptr;
+    }
     result->requests = std::move(requests);
     return result;
 }
@@ -685,10 +691,10 @@ SharedPlacement placeChromosome(const BoundaryNestor &nestor, const PolygonInfor
                                                                const Chromosome &);                                   \
     template LayoutState startState<C>(const BoundaryNestor &, const PolygonInformation<C> &);                        \
     template SharedPlacement placeChromosome<C>(const BoundaryNestor &, const PolygonInformation<C> &,               \
-                                                const Chromosome &);                                                  \
-    template void placeRequests<C>(const BoundaryNestor &, const PolygonInformation<C> &,                            \
+                                                const Chromosome &, const std::function<bool()> &);                  \
+    template bool placeRequests<C>(const BoundaryNestor &, const PolygonInformation<C> &,                            \
                                    const std::vector<PlacementRequest> &, LayoutState &,                             \
-                                   std::vector<PlacedPartRecord> &);                                                  \
+                                   std::vector<PlacedPartRecord> &, const std::function<bool()> &);                  \
     template std::vector<IntPoint> smallestPieceCandidates<C>(const std::vector<ModelTypes<C>::Polygon> &);          \
     template ModelTypes<C>::Polygon placedNoFitPolygon<C>(const PolygonInformation<C> &, const PlacementRequest &,   \
                                                           const PlacedPartRecord &);

@@ -13,9 +13,11 @@ constexpr double expectedSheetFill = 0.85;
 
 } // namespace
 
-SearchBudget SearchBudget::after(std::int64_t microseconds, std::int64_t sheetLimit)
+SearchBudget SearchBudget::after(std::int64_t microseconds, std::int64_t sheetLimit,
+                                 std::chrono::steady_clock::time_point start)
 {
     SearchBudget budget;
+    budget.start = start;
     budget.sheetLimit = sheetLimit;
     if (microseconds > 0) {
         budget.deadline = budget.start + std::chrono::microseconds(microseconds);
@@ -32,6 +34,7 @@ void SearchBudget::limit(api::GeneticAlgorithmSettings &search, double weight, d
         const double share = static_cast<double>(left) * weight / std::max(1.0, searchesToCome);
         const std::int64_t micros = share >= 1 ? static_cast<std::int64_t>(share) : 1;
         search.timeLimit = search.timeLimit > 0 ? std::min(search.timeLimit, micros) : micros;
+        search.cutOff = search.cutOff ? std::min(*search.cutOff, *deadline) : *deadline;
     }
     limits->push_back({std::chrono::duration_cast<microseconds>(now - start).count(), search.timeLimit});
 }

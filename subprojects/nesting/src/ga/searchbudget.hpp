@@ -27,9 +27,12 @@ struct SearchBudget
     // for no bound.
     std::int64_t sheetLimit = -1;
 
-    // A budget of the given microseconds from now; 0 or less for none, which still records
-    // the searches' own limits.
-    [[nodiscard]] static SearchBudget after(std::int64_t microseconds, std::int64_t sheetLimit = -1);
+    // A budget of the given microseconds from `start` (the start of the caller's work, which
+    // may have prepared the parts before); 0 or less for none, which still records the
+    // searches' own limits.
+    [[nodiscard]] static SearchBudget after(std::int64_t microseconds, std::int64_t sheetLimit = -1,
+                                            std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now());
+
 
     // The sheets still to come: the estimate, but no more than the sheet limit leaves after
     // the sheets produced so far; at least 1.
@@ -37,8 +40,8 @@ struct SearchBudget
 
     // Lowers the search's time limit to `weight` times the remaining time over
     // `searchesToCome` (this search included), and to one microsecond, which leaves only
-    // the first generation, once nothing remains. Without a deadline the limit stays. Either
-    // way the search's limit is recorded.
+    // the first generation, once nothing remains; the deadline becomes the search's cut-off.
+    // Without a deadline the limit stays. Either way the search's limit is recorded.
     void limit(api::GeneticAlgorithmSettings &search, double weight, double searchesToCome) const;
 
     // The time by which a preparation of the polygon tables hands the pairs it has not
