@@ -23,9 +23,10 @@ using Sides = Internal::RingSides;
 using Internal::squaredDistanceToSegment;
 
 // Whether no two sides come nearer than the distance, but for neighbours at their common
-// corner: the sides' boxes, widened by the distance, go into a grid, and each pair whose
-// boxes meet is looked at in the one cell that holds the lower left corner of the boxes'
-// overlap.
+// corner. Runs of consecutive sides of a ring (chunks) go into a grid by their boxes,
+// widened by the distance; each pair of chunks whose boxes meet is looked at in the one
+// cell that holds the lower left corner of the boxes' overlap, and within it every pair
+// of sides whose boxes meet.
 class Apartness
 {
 public:
@@ -36,8 +37,20 @@ public:
     {
         for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(sides.size()); ++k) {
             boxes[k] = sides.box(k).widened(near);
-            whole.add({boxes[k].x0, boxes[k].y0});
-            whole.add({boxes[k].x1, boxes[k].y1});
+        }
+        const PlainRegion &rings = sides.region;
+        for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+            const std::uint32_t end = rings.ringEnds[r];
+            for (std::uint32_t k = rings.ringBegin(r); k < end; k += chunkLength) {
+                Chunk chunk{k, std::min(k + chunkLength, end), {}};
+                for (std::uint32_t e = chunk.first; e < chunk.last; ++e) {
+                    chunk.box.add({boxes[e].x0, boxes[e].y0});
+                    chunk.box.add({boxes[e].x1, boxes[e].y1});
+                }
+                whole.add({chunk.box.x0, chunk.box.y0});
+                whole.add({chunk.box.x1, chunk.box.y1});
+                chunks.push_back(chunk);
+            }
         }
     }
 
@@ -45,20 +58,20 @@ public:
     {
         makeGrid();
         for (std::size_t i = 0; i < entries.size();) {
+            const std::uint64_t cell = entries[i].first;
             std::size_t j = i;
-            while (j < entries.size() && entries[j].first == entries[i].first) {
+            while (j < entries.size() && entries[j].first == cell) {
                 ++j;
             }
             for (std::size_t x = i; x < j; ++x) {
-                const std::uint32_t a = entries[x].second;
+                const Chunk &a = chunks[entries[x].second];
+                if (cellOf(a.box.x0, a.box.y0) == cell && !chunkApart(a)) {
+                    return false;
+                }
                 for (std::size_t y = x + 1; y < j; ++y) {
-                    const std::uint32_t b = entries[y].second;
-                    if (!boxes[a].meets(boxes[b]) ||
-                        cellOf(std::max(boxes[a].x0, boxes[b].x0), std::max(boxes[a].y0, boxes[b].y0)) !=
-                            entries[i].first) {
-                        continue;
-                    }
-                    if (!apart(a, b)) {
+                    const Chunk &b = chunks[entries[y].second];
+                    if (a.box.meets(b.box) && cellOf(std::max(a.box.x0, b.box.x0), std::max(a.box.y0, b.box.y0)) == cell &&
+                        !chunksApart(a, b)) {
                         return false;
                     }
                 }
@@ -70,41 +83,78 @@ public:
 
 private:
     static constexpr double maxCells = 1 << 20; // along each side
+    static constexpr std::uint32_t chunkLength = 8;
 
-    // Cells about twice the sides' mean extent, so that a cell holds a few sides; only the
-    // cells that sides cover are kept, as (cell, side) entries sorted by cell.
+    // Consecutive sides [first, last) of one ring.
+    struct Chunk
+    {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        Box box;
+    };
+
+    [[nodiscard]] bool chunkApart(const Chunk &c) const
+    {
+        for (std::uint32_t a = c.first; a < c.last; ++a) {
+            for (std::uint32_t b = a + 1; b < c.last; ++b) {
+                if (boxes[a].meets(boxes[b]) && !apart(a, b)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    [[nodiscard]] bool chunksApart(const Chunk &c, const Chunk &d) const
+    {
+        for (std::uint32_t a = c.first; a < c.last; ++a) {
+            if (!boxes[a].meets(d.box)) {
+                continue;
+            }
+            for (std::uint32_t b = d.first; b < d.last; ++b) {
+                if (boxes[a].meets(boxes[b]) && !apart(a, b)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // Cells about the chunks' mean extent, so that a cell holds a few chunks; only the
+    // cells that chunks cover are kept, as (cell, chunk) entries sorted by cell.
     void makeGrid()
     {
         const double width = whole.x1 - whole.x0;
         const double height = whole.y1 - whole.y0;
         double extent = 0;
-        for (const Box &b : boxes) {
-            extent += (b.x1 - b.x0) + (b.y1 - b.y0);
+        for (const Chunk &c : chunks) {
+            extent += (c.box.x1 - c.box.x0) + (c.box.y1 - c.box.y0);
         }
-        double cell = extent / std::max<std::size_t>(boxes.size(), 1);
+        double cell = extent / static_cast<double>(std::max<std::size_t>(chunks.size(), 1));
         if (!(cell > 0)) {
             cell = std::max({width, height, 1.0});
         }
         // Long sides among short ones cover many cells: coarser cells keep the entries
-        // within a few per side.
-        const double limit = 8.0 * static_cast<double>(boxes.size()) + 1024;
+        // within a few per chunk.
+        const double limit = 8.0 * static_cast<double>(chunks.size()) + 1024;
         for (;;) {
             columns = static_cast<std::uint64_t>(std::clamp(std::ceil(width / cell), 1.0, maxCells));
             rows = static_cast<std::uint64_t>(std::clamp(std::ceil(height / cell), 1.0, maxCells));
             scaleX = static_cast<double>(columns) / std::max(width, std::numeric_limits<double>::min());
             scaleY = static_cast<double>(rows) / std::max(height, std::numeric_limits<double>::min());
             double covered = 0;
-            for (const Box &b : boxes) {
-                covered += static_cast<double>(row(b.y1) - row(b.y0) + 1) * static_cast<double>(column(b.x1) - column(b.x0) + 1);
+            for (const Chunk &c : chunks) {
+                covered += static_cast<double>(row(c.box.y1) - row(c.box.y0) + 1) *
+                           static_cast<double>(column(c.box.x1) - column(c.box.x0) + 1);
             }
             if (covered <= limit || (columns == 1 && rows == 1)) {
                 break;
             }
             cell *= 2;
         }
-        entries.reserve(2 * boxes.size());
-        for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(sides.size()); ++k) {
-            const Box &b = boxes[k];
+        entries.reserve(2 * chunks.size());
+        for (std::uint32_t k = 0; k < chunks.size(); ++k) {
+            const Box &b = chunks[k].box;
             for (std::uint64_t r = row(b.y0); r <= row(b.y1); ++r) {
                 for (std::uint64_t c = column(b.x0); c <= column(b.x1); ++c) {
                     entries.emplace_back(r * columns + c, k);
@@ -156,6 +206,7 @@ private:
     const Sides &sides;
     double near;
     std::vector<Box> boxes;
+    std::vector<Chunk> chunks;
     Box whole;
     std::uint64_t columns = 1, rows = 1;
     double scaleX = 1, scaleY = 1;
