@@ -322,10 +322,9 @@ public:
     [[nodiscard]] std::vector<Face> faces() const;
     // Whether the B-rep holds any vertex or edge, with or without faces.
     [[nodiscard]] bool hasGeometry() const;
-    // The faces as point rings, in the order of faces(), where the B-rep knows them
-    // without reading its topology: the results of booleans of regions bounded by lines,
-    // and faces built from loops of lines. Null otherwise. Valid while the B-rep lives
-    // unchanged.
+    // The faces as point rings, in the order of faces(), where every face lies in z = 0
+    // and is bounded by lines only; null otherwise. Made from the topology once where
+    // the B-rep did not start from them. Valid while the B-rep lives unchanged.
     [[nodiscard]] const PlainRegion *plainRegion() const;
 
     // A quick box that holds the whole B-rep, widened by at least boundingBoxMargin on

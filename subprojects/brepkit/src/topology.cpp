@@ -580,7 +580,7 @@ bool Brep::hasGeometry() const
 
 const PlainRegion *Brep::plainRegion() const
 {
-    return impl->forms->plainAtHand();
+    return impl->forms->plain();
 }
 
 namespace {
@@ -607,11 +607,11 @@ Box3 plainBox(const Internal::PlainRegion &plain, double margin)
 
 } // namespace
 
-// A plain region whose topology was never asked for answers from its points: its edges
-// are the lines between them.
+// Faces bounded by lines answer from their points, whichever form the B-rep started from,
+// so that a region and the same region read back from its text give the same boxes.
 Result<Box3> Brep::boundingBox() const
 {
-    if (const Internal::PlainRegion *plain = impl->forms->plainAtHand(); plain && !impl->forms->shapeAtHand()) {
+    if (const Internal::PlainRegion *plain = plainRegion()) {
         return plainBox(*plain, boundingBoxMargin);
     }
     return Internal::guarded("bounding box", [&]() -> Result<Box3> {
@@ -621,7 +621,7 @@ Result<Box3> Brep::boundingBox() const
 
 Result<Box3> Brep::tightBoundingBox() const
 {
-    if (const Internal::PlainRegion *plain = impl->forms->plainAtHand(); plain && !impl->forms->shapeAtHand()) {
+    if (const Internal::PlainRegion *plain = plainRegion()) {
         return plainBox(*plain, 0);
     }
     return Internal::guarded("tight bounding box", [&]() -> Result<Box3> {

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <sstream>
 
 namespace {
@@ -50,8 +48,7 @@ InnerOuterPolygon shiftedRegion(const InnerOuterPolygon &r, double dx, double dy
     return moved;
 }
 
-// The same segments in the same order: kinds alike, ends within 1e-9 (the topology
-// evaluates its lines' ends, which may round them).
+// The same segments in the same order.
 void expectSamePolygon(const Polygon &p, const Polygon &q)
 {
     ASSERT_EQ(p.path.size(), q.path.size());
@@ -59,10 +56,7 @@ void expectSamePolygon(const Polygon &p, const Polygon &q)
         const Segment &s = p.path[k];
         const Segment &t = q.path[k];
         EXPECT_EQ(s.type, t.type) << k;
-        EXPECT_LE(std::max({std::abs(s.from.x() - t.from.x()), std::abs(s.from.y() - t.from.y()),
-                            std::abs(s.to.x() - t.to.x()), std::abs(s.to.y() - t.to.y())}),
-                  1e-9)
-            << k;
+        EXPECT_TRUE(s.from == t.from && s.to == t.to) << k;
     }
 }
 
@@ -140,9 +134,10 @@ TEST(AreaFamilies, WholeWayMatchesShapely)
     }
 }
 
-// A boolean result answers its measures, boxes and polygons from its rings; the same
-// result read back from its stored text knows only its topology. Both give the same.
-TEST(AreaFamilies, ResultReadsAsItsTopologyDoes)
+// A boolean result and the same result read back from its stored text (which holds its
+// topology only) give the same measures, boxes and polygons, to the bit: documents that
+// are saved and loaded again compute what they computed before.
+TEST(AreaFamilies, ResultReadsAsItsStoredTextDoes)
 {
     std::mt19937 random(12);
     const Area a = areaOf(holedSheet(12, Point2d(0, 0)));
@@ -153,20 +148,17 @@ TEST(AreaFamilies, ResultReadsAsItsTopologyDoes)
         SCOPED_TRACE(static_cast<int>(operation));
         Area result(a);
         booleanOperation(result, Area(b), operation);
-        ASSERT_NE(result.kitBrep()->plainRegion(), nullptr);
         std::stringstream text;
         result.save(text);
         Area stored;
         stored.load(text);
-        ASSERT_EQ(stored.kitBrep()->plainRegion(), nullptr);
 
-        EXPECT_NEAR(result.area(), stored.area(), 1e-9 * result.area());
+        EXPECT_EQ(result.area(), stored.area());
         const auto tight = result.tightBoundingBox();
-        const auto storedTight = stored.tightBoundingBox();
         const auto quick = result.boundingBox();
+        EXPECT_TRUE(tight.lower == stored.tightBoundingBox().lower && tight.upper == stored.tightBoundingBox().upper);
+        EXPECT_TRUE(quick.lower == stored.boundingBox().lower && quick.upper == stored.boundingBox().upper);
         for (int k = 0; k < 2; ++k) {
-            EXPECT_NEAR(tight.lower[k], storedTight.lower[k], 1e-9);
-            EXPECT_NEAR(tight.upper[k], storedTight.upper[k], 1e-9);
             EXPECT_LE(quick.lower[k], tight.lower[k]);
             EXPECT_GE(quick.upper[k], tight.upper[k]);
         }
