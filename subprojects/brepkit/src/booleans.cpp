@@ -1016,6 +1016,15 @@ std::optional<Brep> plainBooleanOf(const Brep &a, const Brep &b, BooleanOperatio
     if (!plainB) {
         return std::nullopt;
     }
+    // The same rings (a copy of a region against itself): the union and the intersection
+    // are the region, the differences are empty.
+    if (plainA->points == plainB->points && plainA->ringEnds == plainB->ringEnds &&
+        plainA->faceEnds == plainB->faceEnds) {
+        const bool keeps = operation == BooleanOperation::unite || operation == BooleanOperation::intersect;
+        Internal::PlainRegion same = keeps ? *plainA : Internal::PlainRegion{};
+        same.tolerance = Internal::modelTolerance;
+        return Access::plainBrep(std::move(same), a.tolerance());
+    }
     const double near = 2 * std::max({plainA->tolerance, plainB->tolerance, Internal::modelTolerance});
     auto plain = Internal::plainBoolean(*plainA, *plainB, operation, near);
     if (!plain) {

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <limits>
 #include <memory>
@@ -275,6 +276,34 @@ inline constexpr double boundingBoxMargin = 2e-4;
 // curve ends count as meeting. No operation changes a shape in place (each builds a new
 // one), so copies share it; its numbers are kept such that the text form reads back
 // bit for bit.
+// A region bounded by straight segments only, as plain point rings. Every ring is closed
+// implicitly (its last point joins its first), has at least three points and no two
+// consecutive points alike. A face is its outer ring (counter-clockwise seen from +z)
+// followed by its holes (clockwise), so the region lies on the left of every ring. The
+// faces of a region are disjoint; rings of one region may meet at single points but
+// neither cross nor overlap.
+struct PlainPoint
+{
+    double x = 0;
+    double y = 0;
+    friend bool operator==(const PlainPoint &, const PlainPoint &) = default;
+};
+
+struct PlainRegion
+{
+    std::vector<PlainPoint> points;     // the rings one after the other
+    std::vector<std::uint32_t> ringEnds; // one past each ring's last point in `points`
+    std::vector<std::uint32_t> faceEnds; // one past each face's last ring in `ringEnds`
+    // The largest tolerance of the vertices and edges that the points come from: nearer
+    // than that, two of them may count as one.
+    double tolerance = 0;
+
+    [[nodiscard]] std::size_t faceCount() const { return faceEnds.size(); }
+    [[nodiscard]] std::size_t ringCount() const { return ringEnds.size(); }
+    [[nodiscard]] std::uint32_t ringBegin(std::size_t ring) const { return ring == 0 ? 0 : ringEnds[ring - 1]; }
+    [[nodiscard]] std::uint32_t faceBegin(std::size_t face) const { return face == 0 ? 0 : faceEnds[face - 1]; }
+};
+
 class Brep
 {
 public:
@@ -293,6 +322,10 @@ public:
     [[nodiscard]] std::vector<Face> faces() const;
     // Whether the B-rep holds any vertex or edge, with or without faces.
     [[nodiscard]] bool hasGeometry() const;
+    // The faces as point rings, in the order of faces(), where every face lies in z = 0
+    // and is bounded by lines only; null otherwise. Made from the topology once where
+    // the B-rep did not start from them. Valid while the B-rep lives unchanged.
+    [[nodiscard]] const PlainRegion *plainRegion() const;
 
     // A quick box that holds the whole B-rep, widened by at least boundingBoxMargin on
     // every side; empty without geometry.
@@ -353,6 +386,14 @@ Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
 // One face in z = 0 with normal +z per outer loop, outer loop counter-clockwise and
 // holes clockwise seen from +z.
 Result<Brep> buildPlanarFaces(const PlanarLoops &loops, double tolerance);
+// The one face with normal +z bounded by the first ring with the others as its holes,
+// the rings given as points in any orientation (faceEnds is not read), where they make
+// that face as they stand: the face that findPlanarLoops and buildPlanarFaces would give
+// for the rings' sides as lines. Absent otherwise: a ring of fewer than three points or
+// without area, a side shorter than twice the tolerance, sides that cross or come
+// nearer than that to each other (neighbours but at their common corner), a ring but the
+// first outside it or inside another one. Its topology is built when first asked for.
+std::optional<Brep> plainFace(PlainRegion rings, double tolerance);
 
 // The rectangle [0, width] x [0, height] of the placement's xy-plane as one face.
 Result<Brep> rectangle(const Placement &placement, double width, double height, double tolerance);

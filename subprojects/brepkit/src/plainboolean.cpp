@@ -23,10 +23,12 @@
 #include "brepkit.hpp"
 #include "exactpredicates.hpp"
 #include "kitchecks.hpp"
+#include "plainrings.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 namespace brepkit::Internal {
@@ -34,63 +36,10 @@ namespace brepkit::Internal {
 namespace {
 
 using Point = PlainPoint;
+using Box = PlainBox;
+using Edges = RingSides;
 
 constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
-
-struct Box
-{
-    double x0 = std::numeric_limits<double>::infinity();
-    double y0 = std::numeric_limits<double>::infinity();
-    double x1 = -std::numeric_limits<double>::infinity();
-    double y1 = -std::numeric_limits<double>::infinity();
-
-    void add(Point p)
-    {
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    [[nodiscard]] Box widened(double d) const { return {x0 - d, y0 - d, x1 + d, y1 + d}; }
-    [[nodiscard]] bool meets(const Box &b) const { return x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1; }
-    [[nodiscard]] bool holds(Point p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
-};
-
-Box boxOf(Point p, Point q)
-{
-    return {std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
-}
-
-// The edges of one operand: edge k runs from point k to the next point of its ring.
-struct Edges
-{
-    explicit Edges(const PlainRegion &region)
-        : region(region)
-        , next(region.points.size())
-        , previous(region.points.size())
-        , ringOf(region.points.size())
-    {
-        for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
-            const std::uint32_t begin = region.ringBegin(r);
-            const std::uint32_t end = region.ringEnds[r];
-            for (std::uint32_t k = begin; k < end; ++k) {
-                next[k] = k + 1 == end ? begin : k + 1;
-                previous[k] = k == begin ? end - 1 : k - 1;
-                ringOf[k] = r;
-            }
-        }
-    }
-
-    [[nodiscard]] std::size_t size() const { return next.size(); }
-    [[nodiscard]] Point from(std::uint32_t k) const { return region.points[k]; }
-    [[nodiscard]] Point to(std::uint32_t k) const { return region.points[next[k]]; }
-    [[nodiscard]] Box box(std::uint32_t k) const { return boxOf(from(k), to(k)); }
-
-    const PlainRegion &region;
-    std::vector<std::uint32_t> next;
-    std::vector<std::uint32_t> previous;
-    std::vector<std::uint32_t> ringOf;
-};
 
 struct Crossing
 {
@@ -101,19 +50,6 @@ struct Crossing
     std::uint32_t previous[2] = {none, none};
     std::uint32_t position[2] = {none, none}; // in the order of crossings along each operand
 };
-
-// Squared distance of p from the segment s0 s1.
-double squaredDistanceToSegment(Point p, Point s0, Point s1)
-{
-    const double dx = s1.x - s0.x;
-    const double dy = s1.y - s0.y;
-    const double length2 = dx * dx + dy * dy;
-    double t = length2 > 0 ? ((p.x - s0.x) * dx + (p.y - s0.y) * dy) / length2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    const double ex = s0.x + t * dx - p.x;
-    const double ey = s0.y + t * dy - p.y;
-    return ex * ex + ey * ey;
-}
 
 // The crossings of a's edges with b's. Runs of consecutive edges of a ring (chunks)
 // go into a grid over the common part of the operands' boxes; each pair of chunks whose
@@ -578,70 +514,117 @@ bool insideLoop(Point p, const Loop &loop)
     return inside;
 }
 
-} // namespace
-
-std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion &b, BooleanOperation operation,
-                                        double nearDistance)
+// The loops of the result that pass through crossings, one set of them (two for the
+// symmetric difference). False where the crossings' decisions disagree, which exact signs
+// never give.
+class CrossingTracer
 {
-    const Edges edgesA(a), edgesB(b);
-    const Edges *edges[2] = {&edgesA, &edgesB};
-    std::vector<Crossing> crossings;
-    if (!CrossingFinder(edgesA, edgesB, nearDistance).find(crossings)) {
-        return std::nullopt;
-    }
-    std::vector<bool> crossed[2];
-    if (!linkAlong(0, edgesA, edgesB, crossings, crossed[0]) || !linkAlong(1, edgesB, edgesA, crossings, crossed[1])) {
-        return std::nullopt;
+public:
+    CrossingTracer(const Edges *const (&edges)[2], const std::vector<Crossing> &crossings, BooleanOperation operation)
+        : edges{edges[0], edges[1]}
+        , crossings(crossings)
+        , operation(operation)
+    {
     }
 
-    std::vector<Loop> loops;
-    // Loops traced through the crossings.
-    const int sets = operation == BooleanOperation::symmetricDifference ? 2 : 1;
-    for (int set = 0; set < sets; ++set) {
-        std::vector<bool> visited(crossings.size(), false);
-        for (std::uint32_t start = 0; start < crossings.size(); ++start) {
-            if (visited[start]) {
-                continue;
+    bool trace(std::vector<Loop> &loops) const
+    {
+        const int sets = operation == BooleanOperation::symmetricDifference ? 2 : 1;
+        for (int set = 0; set < sets; ++set) {
+            std::vector<bool> visited(crossings.size(), false);
+            for (std::uint32_t start = 0; start < crossings.size(); ++start) {
+                if (visited[start]) {
+                    continue;
+                }
+                Loop loop;
+                if (!traceFrom(start, set == 1, visited, loop)) {
+                    return false;
+                }
+                loops.push_back(std::move(loop));
             }
-            Loop loop;
-            std::uint32_t c = start;
-            std::size_t steps = 0;
-            do {
-                if (visited[c] || ++steps > crossings.size()) {
-                    return std::nullopt; // decisions that disagree: not reached with exact signs
-                }
-                visited[c] = true;
-                const Turn turn = turnAt(crossings[c], operation, set == 1);
-                const Edges &own = *edges[turn.side];
-                const Crossing &here = crossings[c];
-                const std::uint32_t e = here.edge[turn.side];
-                loop.points.push_back(here.point);
-                const std::uint32_t following = turn.forward ? here.next[turn.side] : here.previous[turn.side];
-                const Crossing &there = crossings[following];
-                const std::uint32_t f = there.edge[turn.side];
-                if (turn.forward) {
-                    if (f != e || there.position[turn.side] <= here.position[turn.side]) {
-                        for (std::uint32_t k = own.next[e];; k = own.next[k]) {
-                            loop.points.push_back(own.region.points[k]);
-                            if (k == f) {
-                                break;
-                            }
-                        }
-                    }
-                } else if (f != e || there.position[turn.side] >= here.position[turn.side]) {
-                    for (std::uint32_t k = e;; k = own.previous[k]) {
-                        loop.points.push_back(own.region.points[k]);
-                        if (k == own.next[f]) {
-                            break;
-                        }
-                    }
-                }
-                c = following;
-            } while (c != start);
-            loops.push_back(std::move(loop));
         }
+        return true;
     }
-    // Rings without crossings lie wholly inside or outside the other operand.
+
+private:
+    // One loop from the crossing `start` round to it again.
+    bool traceFrom(std::uint32_t start, bool secondSet, std::vector<bool> &visited, Loop &loop) const
+    {
+        std::uint32_t c = start;
+        std::size_t steps = 0;
+        do {
+            if (visited[c] || ++steps > crossings.size()) {
+                return false;
+            }
+            visited[c] = true;
+            c = stepFrom(c, turnAt(crossings[c], operation, secondSet), loop.points);
+        } while (c != start);
+        return true;
+    }
+
+    // Appends the crossing's point and the operand's points up to the following crossing
+    // the turn leads to; returns that crossing.
+    std::uint32_t stepFrom(std::uint32_t c, Turn turn, std::vector<Point> &points) const
+    {
+        const Edges &own = *edges[turn.side];
+        const Crossing &here = crossings[c];
+        const std::uint32_t e = here.edge[turn.side];
+        points.push_back(here.point);
+        const std::uint32_t following = turn.forward ? here.next[turn.side] : here.previous[turn.side];
+        const Crossing &there = crossings[following];
+        const std::uint32_t f = there.edge[turn.side];
+        if (turn.forward) {
+            if (f != e || there.position[turn.side] <= here.position[turn.side]) {
+                for (std::uint32_t k = own.next[e];; k = own.next[k]) {
+                    points.push_back(own.region.points[k]);
+                    if (k == f) {
+                        break;
+                    }
+                }
+            }
+        } else if (f != e || there.position[turn.side] >= here.position[turn.side]) {
+            for (std::uint32_t k = e;; k = own.previous[k]) {
+                points.push_back(own.region.points[k]);
+                if (k == own.next[f]) {
+                    break;
+                }
+            }
+        }
+        return following;
+    }
+
+    const Edges *edges[2];
+    const std::vector<Crossing> &crossings;
+    BooleanOperation operation;
+};
+
+// Whether a ring of `side` without crossings belongs to the result, and reversed.
+struct RingChoice
+{
+    bool keep = false;
+    bool reverse = false;
+};
+
+RingChoice uncrossedRingChoice(BooleanOperation operation, int side, bool inside)
+{
+    switch (operation) {
+    case BooleanOperation::unite:
+        return {!inside, false};
+    case BooleanOperation::intersect:
+        return {inside, false};
+    case BooleanOperation::subtract:
+        return {side == 0 ? !inside : inside, side == 1};
+    default:
+        return {true, inside};
+    }
+}
+
+// Rings without crossings lie wholly inside or outside the other operand: the result
+// keeps them whole or drops them. False where a ring's first point lies on the other
+// operand's boundary.
+bool addUncrossedRings(const Edges *const (&edges)[2], const std::vector<bool> (&crossed)[2],
+                       BooleanOperation operation, std::vector<Loop> &loops)
+{
     std::optional<RegionParity> parity[2];
     for (int side = 0; side < 2; ++side) {
         const PlainRegion &region = edges[side]->region;
@@ -654,39 +637,27 @@ std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion 
             }
             const auto inside = parity[1 - side]->inside(region.points[region.ringBegin(r)]);
             if (!inside) {
-                return std::nullopt;
+                return false;
             }
-            bool keep = false;
-            bool reverse = false;
-            switch (operation) {
-            case BooleanOperation::unite:
-                keep = !*inside;
-                break;
-            case BooleanOperation::intersect:
-                keep = *inside;
-                break;
-            case BooleanOperation::subtract:
-                keep = side == 0 ? !*inside : *inside;
-                reverse = side == 1;
-                break;
-            default:
-                keep = true;
-                reverse = *inside;
-                break;
-            }
-            if (!keep) {
+            const RingChoice choice = uncrossedRingChoice(operation, side, *inside);
+            if (!choice.keep) {
                 continue;
             }
             Loop loop;
             loop.points.assign(region.points.begin() + region.ringBegin(r), region.points.begin() + region.ringEnds[r]);
-            if (reverse) {
+            if (choice.reverse) {
                 std::reverse(loop.points.begin(), loop.points.end());
             }
             loops.push_back(std::move(loop));
         }
     }
+    return true;
+}
 
-    // A crossing rounded onto a neighbouring point leaves a segment without length.
+// Removes the segments without length that a crossing rounded onto a neighbouring point
+// leaves, and the loops with fewer than three points left.
+void dropEmptySegments(std::vector<Loop> &loops)
+{
     for (Loop &loop : loops) {
         std::vector<Point> &p = loop.points;
         p.erase(std::unique(p.begin(), p.end()), p.end());
@@ -695,14 +666,17 @@ std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion 
         }
     }
     std::erase_if(loops, [](const Loop &loop) { return loop.points.size() < 3; });
-    joinStraightRuns(loops);
-    std::vector<Loop> outers;
-    std::vector<Loop> holes;
+}
+
+// The loops with area beyond the rounding of their points, outer ones (counter-clockwise,
+// largest first) apart from holes.
+void sortLoops(std::vector<Loop> &loops, std::vector<Loop> &outers, std::vector<Loop> &holes)
+{
     for (Loop &loop : loops) {
         double bound = 0;
         const double twice = twiceArea(loop.points, bound);
         if (!(std::abs(twice) > bound)) {
-            continue; // no area beyond the rounding of its points
+            continue;
         }
         loop.area = twice / 2;
         for (const Point &p : loop.points) {
@@ -711,7 +685,13 @@ std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion 
         (loop.area > 0 ? outers : holes).push_back(std::move(loop));
     }
     std::sort(outers.begin(), outers.end(), [](const Loop &x, const Loop &y) { return x.area > y.area; });
-    // Each hole belongs to the smallest outer loop around it.
+}
+
+// For each outer loop (sorted largest first) the holes it owns: each hole belongs to the
+// smallest outer loop around it. Absent where a hole lies in none.
+std::optional<std::vector<std::vector<std::size_t>>> holesOfOuters(const std::vector<Loop> &outers,
+                                                                   const std::vector<Loop> &holes)
+{
     std::vector<std::vector<std::size_t>> holesOf(outers.size());
     for (std::size_t h = 0; h < holes.size(); ++h) {
         if (outers.size() == 1) {
@@ -732,12 +712,19 @@ std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion 
         }
         holesOf[owner].push_back(h);
     }
+    return holesOf;
+}
+
+// The faces: each outer loop followed by its holes.
+PlainRegion regionOf(const std::vector<Loop> &outers, const std::vector<Loop> &holes,
+                     const std::vector<std::vector<std::size_t>> &holesOf)
+{
     PlainRegion result;
+    const auto addRing = [&result](const Loop &loop) {
+        result.points.insert(result.points.end(), loop.points.begin(), loop.points.end());
+        result.ringEnds.push_back(static_cast<std::uint32_t>(result.points.size()));
+    };
     for (std::size_t o = 0; o < outers.size(); ++o) {
-        const auto addRing = [&result](const Loop &loop) {
-            result.points.insert(result.points.end(), loop.points.begin(), loop.points.end());
-            result.ringEnds.push_back(static_cast<std::uint32_t>(result.points.size()));
-        };
         addRing(outers[o]);
         for (const std::size_t h : holesOf[o]) {
             addRing(holes[h]);
@@ -746,6 +733,37 @@ std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion 
     }
     ZORV_CHECK(checkPlainRegion(result, "plain boolean"));
     return result;
+}
+
+} // namespace
+
+std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion &b, BooleanOperation operation,
+                                        double nearDistance)
+{
+    const Edges edgesA(a), edgesB(b);
+    const Edges *const edges[2] = {&edgesA, &edgesB};
+    std::vector<Crossing> crossings;
+    if (!CrossingFinder(edgesA, edgesB, nearDistance).find(crossings)) {
+        return std::nullopt;
+    }
+    std::vector<bool> crossed[2];
+    if (!linkAlong(0, edgesA, edgesB, crossings, crossed[0]) || !linkAlong(1, edgesB, edgesA, crossings, crossed[1])) {
+        return std::nullopt;
+    }
+    std::vector<Loop> loops;
+    if (!CrossingTracer(edges, crossings, operation).trace(loops) || !addUncrossedRings(edges, crossed, operation, loops)) {
+        return std::nullopt;
+    }
+    dropEmptySegments(loops);
+    joinStraightRuns(loops);
+    std::vector<Loop> outers;
+    std::vector<Loop> holes;
+    sortLoops(loops, outers, holes);
+    const auto holesOf = holesOfOuters(outers, holes);
+    if (!holesOf) {
+        return std::nullopt;
+    }
+    return regionOf(outers, holes, *holesOf);
 }
 
 } // namespace brepkit::Internal

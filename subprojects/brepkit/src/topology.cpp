@@ -30,6 +30,7 @@
 #include <gp_GTrsf.hxx>
 #include <gp_Trsf.hxx>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brepkit {
@@ -577,8 +578,42 @@ bool Brep::hasGeometry() const
     return TopExp_Explorer(shape, TopAbs_VERTEX).More() || TopExp_Explorer(shape, TopAbs_EDGE).More();
 }
 
+const PlainRegion *Brep::plainRegion() const
+{
+    return impl->forms->plain();
+}
+
+namespace {
+
+// The box of a plain region's points widened by `margin`; empty without points.
+Box3 plainBox(const Internal::PlainRegion &plain, double margin)
+{
+    Box3 box;
+    if (plain.points.empty()) {
+        return box;
+    }
+    box.lower = {Box3::huge, Box3::huge, 0};
+    box.upper = {-Box3::huge, -Box3::huge, 0};
+    for (const Internal::PlainPoint &p : plain.points) {
+        box.lower.x = std::min(box.lower.x, p.x);
+        box.lower.y = std::min(box.lower.y, p.y);
+        box.upper.x = std::max(box.upper.x, p.x);
+        box.upper.y = std::max(box.upper.y, p.y);
+    }
+    box.lower = {box.lower.x - margin, box.lower.y - margin, -margin};
+    box.upper = {box.upper.x + margin, box.upper.y + margin, margin};
+    return box;
+}
+
+} // namespace
+
+// Faces bounded by lines answer from their points, whichever form the B-rep started from,
+// so that a region and the same region read back from its text give the same boxes.
 Result<Box3> Brep::boundingBox() const
 {
+    if (const Internal::PlainRegion *plain = plainRegion()) {
+        return plainBox(*plain, boundingBoxMargin);
+    }
     return Internal::guarded("bounding box", [&]() -> Result<Box3> {
         return Internal::fromOcct(Internal::quickBox(Access::shape(*this)));
     });
@@ -586,6 +621,9 @@ Result<Box3> Brep::boundingBox() const
 
 Result<Box3> Brep::tightBoundingBox() const
 {
+    if (const Internal::PlainRegion *plain = plainRegion()) {
+        return plainBox(*plain, 0);
+    }
     return Internal::guarded("tight bounding box", [&]() -> Result<Box3> {
         return Internal::fromOcct(Internal::tightBox(Access::shape(*this)));
     });

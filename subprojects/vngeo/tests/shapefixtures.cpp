@@ -2,6 +2,7 @@
 
 #include <d2/path.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -106,6 +107,85 @@ Path equiangularStar(std::mt19937 &random, Point2d center, double r, int n)
         corners.emplace_back(center.x() + rk * std::cos(a), center.y() + rk * std::sin(a));
     }
     return polyline(corners);
+}
+
+Path wavyDisc(Point2d center, int n, double phase)
+{
+    std::vector<Point2d> corners;
+    corners.reserve(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * pi * k / n;
+        const double r = 900 + 60 * std::sin(7 * a + phase);
+        corners.emplace_back(center.x() + r * std::cos(a), center.y() + r * std::sin(a));
+    }
+    return polyline(corners);
+}
+
+Path radialWalk(std::mt19937 &random, Point2d center, int n)
+{
+    std::uniform_real_distribution<double> step(-10, 10);
+    std::vector<Point2d> corners;
+    corners.reserve(static_cast<std::size_t>(n));
+    double r = 900;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * pi * k / n;
+        corners.emplace_back(center.x() + r * std::cos(a), center.y() + r * std::sin(a));
+        r = std::clamp(r + step(random), 700.0, 1100.0);
+    }
+    return polyline(corners);
+}
+
+InnerOuterPolygon holedSheet(int holes, Point2d corner)
+{
+    std::mt19937 random(static_cast<std::mt19937::result_type>(holes));
+    std::uniform_real_distribution<double> jitter(-3, 3);
+    const int rows = std::max(1, static_cast<int>(std::lround(std::sqrt(holes / 2.0))));
+    const int columns = (holes + rows - 1) / rows;
+    std::vector<Path> inner;
+    for (int h = 0; h < holes; ++h) {
+        const double x = corner.x() + 3000.0 * (h % columns + 0.5) / columns + jitter(random);
+        const double y = corner.y() + 1500.0 * (h / columns + 0.5) / rows + jitter(random);
+        std::vector<Point2d> corners;
+        for (int k = 0; k < 64; ++k) {
+            const double a = 2 * pi * k / 64;
+            corners.emplace_back(x + 20 * std::cos(a), y + 20 * std::sin(a));
+        }
+        inner.push_back(polyline(corners));
+    }
+    return region(rectangle(corner.x(), corner.y(), corner.x() + 3000, corner.y() + 1500), inner);
+}
+
+std::pair<InnerOuterPolygon, InnerOuterPolygon> edgeSharingPair(int n)
+{
+    // The first runs along y = 5 from x = 10 back to 0 through n corners in (3, 10); the
+    // second from x = 3 to 10 through n - 1 corners between those.
+    std::vector<Point2d> first{Point2d(0, 0), Point2d(10, 0), Point2d(10, 5)};
+    for (int k = n; k >= 1; --k) {
+        first.emplace_back(3 + 7.0 * k / (n + 1), 5);
+    }
+    first.emplace_back(0, 5);
+    std::vector<Point2d> second{Point2d(3, 5)};
+    for (int k = 1; k < n; ++k) {
+        second.emplace_back(3 + 7.0 * (k + 0.5) / (n + 1), 5);
+    }
+    second.insert(second.end(), {Point2d(10, 5), Point2d(13, 5), Point2d(13, 9), Point2d(3, 9)});
+    return {region(polyline(first)), region(polyline(second))};
+}
+
+std::pair<InnerOuterPolygon, InnerOuterPolygon> vertexTouchingPair(int n)
+{
+    std::mt19937 random(static_cast<std::mt19937::result_type>(n));
+    const auto star = [&](Point2d center, double turn) {
+        std::uniform_real_distribution<double> radius(800, 1000);
+        std::vector<Point2d> corners{Point2d(1000, 0)};
+        for (int k = 1; k < n; ++k) {
+            const double a = turn + 2 * pi * k / n;
+            const double r = radius(random);
+            corners.emplace_back(center.x() + r * std::cos(a), center.y() + r * std::sin(a));
+        }
+        return region(polyline(corners));
+    };
+    return {star(Point2d(0, 0), 0), star(Point2d(2000, 0), pi)};
 }
 
 Path withRandomArcs(std::mt19937 &random, const std::vector<Point2d> &corners)

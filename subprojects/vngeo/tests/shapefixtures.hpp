@@ -9,6 +9,7 @@
 #include <d2/segment.hpp>
 
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,23 @@ Path equiangularStar(std::mt19937 &random, Point2d center, double r, int n);
 Path withRandomArcs(std::mt19937 &random, const std::vector<Point2d> &corners);
 
 InnerOuterPolygon region(const Path &outer, const std::vector<Path> &holes = {});
+
+// ---- families of plain polygons (lines only) for booleans that grow with n -------------
+
+// n corners at equal angles on r = 900 + 60 sin(7a + phase) about the centre.
+Path wavyDisc(Point2d center, int n, double phase);
+// n corners at equal angles whose radius walks from 900 by steps uniform in [-10, 10],
+// held within [700, 1100]: rough and star-shaped, so simple.
+Path radialWalk(std::mt19937 &random, Point2d center, int n);
+// A 3000 x 1500 sheet at `corner` with `holes` round holes (64 lines, radius 20) on a
+// jittered grid (seeded by the count, the same for every corner).
+InnerOuterPolygon holedSheet(int holes, Point2d corner);
+// Two rectangles that share the stretch 3 <= x <= 10 of the line y = 5, with n corners of
+// the first and n - 1 of the second on it between their own corners (T-junctions).
+std::pair<InnerOuterPolygon, InnerOuterPolygon> edgeSharingPair(int n);
+// Two stars of n corners (radii in [800, 1000], seeded) centred 2000 apart on the x axis
+// that meet at the one point (1000, 0), a corner of both.
+std::pair<InnerOuterPolygon, InnerOuterPolygon> vertexTouchingPair(int n);
 // A simple random star of about the size (radius) around the centre, with up to three
 // holes of lines and arcs that stay apart from each other and from the outline.
 InnerOuterPolygon randomRegion(std::mt19937 &random, Point2d center, double size);

@@ -111,10 +111,38 @@ std::vector<Point2d> tessellateEdge(const brepkit::Edge &edge, double t0, double
     return points;
 }
 
+namespace {
+
+// Outer rings count, holes take away; each ring's area taken about its first point.
+double plainArea(const brepkit::PlainRegion &plain)
+{
+    double total = 0;
+    for (std::size_t f = 0; f < plain.faceCount(); ++f) {
+        for (std::uint32_t r = plain.faceBegin(f); r < plain.faceEnds[f]; ++r) {
+            const std::uint32_t begin = plain.ringBegin(r);
+            const std::uint32_t end = plain.ringEnds[r];
+            const brepkit::PlainPoint o = plain.points[begin];
+            double sum = 0;
+            for (std::uint32_t k = begin + 1; k + 1 < end; ++k) {
+                const brepkit::PlainPoint &a = plain.points[k];
+                const brepkit::PlainPoint &b = plain.points[k + 1];
+                sum += (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+            }
+            total += r == plain.faceBegin(f) ? std::abs(sum) : -std::abs(sum);
+        }
+    }
+    return total / 2;
+}
+
+} // namespace
+
 double Area::area() const
 {
     if (!impl) {
         return 0;
+    }
+    if (const brepkit::PlainRegion *plain = impl->brep.plainRegion()) {
+        return plainArea(*plain);
     }
     const auto faces = impl->brep.faces();
     if (faces.empty()) {

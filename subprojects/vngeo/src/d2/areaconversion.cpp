@@ -8,9 +8,13 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <span>
 
 namespace vngeo::d2 {
 
@@ -58,6 +62,45 @@ Vector2d tangentAt(const brepkit::Edge &edge, double r)
     return Vector2d(d.x, d.y);
 }
 
+// Appends the points of a tessellated edge from start to end as lines at least
+// sqrt(minLengthSquared) long; an edge shorter than that is bridged by one line from
+// where the chain is, unless the chain already ends at the edge's end.
+void appendPolyline(Path &segments, std::span<const Point2d> points, Point2d start, Point2d end,
+                    double minLengthSquared)
+{
+    std::size_t j = 1;
+    while (j < points.size() && squaredDistance(points[j], points[0]) < minLengthSquared) {
+        ++j;
+    }
+    if (j >= points.size()) {
+        const Point2d from = segments.empty() ? start : segments.back().to;
+        if (squaredDistance(end, from) >= coincidentSquared) {
+            segments.emplace_back(from, end);
+        }
+        return;
+    }
+    segments.emplace_back(points[0], points[j]);
+    for (std::size_t k = j + 1; k < points.size(); ++k) {
+        if (squaredDistance(points[k], segments.back().to) >= minLengthSquared) {
+            segments.emplace_back(segments.back().to, points[k]);
+        }
+    }
+    if (squaredDistance(segments.back().from, end) >= coincidentSquared) {
+        segments.back() = Segment(segments.back().from, end);
+    }
+}
+
+// The pieces of a loop joined into a closed chain, neighbours merged within the
+// tolerance; absent when fewer than three lines (and no arc) remain.
+std::optional<Polygon> closedPolygon(Path &&segments, double mergeTolerance)
+{
+    const bool hasArc = std::any_of(segments.begin(), segments.end(), [](const Segment &s) { return isArc(s); });
+    if (segments.empty() || (segments.size() <= 2 && !hasArc)) {
+        return std::nullopt;
+    }
+    return Polygon(mergeSegments(joined(segments, true), mergeTolerance));
+}
+
 } // namespace
 
 brepkit::Curve toKitCurve(const Segment &segment)
@@ -83,8 +126,57 @@ brepkit::Curve toKitCurve(const Segment &segment)
     return arc ? std::move(arc).value() : brepkit::Curve();
 }
 
+namespace {
+
+// Appends the polygon's corners as a ring; false where a segment is an arc or does not
+// start exactly where the previous one ends.
+bool appendRing(brepkit::PlainRegion &rings, const Polygon &polygon)
+{
+    const Path &path = polygon.path;
+    for (std::size_t k = 0; k < path.size(); ++k) {
+        const Segment &s = path[k];
+        if (s.type != Segment::Type::line || s.to != path[k + 1 == path.size() ? 0 : k + 1].from) {
+            return false;
+        }
+        rings.points.push_back({s.from.x(), s.from.y()});
+    }
+    rings.ringEnds.push_back(static_cast<std::uint32_t>(rings.points.size()));
+    return true;
+}
+
+// The region of lines only whose rings bound one face as they stand, without the
+// search for loops among loose curves; absent otherwise.
+std::optional<Area> plainArea(const InnerOuterPolygon &region)
+{
+    brepkit::PlainRegion rings;
+    std::size_t count = region.outerPolygon.path.size();
+    for (const Polygon &hole : region.innerPolygons) {
+        count += hole.path.size();
+    }
+    rings.points.reserve(count);
+    rings.ringEnds.reserve(region.innerPolygons.size() + 1);
+    if (!appendRing(rings, region.outerPolygon)) {
+        return std::nullopt;
+    }
+    for (const Polygon &hole : region.innerPolygons) {
+        if (!appendRing(rings, hole)) {
+            return std::nullopt;
+        }
+    }
+    auto face = brepkit::plainFace(std::move(rings), conversionTolerance);
+    if (!face) {
+        return std::nullopt;
+    }
+    return Area(std::move(*face));
+}
+
+} // namespace
+
 Area createArea(const InnerOuterPolygon &region)
 {
+    if (auto plain = plainArea(region)) {
+        return std::move(*plain);
+    }
     std::vector<brepkit::Curve> curves;
     appendCurves(curves, region);
     return createAreaFromCurves(std::move(curves), conversionTolerance);
@@ -92,6 +184,9 @@ Area createArea(const InnerOuterPolygon &region)
 
 Area createArea(const std::vector<InnerOuterPolygon> &regions)
 {
+    if (regions.size() == 1) {
+        return createArea(regions.front());
+    }
     std::vector<brepkit::Curve> curves;
     for (const InnerOuterPolygon &region : regions) {
         appendCurves(curves, region);
@@ -128,36 +223,60 @@ std::optional<Polygon> loopToPolygon(const brepkit::LoopUse &loop, double minLen
             continue;
         }
 
-        const std::vector<Point2d> points = tessellateEdge(edge, t0, t1, chordTolerance, DBL_MAX);
-        std::size_t j = 1;
-        while (j < points.size() && squaredDistance(points[j], points[0]) < minLengthSquared) {
-            ++j;
-        }
-        if (j >= points.size()) {
-            // Short edge: bridge it with one line unless it ends where the chain already is.
-            const Point2d from = segments.empty() ? start : segments.back().to;
-            if (squaredDistance(end, from) >= coincidentSquared) {
-                segments.emplace_back(from, end);
-            }
+        appendPolyline(segments, tessellateEdge(edge, t0, t1, chordTolerance, DBL_MAX), start, end, minLengthSquared);
+    }
+    return closedPolygon(std::move(segments), mergeTolerance);
+}
+
+namespace {
+
+// The ring's points as a closed polygon, each line edge taken as appendPolyline takes it.
+std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std::uint32_t ring, double minLength,
+                                          double mergeTolerance)
+{
+    Path segments;
+    const double minLengthSquared = minLength * minLength;
+    const std::uint32_t begin = plain.ringBegin(ring);
+    const std::uint32_t end = plain.ringEnds[ring];
+    segments.reserve(end - begin);
+    for (std::uint32_t k = begin; k < end; ++k) {
+        const brepkit::PlainPoint p = plain.points[k];
+        const brepkit::PlainPoint q = plain.points[k + 1 == end ? begin : k + 1];
+        const std::array<Point2d, 2> line{Point2d(p.x, p.y), Point2d(q.x, q.y)};
+        appendPolyline(segments, line, line[0], line[1], minLengthSquared);
+    }
+    return closedPolygon(std::move(segments), mergeTolerance);
+}
+
+// innerOuterPolygons of a region whose faces are known as point rings.
+std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegion &plain, double minLength,
+                                                       double mergeTolerance)
+{
+    std::vector<InnerOuterPolygon> result;
+    result.reserve(plain.faceCount());
+    for (std::size_t f = 0; f < plain.faceCount(); ++f) {
+        const std::uint32_t first = plain.faceBegin(f);
+        auto outer = plainRingToPolygon(plain, first, minLength, mergeTolerance);
+        if (!outer || outer->path.empty()) {
+            SPDLOG_WARN("Empty outer loop encoutered in innerOuterPolygons");
             continue;
         }
-        segments.emplace_back(points[0], points[j]);
-        for (std::size_t k = j + 1; k < points.size(); ++k) {
-            if (squaredDistance(points[k], segments.back().to) >= minLengthSquared) {
-                segments.emplace_back(segments.back().to, points[k]);
+        InnerOuterPolygon region;
+        region.outerPolygon = std::move(*outer);
+        region.innerPolygons.reserve(plain.faceEnds[f] - first - 1);
+        for (std::uint32_t r = first + 1; r < plain.faceEnds[f]; ++r) {
+            auto hole = plainRingToPolygon(plain, r, minLength, mergeTolerance);
+            if (hole && !hole->path.empty()) {
+                region.innerPolygons.push_back(std::move(*hole));
             }
         }
-        if (squaredDistance(segments.back().from, end) >= coincidentSquared) {
-            segments.back() = Segment(segments.back().from, end);
-        }
+        result.push_back(std::move(region));
     }
-
-    const bool hasArc = std::any_of(segments.begin(), segments.end(), [](const Segment &s) { return isArc(s); });
-    if (segments.empty() || (segments.size() <= 2 && !hasArc)) {
-        return std::nullopt;
-    }
-    return Polygon(mergeSegments(joined(segments, true), mergeTolerance));
+    return result;
 }
+
+} // namespace
+
 
 std::vector<InnerOuterPolygon> innerOuterPolygons(const Area &area, double minLength, double chordTolerance,
                                                   double mergeTolerance)
@@ -165,6 +284,9 @@ std::vector<InnerOuterPolygon> innerOuterPolygons(const Area &area, double minLe
     std::vector<InnerOuterPolygon> result;
     if (area.isEmpty()) {
         return result;
+    }
+    if (const brepkit::PlainRegion *plain = area.kitBrep()->plainRegion()) {
+        return plainInnerOuterPolygons(*plain, minLength, mergeTolerance);
     }
     const auto faces = area.kitBrep()->faces();
     result.reserve(faces.size());

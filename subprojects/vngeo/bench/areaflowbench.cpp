@@ -1,0 +1,267 @@
+// The whole way of a boolean of polygons bounded by lines, beside GEOS in the same
+// process: both regions made from their rings, the operation, and the result's rings read
+// back point by point with the result's area. The program makes Areas with createArea,
+// runs booleanOperation and reads innerOuterPolygons; GEOS builds polygons from
+// coordinate sequences, runs the overlay and hands back its rings' coordinates.
+//
+// The families (see tests/shapefixtures.hpp), the second operand centred at (700, 300)
+// unless said otherwise:
+// - wavy discs r = 900 + 60 sin(7a + phase) of n lines (phases 0.1 and 0.7);
+// - radial walks of n corners (seeded), radii walking within [700, 1100];
+// - 3000 x 1500 sheets with n round holes (64 lines, radius 20) against the same sheet
+//   moved by (30, 20);
+// - operands that meet: a star of n corners (radii 800 to 1000) and its copy moved by
+//   (1e-9, 1e-9), or its identical copy; two rectangles sharing a stretch of edge with n
+//   T-junctions; two stars of n corners that touch at one corner.
+// Each program row is followed by its GEOS row, so that both meet the same load.
+
+#include "../tests/shapefixtures.hpp"
+
+#include <d2/area.hpp>
+#include <d2/areaconversion.hpp>
+#include <vnexception.hpp>
+
+#include <benchmark/benchmark.h>
+#include <geos_c.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using vngeo::Point2d;
+using vngeo::d2::Area;
+using vngeo::d2::BooleanOperationType;
+using vngeo::d2::InnerOuterPolygon;
+using vngeo::d2::Path;
+using vngeo::d2::Polygon;
+
+enum Family { wavy = 0, walks, sheets, shiftedCopy, identicalCopy, sharedEdge, touchingCorner };
+
+InnerOuterPolygon moved(const InnerOuterPolygon &r, double d)
+{
+    Path path = r.outerPolygon.path;
+    for (auto &s : path) {
+        s.from = Point2d(s.from.x() + d, s.from.y() + d);
+        s.to = Point2d(s.to.x() + d, s.to.y() + d);
+    }
+    return vngeotest::region(path);
+}
+
+using Operands = std::pair<InnerOuterPolygon, InnerOuterPolygon>;
+
+const Operands &operands(Family family, int n)
+{
+    static std::map<std::pair<int, int>, Operands> made;
+    auto [it, added] = made.try_emplace({family, n});
+    if (!added) {
+        return it->second;
+    }
+    Operands &o = it->second;
+    std::mt19937 random(static_cast<std::mt19937::result_type>(20261229 + n));
+    switch (family) {
+    case wavy:
+        o = {vngeotest::region(vngeotest::wavyDisc(Point2d(0, 0), n, 0.1)),
+             vngeotest::region(vngeotest::wavyDisc(Point2d(700, 300), n, 0.7))};
+        break;
+    case walks: {
+        auto first = vngeotest::region(vngeotest::radialWalk(random, Point2d(0, 0), n));
+        o = {std::move(first), vngeotest::region(vngeotest::radialWalk(random, Point2d(700, 300), n))};
+        break;
+    }
+    case sheets:
+        o = {vngeotest::holedSheet(n, Point2d(0, 0)), vngeotest::holedSheet(n, Point2d(30, 20))};
+        break;
+    case shiftedCopy:
+    case identicalCopy: {
+        auto star = vngeotest::region(vngeotest::equiangularStar(random, Point2d(0, 0), 1000, n));
+        o = {star, family == shiftedCopy ? moved(star, 1e-9) : star};
+        break;
+    }
+    case sharedEdge:
+        o = vngeotest::edgeSharingPair(n);
+        break;
+    case touchingCorner:
+        o = vngeotest::vertexTouchingPair(n);
+        break;
+    }
+    return o;
+}
+
+// What a caller reads of the result: its points and area.
+struct ReadBack
+{
+    double sum = 0;
+    double area = 0;
+    std::size_t points = 0;
+};
+
+void readPolygon(const Polygon &p, ReadBack &read)
+{
+    for (const auto &s : p.path) {
+        read.sum += s.from.x() + s.from.y();
+        ++read.points;
+    }
+}
+
+void programWay(benchmark::State &state, Family family)
+{
+    const auto operation = static_cast<BooleanOperationType>(state.range(0));
+    const Operands &o = operands(family, static_cast<int>(state.range(1)));
+    ReadBack read;
+    for (auto _ : state) {
+        Area result = vngeo::d2::createArea(o.first);
+        try {
+            booleanOperation(result, vngeo::d2::createArea(o.second), operation);
+        } catch (const VNexception &e) {
+            state.SkipWithError(e.what().c_str());
+            return;
+        }
+        read = {};
+        for (const InnerOuterPolygon &r : vngeo::d2::innerOuterPolygons(result, 1e-4, 1e-4, 1e-4)) {
+            readPolygon(r.outerPolygon, read);
+            for (const Polygon &h : r.innerPolygons) {
+                readPolygon(h, read);
+            }
+        }
+        read.area = result.area();
+        benchmark::DoNotOptimize(read);
+    }
+    state.counters["area"] = read.area;
+    state.counters["points"] = static_cast<double>(read.points);
+}
+
+GEOSGeometry *geosRing(GEOSContextHandle_t geos, const Polygon &p)
+{
+    const unsigned count = static_cast<unsigned>(p.path.size() + 1);
+    GEOSCoordSequence *sequence = GEOSCoordSeq_create_r(geos, count, 2);
+    for (unsigned k = 0; k + 1 < count; ++k) {
+        GEOSCoordSeq_setXY_r(geos, sequence, k, p.path[k].from.x(), p.path[k].from.y());
+    }
+    GEOSCoordSeq_setXY_r(geos, sequence, count - 1, p.path[0].from.x(), p.path[0].from.y());
+    return GEOSGeom_createLinearRing_r(geos, sequence);
+}
+
+GEOSGeometry *geosPolygon(GEOSContextHandle_t geos, const InnerOuterPolygon &r)
+{
+    std::vector<GEOSGeometry *> holes;
+    for (const Polygon &h : r.innerPolygons) {
+        holes.push_back(geosRing(geos, h));
+    }
+    return GEOSGeom_createPolygon_r(geos, geosRing(geos, r.outerPolygon), holes.data(),
+                                    static_cast<unsigned>(holes.size()));
+}
+
+void readGeosRing(GEOSContextHandle_t geos, const GEOSGeometry *ring, ReadBack &read)
+{
+    const GEOSCoordSequence *coordinates = GEOSGeom_getCoordSeq_r(geos, ring);
+    unsigned size = 0;
+    GEOSCoordSeq_getSize_r(geos, coordinates, &size);
+    for (unsigned k = 0; k + 1 < size; ++k) {
+        double x = 0, y = 0;
+        GEOSCoordSeq_getXY_r(geos, coordinates, k, &x, &y);
+        read.sum += x + y;
+        ++read.points;
+    }
+}
+
+void geosWay(benchmark::State &state, Family family, const std::string &label)
+{
+    const int operation = static_cast<int>(state.range(0));
+    const Operands &o = operands(family, static_cast<int>(state.range(1)));
+    GEOSContextHandle_t geos = GEOS_init_r();
+    ReadBack read;
+    bool failed = false;
+    for (auto _ : state) {
+        GEOSGeometry *a = geosPolygon(geos, o.first);
+        GEOSGeometry *b = geosPolygon(geos, o.second);
+        GEOSGeometry *result = operation == 0   ? GEOSUnion_r(geos, a, b)
+                               : operation == 1 ? GEOSIntersection_r(geos, a, b)
+                               : operation == 2 ? GEOSDifference_r(geos, a, b)
+                                                : GEOSSymDifference_r(geos, a, b);
+        read = {};
+        failed = failed || result == nullptr;
+        if (result != nullptr) {
+            for (int g = 0; g < GEOSGetNumGeometries_r(geos, result); ++g) {
+                const GEOSGeometry *part = GEOSGetGeometryN_r(geos, result, g);
+                if (GEOSGeomTypeId_r(geos, part) != GEOS_POLYGON) {
+                    continue;
+                }
+                readGeosRing(geos, GEOSGetExteriorRing_r(geos, part), read);
+                for (int h = 0; h < GEOSGetNumInteriorRings_r(geos, part); ++h) {
+                    readGeosRing(geos, GEOSGetInteriorRingN_r(geos, part, h), read);
+                }
+            }
+            GEOSArea_r(geos, result, &read.area);
+        }
+        benchmark::DoNotOptimize(read);
+        GEOSGeom_destroy_r(geos, result);
+        GEOSGeom_destroy_r(geos, a);
+        GEOSGeom_destroy_r(geos, b);
+    }
+    GEOS_finish_r(geos);
+    if (failed) {
+        state.SkipWithError("GEOS gave no result");
+        return;
+    }
+    state.counters["area"] = read.area;
+    state.counters["points"] = static_cast<double>(read.points);
+    state.SetLabel(label);
+}
+
+const char *const operationNames[4] = {"unite", "intersect", "subtract", "symmetricDifference"};
+
+const bool registered = [] {
+    const struct
+    {
+        Family family;
+        const char *program;
+        const char *peer;
+        const char *input;
+        std::vector<int> sizes;
+    } families[] = {
+        {wavy, "areaWayOfWavyDiscs", "geosWayOfWavyDiscs",
+         "two wavy discs r = 900 + 60 sin(7a + phase) of n lines, centres (0, 0) and (700, 300)",
+         {1000, 10000, 100000}},
+        {walks, "areaWayOfRadialWalks", "geosWayOfRadialWalks",
+         "two radial walks of n corners, radii within [700, 1100], centres (0, 0) and (700, 300)",
+         {1000, 10000, 100000}},
+        {sheets, "areaWayOfHoledSheets", "geosWayOfHoledSheets",
+         "3000 x 1500 sheet with n round holes (64 lines, radius 20) and the same sheet moved by (30, 20)",
+         {125, 500, 2000}},
+        {shiftedCopy, "areaWayOfShiftedCopies", "geosWayOfShiftedCopies",
+         "star of n corners (radii 800 to 1000) and its copy moved by (1e-9, 1e-9)", {1000, 10000}},
+        {identicalCopy, "areaWayOfIdenticalCopies", "geosWayOfIdenticalCopies",
+         "star of n corners (radii 800 to 1000) and its identical copy", {1000, 10000}},
+        {sharedEdge, "areaWayOfSharedEdges", "geosWayOfSharedEdges",
+         "two rectangles sharing a stretch of edge with n T-junctions", {100, 1000}},
+        {touchingCorner, "areaWayOfTouchingCorners", "geosWayOfTouchingCorners",
+         "two stars of n corners touching at one corner", {1000, 10000}},
+    };
+    for (const auto &f : families) {
+        for (const int n : f.sizes) {
+            for (int operation = 0; operation < 4; ++operation) {
+                const std::string label = std::string("compare|") + f.program + "|the whole way of a boolean, " +
+                                          operationNames[operation] +
+                                          " (program: createArea of both, booleanOperation, innerOuterPolygons and "
+                                          "area; peer: GEOS polygons, overlay, rings read back and area)|" +
+                                          f.input;
+                benchmark::RegisterBenchmark(f.program, [family = f.family](benchmark::State &state) {
+                    programWay(state, family);
+                })->Args({operation, n})->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark(f.peer, [family = f.family, label](benchmark::State &state) {
+                    geosWay(state, family, label);
+                })->Args({operation, n})->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
+    return true;
+}();
+
+} // namespace
+
+BENCHMARK_MAIN();

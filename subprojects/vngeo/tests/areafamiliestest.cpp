@@ -1,0 +1,180 @@
+// Whole ways through Areas of polygons bounded by lines: the regions made from their
+// rings, a boolean, the result's area and polygons read back, checked against shapely
+// (GEOS) on the same rings, for families that cross at many points (wavy discs, radial
+// walks, holed sheets) and for operands that meet (a copy shifted by 1e-9, an identical
+// copy, a shared stretch of edge with T-junctions, a single common corner).
+
+#include "areatestshapes.hpp"
+
+#include <brepkit.hpp>
+#include <testsupport.hpp>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using namespace areatest;
+using vngeo::d2::BooleanOperationType;
+using vngeotest::edgeSharingPair;
+using vngeotest::holedSheet;
+using vngeotest::radialWalk;
+using vngeotest::vertexTouchingPair;
+using vngeotest::wavyDisc;
+
+struct Pair
+{
+    std::string name;
+    InnerOuterPolygon a;
+    InnerOuterPolygon b;
+};
+
+InnerOuterPolygon shiftedRegion(const InnerOuterPolygon &r, double dx, double dy)
+{
+    const auto shift = [&](const Polygon &p) {
+        Path path = p.path;
+        for (Segment &s : path) {
+            s.from = Point2d(s.from.x() + dx, s.from.y() + dy);
+            s.to = Point2d(s.to.x() + dx, s.to.y() + dy);
+        }
+        return Polygon(std::move(path));
+    };
+    InnerOuterPolygon moved;
+    moved.outerPolygon = shift(r.outerPolygon);
+    for (const Polygon &h : r.innerPolygons) {
+        moved.innerPolygons.push_back(shift(h));
+    }
+    return moved;
+}
+
+// The same segments in the same order.
+void expectSamePolygon(const Polygon &p, const Polygon &q)
+{
+    ASSERT_EQ(p.path.size(), q.path.size());
+    for (std::size_t k = 0; k < p.path.size(); ++k) {
+        const Segment &s = p.path[k];
+        const Segment &t = q.path[k];
+        EXPECT_EQ(s.type, t.type) << k;
+        EXPECT_TRUE(s.from == t.from && s.to == t.to) << k;
+    }
+}
+
+std::vector<Pair> families()
+{
+    std::vector<Pair> all;
+    all.push_back({"wavy", region(wavyDisc(Point2d(0, 0), 2000, 0.1)), region(wavyDisc(Point2d(700, 300), 2000, 0.7))});
+    std::mt19937 walks(31);
+    const InnerOuterPolygon walk = region(radialWalk(walks, Point2d(0, 0), 2000));
+    all.push_back({"walks", walk, region(radialWalk(walks, Point2d(700, 300), 2000))});
+    all.push_back({"sheets", holedSheet(60, Point2d(0, 0)), holedSheet(60, Point2d(30, 20))});
+    std::mt19937 stars(7);
+    const InnerOuterPolygon star = region(equiangularStar(stars, Point2d(0, 0), 1000, 500));
+    all.push_back({"shiftedCopy", star, shiftedRegion(star, 1e-9, 1e-9)});
+    all.push_back({"identicalCopy", walk, walk});
+    const auto [below, above] = edgeSharingPair(40);
+    all.push_back({"sharedEdge", below, above});
+    const auto [left, right] = vertexTouchingPair(300);
+    all.push_back({"touchingCorner", left, right});
+    return all;
+}
+
+// The result's own area and the area of its polygons are shapely's, and the polygons
+// cover shapely's result: within 1e-9 of the operands' area (slivers thinner than the
+// tolerance, as those of the shifted copies, may vanish).
+TEST(AreaFamilies, WholeWayMatchesShapely)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    const std::vector<std::pair<BooleanOperationType, std::string>> operations = {
+        {BooleanOperationType::unite, "union"},
+        {BooleanOperationType::intersect, "intersection"},
+        {BooleanOperationType::subtract, "difference"},
+        {BooleanOperationType::symmetricDifference, "symdiff"},
+    };
+    struct Check
+    {
+        std::string label;
+        double area;        // Area::area()
+        double polygonArea; // of innerOuterPolygons
+        double scale;
+    };
+    std::vector<Check> checks;
+    std::vector<std::string> requests;
+    for (const Pair &p : families()) {
+        const Area a = areaOf(p.a);
+        const Area b = areaOf(p.b);
+        defineRegion(requests, p.name + ".a", {p.a});
+        defineRegion(requests, p.name + ".b", {p.b});
+        const double scale = a.area() + b.area();
+        for (const auto &[operation, word] : operations) {
+            const std::string label = p.name + "." + word;
+            Area result(a);
+            ASSERT_NO_THROW(booleanOperation(result, Area(b), operation)) << label;
+            const auto polygons = vngeo::d2::innerOuterPolygons(result, 1e-4, 1e-4, 1e-4);
+            double polygonArea = 0;
+            for (const InnerOuterPolygon &r : polygons) {
+                polygonArea += r.area();
+            }
+            requests.push_back("op " + label + " " + p.name + ".a " + p.name + ".b " + word);
+            requests.push_back("area " + label);
+            defineRegion(requests, label + ".kit", polygons);
+            requests.push_back("xor " + label + " " + label + ".kit");
+            checks.push_back({label, result.area(), polygonArea, scale});
+        }
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), 2 * checks.size());
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        const Check &c = checks[i];
+        SCOPED_TRACE(c.label);
+        const double area = oracleNumbers(answers[2 * i], 2).at(0);
+        EXPECT_NEAR(c.area, area, 1e-9 * c.scale);
+        EXPECT_NEAR(c.polygonArea, area, 1e-9 * c.scale);
+        EXPECT_LE(oracleNumbers(answers[2 * i + 1], 3).at(0), 1e-9 * c.scale);
+    }
+}
+
+// A boolean result and the same result read back from its stored text (which holds its
+// topology only) give the same measures, boxes and polygons, to the bit: documents that
+// are saved and loaded again compute what they computed before.
+TEST(AreaFamilies, ResultReadsAsItsStoredTextDoes)
+{
+    std::mt19937 random(12);
+    const Area a = areaOf(holedSheet(12, Point2d(0, 0)));
+    Area b = areaOf(region(radialWalk(random, Point2d(1500, 750), 400)));
+    booleanOperation(b, areaOf(holedSheet(12, Point2d(30, 20))), BooleanOperationType::symmetricDifference);
+    for (const auto operation : {BooleanOperationType::unite, BooleanOperationType::intersect,
+                                 BooleanOperationType::subtract, BooleanOperationType::symmetricDifference}) {
+        SCOPED_TRACE(static_cast<int>(operation));
+        Area result(a);
+        booleanOperation(result, Area(b), operation);
+        std::stringstream text;
+        result.save(text);
+        Area stored;
+        stored.load(text);
+
+        EXPECT_EQ(result.area(), stored.area());
+        const auto tight = result.tightBoundingBox();
+        const auto quick = result.boundingBox();
+        EXPECT_TRUE(tight.lower == stored.tightBoundingBox().lower && tight.upper == stored.tightBoundingBox().upper);
+        EXPECT_TRUE(quick.lower == stored.boundingBox().lower && quick.upper == stored.boundingBox().upper);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_LE(quick.lower[k], tight.lower[k]);
+            EXPECT_GE(quick.upper[k], tight.upper[k]);
+        }
+        for (const double minLength : {1e-4, 5.0}) {
+            const auto plain = vngeo::d2::innerOuterPolygons(result, minLength, 1e-4, 1e-3);
+            const auto fromTopology = vngeo::d2::innerOuterPolygons(stored, minLength, 1e-4, 1e-3);
+            ASSERT_EQ(plain.size(), fromTopology.size());
+            for (std::size_t f = 0; f < plain.size(); ++f) {
+                expectSamePolygon(plain[f].outerPolygon, fromTopology[f].outerPolygon);
+                ASSERT_EQ(plain[f].innerPolygons.size(), fromTopology[f].innerPolygons.size());
+                for (std::size_t h = 0; h < plain[f].innerPolygons.size(); ++h) {
+                    expectSamePolygon(plain[f].innerPolygons[h], fromTopology[f].innerPolygons[h]);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
