@@ -504,23 +504,30 @@ INSTANTIATE_TEST_SUITE_P(Signals, ServerStop,
                                            StopCase{"TermOverStandardInput", SIGTERM, true, "Received SIGTERM: the server stops\n"}),
                          [](const auto &info) { return info.param.name; });
 
-TEST_F(ServerTest, StopDuringARunAnswersThatRequestFirst)
+// Sends a request of slow.js to the server on port and waits until its run has begun (the
+// module writes the marker file first); false if it had not begun within 20 s.
+bool startSlowRun(QProcess &client, quint16 port)
 {
-    QByteArray log;
-    const quint16 stopPort = freePort();
-    std::unique_ptr<QProcess> stopped(startServer(stopPort, {}, log));
     const QString marker = QString::fromStdString(zorvtest::makeTempDir("marker")) + QStringLiteral("/running");
-    QProcess client;
     client.start(QStringLiteral("curl"),
                  {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("30"), QStringLiteral("--data-binary"),
                   QStringLiteral(R"({"modulePath":"slow.js","functionName":"run","args":["%1"]})").arg(marker),
-                  QStringLiteral("http://127.0.0.1:%1/").arg(stopPort)});
+                  QStringLiteral("http://127.0.0.1:%1/").arg(port)});
     QElapsedTimer clock;
     clock.start();
     while (!QFile::exists(marker) && clock.elapsed() < 20000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_TRUE(QFile::exists(marker));
+    return QFile::exists(marker);
+}
+
+TEST_F(ServerTest, StopDuringARunAnswersThatRequestFirst)
+{
+    QByteArray log;
+    const quint16 stopPort = freePort();
+    std::unique_ptr<QProcess> stopped(startServer(stopPort, {}, log));
+    QProcess client;
+    ASSERT_TRUE(startSlowRun(client, stopPort));
     ASSERT_EQ(::kill(static_cast<pid_t>(stopped->processId()), SIGTERM), 0);
     ASSERT_TRUE(client.waitForFinished(30000));
     EXPECT_EQ(client.readAllStandardOutput().toStdString(), R"({"error":"","return":2,"runId":"serverRequest","type":"Success"})");
@@ -535,19 +542,10 @@ TEST_F(ServerTest, ASecondStopDuringARunEndsTheProgramAtOnce)
     QByteArray log;
     const quint16 stopPort = freePort();
     std::unique_ptr<QProcess> stopped(startServer(stopPort, {}, log));
-    const QString marker = QString::fromStdString(zorvtest::makeTempDir("marker")) + QStringLiteral("/running");
     QProcess client;
-    client.start(QStringLiteral("curl"),
-                 {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("30"), QStringLiteral("--data-binary"),
-                  QStringLiteral(R"({"modulePath":"slow.js","functionName":"run","args":["%1"]})").arg(marker),
-                  QStringLiteral("http://127.0.0.1:%1/").arg(stopPort)});
-    QElapsedTimer clock;
+    ASSERT_TRUE(startSlowRun(client, stopPort));
+    QElapsedTimer clock; // the run goes on for two seconds from here
     clock.start();
-    while (!QFile::exists(marker) && clock.elapsed() < 20000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(QFile::exists(marker));
-    clock.restart(); // the run goes on for two seconds from here
     const auto pid = static_cast<pid_t>(stopped->processId());
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
