@@ -42,16 +42,6 @@ using vngeo::d2::Polygon;
 
 enum Family { wavy = 0, walks, sheets, shiftedCopy, identicalCopy, sharedEdge, touchingCorner };
 
-InnerOuterPolygon moved(const InnerOuterPolygon &r, double d)
-{
-    Path path = r.outerPolygon.path;
-    for (auto &s : path) {
-        s.from = Point2d(s.from.x() + d, s.from.y() + d);
-        s.to = Point2d(s.to.x() + d, s.to.y() + d);
-    }
-    return vngeotest::region(path);
-}
-
 using Operands = std::pair<InnerOuterPolygon, InnerOuterPolygon>;
 
 const Operands &operands(Family family, int n)
@@ -79,7 +69,7 @@ const Operands &operands(Family family, int n)
     case shiftedCopy:
     case identicalCopy: {
         auto star = vngeotest::region(vngeotest::equiangularStar(random, Point2d(0, 0), 1000, n));
-        o = {star, family == shiftedCopy ? moved(star, 1e-9) : star};
+        o = {star, family == shiftedCopy ? vngeotest::shiftedRegion(star, 1e-9, 1e-9) : star};
         break;
     }
     case sharedEdge:

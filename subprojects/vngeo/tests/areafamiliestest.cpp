@@ -20,6 +20,7 @@ using vngeo::d2::BooleanOperationType;
 using vngeotest::edgeSharingPair;
 using vngeotest::holedSheet;
 using vngeotest::radialWalk;
+using vngeotest::shiftedRegion;
 using vngeotest::vertexTouchingPair;
 using vngeotest::wavyDisc;
 
@@ -29,24 +30,6 @@ struct Pair
     InnerOuterPolygon a;
     InnerOuterPolygon b;
 };
-
-InnerOuterPolygon shiftedRegion(const InnerOuterPolygon &r, double dx, double dy)
-{
-    const auto shift = [&](const Polygon &p) {
-        Path path = p.path;
-        for (Segment &s : path) {
-            s.from = Point2d(s.from.x() + dx, s.from.y() + dy);
-            s.to = Point2d(s.to.x() + dx, s.to.y() + dy);
-        }
-        return Polygon(std::move(path));
-    };
-    InnerOuterPolygon moved;
-    moved.outerPolygon = shift(r.outerPolygon);
-    for (const Polygon &h : r.innerPolygons) {
-        moved.innerPolygons.push_back(shift(h));
-    }
-    return moved;
-}
 
 // The same segments in the same order.
 void expectSamePolygon(const Polygon &p, const Polygon &q)

@@ -216,6 +216,24 @@ Path withRandomArcs(std::mt19937 &random, const std::vector<Point2d> &corners)
     return path;
 }
 
+InnerOuterPolygon shiftedRegion(const InnerOuterPolygon &r, double dx, double dy)
+{
+    const auto shift = [&](const Polygon &p) {
+        Path path = p.path;
+        for (Segment &s : path) {
+            s.from = Point2d(s.from.x() + dx, s.from.y() + dy);
+            s.to = Point2d(s.to.x() + dx, s.to.y() + dy);
+        }
+        return Polygon(std::move(path));
+    };
+    InnerOuterPolygon moved;
+    moved.outerPolygon = shift(r.outerPolygon);
+    for (const Polygon &h : r.innerPolygons) {
+        moved.innerPolygons.push_back(shift(h));
+    }
+    return moved;
+}
+
 InnerOuterPolygon region(const Path &outer, const std::vector<Path> &holes)
 {
     InnerOuterPolygon r;

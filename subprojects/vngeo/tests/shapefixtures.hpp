@@ -69,6 +69,8 @@ std::pair<InnerOuterPolygon, InnerOuterPolygon> edgeSharingPair(int n);
 // Two stars of n corners (radii in [800, 1000], seeded) centred 2000 apart on the x axis
 // that meet at the one point (1000, 0), a corner of both.
 std::pair<InnerOuterPolygon, InnerOuterPolygon> vertexTouchingPair(int n);
+// The region moved by (dx, dy), outline and holes.
+InnerOuterPolygon shiftedRegion(const InnerOuterPolygon &r, double dx, double dy);
 // A simple random star of about the size (radius) around the centre, with up to three
 // holes of lines and arcs that stay apart from each other and from the outline.
 InnerOuterPolygon randomRegion(std::mt19937 &random, Point2d center, double size);
