@@ -3,6 +3,7 @@
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
+CHECKS_DIR ?= $(BUILD_DIR)-checks
 JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
@@ -32,8 +33,13 @@ run:
 	@$(MAKE) --no-print-directory build >&2
 	@bash scripts/runstandin.sh $(BUILD_DIR) $(ARGS)
 
+# The tests, and then the geometry libraries' tests once more in $(CHECKS_DIR), built with
+# the invariant checks on (the program itself ships without them).
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 600
+	cmake -S . -B $(CHECKS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DZORV_BUILD_BENCH=OFF $(CMAKE_FLAGS) -DZORV_CHECKS=ON
+	cmake --build $(CHECKS_DIR) -j $(JOBS) --target geometry_tests
+	ctest --test-dir $(CHECKS_DIR) -L geometry --output-on-failure -j $(JOBS) --timeout 600
 
 # The benchmarks with their peers (installed here, not for the tests); the table of ratios
 # comes last and is also written to bench/README.md.
@@ -71,4 +77,4 @@ sanitize: deps
 	bash scripts/sanitize.sh $(SANITIZE_DIR) $(JOBS) $(ARGS)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(CHECKS_DIR)

@@ -144,11 +144,27 @@ function(zorv_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} zorv_testsupport GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE ${ZORV_WARNINGS})
+  # The tests of the geometry libraries also run in a build of their own with the invariant
+  # checks on (`make test`): they carry the label "geometry", and the target geometry_tests
+  # builds just them.
+  set(labels)
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/subprojects/(brepkit|vngeo|nesting)(/|$)")
+    set(labels LABELS geometry)
+    set_property(GLOBAL APPEND PROPERTY ZORV_GEOMETRY_TESTS ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
     TEST_PREFIX "${name}."
-    PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${A_ENVIRONMENT}")
+    PROPERTIES TIMEOUT ${A_TIMEOUT} ${labels} ENVIRONMENT "${A_ENVIRONMENT}")
+endfunction()
+
+# zorv_add_geometry_tests_target()
+# The target geometry_tests (after every test has been declared): the test executables of
+# the geometry libraries, which `make test` builds and runs once more with the checks on.
+function(zorv_add_geometry_tests_target)
+  get_property(tests GLOBAL PROPERTY ZORV_GEOMETRY_TESTS)
+  add_custom_target(geometry_tests DEPENDS ${tests})
 endfunction()
 
 # zorv_add_benchmark(<name> SOURCES ... [DEPS ...] [PEER_LIBRARIES lib ...])
