@@ -315,6 +315,21 @@ TEST(AreaBoolean, SplittingByOperandMatchesSplittingEachEdge)
 // Lines and arcs split at their crossings from the curves give the fuse's result within a
 // small fraction of the model tolerance; operands sharing boundaries are left to the fuse,
 // and the boolean itself gives the result of whichever split it used.
+// The same boundaries within the tolerance, loop by loop as polygons read them back,
+// whichever way round the topology keeps each edge (a boolean of point rings makes its
+// edges along its loops; the fuse keeps an operand's edge and runs it backwards).
+bool sameBoundaries(const Area &a, const Area &b, double tolerance)
+{
+    if (isEqual(a, b, tolerance)) {
+        return true;
+    }
+    const auto pa = vngeo::d2::innerOuterPolygons(a, 1e-4, 1e-4, 1e-4);
+    const auto pb = vngeo::d2::innerOuterPolygons(b, 1e-4, 1e-4, 1e-4);
+    return pa.size() == pb.size() && std::all_of(pa.begin(), pa.end(), [&](const auto &r) {
+               return std::any_of(pb.begin(), pb.end(), [&](const auto &q) { return isEqual(r, q, tolerance); });
+           });
+}
+
 TEST(AreaBoolean, SplittingAtCrossingsMatchesTheFuse)
 {
     constexpr double tolerance = 1e-9;
@@ -327,7 +342,8 @@ TEST(AreaBoolean, SplittingAtCrossingsMatchesTheFuse)
             const Area reference(std::move(fused).value());
             Area result(c.a);
             booleanOperation(result, Area(c.b), operation);
-            EXPECT_TRUE(isEqual(result, reference, tolerance)) << "areas " << result.area() << " and " << reference.area();
+            EXPECT_TRUE(sameBoundaries(result, reference, tolerance))
+                << "areas " << result.area() << " and " << reference.area();
             auto crossed = brepkit::Internal::booleanSplittingAtCrossings(*c.a.kitBrep(), *c.b.kitBrep(), kitOperation);
             ++asked;
             if (c.sharesBoundaries) {

@@ -2,11 +2,14 @@
 // rings, a boolean, the result's area and polygons read back, checked against shapely
 // (GEOS) on the same rings, for families that cross at many points (wavy discs, radial
 // walks, holed sheets) and for operands that meet (a copy shifted by 1e-9, an identical
-// copy, a shared stretch of edge with T-junctions, a single common corner).
+// copy, a shared stretch of edge with T-junctions, a single common corner, a corner on the
+// inside of the other's edge or just off it, edges overlapping the same way round, a hole
+// that comes to touch its outline, a hole sharing an edge with the other operand).
 
 #include "areatestshapes.hpp"
 
 #include <brepkit.hpp>
+#include <plainregion.hpp>
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@ using namespace areatest;
 using vngeo::d2::BooleanOperationType;
 using vngeotest::edgeSharingPair;
 using vngeotest::holedSheet;
+using vngeotest::polyline;
 using vngeotest::radialWalk;
 using vngeotest::shiftedRegion;
 using vngeotest::vertexTouchingPair;
@@ -29,6 +33,7 @@ struct Pair
     std::string name;
     InnerOuterPolygon a;
     InnerOuterPolygon b;
+    bool meets = false; // the boundaries touch or overlap
 };
 
 // The same segments in the same order.
@@ -53,13 +58,35 @@ std::vector<Pair> families()
     all.push_back({"sheets", holedSheet(60, Point2d(0, 0)), holedSheet(60, Point2d(30, 20))});
     std::mt19937 stars(7);
     const InnerOuterPolygon star = region(equiangularStar(stars, Point2d(0, 0), 1000, 500));
-    all.push_back({"shiftedCopy", star, shiftedRegion(star, 1e-9, 1e-9)});
-    all.push_back({"identicalCopy", walk, walk});
+    all.push_back({"shiftedCopy", star, shiftedRegion(star, 1e-9, 1e-9), true});
+    all.push_back({"identicalCopy", walk, walk, true});
     const auto [below, above] = edgeSharingPair(40);
-    all.push_back({"sharedEdge", below, above});
+    all.push_back({"sharedEdge", below, above, true});
     const auto [left, right] = vertexTouchingPair(300);
-    all.push_back({"touchingCorner", left, right});
+    all.push_back({"touchingCorner", left, right, true});
+    const InnerOuterPolygon square = region(rectangle(0, 0, 10, 10));
+    all.push_back({"cornerOnEdge", square, region(polyline({Point2d(5, 10), Point2d(14, 6), Point2d(14, 14)})), true});
+    all.push_back({"cornerJustInside", square,
+                   region(polyline({Point2d(5, 10 - 1e-9), Point2d(8, 14), Point2d(2, 14)})), true});
+    all.push_back({"sameWayOverlap", region(rectangle(0, 0, 10, 5)), region(rectangle(3, 0, 13, 8)), true});
+    all.push_back({"holeTouchesOutline", square, region(polyline({Point2d(5, 0), Point2d(7, 4), Point2d(3, 4)})), true});
+    all.push_back({"holeSharesEdge", region(rectangle(0, 0, 10, 10), {rectangle(3, 3, 6, 6)}),
+                   region(rectangle(6, 2, 9, 6)), true});
     return all;
+}
+
+brepkit::BooleanOperation kitOperation(BooleanOperationType operation)
+{
+    switch (operation) {
+    case BooleanOperationType::unite:
+        return brepkit::BooleanOperation::unite;
+    case BooleanOperationType::intersect:
+        return brepkit::BooleanOperation::intersect;
+    case BooleanOperationType::subtract:
+        return brepkit::BooleanOperation::subtract;
+    default:
+        return brepkit::BooleanOperation::symmetricDifference;
+    }
 }
 
 // The result's own area and the area of its polygons are shapely's, and the polygons
@@ -97,6 +124,14 @@ TEST(AreaFamilies, WholeWayMatchesShapely)
             double polygonArea = 0;
             for (const InnerOuterPolygon &r : polygons) {
                 polygonArea += r.area();
+            }
+            if (p.meets) {
+                // Touching and overlapping operands are decided by the exact way of
+                // point rings, not left to the tolerant boolean.
+                const auto *ringsA = a.kitBrep()->plainRegion();
+                const auto *ringsB = b.kitBrep()->plainRegion();
+                ASSERT_TRUE(ringsA && ringsB) << label;
+                EXPECT_TRUE(brepkit::Internal::plainBoolean(*ringsA, *ringsB, kitOperation(operation), 2e-7)) << label;
             }
             requests.push_back("op " + label + " " + p.name + ".a " + p.name + ".b " + word);
             requests.push_back("area " + label);
