@@ -9,11 +9,16 @@
 #include "areatestshapes.hpp"
 
 #include <brepkit.hpp>
+#include <d2/path.hpp>
 #include <plainregion.hpp>
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -48,6 +53,47 @@ void expectSamePolygon(const Polygon &p, const Polygon &q)
     }
 }
 
+// A staircase on the integer grid: columns 1 wide from x = 0 with random heights 1 to 5
+// standing on y = base (or hanging from it where `hanging`). Two of them share stretches
+// of edge either way round, corners and T-junctions.
+InnerOuterPolygon skyline(std::mt19937 &random, int columns, double base, bool hanging)
+{
+    std::uniform_int_distribution<int> height(1, 5);
+    const double sense = hanging ? -1 : 1;
+    std::vector<Point2d> corners{Point2d(0, base), Point2d(columns, base)};
+    for (int c = columns; c-- > 0;) {
+        const double top = base + sense * height(random);
+        corners.emplace_back(c + 1, top);
+        corners.emplace_back(c, top);
+    }
+    if (hanging) {
+        std::reverse(corners.begin(), corners.end());
+    }
+    return region(polyline(corners));
+}
+
+// A simple polygon of 8 corners at the eighths of a turn about the centre, at radii 3 to
+// 8, rounded to the integer grid: two of them meet at corners, at corners on each other's
+// edges and along overlapping edges of all slopes.
+InnerOuterPolygon gridStar(std::mt19937 &random, Point2d center)
+{
+    std::uniform_int_distribution<int> radius(3, 8);
+    for (;;) {
+        std::vector<Point2d> corners;
+        for (int k = 0; k < 8; ++k) {
+            const double a = std::numbers::pi * k / 4;
+            const int r = radius(random);
+            const Point2d p(std::round(center.x() + r * std::cos(a)), std::round(center.y() + r * std::sin(a)));
+            if (corners.empty() || !(corners.back() == p)) {
+                corners.push_back(p);
+            }
+        }
+        if (corners.size() >= 3 && !(corners.front() == corners.back()) && vngeo::d2::isSimple(polyline(corners))) {
+            return region(polyline(corners));
+        }
+    }
+}
+
 std::vector<Pair> families()
 {
     std::vector<Pair> all;
@@ -72,6 +118,19 @@ std::vector<Pair> families()
     all.push_back({"holeTouchesOutline", square, region(polyline({Point2d(5, 0), Point2d(7, 4), Point2d(3, 4)})), true});
     all.push_back({"holeSharesEdge", region(rectangle(0, 0, 10, 10), {rectangle(3, 3, 6, 6)}),
                    region(rectangle(6, 2, 9, 6)), true});
+    std::mt19937 steps(5);
+    const InnerOuterPolygon standing = skyline(steps, 60, 0, false);
+    all.push_back({"skylines", standing, skyline(steps, 60, 0, false), true});
+    all.push_back({"hangingSkyline", standing, skyline(steps, 60, 6, true), true});
+    // Grid polygons, every other pair with the second moved by about 1e-9.
+    std::mt19937 grid(500);
+    std::uniform_int_distribution<int> offset(-4, 4);
+    for (int k = 0; k < 24; ++k) {
+        const InnerOuterPolygon first = gridStar(grid, Point2d(0, 0));
+        const Point2d centre(offset(grid), offset(grid));
+        const InnerOuterPolygon second = gridStar(grid, centre);
+        all.push_back({"grid" + std::to_string(k), first, k % 2 == 0 ? second : shiftedRegion(second, 1e-9, -7e-10), true});
+    }
     return all;
 }
 
