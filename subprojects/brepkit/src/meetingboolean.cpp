@@ -451,29 +451,38 @@ private:
     }
 
     // Whether the heading from a vertex node points into the other operand there; absent
-    // where it runs along one of its edges.
+    // where it runs along one of its edges. The other operand lies left of its rings, so
+    // counter-clockwise of its edges leaving the node and clockwise of those coming in:
+    // the heading points into it where the nearest of its edges clockwise leaves the
+    // node. (Several of its rings may pass the node, a hole touching its outline too.)
     [[nodiscard]] std::optional<bool> pointsInto(std::uint32_t node, const Heading &h) const
     {
+        std::optional<Heading> below; // the nearest edge clockwise, without passing +x
+        std::optional<Heading> last;  // the one with the largest angle
+        bool belowLeaves = false, lastLeaves = false;
         for (std::uint32_t i = passStart[node]; i < passStart[node + 1]; ++i) {
             const auto [side, k] = passes[i];
             if (side == h.side) {
                 continue;
             }
-            // The other operand lies left of its ring: from its way out counter-clockwise
-            // to its way back in.
             const Heading out{side, k, true};
             const Heading back{side, edges[side]->previous[k], false};
-            const int outToBack = compareAngles(node, out, back);
-            const int outToH = compareAngles(node, out, h);
-            const int hToBack = compareAngles(node, h, back);
-            if (outToBack == 0 || outToH == 0 || hToBack == 0) {
-                return std::nullopt;
-            }
-            if (outToBack < 0 ? outToH < 0 && hToBack < 0 : outToH < 0 || hToBack < 0) {
-                return true;
+            for (const auto &[edge, leaves] : {std::pair{out, true}, std::pair{back, false}}) {
+                const int order = compareAngles(node, edge, h);
+                if (order == 0) {
+                    return std::nullopt;
+                }
+                if (order < 0 && (!below || compareAngles(node, *below, edge) < 0)) {
+                    below = edge;
+                    belowLeaves = leaves;
+                }
+                if (!last || compareAngles(node, *last, edge) < 0) {
+                    last = edge;
+                    lastLeaves = leaves;
+                }
             }
         }
-        return false;
+        return below ? belowLeaves : lastLeaves;
     }
 
     // ---- where each piece lies

@@ -7,6 +7,7 @@
 
 #include <booleansplit.hpp>
 #include <brepkit.hpp>
+#include <plainregion.hpp>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,29 @@ TEST(AreaBoolean, LoopsTouchingAtAPoint)
     Area back;
     back.load(text);
     EXPECT_TRUE(back == notched);
+
+    // Against a triangle with a corner where the hole touches the outline: one of its
+    // sides leaves that point below the square, the other into the square beside the
+    // hole. The triangle has area 0.75, 0.25 of it in the square.
+    const Area wedge = areaOf(region(vngeotest::polyline({Point2d(2, 0), Point2d(3, -1), Point2d(3, 0.5)})));
+    const std::vector<std::pair<BooleanOperationType, double>> expected = {
+        {BooleanOperationType::unite, 14.5},
+        {BooleanOperationType::intersect, 0.25},
+        {BooleanOperationType::subtract, 13.75},
+        {BooleanOperationType::symmetricDifference, 14.25},
+    };
+    for (const auto &[operation, area] : expected) {
+        SCOPED_TRACE(static_cast<int>(operation));
+        Area result(notched);
+        booleanOperation(result, Area(wedge), operation);
+        EXPECT_NEAR(result.area(), area, 1e-12);
+        const auto *rings = notched.kitBrep()->plainRegion();
+        ASSERT_NE(rings, nullptr);
+        EXPECT_TRUE(brepkit::Internal::plainBoolean(*rings, *wedge.kitBrep()->plainRegion(),
+                                                    static_cast<brepkit::BooleanOperation>(operation), 2e-7))
+            << "decided by the exact way";
+    }
+
     booleanOperation(notched, createAreaFromBox(boxOf(-1, -1, 5, 0.5)), BooleanOperationType::subtract);
     EXPECT_NEAR(notched.area(), 14 - 4 * 0.5 + 0.25, 1e-12);
 }
