@@ -24,9 +24,10 @@ using brepkit::PlainRegion;
 // the only new (rounded) coordinates, and every crossing is passed by exactly one result
 // loop (two for the symmetric difference), so the result's loops always close.
 //
-// Absent where the operands meet other than at proper crossings, that is where a vertex
-// of one lies on the other's boundary or nearer to it than `nearDistance`: there the
-// tolerant general boolean decides what touches. Consecutive segments on one line (unit
+// Where a vertex of one lies on the other's boundary or nearer to it than `nearDistance`,
+// the operands are first taken onto each other (see meetingBoolean in plainloops.hpp);
+// absent where that leaves something that exact signs cannot decide: there the tolerant
+// general boolean decides what touches. Consecutive segments on one line (unit
 // directions within 1e-12) become one where no other ring passes their common point.
 [[nodiscard]] std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion &b,
                                                       BooleanOperation operation, double nearDistance);

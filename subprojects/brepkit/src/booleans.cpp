@@ -1007,7 +1007,8 @@ Result<Faces> planarBoolean(const Faces &a, const Faces &b, BooleanOperation ope
 namespace {
 
 // Regions bounded by lines only: the exact boolean of their point rings; absent unless
-// both operands are plain and they touch nowhere (then the tolerant boolean decides).
+// both operands are plain and the exact way decides how they meet (else the tolerant
+// boolean decides).
 std::optional<Brep> plainBooleanOf(const Brep &a, const Brep &b, BooleanOperation operation)
 {
     // The plain form of b is made only where a has one.

@@ -16,13 +16,14 @@
 // the only coordinates that the result does not take from the operands.
 //
 // Operands that touch (a vertex of one on the other's boundary, or nearer to it than the
-// caller's distance) are left to the tolerant general boolean.
+// caller's distance) go the way of meetingBoolean (meetingboolean.cpp).
 
 #include "plainregion.hpp"
 
 #include "brepkit.hpp"
 #include "exactpredicates.hpp"
 #include "kitchecks.hpp"
+#include "plainloops.hpp"
 #include "plainrings.hpp"
 
 #include <algorithm>
@@ -51,166 +52,24 @@ struct Crossing
     std::uint32_t position[2] = {none, none}; // in the order of crossings along each operand
 };
 
-// The crossings of a's edges with b's. Runs of consecutive edges of a ring (chunks)
-// go into a grid over the common part of the operands' boxes; each pair of chunks whose
-// boxes meet is looked at in the one cell that holds the lower left corner of their
-// boxes' overlap, and within it every pair of edges whose boxes meet.
+// The crossings of a's edges with b's, among the pairs of edges whose boxes meet.
 class CrossingFinder
 {
 public:
     CrossingFinder(const Edges &a, const Edges &b, double nearDistance)
         : edges{&a, &b}
         , near(nearDistance)
+        , pairs(a, b, nearDistance)
     {
     }
 
     // False where the operands touch or come nearer than the distance.
     bool find(std::vector<Crossing> &crossings)
     {
-        Box whole[2];
-        for (int side = 0; side < 2; ++side) {
-            for (const Point &p : edges[side]->region.points) {
-                whole[side].add(p);
-            }
-        }
-        const Box ga = whole[0].widened(near);
-        const Box gb = whole[1].widened(near);
-        if (!ga.meets(gb)) {
-            return true;
-        }
-        common = {std::max(ga.x0, gb.x0), std::max(ga.y0, gb.y0), std::min(ga.x1, gb.x1), std::min(ga.y1, gb.y1)};
-        std::vector<std::uint32_t> taking[2];
-        for (int side = 0; side < 2; ++side) {
-            makeChunks(side);
-            for (std::uint32_t c = 0; c < chunks[side].size(); ++c) {
-                if (chunks[side][c].box.meets(common)) {
-                    taking[side].push_back(c);
-                }
-            }
-        }
-        if (taking[0].empty() || taking[1].empty()) {
-            return true;
-        }
-        const double width = common.x1 - common.x0;
-        const double height = common.y1 - common.y0;
-        // About two chunks to a cell.
-        const double count = static_cast<double>(taking[0].size() + taking[1].size()) / 2;
-        double cell = std::sqrt(width * height / count);
-        if (!(cell > 0)) {
-            cell = std::max(width, height) / count;
-        }
-        if (!(cell > 0)) {
-            cell = 1;
-        }
-        columns = static_cast<std::uint32_t>(std::clamp(std::ceil(width / cell), 1.0, double(maxCells)));
-        rows = static_cast<std::uint32_t>(std::clamp(std::ceil(height / cell), 1.0, double(maxCells)));
-        scaleX = columns / std::max(width, std::numeric_limits<double>::min());
-        scaleY = rows / std::max(height, std::numeric_limits<double>::min());
-        for (int side = 0; side < 2; ++side) {
-            fill(side, taking[side]);
-        }
-        for (std::uint32_t c = 0; c < columns * rows; ++c) {
-            for (std::uint32_t i = starts[0][c]; i < starts[0][c + 1]; ++i) {
-                const Chunk &ca = chunks[0][entries[0][i]];
-                for (std::uint32_t j = starts[1][c]; j < starts[1][c + 1]; ++j) {
-                    const Chunk &cb = chunks[1][entries[1][j]];
-                    if (!ca.box.meets(cb.box) || cellOf(std::max(ca.box.x0, cb.box.x0), std::max(ca.box.y0, cb.box.y0)) != c) {
-                        continue;
-                    }
-                    for (std::uint32_t ea = ca.first; ea < ca.last; ++ea) {
-                        const Box &boxA = boxes[0][ea];
-                        if (!boxA.meets(cb.box)) {
-                            continue;
-                        }
-                        for (std::uint32_t eb = cb.first; eb < cb.last; ++eb) {
-                            if (boxA.meets(boxes[1][eb]) && !examine(ea, eb, crossings)) {
-                                return false;
-                            }
-                        }
-                    }
-                }
-            }
-        }
-        return true;
+        return pairs.forEach([&](std::uint32_t ea, std::uint32_t eb) { return examine(ea, eb, crossings); });
     }
 
 private:
-    static constexpr std::uint32_t maxCells = 2048;
-    static constexpr std::uint32_t chunkLength = 8;
-
-    // Consecutive edges [first, last) of one ring.
-    struct Chunk
-    {
-        std::uint32_t first = 0;
-        std::uint32_t last = 0;
-        Box box;
-    };
-
-    // The boxes of one side's edges (a's widened by the distance, so that nearness shows
-    // as meeting boxes) and its chunks.
-    void makeChunks(int side)
-    {
-        const Edges &own = *edges[side];
-        const double widen = side == 0 ? near : 0;
-        boxes[side].resize(own.size());
-        for (std::uint32_t k = 0; k < own.size(); ++k) {
-            boxes[side][k] = own.box(k).widened(widen);
-        }
-        for (std::uint32_t r = 0; r < own.region.ringCount(); ++r) {
-            const std::uint32_t end = own.region.ringEnds[r];
-            for (std::uint32_t k = own.region.ringBegin(r); k < end; k += chunkLength) {
-                Chunk chunk{k, std::min(k + chunkLength, end), {}};
-                for (std::uint32_t e = chunk.first; e < chunk.last; ++e) {
-                    const Box &b = boxes[side][e];
-                    chunk.box = {std::min(chunk.box.x0, b.x0), std::min(chunk.box.y0, b.y0), std::max(chunk.box.x1, b.x1),
-                                 std::max(chunk.box.y1, b.y1)};
-                }
-                chunks[side].push_back(chunk);
-            }
-        }
-    }
-
-    [[nodiscard]] std::uint32_t column(double x) const
-    {
-        const double c = std::floor((x - common.x0) * scaleX);
-        return static_cast<std::uint32_t>(std::clamp(c, 0.0, double(columns - 1)));
-    }
-    [[nodiscard]] std::uint32_t row(double y) const
-    {
-        const double r = std::floor((y - common.y0) * scaleY);
-        return static_cast<std::uint32_t>(std::clamp(r, 0.0, double(rows - 1)));
-    }
-    [[nodiscard]] std::uint32_t cellOf(double x, double y) const { return row(y) * columns + column(x); }
-
-    // The chunks of one side in the cells their boxes cover, as one array with the start
-    // of each cell's run.
-    void fill(int side, const std::vector<std::uint32_t> &taking)
-    {
-        std::vector<std::uint32_t> &start = starts[side];
-        start.assign(columns * rows + 1, 0);
-        const auto cover = [&](std::uint32_t k, auto &&visit) {
-            const Box &b = chunks[side][k].box;
-            const std::uint32_t c0 = column(b.x0), c1 = column(b.x1);
-            const std::uint32_t r0 = row(b.y0), r1 = row(b.y1);
-            for (std::uint32_t r = r0; r <= r1; ++r) {
-                for (std::uint32_t c = c0; c <= c1; ++c) {
-                    visit(r * columns + c);
-                }
-            }
-        };
-        for (const std::uint32_t k : taking) {
-            cover(k, [&](std::uint32_t cell) { ++start[cell + 1]; });
-        }
-        for (std::size_t c = 1; c < start.size(); ++c) {
-            start[c] += start[c - 1];
-        }
-        entries[side].resize(start.back());
-        std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
-        for (const std::uint32_t k : taking) {
-            cover(k, [&](std::uint32_t cell) { entries[side][at[cell]++] = k; });
-        }
-    }
-
     // Adds the crossing of a's edge ea with b's edge eb, if they cross; false where they
     // touch or come nearer than the distance.
     bool examine(std::uint32_t ea, std::uint32_t eb, std::vector<Crossing> &crossings) const
@@ -224,49 +83,12 @@ private:
                 return false;
             }
         }
-        double e1 = 0, e2 = 0, e3 = 0, e4 = 0;
-        const int o1 = orientation(p0, p1, q0, e1);
-        const int o2 = orientation(p0, p1, q1, e2);
-        if (o1 == o2 && o1 != 0) {
-            return true;
-        }
-        const int o3 = orientation(q0, q1, p0, e3);
-        const int o4 = orientation(q0, q1, p1, e4);
-        if (o3 == o4 && o3 != 0) {
-            return true;
-        }
-        if (o1 == 0 || o2 == 0 || o3 == 0 || o4 == 0) {
-            // An end on the other edge's line: on the edge itself they touch; elsewhere the
-            // edges do not meet.
-            const bool touches = (o1 == 0 && boxOf(p0, p1).holds(q0)) || (o2 == 0 && boxOf(p0, p1).holds(q1)) ||
-                                 (o3 == 0 && boxOf(q0, q1).holds(p0)) || (o4 == 0 && boxOf(q0, q1).holds(p1));
-            return !touches;
-        }
-        Crossing c;
-        c.edge[0] = ea;
-        c.edge[1] = eb;
-        c.aEntersB = o4 > 0;
-        // The crossing's parameter along a is e3 / (e3 - e4); measured from the nearer end.
-        const double t = std::clamp(e3 / (e3 - e4), 0.0, 1.0);
-        if (t <= 0.5) {
-            c.point = {p0.x + t * (p1.x - p0.x), p0.y + t * (p1.y - p0.y)};
-        } else {
-            const double u = std::clamp(e4 / (e4 - e3), 0.0, 1.0);
-            c.point = {p1.x + u * (p0.x - p1.x), p1.y + u * (p0.y - p1.y)};
-        }
-        crossings.push_back(c);
-        return true;
+        return addCrossing(ea, eb, p0, p1, q0, q1, crossings);
     }
 
     const Edges *edges[2];
     double near;
-    Box common;
-    std::uint32_t columns = 1, rows = 1;
-    double scaleX = 1, scaleY = 1;
-    std::vector<Box> boxes[2];
-    std::vector<Chunk> chunks[2];
-    std::vector<std::uint32_t> starts[2];
-    std::vector<std::uint32_t> entries[2];
+    EdgePairs pairs;
 };
 
 // Orders the crossings along one side's edges (by edge, then along the edge) and links
@@ -318,67 +140,6 @@ bool linkAlong(int side, const Edges &own, const Edges &other, std::vector<Cross
     return true;
 }
 
-// Whether points (vertices of the other operand, not on this one's boundary) lie inside
-// the region: the parity of the crossings of the ray from the point towards +x. The
-// edges are kept in horizontal bands, so that a point meets only the edges of its height.
-class RegionParity
-{
-public:
-    explicit RegionParity(const Edges &edges)
-        : edges(edges)
-    {
-        Box whole;
-        for (const Point &p : edges.region.points) {
-            whole.add(p);
-        }
-        const std::size_t count = std::clamp<std::size_t>(edges.size() / 4, 1, 4096);
-        y0 = whole.y0;
-        scale = whole.y1 > whole.y0 ? static_cast<double>(count) / (whole.y1 - whole.y0) : 0;
-        bands.resize(count);
-        for (std::uint32_t k = 0; k < edges.size(); ++k) {
-            const Point s = edges.from(k), t = edges.to(k);
-            for (std::size_t b = band(std::min(s.y, t.y)); b <= band(std::max(s.y, t.y)); ++b) {
-                bands[b].push_back(k);
-            }
-        }
-    }
-
-    // Absent for a point on the boundary.
-    [[nodiscard]] std::optional<bool> inside(Point p) const
-    {
-        bool odd = false;
-        if (edges.size() == 0) {
-            return odd;
-        }
-        for (const std::uint32_t k : bands[band(p.y)]) {
-            Point s = edges.from(k), t = edges.to(k);
-            if ((s.y > p.y) == (t.y > p.y) || std::max(s.x, t.x) < p.x) {
-                continue;
-            }
-            if (s.y > t.y) {
-                std::swap(s, t);
-            }
-            const int o = orientation(s, t, p);
-            if (o == 0) {
-                return std::nullopt;
-            }
-            odd = o > 0 ? !odd : odd;
-        }
-        return odd;
-    }
-
-private:
-    [[nodiscard]] std::size_t band(double y) const
-    {
-        const double b = std::floor((y - y0) * scale);
-        return b < 0 || std::isnan(b) ? 0 : std::min(static_cast<std::size_t>(b), bands.size() - 1);
-    }
-
-    const Edges &edges;
-    double y0 = 0, scale = 0;
-    std::vector<std::vector<std::uint32_t>> bands;
-};
-
 // How the result continues at a crossing: along which operand, and with its direction
 // or against it.
 struct Turn
@@ -407,12 +168,7 @@ Turn turnAt(const Crossing &c, BooleanOperation operation, bool secondSet)
     }
 }
 
-struct Loop
-{
-    std::vector<Point> points;
-    double area = 0; // signed, positive for counter-clockwise
-    Box box;
-};
+using Loop = PlainLoop;
 
 // Twice the signed area, taken about the first point, and a bound of its rounding error
 // that includes the rounding of the crossing points.
@@ -743,17 +499,23 @@ std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion 
     const Edges edgesA(a), edgesB(b);
     const Edges *const edges[2] = {&edgesA, &edgesB};
     std::vector<Crossing> crossings;
+    // Where the operands meet, the way that first takes them onto each other decides.
     if (!CrossingFinder(edgesA, edgesB, nearDistance).find(crossings)) {
-        return std::nullopt;
+        return meetingBoolean(a, b, operation, nearDistance);
     }
     std::vector<bool> crossed[2];
     if (!linkAlong(0, edgesA, edgesB, crossings, crossed[0]) || !linkAlong(1, edgesB, edgesA, crossings, crossed[1])) {
-        return std::nullopt;
+        return meetingBoolean(a, b, operation, nearDistance);
     }
     std::vector<Loop> loops;
     if (!CrossingTracer(edges, crossings, operation).trace(loops) || !addUncrossedRings(edges, crossed, operation, loops)) {
-        return std::nullopt;
+        return meetingBoolean(a, b, operation, nearDistance);
     }
+    return regionOfLoops(loops);
+}
+
+std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops)
+{
     dropEmptySegments(loops);
     joinStraightRuns(loops);
     std::vector<Loop> outers;

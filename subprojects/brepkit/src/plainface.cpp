@@ -32,11 +32,11 @@ class Apartness
 public:
     Apartness(const Sides &sides, double near)
         : sides(sides)
-        , near(near)
+        , distance(near)
         , boxes(sides.size())
     {
         for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(sides.size()); ++k) {
-            boxes[k] = sides.box(k).widened(near);
+            boxes[k] = sides.box(k).widened(distance);
         }
         const PlainRegion &rings = sides.region;
         for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
@@ -176,9 +176,15 @@ private:
 
     // Neighbours keep their other ends away from each other's side; other sides keep
     // apart wholly.
+    // Whether the point lies nearer than the distance to side k; only a point in the
+    // side's widened box can.
+    [[nodiscard]] bool near(PlainPoint p, std::uint32_t k) const
+    {
+        return boxes[k].holds(p) && squaredDistanceToSegment(p, sides.from(k), sides.to(k)) < distance * distance;
+    }
+
     [[nodiscard]] bool apart(std::uint32_t a, std::uint32_t b) const
     {
-        const double near2 = near * near;
         const PlainPoint p0 = sides.from(a), p1 = sides.to(a);
         const PlainPoint q0 = sides.from(b), q1 = sides.to(b);
         const bool aThenB = sides.next[a] == b;
@@ -189,10 +195,9 @@ private:
             }
             const PlainPoint farOfA = aThenB ? p0 : p1;
             const PlainPoint farOfB = aThenB ? q1 : q0;
-            return squaredDistanceToSegment(farOfA, q0, q1) >= near2 && squaredDistanceToSegment(farOfB, p0, p1) >= near2;
+            return !near(farOfA, b) && !near(farOfB, a);
         }
-        if (squaredDistanceToSegment(q0, p0, p1) < near2 || squaredDistanceToSegment(q1, p0, p1) < near2 ||
-            squaredDistanceToSegment(p0, q0, q1) < near2 || squaredDistanceToSegment(p1, q0, q1) < near2) {
+        if (near(q0, a) || near(q1, a) || near(p0, b) || near(p1, b)) {
             return false;
         }
         // No end near the other side: they meet only where they cross.
@@ -204,7 +209,7 @@ private:
     }
 
     const Sides &sides;
-    double near;
+    double distance;
     std::vector<Box> boxes;
     std::vector<Chunk> chunks;
     Box whole;

@@ -224,13 +224,13 @@ const bool registered = [] {
          "3000 x 1500 sheet with n round holes (64 lines, radius 20) and the same sheet moved by (30, 20)",
          {125, 500, 2000}},
         {shiftedCopy, "areaWayOfShiftedCopies", "geosWayOfShiftedCopies",
-         "star of n corners (radii 800 to 1000) and its copy moved by (1e-9, 1e-9)", {1000, 10000}},
+         "star of n corners (radii 800 to 1000) and its copy moved by (1e-9, 1e-9)", {1000, 3000, 10000}},
         {identicalCopy, "areaWayOfIdenticalCopies", "geosWayOfIdenticalCopies",
-         "star of n corners (radii 800 to 1000) and its identical copy", {1000, 10000}},
+         "star of n corners (radii 800 to 1000) and its identical copy", {1000, 3000, 10000}},
         {sharedEdge, "areaWayOfSharedEdges", "geosWayOfSharedEdges",
-         "two rectangles sharing a stretch of edge with n T-junctions", {100, 1000}},
+         "two rectangles sharing a stretch of edge with n T-junctions", {100, 1000, 10000}},
         {touchingCorner, "areaWayOfTouchingCorners", "geosWayOfTouchingCorners",
-         "two stars of n corners touching at one corner", {1000, 10000}},
+         "two stars of n corners touching at one corner", {1000, 3000, 10000}},
     };
     for (const auto &f : families) {
         for (const int n : f.sizes) {

@@ -7,6 +7,7 @@
 
 #include <booleansplit.hpp>
 #include <brepkit.hpp>
+#include <plainregion.hpp>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,29 @@ TEST(AreaBoolean, LoopsTouchingAtAPoint)
     Area back;
     back.load(text);
     EXPECT_TRUE(back == notched);
+
+    // Against a triangle with a corner where the hole touches the outline: one of its
+    // sides leaves that point below the square, the other into the square beside the
+    // hole. The triangle has area 0.75, 0.25 of it in the square.
+    const Area wedge = areaOf(region(vngeotest::polyline({Point2d(2, 0), Point2d(3, -1), Point2d(3, 0.5)})));
+    const std::vector<std::pair<BooleanOperationType, double>> expected = {
+        {BooleanOperationType::unite, 14.5},
+        {BooleanOperationType::intersect, 0.25},
+        {BooleanOperationType::subtract, 13.75},
+        {BooleanOperationType::symmetricDifference, 14.25},
+    };
+    for (const auto &[operation, area] : expected) {
+        SCOPED_TRACE(static_cast<int>(operation));
+        Area result(notched);
+        booleanOperation(result, Area(wedge), operation);
+        EXPECT_NEAR(result.area(), area, 1e-12);
+        const auto *rings = notched.kitBrep()->plainRegion();
+        ASSERT_NE(rings, nullptr);
+        EXPECT_TRUE(brepkit::Internal::plainBoolean(*rings, *wedge.kitBrep()->plainRegion(),
+                                                    static_cast<brepkit::BooleanOperation>(operation), 2e-7))
+            << "decided by the exact way";
+    }
+
     booleanOperation(notched, createAreaFromBox(boxOf(-1, -1, 5, 0.5)), BooleanOperationType::subtract);
     EXPECT_NEAR(notched.area(), 14 - 4 * 0.5 + 0.25, 1e-12);
 }
@@ -315,6 +339,21 @@ TEST(AreaBoolean, SplittingByOperandMatchesSplittingEachEdge)
 // Lines and arcs split at their crossings from the curves give the fuse's result within a
 // small fraction of the model tolerance; operands sharing boundaries are left to the fuse,
 // and the boolean itself gives the result of whichever split it used.
+// The same boundaries within the tolerance, loop by loop as polygons read them back,
+// whichever way round the topology keeps each edge (a boolean of point rings makes its
+// edges along its loops; the fuse keeps an operand's edge and runs it backwards).
+bool sameBoundaries(const Area &a, const Area &b, double tolerance)
+{
+    if (isEqual(a, b, tolerance)) {
+        return true;
+    }
+    const auto pa = vngeo::d2::innerOuterPolygons(a, 1e-4, 1e-4, 1e-4);
+    const auto pb = vngeo::d2::innerOuterPolygons(b, 1e-4, 1e-4, 1e-4);
+    return pa.size() == pb.size() && std::all_of(pa.begin(), pa.end(), [&](const auto &r) {
+               return std::any_of(pb.begin(), pb.end(), [&](const auto &q) { return isEqual(r, q, tolerance); });
+           });
+}
+
 TEST(AreaBoolean, SplittingAtCrossingsMatchesTheFuse)
 {
     constexpr double tolerance = 1e-9;
@@ -327,7 +366,8 @@ TEST(AreaBoolean, SplittingAtCrossingsMatchesTheFuse)
             const Area reference(std::move(fused).value());
             Area result(c.a);
             booleanOperation(result, Area(c.b), operation);
-            EXPECT_TRUE(isEqual(result, reference, tolerance)) << "areas " << result.area() << " and " << reference.area();
+            EXPECT_TRUE(sameBoundaries(result, reference, tolerance))
+                << "areas " << result.area() << " and " << reference.area();
             auto crossed = brepkit::Internal::booleanSplittingAtCrossings(*c.a.kitBrep(), *c.b.kitBrep(), kitOperation);
             ++asked;
             if (c.sharesBoundaries) {

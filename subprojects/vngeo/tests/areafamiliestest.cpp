@@ -2,15 +2,23 @@
 // rings, a boolean, the result's area and polygons read back, checked against shapely
 // (GEOS) on the same rings, for families that cross at many points (wavy discs, radial
 // walks, holed sheets) and for operands that meet (a copy shifted by 1e-9, an identical
-// copy, a shared stretch of edge with T-junctions, a single common corner).
+// copy, a shared stretch of edge with T-junctions, a single common corner, a corner on the
+// inside of the other's edge or just off it, edges overlapping the same way round, a hole
+// that comes to touch its outline, a hole sharing an edge with the other operand).
 
 #include "areatestshapes.hpp"
 
 #include <brepkit.hpp>
+#include <d2/path.hpp>
+#include <plainregion.hpp>
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -19,6 +27,7 @@ using namespace areatest;
 using vngeo::d2::BooleanOperationType;
 using vngeotest::edgeSharingPair;
 using vngeotest::holedSheet;
+using vngeotest::polyline;
 using vngeotest::radialWalk;
 using vngeotest::shiftedRegion;
 using vngeotest::vertexTouchingPair;
@@ -29,6 +38,7 @@ struct Pair
     std::string name;
     InnerOuterPolygon a;
     InnerOuterPolygon b;
+    bool meets = false; // the boundaries touch or overlap
 };
 
 // The same segments in the same order.
@@ -43,6 +53,47 @@ void expectSamePolygon(const Polygon &p, const Polygon &q)
     }
 }
 
+// A staircase on the integer grid: columns 1 wide from x = 0 with random heights 1 to 5
+// standing on y = base (or hanging from it where `hanging`). Two of them share stretches
+// of edge either way round, corners and T-junctions.
+InnerOuterPolygon skyline(std::mt19937 &random, int columns, double base, bool hanging)
+{
+    std::uniform_int_distribution<int> height(1, 5);
+    const double sense = hanging ? -1 : 1;
+    std::vector<Point2d> corners{Point2d(0, base), Point2d(columns, base)};
+    for (int c = columns; c-- > 0;) {
+        const double top = base + sense * height(random);
+        corners.emplace_back(c + 1, top);
+        corners.emplace_back(c, top);
+    }
+    if (hanging) {
+        std::reverse(corners.begin(), corners.end());
+    }
+    return region(polyline(corners));
+}
+
+// A simple polygon of 8 corners at the eighths of a turn about the centre, at radii 3 to
+// 8, rounded to the integer grid: two of them meet at corners, at corners on each other's
+// edges and along overlapping edges of all slopes.
+InnerOuterPolygon gridStar(std::mt19937 &random, Point2d center)
+{
+    std::uniform_int_distribution<int> radius(3, 8);
+    for (;;) {
+        std::vector<Point2d> corners;
+        for (int k = 0; k < 8; ++k) {
+            const double a = std::numbers::pi * k / 4;
+            const int r = radius(random);
+            const Point2d p(std::round(center.x() + r * std::cos(a)), std::round(center.y() + r * std::sin(a)));
+            if (corners.empty() || !(corners.back() == p)) {
+                corners.push_back(p);
+            }
+        }
+        if (corners.size() >= 3 && !(corners.front() == corners.back()) && vngeo::d2::isSimple(polyline(corners))) {
+            return region(polyline(corners));
+        }
+    }
+}
+
 std::vector<Pair> families()
 {
     std::vector<Pair> all;
@@ -53,13 +104,48 @@ std::vector<Pair> families()
     all.push_back({"sheets", holedSheet(60, Point2d(0, 0)), holedSheet(60, Point2d(30, 20))});
     std::mt19937 stars(7);
     const InnerOuterPolygon star = region(equiangularStar(stars, Point2d(0, 0), 1000, 500));
-    all.push_back({"shiftedCopy", star, shiftedRegion(star, 1e-9, 1e-9)});
-    all.push_back({"identicalCopy", walk, walk});
+    all.push_back({"shiftedCopy", star, shiftedRegion(star, 1e-9, 1e-9), true});
+    all.push_back({"identicalCopy", walk, walk, true});
     const auto [below, above] = edgeSharingPair(40);
-    all.push_back({"sharedEdge", below, above});
+    all.push_back({"sharedEdge", below, above, true});
     const auto [left, right] = vertexTouchingPair(300);
-    all.push_back({"touchingCorner", left, right});
+    all.push_back({"touchingCorner", left, right, true});
+    const InnerOuterPolygon square = region(rectangle(0, 0, 10, 10));
+    all.push_back({"cornerOnEdge", square, region(polyline({Point2d(5, 10), Point2d(14, 6), Point2d(14, 14)})), true});
+    all.push_back({"cornerJustInside", square,
+                   region(polyline({Point2d(5, 10 - 1e-9), Point2d(8, 14), Point2d(2, 14)})), true});
+    all.push_back({"sameWayOverlap", region(rectangle(0, 0, 10, 5)), region(rectangle(3, 0, 13, 8)), true});
+    all.push_back({"holeTouchesOutline", square, region(polyline({Point2d(5, 0), Point2d(7, 4), Point2d(3, 4)})), true});
+    all.push_back({"holeSharesEdge", region(rectangle(0, 0, 10, 10), {rectangle(3, 3, 6, 6)}),
+                   region(rectangle(6, 2, 9, 6)), true});
+    std::mt19937 steps(5);
+    const InnerOuterPolygon standing = skyline(steps, 60, 0, false);
+    all.push_back({"skylines", standing, skyline(steps, 60, 0, false), true});
+    all.push_back({"hangingSkyline", standing, skyline(steps, 60, 6, true), true});
+    // Grid polygons, every other pair with the second moved by about 1e-9.
+    std::mt19937 grid(500);
+    std::uniform_int_distribution<int> offset(-4, 4);
+    for (int k = 0; k < 24; ++k) {
+        const InnerOuterPolygon first = gridStar(grid, Point2d(0, 0));
+        const Point2d centre(offset(grid), offset(grid));
+        const InnerOuterPolygon second = gridStar(grid, centre);
+        all.push_back({"grid" + std::to_string(k), first, k % 2 == 0 ? second : shiftedRegion(second, 1e-9, -7e-10), true});
+    }
     return all;
+}
+
+brepkit::BooleanOperation kitOperation(BooleanOperationType operation)
+{
+    switch (operation) {
+    case BooleanOperationType::unite:
+        return brepkit::BooleanOperation::unite;
+    case BooleanOperationType::intersect:
+        return brepkit::BooleanOperation::intersect;
+    case BooleanOperationType::subtract:
+        return brepkit::BooleanOperation::subtract;
+    default:
+        return brepkit::BooleanOperation::symmetricDifference;
+    }
 }
 
 // The result's own area and the area of its polygons are shapely's, and the polygons
@@ -97,6 +183,14 @@ TEST(AreaFamilies, WholeWayMatchesShapely)
             double polygonArea = 0;
             for (const InnerOuterPolygon &r : polygons) {
                 polygonArea += r.area();
+            }
+            if (p.meets) {
+                // Touching and overlapping operands are decided by the exact way of
+                // point rings, not left to the tolerant boolean.
+                const auto *ringsA = a.kitBrep()->plainRegion();
+                const auto *ringsB = b.kitBrep()->plainRegion();
+                ASSERT_TRUE(ringsA && ringsB) << label;
+                EXPECT_TRUE(brepkit::Internal::plainBoolean(*ringsA, *ringsB, kitOperation(operation), 2e-7)) << label;
             }
             requests.push_back("op " + label + " " + p.name + ".a " + p.name + ".b " + word);
             requests.push_back("area " + label);

@@ -34,6 +34,14 @@ def region_of(faces):
     return unary_union(polygons) if polygons else MultiPolygon()
 
 
+def areal(geometry):
+    """The polygons of a result; operands that touch leave lines and points as well."""
+    if geometry.geom_type in ("Polygon", "MultiPolygon"):
+        return geometry
+    parts = [g for g in getattr(geometry, "geoms", []) if g.geom_type in ("Polygon", "MultiPolygon")]
+    return unary_union(parts) if parts else MultiPolygon()
+
+
 def main():
     faces = {}
     regions = {}
@@ -60,8 +68,8 @@ def main():
                 regions[t[1]] = MultiPolygon()
             elif command == "op":
                 a, b = get(t[2]), get(t[3])
-                regions[t[1]] = {"union": a.union, "intersection": a.intersection,
-                                 "difference": a.difference, "symdiff": a.symmetric_difference}[t[4]](b)
+                regions[t[1]] = areal({"union": a.union, "intersection": a.intersection,
+                                       "difference": a.difference, "symdiff": a.symmetric_difference}[t[4]](b))
             elif command == "half":
                 a = get(t[2])
                 x0, y0, x1, y1 = (float(v) for v in t[3:7])
