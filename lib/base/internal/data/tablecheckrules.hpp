@@ -240,50 +240,85 @@ std::optional<TextCells> textCells(const AnyTables &tables)
 template <Type T, std::size_t C>
 inline constexpr TextColumn textColumn{T, std::int32_t(C), &textCells<T, C>};
 
+struct TableStepTable;
+
+// One run of the checks over one set of tables. A reference check that walks a text column
+// which is also a unique member of its table keeps the hashes of the cells it reads, and
+// the uniqueness step of that table takes them from here: a large table's texts outgrow the
+// processor's caches, and reading each cell's heap block once less per run is what the
+// check of a large table mostly waits for.
+class CheckRun
+{
+public:
+    CheckRun(const AnyTables &tables, const TableStepTable &steps) : allTables(tables), stepTable(steps) {}
+    CheckRun(const CheckRun &) = delete;
+    CheckRun &operator=(const CheckRun &) = delete;
+
+    [[nodiscard]] const AnyTables &tables() const { return allTables; }
+
+    // Whether the hashes of the column's cells are wanted and not kept yet.
+    [[nodiscard]] bool wantsHashes(const TextColumn &column) const;
+    // The kept qHash of every cell of the column, in row order; null when none are kept.
+    [[nodiscard]] const std::vector<std::uint32_t> *hashes(Type table, std::int32_t column) const;
+    void keepHashes(const TextColumn &column, std::vector<std::uint32_t> hashes);
+
+private:
+    struct KeptHashes
+    {
+        Type table = Type::sheetMaterial;
+        std::int32_t column = 0;
+        std::vector<std::uint32_t> hashes;
+    };
+
+    const AnyTables &allTables;
+    const TableStepTable &stepTable;
+    std::vector<KeptHashes> kept;
+};
+
 // One check between a column of the walked table and a column of the searched table.
 // Each walked row, in row order, is satisfied by the first searched row whose cell equals
 // its own; an unsatisfied row gives one record. The walked table is looked up first, and
 // only a present one makes the check look for the other, so a check logs at most one
 // missing table.
-[[nodiscard]] TableErrors findReferenceErrors(const AnyTables &tables,
+[[nodiscard]] TableErrors findReferenceErrors(CheckRun &run,
                                               const TextColumn &walked,
                                               const TextColumn &searched,
                                               ReferenceKind kind);
 
 template <Type T, std::size_t Column, Type Referred, std::size_t ReferredColumn>
-TableErrors runCheck(const AnyTables &tables, Reference<Column, Referred, ReferredColumn>)
+TableErrors runCheck(CheckRun &run, Reference<Column, Referred, ReferredColumn>)
 {
     return findReferenceErrors(
-        tables, textColumn<T, Column>, textColumn<Referred, ReferredColumn>, ReferenceKind::reference);
+        run, textColumn<T, Column>, textColumn<Referred, ReferredColumn>, ReferenceKind::reference);
 }
 
 template <Type T, std::size_t Column, Type Referred, std::size_t ReferredColumn>
-TableErrors runCheck(const AnyTables &tables, RequiredReferrer<Column, Referred, ReferredColumn>)
+TableErrors runCheck(CheckRun &run, RequiredReferrer<Column, Referred, ReferredColumn>)
 {
     return findReferenceErrors(
-        tables, textColumn<Referred, ReferredColumn>, textColumn<T, Column>, ReferenceKind::requiredReferrer);
+        run, textColumn<Referred, ReferredColumn>, textColumn<T, Column>, ReferenceKind::requiredReferrer);
 }
 
 // The checks of a tuple of reference descriptions, their records appended in order.
 template <Type T, typename Checks>
-TableErrors runChecks(const AnyTables &tables)
+TableErrors runChecks(CheckRun &run)
 {
     TableErrors errors;
-    std::apply([&](auto... check) { ((errors = appendTableErrors(std::move(errors), runCheck<T>(tables, check))), ...); },
+    std::apply([&](auto... check) { ((errors = appendTableErrors(std::move(errors), runCheck<T>(run, check))), ...); },
                Checks{});
     return errors;
 }
 
 template <Type T>
-TableErrors requiredReferrerStep(const AnyTables &tables)
+TableErrors requiredReferrerStep(CheckRun &run)
 {
-    return runChecks<T, typename TableRules<T>::RequiredReferrers>(tables);
+    return runChecks<T, typename TableRules<T>::RequiredReferrers>(run);
 }
 
 template <Type T>
-TableErrors referenceStep(const AnyTables &tables)
+TableErrors referenceStep(CheckRun &run)
 {
-    return runChecks<T, typename TableRules<T>::References>(tables);
+    return runChecks<T, typename TableRules<T>::References>(run);
 }
 
 // --- The value step ----------------------------------------------------------------------
@@ -301,11 +336,11 @@ constexpr bool ascendingColumns(std::tuple<Rules...> *)
 
 // The value rules, rule by rule: each rule walks all rows before the next one starts.
 template <Type T>
-TableErrors findValueErrors(const AnyTables &tables)
+TableErrors findValueErrors(CheckRun &run)
 {
     using Values = typename TableRules<T>::Values;
     static_assert(ascendingColumns(static_cast<Values *>(nullptr)), "value rules come in column order, one per column");
-    const Table<T> *rows = tableRows<T>(tables);
+    const Table<T> *rows = tableRows<T>(run.tables());
     if (rows == nullptr)
         return {};
     TableErrors errors;
@@ -395,14 +430,49 @@ std::size_t memberHash(const V &value)
         return 0;
 }
 
+template <Type T, std::size_t I>
+inline constexpr bool isTextMember = std::is_same_v<ColumnType<T, I>, QString>;
+
+// The hashes of the first K members that the run kept (of text members only; null for the
+// others), when they cover every row of the table.
 template <Type T, std::size_t K>
-std::size_t uniqueMembersHash(const Row<T> &row)
+std::array<const std::vector<std::uint32_t> *, K> keptMemberHashes(const CheckRun &run, std::size_t rows)
+{
+    std::array<const std::vector<std::uint32_t> *, K> kept{};
+    for (std::size_t m = 0; m < K; ++m) {
+        const auto *hashes = run.hashes(T, static_cast<std::int32_t>(m));
+        kept[m] = hashes != nullptr && hashes->size() == rows ? hashes : nullptr;
+    }
+    return kept;
+}
+
+template <Type T, std::size_t K>
+std::size_t uniqueMembersHash(const Row<T> &row,
+                              const std::array<const std::vector<std::uint32_t> *, K> &kept,
+                              std::size_t r)
 {
     const auto c = columns<T>(row);
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         std::size_t h = 0;
-        ((h = (h ^ memberHash(std::get<I>(c))) * 0x9E3779B97F4A7C15ULL + I), ...);
+        const auto member = [&]<std::size_t M>(std::integral_constant<std::size_t, M>) -> std::size_t {
+            if constexpr (isTextMember<T, M>) {
+                if (kept[M] != nullptr)
+                    return (*kept[M])[r];
+            }
+            return memberHash(std::get<M>(c));
+        };
+        ((h = (h ^ member(std::integral_constant<std::size_t, I>{})) * 0x9E3779B97F4A7C15ULL + I), ...);
         return h;
+    }(std::make_index_sequence<K>{});
+}
+
+// Whether some text member among the first K has no kept hashes, so that its cells are
+// read in place.
+template <Type T, std::size_t K>
+bool readsTextMembers(const std::array<const std::vector<std::uint32_t> *, K> &kept)
+{
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return ((isTextMember<T, I> && kept[I] == nullptr) || ...);
     }(std::make_index_sequence<K>{});
 }
 
@@ -420,20 +490,22 @@ void appendCollision(TableErrors &errors, Type table, std::size_t later, std::si
 // one run of equivalent rows either every pair agrees (no NaN) or none does. The cost is a
 // pass over the rows' hashes, a sort of the candidates and one of the pairs found.
 template <Type T>
-TableErrors findUniqueMemberCollisions(const AnyTables &tables)
+TableErrors findUniqueMemberCollisions(CheckRun &run)
 {
     constexpr std::size_t K = TableRules<T>::uniqueMembers;
     static_assert(K >= 1 && K <= fieldCount(T));
-    const Table<T> *rows = tableRows<T>(tables);
+    const Table<T> *rows = tableRows<T>(run.tables());
     if (rows == nullptr || rows->size() < 2)
         return {};
+    const auto kept = keptMemberHashes<T, K>(run, rows->size());
+    const bool readsTexts = readsTextMembers<T, K>(kept);
     std::vector<std::pair<std::size_t, std::uint32_t>> hashes;
     hashes.reserve(rows->size());
     for (std::size_t r = 0; r < rows->size(); ++r) {
-        if (r + prefetchDistance < rows->size())
+        if (readsTexts && r + prefetchDistance < rows->size())
             prefetchTextMembers<T, K>((*rows)[r + prefetchDistance]);
         if (!hasNanMember<T, K>((*rows)[r]))
-            hashes.emplace_back(uniqueMembersHash<T, K>((*rows)[r]), static_cast<std::uint32_t>(r));
+            hashes.emplace_back(uniqueMembersHash<T, K>((*rows)[r], kept, r), static_cast<std::uint32_t>(r));
     }
     std::vector<std::uint32_t> order = rowsSharingHash(hashes);
     const std::size_t n = order.size();
@@ -466,9 +538,9 @@ TableErrors findUniqueMemberCollisions(const AnyTables &tables)
 
 // --- The table of steps ------------------------------------------------------------------
 
-using TableStep = TableErrors (*)(const AnyTables &);
+using TableStep = TableErrors (*)(CheckRun &);
 
-[[nodiscard]] TableErrors noTableErrors(const AnyTables &tables);
+[[nodiscard]] TableErrors noTableErrors(CheckRun &run);
 
 // The four steps of one table, in the order in which they run.
 struct TableSteps
@@ -479,15 +551,27 @@ struct TableSteps
     TableStep uniqueness = &noTableErrors;
 };
 
-using TableStepTable = std::array<TableSteps, typeCount>;
+// The steps of every table, and for every table the text columns among its unique members
+// (bit c for column c), whose hashes its uniqueness step takes from the run when a reference
+// check has read them before.
+struct TableStepTable
+{
+    std::array<TableSteps, typeCount> steps;
+    std::array<std::uint32_t, typeCount> textMembers{};
+};
 
 template <Type T>
-void addTableSteps(TableStepTable &steps)
+void addTableSteps(TableStepTable &table)
 {
-    steps[static_cast<std::size_t>(T)] = {&requiredReferrerStep<T>,
-                                          &referenceStep<T>,
-                                          &findValueErrors<T>,
-                                          &findUniqueMemberCollisions<T>};
+    table.steps[static_cast<std::size_t>(T)] = {&requiredReferrerStep<T>,
+                                                &referenceStep<T>,
+                                                &findValueErrors<T>,
+                                                &findUniqueMemberCollisions<T>};
+    table.textMembers[static_cast<std::size_t>(T)] = [] {
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return ((isTextMember<T, I> ? std::uint32_t{1} << I : std::uint32_t{0}) | ...);
+        }(std::make_index_sequence<TableRules<T>::uniqueMembers>{});
+    }();
 }
 
 // The steps of all tables, built once from the group files below.

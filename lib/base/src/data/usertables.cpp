@@ -24,9 +24,29 @@ namespace zorv::rowapi {
 
 namespace detail {
 
-TableErrors noTableErrors(const AnyTables & /*tables*/)
+TableErrors noTableErrors(CheckRun & /*run*/)
 {
     return {};
+}
+
+bool CheckRun::wantsHashes(const TextColumn &column) const
+{
+    const std::uint32_t members = stepTable.textMembers[static_cast<std::size_t>(column.table)];
+    return column.column < 32 && (members >> column.column & 1u) != 0 && hashes(column.table, column.column) == nullptr;
+}
+
+const std::vector<std::uint32_t> *CheckRun::hashes(Type table, std::int32_t column) const
+{
+    for (const KeptHashes &entry : kept) {
+        if (entry.table == table && entry.column == column)
+            return &entry.hashes;
+    }
+    return nullptr;
+}
+
+void CheckRun::keepHashes(const TextColumn &column, std::vector<std::uint32_t> hashes)
+{
+    kept.push_back({column.table, column.column, std::move(hashes)});
 }
 
 namespace {
@@ -40,10 +60,9 @@ class SearchedCells
 public:
     explicit SearchedCells(const TextCells &searchedCells) : cells(searchedCells) {}
 
-    // The first row holding the value, or none.
-    std::optional<std::size_t> find(QStringView value)
+    // The first row holding the value (whose qHash is `hash`), or none.
+    std::optional<std::size_t> find(QStringView value, std::uint32_t hash)
     {
-        const std::uint32_t hash = qHash(value);
         if (const auto row = indexed(value, hash))
             return row;
         while (scanned < cells.size()) {
@@ -115,12 +134,15 @@ private:
 // row is first compared with the searched row after the last match (and with that match
 // itself, for runs of one value); only a row that
 // misses there is looked up in the index of the searched cells, which grows only as far as
-// the lookups need. Large tables are then read front to back, not probed at random.
-TableErrors findReferenceErrors(const AnyTables &tables,
+// the lookups need. Large tables are then read front to back, not probed at random. The
+// hashes of the walked cells are kept for the uniqueness step when that column is a unique
+// member of its table, and taken from the run when an earlier check kept them.
+TableErrors findReferenceErrors(CheckRun &run,
                                 const TextColumn &walked,
                                 const TextColumn &searched,
                                 ReferenceKind kind)
 {
+    const AnyTables &tables = run.tables();
     const auto walkedCells = walked.cells(tables);
     if (!walkedCells) {
         SPDLOG_ERROR("findReferenceErrors(): Table missing: {}", vnenum::toString(walked.table));
@@ -133,6 +155,16 @@ TableErrors findReferenceErrors(const AnyTables &tables,
     }
     const TextCells &cells = *searchedCells;
     SearchedCells index(cells);
+    const std::vector<std::uint32_t> *walkedHashes = run.hashes(walked.table, walked.column);
+    if (walkedHashes != nullptr && walkedHashes->size() != walkedCells->size())
+        walkedHashes = nullptr;
+    std::vector<std::uint32_t> keptHashes;
+    const bool keep = walkedHashes == nullptr && run.wantsHashes(walked);
+    if (keep)
+        keptHashes.reserve(walkedCells->size());
+    const auto hashOf = [&](std::size_t r, const QString &value) {
+        return walkedHashes != nullptr ? (*walkedHashes)[r] : keep ? keptHashes.back() : qHash(QStringView(value));
+    };
     std::size_t next = 0; // the searched row after the last match
     TableErrors errors;
     for (std::size_t r = 0; r < walkedCells->size(); ++r) {
@@ -142,6 +174,8 @@ TableErrors findReferenceErrors(const AnyTables &tables,
                 prefetchText(cells[next + prefetchDistance]);
         }
         const QString &value = (*walkedCells)[r];
+        if (keep)
+            keptHashes.push_back(qHash(QStringView(value)));
         if (next < cells.size() && cells[next] == value) {
             ++next;
             continue;
@@ -149,7 +183,7 @@ TableErrors findReferenceErrors(const AnyTables &tables,
         // A run of equal values meets the same row again.
         if (next > 0 && cells[next - 1] == value)
             continue;
-        if (const auto found = index.find(QStringView(value))) {
+        if (const auto found = index.find(QStringView(value), hashOf(r, value))) {
             next = *found + 1;
             continue;
         }
@@ -162,6 +196,8 @@ TableErrors findReferenceErrors(const AnyTables &tables,
                 typeNumber(searched.table), searched.column, typeNumber(walked.table), row, walked.column});
         }
     }
+    if (keep)
+        run.keepHashes(walked, std::move(keptHashes));
     return errors;
 }
 
@@ -250,10 +286,11 @@ TableErrors findErrors(const AnyTables &tables)
         &detail::TableSteps::uniqueness,
     };
     const detail::TableStepTable &steps = detail::tableSteps();
+    detail::CheckRun run(tables, steps);
     TableErrors errors;
     for (const auto phase : phases) {
-        for (const detail::TableSteps &table : steps)
-            errors = appendTableErrors(std::move(errors), (table.*phase)(tables));
+        for (const detail::TableSteps &table : steps.steps)
+            errors = appendTableErrors(std::move(errors), (table.*phase)(run));
     }
     return errors;
 }
@@ -262,12 +299,14 @@ TableErrors findErrors(Type type, const AnyTables &tables)
 {
     if (!isValidType(type))
         return {};
-    const detail::TableSteps &table = detail::tableSteps()[static_cast<std::size_t>(type)];
+    const detail::TableStepTable &steps = detail::tableSteps();
+    const detail::TableSteps &table = steps.steps[static_cast<std::size_t>(type)];
+    detail::CheckRun run(tables, steps);
     TableErrors errors;
-    errors = appendTableErrors(std::move(errors), table.requiredReferrers(tables));
-    errors = appendTableErrors(std::move(errors), table.references(tables));
-    errors = appendTableErrors(std::move(errors), table.values(tables));
-    errors = appendTableErrors(std::move(errors), table.uniqueness(tables));
+    errors = appendTableErrors(std::move(errors), table.requiredReferrers(run));
+    errors = appendTableErrors(std::move(errors), table.references(run));
+    errors = appendTableErrors(std::move(errors), table.values(run));
+    errors = appendTableErrors(std::move(errors), table.uniqueness(run));
     return errors;
 }
 
