@@ -262,6 +262,22 @@ public:
     [[nodiscard]] const std::vector<std::uint32_t> *hashes(Type table, std::int32_t column) const;
     void keepHashes(const TextColumn &column, std::vector<std::uint32_t> hashes);
 
+    // The rows of a searched column that a check found equal to some walked row, each with
+    // the hash of its text: a later check that walks that column and searches the other
+    // one knows those rows are satisfied without reading them.
+    struct Matches
+    {
+        Type walkedTable = Type::sheetMaterial;
+        std::int32_t walkedColumn = 0;
+        Type searchedTable = Type::sheetMaterial;
+        std::int32_t searchedColumn = 0;
+        std::vector<bool> matched;
+        std::vector<std::uint32_t> hashes; // of the matched rows
+    };
+    // The matches that a check walking `walked` and searching `searched` kept, or null.
+    [[nodiscard]] const Matches *matches(const TextColumn &walked, const TextColumn &searched) const;
+    void keepMatches(Matches found);
+
 private:
     struct KeptHashes
     {
@@ -273,17 +289,28 @@ private:
     const AnyTables &allTables;
     const TableStepTable &stepTable;
     std::vector<KeptHashes> kept;
+    std::vector<Matches> keptMatches;
 };
 
 // One check between a column of the walked table and a column of the searched table.
 // Each walked row, in row order, is satisfied by the first searched row whose cell equals
 // its own; an unsatisfied row gives one record. The walked table is looked up first, and
 // only a present one makes the check look for the other, so a check logs at most one
-// missing table.
+// missing table. With `keepMatches` the check leaves the searched rows it matched to the
+// run, for a later check in the other direction between the same two columns.
 [[nodiscard]] TableErrors findReferenceErrors(CheckRun &run,
                                               const TextColumn &walked,
                                               const TextColumn &searched,
-                                              ReferenceKind kind);
+                                              ReferenceKind kind,
+                                              bool keepMatches = false);
+
+// Whether a tuple of reference descriptions holds Reference<Column, Referred, ReferredColumn>.
+template <typename Checks, std::size_t Column, Type Referred, std::size_t ReferredColumn>
+inline constexpr bool holdsReference = false;
+
+template <typename... Checks, std::size_t Column, Type Referred, std::size_t ReferredColumn>
+inline constexpr bool holdsReference<std::tuple<Checks...>, Column, Referred, ReferredColumn> =
+    (std::is_same_v<Checks, Reference<Column, Referred, ReferredColumn>> || ...);
 
 template <Type T, std::size_t Column, Type Referred, std::size_t ReferredColumn>
 TableErrors runCheck(CheckRun &run, Reference<Column, Referred, ReferredColumn>)
@@ -295,8 +322,12 @@ TableErrors runCheck(CheckRun &run, Reference<Column, Referred, ReferredColumn>)
 template <Type T, std::size_t Column, Type Referred, std::size_t ReferredColumn>
 TableErrors runCheck(CheckRun &run, RequiredReferrer<Column, Referred, ReferredColumn>)
 {
-    return findReferenceErrors(
-        run, textColumn<Referred, ReferredColumn>, textColumn<T, Column>, ReferenceKind::requiredReferrer);
+    // A table that must refer to every row of another usually also refers only to rows that
+    // exist: its reference step then walks the rows that this check searches.
+    constexpr bool reverseFollows =
+        holdsReference<typename TableRules<T>::References, Column, Referred, ReferredColumn>;
+    return findReferenceErrors(run, textColumn<Referred, ReferredColumn>, textColumn<T, Column>,
+                               ReferenceKind::requiredReferrer, reverseFollows);
 }
 
 // The checks of a tuple of reference descriptions, their records appended in order.

@@ -49,6 +49,21 @@ void CheckRun::keepHashes(const TextColumn &column, std::vector<std::uint32_t> h
     kept.push_back({column.table, column.column, std::move(hashes)});
 }
 
+const CheckRun::Matches *CheckRun::matches(const TextColumn &walked, const TextColumn &searched) const
+{
+    for (const Matches &entry : keptMatches) {
+        if (entry.walkedTable == walked.table && entry.walkedColumn == walked.column &&
+            entry.searchedTable == searched.table && entry.searchedColumn == searched.column)
+            return &entry;
+    }
+    return nullptr;
+}
+
+void CheckRun::keepMatches(Matches found)
+{
+    keptMatches.push_back(std::move(found));
+}
+
 namespace {
 
 // The searched cells of a reference check, indexed as far as the lookups so far needed:
@@ -136,11 +151,13 @@ private:
 // misses there is looked up in the index of the searched cells, which grows only as far as
 // the lookups need. Large tables are then read front to back, not probed at random. The
 // hashes of the walked cells are kept for the uniqueness step when that column is a unique
-// member of its table, and taken from the run when an earlier check kept them.
+// member of its table, and taken from the run when an earlier check kept them. The walked
+// rows that an earlier check in the other direction matched are satisfied unread.
 TableErrors findReferenceErrors(CheckRun &run,
                                 const TextColumn &walked,
                                 const TextColumn &searched,
-                                ReferenceKind kind)
+                                ReferenceKind kind,
+                                bool keepMatches)
 {
     const AnyTables &tables = run.tables();
     const auto walkedCells = walked.cells(tables);
@@ -165,9 +182,31 @@ TableErrors findReferenceErrors(CheckRun &run,
     const auto hashOf = [&](std::size_t r, const QString &value) {
         return walkedHashes != nullptr ? (*walkedHashes)[r] : keep ? keptHashes.back() : qHash(QStringView(value));
     };
+    const CheckRun::Matches *known = run.matches(searched, walked);
+    if (known != nullptr && known->matched.size() != walkedCells->size())
+        known = nullptr;
+    CheckRun::Matches found{walked.table, walked.column, searched.table, searched.column, {}, {}};
+    // Matches are worth keeping only where they can cover most searched rows: a walked table
+    // of a few rows matches a few rows of a large one.
+    keepMatches = keepMatches && 2 * walkedCells->size() >= cells.size();
+    if (keepMatches) {
+        found.matched.assign(cells.size(), false);
+        found.hashes.assign(cells.size(), 0);
+    }
+    const auto match = [&](std::size_t row, std::size_t r, const QString &value) {
+        if (keepMatches) {
+            found.matched[row] = true;
+            found.hashes[row] = hashOf(r, value);
+        }
+    };
     std::size_t next = 0; // the searched row after the last match
     TableErrors errors;
     for (std::size_t r = 0; r < walkedCells->size(); ++r) {
+        if (known != nullptr && known->matched[r]) {
+            if (keep)
+                keptHashes.push_back(known->hashes[r]);
+            continue;
+        }
         if (r + prefetchDistance < walkedCells->size()) {
             prefetchText((*walkedCells)[r + prefetchDistance]);
             if (next + prefetchDistance < cells.size())
@@ -177,14 +216,16 @@ TableErrors findReferenceErrors(CheckRun &run,
         if (keep)
             keptHashes.push_back(qHash(QStringView(value)));
         if (next < cells.size() && cells[next] == value) {
+            match(next, r, value);
             ++next;
             continue;
         }
-        // A run of equal values meets the same row again.
+        // A run of equal values meets the same row again, matched before.
         if (next > 0 && cells[next - 1] == value)
             continue;
-        if (const auto found = index.find(QStringView(value), hashOf(r, value))) {
-            next = *found + 1;
+        if (const auto row = index.find(QStringView(value), hashOf(r, value))) {
+            match(*row, r, value);
+            next = *row + 1;
             continue;
         }
         const auto row = static_cast<std::int32_t>(r);
@@ -198,6 +239,8 @@ TableErrors findReferenceErrors(CheckRun &run,
     }
     if (keep)
         run.keepHashes(walked, std::move(keptHashes));
+    if (keepMatches)
+        run.keepMatches(std::move(found));
     return errors;
 }
 
