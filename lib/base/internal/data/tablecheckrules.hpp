@@ -507,8 +507,10 @@ bool readsTextMembers(const std::array<const std::vector<std::uint32_t> *, K> &k
     }(std::make_index_sequence<K>{});
 }
 
-// The rows, ascending, whose hash another row of the list shares.
-[[nodiscard]] std::vector<std::uint32_t> rowsSharingHash(const std::vector<std::pair<std::size_t, std::uint32_t>> &hashes);
+// The rows, ascending, whose hash (hashes[r] for row r) another row shares; the rows listed
+// in `unhashed` (ascending) take no part.
+[[nodiscard]] std::vector<std::uint32_t> rowsSharingHash(const std::vector<std::size_t> &hashes,
+                                                         const std::vector<std::uint32_t> &unhashed);
 
 // Appends the records of one colliding pair: one per unique member, in member order.
 void appendCollision(TableErrors &errors, Type table, std::size_t later, std::size_t earlier, std::size_t members);
@@ -530,15 +532,17 @@ TableErrors findUniqueMemberCollisions(CheckRun &run)
         return {};
     const auto kept = keptMemberHashes<T, K>(run, rows->size());
     const bool readsTexts = readsTextMembers<T, K>(kept);
-    std::vector<std::pair<std::size_t, std::uint32_t>> hashes;
-    hashes.reserve(rows->size());
+    std::vector<std::size_t> hashes(rows->size());
+    std::vector<std::uint32_t> withNan;
     for (std::size_t r = 0; r < rows->size(); ++r) {
         if (readsTexts && r + prefetchDistance < rows->size())
             prefetchTextMembers<T, K>((*rows)[r + prefetchDistance]);
-        if (!hasNanMember<T, K>((*rows)[r]))
-            hashes.emplace_back(uniqueMembersHash<T, K>((*rows)[r], kept, r), static_cast<std::uint32_t>(r));
+        if (hasNanMember<T, K>((*rows)[r]))
+            withNan.push_back(static_cast<std::uint32_t>(r));
+        else
+            hashes[r] = uniqueMembersHash<T, K>((*rows)[r], kept, r);
     }
-    std::vector<std::uint32_t> order = rowsSharingHash(hashes);
+    std::vector<std::uint32_t> order = rowsSharingHash(hashes, withNan);
     const std::size_t n = order.size();
     std::stable_sort(order.begin(), order.end(), [rows](std::uint32_t a, std::uint32_t b) {
         return uniqueMembersBefore<T, K>((*rows)[a], (*rows)[b]);

@@ -247,8 +247,10 @@ TableErrors findReferenceErrors(CheckRun &run,
 // Two passes over bit sets indexed by the hash's leading bits, some 16 bits per row (small
 // enough to stay in the caches where a sort of all hashes would not): the first marks the
 // bits met twice, the second takes the rows on such a bit as candidates; a sort of the few
-// candidates by their whole hash keeps those that really share it.
-std::vector<std::uint32_t> rowsSharingHash(const std::vector<std::pair<std::size_t, std::uint32_t>> &hashes)
+// candidates by their whole hash keeps those that really share it. The hashes are read in
+// place, one word per row.
+std::vector<std::uint32_t> rowsSharingHash(const std::vector<std::size_t> &hashes,
+                                           const std::vector<std::uint32_t> &unhashed)
 {
     int bits = 6;
     while (bits < 30 && (std::size_t{1} << bits) < 16 * hashes.size())
@@ -256,19 +258,30 @@ std::vector<std::uint32_t> rowsSharingHash(const std::vector<std::pair<std::size
     const int shift = std::numeric_limits<std::size_t>::digits - bits;
     std::vector<std::uint64_t> seen((std::size_t{1} << bits) / 64, 0);
     std::vector<std::uint64_t> twice(seen.size(), 0);
-    for (const auto &entry : hashes) {
-        const std::size_t bit = entry.first >> shift;
+    // Calls f(row, hash) for every hashed row in row order.
+    const auto forHashed = [&](auto f) {
+        auto skip = unhashed.begin();
+        for (std::size_t r = 0; r < hashes.size(); ++r) {
+            if (skip != unhashed.end() && *skip == r) {
+                ++skip;
+                continue;
+            }
+            f(r, hashes[r]);
+        }
+    };
+    forHashed([&](std::size_t, std::size_t hash) {
+        const std::size_t bit = hash >> shift;
         const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
         if (seen[bit / 64] & mask)
             twice[bit / 64] |= mask;
         seen[bit / 64] |= mask;
-    }
+    });
     std::vector<std::pair<std::size_t, std::uint32_t>> candidates;
-    for (const auto &entry : hashes) {
-        const std::size_t bit = entry.first >> shift;
+    forHashed([&](std::size_t r, std::size_t hash) {
+        const std::size_t bit = hash >> shift;
         if (twice[bit / 64] & (std::uint64_t{1} << (bit % 64)))
-            candidates.push_back(entry);
-    }
+            candidates.emplace_back(hash, static_cast<std::uint32_t>(r));
+    });
     std::sort(candidates.begin(), candidates.end());
     std::vector<std::uint32_t> rows;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
