@@ -9,8 +9,11 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -195,39 +198,51 @@ TEST_F(TableCheckFrame, CollisionsMatchAComparisonOfAllPairs)
 
 namespace {
 
+// Tubes and their prices of up to some thousands of rows whose ids are drawn from a small
+// pool (repeats, runs and misses); the prices come in tube order (order 0), in reverse
+// order of their ids (1) or in no order (2).
+struct TubesAndPrices
+{
+    Table<Type::tube> tubes;
+    Table<Type::tubePrice> prices;
+};
+
+TubesAndPrices randomTubesAndPrices(std::mt19937 &random, int order)
+{
+    const std::size_t pool = std::uniform_int_distribution<std::size_t>(1, 3000)(random);
+    const auto rowCount = [&] { return std::uniform_int_distribution<std::size_t>(0, 4000)(random); };
+    const auto id = [&] {
+        const std::size_t k = std::uniform_int_distribution<std::size_t>(0, pool)(random);
+        return k == pool ? QString() : QStringLiteral("T%1").arg(k);
+    };
+    TubesAndPrices result;
+    auto &[tubes, prices] = result;
+    for (std::size_t i = rowCount(); i > 0; --i)
+        tubes.push_back({id(), "", "TM", "TP", "TS", 6000});
+    if (order == 0) {
+        // Prices listed in tube order, some tubes without one and some prices unknown.
+        for (const auto &tube : tubes) {
+            if (std::bernoulli_distribution(0.9)(random))
+                prices.push_back({tube.identifier, 1});
+            if (std::bernoulli_distribution(0.05)(random))
+                prices.push_back({id(), 1});
+        }
+    } else {
+        for (std::size_t i = rowCount(); i > 0; --i)
+            prices.push_back({id(), 1});
+        if (order == 1)
+            std::sort(prices.begin(), prices.end(), [](const auto &a, const auto &b) { return b.tubeId < a.tubeId; });
+    }
+    return result;
+}
+
 // The reference and required-referrer checks between tubePrice and tube against a set of
-// the other table's ids, on tables of up to some thousands of rows whose ids are drawn
-// from a small pool (repeats, runs and misses) and come in the same order, in the reverse
-// order, or shuffled.
+// the other table's ids.
 TEST_F(TableCheckFrame, LargeReferencesMatchASetOfTheOtherTablesIds)
 {
     std::mt19937 random(20261229);
     for (int round = 0; round < 24; ++round) {
-        const std::size_t pool = std::uniform_int_distribution<std::size_t>(1, 3000)(random);
-        const auto rowCount = [&] { return std::uniform_int_distribution<std::size_t>(0, 4000)(random); };
-        const auto id = [&] {
-            const std::size_t k = std::uniform_int_distribution<std::size_t>(0, pool)(random);
-            return k == pool ? QString() : QStringLiteral("T%1").arg(k);
-        };
-        Table<Type::tube> tubes;
-        Table<Type::tubePrice> prices;
-        for (std::size_t i = rowCount(); i > 0; --i)
-            tubes.push_back({id(), "", "TM", "TP", "TS", 6000});
-        const int order = round % 3;
-        if (order == 0) {
-            // Prices listed in tube order, some tubes without one and some prices unknown.
-            for (const auto &tube : tubes) {
-                if (std::bernoulli_distribution(0.9)(random))
-                    prices.push_back({tube.identifier, 1});
-                if (std::bernoulli_distribution(0.05)(random))
-                    prices.push_back({id(), 1});
-            }
-        } else {
-            for (std::size_t i = rowCount(); i > 0; --i)
-                prices.push_back({id(), 1});
-            if (order == 1)
-                std::sort(prices.begin(), prices.end(), [](const auto &a, const auto &b) { return b.tubeId < a.tubeId; });
-        }
+        const auto [tubes, prices] = randomTubesAndPrices(random, round % 3);
         std::set<QString> tubeIds;
         std::set<QString> priceIds;
         for (const auto &tube : tubes)
@@ -251,6 +266,49 @@ TEST_F(TableCheckFrame, LargeReferencesMatchASetOfTheOtherTablesIds)
             return kind != TableErrorType::referringEntryMissing && kind != TableErrorType::referredEntryMissing;
         });
         ASSERT_EQ(found, expected) << "round " << round;
+    }
+}
+
+// The collisions of tube and tubePrice ids, whose texts the reference checks between the two
+// tables read before the uniqueness steps, against the pairs of equal ids that a map of each
+// id's earlier rows gives; the check of all tables and the check of each table agree.
+TEST_F(TableCheckFrame, LargeCollisionsAfterReferenceChecksMatchPairsOfEqualIds)
+{
+    const auto expectedPairs = [](Type type, const auto &rows, auto key) {
+        std::map<QString, std::vector<int>> earlier;
+        std::vector<std::pair<int, int>> pairs; // (earlier, later)
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            auto &seen = earlier[key(rows[r])];
+            for (const int e : seen)
+                pairs.emplace_back(e, int(r));
+            seen.push_back(int(r));
+        }
+        std::sort(pairs.begin(), pairs.end());
+        TableErrors records;
+        for (const auto &[e, l] : pairs)
+            records.push_back(collision(type, l, 0, e));
+        return records;
+    };
+    const auto collisionsOnly = [](TableErrors errors) {
+        std::erase_if(errors, [](const TableError &error) {
+            return zorv::rowapi::tableErrorType(error) != TableErrorType::uniqueMemberCollision;
+        });
+        return errors;
+    };
+    std::mt19937 random(20261230);
+    for (int round = 0; round < 12; ++round) {
+        const auto [tubes, prices] = randomTubesAndPrices(random, round % 3);
+        const TableErrors tubeCollisions =
+            expectedPairs(Type::tube, tubes, [](const auto &tube) { return tube.identifier; });
+        const TableErrors priceCollisions =
+            expectedPairs(Type::tubePrice, prices, [](const auto &price) { return price.tubeId; });
+        TableErrors expected = tubeCollisions;
+        expected.insert(expected.end(), priceCollisions.begin(), priceCollisions.end());
+        const AnyTables tables{zorv::rowapi::makeAnyTable<Type::tube>(tubes),
+                               zorv::rowapi::makeAnyTable<Type::tubePrice>(prices)};
+        ASSERT_EQ(collisionsOnly(findErrors(tables)), expected) << "round " << round;
+        ASSERT_EQ(collisionsOnly(findErrors(Type::tube, tables)), tubeCollisions) << "round " << round;
+        ASSERT_EQ(collisionsOnly(findErrors(Type::tubePrice, tables)), priceCollisions) << "round " << round;
     }
 }
 

@@ -240,50 +240,116 @@ std::optional<TextCells> textCells(const AnyTables &tables)
 template <Type T, std::size_t C>
 inline constexpr TextColumn textColumn{T, std::int32_t(C), &textCells<T, C>};
 
+struct TableStepTable;
+
+// One run of the checks over one set of tables. A reference check that walks a text column
+// which is also a unique member of its table keeps the hashes of the cells it reads, and
+// the uniqueness step of that table takes them from here: a large table's texts outgrow the
+// processor's caches, and reading each cell's heap block once less per run is what the
+// check of a large table mostly waits for.
+class CheckRun
+{
+public:
+    CheckRun(const AnyTables &tables, const TableStepTable &steps) : allTables(tables), stepTable(steps) {}
+    CheckRun(const CheckRun &) = delete;
+    CheckRun &operator=(const CheckRun &) = delete;
+
+    [[nodiscard]] const AnyTables &tables() const { return allTables; }
+
+    // Whether the hashes of the column's cells are wanted and not kept yet.
+    [[nodiscard]] bool wantsHashes(const TextColumn &column) const;
+    // The kept qHash of every cell of the column, in row order; null when none are kept.
+    [[nodiscard]] const std::vector<std::uint32_t> *hashes(Type table, std::int32_t column) const;
+    void keepHashes(const TextColumn &column, std::vector<std::uint32_t> hashes);
+
+    // The rows of a searched column that a check found equal to some walked row, each with
+    // the hash of its text: a later check that walks that column and searches the other
+    // one knows those rows are satisfied without reading them.
+    struct Matches
+    {
+        Type walkedTable = Type::sheetMaterial;
+        std::int32_t walkedColumn = 0;
+        Type searchedTable = Type::sheetMaterial;
+        std::int32_t searchedColumn = 0;
+        std::vector<bool> matched;
+        std::vector<std::uint32_t> hashes; // of the matched rows
+    };
+    // The matches that a check walking `walked` and searching `searched` kept, or null.
+    [[nodiscard]] const Matches *matches(const TextColumn &walked, const TextColumn &searched) const;
+    void keepMatches(Matches found);
+
+private:
+    struct KeptHashes
+    {
+        Type table = Type::sheetMaterial;
+        std::int32_t column = 0;
+        std::vector<std::uint32_t> hashes;
+    };
+
+    const AnyTables &allTables;
+    const TableStepTable &stepTable;
+    std::vector<KeptHashes> kept;
+    std::vector<Matches> keptMatches;
+};
+
 // One check between a column of the walked table and a column of the searched table.
 // Each walked row, in row order, is satisfied by the first searched row whose cell equals
 // its own; an unsatisfied row gives one record. The walked table is looked up first, and
 // only a present one makes the check look for the other, so a check logs at most one
-// missing table.
-[[nodiscard]] TableErrors findReferenceErrors(const AnyTables &tables,
+// missing table. With `keepMatches` the check leaves the searched rows it matched to the
+// run, for a later check in the other direction between the same two columns.
+[[nodiscard]] TableErrors findReferenceErrors(CheckRun &run,
                                               const TextColumn &walked,
                                               const TextColumn &searched,
-                                              ReferenceKind kind);
+                                              ReferenceKind kind,
+                                              bool keepMatches = false);
+
+// Whether a tuple of reference descriptions holds Reference<Column, Referred, ReferredColumn>.
+template <typename Checks, std::size_t Column, Type Referred, std::size_t ReferredColumn>
+inline constexpr bool holdsReference = false;
+
+template <typename... Checks, std::size_t Column, Type Referred, std::size_t ReferredColumn>
+inline constexpr bool holdsReference<std::tuple<Checks...>, Column, Referred, ReferredColumn> =
+    (std::is_same_v<Checks, Reference<Column, Referred, ReferredColumn>> || ...);
 
 template <Type T, std::size_t Column, Type Referred, std::size_t ReferredColumn>
-TableErrors runCheck(const AnyTables &tables, Reference<Column, Referred, ReferredColumn>)
+TableErrors runCheck(CheckRun &run, Reference<Column, Referred, ReferredColumn>)
 {
     return findReferenceErrors(
-        tables, textColumn<T, Column>, textColumn<Referred, ReferredColumn>, ReferenceKind::reference);
+        run, textColumn<T, Column>, textColumn<Referred, ReferredColumn>, ReferenceKind::reference);
 }
 
 template <Type T, std::size_t Column, Type Referred, std::size_t ReferredColumn>
-TableErrors runCheck(const AnyTables &tables, RequiredReferrer<Column, Referred, ReferredColumn>)
+TableErrors runCheck(CheckRun &run, RequiredReferrer<Column, Referred, ReferredColumn>)
 {
-    return findReferenceErrors(
-        tables, textColumn<Referred, ReferredColumn>, textColumn<T, Column>, ReferenceKind::requiredReferrer);
+    // A table that must refer to every row of another usually also refers only to rows that
+    // exist: its reference step then walks the rows that this check searches.
+    constexpr bool reverseFollows =
+        holdsReference<typename TableRules<T>::References, Column, Referred, ReferredColumn>;
+    return findReferenceErrors(run, textColumn<Referred, ReferredColumn>, textColumn<T, Column>,
+                               ReferenceKind::requiredReferrer, reverseFollows);
 }
 
 // The checks of a tuple of reference descriptions, their records appended in order.
 template <Type T, typename Checks>
-TableErrors runChecks(const AnyTables &tables)
+TableErrors runChecks(CheckRun &run)
 {
     TableErrors errors;
-    std::apply([&](auto... check) { ((errors = appendTableErrors(std::move(errors), runCheck<T>(tables, check))), ...); },
+    std::apply([&](auto... check) { ((errors = appendTableErrors(std::move(errors), runCheck<T>(run, check))), ...); },
                Checks{});
     return errors;
 }
 
 template <Type T>
-TableErrors requiredReferrerStep(const AnyTables &tables)
+TableErrors requiredReferrerStep(CheckRun &run)
 {
-    return runChecks<T, typename TableRules<T>::RequiredReferrers>(tables);
+    return runChecks<T, typename TableRules<T>::RequiredReferrers>(run);
 }
 
 template <Type T>
-TableErrors referenceStep(const AnyTables &tables)
+TableErrors referenceStep(CheckRun &run)
 {
-    return runChecks<T, typename TableRules<T>::References>(tables);
+    return runChecks<T, typename TableRules<T>::References>(run);
 }
 
 // --- The value step ----------------------------------------------------------------------
@@ -301,11 +367,11 @@ constexpr bool ascendingColumns(std::tuple<Rules...> *)
 
 // The value rules, rule by rule: each rule walks all rows before the next one starts.
 template <Type T>
-TableErrors findValueErrors(const AnyTables &tables)
+TableErrors findValueErrors(CheckRun &run)
 {
     using Values = typename TableRules<T>::Values;
     static_assert(ascendingColumns(static_cast<Values *>(nullptr)), "value rules come in column order, one per column");
-    const Table<T> *rows = tableRows<T>(tables);
+    const Table<T> *rows = tableRows<T>(run.tables());
     if (rows == nullptr)
         return {};
     TableErrors errors;
@@ -395,19 +461,56 @@ std::size_t memberHash(const V &value)
         return 0;
 }
 
+template <Type T, std::size_t I>
+inline constexpr bool isTextMember = std::is_same_v<ColumnType<T, I>, QString>;
+
+// The hashes of the first K members that the run kept (of text members only; null for the
+// others), when they cover every row of the table.
 template <Type T, std::size_t K>
-std::size_t uniqueMembersHash(const Row<T> &row)
+std::array<const std::vector<std::uint32_t> *, K> keptMemberHashes(const CheckRun &run, std::size_t rows)
+{
+    std::array<const std::vector<std::uint32_t> *, K> kept{};
+    for (std::size_t m = 0; m < K; ++m) {
+        const auto *hashes = run.hashes(T, static_cast<std::int32_t>(m));
+        kept[m] = hashes != nullptr && hashes->size() == rows ? hashes : nullptr;
+    }
+    return kept;
+}
+
+template <Type T, std::size_t K>
+std::size_t uniqueMembersHash(const Row<T> &row,
+                              const std::array<const std::vector<std::uint32_t> *, K> &kept,
+                              std::size_t r)
 {
     const auto c = columns<T>(row);
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         std::size_t h = 0;
-        ((h = (h ^ memberHash(std::get<I>(c))) * 0x9E3779B97F4A7C15ULL + I), ...);
+        const auto member = [&]<std::size_t M>(std::integral_constant<std::size_t, M>) -> std::size_t {
+            if constexpr (isTextMember<T, M>) {
+                if (kept[M] != nullptr)
+                    return (*kept[M])[r];
+            }
+            return memberHash(std::get<M>(c));
+        };
+        ((h = (h ^ member(std::integral_constant<std::size_t, I>{})) * 0x9E3779B97F4A7C15ULL + I), ...);
         return h;
     }(std::make_index_sequence<K>{});
 }
 
-// The rows, ascending, whose hash another row of the list shares.
-[[nodiscard]] std::vector<std::uint32_t> rowsSharingHash(const std::vector<std::pair<std::size_t, std::uint32_t>> &hashes);
+// Whether some text member among the first K has no kept hashes, so that its cells are
+// read in place.
+template <Type T, std::size_t K>
+bool readsTextMembers(const std::array<const std::vector<std::uint32_t> *, K> &kept)
+{
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return ((isTextMember<T, I> && kept[I] == nullptr) || ...);
+    }(std::make_index_sequence<K>{});
+}
+
+// The rows, ascending, whose hash (hashes[r] for row r) another row shares; the rows listed
+// in `unhashed` (ascending) take no part.
+[[nodiscard]] std::vector<std::uint32_t> rowsSharingHash(const std::vector<std::size_t> &hashes,
+                                                         const std::vector<std::uint32_t> &unhashed);
 
 // Appends the records of one colliding pair: one per unique member, in member order.
 void appendCollision(TableErrors &errors, Type table, std::size_t later, std::size_t earlier, std::size_t members);
@@ -420,22 +523,26 @@ void appendCollision(TableErrors &errors, Type table, std::size_t later, std::si
 // one run of equivalent rows either every pair agrees (no NaN) or none does. The cost is a
 // pass over the rows' hashes, a sort of the candidates and one of the pairs found.
 template <Type T>
-TableErrors findUniqueMemberCollisions(const AnyTables &tables)
+TableErrors findUniqueMemberCollisions(CheckRun &run)
 {
     constexpr std::size_t K = TableRules<T>::uniqueMembers;
     static_assert(K >= 1 && K <= fieldCount(T));
-    const Table<T> *rows = tableRows<T>(tables);
+    const Table<T> *rows = tableRows<T>(run.tables());
     if (rows == nullptr || rows->size() < 2)
         return {};
-    std::vector<std::pair<std::size_t, std::uint32_t>> hashes;
-    hashes.reserve(rows->size());
+    const auto kept = keptMemberHashes<T, K>(run, rows->size());
+    const bool readsTexts = readsTextMembers<T, K>(kept);
+    std::vector<std::size_t> hashes(rows->size());
+    std::vector<std::uint32_t> withNan;
     for (std::size_t r = 0; r < rows->size(); ++r) {
-        if (r + prefetchDistance < rows->size())
+        if (readsTexts && r + prefetchDistance < rows->size())
             prefetchTextMembers<T, K>((*rows)[r + prefetchDistance]);
-        if (!hasNanMember<T, K>((*rows)[r]))
-            hashes.emplace_back(uniqueMembersHash<T, K>((*rows)[r]), static_cast<std::uint32_t>(r));
+        if (hasNanMember<T, K>((*rows)[r]))
+            withNan.push_back(static_cast<std::uint32_t>(r));
+        else
+            hashes[r] = uniqueMembersHash<T, K>((*rows)[r], kept, r);
     }
-    std::vector<std::uint32_t> order = rowsSharingHash(hashes);
+    std::vector<std::uint32_t> order = rowsSharingHash(hashes, withNan);
     const std::size_t n = order.size();
     std::stable_sort(order.begin(), order.end(), [rows](std::uint32_t a, std::uint32_t b) {
         return uniqueMembersBefore<T, K>((*rows)[a], (*rows)[b]);
@@ -466,9 +573,9 @@ TableErrors findUniqueMemberCollisions(const AnyTables &tables)
 
 // --- The table of steps ------------------------------------------------------------------
 
-using TableStep = TableErrors (*)(const AnyTables &);
+using TableStep = TableErrors (*)(CheckRun &);
 
-[[nodiscard]] TableErrors noTableErrors(const AnyTables &tables);
+[[nodiscard]] TableErrors noTableErrors(CheckRun &run);
 
 // The four steps of one table, in the order in which they run.
 struct TableSteps
@@ -479,15 +586,27 @@ struct TableSteps
     TableStep uniqueness = &noTableErrors;
 };
 
-using TableStepTable = std::array<TableSteps, typeCount>;
+// The steps of every table, and for every table the text columns among its unique members
+// (bit c for column c), whose hashes its uniqueness step takes from the run when a reference
+// check has read them before.
+struct TableStepTable
+{
+    std::array<TableSteps, typeCount> steps;
+    std::array<std::uint32_t, typeCount> textMembers{};
+};
 
 template <Type T>
-void addTableSteps(TableStepTable &steps)
+void addTableSteps(TableStepTable &table)
 {
-    steps[static_cast<std::size_t>(T)] = {&requiredReferrerStep<T>,
-                                          &referenceStep<T>,
-                                          &findValueErrors<T>,
-                                          &findUniqueMemberCollisions<T>};
+    table.steps[static_cast<std::size_t>(T)] = {&requiredReferrerStep<T>,
+                                                &referenceStep<T>,
+                                                &findValueErrors<T>,
+                                                &findUniqueMemberCollisions<T>};
+    table.textMembers[static_cast<std::size_t>(T)] = [] {
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return ((isTextMember<T, I> ? std::uint32_t{1} << I : std::uint32_t{0}) | ...);
+        }(std::make_index_sequence<TableRules<T>::uniqueMembers>{});
+    }();
 }
 
 // The steps of all tables, built once from the group files below.
