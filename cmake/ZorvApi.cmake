@@ -90,6 +90,7 @@ function(zorv_add_library name)
   endif()
   if(A_INCLUDE_DIR)
     target_include_directories(${name} ${face} ${A_INCLUDE_DIR})
+    set_target_properties(${name} PROPERTIES ZORV_FACE_DIR ${A_INCLUDE_DIR})
   endif()
   if(A_INTERNAL_DIR)
     target_include_directories(${name} PRIVATE ${A_INTERNAL_DIR})
@@ -209,10 +210,87 @@ function(zorv_add_fuzzer name)
   target_compile_options(${name} PRIVATE ${ZORV_WARNINGS})
 endfunction()
 
+# _zorv_linked_libraries(<library> <out>)
+# The libraries of the program whose include roots are on <library>'s compile line: those
+# it links, and what they hand on through their public links, transitively. Private links
+# of static libraries are handed on as $<LINK_ONLY:...>, which carries no include root.
+function(_zorv_linked_libraries library out)
+  get_property(known GLOBAL PROPERTY ZORV_LIBRARIES)
+  get_target_property(queue ${library} LINK_LIBRARIES)
+  if(NOT queue)
+    set(queue)
+  endif()
+  set(seen)
+  while(queue)
+    list(POP_FRONT queue item)
+    if(item MATCHES "^\\$<" OR NOT TARGET "${item}" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(next ${item} INTERFACE_LINK_LIBRARIES)
+    if(next)
+      list(APPEND queue ${next})
+    endif()
+  endwhile()
+  set(linked)
+  foreach(item IN LISTS seen)
+    if(item IN_LIST known)
+      list(APPEND linked ${item})
+    endif()
+  endforeach()
+  set(${out} ${linked} PARENT_SCOPE)
+endfunction()
+
+# _zorv_fence_source(<folder> <otherDirs> <library> <kind> <out>)
+# The probe of a folder of <library>: a source that includes one header of the folder whose
+# name no other include root holds, so that only the folder itself could let it be found.
+# The probe is found on the library's own path (the test zorv_<kind>.<library>.own): what
+# the fence tests would see if the folder leaked.
+function(_zorv_fence_source folder otherDirs library kind out)
+  file(GLOB_RECURSE headers RELATIVE ${folder} ${folder}/*.hpp)
+  list(SORT headers)
+  set(probe)
+  foreach(header IN LISTS headers)
+    set(elsewhere FALSE)
+    foreach(dir IN LISTS otherDirs)
+      if(NOT dir STREQUAL folder AND EXISTS ${dir}/${header})
+        set(elsewhere TRUE)
+      endif()
+    endforeach()
+    if(NOT elsewhere)
+      set(probe ${header})
+      break()
+    endif()
+  endforeach()
+  if(NOT probe)
+    message(FATAL_ERROR "${folder} holds no header of a name of its own")
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/${kind}/${library}.cpp)
+  file(WRITE ${source} "#include \"${probe}\"\n")
+  _zorv_add_fence_test(zorv_${kind}.${library}.own ${library} ${source}
+    "${library}'s include path reaches ${probe}")
+  set(${out} ${source} PARENT_SCOPE)
+endfunction()
+
+# _zorv_add_fence_test(<test> <library> <probes> [<pass regex>])
+function(_zorv_add_fence_test test library probes)
+  string(REPLACE ";" "|" probes "${probes}")
+  add_test(NAME ${test}
+    COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DLIBRARY=${library}
+      "-DINCLUDES=$<JOIN:$<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>,|>"
+      "-DPROBES=${probes}" -P ${CMAKE_SOURCE_DIR}/cmake/internalfence.cmake)
+  if(ARGC GREATER 3)
+    set_tests_properties(${test} PROPERTIES PASS_REGULAR_EXPRESSION "${ARGV3}")
+  endif()
+endfunction()
+
 # zorv_add_internal_fence_tests()
 # One test per library (after every library has been declared): no header of another
 # library's internal folder can be included with the library's include path, its own
-# and everything that its dependencies hand on to it.
+# and everything that its dependencies hand on to it. And one more per library: no
+# header of the public folder of a library that it does not link can be included either
+# (zorv_face_fence.*), so that each library sees the faces of its own layer and those
+# below it only.
 function(zorv_add_internal_fence_tests)
   get_property(libraries GLOBAL PROPERTY ZORV_LIBRARIES)
   set(owners)
@@ -229,39 +307,26 @@ function(zorv_add_internal_fence_tests)
     if(NOT internal OR internal IN_LIST owners)
       continue()
     endif()
-    # A header of the folder whose name no other include root holds, so that only the
-    # internal folder itself could let it be found.
-    file(GLOB_RECURSE headers RELATIVE ${internal} ${internal}/*.hpp)
-    list(SORT headers)
-    set(probe)
-    foreach(header IN LISTS headers)
-      set(elsewhere FALSE)
-      foreach(dir IN LISTS publicDirs)
-        if(NOT dir STREQUAL internal AND EXISTS ${dir}/${header})
-          set(elsewhere TRUE)
-        endif()
-      endforeach()
-      if(NOT elsewhere)
-        set(probe ${header})
-        break()
-      endif()
-    endforeach()
-    if(NOT probe)
-      message(FATAL_ERROR "${internal} holds no header of a name of its own")
-    endif()
-    set(source ${CMAKE_BINARY_DIR}/internalfence/${library}.cpp)
-    file(WRITE ${source} "#include \"${probe}\"\n")
+    _zorv_fence_source(${internal} "${publicDirs}" ${library} internal_fence source)
     list(APPEND owners ${internal})
     list(APPEND probes ${source})
-    # The probe is found on its own library's path: what the fence tests would see if the
-    # folder leaked.
-    add_test(NAME zorv_internal_fence.${library}.own
-      COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DLIBRARY=${library}
-        "-DINCLUDES=$<JOIN:$<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>,|>"
-        "-DPROBES=${source}" -P ${CMAKE_SOURCE_DIR}/cmake/internalfence.cmake)
-    set_tests_properties(zorv_internal_fence.${library}.own PROPERTIES
-      PASS_REGULAR_EXPRESSION "${library}'s include path reaches ${probe}")
   endforeach()
+
+  # The public folders: one probe each.
+  set(faceDirs)
+  set(faceLibraries)
+  set(faceProbes)
+  foreach(library IN LISTS libraries)
+    get_target_property(face ${library} ZORV_FACE_DIR)
+    if(NOT face OR face IN_LIST faceDirs)
+      continue()
+    endif()
+    list(APPEND faceDirs ${face})
+    _zorv_fence_source(${face} "${publicDirs}" ${library} face_fence source)
+    list(APPEND faceLibraries ${library})
+    list(APPEND faceProbes ${source})
+  endforeach()
+
   foreach(library IN LISTS libraries)
     get_target_property(type ${library} TYPE)
     if(type STREQUAL "OBJECT_LIBRARY")
@@ -274,10 +339,27 @@ function(zorv_add_internal_fence_tests)
         list(APPEND foreign ${source})
       endif()
     endforeach()
-    string(REPLACE ";" "|" foreign "${foreign}")
-    add_test(NAME zorv_internal_fence.${library}
-      COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DLIBRARY=${library}
-        "-DINCLUDES=$<JOIN:$<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>,|>"
-        "-DPROBES=${foreign}" -P ${CMAKE_SOURCE_DIR}/cmake/internalfence.cmake)
+    _zorv_add_fence_test(zorv_internal_fence.${library} ${library} "${foreign}")
+
+    # The faces of the libraries that it does not link, nor a folder that one of those it
+    # links shares with them.
+    _zorv_linked_libraries(${library} linked)
+    set(reachable)
+    foreach(other IN LISTS library linked)
+      get_target_property(face ${other} ZORV_FACE_DIR)
+      if(face)
+        list(APPEND reachable ${face})
+      endif()
+    endforeach()
+    set(unlinked)
+    foreach(other source IN ZIP_LISTS faceLibraries faceProbes)
+      get_target_property(face ${other} ZORV_FACE_DIR)
+      if(NOT other IN_LIST linked AND NOT face IN_LIST reachable)
+        list(APPEND unlinked ${source})
+      endif()
+    endforeach()
+    if(unlinked)
+      _zorv_add_fence_test(zorv_face_fence.${library} ${library} "${unlinked}")
+    endif()
   endforeach()
 endfunction()

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """DXF drawings read by scripts through the program: zorv.geo.util.createLayered on every
 shared sample and on drawings that ezdxf writes, compared with what ezdxf sees
-(subprojects/vngeo/tests/dxfpeer.py); hostile files, each refused with undefined and its
+(subprojects/vngeodxf/tests/dxfpeer.py); hostile files, each refused with undefined and its
 reason in the log; zorv.classifier.classify on drawings.
 
 Usage: geolayered.py ZORVCLI SAMPLE_DATA_DIR PEER_SCRIPT

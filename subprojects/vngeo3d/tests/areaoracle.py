@@ -18,12 +18,15 @@ Request lines (numbers as text); a ring is a list of segments
 """
 
 import math
+import os
 import sys
 
 from shapely.geometry import MultiPolygon, Polygon
 from shapely.ops import unary_union
 
-from oraclearcs import contour_points
+# The arcs' densification is shared with the 2-D oracle, beside the 2-D core's tests.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "vngeo", "tests"))
+from oraclearcs import contour_points  # noqa: E402
 
 MAX_ARC_STEP = 1e-2  # radians between densified arc points at most
 MAX_SAGITTA = 1e-5  # largest gap between a densified arc and the true one

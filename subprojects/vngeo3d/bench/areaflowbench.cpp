@@ -15,7 +15,7 @@
 //   T-junctions; two stars of n corners that touch at one corner.
 // Each program row is followed by its GEOS row, so that both meet the same load.
 
-#include "../tests/shapefixtures.hpp"
+#include "shapefixtures.hpp"
 
 #include <d2/area.hpp>
 #include <d2/areaconversion.hpp>

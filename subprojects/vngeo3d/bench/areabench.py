@@ -18,7 +18,7 @@ import time
 from shapely.geometry import Polygon
 from shapely.ops import unary_union
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "vngeo", "tests"))
 from oraclearcs import contour_points  # noqa: E402
 
 

@@ -20,7 +20,7 @@
 
 #include "benchmeshes.hpp"
 
-#include "../tests/meshfixtures.hpp"
+#include "meshfixtures.hpp"
 
 #include "d3/assembly.hpp"
 #include "d3/brep.hpp"

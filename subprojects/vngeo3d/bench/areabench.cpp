@@ -15,7 +15,7 @@
 // uniform in [800, 1000] (seeds 1 and 2), the second operand centred at (700, 300). Their
 // area_gap compares the Area's own area with GEOS's.
 
-#include "../tests/shapefixtures.hpp"
+#include "shapefixtures.hpp"
 
 #include <d2/area.hpp>
 #include <d2/areaconversion.hpp>
