@@ -149,7 +149,7 @@ function(zorv_add_test name)
   # checks on (`make test`): they carry the label "geometry", and the target geometry_tests
   # builds just them.
   set(labels)
-  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/subprojects/(brepkit|vngeo|nesting)(/|$)")
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/subprojects/(brepkit|nesting|vngeo[a-z0-9]*)(/|$)")
     set(labels LABELS geometry)
     set_property(GLOBAL APPEND PROPERTY ZORV_GEOMETRY_TESTS ${name})
   endif()
