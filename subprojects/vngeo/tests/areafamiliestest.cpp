@@ -7,6 +7,7 @@
 #include "areatestshapes.hpp"
 
 #include <brepkit.hpp>
+#include <d2/path.hpp>
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,54 @@ TEST(AreaFamilies, ResultReadsAsItsStoredTextDoes)
                 for (std::size_t h = 0; h < plain[f].innerPolygons.size(); ++h) {
                     expectSamePolygon(plain[f].innerPolygons[h], fromTopology[f].innerPolygons[h]);
                 }
+            }
+        }
+    }
+}
+
+// The polygons read from a region's point rings are the rings' sides as lines, joined
+// and merged by the path operations, for every merge tolerance: runs of nearly
+// collinear sides, a run over the ring's start, and the tiny sides that crossings leave
+// in boolean results.
+TEST(AreaFamilies, PolygonsReadAsTheRingsJoinedAndMerged)
+{
+    const Path square{Segment(50, 1e-5, 100, 0), Segment(100, 0, 100, 100), Segment(100, 100, 0, 100),
+                      Segment(0, 100, 0, 0), Segment(0, 0, 1, 0), Segment(1, 0, 50, 1e-5)};
+    std::vector<std::pair<std::string, Area>> areas;
+    areas.emplace_back("runOverStart", areaOf(region(square)));
+    areas.emplace_back("wavy", areaOf(region(wavyDisc(Point2d(0, 0), 20000, 0.1))));
+    std::mt19937 stars(7);
+    const InnerOuterPolygon star = region(equiangularStar(stars, Point2d(0, 0), 1000, 500));
+    Area shifted = areaOf(star);
+    booleanOperation(shifted, areaOf(shiftedRegion(star, 1e-9, 1e-9)), BooleanOperationType::symmetricDifference);
+    areas.emplace_back("shiftedCopies", std::move(shifted));
+    Area sheets = areaOf(holedSheet(12, Point2d(0, 0)));
+    booleanOperation(sheets, areaOf(holedSheet(12, Point2d(30, 20))), BooleanOperationType::subtract);
+    areas.emplace_back("sheets", std::move(sheets));
+    for (const auto &[name, area] : areas) {
+        const brepkit::PlainRegion *plain = area.kitBrep()->plainRegion();
+        ASSERT_NE(plain, nullptr) << name;
+        for (const double merge : {1e-4, 1e-3, 1e-1}) {
+            SCOPED_TRACE(name + " " + std::to_string(merge));
+            const auto polygons = vngeo::d2::innerOuterPolygons(area, 0, 1e-4, merge);
+            std::vector<const Polygon *> read;
+            for (const InnerOuterPolygon &r : polygons) {
+                read.push_back(&r.outerPolygon);
+                for (const Polygon &h : r.innerPolygons) {
+                    read.push_back(&h);
+                }
+            }
+            ASSERT_EQ(read.size(), plain->ringCount());
+            for (std::uint32_t ring = 0; ring < plain->ringCount(); ++ring) {
+                Path sides;
+                const std::uint32_t begin = plain->ringBegin(ring);
+                const std::uint32_t end = plain->ringEnds[ring];
+                for (std::uint32_t k = begin; k < end; ++k) {
+                    const brepkit::PlainPoint p = plain->points[k];
+                    const brepkit::PlainPoint q = plain->points[k + 1 == end ? begin : k + 1];
+                    sides.emplace_back(p.x, p.y, q.x, q.y);
+                }
+                expectSamePolygon(*read[ring], Polygon(vngeo::d2::mergeSegments(vngeo::d2::joined(sides, true), merge)));
             }
         }
     }
