@@ -144,37 +144,46 @@ bool appendRing(brepkit::PlainRegion &rings, const Polygon &polygon)
     return true;
 }
 
-// The region of lines only whose rings bound one face as they stand, without the
+// The regions of lines only whose rings bound one face each as they stand, without the
 // search for loops among loose curves; absent otherwise.
-std::optional<Area> plainArea(const InnerOuterPolygon &region)
+std::optional<Area> plainArea(std::span<const InnerOuterPolygon> regions)
 {
     brepkit::PlainRegion rings;
-    std::size_t count = region.outerPolygon.path.size();
-    for (const Polygon &hole : region.innerPolygons) {
-        count += hole.path.size();
+    std::size_t count = 0;
+    std::size_t ringCount = 0;
+    for (const InnerOuterPolygon &region : regions) {
+        count += region.outerPolygon.path.size();
+        for (const Polygon &hole : region.innerPolygons) {
+            count += hole.path.size();
+        }
+        ringCount += region.innerPolygons.size() + 1;
     }
     rings.points.reserve(count);
-    rings.ringEnds.reserve(region.innerPolygons.size() + 1);
-    if (!appendRing(rings, region.outerPolygon)) {
-        return std::nullopt;
-    }
-    for (const Polygon &hole : region.innerPolygons) {
-        if (!appendRing(rings, hole)) {
+    rings.ringEnds.reserve(ringCount);
+    rings.faceEnds.reserve(regions.size());
+    for (const InnerOuterPolygon &region : regions) {
+        if (!appendRing(rings, region.outerPolygon)) {
             return std::nullopt;
         }
+        for (const Polygon &hole : region.innerPolygons) {
+            if (!appendRing(rings, hole)) {
+                return std::nullopt;
+            }
+        }
+        rings.faceEnds.push_back(static_cast<std::uint32_t>(rings.ringEnds.size()));
     }
-    auto face = brepkit::plainFace(std::move(rings), conversionTolerance);
-    if (!face) {
+    auto faces = brepkit::plainFaces(std::move(rings), conversionTolerance);
+    if (!faces) {
         return std::nullopt;
     }
-    return Area(std::move(*face));
+    return Area(std::move(*faces));
 }
 
 } // namespace
 
 Area createArea(const InnerOuterPolygon &region)
 {
-    if (auto plain = plainArea(region)) {
+    if (auto plain = plainArea({&region, 1})) {
         return std::move(*plain);
     }
     std::vector<brepkit::Curve> curves;
@@ -184,8 +193,8 @@ Area createArea(const InnerOuterPolygon &region)
 
 Area createArea(const std::vector<InnerOuterPolygon> &regions)
 {
-    if (regions.size() == 1) {
-        return createArea(regions.front());
+    if (auto plain = plainArea(regions)) {
+        return std::move(*plain);
     }
     std::vector<brepkit::Curve> curves;
     for (const InnerOuterPolygon &region : regions) {
@@ -248,6 +257,7 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
         Point2d to;
     };
     Path merged;
+    merged.reserve(end - begin);
     std::size_t lines = 0;
     // The chain with its first line starting at `first` where given (the closing join),
     // merged into `merged`; returns the last line's end.
@@ -301,6 +311,9 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
                                             merged.front().to, mergeTolerance)) {
         merged.front() = Segment(merged.back().from, merged.front().to);
         merged.pop_back();
+    }
+    if (merged.size() < merged.capacity() / 2) {
+        merged.shrink_to_fit();
     }
     return Polygon(std::move(merged));
 }
