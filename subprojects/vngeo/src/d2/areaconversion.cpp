@@ -133,12 +133,16 @@ namespace {
 bool appendRing(brepkit::PlainRegion &rings, const Polygon &polygon)
 {
     const Path &path = polygon.path;
+    const std::size_t first = rings.points.size();
+    rings.points.resize(first + path.size());
+    brepkit::PlainPoint *corner = rings.points.data() + first;
     for (std::size_t k = 0; k < path.size(); ++k) {
         const Segment &s = path[k];
         if (s.type != Segment::Type::line || s.to != path[k + 1 == path.size() ? 0 : k + 1].from) {
+            rings.points.resize(first);
             return false;
         }
-        rings.points.push_back({s.from.x(), s.from.y()});
+        corner[k] = {s.from.x(), s.from.y()};
     }
     rings.ringEnds.push_back(static_cast<std::uint32_t>(rings.points.size()));
     return true;
