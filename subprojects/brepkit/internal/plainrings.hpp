@@ -74,7 +74,19 @@ inline double squaredDistanceToSegment(PlainPoint p, PlainPoint s0, PlainPoint s
     const double dx = s1.x - s0.x;
     const double dy = s1.y - s0.y;
     const double length2 = dx * dx + dy * dy;
-    const double t = std::clamp(length2 > 0 ? ((p.x - s0.x) * dx + (p.y - s0.y) * dy) / length2 : 0.0, 0.0, 1.0);
+    const double along = (p.x - s0.x) * dx + (p.y - s0.y) * dy;
+    // Nearest at an end, the general formula's value there without its division.
+    if (along <= 0 || !(length2 > 0)) {
+        const double ex = s0.x - p.x;
+        const double ey = s0.y - p.y;
+        return ex * ex + ey * ey;
+    }
+    if (along >= length2) {
+        const double ex = s0.x + dx - p.x;
+        const double ey = s0.y + dy - p.y;
+        return ex * ex + ey * ey;
+    }
+    const double t = std::clamp(along / length2, 0.0, 1.0);
     const double ex = s0.x + t * dx - p.x;
     const double ey = s0.y + t * dy - p.y;
     return ex * ex + ey * ey;

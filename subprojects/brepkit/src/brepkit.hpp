@@ -394,6 +394,11 @@ Result<Brep> buildPlanarFaces(const PlanarLoops &loops, double tolerance);
 // nearer than that to each other (neighbours but at their common corner), a ring but the
 // first outside it or inside another one. Its topology is built when first asked for.
 std::optional<Brep> plainFace(PlainRegion rings, double tolerance);
+// The same for several faces, each given by faceEnds as its outer ring followed by its
+// holes: the faces that findPlanarLoops and buildPlanarFaces would give for the rings'
+// sides as lines, in the order given. Absent also where a face's outer ring lies inside
+// another ring, or a hole inside a ring but its own face's outer ring.
+std::optional<Brep> plainFaces(PlainRegion rings, double tolerance);
 
 // The rectangle [0, width] x [0, height] of the placement's xy-plane as one face.
 Result<Brep> rectangle(const Placement &placement, double width, double height, double tolerance);

@@ -22,6 +22,108 @@ using Box = Internal::PlainBox;
 using Sides = Internal::RingSides;
 using Internal::squaredDistanceToSegment;
 
+// Whether the sides p0 p1 and q0 q1 keep the distance: neighbours (q follows p, or p
+// follows q) keep their other ends away from each other's side; other sides keep apart
+// wholly.
+bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool aThenB, bool bThenA, double near)
+{
+    const double near2 = near * near;
+    if (aThenB || bThenA) {
+        if (aThenB && bThenA) {
+            return false; // a ring of two sides
+        }
+        const PlainPoint farOfA = aThenB ? p0 : p1;
+        const PlainPoint farOfB = aThenB ? q1 : q0;
+        return squaredDistanceToSegment(farOfA, q0, q1) >= near2 && squaredDistanceToSegment(farOfB, p0, p1) >= near2;
+    }
+    if (squaredDistanceToSegment(q0, p0, p1) < near2 || squaredDistanceToSegment(q1, p0, p1) < near2 ||
+        squaredDistanceToSegment(p0, q0, q1) < near2 || squaredDistanceToSegment(p1, q0, q1) < near2) {
+        return false;
+    }
+    // No end near the other side: they meet only where they cross.
+    const int o1 = Internal::orientation(p0, p1, q0);
+    const int o2 = Internal::orientation(p0, p1, q1);
+    const int o3 = Internal::orientation(q0, q1, p0);
+    const int o4 = Internal::orientation(q0, q1, p1);
+    return !(o1 * o2 < 0 && o3 * o4 < 0);
+}
+
+// Whether the sides of one counter-clockwise ring keep the distance, decided in one sweep
+// where the ring is star-shaped about the mean c of its corners: every side turns
+// counter-clockwise about c and the ring goes round c once. Its sides then follow each
+// other in their angle about c. Points at least r from c whose angles about c differ by
+// delta or more are at least r sin(delta) apart; with r the least distance of a side from
+// c and r sin(delta) = 2 near, a side needs looking at only with the few sides that
+// start within delta after it ends. Absent where the ring is not such, where that would
+// be many sides, or where rounding could mislead the angles: the grid decides there.
+std::optional<bool> starApart(const PlainRegion &rings, std::uint32_t ring, double near)
+{
+    const std::uint32_t begin = rings.ringBegin(ring);
+    const std::uint32_t n = rings.ringEnds[ring] - begin;
+    const PlainPoint *p = rings.points.data() + begin;
+    const auto after = [n](std::uint32_t k) { return k + 1 == n ? 0 : k + 1; };
+    double sx = 0, sy = 0, scale = 0;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        sx += p[k].x;
+        sy += p[k].y;
+        scale = std::max({scale, std::abs(p[k].x), std::abs(p[k].y)});
+    }
+    const PlainPoint c{sx / n, sy / n};
+    // The least distance of c from the sides' lines, no more than that from the sides,
+    // as the fraction cross^2 / length^2 of the nearest line.
+    double crossSquared = std::numeric_limits<double>::infinity(), lengthSquared = 1;
+    std::uint32_t windings = 0;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const PlainPoint a = p[k], b = p[after(k)];
+        if (Internal::orientation(c, a, b) <= 0) {
+            return std::nullopt;
+        }
+        // Every side runs counter-clockwise about c: those that rise through c's height
+        // do so on its right, once per turn.
+        windings += a.y < c.y && b.y >= c.y ? 1 : 0;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double cross = (a.x - c.x) * dy - (a.y - c.y) * dx;
+        const double length = dx * dx + dy * dy;
+        if (cross * cross * lengthSquared < crossSquared * length) {
+            crossSquared = cross * cross;
+            lengthSquared = length;
+        }
+    }
+    const double r = std::sqrt(crossSquared / lengthSquared);
+    // Twice the distance needed keeps the rounding of the angle tests (differences of
+    // coordinates up to `scale`) on the safe side.
+    constexpr double eps = std::numeric_limits<double>::epsilon();
+    if (windings != 1 || !(r > 8 * near) || !(64 * eps * scale < near)) {
+        return std::nullopt;
+    }
+    const double sine2 = (2 * near / r) * (2 * near / r);
+    // Whether b lies less than delta after a in angle about c.
+    const auto soonAfter = [&](PlainPoint a, PlainPoint b) {
+        const double ax = a.x - c.x, ay = a.y - c.y;
+        const double bx = b.x - c.x, by = b.y - c.y;
+        const double cross = ax * by - ay * bx;
+        return ax * bx + ay * by > 0 && (cross < 0 || cross * cross < sine2 * (ax * ax + ay * ay) * (bx * bx + by * by));
+    };
+    constexpr std::uint32_t widest = 64;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t i1 = after(i);
+        const std::uint32_t before = i == 0 ? n - 1 : i - 1;
+        if (!sidesApart(p[i], p[i1], p[i1], p[after(i1)], true, false, near)) {
+            return false;
+        }
+        std::uint32_t looked = 0;
+        for (std::uint32_t j = after(i1); j != before && soonAfter(p[i1], p[j]); j = after(j)) {
+            if (++looked > widest) {
+                return std::nullopt;
+            }
+            if (!sidesApart(p[i], p[i1], p[j], p[after(j)], false, false, near)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Whether no two sides come nearer than the distance, but for neighbours at their common
 // corner. Runs of consecutive sides of a ring (chunks) go into a grid by their boxes,
 // widened by the distance; each pair of chunks whose boxes meet is looked at in the one
@@ -32,11 +134,11 @@ class Apartness
 public:
     Apartness(const Sides &sides, double near)
         : sides(sides)
-        , distance(near)
+        , near(near)
         , boxes(sides.size())
     {
         for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(sides.size()); ++k) {
-            boxes[k] = sides.box(k).widened(distance);
+            boxes[k] = sides.box(k).widened(near);
         }
         const PlainRegion &rings = sides.region;
         for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
@@ -174,42 +276,14 @@ private:
     }
     [[nodiscard]] std::uint64_t cellOf(double x, double y) const { return row(y) * columns + column(x); }
 
-    // Neighbours keep their other ends away from each other's side; other sides keep
-    // apart wholly.
-    // Whether the point lies nearer than the distance to side k; only a point in the
-    // side's widened box can.
-    [[nodiscard]] bool near(PlainPoint p, std::uint32_t k) const
-    {
-        return boxes[k].holds(p) && squaredDistanceToSegment(p, sides.from(k), sides.to(k)) < distance * distance;
-    }
-
     [[nodiscard]] bool apart(std::uint32_t a, std::uint32_t b) const
     {
-        const PlainPoint p0 = sides.from(a), p1 = sides.to(a);
-        const PlainPoint q0 = sides.from(b), q1 = sides.to(b);
-        const bool aThenB = sides.next[a] == b;
-        const bool bThenA = sides.next[b] == a;
-        if (aThenB || bThenA) {
-            if (aThenB && bThenA) {
-                return false; // a ring of two sides
-            }
-            const PlainPoint farOfA = aThenB ? p0 : p1;
-            const PlainPoint farOfB = aThenB ? q1 : q0;
-            return !near(farOfA, b) && !near(farOfB, a);
-        }
-        if (near(q0, a) || near(q1, a) || near(p0, b) || near(p1, b)) {
-            return false;
-        }
-        // No end near the other side: they meet only where they cross.
-        const int o1 = Internal::orientation(p0, p1, q0);
-        const int o2 = Internal::orientation(p0, p1, q1);
-        const int o3 = Internal::orientation(q0, q1, p0);
-        const int o4 = Internal::orientation(q0, q1, p1);
-        return !(o1 * o2 < 0 && o3 * o4 < 0);
+        return sidesApart(sides.from(a), sides.to(a), sides.from(b), sides.to(b), sides.next[a] == b, sides.next[b] == a,
+                          near);
     }
 
     const Sides &sides;
-    double distance;
+    double near;
     std::vector<Box> boxes;
     std::vector<Chunk> chunks;
     Box whole;
@@ -218,11 +292,12 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
 };
 
-// For rings that keep apart: whether every ring but the first lies inside the first and
-// inside no other, that is inside exactly one ring. The parity of the crossings of the
-// ray towards +x from the ring's first point with the other rings' sides tells; the sides
-// are kept in horizontal bands, so that a point meets only the sides of its height.
-bool nestAsHoles(const Sides &sides)
+// For rings that keep apart: whether every face's first ring lies inside no other ring
+// and every other ring of a face inside its face's first ring and no other, that is
+// whether the rings nest as the faces say. The rings around a ring's first point are
+// those that the ray towards +x from it crosses an odd number of times; the sides are
+// kept in horizontal bands, so that a point meets only the sides of its height.
+bool nestAsFaces(const Sides &sides)
 {
     const PlainRegion &rings = sides.region;
     if (rings.ringCount() < 2) {
@@ -245,9 +320,15 @@ bool nestAsHoles(const Sides &sides)
             bands[b].push_back(k);
         }
     }
-    for (std::uint32_t r = 1; r < rings.ringCount(); ++r) {
+    std::vector<std::uint32_t> crossed;
+    std::uint32_t first = 0; // of the face of ring r
+    for (std::uint32_t r = 0, f = 0; r < rings.ringCount(); ++r) {
+        if (r == rings.faceEnds[f]) {
+            first = r;
+            ++f;
+        }
         const PlainPoint p = rings.points[rings.ringBegin(r)];
-        bool odd = false;
+        crossed.clear();
         for (const std::uint32_t k : bands[band(p.y)]) {
             PlainPoint s = sides.from(k), t = sides.to(k);
             if (sides.ringOf[k] == r || (s.y > p.y) == (t.y > p.y) || std::max(s.x, t.x) < p.x) {
@@ -260,9 +341,26 @@ bool nestAsHoles(const Sides &sides)
             if (o == 0) {
                 return false;
             }
-            odd = o > 0 ? !odd : odd;
+            if (o > 0) {
+                crossed.push_back(sides.ringOf[k]);
+            }
         }
-        if (!odd) {
+        // The rings crossed an odd number of times.
+        std::sort(crossed.begin(), crossed.end());
+        std::size_t around = 0;
+        bool aroundIsFirst = false;
+        for (std::size_t i = 0; i < crossed.size();) {
+            std::size_t j = i;
+            while (j < crossed.size() && crossed[j] == crossed[i]) {
+                ++j;
+            }
+            if ((j - i) % 2 != 0) {
+                ++around;
+                aroundIsFirst = crossed[i] == first;
+            }
+            i = j;
+        }
+        if (r == first ? around != 0 : around != 1 || !aroundIsFirst) {
             return false;
         }
     }
@@ -290,42 +388,66 @@ double twiceSignedArea(const PlainRegion &rings, std::uint32_t r)
 
 } // namespace
 
-std::optional<Brep> plainFace(PlainRegion rings, double tolerance)
+std::optional<Brep> plainFaces(PlainRegion rings, double tolerance)
 {
     const double near = 2 * std::max(std::abs(tolerance), Internal::modelTolerance);
-    if (rings.ringCount() == 0) {
+    if (rings.ringCount() == 0 || rings.faceEnds.empty() || rings.faceEnds.back() != rings.ringCount()) {
         return std::nullopt;
     }
-    for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+    for (std::size_t f = 0; f < rings.faceCount(); ++f) {
+        if (rings.faceEnds[f] <= rings.faceBegin(f)) {
+            return std::nullopt;
+        }
+    }
+    for (std::uint32_t r = 0, f = 0; r < rings.ringCount(); ++r) {
+        const bool first = r == rings.faceBegin(f);
+        if (r + 1 == rings.faceEnds[f]) {
+            ++f;
+        }
         const std::uint32_t begin = rings.ringBegin(r);
         const std::uint32_t end = rings.ringEnds[r];
-        if (end < begin + 3 || !std::all_of(rings.points.begin() + begin, rings.points.begin() + end,
-                                            [](const PlainPoint &p) { return std::isfinite(p.x) && std::isfinite(p.y); })) {
+        if (end < begin + 3) {
             return std::nullopt;
+        }
+        // Finite corners and sides of at least the distance.
+        for (std::uint32_t k = begin; k < end; ++k) {
+            const PlainPoint p = rings.points[k], q = rings.points[k + 1 == end ? begin : k + 1];
+            const double dx = q.x - p.x, dy = q.y - p.y;
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !(dx * dx + dy * dy >= near * near)) {
+                return std::nullopt;
+            }
         }
         const double twice = twiceSignedArea(rings, r);
         if (twice == 0) {
             return std::nullopt;
         }
-        // The outer ring counter-clockwise, the holes clockwise.
-        if ((twice > 0) != (r == 0)) {
+        // The outer rings counter-clockwise, the holes clockwise.
+        if ((twice > 0) != first) {
             std::reverse(rings.points.begin() + begin, rings.points.begin() + end);
         }
     }
-    const Sides sides(rings);
-    for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(sides.size()); ++k) {
-        const PlainPoint p = sides.from(k), q = sides.to(k);
-        const double dx = q.x - p.x, dy = q.y - p.y;
-        if (!(dx * dx + dy * dy >= near * near)) {
+    if (rings.ringCount() == 1) {
+        if (const std::optional<bool> apart = starApart(rings, 0, near)) {
+            if (!*apart) {
+                return std::nullopt;
+            }
+        } else if (!Apartness(Sides(rings), near).holds()) {
+            return std::nullopt;
+        }
+    } else {
+        const Sides sides(rings);
+        if (!Apartness(sides, near).holds() || !nestAsFaces(sides)) {
             return std::nullopt;
         }
     }
-    if (!Apartness(sides, near).holds() || !nestAsHoles(sides)) {
-        return std::nullopt;
-    }
-    rings.faceEnds.assign(1, static_cast<std::uint32_t>(rings.ringCount()));
     rings.tolerance = Internal::modelTolerance;
     return Internal::Access::plainBrep(std::move(rings), tolerance);
+}
+
+std::optional<Brep> plainFace(PlainRegion rings, double tolerance)
+{
+    rings.faceEnds.assign(1, static_cast<std::uint32_t>(rings.ringCount()));
+    return plainFaces(std::move(rings), tolerance);
 }
 
 } // namespace brepkit

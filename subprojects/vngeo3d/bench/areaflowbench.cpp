@@ -14,6 +14,9 @@
 //   (1e-9, 1e-9), or its identical copy; two rectangles sharing a stretch of edge with n
 //   T-junctions; two stars of n corners that touch at one corner.
 // Each program row is followed by its GEOS row, so that both meet the same load.
+//
+// Making a region alone: createArea of the first wavy disc against GEOS's polygon made
+// from the same coordinates (coordinate sequence, ring and polygon).
 
 #include "shapefixtures.hpp"
 
@@ -203,6 +206,28 @@ void geosWay(benchmark::State &state, Family family, const std::string &label)
     state.SetLabel(label);
 }
 
+void programRegion(benchmark::State &state)
+{
+    const InnerOuterPolygon &r = operands(wavy, static_cast<int>(state.range(0))).first;
+    for (auto _ : state) {
+        Area a = vngeo::d2::createArea(r);
+        benchmark::DoNotOptimize(a);
+    }
+}
+
+void geosRegion(benchmark::State &state, const std::string &label)
+{
+    const InnerOuterPolygon &r = operands(wavy, static_cast<int>(state.range(0))).first;
+    GEOSContextHandle_t geos = GEOS_init_r();
+    for (auto _ : state) {
+        GEOSGeometry *g = geosPolygon(geos, r);
+        benchmark::DoNotOptimize(g);
+        GEOSGeom_destroy_r(geos, g);
+    }
+    GEOS_finish_r(geos);
+    state.SetLabel(label);
+}
+
 const char *const operationNames[4] = {"unite", "intersect", "subtract", "symmetricDifference"};
 
 const bool registered = [] {
@@ -232,6 +257,15 @@ const bool registered = [] {
         {touchingCorner, "areaWayOfTouchingCorners", "geosWayOfTouchingCorners",
          "two stars of n corners touching at one corner", {1000, 3000, 10000}},
     };
+    for (const int n : {1000, 10000, 100000}) {
+        const std::string label = "compare|areaOfWavyDisc|making a region from its ring (program: createArea; peer: "
+                                  "GEOS coordinate sequence, ring and polygon)|a wavy disc r = 900 + 60 sin(7a + 0.1) "
+                                  "of n lines";
+        benchmark::RegisterBenchmark("areaOfWavyDisc", programRegion)->Arg(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("geosPolygonOfWavyDisc", [label](benchmark::State &state) {
+            geosRegion(state, label);
+        })->Arg(n)->Unit(benchmark::kMillisecond);
+    }
     for (const auto &f : families) {
         for (const int n : f.sizes) {
             for (int operation = 0; operation < 4; ++operation) {

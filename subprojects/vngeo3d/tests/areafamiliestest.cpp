@@ -9,6 +9,7 @@
 #include "areatestshapes.hpp"
 
 #include <brepkit.hpp>
+#include <d2/areakit.hpp>
 #include <d2/path.hpp>
 #include <plainregion.hpp>
 #include <testsupport.hpp>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -252,6 +254,225 @@ TEST(AreaFamilies, ResultReadsAsItsStoredTextDoes)
             }
         }
     }
+}
+
+// The polygons read from a region's point rings are the rings' sides as lines, joined
+// and merged by the path operations, for every merge tolerance: runs of nearly
+// collinear sides, a run over the ring's start, and the tiny sides that crossings leave
+// in boolean results.
+TEST(AreaFamilies, PolygonsReadAsTheRingsJoinedAndMerged)
+{
+    const Path square{Segment(50, 1e-5, 100, 0), Segment(100, 0, 100, 100), Segment(100, 100, 0, 100),
+                      Segment(0, 100, 0, 0), Segment(0, 0, 1, 0), Segment(1, 0, 50, 1e-5)};
+    std::vector<std::pair<std::string, Area>> areas;
+    areas.emplace_back("runOverStart", areaOf(region(square)));
+    areas.emplace_back("wavy", areaOf(region(wavyDisc(Point2d(0, 0), 20000, 0.1))));
+    std::mt19937 stars(7);
+    const InnerOuterPolygon star = region(equiangularStar(stars, Point2d(0, 0), 1000, 500));
+    Area shifted = areaOf(star);
+    booleanOperation(shifted, areaOf(shiftedRegion(star, 1e-9, 1e-9)), BooleanOperationType::symmetricDifference);
+    areas.emplace_back("shiftedCopies", std::move(shifted));
+    Area sheets = areaOf(holedSheet(12, Point2d(0, 0)));
+    booleanOperation(sheets, areaOf(holedSheet(12, Point2d(30, 20))), BooleanOperationType::subtract);
+    areas.emplace_back("sheets", std::move(sheets));
+    for (const auto &[name, area] : areas) {
+        const brepkit::PlainRegion *plain = area.kitBrep()->plainRegion();
+        ASSERT_NE(plain, nullptr) << name;
+        for (const double merge : {1e-4, 1e-3, 1e-1}) {
+            SCOPED_TRACE(name + " " + std::to_string(merge));
+            const auto polygons = vngeo::d2::innerOuterPolygons(area, 0, 1e-4, merge);
+            std::vector<const Polygon *> read;
+            for (const InnerOuterPolygon &r : polygons) {
+                read.push_back(&r.outerPolygon);
+                for (const Polygon &h : r.innerPolygons) {
+                    read.push_back(&h);
+                }
+            }
+            ASSERT_EQ(read.size(), plain->ringCount());
+            for (std::uint32_t ring = 0; ring < plain->ringCount(); ++ring) {
+                Path sides;
+                const std::uint32_t begin = plain->ringBegin(ring);
+                const std::uint32_t end = plain->ringEnds[ring];
+                for (std::uint32_t k = begin; k < end; ++k) {
+                    const brepkit::PlainPoint p = plain->points[k];
+                    const brepkit::PlainPoint q = plain->points[k + 1 == end ? begin : k + 1];
+                    sides.emplace_back(p.x, p.y, q.x, q.y);
+                }
+                expectSamePolygon(*read[ring], Polygon(vngeo::d2::mergeSegments(vngeo::d2::joined(sides, true), merge)));
+            }
+        }
+    }
+}
+
+// The rings as brepkit takes them.
+brepkit::PlainRegion plainRings(const std::vector<InnerOuterPolygon> &regions)
+{
+    brepkit::PlainRegion rings;
+    const auto add = [&](const Polygon &p) {
+        for (const Segment &s : p.path) {
+            rings.points.push_back({s.from.x(), s.from.y()});
+        }
+        rings.ringEnds.push_back(static_cast<std::uint32_t>(rings.points.size()));
+    };
+    for (const InnerOuterPolygon &r : regions) {
+        add(r.outerPolygon);
+        for (const Polygon &h : r.innerPolygons) {
+            add(h);
+        }
+        rings.faceEnds.push_back(static_cast<std::uint32_t>(rings.ringEnds.size()));
+    }
+    return rings;
+}
+
+// Rings make a region as they stand exactly where shapely finds their sides apart by
+// twice the tolerance (neighbours but at their common corner): a circle of 400 corners
+// with a zig-zag of steps that leave a fraction or a multiple of that distance, a slot narrower
+// or wider than it, sides that cross, a ring that goes round twice; each alone and with
+// a small hole far from its sides.
+TEST(AreaFamilies, RingsMakeARegionWhereTheirSidesKeepApart)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    constexpr double tolerance = 1e-4;
+    const double pi = std::acos(-1.0);
+    const auto onCircle = [](double radius, double angle) {
+        return Point2d(radius * std::cos(angle), radius * std::sin(angle));
+    };
+    // 400 corners on a circle of radius 100, a zig-zag of steps `step` wide along it
+    // between two of them.
+    const auto zigzag = [&](double step) {
+        std::vector<Point2d> corners;
+        for (int k = 0; k < 400; ++k) {
+            corners.push_back(onCircle(100, 2 * pi * k / 400));
+            if (k == 100) {
+                for (int m = 1; m <= 6; ++m) {
+                    corners.push_back(onCircle(m % 2 == 1 ? 101 : 100, 2 * pi * k / 400 + m * step / 100));
+                }
+            }
+        }
+        return corners;
+    };
+    const auto slot = [](double width) {
+        return std::vector<Point2d>{Point2d(0, 0), Point2d(100, 0), Point2d(100, 100), Point2d(50 + width / 2, 100),
+                                    Point2d(50 + width / 2, 10), Point2d(50 - width / 2, 10),
+                                    Point2d(50 - width / 2, 100), Point2d(0, 100)};
+    };
+    std::vector<std::pair<std::string, std::vector<Point2d>>> rings;
+    for (const double step : {0.3e-4, 0.6e-4, 2e-4, 4e-4}) {
+        rings.emplace_back("zigzag" + std::to_string(step), zigzag(step));
+    }
+    for (const double width : {1e-4, 1.5e-4, 3e-4, 1e-3}) {
+        rings.emplace_back("slot" + std::to_string(width), slot(width));
+    }
+    std::vector<Point2d> crossed;
+    for (int k = 0; k < 400; ++k) {
+        crossed.push_back(onCircle(100, 2 * pi * (k == 200 ? 201 : k == 201 ? 200 : k) / 400));
+    }
+    rings.emplace_back("crossed", crossed);
+    std::vector<Point2d> twice;
+    for (int k = 0; k < 400; ++k) {
+        twice.push_back(onCircle(k < 200 ? 100 : 101, 4 * pi * k / 400));
+    }
+    rings.emplace_back("twice", twice);
+    std::vector<Point2d> wavy;
+    for (const Segment &s : wavyDisc(Point2d(0, 0), 2000, 0.1)) {
+        wavy.push_back(s.from);
+    }
+    rings.emplace_back("wavy", wavy);
+
+    std::vector<std::string> requests;
+    std::vector<std::pair<std::string, InnerOuterPolygon>> regions;
+    for (const auto &[name, corners] : rings) {
+        const Point2d centre = name.starts_with("slot") ? Point2d(20, 50) : Point2d(0, 0);
+        const Path hole = vngeotest::polyline(
+            {centre, Point2d(centre.x(), centre.y() + 1), Point2d(centre.x() + 1, centre.y())});
+        regions.emplace_back(name, region(vngeotest::polyline(corners)));
+        regions.emplace_back(name + ".holed", region(vngeotest::polyline(corners), {hole}));
+    }
+    for (const auto &[name, r] : regions) {
+        defineRegion(requests, name, {r});
+        requests.push_back("apart " + name + " " + std::to_string(2 * tolerance));
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), regions.size());
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        SCOPED_TRACE(regions[i].first);
+        const bool apart = oracleNumbers(answers[i], 2).at(0) == 1;
+        seen.insert(apart ? "apart" : "near");
+        EXPECT_EQ(brepkit::plainFace(plainRings({regions[i].second}), tolerance).has_value(), apart);
+    }
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+// Several regions given together (a sheet's outlines) make the faces that their lines
+// make as loose curves, with the same polygons in the same order: regions apart from each other, one in another's hole, one overlapping another,
+// two that share a corner; the first also against shapely.
+TEST(AreaFamilies, SeveralRegionsAreMadeAsFromTheirLines)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(5);
+    const std::vector<std::pair<std::string, std::vector<InnerOuterPolygon>>> cases = {
+        {"apart",
+         {holedSheet(8, Point2d(0, 0)), region(radialWalk(random, Point2d(1500, 3000), 3000)),
+          holedSheet(30, Point2d(3100, 0))}},
+        {"inHole",
+         {region(vngeotest::rectangle(0, 0, 100, 100), {vngeotest::rectangle(10, 10, 90, 90)}),
+          region(vngeotest::rectangle(20, 20, 80, 80), {vngeotest::rectangle(30, 30, 70, 70)})}},
+        {"overlapping",
+         {region(vngeotest::rectangle(0, 0, 100, 100)), region(vngeotest::rectangle(20, 20, 80, 80))}},
+        {"sharedCorner",
+         {region(vngeotest::rectangle(0, 0, 10, 10)), region(vngeotest::rectangle(10, 10, 20, 20))}},
+    };
+    EXPECT_TRUE(brepkit::plainFaces(plainRings(cases.front().second), 1e-4).has_value());
+    std::vector<std::string> requests;
+    for (const auto &[name, regions] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<brepkit::Curve> curves;
+        const auto addLines = [&](const Polygon &p) {
+            for (const Segment &l : p.path) {
+                curves.push_back(vngeo::d2::createKitLine(l.from.x(), l.from.y(), l.to.x(), l.to.y()));
+            }
+        };
+        for (const InnerOuterPolygon &r : regions) {
+            addLines(r.outerPolygon);
+            std::for_each(r.innerPolygons.begin(), r.innerPolygons.end(), addLines);
+        }
+        const Area made = areaOf(regions);
+        const Area fromLines = vngeo::d2::createAreaFromCurves(std::move(curves), 1e-4);
+        EXPECT_EQ(made.area(), fromLines.area());
+        // Regions made from their rings read the same when stored and loaded again.
+        std::stringstream text;
+        made.save(text);
+        Area stored;
+        stored.load(text);
+        const auto expected = vngeo::d2::innerOuterPolygons(fromLines, 1e-4, 1e-4, 1e-4);
+        std::vector<const Area *> areas{&made};
+        if (name == "apart") {
+            areas.push_back(&stored);
+        }
+        for (const Area *area : areas) {
+            const auto read = vngeo::d2::innerOuterPolygons(*area, 1e-4, 1e-4, 1e-4);
+            ASSERT_EQ(read.size(), expected.size());
+            for (std::size_t f = 0; f < read.size(); ++f) {
+                expectSamePolygon(read[f].outerPolygon, expected[f].outerPolygon);
+                ASSERT_EQ(read[f].innerPolygons.size(), expected[f].innerPolygons.size());
+                for (std::size_t h = 0; h < read[f].innerPolygons.size(); ++h) {
+                    expectSamePolygon(read[f].innerPolygons[h], expected[f].innerPolygons[h]);
+                }
+            }
+        }
+        if (name == "apart") {
+            defineRegion(requests, "given", regions);
+            defineRegion(requests, "made", made);
+            requests.push_back("area given");
+            requests.push_back("xor given made");
+        }
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), 2u);
+    const double area = oracleNumbers(answers[0], 2).at(0);
+    EXPECT_NEAR(areaOf(cases.front().second).area(), area, 1e-9 * area);
+    EXPECT_LE(oracleNumbers(answers[1], 3).at(0), 1e-9 * area);
 }
 
 } // namespace

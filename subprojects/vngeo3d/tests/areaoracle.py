@@ -15,13 +15,16 @@ Request lines (numbers as text); a ring is a list of segments
   area ID                     -> area ID <area> <boundary length>
   bounds ID                   -> bounds ID minx miny maxx maxy
   xor A B                     -> xor A B <area of the symmetric difference>
+  apart ID D                  -> apart ID 1|0: whether no two sides of the region's rings come
+                                 nearer than D, but for neighbours at their common corner
+                                 (each one's other end at least D from the other side)
 """
 
 import math
 import os
 import sys
 
-from shapely.geometry import MultiPolygon, Polygon
+from shapely.geometry import LineString, MultiPolygon, Point, Polygon
 from shapely.ops import unary_union
 
 # The arcs' densification is shared with the 2-D oracle, beside the 2-D core's tests.
@@ -43,6 +46,36 @@ def areal(geometry):
         return geometry
     parts = [g for g in getattr(geometry, "geoms", []) if g.geom_type in ("Polygon", "MultiPolygon")]
     return unary_union(parts) if parts else MultiPolygon()
+
+
+def rings_apart(faces, d):
+    """The sides of the rings, sorted by their left end, against those that start before
+    they end (widened by d)."""
+    sides = []
+    for shell, holes in faces:
+        for ring in [shell] + holes:
+            n = len(ring)
+            for k in range(n):
+                sides.append((len(sides) - k, k, n, ring[k], ring[(k + 1) % n]))
+    lines = [LineString([a, b]) for (_, _, _, a, b) in sides]
+    order = sorted(range(len(sides)), key=lambda i: lines[i].bounds[0])
+    for x, i in enumerate(order):
+        ring_i, k_i, n_i, a_i, b_i = sides[i]
+        reach = lines[i].bounds[2] + d
+        for j in order[x + 1:]:
+            if lines[j].bounds[0] > reach:
+                break
+            if lines[i].distance(lines[j]) >= d:
+                continue
+            ring_j, k_j, n_j, a_j, b_j = sides[j]
+            if ring_i != ring_j or n_i < 3 or (k_j != (k_i + 1) % n_i and k_i != (k_j + 1) % n_i):
+                return False
+            # Neighbours: the far end of each away from the other.
+            first, second = (i, j) if k_j == (k_i + 1) % n_i else (j, i)
+            if (Point(sides[first][3]).distance(lines[second]) < d
+                    or Point(sides[second][4]).distance(lines[first]) < d):
+                return False
+    return True
 
 
 def main():
@@ -93,6 +126,8 @@ def main():
                 answers.append("area %s %.17g %.17g" % (t[1], r.area, r.boundary.length if not r.is_empty else 0))
             elif command == "bounds":
                 answers.append("bounds %s %.17g %.17g %.17g %.17g" % ((t[1],) + tuple(get(t[1]).bounds)))
+            elif command == "apart":
+                answers.append("apart %s %d" % (t[1], rings_apart(faces.get(t[1], []), float(t[2]))))
             elif command == "xor":
                 answers.append("xor %s %s %.17g" % (t[1], t[2], get(t[1]).symmetric_difference(get(t[2])).area))
             else:

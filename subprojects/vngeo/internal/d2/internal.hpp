@@ -70,12 +70,6 @@ inline bool coincide(Point2d a, Point2d b)
     return dist2(a, b) < coincidentSquared;
 }
 
-// Equal unless one coordinate is less or greater than the other (NaN matches).
-inline bool sameCoordinates(Point2d a, Point2d b)
-{
-    return !(a.x() < b.x()) && !(a.x() > b.x()) && !(a.y() < b.y()) && !(a.y() > b.y());
-}
-
 inline double crossOf(double ax, double ay, double bx, double by)
 {
     return ax * by - ay * bx;
@@ -92,21 +86,26 @@ struct SquaredLineDistance
     bool between = false;
 };
 
-inline SquaredLineDistance squaredDistanceFromLine(const Segment &line, Point2d p)
+inline SquaredLineDistance squaredDistanceFromLine(Point2d from, Point2d to, Point2d p)
 {
-    const double ux = line.to.x() - line.from.x();
-    const double uy = line.to.y() - line.from.y();
-    const double wx = p.x() - line.from.x();
-    const double wy = p.y() - line.from.y();
+    const double ux = to.x() - from.x();
+    const double uy = to.y() - from.y();
+    const double wx = p.x() - from.x();
+    const double wy = p.y() - from.y();
     const double k = ux * wx + uy * wy;
     const double u2 = ux * ux + uy * uy;
     if (k <= 0) {
-        return {dist2(p, line.from), 1, false};
+        return {dist2(p, from), 1, false};
     }
     if (k >= u2) {
-        return {dist2(p, line.to), 1, false};
+        return {dist2(p, to), 1, false};
     }
     return {sq(crossOf(wx, wy, ux, uy)), u2, true};
+}
+
+inline SquaredLineDistance squaredDistanceFromLine(const Segment &line, Point2d p)
+{
+    return squaredDistanceFromLine(line.from, line.to, p);
 }
 
 inline Point2d add(Point2d p, double dx, double dy)

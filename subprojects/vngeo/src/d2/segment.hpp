@@ -66,6 +66,13 @@ struct Segment
 
 using SegmentType = Segment::Type;
 
+// Equal unless one coordinate is less or greater than the other (NaN matches): the test
+// by which joined keeps a segment's start.
+[[nodiscard]] inline bool sameCoordinates(Point2d a, Point2d b)
+{
+    return !(a.x() < b.x()) && !(a.x() > b.x()) && !(a.y() < b.y()) && !(a.y() > b.y());
+}
+
 [[nodiscard]] constexpr bool isArc(const Segment &s)
 {
     return s.type == Segment::Type::arcCcw || s.type == Segment::Type::arcCw;
@@ -142,6 +149,9 @@ std::ostream &operator<<(std::ostream &stream, const Segment &s);
 [[nodiscard]] std::pair<Segment, Segment> split(const Segment &s, Point2d p);
 // Whether b, following a, continues it so that `merged` may join them.
 [[nodiscard]] bool canMerge(const Segment &a, const Segment &b, double tolerance);
+// What canMerge answers for the line from aFrom to aTo followed by the line from bFrom to
+// bTo, without making the segments.
+[[nodiscard]] bool canMergeLines(Point2d aFrom, Point2d aTo, Point2d bFrom, Point2d bTo, double tolerance);
 // From a.from to b.to; checks nothing.
 [[nodiscard]] Segment merged(const Segment &a, const Segment &b);
 [[nodiscard]] Segment translated(const Segment &s, double dx, double dy);

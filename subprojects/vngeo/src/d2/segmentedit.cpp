@@ -47,14 +47,11 @@ bool canMerge(const Segment &a, const Segment &b, double tolerance)
     if (a.type != b.type) {
         return false;
     }
+    if (a.type == Segment::Type::line) {
+        return canMergeLines(a.from, a.to, b.from, b.to, t);
+    }
     if (!within(b.from, a.to, t)) {
         return false;
-    }
-    if (a.type == Segment::Type::line) {
-        if (coincide(a.from, b.to)) {
-            return false;
-        }
-        return isNear(Segment(a.from, b.to), a.to, straightJunction, straightJunction);
     }
     if (coincide(a.from, a.to) || coincide(b.from, b.to)) {
         return false; // full circles
@@ -67,6 +64,16 @@ bool canMerge(const Segment &a, const Segment &b, double tolerance)
     }
     // b must not run back over a.
     return !isNear(a, b.to, t, usualTolerance);
+}
+
+bool canMergeLines(Point2d aFrom, Point2d aTo, Point2d bFrom, Point2d bTo, double tolerance)
+{
+    if (!within(bFrom, aTo, tolerance) || coincide(aFrom, bTo)) {
+        return false;
+    }
+    // The common end near the line over both, as Segment::isNear measures it.
+    const SquaredLineDistance d = squaredDistanceFromLine(aFrom, bTo, aTo);
+    return straightJunction * straightJunction * d.denominator > d.numerator;
 }
 
 Segment merged(const Segment &a, const Segment &b)

@@ -133,48 +133,61 @@ namespace {
 bool appendRing(brepkit::PlainRegion &rings, const Polygon &polygon)
 {
     const Path &path = polygon.path;
+    const std::size_t first = rings.points.size();
+    rings.points.resize(first + path.size());
+    brepkit::PlainPoint *corner = rings.points.data() + first;
     for (std::size_t k = 0; k < path.size(); ++k) {
         const Segment &s = path[k];
         if (s.type != Segment::Type::line || s.to != path[k + 1 == path.size() ? 0 : k + 1].from) {
+            rings.points.resize(first);
             return false;
         }
-        rings.points.push_back({s.from.x(), s.from.y()});
+        corner[k] = {s.from.x(), s.from.y()};
     }
     rings.ringEnds.push_back(static_cast<std::uint32_t>(rings.points.size()));
     return true;
 }
 
-// The region of lines only whose rings bound one face as they stand, without the
+// The regions of lines only whose rings bound one face each as they stand, without the
 // search for loops among loose curves; absent otherwise.
-std::optional<Area> plainArea(const InnerOuterPolygon &region)
+std::optional<Area> plainArea(std::span<const InnerOuterPolygon> regions)
 {
     brepkit::PlainRegion rings;
-    std::size_t count = region.outerPolygon.path.size();
-    for (const Polygon &hole : region.innerPolygons) {
-        count += hole.path.size();
+    std::size_t count = 0;
+    std::size_t ringCount = 0;
+    for (const InnerOuterPolygon &region : regions) {
+        count += region.outerPolygon.path.size();
+        for (const Polygon &hole : region.innerPolygons) {
+            count += hole.path.size();
+        }
+        ringCount += region.innerPolygons.size() + 1;
     }
     rings.points.reserve(count);
-    rings.ringEnds.reserve(region.innerPolygons.size() + 1);
-    if (!appendRing(rings, region.outerPolygon)) {
-        return std::nullopt;
-    }
-    for (const Polygon &hole : region.innerPolygons) {
-        if (!appendRing(rings, hole)) {
+    rings.ringEnds.reserve(ringCount);
+    rings.faceEnds.reserve(regions.size());
+    for (const InnerOuterPolygon &region : regions) {
+        if (!appendRing(rings, region.outerPolygon)) {
             return std::nullopt;
         }
+        for (const Polygon &hole : region.innerPolygons) {
+            if (!appendRing(rings, hole)) {
+                return std::nullopt;
+            }
+        }
+        rings.faceEnds.push_back(static_cast<std::uint32_t>(rings.ringEnds.size()));
     }
-    auto face = brepkit::plainFace(std::move(rings), conversionTolerance);
-    if (!face) {
+    auto faces = brepkit::plainFaces(std::move(rings), conversionTolerance);
+    if (!faces) {
         return std::nullopt;
     }
-    return Area(std::move(*face));
+    return Area(std::move(*faces));
 }
 
 } // namespace
 
 Area createArea(const InnerOuterPolygon &region)
 {
-    if (auto plain = plainArea(region)) {
+    if (auto plain = plainArea({&region, 1})) {
         return std::move(*plain);
     }
     std::vector<brepkit::Curve> curves;
@@ -184,8 +197,8 @@ Area createArea(const InnerOuterPolygon &region)
 
 Area createArea(const std::vector<InnerOuterPolygon> &regions)
 {
-    if (regions.size() == 1) {
-        return createArea(regions.front());
+    if (auto plain = plainArea(regions)) {
+        return std::move(*plain);
     }
     std::vector<brepkit::Curve> curves;
     for (const InnerOuterPolygon &region : regions) {
@@ -230,22 +243,83 @@ std::optional<Polygon> loopToPolygon(const brepkit::LoopUse &loop, double minLen
 
 namespace {
 
-// The ring's points as a closed polygon, each line edge taken as appendPolyline takes it.
+// The ring's points as a closed polygon: what closedPolygon gives for its sides taken one
+// by one as appendPolyline takes a line edge, in one pass that makes only the segments
+// that remain after merging. A side shorter than minLength is bridged from where the
+// chain is; joining moves a segment's start onto the previous segment's end; runs of
+// lines that canMergeLines accepts become one.
 std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std::uint32_t ring, double minLength,
                                           double mergeTolerance)
 {
-    Path segments;
     const double minLengthSquared = minLength * minLength;
     const std::uint32_t begin = plain.ringBegin(ring);
     const std::uint32_t end = plain.ringEnds[ring];
-    segments.reserve(end - begin);
-    for (std::uint32_t k = begin; k < end; ++k) {
-        const brepkit::PlainPoint p = plain.points[k];
-        const brepkit::PlainPoint q = plain.points[k + 1 == end ? begin : k + 1];
-        const std::array<Point2d, 2> line{Point2d(p.x, p.y), Point2d(q.x, q.y)};
-        appendPolyline(segments, line, line[0], line[1], minLengthSquared);
+    const auto at = [&](std::uint32_t k) { return Point2d(plain.points[k].x, plain.points[k].y); };
+    struct Line
+    {
+        Point2d from;
+        Point2d to;
+    };
+    Path merged;
+    merged.reserve(end - begin);
+    std::size_t lines = 0;
+    // The chain with its first line starting at `first` where given (the closing join),
+    // merged into `merged`; returns the last line's end.
+    const auto walk = [&](std::optional<Point2d> first) {
+        merged.clear();
+        lines = 0;
+        std::optional<Line> run;
+        Point2d last;
+        const auto take = [&](Point2d from, Point2d to) {
+            if (lines > 0 && !sameCoordinates(from, last)) {
+                from = last;
+            } else if (lines == 0 && first) {
+                from = *first;
+            }
+            ++lines;
+            last = to;
+            if (run && canMergeLines(run->from, run->to, from, to, mergeTolerance)) {
+                run->to = to;
+                return;
+            }
+            if (run) {
+                merged.emplace_back(run->from, run->to);
+            }
+            run = Line{from, to};
+        };
+        for (std::uint32_t k = begin; k < end; ++k) {
+            const Point2d p = at(k);
+            const Point2d q = at(k + 1 == end ? begin : k + 1);
+            if (squaredDistance(q, p) >= minLengthSquared) {
+                take(p, q);
+                continue;
+            }
+            const Point2d from = lines == 0 ? p : last;
+            if (squaredDistance(q, from) >= coincidentSquared) {
+                take(from, q);
+            }
+        }
+        if (run) {
+            merged.emplace_back(run->from, run->to);
+        }
+        return last;
+    };
+    const Point2d last = walk(std::nullopt);
+    if (lines <= 2) {
+        return std::nullopt;
     }
-    return closedPolygon(std::move(segments), mergeTolerance);
+    if (!sameCoordinates(merged.front().from, last)) {
+        walk(last);
+    }
+    if (merged.size() >= 2 && canMergeLines(merged.back().from, merged.back().to, merged.front().from,
+                                            merged.front().to, mergeTolerance)) {
+        merged.front() = Segment(merged.back().from, merged.front().to);
+        merged.pop_back();
+    }
+    if (merged.size() < merged.capacity() / 2) {
+        merged.shrink_to_fit();
+    }
+    return Polygon(std::move(merged));
 }
 
 // innerOuterPolygons of a region whose faces are known as point rings.
