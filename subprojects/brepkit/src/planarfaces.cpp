@@ -617,12 +617,64 @@ Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
     });
 }
 
+namespace {
+
+// The faces of loops of lines only as their plain form: each outer loop (even depth)
+// counter-clockwise with its holes (its children) clockwise after it, in the order of the
+// outer loops.
+Internal::PlainRegion plainOfLoops(const std::vector<FoundLoop> &loops)
+{
+    std::vector<int> faceOfLoop(loops.size(), -1);
+    int faceCount = 0;
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        if (loops[i].depth % 2 == 0) {
+            faceOfLoop[i] = faceCount++;
+        }
+    }
+    std::vector<std::vector<std::vector<Internal::PlainPoint>>> rings(static_cast<std::size_t>(faceCount));
+    double largest = Internal::modelTolerance;
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        const auto &loop = loops[i];
+        const bool outer = loop.depth % 2 == 0;
+        const auto face = static_cast<std::size_t>(faceOfLoop[outer ? i : static_cast<std::size_t>(loop.parent)]);
+        std::vector<Internal::PlainPoint> ring = *loop.corners;
+        if ((loop.signedArea > 0) != outer) {
+            std::reverse(ring.begin(), ring.end());
+        }
+        if (outer) {
+            rings[face].insert(rings[face].begin(), std::move(ring));
+        } else {
+            rings[face].push_back(std::move(ring));
+        }
+        largest = std::max(largest, loop.cornerTolerance);
+    }
+    Internal::PlainRegion plain;
+    for (const auto &face : rings) {
+        for (const auto &ring : face) {
+            plain.points.insert(plain.points.end(), ring.begin(), ring.end());
+            plain.ringEnds.push_back(static_cast<std::uint32_t>(plain.points.size()));
+        }
+        plain.faceEnds.push_back(static_cast<std::uint32_t>(plain.ringEnds.size()));
+    }
+    plain.tolerance = largest;
+    return plain;
+}
+
+} // namespace
+
 Result<Brep> buildPlanarFaces(const PlanarLoops &planarLoops, double tolerance)
 {
     return Internal::guarded("face building", [&]() -> Result<Brep> {
         const auto &loops = Access::planarLoops(planarLoops).loops;
         if (loops.empty()) {
             return Error{"face building: no loops"};
+        }
+        // Loops of lines only make faces that are their plain form; their topology is made
+        // from it when asked for, so that booleans need not read the rings from the
+        // topology and the stored text reads back the same rings from the same corners (a
+        // reversed hole wire would start its ring at another one).
+        if (std::all_of(loops.begin(), loops.end(), [](const auto &loop) { return loop.corners.has_value(); })) {
+            return Access::plainBrep(plainOfLoops(loops), tolerance);
         }
         const Handle(Geom_Plane) plane = new Geom_Plane(gp::XOY());
         BRep_Builder builder;
@@ -645,38 +697,6 @@ Result<Brep> buildPlanarFaces(const PlanarLoops &planarLoops, double tolerance)
             }
             TopoDS_Face &face = faces[static_cast<std::size_t>(faceOfLoop[static_cast<std::size_t>(loop.parent)])];
             builder.Add(face, loop.signedArea < 0 ? loop.wire : TopoDS::Wire(loop.wire.Reversed()));
-        }
-        // Loops of lines only: the plain form of the same faces comes along, so that
-        // booleans need not read it from the topology.
-        if (std::all_of(loops.begin(), loops.end(), [](const auto &loop) { return loop.corners.has_value(); })) {
-            std::vector<std::vector<std::vector<Internal::PlainPoint>>> rings(faces.size());
-            double largest = Internal::modelTolerance;
-            for (const auto &loop : loops) {
-                const bool outer = loop.depth % 2 == 0;
-                const std::size_t face = static_cast<std::size_t>(
-                    faceOfLoop[static_cast<std::size_t>(outer ? &loop - loops.data() : loop.parent)]);
-                std::vector<Internal::PlainPoint> ring = *loop.corners;
-                // Outer rings counter-clockwise, holes clockwise, as the wires were added.
-                if ((loop.signedArea > 0) != outer) {
-                    std::reverse(ring.begin(), ring.end());
-                }
-                if (outer) {
-                    rings[face].insert(rings[face].begin(), std::move(ring));
-                } else {
-                    rings[face].push_back(std::move(ring));
-                }
-                largest = std::max(largest, loop.cornerTolerance);
-            }
-            Internal::PlainRegion plain;
-            for (const auto &face : rings) {
-                for (const auto &ring : face) {
-                    plain.points.insert(plain.points.end(), ring.begin(), ring.end());
-                    plain.ringEnds.push_back(static_cast<std::uint32_t>(plain.points.size()));
-                }
-                plain.faceEnds.push_back(static_cast<std::uint32_t>(plain.ringEnds.size()));
-            }
-            plain.tolerance = largest;
-            return Access::brep(Internal::compoundOf(faces), tolerance, std::move(plain));
         }
         return Access::brep(Internal::compoundOf(faces), tolerance);
     });

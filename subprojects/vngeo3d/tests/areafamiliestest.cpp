@@ -440,16 +440,14 @@ TEST(AreaFamilies, SeveralRegionsAreMadeAsFromTheirLines)
         const Area made = areaOf(regions);
         const Area fromLines = vngeo::d2::createAreaFromCurves(std::move(curves), 1e-4);
         EXPECT_EQ(made.area(), fromLines.area());
-        // Regions made from their rings read the same when stored and loaded again.
+        // Regions made from their rings read the same when stored and loaded again, holes
+        // from the same corner.
         std::stringstream text;
         made.save(text);
         Area stored;
         stored.load(text);
         const auto expected = vngeo::d2::innerOuterPolygons(fromLines, 1e-4, 1e-4, 1e-4);
-        std::vector<const Area *> areas{&made};
-        if (name == "apart") {
-            areas.push_back(&stored);
-        }
+        const std::vector<const Area *> areas{&made, &stored};
         for (const Area *area : areas) {
             const auto read = vngeo::d2::innerOuterPolygons(*area, 1e-4, 1e-4, 1e-4);
             ASSERT_EQ(read.size(), expected.size());
