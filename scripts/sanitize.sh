@@ -24,4 +24,8 @@ export ASAN_OPTIONS="alloc_dealloc_mismatch=0:detect_leaks=1:allocator_may_retur
 export LSAN_OPTIONS="suppressions=$build/sanitizerleaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # Undefined behaviour ends the run, so that the test that meets it fails.
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-ctest --test-dir "$build" -j "$jobs" --timeout 1200 --output-on-failure "$@"
+# The tests of the memory ceiling and of address-space limits (label memorylimits) are left
+# out: the instrumented program holds about 1 GB at its start (the sanitizer's shadow and
+# its relocated metadata of every global), past the 512 MiB ceiling and within the 2 to 3 GB
+# limits that they set, so they measure the sanitizer, not the program.
+ctest --test-dir "$build" -j "$jobs" --timeout 1200 --output-on-failure -LE memorylimits "$@"

@@ -228,15 +228,27 @@ public:
     std::vector<Cluster> clusters;
 
 private:
-    std::pair<std::int64_t, std::int64_t> cellOf(const gp_Pnt &p) const
+    // Cells of coordinates far out of the integer range (a drawing at 10^12 with a
+    // tolerance of 10^-7) are clamped to the range's edge: their vertices share a cell,
+    // and the distance test still tells them apart.
+    std::int64_t cellOf(double coordinate) const
     {
-        return {static_cast<std::int64_t>(std::floor(p.X() / tolerance)),
-                static_cast<std::int64_t>(std::floor(p.Y() / tolerance))};
+        constexpr double edge = 4.0e18;
+        const double cell = std::floor(coordinate / tolerance);
+        if (!(std::abs(cell) < edge)) {
+            return std::isnan(cell) ? 0 : static_cast<std::int64_t>(std::copysign(edge, cell));
+        }
+        return static_cast<std::int64_t>(cell);
     }
-    static std::int64_t key(std::int64_t ix, std::int64_t iy) { return ix * 73856093 ^ iy * 19349663; }
+    std::pair<std::int64_t, std::int64_t> cellOf(const gp_Pnt &p) const { return {cellOf(p.X()), cellOf(p.Y())}; }
+    // Wrapping arithmetic: cells far from the origin overflow the product.
+    static std::uint64_t key(std::int64_t ix, std::int64_t iy)
+    {
+        return static_cast<std::uint64_t>(ix) * 73856093U ^ static_cast<std::uint64_t>(iy) * 19349663U;
+    }
 
     double tolerance;
-    std::unordered_map<std::int64_t, std::vector<int>> cells;
+    std::unordered_map<std::uint64_t, std::vector<int>> cells;
 };
 
 // The next piece at a vertex where more than two ends meet: the input neighbour of the
