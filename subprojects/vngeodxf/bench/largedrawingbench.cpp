@@ -128,10 +128,12 @@ std::string dxfDrawing(Kind kind, std::size_t n)
     g.text(0, "SECTION"), g.text(2, "ENTITIES");
     switch (kind) {
     case Kind::lwpolyline:
+        // Steps of 0.01 m, so that 3,000,000 vertices stay within the 10^8 mm that the
+        // reader accepts.
         g.entity("LWPOLYLINE", "AcDbPolyline");
         g.integer(90, static_cast<long long>(n)), g.integer(70, 0);
         for (std::size_t k = 0; k < n; ++k) {
-            g.real(10, 0.1 * static_cast<double>(k)), g.real(20, waveY(k));
+            g.real(10, 0.01 * static_cast<double>(k)), g.real(20, waveY(k));
         }
         break;
     case Kind::polyline:
