@@ -102,6 +102,11 @@ TEST(SheetRecord, CopyWhileEightThreadsFillDistancesIsConsistent)
             }
         });
     }
+    // The copies are taken while the fillers store: on a loaded machine the first distance
+    // may take longer than all the copies would.
+    while (sheet.faceDistances.storedCount() == 0) {
+        std::this_thread::yield();
+    }
     std::vector<vncad::Sheet> copies;
     for (int i = 0; i < 20; ++i) {
         copies.push_back(sheet);
