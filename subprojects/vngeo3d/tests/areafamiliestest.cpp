@@ -55,6 +55,19 @@ void expectSamePolygon(const Polygon &p, const Polygon &q)
     }
 }
 
+// The same regions in the same order, each with the same outline and holes.
+void expectSameRegions(const std::vector<InnerOuterPolygon> &a, const std::vector<InnerOuterPolygon> &b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t f = 0; f < a.size(); ++f) {
+        expectSamePolygon(a[f].outerPolygon, b[f].outerPolygon);
+        ASSERT_EQ(a[f].innerPolygons.size(), b[f].innerPolygons.size());
+        for (std::size_t h = 0; h < a[f].innerPolygons.size(); ++h) {
+            expectSamePolygon(a[f].innerPolygons[h], b[f].innerPolygons[h]);
+        }
+    }
+}
+
 // A staircase on the integer grid: columns 1 wide from x = 0 with random heights 1 to 5
 // standing on y = base (or hanging from it where `hanging`). Two of them share stretches
 // of edge either way round, corners and T-junctions.
@@ -242,16 +255,8 @@ TEST(AreaFamilies, ResultReadsAsItsStoredTextDoes)
             EXPECT_GE(quick.upper[k], tight.upper[k]);
         }
         for (const double minLength : {1e-4, 5.0}) {
-            const auto plain = vngeo::d2::innerOuterPolygons(result, minLength, 1e-4, 1e-3);
-            const auto fromTopology = vngeo::d2::innerOuterPolygons(stored, minLength, 1e-4, 1e-3);
-            ASSERT_EQ(plain.size(), fromTopology.size());
-            for (std::size_t f = 0; f < plain.size(); ++f) {
-                expectSamePolygon(plain[f].outerPolygon, fromTopology[f].outerPolygon);
-                ASSERT_EQ(plain[f].innerPolygons.size(), fromTopology[f].innerPolygons.size());
-                for (std::size_t h = 0; h < plain[f].innerPolygons.size(); ++h) {
-                    expectSamePolygon(plain[f].innerPolygons[h], fromTopology[f].innerPolygons[h]);
-                }
-            }
+            expectSameRegions(vngeo::d2::innerOuterPolygons(result, minLength, 1e-4, 1e-3),
+                              vngeo::d2::innerOuterPolygons(stored, minLength, 1e-4, 1e-3));
         }
     }
 }
@@ -449,15 +454,7 @@ TEST(AreaFamilies, SeveralRegionsAreMadeAsFromTheirLines)
         const auto expected = vngeo::d2::innerOuterPolygons(fromLines, 1e-4, 1e-4, 1e-4);
         const std::vector<const Area *> areas{&made, &stored};
         for (const Area *area : areas) {
-            const auto read = vngeo::d2::innerOuterPolygons(*area, 1e-4, 1e-4, 1e-4);
-            ASSERT_EQ(read.size(), expected.size());
-            for (std::size_t f = 0; f < read.size(); ++f) {
-                expectSamePolygon(read[f].outerPolygon, expected[f].outerPolygon);
-                ASSERT_EQ(read[f].innerPolygons.size(), expected[f].innerPolygons.size());
-                for (std::size_t h = 0; h < read[f].innerPolygons.size(); ++h) {
-                    expectSamePolygon(read[f].innerPolygons[h], expected[f].innerPolygons[h]);
-                }
-            }
+            expectSameRegions(vngeo::d2::innerOuterPolygons(*area, 1e-4, 1e-4, 1e-4), expected);
         }
         if (name == "apart") {
             defineRegion(requests, "given", regions);
