@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 namespace brepkit {
@@ -48,30 +49,108 @@ bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool
     return !(o1 * o2 < 0 && o3 * o4 < 0);
 }
 
+// A point within the kernel of a counter-clockwise ring of n corners (the points about
+// which every side turns counter-clockwise), inside it where the kernel has room: the
+// middle of the kernel's extreme points in one direction and the opposite one. Each is a
+// linear programme over the sides' half-planes, solved by adding them in a scattered order
+// and moving the best point along the new side's line only where it falls outside (in an
+// order of no pattern, the time expected is linear). Only a candidate, found in rounded
+// arithmetic: the star sweep decides exactly. Absent where the half-planes leave nothing,
+// or where the work would grow beyond a few dozen passes over the sides.
+std::optional<PlainPoint> kernelPoint(const PlainPoint *p, std::uint32_t n)
+{
+    // Side k keeps the kernel where nx x + ny y <= d, with (nx, ny) of unit length.
+    struct HalfPlane
+    {
+        double nx, ny, d;
+        PlainPoint from;
+    };
+    // In an order that strides through the ring, so that sides that lie together do not
+    // come one after another: a stride near n times the golden ratio's fraction, prime to n.
+    std::uint64_t stride = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(0.6180339887 * n));
+    while (std::gcd(stride, std::uint64_t{n}) != 1) {
+        ++stride;
+    }
+    std::vector<HalfPlane> planes;
+    planes.reserve(n);
+    Box box;
+    for (std::uint64_t i = 0, k = 0; i < n; ++i, k = (k + stride) % n) {
+        const PlainPoint a = p[k], b = p[k + 1 == n ? 0 : k + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        planes.push_back({dy / length, -dx / length, (dy * a.x - dx * a.y) / length, a});
+        box.add(a);
+    }
+    const double slack = 1e-12 * std::max({box.x1 - box.x0, box.y1 - box.y0, 1.0});
+    std::size_t work = 0;
+    const std::size_t workLimit = 64 * std::size_t{n} + 1024;
+    double sx = 0, sy = 0;
+    // Towards a direction that few sides are parallel to, and away from it.
+    for (const auto &[wx, wy] : {std::pair{0.8, 0.6}, {-0.8, -0.6}}) {
+        // The best point within the box so far.
+        double x = wx > 0 ? box.x1 : box.x0, y = wy > 0 ? box.y1 : box.y0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const HalfPlane &h = planes[i];
+            if (h.nx * x + h.ny * y <= h.d + slack) {
+                continue;
+            }
+            // The best point on h's line within the earlier half-planes and the box: the
+            // line runs from h.from along (-ny, nx) by t.
+            const double ux = -h.ny, uy = h.nx;
+            double lo = -std::numeric_limits<double>::infinity(), hi = std::numeric_limits<double>::infinity();
+            const auto within = [&](double along, double room) {
+                // along * t <= room
+                if (std::abs(along) < 1e-15) {
+                    return room >= -slack;
+                }
+                if (along > 0) {
+                    hi = std::min(hi, room / along);
+                } else {
+                    lo = std::max(lo, room / along);
+                }
+                return true;
+            };
+            bool feasible = within(ux, box.x1 - h.from.x) && within(-ux, h.from.x - box.x0) &&
+                            within(uy, box.y1 - h.from.y) && within(-uy, h.from.y - box.y0);
+            for (std::uint32_t j = 0; feasible && j < i; ++j) {
+                const HalfPlane &g = planes[j];
+                feasible = within(g.nx * ux + g.ny * uy, g.d - (g.nx * h.from.x + g.ny * h.from.y));
+            }
+            work += i;
+            if (!feasible || !(lo <= hi + slack) || work > workLimit) {
+                return std::nullopt;
+            }
+            const double toward = wx * ux + wy * uy;
+            const double t = toward > 0 ? hi : toward < 0 ? lo : (lo + hi) / 2;
+            x = h.from.x + t * ux;
+            y = h.from.y + t * uy;
+        }
+        sx += x;
+        sy += y;
+    }
+    return PlainPoint{sx / 2, sy / 2};
+}
+
 // Whether the sides of one counter-clockwise ring keep the distance, decided in one sweep
-// where the ring is star-shaped about the mean c of its corners: every side turns
-// counter-clockwise about c and the ring goes round c once. Its sides then follow each
-// other in their angle about c. Points at least r from c whose angles about c differ by
-// delta or more are at least r sin(delta) apart; with r the least distance of a side from
-// c and r sin(delta) = 2 near, a side needs looking at only with the few sides that
-// start within delta after it ends. Absent where the ring is not such, where that would
-// be many sides, or where rounding could mislead the angles: the grid decides there.
-std::optional<bool> starApart(const PlainRegion &rings, std::uint32_t ring, double near)
+// where the ring is star-shaped about c: every side turns counter-clockwise about c and
+// the ring goes round c once. Its sides then follow each other in their angle about c.
+// Points at least r from c whose angles about c differ by delta or more are at least
+// r sin(delta) apart; with r the least distance of a side from c and r sin(delta) =
+// 2 near, a side needs looking at only with the few sides that start within delta after
+// it ends. Absent where the ring is not such, where that would be many sides, or where
+// rounding could mislead the angles.
+std::optional<bool> starApartAbout(const PlainRegion &rings, std::uint32_t ring, double near, PlainPoint c)
 {
     const std::uint32_t begin = rings.ringBegin(ring);
     const std::uint32_t n = rings.ringEnds[ring] - begin;
     const PlainPoint *p = rings.points.data() + begin;
     const auto after = [n](std::uint32_t k) { return k + 1 == n ? 0 : k + 1; };
-    double sx = 0, sy = 0, scale = 0;
+    double scale = 0;
     for (std::uint32_t k = 0; k < n; ++k) {
-        sx += p[k].x;
-        sy += p[k].y;
         scale = std::max({scale, std::abs(p[k].x), std::abs(p[k].y)});
     }
-    const PlainPoint c{sx / n, sy / n};
-    // The least distance of c from the sides' lines, no more than that from the sides,
-    // as the fraction cross^2 / length^2 of the nearest line.
-    double crossSquared = std::numeric_limits<double>::infinity(), lengthSquared = 1;
+    // The least distance of c from the sides: every point of the ring is at least that far.
+    double nearest2 = std::numeric_limits<double>::infinity();
     std::uint32_t windings = 0;
     for (std::uint32_t k = 0; k < n; ++k) {
         const PlainPoint a = p[k], b = p[after(k)];
@@ -81,15 +160,9 @@ std::optional<bool> starApart(const PlainRegion &rings, std::uint32_t ring, doub
         // Every side runs counter-clockwise about c: those that rise through c's height
         // do so on its right, once per turn.
         windings += a.y < c.y && b.y >= c.y ? 1 : 0;
-        const double dx = b.x - a.x, dy = b.y - a.y;
-        const double cross = (a.x - c.x) * dy - (a.y - c.y) * dx;
-        const double length = dx * dx + dy * dy;
-        if (cross * cross * lengthSquared < crossSquared * length) {
-            crossSquared = cross * cross;
-            lengthSquared = length;
-        }
+        nearest2 = std::min(nearest2, squaredDistanceToSegment(c, a, b));
     }
-    const double r = std::sqrt(crossSquared / lengthSquared);
+    const double r = std::sqrt(nearest2);
     // Twice the distance needed keeps the rounding of the angle tests (differences of
     // coordinates up to `scale`) on the safe side.
     constexpr double eps = std::numeric_limits<double>::epsilon();
@@ -122,6 +195,29 @@ std::optional<bool> starApart(const PlainRegion &rings, std::uint32_t ring, doub
         }
     }
     return true;
+}
+
+// The star sweep about the mean of the ring's corners, else about a point of its kernel:
+// a ring may be star-shaped only about points away from its corners' mean (many corners
+// crowded on one side, spikes whose sides pass close to the centre). Absent where neither
+// decides: the grid decides there.
+std::optional<bool> starApart(const PlainRegion &rings, std::uint32_t ring, double near)
+{
+    const std::uint32_t begin = rings.ringBegin(ring);
+    const std::uint32_t n = rings.ringEnds[ring] - begin;
+    const PlainPoint *p = rings.points.data() + begin;
+    double sx = 0, sy = 0;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        sx += p[k].x;
+        sy += p[k].y;
+    }
+    if (const std::optional<bool> apart = starApartAbout(rings, ring, near, PlainPoint{sx / n, sy / n})) {
+        return apart;
+    }
+    if (const std::optional<PlainPoint> c = kernelPoint(p, n)) {
+        return starApartAbout(rings, ring, near, *c);
+    }
+    return std::nullopt;
 }
 
 // Whether no two sides come nearer than the distance, but for neighbours at their common

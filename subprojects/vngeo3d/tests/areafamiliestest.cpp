@@ -331,9 +331,9 @@ brepkit::PlainRegion plainRings(const std::vector<InnerOuterPolygon> &regions)
 
 // Rings make a region as they stand exactly where shapely finds their sides apart by
 // twice the tolerance (neighbours but at their common corner): a circle of 400 corners
-// with a zig-zag of steps that leave a fraction or a multiple of that distance, a slot narrower
-// or wider than it, sides that cross, a ring that goes round twice; each alone and with
-// a small hole far from its sides.
+// with a zig-zag of steps that leave a fraction or a multiple of that distance, a comb of
+// teeth with and without such a zig-zag, a slot narrower or wider than it, sides that
+// cross, a ring that goes round twice; each alone and with a small hole far from its sides.
 TEST(AreaFamilies, RingsMakeARegionWhereTheirSidesKeepApart)
 {
     ZORV_REQUIRE_PYTHON("shapely");
@@ -361,9 +361,29 @@ TEST(AreaFamilies, RingsMakeARegionWhereTheirSidesKeepApart)
                                     Point2d(50 + width / 2, 10), Point2d(50 - width / 2, 10),
                                     Point2d(50 - width / 2, 100), Point2d(0, 100)};
     };
+    // Teeth of depth 1 along the upper half of the circle, their sides almost through the
+    // centre, and a few corners along the lower half: star-shaped about the centre but not
+    // about the corners' mean; with the zig-zag (steps `step` wide) after the middle tooth.
+    const auto comb = [&](double step) {
+        std::vector<Point2d> corners;
+        for (int k = 0; k < 2000; ++k) {
+            const double a = pi * k / 2000;
+            corners.push_back(onCircle(k % 2 == 0 ? 100 : 101, a));
+            for (int m = 1; k == 1000 && step > 0 && m <= 6; ++m) {
+                corners.push_back(onCircle(m % 2 == 1 ? 101 : 100, a + m * step / 100));
+            }
+        }
+        for (int k = 0; k < 20; ++k) {
+            corners.push_back(onCircle(100, pi + pi * k / 20));
+        }
+        return corners;
+    };
     std::vector<std::pair<std::string, std::vector<Point2d>>> rings;
     for (const double step : {0.3e-4, 0.6e-4, 2e-4, 4e-4}) {
         rings.emplace_back("zigzag" + std::to_string(step), zigzag(step));
+    }
+    for (const double step : {0.0, 0.6e-4, 4e-4}) {
+        rings.emplace_back("comb" + std::to_string(step), comb(step));
     }
     for (const double width : {1e-4, 1.5e-4, 3e-4, 1e-3}) {
         rings.emplace_back("slot" + std::to_string(width), slot(width));
