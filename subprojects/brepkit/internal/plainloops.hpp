@@ -90,11 +90,12 @@ public:
                     }
                     for (std::uint32_t ea = ca.first; ea < ca.last; ++ea) {
                         const PlainBox &boxA = boxes[0][ea];
-                        if (!boxA.meets(cb.box)) {
+                        if (!boxA.meets(cb.box) || beside(ea, cb.box)) {
                             continue;
                         }
                         for (std::uint32_t eb = cb.first; eb < cb.last; ++eb) {
-                            if (boxA.meets(boxes[1][eb]) && !visit(ea, eb)) {
+                            if (boxA.meets(boxes[1][eb]) && !beside(0, ea, edges[1]->from(eb), edges[1]->to(eb)) &&
+                                !beside(1, eb, edges[0]->from(ea), edges[0]->to(ea)) && !visit(ea, eb)) {
                                 return false;
                             }
                         }
@@ -117,8 +118,27 @@ private:
         PlainBox box;
     };
 
+    // Whether the box lies wholly to one side of a's edge's line, farther than the
+    // distance: then nothing in it comes near the edge. Long slanting edges packed close
+    // (spikes, combs) have boxes that meet many others where their lines pass by.
+    [[nodiscard]] bool beside(std::uint32_t ea, const PlainBox &box) const
+    {
+        const Line &l = lines[0][ea];
+        const double low = l.nx * (l.nx > 0 ? box.x0 : box.x1) + l.ny * (l.ny > 0 ? box.y0 : box.y1);
+        const double high = l.nx * (l.nx > 0 ? box.x1 : box.x0) + l.ny * (l.ny > 0 ? box.y1 : box.y0);
+        return low > l.offset + reach || high < l.offset - reach;
+    }
+    // Whether the segment p q lies wholly to one side of the line of the edge e of `side`,
+    // farther than the distance.
+    [[nodiscard]] bool beside(int side, std::uint32_t e, PlainPoint p, PlainPoint q) const
+    {
+        const Line &l = lines[side][e];
+        const double u = l.nx * p.x + l.ny * p.y, v = l.nx * q.x + l.ny * q.y;
+        return std::min(u, v) > l.offset + reach || std::max(u, v) < l.offset - reach;
+    }
+
     // The boxes of one side's edges (a's widened by the distance, so that nearness shows
-    // as meeting boxes) and its chunks.
+    // as meeting boxes) and its chunks; a's edges' lines.
     void makeChunks(int side)
     {
         const RingSides &own = *edges[side];
@@ -127,6 +147,17 @@ private:
         for (std::uint32_t k = 0; k < own.size(); ++k) {
             boxes[side][k] = own.box(k).widened(by);
         }
+        lines[side].resize(own.size());
+        for (std::uint32_t k = 0; k < own.size(); ++k) {
+            const PlainPoint p = own.from(k), q = own.to(k);
+            const double dx = q.x - p.x, dy = q.y - p.y;
+            const double length = std::sqrt(dx * dx + dy * dy);
+            // An edge of no length keeps nothing away (every point is at 0 of its "line").
+            lines[side][k] = length > 0 ? Line{-dy / length, dx / length, (dx * p.y - dy * p.x) / length} : Line{};
+            scale = std::max({scale, std::abs(p.x), std::abs(p.y)});
+        }
+        // The distance and room for the rounding of the lines and boxes.
+        reach = widen + 1e-12 * scale;
         for (std::uint32_t r = 0; r < own.region.ringCount(); ++r) {
             const std::uint32_t end = own.region.ringEnds[r];
             for (std::uint32_t k = own.region.ringBegin(r); k < end; k += chunkLength) {
@@ -182,8 +213,17 @@ private:
         }
     }
 
+    // The line through an edge: nx x + ny y = offset, (nx, ny) of unit length.
+    struct Line
+    {
+        double nx = 0, ny = 0, offset = 0;
+    };
+
     const RingSides *edges[2];
     double widen;
+    double scale = 0; // of the coordinates of both
+    double reach = 0;
+    std::vector<Line> lines[2];
     PlainBox common;
     std::uint32_t columns = 1, rows = 1;
     double scaleX = 1, scaleY = 1;

@@ -74,11 +74,11 @@ public:
 
     void find()
     {
+        // A vertex near an edge of the other operand lies in the box of the edge that
+        // starts at it, and so that edge's pair with the other comes by.
         EdgePairs(*edges[0], *edges[1], near).forEach([&](std::uint32_t ea, std::uint32_t eb) {
             note(1, eb, ea);
-            note(1, edges[1]->next[eb], ea);
             note(0, ea, eb);
-            note(0, edges[0]->next[ea], eb);
             return true;
         });
     }
