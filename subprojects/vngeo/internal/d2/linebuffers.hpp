@@ -34,11 +34,12 @@ namespace vngeo::d2::Internal {
 // not simple, or its area is below 1e-4.
 [[nodiscard]] std::optional<Path> closedPathOffset(const Path &path, double distance);
 
-// loopSectionAlongPath of a closed path starting at p and a polygon of the loop (whose
-// segments the polygon keeps), from the loop's segments and the samples of those near p
-// alone. Absent where the samples nearest to p do not make one run, or segments near p
-// are shorter than 1e-3 (whose samples the polygon merges).
-[[nodiscard]] std::optional<Path> loopFromNearest(const Path &loop, Point2d p);
+// Turns the loop in place into loopSectionAlongPath of a closed path starting at p and a
+// polygon of the loop (whose segments the polygon keeps), from the loop's segments and the
+// samples of those near p alone. False, the loop as it was, where the samples nearest to p
+// do not make one run, or segments near p are shorter than 1e-3 (whose samples the
+// polygon merges).
+[[nodiscard]] bool startAtNearest(Path &loop, Point2d p);
 
 // For an open path of lines and the loop of lineBufferLoops that runs round it (the only
 // loop of the union): what loopSectionAlongPath gives at the signed distance (the loop

@@ -513,7 +513,8 @@ public:
     [[nodiscard]] Path loopPath(std::size_t loop) const
     {
         std::vector<Segment> chain;
-        chain.reserve(loopStarts[loop + 1] - loopStarts[loop]);
+        // Room for one more: a loop that is to start inside a segment gains its split.
+        chain.reserve(loopStarts[loop + 1] - loopStarts[loop] + 1);
         for (std::uint32_t j = loopStarts[loop]; j < loopStarts[loop + 1]; ++j) {
             chain.push_back(segmentOf(kept[loopPieces[j]]));
         }
@@ -1353,11 +1354,11 @@ double squaredDistanceBound(const Segment &s, Point2d p)
 
 } // namespace
 
-std::optional<Path> loopFromNearest(const Path &loop, Point2d p)
+bool startAtNearest(Path &loop, Point2d p)
 {
     const std::size_t m = loop.size();
     if (m < 2) {
-        return std::nullopt;
+        return false;
     }
     // Segment starts are samples, or lie within the coincidence distance of one.
     double bound = std::numeric_limits<double>::infinity();
@@ -1369,14 +1370,14 @@ std::optional<Path> loopFromNearest(const Path &loop, Point2d p)
     for (std::size_t k = 0; k < m; ++k) {
         if (squaredDistanceBound(loop[k], p) < bound) {
             if (candidates.size() == nearestCandidateLimit) {
-                return std::nullopt;
+                return false;
             }
             candidates.push_back(k);
         }
     }
     for (const std::size_t k : candidates) {
         if (!plain(loop[(k + m - 1) % m]) || !plain(loop[k]) || !plain(loop[(k + 1) % m])) {
-            return std::nullopt;
+            return false;
         }
     }
     // The candidates' samples in loop order, and the least squared distance among them,
@@ -1406,7 +1407,7 @@ std::optional<Path> loopFromNearest(const Path &loop, Point2d p)
     std::vector<bool> near(count);
     for (std::size_t j = 0; j < count; ++j) {
         if (std::abs(samples[j].squared - threshold) < nearestTie) {
-            return std::nullopt;
+            return false;
         }
         near[j] = samples[j].squared < threshold;
     }
@@ -1431,24 +1432,21 @@ std::optional<Path> loopFromNearest(const Path &loop, Point2d p)
         }
     }
     if (runs != 1 || !runEnd) {
-        return std::nullopt;
+        return false;
     }
     // The loop from that sample round to it, as a polygon's sub-path from a sample to
     // itself gives it.
     const Sample &e = samples[*runEnd];
-    Path result;
-    result.reserve(m + 1);
+    const auto first = loop.begin() + static_cast<std::ptrdiff_t>(e.segment);
     if (e.index == 0) {
-        result.insert(result.end(), loop.begin() + static_cast<std::ptrdiff_t>(e.segment), loop.end());
-        result.insert(result.end(), loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(e.segment));
-        return result;
+        std::rotate(loop.begin(), first, loop.end());
+        return true;
     }
     const auto [before, after] = split(loop[e.segment], e.at);
-    result.push_back(after);
-    result.insert(result.end(), loop.begin() + static_cast<std::ptrdiff_t>(e.segment + 1), loop.end());
-    result.insert(result.end(), loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(e.segment));
-    result.push_back(before);
-    return result;
+    *first = after;
+    std::rotate(loop.begin(), first, loop.end());
+    loop.push_back(before);
+    return true;
 }
 
 std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
@@ -1530,10 +1528,8 @@ std::optional<Path> closedPathOffset(const Path &path, double distance)
         loop = reversed(std::move(loop));
     }
     // A polygon of the loop would keep its segments; else it is made, as before.
-    if (polygonKeeps(loop)) {
-        if (auto section = loopFromNearest(loop, path.front().from)) {
-            return section;
-        }
+    if (polygonKeeps(loop) && startAtNearest(loop, path.front().from)) {
+        return loop;
     }
     return loopSectionAlongPath(path, Polygon(loop));
 }
