@@ -62,6 +62,13 @@ public:
         if (taking[0].empty() || taking[1].empty()) {
             return true;
         }
+        // Room for the rounding of the lines and boxes, from the largest coordinate.
+        const double scale = std::max({std::abs(ga.x0), std::abs(ga.x1), std::abs(ga.y0), std::abs(ga.y1),
+                                       std::abs(gb.x0), std::abs(gb.x1), std::abs(gb.y0), std::abs(gb.y1)});
+        const double reach = widen + 1e-12 * scale;
+        for (int side = 0; side < 2; ++side) {
+            makeLines(side, taking[side], reach);
+        }
         const double width = common.x1 - common.x0;
         const double height = common.y1 - common.y0;
         // About two chunks to a cell.
@@ -110,6 +117,13 @@ private:
     static constexpr std::uint32_t maxCells = 2048;
     static constexpr std::uint32_t chunkLength = 8;
 
+    // The line through an edge: nx x + ny y = offset; what lies farther from it than the
+    // reach has (n.x - offset)^2 > reach2.
+    struct Line
+    {
+        double nx = 0, ny = 0, offset = 0, reach2 = 0;
+    };
+
     // Consecutive edges [first, last) of one ring.
     struct Chunk
     {
@@ -126,7 +140,7 @@ private:
         const Line &l = lines[0][ea];
         const double low = l.nx * (l.nx > 0 ? box.x0 : box.x1) + l.ny * (l.ny > 0 ? box.y0 : box.y1);
         const double high = l.nx * (l.nx > 0 ? box.x1 : box.x0) + l.ny * (l.ny > 0 ? box.y1 : box.y0);
-        return low > l.offset + reach || high < l.offset - reach;
+        return apart(l, low, high);
     }
     // Whether the segment p q lies wholly to one side of the line of the edge e of `side`,
     // farther than the distance.
@@ -134,11 +148,34 @@ private:
     {
         const Line &l = lines[side][e];
         const double u = l.nx * p.x + l.ny * p.y, v = l.nx * q.x + l.ny * q.y;
-        return std::min(u, v) > l.offset + reach || std::max(u, v) < l.offset - reach;
+        return apart(l, std::min(u, v), std::max(u, v));
+    }
+    // Whether the values low..high of n.x lie beyond the line's reach on one side.
+    [[nodiscard]] static bool apart(const Line &l, double low, double high)
+    {
+        const double above = low - l.offset, below = l.offset - high;
+        return (above > 0 && above * above > l.reach2) || (below > 0 && below * below > l.reach2);
+    }
+
+    // The lines of the edges of the chunks taken, with the distance and room for rounding
+    // that keep a box or segment off them. The normal is the edge's own (not of unit
+    // length), so the reach goes with the edge's length.
+    void makeLines(int side, const std::vector<std::uint32_t> &taking, double reach)
+    {
+        const RingSides &own = *edges[side];
+        lines[side].resize(own.size());
+        for (const std::uint32_t c : taking) {
+            for (std::uint32_t k = chunks[side][c].first; k < chunks[side][c].last; ++k) {
+                const PlainPoint p = own.from(k), q = own.to(k);
+                const double dx = q.x - p.x, dy = q.y - p.y;
+                // An edge of no length keeps nothing away (every point is at 0 of its "line").
+                lines[side][k] = {-dy, dx, dx * p.y - dy * p.x, reach * reach * (dx * dx + dy * dy)};
+            }
+        }
     }
 
     // The boxes of one side's edges (a's widened by the distance, so that nearness shows
-    // as meeting boxes) and its chunks; a's edges' lines.
+    // as meeting boxes) and its chunks.
     void makeChunks(int side)
     {
         const RingSides &own = *edges[side];
@@ -147,17 +184,6 @@ private:
         for (std::uint32_t k = 0; k < own.size(); ++k) {
             boxes[side][k] = own.box(k).widened(by);
         }
-        lines[side].resize(own.size());
-        for (std::uint32_t k = 0; k < own.size(); ++k) {
-            const PlainPoint p = own.from(k), q = own.to(k);
-            const double dx = q.x - p.x, dy = q.y - p.y;
-            const double length = std::sqrt(dx * dx + dy * dy);
-            // An edge of no length keeps nothing away (every point is at 0 of its "line").
-            lines[side][k] = length > 0 ? Line{-dy / length, dx / length, (dx * p.y - dy * p.x) / length} : Line{};
-            scale = std::max({scale, std::abs(p.x), std::abs(p.y)});
-        }
-        // The distance and room for the rounding of the lines and boxes.
-        reach = widen + 1e-12 * scale;
         for (std::uint32_t r = 0; r < own.region.ringCount(); ++r) {
             const std::uint32_t end = own.region.ringEnds[r];
             for (std::uint32_t k = own.region.ringBegin(r); k < end; k += chunkLength) {
@@ -213,16 +239,8 @@ private:
         }
     }
 
-    // The line through an edge: nx x + ny y = offset, (nx, ny) of unit length.
-    struct Line
-    {
-        double nx = 0, ny = 0, offset = 0;
-    };
-
     const RingSides *edges[2];
     double widen;
-    double scale = 0; // of the coordinates of both
-    double reach = 0;
     std::vector<Line> lines[2];
     PlainBox common;
     std::uint32_t columns = 1, rows = 1;
