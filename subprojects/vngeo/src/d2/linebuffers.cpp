@@ -487,15 +487,16 @@ public:
 
     [[nodiscard]] std::size_t loopCount() const { return loopStarts.empty() ? 0 : loopStarts.size() - 1; }
 
-    // Twice the signed area of the loop, from its pieces (arcs included).
-    [[nodiscard]] double doubleArea(std::size_t loop) const
+    // Twice the signed area of the loop, from its pieces (arcs included), or of the polygon
+    // of their chords alone (`arcs` false): every arc adds to the chords' area.
+    [[nodiscard]] double doubleArea(std::size_t loop, bool arcs = true) const
     {
         double area = 0;
         for (std::uint32_t j = loopStarts[loop]; j < loopStarts[loop + 1]; ++j) {
             const Piece &p = kept[loopPieces[j]];
             const Xy a = points[p.from], b = points[p.to];
             area += cross(a, b);
-            if (curves[p.curve].arc) {
+            if (arcs && curves[p.curve].arc) {
                 // The circular segment between the chord and the arc, which bulges to the
                 // chord's right.
                 const Xy c = curves[p.curve].centre();
@@ -1499,7 +1500,12 @@ std::optional<Path> closedPathOffset(const Path &path, double distance)
     // area of 1e-4 or more).
     std::optional<std::size_t> chosen;
     double largest = 0;
-    for (std::size_t k = 0; k < builder.loopCount() && !(chosen && !outwards); ++k) {
+    // One loop outwards whose chords already bound a positive area is the one.
+    const bool single = outwards && builder.loopCount() == 1 && builder.doubleArea(0, false) > 0;
+    if (single) {
+        chosen = 0;
+    }
+    for (std::size_t k = 0; !single && k < builder.loopCount() && !(chosen && !outwards); ++k) {
         const double area = builder.doubleArea(k) / 2;
         if (outwards) {
             if (area > largest) {
