@@ -66,9 +66,6 @@ public:
         const double scale = std::max({std::abs(ga.x0), std::abs(ga.x1), std::abs(ga.y0), std::abs(ga.y1),
                                        std::abs(gb.x0), std::abs(gb.x1), std::abs(gb.y0), std::abs(gb.y1)});
         const double reach = widen + 1e-12 * scale;
-        for (int side = 0; side < 2; ++side) {
-            makeLines(side, taking[side], reach);
-        }
         const double width = common.x1 - common.x0;
         const double height = common.y1 - common.y0;
         // About two chunks to a cell.
@@ -97,12 +94,20 @@ public:
                     }
                     for (std::uint32_t ea = ca.first; ea < ca.last; ++ea) {
                         const PlainBox &boxA = boxes[0][ea];
-                        if (!boxA.meets(cb.box) || beside(ea, cb.box)) {
+                        if (!boxA.meets(cb.box)) {
+                            continue;
+                        }
+                        const PlainPoint a0 = edges[0]->from(ea), a1 = edges[0]->to(ea);
+                        const Line lineA = lineOf(a0, a1, reach);
+                        if (lineA.beside(cb.box)) {
                             continue;
                         }
                         for (std::uint32_t eb = cb.first; eb < cb.last; ++eb) {
-                            if (boxA.meets(boxes[1][eb]) && !beside(0, ea, edges[1]->from(eb), edges[1]->to(eb)) &&
-                                !beside(1, eb, edges[0]->from(ea), edges[0]->to(ea)) && !visit(ea, eb)) {
+                            if (!boxA.meets(boxes[1][eb])) {
+                                continue;
+                            }
+                            const PlainPoint b0 = edges[1]->from(eb), b1 = edges[1]->to(eb);
+                            if (!lineA.beside(b0, b1) && !lineOf(b0, b1, reach).beside(a0, a1) && !visit(ea, eb)) {
                                 return false;
                             }
                         }
@@ -117,12 +122,43 @@ private:
     static constexpr std::uint32_t maxCells = 2048;
     static constexpr std::uint32_t chunkLength = 8;
 
-    // The line through an edge: nx x + ny y = offset; what lies farther from it than the
-    // reach has (n.x - offset)^2 > reach2.
+    // The line through an edge: nx x + ny y = offset, the normal the edge's own (not of
+    // unit length); what lies farther from it than the reach has (n.x - offset)^2 > reach2.
+    // Boxes of long slanting edges packed close (spikes, combs) meet many others where the
+    // lines pass by; the lines tell those pairs apart.
     struct Line
     {
         double nx = 0, ny = 0, offset = 0, reach2 = 0;
+
+        // Whether the box lies wholly to one side of the line, beyond the reach: then
+        // nothing in it comes near the edge.
+        [[nodiscard]] bool beside(const PlainBox &box) const
+        {
+            const double low = nx * (nx > 0 ? box.x0 : box.x1) + ny * (ny > 0 ? box.y0 : box.y1);
+            const double high = nx * (nx > 0 ? box.x1 : box.x0) + ny * (ny > 0 ? box.y1 : box.y0);
+            return apart(low, high);
+        }
+        // Likewise the segment p q.
+        [[nodiscard]] bool beside(PlainPoint p, PlainPoint q) const
+        {
+            const double u = nx * p.x + ny * p.y, v = nx * q.x + ny * q.y;
+            return apart(std::min(u, v), std::max(u, v));
+        }
+        // Whether the values low..high of n.x lie beyond the reach on one side.
+        [[nodiscard]] bool apart(double low, double high) const
+        {
+            const double above = low - offset, below = offset - high;
+            return (above > 0 && above * above > reach2) || (below > 0 && below * below > reach2);
+        }
     };
+
+    // The line of the edge p q with its reach; an edge of no length keeps nothing away
+    // (every point is at 0 of its "line").
+    static Line lineOf(PlainPoint p, PlainPoint q, double reach)
+    {
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        return {-dy, dx, dx * p.y - dy * p.x, reach * reach * (dx * dx + dy * dy)};
+    }
 
     // Consecutive edges [first, last) of one ring.
     struct Chunk
@@ -131,48 +167,6 @@ private:
         std::uint32_t last = 0;
         PlainBox box;
     };
-
-    // Whether the box lies wholly to one side of a's edge's line, farther than the
-    // distance: then nothing in it comes near the edge. Long slanting edges packed close
-    // (spikes, combs) have boxes that meet many others where their lines pass by.
-    [[nodiscard]] bool beside(std::uint32_t ea, const PlainBox &box) const
-    {
-        const Line &l = lines[0][ea];
-        const double low = l.nx * (l.nx > 0 ? box.x0 : box.x1) + l.ny * (l.ny > 0 ? box.y0 : box.y1);
-        const double high = l.nx * (l.nx > 0 ? box.x1 : box.x0) + l.ny * (l.ny > 0 ? box.y1 : box.y0);
-        return apart(l, low, high);
-    }
-    // Whether the segment p q lies wholly to one side of the line of the edge e of `side`,
-    // farther than the distance.
-    [[nodiscard]] bool beside(int side, std::uint32_t e, PlainPoint p, PlainPoint q) const
-    {
-        const Line &l = lines[side][e];
-        const double u = l.nx * p.x + l.ny * p.y, v = l.nx * q.x + l.ny * q.y;
-        return apart(l, std::min(u, v), std::max(u, v));
-    }
-    // Whether the values low..high of n.x lie beyond the line's reach on one side.
-    [[nodiscard]] static bool apart(const Line &l, double low, double high)
-    {
-        const double above = low - l.offset, below = l.offset - high;
-        return (above > 0 && above * above > l.reach2) || (below > 0 && below * below > l.reach2);
-    }
-
-    // The lines of the edges of the chunks taken, with the distance and room for rounding
-    // that keep a box or segment off them. The normal is the edge's own (not of unit
-    // length), so the reach goes with the edge's length.
-    void makeLines(int side, const std::vector<std::uint32_t> &taking, double reach)
-    {
-        const RingSides &own = *edges[side];
-        lines[side].resize(own.size());
-        for (const std::uint32_t c : taking) {
-            for (std::uint32_t k = chunks[side][c].first; k < chunks[side][c].last; ++k) {
-                const PlainPoint p = own.from(k), q = own.to(k);
-                const double dx = q.x - p.x, dy = q.y - p.y;
-                // An edge of no length keeps nothing away (every point is at 0 of its "line").
-                lines[side][k] = {-dy, dx, dx * p.y - dy * p.x, reach * reach * (dx * dx + dy * dy)};
-            }
-        }
-    }
 
     // The boxes of one side's edges (a's widened by the distance, so that nearness shows
     // as meeting boxes) and its chunks.
@@ -241,7 +235,6 @@ private:
 
     const RingSides *edges[2];
     double widen;
-    std::vector<Line> lines[2];
     PlainBox common;
     std::uint32_t columns = 1, rows = 1;
     double scaleX = 1, scaleY = 1;
