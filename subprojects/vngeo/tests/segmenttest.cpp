@@ -44,16 +44,24 @@ class ArcFit : public testing::TestWithParam<ArcFitRow>
 {
 };
 
+// The constructor fits the arc; arcOnCircle, given the proposal and the start's distance
+// from it as the circle, keeps that circle where both ends lie on it and fits otherwise.
+// Both give the same arc.
 TEST_P(ArcFit, FitsCentreRadiusSweepAndLength)
 {
     const ArcFitRow &row = GetParam();
-    const Segment s(row.from, row.to, row.proposal, row.type);
-    EXPECT_TRUE(near(s.center, row.center));
-    EXPECT_NEAR(s.radius, row.radius, 1e-12);
-    EXPECT_NEAR(sweepAngle(s), row.sweep, 1e-12);
-    EXPECT_NEAR(s.length, row.radius * std::abs(row.sweep), 1e-12);
-    EXPECT_EQ(s.from, row.from) << "the ends are kept as given";
-    EXPECT_EQ(s.to, row.to);
+    const Segment fitted(row.from, row.to, row.proposal, row.type);
+    const Segment kept =
+        vngeo::d2::arcOnCircle(row.from, row.to, row.proposal, vngeo::distance(row.from, row.proposal), row.type);
+    for (const Segment &s : {fitted, kept}) {
+        EXPECT_TRUE(near(s.center, row.center));
+        EXPECT_NEAR(s.radius, row.radius, 1e-12);
+        EXPECT_NEAR(sweepAngle(s), row.sweep, 1e-12);
+        EXPECT_NEAR(s.length, row.radius * std::abs(row.sweep), 1e-12);
+        EXPECT_EQ(s.from, row.from) << "the ends are kept as given";
+        EXPECT_EQ(s.to, row.to);
+        EXPECT_EQ(s.type, row.type);
+    }
 }
 
 const double root2 = std::sqrt(2.0);

@@ -1120,7 +1120,8 @@ private:
         if (!curves[p.curve].arc) {
             return Segment(from, to);
         }
-        return Segment(from, to, point(curves[p.curve].centre()), Segment::Type::arcCcw);
+        // The ends of an arc's pieces lie at the distance from its centre.
+        return arcOnCircle(from, to, point(curves[p.curve].centre()), d, Segment::Type::arcCcw);
     }
 
     // Chains the kept pieces (in the order of their curves) into loops, each from its

@@ -64,6 +64,35 @@ Segment::Segment(Point2d from, Point2d to, Point2d center, Type type)
     fitArc(*this, center);
 }
 
+Segment arcOnCircle(Point2d from, Point2d to, Point2d center, double radius, Segment::Type type)
+{
+    // Squared distances within a few units of rounding of the radius's square.
+    const double r2 = radius * radius;
+    const double slack = 1e-12 * r2;
+    if (!(radius > 0) || std::abs(dist2(from, center) - r2) > slack || std::abs(dist2(to, center) - r2) > slack) {
+        return Segment(from, to, center, type);
+    }
+    Segment s;
+    s.from = from;
+    s.to = to;
+    s.center = center;
+    s.radius = radius;
+    s.type = type;
+    if (coincide(from, to)) {
+        s.length = radius * twoPi;
+        return s;
+    }
+    // The angle between the ends' directions from the centre, as one arc tangent.
+    const double fx = from.x() - center.x(), fy = from.y() - center.y();
+    const double tx = to.x() - center.x(), ty = to.y() - center.y();
+    double a = std::atan2(fx * ty - fy * tx, fx * tx + fy * ty);
+    if (type == Segment::Type::arcCcw ? a <= 0 : a >= 0) {
+        a += type == Segment::Type::arcCcw ? twoPi : -twoPi;
+    }
+    s.length = radius * std::abs(a);
+    return s;
+}
+
 double sweepAngle(const Segment &s)
 {
     if (coincide(s.from, s.to)) {

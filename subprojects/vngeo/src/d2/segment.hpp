@@ -83,6 +83,11 @@ using IntersectionPoints = std::pair<std::optional<Point2d>, std::optional<Point
 
 // ---- construction, measures and sampling --------------------------------------------
 
+// An arc of type arcCcw or arcCw on a circle whose centre and radius the caller knows,
+// with ends that it put on that circle: the centre and radius are kept and the length
+// measured, without the arc fit. Where an end lies off the circle by more than rounding,
+// the arc is fitted as the constructor fits it.
+[[nodiscard]] Segment arcOnCircle(Point2d from, Point2d to, Point2d center, double radius, Segment::Type type);
 // Signed sweep of an arc in radians: (0, 2 pi] for arcCcw, [-2 pi, 0) for arcCw.
 [[nodiscard]] double sweepAngle(const Segment &s);
 // The intersection points of two circles, the first left of the direction c1 -> c2.
