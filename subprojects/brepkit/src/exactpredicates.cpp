@@ -19,9 +19,7 @@ using Expansion = std::vector<double>;
 
 // Half the distance from 1 to the next double: the relative rounding error of one step.
 constexpr double epsilon = std::numeric_limits<double>::epsilon() / 2;
-// The error bound of the rounded 2x2 determinant of differences, relative to the sum of
-// the magnitudes of its two products.
-constexpr double determinantBound = (3 + 16 * epsilon) * epsilon;
+static_assert(determinantBound == (3 + 16 * epsilon) * epsilon);
 
 void twoSum(double a, double b, double &sum, double &error)
 {
@@ -219,10 +217,9 @@ int orientation(PlainPoint a, PlainPoint b, PlainPoint c, double &estimate)
     return sign;
 }
 
-int orientation(PlainPoint a, PlainPoint b, PlainPoint c)
+int exactOrientation(PlainPoint a, PlainPoint b, PlainPoint c)
 {
-    double estimate = 0;
-    return orientation(a, b, c, estimate);
+    return signOf(exactCross(b, a, c, a));
 }
 
 int compareCrossings(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, PlainPoint r0, PlainPoint r1)

@@ -146,21 +146,25 @@ std::optional<bool> starApartAbout(const PlainRegion &rings, std::uint32_t ring,
     const PlainPoint *p = rings.points.data() + begin;
     const auto after = [n](std::uint32_t k) { return k + 1 == n ? 0 : k + 1; };
     double scale = 0;
-    for (std::uint32_t k = 0; k < n; ++k) {
-        scale = std::max({scale, std::abs(p[k].x), std::abs(p[k].y)});
-    }
     // The least distance of c from the sides: every point of the ring is at least that far.
     double nearest2 = std::numeric_limits<double>::infinity();
     std::uint32_t windings = 0;
+    // Whether some side's neighbour comes near its far end.
+    bool neighbourNear = false;
+    const double near2 = near * near;
     for (std::uint32_t k = 0; k < n; ++k) {
         const PlainPoint a = p[k], b = p[after(k)];
         if (Internal::orientation(c, a, b) <= 0) {
             return std::nullopt;
         }
+        scale = std::max({scale, std::abs(a.x), std::abs(a.y)});
         // Every side runs counter-clockwise about c: those that rise through c's height
         // do so on its right, once per turn.
         windings += a.y < c.y && b.y >= c.y ? 1 : 0;
         nearest2 = std::min(nearest2, squaredDistanceToSegment(c, a, b));
+        // As sidesApart has it for a side and the next one.
+        const PlainPoint e = p[after(after(k))];
+        neighbourNear = neighbourNear || squaredDistanceToSegment(a, b, e) < near2 || squaredDistanceToSegment(e, a, b) < near2;
     }
     const double r = std::sqrt(nearest2);
     // Twice the distance needed keeps the rounding of the angle tests (differences of
@@ -168,6 +172,9 @@ std::optional<bool> starApartAbout(const PlainRegion &rings, std::uint32_t ring,
     constexpr double eps = std::numeric_limits<double>::epsilon();
     if (windings != 1 || !(r > 8 * near) || !(64 * eps * scale < near)) {
         return std::nullopt;
+    }
+    if (neighbourNear) {
+        return false;
     }
     const double sine2 = (2 * near / r) * (2 * near / r);
     // Whether b lies less than delta after a in angle about c.
@@ -181,9 +188,6 @@ std::optional<bool> starApartAbout(const PlainRegion &rings, std::uint32_t ring,
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint32_t i1 = after(i);
         const std::uint32_t before = i == 0 ? n - 1 : i - 1;
-        if (!sidesApart(p[i], p[i1], p[i1], p[after(i1)], true, false, near)) {
-            return false;
-        }
         std::uint32_t looked = 0;
         for (std::uint32_t j = after(i1); j != before && soonAfter(p[i1], p[j]); j = after(j)) {
             if (++looked > widest) {
