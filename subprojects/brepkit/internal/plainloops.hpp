@@ -93,20 +93,20 @@ public:
                         continue;
                     }
                     for (std::uint32_t ea = ca.first; ea < ca.last; ++ea) {
-                        const PlainBox &boxA = boxes[0][ea];
+                        const PlainPoint a0 = edges[0]->from(ea), a1 = edges[0]->to(ea);
+                        const PlainBox boxA = boxOf(a0, a1).widened(widen);
                         if (!boxA.meets(cb.box)) {
                             continue;
                         }
-                        const PlainPoint a0 = edges[0]->from(ea), a1 = edges[0]->to(ea);
                         const Line lineA = lineOf(a0, a1, reach);
                         if (lineA.beside(cb.box)) {
                             continue;
                         }
                         for (std::uint32_t eb = cb.first; eb < cb.last; ++eb) {
-                            if (!boxA.meets(boxes[1][eb])) {
+                            const PlainPoint b0 = edges[1]->from(eb), b1 = edges[1]->to(eb);
+                            if (!boxA.meets(boxOf(b0, b1))) {
                                 continue;
                             }
-                            const PlainPoint b0 = edges[1]->from(eb), b1 = edges[1]->to(eb);
                             if (!lineA.beside(b0, b1) && !lineOf(b0, b1, reach).beside(a0, a1) && !visit(ea, eb)) {
                                 return false;
                             }
@@ -168,25 +168,22 @@ private:
         PlainBox box;
     };
 
-    // The boxes of one side's edges (a's widened by the distance, so that nearness shows
-    // as meeting boxes) and its chunks.
+    // One side's chunks, each with the box of its edges (a's widened by the distance, so
+    // that nearness shows as meeting boxes; the edges' boxes are made where a pair of
+    // chunks is looked at).
     void makeChunks(int side)
     {
         const RingSides &own = *edges[side];
         const double by = side == 0 ? widen : 0;
-        boxes[side].resize(own.size());
-        for (std::uint32_t k = 0; k < own.size(); ++k) {
-            boxes[side][k] = own.box(k).widened(by);
-        }
         for (std::uint32_t r = 0; r < own.region.ringCount(); ++r) {
             const std::uint32_t end = own.region.ringEnds[r];
             for (std::uint32_t k = own.region.ringBegin(r); k < end; k += chunkLength) {
                 Chunk chunk{k, std::min(k + chunkLength, end), {}};
                 for (std::uint32_t e = chunk.first; e < chunk.last; ++e) {
-                    const PlainBox &b = boxes[side][e];
-                    chunk.box = {std::min(chunk.box.x0, b.x0), std::min(chunk.box.y0, b.y0), std::max(chunk.box.x1, b.x1),
-                                 std::max(chunk.box.y1, b.y1)};
+                    chunk.box.add(own.from(e));
                 }
+                chunk.box.add(own.to(chunk.last - 1));
+                chunk.box = chunk.box.widened(by);
                 chunks[side].push_back(chunk);
             }
         }
@@ -238,7 +235,6 @@ private:
     PlainBox common;
     std::uint32_t columns = 1, rows = 1;
     double scaleX = 1, scaleY = 1;
-    std::vector<PlainBox> boxes[2];
     std::vector<Chunk> chunks[2];
     std::vector<std::uint32_t> starts[2];
     std::vector<std::uint32_t> entries[2];

@@ -170,58 +170,77 @@ Turn turnAt(const Crossing &c, BooleanOperation operation, bool secondSet)
 
 using Loop = PlainLoop;
 
-// Twice the signed area, taken about the first point, and a bound of its rounding error
-// that includes the rounding of the crossing points.
-double twiceArea(const std::vector<Point> &points, double &bound)
+// A loop's twice signed area, taken about its first point, with a bound of its rounding
+// error that includes the rounding of the crossing points; and its box.
+struct LoopMeasure
 {
+    double twice = 0;
+    double bound = 0;
+    PlainBox box;
+};
+
+// The sine of a turn below 1e-12, the turn less than a right angle: the segments a b and
+// b c continue each other on one line.
+bool straightAt(const Point &a, const Point &b, const Point &c)
+{
+    const double ux = b.x - a.x, uy = b.y - a.y;
+    const double wx = c.x - b.x, wy = c.y - b.y;
+    const double cross = ux * wy - uy * wx;
+    return ux * wx + uy * wy > 0 && cross * cross < 1e-24 * (ux * ux + uy * uy) * (wx * wx + wy * wy);
+}
+
+// The loop's measure, in one pass with the corners where it goes on straight when asked
+// for them: `straight` stays empty where there is none, else holds a flag for each corner.
+LoopMeasure measureLoop(const std::vector<Point> &points, std::vector<bool> *straight)
+{
+    const std::size_t n = points.size();
     const Point o = points.front();
+    LoopMeasure m;
     double sum = 0;
     double magnitude = 0;
     double extent = 0;
-    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-        const double ax = points[i].x - o.x, ay = points[i].y - o.y;
-        const double bx = points[i + 1].x - o.x, by = points[i + 1].y - o.y;
-        const double l = ax * by, r = ay * bx;
-        sum += l - r;
-        magnitude += std::abs(l) + std::abs(r);
-        extent = std::max({extent, std::abs(ax), std::abs(ay)});
-    }
     double scale = 0;
-    for (const Point &p : points) {
-        scale = std::max({scale, std::abs(p.x), std::abs(p.y)});
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point &b = points[i];
+        const Point &c = points[i + 1 == n ? 0 : i + 1];
+        m.box.add(b);
+        scale = std::max({scale, std::abs(b.x), std::abs(b.y)});
+        if (i >= 1 && i + 1 < n) {
+            const double ax = b.x - o.x, ay = b.y - o.y;
+            const double bx = c.x - o.x, by = c.y - o.y;
+            const double l = ax * by, r = ay * bx;
+            sum += l - r;
+            magnitude += std::abs(l) + std::abs(r);
+            extent = std::max({extent, std::abs(ax), std::abs(ay)});
+        }
+        if (straight && straightAt(points[i == 0 ? n - 1 : i - 1], b, c)) {
+            if (straight->empty()) {
+                straight->assign(n, false);
+            }
+            (*straight)[i] = true;
+        }
     }
     constexpr double eps = std::numeric_limits<double>::epsilon();
     // Every point may sit a few rounding steps of the coordinates' size off its exact
     // place; that moves the area by at most that much times the loop's extent per point.
-    bound = 8 * eps * magnitude * static_cast<double>(points.size()) +
-            16 * eps * scale * extent * static_cast<double>(points.size());
-    return sum;
+    m.bound = 8 * eps * magnitude * static_cast<double>(n) + 16 * eps * scale * extent * static_cast<double>(n);
+    m.twice = sum;
+    return m;
 }
 
-// Drops the points where two segments continue each other on one line, unless another
-// loop (or the loop itself once more) passes there.
-void joinStraightRuns(std::vector<Loop> &loops)
+// Measures the loops and drops the points where two segments continue each other on one
+// line, unless another loop (or the loop itself once more) passes there.
+std::vector<LoopMeasure> joinStraightRuns(std::vector<Loop> &loops)
 {
+    std::vector<LoopMeasure> measures(loops.size());
     std::vector<std::vector<bool>> straight(loops.size());
     bool any = false;
     for (std::size_t l = 0; l < loops.size(); ++l) {
-        const std::vector<Point> &p = loops[l].points;
-        const std::size_t n = p.size();
-        straight[l].assign(n, false);
-        for (std::size_t i = 0; i < n; ++i) {
-            const Point &a = p[(i + n - 1) % n], &b = p[i], &c = p[(i + 1) % n];
-            const double ux = b.x - a.x, uy = b.y - a.y;
-            const double wx = c.x - b.x, wy = c.y - b.y;
-            const double cross = ux * wy - uy * wx;
-            // The sine of the turn below 1e-12, the turn less than a right angle.
-            if (ux * wx + uy * wy > 0 && cross * cross < 1e-24 * (ux * ux + uy * uy) * (wx * wx + wy * wy)) {
-                straight[l][i] = true;
-                any = true;
-            }
-        }
+        measures[l] = measureLoop(loops[l].points, &straight[l]);
+        any = any || !straight[l].empty();
     }
     if (!any) {
-        return;
+        return measures;
     }
     struct PointHash
     {
@@ -237,6 +256,9 @@ void joinStraightRuns(std::vector<Loop> &loops)
         }
     }
     for (std::size_t l = 0; l < loops.size(); ++l) {
+        if (straight[l].empty()) {
+            continue;
+        }
         std::vector<Point> kept;
         const std::vector<Point> &p = loops[l].points;
         for (std::size_t i = 0; i < p.size(); ++i) {
@@ -244,10 +266,12 @@ void joinStraightRuns(std::vector<Loop> &loops)
                 kept.push_back(p[i]);
             }
         }
-        if (kept.size() >= 3) {
+        if (kept.size() >= 3 && kept.size() < p.size()) {
             loops[l].points = std::move(kept);
+            measures[l] = measureLoop(loops[l].points, nullptr);
         }
     }
+    return measures;
 }
 
 // Whether the point lies inside the loop (ray parity, rounded).
@@ -426,18 +450,17 @@ void dropEmptySegments(std::vector<Loop> &loops)
 
 // The loops with area beyond the rounding of their points, outer ones (counter-clockwise,
 // largest first) apart from holes.
-void sortLoops(std::vector<Loop> &loops, std::vector<Loop> &outers, std::vector<Loop> &holes)
+void sortLoops(std::vector<Loop> &loops, const std::vector<LoopMeasure> &measures, std::vector<Loop> &outers,
+               std::vector<Loop> &holes)
 {
-    for (Loop &loop : loops) {
-        double bound = 0;
-        const double twice = twiceArea(loop.points, bound);
-        if (!(std::abs(twice) > bound)) {
+    for (std::size_t l = 0; l < loops.size(); ++l) {
+        const LoopMeasure &m = measures[l];
+        if (!(std::abs(m.twice) > m.bound)) {
             continue;
         }
-        loop.area = twice / 2;
-        for (const Point &p : loop.points) {
-            loop.box.add(p);
-        }
+        Loop &loop = loops[l];
+        loop.area = m.twice / 2;
+        loop.box = m.box;
         (loop.area > 0 ? outers : holes).push_back(std::move(loop));
     }
     std::sort(outers.begin(), outers.end(), [](const Loop &x, const Loop &y) { return x.area > y.area; });
@@ -480,6 +503,14 @@ PlainRegion regionOf(const std::vector<Loop> &outers, const std::vector<Loop> &h
         result.points.insert(result.points.end(), loop.points.begin(), loop.points.end());
         result.ringEnds.push_back(static_cast<std::uint32_t>(result.points.size()));
     };
+    std::size_t count = 0;
+    for (std::size_t o = 0; o < outers.size(); ++o) {
+        count += outers[o].points.size();
+        for (const std::size_t h : holesOf[o]) {
+            count += holes[h].points.size();
+        }
+    }
+    result.points.reserve(count);
     for (std::size_t o = 0; o < outers.size(); ++o) {
         addRing(outers[o]);
         for (const std::size_t h : holesOf[o]) {
@@ -517,10 +548,10 @@ std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion 
 std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops)
 {
     dropEmptySegments(loops);
-    joinStraightRuns(loops);
+    const std::vector<LoopMeasure> measures = joinStraightRuns(loops);
     std::vector<Loop> outers;
     std::vector<Loop> holes;
-    sortLoops(loops, outers, holes);
+    sortLoops(loops, measures, outers, holes);
     const auto holesOf = holesOfOuters(outers, holes);
     if (!holesOf) {
         return std::nullopt;
