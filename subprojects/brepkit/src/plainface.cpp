@@ -146,14 +146,22 @@ std::optional<bool> starApartAbout(const PlainRegion &rings, std::uint32_t ring,
     const PlainPoint *p = rings.points.data() + begin;
     const auto after = [n](std::uint32_t k) { return k + 1 == n ? 0 : k + 1; };
     double scale = 0;
-    // The least distance of c from the sides: every point of the ring is at least that far.
-    double nearest2 = std::numeric_limits<double>::infinity();
+    // The least squared distance of c from the sides, as a fraction: every point of the
+    // ring is at least that far.
+    double nearest = std::numeric_limits<double>::infinity(), nearestOver = 1;
     std::uint32_t windings = 0;
     // Whether some side's neighbour comes near its far end.
     bool neighbourNear = false;
+    // The least squared sine of a side's turn about c, as a fraction.
+    double leastTurn = std::numeric_limits<double>::infinity(), leastTurnOver = 1;
     const double near2 = near * near;
+    // The side a b and the corner e after it, moved on by one corner each turn.
+    PlainPoint a{}, b{p[0].x, p[0].y}, e{p[1].x, p[1].y};
     for (std::uint32_t k = 0; k < n; ++k) {
-        const PlainPoint a = p[k], b = p[after(k)];
+        a = b;
+        b = e;
+        const std::uint32_t k2 = after(after(k));
+        e = PlainPoint{p[k2].x, p[k2].y};
         if (Internal::orientation(c, a, b) <= 0) {
             return std::nullopt;
         }
@@ -161,11 +169,34 @@ std::optional<bool> starApartAbout(const PlainRegion &rings, std::uint32_t ring,
         // Every side runs counter-clockwise about c: those that rise through c's height
         // do so on its right, once per turn.
         windings += a.y < c.y && b.y >= c.y ? 1 : 0;
-        nearest2 = std::min(nearest2, squaredDistanceToSegment(c, a, b));
         // As sidesApart has it for a side and the next one.
-        const PlainPoint e = p[after(after(k))];
         neighbourNear = neighbourNear || squaredDistanceToSegment(a, b, e) < near2 || squaredDistanceToSegment(e, a, b) < near2;
+        const double ax = a.x - c.x, ay = a.y - c.y, bx = b.x - c.x, by = b.y - c.y;
+        const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by;
+        const double cross = ax * by - ay * bx;
+        // c's squared distance from the side: from an end, or from the side's line where
+        // its foot lies between them (as a fraction, divided once at the end).
+        const double sx = b.x - a.x, sy = b.y - a.y;
+        const double length2 = sx * sx + sy * sy;
+        const double along = -(ax * sx + ay * sy);
+        const double distance = along <= 0 ? a2 : along >= length2 ? b2 : cross * cross;
+        const double over = along <= 0 || along >= length2 ? 1.0 : length2;
+        if (distance * nearestOver < nearest * over) {
+            nearest = distance;
+            nearestOver = over;
+        }
+        // The squared sine of the side's turn about c, where less than a right angle.
+        if (ax * bx + ay * by > 0) {
+            const double turn = cross > 0 ? cross * cross : 0.0;
+            const double turnOver = a2 * b2;
+            if (turn * leastTurnOver < leastTurn * turnOver) {
+                leastTurn = turn;
+                leastTurnOver = turnOver;
+            }
+        }
     }
+    const double nearest2 = nearest / nearestOver;
+    const double leastTurn2 = leastTurn / leastTurnOver;
     const double r = std::sqrt(nearest2);
     // Twice the distance needed keeps the rounding of the angle tests (differences of
     // coordinates up to `scale`) on the safe side.
@@ -184,6 +215,11 @@ std::optional<bool> starApartAbout(const PlainRegion &rings, std::uint32_t ring,
         const double cross = ax * by - ay * bx;
         return ax * bx + ay * by > 0 && (cross < 0 || cross * cross < sine2 * (ax * ax + ay * ay) * (bx * bx + by * by));
     };
+    // Where every side turns by more than delta, with room for the rounding, no corner
+    // comes soon after the end of the side before it, and so no side needs looking at.
+    if (leastTurn2 > sine2 * (1 + 1e-6)) {
+        return true;
+    }
     constexpr std::uint32_t widest = 64;
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint32_t i1 = after(i);
