@@ -559,36 +559,43 @@ private:
         return static_cast<std::uint32_t>(points.size() - 1);
     }
 
-    std::uint32_t addCurve(Curve c)
+    // Curves are written where they are kept: one made aside and copied in is read back
+    // wider than its small fields were stored, which stalls the copy.
+    //
+    // Appends the arc about the centre counter-clockwise between two points at the
+    // distance.
+    std::uint32_t addArc(Xy centre, std::uint32_t from, std::uint32_t to)
     {
-        curves.push_back(c);
+        const double start = pseudoAngle(points[from] - centre);
+        const double span = wrapped(pseudoAngle(points[to] - centre) - start);
+        Curve &c = curves.emplace_back();
+        c.arc = true;
+        c.s = centre;
+        c.e = {start, span};
+        c.from = from;
+        c.to = to;
         return static_cast<std::uint32_t>(curves.size() - 1);
     }
 
-    // The arc about the centre counter-clockwise between two points at the distance.
-    [[nodiscard]] Curve makeArc(Xy centre, std::uint32_t from, std::uint32_t to) const
+    std::uint32_t addLine(std::uint32_t from, std::uint32_t to, bool leg)
     {
-        Curve c;
-        c.arc = true;
-        c.s = centre;
-        c.from = from;
-        c.to = to;
-        const double start = pseudoAngle(points[from] - centre);
-        c.e = {start, wrapped(pseudoAngle(points[to] - centre) - start)};
-        return c;
+        setLine(curves.emplace_back(), from, to, leg);
+        return static_cast<std::uint32_t>(curves.size() - 1);
     }
 
-    [[nodiscard]] Curve makeLine(std::uint32_t from, std::uint32_t to, bool leg) const
+    // Makes c the line between two points.
+    void setLine(Curve &c, std::uint32_t from, std::uint32_t to, bool leg) const
     {
-        Curve c;
-        c.s = points[from];
-        const Xy v = points[to] - c.s;
-        c.length = length(v);
-        c.e = (1 / c.length) * v;
+        const Xy s = points[from];
+        const Xy v = points[to] - s;
+        const double l = length(v);
+        c.s = s;
+        c.e = (1 / l) * v;
+        c.length = l;
         c.from = from;
         c.to = to;
+        c.arc = false;
         c.leg = leg;
-        return c;
     }
 
     [[nodiscard]] bool builds(bool right) const { return sides == Sides::both || (sides == Sides::right) == right; }
@@ -613,21 +620,20 @@ private:
         for (std::size_t i = 0; i < n; ++i) {
             const Capsule &c = capsules[i];
             const Xy b = xy(path[i].to), n = leftOf(c.u);
-            Curve right, left;
             if (builds(true)) {
+                Curve &right = curves.emplace_back();
                 right.from = addPoint(c.a - d * n);
                 right.to = addPoint(b - d * n);
-                curves.push_back(right);
             }
             if (builds(false)) {
+                Curve &left = curves.emplace_back();
                 left.from = addPoint(b + d * n);
                 left.to = addPoint(c.a + d * n);
-                curves.push_back(left);
             }
         }
         if (!closed) {
             // About the path's start from the left side to the right one.
-            startCap = addCurve(makeArc(capsules.front().a, curves[side(0, false)].to, curves[side(0, true)].from));
+            startCap = addArc(capsules.front().a, curves[side(0, false)].to, curves[side(0, true)].from);
         }
         // The joints at each inner vertex (every vertex of a closed path), between the
         // segment that arrives and the one that leaves: on each side an arc, two legs, or
@@ -661,7 +667,7 @@ private:
                 }
                 // A turn to the left rounds the right side, a turn to the right the left one.
                 if ((turn > 0) == right) {
-                    joint = {addCurve(makeArc(vertex, end, start)), 1};
+                    joint = {addArc(vertex, end, start), 1};
                     continue;
                 }
                 // On the inner side of a turn by the angle a the sides cross d tan(a / 2)
@@ -691,13 +697,13 @@ private:
                 const Xy bisector = (points[end] - vertex) + (points[start] - vertex);
                 const Xy behind = vertex - (legDepth * d / length(bisector)) * bisector;
                 const std::uint32_t through = addPoint(behind);
-                joint = {addCurve(makeLine(end, through, true)), 2};
-                addCurve(makeLine(through, start, true));
+                joint = {addLine(end, through, true), 2};
+                addLine(through, start, true);
             }
         }
         if (!closed) {
             // About the path's end from the right side to the left one.
-            endCap = addCurve(makeArc(xy(path.back().to), curves[side(n - 1, true)].to, curves[side(n - 1, false)].from));
+            endCap = addArc(xy(path.back().to), curves[side(n - 1, true)].to, curves[side(n - 1, false)].from);
         }
         // Each side runs between its ends, moved where they were snapped or cut; side k
         // keeps the points 2 k and 2 k + 1 it was made with, and its segment's direction and
@@ -712,7 +718,7 @@ private:
                 c.length = segment.length;
                 continue;
             }
-            c = makeLine(c.from, c.to, false);
+            setLine(c, c.from, c.to, false);
             if (!(c.length > 0)) {
                 return false;
             }
