@@ -1210,7 +1210,10 @@ private:
             corner[(start + j) % m] = Point2d(x / static_cast<double>(count), y / static_cast<double>(count));
             k = j + 1;
         }
+        // A piece whose ends stay is kept as it is: only those beside a short run are made
+        // again, so a few short pieces in a long loop cost no more than their neighbours.
         Path result;
+        result.reserve(m);
         for (std::size_t k = 0; k < m; ++k) {
             const std::size_t i = (start + k) % m;
             if (isShort(i)) {
@@ -1221,8 +1224,12 @@ private:
                 next = (next + 1) % m;
             }
             const Segment &s = chain[i];
-            const Point2d to = corner[next];
-            result.push_back(isArc(s) ? Segment(corner[i], to, s.center, s.type) : Segment(corner[i], to));
+            const Point2d from = corner[i], to = corner[next];
+            if (from == s.from && to == s.to) {
+                result.push_back(s);
+            } else {
+                result.push_back(isArc(s) ? Segment(from, to, s.center, s.type) : Segment(from, to));
+            }
         }
         return result;
     }
