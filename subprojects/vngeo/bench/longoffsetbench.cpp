@@ -191,21 +191,20 @@ const bool registered = [] {
         const char *peer;
         const char *what;
         const char *input;
+        std::vector<int> sizes;
     } families[] = {
         {wavyDisc, "offsetPathOfWavyDisc", "geosBufferOfWavyDisc", ringWhat,
-         "wavy disc of n lines, r = 900 + 60 sin(7 a + 0.3)"},
+         "wavy disc of n lines, r = 900 + 60 sin(7 a + 0.3)", {1000, 3000, 10000, 20000, 50000, 100000}},
         {randomStar, "offsetPathOfRandomStar", "geosBufferOfRandomStar", ringWhat,
-         "random star of n corners at even angles, radii from [850, 950]"},
+         "random star of n corners at even angles, radii from [850, 950]", {1000, 3000, 10000, 20000}},
         {jitteredPolyline, "offsetPathOfJitteredPolyline", "geosOffsetCurveOfJitteredPolyline",
          "offset of an open polyline by 0.5 to its right (program: offsetPath, exact round joins; peer: GEOS offset "
          "curve, round joins of 8 chords a quarter)",
-         "jittered polyline of n steps 0.5 to 1.5 long within 60 degrees of +x"},
+         "jittered polyline of n steps 0.5 to 1.5 long within 60 degrees of +x", {1000, 3000, 5000, 7000, 10000, 20000}},
     };
     for (const auto &f : families) {
         const bool ring = closed(f.family);
-        const std::vector<int> sizes = ring ? std::vector<int>{1000, 3000, 10000, 20000}
-                                            : std::vector<int>{1000, 3000, 5000, 7000, 10000, 20000};
-        for (const int n : sizes) {
+        for (const int n : f.sizes) {
             for (const int sign : ring ? std::vector<int>{1, -1} : std::vector<int>{1}) {
                 benchmark::RegisterBenchmark(f.program, [family = f.family](benchmark::State &state) {
                     programOffset(state, family);

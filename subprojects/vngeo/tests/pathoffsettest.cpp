@@ -195,12 +195,10 @@ TEST(vngeoPathOffset, NearlyClosedPathProbesForTheInnerLoop)
     EXPECT_GT(std::hypot(middle.x(), middle.y()), 10);
 }
 
-// Offsets share nothing: threads offsetting the same paths at once get what one thread
-// gets alone.
-TEST(vngeoPathOffset, ThreadsOffsetTheSamePathsAlike)
+// Offsets share nothing: threads offsetting the same paths at once, each in several
+// rounds, get what one thread gets alone.
+void expectThreadsOffsetAlike(const std::vector<std::pair<Path, double>> &inputs, int rounds)
 {
-    const std::vector<std::pair<Path, double>> inputs{
-        {lShape, 1}, {lShape, -1}, {squareOfSide10, -1}, {nearlyClosed(), -3}, {nearlyClosed(), 2}};
     std::vector<Path> expected;
     for (const auto &[path, d] : inputs) {
         expected.push_back(vngeo::d2::offsetPath(path, d));
@@ -208,8 +206,8 @@ TEST(vngeoPathOffset, ThreadsOffsetTheSamePathsAlike)
     std::vector<std::vector<Path>> results(8);
     std::vector<std::thread> threads;
     for (auto &mine : results) {
-        threads.emplace_back([&inputs, &mine] {
-            for (int round = 0; round < 5; ++round) {
+        threads.emplace_back([&inputs, &mine, rounds] {
+            for (int round = 0; round < rounds; ++round) {
                 for (const auto &[path, d] : inputs) {
                     mine.push_back(vngeo::d2::offsetPath(path, d));
                 }
@@ -220,11 +218,17 @@ TEST(vngeoPathOffset, ThreadsOffsetTheSamePathsAlike)
         t.join();
     }
     for (const auto &mine : results) {
-        ASSERT_EQ(mine.size(), 5 * inputs.size());
+        ASSERT_EQ(mine.size(), rounds * inputs.size());
         for (std::size_t k = 0; k < mine.size(); ++k) {
             EXPECT_TRUE(mine[k] == expected[k % inputs.size()]);
         }
     }
+}
+
+TEST(vngeoPathOffset, ThreadsOffsetTheSamePathsAlike)
+{
+    expectThreadsOffsetAlike({{lShape, 1}, {lShape, -1}, {squareOfSide10, -1}, {nearlyClosed(), -3}, {nearlyClosed(), 2}},
+                             5);
 }
 
 // ---- buffers ----------------------------------------------------------------------------
@@ -539,6 +543,15 @@ Path wavyDisc(int n, double radius, double amplitude, int waves, double phase)
         corners.emplace_back(r * std::cos(a), r * std::sin(a));
     }
     return polyline(corners);
+}
+
+// Paths of tens of thousands of segments keep their work arrays once for the whole process:
+// threads that want them at once work beside each other, small paths in between.
+TEST(vngeoPathOffset, ThreadsOffsetLargePathsAlike)
+{
+    const Path large = wavyDisc(40000, 900, 60, 7, 0.3);
+    const Path larger = wavyDisc(90000, 900, 40, 5, 0.1);
+    expectThreadsOffsetAlike({{large, 5}, {lShape, 1}, {larger, -5}, {large, -2}}, 2);
 }
 
 // n corners at even angles with radii drawn from [r0, r1]: a simple counter-clockwise star.

@@ -36,6 +36,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <numbers>
 #include <optional>
 
@@ -396,23 +397,44 @@ struct WorkArrays
     }
 };
 
-// More than this is given back to the system after each use.
+// A thread keeps up to this much for its next use.
 constexpr std::size_t keptWorkBytes = 16 << 20;
+// Larger arrays, for paths of tens of thousands of segments and more, are kept once for
+// the whole process, up to this much: made anew each time, their fresh pages would cost
+// as much as the offset itself.
+constexpr std::size_t sharedWorkBytes = 128 << 20;
+// About what one segment of the path takes in the arrays, their slack included.
+constexpr std::size_t workBytesPerSegment = 512;
 
-// This thread's work arrays for one user at a time: taken empty (with their capacity),
-// given back afterwards; a second user meanwhile starts with none.
+// The work arrays for one user at a time: this thread's own, or for a large path the
+// process's large ones where no other thread has them; taken empty (with their capacity)
+// and given back afterwards. A second user meanwhile starts with none.
 class PooledWorkArrays
 {
 public:
-    PooledWorkArrays()
+    explicit PooledWorkArrays(std::size_t segments)
     {
-        std::swap(arrays, pool());
+        if (segments * workBytesPerSegment > keptWorkBytes) {
+            const std::lock_guard lock(sharedMutex);
+            std::swap(arrays, shared());
+            large = true;
+        } else {
+            std::swap(arrays, own());
+        }
         WorkArrays::forEach(arrays, [](auto &v) { v.clear(); });
     }
     ~PooledWorkArrays()
     {
-        if (arrays.bytes() <= keptWorkBytes) {
-            std::swap(arrays, pool());
+        const std::size_t bytes = arrays.bytes();
+        if (!large && bytes <= keptWorkBytes) {
+            std::swap(arrays, own());
+        } else if (bytes <= sharedWorkBytes) {
+            // The larger of these and what another user gave back meanwhile stays; the
+            // other goes with this object.
+            const std::lock_guard lock(sharedMutex);
+            if (shared().bytes() < bytes) {
+                std::swap(arrays, shared());
+            }
         }
     }
     PooledWorkArrays(const PooledWorkArrays &) = delete;
@@ -421,11 +443,19 @@ public:
     WorkArrays arrays;
 
 private:
-    static WorkArrays &pool()
+    static WorkArrays &own()
     {
         thread_local WorkArrays arrays;
         return arrays;
     }
+    static WorkArrays &shared()
+    {
+        static WorkArrays arrays;
+        return arrays;
+    }
+
+    static inline std::mutex sharedMutex;
+    bool large = false;
 };
 
 // Which cycles are built: both sides of the path (and the caps of an open one), or the
@@ -1242,7 +1272,7 @@ private:
     Sides sides;
     int keptLevel;
     bool closed = false;
-    PooledWorkArrays work;
+    PooledWorkArrays work{path.size()};
     std::vector<Capsule> &capsules = work.arrays.capsules;
     std::vector<Xy> &points = work.arrays.points;
     std::vector<Curve> &curves = work.arrays.curves;
@@ -1292,7 +1322,7 @@ bool meet(const Segment &a, const Segment &b, bool neighbours)
 std::optional<double> simpleClosedArea(const Path &path)
 {
     const std::size_t n = path.size();
-    PooledWorkArrays work;
+    PooledWorkArrays work{n};
     std::vector<Box> &boxes = work.arrays.boxes;
     std::vector<std::uint32_t> &order = work.arrays.order;
     std::vector<std::uint32_t> &chains = work.arrays.chains;
