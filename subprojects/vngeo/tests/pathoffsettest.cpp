@@ -638,6 +638,14 @@ double mergeAllowance(const Path &result)
     return vngeo::d2::length(result) * 1e-4;
 }
 
+// Where the round join of a convex corner would bulge less than 1e-6 from its chord the
+// program joins the sides at the chord's middle: each such corner moves the boundary by
+// less than that along its chord, so allow the perimeter times 1e-6 of area.
+double chordAllowance(const Path &result)
+{
+    return vngeo::d2::length(result) * 1e-6;
+}
+
 struct RingCase
 {
     std::string name;
@@ -699,8 +707,8 @@ TEST(vngeoPathOffsetOracle, ClosedRingsBoundShapelysBufferOfThePolygon)
         ASSERT_EQ(v.size(), 4u);
         ASSERT_GE(v[0], 1);
         const double area = std::abs(exactArea(result));
-        const double tolerance =
-            arcTolerance(result, std::abs(c.distance), area) + (c.dense ? mergeAllowance(result) : 0.0);
+        const double tolerance = arcTolerance(result, std::abs(c.distance), area) + chordAllowance(result) +
+                                 (c.dense ? mergeAllowance(result) : 0.0);
         EXPECT_NEAR(area, v[1], tolerance);
         EXPECT_LT(v[3], tolerance) << "symmetric difference";
     }

@@ -53,6 +53,11 @@ constexpr double snapDistance = 1e-3;
 // curve's scale) to a curve's end, or to another crossing on it, is one the chaining
 // could not follow.
 constexpr double rounding = 1e-9;
+// A convex corner whose round join lies within this of the point halfway between the
+// sides' ends joins the sides there, with no arc: along a finely divided curve the arcs
+// would be most of the offset's pieces, and the boundary moves by less than a hundredth of
+// what the loop extraction's merges of straight pieces move it.
+constexpr double arcSagitta = 1e-6;
 // How far behind a vertex, in distances, its legs meet.
 constexpr double legDepth = 1.0 / 8;
 // Consecutive curves of a cycle in a leaf of the curve tree.
@@ -613,6 +618,12 @@ private:
         return static_cast<std::uint32_t>(curves.size() - 1);
     }
 
+    // How far the middle of an arc of radius d bulges from its chord of the squared length.
+    [[nodiscard]] double sagitta(double chordSquared) const
+    {
+        return chordSquared / 4 / (d + std::sqrt(std::max(0.0, d * d - chordSquared / 4)));
+    }
+
     // Makes c the line between two points.
     void setLine(Curve &c, std::uint32_t from, std::uint32_t to, bool leg) const
     {
@@ -667,8 +678,9 @@ private:
         }
         // The joints at each inner vertex (every vertex of a closed path), between the
         // segment that arrives and the one that leaves: on each side an arc, two legs, or
-        // nothing where the path goes on (nearly) straight. There the ends of the sides are
-        // one point, their middle, which is where the loop extraction's snapping puts them.
+        // nothing where the path goes on (nearly) straight or its arc would hardly leave the
+        // chord. There the ends of the sides are one point, their middle, which is where the
+        // loop extraction's snapping puts the nearest of them.
         joints.assign(2 * vertexCount, {none, 0});
         trimmed.assign(sideCount, 0);
         for (std::size_t v = closed ? 0 : 1; v < n; ++v) {
@@ -691,12 +703,13 @@ private:
                 const std::uint32_t end = curves[arrivingSide].to, start = curves[leavingSide].from;
                 Joint &joint = joints[2 * v + (right ? 0 : 1)];
                 const Xy gap = points[end] - points[start];
-                if (dot(gap, gap) < snapDistance * snapDistance) {
+                // A turn to the left rounds the right side, a turn to the right the left one.
+                const bool rounds = (turn > 0) == right;
+                if (dot(gap, gap) < snapDistance * snapDistance || (rounds && sagitta(dot(gap, gap)) < arcSagitta)) {
                     curves[arrivingSide].to = curves[leavingSide].from = addPoint(0.5 * (points[end] + points[start]));
                     continue;
                 }
-                // A turn to the left rounds the right side, a turn to the right the left one.
-                if ((turn > 0) == right) {
+                if (rounds) {
                     joint = {addArc(vertex, end, start), 1};
                     continue;
                 }
