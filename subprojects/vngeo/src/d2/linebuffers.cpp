@@ -384,6 +384,7 @@ struct WorkArrays
     std::vector<Cut> cuts, sortedCuts;
     std::vector<int> levelAtStart, offsets;
     std::vector<Piece> kept;
+    std::vector<Segment> chain; // a loop's pieces before their merge
 
     [[nodiscard]] std::size_t bytes() const
     {
@@ -398,7 +399,7 @@ struct WorkArrays
         visit(a.capsules), visit(a.points), visit(a.curves), visit(a.boxes), visit(a.joints), visit(a.trimmed);
         visit(a.cycleStarts), visit(a.next), visit(a.cutStarts), visit(a.order), visit(a.chains);
         visit(a.leaving), visit(a.loopPieces), visit(a.loopStarts), visit(a.cuts), visit(a.sortedCuts);
-        visit(a.levelAtStart), visit(a.offsets), visit(a.kept);
+        visit(a.levelAtStart), visit(a.offsets), visit(a.kept), visit(a.chain);
     }
 };
 
@@ -546,19 +547,32 @@ public:
     // The loop from the lowest of its junctions (in the order of x, then y, where the loop
     // extraction's walk starts), its short pieces collapsed and its segments merged as the
     // loop extraction makes them; empty where fewer than two segments remain.
-    [[nodiscard]] Path loopPath(std::size_t loop) const
+    // The pieces are gathered in the kept arrays: along a finely divided ring the merge
+    // leaves a fraction of them, and a path that kept the room of all of them would take
+    // fresh pages for it on every call and hold them for as long as the caller keeps it.
+    [[nodiscard]] Path loopPath(std::size_t loop)
     {
-        std::vector<Segment> chain;
+        std::vector<Segment> &chain = work.arrays.chain;
+        chain.clear();
         // Room for one more: a loop that is to start inside a segment gains its split.
         chain.reserve(loopStarts[loop + 1] - loopStarts[loop] + 1);
         for (std::uint32_t j = loopStarts[loop]; j < loopStarts[loop + 1]; ++j) {
             chain.push_back(segmentOf(kept[loopPieces[j]]));
         }
-        Path collapsed = collapsedShortPieces(std::move(chain));
-        if (collapsed.size() < 2) {
-            return {};
+        Path merged = collapsedShortPieces(std::move(chain));
+        if (merged.size() >= 2) {
+            merged = mergeSegments(std::move(merged), usualTolerance);
+        } else {
+            merged.clear();
         }
-        return mergeSegments(std::move(collapsed), usualTolerance);
+        if (2 * merged.size() >= merged.capacity()) {
+            return merged;
+        }
+        Path result(merged.begin(), merged.end());
+        if (merged.capacity() > chain.capacity()) {
+            chain = std::move(merged);
+        }
+        return result;
     }
 
 private:
