@@ -133,12 +133,41 @@ function(zorv_add_executable name)
   target_compile_options(${name} PRIVATE ${ZORV_WARNINGS})
 endfunction()
 
+# The exit status by which a test says that it did not run because something outside the
+# repository that it needs is missing (a Python module of its outside references): ctest
+# shows such a test as skipped, not as passed. The GoogleTest main returns it when every
+# case it ran was skipped (tests/support/testmain.cpp); the script tests' runner when a
+# module is missing (tests/support/scripttest.py). Under CI (CI=true) both fail instead.
+set(ZORV_TEST_SKIP_STATUS 77)
+
 # zorv_add_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [TIMEOUT s])
-# One GoogleTest executable per library or area; its cases are discovered when the
-# tests run, so ctest can run them in parallel. Tests never touch the user's settings.
+# zorv_add_test(<name> SCRIPT <file> [ARGS ...] [PYTHON_MODULES ...])
+# The first form: one GoogleTest executable per library or area; its cases are discovered
+# when the tests run, so ctest can run them in parallel. Tests never touch the user's
+# settings.
+# The second form: a Python script run with the interpreter of the outside references and
+# ARGS; it passes by exiting with 0. PYTHON_MODULES are the outside modules that it (or a
+# checker it runs) imports: where one is missing the test is skipped, or fails under CI.
 function(zorv_add_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;SCRIPT" "SOURCES;DEPS;ENVIRONMENT;ARGS;PYTHON_MODULES" ${ARGN})
   _zorv_fail_unparsed(A)
+  if(A_SCRIPT)
+    if(A_SOURCES OR A_DEPS OR A_ENVIRONMENT OR A_TIMEOUT)
+      message(FATAL_ERROR "zorv_add_test(${name}): SCRIPT takes ARGS and PYTHON_MODULES only")
+    endif()
+    set(modules)
+    foreach(module IN LISTS A_PYTHON_MODULES)
+      list(APPEND modules --module ${module})
+    endforeach()
+    add_test(NAME ${name}
+      COMMAND ${ZORV_PYTHON} ${CMAKE_SOURCE_DIR}/tests/support/scripttest.py --skip-status ${ZORV_TEST_SKIP_STATUS}
+        ${modules} -- ${A_SCRIPT} ${A_ARGS})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${ZORV_TEST_SKIP_STATUS})
+    return()
+  endif()
+  if(A_ARGS OR A_PYTHON_MODULES)
+    message(FATAL_ERROR "zorv_add_test(${name}): ARGS and PYTHON_MODULES go with SCRIPT")
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -157,7 +186,8 @@ function(zorv_add_test name)
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
     TEST_PREFIX "${name}."
-    PROPERTIES TIMEOUT ${A_TIMEOUT} ${labels} ENVIRONMENT "${A_ENVIRONMENT}")
+    PROPERTIES TIMEOUT ${A_TIMEOUT} SKIP_RETURN_CODE ${ZORV_TEST_SKIP_STATUS} ${labels}
+      ENVIRONMENT "${A_ENVIRONMENT}")
 endfunction()
 
 # zorv_add_geometry_tests_target()

@@ -11,11 +11,12 @@ mkdir -p "$build/fuzz-artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-# Open CASCADE's one-time set-up is not freed at exit, nor are the leaks of the system's
-# libraries in scripts/fuzzleaks.supp: see the files. The sanitizer takes one suppression
-# file, so both go into one.
-cat "$here/cmake/sanitizerleaks.txt" "$here/scripts/fuzzleaks.supp" > "$work/leaks.supp"
-export LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# The leaks of the libraries' one-time set-up in cmake/sanitizerleaks.txt are not reported.
+# Its entries name library functions, which only whole stacks show (Qt and Open CASCADE are
+# built without frame pointers): every allocation is unwound in full, at some cost in runs
+# a second, so that a leak of the program's own code below a library frame is still found.
+export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$here/cmake/sanitizerleaks.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # Seeds: the table readers' corpora in the repository; the DXF and GEO imports start from
 # the samples of the tests, the STEP reader from small models of its own corpus, the
 # argument conversion from small programs that build script values.

@@ -13,15 +13,16 @@ cmake --build "$build" -j "$jobs"
 build=$(cd "$build" && pwd)
 
 # The test executables carry these settings themselves (tests/support/testmain.cpp); the
-# program that the end-to-end tests run takes them from here. Open CASCADE's one-time
-# set-up (cmake/sanitizerleaks.txt) and the system libraries' leaks of
-# scripts/fuzzleaks.supp are not reported; the sanitizer takes one suppression file.
+# program that the end-to-end tests run takes them from here. The leaks of the libraries'
+# one-time set-up in cmake/sanitizerleaks.txt are not reported; its entries name library
+# functions, which only whole stacks show: Qt and Open CASCADE are built without frame
+# pointers, where the fast unwinder stops at their first frame, so every allocation is
+# unwound in full (fast_unwind_on_malloc=0).
 # An allocation too large to be made returns null as the system allocator's does (Qt asks
 # for SIZE_MAX bytes when a text outgrows what its strings hold, and reports it as a
 # failed allocation), instead of ending the program.
-cat "$here/cmake/sanitizerleaks.txt" "$here/scripts/fuzzleaks.supp" > "$build/sanitizerleaks.supp"
-export ASAN_OPTIONS="alloc_dealloc_mismatch=0:detect_leaks=1:allocator_may_return_null=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-export LSAN_OPTIONS="suppressions=$build/sanitizerleaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export ASAN_OPTIONS="alloc_dealloc_mismatch=0:detect_leaks=1:allocator_may_return_null=1:fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$here/cmake/sanitizerleaks.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # Undefined behaviour ends the run, so that the test that meets it fails.
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # The tests of the memory ceiling and of address-space limits (label memorylimits) are left

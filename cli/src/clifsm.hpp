@@ -186,17 +186,6 @@ private:
         return to(State::RunningInput);
     }
 
-    bool mainCell(const GetRequestEvent &event)
-    {
-        if (mainRegion != State::Serving) {
-            return false;
-        }
-        owner.handleGetRequest(event.path);
-        owner.closeConnectionOnDemand();
-        owner.requestServerInput();
-        return true;
-    }
-
     bool mainCell(const PostRequestEvent &event)
     {
         if (mainRegion != State::Serving) {
@@ -413,11 +402,7 @@ private:
     {
         if (modules.size() == 1) {
             SPDLOG_ERROR("Script module not found: {}", modules.front());
-            const QString scriptDir = owner.template getClOptionValue<QString>(scriptDirOption()).value_or(QString());
-            SPDLOG_ERROR("{}", QStringLiteral("A module is an absolute path of a file, or a path below --%1 (%2) or "
-                                              "in the built-in script library")
-                                   .arg(scriptDirOption().names().constFirst(),
-                                        scriptDir.isEmpty() ? QStringLiteral("not given") : scriptDir));
+            SPDLOG_ERROR("{}", owner.moduleLookupText(modules.front()));
         } else {
             SPDLOG_ERROR("Expecting exactly one module path. Got {}", modules.size());
         }
@@ -467,11 +452,11 @@ private:
             ctx.returnCodes.add(ReturnCode::scriptError);
         }
         if (result.type == Result::Type::Incomplete) {
-            owner.setShellPrompt(continuationPrompt(ctx.pendingInput));
+            owner.setShellPrompt(continuationPrompt(ctx.pendingInput), true);
         } else {
             ctx.pendingInput.clear();
             owner.printShellResult(result);
-            owner.setShellPrompt(shellPrompt);
+            owner.setShellPrompt(shellPrompt, false);
         }
         owner.requestInputLine();
     }
@@ -493,8 +478,11 @@ private:
 
     void answerServerRequest(const Result &result, int status = 200)
     {
-        owner.writePostRequestResponse(owner.scriptResultText(result), status);
-        if (result.type != Result::Type::Success) {
+        // A module without the function asked for is refused as a missing module is: the
+        // call cannot be made, nothing ran, and the exit status stays as it is.
+        const bool refused = result.type == Result::Type::ModuleInvalid && result.functionMissing;
+        owner.writePostRequestResponse(owner.scriptResultText(result), refused ? 400 : status);
+        if (result.type != Result::Type::Success && !refused) {
             ctx.returnCodes.add(ReturnCode::scriptError);
         }
         owner.closeConnectionOnDemand();

@@ -77,10 +77,6 @@ struct BackgroundThreadChangeEvent
 {
     int diff = 0;
 };
-struct GetRequestEvent
-{
-    QString path;
-};
 struct PostRequestEvent
 {
     QString script;

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QWaitCondition>
 
 #include <spdlog/spdlog.h>
@@ -86,6 +87,15 @@ CliFsmOwner::CliFsmOwner(bool useThreads, std::unique_ptr<QCommandLineParser> pa
         this, useThreads, useThreads, commandLineParser->isSet(profileOption()),
         commandLineParser->values(profileFuncOption()), appName, version, nullptr, scriptThread);
     shell = new InputLineHandler(this);
+    // The shell asks for a line only between runs, so the engine is idle when completion
+    // reads its names, in the engine's own thread.
+    shell->setNameSource([engine = backend->object()->scriptEngine()] {
+        QStringList names;
+        QMetaObject::invokeMethod(
+            engine, [engine, &names] { names = engine->scriptNames(); },
+            engine->thread() == QThread::currentThread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
+        return names;
+    });
     interrupter = std::make_unique<ScriptInterrupter>(
         [engine = backend->object()->scriptEngine()] { engine->interruptRun(); });
     // A request server serves one script at a time: without a deadline one script that
@@ -240,9 +250,6 @@ void CliFsmOwner::onServerRequestQueued()
     awaitingServerRequest = false;
     const ServerRequest &request = *next;
     switch (request.kind) {
-    case ServerRequestKind::Get:
-        process(GetRequestEvent{request.path});
-        return;
     case ServerRequestKind::Post:
         if (commandLineParser->isSet(passThroughOption())) {
             process(PostRequestEvent{request.body, true, std::nullopt, std::nullopt, {}});
@@ -344,6 +351,47 @@ std::optional<QString> CliFsmOwner::resolveModulePath(const QString &modulePath)
     return resolveScriptPath(modulePath);
 }
 
+QString CliFsmOwner::moduleLookupText(const QString &modulePath) const
+{
+    const QString rule = QStringLiteral("A module is an absolute path of a file, or a path below --script-dir or in the "
+                                        "built-in script library: ");
+    // Why a path that exists holds no module.
+    const auto notAFile = [](const QFileInfo &info) {
+        return info.isDir() ? QStringLiteral("a folder") : QStringLiteral("no regular file");
+    };
+    if (QDir::isAbsolutePath(modulePath) && !modulePath.startsWith(QLatin1Char(':'))) {
+        const QFileInfo info(modulePath);
+        return rule + modulePath + QStringLiteral(" is ") +
+               (info.exists() ? notAFile(info)
+                : QFileInfo(info.absolutePath()).isDir()
+                    ? QStringLiteral("no such file")
+                    : QStringLiteral("no such file: its folder %1 does not exist").arg(info.absolutePath()));
+    }
+    const QString &scriptDir = scriptLocations.scriptDir;
+    const QFileInfo folder(scriptDir);
+    const QString here = QDir::isAbsolutePath(scriptDir)
+                             ? QString()
+                             : QStringLiteral(", from the working folder ") + QDir::currentPath();
+    QStringList places;
+    for (const QString &candidate : zorv::scriptPathCandidates(modulePath, scriptLocations)) {
+        if (candidate.startsWith(QLatin1Char(':'))) {
+            places.push_back(candidate + QStringLiteral(" (the built-in script library)"));
+            continue;
+        }
+        const QFileInfo info(candidate);
+        const QString why = !folder.exists() ? QStringLiteral("that folder does not exist")
+                            : !folder.isDir() ? QStringLiteral("that is no folder")
+                            : info.exists()   ? notAFile(info)
+                                              : QStringLiteral("no such file");
+        places.push_back(candidate + QStringLiteral(" (below --script-dir ") + scriptDir + here + QStringLiteral(": ") +
+                         why + QLatin1Char(')'));
+    }
+    if (scriptDir.isEmpty()) {
+        places.push_back(QStringLiteral("no folder of scripts (--script-dir not given)"));
+    }
+    return rule + modulePath + QStringLiteral(" is none of ") + places.join(QStringLiteral(", "));
+}
+
 void CliFsmOwner::setScriptLocations(zorv::ScriptLocations locations)
 {
     scriptLocations = std::move(locations);
@@ -412,9 +460,9 @@ void CliFsmOwner::pauseBeforeQuit()
     }
 }
 
-void CliFsmOwner::setShellPrompt(const QString &prompt)
+void CliFsmOwner::setShellPrompt(const QString &prompt, bool continuing)
 {
-    shell->setPrompt(prompt);
+    shell->setPrompt(prompt, continuing);
 }
 
 void CliFsmOwner::saveShellHistory()
@@ -454,6 +502,7 @@ void CliFsmOwner::prepareServerConnection(quint16 port)
     }
     const QString address =
         getClOptionValue<QString>(serverAddressOption()).value_or(QLatin1String(defaultServerAddress));
+    server->setFileRoot(getClOptionValue<QString>(serverRootOption()));
     server->prepare(commandLineParser->isSet(ioStreamOption()), address, port);
 }
 
@@ -536,35 +585,4 @@ void CliFsmOwner::writeServerErrorResponse(int status, const QString &reason)
 void CliFsmOwner::closeConnectionOnDemand()
 {
     server->closeConnectionOnDemand();
-}
-
-void CliFsmOwner::handleGetRequest(const QString &path)
-{
-    const auto root = getClOptionValue<QString>(serverRootOption());
-    if (!root) {
-        SPDLOG_ERROR("For now server root is mandatory but missing.");
-        writeServerErrorResponse(404, QStringLiteral("The server serves no files (it was started without --server-root)"));
-        return;
-    }
-    QString p = path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
-    if (p == QLatin1String("/")) {
-        p += QStringLiteral("index.html");
-    }
-    if (p.split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
-        writeServerErrorResponse(400, QStringLiteral("Path %1 refused: it has a \"..\" step").arg(p));
-        return;
-    }
-    // Serve only regular files that really lie below the root, also when a symbolic
-    // link on the way points elsewhere.
-    const QString filePath = *root + p;
-    const QFileInfo file(filePath);
-    const QString canonicalRoot = QFileInfo(*root).canonicalFilePath();
-    const QString canonicalFile = file.canonicalFilePath();
-    if (canonicalRoot.isEmpty() || canonicalFile.isEmpty() || !file.isFile()
-        || !canonicalFile.startsWith(canonicalRoot.endsWith(QLatin1Char('/')) ? canonicalRoot
-                                                                               : canonicalRoot + QLatin1Char('/'))) {
-        writeServerErrorResponse(404, QStringLiteral("No file %1 below the server root").arg(p));
-        return;
-    }
-    server->writeFileResponse(canonicalFile, filePath);
 }

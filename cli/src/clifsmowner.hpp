@@ -92,7 +92,7 @@ private:
     // Takes the next request of the server when the machine waits for one; also reached
     // through the server's notice that a request has come.
     void onServerRequestQueued();
-    // SIGTERM or SIGINT reached a server.
+    // SIGTERM, SIGINT or SIGHUP reached a server.
     void onStopSignal();
     void onQuit(VNflagSet<ReturnCode> returnCodes);
     W_SLOT(onQuit)
@@ -124,6 +124,9 @@ private:
     // line's user may run any file it can read), any other path is looked up as a script
     // module.
     [[nodiscard]] std::optional<QString> resolveModulePath(const QString &modulePath) const;
+    // Where a module that was not found was looked for, each place with why it holds no
+    // module file: for the log line after "Script module not found".
+    [[nodiscard]] QString moduleLookupText(const QString &modulePath) const;
     void setScriptLocations(zorv::ScriptLocations locations);
     void requestServerConnections(zorv::DatabaseConfig config, bool useDbdevServer);
     void sendLoginChanged(zorv::LoginDataReply reply);
@@ -136,7 +139,7 @@ private:
     void requestPrintFunctionCallProfile();
     void sendQuit(int code);
     void pauseBeforeQuit();
-    void setShellPrompt(const QString &prompt);
+    void setShellPrompt(const QString &prompt, bool continuing);
     void saveShellHistory();
     void printShellResult(const zorv::ScriptResult &result);
     void printScriptResult(const zorv::ScriptResult &result);
@@ -149,7 +152,6 @@ private:
     void writePostRequestResponse(const QString &json, int status = 200);
     void writeServerErrorResponse(int status, const QString &reason);
     void closeConnectionOnDemand();
-    void handleGetRequest(const QString &path);
 
     template <typename Event>
     void process(const Event &event);

@@ -59,9 +59,21 @@ void InputLineHandler::onGetInputLine()
     }
 }
 
-void InputLineHandler::setPrompt(const QString &prompt)
+void InputLineHandler::setPrompt(const QString &prompt, bool continuing)
 {
     editor->setPrompt(prompt.toStdString());
+    editor->setContinuing(continuing);
+}
+
+void InputLineHandler::setNameSource(std::function<QStringList()> source)
+{
+    editor->setNameSource([source = std::move(source)] {
+        std::vector<std::string> names;
+        for (const QString &name : source()) {
+            names.push_back(name.toStdString());
+        }
+        return names;
+    });
 }
 
 void InputLineHandler::saveHistory()

@@ -7,6 +7,9 @@
 
 #include <wobjectdefs.h>
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,7 +35,10 @@ public:
     void onGetInputLine();
     W_SLOT(onGetInputLine)
 
-    void setPrompt(const QString &prompt);
+    // The prompt of the next lines, and whether they continue a script begun above.
+    void setPrompt(const QString &prompt, bool continuing = false);
+    // Where completion finds the names that scripts see; asked in this thread.
+    void setNameSource(std::function<QStringList()> source);
     // Writes the history back to the settings.
     void saveHistory();
 

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -156,6 +158,9 @@ LineEditor::LineEditor(std::string helpCommand, std::string quitCommand, std::ve
     , interactive(::isatty(STDIN_FILENO) != 0)
 {
     setWordBreakCharacters(" =+-/\\*?\"'`&<>;|@{([])},");
+    for (const auto &topic : this->topics) {
+        topicKeys.insert(topic.name.substr(0, topic.name.find_first_of(wordBreakCharacters)));
+    }
     if (interactive) {
         rl_readline_name = "zorvcli";
         rl_catch_signals = 0;
@@ -218,6 +223,17 @@ void LineEditor::setMaxHistorySize(int size)
     }
 }
 
+void LineEditor::setNameSource(std::function<std::vector<std::string>()> source)
+{
+    nameSource = std::move(source);
+    namesCurrent = false;
+}
+
+void LineEditor::setContinuing(bool next)
+{
+    continuing = next;
+}
+
 void LineEditor::addHistory(const std::string &line)
 {
     if (maxHistorySize == 0 || (!history.empty() && history.back() == line)) {
@@ -248,6 +264,8 @@ std::string LineEditor::historyLine(int index) const
 std::optional<std::string> LineEditor::readLine()
 {
     for (;;) {
+        // What scripts see may have changed with the line before.
+        namesCurrent = false;
         std::optional<std::string> line;
         if (interactive) {
             line = readTerminalLine();
@@ -260,7 +278,11 @@ std::optional<std::string> LineEditor::readLine()
         if (!line || isCommand(*line, quitCommand)) {
             return std::nullopt;
         }
-        if (const auto reply = helpReply(*line)) {
+        auto reply = helpReply(*line);
+        if (!reply && !continuing) {
+            reply = unknownCommandReply(*line);
+        }
+        if (reply) {
             std::cout << *reply << std::flush;
             continue;
         }
@@ -390,6 +412,80 @@ std::string LineEditor::helpOverview() const
     return text;
 }
 
+namespace {
+
+// The edits (insertions, deletions, changes and swaps of two neighbours) that turn one text
+// into the other.
+std::size_t editDistance(const std::string &a, const std::string &b)
+{
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) {
+        d[i][0] = i;
+    }
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        d[0][j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// A typed command this close to a command (letters' case aside) is taken for a slip of it.
+constexpr std::size_t nearCommandDistance = 2;
+
+} // namespace
+
+std::optional<std::string> LineEditor::unknownCommandReply(const std::string &line) const
+{
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] != ':') {
+        return std::nullopt;
+    }
+    const std::size_t end = line.find_first_of(" \t", start);
+    const std::string typed = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string *nearest = nullptr;
+    std::size_t nearestDistance = nearCommandDistance + 1;
+    for (const std::string *command : {&helpCommand, &quitCommand}) {
+        const std::size_t distance = editDistance(lowerCase(typed), lowerCase(*command));
+        if (distance < nearestDistance) {
+            nearestDistance = distance;
+            nearest = command;
+        }
+    }
+    std::string reply = "Unknown shell command `" + typed + "`.";
+    if (nearest != nullptr) {
+        reply += " Did you mean `" + *nearest + "`?";
+    }
+    const std::pair<std::string, std::string> commands[] = {
+        {helpCommand, "the modules of the script API"},
+        {helpCommand + " <topic>", "the reference of a module or a function, as " + helpCommand + " zorv.io.fs"},
+        {quitCommand, "leave the shell (as zorv.quit() and Ctrl-D on an empty line do)"},
+    };
+    std::size_t column = 0;
+    for (const auto &[usage, text] : commands) {
+        column = std::max(column, usage.size() + 3);
+    }
+    reply += "\n\nShell commands:\n";
+    for (const auto &[usage, text] : commands) {
+        reply += "  " + usage + std::string(column - usage.size(), ' ') + text + "\n";
+    }
+    return reply;
+}
+
 std::string LineEditor::currentWord(const std::string &context) const
 {
     const std::size_t lastBreak = context.find_last_of(wordBreakCharacters);
@@ -402,12 +498,32 @@ std::vector<std::string> LineEditor::candidates(const std::string &word) const
     if (static_cast<int>(word.size()) < minimumWordLength) {
         return names;
     }
-    for (const auto &topic : topics) {
-        if (topic.name.compare(0, word.size(), word) == 0) {
-            names.push_back(topic.name);
+    for (const auto &name : completionNames()) {
+        if (name.compare(0, word.size(), word) == 0) {
+            names.push_back(name);
         }
     }
     return names;
+}
+
+const std::vector<std::string> &LineEditor::completionNames() const
+{
+    if (!namesCurrent) {
+        nameCache.clear();
+        for (const auto &topic : topics) {
+            nameCache.push_back(topic.name);
+        }
+        if (nameSource) {
+            for (auto &name : nameSource()) {
+                // A function with a topic keeps the topic's name, which shows its signature.
+                if (topicKeys.count(name) == 0) {
+                    nameCache.push_back(std::move(name));
+                }
+            }
+        }
+        namesCurrent = true;
+    }
+    return nameCache;
 }
 
 std::vector<std::string> LineEditor::completions(const std::string &context) const

@@ -4,6 +4,7 @@
 
 #include <backendmetatypes.hpp>
 #include <runwatch.hpp>
+#include <scriptengine.hpp>
 #include <fmtqt.hpp>
 #include <programversion.hpp>
 #include <vnlog.hpp>
@@ -17,9 +18,11 @@
 #include <spdlog/spdlog.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -172,11 +175,43 @@ void keepFreedMemory()
     }
 }
 
+// The application whose event handlers, in every thread, see no allocation of the
+// JavaScript engine refused: Qt lets no exception leave an event handler. A script run
+// that an event starts (and one inside a call that waits for events) refuses its own.
+class Application : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        const zorv::backend::UnrefusableAllocations handler;
+        return QGuiApplication::notify(receiver, event);
+    }
+};
+
+// A request server runs its scripts in the main thread, whose stack grows up to the soft
+// stack limit: that limit is raised to the stack of the script thread where it is lower
+// (and the hard limit allows), so that scripts find the same stack in every mode. The
+// stacks of the other threads keep the size that the limit gave them at the start.
+void raiseMainStack()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur >= zorv::backend::scriptStackBytes) {
+        return;
+    }
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? zorv::backend::scriptStackBytes
+                                                     : std::min<rlim_t>(limit.rlim_max, zorv::backend::scriptStackBytes);
+    ::setrlimit(RLIMIT_STACK, &limit);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     keepFreedMemory();
+    raiseMainStack();
     std::array<QTranslator *, catalogPrefixes.size()> translators{};
     for (auto &translator : translators) {
         translator = new QTranslator;
@@ -200,7 +235,7 @@ int main(int argc, char *argv[])
     ensureRuntimeFolder();
     std::vector<char *> arguments = argumentsWithOffscreenPlatform(argc, argv);
     int appArgc = static_cast<int>(arguments.size()) - 1;
-    QGuiApplication app(appArgc, arguments.data());
+    Application app(appArgc, arguments.data());
     QCoreApplication::setOrganizationName(QStringLiteral("Vantrel"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("vantrel.example"));
     QCoreApplication::setApplicationVersion(zorv::programVersion.toQString());

@@ -9,6 +9,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <vnfilehandle.hpp>
+
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -20,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -28,6 +32,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -93,31 +98,83 @@ std::shared_ptr<JsonResponse> makeRefusal(int status, const QString &reason, boo
     return response;
 }
 
-// An open file descriptor, closed with its owner.
-class FileHandle
+// The path of a GET request's target, with its query and without the "/" it begins with:
+// from the origin form ("/a/b?q") or from the absolute form ("http://host:port/a/b?q",
+// which an HTTP/1.1 server must accept; this server answers for whatever host it names).
+// Nothing for a target of another form, or an absolute one of another scheme, without a
+// host or with user information (which HTTP treats as an error).
+std::optional<std::string_view> targetPath(std::string_view target)
 {
-public:
-    FileHandle() = default;
-    explicit FileHandle(int fd) : fd(fd) {}
-    FileHandle(FileHandle &&other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    FileHandle &operator=(FileHandle &&other) noexcept
-    {
-        std::swap(fd, other.fd);
-        return *this;
+    if (target.starts_with('/')) {
+        return target.substr(1);
     }
-    FileHandle(const FileHandle &) = delete;
-    FileHandle &operator=(const FileHandle &) = delete;
-    ~FileHandle()
-    {
-        if (fd >= 0) {
-            ::close(fd);
-        }
+    constexpr std::string_view separator = "://";
+    const std::size_t schemeEnd = target.find(separator);
+    if (schemeEnd == std::string_view::npos) {
+        return std::nullopt;
     }
-    [[nodiscard]] int get() const { return fd; }
+    const std::string_view scheme = target.substr(0, schemeEnd);
+    if (!beast::iequals(scheme, "http") && !beast::iequals(scheme, "https")) {
+        return std::nullopt;
+    }
+    const std::string_view rest = target.substr(schemeEnd + separator.size());
+    const std::size_t authorityEnd = std::min(rest.find_first_of("/?"), rest.size());
+    const std::string_view authority = rest.substr(0, authorityEnd);
+    if (authority.empty() || authority.find('@') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    // An empty path stands for "/".
+    const std::string_view path = rest.substr(authorityEnd);
+    return path.starts_with('/') ? path.substr(1) : path;
+}
 
-private:
-    int fd = -1;
+using FileHandle = VNFileHandle;
+
+// What a GET request for path (its target without the first "/") is answered with: the
+// file at openPath, whose content type follows the ending of requestedPath, or, with
+// another status, an error answer that gives the reason.
+struct FileAnswer
+{
+    int status = 200;
+    QString reason;
+    QString openPath;
+    QString requestedPath;
 };
+
+FileAnswer refusedFile(int status, QString reason)
+{
+    FileAnswer answer;
+    answer.status = status;
+    answer.reason = std::move(reason);
+    return answer;
+}
+
+FileAnswer fileAnswer(const std::optional<QString> &root, const QString &path)
+{
+    if (!root) {
+        SPDLOG_ERROR("For now server root is mandatory but missing.");
+        return refusedFile(404, QStringLiteral("The server serves no files (it was started without --server-root)"));
+    }
+    QString p = path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
+    if (p == QLatin1String("/")) {
+        p += QStringLiteral("index.html");
+    }
+    if (p.split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
+        return refusedFile(400, QStringLiteral("Path %1 refused: it has a \"..\" step").arg(p));
+    }
+    // Serve only regular files that really lie below the root, also when a symbolic
+    // link on the way points elsewhere.
+    const QString filePath = *root + p;
+    const QFileInfo file(filePath);
+    const QString canonicalRoot = QFileInfo(*root).canonicalFilePath();
+    const QString canonicalFile = file.canonicalFilePath();
+    if (canonicalRoot.isEmpty() || canonicalFile.isEmpty() || !file.isFile()
+        || !canonicalFile.startsWith(canonicalRoot.endsWith(QLatin1Char('/')) ? canonicalRoot
+                                                                               : canonicalRoot + QLatin1Char('/'))) {
+        return refusedFile(404, QStringLiteral("No file %1 below the server root").arg(p));
+    }
+    return {200, QString(), canonicalFile, filePath};
+}
 
 class Session;
 
@@ -172,6 +229,9 @@ public:
     }
 
     [[nodiscard]] bool listening() const { return acceptor.has_value(); }
+
+    // Set before listen(), only read afterwards.
+    std::optional<QString> fileRoot;
 
     [[nodiscard]] std::uint16_t port() const
     {
@@ -335,26 +395,6 @@ public:
         writeSome(response, std::make_shared<Serializer>(*response), drain, what);
     }
 
-    void sendFile(std::shared_ptr<ErrorResponse> header, FileHandle file, std::uint64_t size)
-    {
-        if (phase == Phase::Closed) {
-            return;
-        }
-        setPhase(Phase::Writing);
-        armTimer(Clock::now() + idleTimeout);
-        auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*header);
-        auto body = std::make_shared<FileBody>(FileBody{std::move(file), 0, size});
-        http::async_write_header(socket, *serializer,
-                                 [self = shared_from_this(), header, serializer, body](beast::error_code ec,
-                                                                                       std::size_t) {
-                                     if (ec) {
-                                         self->afterWrite(ec, false, "writeGetRequestResponse");
-                                         return;
-                                     }
-                                     self->sendFileBody(body);
-                                 });
-    }
-
     // The owner's thread let go of the connection without an answer.
     void finish()
     {
@@ -461,33 +501,73 @@ private:
                  true, "writeServerErrorResponse");
             return;
         }
+        if (method == http::verb::get) {
+            const std::string_view target = message.target();
+            const std::optional<std::string_view> path = targetPath(target);
+            if (!path) {
+                SPDLOG_ERROR("Invalid request.  The target of a GET request is a path or an http URI.");
+                send(makeRefusal(400, QStringLiteral("Target %1 refused: a GET request names a path (/...) or an "
+                                                     "http or https URI with a host")
+                                          .arg(QString::fromUtf8(target.data(), static_cast<int>(target.size())))),
+                     true, "writeServerErrorResponse");
+                return;
+            }
+            answerFile(QString::fromUtf8(path->data(), static_cast<int>(path->size())));
+            return;
+        }
+        const std::string &body = message.body();
+        ServerRequest request;
+        request.kind = ServerRequestKind::Post;
+        request.closeConnection = !message.keep_alive();
+        request.body = QString::fromUtf8(body.data(), static_cast<int>(body.size()));
         setPhase(Phase::Queued);
-        listener.enqueue(QueuedRequest{shared_from_this(), requestFrom(message)});
+        listener.enqueue(QueuedRequest{shared_from_this(), std::move(request)});
     }
 
-    static ServerRequest requestFrom(http::request<http::string_body> &message)
+    void sendFile(std::shared_ptr<ErrorResponse> header, FileHandle file, std::uint64_t size)
     {
-        ServerRequest request;
-        request.closeConnection = !message.keep_alive();
-        switch (message.method()) {
-        case http::verb::get: {
-            const auto target = message.target();
-            request.kind = ServerRequestKind::Get;
-            if (!target.empty()) {
-                request.path = QString::fromUtf8(target.data() + 1, static_cast<int>(target.size() - 1));
+        if (phase == Phase::Closed) {
+            return;
+        }
+        setPhase(Phase::Writing);
+        armTimer(Clock::now() + idleTimeout);
+        auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*header);
+        auto body = std::make_shared<FileBody>(FileBody{std::move(file), 0, size});
+        http::async_write_header(socket, *serializer,
+                                 [self = shared_from_this(), header, serializer, body](beast::error_code ec,
+                                                                                       std::size_t) {
+                                     if (ec) {
+                                         self->afterWrite(ec, false, "writeGetRequestResponse");
+                                         return;
+                                     }
+                                     self->sendFileBody(body);
+                                 });
+    }
+
+    // A GET request: answered here, in the I/O thread, whatever the owner's thread does.
+    void answerFile(const QString &path)
+    {
+        FileAnswer answer = fileAnswer(listener.fileRoot, path);
+        if (answer.status == 200) {
+            FileHandle file(::open(answer.openPath.toUtf8().constData(), O_RDONLY | O_CLOEXEC));
+            struct stat status{};
+            if (file.get() >= 0 && ::fstat(file.get(), &status) == 0) {
+                auto header = std::make_shared<ErrorResponse>(http::status::ok, 11);
+                header->set(http::field::server, serverName);
+                header->set(http::field::content_type, mimeType(answer.requestedPath));
+                header->set(http::field::connection, "close");
+                const auto size = static_cast<std::uint64_t>(status.st_size);
+                header->content_length(size);
+                sendFile(header, std::move(file), size);
+                return;
             }
-            break;
+            const int error = errno;
+            // The reasons leave out the path: it names the server's folders.
+            answer = error == ENOENT ? refusedFile(404, QStringLiteral("No such file"))
+                                     : refusedFile(500, QStringLiteral("The file cannot be read: %1")
+                                                            .arg(QString::fromLocal8Bit(std::strerror(error))));
         }
-        case http::verb::post: {
-            const std::string &body = message.body();
-            request.kind = ServerRequestKind::Post;
-            request.body = QString::fromUtf8(body.data(), static_cast<int>(body.size()));
-            break;
-        }
-        default:
-            break;
-        }
-        return request;
+        answerAndClose(answer.status, answer.reason);
     }
 
     // Writes in steps, so that the idle time-out counts from the last progress: a large
@@ -799,6 +879,11 @@ void RequestServer::setRequestNotifier(std::function<void()> notifier)
     impl->listener.notifier = std::move(notifier);
 }
 
+void RequestServer::setFileRoot(std::optional<QString> root)
+{
+    impl->listener.fileRoot = std::move(root);
+}
+
 void RequestServer::prepare(bool useStandardStreams, const QString &address, std::uint16_t port)
 {
     ioStream = useStandardStreams;
@@ -882,32 +967,6 @@ void RequestServer::writePostResponse(const QByteArray &json, int status)
 void RequestServer::writeErrorResponse(int status, const QString &reason)
 {
     writePostResponse(serverRefusalJson(reason), status);
-}
-
-void RequestServer::writeFileResponse(const QString &openPath, const QString &requestedPath)
-{
-    FileHandle file(::open(openPath.toUtf8().constData(), O_RDONLY | O_CLOEXEC));
-    struct stat status{};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
-        const int error = errno;
-        // The reasons leave out the path: it names the server's folders.
-        if (error == ENOENT) {
-            writeErrorResponse(404, QStringLiteral("No such file"));
-        } else {
-            writeErrorResponse(500, QStringLiteral("The file cannot be read: %1")
-                                        .arg(QString::fromLocal8Bit(std::strerror(error))));
-        }
-        return;
-    }
-    auto header = std::make_shared<ErrorResponse>(http::status::ok, 11);
-    header->set(http::field::server, serverName);
-    header->set(http::field::content_type, mimeType(requestedPath));
-    header->set(http::field::connection, "close");
-    const auto size = static_cast<std::uint64_t>(status.st_size);
-    header->content_length(size);
-    impl->withCurrent([header, size, file = std::make_shared<FileHandle>(std::move(file))](Session &session) {
-        session.sendFile(header, std::move(*file), size);
-    });
 }
 
 void RequestServer::closeConnectionOnDemand()

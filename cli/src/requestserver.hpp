@@ -10,14 +10,13 @@
 #include <memory>
 #include <optional>
 
-enum class ServerRequestKind : std::uint8_t { None = 0, Get = 1, Post = 2 };
+enum class ServerRequestKind : std::uint8_t { None = 0, Post = 2 };
 
-// One request as read by the server.
+// One request as read by the server and handed to the owner: GET requests never are.
 struct ServerRequest
 {
     ServerRequestKind kind = ServerRequestKind::None;
     bool closeConnection = false;
-    QString path; // Get: the target without its first character
     QString body; // Post: the body, or the line of standard input
 };
 
@@ -41,10 +40,11 @@ inline constexpr std::chrono::seconds requestDeadline{30};
 // or one request per line of standard input.
 //
 // Over TCP I/O threads of its own accept connections and read their requests
-// concurrently; complete requests wait in arrival order until the owner takes them, one
-// at a time, in its own thread. Answers are handed back to the I/O threads, which write
-// them and close the connection while the owner goes on. Standard input is read by the
-// owner's thread itself, a line at a time.
+// concurrently. They answer GET requests themselves with files below the file root, so
+// that files arrive while a script runs in the owner's thread; complete POST requests wait
+// in arrival order until the owner takes them, one at a time, in its own thread. Answers
+// are handed back to the I/O threads, which write them and close the connection while the
+// owner goes on. Standard input is read by the owner's thread itself, a line at a time.
 class RequestServer
 {
 public:
@@ -66,6 +66,10 @@ public:
     // before prepare().
     void setRequestNotifier(std::function<void()> notifier);
 
+    // The folder whose files GET requests are answered with; without one every GET is
+    // answered 404. Set it before prepare().
+    void setFileRoot(std::optional<QString> root);
+
     // A descriptor that becomes readable when the program is told to stop: the wait for a
     // line of standard input then ends without one.
     void setStopDescriptor(int fd);
@@ -81,8 +85,6 @@ public:
     // An error answer whose JSON body gives the reason; on standard output the line is
     // that JSON.
     void writeErrorResponse(int status, const QString &reason);
-    // Sends the file at openPath; its content type follows the ending of requestedPath.
-    void writeFileResponse(const QString &openPath, const QString &requestedPath);
     // Ends the current connection after its answer.
     void closeConnectionOnDemand();
 

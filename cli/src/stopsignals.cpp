@@ -15,6 +15,8 @@ namespace stopsignals {
 
 namespace {
 
+constexpr std::array stopSignals{SIGTERM, SIGINT, SIGHUP};
+
 int stopPipe[2] = {-1, -1};
 // A signal has come that the main thread has not taken yet.
 std::atomic<bool> pending{false};
@@ -42,15 +44,20 @@ int install()
         return stopPipe[0];
     }
     if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        SPDLOG_WARN("SIGTERM and SIGINT end the program at once: {}", std::strerror(errno));
+        SPDLOG_WARN("SIGTERM, SIGINT and SIGHUP end the program at once: {}", std::strerror(errno));
         return -1;
     }
     struct sigaction action = {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int signal : stopSignals) {
+        struct sigaction previous = {};
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+            continue;
+        }
+        ::sigaction(signal, &action, nullptr);
+    }
     return stopPipe[0];
 }
 
@@ -79,6 +86,8 @@ const char *name(int signal)
         return "SIGTERM";
     case SIGINT:
         return "SIGINT";
+    case SIGHUP:
+        return "SIGHUP";
     default:
         return "a stop signal";
     }

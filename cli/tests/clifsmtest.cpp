@@ -50,6 +50,7 @@ public:
     {
         return resolveScriptPath(path);
     }
+    QString moduleLookupText(const QString &path) const { return QStringLiteral("looked for ") + path; }
     void setScriptLocations(zorv::ScriptLocations l)
     {
         record("scriptLocations " + l.databaseName.toStdString() + "|" + l.scriptDir.toStdString());
@@ -79,14 +80,16 @@ public:
         record("quit " + std::to_string(code));
     }
     void pauseBeforeQuit() { record("pause"); }
-    void setShellPrompt(const QString &prompt) { record("prompt " + prompt.toStdString()); }
+    void setShellPrompt(const QString &prompt, bool continuing)
+    {
+        record((continuing ? "continuing prompt " : "prompt ") + prompt.toStdString());
+    }
     void saveShellHistory() { record("saveHistory"); }
     void printShellResult(const ScriptResult &r) { record("printShell " + r.runId.toStdString()); }
     void printScriptResult(const ScriptResult &r) { record("printScript " + r.runId.toStdString()); }
     QString scriptResultText(const ScriptResult &r) const { return QStringLiteral("json ") + r.runId; }
     void prepareServerConnection(quint16 port) { record("prepareServerConnection " + std::to_string(port)); }
     bool serverTransportReady() const { return transportReady; }
-    void handleGetRequest(const QString &path) { record("get " + path.toStdString()); }
     void writePostRequestResponse(const QString &json, int status = 200)
     {
         record("answer " + json.toStdString() + (status == 200 ? "" : " " + std::to_string(status)));
@@ -116,10 +119,17 @@ ScriptResult resultOf(ScriptResult::Type type)
 const ScriptResult success = resultOf(ScriptResult::Type::Success);
 const ScriptResult failure = resultOf(ScriptResult::Type::Error);
 const ScriptResult incomplete = resultOf(ScriptResult::Type::Incomplete);
+// A module that loaded without the function asked for, and one that did not load.
+const ScriptResult functionMissing = [] {
+    ScriptResult r = resultOf(ScriptResult::Type::ModuleInvalid);
+    r.functionMissing = true;
+    return r;
+}();
+const ScriptResult moduleBroken = resultOf(ScriptResult::Type::ModuleInvalid);
 
 using AnyEvent = std::variant<StartEvent, DatabaseSyncCompleteEvent, ClientVersionErrorEvent, DatabaseAccessDeniedEvent,
                               DatabaseInternalErrorEvent, DatabaseLoginRequiredEvent, QuitEvent, ScriptResultEvent,
-                              InputLineEvent, BackgroundThreadChangeEvent, GetRequestEvent, PostRequestEvent,
+                              InputLineEvent, BackgroundThreadChangeEvent, PostRequestEvent,
                               InputEndEvent>;
 
 // The start-up that the owner's constructor runs, then the table server's sync and the
@@ -180,7 +190,7 @@ std::vector<TransitionCase> transitionCases()
                                ScriptResultEvent{success}, QuitEvent{}}),
          S::Finished,
          0,
-         {"runScript 1 function f() {", "prompt function f() {\n" + continuationLinePrompt.toStdString(),
+         {"runScript 1 function f() {", "continuing prompt function f() {\n" + continuationLinePrompt.toStdString(),
           "runScript 2 function f() {\n}", "printShell r", "prompt " + shellPrompt.toStdString(), "quit 0"}},
         {"InputEndingInsideAScriptCountsAsScriptError",
          {},
@@ -253,12 +263,24 @@ std::vector<TransitionCase> transitionCases()
          false},
         {"ServerAnswersRequestsOneAtATime",
          {QStringLiteral("-s")},
-         startedWith(success, {GetRequestEvent{QStringLiteral("index.html")}, PostRequestEvent{}, moduleCall(),
-                               PostRequestEvent{}, ScriptResultEvent{failure}, InputEndEvent{}}),
+         startedWith(success, {PostRequestEvent{}, moduleCall(), PostRequestEvent{}, ScriptResultEvent{failure},
+                               InputEndEvent{}}),
          S::Finished,
          0x04,
-         {"get index.html", "close", "getServerInput", "answer json serverRequest 400", "close", "getServerInput",
+         {"answer json serverRequest 400", "close", "getServerInput",
           "runScriptModule serverRequest /lib/m.js f 2", "answer json r", "close", "getServerInput", "quit 4"}},
+        {"MissingFunctionIsRefusedAndLeavesTheExitStatus",
+         {QStringLiteral("-s")},
+         startedWith(success, {moduleCall(), ScriptResultEvent{functionMissing}, InputEndEvent{}}),
+         S::Finished,
+         0,
+         {"runScriptModule serverRequest /lib/m.js f 2", "answer json r 400", "close", "getServerInput", "quit 0"}},
+        {"ModuleThatDoesNotLoadIsAFailedRun",
+         {QStringLiteral("-s")},
+         startedWith(success, {moduleCall(), ScriptResultEvent{moduleBroken}, InputEndEvent{}}),
+         S::Finished,
+         0x04,
+         {"runScriptModule serverRequest /lib/m.js f 2", "answer json r", "close", "getServerInput", "quit 4"}},
         {"ArgsThatAreNoListAreRefusedUnrun",
          {QStringLiteral("-s")},
          startedWith(success, {[] {

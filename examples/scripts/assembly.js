@@ -1,9 +1,12 @@
-// examples/scripts/assembly.js: an assembly of several parts through the road. Every sheet
-// part gets its flat part as DXF; every external part is checked for the work steps that
-// it could be forced to take; the assemblies' count sets every part's count; each sheet's
-// nesting of its parts gives its layouts as DXF and its LST job file, and a sheet without
-// nesting (no sheet of the tables suits its parts: the log says which sheets there are)
-// is reported.
+// examples/scripts/assembly.js: an assembly of several parts through the road. Every part
+// of the assembly is listed, in the result and in parts.csv, with its work step and its
+// state: done, external (no sheet-metal or tube work step suits it), failed (its work step
+// failed, with the reply state that says which) or not nested (its sheet has no nesting),
+// and for the last three the log line that says why. Every sheet part with a flat part
+// gets it as DXF; every external part is checked for the work steps that it could be
+// forced to take; the assemblies' count sets every part's count; each sheet's nesting of
+// its parts gives its layouts as DXF and its LST job file, and a sheet without nesting is
+// reported with the names of its parts.
 //
 // Positional arguments: the STEP file, the folder for the files (made when missing) and
 // the number of assemblies.
@@ -25,6 +28,30 @@ function nameOf(vertex) {
 }
 
 const ofType = type => zorv.graph.vertices().filter(v => zorv.node.workStepType(v) === type);
+const sourceOf = (vertex, type) => zorv.graph.sources(vertex).find(s => zorv.node.workStepType(s) === type);
+
+// The indicators set in the reply state of a vertex, of every work step type.
+function indicatorsOf(vertex) {
+    const state = zorv.node.camReplyStateIndicators(vertex);
+    return Object.keys(state).reduce((set, type) => set.concat(Object.keys(state[type].replyStateIndicators)), []);
+}
+
+// A part's state and why: the work step that failed or the sheet without nesting, with the
+// indicators of its reply state, or no work step of a sheet part at all; each with the log
+// line that gives the reason.
+function failedStep(vertex) {
+    const type = zorv.node.workStepType(vertex);
+    return {state: "failed", reason: "its " + type + " work step failed (" + indicatorsOf(vertex).join(", ") +
+            "): the log line \"" + type + " work step of vertex " + zorv.util.toNumber(vertex) + " failed\" says why"};
+}
+function unnested(sheet) {
+    return {state: "not nested", reason: "its sheet has no nesting (" + indicatorsOf(sheet).join(", ") +
+            "): the log line \"sheet work step of vertex " + zorv.util.toNumber(sheet) + "\" says why"};
+}
+function external(vertex) {
+    return {state: "external", reason: "no sheet-metal or tube work step: the log line \"(vertex " +
+            zorv.util.toNumber(vertex) + ") is an external part\" says why"};
+}
 
 export function run() {
     const [input = "tests/data/step/openamr_MMP.01.00.00.000_Cover_assembly.STEP", out = "assembly", count = "5"] =
@@ -38,45 +65,67 @@ export function run() {
         throw new Error("Cannot make " + count + " of " + input);
     }
 
-    // The sheet parts: each sheetCutting vertex, with the sheetBending vertex it is bent
-    // in (its target), if any.
-    const list = ["part;count;work step;thickness;can be"];
-    const parts = ofType("sheetCutting").map((cutting, k) => {
-        const bending = zorv.graph.targets(cutting).find(t => zorv.node.workStepType(t) === "sheetBending");
-        write("part" + k + ".dxf", g.renderScene(flatScene(cutting, bending), "dxf", {}));
-        const part = {count: zorv.node.multiplicity(cutting), thickness: zorv.node.sheetThickness(cutting),
-                      bends: bending === undefined ? 0 : zorv.node.computeBendLineData(bending).length};
-        const type = bending === undefined ? "sheetCutting" : "sheetBending";
-        list.push([nameOf(cutting), part.count, type, part.thickness, ""].join(";"));
-        return part;
-    });
-
-    // The external parts, and the work steps that forcing a process could give them.
-    const external = ofType("userDefinedBase").map(v => {
-        const canBe = zorv.node.checkWorkStepAvailability(v, ["sheetBending", "sheetCutting", "tubeCutting"]);
-        const part = {count: zorv.node.multiplicity(v), canBe: canBe};
-        list.push([nameOf(v), part.count, "userDefinedBase", "", part.canBe.join(" ")].join(";"));
-        return part;
-    });
+    // The parts: every vertex made from a model of the assembly, but the assemblies (their
+    // joinings). A bent part is bent from the sheetCutting vertex of its flat part (its
+    // source), which is cut from a sheet (the source of that one); a bend step that failed
+    // left it no flat part and no sheet.
+    const list = ["part;count;work step;thickness;state;reason;can be"];
+    const parts = zorv.graph.vertices()
+        .filter(v => zorv.node.inputAssembly(v) !== undefined && zorv.node.workStepType(v) !== "joining")
+        .map((v, k) => {
+            const type = zorv.node.workStepType(v);
+            const part = {name: nameOf(v), count: zorv.node.multiplicity(v), workStep: type, state: "done", reason: ""};
+            if (type === "sheetBending" || type === "sheetCutting") {
+                const bending = type === "sheetBending" ? v : undefined;
+                const cutting = bending === undefined ? v : sourceOf(bending, "sheetCutting");
+                // A bend step that failed has no bend lines, but a die choice per bend.
+                const bends = bending === undefined ? [] :
+                    zorv.node.computeBendLineData(bending) || zorv.node.dieChoiceMap(bending);
+                Object.assign(part, {thickness: zorv.node.sheetThickness(v), bends: bends.length});
+                const failed = [bending, cutting].find(s => s !== undefined && zorv.node.twoDimRep(s) === undefined);
+                if (failed !== undefined || cutting === undefined) {
+                    Object.assign(part, failedStep(failed || v));
+                } else {
+                    part.flat = "part" + k + ".dxf";
+                    write(part.flat, g.renderScene(flatScene(cutting, bending), "dxf", {}));
+                    const sheet = sourceOf(cutting, "sheet");
+                    if (sheet !== undefined && zorv.node.twoDimRep(sheet) === undefined) {
+                        Object.assign(part, unnested(sheet));
+                    }
+                }
+            } else if (type === "userDefinedBase") {
+                // The work steps that forcing a process could give it.
+                part.canBe = zorv.node.checkWorkStepAvailability(v, ["sheetBending", "sheetCutting", "tubeCutting"]);
+                Object.assign(part, external(v));
+            } else if (indicatorsOf(v).indexOf("undefinedError") >= 0) {
+                Object.assign(part, failedStep(v));
+            }
+            list.push([part.name, part.count, type, part.thickness === undefined ? "" : part.thickness, part.state,
+                       part.reason, (part.canBe || []).join(" ")].join(";"));
+            return part;
+        });
     write("parts.csv", list.join("\n") + "\n");
 
-    // The sheets: the nesting of each gives its layouts and its LST job.
+    // The sheets, thinnest first (by material where two are as thick), which names their
+    // files the same in every run: the nesting of each gives its layouts and its LST job.
+    const material = sheet => zorv.node.deducedData(sheet).sheetMaterial || "";
     const sheets = [];
     const withoutNesting = [];
-    ofType("sheet").forEach((sheet, k) => {
+    ofType("sheet").sort((a, b) => zorv.node.sheetThickness(a) - zorv.node.sheetThickness(b) ||
+                                   material(a).localeCompare(material(b))).forEach((sheet, k) => {
         const thickness = zorv.node.sheetThickness(sheet);
         const count = zorv.graph.targets(sheet).reduce((n, t) => n + zorv.node.multiplicity(t), 0);
         const nesting = zorv.node.twoDimRep(sheet);
         if (nesting === undefined) {
-            // Its reply state says nestingFailed, the log which sheets there are.
-            const state = zorv.node.camReplyStateIndicators(sheet).sheet.replyStateIndicators;
-            withoutNesting.push({thickness: thickness, parts: count, state: Object.keys(state)});
+            // Its reply state says nestingFailed, the log why; the parts are its targets.
+            withoutNesting.push({thickness: thickness, parts: count, names: zorv.graph.targets(sheet).map(nameOf),
+                                 state: indicatorsOf(sheet)});
             return;
         }
         let placed = 0;
         const layouts = zorv.cam.nest2.nestingDescriptors(nesting);
         layouts.forEach(d => {
-            const scene = g.createScene({material: zorv.node.deducedData(sheet).sheetMaterial, thickness: thickness,
+            const scene = g.createScene({material: material(sheet), thickness: thickness,
                                          identifier: "SHEET-" + k + "-" + d, comment: "", globalMaterial: ""});
             write("sheet" + k + "-" + d + ".dxf",
                   g.renderScene(zorv.cam.nest2.addNestingToScene(scene, nesting, d, {}), "dxf", {}));
@@ -89,5 +138,5 @@ export function run() {
         write("sheet" + k + ".lst", lst);
         sheets.push({thickness: thickness, parts: count, placed: placed, layouts: layouts.length});
     });
-    return {parts: parts, external: external, sheets: sheets, withoutNesting: withoutNesting, written: written};
+    return {parts: parts, sheets: sheets, withoutNesting: withoutNesting, written: written};
 }

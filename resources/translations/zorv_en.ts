@@ -1026,6 +1026,10 @@
         <source>hash_mismatch</source>
         <translation>Hash mismatch</translation>
     </message>
+    <message>
+        <source>outcome_unknown</source>
+        <translation>Outcome unknown</translation>
+    </message>
 </context>
 <context>
     <name>zorv::backend::JsUtil</name>

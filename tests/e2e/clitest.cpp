@@ -163,6 +163,24 @@ TEST_P(Runs, EndWithTheirOutputAndExitCode)
 const QString moduleDir = writeModule(QStringLiteral("m.js"), QStringLiteral("export function run() { return 1; }\n"
                                                                               "export function go() { return [1, null, 2]; }\n"
                                                                               "export function fail() {\n  throw new Error('bad');\n}\n"));
+// A module that does not load: its run is a failed one, unlike a call of a function that a
+// module lacks, which is refused.
+const QString brokenModuleDir = writeModule(QStringLiteral("broken.js"), QStringLiteral("export function run() { return 1 +* 2; }\n"));
+
+// A one-shot run of a function that m.js lacks, and what it prints.
+const QStringList missingFunctionRun{QStringLiteral("-m"), QStringLiteral("m.js"), QStringLiteral("--script-dir"),
+                                     moduleDir, QStringLiteral("-c"), QStringLiteral("--function"),
+                                     QStringLiteral("nothing")};
+const QByteArray missingFunctionOut = QByteArray(R"({"error":"Function <nothing> not found in module <)")
+                                      + moduleDir.toUtf8()
+                                      + R"(/m.js>.","return":null,"runId":"","type":"ModuleInvalid"})" "\n";
+
+// The answer to a request for a function that m.js lacks.
+QByteArray functionNotFound(const char *function)
+{
+    return QByteArray(R"({"error":"Function <)") + function + "> not found in module <" + moduleDir.toUtf8()
+           + R"(/m.js>.","return":null,"runId":"serverRequest","type":"ModuleInvalid"})" "\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, Runs,
@@ -183,23 +201,40 @@ INSTANTIATE_TEST_SUITE_P(
                 QByteArray(R"({"error":"In script \"file://)") + moduleDir.toUtf8()
                     + R"(/m.js\" at line 4:0: Error: bad","return":null,"runId":"","type":"Error"})" "\n",
                 R"(^\[error\] .* \[js\]: fail@file://.*/m\.js:4)"},
-        RunCase{"MissingFunction",
-                {QStringLiteral("-m"), QStringLiteral("m.js"), QStringLiteral("--script-dir"), moduleDir, QStringLiteral("-c"),
-                 QStringLiteral("--function"), QStringLiteral("nothing")},
-                {}, 0x04,
-                QByteArray(R"({"error":"Function <nothing> not found in module <)") + moduleDir.toUtf8()
-                    + R"(/m.js>.","return":null,"runId":"","type":"ModuleInvalid"})" "\n",
+        RunCase{"MissingFunction", missingFunctionRun, {}, 0x04, missingFunctionOut,
                 R"(ScriptEngine: Cannot call function "nothing" in module ")"},
+        RunCase{"MissingFunctionNamesTheFunctionsOfTheModule", missingFunctionRun, {}, 0x04, missingFunctionOut,
+                R"(^\[error\] .* ScriptEngine: The module ".*/m\.js" has no function "nothing"; its functions: fail, go, run$)"},
+        RunCase{"StandardStreamServerRefusesFunctionsThatTheModuleLacks",
+                {QStringLiteral("-s"), QStringLiteral("--io-stream"), QStringLiteral("-c"), QStringLiteral("--script-dir"), moduleDir},
+                "{\"modulePath\":\"m.js\",\"functionName\":\"nosuch\"}\n"
+                "{\"modulePath\":\"m.js\",\"functionName\":\"__proto__\"}\n"
+                "{\"modulePath\":\"m.js\",\"functionName\":\"constructor\"}\n"
+                "{\"modulePath\":\"m.js\",\"functionName\":\"run\"}\n",
+                0,
+                functionNotFound("nosuch") + functionNotFound("__proto__") + functionNotFound("constructor")
+                    + R"({"error":"","return":1,"runId":"serverRequest","type":"Success"})" "\n",
+                R"(^\[error\] .* ScriptEngine: The module ".*/m\.js" has no function "constructor"; its functions: fail, go, run$)"},
+        RunCase{"StandardStreamServerCountsAModuleThatDoesNotLoad",
+                {QStringLiteral("-s"), QStringLiteral("--io-stream"), QStringLiteral("-c"), QStringLiteral("--script-dir"),
+                 brokenModuleDir},
+                "{\"modulePath\":\"broken.js\",\"functionName\":\"run\"}\n", 0x04,
+                QByteArray(R"({"error":"Function <run> not found in module <)") + brokenModuleDir.toUtf8()
+                    + R"(/broken.js>.","return":null,"runId":"serverRequest","type":"ModuleInvalid"})" "\n",
+                R"(Cannot call function "run" in module ".*/broken\.js": SyntaxError)"},
         RunCase{"MissingModule", {QStringLiteral("-m"), QStringLiteral("missing.js")}, {}, 0x20, {},
                 R"(^\[error\] .* Script module not found: missing\.js$)"},
         RunCase{"MissingModuleNamesWhereItIsLookedFor", {QStringLiteral("-m"), QStringLiteral("m.js")}, {}, 0x20, {},
-                R"(^\[error\] .* A module is an absolute path of a file, or a path below --script-dir \(not given\) or in )"
-                R"(the built-in script library$)"},
+                R"(^\[error\] .* A module is an absolute path of a file, or a path below --script-dir or in the built-in )"
+                R"(script library: m\.js is none of :/js/m\.js \(the built-in script library\), no folder of scripts )"
+                R"(\(--script-dir not given\)$)"},
         RunCase{"ModuleByAbsolutePath", {QStringLiteral("-m"), moduleDir + QStringLiteral("/m.js"), QStringLiteral("-c")},
                 {}, 0, R"({"error":"","return":1,"runId":"","type":"Success"})" "\n", {}},
         RunCase{"MissingModuleByAbsolutePath", {QStringLiteral("-m"), moduleDir + QStringLiteral("/gone.js"),
                                                 QStringLiteral("--script-dir"), moduleDir},
-                {}, 0x20, {}, QStringLiteral(R"(A module is .* a path below --script-dir \()") + moduleDir + QStringLiteral(R"(\) )")},
+                {}, 0x20, {},
+                QStringLiteral(R"(A module is an absolute path .* library: )") + QRegularExpression::escape(moduleDir) +
+                    QStringLiteral(R"(/gone\.js is no such file$)")},
         RunCase{"ModuleTwice", {QStringLiteral("-m"), QStringLiteral("a.js"), QStringLiteral("-m"), QStringLiteral("b.js")},
                 {}, 0x20, {}, R"(Expecting exactly one module path\. Got 2$)"},
         RunCase{"EmptyShell", {}, {}, 0, {}, R"(^\[info\] \[clifsm\.hpp:\d+\] Database server online$)"},

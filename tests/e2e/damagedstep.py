@@ -5,7 +5,9 @@ import status in the log; none ends the program, hangs (60 s each) or imports wi
 than the file holds, and the server serves the next request. (Before, the first ones
 ended the program and with it the server, 1e308 gave a solid of the wrong volume and
 the assembly that contains itself a tree of one node, the assembly without one component's
-placement 53 nodes of 54, "1..2" a wrong solid, and the empty file no reason.)
+placement 53 nodes of 54, "1..2" a wrong solid, the empty file no reason, and the subnormal
+4.9E-324 for the x of a circle's centre a solid of 26,311.65 mm³ where the part has 26,959.82,
+which was no sheet any more.)
 
 Usage: damagedstep.py ZORVCLI DATA
 """
@@ -90,6 +92,14 @@ CASES = [
     ("1e50 coordinate", TUBE, coordinate(b"1.E50"), 3,
      "the point #7 has a coordinate of 1e+50 mm, beyond the 1e+08 mm within which the kit's tolerance holds"),
     ("empty file", BRACKET, lambda text: b"", 1, "the file is empty"),
+    # Values other than 0 below the smallest normal double, which the geometry takes for 0:
+    # the circle of #164 then no longer passes through its edge's vertices, and the
+    # translation closes the 51 mm gap by widening a vertex's tolerance.
+    ("4.9E-324 for the x of a circle's centre", BRACKET,
+     replaced(rb"(#1237 = CARTESIAN_POINT \( 'NONE',  \( )-52\.33809621030948700", rb"\g<1>4.9E-324"), 3,
+     "line 1252: 4.9E-324 lies outside the kit's range (a value other than 0 is at least 2.2e-308 in size)"),
+    ("1.E-400 coordinate", BRACKET, coordinate(b"1.E-400"), 3,
+     "line 16: 1.E-400 lies outside the kit's range (a value other than 0 is at least 2.2e-308 in size)"),
 ]
 
 

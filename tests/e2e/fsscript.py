@@ -17,19 +17,29 @@ import resource
 import shutil
 import signal
 import socket
+import re
 import stat
 import subprocess
 import sys
 import tempfile
 
-# A module helper: the value of a call, "undefined", or the error the call threw.
+# A module helper: the value of a call, "undefined", or the error the call threw, as far as
+# it is the fixed text that callers match (fixedText); callerrors.py checks what the errors
+# go on with.
 ATTEMPT = r"""
+// An error's message without what it goes on with to show the script's author the way out:
+// the function as called with what it got, the graph of a stale vertex, the processes that
+// a node allows, the function that got too few arguments.
+function fixedText(message) {
+    const advice = /(: zorv\.[\w.]+(\(| got | takes )| zorv\.[\w.]+ got vertex | zorv\.graphManipulator\.\w+: (element \d+ of vertexData: )?the process )[\s\S]*$/;
+    return String(message).replace(advice, "").replace(/^([\s\S]*?Insufficient arguments): [\s\S]*$/, "$1");
+}
 function attempt(f) {
     try {
         const value = f();
         return value === undefined ? "undefined" : value;
     } catch (e) {
-        return {error: e.message};
+        return {error: fixedText(e.message)};
     }
 }"""
 
@@ -129,7 +139,9 @@ LOOP = "Too many levels of symbolic links"
 # rm of the home folder, by every road to it, and of the folders that hold it: all refused
 # before anything is removed. HOME and BASE are the test's own folders (HOME inside BASE),
 # so that a refusal that failed would cost nothing. Then rm of a tree with links out of it
-# and link loops in it, and of links at the top: the links go, their targets stay.
+# and link loops in it, and of links at the top: the links go, their targets stay. Last,
+# rm of the folders beside the home folder and beside the one that holds it whose names
+# begin its name or go on from it: they hold neither, and go.
 RM_MODULE = r"""
 export function run() {
     const fs = zorv.io.fs;
@@ -138,9 +150,13 @@ export function run() {
         refused: [home, home + "/", home + "/sub/..", "tohome", "..", home + "/..", base, "../..", "VIA",
                   "VIA_HOME"].map(p => fs.rm(p)),
         removed: [fs.rm("tree"), fs.rm("linkdir"), fs.rm("linkfile"), fs.rm("looptop"), fs.rm("looptop")],
+        neighbours: NEIGHBOURS.map(p => fs.rm(p)),
     };
 }
 """
+# Beside the home folder ("home") and beside the folder that holds it ("base").
+HOME_NEIGHBOURS = [("base", "h"), ("base", "ho"), ("base", "hom"), ("base", "homework"), ("base", "home2"),
+                   ("bas",), ("baseline",)]
 
 # Reads of what is no regular file (a FIFO would wait for a writer, a device has no end)
 # and of a file larger than an ArrayBuffer holds: each refused with its log line.
@@ -165,6 +181,18 @@ export function run() {
 """
 
 OLD = b"old content\n"
+
+
+# What an error goes on with to show the script's author the way out, as fixedText of
+# ATTEMPT finds it.
+ADVICE = re.compile(r"(: zorv\.[\w.]+(\(| got | takes )| zorv\.[\w.]+ got vertex "
+                    r"| zorv\.graphManipulator\.\w+: (element \d+ of vertexData: )?the process |(?<=Insufficient arguments): )"
+                    r".*$", re.S)
+
+
+def fixed_text(message):
+    """An error's message as far as it is the fixed text that callers match."""
+    return ADVICE.sub("", message)
 
 
 def conversion(type_name, function):
@@ -494,9 +522,14 @@ def check_rm(zorvcli, check):
         os.symlink(outside_folder, os.path.join(work, "linkdir"))
         os.symlink(os.path.join(outside, "kept.txt"), os.path.join(work, "linkfile"))
         os.symlink("looptop", os.path.join(work, "looptop"))
+        neighbours = [os.path.join(top, *names) for names in HOME_NEIGHBOURS]
+        for folder in neighbours:
+            os.makedirs(folder)
+            write(os.path.join(folder, "f.txt"), b"f")
         # HOME names the home folder through the link "via"; the module names it directly.
         module = (RM_MODULE.replace('"HOME"', json.dumps(home)).replace('"BASE"', json.dumps(base))
-                  .replace('"VIA"', json.dumps(via)).replace('"VIA_HOME"', json.dumps(os.path.join(via, "home"))))
+                  .replace('"VIA"', json.dumps(via)).replace('"VIA_HOME"', json.dumps(os.path.join(via, "home")))
+                  .replace("NEIGHBOURS", json.dumps(neighbours)))
         out, log = run_module(zorvcli, home, work, module, env_home=os.path.join(via, "home"))
 
         check("rm of the home folder and of what holds it", out["refused"], [False] * 10)
@@ -516,6 +549,9 @@ def check_rm(zorvcli, check):
         for removed in ("out", "outfile", "tohome", "self", "loop-a", "deep/er/f.txt"):
             check(f"removal of tree/{removed} logged", f'fs.rm(): Removed "{tree}/{removed}"' in log, True)
         check("removal of the tree folder logged", f'fs.rm(): Removed folder "{tree}"' in log, True)
+        check("rm of the folders beside the home and its holder", out["neighbours"], [True] * len(neighbours))
+        check("folders beside the home and its holder removed", [os.path.lexists(f) for f in neighbours],
+              [False] * len(neighbours))
 
         # A client of a server that runs request bodies as script text is refused alike (on
         # the same folders, made again if the module's run lost them).

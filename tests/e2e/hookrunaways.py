@@ -11,7 +11,8 @@ client, sent while the hook runs, is answered after it, and the server goes on s
 
 Under an address-space limit (ulimit -v in the shell that starts the server) the ceiling
 the program logs stays below the limit, and a script or a hook that allocates without end
-ends as an out-of-memory Error; the server then serves the next request. The limit is set
+(an array of 2^32 - 1 elements filled at once among them) ends as an out-of-memory Error;
+the server then serves the next request. The limit is set
 on the server alone, never on the test.
 
 Usage: hookrunaways.py ZORVCLI SAMPLE_DATA_DIR
@@ -137,6 +138,10 @@ def hook_runaways(check, zorvcli, tube):
                 if hook == "endless":
                     # The deadline, not the machine's load, ends it: well before the 240 s wait.
                     check("endless hook: answered soon after the deadline", took < 120, True)
+                    # The hook runs in an engine of its own, which has no deadline: it keeps
+                    # that of the request it runs in, and its failure names it.
+                    check("endless hook: its failure names the request's deadline",
+                          any(HOOK_LOG + deadline_text(deadline) in line for line in server.log), True)
                 status, result = posted(server, request("requests.js", "served", []))
                 check(f"{hook} hook: the next request", (status, (result or {}).get("return")), (200, "part"))
                 check(f"{hook} hook: server still running", server.process.poll(), None)
@@ -146,6 +151,11 @@ def address_space_limits(check, zorvcli, tube):
     # kilobytes of address space, the program's options, the request that allocates
     for kilobytes, options, hook, body in [
             (2000000, [], None, request("requests.js", "arrays", [])),
+            # One array of 2^32 - 1 elements filled by the engine's own loop: the engine
+            # maps ever larger blocks for it and ended the program at the first one that
+            # the limit refused.
+            (2000000, ["--memory-limit", "1500"], None, request("requests.js", "filled", [])),
+            (3000000, [], None, request("requests.js", "filled", [])),
             (3000000, ["--memory-limit", "1500"], "arrays", request("requests.js", "importPart", [tube]))]:
         what = f"ulimit -v {kilobytes}{' ' + ' '.join(options) if options else ''}"
         with tempfile.TemporaryDirectory() as home:

@@ -3,7 +3,8 @@
 samples (forced to be bent where the bundled hooks make it an external part) is imported,
 its flat part nested three times on a sheet and written as an LST job by
 zorv.cam.util.createLst. The tests' own LST reader (subprojects/vncam/tests/lstreader.py)
-reads the job back, and shapely finds every contour of the placed parts cut once. A part
+reads the job back, and shapely finds every contour of the placed parts cut once and every
+pierce point and lead-in in the scrap. A part
 whose outline has only pieces shorter than the laser correction allows at a laser off
 gets no job, and the reason stands in the log in the log's own format.
 
@@ -18,26 +19,23 @@ import tempfile
 
 from camutil import line
 from fsscript import Checks, SampleRun, run_module
-from lstscript import placed_contours
+from lstscript import SHAPES, placed_contours, placed_material
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "subprojects", "vncam",
                                 "tests"))
 import lstcuts  # noqa: E402
+import lstleadins  # noqa: E402
 
 # File, and the multiplicity of the part in it (0: the only part).
 PARTS = [("openamr_MMP.03.00.00.003_Motor_bracket.STEP", 0), ("openamr_MMP.00.00.00.001_Front_panel.STEP", 0),
          ("openamr_MMP.01.00.00.001_Cover.STEP", 0), ("ender3_Sheetmetal_enclosure_bottom.step", 0),
          ("openamr_MMP.01.00.00.000_Cover_assembly.STEP", 2)]
 SHEET = (3000, 1500)
+# The job's technology table names no cut size: the program cuts with a kerf of 0.2 mm.
+KERF = 0.2
 CHECK_MESSAGE = "Error: segment of length less than 0.2mm immediately before TC_LASER_OFF with turned on laser correction."
 
-COMMON = r"""
-function v(e) { return {entries: e}; }
-function seg(p, q) { return {from: v(p), to: v(q), center: v([0, 0]), radius: -1, length: Math.hypot(q[0] - p[0], q[1] - p[1]), type: 1}; }
-function rect(x0, y0, x1, y1) {
-    const c = [[x0, y0], [x1, y0], [x1, y1], [x0, y1]];
-    return {path: c.map((p, i) => seg(p, c[(i + 1) % 4]))};
-}
+COMMON = SHAPES + r"""
 function job(iop, thickness) {
     const n = zorv.cam.nest2;
     const rep = zorv.util.getFutureResult(n.asyncNest(
@@ -121,6 +119,8 @@ def main():
                                                              if not hits or share < 0.9], [])
             check(f"{name}, sheet {i}: no contour cut twice", [k for k, (hits, share) in enumerate(found)
                                                                 if len(hits) > 1 or share > 1.2], [])
+            check(f"{name}, sheet {i}: every pierce point and lead-in in the scrap",
+                  lstleadins.check(programs[0].text, placed_material(entry["iops"], layout["placed"]), KERF), [])
 
     with tempfile.TemporaryDirectory() as home:
         work = os.path.join(home, "work")

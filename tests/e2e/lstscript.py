@@ -30,23 +30,30 @@ from fsscript import ATTEMPT, Checks, conversion, run_module, sample
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "subprojects", "vncam",
                                 "tests"))
 import lstcuts  # noqa: E402
+import lstleadins  # noqa: E402
 import lstreader  # noqa: E402
 
 PARAMETERS_TYPE = "zorv::cam::sheet::LstCreationParameters"
 STOP_WARNING = "cam.util.createLst(): sheetMetalStop is not supported; the sheet stop is written as lowerRight"
 SHEET = (600, 400)
+# The job's technology table names no cut size: the program cuts with a kerf of 0.2 mm.
+KERF = 0.2
 
 PARAMETERS = {"programName": "Sheet 12/b", "lttIdentifier": "X1-015-LS-N2S-30-2", "sheetThickness": 1.5,
               "sheetMaterial": "1.4301", "measureSheet": False, "loadingSystem": "manual", "evaporate": "none",
               "measuringCorner": "lowerLeft", "sheetMetalStop": "lowerRight"}
 
-MODULE = ATTEMPT + r"""
+# The script's helpers for points, lines and rectangles in the stored segment form.
+SHAPES = r"""
 function v(e) { return {entries: e}; }
 function seg(p, q) { return {from: v(p), to: v(q), center: v([0, 0]), radius: -1, length: Math.hypot(q[0] - p[0], q[1] - p[1]), type: 1}; }
 function rect(x0, y0, x1, y1) {
     const c = [[x0, y0], [x1, y0], [x1, y1], [x0, y1]];
     return {path: c.map((p, i) => seg(p, c[(i + 1) % 4]))};
 }
+"""
+
+MODULE = ATTEMPT + SHAPES + r"""
 export function run() {
     const c = zorv.cam.util;
     const n = zorv.cam.nest2;
@@ -73,11 +80,14 @@ export function run() {
                    withP({measuringCorner: "upperright"}), withP({lttIdentifier: "X1'015"}),
                    withP({sheetMaterial: 'St"37'}), withP({lttIdentifier: "X1\r\nDA,'x'"}), withP({sheetMaterial: "St\u007f"}),
                    withP({sheetThickness: 0}), withP({sheetThickness: -1.5}), withP({sheetThickness: NaN}),
-                   withP({sheetThickness: Infinity})].map(p => attempt(() => c.createLst(small, p)));
+                   withP({sheetThickness: Infinity}), withP({programName: null}), withP({programName: 12345}),
+                   withP({programName: true}), withP({lttIdentifier: null}), withP({sheetMaterial: 12345})]
+        .map(p => attempt(() => c.createLst(small, p)));
     out.bothBad = [attempt(() => c.createLst(5, {})), attempt(() => c.createLst(parts[0], withP({evaporate: "late"})))];
     out.names = ["---", "", "x-y_z 42", "abcdefghijklmnopqrstuvwxyzabcd"].map(name => c.createLst(small, withP({programName: name})));
     out.stops = ["lowerLeft", "upperLeft", "upperRight"].map(s => c.createLst(small, withP({sheetMetalStop: s})));
     out.smallLst = c.createLst(small, P);
+    out.smallPlaced = n.nesting(small, n.nestingDescriptors(small)[0]);
     out.bracketHoles = iops[1].innerPolygons.map(() => 0);
     out.evaporate = ["early", "beforeEachPart"].map(e => c.createLst(small, withP({evaporate: e})));
     return out;
@@ -99,8 +109,8 @@ def field(job, name, field_name, row=0):
     return block.rows[row].values[index][1]
 
 
-def rings(iop):
-    """The outline and the holes of a part as point lists (arcs sampled)."""
+def rings(iop, step=0.5):
+    """The outline and the holes of a part as point lists (arcs sampled every `step` mm)."""
     def points(polygon):
         out = []
         for s in polygon["path"]:
@@ -110,7 +120,7 @@ def rings(iop):
                 r = s["radius"]
                 a0 = math.atan2(y0 - cy, x0 - cx)
                 sweep = s["length"] / r * (1 if s["type"] == 2 else -1)
-                steps = max(8, int(abs(sweep) * r / 0.5))
+                steps = max(8, int(abs(sweep) * r / step))
                 out += [(cx + r * math.cos(a0 + sweep * k / steps), cy + r * math.sin(a0 + sweep * k / steps))
                         for k in range(steps)]
             else:
@@ -119,8 +129,9 @@ def rings(iop):
     return points(iop["outerPolygon"]), [points(h) for h in iop["innerPolygons"]]
 
 
-def placed_contours(iops, placed):
-    """Per placed part: its outline and holes on the sheet, as shapely rings."""
+def placed_contours(iops, placed, step=0.5):
+    """Per placed part: its outline and holes on the sheet, as shapely rings (arcs sampled
+    every `step` mm)."""
     result = []
     for p in placed:
         cs = p["transformation"]
@@ -128,10 +139,17 @@ def placed_contours(iops, placed):
         o = cs["origin"]["entries"]
         # Columns are the images of the axes.
         transform = [m[0], m[2], m[1], m[3], o[0], o[1]]
-        outline, holes = rings(iops[p["descriptor"]])
+        outline, holes = rings(iops[p["descriptor"]], step)
         result.append((affine_transform(LineString(outline + outline[:1]), transform),
                        [affine_transform(LineString(h + h[:1]), transform) for h in holes]))
     return result
+
+
+def placed_material(iops, placed):
+    """The placed parts as shapely polygons with their holes, arcs sampled finely enough
+    that the cuts along them stay within a few micrometres."""
+    return [ShapelyPolygon(outline.coords, [h.coords for h in holes])
+            for outline, holes in placed_contours(iops, placed, 0.05)]
 
 
 def main():
@@ -191,11 +209,13 @@ def main():
                     late.append(index + 1 + h)
             index += 1 + len(holes)
         check(f"sheet {i}: holes before their outline", late, [])
+        check(f"sheet {i}: every pierce point and lead-in in the scrap",
+              lstleadins.check(programs[0].text, placed_material(out["iops"], layout["placed"]), KERF), [])
 
     fn = "createLst"
     single = "cam.util.createLst() must be called for nestings"
     check("single parts", out["single"], [{"error": single}, {"error": single}])
-    check("refused parameters", out["refused"], [{"error": conversion(PARAMETERS_TYPE, fn)}] * 12)
+    check("refused parameters", out["refused"], [{"error": conversion(PARAMETERS_TYPE, fn)}] * 17)
     check("both arguments bad: the parameters are named", out["bothBad"], [{"error": conversion(PARAMETERS_TYPE, fn)}] * 2)
     check("program names", [values(lstcuts.sections(t)[0].sections[0].rows[0])[:2] for t in out["names"]],
           [["ZORVPROGRAM", "ZORVPROGRAM0"], ["ZORVPROGRAM", "ZORVPROGRAM0"], ["XYZ42", "XYZ420"],
@@ -209,6 +229,10 @@ def main():
         program = lstcuts.sections(lst_text)[1].blocks()["PROGRAMM"][0].rows[0].text
         return ["evaporate" if " ".join(w).endswith(",400)") else "cut" for _, w in lstreader.nc_lines(program)
                 if " ".join(w).startswith("TC_LASER_ON")]
+    for mode, text in zip(["early", "beforeEachPart"], out["evaporate"]):
+        program = lstcuts.sections(text)[1].blocks()["PROGRAMM"][0].rows[0].text
+        check(f"evaporation {mode}: every entry in the scrap",
+              lstleadins.check(program, placed_material(out["iops"], out["smallPlaced"]), KERF), [])
     contours = len(passes(out["smallLst"]))
     check("the bracket's contours, each cut once", contours, 1 + len(out["bracketHoles"]))
     early, before = (passes(t) for t in out["evaporate"])

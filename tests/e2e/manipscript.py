@@ -15,17 +15,9 @@ import tempfile
 
 import networkx as nx
 
-from fsscript import Checks, conversion, run_module, sample
+from fsscript import ATTEMPT, Checks, conversion, run_module, sample
 
-MODULE = r"""
-function attempt(f) {
-    try {
-        const value = f();
-        return value === undefined ? "undefined" : value;
-    } catch (e) {
-        return {error: e.message};
-    }
-}
+MODULE = ATTEMPT + r"""
 const gm = zorv.graphManipulator;
 // Vertex objects of the current graph value, found through root ids (vertex objects of an
 // earlier value are stale).
@@ -137,15 +129,7 @@ export function run() {
 
 # add with the inputs that a script may give it: STEP text from a file, bytes that are no
 # STEP text, damaged STEP text, and inputs the program cannot take.
-ADD_MODULE = r"""
-function attempt(f) {
-    try {
-        const value = f();
-        return value === undefined ? "undefined" : value;
-    } catch (e) {
-        return {error: e.message};
-    }
-}
+ADD_MODULE = ATTEMPT + r"""
 const gm = zorv.graphManipulator;
 // A layered drawing of one layer with a square of the given size.
 function square(size) {

@@ -2,9 +2,9 @@
 // built program in place of build/cli/zorvcli.
 //
 // An example is an indented line of the README that starts with build/cli/zorvcli, pipes
-// into it, or calls curl (a trailing backslash continues it on the next line). An indented
-// line starting with "# " right below it is the first line that it prints on standard
-// output. A request server on a TCP port runs while the curl lines below it are run.
+// into it, or calls curl (a trailing backslash continues it on the next line). The indented
+// lines starting with "# " right below it are the first lines that it prints on standard
+// output, in order. A request server on a TCP port runs while the curl lines below it are run.
 // An indented block whose first line is "// examples/scripts/NAME.js..." shows lines of that
 // module: they must stand in the file in the same order, one after the other, so that the
 // README shows the code that its examples run.
@@ -34,7 +34,7 @@ struct Example
 {
     int line = 0;          // where the command starts in the README, counted from 1
     QString command;       // as written, continuation lines joined
-    QString expectedFirst; // the first line of standard output shown below it, or empty
+    QStringList expectedLines; // the first lines of standard output shown below it, maybe none
     std::vector<Example> requests; // curl lines sent to this example's request server
 
     [[nodiscard]] bool runsProgram() const { return command.contains(programInReadme); }
@@ -78,8 +78,8 @@ std::vector<Example> readmeExamples()
         if (!example.runsProgram() && !isCurl) {
             continue;
         }
-        if (i + 1 < lines.size() && isCode(lines[i + 1]) && lines[i + 1].trimmed().startsWith(QLatin1String("# "))) {
-            example.expectedFirst = lines[++i].trimmed().mid(2);
+        while (i + 1 < lines.size() && isCode(lines[i + 1]) && lines[i + 1].trimmed().startsWith(QLatin1String("# "))) {
+            example.expectedLines.push_back(lines[++i].trimmed().mid(2));
         }
         if (isCurl && !examples.empty() && examples.back().isSocketServer()) {
             examples.back().requests.push_back(example);
@@ -150,17 +150,13 @@ zorvtest::ProcessResult runShell(const QString &command)
                                 {}, 60000, QStringLiteral(ZORV_SOURCE_DIR));
 }
 
-QString firstLine(const QByteArray &out)
-{
-    return QString::fromUtf8(out).section(QLatin1Char('\n'), 0, 0);
-}
-
 void expectShownOutput(const Example &example, const zorvtest::ProcessResult &result)
 {
     EXPECT_FALSE(result.crashed);
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    if (!example.expectedFirst.isEmpty()) {
-        EXPECT_EQ(firstLine(result.out).toStdString(), example.expectedFirst.toStdString());
+    const QStringList out = QString::fromUtf8(result.out).split(QLatin1Char('\n'));
+    for (int i = 0; i < example.expectedLines.size(); ++i) {
+        EXPECT_EQ(out.value(i).toStdString(), example.expectedLines[i].toStdString()) << "line " << i + 1 << " of the output";
     }
 }
 
@@ -187,6 +183,11 @@ TEST(ReadmeExamples, ShowEveryMode)
         << "the shell and the standard-stream server with piped input";
     EXPECT_GE(count([](const Example &e) { return e.command.contains(QLatin1String(" -m ")); }), 1);
     EXPECT_GE(count([](const Example &e) { return e.command.contains(QLatin1String("--io-stream")); }), 1);
+    EXPECT_GE(count([](const Example &e) {
+                  return e.command.count(programInReadme) == 2 && e.command.contains(QLatin1String(".zorv"));
+              }),
+              1)
+        << "a document file written by one run and opened by another";
     const auto server = std::find_if(examples.begin(), examples.end(), [](const Example &e) { return e.isSocketServer(); });
     ASSERT_NE(server, examples.end());
     EXPECT_TRUE(server->command.contains(QStringLiteral("--port ") + portInReadme));
@@ -194,7 +195,7 @@ TEST(ReadmeExamples, ShowEveryMode)
     EXPECT_TRUE(server->requests[1].command.contains(QLatin1String(" -d ")));
     for (const auto &request : server->requests) {
         EXPECT_TRUE(request.command.contains(portInReadme)) << request.command.toStdString();
-        EXPECT_FALSE(request.expectedFirst.isEmpty()) << request.command.toStdString();
+        EXPECT_FALSE(request.expectedLines.isEmpty()) << request.command.toStdString();
     }
 }
 
@@ -204,7 +205,7 @@ TEST(ReadmeModules, EveryRoadModuleIsShown)
     for (const auto &excerpt : readmeModuleExcerpts()) {
         shown.push_back(excerpt.module);
     }
-    for (const char *module : {"files", "inputs", "drawings", "nesting", "documents", "dies", "assembly"}) {
+    for (const char *module : {"files", "inputs", "drawings", "nesting", "documents", "dies", "assembly", "graphfile"}) {
         EXPECT_TRUE(shown.contains(QStringLiteral("examples/scripts/%1.js").arg(QLatin1String(module)))) << module;
     }
 }

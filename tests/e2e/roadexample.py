@@ -4,7 +4,8 @@ external ones forced to be bent), every file it writes read back by a reader of 
 kind: the flat part's DXF by ezdxf (its region by shapely, against the maker's own flat
 drawing of the part where there is one) and its GEO text by the tests' GEO reading; the
 bend drawing by xmllint and rsvg-convert; each sheet layout's DXF by ezdxf, whose contours
-the LST job's NC program must each cut once (the tests' LST reader); the job card by
+the LST job's NC program must each cut once (the tests' LST reader), every pierce point and
+lead-in of it in the scrap (shapely against the layout's parts); the job card by
 pdftotext and zbarimg. What it refuses ends the run with an error that names the part or
 the file and why: the samples that cannot be bent, an assembly, a part whose forced bend
 fails, a folder or a file that cannot be written. The assembly example
@@ -33,8 +34,11 @@ from fsscript import Checks
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "subprojects", "vncam",
                                 "tests"))
 import lstcuts  # noqa: E402
+import lstleadins  # noqa: E402
 
 SHEET = (3000, 1500)
+# The job's technology table names no cut size: the program cuts with a kerf of 0.2 mm.
+KERF = 0.2
 
 
 def dxf_linework(path, keep):
@@ -51,6 +55,15 @@ def dxf_linework(path, keep):
 def faces(lines):
     """The faces that the line work bounds, largest first."""
     return sorted(polygonize(unary_union(lines)), key=lambda f: -f.area)
+
+
+def layout_material(found):
+    """The parts' material of a layout from the faces its contours bound: each contour
+    taken in and out by turns (even-odd), so that holes, and parts inside holes, count."""
+    material = Polygon()
+    for f in found:
+        material = material.symmetric_difference(Polygon(f.exterior))
+    return material
 
 
 def part_region(lines):
@@ -186,6 +199,8 @@ def check_road(check, zorvcli, source, sample, makers_flat):
             check(f"{name}: LST {k}: no contour cut twice", [c for c, (hits, share) in enumerate(found) if share > 1.2], [])
             check(f"{name}: LST {k}: every cut on the sheet",
                   all(sheet.covers(Point(p)) for piece in pieces for p in lstcuts.cut_points(piece)), True)
+            check(f"{name}: LST {k}: every pierce point and lead-in in the scrap",
+                  lstleadins.check(job.blocks()["PROGRAMM"][0].rows[0].text, [layout_material(white)], KERF), [])
 
         # The job card: its text and its barcode.
         card = os.path.join(out, "card.pdf")
@@ -199,8 +214,8 @@ def check_road(check, zorvcli, source, sample, makers_flat):
         return result
 
 
-# The nut of the cover assembly as a STEP model of its own: a part that the hooks make an
-# external part, whose forced bend fails.
+# The nut of the cover assembly as a STEP model of its own: an external part that no
+# process makes bent (its hexagon is no sheet).
 NUT_MODULE = r"""
 export function run() {
     const [input, output] = zorv.sharedData.positionalArguments();
@@ -211,6 +226,8 @@ export function run() {
     return zorv.io.fs.writeFile(output, zorv.geo.assembly.createStep(nut));
 }
 """
+
+LIP = "sharp_lip_countersunk.step"
 
 UNBENDABLE = ["ender3_E_motor_bracket.step", "ender3_Support_frame.step", "ender3_Support_tube.step",
               "nist_ctc_01_asme1_ap242.stp"]
@@ -239,7 +256,7 @@ def check_refusals(check, zorvcli, source):
                 r"assembly\.js takes an assembly")
         check("nothing written for the refused parts", os.listdir(out), [])
 
-        # A part whose forced bend fails: the error names the failed step, the log its reason.
+        # The nut: it cannot be bent, and the log says why.
         nut = os.path.join(scratch, "nut.step")
         with open(os.path.join(scratch, "nut.js"), "w", encoding="utf-8") as f:
             f.write(NUT_MODULE)
@@ -249,9 +266,17 @@ def check_refusals(check, zorvcli, source):
                                   env=dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config")),
                                   capture_output=True, timeout=600)
         check("the nut written", json.loads(made.stdout.decode().splitlines()[0])["return"], True)
-        _, log = refused("the nut", [nut, out], r'"[^"]*Hexagon Nut[^"]*" has no flat part: its sheetBending work step '
-                                                 r'failed .*undefinedError')
-        check("the nut: the failed update in the log",
+        _, log = refused("the nut", [nut, out], r'"[^"]*Hexagon Nut[^"]*" is an external part that cannot be bent: its '
+                                                 r'work step can only be userDefinedBase')
+        check("the nut: the log says why", any(re.search(r"is an external part: .*no sheetBending work step: its sheet "
+                                                         r"is 5\.5 mm thick", l) for l in log.splitlines()), True)
+
+        # A part whose forced bend fails (a sharp bend with a lip too short for any die): the
+        # error names the failed step, the log its reason.
+        lip = os.path.join(source, "tests/data/step", LIP)
+        _, log = refused("the lip", [lip, out], r'"Sharp lip bracket countersunk" has no flat part: its sheetBending '
+                                                r'work step failed .*undefinedError')
+        check("the lip: the failed update in the log",
               any(re.search(r"updateWorkStepTask\(\): The sheetBending work step of vertex \d+ failed: \S", l)
                   for l in log.splitlines()), True)
 
@@ -286,14 +311,17 @@ def check_assembly(check, zorvcli, source):
         check("assembly: the files", sorted(os.listdir(out)), sorted(r["written"]))
         with open(os.path.join(out, "parts.csv"), encoding="utf-8") as f:
             rows = [line.split(";") for line in f.read().splitlines()[1:]]
-        check("assembly: one row per part", len(rows), len(r["parts"]) + len(r["external"]))
+        check("assembly: one row per part", len(rows), len(r["parts"]))
         check("assembly: the counts of 3 assemblies", sorted(int(row[1]) for row in rows), [3, 6, 30, 30, 30, 60])
-        for k, part in enumerate(r["parts"]):
-            lines = dxf_linework(os.path.join(out, f"part{k}.dxf"), lambda e: e.dxf.layer.upper() != "GREEN")
+        flats = [part["flat"] for part in r["parts"] if "flat" in part]
+        check("assembly: the flat parts of the cover and the washer", len(flats), 2)
+        for name in flats:
+            lines = dxf_linework(os.path.join(out, name), lambda e: e.dxf.layer.upper() != "GREEN")
             region = part_region(lines)
-            check(f"assembly: part {k}: a flat part", region.area > 0, True)
-        check("assembly: the washers' sheet has no nesting", r["withoutNesting"],
-              [{"parts": 60, "state": ["nestingFailed"], "thickness": 0.5}])
+            check(f"assembly: {name}: a flat part", region.area > 0, True)
+        check("assembly: the washers' sheet has no nesting",
+              [dict(s, names=["DIN 125" in n for n in s["names"]]) for s in r["withoutNesting"]],
+              [{"names": [True], "parts": 60, "state": ["nestingFailed"], "thickness": 0.5}])
         said = "No nesting for a sheet: the sheet table holds no sheet of material"
         check("assembly: the log says why",
               any(said in l and "thickness 0.5 mm" in l for l in log.splitlines()), True)
@@ -311,6 +339,8 @@ def check_assembly(check, zorvcli, source):
                                              [LineString(f.exterior.coords) for f in white])
                 check(f"assembly: {name}: every contour cut once",
                       [c for c, (hits, share) in enumerate(found) if not hits or share < 0.9 or share > 1.2], [])
+                check(f"assembly: {name}: every pierce point and lead-in in the scrap",
+                      lstleadins.check(job.blocks()["PROGRAMM"][0].rows[0].text, [layout_material(white)], KERF), [])
 
 
 def main():

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Scripts that never end or allocate without end, through the program.
 
-A script that runs out of memory (a text doubled until Qt's strings cannot hold it, or
-arrays of 10^6 numbers kept until the program passes its memory ceiling) ends as an Error
-"out of memory" with the script-error bit in the exit status, never on a signal; a script
-that passes its deadline ends as an Error that names the deadline. The request server
+A script that runs out of memory (a text doubled until Qt's strings cannot hold it, arrays
+of 10^6 numbers kept until the program passes its memory ceiling, or a value whose shared
+members are converted for a native function) ends as an Error "out of memory" with the
+script-error bit in the exit status, never on a signal; a script that passes its deadline
+ends as an Error that names the deadline. (An array of 2^32 - 1 elements filled at once is
+tried under an address-space limit, in hookrunaways.py: without the limit, a program that
+did not stop it would take the machine's memory.) The request server
 then answers the next request, one that uses the script API, with the right value; a
 request sent while an endless script runs is answered once the deadline has stopped it.
 
@@ -35,6 +38,16 @@ export function arrays() {
         kept.push(numbers);
     }
 }
+export function filled() {
+    return new Array(2 ** 32 - 1).fill(0).length;
+}
+export function shared() {
+    let d = {x: 1};
+    for (let i = 0; i < 26; ++i) {
+        d = {a: d, b: d};
+    }
+    return zorv.sharedData.write(d);
+}
 export function endless() {
     while (true) {
     }
@@ -45,7 +58,15 @@ export function served() {
 """
 
 CEILING = 512  # MiB: a test must not take much of a shared machine
-OVER_CEILING = f"out of memory: the program's memory passed its ceiling of {CEILING} MiB, and the run was stopped"
+
+
+def over_ceiling(mebibytes):
+    return f"out of memory: the program's memory passed its ceiling of {mebibytes} MiB, and the run was stopped"
+
+
+OVER_CEILING = over_ceiling(CEILING)
+# Below what the conversion of the shared value holds before it reaches its bound of values.
+SMALL_CEILING = 256
 FAILED_ALLOCATION = "out of memory: an allocation failed, and the run was stopped"
 
 
@@ -72,6 +93,8 @@ def main():
                 ("one-shot text past the ceiling", ["--memory-limit", str(CEILING)], "strings", OVER_CEILING),
                 ("one-shot text past the engine's limit", ["--memory-limit", "0"], "strings", FAILED_ALLOCATION),
                 ("one-shot arrays past the ceiling", ["--memory-limit", str(CEILING)], "arrays", OVER_CEILING),
+                ("one-shot conversion past the ceiling", ["--memory-limit", str(SMALL_CEILING)], "shared",
+                 over_ceiling(SMALL_CEILING)),
                 ("one-shot endless loop", ["--script-deadline", "1"], "endless", deadline_text(1))]:
             lines, status = run(zorvcli, home, [*folder, *options, "-m", "runaway.js", "--function", function])
             check(f"{what}: exit status", (status >= 0, status & SCRIPT_ERROR), (True, SCRIPT_ERROR))

@@ -22,7 +22,7 @@ import subprocess
 import sys
 import tempfile
 
-from fsscript import Checks
+from fsscript import Checks, fixed_text
 
 # The signals and slots that scripts could call, by object path.
 NATIVE = {
@@ -124,6 +124,7 @@ def main():
            [0, 1, "toLocaleString"]])
     joining = {"error": 'Error: Error converting script argument of type zorv::cam::joining::Joining for function '
                         '"changeJoining"'}
+    conversions = [{"error": fixed_text(c["error"])} if isinstance(c, dict) and "error" in c else c for c in conversions]
     check("deep and cyclic values read by native code", conversions,
           [joining, joining, joining,
            {"error": 'Error: Error converting script argument of type QByteArray for function "toBase64"'},

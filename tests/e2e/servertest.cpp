@@ -57,6 +57,13 @@ protected:
         writeFile(scripts + QStringLiteral("/slow.js"),
                   "export function run(marker) { zorv.io.fs.writeFile(marker, 'running');\n"
                   "  const end = Date.now() + 2000; while (Date.now() < end) {} return 2; }\n");
+        // Tells that it runs by writing the marker, then waits until the release file is
+        // there (40 s at the most, longer than a client here waits for an answer).
+        writeFile(scripts + QStringLiteral("/waiting.js"),
+                  "export function run(marker, release) { zorv.io.fs.writeFile(marker, 'running');\n"
+                  "  const end = Date.now() + 40000;\n"
+                  "  while (!zorv.io.fs.exists(release) && Date.now() < end) {}\n"
+                  "  return zorv.io.fs.exists(release) ? 'released' : 'never released'; }\n");
 
         port = freePort();
         server = startServer(port, {}, startLog);
@@ -80,17 +87,30 @@ protected:
         return environment;
     }
 
+    // The program under test with its arguments, started through the launcher (env with
+    // its signal options, say) when one is given: the launcher execs it, keeping its pid.
+    static void startProgram(QProcess &process, const QStringList &arguments, const QStringList &launcher = {})
+    {
+        if (launcher.isEmpty()) {
+            process.start(QStringLiteral(ZORVCLI_PATH), arguments);
+        } else {
+            process.start(launcher.front(), launcher.mid(1) + QStringList{QStringLiteral(ZORVCLI_PATH)} + arguments);
+        }
+    }
+
     // A server on the port with the test's folders and the extra arguments; log receives
     // its standard error up to the start.
-    static QProcess *startServer(quint16 serverPort, const QStringList &extra, QByteArray &log)
+    static QProcess *startServer(quint16 serverPort, const QStringList &extra, QByteArray &log,
+                                 const QStringList &launcher = {})
     {
         auto *process = new QProcess;
         process->setProcessEnvironment(testEnvironment());
-        process->start(QStringLiteral(ZORVCLI_PATH),
-                       QStringList{QStringLiteral("-s"), QStringLiteral("--port"), QString::number(serverPort),
-                                   QStringLiteral("-c"), QStringLiteral("--server-root"), root,
-                                   QStringLiteral("--script-dir"), scripts}
-                           + extra);
+        startProgram(*process,
+                     QStringList{QStringLiteral("-s"), QStringLiteral("--port"), QString::number(serverPort),
+                                 QStringLiteral("-c"), QStringLiteral("--server-root"), root,
+                                 QStringLiteral("--script-dir"), scripts}
+                         + extra,
+                     launcher);
         EXPECT_TRUE(process->waitForStarted());
         process->setReadChannel(QProcess::StandardError);
         while (!log.contains("Server started.  Listening on port") && process->waitForReadyRead(10000)) {
@@ -221,7 +241,7 @@ TEST_F(ServerTest, TheRequestsRunIdIsGivenBack)
 struct GetCase
 {
     const char *name;
-    const char *path;
+    const char *target; // the request target, sent as it stands
     int status;
     const char *contentType;
     const char *body; // of a 200 answer; of an error answer a part of its reason
@@ -234,7 +254,7 @@ class ServerGet : public ServerTest, public ::testing::WithParamInterface<GetCas
 TEST_P(ServerGet, ServesFilesBelowTheRootOnly)
 {
     const auto &c = GetParam();
-    const auto result = curl({QStringLiteral("--path-as-is"), url(QString::fromLatin1(c.path))});
+    const auto result = curl({QStringLiteral("--request-target"), QString::fromLatin1(c.target), url(QStringLiteral("/"))});
     EXPECT_EQ(result.status, c.status) << result.headers.toStdString();
     if (c.status != 200) {
         expectReason(result, c.body, "");
@@ -256,7 +276,27 @@ INSTANTIATE_TEST_SUITE_P(
                       GetCase{"ParentStep", "/../outside/secret.txt", 400, nullptr, "has a \"..\" step"},
                       GetCase{"InnerParentStep", "/docs/../index.html", 400, nullptr, "/docs/../index.html refused"},
                       GetCase{"SymlinkOutOfTheRoot", "/link.txt", 404, nullptr, "No file /link.txt "},
-                      GetCase{"Directory", "/docs/", 404, nullptr, "No file /docs/ "}),
+                      GetCase{"Directory", "/docs/", 404, nullptr, "No file /docs/ "},
+                      // The absolute form, which HTTP/1.1 servers must accept: its path is
+                      // looked up, whatever host it names.
+                      GetCase{"AbsoluteForm", "http://example.org/logo.png", 200, "image/png", "PNG"},
+                      GetCase{"AbsoluteFormSchemeInCapitalsWithPort", "HTTPS://example.org:8443/index.html", 200,
+                              "text/html", "<html>home</html>"},
+                      GetCase{"AbsoluteFormEmptyPath", "http://example.org", 200, "text/html", "<html>home</html>"},
+                      GetCase{"AbsoluteFormQueryStaysInTheName", "http://x/index.html?x=1", 404, nullptr,
+                              "No file /index.html?x=1 "},
+                      GetCase{"AbsoluteFormParentStep", "http://x/../outside/secret.txt", 400, nullptr,
+                              "Path /../outside/secret.txt refused: it has a \"..\" step"},
+                      GetCase{"AbsoluteFormHostIsNoStep", "http://../outside/secret.txt", 404, nullptr,
+                              "No file /outside/secret.txt "},
+                      GetCase{"AbsoluteFormSymlinkOutOfTheRoot", "http://x/link.txt", 404, nullptr, "No file /link.txt "},
+                      // Any other form names no file.
+                      GetCase{"RelativeTarget", "logo.png", 400, nullptr, "Target logo.png refused"},
+                      GetCase{"Asterisk", "*", 400, nullptr, "Target * refused"},
+                      GetCase{"OtherScheme", "file:///logo.png", 400, nullptr, "Target file:///logo.png refused"},
+                      GetCase{"NoHost", "http:///logo.png", 400, nullptr, "Target http:///logo.png refused"},
+                      GetCase{"UserInformation", "http://user@x/logo.png", 400, nullptr,
+                              "Target http://user@x/logo.png refused"}),
     [](const auto &info) { return info.param.name; });
 
 struct MalformedCase
@@ -303,6 +343,16 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"UnknownModule",
                       {QStringLiteral("--data-binary"), QStringLiteral(R"({"modulePath":"no.js","functionName":"run"})")}, 400,
                       "No script found for modulePath no.js", "ModuleInvalid"},
+        // A function that the module lacks, also under the names that every object has.
+        MalformedCase{"UnknownFunction",
+                      {QStringLiteral("--data-binary"), QStringLiteral(R"({"modulePath":"m.js","functionName":"nosuch"})")}, 400,
+                      "Function <nosuch> not found in module <", "ModuleInvalid"},
+        MalformedCase{"PrototypeAsFunction",
+                      {QStringLiteral("--data-binary"), QStringLiteral(R"({"modulePath":"m.js","functionName":"__proto__"})")},
+                      400, "Function <__proto__> not found in module <", "ModuleInvalid"},
+        MalformedCase{"ConstructorAsFunction",
+                      {QStringLiteral("--data-binary"), QStringLiteral(R"({"modulePath":"m.js","functionName":"constructor"})")},
+                      400, "Function <constructor> not found in module <", "ModuleInvalid"},
         MalformedCase{"ModuleOutsideTheScriptFolders",
                       {QStringLiteral("--data-binary"),
                        QStringLiteral(R"({"modulePath":"../www/index.html","functionName":"run"})")},
@@ -466,6 +516,10 @@ class ServerStop : public ServerTest, public ::testing::WithParamInterface<StopC
 {
 };
 
+// Starts the server with the stop signals at their default action, whatever this test
+// process was started with (nohup would have it ignore SIGHUP).
+const QStringList defaultStopSignals{QStringLiteral("env"), QStringLiteral("--default-signal=HUP,INT,TERM")};
+
 TEST_P(ServerStop, EndsByItsQuittingStepsWithExitStatusZero)
 {
     const auto &c = GetParam();
@@ -474,9 +528,10 @@ TEST_P(ServerStop, EndsByItsQuittingStepsWithExitStatusZero)
     if (c.ioStream) {
         stopped = std::make_unique<QProcess>();
         stopped->setProcessEnvironment(testEnvironment());
-        stopped->start(QStringLiteral(ZORVCLI_PATH),
-                       {QStringLiteral("-s"), QStringLiteral("--io-stream"), QStringLiteral("-c"),
-                        QStringLiteral("--script-dir"), scripts});
+        startProgram(*stopped,
+                     {QStringLiteral("-s"), QStringLiteral("--io-stream"), QStringLiteral("-c"),
+                      QStringLiteral("--script-dir"), scripts},
+                     defaultStopSignals);
         ASSERT_TRUE(stopped->waitForStarted());
         // A served line, then the server waits for the next one: standard input stays open.
         stopped->write(R"({"modulePath":"m.js","functionName":"run"})" "\n");
@@ -485,7 +540,7 @@ TEST_P(ServerStop, EndsByItsQuittingStepsWithExitStatusZero)
         EXPECT_EQ(stopped->readLine().toStdString(), R"({"error":"","return":1,"runId":"serverRequest","type":"Success"})" "\n");
     } else {
         const quint16 stopPort = freePort();
-        stopped.reset(startServer(stopPort, {}, log));
+        stopped.reset(startServer(stopPort, {}, log, defaultStopSignals));
         EXPECT_EQ(curl({QStringLiteral("http://127.0.0.1:%1/logo.png").arg(stopPort)}).status, 200);
     }
     ASSERT_EQ(::kill(static_cast<pid_t>(stopped->processId()), c.signal), 0);
@@ -501,8 +556,31 @@ TEST_P(ServerStop, EndsByItsQuittingStepsWithExitStatusZero)
 INSTANTIATE_TEST_SUITE_P(Signals, ServerStop,
                          ::testing::Values(StopCase{"TermOverHttp", SIGTERM, false, "Received SIGTERM: the server stops\n"},
                                            StopCase{"InterruptOverHttp", SIGINT, false, "Received SIGINT: the server stops\n"},
-                                           StopCase{"TermOverStandardInput", SIGTERM, true, "Received SIGTERM: the server stops\n"}),
+                                           StopCase{"TermOverStandardInput", SIGTERM, true, "Received SIGTERM: the server stops\n"},
+                                           StopCase{"HangUpOverHttp", SIGHUP, false, "Received SIGHUP: the server stops\n"},
+                                           StopCase{"HangUpOverStandardInput", SIGHUP, true, "Received SIGHUP: the server stops\n"}),
                          [](const auto &info) { return info.param.name; });
+
+// Started with SIGHUP ignored (nohup, a shell's background job), the server keeps to that:
+// a hang-up neither ends it nor stops it from answering the next client.
+TEST_F(ServerTest, AHangUpIgnoredAtTheStartStaysIgnored)
+{
+    QByteArray log;
+    const quint16 keptPort = freePort();
+    std::unique_ptr<QProcess> kept(
+        startServer(keptPort, {}, log, {QStringLiteral("env"), QStringLiteral("--ignore-signal=HUP")}));
+    ASSERT_EQ(::kill(static_cast<pid_t>(kept->processId()), SIGHUP), 0);
+    const auto answer = curl({QStringLiteral("http://127.0.0.1:%1/logo.png").arg(keptPort)});
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "PNG");
+    ASSERT_EQ(::kill(static_cast<pid_t>(kept->processId()), SIGTERM), 0);
+    ASSERT_TRUE(kept->waitForFinished(10000));
+    log += kept->readAllStandardError();
+    EXPECT_EQ(kept->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(kept->exitCode(), 0) << log.toStdString();
+    EXPECT_FALSE(log.contains("SIGHUP")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Received SIGTERM: the server stops")) << log.toStdString();
+}
 
 // Sends a request of slow.js to the server on port and waits until its run has begun (the
 // module writes the marker file first); false if it had not begun within 20 s.
@@ -519,6 +597,38 @@ bool startSlowRun(QProcess &client, quint16 port)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return QFile::exists(marker);
+}
+
+TEST_F(ServerTest, FilesAreSentWhileAScriptRuns)
+{
+    // The script runs until the test writes the release file, which it does only once the
+    // answers to the GET requests have come: they cannot have waited for the script.
+    const QString folder = QString::fromStdString(zorvtest::makeTempDir("waiting"));
+    const QString marker = folder + QStringLiteral("/running");
+    const QString release = folder + QStringLiteral("/release");
+    QProcess client;
+    client.start(QStringLiteral("curl"),
+                 {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("60"), QStringLiteral("--data-binary"),
+                  QStringLiteral(R"({"modulePath":"waiting.js","functionName":"run","args":["%1","%2"]})").arg(marker, release),
+                  url(QStringLiteral("/"))});
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(marker) && clock.elapsed() < 20000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(QFile::exists(marker)) << "the script runs";
+
+    const auto file = curl({url(QStringLiteral("/logo.png"))});
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(file.body, "PNG");
+    const auto missing = curl({url(QStringLiteral("/nothing.html"))});
+    EXPECT_EQ(missing.status, 404);
+    expectReason(missing, "No file /nothing.html ", "");
+
+    writeFile(release, "");
+    ASSERT_TRUE(client.waitForFinished(60000));
+    EXPECT_EQ(client.readAllStandardOutput().toStdString(),
+              R"({"error":"","return":"released","runId":"serverRequest","type":"Success"})");
 }
 
 TEST_F(ServerTest, StopDuringARunAnswersThatRequestFirst)
@@ -555,6 +665,26 @@ TEST_F(ServerTest, ASecondStopDuringARunEndsTheProgramAtOnce)
     EXPECT_LT(clock.elapsed(), 1900) << "before the two-second run was over";
     ASSERT_TRUE(client.waitForFinished(30000));
     EXPECT_TRUE(client.readAllStandardOutput().isEmpty()) << "the run's answer never went out";
+}
+
+TEST_F(ServerTest, RefusedModuleCallsLeaveTheExitStatus)
+{
+    QByteArray log;
+    const quint16 ownPort = freePort();
+    std::unique_ptr<QProcess> own(startServer(ownPort, {}, log, defaultStopSignals));
+    for (const QString &body : {QStringLiteral(R"({"modulePath":"m.js","functionName":"nosuch"})"),
+                                QStringLiteral(R"({"modulePath":"m.js","functionName":"constructor"})"),
+                                QStringLiteral(R"({"modulePath":"no.js","functionName":"run"})")}) {
+        const auto answer = curl({QStringLiteral("--data-binary"), body, QStringLiteral("http://127.0.0.1:%1/").arg(ownPort)});
+        EXPECT_EQ(answer.status, 400) << body.toStdString();
+        EXPECT_EQ(jsonOf(answer.body).value(QStringLiteral("type")).toString(), QStringLiteral("ModuleInvalid"));
+    }
+    ASSERT_EQ(::kill(static_cast<pid_t>(own->processId()), SIGTERM), 0);
+    ASSERT_TRUE(own->waitForFinished(10000));
+    log += own->readAllStandardError();
+    EXPECT_EQ(own->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(own->exitCode(), 0) << "nothing ran, so no script failed: " << log.toStdString();
+    EXPECT_TRUE(log.contains(R"(has no function "constructor"; its functions: run)")) << log.toStdString();
 }
 
 // An IPv4 address of this machine that is not a loopback address, or empty.

@@ -86,6 +86,41 @@ TEST(ShellAtTerminal, ContinuesScriptsAtAPromptOfTheirOwnCompletesEveryNameAndQu
     EXPECT_EQ(shell.wait(), 0) << "the continued script succeeded: " << shell.output();
 }
 
+TEST(ShellAtTerminal, CompletesEveryNameBelowZorvAndAnswersMistypedCommands)
+{
+    PtySession shell({});
+    ASSERT_TRUE(shell.expect(prompt)) << shell.output();
+    // One Tab lists the names one level below zorv: the environment's own functions too,
+    // none of what every native object has.
+    shell.send("zorv.\t");
+    ASSERT_TRUE(shell.expect(prompt)) << "the list, then the line again: " << shell.output();
+    for (const char *name : {"zorv.version", "zorv.quit", "zorv.throwError", "zorv.geo", "zorv.tables"}) {
+        EXPECT_NE(shell.output().find(name), std::string::npos) << name << ": " << shell.output();
+    }
+    for (const char *name : {"deleteLater", "objectName", "destroyed"}) {
+        EXPECT_EQ(shell.output().find(name), std::string::npos) << name << ": " << shell.output();
+    }
+    shell.send("\x15");
+
+    shell.send("zorv.vers\t()\r");
+    EXPECT_TRUE(shell.expect("\"minor\": 16")) << shell.output();
+    ASSERT_TRUE(shell.expect(prompt));
+
+    // What a script puts below zorv is there at the next line, at every level.
+    shell.send("zorv.io.extra = {deep: {answer: 42}}; 0\r");
+    EXPECT_TRUE(shell.expect("\"return\": 0")) << shell.output();
+    ASSERT_TRUE(shell.expect(prompt));
+    shell.send("zorv.io.extra.deep.ans\t\r");
+    EXPECT_TRUE(shell.expect("\"return\": 42")) << shell.output();
+    ASSERT_TRUE(shell.expect(prompt));
+
+    shell.send(":hlep\r");
+    EXPECT_TRUE(shell.expect("Unknown shell command `:hlep`. Did you mean `:help`?")) << shell.output();
+    ASSERT_TRUE(shell.expect(prompt));
+    shell.send("zorv.q\t()\r"); // completed to zorv.quit(), which ends the program
+    EXPECT_EQ(shell.wait(), 0) << shell.output();
+}
+
 class ShellAtTerminalInterrupt : public ::testing::TestWithParam<QStringList>
 {
 };
@@ -153,11 +188,53 @@ INSTANTIATE_TEST_SUITE_P(
                                "Unknown command `zorv.io.fs `.\n\n" + overview}),
     [](const auto &info) { return info.param.name; });
 
-TEST(ShellHelp, LookalikesAreScriptLines)
+TEST(ShellHelp, LookalikesAreMistypedCommandsOrScriptLines)
 {
+    // No script begins with ':': such a line is a mistyped command. Anything else is script text.
     const auto result = zorvtest::runZorvcli({QStringLiteral("-c")}, ":hel\n:HELP\nx :help\n\n");
-    EXPECT_EQ(result.out.count("\"type\":\"Error\""), 3) << result.out.toStdString();
+    EXPECT_EQ(result.out.count("Did you mean `:help`?"), 2) << result.out.toStdString();
+    EXPECT_EQ(result.out.count("\"type\":\"Error\""), 1) << result.out.toStdString();
     EXPECT_EQ(result.out.count("\"type\":\"Success\""), 1) << "the empty line";
+}
+
+struct CommandCase
+{
+    const char *name;
+    QByteArray input;
+    const char *reply; // its first line
+};
+
+class ShellCommands : public ::testing::TestWithParam<CommandCase>
+{
+};
+
+TEST_P(ShellCommands, AMistypedOneIsAnsweredWithTheCommands)
+{
+    const auto result = zorvtest::runZorvcli({QStringLiteral("-c")}, GetParam().input);
+    const std::string out = result.out.toStdString();
+    EXPECT_EQ(out.rfind(GetParam().reply + std::string("\n\nShell commands:\n"), 0), 0U) << out;
+    for (const char *command : {"\n  :help ", "\n  :help <topic> ", "\n  :quit "}) {
+        EXPECT_NE(out.find(command), std::string::npos) << command << ": " << out;
+    }
+    EXPECT_EQ(out.find("\"type\""), std::string::npos) << "no script ran: " << out;
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ShellCommands,
+    ::testing::Values(CommandCase{"Swapped", ":hlep\n", "Unknown shell command `:hlep`. Did you mean `:help`?"},
+                      CommandCase{"Capitals", ":HELP\n", "Unknown shell command `:HELP`. Did you mean `:help`?"},
+                      CommandCase{"WithATopic", ":hlep zorv.io.fs\n", "Unknown shell command `:hlep`. Did you mean `:help`?"},
+                      CommandCase{"QuitWithBlanks", "  :qiut \n", "Unknown shell command `:qiut`. Did you mean `:quit`?"},
+                      CommandCase{"FarFromEveryCommand", ":run\n", "Unknown shell command `:run`."},
+                      CommandCase{"ColonAlone", ":\n", "Unknown shell command `:`."}),
+    [](const auto &info) { return info.param.name; });
+
+TEST(ShellCommands, ALineThatContinuesAScriptIsScriptText)
+{
+    const auto result = zorvtest::runZorvcli({QStringLiteral("-c")}, "({a\n: 1}).a\n");
+    EXPECT_EQ(result.out.toStdString(), R"({"error":"","return":1,"runId":"2","type":"Success"})" "\n");
+    EXPECT_EQ(result.exitCode, 0);
 }
 
 } // namespace

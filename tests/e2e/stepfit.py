@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """STEP models whose geometry no longer fits together after the translation, made from the
 samples, through the program: the support tube with its cylinder placed 99 km away and the
-motor bracket with the centre of one circle moved to 4.9e-324. The translator closes such
+motor bracket with the centre of one circle moved 52 mm, to x = 0. The translator closes such
 gaps by widening tolerances, without a failure, and the kit takes the bodies as valid, but
 their measures do not hold (volumes of 9,108 mm³ for 17,486 and of 26,312 for 26,960). Each
 now adds as "success" with one warning, in its add result and in the log, that names an
@@ -41,7 +41,7 @@ BRACKET = "openamr_MMP.03.00.00.003_Motor_bracket.STEP"
 # name: (sample, damaged point, its new x)
 DAMAGED = {
     "tube with its cylinder 99 km away": (TUBE, 337, b"9.9E7"),
-    "bracket with a circle's centre at 4.9e-324": (BRACKET, 1237, b"4.9E-324"),
+    "bracket with a circle's centre at x = 0": (BRACKET, 1237, b"0."),
 }
 WARNING = re.compile(r'STEP import: in a body of "[^"]*" the (edge|vertex) #(\d+) lies (\S+) mm off '
                      r'(?:the face #(\d+)|the ends of its edges): its pieces do not fit together within the 1 mm '

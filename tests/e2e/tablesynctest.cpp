@@ -403,12 +403,14 @@ export function tryChangeTo(price) {
     try { return changeTo(price); } catch (e) { return e.message; }
 }
 export function oneShot() { return changeTo(Number(zorv.sharedData.scriptArgs()[0])); }
+export function twice() { return zorv.sharedData.scriptArgs().map(price => tryChangeTo(Number(price))); }
+export function pause(seconds) { const end = Date.now() + 1000 * seconds; while (Date.now() < end) {} return seconds; }
 export function read() { return [zorv.tables.get("sheetPrice").content, zorv.tables.isStale("sheetPrice")]; }
 export function wrongTypes() {
     const before = JSON.stringify(zorv.tables.get("sheetPrice"));
     const messages = ["x", 5, {}, [{sheetId: "s1", pricePerSheet: "cheap"}]].map(content => {
         try { zorv.tables.setInternalTable({type: "sheetPrice", content: content}); return "set"; }
-        catch (e) { return e.message; }
+        catch (e) { return e.message.split(": zorv.")[0]; }  // the fixed text, without the value it got
     });
     return [messages, JSON.stringify(zorv.tables.get("sheetPrice")) === before];
 }
@@ -453,30 +455,41 @@ TEST_F(StoreFaults, AFailedCommitReachesTheScriptAndNothingElseChanges)
         QJsonObject fault;
         QString account;
         const char *cause;
+        // The store refused the write, so it is known not to be stored; else the store did
+        // not answer it, and whether it is stored is not known.
+        bool refused = false;
+        // How long the request server waits before it commits again, for each attempt of
+        // the first write: for that write, still open after its time-out, to end.
+        double settle = 0;
     };
     const std::vector<Case> cases = {
-        {"500", put("status", 500), account, "HTTP status 500 (Internal Server Error)"},
-        {"403", put("status", 403), account, "HTTP status 403 (Forbidden)"},
+        {"500", put("status", 500), account, "HTTP status 500 (Internal Server Error)", true},
+        {"403", put("status", 403), account, "HTTP status 403 (Forbidden)", true},
         {"dropped connection", put("drop", true), account, "Connection closed (network error 2)"},
         {"trickle", put("trickle", 0.2), slow, "no complete answer within 2 s"},
         {"endless body", put("endless", QStringLiteral("length")), account, "body exceeds 1073741824 bytes"},
-        // HTTP 200 with a body that is not the store's answer: the write was not taken.
+        // HTTP 200 with a body that is not the store's answer: the write may not have been
+        // taken, or may.
         {"200 with a wrong body", put("body", QStringLiteral("garbage")), account,
          "the store answered with 7 bytes that are no JSON object (illegal value)"},
-        // A store that stalls and then drops the connection, without storing anything; last,
-        // since the server logs the stalled request only when the stall ends.
+        // A store that stalls and then drops the connection, without storing anything (the
+        // network library sends the write again when it drops: the stall once per attempt).
         {"stall", [&] {
-             QJsonObject rule = put("stall", 5);
+             QJsonObject rule = put("stall", 3);
              rule[QStringLiteral("drop")] = true;
              return rule;
-         }(), slow, "no complete answer within 2 s"},
+         }(), slow, "no complete answer within 2 s", false, 5},
     };
     // A warm start first, so that the cache holds the store.
     ASSERT_EQ(run({}).exitCode, 0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray before = storedPrice();
-        const std::string expected = std::string("tables.commit(): Tables not stored: ") + c.cause;
+        const std::string expected =
+            c.refused ? std::string("tables.commit(): Tables not stored: ") + c.cause
+                      : std::string("tables.commit(): Outcome unknown: the tables may or may not be stored (") + c.cause +
+                            "). The store may still apply them; a later commit is sent only after this one has ended, "
+                            "so commit again to be sure that they are stored";
 
         // One-shot: the uncaught failure ends the run as the script's error.
         server->setFaults({c.fault});
@@ -494,9 +507,9 @@ TEST_F(StoreFaults, AFailedCommitReachesTheScriptAndNothingElseChanges)
         EXPECT_NE(result.value(QLatin1String("error")).toString().toStdString().find(expected), std::string::npos)
             << result.value(QLatin1String("error")).toString().toStdString();
         EXPECT_EQ(storedPrice(), before);
-        // The network library sends a write again once when the connection drops before
-        // the answer: the fault holds for as many attempts as one commit makes.
-        // (A stalled request is logged only when the stall ends: one attempt.)
+        // The network library sends a write again when the connection drops before the
+        // answer: the fault holds for as many attempts as one commit makes. (The run waits
+        // for a stalled write to end, and the server logs it then.)
         const int attempts = std::max(1, static_cast<int>(requests().filter(QStringLiteral("PUT ")).size()));
         // The cause is in the log in one line, the credential not.
         EXPECT_TRUE(once.err.contains(c.cause)) << once.err.toStdString();
@@ -523,14 +536,16 @@ TEST_F(StoreFaults, AFailedCommitReachesTheScriptAndNothingElseChanges)
         server->setFaults({limited});
         const QByteArray requests =
             R"({"modulePath":"failing.js","functionName":"tryChangeTo","args":[8]})" "\n"
+            R"({"modulePath":"failing.js","functionName":"pause","args":[)" + QByteArray::number(c.settle * attempts) +
+            "]}\n"
             R"({"modulePath":"failing.js","functionName":"tryChangeTo","args":[8]})" "\n"
             R"({"modulePath":"failing.js","functionName":"read","args":[]})" "\n";
         const auto served = runWith({QStringLiteral("-s"), QStringLiteral("--io-stream")}, requests, c.account);
         EXPECT_FALSE(served.crashed) << "hung or crashed";
         EXPECT_EQ(served.exitCode, 0) << served.err.toStdString();
         EXPECT_EQ(line(served.out, 0).value(QLatin1String("return")).toString().toStdString(), expected);
-        EXPECT_EQ(line(served.out, 1).value(QLatin1String("return")).toString(), QStringLiteral("committed"));
-        EXPECT_EQ(QJsonDocument(line(served.out, 2).value(QLatin1String("return")).toArray()).toJson(QJsonDocument::Compact),
+        EXPECT_EQ(line(served.out, 2).value(QLatin1String("return")).toString(), QStringLiteral("committed"));
+        EXPECT_EQ(QJsonDocument(line(served.out, 3).value(QLatin1String("return")).toArray()).toJson(QJsonDocument::Compact),
                   QByteArray(R"([[{"pricePerSheet":8,"sheetId":"s1"}],false])"));
         EXPECT_NE(storedPrice(), before);
 
@@ -539,6 +554,71 @@ TEST_F(StoreFaults, AFailedCommitReachesTheScriptAndNothingElseChanges)
         server->setFaults({});
         ASSERT_EQ(run({}).exitCode, 0);
     }
+}
+
+// A commit that the store holds past the time-out without an answer, and applies later, as
+// a slow server does: the script learns that its outcome is unknown, and no later commit
+// goes out before the store has ended it. The later commit waits for that; when it takes
+// longer than the later commit's own time-out, that one is not sent and says so. Either
+// way the store, read by a start without a cache, holds what the script was told last.
+// (Before, the first commit was reported as not stored, the second went out at once and
+// was reported stored, and the first, applied late, overwrote it.)
+TEST_F(StoreFaults, ACommitWithoutAnAnswerNeverLandsOverALaterOne)
+{
+    const QString slow = accountVariant(QStringLiteral("account-commit-slow.json"),
+                                        [](QJsonObject &a) { a[QStringLiteral("requestTimeoutSeconds")] = 2; });
+    struct Case
+    {
+        const char *name;
+        double stall;
+        // How the second commit's answer begins, the price the store ends with, and how
+        // many writes reached it.
+        const char *second;
+        int stored;
+        int writes;
+    };
+    const std::vector<Case> cases = {
+        {"the open commit ends while the next one waits", 3, "committed", 42, 2},
+        {"the open commit outlasts the next one's wait", 6,
+         "tables.commit(): Tables not stored: not sent while an earlier write is unanswered", 41, 1},
+    };
+    ASSERT_EQ(run({}).exitCode, 0);
+    const QByteArray before = storedPrice();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server->setFaults(
+            {QJsonObject{{"method", "PUT"}, {"path", "/kv_store/entries"}, {"stall", c.stall}, {"times", 1}}});
+        server->clearRequests();
+        QElapsedTimer clock;
+        clock.start();
+        const auto both = runWith({QStringLiteral("-m"), QStringLiteral("failing.js"), QStringLiteral("--function"),
+                                   QStringLiteral("twice"), QStringLiteral("--script-arg"), QStringLiteral("41"),
+                                   QStringLiteral("--script-arg"), QStringLiteral("42")},
+                                  {}, slow);
+        const qint64 elapsed = clock.elapsed();
+        ASSERT_EQ(both.exitCode, 0) << both.err.toStdString();
+        const QJsonArray answers = line(both.out, 0).value(QLatin1String("return")).toArray();
+        ASSERT_EQ(answers.size(), 2) << both.out.toStdString();
+        EXPECT_TRUE(answers[0].toString().startsWith(QLatin1String(
+            "tables.commit(): Outcome unknown: the tables may or may not be stored (no complete answer within 2 s)")))
+            << answers[0].toString().toStdString();
+        EXPECT_TRUE(answers[1].toString().startsWith(QLatin1String(c.second))) << answers[1].toString().toStdString();
+        // The run ends only when the store has ended the open write.
+        EXPECT_GE(elapsed, static_cast<qint64>(c.stall * 1000));
+        EXPECT_EQ(requests().filter(QStringLiteral("PUT ")).size(), c.writes);
+
+        server->setFaults({});
+        QFile::remove(settingsPath("conf"));
+        QFile::remove(settingsPath("ini"));
+        const auto fresh = runWith({QStringLiteral("-m"), QStringLiteral("failing.js"), QStringLiteral("--function"),
+                                    QStringLiteral("read")},
+                                   {});
+        ASSERT_EQ(fresh.exitCode, 0) << fresh.err.toStdString();
+        EXPECT_EQ(QJsonDocument(line(fresh.out, 0).value(QLatin1String("return")).toArray()).toJson(QJsonDocument::Compact),
+                  QStringLiteral(R"([[{"pricePerSheet":%1,"sheetId":"s1"}],false])").arg(c.stored).toUtf8());
+    }
+    server->writeFile(QStringLiteral("stores/%1/%2").arg(server->storeUuid(), storageKey(Type::sheetPrice)), before);
+    ASSERT_EQ(run({}).exitCode, 0);
 }
 
 // Table values of the wrong kind through the program: refused with the conversion error,

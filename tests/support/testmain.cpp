@@ -9,9 +9,12 @@
 // of the program alone, so it is off; reads and writes out of bounds are still caught.
 // An allocation too large to be made returns null, as the system allocator's does: Qt
 // asks for SIZE_MAX bytes when a text outgrows its strings and reports the failure.
+// Every allocation is unwound in full: the leak suppressions name functions of Qt and
+// Open CASCADE, which are built without frame pointers, so the fast unwinder stops at
+// their first frame and the names below it would be missing.
 extern "C" const char *__asan_default_options()
 {
-    return "alloc_dealloc_mismatch=0:allocator_may_return_null=1";
+    return "alloc_dealloc_mismatch=0:allocator_may_return_null=1:fast_unwind_on_malloc=0";
 }
 
 extern "C" const char *__lsan_default_suppressions()
@@ -26,5 +29,14 @@ int main(int argc, char **argv)
 {
     (void)zorvtest::testHome();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // A run whose every case was skipped (an outside reference missing on a developer's
+    // machine) says so by its status, so that ctest, which runs one case a process, shows
+    // the case as skipped and not as passed. A run with a failure or a passing case keeps
+    // the status of the cases.
+    const ::testing::UnitTest &run = *::testing::UnitTest::GetInstance();
+    if (status == 0 && run.skipped_test_count() > 0 && run.successful_test_count() == 0) {
+        return ZORV_TEST_SKIP_STATUS;
+    }
+    return status;
 }

@@ -113,8 +113,12 @@ public:
 
     // Called in the Database's thread with the outcome of every commit that onSetTables
     // received, in their order: an empty text when the tables are stored (or there is no
-    // table server to store them to), else why they are not.
-    void setCommitListener(std::function<void(QString failure)> listener) { commitListener = std::move(listener); }
+    // table server to store them to), else why they are not, or (mayBeStored) why it is
+    // not known whether they are.
+    void setCommitListener(std::function<void(QString failure, bool mayBeStored)> listener)
+    {
+        commitListener = std::move(listener);
+    }
     [[nodiscard]] vnqtbase::KvStoreClient *kvStoreClient() const { return kvStore; }
 
 private:
@@ -131,7 +135,7 @@ private:
     void asyncWriteTableCache(zorv::rowapi::AnyTables tables, StoreState state, TableCacheIdentity identity);
     [[nodiscard]] std::optional<TableCacheEntry> earlierCachedTable(zorv::rowapi::Type type,
                                                                     const TableCacheIdentity &identity) const;
-    void commitFinished(const QString &failure);
+    void commitFinished(const QString &failure, bool mayBeStored = false);
 
     bool useThreads;
     QString applicationName;
@@ -145,7 +149,7 @@ private:
     std::int32_t port = -1;
     std::int32_t requestTimeoutSeconds = 30;
     vnqtbase::KvStoreClient *kvStore;
-    std::function<void(QString)> commitListener;
+    std::function<void(QString, bool)> commitListener;
 };
 
 } // namespace zorv::backend

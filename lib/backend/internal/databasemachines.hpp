@@ -13,9 +13,10 @@
 // (requestLegacyEntries, asyncReadTableCache, ...), so that tests drive them with a
 // recording owner. Every commit that reaches the table machine is answered once through
 // the owner's commitFinished: an empty text when the tables are stored (or there is no
-// table server to store them), else the failure. Every handler runs in the owner's thread, to its end, before the call
-// that posted its event returns; a handler that wants a further step of the table machine
-// calls asyncProceedDbFsm, whose queued delivery posts Proceed.
+// table server to store them), else why they are not, or that it is not known whether
+// they are (the store did not answer). Every handler runs in the owner's thread, to its
+// end, before the call that posted its event returns; a handler that wants a further step
+// of the table machine calls asyncProceedDbFsm, whose queued delivery posts Proceed.
 
 #include "accountfile.hpp"
 #include "connectionfsm.hpp"
@@ -279,7 +280,8 @@ public:
                 aux.pendingCommits.erase(aux.pendingCommits.begin());
                 if (!left.isEmpty())
                     failure += QStringLiteral("; ") + left;
-                owner.commitFinished(QStringLiteral("Tables not stored: ") + failure);
+                const bool unknown = event.error == vnqtbase::KvStoreClient::Error::outcomeUnknown;
+                owner.commitFinished(commitFailure(event.error, failure), unknown);
                 return;
             }
             owner.recoverableError(errorName(event.error));
@@ -497,6 +499,19 @@ public:
     }
 
 private:
+    // What the script of a failed commit is told. The store client sends the writes in
+    // order and keeps one without an answer open until the server ends it, so a commit
+    // made later can never be overwritten by this one: committing again settles it.
+    [[nodiscard]] static QString commitFailure(vnqtbase::KvStoreClient::Error error, const QString &cause)
+    {
+        if (error != vnqtbase::KvStoreClient::Error::outcomeUnknown)
+            return QStringLiteral("Tables not stored: ") + cause;
+        return QStringLiteral("Outcome unknown: the tables may or may not be stored (%1). The store may still apply "
+                              "them; a later commit is sent only after this one has ended, so commit again to be sure "
+                              "that they are stored")
+            .arg(cause);
+    }
+
     [[nodiscard]] KvStoreArgs storeArgs() const
     {
         return {aux.accountCredential, aux.selectedAccess ? aux.selectedAccess->kvStoreUserUuid : QString()};

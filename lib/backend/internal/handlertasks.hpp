@@ -19,12 +19,15 @@ using HandlerResult = DocumentGraphHandler::Result;
 using ProcessRows = std::vector<rowapi::Row<rowapi::Type::process>>;
 
 // The task of the state; a task that throws ends the vertex Finished with result level 2
-// in the processed state.
+// in the processed state. `hookWarned`: the state's hook logged a warning (saying why it
+// gave no value), which the task then does not repeat.
 [[nodiscard]] HandlerResult runTask(GraphNodeProcessingState state, vngraph::Vertex v,
-                                    const std::shared_ptr<const DocumentGraph> &g, const QVariant &hookValue);
+                                    const std::shared_ptr<const DocumentGraph> &g, const QVariant &hookValue,
+                                    bool hookWarned = false);
 
 [[nodiscard]] HandlerResult createWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &hookValue);
-[[nodiscard]] HandlerResult updateWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &hookValue);
+[[nodiscard]] HandlerResult updateWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &hookValue,
+                                               bool hookWarned = false);
 [[nodiscard]] HandlerResult createSourcesTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &hookValue);
 [[nodiscard]] HandlerResult fillFromSourcesTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &hookValue);
 [[nodiscard]] HandlerResult afterFillFromSourcesTask(vngraph::Vertex v, const DocumentGraph &g,

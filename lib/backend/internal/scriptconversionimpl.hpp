@@ -38,9 +38,7 @@ T fromQVariant(ScriptReferencer &referencer, const QVariant &argument)
         archive(value);
         return value;
     } catch (...) {
-        // Whatever failed (archive, enumeration name, memory), the script only learns the
-        // type and the function.
-        throw detail::ConversionException(typeid(T));
+        refuseConversion(typeid(T), argument);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "runwatch.hpp"
 #include "scriptengine.hpp"
 #include "scriptrun.hpp"
+#include "shortcalls.hpp"
 
 #include <graph/documentgraph.hpp>
 
@@ -54,6 +55,16 @@ W_OBJECT_IMPL_INLINE((zorv::backend::ScriptEngine<PropertiesT...>), template <ty
 
 namespace zorv::backend {
 
+// The names of a module's exports that are functions, sorted.
+[[nodiscard]] QStringList exportedFunctionNames(const QJSValue &module);
+
+// The dotted names of every member below value, which is called name, at every level:
+// functions, arrays and other values are named; objects are walked into (each once) and
+// named only where they have nothing to name, since the names of their members begin
+// with theirs. The members that every native object has (objectName, destroyed(),
+// deleteLater() ...) are left out: they are the toolkit's, not the script API's.
+[[nodiscard]] QStringList memberNames(const QJSValue &value, const QString &name);
+
 template <typename... PropertiesT>
 ScriptEngine<PropertiesT...>::ScriptEngine(bool useThreads, bool profile, QStringList profileFunctions,
                                            std::optional<zorv::ProgramVersion> programVersion, QObject *parent)
@@ -79,14 +90,17 @@ ScriptEngine<PropertiesT...>::ScriptEngine(bool useThreads, bool profile, QStrin
 template <typename... PropertiesT>
 void ScriptEngine<PropertiesT...>::startJavaScriptEngine()
 {
+    // A new engine is made whole: it is started when a run (an outer one, or the run that
+    // it replaces) may already have passed its memory ceiling.
+    const UnrefusableAllocations whole;
     jsEngine = new QJSEngine(this);
+    jsEngine->installExtensions(QJSEngine::ConsoleExtension);
     replaceUnsafeBuiltins(jsEngine);
     pageAnchor = jsEngine->globalObject();
     QJSValue zorv = scriptObjectValue(jsEngine, environment);
     for (const auto &[name, object] : scriptObjects) {
         registerObject(zorv, name, jsEngine, object);
     }
-    jsEngine->installExtensions(QJSEngine::ConsoleExtension);
     jsEngine->globalObject().setProperty(QStringLiteral("zorv"), zorv);
 }
 
@@ -162,9 +176,9 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::watchedRun(const QString &runId
     {
         const WatchedRun watch(jsEngine, this, runDeadline);
         try {
+            const RefusableAllocations refused(watch);
             result = run();
         } catch (const std::bad_alloc &) {
-            engineFailure = QStringLiteral("out of memory: an allocation failed, and the run was stopped");
             allocationFailed = true;
         } catch (const std::exception &e) {
             engineFailure = QStringLiteral("the script engine failed (%1), and the run was stopped")
@@ -176,15 +190,18 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::watchedRun(const QString &runId
         endedInside = watch.endedByInnerRun();
         allowed = watch.allowedTime();
         // A run inside another one (a hook in an engine of its own) that was stopped or
-        // ran out of memory ends the outer run for the same cause.
+        // ran out of memory ends the outer run for the same cause: an allocation that
+        // failed, or one of the engine's mappings refused at the memory ceiling (which
+        // stopped the run for its memory).
         if (allocationFailed) {
-            watch.endOuterRuns(RunStop::allocation);
+            stop = stop == RunStop::memory ? RunStop::memory : RunStop::allocation;
+            watch.endOuterRuns(stop);
         } else if (stop != RunStop::none && result.type != zorv::ScriptResult::Type::Success) {
             watch.endOuterRuns(stop);
         }
     }
     --runDepth;
-    if (engineFailure && runDepth > 0) {
+    if ((engineFailure || allocationFailed) && runDepth > 0) {
         throw std::bad_alloc();
     }
     const auto stopped = [&](const QString &text) {
@@ -198,7 +215,7 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::watchedRun(const QString &runId
     };
     const bool failed = result.type != zorv::ScriptResult::Type::Success || endedInside;
     const bool outOfMemory = stop == RunStop::memory || stop == RunStop::allocation;
-    if (engineFailure || (outOfMemory && failed)) {
+    if (engineFailure || allocationFailed || (outOfMemory && failed)) {
         result = stopped(engineFailure.value_or(
             stop == RunStop::allocation
                 ? QStringLiteral("out of memory: an allocation failed, and the run was stopped")
@@ -234,8 +251,9 @@ void ScriptEngine<PropertiesT...>::onRunScript(QString runId, QString script, QV
         const RunOutcome evaluated = evaluateText(jsEngine, script, runId);
         const QJSValue &value = evaluated.value;
         if (value.isCallable() && !evaluated.thrown) {
+            const RunOutcome called = callFunction(jsEngine, value, processArgumentList(jsEngine, args));
             return processResult(jsEngine, runId,
-                                 callFunction(jsEngine, value, processArgumentList(jsEngine, args)),
+                                 namedShortCall(jsEngine, called, args.isEmpty() ? script : QString(), script, runId),
                                  documentGraphAddress());
         }
         if (args.isEmpty() || evaluated.thrown) {
@@ -243,7 +261,8 @@ void ScriptEngine<PropertiesT...>::onRunScript(QString runId, QString script, QV
             // unfinished; an error that the running text throws never does.
             const bool incomplete = !evaluated.thrown && isIncompleteError(value)
                                     && errorIsAtEndOfText(jsEngine, value, script, runId);
-            return processResult(jsEngine, runId, evaluated, documentGraphAddress(), incomplete);
+            return processResult(jsEngine, runId, namedShortCall(jsEngine, evaluated, {}, script, runId),
+                                 documentGraphAddress(), incomplete);
         }
         zorv::ScriptResult invalid;
         invalid.type = zorv::ScriptResult::Type::ScriptInvalid;
@@ -266,8 +285,8 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::runScriptModule(const QString &
         const QJSValue module = jsEngine->importModule(modulePath);
         QJSValue function = module.property(functionName);
         if (function.isCallable()) {
-            return processResult(jsEngine, runId,
-                                 callFunction(jsEngine, function, processArgumentList(jsEngine, args)),
+            const RunOutcome called = callFunction(jsEngine, function, processArgumentList(jsEngine, args));
+            return processResult(jsEngine, runId, namedShortCall(jsEngine, called, {}, {}, {}),
                                  documentGraphAddress());
         }
         // Both names may come from a request: they are logged escaped.
@@ -275,6 +294,14 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::runScriptModule(const QString &
                      vnlog::escaped(functionName.toStdString()), vnlog::escaped(modulePath.toStdString()),
                      module.toString());
         zorv::ScriptResult result;
+        result.functionMissing = !module.isError();
+        if (result.functionMissing) {
+            const QStringList functions = exportedFunctionNames(module);
+            SPDLOG_ERROR("ScriptEngine: The module \"{}\" has no function \"{}\"; {}",
+                         vnlog::escaped(modulePath.toStdString()), vnlog::escaped(functionName.toStdString()),
+                         functions.isEmpty() ? QStringLiteral("it exports no function")
+                                             : QStringLiteral("its functions: ") + functions.join(QStringLiteral(", ")));
+        }
         result.type = zorv::ScriptResult::Type::ModuleInvalid;
         result.runId = runId;
         result.error = QStringLiteral("Function <") + functionName + QStringLiteral("> not found in module <")
@@ -282,6 +309,12 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::runScriptModule(const QString &
         result.documentGraphAddress = documentGraphAddress();
         return result;
     });
+}
+
+template <typename... PropertiesT>
+QStringList ScriptEngine<PropertiesT...>::scriptNames() const
+{
+    return memberNames(jsEngine->globalObject().property(QStringLiteral("zorv")), QStringLiteral("zorv"));
 }
 
 template <typename... PropertiesT>

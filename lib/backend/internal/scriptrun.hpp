@@ -14,6 +14,15 @@ class QJSEngine;
 
 namespace zorv::backend {
 
+// How a run's script ended: with its value, or by throwing it. The engine hands back a
+// thrown value like a returned one, so a throw of a string or a number would otherwise
+// read as success.
+struct RunOutcome
+{
+    QJSValue value;
+    bool thrown = false;
+};
+
 // Makes the engine's Array.prototype.forEach, %TypedArray%.prototype.forEach,
 // Array.prototype.sort (with a comparison function) and Object.values end at the first
 // throw of their callback or getter, as a script loop does. The engine's own ones call the
@@ -24,8 +33,24 @@ namespace zorv::backend {
 // the text of an array that holds itself (String(a), a template, a value that native code
 // reads as a text) ended the program. An array met again inside its own text gives the
 // empty text, and one nested too deep a RangeError.
-// Called once on each new engine, before any script runs.
+// Replaces JSON.stringify and the console's output as replaceUnsafeTexts says.
+// Called once on each new engine, after its console extension and before any script runs.
 void replaceUnsafeBuiltins(QJSEngine *engine);
+
+// The file name of the replaced built-ins, which their errors do not keep: they are given
+// the file and line of the script's call.
+[[nodiscard]] QString builtinsFileName();
+
+// Makes JSON.stringify and the console's text of arrays safe on values of any depth and on
+// replacers and toJSON functions that hand out ever deeper values: the engine's own walk a
+// value by native recursion without a bound. A value nested deeper than
+// maxScriptValueDepth is refused with a RangeError of jsonDepthMessage(); the console
+// writes an array nested deeper as [...]. `placed` is the builtins' function that gives
+// their errors the place of the script's call.
+void replaceUnsafeTexts(QJSEngine *engine, const QJSValue &placed);
+
+// "JSON.stringify: the value nests deeper than 1024 levels"
+[[nodiscard]] QString jsonDepthMessage();
 
 // Arguments of a run as script values, in order.
 [[nodiscard]] QList<QJSValue> processArgumentList(QJSEngine *engine, const QVariantList &args);
@@ -34,11 +59,18 @@ void replaceUnsafeBuiltins(QJSEngine *engine);
 // undefined, with a log line. Integers outside 32 bits become numbers, not truncated.
 [[nodiscard]] QJSValue toQJSValue(QJSEngine *engine, const QVariant &value);
 
+// The JSON text that the stringify installed by replaceUnsafeTexts gives of a value (a
+// script that replaces JSON.stringify later changes neither this nor jsonCopy): the text,
+// or undefined; or thrown with what was thrown (a value that holds itself, one nested too
+// deep, what a toJSON threw).
+[[nodiscard]] RunOutcome jsonText(QJSEngine *engine, const QJSValue &value);
 // A copy in fresh engine objects of what JSON.stringify keeps of the value: null members
 // stay, undefined and function members go, toJSON is honoured (a Date gives its ISO text),
-// array holes and undefined or function elements become null. Undefined when nothing is
-// kept; the conversion's error (a cyclic value) when there is none.
-[[nodiscard]] QJSValue deepCopy(QJSEngine *engine, const QJSValue &value);
+// array holes and undefined or function elements become null; undefined when nothing is
+// kept. Thrown as jsonText.
+[[nodiscard]] RunOutcome jsonCopy(QJSEngine *engine, const QJSValue &value);
+// Whether a thrown value is JSON.stringify's refusal of a value nested too deep.
+[[nodiscard]] bool isDepthRefusal(const QJSValue &thrown);
 
 // The error text of a thrown value that is no error object: its string form, JSON text
 // for an object (the string form where it has none, as for a cyclic one).
@@ -51,15 +83,6 @@ void replaceUnsafeBuiltins(QJSEngine *engine);
 // text could complete it (as opposed to an error in the middle of a line).
 [[nodiscard]] bool errorIsAtEndOfText(QJSEngine *engine, const QJSValue &error, const QString &script,
                                       const QString &fileName);
-
-// How a run's script ended: with its value, or by throwing it. The engine hands back a
-// thrown value like a returned one, so a throw of a string or a number would otherwise
-// read as success.
-struct RunOutcome
-{
-    QJSValue value;
-    bool thrown = false;
-};
 
 // Calls the function with the arguments as the engine's own call does (the global object
 // as this).

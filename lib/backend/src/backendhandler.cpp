@@ -21,8 +21,8 @@ BackendHandler::BackendHandler(bool useThreads, bool profile, QStringList profil
     // there when the handler moves to a thread of its own.
     , engine(new vnqtbase::ObjectThread<MainScriptEngine>(
           scriptThread == ScriptThread::creator ? nullptr : this, useThreads && scriptThread == ScriptThread::own,
-          useThreads, profile, std::move(profileFunctions), std::optional<zorv::ProgramVersion>(programVersion),
-          nullptr))
+          vnqtbase::ThreadStack{scriptStackBytes}, useThreads, profile, std::move(profileFunctions),
+          std::optional<zorv::ProgramVersion>(programVersion), nullptr))
 {
     MainScriptEngine *e = engine->object();
     // What the engine announces is relayed in the script thread and reaches its receivers
@@ -96,9 +96,12 @@ void BackendHandler::onEstablishServerConnections(zorv::DatabaseConfig databaseC
     // script thread.
     if (auto *tables = e->findChild<JsTables *>()) {
         tables->awaitCommitOutcome = true;
-        client->setCommitListener([tables](QString failure) {
+        client->setCommitListener([tables](QString failure, bool mayBeStored) {
             QMetaObject::invokeMethod(
-                tables, [tables, failure = std::move(failure)]() mutable { tables->commitFinished(std::move(failure)); },
+                tables,
+                [tables, failure = std::move(failure), mayBeStored]() mutable {
+                    tables->commitFinished(std::move(failure), mayBeStored);
+                },
                 Qt::QueuedConnection);
         });
     }

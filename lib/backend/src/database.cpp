@@ -208,10 +208,10 @@ std::optional<TableCacheEntry> Database::earlierCachedTable(zorv::rowapi::Type t
     return readCachedEntry(type, identity);
 }
 
-void Database::commitFinished(const QString &failure)
+void Database::commitFinished(const QString &failure, bool mayBeStored)
 {
     if (commitListener)
-        commitListener(failure);
+        commitListener(failure, mayBeStored);
 }
 
 namespace {

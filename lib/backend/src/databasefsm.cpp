@@ -155,7 +155,7 @@ struct ErrorTexts
     const char *log;
 };
 // By error value: the translation key of the name, the log text.
-constexpr std::array<ErrorTexts, 7> errorTexts = {{
+constexpr std::array<ErrorTexts, 8> errorTexts = {{
     {QT_TRANSLATE_NOOP("KvStoreErrors", "network_error"), "Database access failed"},
     {QT_TRANSLATE_NOOP("KvStoreErrors", "network_proxy_error"), "Database not reachable due to network proxy error"},
     {QT_TRANSLATE_NOOP("KvStoreErrors", "content_not_found"), "Content not found"},
@@ -163,6 +163,7 @@ constexpr std::array<ErrorTexts, 7> errorTexts = {{
     {QT_TRANSLATE_NOOP("KvStoreErrors", "internal_error"), "Body invalid"},
     {QT_TRANSLATE_NOOP("KvStoreErrors", "internal_server_error"), "Content invalid"},
     {QT_TRANSLATE_NOOP("KvStoreErrors", "hash_mismatch"), "Hash mismatch"},
+    {QT_TRANSLATE_NOOP("KvStoreErrors", "outcome_unknown"), "Outcome of the write unknown"},
 }};
 
 const ErrorTexts *textsOf(vnqtbase::KvStoreClient::Error error)

@@ -408,10 +408,12 @@ void DocumentGraphHandler::scheduleReadyVertices()
 
 void DocumentGraphHandler::launchFuture(vngraph::Vertex vertex, GraphNodeProcessingState state)
 {
+    const std::uint64_t warningsBefore = scriptWarningCount();
     const QVariant hookValue = runScriptModule(preHook(state), {vertexArgument(graph, vertex)});
+    const bool hookWarned = scriptWarningCount() != warningsBefore;
     // The task holds the handler alive but never touches it.
-    auto task = [self = shared_from_this(), vertex, g = graph, hookValue, state]() {
-        return runTask(state, vertex, g, hookValue);
+    auto task = [self = shared_from_this(), vertex, g = graph, hookValue, state, hookWarned]() {
+        return runTask(state, vertex, g, hookValue, hookWarned);
     };
     if (useThreads) {
         vnqtbase::detail::dispatchFuture(QtConcurrent::run(std::move(task)), this, &DocumentGraphHandler::onDoneFuture);
@@ -1545,7 +1547,7 @@ void DocumentGraphHandler::onDoneFinalizeStep(const FinalizeStepResult &result)
                     reason.pop_back();
                 }
                 SPDLOG_WARN("onDoneFinalizeStep(): Part \"{}\" could not be converted and is left out: {}",
-                            holder->name(), reason.empty() ? std::string("the translator gave no reason") : reason);
+                            vngeo::d3::nearestName(*holder), reason.empty() ? std::string("the translator gave no reason") : reason);
             }
         }
     }

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 
 namespace zorv::backend {
 
@@ -73,28 +75,55 @@ std::string_view typeName(WorkStepType type)
     return vnenumNames(type)[static_cast<std::size_t>(type)];
 }
 
+// The parts that a vertex's step is for, as the log names them: those cut from it for a
+// sheet or a tube, else its own part; " (part \"A\")", " (parts \"A\", \"B\")" or nothing.
+std::string partsNamed(const DocumentGraph &g, vngraph::Vertex v)
+{
+    const WorkStepType type = g.node(v).workStepType();
+    std::vector<std::string> names;
+    if (type == WorkStepType::sheet || type == WorkStepType::tube) {
+        for (const vngraph::Vertex t : g.targets(v)) {
+            names.push_back(fmt::format("\"{}\"", g.partName(t)));
+        }
+    } else if (std::string name = g.partName(v); !name.empty()) {
+        names.push_back(fmt::format("\"{}\"", name));
+    }
+    if (names.empty()) {
+        return {};
+    }
+    return fmt::format(" ({} {})", names.size() == 1 ? "part" : "parts", fmt::join(names, ", "));
+}
+
+// The log line of a step that failed, with the parts it was for, so that the failed parts
+// of an assembly can be told apart by name.
+void logFailedStep(const DocumentGraph &g, vngraph::Vertex v, WorkStepType type, const std::string &reason)
+{
+    SPDLOG_ERROR("updateWorkStepTask(): The {} work step of vertex {} failed: {}{}", typeName(type), v, reason,
+                 partsNamed(g, v));
+}
+
 // The reply of the step's CAM call; one that throws is a failed step like any other, with
 // `kept` as its work step. A failed step has its reason in the log.
 template <typename Call>
-cam::WorkStepReply guardedReply(vngraph::Vertex v, WorkStepType type, const cam::WorkStep &kept, Call &&call)
+cam::WorkStepReply guardedReply(const DocumentGraph &g, vngraph::Vertex v, WorkStepType type, const cam::WorkStep &kept,
+                                Call &&call)
 {
     try {
         cam::WorkStepReply reply = call();
         if (reply.status == 0) {
-            SPDLOG_ERROR("updateWorkStepTask(): The {} work step of vertex {} failed: {}", typeName(type), v,
-                         reply.declined.empty() ? cam::describeIndicators(reply.indicators) : reply.declined);
+            logFailedStep(g, v, type,
+                          reply.declined.empty() ? cam::describeIndicators(reply.indicators) : reply.declined);
         }
         return reply;
     } catch (...) {
-        SPDLOG_ERROR("updateWorkStepTask(): The {} work step of vertex {} failed: {}", typeName(type), v,
-                     currentExceptionText());
+        logFailedStep(g, v, type, currentExceptionText());
         return {0, failureIndicators(type), kept};
     }
 }
 
 // A part that becomes an external part although a sheet-metal or tube step was asked of it
 // is named in the log with each step's reason; steps with the same reason share it.
-void logExternalPart(vngraph::Vertex v, const cam::WorkStep &input,
+void logExternalPart(vngraph::Vertex v, const std::string &name,
                      const std::vector<std::pair<WorkStepType, std::string>> &declined)
 {
     std::vector<std::pair<std::vector<std::string>, std::string>> reasons;
@@ -117,7 +146,6 @@ void logExternalPart(vngraph::Vertex v, const cam::WorkStep &input,
     for (const auto &[types, text] : reasons) {
         parts.push_back(fmt::format("no {} work step: {}", fmt::join(types, " or "), text));
     }
-    const std::string name = input.inputAssembly ? input.inputAssembly->name() : std::string();
     SPDLOG_INFO("createWorkStepTask(): Part \"{}\" (vertex {}) is an external part: {}", name, v,
                 fmt::join(parts, "; "));
 }
@@ -159,7 +187,7 @@ HandlerResult updateSheetBendingWorkStep(vngraph::Vertex v, const DocumentGraph 
     cam::WorkStep unbent = input;
     unbent.twoDimRep = nullptr;
     unbent.internalDetails.deductionBendGraph = nullptr;
-    const cam::WorkStepReply reply = guardedReply(v, WorkStepType::sheetBending, input,
+    const cam::WorkStepReply reply = guardedReply(g, v, WorkStepType::sheetBending, input,
                                                   [&] { return cam::services().dieChoicesForNode(input); });
     return updateWithReply(std::move(r), reply, &unbent);
 }
@@ -167,22 +195,25 @@ HandlerResult updateSheetBendingWorkStep(vngraph::Vertex v, const DocumentGraph 
 HandlerResult updateTubeWorkStep(vngraph::Vertex v, const DocumentGraph &g, const QVariant &value)
 {
     HandlerResult r = derivedResult(g, v);
-    const cam::WorkStepReply reply = guardedReply(v, WorkStepType::tube, r.node->workStep(), [&] {
+    const cam::WorkStepReply reply = guardedReply(g, v, WorkStepType::tube, r.node->workStep(), [&] {
         return cam::services().tubeNodeData(*r.node, readTubeInput(value));
     });
     return updateWithReply(std::move(r), reply, nullptr);
 }
 
-HandlerResult updateSheetWorkStep(vngraph::Vertex v, const DocumentGraph &g, const QVariant &value)
+HandlerResult updateSheetWorkStep(vngraph::Vertex v, const DocumentGraph &g, const QVariant &value, bool hookWarned)
 {
     HandlerResult r = derivedResult(g, v);
     const std::optional<cam::SheetNestingInput> nesting = readSheetInput(value, &g);
     if (!nesting) {
         // No sheet fits: the nesting and the source states are skipped, and the reply state
-        // says that the sheet has no nesting (the hook's log line says why).
-        SPDLOG_WARN("updateWorkStepTask(): The sheet work step of vertex {} gets no nesting: the hook updateWorkStep "
-                    "gave no nesting input for it",
-                    v);
+        // says that the sheet has no nesting. The hook's log line says why; a hook that
+        // said nothing leaves it to this one, which can only name the vertex and its parts.
+        if (!hookWarned) {
+            SPDLOG_WARN("updateWorkStepTask(): The sheet work step of vertex {} gets no nesting: the hook "
+                        "updateWorkStep gave no nesting input for it{}",
+                        v, partsNamed(g, v));
+        }
         GraphNode &n = *r.newNode;
         for (State s : {State::UpdateWorkStep, State::CreateSources, State::FillFromSources}) {
             n.stateValue(s) = 1;
@@ -194,7 +225,7 @@ HandlerResult updateSheetWorkStep(vngraph::Vertex v, const DocumentGraph &g, con
     }
     const cam::WorkStep input = r.node->workStep();
     const cam::WorkStepReply reply = guardedReply(
-        v, WorkStepType::sheet, input, [&] { return cam::services().twoDimRepresentationForNode(input, *nesting); });
+        g, v, WorkStepType::sheet, input, [&] { return cam::services().twoDimRepresentationForNode(input, *nesting); });
     return updateWithReply(std::move(r), reply, &reply.workStep);
 }
 
@@ -280,7 +311,7 @@ HandlerResult createWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, cons
     // A flat part from a drawing is made from its contour; the solid it may hold as its
     // input assembly (to stand for it in assemblies) is no model to detect a part in.
     if (!input.part && input.inputAssembly && !input.twoDimInput) {
-        input.part = cam::services().partForCandidates(input.inputAssembly, candidates);
+        input.part = cam::services().partForCandidates(input.inputAssembly, candidates, g.partName(v));
     }
     if (candidates.empty()) {
         return r;
@@ -312,7 +343,7 @@ HandlerResult createWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, cons
         return r;
     }
     if (chosen->workStep.type == WorkStepType::userDefinedBase) {
-        logExternalPart(v, input, declined);
+        logExternalPart(v, g.partName(v), declined);
     }
     settle(n, State::CreateWorkStep, State::UpdateWorkStep, chosen->status == 1 ? 0 : 1);
     n.setWorkStep(chosen->workStep);
@@ -338,7 +369,7 @@ HandlerResult createWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, cons
     return r;
 }
 
-HandlerResult updateWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &hookValue)
+HandlerResult updateWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, const QVariant &hookValue, bool hookWarned)
 {
     switch (g.node(v).workStepType()) {
     case WorkStepType::sheetBending:
@@ -346,7 +377,7 @@ HandlerResult updateWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, cons
     case WorkStepType::tube:
         return updateTubeWorkStep(v, g, hookValue);
     case WorkStepType::sheet:
-        return updateSheetWorkStep(v, g, hookValue);
+        return updateSheetWorkStep(v, g, hookValue, hookWarned);
     default:
         return advanceNode(v, g, State::CreateSources);
     }
@@ -473,14 +504,14 @@ HandlerResult afterFillFromSourcesTask(vngraph::Vertex v, const DocumentGraph &g
 }
 
 HandlerResult runTask(GraphNodeProcessingState state, vngraph::Vertex v,
-                      const std::shared_ptr<const DocumentGraph> &g, const QVariant &hookValue)
+                      const std::shared_ptr<const DocumentGraph> &g, const QVariant &hookValue, bool hookWarned)
 {
     try {
         switch (state) {
         case State::CreateWorkStep:
             return createWorkStepTask(v, *g, hookValue);
         case State::UpdateWorkStep:
-            return updateWorkStepTask(v, *g, hookValue);
+            return updateWorkStepTask(v, *g, hookValue, hookWarned);
         case State::CreateSources:
             return createSourcesTask(v, *g, hookValue);
         case State::FillFromSources:

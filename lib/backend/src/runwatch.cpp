@@ -2,15 +2,18 @@
 
 #include <QJSEngine>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +42,11 @@ std::atomic<std::uint64_t> mappedCeiling{0};
 
 // The run under way in this thread, innermost first.
 thread_local const WatchedRun *currentRun = nullptr;
+// The run whose engine's allocations are refused in this thread now (RefusableAllocations).
+thread_local const WatchedRun *refusingRun = nullptr;
+
+// Notes where the JavaScript engine's library lies, for the guard of its mappings below.
+void noteEngineLibrary();
 
 // The first two figures of /proc/self/statm in bytes: the mapped and the resident memory.
 struct MemoryFigures
@@ -208,6 +216,14 @@ public:
         }
     }
 
+    // Stops the run for an engine mapping that was refused, from the run's own thread.
+    static void stopForMapping(WatchedRun &run, RunStop reason)
+    {
+        RunWatch &watch = instance();
+        std::lock_guard lock(watch.mutex);
+        watch.stop(run, reason);
+    }
+
     void stopOuter(const WatchedRun &inner, RunStop reason)
     {
         std::lock_guard lock(mutex);
@@ -301,6 +317,7 @@ WatchedRun::WatchedRun(QJSEngine *engine, const void *owner, std::optional<std::
         allowed = outer->allowed;
     }
     currentRun = this;
+    noteEngineLibrary();
     RunWatch::instance().add(this);
 }
 
@@ -317,6 +334,32 @@ void WatchedRun::endOuterRuns(RunStop reason) const
     }
 }
 
+bool isNewInRun(const std::string &line)
+{
+    if (currentRun == nullptr || currentRun->outer == nullptr) {
+        return true;
+    }
+    const WatchedRun *outermost = currentRun;
+    while (outermost->outer != nullptr) {
+        outermost = outermost->outer;
+    }
+    return outermost->hookWarnings.insert(line).second;
+}
+
+namespace {
+thread_local std::uint64_t scriptWarnings = 0;
+} // namespace
+
+void countScriptWarning()
+{
+    ++scriptWarnings;
+}
+
+std::uint64_t scriptWarningCount()
+{
+    return scriptWarnings;
+}
+
 RunStop currentRunStop()
 {
     return currentRun != nullptr ? currentRun->stop() : RunStop::none;
@@ -327,4 +370,106 @@ void interruptWatchedRun(const void *owner)
     RunWatch::instance().interrupt(owner);
 }
 
+namespace {
+
+// The load address of the JavaScript engine's library, whose calls of mmap are the
+// engine's own; found by the first run.
+std::atomic<const void *> engineLibrary{nullptr};
+
+const void *libraryOf(const void *address)
+{
+    Dl_info info{};
+    return ::dladdr(address, &info) != 0 ? info.dli_fbase : nullptr;
+}
+
+void noteEngineLibrary()
+{
+    if (engineLibrary.load(std::memory_order_relaxed) == nullptr) {
+        engineLibrary.store(libraryOf(reinterpret_cast<const void *>(&qjsEngine)), std::memory_order_relaxed);
+    }
+}
+
+// Whether the caller of mmap is the JavaScript engine, where this thread refuses its
+// allocations.
+bool mappedForEngine(const void *caller)
+{
+    return refusingRun != nullptr && caller != nullptr &&
+           libraryOf(caller) == engineLibrary.load(std::memory_order_relaxed);
+}
+
+// Whether the engine may map `length` bytes more in the refusing run of this thread; if
+// not, the run is stopped for its memory.
+bool engineMayMap(std::size_t length)
+{
+    auto &run = const_cast<WatchedRun &>(*refusingRun);
+    if (run.stop() == RunStop::memory) {
+        return false;
+    }
+    const std::uint64_t most = memoryCeiling();
+    const std::uint64_t mappedMost = mappedCeiling.load(std::memory_order_relaxed);
+    const MemoryFigures figures = memoryFigures();
+    if ((most > 0 && figures.resident + length > most) || (mappedMost > 0 && figures.mapped + length > mappedMost)) {
+        RunWatch::stopForMapping(run, RunStop::memory);
+        return false;
+    }
+    return true;
+}
+
+// The system refused a mapping of the engine in the refusing run of this thread.
+void engineMappingFailed()
+{
+    RunWatch::stopForMapping(const_cast<WatchedRun &>(*refusingRun), RunStop::allocation);
+}
+
+} // namespace
+
+RefusableAllocations::RefusableAllocations(const WatchedRun &run)
+    : previous(refusingRun)
+{
+    refusingRun = &run;
+}
+
+RefusableAllocations::~RefusableAllocations()
+{
+    refusingRun = previous;
+}
+
+UnrefusableAllocations::UnrefusableAllocations()
+    : previous(refusingRun)
+{
+    refusingRun = nullptr;
+}
+
+UnrefusableAllocations::~UnrefusableAllocations()
+{
+    refusingRun = previous;
+}
+
 } // namespace zorv::backend
+
+// The JavaScript engine maps the memory of its heap itself and ends the process when a
+// mapping fails (as under an address-space limit); a native loop of the engine (filling an
+// array of 2^32 - 1 elements) allocates without ever looking at the stop of its run. The
+// engine's mappings made during a watched run come through here: one that would take the
+// program past its memory ceiling, or that the system refuses, throws std::bad_alloc
+// instead, which leaves the engine's native code and ends the run with that cause. Every
+// other mapping goes to the system's mmap unchanged.
+extern "C" __attribute__((visibility("default"))) void *mmap(void *address, std::size_t length, int protection,
+                                                             int flags, int fd, off_t offset)
+{
+    using Mmap = void *(*)(void *, std::size_t, int, int, int, off_t);
+    static const auto system = reinterpret_cast<Mmap>(::dlsym(RTLD_NEXT, "mmap"));
+    void *const failed = reinterpret_cast<void *>(-1);
+    if (!zorv::backend::mappedForEngine(__builtin_return_address(0))) {
+        return system(address, length, protection, flags, fd, offset);
+    }
+    if (!zorv::backend::engineMayMap(length)) {
+        throw std::bad_alloc();
+    }
+    void *const mapped = system(address, length, protection, flags, fd, offset);
+    if (mapped == failed && errno == ENOMEM) {
+        zorv::backend::engineMappingFailed();
+        throw std::bad_alloc();
+    }
+    return mapped;
+}

@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <string>
 
 class QJSEngine;
 
@@ -75,6 +77,8 @@ public:
     [[nodiscard]] bool endedByInnerRun() const { return endedInside.load(std::memory_order_acquire); }
 
 private:
+    friend bool isNewInRun(const std::string &line);
+
     friend class RunWatch;
 
     QJSEngine *engine;
@@ -84,6 +88,54 @@ private:
     std::optional<std::chrono::milliseconds> allowed;
     std::atomic<RunStop> stopped{RunStop::none};
     std::atomic<bool> endedInside{false};
+    // The warnings that the hooks of this run have logged (the outermost run only); read
+    // and changed in the run's own thread.
+    mutable std::set<std::string> hookWarnings;
+};
+
+// Whether a warning of a script is to be logged: always for the script run itself; for a
+// hook (a run inside another one), only the first time that the outermost run's hooks say
+// it. Each change of the graph runs the hooks of every vertex it touches anew, and they
+// would say the same again for every change of one script run.
+[[nodiscard]] bool isNewInRun(const std::string &line);
+
+// The warnings that scripts have said in this thread so far, logged or not: the graph's
+// handler tells by it whether a hook said why it gave no value.
+void countScriptWarning();
+[[nodiscard]] std::uint64_t scriptWarningCount();
+
+// The JavaScript engine ends the process when it cannot map memory (under an
+// address-space limit), and its native loops (filling an array of 2^32 - 1 elements) never
+// look at the stop of their run. For the lifetime of this object, in the thread of a
+// watched run whose handler catches std::bad_alloc, a mapping of the engine that would take
+// the program past its memory ceiling (or within the room kept below an address-space
+// limit), or that the system refuses, throws std::bad_alloc instead and stops the run for
+// its memory, or for the failed allocation.
+class RefusableAllocations
+{
+public:
+    explicit RefusableAllocations(const WatchedRun &run);
+    ~RefusableAllocations();
+    RefusableAllocations(const RefusableAllocations &) = delete;
+    RefusableAllocations &operator=(const RefusableAllocations &) = delete;
+
+private:
+    const WatchedRun *previous;
+};
+
+// For the lifetime of this object no allocation is refused (except in a run started inside
+// it, which refuses its own): code that no exception may leave, as an event handler that a
+// script's call waits in (Qt lets no exception out of one).
+class UnrefusableAllocations
+{
+public:
+    UnrefusableAllocations();
+    ~UnrefusableAllocations();
+    UnrefusableAllocations(const UnrefusableAllocations &) = delete;
+    UnrefusableAllocations &operator=(const UnrefusableAllocations &) = delete;
+
+private:
+    const WatchedRun *previous;
 };
 
 // Why the run under way in this thread was stopped; none when it was not or when no run

@@ -22,6 +22,13 @@ class QJSEngine;
 
 namespace zorv::backend {
 
+// The native stack of the thread that runs scripts. The engine bounds the recursion of
+// script functions by a count of calls (1234 in Qt 5.15, whatever the stack holds) and
+// never looks at the native stack, so its thread's stack must hold that many calls and the
+// native recursion of its built-ins beyond them, whatever stack limit the program was
+// started with (ulimit -s). The same size as the engine's stack of script values.
+inline constexpr unsigned scriptStackBytes = 64u << 20;
+
 class JsAssembly;
 class JsBend;
 class JsBrep;
@@ -101,6 +108,11 @@ public:
     // Calls one exported function of a module; the module path is used as given.
     [[nodiscard]] zorv::ScriptResult runScriptModule(const QString &runId, const QString &modulePath,
                                                      const QString &functionName, const QVariantList &args);
+
+    // The dotted names of everything below zorv, functions included, as scripts see them
+    // now ("zorv.version", "zorv.io.fs.readFile"; an object that holds members is named by
+    // theirs). Call it in the engine's thread, between runs.
+    [[nodiscard]] QStringList scriptNames() const;
 
     // Stops the script that runs now, from any thread: it ends with an Error result. The
     // next run starts uninterrupted.

@@ -38,23 +38,25 @@ std::optional<QString> customerFolder(const QString &databaseName)
     return std::nullopt;
 }
 
-std::optional<QString> findScriptPath(const QString &modulePath, const ScriptLocations &locations)
+std::vector<QString> scriptPathCandidates(const QString &modulePath, const ScriptLocations &locations)
 {
+    std::vector<QString> candidates;
     if (!locations.scriptDir.isEmpty()) {
-        QString candidate = locations.scriptDir + QLatin1Char('/') + modulePath;
-        if (QFile::exists(candidate)) {
-            return candidate;
-        }
+        candidates.push_back(locations.scriptDir + QLatin1Char('/') + modulePath);
     }
     if (const auto folder = customerFolder(locations.databaseName)) {
-        QString candidate = libraryRoot + QStringLiteral("/usr/") + *folder + QLatin1Char('/') + modulePath;
-        if (QFile::exists(candidate)) {
-            return candidate;
-        }
+        candidates.push_back(libraryRoot + QStringLiteral("/usr/") + *folder + QLatin1Char('/') + modulePath);
     }
-    QString candidate = libraryRoot + QLatin1Char('/') + modulePath;
-    if (QFile::exists(candidate)) {
-        return candidate;
+    candidates.push_back(libraryRoot + QLatin1Char('/') + modulePath);
+    return candidates;
+}
+
+std::optional<QString> findScriptPath(const QString &modulePath, const ScriptLocations &locations)
+{
+    for (QString &candidate : scriptPathCandidates(modulePath, locations)) {
+        if (QFile::exists(candidate)) {
+            return std::move(candidate);
+        }
     }
     return std::nullopt;
 }

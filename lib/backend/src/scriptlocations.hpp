@@ -5,6 +5,7 @@
 #include <wobjectdefs.h>
 
 #include <optional>
+#include <vector>
 
 namespace zorv {
 
@@ -16,8 +17,12 @@ struct ScriptLocations
     QString scriptDir;
 };
 
-// The first existing file among: the user's script folder, the customer folder of the
-// database, the built-in library ":/js". Paths are joined as text; nothing is logged.
+// Where a module is looked for, in order: below the user's script folder (when one is
+// set), the customer folder of the database (when it has one), the built-in library
+// ":/js". Paths are joined as text.
+[[nodiscard]] std::vector<QString> scriptPathCandidates(const QString &modulePath, const ScriptLocations &locations);
+
+// The first existing file among the candidates; nothing is logged.
 [[nodiscard]] std::optional<QString> findScriptPath(const QString &modulePath,
                                                     const ScriptLocations &locations);
 

@@ -29,6 +29,10 @@ struct ScriptResult
     // The key of the engine's current document graph value ("0x" and a hexadecimal serial);
     // never written to the JSON form.
     QString documentGraphAddress;
+    // ModuleInvalid of a module that loaded but has no function of the name asked for:
+    // the call was not made and nothing ran (a module that fails to load leaves it false).
+    // Never written to the JSON form.
+    bool functionMissing = false;
 };
 
 // "Success", "Error", ...; the empty text for a value outside the enumeration.

@@ -76,18 +76,9 @@ QJSValue toQJSValue(QJSEngine *engine, const QVariant &value)
     }
 }
 
-QJSValue deepCopy(QJSEngine *engine, const QJSValue &value)
+QString builtinsFileName()
 {
-    // The engine's own JSON conversion decides what a result keeps, so that a caller sees
-    // exactly what JSON.stringify would give: toJSON is honoured (a Date becomes its ISO
-    // text), undefined and function members go, holes and such elements become null. A
-    // cyclic value makes stringify throw; that error is returned as the copy.
-    QJSValue json = engine->globalObject().property(QStringLiteral("JSON"));
-    const QJSValue text = json.property(QStringLiteral("stringify")).callWithInstance(json, {value});
-    if (text.isError() || !text.isString()) {
-        return text; // an error, or undefined: nothing that JSON keeps
-    }
-    return json.property(QStringLiteral("parse")).callWithInstance(json, {text});
+    return QStringLiteral("zorv:builtins");
 }
 
 namespace {
@@ -98,7 +89,9 @@ namespace {
 // function, a receiver that is no typed array) they still do themselves, with their own
 // errors. forEach runs its loop in script code, which leaves at the throw; sort keeps the
 // engine's sort and makes the comparison inert after a throw (every later pair compares
-// equal, no script code runs), then throws the value that was thrown, unchanged.
+// equal, no script code runs), then throws the value that was thrown, unchanged. The value
+// of the text is the function that places the errors made here, which the JSON text and
+// the console's output replaced after these use as well.
 const char *const unsafeBuiltinsSource = R"((function (apply, invoke, define, getPrototypeOf, describe, ownKeys, toObject,
                                                 toNumber, floor, min) {
     "use strict";
@@ -308,6 +301,7 @@ const char *const unsafeBuiltinsSource = R"((function (apply, invoke, define, ge
         }
         return text;
     });
+    return placed;
 })(Reflect.apply, Function.prototype.call.bind(Function.prototype.call), Object.defineProperty, Object.getPrototypeOf,
    Object.getOwnPropertyDescriptor, Reflect.ownKeys, Object, Number, Math.floor, Math.min))";
 
@@ -340,11 +334,11 @@ QJSValue runHelpers(QJSEngine *engine)
 
 void replaceUnsafeBuiltins(QJSEngine *engine)
 {
-    const QJSValue result =
-        engine->evaluate(QString::fromLatin1(unsafeBuiltinsSource), QStringLiteral("zorv:builtins"));
-    if (result.isError()) {
-        SPDLOG_ERROR("The script engine's callback loops and array texts stay as they are: {}", result.toString());
+    const QJSValue placed = engine->evaluate(QString::fromLatin1(unsafeBuiltinsSource), builtinsFileName());
+    if (placed.isError()) {
+        SPDLOG_ERROR("The script engine's callback loops and array texts stay as they are: {}", placed.toString());
     }
+    replaceUnsafeTexts(engine, placed);
 }
 
 RunOutcome callFunction(QJSEngine *engine, const QJSValue &function, const QList<QJSValue> &args)
@@ -381,10 +375,13 @@ RunOutcome evaluateText(QJSEngine *engine, const QString &script, const QString 
 QString thrownText(QJSEngine *engine, const QJSValue &value)
 {
     if (value.isObject() && !value.isCallable()) {
-        QJSValue json = engine->globalObject().property(QStringLiteral("JSON"));
-        const QJSValue text = json.property(QStringLiteral("stringify")).callWithInstance(json, {value});
-        if (text.isString()) {
-            return text.toString();
+        const RunOutcome text = jsonText(engine, value);
+        if (!text.thrown && text.value.isString()) {
+            return text.value.toString();
+        }
+        if (text.thrown && isDepthRefusal(text.value)) {
+            return QStringLiteral("Thrown value cannot be converted to JSON: it nests deeper than %1 levels")
+                .arg(maxScriptValueDepth);
         }
     }
     return value.toString();
@@ -425,23 +422,18 @@ zorv::ScriptResult processResult(QJSEngine *engine, const QString &runId, const 
         SPDLOG_ERROR("[js]: Uncaught value: {}", result.error);
         return result;
     }
-    if (!value.isError() && !nestsWithin(value)) {
-        // The engine's JSON writer would recurse past the end of the stack.
-        result.type = zorv::ScriptResult::Type::Error;
-        result.error = QStringLiteral("Script result cannot be converted to JSON: it nests deeper than %1 levels")
-                           .arg(maxScriptValueDepth);
-        SPDLOG_ERROR("[js]: {}", result.error);
-        return result;
-    }
     if (!value.isError()) {
-        const QJSValue copy = deepCopy(engine, value);
-        if (!copy.isError()) {
+        const RunOutcome copy = jsonCopy(engine, value);
+        if (!copy.thrown) {
             result.type = zorv::ScriptResult::Type::Success;
-            result.returnValue = copy.toVariant();
+            result.returnValue = copy.value.toVariant();
             return result;
         }
         result.type = zorv::ScriptResult::Type::Error;
-        result.error = QStringLiteral("Script result cannot be converted to JSON: ") + copy.toString();
+        result.error = isDepthRefusal(copy.value)
+                           ? QStringLiteral("Script result cannot be converted to JSON: it nests deeper than %1 levels")
+                                 .arg(maxScriptValueDepth)
+                           : QStringLiteral("Script result cannot be converted to JSON: ") + copy.value.toString();
         SPDLOG_ERROR("[js]: {}", result.error);
         return result;
     }

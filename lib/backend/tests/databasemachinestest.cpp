@@ -119,7 +119,10 @@ struct Recorder
                                        [type](const TableCacheEntry &e) { return zorv::rowapi::typeOf(e.table) == type; });
         return copy == cacheCopies.end() ? std::nullopt : std::optional(*copy);
     }
-    void commitFinished(const QString &failure) { add("commitFinished " + text(failure)); }
+    void commitFinished(const QString &failure, bool mayBeStored = false)
+    {
+        add((mayBeStored ? "commitFinished (may be stored) " : "commitFinished ") + text(failure));
+    }
 
     // What the table cache held before this start, whatever the store holds now.
     std::vector<TableCacheEntry> cacheCopies;
@@ -547,6 +550,21 @@ TEST(DatabaseFsm, CommittedTables)
          lines({"putKvStoreEntries [table_sheet_0_3,table_setting_0_0]", "putKvStoreEntries []",
                 "commitFinished Tables not stored: HTTP status 500 (Internal Server Error)",
                 "commitFinished Tables not stored: HTTP status 403 (Forbidden)"})},
+        {"no answer from the store: the outcome is unknown, and the tables may be stored",
+         {},
+         [&](Client &c) {
+             synchronised(c);
+             c.m.tables.post(tableevents::SetTables{sheetAndSetting});
+             c.m.tables.post(tableevents::SetTables{sheetAndSetting});
+             c.bulkError(Error::outcomeUnknown, QStringLiteral("no complete answer within 5 s"));
+             c.bulkError(Error::networkError, QStringLiteral("not sent"));
+         },
+         lines({"putKvStoreEntries [table_sheet_0_3,table_setting_0_0]",
+                "putKvStoreEntries [table_sheet_0_3,table_setting_0_0]",
+                "commitFinished (may be stored) Outcome unknown: the tables may or may not be stored (no complete "
+                "answer within 5 s). The store may still apply them; a later commit is sent only after this one has "
+                "ended, so commit again to be sure that they are stored",
+                "commitFinished Tables not stored: not sent"})},
         {"an error without a commit waiting stays recoverable",
          {},
          [&](Client &c) {

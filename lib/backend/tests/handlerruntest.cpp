@@ -356,8 +356,8 @@ TEST_P(HandlerRun, PlateReachesTheCreatorsWithItsPart)
     const zorv::cam::Services real = zorv::cam::defaultServices();
     zorv::cam::Services s;
     s.partForCandidates = [&](const std::shared_ptr<const vngeo::d3::Assembly> &assembly,
-                              const std::vector<WorkStepType> &candidates) {
-        auto part = real.partForCandidates(assembly, candidates);
+                              const std::vector<WorkStepType> &candidates, const std::string &partName) {
+        auto part = real.partForCandidates(assembly, candidates, partName);
         const std::lock_guard lock(mutex);
         if (assembly == plate) {
             detections.push_back(candidates);

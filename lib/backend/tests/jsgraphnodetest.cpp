@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -39,6 +42,22 @@ TEST(JsGraphNode, SheetThicknessRoundsHalvesAwayFromZero)
     for (const auto &[given, expected] : cases) {
         EXPECT_NEAR(zorv::backend::roundedSheetThickness(given), expected, 1e-12) << given;
     }
+}
+
+// The rounded thickness is the decimal's own double (strtod rounds correctly), so that it
+// prints as the decimal: 6, never 6.000000000000001, also from a thickness a few ulps off.
+TEST(JsGraphNode, SheetThicknessIsTheDoubleOfItsDecimal)
+{
+    for (int k = 0; k <= 100000; ++k) {
+        const std::string text = std::to_string(k / 1000) + "." + std::to_string(1000 + k % 1000).substr(1);
+        const double exact = std::strtod(text.c_str(), nullptr);
+        for (const double given : {std::nextafter(exact, 0.0), exact, std::nextafter(exact, 1e9)}) {
+            ASSERT_EQ(zorv::backend::roundedSheetThickness(given), exact) << text;
+            ASSERT_EQ(zorv::backend::roundedSheetThickness(-given), -exact) << text;
+        }
+    }
+    EXPECT_EQ(zorv::backend::roundedSheetThickness(7.1160000000000005), 7.116);
+    EXPECT_EQ(zorv::backend::roundedSheetThickness(5.9999999999996794), 6.0);
 }
 
 // Thickness through the CAM service, only for the types that have one.

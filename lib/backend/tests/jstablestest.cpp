@@ -200,7 +200,9 @@ TEST_F(TablesObject, TableValuesThatDoNotConvertAreRefusedWithTheConversionMessa
             try { zorv.tables.setInternalTable(value); return "set"; } catch (e) { return e.message; }
         });
         [messages.filter(function(m) {
-             return m !== 'Error converting script argument of type zorv::rowapi::AnyTable for function "setInternalTable"';
+             return !m.startsWith('Error converting script argument of type zorv::rowapi::AnyTable for function ' +
+                                  '"setInternalTable": zorv.tables.setInternalTable(AnyTable anyTable) takes an ' +
+                                  'AnyTable for anyTable and got ');
          }), zorv.tables.get("sheetStock").content, zorv.tables.isInternalTable("process")])"));
     EXPECT_EQ(result, QByteArray(R"([[[],[{"count":1,"sheetId":"a"}],false]])"));
     EXPECT_EQ(std::make_pair(internalEmissions.size(), externalEmissions.size()), emissions);
@@ -210,8 +212,9 @@ TEST_F(TablesObject, TableValuesThatDoNotConvertAreRefusedWithTheConversionMessa
 
 TEST_F(TablesObject, ArgumentsConvertLastToFirstAndNameTheirType)
 {
+    // The errors up to what they go on with (the function as called and the value).
     EXPECT_EQ(run(QStringLiteral(R"(
-        function message(f) { try { return f(); } catch (e) { return e.message; } }
+        function message(f) { try { return f(); } catch (e) { return e.message.split(": zorv.")[0]; } }
         [message(function() { return zorv.tables.get("Sheet"); }),
          message(function() { return zorv.tables.parseJson("nothing", {}); }),
          message(function() { return zorv.tables.parseJson("nothing", "[]"); }),

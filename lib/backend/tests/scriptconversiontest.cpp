@@ -1,3 +1,4 @@
+#include <runwatch.hpp>
 #include <scriptconversionimpl.hpp>
 #include <scripting/jscall.hpp>
 
@@ -10,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <string>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -178,17 +181,22 @@ TEST_F(ScriptConversion, ArgumentsThatConvert)
     EXPECT_EQ(handleText(argument), std::string(assemblyType) + "#1/int") << "the argument is not changed";
 }
 
-// Script values as the engine hands them to a script function, made into variant trees
-// here: the same trees as the engine's own conversion, with the depth bounded.
-TEST(PlainScriptValue, GivesTheEnginesTreeUpToTheDepthLimit)
+// A script engine needs the application object (other tests of this program may have made it).
+void ensureApplication()
 {
-    // A script engine needs the application object (other tests of this program may have made it).
     if (QCoreApplication::instance() == nullptr) {
         static int argc = 1;
         static char name[] = "scriptconversiontest";
         static char *argv[] = {name, nullptr};
         static QCoreApplication application(argc, argv);
     }
+}
+
+// Script values as the engine hands them to a script function, made into variant trees
+// here: the same trees as the engine's own conversion, with the depth bounded.
+TEST(PlainScriptValue, GivesTheEnginesTreeUpToTheDepthLimit)
+{
+    ensureApplication();
     QJSEngine engine;
     const auto script = [&](const char *source) { return engine.evaluate(QString::fromLatin1(source)); };
     using zorv::backend::plainScriptValue;
@@ -218,6 +226,37 @@ TEST(PlainScriptValue, GivesTheEnginesTreeUpToTheDepthLimit)
     EXPECT_THROW((void)plainScriptValue(array), zorv::backend::detail::ConversionException);
     engine.setInterrupted(false);
     EXPECT_EQ(plainScriptValue(array), QVariant(QVariantList{1, 2}));
+}
+
+// A member that several others share is counted at each place: n objects, each holding the
+// one below twice, on {x: 1}, are 3 * 2^n - 1 values, and the conversion takes them up to
+// maxScriptValueNodes (2^22): 20 levels, not 21, whether the value is a plain object or
+// sits in an instance of a class (which the engine converts once its walk has counted it).
+// In a run that was stopped, no conversion goes on.
+TEST(PlainScriptValue, CountsSharedMembersAtEachPlaceAndEndsInAStoppedRun)
+{
+    ensureApplication();
+    QJSEngine engine;
+    using zorv::backend::plainScriptValue;
+    const auto shared = [&](int levels, bool inClass) {
+        return QVariant::fromValue(engine.evaluate(QString::fromStdString(
+            "(() => { let d = {x: 1}; for (let i = 0; i < " + std::to_string(levels) +
+            "; ++i) d = {a: d, b: d}; class A {}; const a = new A(); a.v = d; return " + (inClass ? "a" : "d") +
+            "; })()")));
+    };
+    EXPECT_EQ(plainScriptValue(shared(20, false)).userType(), QMetaType::QVariantMap);
+    EXPECT_THROW((void)plainScriptValue(shared(21, false)), zorv::backend::detail::ValueBoundException);
+    EXPECT_THROW((void)plainScriptValue(shared(21, true)), zorv::backend::detail::ValueBoundException);
+    EXPECT_EQ(zorv::backend::valueBoundMessage("f").toStdString(),
+              "Error converting script argument for function \"f\": it holds more than 4194304 values");
+
+    const QVariant small = QVariant::fromValue(engine.evaluate(QStringLiteral("({a: {b: 1}})")));
+    const int owner = 0;
+    const zorv::backend::WatchedRun run(&engine, &owner, std::chrono::milliseconds(0));
+    while (zorv::backend::currentRunStop() == zorv::backend::RunStop::none) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_THROW((void)plainScriptValue(small), zorv::backend::detail::ConversionException);
 }
 
 TEST_F(ScriptConversion, HandleResultsShareIdsAndKeepNullsInPlace)

@@ -1,6 +1,7 @@
 #include <callprofile.hpp>
 #include <scriptengine.hpp>
 #include <scriptlocations.hpp>
+#include <scripting/apihelp.hpp>
 #include <vnlog.hpp>
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJSEngine>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QVariantList>
 #include <QVariantMap>
@@ -167,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextRunCase{"ThrowErrorWithAnObject",
                     QStringLiteral("try { zorv.throwError({a: 1}); 1 } catch (e) { e.message }"), {},
                     ScriptResult::Type::Success,
-                    QStringLiteral("Error converting script argument of type QString for function \"throwError\""), ""},
+                    QStringLiteral("Error converting script argument of type QString for function \"throwError\": "
+                                   "zorv.throwError got an object with the members a where it takes a string"),
+                    ""},
         // forEach and sort with a comparison, as the engine defines them: holes skipped,
         // this, index and array passed, array-likes and typed arrays iterated, the
         // built-in's own errors, the thrown value itself passed on, the name and length.
@@ -268,7 +272,10 @@ TEST_P(ThrowInCallbackLoops, StopAtTheFailingCall)
                                "  const callback = () => { node.workStepType(vertex); ++calls; };\n  ") +
                 GetParam().loop + QStringLiteral("\n})();"));
     EXPECT_EQ(static_cast<int>(result.type), static_cast<int>(ScriptResult::Type::Error));
-    EXPECT_EQ(result.error.toStdString(), "In script \"file:7\" at line 4:0: Error: node.workStepType(): Invalid Vertex.");
+    EXPECT_TRUE(result.error.startsWith(QStringLiteral(
+        "In script \"file:7\" at line 4:0: Error: node.workStepType(): Invalid Vertex. zorv.node.workStepType got "
+        "vertex 0 of \"\", which is not the current graph (")))
+        << result.error.toStdString();
     const auto &profile = engine->functionCallProfile();
     ASSERT_EQ(profile.count("node.workStepType"), 1u);
     EXPECT_EQ(profile.at("node.workStepType").count, 1);
@@ -352,8 +359,54 @@ TEST_F(ModuleRuns, MissingFunctionOrModuleIsModuleInvalid)
         EXPECT_EQ(static_cast<int>(result.type), static_cast<int>(ScriptResult::Type::ModuleInvalid));
         EXPECT_EQ(result.error, QStringLiteral("Function <") + function + QStringLiteral("> not found in module <")
                                     + module + QStringLiteral(">."));
+        EXPECT_EQ(result.functionMissing, function == QStringLiteral("other")) << "only a module that loaded lacks it";
     }
     EXPECT_TRUE(logged("ScriptEngine: Cannot call function \"other\" in module \""));
+    EXPECT_TRUE(logged("\" has no function \"other\"; its functions: run"));
+}
+
+TEST_F(ScriptEngineTest, ScriptNamesAreWhatScriptsReachBelowZorv)
+{
+    ASSERT_EQ(runText(QStringLiteral("zorv.io.extra = {deep: {answer: 42}, list: [1, 2]}; 0")).type,
+              ScriptResult::Type::Success);
+    const QStringList names = engine->scriptNames();
+    for (const char *name : {"zorv.version", "zorv.quit", "zorv.throwError", "zorv.geo.brep.faceArea",
+                             "zorv.io.net.http.post", "zorv.io.extra.deep.answer", "zorv.io.extra.list"}) {
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+    }
+    for (const QString &name : names) {
+        const QString last = name.section(QLatin1Char('.'), -1);
+        EXPECT_FALSE(last == QLatin1String("deleteLater") || last == QLatin1String("destroyed")
+                     || last == QLatin1String("objectName"))
+            << name.toStdString() << ": every native object has it";
+        EXPECT_FALSE(name.startsWith(QLatin1String("zorv.io.extra.list."))) << "an array is a leaf";
+    }
+    QStringList once = names;
+    EXPECT_EQ(once.removeDuplicates(), 0);
+    // Every name leads a script to a value.
+    QVariantList asked;
+    for (const QString &name : names) {
+        asked.append(name);
+    }
+    const ScriptResult unreached = runText(
+        QStringLiteral("(names) => names.filter(n => n.split('.').reduce((o, k) => o === undefined ? o : o[k], "
+                       "globalThis) === undefined)"),
+        {QVariant(asked)});
+    EXPECT_EQ(unreached.returnValue.toList(), QVariantList{}) << unreached.error.toStdString();
+    // Every function that the help reference documents is among them, and every module
+    // begins some of them.
+    for (const auto &entry : zorv::backend::apiReference()) {
+        const QString name = QString::fromStdString(entry.name.substr(0, entry.name.find('(')));
+        if (entry.isModule) {
+            EXPECT_FALSE(names.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(name)
+                                                         + QStringLiteral("\\.")))
+                             .isEmpty())
+                << entry.name;
+        } else {
+            EXPECT_TRUE(names.contains(name)) << entry.name;
+        }
+    }
+    EXPECT_FALSE(names.contains(QStringLiteral("zorv.io.extra"))) << "its members name it";
 }
 
 TEST_F(ModuleRuns, ErrorInAModuleNamesTheFile)

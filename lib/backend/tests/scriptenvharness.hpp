@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QVariantList>
 
+#include "scripterrortext.hpp"
+
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>
@@ -74,8 +76,10 @@ protected:
         return json.mid(1, json.size() - 2).toStdString();
     }
 
-    // The message of the error that the script statement throws, or "no error".
-    std::string thrown(const QString &statement)
+    // The message of the error that the script statement throws, or "no error": without
+    // its advice (scripttest::withoutAdvice), or whole.
+    std::string thrown(const QString &statement) { return scripttest::withoutAdvice(thrownWhole(statement)); }
+    std::string thrownWhole(const QString &statement)
     {
         const std::string r = run(QStringLiteral("(function () { try { ") + statement +
                                   QStringLiteral("; return 'no error'; } catch (e) { return e.message; } })()"));

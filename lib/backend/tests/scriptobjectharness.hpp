@@ -3,6 +3,8 @@
 // One script object on its own, with a run's referencer and call profile, the errors it
 // raises in the script collected, and script values written as JSON text.
 
+#include "scripterrortext.hpp"
+
 #include <scripting/scriptconversion.hpp>
 #include <scripting/scriptreferencer.hpp>
 
@@ -41,19 +43,10 @@ public:
         QObject::connect(&object, &Object::throwErrorSignal,
                          [this](const QString &message) { errors.push_back(message.toStdString()); });
     }
-    // The errors raised since the last call, joined by "|".
-    std::string takeErrors()
-    {
-        std::string result;
-        for (const auto &e : errors) {
-            if (!result.empty()) {
-                result += '|';
-            }
-            result += e;
-        }
-        errors.clear();
-        return result;
-    }
+    // The errors raised since the last call, joined by "|", each without its advice
+    // (withoutAdvice); takeFullErrors keeps it.
+    std::string takeErrors() { return joinedErrors(true); }
+    std::string takeFullErrors() { return joinedErrors(false); }
 
     // A shared native value as the script's handle, and a handle's value (the test's TU
     // brings in scriptconversionimpl.hpp).
@@ -66,6 +59,19 @@ public:
     std::shared_ptr<const T> resolved(const QVariant &value)
     {
         return zorv::backend::fromQVariant<std::shared_ptr<const T>>(referencer, value);
+    }
+
+    std::string joinedErrors(bool fixedTextOnly)
+    {
+        std::string result;
+        for (const auto &e : errors) {
+            if (!result.empty()) {
+                result += '|';
+            }
+            result += fixedTextOnly ? withoutAdvice(e) : e;
+        }
+        errors.clear();
+        return result;
     }
 
     zorv::backend::ScriptReferencer referencer;

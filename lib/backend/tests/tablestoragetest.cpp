@@ -269,6 +269,7 @@ TEST(ServerReplies, ErrorNamesAndLogTexts)
         {4, "Internal error", "Body invalid"},
         {5, "Internal server error", "Content invalid"},
         {6, "Hash mismatch", "Hash mismatch"},
+        {7, "Outcome unknown", "Outcome of the write unknown"},
     };
     for (const auto &[value, text, logText] : cases) {
         SCOPED_TRACE(value);

@@ -10,9 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
-#include <set>
 #include <numbers>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -194,12 +199,37 @@ TEST(Nest2Nest, TimeLimitReachesEverySheetsSearch)
     EXPECT_GE(one.searchLimits[0].start + one.searchLimits[0].timeLimit, std::int64_t{timeout} * 1000 - 1);
 }
 
-// Equal parts given one by one are nested as instances of one part; the result still names
-// every input part once, with the instances its counts ask for, and every layout's parts
-// within the result. Rows: copies of one square, each wanted once, beside a part of their
-// own; equal parts of different counts, one per sheet, so that the repeated layout of the
-// equal parts is told apart by the part each sheet carries; equal parts that differ in
-// their rotations, which stay parts of their own.
+// The width and height of a placed part's outline on the sheet.
+std::pair<double, double> placedExtent(const NestingResult &result, const NestingResult::NestedPart &placed)
+{
+    const vngeo::d2::Polygon outline(
+        vngeo::d2::transformed(result.parts.at(placed.partIndex).contour.outerPolygon.path, placed.placement));
+    const auto &box = outline.boundingBox();
+    return {box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y()};
+}
+
+// Whether a placed part's outline has the extent of its own outline turned by one of the
+// rotations (degrees) it may take.
+bool atOneOf(const NestingResult &result, const NestingResult::NestedPart &placed,
+             const std::vector<double> &rotations)
+{
+    const auto [width, height] = placedExtent(result, placed);
+    const auto &own = result.parts.at(placed.partIndex).contour.outerPolygon.boundingBox();
+    const double w = own.upper.x() - own.lower.x(), h = own.upper.y() - own.lower.y();
+    return std::any_of(rotations.begin(), rotations.end(), [&](double degrees) {
+        const double c = std::abs(std::cos(degrees * pi / 180)), s = std::abs(std::sin(degrees * pi / 180));
+        return std::abs(width - (c * w + s * h)) < 1e-6 && std::abs(height - (s * w + c * h)) < 1e-6;
+    });
+}
+
+// Equal parts given one by one are nested as instances of one part (by the sheet step's
+// road, nestingResult, plain and repeating; the script's road, nest, nests them as they
+// come); the result still names every input part once, with the instances its counts ask
+// for, each placed at one of its own rotations, and every layout's parts within the result.
+// Rows: copies of one square, each wanted once, beside a part of their own; equal parts of
+// different counts, one per sheet, so that the repeated layout of the equal parts is told
+// apart by the part each sheet carries; equal parts that differ in their rotations, which
+// stay parts of their own, each turned only as it may be (whichever comes first).
 TEST(Nest2Nest, EqualPartsKeepTheirOwnCounts)
 {
     struct Row
@@ -223,22 +253,45 @@ TEST(Nest2Nest, EqualPartsKeepTheirOwnCounts)
         Row{"other rotations", sheetInput(1000, 1000, {nestorPart(rectangle(0, 0, 200, 100), 2, {0}),
                                                        nestorPart(rectangle(0, 0, 200, 100), 1, {90})}),
             {{0, 2}, {1, 1}}},
+        Row{"other rotations, the turned one first",
+            sheetInput(1000, 1000, {nestorPart(rectangle(0, 0, 200, 100), 3, {90}),
+                                    nestorPart(rectangle(0, 0, 200, 100), 2, {0, 180}),
+                                    nestorPart(rectangle(0, 0, 200, 100), 1, {90})}),
+            {{0, 3}, {1, 2}, {2, 1}}},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto representation = nest2::nest(row.input, {2000, 0});
-        ASSERT_TRUE(representation);
-        const NestingResult &result = representation->nestingResult;
-        EXPECT_EQ(placedCopies(result), row.copies);
-        std::set<std::int32_t> named;
-        for (const auto &part : result.parts) {
-            EXPECT_TRUE(named.insert(part.partIndex).second) << "part " << part.partIndex << " listed twice";
-        }
-        EXPECT_EQ(named.size(), row.input.parts.size());
-        for (const auto &nesting : result.nestings) {
-            EXPECT_GE(nesting.multiplicity, 1);
-            for (const auto &placed : nesting.nestedParts) {
-                EXPECT_LT(placed.partIndex, result.parts.size());
+    const std::vector<std::pair<const char *, std::function<NestingResult(const NestorInput &)>>> roads{
+        {"nest", [](const NestorInput &input) {
+             const auto representation = nest2::nest(input, {2000, 0});
+             return representation ? representation->nestingResult : NestingResult{};
+         }},
+        {"nestingResult, plain",
+         [](const NestorInput &input) { return nest2::nestingResult(input, {2000, 0}, nest2::NestingRun::plain); }},
+        {"nestingResult, repeating",
+         [](const NestorInput &input) { return nest2::nestingResult(input, {2000, 0}, nest2::NestingRun::repeating); }},
+    };
+    for (const auto &[road, nested] : roads) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(road) + ": " + row.name);
+            const NestingResult result = nested(row.input);
+            ASSERT_FALSE(result.nestings.empty());
+            EXPECT_EQ(placedCopies(result), row.copies);
+            std::set<std::int32_t> named;
+            for (const auto &part : result.parts) {
+                EXPECT_TRUE(named.insert(part.partIndex).second) << "part " << part.partIndex << " listed twice";
+            }
+            EXPECT_EQ(named.size(), row.input.parts.size());
+            for (const auto &nesting : result.nestings) {
+                EXPECT_GE(nesting.multiplicity, 1);
+                for (const auto &placed : nesting.nestedParts) {
+                    ASSERT_LT(placed.partIndex, result.parts.size());
+                    const NestorInput::Part &part = row.input.parts.at(result.parts[placed.partIndex].partIndex);
+                    if (!part.fixedRotations.empty()) {
+                        const auto [width, height] = placedExtent(result, placed);
+                        EXPECT_TRUE(atOneOf(result, placed, part.fixedRotations))
+                            << "part " << result.parts[placed.partIndex].partIndex << " placed " << width << " x "
+                            << height;
+                    }
+                }
             }
         }
     }

@@ -107,7 +107,8 @@ TEST(SheetCuttingSamples, MakersFlatDrawingsBecomeCuttingSteps)
 
 // Bent parts, a tube and parts with sharp bends: none of them is a flat plate. The part
 // way declines the bent ones without remarks and names the faces it cannot make of the
-// others, which it cuts as they stand when the type is forced; nothing throws.
+// others, which it cuts as they stand when the type is forced; what is no sheet part at
+// all it declines without remarks, forced or not; nothing throws.
 TEST(SheetCuttingSamples, StepPartsGiveAStepOrAReason)
 {
     const struct
@@ -115,16 +116,19 @@ TEST(SheetCuttingSamples, StepPartsGiveAStepOrAReason)
         const char *file;
         // The faces listed as undetected features; 0 for a part declined without remarks.
         std::size_t unassignedFaces;
+        // For a part that no forced type makes a flat part: the start of the reason.
+        const char *noSheetPart;
     } rows[] = {
-        {"openamr_MMP.03.00.00.003_Motor_bracket.STEP", 0},
-        {"openamr_MMP.00.00.00.001_Front_panel.STEP", 0},
-        {"openamr_MMP.01.00.00.001_Cover.STEP", 0},
-        {"ender3_Sheetmetal_enclosure_bottom.step", 0},
-        // A sharp U channel and a sharp L bracket are read as one flange that covers
-        // little; the tube as a plate with two protrusions.
-        {"ender3_Support_frame.step", 48},
-        {"ender3_E_motor_bracket.step", 33},
-        {"ender3_Support_tube.step", 8},
+        {"openamr_MMP.03.00.00.003_Motor_bracket.STEP", 0, nullptr},
+        {"openamr_MMP.00.00.00.001_Front_panel.STEP", 0, nullptr},
+        {"openamr_MMP.01.00.00.001_Cover.STEP", 0, nullptr},
+        {"ender3_Sheetmetal_enclosure_bottom.step", 0, nullptr},
+        // A sharp L bracket is read as one flange that covers little. A sharp U channel is
+        // read as a 40 mm "sheet" only 1.5 wide, the tube (turned) as a plate with two
+        // protrusions: neither is a sheet part.
+        {"ender3_E_motor_bracket.step", 33, nullptr},
+        {"ender3_Support_frame.step", 0, "its sheet is 40 mm thick and its flat part only 1.5 x 17.5 mm"},
+        {"ender3_Support_tube.step", 0, "it is a solid of revolution"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file);
@@ -135,7 +139,14 @@ TEST(SheetCuttingSamples, StepPartsGiveAStepOrAReason)
         ASSERT_TRUE(step.part);
         EXPECT_EQ(reply.status, 0);
         const auto &entry = reply.indicators[WorkStepType::sheetCutting];
-        if (row.unassignedFaces == 0) {
+        if (row.noSheetPart) {
+            EXPECT_TRUE(reply.indicators.empty());
+            EXPECT_EQ(reply.declined.rfind(row.noSheetPart, 0), 0U) << reply.declined;
+            const CreateWorkStepOptions forced{.workStepType = WorkStepType::sheetCutting};
+            const auto made = createWorkStep<WorkStepType::sheetCutting>(step, forced);
+            EXPECT_EQ(made.status, 0);
+            EXPECT_EQ(made.declined, reply.declined);
+        } else if (row.unassignedFaces == 0) {
             EXPECT_TRUE(reply.indicators.empty());
         } else {
             ASSERT_TRUE(entry && entry->unassignedFaceDescriptors);

@@ -124,9 +124,12 @@ export function sheetNestingInput(sheetVertex) {
     if (parts.length === 0) {
         return undefined;
     }
+    // The one line that says why a sheet gets no nesting, with the vertex that it is for.
+    const noNesting = reason => logWarning("updateWorkStep(): No nesting for a sheet: " + reason +
+                                           ": the sheet work step of vertex " + sheetVertex.vertex + " gets none");
     const sheet = allowedSheetsFor(parts)[0];
     if (sheet === undefined) {
-        logWarning("updateWorkStep(): No nesting for a sheet: " + missingSheetReason(parts));
+        noNesting(missingSheetReason(parts));
         return undefined;
     }
     const entries = [];
@@ -154,8 +157,7 @@ export function sheetNestingInput(sheetVertex) {
         }
     });
     if (entries.length === 0) {
-        logWarning("updateWorkStep(): No nesting for a sheet: none of its parts " + parts.map(partName).join(", ") +
-                     " has a flat part");
+        noNesting("none of its parts " + parts.map(partName).join(", ") + " has a flat part");
         return undefined;
     }
     entries.sort((a, b) => b.area - a.area);

@@ -27,6 +27,8 @@
 #include "crossingsplit.hpp"
 #include "loopparity.hpp"
 
+#include <vnmeasure.hpp>
+
 #include <BOPTools_AlgoTools.hxx>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
@@ -297,9 +299,9 @@ TopoDS_Vertex walkEnd(const TopoDS_Edge &edge)
     return TopExp::LastVertex(edge, Standard_True);
 }
 
-// Twice the signed area swept by the edge as the loop runs over it: the integral of
-// x dy - y dx, exact for lines and arcs, from chords for other curves.
-double sweptArea(const TopoDS_Edge &e)
+// Twice the signed area swept by the edge as the loop runs over it, about the origin: the
+// integral of x dy - y dx, exact for lines and arcs, from chords for other curves.
+double sweptArea(const TopoDS_Edge &e, vnmeasure::Origin2 origin)
 {
     double first = 0, last = 0;
     const Handle(Geom_Curve) c = BRep_Tool::Curve(e, first, last);
@@ -309,7 +311,7 @@ double sweptArea(const TopoDS_Edge &e)
     if (!Handle(Geom_Line)::DownCast(basis).IsNull()) {
         const gp_Pnt p = c->Value(first);
         const gp_Pnt q = c->Value(last);
-        twice = p.X() * q.Y() - p.Y() * q.X();
+        twice = origin.chord(p.X(), p.Y(), q.X(), q.Y());
     } else if (const auto circle = Handle(Geom_Circle)::DownCast(basis)) {
         // The circle's own parameter runs counter-clockwise about its axis.
         const gp_Pnt center = circle->Location();
@@ -317,7 +319,7 @@ double sweptArea(const TopoDS_Edge &e)
         const gp_Pnt p = c->Value(first);
         const gp_Pnt q = c->Value(last);
         const double sense = circle->Axis().Direction().Z() > 0 ? 1 : -1;
-        twice = sense * r * r * (last - first) + center.X() * (q.Y() - p.Y()) - center.Y() * (q.X() - p.X());
+        twice = sense * r * r * (last - first) + origin.displacement(center.X(), center.Y(), q.X() - p.X(), q.Y() - p.Y());
     } else {
         GeomAdaptor_Curve adaptor(c, first, last);
         const double size = c->Value(first).Distance(c->Value((first + last) / 2)) +
@@ -329,17 +331,25 @@ double sweptArea(const TopoDS_Edge &e)
         for (int i = 1; i < sampler.NbPoints(); ++i) {
             const gp_Pnt p = sampler.Value(i);
             const gp_Pnt q = sampler.Value(i + 1);
-            twice += p.X() * q.Y() - p.Y() * q.X();
+            twice += origin.chord(p.X(), p.Y(), q.X(), q.Y());
         }
     }
     return reversed ? -twice : twice;
 }
 
+// The signed area of a closed loop, about a point of its first edge: its terms are of the
+// loop's own size, so that a small loop far from the origin keeps its sign.
 double signedAreaOf(const std::vector<TopoDS_Edge> &loop)
 {
+    if (loop.empty()) {
+        return 0;
+    }
+    const TopoDS_Vertex v = TopExp::FirstVertex(loop.front());
+    const gp_Pnt start = v.IsNull() ? gp_Pnt() : BRep_Tool::Pnt(v);
+    const vnmeasure::Origin2 origin{start.X(), start.Y()};
     double twice = 0;
     for (const TopoDS_Edge &e : loop) {
-        twice += sweptArea(e);
+        twice += sweptArea(e, origin);
     }
     return twice / 2;
 }

@@ -2,6 +2,7 @@
 
 #include "exactpredicates.hpp"
 
+#include <vnmeasure.hpp>
 
 #include <BRep_Tool.hxx>
 #include <TopExp.hxx>
@@ -67,8 +68,8 @@ void checkPlainRegion(const PlainRegion &region, std::string_view where)
                     checkFailed(where, "ring " + std::to_string(r) + " repeats the point " + pointText(p));
                 }
                 // About the ring's first point, where the products stay small.
-                const PlainPoint o = region.points[begin];
-                twiceArea += (p.x - o.x) * (q.y - o.y) - (q.x - o.x) * (p.y - o.y);
+                const vnmeasure::Origin2 origin{region.points[begin].x, region.points[begin].y};
+                twiceArea += origin.chord(p.x, p.y, q.x, q.y);
                 edges.push_back({i, j, r});
                 boxes.push_back({std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)});
             }

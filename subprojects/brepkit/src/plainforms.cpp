@@ -3,6 +3,8 @@
 
 #include "brepkitinternal.hpp"
 
+#include <vnmeasure.hpp>
+
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -207,11 +209,11 @@ std::optional<PlainRegion> plainOfShape(const TopoDS_Shape &shape)
             // The region lies on the left of each loop: the outer one turns
             // counter-clockwise, the holes clockwise.
             double twice = 0;
-            const PlainPoint o = region.points[begin];
+            const vnmeasure::Origin2 origin{region.points[begin].x, region.points[begin].y};
             for (std::size_t k = begin + 1; k + 1 < region.points.size(); ++k) {
                 const PlainPoint &a = region.points[k];
                 const PlainPoint &b = region.points[k + 1];
-                twice += (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+                twice += origin.chord(a.x, a.y, b.x, b.y);
             }
             if (w == 0 ? !(twice > 0) : !(twice < 0)) {
                 return std::nullopt;

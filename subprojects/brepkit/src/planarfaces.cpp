@@ -3,6 +3,8 @@
 
 #include "brepkitinternal.hpp"
 
+#include <vnmeasure.hpp>
+
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -520,10 +522,14 @@ Result<FoundLoop> loopOf(const Walk &walk, const std::vector<Piece> &pieces, con
     loop.wire.Closed(Standard_True);
     double twiceArea = 0;
     const std::size_t n = loop.outline.size();
+    // About the outline's first point, so that a small loop far from the origin keeps its
+    // area and its sign.
+    const vnmeasure::Origin2 origin = n > 0 ? vnmeasure::Origin2{loop.outline[0].x, loop.outline[0].y}
+                                            : vnmeasure::Origin2{};
     for (std::size_t i = 0; i < n; ++i) {
         const XY a = loop.outline[i];
         const XY b = loop.outline[(i + 1) % n];
-        twiceArea += a.x * b.y - a.y * b.x;
+        twiceArea += origin.chord(a.x, a.y, b.x, b.y);
         loop.box.add(a.x, a.y);
     }
     loop.signedArea = twiceArea / 2;

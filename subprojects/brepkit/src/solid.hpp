@@ -357,7 +357,8 @@ struct StepModel
     std::vector<StepInstance> roots;
     // What the translation made of the file without a failure but not as the file holds
     // it, one text per body, naming its entities ("STEP import: in a body of ..."): the
-    // bodies are there, their measures do not hold.
+    // bodies are there, their measures do not hold. Before them, one text for the whole
+    // file when it leaves names unset that were read as empty, with their count and kinds.
     std::vector<std::string> warnings;
 };
 
@@ -372,8 +373,10 @@ enum class StepRefusal : int {
 
 // Reads STEP text (lengths in millimetres). The translator's messages go to the stream.
 // A file that would lose geometry or structure in the translation is refused as a whole:
-// the text is checked before the translator reads it, the translator's reading checks of
-// the geometric, topological and product entities must be clean, no assembly may contain
+// the text is checked before the translator reads it (names of the product structure
+// that the file leaves unset are given as empty strings, with a warning), the
+// translator's reading checks of the geometric, topological and product entities must be
+// clean, no assembly may contain
 // itself, the transfer must report no failure, and every body must come out valid, a
 // solid closed.
 Result<StepModel> readStep(std::string_view text, std::ostream &messages);

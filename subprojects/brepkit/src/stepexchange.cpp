@@ -12,6 +12,7 @@
 
 #include "solidinternal.hpp"
 #include "shapecheck.hpp"
+#include "solidorientation.hpp"
 #include "stepexchange.hpp"
 #include "steptext.hpp"
 
@@ -697,6 +698,9 @@ public:
                 }
             }
             for (const TopoDS_Shape &bodyShape : bodies) {
+                for (TopExp_Explorer ex(bodyShape, TopAbs_SOLID); ex.More(); ex.Next()) {
+                    Internal::orientShellsOutwards(ex.Current());
+                }
                 if (const auto fault = unsoundShape(bodyShape); fault && !damage) {
                     damage = refusal(StepRefusal::geometryLost,
                                      "a body of \"" + (def.hasName ? def.name : std::string()) + "\" " + *fault);
@@ -954,6 +958,13 @@ Result<StepModel> readModel(std::string_view text, std::ostream &messages)
                                                                : StepRefusal::damagedStructure;
         return Error{fault->message, static_cast<int>(why)};
     }
+    // Names left unset where the readers take only a string go to the translator as empty
+    // strings; the copy of the text is made for such a file only.
+    std::string mended;
+    if (!textCheck.unsetNames.empty()) {
+        mended = Internal::withEmptyNames(text, textCheck.unsetNames);
+        text = mended;
+    }
     std::lock_guard lock(translatorMutex());
     initTranslator();
     MessageCapture capture(messages);
@@ -1010,6 +1021,9 @@ Result<StepModel> readModel(std::string_view text, std::ostream &messages)
         }
 
         StepModel model;
+        if (!textCheck.unsetNames.empty()) {
+            model.warnings.push_back(Internal::unsetNamesWarning(textCheck.unsetNames));
+        }
         APIHeaderSection_MakeHeader header(stepModel);
         model.header[0] = headerText(header.Name());
         model.header[1] = headerText(header.OriginatingSystem());

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <locale.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace brepkit::Internal {
 
@@ -157,6 +159,12 @@ public:
         word = text.substr(start, at - start);
     }
 
+    // Where the current token begins in the text (its size at the end).
+    [[nodiscard]] std::size_t offset() const
+    {
+        return token == Token::end ? text.size() : static_cast<std::size_t>(word.data() - text.data());
+    }
+
     [[noreturn]] void fail(StepTextFault::Kind kind, const std::string &what) const
     {
         throw Fault{{kind, "STEP import: line " + std::to_string(line) + ": " + what}};
@@ -249,6 +257,15 @@ private:
         if (std::abs(value) >= kitInfinity) {
             fail(StepTextFault::Kind::number, std::string(literal) + " lies outside the kit's range (below 2e100)");
         }
+        // A real other than 0 that reads as a subnormal number or as 0 (1.E-400): fewer
+        // digits than a double holds, hundreds of places below any tolerance. Such a value
+        // is what is left of a damaged one; the geometry takes it as 0 and builds a part
+        // of other measures from it.
+        const std::string_view mantissa = literal.substr(0, literal.find('E'));
+        if (std::abs(value) < kitSmallest && mantissa.find_first_of("123456789") != std::string_view::npos) {
+            fail(StepTextFault::Kind::number,
+                 std::string(literal) + " lies outside the kit's range (a value other than 0 is at least 2.2e-308 in size)");
+        }
     }
 
     enum class NumberForm { integer, real };
@@ -296,6 +313,22 @@ private:
     std::size_t at = 0;
 };
 
+// The records whose first parameter, the name, the translator's readers take only as a
+// string (see UnsetName).
+constexpr std::string_view nameOnlyAsString[] = {"ITEM_DEFINED_TRANSFORMATION", "REPRESENTATION_RELATIONSHIP",
+                                                 "SHAPE_REPRESENTATION_RELATIONSHIP", "PRODUCT_DEFINITION_SHAPE"};
+
+// The entry of nameOnlyAsString for the keyword, or nothing.
+std::string_view nameOnlyAsStringKind(std::string_view keyword)
+{
+    for (const std::string_view kind : nameOnlyAsString) {
+        if (kind == keyword) {
+            return kind;
+        }
+    }
+    return {};
+}
+
 // The exchange structure: "ISO-10303-21;", sections of records ("HEADER;" … "ENDSEC;",
 // "DATA;" … "ENDSEC;", and the others by the same pattern), then "END-ISO-10303-21;". An
 // entity instance is "#n = record;" or "#n = (record record …);", a record a keyword with
@@ -307,6 +340,7 @@ public:
     explicit Parser(std::string_view text) : lex(text) {}
 
     [[nodiscard]] RawStringBytes rawStringBytes() const { return lex.rawStringBytes; }
+    [[nodiscard]] std::vector<UnsetName> takeUnsetNames() { return std::move(unsetNames); }
 
     void file()
     {
@@ -335,6 +369,7 @@ public:
 private:
     void section(bool data)
     {
+        inData = data;
         if (lex.token == Token::open) {
             list();
         }
@@ -378,12 +413,14 @@ private:
         if (lex.token != Token::keyword) {
             syntax("a keyword");
         }
+        const std::string_view nameKind = inData ? nameOnlyAsStringKind(lex.word) : std::string_view();
         lex.next();
-        list();
+        list(nameKind);
     }
 
-    // "(" [parameter {"," parameter}] ")"
-    void list()
+    // "(" [parameter {"," parameter}] ")". With the kind of a record whose name is taken
+    // only as a string, an unset first parameter is noted.
+    void list(std::string_view nameKind = {})
     {
         if (lex.token != Token::open) {
             syntax("'('");
@@ -391,7 +428,13 @@ private:
         nest();
         lex.next();
         if (lex.token != Token::close) {
-            parameter();
+            if (!nameKind.empty() && lex.token == Token::omitted) {
+                const std::size_t at = lex.offset();
+                lex.next();
+                unsetNames.push_back({at, lex.offset(), nameKind});
+            } else {
+                parameter();
+            }
             while (lex.token == Token::comma) {
                 lex.next();
                 parameter();
@@ -459,6 +502,8 @@ private:
 
     Lexer lex;
     int depth = 0;
+    bool inData = false;
+    std::vector<UnsetName> unsetNames;
 };
 
 } // namespace
@@ -474,10 +519,50 @@ StepTextCheck checkStepText(std::string_view text)
         Parser parser(text);
         parser.file();
         check.rawStringBytes = parser.rawStringBytes();
+        check.unsetNames = parser.takeUnsetNames();
     } catch (const Fault &fault) {
         check.fault = fault.fault;
     }
     return check;
+}
+
+std::string withEmptyNames(std::string_view text, const std::vector<UnsetName> &unsetNames)
+{
+    std::string mended;
+    mended.reserve(text.size() + unsetNames.size());
+    std::size_t from = 0;
+    for (const UnsetName &name : unsetNames) {
+        mended.append(text.substr(from, name.offset - from));
+        mended.append("''");
+        const std::string_view between = text.substr(name.offset + 1, name.next - name.offset - 1);
+        mended.append(static_cast<std::size_t>(std::count(between.begin(), between.end(), '\n')), '\n');
+        from = name.next;
+    }
+    mended.append(text.substr(from));
+    return mended;
+}
+
+std::string unsetNamesWarning(const std::vector<UnsetName> &unsetNames)
+{
+    if (unsetNames.empty()) {
+        return {};
+    }
+    std::vector<std::pair<std::string_view, std::size_t>> kinds;
+    for (const UnsetName &name : unsetNames) {
+        const auto known = std::find_if(kinds.begin(), kinds.end(), [&](const auto &k) { return k.first == name.kind; });
+        if (known != kinds.end()) {
+            ++known->second;
+        } else {
+            kinds.emplace_back(name.kind, 1);
+        }
+    }
+    std::string listed;
+    for (const auto &[kind, count] : kinds) {
+        listed += (listed.empty() ? "" : ", ") + std::to_string(count) + " " + std::string(kind);
+    }
+    const std::size_t count = unsetNames.size();
+    return "STEP import: " + std::to_string(count) + (count == 1 ? " entity leaves its" : " entities leave their") +
+           " name unset ($), read as empty: " + listed;
 }
 
 } // namespace brepkit::Internal

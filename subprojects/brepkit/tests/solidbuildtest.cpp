@@ -1,11 +1,15 @@
 // The kit's solid builders and booleans, measured by Open CASCADE's own mass properties
-// (BRepGProp) on the very shapes the kit made.
+// (BRepGProp) on the very shapes the kit made; the orientation of a solid's shells by the
+// volume they enclose.
 
+#include "solidorientation.hpp"
 #include "solidinternal.hpp"
 
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Solid.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -13,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace brepkit;
 
@@ -23,11 +29,16 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-double occtVolume(const Solid &solid)
+double volumeOf(const TopoDS_Shape &shape)
 {
     GProp_GProps props;
-    BRepGProp::VolumeProperties(Internal::SolidAccess::impl(solid).shape, props);
+    BRepGProp::VolumeProperties(shape, props);
     return props.Mass();
+}
+
+double occtVolume(const Solid &solid)
+{
+    return volumeOf(Internal::SolidAccess::impl(solid).shape);
 }
 
 Placement at(double x, double y, double z)
@@ -132,4 +143,47 @@ TEST(brepkitSolids, BooleansReportOcctErrors)
     EXPECT_NEAR(occtVolume(both.value()), 10000 + 300, 1e-9 * 10000);
     EXPECT_EQ(both->faceCount(), 12u);
     EXPECT_FALSE(addExtrusion(plate.value(), square.value(), {0, 0, 0}).ok());
+}
+
+// Shells turned inside out, as the STEP translator's healing leaves a small solid far from
+// the origin, are turned back: the outer one to enclose a positive volume, a void a negative
+// one; a sound solid stays as it is, and so does the solid's own object.
+TEST(brepkitSolids, ShellsAreTurnedToEncloseTheirVolumeOutwards)
+{
+    const auto shellOf = [](const TopoDS_Shape &box) { return TopoDS_Iterator(box).Value(); };
+    // Corners on the grid of doubles at 5e7 (steps of 2^-27), so that the volumes are exact.
+    const double d = 5e7, step = std::ldexp(1.0, -27);
+    const TopoDS_Shape big =
+        BRepPrimAPI_MakeBox(gp_Pnt(d, d, d), gp_Pnt(d + 1e7 * step, d + 2e7 * step, d + 3e7 * step)).Shape();
+    const TopoDS_Shape small =
+        BRepPrimAPI_MakeBox(gp_Pnt(d + 4e6 * step, d + 4e6 * step, d + 4e6 * step),
+                            gp_Pnt(d + 6e6 * step, d + 6e6 * step, d + 6e6 * step))
+            .Shape();
+    const double whole = 6e21 * step * step * step, cavity = 8e18 * step * step * step;
+    struct Case
+    {
+        const char *name;
+        bool outerTurned, voidTurned, withVoid;
+    };
+    for (const Case &c : {Case{"outer turned", true, false, false}, Case{"sound", false, false, false},
+                          Case{"outer turned, void sound", true, false, true}, Case{"void turned", false, true, true},
+                          Case{"both turned", true, true, true}, Case{"sound with a void", false, false, true}}) {
+        SCOPED_TRACE(c.name);
+        BRep_Builder builder;
+        TopoDS_Solid solid;
+        builder.MakeSolid(solid);
+        const TopoDS_Shape outerShell = shellOf(big);
+        builder.Add(solid, c.outerTurned ? outerShell.Reversed() : outerShell);
+        if (c.withVoid) {
+            const TopoDS_Shape voidShell = shellOf(small).Reversed(); // a void faces inwards
+            builder.Add(solid, c.voidTurned ? voidShell.Reversed() : voidShell);
+        }
+        const TopoDS_Shape placed = solid;
+        const double expected = whole - (c.withVoid ? cavity : 0);
+        EXPECT_EQ(Internal::orientShellsOutwards(placed), c.outerTurned || c.voidTurned);
+        EXPECT_NEAR(volumeOf(placed), expected, 1e-9 * expected);
+        EXPECT_TRUE(placed.TShape() == solid.TShape()) << "the shells are turned in the solid's own list";
+        EXPECT_FALSE(Internal::orientShellsOutwards(placed)) << "once turned, nothing is left to turn";
+    }
+    EXPECT_FALSE(Internal::orientShellsOutwards(shellOf(big))) << "a shell is no solid";
 }

@@ -44,7 +44,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 namespace brepkit::testmodels {
 
@@ -62,27 +65,53 @@ TopoDS_Shape plateShape()
     return plate;
 }
 
-TopoDS_Shape bracketShape()
+// The solid swept 'width' along y from a closed profile in the xz-plane: the sides run from
+// each point to the next and from the last back to the first; a side with a middle point
+// is the arc through it, the others are straight.
+TopoDS_Shape sweptProfile(const std::vector<gp_Pnt> &points, const std::vector<std::optional<gp_Pnt>> &middles,
+                          double width)
 {
-    // Profile in the xz-plane: horizontal flange on z in [0, 2], bend about the axis
-    // (40, y, 5) with inner radius 3 and outer radius 5, vertical flange x in [45, 47].
-    const double t = 2, r = 3, a = 40, h = 30;
-    const gp_Pnt p0(0, 0, 0), p1(a, 0, 0), p2(a + r + t, 0, r + t), p3(a + r + t, 0, r + t + h), p4(a + r, 0, r + t + h),
-        p5(a + r, 0, r + t), p6(a, 0, t), p7(0, 0, t);
+    BRepBuilderAPI_MakeWire wire;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const gp_Pnt &from = points[k];
+        const gp_Pnt &to = points[(k + 1) % points.size()];
+        if (k < middles.size() && middles[k]) {
+            wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(from, *middles[k], to).Value()));
+        } else {
+            wire.Add(BRepBuilderAPI_MakeEdge(from, to));
+        }
+    }
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True);
+    return BRepPrimAPI_MakePrism(face, gp_Vec(0, width, 0)).Shape();
+}
+
+// A sheet t thick bent by 90 degrees with inner radius r: a flange along x from 0 to a on
+// z in [0, t], the bend about the axis (a, y, r + t), a flange of height h up z.
+TopoDS_Shape angleShape(double a, double h, double t, double r, double width)
+{
     // Each bend arc through its middle, so that both run the quarter turn between them.
     const double s = std::sqrt(0.5);
     const gp_Pnt outerMiddle(a + (r + t) * s, 0, (r + t) * (1 - s)), innerMiddle(a + r * s, 0, r + t - r * s);
-    BRepBuilderAPI_MakeWire wire;
-    wire.Add(BRepBuilderAPI_MakeEdge(p0, p1));
-    wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(p1, outerMiddle, p2).Value()));
-    wire.Add(BRepBuilderAPI_MakeEdge(p2, p3));
-    wire.Add(BRepBuilderAPI_MakeEdge(p3, p4));
-    wire.Add(BRepBuilderAPI_MakeEdge(p4, p5));
-    wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(p5, innerMiddle, p6).Value()));
-    wire.Add(BRepBuilderAPI_MakeEdge(p6, p7));
-    wire.Add(BRepBuilderAPI_MakeEdge(p7, p0));
-    const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True);
-    return BRepPrimAPI_MakePrism(face, gp_Vec(0, 50, 0)).Shape();
+    return sweptProfile({{0, 0, 0}, {a, 0, 0}, {a + r + t, 0, r + t}, {a + r + t, 0, r + t + h}, {a + r, 0, r + t + h},
+                         {a + r, 0, r + t}, {a, 0, t}, {0, 0, t}},
+                        {std::nullopt, outerMiddle, std::nullopt, std::nullopt, std::nullopt, innerMiddle}, width);
+}
+
+// A sheet t thick folded back on itself by a half turn with inner radius r (a hem): a
+// lower flange along x from 0 to a on z in [0, t], the fold about the axis (a, y, t + r),
+// an upper flange of length b back over the lower one.
+TopoDS_Shape hemShape(double a, double b, double t, double r, double width)
+{
+    const double top = 2 * (t + r);
+    const gp_Pnt outerMiddle(a + r + t, 0, t + r), innerMiddle(a + r, 0, t + r);
+    return sweptProfile({{0, 0, 0}, {a, 0, 0}, {a, 0, top}, {a - b, 0, top}, {a - b, 0, top - t}, {a, 0, top - t},
+                         {a, 0, t}, {0, 0, t}},
+                        {std::nullopt, outerMiddle, std::nullopt, std::nullopt, std::nullopt, innerMiddle}, width);
+}
+
+TopoDS_Shape bracketShape()
+{
+    return angleShape(40, 30, 2, 3, 50);
 }
 
 std::string write(const Handle(TDocStd_Document) &doc)
@@ -183,6 +212,37 @@ std::string assemblyWithRepeats()
     tool->AddComponent(frame, plate, placed(0, 0, -2, 0));
     for (int i = 0; i < 3; ++i) {
         tool->AddComponent(frame, pair, placed(200.0 * i, 0, 0, 0));
+    }
+    tool->UpdateAssemblies();
+    return write(doc);
+}
+
+std::string sheetPartsAssembly(double hemRadius)
+{
+    const Handle(TDocStd_Document) doc = newDocument();
+    const Handle(XCAFDoc_ShapeTool) tool = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
+    struct Part
+    {
+        TopoDS_Shape shape;
+        const char *name;
+        int count;
+    };
+    const Part parts[] = {
+        {hemShape(40, 20, 1, hemRadius, 30), "Hem strip", 3},
+        {hemShape(25, 12, 1, hemRadius, 16), "Hem clip", 2},
+        {angleShape(30, 20, 1, 1, 25), "Angle bracket", 2},
+        {BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(60, 40, 1)).Shape(), "Plate", 1},
+        {BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 0.5)).Shape(), "Shim", 4},
+        {BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(3200, 60, 2)).Shape(), "Long bar", 1},
+        {BRepPrimAPI_MakeSphere(gp_Pnt(0, 0, 5), 5).Shape(), "Ball", 2},
+    };
+    const TDF_Label top = tool->NewShape();
+    TDataStd_Name::Set(top, "Sheet parts");
+    for (std::size_t k = 0; k < std::size(parts); ++k) {
+        const TDF_Label label = addPart(tool, parts[k].shape, parts[k].name);
+        for (int i = 0; i < parts[k].count; ++i) {
+            tool->AddComponent(top, label, placed(100.0 * static_cast<double>(k), 50.0 * i, 0, 0));
+        }
     }
     tool->UpdateAssemblies();
     return write(doc);

@@ -25,6 +25,13 @@ std::string assemblyWithRepeats();
 // A plate 2 thick with the given number of 6 mm holes on a 10 mm grid (as near to a
 // square as the count allows), cut in one boolean; one part named "perforated".
 std::string perforatedPlate(int holes);
+// "Sheet parts", an assembly of sheet parts 1 mm thick unless said, each part placed as
+// often as the count in brackets: "Hem strip" (3) and "Hem clip" (2), each folded back on
+// itself by a hem of inner radius hemRadius; "Angle bracket" (2), bent by 90 degrees with
+// inner radius 1; "Plate" (1), 60 x 40; "Shim" (4), 20 x 20 x 0.5; "Long bar" (1),
+// 3200 x 60 x 2, longer than a 3000 x 1500 sheet; and "Ball" (2), a 10 mm sphere, which is
+// no sheet part.
+std::string sheetPartsAssembly(double hemRadius);
 // The lateral face of a truncated cone alone: one part named "lamp", an open body.
 std::string openShell();
 

@@ -7,6 +7,8 @@
 #include <d3/brep.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <iterator>
 #include <utility>
 #include <variant>
@@ -42,6 +44,55 @@ double featureAreaShare(const Part &part, double shellAreaReciprocal)
 
 } // namespace detail
 
+double atModelPrecision(double length, double tolerance)
+{
+    if (!(tolerance > 0) || !std::isfinite(tolerance) || !std::isfinite(length)) {
+        return length;
+    }
+    // The small offset keeps a tolerance of exactly 1e-7, whose logarithm may come out a
+    // hair below -7, at seven decimals.
+    const int decimals = -static_cast<int>(std::floor(std::log10(tolerance) + 1e-9));
+    if (decimals <= 0) {
+        const double step = std::pow(10.0, -decimals);
+        return std::round(length / step) * step;
+    }
+    // Dividing the rounded count by the exact power of ten gives the double nearest to
+    // the decimal number, which prints as that number.
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = length * scale;
+    constexpr double exactIntegers = 9007199254740992.0; // 2^53
+    return std::abs(scaled) < exactIntegers ? std::round(scaled) / scale : length;
+}
+
+bool isSolidOfRevolution(const Brep &brep, const vngeo::Vector<double, 3> &direction)
+{
+    const double n = vngeo::norm(direction);
+    if (brep.faceCount() == 0 || !(n > 0)) {
+        return false;
+    }
+    const vngeo::Vector<double, 3> axis = direction / n;
+    const vngeo::Point<double, 3> centre = brep.centroid();
+    const auto &box = brep.boundingBox();
+    const double size = vngeo::norm(box.upper - box.lower);
+    const double tolerance = std::max(brep.tolerance(), 1e-6 * size);
+    constexpr std::array<double, 5> grid{0.1, 0.3, 0.5, 0.7, 0.9};
+    for (unsigned f = 0; f < brep.faceCount(); ++f) {
+        const vngeo::d3::FaceDescriptor face(f);
+        for (const double s : grid) {
+            for (const double t : grid) {
+                // The normal line through p meets the axis (or runs along it) exactly when
+                // p - centre, the normal and the axis lie in one plane.
+                const vngeo::Point<double, 3> p = brep.facePoint(face, s, t);
+                const vngeo::Vector<double, 3> normal = brep.faceNormal(face, s, t);
+                if (std::abs(vngeo::dot(p - centre, vngeo::cross(normal, axis))) > tolerance) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 PartList detectSheetParts(const Brep &brep, bool mergeFlanges)
 {
     std::optional<Sheet> sheet = detectSheet(brep, mergeFlanges);
@@ -50,6 +101,13 @@ PartList detectSheetParts(const Brep &brep, bool mergeFlanges)
         return parts;
     }
     FeatureList features = createSheetModel(std::move(*sheet));
+    // Rounded only now: the detection and the feature search compare face distances with
+    // the thickness as it was measured.
+    if (!features.empty()) {
+        if (auto *built = std::get_if<Sheet>(&features.front())) {
+            built->thickness = atModelPrecision(built->thickness, brep.tolerance());
+        }
+    }
     parts.emplace_back(brep, std::move(features));
     return parts;
 }

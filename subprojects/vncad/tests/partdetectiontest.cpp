@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -118,6 +120,110 @@ TEST(vncadPartInterpretations, RejectedSheetAndFormedFeatureHaveShareZero)
     EXPECT_EQ(leadingAlternatives(vncad::featureAreaRatios({rejected, readings.tubePart()})),
               (std::vector<int>{tubeKind, -1}));
     EXPECT_TRUE(vncad::featureAreaRatios({}).empty());
+}
+
+// ---- thickness precision and turned solids ---------------------------------------------
+
+// The decimal number's own double (strtod rounds correctly), as the rounded value must be.
+double decimal(const char *text)
+{
+    return std::strtod(text, nullptr);
+}
+
+TEST(vncadModelPrecision, LengthsComeBackAsTheirDecimals)
+{
+    struct Row
+    {
+        double length;
+        double tolerance;
+        const char *expected;
+    };
+    const std::vector<Row> rows{
+        {6.000000000000001, 1e-7, "6"},         {5.999999999999999, 1e-7, "6"},
+        {7.1160000000000005, 1e-7, "7.116"},    {7.800000000000001, 1e-6, "7.8"},
+        {0.30000000000000004, 1e-8, "0.3"},     {2.00000004, 1e-7, "2"},
+        {2.00000006, 1e-7, "2.0000001"},        {1.23456789, 1e-4, "1.2346"},
+        {1.23456789, 2e-5, "1.23457"},          {1.23456789, 9.99e-5, "1.23457"},
+        {-0.8000000000000002, 1e-7, "-0.8"},    {135.00000000000003, 1e-7, "135"},
+        {2.54, 0.5, "2.5"},                      {137.0, 20, "140"},
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(vncad::atModelPrecision(row.length, row.tolerance), decimal(row.expected))
+            << row.length << " at " << row.tolerance;
+    }
+    // Every thousandth up to 100 mm, a few ulps off either way, comes back as itself.
+    for (int k = 1; k <= 100000; ++k) {
+        const std::string text = std::to_string(k / 1000) + "." + std::to_string(1000 + k % 1000).substr(1);
+        const double exact = decimal(text.c_str());
+        for (const double noisy : {std::nextafter(std::nextafter(exact, 0.0), 0.0), exact, std::nextafter(exact, 1e9)}) {
+            ASSERT_EQ(vncad::atModelPrecision(noisy, 1e-7), exact) << text;
+        }
+    }
+    // No tolerance to go by: the length as it is.
+    for (const double tolerance : {0.0, -1e-7, std::nan(""), HUGE_VAL}) {
+        EXPECT_EQ(vncad::atModelPrecision(6.000000000000001, tolerance), 6.000000000000001) << tolerance;
+    }
+}
+
+// A plate turned about awkward axes: its faces' distance comes out a few ulps off 6 on some
+// of them; the part's sheet holds 6 itself on every one.
+TEST(vncadModelPrecision, SheetPartOfATurnedPlateIsSixThick)
+{
+    bool noisy = false;
+    for (int k = 0; k < 8; ++k) {
+        const double a = 0.1 + 0.37 * k;
+        brepkit::Placement turned;
+        turned.origin = {0.1 * k, -0.7, 1.3};
+        turned.xAxis = {std::cos(a), std::sin(a) * 0.6, std::sin(a) * 0.8};
+        turned.yAxis = {-std::sin(a), std::cos(a) * 0.6, std::cos(a) * 0.8};
+        const auto brep = brepOf(sheettest::box(0, 0, 0, 60, 40, 6).transformed(turned).value());
+        const auto raw = vncad::detectSheet(*brep, true);
+        ASSERT_TRUE(raw) << k;
+        noisy = noisy || raw->thickness != 6.0;
+        const auto parts = vncad::detectSheetParts(*brep, true);
+        ASSERT_EQ(leadingAlternatives(parts), std::vector<int>{sheetKind}) << k;
+        EXPECT_EQ(parts.front().sheet().thickness, 6.0) << k;
+    }
+    EXPECT_TRUE(noisy) << "no placement measured the thickness off 6";
+}
+
+TEST(vncadSolidOfRevolution, TurnedSolidsAboutTheirAxisOnly)
+{
+    brepkit::Placement moved;
+    moved.origin = {12, -3, 40};
+    moved.xAxis = {0, 0.6, 0.8};
+    moved.yAxis = {0, -0.8, 0.6};
+    const vngeo::Vector<double, 3> z{0, 0, 1};
+    // The z axis of the moved solids: x of the placement crossed with y.
+    const vngeo::Vector<double, 3> movedZ{1, 0, 0};
+    struct Row
+    {
+        const char *name;
+        brepkit::Solid solid;
+        bool turned;
+    };
+    const std::vector<Row> rows{
+        {"tube in halves", tubetest::tube(10, 8, 100), true},
+        {"tube, seamed walls", tubetest::tube(10, 8, 100, 1), true},
+        {"washer", tubetest::tube(3.5, 1.6, 0.5), true},
+        {"round bar", tubetest::bar(11.25, 135), true},
+        {"half pipe", tubetest::halfPipe(10, 8, 100), false},
+        {"rectangular tube", tubetest::rectangularTube(40, 30, 2, 1, 100), false},
+        {"box", sheettest::box(-10, -10, 0, 10, 10, 135), false},
+        {"drilled tube", tubetest::drilled(tubetest::tube(10, 8, 100), {{{0, 0, 50}, {1, 0, 0}, 2, 15}}), false},
+    };
+    for (const Row &row : rows) {
+        const auto brep = brepOf(row.solid);
+        EXPECT_EQ(vncad::isSolidOfRevolution(*brep, z), row.turned) << row.name;
+        EXPECT_EQ(vncad::isSolidOfRevolution(*brep, 3.0 * z), row.turned) << row.name << ", longer direction";
+        EXPECT_FALSE(vncad::isSolidOfRevolution(*brep, {1, 0, 0})) << row.name << " about x";
+        const auto placed = brepOf(row.solid.transformed(moved).value());
+        EXPECT_EQ(vncad::isSolidOfRevolution(*placed, movedZ), row.turned) << row.name << ", moved";
+    }
+    const auto tube = brepOf(tubetest::seamedTube(10, 8, 100, 2.5, {1, 2, 2}));
+    EXPECT_TRUE(vncad::isSolidOfRevolution(*tube, {1, 2, 2}));
+    EXPECT_FALSE(vncad::isSolidOfRevolution(*tube, z));
+    EXPECT_FALSE(vncad::isSolidOfRevolution(*tube, {0, 0, 0}));
 }
 
 // ---- prism bodies ---------------------------------------------------------------------

@@ -6,12 +6,14 @@
 
 #include <manufacturer/trumpf/laser/actionlists.hpp>
 #include <manufacturer/trumpf/laser/approach.hpp>
+#include <manufacturer/trumpf/laser/sheetprogramwriter.hpp>
 #include <manufacturer/trumpf/laser/tiltanalysis.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -291,6 +293,54 @@ TEST(Approach, FallbackAtACusp)
     ASSERT_EQ(a.segments.size(), 1U);
     EXPECT_NEAR(a.segments[0].from.x(), 110, 1e-9);
     EXPECT_NEAR(a.segments[0].from.y(), 100 - 3.2, 1e-9);
+}
+
+// A closed polygon through the points, as lines.
+Polygon polygonThrough(const std::vector<Point2d> &points)
+{
+    Path path;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        path.emplace_back(points[k], points[(k + 1) % points.size()]);
+    }
+    return Polygon(std::move(path));
+}
+
+// Where no line along the normal keeps clear (across a slit narrower than the clearance, in a
+// slot too narrow to pierce in) the fallback gives no approach instead of one that burns into
+// the part, and the start search of a whole-contour cut passes over such samples: to another
+// sample of the outline, to none in the narrow slot. Half of a kerf wider than the clearances
+// keeps the approaches off the contours too.
+TEST(Approach, FallbackKeepsClearOrGivesNone)
+{
+    // A plate with a bend-relief slit 0.268 wide and 5 deep from its lower edge, starting on
+    // the slit's left side, a slot hole 0.6 wide and one 1.5 wide.
+    const Polygon plate = polygonThrough({{150, 102.5}, {150, 105}, {150.268, 105}, {150.268, 100}, {200, 100},
+                                          {200, 160}, {100, 160}, {100, 100}, {150, 100}});
+    Planner p({{plate, outer}, {rectangle(110, 120, 170, 120.6), inner}, {rectangle(110, 140, 170, 141.5), inner}},
+              {technology("T", 2, 10, 0, 2)});
+    const auto admits = [&](std::uint32_t polygon) {
+        return [&p, polygon](std::uint32_t k) { return p.approach.admitsApproach("T", polygon, k, true); };
+    };
+    const std::uint32_t inSlit = p.sampleNear(0, 150, 102.5);
+    EXPECT_TRUE(p.approach.fallbackApproach("T", 0, inSlit, true).segments.empty());
+    EXPECT_FALSE(p.approach.admitsApproach("T", 0, inSlit, true));
+    const std::optional<std::uint32_t> start = wholeContourStartSample(p.polygon(0), 0.2, admits(0));
+    ASSERT_TRUE(start.has_value());
+    const Point2d at = p.polygon(0).samplePoints().first[*start];
+    EXPECT_FALSE(at.y() > 100.01 && at.x() > 149.99 && at.x() < 150.28) << at.x() << ", " << at.y();
+
+    EXPECT_FALSE(wholeContourStartSample(p.polygon(1), 0.2, admits(1)).has_value());
+    EXPECT_TRUE(p.approach.fallbackApproach("T", 1, p.sampleNear(1, 140, 120), true).segments.empty());
+
+    // The slot 1.5 wide takes a pierce point on its middle line, 0.75 from either side, but
+    // not with half a kerf of 1 mm.
+    EXPECT_TRUE(wholeContourStartSample(p.polygon(2), 0.2, admits(2)).has_value());
+    Planner wide({{plate, outer}, {rectangle(110, 120, 170, 120.6), inner}, {rectangle(110, 140, 170, 141.5), inner}},
+                 {technology("T", 2, 10, 0, 2)});
+    wide.approach.halfKerf = 1;
+    EXPECT_FALSE(wholeContourStartSample(wide.polygon(2), 0.2, [&](std::uint32_t k) {
+                     return wide.approach.admitsApproach("T", 2, k, true);
+                 }).has_value());
 }
 
 // The side of the contour an approach may start on: in a hole, outside an outline, either

@@ -22,17 +22,17 @@ def sections(text):
     return [lstreader.read(p + "ED\r\n") for p in parts[:-1]]
 
 
-def laser_cuts(text):
-    """The stretches of the NC program cut with the laser on: lists of (start, end,
-    centre or None, clockwise) per laser-on, in program order."""
-    pieces, current, x, y, on = [], None, None, None, False
+def events(text):
+    """The NC program's laser switches and moves in program order: ("on", its arguments as
+    text), ("off",), and ("move", motion, start, end, centre or None, clockwise) for every
+    absolute G0 to G3 move (the start is None before the first position is known)."""
+    x, y = None, None
     for _, words in lstreader.nc_lines(text):
         joined = " ".join(words)
         if joined.startswith("TC_LASER_ON"):
-            on, current = True, []
-            pieces.append(current)
+            yield "on", joined[joined.index("(") + 1:joined.rindex(")")].split(",")
         elif joined.startswith("TC_LASER_OFF"):
-            on = False
+            yield ("off",)
         motion, v = None, {}
         for w in words:
             if w in ("G0", "G1", "G2", "G3"):
@@ -45,15 +45,31 @@ def laser_cuts(text):
         if motion is None:
             continue
         nx, ny = v.get("X", x), v.get("Y", y)
-        if on and motion != 0 and x is not None:
-            centre = (x + v.get("I", 0.0), y + v.get("J", 0.0)) if motion in (2, 3) else None
-            current.append(((x, y), (nx, ny), centre, motion == 2))
+        start = (x, y) if x is not None else None
+        centre = (x + v.get("I", 0.0), y + v.get("J", 0.0)) if motion in (2, 3) and start else None
+        yield "move", motion, start, (nx, ny), centre, motion == 2
         x, y = nx, ny
+
+
+def laser_cuts(text):
+    """The stretches of the NC program cut with the laser on: lists of (start, end,
+    centre or None, clockwise) per laser-on, in program order."""
+    pieces, current, on = [], None, False
+    for event in events(text):
+        if event[0] == "on":
+            on, current = True, []
+            pieces.append(current)
+        elif event[0] == "off":
+            on = False
+        else:
+            _, motion, start, end, centre, clockwise = event
+            if on and motion != 0 and start is not None:
+                current.append((start, end, centre, clockwise))
     return pieces
 
 
-def cut_points(piece):
-    """The points of one laser-on stretch, arcs sampled."""
+def cut_points(piece, step=0.5):
+    """The points of one laser-on stretch, arcs sampled every `step` mm."""
     points = []
     for (x0, y0), (x1, y1), centre, clockwise in piece:
         if centre is None:
@@ -67,7 +83,7 @@ def cut_points(piece):
             sweep = sweep - 2 * math.pi if sweep > 0 else -2 * math.pi
         elif sweep == 0:
             sweep = 2 * math.pi
-        steps = max(4, int(abs(sweep) * r / 0.5))
+        steps = max(4, int(abs(sweep) * r / step))
         points += [(cx + r * math.cos(a0 + sweep * k / steps), cy + r * math.sin(a0 + sweep * k / steps))
                    for k in range(steps + 1)]
     return points

@@ -145,6 +145,27 @@ TEST(vngeoPathOffset, FullCircleShrunkInwardsStaysAFullCircle)
 
 // Outside the bend the offset turns with a quarter circle, inside it meets in a corner;
 // the caps at the ends are not part of it.
+// A small square far from the origin is offset to the side its orientation gives, as at
+// the origin: the orientation comes from its signed area, which about the world's origin
+// lost its sign at 5e7 mm (terms of 2.5e15 for an area of 1).
+TEST(vngeoPathOffset, SmallSquareFarFromTheOriginKeepsItsSides)
+{
+    for (const double distance : {0.25, -0.25}) {
+        // Outwards (to the right of a counter-clockwise square): its sides moved out and
+        // round corners, their arcs measured by their chords; inwards the square of 0.5.
+        const double atOrigin = Polygon(vngeo::d2::offsetPath(square(0.123, 0.456, 1), distance)).area();
+        EXPECT_NEAR(atOrigin, distance > 0 ? 1 + 4 * 0.25 + pi * 0.25 * 0.25 : 0.25, 0.02);
+        for (const double d : {1e3, 1e6, 5e7, 9.9e7}) {
+            SCOPED_TRACE(std::to_string(d) + " by " + std::to_string(distance));
+            const Path result = vngeo::d2::offsetPath(square(d + 0.123, -0.5 * d + 0.456, 1), distance);
+            ASSERT_FALSE(result.empty());
+            const Polygon loop(result);
+            EXPECT_NEAR(loop.area(), atOrigin, 1e-9 * atOrigin);
+            EXPECT_EQ(loop.orientation(), 1);
+        }
+    }
+}
+
 TEST(vngeoPathOffset, OpenPathTurnsRoundOutsideAndSharpInside)
 {
     const Path outside = vngeo::d2::offsetPath(lShape, 1);

@@ -1,5 +1,6 @@
 #include "testshapes.hpp"
 
+#include <d2/innerouterpolygon.hpp>
 #include <d2/internal.hpp>
 #include <d2/polygon.hpp>
 
@@ -192,6 +193,37 @@ TEST(vngeoPolygon, SignedAreaIsTheShoelaceOfTheVertexList)
         const Polygon listFirst(p);
         (void)listFirst.points();
         EXPECT_NEAR(listFirst.signedArea(), 0.5 * twice, 1e-12 * (1 + std::abs(twice)));
+    }
+}
+
+// A plate of lines and arcs with holes (a circle, a slot, a hole of 0.1 mm) keeps its
+// measures wherever within reach it is moved: the
+// signed area summed from the segments and from the vertex list, the region's area, and
+// the centroids moved by the offset. (About the world's origin the shoelace terms are of
+// the square of the distance and their rounding took the area's fifth digit at 5e7 mm.)
+TEST(vngeoPolygon, MeasuresKeepTheirDigitsFarFromTheOrigin)
+{
+    const InnerOuterPolygon plate = region(roundedRectangle(0, 0, 417.7, 197.9, 6),
+                                           {vngeo::d2::reversed(circle(Point2d(30, 40), 2.5)),
+                                            vngeo::d2::reversed(roundedRectangle(100, 80, 160, 90, 5)),
+                                            vngeo::d2::reversed(circle(Point2d(300, 150), 0.05))});
+    const double area = plate.area();
+    const double outerArea = plate.outerPolygon.signedArea();
+    const Point2d centroid = plate.centroid();
+    const Point2d outerCentroid = plate.outerPolygon.centroid();
+    ASSERT_GT(area, 0.9 * 417.7 * 197.9);
+    for (const double d : {1e3, 1e6, 5e7, 9.9e7}) {
+        SCOPED_TRACE(d);
+        const InnerOuterPolygon moved = vngeo::d2::translated(plate, d, -0.7 * d);
+        EXPECT_NEAR(moved.outerPolygon.signedArea(), outerArea, 1e-9 * outerArea);
+        const Polygon listFirst(moved.outerPolygon);
+        (void)listFirst.points();
+        EXPECT_NEAR(listFirst.signedArea(), outerArea, 1e-9 * outerArea) << "from the vertex list";
+        EXPECT_NEAR(moved.area(), area, 1e-9 * area);
+        // Within the coordinates' own rounding at that distance, and 1e-9 of the plate.
+        const double near = 1e-9 * 417.7 + 4e-16 * d;
+        EXPECT_TRUE(vngeotest::near(moved.outerPolygon.centroid(), Point2d(outerCentroid.x() + d, outerCentroid.y() - 0.7 * d), near));
+        EXPECT_TRUE(vngeotest::near(moved.centroid(), Point2d(centroid.x() + d, centroid.y() - 0.7 * d), near));
     }
 }
 

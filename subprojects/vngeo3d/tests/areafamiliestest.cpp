@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <random>
 #include <set>
@@ -226,6 +227,77 @@ TEST(AreaFamilies, WholeWayMatchesShapely)
     }
 }
 
+// The same ways without an outside reference: the four booleans of every family keep the
+// measures that any boolean keeps (|A ∪ B| + |A ∩ B| = |A| + |B|, |A − B| = |A| − |A ∩ B|,
+// |A △ B| = |A ∪ B| − |A ∩ B|, the polygons read back measure what the result does), operands
+// that meet are decided by the exact way of point rings, and the pairs whose areas follow
+// from their corners by hand have them: rectangles overlapping along a shared edge, a
+// triangle with a corner on the square's edge (the part inside, 4/9 of 12.5), one inside the
+// square touching its edge, a rectangle against a hole's edge, operands meeting along an
+// edge or at a corner only, and an identical copy.
+TEST(AreaFamilies, BooleansKeepTheirMeasures)
+{
+    // |A ∩ B| and |A ∪ B| where the corners give them.
+    struct Known
+    {
+        double intersection;
+        double sum; // |A| + |B|
+    };
+    const std::map<std::string, Known> known = {
+        {"sameWayOverlap", {35, 50 + 80}},
+        {"cornerOnEdge", {50.0 / 9, 100 + 36}},
+        {"holeTouchesOutline", {8, 100 + 8}},
+        {"holeSharesEdge", {12, 91 + 12}},
+        {"sharedEdge", {0, 50 + 40}},
+    };
+    for (const Pair &p : families()) {
+        SCOPED_TRACE(p.name);
+        const Area a = areaOf(p.a);
+        const Area b = areaOf(p.b);
+        const double scale = a.area() + b.area();
+        const double near = 1e-9 * scale;
+        std::map<BooleanOperationType, double> measure;
+        for (const BooleanOperationType operation :
+             {BooleanOperationType::unite, BooleanOperationType::intersect, BooleanOperationType::subtract,
+              BooleanOperationType::symmetricDifference}) {
+            SCOPED_TRACE(static_cast<int>(operation));
+            Area result(a);
+            ASSERT_NO_THROW(booleanOperation(result, Area(b), operation));
+            double polygonArea = 0;
+            for (const InnerOuterPolygon &r : vngeo::d2::innerOuterPolygons(result, 1e-4, 1e-4, 1e-4)) {
+                polygonArea += r.area();
+            }
+            EXPECT_NEAR(polygonArea, result.area(), near);
+            EXPECT_GE(result.area(), -near);
+            measure[operation] = result.area();
+            if (p.meets) {
+                const auto *ringsA = a.kitBrep()->plainRegion();
+                const auto *ringsB = b.kitBrep()->plainRegion();
+                ASSERT_TRUE(ringsA && ringsB);
+                EXPECT_TRUE(brepkit::Internal::plainBoolean(*ringsA, *ringsB, kitOperation(operation), 2e-7));
+            }
+        }
+        const double unite = measure[BooleanOperationType::unite];
+        const double intersect = measure[BooleanOperationType::intersect];
+        EXPECT_NEAR(unite + intersect, scale, near);
+        EXPECT_NEAR(measure[BooleanOperationType::subtract], a.area() - intersect, near);
+        EXPECT_NEAR(measure[BooleanOperationType::symmetricDifference], unite - intersect, near);
+        EXPECT_LE(intersect, std::min(a.area(), b.area()) + near);
+        EXPECT_GE(unite, std::max(a.area(), b.area()) - near);
+        if (const auto k = known.find(p.name); k != known.end()) {
+            EXPECT_NEAR(scale, k->second.sum, 1e-12 * scale);
+            EXPECT_NEAR(intersect, k->second.intersection, 1e-12 * scale);
+        }
+        if (p.name == "identicalCopy") {
+            EXPECT_NEAR(intersect, a.area(), near);
+            EXPECT_NEAR(unite, a.area(), near);
+        }
+        if (p.name == "touchingCorner") {
+            EXPECT_NEAR(intersect, 0, near);
+        }
+    }
+}
+
 // A boolean result and the same result read back from its stored text (which holds its
 // topology only) give the same measures, boxes and polygons, to the bit: documents that
 // are saved and loaded again compute what they computed before.
@@ -333,7 +405,8 @@ brepkit::PlainRegion plainRings(const std::vector<InnerOuterPolygon> &regions)
 // twice the tolerance (neighbours but at their common corner): a circle of 400 corners
 // with a zig-zag of steps that leave a fraction or a multiple of that distance, a comb of
 // teeth with and without such a zig-zag, a slot narrower or wider than it, sides that
-// cross, a ring that goes round twice; each alone and with a small hole far from its sides.
+// cross, a ring that goes round twice, a spike whose sides come closest at its foot; each
+// alone and with a small hole far from its sides.
 TEST(AreaFamilies, RingsMakeARegionWhereTheirSidesKeepApart)
 {
     ZORV_REQUIRE_PYTHON("shapely");
@@ -378,7 +451,31 @@ TEST(AreaFamilies, RingsMakeARegionWhereTheirSidesKeepApart)
         }
         return corners;
     };
+    // The circle with a spike 50 high out of it between two corners; the spike's sides part
+    // from each other upwards, from `foot` apart at the circle, and its top is wider than
+    // the distance, so that no side comes near the next one: only the sides on either side
+    // of the foot, two corners apart, meet there. Seen from the centre, the foot spans an
+    // angle below twice the distance over the radius (the reach within which sides must be
+    // looked at), but above a quarter of it.
+    const auto spike = [&](double foot) {
+        std::vector<Point2d> corners;
+        const double lean = 1e-8; // how far the sides lean off the radius, in radians
+        for (int k = 0; k < 400; ++k) {
+            const double a = 2 * pi * k / 400;
+            corners.push_back(onCircle(100, a));
+            if (k == 100) {
+                const double spread = foot / 100 - 2 * lean;
+                corners.push_back(onCircle(150, a + lean));
+                corners.push_back(onCircle(150, a + lean + spread));
+                corners.push_back(onCircle(100, a + 2 * lean + spread));
+            }
+        }
+        return corners;
+    };
     std::vector<std::pair<std::string, std::vector<Point2d>>> rings;
+    for (const double foot : {1.6e-4, 2.4e-4}) {
+        rings.emplace_back("spike" + std::to_string(foot), spike(foot));
+    }
     for (const double step : {0.3e-4, 0.6e-4, 2e-4, 4e-4}) {
         rings.emplace_back("zigzag" + std::to_string(step), zigzag(step));
     }

@@ -321,6 +321,38 @@ TEST(Area, RigidTransformsKeepTheRegion)
     }
 }
 
+// A plate with rounded corners and round holes, moved far, is built into faces with its
+// loops the right way round (a loop's side comes from its signed area), keeps its area,
+// and a boolean that cuts a small disc from its side takes the disc's share off: all as
+// at the origin. (About the world's origin the sums of the loops' edges took the area's
+// fifth digit at 5e7 mm.)
+TEST(Area, MeasuresKeepTheirDigitsFarFromTheOrigin)
+{
+    const auto plate = [](double dx, double dy) {
+        return region(roundedRectangle(dx, dy, dx + 175.8, dy + 90, 2.4),
+                      {vngeo::d2::reversed(circle(Point2d(dx + 20, dy + 30), 2.75)),
+                       vngeo::d2::reversed(circle(Point2d(dx + 150.5, dy + 60.25), 0.4))});
+    };
+    const auto cut = [](double dx, double dy) {
+        return region(circle(Point2d(dx + 50.3, dy + 0.3), 0.9));
+    };
+    Area base = areaOf(plate(0, 0));
+    const double area = base.area();
+    booleanOperation(base, areaOf(cut(0, 0)), vngeo::d2::BooleanOperationType::subtract);
+    const double cutArea = base.area();
+    const auto cutLoops = loopCounts(base);
+    ASSERT_GT(area - cutArea, 1.0) << "the disc takes a bite from the lower side";
+    for (const double d : {1e3, 1e6, 5e7, 9.9e7}) {
+        SCOPED_TRACE(d);
+        Area moved = areaOf(plate(d + 0.123, -0.6 * d + 0.456));
+        ASSERT_EQ(loopCounts(moved), loopCounts(areaOf(plate(0.123, 0.456))));
+        EXPECT_NEAR(moved.area(), area, 1e-9 * area);
+        booleanOperation(moved, areaOf(cut(d + 0.123, -0.6 * d + 0.456)), vngeo::d2::BooleanOperationType::subtract);
+        EXPECT_NEAR(moved.area(), cutArea, 1e-9 * cutArea);
+        EXPECT_EQ(loopCounts(moved), cutLoops);
+    }
+}
+
 TEST(Area, ComparisonIgnoresFaceOrder)
 {
     const InnerOuterPolygon first = region(rectangle(0, 0, 1, 1));

@@ -85,6 +85,23 @@ TEST(Assembly, TraversalOrderAndPaths)
     EXPECT_EQ(collectBreps(*t.r).size(), 1u);
 }
 
+// A node without a name goes by its nearest named ancestor, past unnamed ones; a copy cut
+// off its tree keeps only its own name.
+TEST(Assembly, NearestNameLooksPastUnnamedNodes)
+{
+    ExampleTree t;
+    t.a->setName("");
+    t.a1->setName("");
+    t.x->setName("");
+    EXPECT_EQ(nearestName(*t.x), "R");
+    EXPECT_EQ(nearestName(*t.a2), "A2");
+    t.r->setName("");
+    EXPECT_EQ(nearestName(*t.x), "");
+    t.a->setName("A");
+    EXPECT_EQ(nearestName(*t.x), "A");
+    EXPECT_EQ(nearestName(*Assembly::deepCopy(*t.x, nullptr)), "");
+}
+
 // The distinct solids of a tree come once each, in the order of their first holders (each
 // node before its children), whatever their addresses: here the tree holds them from the
 // highest address down, one of them twice.

@@ -300,6 +300,16 @@ TEST(StepImport, DamagedFilesAreRefusedWithTheirReason)
         {"link to a part's solid deleted", damage::cover,
          [](const std::string &t) { return replaced(t, R"(\n#4165 = SHAPE_REPRESENTATION_RELATIONSHIP [^\n]*)", ""); }, 2,
          "belongs to no part"},
+        // An unset value that carries geometry stays a refusal, also beside an unset name
+        // that is read as empty.
+        {"item defined transformation without its first item", damage::cover,
+         [](const std::string &t) {
+             return replaced(t, R"((ITEM_DEFINED_TRANSFORMATION\s*\(\s*)'NONE'(\s*,\s*'NONE'\s*,\s*)#\d+)", "$1$$$2$$");
+         },
+         2, "transform_item_1"},
+        {"point without its coordinates", damage::bracket,
+         [](const std::string &t) { return replaced(t, R"((CARTESIAN_POINT\s*\(\s*'[^']*'\s*,\s*)\([^)]*\))", "$1$$"); },
+         2, "StepGeom_CartesianPoint"},
         {"empty text", damage::cube, [](const std::string &) { return std::string(); }, 1, "the file is empty"},
         {"white space only", damage::cube, [](const std::string &) { return std::string(" \r\n\t\n"); }, 1,
          "the file is empty"},
@@ -335,6 +345,71 @@ TEST(StepImport, DamagedFilesAreRefusedWithTheirReason)
         std::regex_replace(tube, std::regex(R"(([(,]\s*)(\d+\.\d*)(?=\s*[,)]))"), "$1+$2E+000");
     ASSERT_NE(rewritten, tube);
     EXPECT_NEAR(volumeOf(rewritten), volumeOf(tube), 1e-9 * volumeOf(tube));
+}
+
+// Some translators leave the names of the placements and shapes of an assembly's
+// components unset ($), where the translator's readers take only a string: such a file
+// reads as the same tree as with the names given, with one warning that counts them by
+// kind. (Before, the whole file was refused: "#12 (StepRepr_ItemDefinedTransformation):
+// Parameter n0.1 (name) not a quoted String".) A "$" in a string or a comment is no name.
+TEST(StepImport, UnsetNamesOfTheProductStructureReadAsEmpty)
+{
+    const std::string &cover = damage::sample(damage::cover);
+    // The name and the description of each of these entities, in turn written in the
+    // forms a file may give them: white space, line breaks and comments around the "$",
+    // an unset description, a string that holds a "$".
+    const std::vector<std::string> forms = {"$,'NONE'", " $ , $ ", "\n$\n,\r\n'NONE'", "/* unset */$/* a\nb */,$",
+                                            "$\t,\t'ITEM_DEFINED_TRANSFORMATION ( $, $'", "$/**/,'NONE'"};
+    const std::regex named(
+        R"(\b(ITEM_DEFINED_TRANSFORMATION|REPRESENTATION_RELATIONSHIP|SHAPE_REPRESENTATION_RELATIONSHIP|PRODUCT_DEFINITION_SHAPE)(\s*\(\s*)'NONE'\s*,\s*'NONE')");
+    std::string unset = "/* PRODUCT_DEFINITION_SHAPE($,$,#63) */";
+    std::vector<std::pair<std::string, int>> kinds; // in the order of the file
+    std::size_t from = 0;
+    int count = 0;
+    for (auto m = std::sregex_iterator(cover.begin(), cover.end(), named); m != std::sregex_iterator(); ++m, ++count) {
+        unset += cover.substr(from, static_cast<std::size_t>(m->position()) - from);
+        unset += m->str(1) + m->str(2) + forms[static_cast<std::size_t>(count) % forms.size()];
+        from = static_cast<std::size_t>(m->position() + m->length());
+        const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto &k) { return k.first == m->str(1); });
+        if (kind == kinds.end()) {
+            kinds.emplace_back(m->str(1), 1);
+        } else {
+            ++kind->second;
+        }
+    }
+    unset += cover.substr(from);
+    ASSERT_EQ(kinds.size(), 4u);
+    std::string counted;
+    for (const auto &[kind, n] : kinds) {
+        counted += (counted.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
+    }
+
+    const StepImportResult result = assemblyFromStep(unset);
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(result.warnings, std::vector<std::string>{"STEP import: " + std::to_string(count) +
+                                                        " entities leave their name unset ($), read as empty: " +
+                                                        counted});
+    EXPECT_TRUE(assemblyFromStep(cover).warnings.empty());
+
+    // The same tree as the file with its names: the nodes' names, world placements and
+    // solids' volumes in the same order.
+    const auto expected = d3test::finishedAssembly(cover);
+    const auto got = d3test::finishedAssembly(unset);
+    ASSERT_TRUE(expected && got);
+    const auto expectedNodes = recursiveSubAssemblies(std::shared_ptr<const Assembly>(expected));
+    const auto gotNodes = recursiveSubAssemblies(std::shared_ptr<const Assembly>(got));
+    ASSERT_EQ(gotNodes.size(), expectedNodes.size());
+    for (std::size_t i = 0; i < gotNodes.size(); ++i) {
+        const Assembly &a = *expectedNodes[i];
+        const Assembly &b = *gotNodes[i];
+        EXPECT_EQ(b.name(), a.name()) << i;
+        EXPECT_TRUE(b.worldCoordinateSystem() == a.worldCoordinateSystem()) << i;
+        ASSERT_EQ(bool(b.brep()), bool(a.brep())) << i;
+        if (a.brep()) {
+            EXPECT_NEAR(b.brep()->volume(), a.brep()->volume(), 1e-9 * a.brep()->volume()) << i;
+        }
+    }
+    expectAgreesWithOcct(*got, cover);
 }
 
 TEST(StepImport, BodyWithoutFacesGivesNoBrep)

@@ -17,6 +17,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -52,16 +54,15 @@ struct RequestTarget
     QUrlQuery query;
 };
 
-// How the outcome of one reply is judged.
+// How the outcome of one read is judged.
 enum class Kind {
     read,       // falls back along the endpoints
     accessList, // a read whose refusal also falls back, like any other failure
-    write,      // never repeated
 };
 
 // The store answers a write that it took with a JSON object, or with no body. A body of
 // any other kind is not its answer (a proxy's page, a cut or garbled reply): the write may
-// not have been taken. Why not, or an empty text when the answer is one.
+// or may not have been taken. Why not, or an empty text when the answer is one.
 QString writeAnswerFailure(const QByteArray &body)
 {
     if (body.trimmed().isEmpty())
@@ -75,12 +76,53 @@ QString writeAnswerFailure(const QByteArray &body)
                                                    : answer + QStringLiteral(" (%1)").arg(error.errorString());
 }
 
+using Success = std::function<void(KvStoreClient &, QNetworkReply &)>;
+
+// What is known of the write on the wire.
+struct WireState
+{
+    // Its whole request has been handed to the connection at least once: from then on the
+    // store may have it.
+    bool sentWhole = false;
+    // It passed its time-out unanswered, and that has been reported.
+    bool reported = false;
+};
+
+const QString notSent = QStringLiteral("not sent while an earlier write is unanswered (no write goes out before the "
+                                       "one ahead of it has ended); try again later");
+
 } // namespace
+
+// The writes asked and not yet sent, and whether one is on the wire. A write that the
+// store may still apply must never be overtaken by a later one, whose data it would then
+// overwrite: so a write is sent only when the one before it has ended (answered, refused,
+// or its connection closed), and one that passes its time-out without an answer stays
+// open, since only its end shows that the store will not apply it any more. The writes
+// behind it that have waited their time-out by then are given up unsent.
+struct KvStoreClient::WriteLine
+{
+    struct Waiting
+    {
+        std::uint64_t id = 0;
+        RequestTarget target;
+        QByteArray body;
+        bool json = false;
+        RequestArgs args;
+        Success onSuccess;
+        // Counted from the ask: the process waits for a write that it has accepted.
+        std::shared_ptr<PendingWork> pending;
+        // It has waited its time-out.
+        bool overdue = false;
+    };
+    std::deque<Waiting> waiting;
+    std::uint64_t nextId = 0;
+    bool busy = false;
+    // The write on the wire passed its time-out without an answer and stays open.
+    bool unanswered = false;
+};
 
 struct KvStoreClient::Impl
 {
-    using Success = std::function<void(KvStoreClient &, QNetworkReply &)>;
-
     static QUrlQuery credentialQuery(const KvStoreClient &client, const QString &credential)
     {
         QUrlQuery query;
@@ -112,40 +154,24 @@ struct KvStoreClient::Impl
         return request;
     }
 
-    // Sends one request and judges its reply; a read with endpoints left goes on to the next
-    // one on any failure but a refusal (not for the access list) or a missing entry.
-    static void send(KvStoreClient &client, Kind kind, RequestTarget target, QByteArray body, bool json,
-                     RequestArgs args, Success onSuccess, QStringList remaining)
+    static TransferLimits limits(const KvStoreClient &client)
     {
-        QNetworkRequest request = makeRequest(client, target);
-        QNetworkReply *reply = nullptr;
-        if (kind == Kind::write) {
-            if (json)
-                request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-            reply = client.network().put(request, body);
-        } else {
-            reply = client.network().get(request);
-        }
-        limitTransfer(*reply, {client.settings.maxBodyBytes,
-                               std::chrono::seconds(std::max(client.settings.requestTimeoutSeconds, 0))});
-        // A write is work that the process waits for before it ends, until its answer (or
-        // its failure, at the latest after the request's time-out) has been handled.
-        auto pending = kind == Kind::write ? std::make_shared<PendingWork>() : nullptr;
+        return {client.settings.maxBodyBytes, std::chrono::seconds(std::max(client.settings.requestTimeoutSeconds, 0))};
+    }
+
+    // Sends one read and judges its reply; with endpoints left it goes on to the next one
+    // on any failure but a refusal (not for the access list) or a missing entry.
+    static void send(KvStoreClient &client, Kind kind, RequestTarget target, RequestArgs args, Success onSuccess,
+                     QStringList remaining)
+    {
+        QNetworkReply *reply = client.network().get(makeRequest(client, target));
+        limitTransfer(*reply, limits(client));
         QObject::connect(reply, &QNetworkReply::finished, &client,
                          [&client, reply, kind, target = std::move(target), args = std::move(args),
-                          onSuccess = std::move(onSuccess), remaining = std::move(remaining),
-                          pending = std::move(pending)]() mutable {
-                             const auto handled = std::move(pending);
+                          onSuccess = std::move(onSuccess), remaining = std::move(remaining)]() mutable {
                              reply->deleteLater();
                              const QNetworkReply::NetworkError code = reply->error();
                              if (code == QNetworkReply::NoError && !transferCut(*reply)) {
-                                 if (kind == Kind::write) {
-                                     const QString refused = writeAnswerFailure(reply->readAll());
-                                     if (!refused.isEmpty()) {
-                                         Q_EMIT client.error(args, Error::internalError, refused);
-                                         return;
-                                     }
-                                 }
                                  onSuccess(client, *reply);
                                  return;
                              }
@@ -158,10 +184,10 @@ struct KvStoreClient::Impl
                                  Q_EMIT client.error(args, Error::contentNotFound, cause);
                                  return;
                              }
-                             if (kind != Kind::write && !remaining.isEmpty()) {
+                             if (!remaining.isEmpty()) {
                                  target.baseUrl = remaining.takeFirst();
-                                 send(client, kind, std::move(target), {}, false, std::move(args),
-                                      std::move(onSuccess), std::move(remaining));
+                                 send(client, kind, std::move(target), std::move(args), std::move(onSuccess),
+                                      std::move(remaining));
                                  return;
                              }
                              Q_EMIT client.error(args, Error::networkError, cause);
@@ -171,14 +197,120 @@ struct KvStoreClient::Impl
     static void read(KvStoreClient &client, Kind kind, const QString &path, QUrlQuery query, RequestArgs args,
                      Success onSuccess)
     {
-        send(client, kind, {client.settings.primaryEndpoint, path, std::move(query)}, {}, false, std::move(args),
+        send(client, kind, {client.settings.primaryEndpoint, path, std::move(query)}, std::move(args),
              std::move(onSuccess), client.settings.fallbackEndpoints);
     }
+
+    // Puts a write in line; it goes out when the writes before it have ended.
     static void write(KvStoreClient &client, const QString &path, QUrlQuery query, QByteArray body, bool json,
                       RequestArgs args, Success onSuccess)
     {
-        send(client, Kind::write, {client.settings.primaryEndpoint, path, std::move(query)}, std::move(body), json,
-             std::move(args), std::move(onSuccess), {});
+        WriteLine &line = *client.writeLine;
+        const std::uint64_t id = line.nextId++;
+        line.waiting.push_back({id, {client.settings.primaryEndpoint, path, std::move(query)}, std::move(body), json,
+                                std::move(args), std::move(onSuccess), std::make_shared<PendingWork>()});
+        if (client.settings.requestTimeoutSeconds > 0)
+            QTimer::singleShot(std::chrono::seconds(client.settings.requestTimeoutSeconds), Qt::PreciseTimer, &client,
+                               [&client, id] { waitedOut(client, id); });
+        sendNext(client);
+    }
+
+    // A waiting write has waited its time-out: it and the ones before it (asked earlier) are
+    // given up once the write on the wire is unanswered past its own.
+    static void waitedOut(KvStoreClient &client, std::uint64_t id)
+    {
+        WriteLine &line = *client.writeLine;
+        const auto it = std::find_if(line.waiting.begin(), line.waiting.end(),
+                                     [id](const WriteLine::Waiting &w) { return w.id == id; });
+        if (it == line.waiting.end())
+            return; // sent meanwhile
+        for (auto w = line.waiting.begin(); w != std::next(it); ++w)
+            w->overdue = true;
+        if (line.unanswered)
+            giveUpOverdue(client);
+    }
+
+    static void giveUpOverdue(KvStoreClient &client)
+    {
+        WriteLine &line = *client.writeLine;
+        while (!line.waiting.empty() && line.waiting.front().overdue) {
+            const WriteLine::Waiting given = std::move(line.waiting.front());
+            line.waiting.pop_front();
+            Q_EMIT client.error(given.args, Error::networkError, notSent);
+        }
+    }
+
+    static void sendNext(KvStoreClient &client)
+    {
+        WriteLine &line = *client.writeLine;
+        if (line.busy || line.waiting.empty())
+            return;
+        WriteLine::Waiting next = std::move(line.waiting.front());
+        line.waiting.pop_front();
+        line.busy = true;
+        line.unanswered = false;
+        put(client, std::move(next));
+    }
+
+    static void put(KvStoreClient &client, WriteLine::Waiting write)
+    {
+        QNetworkRequest request = makeRequest(client, write.target);
+        if (write.json)
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply *reply = client.network().put(request, write.body);
+        // An empty body shows no progress to watch: it counts as sent with the request.
+        auto wire = std::make_shared<WireState>(WireState{write.body.isEmpty(), false});
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [wire](qint64 sent, qint64 total) {
+            if (total > 0 && sent >= total)
+                wire->sentWhole = true;
+        });
+        limitTransfer(*reply, limits(client), [&client, reply, wire, args = write.args](const QString &late) {
+            // Not all sent: the store cannot apply it. Answering already: the store has dealt
+            // with it and will not apply it later. Either way it may be ended now.
+            if (!wire->sentWhole || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+                return false;
+            wire->reported = true;
+            client.writeLine->unanswered = true;
+            Q_EMIT client.error(args, Error::outcomeUnknown, late);
+            giveUpOverdue(client);
+            return true;
+        });
+        QObject::connect(reply, &QNetworkReply::finished, &client,
+                         [&client, reply, wire, write = std::move(write)]() mutable {
+                             const auto handled = std::move(write.pending);
+                             reply->deleteLater();
+                             if (!wire->reported)
+                                 judgeWrite(client, *reply, wire->sentWhole, write);
+                             client.writeLine->busy = false;
+                             client.writeLine->unanswered = false;
+                             sendNext(client);
+                         });
+    }
+
+    static void judgeWrite(KvStoreClient &client, QNetworkReply &reply, bool sentWhole, const WriteLine::Waiting &write)
+    {
+        const QNetworkReply::NetworkError code = reply.error();
+        if (code == QNetworkReply::NoError && !transferCut(reply)) {
+            const QString notTheStores = writeAnswerFailure(reply.readAll());
+            if (!notTheStores.isEmpty()) {
+                Q_EMIT client.error(write.args, Error::outcomeUnknown, notTheStores);
+                return;
+            }
+            write.onSuccess(client, reply);
+            return;
+        }
+        const QString cause = transferFailure(reply);
+        if (code == QNetworkReply::ContentAccessDenied) {
+            Q_EMIT client.error(write.args, Error::accessDenied, cause);
+            return;
+        }
+        if (code == QNetworkReply::ContentNotFoundError) {
+            Q_EMIT client.error(write.args, Error::contentNotFound, cause);
+            return;
+        }
+        const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const bool refused = status.isValid() && status.toInt() >= 400;
+        Q_EMIT client.error(write.args, refused || !sentWhole ? Error::networkError : Error::outcomeUnknown, cause);
     }
 };
 
@@ -186,6 +318,7 @@ KvStoreClient::KvStoreClient(QString userAgent, Settings settings, QObject *pare
     : QObject(parent)
     , userAgent(std::move(userAgent))
     , settings(std::move(settings))
+    , writeLine(std::make_unique<WriteLine>())
 {
 }
 

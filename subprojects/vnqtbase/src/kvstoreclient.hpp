@@ -3,9 +3,10 @@
 // The client of the key-value store service: named byte values (entries) per store user,
 // reached over HTTPS. One slot per operation, one signal per outcome, and every outcome
 // carries the request's own argument record, so answers need not arrive in request order.
-// Reads fall back along the endpoint list; writes go to the primary endpoint only. The
-// client keeps no state between requests besides its configuration and lives in the thread
-// of its owner.
+// Reads fall back along the endpoint list; writes go to the primary endpoint only, one at
+// a time in the order asked, so that the store applies them in that order even when it
+// applies one late. Besides its configuration the client keeps only that line of writes,
+// and it lives in the thread of its owner.
 
 #include "transferlimits.hpp"
 
@@ -21,6 +22,7 @@
 #include <wobjectdefs.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -62,8 +64,15 @@ public:
 
     // Why a request failed; the message of the error signal says it in one line (the HTTP
     // status, TLS verification, time-out, body too large: transferFailure), empty for the
-    // errors of a read reply's content. A write answered with a body that is no JSON object
-    // fails as internalError, its message naming the answer.
+    // errors of a read reply's content.
+    //
+    // A write fails with networkError, accessDenied or contentNotFound only when the store
+    // cannot have applied it: it refused it with an HTTP status, never received all of it,
+    // or it was never sent (it waited its time-out behind an unanswered one). A write that
+    // went out whole and got no answer of the store (none within the time-out, the
+    // connection closed, an answer that is not the store's) fails as outcomeUnknown: it may
+    // have been applied, or be applied later. One without an answer at its time-out stays
+    // open until the server ends it, and the writes after it wait for that.
     enum class Error : std::int32_t {
         networkError = 0,
         networkProxyError = 1,
@@ -72,6 +81,7 @@ public:
         internalError = 4,
         internalServerError = 5,
         hashMismatch = 6,
+        outcomeUnknown = 7,
     };
 
     // One entry of a bulk write.
@@ -104,8 +114,10 @@ public:
         QStringList fallbackEndpoints;
         QString credentialKey;
         // Every request must have its whole answer within this time, however the server
-        // sends it (stalling or trickling); a later one fails as a network error. 0 leaves
-        // requests unbounded.
+        // sends it (stalling or trickling); a later one fails as a network error (a write
+        // that went out whole, as outcomeUnknown). A write also waits at most this long for
+        // the writes before it once they are unanswered past their own. 0 leaves requests
+        // unbounded.
         std::int32_t requestTimeoutSeconds = 30;
         // A body beyond this fails the request as a network error.
         std::int64_t maxBodyBytes = defaultMaxBodyBytes;
@@ -156,6 +168,7 @@ public:
 private:
     struct Impl;
     friend struct Impl;
+    struct WriteLine;
 
     // Made with the first request: making it, and the default SSL configuration, loads the
     // network and SSL libraries, which a run that sends nothing need not wait for.
@@ -164,6 +177,7 @@ private:
     QString userAgent;
     std::optional<QSslConfiguration> sslConfiguration;
     Settings settings;
+    std::unique_ptr<WriteLine> writeLine;
 };
 
 // The body of a bulk write: one member per entry, the key naming the base64 text of the

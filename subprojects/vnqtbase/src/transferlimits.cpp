@@ -25,7 +25,7 @@ void cut(QNetworkReply &reply, const QString &reason)
 
 } // namespace
 
-void limitTransfer(QNetworkReply &reply, const TransferLimits &limits)
+void limitTransfer(QNetworkReply &reply, const TransferLimits &limits, KeepPastDeadline keep)
 {
     const QString tooLarge = QStringLiteral("body exceeds %1 bytes").arg(limits.maxBodyBytes);
     const auto checkSize = [&reply, limits, tooLarge](qint64 received, qint64 announced) {
@@ -49,7 +49,10 @@ void limitTransfer(QNetworkReply &reply, const TransferLimits &limits)
         timer->setSingleShot(true);
         const QString late = QStringLiteral("no complete answer within %1 s")
                                  .arg(static_cast<double>(limits.deadline.count()) / 1000.0);
-        QObject::connect(timer, &QTimer::timeout, &reply, [&reply, late] { cut(reply, late); });
+        QObject::connect(timer, &QTimer::timeout, &reply, [&reply, late, keep = std::move(keep)] {
+            if (!keep || !keep(late))
+                cut(reply, late);
+        });
         QObject::connect(&reply, &QNetworkReply::finished, timer, &QTimer::stop);
         timer->start(static_cast<int>(limits.deadline.count()));
     }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 class QNetworkReply;
 
@@ -25,9 +26,15 @@ struct TransferLimits
     std::chrono::milliseconds deadline{0};
 };
 
+// Asked at the deadline, with the reason the transfer would end with, whether it is to run
+// on instead: true when the caller has dealt with the late answer itself and the request
+// must stay open (a write that the server may still apply).
+using KeepPastDeadline = std::function<bool(const QString &reason)>;
+
 // Watches a reply from now on: it is aborted when its body passes the limit or when it has
-// not finished by the deadline. The reason stays with the reply for transferFailure.
-void limitTransfer(QNetworkReply &reply, const TransferLimits &limits);
+// not finished by the deadline, unless keep keeps it then. The reason stays with the reply
+// for transferFailure.
+void limitTransfer(QNetworkReply &reply, const TransferLimits &limits, KeepPastDeadline keep = {});
 
 // Whether limitTransfer ended the reply.
 [[nodiscard]] bool transferCut(const QNetworkReply &reply);

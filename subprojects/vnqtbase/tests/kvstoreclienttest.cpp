@@ -2,6 +2,7 @@
 // failure mapping and fallback, time-outs, the requests on the wire and TLS trust.
 
 #include <kvstoreclient.hpp>
+#include <pendingwork.hpp>
 #include <standinserver.hpp>
 
 #include <gtest/gtest.h>
@@ -163,6 +164,14 @@ TEST_F(KvStoreClientTest, FaultsMapToErrorsAndFallBackOnlyWhereTheyShould)
          "HTTP status 500 (Internal Server Error)"},
         {"failed bulk write never repeated", {QJsonObject{{"status", 503}}}, "bulk", false, Error::networkError, 1,
          "HTTP status 503 (Service Unavailable)"},
+        // A write that never reached the store is not stored; one that did and got no answer
+        // may be (the network library sends it three times more when the connection drops).
+        {"bulk write to an unreachable store", {}, "bulk", true, Error::networkError, 0,
+         "Connection refused (network error 1)"},
+        {"bulk write whose connection drops", {QJsonObject{{"drop", true}}}, "bulk", false, Error::outcomeUnknown, 4,
+         "Connection closed (network error 2)"},
+        {"bulk write answered with a body that is not the store's", {QJsonObject{{"body", "<html>"}}}, "bulk", false,
+         Error::outcomeUnknown, 1, "the store answered with 6 bytes that are no JSON object (illegal value)"},
         {"dropped connection, fallback answers", {QJsonObject{{"drop", true}, {"times", 1}}}, "state", false,
          std::nullopt, 2, ""},
         {"state body {}", {QJsonObject{{"body", "{}"}}}, "state", false, Error::internalError, 1, ""},
@@ -276,8 +285,9 @@ TEST_F(KvStoreClientTest, StalledServerEndsInNetworkErrorAfterTheTimeOut)
 }
 
 // A body beyond the limit (announced or endless) and an answer that trickles in past the
-// time-out end the request as a network error that says so. (Before, an endless body grew
-// the memory until the kernel ended the program, and a trickle held the start.)
+// time-out end the request as a network error that says so; a write, whose answer the
+// store had begun, as one of unknown outcome. (Before, an endless body grew the memory
+// until the kernel ended the program, and a trickle held the start.)
 TEST_F(KvStoreClientTest, BodyLimitAndDeadlineEndEveryRequest)
 {
     struct Case
@@ -286,12 +296,14 @@ TEST_F(KvStoreClientTest, BodyLimitAndDeadlineEndEveryRequest)
         QJsonObject fault;
         const char *operation;
         QString cause;
+        Error error = Error::networkError;
     };
     const std::vector<Case> cases = {
         {"endless body", {{"endless", "stream"}}, "entry", QStringLiteral("body exceeds 65536 bytes")},
         {"announced body", {{"endless", "length"}}, "entry", QStringLiteral("body exceeds 65536 bytes")},
         {"trickle", {{"trickle", 0.1}}, "state", QStringLiteral("no complete answer within 1 s")},
-        {"trickled write", {{"trickle", 0.1}}, "bulk", QStringLiteral("no complete answer within 1 s")},
+        {"trickled write", {{"trickle", 0.1}}, "bulk", QStringLiteral("no complete answer within 1 s"),
+         Error::outcomeUnknown},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,9 +321,43 @@ TEST_F(KvStoreClientTest, BodyLimitAndDeadlineEndEveryRequest)
             client.onPutKvStoreEntries(store(), {{QStringLiteral("k"), "v"}});
         ASSERT_TRUE(r.waitForCount(1, std::chrono::seconds(10)));
         ASSERT_EQ(r.errors.size(), 1u);
-        EXPECT_EQ(r.errors[0].error, Error::networkError);
+        EXPECT_EQ(r.errors[0].error, c.error);
         EXPECT_EQ(r.errors[0].msg, c.cause);
     }
+}
+
+// A write that the store holds without answering, and applies late, as a server that is
+// slow behind its connection does. It is reported of unknown outcome at its time-out and
+// stays open; the write asked behind it meanwhile waits its own time-out and is given up
+// unsent; one asked later goes out once the first has ended, so the store ends with it.
+// (Before, the first write was ended at its time-out as failed, and the next one went out
+// at once and was overwritten when the store applied the first.)
+TEST_F(KvStoreClientTest, AnUnansweredWriteIsNeverOvertaken)
+{
+    server->setFaults({QJsonObject{{"method", "PUT"}, {"stall", 3}, {"times", 1}}});
+    auto client = makeClient({}, 2);
+    Recorder r(*client);
+    const auto put = [&](const char *value) { client->onPutKvStoreEntries(store(), {{QStringLiteral("k"), value}}); };
+    put("first");
+    put("second");
+    ASSERT_TRUE(r.waitForCount(2, std::chrono::seconds(4)));
+    ASSERT_EQ(r.errors.size(), 2u);
+    EXPECT_EQ(r.errors[0].error, Error::outcomeUnknown);
+    EXPECT_EQ(r.errors[0].msg, QStringLiteral("no complete answer within 2 s"));
+    EXPECT_EQ(r.errors[1].error, Error::networkError);
+    EXPECT_TRUE(r.errors[1].msg.startsWith(QLatin1String("not sent while an earlier write is unanswered")))
+        << r.errors[1].msg.toStdString();
+    EXPECT_EQ(vnqtbase::PendingWork::count(), 1u) << "the open write is work the process waits for";
+
+    put("third");
+    ASSERT_TRUE(r.waitForCount(3, std::chrono::seconds(4)));
+    EXPECT_EQ(r.bulkPuts, std::vector{store()});
+    EXPECT_EQ(server->requests().size(), 2) << "the second write never went out";
+    client->onGetKvStoreEntry(entry(QStringLiteral("k")));
+    ASSERT_TRUE(r.waitForCount(4));
+    ASSERT_EQ(r.entries.size(), 1u);
+    EXPECT_EQ(r.entries[0].second, QByteArray("third"));
+    EXPECT_EQ(vnqtbase::PendingWork::count(), 0u);
 }
 
 // The requests as the server sees them: paths, query order, headers, bodies.

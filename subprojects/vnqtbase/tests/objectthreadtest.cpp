@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <pthread.h>
+
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,28 @@ TEST(ObjectThread, WithThreadsTheObjectLivesAndDiesInItsThread)
     EXPECT_STREQ(holder->metaObject()->className(), "vnqtbase::ObjectThread<ThreadObject>");
     delete holder; // blocks until the thread has finished and deleted the object
     EXPECT_TRUE(object.isNull());
+}
+
+// The thread has the stack asked for, whatever the stack limit of the test gives threads.
+TEST(ObjectThread, AThreadOfItsOwnHasTheStackAskedFor)
+{
+    (void)app();
+    constexpr unsigned asked = 48u << 20;
+    auto *holder = new vnqtbase::ObjectThread<Hosted>(nullptr, true, vnqtbase::ThreadStack{asked}, 5);
+    EXPECT_EQ(holder->object()->value, 5);
+    std::size_t size = 0;
+    QMetaObject::invokeMethod(
+        holder->object(),
+        [&size] {
+            pthread_attr_t attributes;
+            if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+                pthread_attr_getstacksize(&attributes, &size);
+                pthread_attr_destroy(&attributes);
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    EXPECT_GE(size, asked);
+    delete holder;
 }
 
 } // namespace

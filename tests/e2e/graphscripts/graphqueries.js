@@ -1,5 +1,12 @@
 // Queries of zorv.graph and zorv.node on the empty graph of a fresh engine, and the texts
 // of bad calls, each caught and listed in call order.
+
+// An error's text as far as it is fixed: what it goes on with to show the way out (the
+// function as called with what it got, the graph of a stale vertex) is left off.
+function fixedText(message) {
+    return message.replace(/(: zorv\.[\w.]+(\(| got | takes )| zorv\.[\w.]+ got vertex )[\s\S]*$/, "");
+}
+
 export function run() {
     const errors = [];
     const attempt = (call) => {
@@ -7,7 +14,7 @@ export function run() {
             const value = call();
             errors.push({ok: value === undefined ? "undefined" : value});
         } catch (e) {
-            errors.push(e.message);
+            errors.push(fixedText(e.message));
         }
     };
     const key = zorv.graph.currentUuid();

@@ -1,5 +1,12 @@
 // Calls of zorv.node on the empty graph of a fresh engine: the texts of bad arguments and
 // invalid vertices, each caught and listed in call order.
+
+// An error's text as far as it is fixed: what it goes on with to show the way out (the
+// function as called with what it got, the graph of a stale vertex) is left off.
+function fixedText(message) {
+    return message.replace(/(: zorv\.[\w.]+(\(| got | takes )| zorv\.[\w.]+ got vertex )[\s\S]*$/, "");
+}
+
 export function run() {
     const texts = [];
     const attempt = (call) => {
@@ -7,7 +14,7 @@ export function run() {
             const value = call();
             texts.push({ok: value === undefined ? "undefined" : value});
         } catch (e) {
-            texts.push(e.message);
+            texts.push(fixedText(e.message));
         }
     };
     const vertex = {vertex: 0, documentGraph: zorv.graph.currentUuid()};

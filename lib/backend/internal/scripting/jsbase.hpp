@@ -34,19 +34,40 @@ public:
     CallProfile *callProfile;
     bool profile = false;
 
+    // The script function being called, while its call lasts; empty between calls.
+    std::string_view currentFunction;
+
+    // The function being called as the script named it: "zorv.node.inputAssembly" (the
+    // object's name alone outside a call).
+    [[nodiscard]] QString calledFunction() const
+    {
+        std::string name = "zorv";
+        for (const std::string_view part : {Derived::scriptName, currentFunction}) {
+            if (!part.empty()) {
+                name += '.';
+                name += part;
+            }
+        }
+        return QString::fromStdString(name);
+    }
+
     // Times one call of a script-visible function into the call profile (only with
-    // profiling on) and adds it on every way out.
+    // profiling on) and adds it on every way out; the function is the object's current
+    // one meanwhile.
     class CallTimer
     {
     public:
         CallTimer(JsBase &object, std::string_view function)
             : object(object)
             , function(function)
+            , outer(object.currentFunction)
             , start(object.profile ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{})
         {
+            object.currentFunction = function;
         }
         ~CallTimer()
         {
+            object.currentFunction = outer;
             if (!object.profile) {
                 return;
             }
@@ -69,6 +90,7 @@ public:
     private:
         JsBase &object;
         std::string_view function;
+        std::string_view outer;
         std::chrono::steady_clock::time_point start;
     };
 

@@ -27,7 +27,11 @@ template <typename T, typename Object>
     try {
         return fromQVariant<T>(**object.activeReferencer, value);
     } catch (const detail::ConversionException &error) {
-        object.raiseScriptError(conversionErrorMessage(error, function));
+        object.raiseScriptError(conversionErrorMessage(error, function) +
+                                conversionErrorDetails(error, Object::scriptName, function, describedScriptValue(value)));
+        return std::nullopt;
+    } catch (const detail::ValueBoundException &) {
+        object.raiseScriptError(valueBoundMessage(function));
         return std::nullopt;
     }
 }
@@ -63,7 +67,11 @@ template <typename Object, typename Body, typename Failure = QVariant>
         try {
             return body();
         } catch (const detail::ConversionException &error) {
-            object.raiseScriptError(conversionErrorMessage(error, function));
+            object.raiseScriptError(conversionErrorMessage(error, function) +
+                                    conversionErrorDetails(error, Object::scriptName, function));
+            return {};
+        } catch (const detail::ValueBoundException &) {
+            object.raiseScriptError(valueBoundMessage(function));
             return {};
         } catch (...) {
             text = QString::fromUtf8(Object::scriptName.data(), static_cast<int>(Object::scriptName.size())) +

@@ -230,6 +230,11 @@ public:
 private:
     class ManipulationScope;
 
+    // What the error of a process id that the node does not allow goes on with.
+    [[nodiscard]] QString refusedProcessReason(const VertexWithProcessTypeData &entry, std::size_t index,
+                                               std::size_t count,
+                                               const std::vector<rowapi::Row<rowapi::Type::process>> &allowed);
+
     // Opens a scope named `name`, sends the command through `emitCommand` and waits for the
     // handler; the handler's success.
     bool runScope(const char *name, const std::function<void()> &emitCommand);

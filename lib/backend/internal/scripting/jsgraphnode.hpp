@@ -285,7 +285,8 @@ private:
 [[nodiscard]] vngeo::Box2d flangeBox(const std::vector<std::vector<vngeo::d2::InnerOuterPolygon>> &polygons,
                                      const vncad::bendgraph::Bend &bend, std::size_t flange);
 
-// A thickness to the nearest thousandth, halves away from zero (on the double's value).
+// A thickness to the nearest thousandth, halves away from zero (on the double's value),
+// given as the double nearest to that decimal, so that it prints as the decimal.
 [[nodiscard]] double roundedSheetThickness(double thickness);
 
 } // namespace zorv::backend

@@ -146,11 +146,13 @@ public:
     [[nodiscard]] zorv::rowapi::TableErrors findErrorsImpl() const;
     // Sends the internal tables that differ from the stored ones, unless one is too large.
     // Where the table storage answers (awaitCommitOutcome), it waits for the answer and
-    // throws VNexception with the failure, the stored tables then as they were.
+    // throws VNexception with the failure, the stored tables then as they were (those of
+    // a commit whose outcome is unknown as not known at all).
     void commitImpl();
     [[nodiscard]] bool isStaleImpl(zorv::rowapi::Type type) const;
-    // The storage's answer to the commit sent last: empty when the tables are stored.
-    void commitFinished(QString failure);
+    // The storage's answer to the commit sent last: empty when the tables are stored, else
+    // why they are not, or (mayBeStored) why it is not known whether they are.
+    void commitFinished(QString failure, bool mayBeStored = false);
     // Set where a table storage answers every commit through commitFinished (the main
     // engine); hook engines send their commits nowhere and do not wait.
     bool awaitCommitOutcome = false;
@@ -164,6 +166,7 @@ private:
     zorv::rowapi::AnyTables externalTables;
     zorv::DatabasePermissions databasePermissions;
     std::optional<QString> commitOutcome;
+    bool commitMayBeStored = false;
     QEventLoop *commitWait = nullptr;
 };
 

@@ -71,21 +71,60 @@ public:
         : name(typeText)
     {
     }
+    // With the value that the script handed over, as the error tells it.
+    ConversionException(const std::type_info &type, QString given) noexcept;
 
     // The mangled name of the target type.
     [[nodiscard]] const char *typeName() const noexcept { return name; }
+    // The value that did not convert as the error tells it ("undefined", "the number 3");
+    // empty where the converter did not know it.
+    [[nodiscard]] const QString &givenText() const noexcept { return given; }
 
 private:
     const char *name;
+    QString given;
+};
+
+// An argument that holds more values than maxScriptValueNodes. Like ConversionException,
+// handled by the script function that converts, and passed on unchanged by the converters
+// that turn any other failure into the error of their own type.
+struct ValueBoundException
+{
 };
 
 } // namespace detail
+
+// A script value as an error tells what a script handed over: "undefined", "null",
+// "true", "the number 3", "the text "abc"" (a long text cut), "an array of 2 elements",
+// "an object with the members a, b", "an ArrayBuffer of 4 bytes", "the handle of a
+// TYPE". Never throws; empty where not even that can be said (no memory).
+[[nodiscard]] QString describedScriptValue(const QVariant &value) noexcept;
+
+// Called in a catch block of a conversion to `type`: the exception being handled becomes
+// the conversion error of that type. Whatever failed (archive, enumeration name, memory),
+// the script learns the type, the function and the value it handed over; a value refused
+// for what it holds (its nesting) says so instead, and one past the count of values is
+// passed on as it is.
+[[noreturn]] void refuseConversion(const std::type_info &type, const QVariant &argument);
 
 // The script error of a failed argument conversion:
 // Error converting script argument of type <type> for function "<function>", the type
 // named as C++ spells it (std::shared_ptr<zorv::cam::TwoDimRepresentation const>): the
 // mangled name demangled, or the text as it stands where it is no mangled name.
 [[nodiscard]] QString conversionErrorMessage(const detail::ConversionException &error, std::string_view function);
+
+// What the conversion error goes on with, so that the script's author sees the way out:
+// ": " and the function as the script called it with its signature from the help, what
+// it got and, where the signature tells, which parameter of which type that was meant
+// for: ': zorv.node.inputAssembly(Vertex vertex) takes a Vertex for vertex and got
+// undefined'. `object` is the script object's name below zorv ("node", "" for zorv
+// itself); `given` stands in where the error does not know the value.
+[[nodiscard]] QString conversionErrorDetails(const detail::ConversionException &error, std::string_view object,
+                                             std::string_view function, const QString &given = {});
+
+// The script error of an argument that holds too many values:
+// Error converting script argument for function "<function>": it holds more than 4194304 values
+[[nodiscard]] QString valueBoundMessage(std::string_view function);
 
 // One argument as a T, handles resolved through the run's referencer. Throws only
 // detail::ConversionException; the argument is not changed.
@@ -102,6 +141,12 @@ template <typename T>
 // depth 0, [] and {} depth 1, [[]] depth 2.
 inline constexpr int maxScriptValueDepth = 1024;
 
+// The most values that native code takes in one script value, counted as the value is
+// written out: arrays, objects and all they hold, a member that several others share
+// counted at each place (27 objects that each hold the next one twice make 2^27 values).
+// Some four million values: more than a table of the largest size stored (4 MiB) holds.
+inline constexpr std::size_t maxScriptValueNodes = std::size_t{1} << 22;
+
 // Whether arrays and objects nest at most `depth` deep in the value: a script value (kept
 // as the engine hands it over) or a tree of lists and maps. Measured step by step, never
 // by recursion, so that a value of any depth is measured safely.
@@ -112,7 +157,9 @@ inline constexpr int maxScriptValueDepth = 1024;
 // array or object, for the argument archive and for code that takes the value as it is.
 // Other values come back as they are. A value nested deeper than maxScriptValueDepth
 // throws ConversionException naming refusedAs: the engine's conversion recurses once per
-// level.
+// level. One that holds more than maxScriptValueNodes values throws ValueBoundException. In
+// a run that was stopped (its deadline passed, the memory passed its ceiling) the
+// conversion ends with ConversionException as soon as it sees the stop.
 [[nodiscard]] QVariant plainScriptValue(const QVariant &argument, const std::type_info &refusedAs = typeid(QVariant));
 
 // A script value made once per engine from the source text and kept with the engine under

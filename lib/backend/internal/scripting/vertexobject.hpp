@@ -48,6 +48,22 @@ struct VertexObject
 // The key of a graph value (zorv::graphKey as UTF-8): unique for the life of the process.
 [[nodiscard]] std::string documentGraphKey(const std::shared_ptr<const DocumentGraph> &graph);
 
+// Why the vertex object names no vertex of graph, for the error of the script function
+// `called` ("zorv.node.inputAssembly") that got it: a vertex of a graph that a change has
+// replaced since, or a number beyond the graph's vertices; with the way to the vertex of
+// the current graph. Starts with a blank, to follow the error's own text.
+[[nodiscard]] QString invalidVertexReason(const VertexObject &vertex, const std::shared_ptr<const DocumentGraph> &graph,
+                                          const QString &called);
+
+// Raises the error `text` of a vertex that is no vertex of graph in the script, followed
+// by the reason (invalidVertexReason) for the function that the object is running.
+template <typename Object>
+void raiseInvalidVertex(Object &object, const QString &text, const VertexObject &vertex,
+                        const std::shared_ptr<const DocumentGraph> &graph)
+{
+    object.raiseScriptError(text + invalidVertexReason(vertex, graph, object.calledFunction()));
+}
+
 // One vertex object per index, in the given order, all with the key of graph.
 [[nodiscard]] std::vector<VertexObject> toVertexObjects(const std::vector<std::size_t> &vertices,
                                                         const std::shared_ptr<const DocumentGraph> &graph);

@@ -105,6 +105,21 @@ void appendFunctionHelp(const ModuleHelpContext &context, const FunctionDoc &fun
     context.entries.push_back(std::move(entry));
 }
 
+const FunctionDoc *findFunctionDoc(std::string_view module, std::string_view function)
+{
+    for (const ModuleDoc *doc : engineOrder) {
+        if (doc->name != module) {
+            continue;
+        }
+        for (const FunctionDoc &entry : doc->functions) {
+            if (entry.name == function) {
+                return &entry;
+            }
+        }
+    }
+    return nullptr;
+}
+
 std::vector<ApiHelpEntry> apiReference()
 {
     return appendApiHelpEntries();

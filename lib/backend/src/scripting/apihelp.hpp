@@ -140,6 +140,10 @@ void appendParameterText(std::string &text, const ParameterDoc &parameter);
 // The function's entry: named by namespace, module and signature.
 void appendFunctionHelp(const ModuleHelpContext &context, const FunctionDoc &function);
 
+// The record of one function: `module` is the module's name below "zorv" ("geo.brep"),
+// `function` the function's; null when the help has none.
+[[nodiscard]] const FunctionDoc *findFunctionDoc(std::string_view module, std::string_view function);
+
 // The reference that the shell shows, built anew on every call.
 [[nodiscard]] std::vector<ApiHelpEntry> apiReference();
 

@@ -74,6 +74,8 @@ std::vector<rowapi::Row<T>> rowsArgument(const QVariant &argument)
     try {
         const rowapi::Table<T> rows = rowapi::rowsFromValue<T>(plainScriptValue(argument));
         return std::vector<rowapi::Row<T>>(rows.begin(), rows.end());
+    } catch (const detail::ValueBoundException &) {
+        throw;
     } catch (...) {
         throw detail::ConversionException(typeid(ApiReadonlyVector<rowapi::Row<T>>));
     }

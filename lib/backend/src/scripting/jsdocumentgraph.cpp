@@ -157,8 +157,10 @@ std::vector<VertexObject> JsDocumentGraph::neighbourQuery(const VertexObject &ve
 {
     const auto snapshot = graph;
     if (!vertex.isValid(snapshot)) {
-        raiseScriptError(QStringLiteral("graph.") + QString::fromUtf8(function.data(), int(function.size())) +
-                         QStringLiteral("(): Invalid vertex."));
+        raiseInvalidVertex(*this,
+                           QStringLiteral("graph.") + QString::fromUtf8(function.data(), int(function.size())) +
+                               QStringLiteral("(): Invalid vertex."),
+                           vertex, snapshot);
         return {};
     }
     return toVertexObjects(step(*snapshot, static_cast<std::size_t>(vertex.vertex)), snapshot);
@@ -201,11 +203,13 @@ std::int32_t JsDocumentGraph::sourceMultiplicityImpl(const VertexObject &sourceV
 {
     const auto snapshot = graph;
     if (!targetVertex.isValid(snapshot)) {
-        raiseScriptError(QStringLiteral("graph.sourceMultiplicity(): Invalid target vertex."));
+        raiseInvalidVertex(*this, QStringLiteral("graph.sourceMultiplicity(): Invalid target vertex."), targetVertex,
+                           snapshot);
         return 0;
     }
     if (!sourceVertex.isValid(snapshot)) {
-        raiseScriptError(QStringLiteral("graph.sourceMultiplicity(): Invalid source vertex."));
+        raiseInvalidVertex(*this, QStringLiteral("graph.sourceMultiplicity(): Invalid source vertex."), sourceVertex,
+                           snapshot);
         return 0;
     }
     const ArcData *arc = snapshot->arcData(sourceVertex.vertex, targetVertex.vertex);
@@ -241,7 +245,7 @@ QByteArray serializeSubGraph(JsDocumentGraph &object, const VertexObject &vertex
 {
     const auto &graph = object.documentGraph();
     if (!vertex.isValid(graph)) {
-        object.raiseScriptError(QStringLiteral("graph.serializeSubGraph(): Invalid vertex."));
+        raiseInvalidVertex(object, QStringLiteral("graph.serializeSubGraph(): Invalid vertex."), vertex, graph);
         return {};
     }
     return serializeDocumentGraph(

@@ -295,7 +295,7 @@ bool holdsProcess(const rowapi::Table<rowapi::Type::process> &rows, const QStrin
 QString processIdArgument(Manipulator &object, const QVariant &value)
 {
     if (value.userType() != QMetaType::QString) {
-        throw detail::ConversionException(typeid(QString));
+        throw detail::ConversionException(typeid(QString), describedScriptValue(value));
     }
     return argument<QString>(object, value);
 }
@@ -586,8 +586,10 @@ bool JsDocumentGraphManipulator::injectNodeImpl(const VertexObject &source, cons
     for (std::size_t i = 0; i < checks.size(); ++i) {
         const auto node = nodeFromVertexObject(*checks[i].first);
         if (!node) {
-            raiseScriptError(QStringLiteral("graphManipulator.injectNode: Invalid vertexObject in %1.")
-                                 .arg(QLatin1String(checks[i].second)));
+            raiseInvalidVertex(*this,
+                               QStringLiteral("graphManipulator.injectNode: Invalid vertexObject in %1.")
+                                   .arg(QLatin1String(checks[i].second)),
+                               *checks[i].first, documentGraph);
             return false;
         }
         ids[i] = node->nodeId();
@@ -603,14 +605,18 @@ std::optional<std::pair<GraphNodeId, GraphNodeId>> arcEnds(Manipulator &object, 
 {
     const auto s = object.nodeFromVertexObject(source);
     if (!s) {
-        object.raiseScriptError(QStringLiteral("graphManipulator.%1(): Invalid vertexObject in source.")
-                                    .arg(QLatin1String(function)));
+        raiseInvalidVertex(object,
+                           QStringLiteral("graphManipulator.%1(): Invalid vertexObject in source.")
+                               .arg(QLatin1String(function)),
+                           source, object.workingGraph());
         return std::nullopt;
     }
     const auto t = object.nodeFromVertexObject(target);
     if (!t) {
-        object.raiseScriptError(QStringLiteral("graphManipulator.%1(): Invalid vertexObject in target.")
-                                    .arg(QLatin1String(function)));
+        raiseInvalidVertex(object,
+                           QStringLiteral("graphManipulator.%1(): Invalid vertexObject in target.")
+                               .arg(QLatin1String(function)),
+                           target, object.workingGraph());
         return std::nullopt;
     }
     return std::pair{s->nodeId(), t->nodeId()};
@@ -652,7 +658,8 @@ bool JsDocumentGraphManipulator::deleteNodesImpl(const std::vector<VertexObject>
     for (const auto &vertex : vertices) {
         const auto node = nodeFromVertexObject(vertex);
         if (!node) {
-            raiseScriptError(QStringLiteral("graphManipulator.deleteNodes(): Invalid vertexObject."));
+            raiseInvalidVertex(*this, QStringLiteral("graphManipulator.deleteNodes(): Invalid vertexObject."), vertex,
+                               documentGraph);
             return false;
         }
         ids.push_back(node->nodeId());
@@ -670,7 +677,8 @@ bool JsDocumentGraphManipulator::deleteReducibleComponentImpl(const VertexObject
                 "graphManipulator", "graphManipulator");
     const auto node = nodeFromVertexObject(vertex);
     if (!node) {
-        raiseScriptError(QStringLiteral("graphManipulator.deleteReducibleComponent(): Invalid vertexObject."));
+        raiseInvalidVertex(*this, QStringLiteral("graphManipulator.deleteReducibleComponent(): Invalid vertexObject."), vertex,
+                           documentGraph);
         return false;
     }
     const GraphNodeId id = node->nodeId();
@@ -701,7 +709,8 @@ bool JsDocumentGraphManipulator::changeNodesUserDataImpl(const std::vector<std::
     for (const auto &[vertex, data] : entries) {
         const auto node = nodeFromVertexObject(vertex);
         if (!node) {
-            raiseScriptError(QStringLiteral("graphManipulator.changeNodeUserData(): Invalid vertexObject."));
+            raiseInvalidVertex(*this, QStringLiteral("graphManipulator.changeNodeUserData(): Invalid vertexObject."), vertex,
+                               documentGraph);
             return false;
         }
         payload.emplace_back(node->nodeId(), data);
@@ -721,8 +730,10 @@ bool JsDocumentGraphManipulator::changeImportMultiplicitiesImpl(
     for (const auto &entry : entries) {
         const auto node = nodeFromVertexObject(entry.first);
         if (!node) {
-            raiseScriptError(QStringLiteral("graphManipulator.%1(): Invalid vertexObject.")
-                                 .arg(QString::fromUtf8(function.data(), static_cast<int>(function.size()))));
+            raiseInvalidVertex(*this,
+                               QStringLiteral("graphManipulator.%1(): Invalid vertexObject.")
+                                   .arg(QString::fromUtf8(function.data(), static_cast<int>(function.size()))),
+                               entry.first, documentGraph);
             return false;
         }
         payload.emplace_back(node->nodeId(), ImportGraphNodeAttributes{entry.second});
@@ -748,7 +759,8 @@ bool JsDocumentGraphManipulator::changeNodeThicknessImpl(const VertexObject &ver
 {
     const auto node = nodeFromVertexObject(vertex);
     if (!node) {
-        raiseScriptError(QStringLiteral("graphManipulator.changeNodeThickness(): Invalid vertexObject."));
+        raiseInvalidVertex(*this, QStringLiteral("graphManipulator.changeNodeThickness(): Invalid vertexObject."), vertex,
+                           documentGraph);
         return false;
     }
     if (!node->isInitial()) {
@@ -773,7 +785,8 @@ bool JsDocumentGraphManipulator::changeInitialFlagImpl(const VertexObject &verte
     const QString function = flipSide ? QStringLiteral("changeFlipSideUsage") : QStringLiteral("changeBendCorrectionFlag");
     const auto node = nodeFromVertexObject(vertex);
     if (!node) {
-        raiseScriptError(QStringLiteral("graphManipulator.%1(): Invalid vertexObject.").arg(function));
+        raiseInvalidVertex(*this, QStringLiteral("graphManipulator.%1(): Invalid vertexObject.").arg(function), vertex,
+                           documentGraph);
         return false;
     }
     if (!node->isInitial()) {
@@ -793,6 +806,35 @@ bool JsDocumentGraphManipulator::changeInitialFlagImpl(const VertexObject &verte
 
 // ---- processes and constant assemblies
 
+// What the error of a process that the node does not allow goes on with: the function as
+// the script called it, the process, the vertex and its part, and the processes that it
+// allows, with the way to find out why it allows no other.
+QString JsDocumentGraphManipulator::refusedProcessReason(const VertexWithProcessTypeData &entry, std::size_t index,
+                                                         std::size_t count,
+                                                         const std::vector<rowapi::Row<rowapi::Type::process>> &allowed)
+{
+    QStringList ids;
+    for (const auto &row : allowed) {
+        ids.push_back(QLatin1Char('"') + shownProcessId(row.identifier) + QLatin1Char('"'));
+    }
+    const std::string part = documentGraph->partName(static_cast<vngraph::Vertex>(entry.vertex.vertex));
+    QString text = QLatin1Char(' ') + calledFunction() + QStringLiteral(": ");
+    if (count > 1) {
+        text += QStringLiteral("element %1 of vertexData: ").arg(index);
+    }
+    text += QStringLiteral("the process \"%1\" is not allowed for vertex %2")
+                .arg(shownProcessId(entry.processId))
+                .arg(entry.vertex.vertex);
+    if (!part.empty()) {
+        text += QStringLiteral(" (part \"%1\")").arg(QString::fromStdString(part));
+    }
+    text += ids.isEmpty() ? QStringLiteral(": the process table allows it no process")
+                          : QStringLiteral(": the processes allowed for it are %1").arg(ids.join(QStringLiteral(", ")));
+    text += QStringLiteral(". zorv.node.checkWorkStepAvailability(vertex, types) tells which work steps a forced "
+                           "process can give it, and the log line of its import why it has no other.");
+    return text;
+}
+
 bool JsDocumentGraphManipulator::changeNodesProcessImpl(const std::vector<VertexWithProcessTypeData> &entries)
 {
     const auto rows = processTableInEffect(externalTables, internalTables);
@@ -800,7 +842,8 @@ bool JsDocumentGraphManipulator::changeNodesProcessImpl(const std::vector<Vertex
     for (const auto &entry : entries) {
         const auto node = nodeFromVertexObject(entry.vertex);
         if (!node) {
-            raiseScriptError(QStringLiteral("graphManipulator.changeProcess: Invalid vertexObject."));
+            raiseInvalidVertex(*this, QStringLiteral("graphManipulator.changeProcess: Invalid vertexObject."), entry.vertex,
+                               documentGraph);
             return false;
         }
         const auto allowed = allowedProcesses(rows, node);
@@ -808,7 +851,8 @@ bool JsDocumentGraphManipulator::changeNodesProcessImpl(const std::vector<Vertex
                                || std::any_of(allowed.begin(), allowed.end(),
                                               [&](const auto &row) { return row.identifier == entry.processId; });
         if (!isAllowed) {
-            raiseScriptError(QStringLiteral("zorv.changeProcess: ProcessId is not allowed for this node."));
+            raiseScriptError(QStringLiteral("zorv.changeProcess: ProcessId is not allowed for this node.") +
+                             refusedProcessReason(entry, &entry - entries.data(), entries.size(), allowed));
             return false;
         }
         payload.emplace_back(node->nodeId(), DocumentGraphHandler::ProcessData{entry.processId, entry.forced});
@@ -852,7 +896,9 @@ bool JsDocumentGraphManipulator::changeWorkStepSpecificDataImpl(const VertexObje
 {
     const auto node = nodeFromVertexObject(vertex);
     if (!node) {
-        raiseScriptError(QStringLiteral("graphManipulator.%1(): %2").arg(QLatin1String(function), QLatin1String(invalidText)));
+        raiseInvalidVertex(*this,
+                           QStringLiteral("graphManipulator.%1(): %2").arg(QLatin1String(function), QLatin1String(invalidText)),
+                           vertex, documentGraph);
         return false;
     }
     // The handler keeps the data of a node of another type and would still report success.
@@ -875,7 +921,8 @@ bool JsDocumentGraphManipulator::setCommandsImpl(const VertexObject &vertex, con
 {
     const auto node = nodeFromVertexObject(vertex);
     if (!node) {
-        raiseScriptError(QStringLiteral("graphManipulator.setCommands(): Vertex is invalid"));
+        raiseInvalidVertex(*this, QStringLiteral("graphManipulator.setCommands(): Vertex is invalid"), vertex,
+                           documentGraph);
         return false;
     }
     // The handler keeps the commands of a node of another type and would still report success.
@@ -900,7 +947,8 @@ bool JsDocumentGraphManipulator::changeArticleAttributesImpl(const VertexObject 
                 "graphManipulator");
     const auto node = nodeFromVertexObject(vertex);
     if (!node) {
-        raiseScriptError(QStringLiteral("graphManipulator.changeArticleAttributes(): Invalid vertexObject."));
+        raiseInvalidVertex(*this, QStringLiteral("graphManipulator.changeArticleAttributes(): Invalid vertexObject."), vertex,
+                           documentGraph);
         return false;
     }
     const GraphNodeId id = node->nodeId();

@@ -1,5 +1,7 @@
 #include "scripting/jsfilesystem.hpp"
 
+#include "scripting/fsremoval.hpp"
+
 #include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
@@ -21,11 +23,8 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +70,17 @@ QString systemError(int error)
     return QString::fromStdString(std::generic_category().message(error));
 }
 
+// The end of the log line of a relative path that failed: the working folder that it was
+// taken from, " (from the working folder \"/home/me\")"; nothing for an absolute path or
+// one of the compiled-in resources.
+QString fromWorkingFolder(const QString &path)
+{
+    if (path.isEmpty() || QDir::isAbsolutePath(path) || path.startsWith(QLatin1Char(':'))) {
+        return {};
+    }
+    return QStringLiteral(" (from the working folder \"%1\")").arg(QDir::currentPath());
+}
+
 // The most bytes one ArrayBuffer of the script engine can hold (a QByteArray's limit, with
 // room for its header).
 constexpr qint64 largestReadableFile = std::numeric_limits<int>::max() - 4096;
@@ -88,9 +98,10 @@ bool openRegularFile(QFile &file, const QString &path)
         // read, or links that do not resolve (a loop), are named by their cause.
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) {
-            SPDLOG_ERROR("fs.readFile(): File not found: \"{}\"", path);
+            SPDLOG_ERROR("fs.readFile(): File not found: \"{}\"{}", path, fromWorkingFolder(path));
         } else {
-            SPDLOG_ERROR("fs.readFile(): Cannot read file: \"{}\". {}", path, systemError(error));
+            SPDLOG_ERROR("fs.readFile(): Cannot read file: \"{}\". {}{}", path, systemError(error),
+                         fromWorkingFolder(path));
         }
         return false;
     }
@@ -190,7 +201,8 @@ bool writeFileImpl(const QString &path, const QByteArray &bytes)
 {
     const WriteOutcome outcome = writeFileToFileSystem(path, bytes);
     if (!outcome.written) {
-        SPDLOG_ERROR("fs.writeFile(): Could not create file: \"{}\". {}", path, outcome.error);
+        SPDLOG_ERROR("fs.writeFile(): Could not create file: \"{}\". {}{}", path, outcome.error,
+                     fromWorkingFolder(path));
         return false;
     }
     SPDLOG_INFO("{}", QCoreApplication::translate("zorv::backend::JsFileSystem", "file_written,%1").arg(path));
@@ -232,175 +244,20 @@ bool mkpathImpl(const QString &path)
         return true;
     }
     const int error = errno;
-    SPDLOG_ERROR("fs.mkpath(): Could not create folder: \"{}\". {}", path,
-                 path.isEmpty() ? QStringLiteral("The path is empty") : systemError(error));
+    SPDLOG_ERROR("fs.mkpath(): Could not create folder: \"{}\". {}{}", path,
+                 path.isEmpty() ? QStringLiteral("The path is empty") : systemError(error), fromWorkingFolder(path));
     return false;
 }
 
-// The canonical form of a folder, or its absolute clean form when it does not exist.
-QString canonicalFolder(const QString &path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QDir(path).absolutePath()) : canonical;
-}
-
-// The home folders of the process: the one that HOME names and the account's own, which
-// differ when HOME points elsewhere.
-std::vector<QString> homeFolders()
-{
-    std::vector<QString> homes{canonicalFolder(QDir::homePath())};
-    std::vector<char> buffer(16384);
-    struct passwd entry {};
-    struct passwd *found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-        homes.push_back(canonicalFolder(QFile::decodeName(found->pw_dir)));
-    }
-    return homes;
-}
-
-// Why a canonical path must never be removed, or nothing: the file-system root, a home
-// folder and every folder that holds one. No script means to remove them.
-QString protectedFolder(const QString &canonical)
-{
-    if (canonical == QLatin1String("/")) {
-        return QStringLiteral("it is the file-system root");
-    }
-    for (const QString &home : homeFolders()) {
-        if (canonical == home) {
-            return QStringLiteral("it is the home folder");
-        }
-        if (home.startsWith(canonical + QLatin1Char('/'))) {
-            return QStringLiteral("it holds the home folder \"%1\"").arg(home);
-        }
-    }
-    return {};
-}
-
-// One folder of the walk that removes a tree: open, with its path for the log and its
-// name in the folder above.
-struct OpenFolder
-{
-    DIR *dir = nullptr;
-    std::string name;
-    QString path;
-};
-
-// Removes the folder `name` inside the open folder `parentFd` with everything in it.
-// Entries are opened relative to their open folder and never through a link: a link
-// inside is removed as a link and its target stays, and a folder replaced by a link
-// during the walk is not entered. The open folders are kept on the heap, so a deep tree
-// costs no stack; what cannot be removed stays, is logged, and makes the result false.
-bool removeTree(int parentFd, const std::string &name, const QString &path)
-{
-    bool complete = true;
-    const auto failed = [&](const QString &what, int error) {
-        SPDLOG_ERROR("fs.rm(): Could not remove \"{}\". {}", what, systemError(error));
-        complete = false;
-    };
-    std::vector<OpenFolder> walk;
-    const auto enter = [&](int atFd, const std::string &entry, const QString &entryPath) {
-        const int fd = ::openat(atFd, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
-        if (dir == nullptr) {
-            const int error = errno;
-            if (fd >= 0) {
-                ::close(fd);
-            }
-            failed(entryPath, error);
-            return;
-        }
-        walk.push_back({dir, entry, entryPath});
-    };
-    enter(parentFd, name, path);
-    while (!walk.empty()) {
-        OpenFolder &folder = walk.back();
-        const int folderFd = ::dirfd(folder.dir);
-        errno = 0;
-        const dirent *entry = ::readdir(folder.dir);
-        if (entry == nullptr) {
-            if (errno != 0) {
-                failed(folder.path, errno);
-            }
-            const OpenFolder done = folder;
-            walk.pop_back();
-            const int atFd = walk.empty() ? parentFd : ::dirfd(walk.back().dir);
-            const bool removed = ::unlinkat(atFd, done.name.c_str(), AT_REMOVEDIR) == 0;
-            const int error = errno;
-            ::closedir(done.dir);
-            if (removed) {
-                SPDLOG_DEBUG("fs.rm(): Removed folder \"{}\"", done.path);
-            } else {
-                failed(done.path, error);
-            }
-            continue;
-        }
-        const std::string entryName = entry->d_name;
-        if (entryName == "." || entryName == "..") {
-            continue;
-        }
-        const QString entryPath = folder.path + QLatin1Char('/') + QFile::decodeName(entryName.c_str());
-        struct stat status {};
-        if (::fstatat(folderFd, entryName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            failed(entryPath, errno);
-        } else if (S_ISDIR(status.st_mode)) {
-            enter(folderFd, entryName, entryPath);
-        } else if (::unlinkat(folderFd, entryName.c_str(), 0) != 0) {
-            failed(entryPath, errno);
-        } else {
-            SPDLOG_DEBUG("fs.rm(): Removed \"{}\"", entryPath);
-        }
-    }
-    return complete;
-}
-
-// Removes a file, a link (never what it points to) or a folder with everything in it.
-// Refused, with nothing removed, when the path leads (through "..", links or not) to the
-// file-system root, a home folder or a folder that holds one.
+// Removes a file, a link (never what it points to) or a folder with everything in it;
+// resources go through Qt, everything else through the removal that cannot be steered out
+// of what it checked.
 bool rmImpl(const QString &path)
 {
     if (isResourcePath(path)) {
         return QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
     }
-    // "link/" names the link, as "link" does.
-    QString entry = path;
-    while (entry.size() > 1 && entry.endsWith(QLatin1Char('/'))) {
-        entry.chop(1);
-    }
-    const QByteArray native = QFile::encodeName(entry);
-    struct stat status {};
-    if (::lstat(native.constData(), &status) != 0) {
-        const int error = errno;
-        if (error != ENOENT && error != ENOTDIR) {
-            SPDLOG_ERROR("fs.rm(): Could not remove \"{}\". {}", path, systemError(error));
-        }
-        return false;
-    }
-    const QString canonical = QFileInfo(entry).canonicalFilePath();
-    if (const QString reason = canonical.isEmpty() ? QString() : protectedFolder(canonical); !reason.isEmpty()) {
-        SPDLOG_ERROR("fs.rm(): Refused to remove \"{}\" (\"{}\"): {}. Nothing was removed.", path, canonical, reason);
-        return false;
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        if (::unlink(native.constData()) != 0) {
-            SPDLOG_ERROR("fs.rm(): Could not remove \"{}\". {}", path, systemError(errno));
-            return false;
-        }
-        SPDLOG_DEBUG("fs.rm(): Removed \"{}\"", path);
-        return true;
-    }
-    // A folder, named by its canonical path: "tree/." and "tree/sub/.." remove the folder
-    // they lead to.
-    const qsizetype slash = canonical.lastIndexOf(QLatin1Char('/'));
-    const QString parent = slash == 0 ? QStringLiteral("/") : canonical.left(slash);
-    const int parentFd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd < 0) {
-        SPDLOG_ERROR("fs.rm(): Could not remove \"{}\". {}", path, systemError(errno));
-        return false;
-    }
-    const bool removed = removeTree(parentFd, QFile::encodeName(canonical.mid(slash + 1)).toStdString(), canonical);
-    ::close(parentFd);
-    return removed;
+    return removeFromFileSystem(path);
 }
 
 // A path with a NUL character in it: the file system would see only the part before it

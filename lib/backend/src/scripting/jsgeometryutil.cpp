@@ -194,7 +194,7 @@ std::shared_ptr<const vngeo::d2::Layered> layeredArgument(ScriptReferencer &refe
 QByteArray fileBytesArgument(const QVariant &value)
 {
     if (value.userType() != QMetaType::QByteArray) {
-        throw detail::ConversionException(typeid(QByteArray));
+        throw detail::ConversionException(typeid(QByteArray), describedScriptValue(value));
     }
     return value.toByteArray();
 }

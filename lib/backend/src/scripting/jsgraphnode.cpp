@@ -113,10 +113,17 @@ QVariantMap replyStateIndicatorsValue(const cam::ReplyStateIndicatorMap &map)
 
 double roundedSheetThickness(double thickness)
 {
+    // The remainder (exact) decides up or down on the double's own value; the result is
+    // the count of thousandths divided by the exact 1000, the double nearest to the
+    // decimal. Taking the remainder off and adding 0.001 back, which no double holds,
+    // read 6 as 6.000000000000001 and 7.116 as 7.1160000000000005.
+    constexpr double step = 0.001;
+    constexpr double thousandths = 1000;
     const double magnitude = std::abs(thickness);
-    const double remainder = std::fmod(magnitude, 0.001);
-    const double rounded = remainder >= 0.0005 ? magnitude - remainder + 0.001 : magnitude - remainder;
-    return std::copysign(rounded, thickness);
+    const double remainder = std::fmod(magnitude, step);
+    const double below = std::round((magnitude - remainder) * thousandths);
+    const double count = remainder >= step / 2 ? below + 1 : below;
+    return std::copysign(count / thousandths, thickness);
 }
 
 JsGraphNode::JsGraphNode(ScriptReferencer **activeReferencer, CallProfile *callProfile, QObject *parent)
@@ -148,7 +155,7 @@ Result JsGraphNode::onNode(const VertexObject &vertex, const char *text, Result 
 {
     const auto node = findNode(vertex);
     if (!node) {
-        raiseScriptError(QStringLiteral("node") + QString::fromUtf8(text));
+        raiseInvalidVertex(*this, QStringLiteral("node") + QString::fromUtf8(text), vertex, graph);
         return neutral;
     }
     return read(*node);
@@ -470,7 +477,7 @@ std::optional<VertexObject> JsGraphNode::vertexFromRootIdImpl(GraphNodeRootId id
 std::int32_t JsGraphNode::multiplicityImpl(const VertexObject &vertex)
 {
     if (!vertex.isValid(graph)) {
-        raiseScriptError(QStringLiteral("node.multiplicity(): Invalid Vertex."));
+        raiseInvalidVertex(*this, QStringLiteral("node.multiplicity(): Invalid Vertex."), vertex, graph);
         return 0;
     }
     return graph->multiplicity(static_cast<std::size_t>(vertex.vertex));

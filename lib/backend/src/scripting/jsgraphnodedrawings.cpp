@@ -76,7 +76,7 @@ vnstd::vector<MeasurementScene> JsGraphNode::bendMeasurementScenesImpl(const Ver
 {
     const auto node = findNode(vertex);
     if (!node) {
-        raiseScriptError(QString::fromLatin1(invalidVertexText));
+        raiseInvalidVertex(*this, QString::fromLatin1(invalidVertexText), vertex, graph);
         return {};
     }
     return computeTechnicalDrawings(node, checkedMeasurementSize(fontSize), measurementSceneComputation);
@@ -87,7 +87,7 @@ JsGraphNode::asyncBendMeasurementScenesImpl(const VertexObject &vertex, double f
 {
     const auto node = findNode(vertex);
     if (!node) {
-        raiseScriptError(QString::fromLatin1(invalidVertexText));
+        raiseInvalidVertex(*this, QString::fromLatin1(invalidVertexText), vertex, graph);
         return nullptr;
     }
     checkedMeasurementSize(fontSize);

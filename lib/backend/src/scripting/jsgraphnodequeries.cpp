@@ -128,7 +128,7 @@ std::vector<cam::WorkStepType> JsGraphNode::checkWorkStepAvailabilityImpl(const 
 {
     const auto node = findNode(vertex);
     if (!node) {
-        raiseScriptError(QStringLiteral("node.checkWorkStepAvailability(): Invalid Vertex."));
+        raiseInvalidVertex(*this, QStringLiteral("node.checkWorkStepAvailability(): Invalid Vertex."), vertex, graph);
         return {};
     }
     return checkWorkStepAvailabilityImplImpl(*node, types, useThreads);
@@ -139,7 +139,7 @@ std::shared_ptr<const vnqtbase::Future<bool>> JsGraphNode::asyncCanForceSheetMet
     auto node = findNode(vertex);
     if (!node) {
         // Still a handle: its value is false.
-        raiseScriptError(QStringLiteral("node.canForceSheetMetalPart(): Invalid Vertex."));
+        raiseInvalidVertex(*this, QStringLiteral("node.canForceSheetMetalPart(): Invalid Vertex."), vertex, graph);
     }
     if (useThreads) {
         return vnqtbase::startFutureTask([node = std::move(node)] { return canForceSheetMetalPartImplImpl(node, true); });
@@ -151,7 +151,7 @@ std::optional<std::vector<BendLineData>> JsGraphNode::computeBendLineDataImpl(co
 {
     const auto node = findNode(vertex);
     if (!node) {
-        raiseScriptError(QStringLiteral("node.computeBendLineData(): Invalid Vertex."));
+        raiseInvalidVertex(*this, QStringLiteral("node.computeBendLineData(): Invalid Vertex."), vertex, graph);
         return std::nullopt;
     }
     const cam::WorkStepType type = node->workStepType();
@@ -230,7 +230,8 @@ std::optional<std::vector<BendLineFlangeLength>> JsGraphNode::computeBendLineFla
     static constexpr const char *function = "computeBendLineFlangeLengths";
     const auto node = findNode(vertex);
     if (!node) {
-        raiseScriptError(QStringLiteral("node.computeBendLineFlangeLengths(): Invalid Vertex."));
+        raiseInvalidVertex(*this, QStringLiteral("node.computeBendLineFlangeLengths(): Invalid Vertex."), vertex,
+                           graph);
         return std::nullopt;
     }
     if (node->workStepType() != cam::WorkStepType::sheetBending) {
@@ -282,7 +283,7 @@ std::optional<vngeo::d3::Camera3> JsGraphNode::prismNestingImpl(const VertexObje
 {
     const auto node = findNode(vertex);
     if (!node) {
-        raiseScriptError(QStringLiteral("node.prismNestingImpl(): Invalid Vertex."));
+        raiseInvalidVertex(*this, QStringLiteral("node.prismNestingImpl(): Invalid Vertex."), vertex, graph);
         return std::nullopt;
     }
     const cam::WorkStep &step = node->workStep();

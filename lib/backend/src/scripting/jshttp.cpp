@@ -43,7 +43,7 @@ QByteArray bodyArgument(const QVariant &argument)
     const int type = value.userType();
     if (type == QMetaType::QVariantList || type == QMetaType::QVariantMap || type == QMetaType::QStringList
         || !value.canConvert(QMetaType::QByteArray)) {
-        throw detail::ConversionException(typeid(QByteArray));
+        throw detail::ConversionException(typeid(QByteArray), describedScriptValue(value));
     }
     return value.toByteArray();
 }

@@ -229,6 +229,8 @@ GuiData fromQVariant<GuiData>(ScriptReferencer &referencer, const QVariant &argu
         api::internal::TypedGraphRep record;
         archive(record);
         return GuiData(std::move(record.content));
+    } catch (const detail::ValueBoundException &) {
+        throw;
     } catch (...) {
         throw detail::ConversionException(typeid(GuiData));
     }

@@ -48,7 +48,7 @@ QVariantList boundValuesArgument(const QVariant &argument)
 {
     const QVariant value = plainScriptValue(argument, typeid(QVariantList));
     if (value.userType() != QMetaType::QVariantList && value.userType() != QMetaType::QStringList) {
-        throw detail::ConversionException(typeid(QVariantList));
+        throw detail::ConversionException(typeid(QVariantList), describedScriptValue(value));
     }
     return value.toList();
 }

@@ -68,8 +68,10 @@ zorv::rowapi::AnyTable fromQVariant<zorv::rowapi::AnyTable>(ScriptReferencer &, 
 {
     try {
         return zorv::rowapi::tableFromValue(plainScriptValue(argument));
+    } catch (const detail::ValueBoundException &) {
+        throw;
     } catch (...) {
-        throw detail::ConversionException(typeid(zorv::rowapi::AnyTable));
+        throw detail::ConversionException(typeid(zorv::rowapi::AnyTable), describedScriptValue(argument));
     }
 }
 
@@ -454,9 +456,10 @@ zorv::rowapi::TableErrors JsTables::findErrorsImpl() const
     return zorv::rowapi::findErrors(tables);
 }
 
-void JsTables::commitFinished(QString failure)
+void JsTables::commitFinished(QString failure, bool mayBeStored)
 {
     commitOutcome = std::move(failure);
+    commitMayBeStored = mayBeStored;
     if (commitWait != nullptr)
         commitWait->quit();
 }
@@ -480,8 +483,12 @@ void JsTables::commitImpl()
     if (changed.empty())
         return;
     AnyTables before = databaseTables;
-    for (const AnyTable &table : changed)
+    std::vector<Type> sent;
+    sent.reserve(changed.size());
+    for (const AnyTable &table : changed) {
+        sent.push_back(zorv::rowapi::typeOf(table));
         databaseTables = insertOrReplaceTable(std::move(databaseTables), table);
+    }
     if (!awaitCommitOutcome) {
         Q_EMIT setDatabaseTables(std::move(changed));
         return;
@@ -496,8 +503,13 @@ void JsTables::commitImpl()
         loop.exec(QEventLoop::AllEvents);
     commitWait = nullptr;
     if (commitOutcome && !commitOutcome->isEmpty()) {
-        // What is stored is what was stored before: a later commit sends the tables again.
+        // What is known to be stored is what was stored before: a later commit sends the
+        // tables again. After an unknown outcome the store may hold these tables or the
+        // earlier ones (or get these later): a later commit sends them whatever they hold.
         databaseTables = std::move(before);
+        if (commitMayBeStored)
+            for (const Type type : sent)
+                databaseTables = removeTable(std::move(databaseTables), type);
         throw VNexception(commitOutcome->toStdString());
     }
 }

@@ -12,6 +12,8 @@
 #include "scriptconversionimpl.hpp"
 #include "scripting/vertexobject.hpp"
 
+#include <runwatch.hpp>
+
 #include <cam/nest3.hpp>
 #include <cam/twodimrep.hpp>
 #include <d2/polygon.hpp>
@@ -503,7 +505,11 @@ QVariant JsUtil::toNumber(QVariant object)
 
 void JsUtil::warnImpl(const QString &message)
 {
-    SPDLOG_WARN("{}", message.toStdString());
+    countScriptWarning();
+    std::string line = message.toStdString();
+    if (isNewInRun(line)) {
+        SPDLOG_WARN("{}", line);
+    }
 }
 
 void JsUtil::infoImpl(const QString &message)

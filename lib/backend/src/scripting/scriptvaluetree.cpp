@@ -1,5 +1,7 @@
 #include "scripting/scriptconversion.hpp"
 
+#include "runwatch.hpp"
+
 #include <QJSEngine>
 #include <QJSValueIterator>
 
@@ -9,10 +11,15 @@
 #include <optional>
 #include <vector>
 
-// Script values as trees of variants, with the depth of their nesting bounded. The
-// engine's own conversion of a script array or object recurses once per level without a
-// bound, so a value nested some ten thousand levels deep ends the program; here the tree
-// is measured or converted with the depth counted, and a deeper value is refused.
+// Script values as trees of variants, with the depth of their nesting and the number of
+// their values bounded. The engine's own conversion of a script array or object recurses
+// once per level without a bound, so a value nested some ten thousand levels deep ends the
+// program; here the tree is measured or converted with the depth counted, and a deeper
+// value is refused. A member shared by several others is a tree of its own at each place:
+// 27 objects, each holding the next one twice, make 2^27 values, whose walk took longer
+// than any deadline. Every walk counts the values it meets against maxScriptValueNodes and
+// ends when the run it serves was stopped (its deadline passed, the program's memory passed
+// its ceiling).
 
 namespace zorv::backend {
 
@@ -27,6 +34,31 @@ QJSValue engineScript(QJSEngine *engine, const char *key, const char *source)
 }
 
 namespace {
+
+// What one walk of a value may still meet.
+class Budget
+{
+public:
+    explicit Budget(const std::type_info &refusedAs)
+        : refusedAs(refusedAs)
+    {
+    }
+
+    // One more value: past the bound the walk ends with ValueBoundException, in a run that
+    // was stopped with ConversionException(refusedAs).
+    void take()
+    {
+        if (left == 0)
+            throw detail::ValueBoundException{};
+        --left;
+        if (currentRunStop() != RunStop::none)
+            throw detail::ConversionException(refusedAs);
+    }
+
+private:
+    const std::type_info &refusedAs;
+    std::size_t left = maxScriptValueNodes;
+};
 
 // What the engine steps into when it converts a script value to variants: arrays and
 // objects. Functions, wrapped native objects and variants, dates and regular expressions
@@ -185,8 +217,8 @@ enum class Cycles { skipped, refused };
 // call stack. A member that is no container is measured by leafWithin(member, levels
 // left below the path). A container that is already on the path is not entered again.
 template <typename Level, typename Value, typename IsContainer, typename LeafWithin, typename... Context>
-bool pathWithin(const Value &root, int depth, Cycles cycles, IsContainer isContainer, LeafWithin leafWithin,
-                const Context &...context)
+bool pathWithin(const Value &root, int depth, Cycles cycles, Budget &budget, IsContainer isContainer,
+                LeafWithin leafWithin, const Context &...context)
 {
     if (depth < 1)
         return false;
@@ -198,6 +230,7 @@ bool pathWithin(const Value &root, int depth, Cycles cycles, IsContainer isConta
             path.pop_back();
             continue;
         }
+        budget.take();
         const int below = depth - static_cast<int>(path.size());
         if (!isContainer(member)) {
             if (!leafWithin(member, below))
@@ -216,16 +249,23 @@ bool pathWithin(const Value &root, int depth, Cycles cycles, IsContainer isConta
     return true;
 }
 
-bool scriptValueWithin(const QJSValue &value, int depth, const ScriptValueReader &reader, Cycles cycles)
+bool scriptValueWithin(const QJSValue &value, int depth, const ScriptValueReader &reader, Cycles cycles,
+                       Budget &budget)
 {
     if (!isScriptContainer(value))
         return true;
     try {
         return pathWithin<ScriptLevel>(
-            value, depth, cycles, isScriptContainer, [](const QJSValue &, int) { return true; }, reader);
+            value, depth, cycles, budget, isScriptContainer, [](const QJSValue &, int) { return true; }, reader);
     } catch (const UnreadableArray &) {
         return false;
     }
+}
+
+// What a value refused for its nesting is, as the conversion error says what it got.
+QString nestingRefusal()
+{
+    return QStringLiteral("a value nested deeper than %1 levels or holding itself").arg(maxScriptValueDepth);
 }
 
 // A script value as variants, as the engine converts it (arrays to lists, objects to maps
@@ -237,15 +277,16 @@ bool scriptValueWithin(const QJSValue &value, int depth, const ScriptValueReader
 // lists) keep the engine's own rules, safe once their depth is known and no cycle found. `path` holds the
 // containers from the root down to the value; the recursion is as deep as the limit only.
 QVariant boundedVariant(const QJSValue &value, int depth, const ScriptValueReader &reader,
-                        const std::type_info &refusedAs, std::vector<QJSValue> &path)
+                        const std::type_info &refusedAs, std::vector<QJSValue> &path, Budget &budget)
 {
+    budget.take();
     if (!isScriptContainer(value))
         return value.toVariant();
     if (depth < 1 || std::any_of(path.begin(), path.end(), [&](const QJSValue &v) { return v.strictlyEquals(value); }))
-        throw detail::ConversionException(refusedAs);
+        throw detail::ConversionException(refusedAs, nestingRefusal());
     if (!value.isArray() && !reader.isPlainObject(value)) {
-        if (!scriptValueWithin(value, depth, reader, Cycles::refused))
-            throw detail::ConversionException(refusedAs);
+        if (!scriptValueWithin(value, depth, reader, Cycles::refused, budget))
+            throw detail::ConversionException(refusedAs, nestingRefusal());
         return value.toVariant();
     }
     path.push_back(value);
@@ -256,19 +297,50 @@ QVariant boundedVariant(const QJSValue &value, int depth, const ScriptValueReade
             throw detail::ConversionException(refusedAs);
         QVariantList list;
         for (int index = 0; index < *length; ++index)
-            list.append(boundedVariant(value.property(static_cast<quint32>(index)), depth - 1, reader, refusedAs, path));
+            list.append(
+                boundedVariant(value.property(static_cast<quint32>(index)), depth - 1, reader, refusedAs, path, budget));
         result = std::move(list);
     } else {
         QVariantMap map;
         QJSValueIterator members(value);
         while (members.hasNext()) {
             members.next();
-            map.insert(members.name(), boundedVariant(members.value(), depth - 1, reader, refusedAs, path));
+            map.insert(members.name(), boundedVariant(members.value(), depth - 1, reader, refusedAs, path, budget));
         }
         result = std::move(map);
     }
     path.pop_back();
     return result;
+}
+
+// Whether a tree of variants nests at most `depth` deep, a script value in it measured by
+// its own rules (native code may put one there).
+bool variantWithin(const QVariant &value, int depth, Budget &budget)
+{
+    const auto leafWithin = [&budget](const QVariant &leaf, int below) {
+        if (leaf.userType() != qMetaTypeId<QJSValue>())
+            return true;
+        const QJSValue script = leaf.value<QJSValue>();
+        return scriptValueWithin(script, below, ScriptValueReader(script), Cycles::skipped, budget);
+    };
+    if (!isPlainContainer(value))
+        return leafWithin(value, depth);
+    return pathWithin<PlainLevel>(value, depth, Cycles::skipped, budget, isPlainContainer, leafWithin);
+}
+
+// A measure that does not end by an exception: a value past the bound, or met in a stopped
+// run, is taken for one that nests too deep.
+template <typename Measure>
+bool measured(Measure &&measure)
+{
+    try {
+        Budget budget(typeid(QVariant));
+        return measure(budget);
+    } catch (const detail::ValueBoundException &) {
+        return false;
+    } catch (const detail::ConversionException &) {
+        return false;
+    }
 }
 
 } // namespace
@@ -277,31 +349,28 @@ bool nestsWithin(const QJSValue &value, int depth)
 {
     if (!isScriptContainer(value))
         return true;
-    return scriptValueWithin(value, depth, ScriptValueReader(value), Cycles::skipped);
+    return measured([&](Budget &budget) {
+        return scriptValueWithin(value, depth, ScriptValueReader(value), Cycles::skipped, budget);
+    });
 }
 
 bool nestsWithin(const QVariant &value, int depth)
 {
-    // A script value inside a tree (put there by native code) is measured by its own rules.
-    const auto leafWithin = [](const QVariant &leaf, int below) {
-        return leaf.userType() != qMetaTypeId<QJSValue>() || nestsWithin(leaf.value<QJSValue>(), below);
-    };
-    if (!isPlainContainer(value))
-        return leafWithin(value, depth);
-    return pathWithin<PlainLevel>(value, depth, Cycles::skipped, isPlainContainer, leafWithin);
+    return measured([&](Budget &budget) { return variantWithin(value, depth, budget); });
 }
 
 QVariant plainScriptValue(const QVariant &argument, const std::type_info &refusedAs)
 {
+    Budget budget(refusedAs);
     if (argument.userType() == qMetaTypeId<QJSValue>()) {
         const QJSValue value = argument.value<QJSValue>();
         if (!isScriptContainer(value))
             return argument;
         std::vector<QJSValue> path;
-        return boundedVariant(value, maxScriptValueDepth, ScriptValueReader(value), refusedAs, path);
+        return boundedVariant(value, maxScriptValueDepth, ScriptValueReader(value), refusedAs, path, budget);
     }
-    if (!nestsWithin(argument, maxScriptValueDepth))
-        throw detail::ConversionException(refusedAs);
+    if (!variantWithin(argument, maxScriptValueDepth, budget))
+        throw detail::ConversionException(refusedAs, nestingRefusal());
     return argument;
 }
 

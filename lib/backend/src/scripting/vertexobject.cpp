@@ -20,6 +20,42 @@ std::string documentGraphKey(const std::shared_ptr<const DocumentGraph> &graph)
     return graphKey(graph).toStdString();
 }
 
+QString invalidVertexReason(const VertexObject &vertex, const std::shared_ptr<const DocumentGraph> &graph,
+                            const QString &called)
+{
+    const QString current = graphKey(graph);
+    const QString given = QString::fromStdString(vertex.documentGraph);
+    const QString way = QStringLiteral("read the vertices again (zorv.graph.vertices()), or keep a vertex's "
+                                       "zorv.node.rootId from before a change and find it again with "
+                                       "zorv.node.vertexFromRootId.");
+    if (graph && given == current) {
+        const std::size_t count = graph->vertexCount();
+        return QStringLiteral(" %1 got vertex %2 of the current graph, which has %3.")
+            .arg(called)
+            .arg(vertex.vertex)
+            .arg(count == 0 ? QStringLiteral("no vertices")
+                 : count == 1 ? QStringLiteral("one vertex (0)")
+                              : QStringLiteral("%1 vertices (0 to %2)").arg(count).arg(count - 1));
+    }
+    // Graph keys are the hexadecimal serial numbers of the graph values, which count up.
+    bool isKey = false;
+    const qulonglong serial = given.startsWith(QStringLiteral("0x")) ? given.mid(2).toULongLong(&isKey, 16) : 0;
+    if (graph && isKey && serial < graph->serial()) {
+        return QStringLiteral(" %1 got vertex %2 of the graph \"%3\", which a change of the graph has replaced since "
+                              "(the graph is \"%4\" now): every change (add, changeProcess, changeImportMultiplicity "
+                              "and the others) makes a new graph, so ")
+                   .arg(called)
+                   .arg(vertex.vertex)
+                   .arg(given, current) +
+               way;
+    }
+    return QStringLiteral(" %1 got vertex %2 of \"%3\", which is not the current graph (\"%4\"): ")
+               .arg(called)
+               .arg(vertex.vertex)
+               .arg(given, current) +
+           way;
+}
+
 std::vector<VertexObject> toVertexObjects(const std::vector<std::size_t> &vertices,
                                           const std::shared_ptr<const DocumentGraph> &graph)
 {
@@ -62,7 +98,7 @@ ScriptObject<void> fromQVariant<ScriptObject<void>>(ScriptReferencer &referencer
         archive(object.map);
         return object;
     } catch (...) {
-        throw detail::ConversionException(typeid(ScriptObject<void>));
+        refuseConversion(typeid(ScriptObject<void>), argument);
     }
 }
 

@@ -444,6 +444,8 @@ api::ui::WidgetConfig loadWidgetConfig(ScriptReferencer &handles, const QVariant
         api::ui::WidgetConfigForm form;
         archive(form);
         return std::move(form.config);
+    } catch (const detail::ValueBoundException &) {
+        throw;
     } catch (...) {
         // The script learns only that the configuration as a whole did not read.
         throw detail::ConversionException(typeid(api::ui::WidgetConfig));

@@ -165,6 +165,12 @@ WorkStepReply fillWorkStepFromSources(const WorkStep &step, const std::vector<Wo
 std::shared_ptr<const vncad::Part> detectPart(const vngeo::d3::Assembly &inputAssembly,
                                               const std::vector<WorkStepType> &candidates)
 {
+    return detectPart(inputAssembly, candidates, std::string());
+}
+
+std::shared_ptr<const vncad::Part> detectPart(const vngeo::d3::Assembly &inputAssembly,
+                                              const std::vector<WorkStepType> &candidates, const std::string &partName)
+{
     const bool tubes = contains(candidates, WorkStepType::tubeCutting);
     if (!tubes && !contains(candidates, WorkStepType::sheetCutting)
         && !contains(candidates, WorkStepType::sheetBending)) {
@@ -189,7 +195,8 @@ std::shared_ptr<const vncad::Part> detectPart(const vngeo::d3::Assembly &inputAs
         parts = vncad::featureAreaRatios(std::move(parts));
         return std::make_shared<const vncad::Part>(std::move(parts.front()));
     } catch (const std::exception &e) {
-        SPDLOG_WARN("detectPart(): No part detected in \"{}\": {}", solid->name(), e.what());
+        SPDLOG_WARN("detectPart(): No part detected in \"{}\": {}",
+                    partName.empty() ? vngeo::d3::nearestName(*solid) : partName, e.what());
         return {};
     }
 }

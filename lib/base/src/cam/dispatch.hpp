@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zorv::cam {
@@ -61,5 +62,11 @@ template <>
 [[nodiscard]] std::shared_ptr<const vncad::Part> detectPart(const vngeo::d3::Assembly &inputAssembly,
                                                             const std::vector<WorkStepType> &candidates);
 [[nodiscard]] std::shared_ptr<const vncad::Part> detectPart(const vngeo::d3::Assembly &inputAssembly);
+// The same; a solid the detection cannot read is named in the log by `partName` (the name
+// the caller knows the part by), or by the solid's nearest name in its tree when that is
+// empty.
+[[nodiscard]] std::shared_ptr<const vncad::Part> detectPart(const vngeo::d3::Assembly &inputAssembly,
+                                                            const std::vector<WorkStepType> &candidates,
+                                                            const std::string &partName);
 
 } // namespace zorv::cam

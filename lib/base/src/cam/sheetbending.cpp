@@ -4,12 +4,18 @@
 #include "cam/componentviews.hpp"
 #include "cam/featurecoverage.hpp"
 #include "cam/partrepresentation.hpp"
+#include "cam/sheetshape.hpp"
 #include "cam/twodimrep.hpp"
 
 #include <deductionbendgraph.hpp>
 #include <part.hpp>
 #include <sheet.hpp>
 #include <unfolding.hpp>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace zorv::cam {
 
@@ -26,6 +32,57 @@ std::shared_ptr<vncad::bendgraph::DeductionBendGraph> makeDeductionBendGraph(con
     return std::make_shared<vncad::bendgraph::DeductionBendGraph>(vncad::bendgraph::BendGraph(graph), bendCorrection);
 }
 
+namespace {
+
+// The bend graph of the used side, its deduction graph and the flat part unfolded from it;
+// `failure` says why there is no flat part (then the members after it may be empty).
+struct Unfolded
+{
+    std::shared_ptr<const vncad::bendgraph::BendGraph> bendGraph;
+    std::shared_ptr<vncad::bendgraph::DeductionBendGraph> deduction;
+    std::shared_ptr<const TwoDimRepresentation> flat;
+    std::string failure;
+};
+
+Unfolded unfold(const std::shared_ptr<const vncad::Part> &part, bool useUpperSurface, bool bendCorrection)
+{
+    Unfolded u;
+    u.bendGraph =
+        std::make_shared<const vncad::bendgraph::BendGraph>(vncad::bendgraph::createBendGraph(part, useUpperSurface));
+    const std::size_t flanges = part->sheet().surfaceGraph.vertexCount();
+    if (flanges <= 1) {
+        u.failure = "its sheet has no bend";
+        return u;
+    }
+    if (componentViews(*u.bendGraph).size() != 1 || flanges != boost::num_vertices(*u.bendGraph)) {
+        u.failure = "its bends do not join all its flanges into one part";
+        return u;
+    }
+    u.deduction = makeDeductionBendGraph(*u.bendGraph, bendCorrection);
+    const auto &deducted = u.deduction->deductedBendGraph().get();
+    u.flat = std::make_shared<const TwoDimRepresentation>(twoDimRepresentationFromPart(*deducted, std::nullopt, true));
+    if (u.flat->innerOuterPolygons.empty()) {
+        u.failure = "its unfolded part has no contour";
+    }
+    return u;
+}
+
+// Why a part that a rule refuses unless forced is no sheet part whatever the process:
+// its flat part is too narrow for its thickness. Nothing where that cannot be told (no
+// flat part, or the unfolding failed): the rule is reason enough then.
+std::optional<std::string> thickSheetOfRefusedPart(const std::shared_ptr<const vncad::Part> &part,
+                                                   bool useUpperSurface, bool bendCorrection)
+{
+    try {
+        const Unfolded u = unfold(part, useUpperSurface, bendCorrection);
+        return u.failure.empty() ? thickSheetFailure(part->sheet().thickness, *u.flat) : std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 template <>
 WorkStepReply createWorkStep<WorkStepType::sheetBending>(const WorkStep &step,
                                                          const std::optional<CreateWorkStepOptions> &options)
@@ -33,6 +90,9 @@ WorkStepReply createWorkStep<WorkStepType::sheetBending>(const WorkStep &step,
     const auto &part = step.part;
     if (!part || !part->hasSheet()) {
         return declinedReply(noSheetFound);
+    }
+    if (auto turned = turnedPartFailure(*part)) {
+        return declinedReply(std::move(*turned));
     }
     const vncad::Sheet &sheet = part->sheet();
     if (!sheet.hasConnectedSurfaces()) {
@@ -59,34 +119,34 @@ WorkStepReply createWorkStep<WorkStepType::sheetBending>(const WorkStep &step,
 
     if (effective.workStepType != WorkStepType::sheetBending) {
         if (const auto failure = surfaceFeatureRuleFailure(*part, useUpperSurface)) {
+            // A forced process passes over the rule, not over a sheet too thick to be one:
+            // that is the reason then.
+            if (auto thick = thickSheetOfRefusedPart(part, useUpperSurface, effective.bendCorrection)) {
+                giveUp.declined = std::move(*thick);
+                return giveUp;
+            }
             logRuleFailure(WorkStepType::sheetBending, *failure);
             giveUp.declined = "by " + *failure;
             return giveUp;
         }
     }
 
-    auto bendGraph =
-        std::make_shared<const vncad::bendgraph::BendGraph>(vncad::bendgraph::createBendGraph(part, useUpperSurface));
-    const std::size_t flanges = sheet.surfaceGraph.vertexCount();
-    if (flanges <= 1) {
-        giveUp.declined = "its sheet has no bend";
+    Unfolded unfolded = unfold(part, useUpperSurface, effective.bendCorrection);
+    if (!unfolded.failure.empty()) {
+        if (unfolded.flat) {
+            giveUp.indicators = error::merge(std::move(giveUp.indicators),
+                                             singleIndicator(WorkStepType::sheetBending, bend::undefinedError));
+        }
+        giveUp.declined = std::move(unfolded.failure);
         return giveUp;
     }
-    if (componentViews(*bendGraph).size() != 1 || flanges != boost::num_vertices(*bendGraph)) {
-        giveUp.declined = "its bends do not join all its flanges into one part";
+    if (auto thick = thickSheetFailure(sheet.thickness, *unfolded.flat)) {
+        giveUp.declined = std::move(*thick);
         return giveUp;
     }
-
-    auto deduction = makeDeductionBendGraph(*bendGraph, effective.bendCorrection);
-    const auto &deducted = deduction->deductedBendGraph().get();
-    auto rep =
-        std::make_shared<const TwoDimRepresentation>(twoDimRepresentationFromPart(*deducted, std::nullopt, true));
-    if (rep->innerOuterPolygons.empty()) {
-        giveUp.indicators = error::merge(std::move(giveUp.indicators),
-                                         singleIndicator(WorkStepType::sheetBending, bend::undefinedError));
-        giveUp.declined = "its unfolded part has no contour";
-        return giveUp;
-    }
+    auto bendGraph = std::move(unfolded.bendGraph);
+    auto deduction = std::move(unfolded.deduction);
+    auto rep = std::move(unfolded.flat);
 
     WorkStepReply reply;
     reply.indicators = std::move(giveUp.indicators);

@@ -2,6 +2,7 @@
 
 #include "cam/featurecoverage.hpp"
 #include "cam/partrepresentation.hpp"
+#include "cam/sheetshape.hpp"
 #include "cam/twodimrep.hpp"
 
 #include <bendgraph.hpp>
@@ -14,6 +15,10 @@
 #include <d3/assembly.hpp>
 
 #include <algorithm>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -102,10 +107,60 @@ bool isFlatSingleSurface(const vncad::Sheet &sheet)
     return sheet.hasConnectedSurfaces() && sheet.surfaceGraphIsTree() && sheet.surfaceGraph.edgeCount() == 0;
 }
 
+// The bend graph of the used side, the deduction graph of its one flange and the flat part
+// cut from it; `failure` says why there is none (the flat pattern fails to lay out when
+// `undefinedError`).
+struct CutFlat
+{
+    std::shared_ptr<const vncad::bendgraph::BendGraph> bendGraph;
+    std::shared_ptr<const vncad::bendgraph::DeductionBendGraph> deduction;
+    std::shared_ptr<const TwoDimRepresentation> representation;
+    std::string failure;
+    bool undefinedError = false;
+};
+
+CutFlat cutFlat(const std::shared_ptr<const vncad::Part> &part, bool useUpperSurface)
+{
+    CutFlat c;
+    c.bendGraph =
+        std::make_shared<const vncad::bendgraph::BendGraph>(vncad::bendgraph::createBendGraph(part, useUpperSurface));
+    auto flatPattern = vncad::bendgraph::deriveBendGraph(*c.bendGraph);
+    if (!flatPattern) {
+        c.failure = "its flat pattern cannot be laid out";
+        c.undefinedError = true;
+        return c;
+    }
+    c.deduction = std::make_shared<const vncad::bendgraph::DeductionBendGraph>(std::move(*flatPattern), false);
+    if (boost::num_edges(*c.bendGraph) > 0 || !hasOneComponent(*c.bendGraph)) {
+        c.failure = "its sheet is not flat";
+        return c;
+    }
+    c.representation = std::make_shared<const TwoDimRepresentation>(
+        twoDimRepresentationFromPart(*c.deduction->deductedBendGraph().get(), std::nullopt, false));
+    return c;
+}
+
+// Why a part that a rule refuses unless forced is no sheet part whatever the process:
+// its flat part is too narrow for its thickness. Nothing where that cannot be told (no
+// flat part, or cutting it failed): the rule is reason enough then.
+std::optional<std::string> thickSheetOfRefusedPart(const std::shared_ptr<const vncad::Part> &part,
+                                                   bool useUpperSurface)
+{
+    try {
+        const CutFlat c = cutFlat(part, useUpperSurface);
+        return c.failure.empty() ? thickSheetFailure(part->sheet().thickness, *c.representation) : std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 WorkStepReply fromPart(const WorkStep &step, const std::optional<CreateWorkStepOptions> &options)
 {
     if (!step.part || !step.part->hasSheet()) {
         return declinedReply(noSheetFound);
+    }
+    if (auto turned = turnedPartFailure(*step.part)) {
+        return declinedReply(std::move(*turned));
     }
     if (!isFlatSingleSurface(step.part->sheet())) {
         return declinedReply("its sheet is not flat");
@@ -120,26 +175,28 @@ WorkStepReply fromPart(const WorkStep &step, const std::optional<CreateWorkStepO
     }
     if (used.workStepType != cuttingType) {
         if (const auto failure = surfaceFeatureRuleFailure(part, useUpperSurface)) {
+            // A forced process passes over the rule, not over a sheet too thick to be one:
+            // that is the reason then.
+            if (auto thick = thickSheetOfRefusedPart(step.part, useUpperSurface)) {
+                return declinedReply(std::move(*thick));
+            }
             logRuleFailure(cuttingType, *failure);
             return declinedReply("by " + *failure, std::move(indicators));
         }
     }
 
-    auto bendGraph = std::make_shared<const vncad::bendgraph::BendGraph>(
-        vncad::bendgraph::createBendGraph(step.part, useUpperSurface));
-    auto flatPattern = vncad::bendgraph::deriveBendGraph(*bendGraph);
-    if (!flatPattern) {
-        return declinedReply("its flat pattern cannot be laid out",
+    CutFlat flat = cutFlat(step.part, useUpperSurface);
+    if (flat.undefinedError) {
+        return declinedReply(std::move(flat.failure),
                              error::merge(std::move(indicators), singleIndicator(cuttingType, code("undefinedError"))));
     }
-    auto deduction = std::make_shared<const vncad::bendgraph::DeductionBendGraph>(std::move(*flatPattern), false);
-    if (boost::num_edges(*bendGraph) > 0 || !hasOneComponent(*bendGraph)) {
-        return declinedReply("its sheet is not flat");
+    if (!flat.failure.empty()) {
+        return declinedReply(std::move(flat.failure));
     }
-
-    auto representation = std::make_shared<const TwoDimRepresentation>(
-        twoDimRepresentationFromPart(*deduction->deductedBendGraph().get(), std::nullopt, false));
-    indicators = error::merge(std::move(indicators), contourIndicators(*representation));
+    if (auto thick = thickSheetFailure(part.sheet().thickness, *flat.representation)) {
+        return declinedReply(std::move(*thick));
+    }
+    indicators = error::merge(std::move(indicators), contourIndicators(*flat.representation));
 
     WorkStepReply reply;
     // The cutting entry is always engaged here, so a part without remarks answers 2 too.
@@ -150,10 +207,10 @@ WorkStepReply fromPart(const WorkStep &step, const std::optional<CreateWorkStepO
     made.part = step.part;
     made.inputAssembly = step.inputAssembly;
     made.twoDimInput = step.twoDimInput;
-    made.assembly = flatAssembly(*deduction);
-    made.twoDimRep = std::move(representation);
-    made.internalDetails = {.bendGraph = std::move(bendGraph),
-                            .deductionBendGraph = std::move(deduction),
+    made.assembly = flatAssembly(*flat.deduction);
+    made.twoDimRep = std::move(flat.representation);
+    made.internalDetails = {.bendGraph = std::move(flat.bendGraph),
+                            .deductionBendGraph = std::move(flat.deduction),
                             .createWorkStepOptions = used};
     return reply;
 }

@@ -31,8 +31,8 @@ Services defaultServices()
     s.isValid = [](const TwoDimRepresentation &r) { return r.isValid(); };
     s.isEquivalent = [](const TwoDimRepresentation &a, const TwoDimRepresentation &b) { return a.isEquivalent(b); };
     s.partForCandidates = [](const std::shared_ptr<const vngeo::d3::Assembly> &assembly,
-                             const std::vector<WorkStepType> &candidates) {
-        return assembly ? detectPart(*assembly, candidates) : std::shared_ptr<const vncad::Part>();
+                             const std::vector<WorkStepType> &candidates, const std::string &partName) {
+        return assembly ? detectPart(*assembly, candidates, partName) : std::shared_ptr<const vncad::Part>();
     };
     s.sourcesForNode = [](const GraphNode &node) { return createSources(node.workStep()); };
     s.fillWorkStepFromSources = [](const GraphNode &node, const std::vector<WorkStepSource> &sources,

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zorv::cam {
@@ -34,8 +35,10 @@ struct Services
         mergeReplyStateIndicators{};
     std::function<bool(const TwoDimRepresentation &)> isValid{};
     std::function<bool(const TwoDimRepresentation &a, const TwoDimRepresentation &b)> isEquivalent{};
+    // partName: the name under which the log shows the part (DocumentGraph::partName).
     std::function<std::shared_ptr<const vncad::Part>(const std::shared_ptr<const vngeo::d3::Assembly> &assembly,
-                                                     const std::vector<WorkStepType> &candidates)>
+                                                     const std::vector<WorkStepType> &candidates,
+                                                     const std::string &partName)>
         partForCandidates{};
     std::function<SourceQueryResult(const GraphNode &node)> sourcesForNode{};
     std::function<WorkStepReply(const GraphNode &node, const std::vector<WorkStepSource> &sources,

@@ -441,6 +441,36 @@ std::optional<Vertex> DocumentGraph::vertexFromInputAssembly(const vngeo::d3::As
     return std::nullopt;
 }
 
+std::string DocumentGraph::partName(Vertex v) const
+{
+    // One step per arc towards the targets: at most as many as there are vertices, also on
+    // a graph that is not acyclic.
+    std::optional<Vertex> at = v;
+    for (std::size_t steps = 0; at && steps < vertexCount(); ++steps) {
+        if (const auto &input = node(*at).workStep().inputAssembly) {
+            if (std::string name = vngeo::d3::nearestName(*input); !name.empty()) {
+                return name;
+            }
+        }
+        std::optional<Vertex> next;
+        for (const Arc &a : outArcs(*at)) {
+            for (const cam::IndividualSource &occurrence : (*this)[a].individualSources) {
+                if (!occurrence.assembly) {
+                    continue;
+                }
+                if (std::string name = vngeo::d3::nearestName(*occurrence.assembly); !name.empty()) {
+                    return name;
+                }
+            }
+            if (!next) {
+                next = target(a);
+            }
+        }
+        at = next;
+    }
+    return {};
+}
+
 bool DocumentGraph::isArticleBoundaryVertex(Vertex v) const
 {
     return isArticleBoundary(node(v).workStepType());

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zorv {
@@ -86,6 +87,12 @@ public:
     [[nodiscard]] std::optional<vngraph::Vertex> vertexFromNodeId(GraphNodeId id) const;
     [[nodiscard]] std::optional<vngraph::Vertex> vertexFromRootId(GraphNodeRootId id) const;
     [[nodiscard]] std::optional<vngraph::Vertex> vertexFromInputAssembly(const vngeo::d3::Assembly &assembly) const;
+    // The name under which log lines show the vertex's part: that of its input assembly, or
+    // when the part has no name of its own (a body of a part of several bodies, a part
+    // whose product is unnamed) the nearest name above it: in its own tree, then above its
+    // occurrences in its first target's tree, and so on downstream. Empty when none is
+    // found.
+    [[nodiscard]] std::string partName(vngraph::Vertex v) const;
     [[nodiscard]] bool isArticleBoundaryVertex(vngraph::Vertex v) const;
     [[nodiscard]] bool isSemimanufacturedVertex(vngraph::Vertex v) const;
     [[nodiscard]] bool allNodesFinished() const;

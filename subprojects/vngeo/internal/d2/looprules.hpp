@@ -8,6 +8,8 @@
 #include "d2/ringsimplification.hpp"
 #include "d2/segment.hpp"
 
+#include <vnmeasure.hpp>
+
 #include <boost/unordered_map.hpp>
 
 #include <algorithm>
@@ -109,14 +111,19 @@ struct DiscreteLoopRules
         endPointsOn(a0, a1, b0, b1, onA);
         endPointsOn(b0, b1, a0, a1, onB);
     }
+    // About the first point, so that the terms are of the loop's own size.
     static Area doubledArea(const std::vector<Point> &points)
     {
         const std::size_t n = points.size();
         double sum = 0;
+        if (n == 0) {
+            return sum;
+        }
+        const vnmeasure::Origin2 origin{points.front().x(), points.front().y()};
         for (std::size_t i = 0; i < n; ++i) {
             const Point &p = points[i];
             const Point &q = points[i + 1 == n ? 0 : i + 1];
-            sum += p.x() * q.y() - q.x() * p.y();
+            sum += origin.chord(p.x(), p.y(), q.x(), q.y());
         }
         return sum;
     }

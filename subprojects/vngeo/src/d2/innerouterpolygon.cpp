@@ -31,18 +31,20 @@ Point2d InnerOuterPolygon::centroid() const
 {
     const double outerArea = std::abs(outerPolygon.signedArea());
     const Point2d &outerCentroid = outerPolygon.centroid();
+    // The holes' moments about the outer centroid: the outer polygon has none, and the
+    // holes' are of the region's own size wherever it lies.
     double w = outerArea;
-    double sx = outerArea * outerCentroid.x();
-    double sy = outerArea * outerCentroid.y();
+    double sx = 0;
+    double sy = 0;
     for (const Polygon &hole : innerPolygons) {
         const double a = std::abs(hole.signedArea());
         const Point2d &c = hole.centroid();
         w -= a;
-        sx -= a * c.x();
-        sy -= a * c.y();
+        sx -= a * (c.x() - outerCentroid.x());
+        sy -= a * (c.y() - outerCentroid.y());
     }
     const double f = 1 / w;
-    const Point2d centroid(sx * f, sy * f);
+    const Point2d centroid(outerCentroid.x() + sx * f, outerCentroid.y() + sy * f);
     if (w == 0 || !std::isfinite(centroid.x()) || !std::isfinite(centroid.y())) {
         // The holes take all the area: no weight is left to divide by.
         return outerCentroid;

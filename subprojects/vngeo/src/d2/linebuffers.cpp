@@ -31,6 +31,8 @@
 #include "d2/path.hpp"
 #include "d2/pathoffset.hpp"
 
+#include <vnmeasure.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -528,10 +530,16 @@ public:
     [[nodiscard]] double doubleArea(std::size_t loop, bool arcs = true) const
     {
         double area = 0;
+        if (loopStarts[loop] == loopStarts[loop + 1]) {
+            return area;
+        }
+        // About the loop's first point, so that the terms are of the loop's own size.
+        const Xy first = points[kept[loopPieces[loopStarts[loop]]].from];
+        const vnmeasure::Origin2 origin{first.x, first.y};
         for (std::uint32_t j = loopStarts[loop]; j < loopStarts[loop + 1]; ++j) {
             const Piece &p = kept[loopPieces[j]];
             const Xy a = points[p.from], b = points[p.to];
-            area += cross(a, b);
+            area += origin.chord(a.x, a.y, b.x, b.y);
             if (arcs && curves[p.curve].arc) {
                 // The circular segment between the chord and the arc, which bulges to the
                 // chord's right.
@@ -1358,13 +1366,16 @@ std::optional<double> simpleClosedArea(const Path &path)
     chains.reserve(n);
     ChainNumbers numbers(chains);
     double twice = 0;
+    // About the path's start, so that the terms are of the path's own size.
+    const Point2d start = n > 0 ? path.front().from : Point2d(0, 0);
+    const vnmeasure::Origin2 origin{start.x(), start.y()};
     for (std::size_t k = 0; k < n; ++k) {
         const Segment &s = path[k];
         if (s.type != Segment::Type::line || !(path[(k + 1) % n].from == s.to)) {
             return std::nullopt;
         }
         const Point2d a = s.from, b = s.to;
-        twice += cross(xy(a), xy(b));
+        twice += origin.chord(a.x(), a.y(), b.x(), b.y());
         boxes.push_back({std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())});
         order.push_back(static_cast<std::uint32_t>(k));
         numbers.add(quadrantOf(xy(b) - xy(a)), false);

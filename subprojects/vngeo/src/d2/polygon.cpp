@@ -2,6 +2,8 @@
 
 #include "d2/internal.hpp"
 
+#include <vnmeasure.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -111,11 +113,6 @@ void appendArcVertices(const Segment &s, Vector &out, bool includeStart = true)
     }
 }
 
-double cross(Point2d a, Point2d b)
-{
-    return crossOf(a.x(), a.y(), b.x(), b.y());
-}
-
 // Segments that add their start alone to the vertex list: lines, and arcs too short for
 // an inner sample.
 bool addsStartOnly(const Segment &s)
@@ -123,13 +120,16 @@ bool addsStartOnly(const Segment &s)
     return s.type == Segment::Type::line || (isArc(s) && s.length < shortArc);
 }
 
-// The shoelace terms of a run of segments that add their start alone, after `previous`;
-// leaves `s` at the first other segment. Kept out of line as a leaf without calls, so
-// that the running values stay in registers.
-[[gnu::noinline]] double startRunTerms(const Segment *&s, const Segment *end, Point2d &previous)
+// The shoelace terms, about the origin, of a run of segments that add their start alone,
+// after `previous`; leaves `s` at the first other segment. Kept out of line as a leaf
+// without calls, so that the running values stay in registers.
+[[gnu::noinline]] double startRunTerms(const Segment *&s, const Segment *end, Point2d &previous,
+                                       vnmeasure::Origin2 origin)
 {
-    double px = previous.x();
-    double py = previous.y();
+    const Segment *const first = s;
+    // The coordinates about the origin: the terms are of the contour's own size.
+    double px = previous.x() - origin.x;
+    double py = previous.y() - origin.y;
     // Four sums, so that consecutive additions do not wait for each other; each term
     // needs only the starts of two neighbouring segments.
     double sum0 = 0;
@@ -138,14 +138,14 @@ bool addsStartOnly(const Segment &s)
     double sum3 = 0;
     for (; s + 3 < end && addsStartOnly(s[0]) && addsStartOnly(s[1]) && addsStartOnly(s[2]) && addsStartOnly(s[3]);
          s += 4) {
-        const double x0 = s[0].from.x();
-        const double y0 = s[0].from.y();
-        const double x1 = s[1].from.x();
-        const double y1 = s[1].from.y();
-        const double x2 = s[2].from.x();
-        const double y2 = s[2].from.y();
-        const double x3 = s[3].from.x();
-        const double y3 = s[3].from.y();
+        const double x0 = s[0].from.x() - origin.x;
+        const double y0 = s[0].from.y() - origin.y;
+        const double x1 = s[1].from.x() - origin.x;
+        const double y1 = s[1].from.y() - origin.y;
+        const double x2 = s[2].from.x() - origin.x;
+        const double y2 = s[2].from.y() - origin.y;
+        const double x3 = s[3].from.x() - origin.x;
+        const double y3 = s[3].from.y() - origin.y;
         sum0 += px * y0 - x0 * py;
         sum1 += x0 * y1 - x1 * y0;
         sum2 += x1 * y2 - x2 * y1;
@@ -154,11 +154,15 @@ bool addsStartOnly(const Segment &s)
         py = y3;
     }
     for (; s != end && addsStartOnly(*s); ++s) {
-        sum0 += px * s->from.y() - s->from.x() * py;
-        px = s->from.x();
-        py = s->from.y();
+        const double x = s->from.x() - origin.x;
+        const double y = s->from.y() - origin.y;
+        sum0 += px * y - x * py;
+        px = x;
+        py = y;
     }
-    previous = Point2d(px, py);
+    if (s != first) {
+        previous = s[-1].from;
+    }
     return (sum0 + sum1) + (sum2 + sum3);
 }
 
@@ -181,13 +185,14 @@ double sweep(const Segment &s)
     return a >= 0 ? a - twoPi : a;
 }
 
-// The shoelace terms of an arc's vertices after `previous`: its start, then its inner
-// samples but the last, all on the circle and `step` apart. With a = v - centre,
-// cross(v_k, v_k+1) = cross(centre, v_k+1 - v_k) + cross(a_k, a_k+1): the first terms
-// telescope and each second term is r^2 sin(step), so the run costs O(1).
-double arcTerms(const Segment &s, Point2d &previous)
+// The shoelace terms, about the origin, of an arc's vertices after `previous`: its start,
+// then its inner samples but the last, all on the circle and `step` apart. With o the
+// origin and a = v - centre, cross(v_k - o, v_k+1 - o) = cross(centre - o, v_k+1 - v_k) +
+// cross(a_k, a_k+1): the first terms telescope and each second term is r^2 sin(step), so
+// the run costs O(1).
+double arcTerms(const Segment &s, Point2d &previous, vnmeasure::Origin2 origin)
 {
-    double sum = cross(previous, s.from);
+    double sum = origin.chord(previous.x(), previous.y(), s.from.x(), s.from.y());
     previous = s.from;
     // The count alone: the closed form below takes no sample, so an arc with more samples
     // than can be held has its area all the same.
@@ -200,7 +205,7 @@ double arcTerms(const Segment &s, Point2d &previous)
         std::vector<Point2d> run;
         appendArcVertices(s, run, false);
         for (const Point2d &p : run) {
-            sum += cross(previous, p);
+            sum += origin.chord(previous.x(), previous.y(), p.x(), p.y());
             previous = p;
         }
         return sum;
@@ -213,10 +218,16 @@ double arcTerms(const Segment &s, Point2d &previous)
     const double ex = s.to.x() - s.center.x();
     const double ey = s.to.y() - s.center.y();
     const Point2d last(s.center.x() + ex * cos2 + ey * sin2, s.center.y() - ex * sin2 + ey * cos2);
-    sum += crossOf(s.center.x(), s.center.y(), last.x() - previous.x(), last.y() - previous.y())
+    sum += origin.displacement(s.center.x(), s.center.y(), last.x() - previous.x(), last.y() - previous.y())
         + (n - 3) * s.radius * s.radius * sinStep;
     previous = last;
     return sum;
+}
+
+// The point about which a contour's measures are summed: its first vertex.
+vnmeasure::Origin2 originOf(Point2d firstVertex)
+{
+    return {firstVertex.x(), firstVertex.y()};
 }
 
 } // namespace
@@ -421,17 +432,17 @@ Point2d Polygon::computeCentroid() const
     if (n == 0) {
         return Point2d(0, 0);
     }
-    double sx = 0;
-    double sy = 0;
+    // About the first vertex, as the signed area.
+    const vnmeasure::Origin2 origin = originOf(p[0]);
+    vnmeasure::RingSums sums(origin);
     for (std::size_t i = 0; i < n; ++i) {
         const Point2d &u = p[i];
         const Point2d &v = i + 1 < n ? p[i + 1] : p[0];
-        const double c = u.x() * v.y() - v.x() * u.y();
-        sx += (u.x() + v.x()) * c;
-        sy += (u.y() + v.y()) * c;
+        sums.add(u.x(), u.y(), v.x(), v.y());
     }
     const double f = 0.16666666666666666 / a;
-    const Point2d centroid(f * sx, f * sy);
+    const auto [cx, cy] = sums.centroid(f);
+    const Point2d centroid(cx, cy);
     if (a != 0 && std::isfinite(centroid.x()) && std::isfinite(centroid.y())) {
         return centroid;
     }
@@ -444,12 +455,12 @@ Point2d Polygon::computeCentroid() const
         const Point2d &u = p[i];
         const Point2d &v = p[(i + 1) % n];
         const double l = std::sqrt(dist2(u, v));
-        wx += l * (u.x() + v.x()) / 2;
-        wy += l * (u.y() + v.y()) / 2;
+        wx += l * ((u.x() - origin.x) + (v.x() - origin.x)) / 2;
+        wy += l * ((u.y() - origin.y) + (v.y() - origin.y)) / 2;
         total += l;
     }
     if (total > 0) {
-        return Point2d(wx / total, wy / total);
+        return Point2d(origin.x + wx / total, origin.y + wy / total);
     }
     return p.front();
 }
@@ -470,7 +481,7 @@ bool Polygon::computeIsCircle() const
 }
 
 // The shoelace sum over the vertex list of `points`, taken in one pass over the segments
-// without building that list.
+// without building that list, about the first vertex.
 double Polygon::computeSignedArea() const
 {
     polygonComputations.signedArea.fetch_add(1, std::memory_order_relaxed);
@@ -479,9 +490,15 @@ double Polygon::computeSignedArea() const
         // over it needs no arc sampling.
         const auto &p = points();
         const std::size_t n = p.size();
+        if (n == 0) {
+            return 0;
+        }
+        const vnmeasure::Origin2 origin = originOf(p[0]);
         double sum = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            sum += cross(p[i], i + 1 < n ? p[i + 1] : p[0]);
+            const Point2d &u = p[i];
+            const Point2d &v = i + 1 < n ? p[i + 1] : p[0];
+            sum += origin.chord(u.x(), u.y(), v.x(), v.y());
         }
         return 0.5 * sum;
     }
@@ -489,21 +506,22 @@ double Polygon::computeSignedArea() const
         return 0;
     }
     // The first vertex is the first segment's start; starting with it as the previous
-    // vertex adds a zero term.
+    // vertex adds a zero term, and so does the closing chord back to it.
     const Point2d first = path.front().from;
+    const vnmeasure::Origin2 origin = originOf(first);
     Point2d previous = first;
     double sum = 0;
     const Segment *s = path.data();
     const Segment *const end = s + path.size();
     while (true) {
-        sum += startRunTerms(s, end, previous);
+        sum += startRunTerms(s, end, previous, origin);
         if (s == end || !isArc(*s)) {
             break; // the walk ends at a segment of another type, as the vertex list does
         }
-        sum += arcTerms(*s, previous);
+        sum += arcTerms(*s, previous, origin);
         ++s;
     }
-    return 0.5 * (sum + cross(previous, first));
+    return 0.5 * (sum + origin.chord(previous.x(), previous.y(), first.x(), first.y()));
 }
 
 // ---- accessors -------------------------------------------------------------------

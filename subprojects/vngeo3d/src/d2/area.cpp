@@ -7,6 +7,7 @@
 #include "d2/areakit.hpp"
 
 #include <vnexception.hpp>
+#include <vnmeasure.hpp>
 
 #include <spdlog/spdlog.h>
 
@@ -121,12 +122,12 @@ double plainArea(const brepkit::PlainRegion &plain)
         for (std::uint32_t r = plain.faceBegin(f); r < plain.faceEnds[f]; ++r) {
             const std::uint32_t begin = plain.ringBegin(r);
             const std::uint32_t end = plain.ringEnds[r];
-            const brepkit::PlainPoint o = plain.points[begin];
+            const vnmeasure::Origin2 origin{plain.points[begin].x, plain.points[begin].y};
             double sum = 0;
             for (std::uint32_t k = begin + 1; k + 1 < end; ++k) {
                 const brepkit::PlainPoint &a = plain.points[k];
                 const brepkit::PlainPoint &b = plain.points[k + 1];
-                sum += (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+                sum += origin.chord(a.x, a.y, b.x, b.y);
             }
             total += r == plain.faceBegin(f) ? std::abs(sum) : -std::abs(sum);
         }
@@ -151,6 +152,8 @@ double Area::area() const
     const Box<double, 2> box = boundingBox();
     const double chordTolerance =
         1e-4 * std::max(box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y());
+    // About a corner of the box: the terms are of the region's own size wherever it lies.
+    const vnmeasure::Origin2 origin{box.lower.x(), box.lower.y()};
     double total = 0;
     for (const brepkit::Face &face : faces) {
         const auto loops = kitValue(face.loops(), "Area measure failed");
@@ -160,7 +163,7 @@ double Area::area() const
                 const bool forward = use.runsWithEdge();
                 const auto points = tessellateEdge(use.edge(), forward ? 0 : 1, forward ? 1 : 0, chordTolerance, DBL_MAX);
                 for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-                    sum += points[i].x() * points[i + 1].y() - points[i].y() * points[i + 1].x();
+                    sum += origin.chord(points[i].x(), points[i].y(), points[i + 1].x(), points[i + 1].y());
                 }
             }
             total += l == 0 ? std::abs(sum) : -std::abs(sum);

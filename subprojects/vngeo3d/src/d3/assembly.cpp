@@ -221,6 +221,19 @@ std::shared_ptr<Assembly> rootAssembly(const Assembly &node)
     return current;
 }
 
+std::string nearestName(const Assembly &node)
+{
+    if (!node.name().empty()) {
+        return node.name();
+    }
+    for (auto up = node.parent(); up; up = up->parent()) {
+        if (!up->name().empty()) {
+            return up->name();
+        }
+    }
+    return {};
+}
+
 std::vector<std::shared_ptr<Assembly>> recursiveSubAssemblies(std::shared_ptr<Assembly> root)
 {
     std::vector<std::shared_ptr<Assembly>> out;

@@ -93,6 +93,11 @@ private:
 [[nodiscard]] std::shared_ptr<const Assembly> descendSingleChildren(std::shared_ptr<const Assembly> node);
 [[nodiscard]] std::shared_ptr<Assembly> descendSingleChildren(std::shared_ptr<Assembly> node);
 [[nodiscard]] std::shared_ptr<Assembly> rootAssembly(const Assembly &node);
+// The node's name, or when it has none that of its nearest live ancestor that has one:
+// the name under which a solid without a name of its own (a body of a part of several
+// bodies, a part whose product is unnamed) is shown. Empty when no node on the way up has
+// a name.
+[[nodiscard]] std::string nearestName(const Assembly &node);
 // Every node, each after its descendants, the root last.
 [[nodiscard]] std::vector<std::shared_ptr<Assembly>> recursiveSubAssemblies(std::shared_ptr<Assembly> root);
 [[nodiscard]] std::vector<std::shared_ptr<const Assembly>> recursiveSubAssemblies(std::shared_ptr<const Assembly> root);

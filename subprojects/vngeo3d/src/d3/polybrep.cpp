@@ -1,5 +1,7 @@
 #include "d3/polybrep.hpp"
 
+#include <vnmeasure.hpp>
+
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -18,12 +20,17 @@ const Point<double, 3> &corner(const PolyBrep &mesh, const PolyTriangle &t, std:
 
 double PolyBrep::volume() const
 {
+    if (polyVertices.empty()) {
+        return 0;
+    }
+    // The tetrahedra about the first vertex: their terms are of the solid's own size
+    // wherever it lies.
+    const Point<double, 3> &first = polyVertices.front().point;
+    const vnmeasure::Origin3 origin{{first.x(), first.y(), first.z()}};
+    const auto xyz = [](const Point<double, 3> &p) { return vnmeasure::Xyz{p.x(), p.y(), p.z()}; };
     double sum = 0;
     for (const PolyTriangle &t : polyTriangles) {
-        const Point<double, 3> &a = corner(*this, t, 0);
-        const Point<double, 3> &b = corner(*this, t, 1);
-        const Point<double, 3> &c = corner(*this, t, 2);
-        sum += dot(asVector(a) + asVector(b) + asVector(c), cross(b - a, c - a));
+        sum += origin.tetrahedron(xyz(corner(*this, t, 0)), xyz(corner(*this, t, 1)), xyz(corner(*this, t, 2)));
     }
     return sum * (1.0 / 18.0);
 }

@@ -34,7 +34,9 @@ struct StepImportResult
     std::string reason;
     // Of a tree that was read: what the translation made of the file without a failure but
     // not as the file holds it, one text per body, naming its entities (a body whose pieces
-    // fit together only across gaps wider than the translation closes).
+    // fit together only across gaps wider than the translation closes); before them, one
+    // text for the whole file when it leaves names of the product structure unset, which
+    // were read as empty.
     std::vector<std::string> warnings;
 };
 

@@ -7,7 +7,12 @@
 #include <manufacturer/trumpf/laser/parthandler.hpp>
 #include <manufacturer/trumpf/laser/sheetprogramwriter.hpp>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
 #include <ostream>
+#include <string>
 
 namespace zorv::cam::sheet {
 
@@ -20,6 +25,16 @@ namespace {
 // before the start when a contour is re-entered.
 constexpr std::uint32_t suppressedSamples = 12;
 constexpr std::uint32_t recutSamples = 25;
+
+// A contour as the job's messages name it: its number on the sheet, what it is and where.
+std::string contourName(const laser::PartHandler &handler, std::uint32_t polygon)
+{
+    const vngeo::Box2d &box = handler.polygons[polygon].boundingBox();
+    const bool outline = handler.contourKind[polygon] == vncam::laser::ContourKind::outer;
+    return fmt::format("Contour {} ({} from ({:.3f}, {:.3f}) to ({:.3f}, {:.3f}) on the sheet)", polygon,
+                       outline ? "the outline of a part" : "a hole", box.lower.x(), box.lower.y(), box.upper.x(),
+                       box.upper.y());
+}
 
 } // namespace
 
@@ -38,6 +53,11 @@ std::shared_ptr<const laser::Sheet> sheetLaserProgram(const std::shared_ptr<lase
     approach->sheetData = handler.get();
     approach->suppressedSampleCount = suppressedSamples;
     approach->recutSampleCount = recutSamples;
+    for (const trumpf::CutTechnology &t : technology.cutTechnologies) {
+        for (const double kerf : t.kerfs) {
+            approach->halfKerf = std::max(approach->halfKerf, kerf / 2);
+        }
+    }
     auto microjoint = std::make_shared<laser::Microjoint>();
     microjoint->machineCode = technology.machine.machine;
     microjoint->sheetThickness = technology.sheet.thickness;
@@ -50,16 +70,31 @@ std::shared_ptr<const laser::Sheet> sheetLaserProgram(const std::shared_ptr<lase
         return nullptr;
     }
     handler->cuttingOrder = std::move(order);
-    // Each contour whole, from and to a start sample after which the cut's last movement
-    // is long enough for the laser correction to end on.
+    // Each contour whole, from and to a start sample where a lead-in fits in the scrap and
+    // after which the cut's last movement is long enough for the laser correction to end
+    // on. A contour without such a sample gets no job: a lead-in that does not fit burns
+    // into a part.
     std::vector<std::uint32_t> starts(handler->polygonCount);
     for (std::uint32_t i = 0; i < handler->polygonCount; ++i) {
-        starts[i] = laser::wholeContourStartSample(handler->polygons[i], trumpf::laserCorrectionMinimumLength);
+        const std::optional<std::uint32_t> start = laser::wholeContourStartSample(
+            handler->polygons[i], trumpf::laserCorrectionMinimumLength,
+            [&](std::uint32_t sample) { return approach->admitsApproach(cutting.name, i, sample, true); });
+        if (!start) {
+            log << "Error: " << contourName(*handler, i)
+                << " has no start for a lead-in in the scrap: at every point of it a lead-in would cross a contour, "
+                   "come nearer than "
+                << std::max(0.49, approach->halfKerf) << " mm to one, or start within 2 mm of the sheet's edge.\n";
+            return nullptr;
+        }
+        starts[i] = *start;
     }
+    bool cut = true;
     const auto process = [&](laser::PolygonDescriptor polygon, laser::CutPass pass) {
-        // A contour that cannot be cut leaves its place in the program empty; the
-        // translation's checks judge the program as a whole.
-        (void)writer.cutWholeContour(cutting.name, polygon.value(), starts[polygon.value()], pass);
+        if (!writer.cutWholeContour(cutting.name, polygon.value(), starts[polygon.value()], pass) &&
+            pass == laser::CutPass::cutting && cut) {
+            log << "Error: " << contourName(*handler, polygon.value()) << " could not be cut.\n";
+            cut = false;
+        }
     };
     switch (evaporate) {
     case LstEvaporateMode::early:
@@ -82,7 +117,8 @@ std::shared_ptr<const laser::Sheet> sheetLaserProgram(const std::shared_ptr<lase
         }
         break;
     }
-    return writer.finish();
+    const std::shared_ptr<const laser::Sheet> sheet = writer.finish();
+    return cut ? sheet : nullptr;
 }
 
 } // namespace zorv::cam::sheet

@@ -85,6 +85,59 @@ Segment reversedSegment(const Segment &s)
     return vngeo::d2::reversed(Path{s}).front();
 }
 
+// The parts of the path farther than `radius` from `centre`: a line clipped to the outside
+// of the circle, an arc that ends at the centre shortened by the sweep whose chord is the
+// radius; other arcs stay whole.
+Path outsideCircle(const Path &path, Point2d centre, double radius)
+{
+    Path out;
+    const double r2 = radius * radius;
+    for (const Segment &s : path) {
+        if (vngeo::d2::isArc(s)) {
+            if (vngeo::squaredDistance(s.to, centre) > 1e-12) {
+                out.push_back(s);
+                continue;
+            }
+            const double sweep = 2 * std::asin(std::min(1.0, radius / (2 * s.radius)));
+            if (sweep * s.radius >= s.length) {
+                continue;
+            }
+            // Back from the end against the arc's direction.
+            const double turn = s.type == Segment::Type::arcCcw ? -sweep : sweep;
+            const double ex = s.to.x() - s.center.x();
+            const double ey = s.to.y() - s.center.y();
+            const Point2d cut(s.center.x() + ex * std::cos(turn) - ey * std::sin(turn),
+                              s.center.y() + ex * std::sin(turn) + ey * std::cos(turn));
+            out.push_back(vngeo::d2::split(s, cut).first);
+            continue;
+        }
+        // |from + t (to - from) - centre|² = r² on the line.
+        const double dx = s.to.x() - s.from.x();
+        const double dy = s.to.y() - s.from.y();
+        const double fx = s.from.x() - centre.x();
+        const double fy = s.from.y() - centre.y();
+        const double a = dx * dx + dy * dy;
+        const double b = 2 * (fx * dx + fy * dy);
+        const double c = fx * fx + fy * fy - r2;
+        const double disc = b * b - 4 * a * c;
+        if (a <= 0 || disc <= 0) {
+            out.push_back(s);
+            continue;
+        }
+        const double root = std::sqrt(disc);
+        const double t1 = (-b - root) / (2 * a);
+        const double t2 = (-b + root) / (2 * a);
+        const auto at = [&](double t) { return Point2d(s.from.x() + t * dx, s.from.y() + t * dy); };
+        if (t1 > 0) {
+            out.emplace_back(s.from, at(std::min(t1, 1.0)));
+        }
+        if (t2 < 1) {
+            out.emplace_back(at(std::max(t2, 0.0)), s.to);
+        }
+    }
+    return out;
+}
+
 // `inserted` sees every new entry, under the mutex.
 template <typename Value, typename Compute, typename Inserted>
 const Value &memoised(approachdetail::Memo<Value> &memo, std::mutex &mutex, MemoKey key, Compute &&compute,
@@ -480,6 +533,13 @@ const PathActions &Approach::approachPath(std::string_view technologyName, std::
                     [&](const auto &entry) { approachesByPolygon[polygon].push_back(&entry); });
 }
 
+bool Approach::admitsApproach(std::string_view technologyName, std::uint32_t polygon, std::uint32_t sample,
+                              bool forward) const
+{
+    return isApproachPossible(technologyName, polygon, sample, true, forward, false) ||
+           !fallbackApproach(technologyName, polygon, sample, forward).segments.empty();
+}
+
 // ---- the fallback -----------------------------------------------------------------------------------
 
 const PathActions &Approach::fallbackApproach(std::string_view technologyName, std::uint32_t polygon,
@@ -507,20 +567,33 @@ const PathActions &Approach::fallbackApproach(std::string_view technologyName, s
             // The tangents cancel at a cusp.
             n = Point2d(0.4 * in.x(), 0.4 * in.y());
         }
-        Point2d q = plus(p, n, 8);
-        for (int pass = 0; pass < 8 && std::sqrt(vngeo::squaredDistance(q, p)) >= 0.8; ++pass) {
+        const auto clear = [&](Point2d q) {
             const Path approach{Segment(q, p)};
-            if (q.x() >= 2 && q.x() <= sheetWidth - 2 && q.y() >= 2 && q.y() <= sheetHeight - 2 &&
-                !approachHitsOwnContour(approach, polygon, true, 0.4)) {
-                bool clear = true;
-                for (const std::uint32_t j : polygonsNear(approach, 0.5)) {
-                    clear = clear && (j == polygon || !approachHitsPolygon(approach, j, true, 0.4));
-                }
-                if (clear && (!fragmented || !approachHitsFragments(approach, polygon, true))) {
-                    break;
+            if (!(q.x() >= 2 && q.x() <= sheetWidth - 2 && q.y() >= 2 && q.y() <= sheetHeight - 2) ||
+                approachHitsOwnContour(approach, polygon, true, 0.4)) {
+                return false;
+            }
+            for (const std::uint32_t j : polygonsNear(approach, std::max(0.5, halfKerf))) {
+                if (j != polygon && approachHitsPolygon(approach, j, true, 0.4)) {
+                    return false;
                 }
             }
+            return !fragmented || !approachHitsFragments(approach, polygon, true);
+        };
+        Point2d q = plus(p, n, 8);
+        bool fits = false;
+        for (int pass = 0; pass < 8 && std::sqrt(vngeo::squaredDistance(q, p)) >= 0.8; ++pass) {
+            if (clear(q)) {
+                fits = true;
+                break;
+            }
             q = mid(q, p);
+        }
+        // The shortest line is cut only when it too keeps clear: a lead-in that crosses a
+        // contour or pierces next to one burns into the part, and another start sample is
+        // to be chosen instead.
+        if (!fits && !(vngeo::squaredDistance(q, p) > 0 && clear(q))) {
+            return PathActions{};
         }
 
         const ApproachParameters parameters =
@@ -554,7 +627,7 @@ bool Approach::approachHitsOwnContour(const Path &approach, std::uint32_t polygo
                                       double distance) const
 {
     const vngeo::d2::Polygon &shape = sheetData->polygons[polygon];
-    const double d = reducedClearance || distance < 0.55 ? 0.49 : distance - 0.06;
+    const double d = std::max(reducedClearance || distance < 0.55 ? 0.49 : distance - 0.06, halfKerf);
     if (approach.empty()) {
         return false;
     }
@@ -591,6 +664,17 @@ bool Approach::approachHitsOwnContour(const Path &approach, std::uint32_t polygo
             return true;
         }
     }
+    // Away from where it arrives, the kerf of the approach stays off the part: the approach
+    // keeps half the kerf from its own contour but within the kerf of the contour's start
+    // (and the radius of an arc that arrives along the contour).
+    if (halfKerf > 0) {
+        const double arrival = 2 * halfKerf + (vngeo::d2::isArc(last) ? last.radius : 0.0);
+        for (const Segment &piece : outsideCircle(approach, last.to, arrival)) {
+            if (vngeo::d2::isNear(piece, shape, halfKerf, nearTolerance)) {
+                return true;
+            }
+        }
+    }
     return false;
 }
 
@@ -603,7 +687,7 @@ bool Approach::approachHitsPolygon(const Path &approach, std::uint32_t polygon, 
             return true;
         }
     }
-    const double d = distance >= 0.5 && !reducedClearance ? distance : 0.5;
+    const double d = std::max(distance >= 0.5 && !reducedClearance ? distance : 0.5, halfKerf);
     return vngeo::d2::intersects(approach, shape, d, nearTolerance);
 }
 

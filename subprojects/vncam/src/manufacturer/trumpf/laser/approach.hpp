@@ -111,6 +111,9 @@ public:
     std::uint32_t recutSampleCount = 0;
     // Per size class: 0 reduced piercing (11), 1 normal piercing (10).
     std::array<std::int32_t, 3> pierceSelection{};
+    // Half the widest kerf of the sheet's technologies: no lead-in comes nearer to a contour
+    // than that, but where it arrives at its own.
+    double halfKerf = 0;
 
     // ---- small services ---------------------------------------------------------------------
     [[nodiscard]] static std::int32_t sizeClassOf(std::int32_t contourCode);
@@ -158,6 +161,10 @@ public:
     [[nodiscard]] const PathActions &approachPath(std::string_view technologyName, std::uint32_t polygon,
                                                   std::uint32_t sample, bool forward, bool checkFragments) const;
 
+    // An approach can be cut at the sample: the planner's own where one fits, else the
+    // fallback where it keeps clear. Where neither does, the fallback is empty.
+    [[nodiscard]] bool admitsApproach(std::string_view technologyName, std::uint32_t polygon, std::uint32_t sample,
+                                      bool forward) const;
     [[nodiscard]] const PathActions &fallbackApproach(std::string_view technologyName, std::uint32_t polygon,
                                                       std::uint32_t sample, bool forward) const;
     [[nodiscard]] bool approachHitsOwnContour(const vngeo::d2::Path &approach, std::uint32_t polygon,

@@ -37,6 +37,20 @@ std::size_t passSet(CutPass pass)
     return pass == CutPass::cutting ? 0 : 1;
 }
 
+// The samples of each segment, in order.
+std::vector<std::vector<std::uint32_t>> samplesBySegment(const vngeo::d2::Polygon &polygon)
+{
+    const auto &segmentOf = polygon.samplePoints().second;
+    std::vector<std::vector<std::uint32_t>> samplesOf(polygon.path.size());
+    for (std::uint32_t i = 0; i < sampleCount(polygon); ++i) {
+        const std::size_t k = segmentOf[IntervalIndex(i)];
+        if (k < samplesOf.size()) {
+            samplesOf[k].push_back(i);
+        }
+    }
+    return samplesOf;
+}
+
 // The length of the last movement of a whole-contour cut that starts at the sample.
 double endLengthAt(const vngeo::d2::Polygon &polygon, std::uint32_t sample)
 {
@@ -52,15 +66,7 @@ std::uint32_t wholeContourStartSample(const vngeo::d2::Polygon &polygon, double 
     if (n == 0 || endLengthAt(polygon, 0) >= minimumEndLength) {
         return 0;
     }
-    // The samples of each segment, in order.
-    const auto &segmentOf = polygon.samplePoints().second;
-    std::vector<std::vector<std::uint32_t>> samplesOf(polygon.path.size());
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::size_t k = segmentOf[IntervalIndex(i)];
-        if (k < samplesOf.size()) {
-            samplesOf[k].push_back(i);
-        }
-    }
+    const std::vector<std::vector<std::uint32_t>> samplesOf = samplesBySegment(polygon);
     for (const std::vector<std::uint32_t> &samples : samplesOf) {
         if (samples.size() < 3) {
             continue;
@@ -76,6 +82,83 @@ std::uint32_t wholeContourStartSample(const vngeo::d2::Polygon &polygon, double 
                                           [](const Segment &a, const Segment &b) { return a.length < b.length; });
     const auto next = static_cast<std::size_t>(longest - polygon.path.begin() + 1) % polygon.path.size();
     return samplesOf[next].empty() ? 0 : samplesOf[next].front();
+}
+
+namespace {
+
+// The lengths of the last and the first movement of a whole-contour cut that starts at the
+// sample, without the whole cut path.
+std::pair<double, double> endLengthsAt(const vngeo::d2::Polygon &polygon, std::uint32_t sample)
+{
+    const auto &[points, segmentOf] = polygon.samplePoints();
+    const std::size_t m = polygon.path.size();
+    const std::size_t k = segmentOf[IntervalIndex(sample)];
+    if (k >= m) {
+        return {0.0, 0.0};
+    }
+    const Segment &s = polygon.path[k];
+    const Point2d p = points[IntervalIndex(sample)];
+    constexpr double onEnd = 1e-18;
+    if (vngeo::squaredDistance(p, s.from) <= onEnd) {
+        return {polygon.path[(k + m - 1) % m].length, s.length};
+    }
+    if (vngeo::squaredDistance(p, s.to) <= onEnd) {
+        return {s.length, polygon.path[(k + 1) % m].length};
+    }
+    const auto [before, after] = vngeo::d2::split(s, p);
+    return {before.length, after.length};
+}
+
+} // namespace
+
+std::optional<std::uint32_t> wholeContourStartSample(const vngeo::d2::Polygon &polygon, double minimumEndLength,
+                                                     const std::function<bool(std::uint32_t)> &admits)
+{
+    const std::uint32_t n = sampleCount(polygon);
+    if (n == 0) {
+        return std::nullopt;
+    }
+    std::vector<bool> tried(n, false);
+    const auto tryAt = [&](std::uint32_t i) {
+        if (tried[i]) {
+            return false;
+        }
+        tried[i] = true;
+        return admits(i);
+    };
+    if (const std::uint32_t first = wholeContourStartSample(polygon, minimumEndLength); tryAt(first)) {
+        return first;
+    }
+    // The middles of the segments, as the first choice takes them.
+    const std::vector<std::vector<std::uint32_t>> samplesOf = samplesBySegment(polygon);
+    for (const std::vector<std::uint32_t> &samples : samplesOf) {
+        if (samples.size() < 3) {
+            continue;
+        }
+        const std::uint32_t middle = samples[samples.size() / 2];
+        const auto [last, first] = endLengthsAt(polygon, middle);
+        if (last >= minimumEndLength && first >= minimumEndLength && tryAt(middle)) {
+            return middle;
+        }
+    }
+    // Every sample, the coarse grid first so that a free stretch is met early.
+    std::uint32_t step = 1;
+    while (step <= n / 2) {
+        step *= 2;
+    }
+    for (; step >= 1; step /= 2) {
+        for (std::uint32_t i = 0; i < n; i += step) {
+            if (tried[i]) {
+                continue;
+            }
+            if (endLengthsAt(polygon, i).first < minimumEndLength) {
+                tried[i] = true;
+            } else if (tryAt(i)) {
+                return i;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 // ---- a polygon ------------------------------------------------------------------------------

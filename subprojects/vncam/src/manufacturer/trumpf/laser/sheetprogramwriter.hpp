@@ -15,8 +15,10 @@
 #include <d2/polygon.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +52,14 @@ enum class CutPass : std::uint8_t { cutting = 0, evaporation = 1, dotMark = 2, c
 // whose halves are long enough; else the end of the longest segment. 0 for a contour
 // without samples.
 [[nodiscard]] std::uint32_t wholeContourStartSample(const vngeo::d2::Polygon &polygon, double minimumEndLength);
+
+// The same start, among the samples at which `admits` accepts a lead-in: the sample above
+// when it does, else the middle of a segment whose halves are long enough, else any sample
+// whose end is long enough (spread over the contour, coarse to fine). None when `admits`
+// accepts none of them.
+[[nodiscard]] std::optional<std::uint32_t>
+wholeContourStartSample(const vngeo::d2::Polygon &polygon, double minimumEndLength,
+                        const std::function<bool(std::uint32_t)> &admits);
 
 class SheetProgramWriter
 {

@@ -1,0 +1,608 @@
+#include "scripting/fsremoval.hpp"
+
+#include <fmtqt.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <spdlog/spdlog.h>
+
+#include <vnfilehandle.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace zorv::backend {
+
+namespace {
+
+// At most this many folders of a walk are open at once, however deep the tree goes.
+constexpr std::size_t openFolderLimit = 16;
+// Failures of one removal logged one by one; the rest are counted in one line.
+constexpr int loggedFailureLimit = 10;
+// Paths in the log longer than this are shortened to their top and their last folders.
+constexpr qsizetype shownPathLimit = 512;
+
+QString systemError(int error)
+{
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+// Device and inode: they name one folder however it is reached, through links, "..", or a
+// bind mount that shows it at another place.
+struct Identity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const Identity &) const = default;
+};
+
+struct Entry
+{
+    Identity identity;
+    mode_t mode = 0;
+    // The kernel's number of the mount the entry is on, where the kernel tells it, else 0:
+    // a bind mount of a folder of the same file system has the device of its neighbours.
+    std::uint64_t mount = 0;
+
+    bool isFolder() const { return S_ISDIR(mode); }
+    bool isLink() const { return S_ISLNK(mode); }
+    bool onSameMount(const Entry &other) const
+    {
+        return identity.device == other.identity.device && mount == other.mount;
+    }
+};
+
+// The entry `name` of the open folder `folderFd`, not through a link unless `follow`; the
+// open folder itself for the empty name. A mount point gives the root of what is mounted
+// there. Leaves errno set when there is none.
+std::optional<Entry> entryAt(int folderFd, const char *name, bool follow = false)
+{
+    const int flags = (follow ? 0 : AT_SYMLINK_NOFOLLOW) | AT_NO_AUTOMOUNT | (*name == '\0' ? AT_EMPTY_PATH : 0);
+    struct statx status {};
+    if (::statx(folderFd, name, flags, STATX_TYPE | STATX_INO | STATX_MNT_ID, &status) == 0) {
+        return Entry{{makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino}, status.stx_mode,
+                     (status.stx_mask & STATX_MNT_ID) != 0 ? status.stx_mnt_id : 0};
+    }
+    if (errno != ENOSYS) {
+        return std::nullopt;
+    }
+    struct stat fallback {};
+    if (::fstatat(folderFd, name, &fallback, flags) != 0) {
+        return std::nullopt;
+    }
+    return Entry{{fallback.st_dev, fallback.st_ino}, fallback.st_mode, 0};
+}
+
+// A folder that no removal may take, with the path it has and why.
+struct ProtectedFolder
+{
+    Identity identity;
+    QString path;
+    QString reason;
+};
+
+// The canonical form of a folder, or its absolute clean form when it does not exist.
+QString canonicalFolder(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QDir(path).absolutePath()) : canonical;
+}
+
+// The home folders of the process: the one that HOME names and the account's own, which
+// differ when HOME points elsewhere.
+std::vector<QString> homeFolders()
+{
+    std::vector<QString> homes{canonicalFolder(QDir::homePath())};
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+        homes.push_back(canonicalFolder(QFile::decodeName(found->pw_dir)));
+    }
+    return homes;
+}
+
+// The file-system root, the home folders and every folder that holds one: no script means
+// to remove them. The root comes first, so that it is named as the root.
+std::vector<ProtectedFolder> protectedFolders()
+{
+    std::vector<ProtectedFolder> folders;
+    const auto add = [&](const QString &path, const QString &reason) {
+        struct stat status {};
+        if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+            folders.push_back({{status.st_dev, status.st_ino}, path, reason});
+        }
+    };
+    add(QStringLiteral("/"), QStringLiteral("it is the file-system root"));
+    for (const QString &home : homeFolders()) {
+        add(home, QStringLiteral("it is the home folder"));
+        for (QString holder = home; holder.lastIndexOf(QLatin1Char('/')) > 0;) {
+            holder.truncate(holder.lastIndexOf(QLatin1Char('/')));
+            add(holder, QStringLiteral("it holds the home folder \"%1\"").arg(home));
+        }
+    }
+    return folders;
+}
+
+const ProtectedFolder *protectedAs(const std::vector<ProtectedFolder> &folders, const Identity &identity)
+{
+    const auto found = std::find_if(folders.begin(), folders.end(),
+                                    [&](const ProtectedFolder &folder) { return folder.identity == identity; });
+    return found == folders.end() ? nullptr : &*found;
+}
+
+// The path as it names what is removed: trailing slashes and "." segments, and each trailing
+// ".." together with the name before it, are taken off as text. So "link/." and
+// "link/sub/.." name the link itself, as "link/" and "link" do, and "tree/sub/.." names the
+// folder tree. `dotted` tells whether dot segments were taken off.
+struct NamedPath
+{
+    QString path;
+    bool dotted = false;
+};
+
+NamedPath namedPath(const QString &path)
+{
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    NamedPath named;
+    int ups = 0;
+    while (!parts.isEmpty()) {
+        if (parts.last() == QLatin1String(".")) {
+            named.dotted = true;
+        } else if (parts.last() == QLatin1String("..")) {
+            named.dotted = true;
+            ++ups;
+        } else if (ups > 0) {
+            --ups;
+        } else {
+            break;
+        }
+        parts.removeLast();
+    }
+    // Above the root is the root.
+    for (int up = 0; !absolute && up < ups; ++up) {
+        parts.append(QStringLiteral(".."));
+    }
+    const QString joined = parts.join(QLatin1Char('/'));
+    named.path = absolute ? QLatin1Char('/') + joined : joined.isEmpty() ? QStringLiteral(".") : joined;
+    return named;
+}
+
+// What a path names: its entry in the open folder above it. `target` is what a link there
+// points to, when it resolves; a folder without one above it has no `parent`.
+struct Located
+{
+    VNFileHandle parent;
+    std::string name;
+    Entry entry;
+    std::optional<Entry> target;
+};
+
+void logFailure(const QString &path, const QString &reason)
+{
+    SPDLOG_ERROR("fs.rm(): Could not remove \"{}\". {}", path, reason);
+}
+
+// A failed look-up: a path that leads nowhere is no error, just nothing to remove.
+std::optional<Located> notFound(const QString &path, int error)
+{
+    if (error != ENOENT && error != ENOTDIR) {
+        logFailure(path, systemError(error));
+    }
+    return std::nullopt;
+}
+
+// The entry of a path whose last part is a name: the folder above is opened once, through
+// the links on the way, and the entry is looked at in it, not through a link.
+std::optional<Located> locateEntry(const QString &path, const QString &named)
+{
+    const qsizetype slash = named.lastIndexOf(QLatin1Char('/'));
+    const QString above = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : named.left(slash);
+    Located located;
+    located.parent = VNFileHandle(::open(QFile::encodeName(above).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!located.parent.valid()) {
+        return notFound(path, errno);
+    }
+    located.name = QFile::encodeName(named.mid(slash + 1)).toStdString();
+    const auto entry = entryAt(located.parent.get(), located.name.c_str());
+    if (!entry) {
+        return notFound(path, errno);
+    }
+    located.entry = *entry;
+    if (entry->isLink()) {
+        located.target = entryAt(located.parent.get(), located.name.c_str(), true);
+    }
+    return located;
+}
+
+// The entry of a path that ends in "." or ".." (the current folder, the root, a folder above
+// them): the folder is opened, and its name is found in the folder above by its identity.
+std::optional<Located> locateFolder(const QString &path, const QString &named)
+{
+    const VNFileHandle folder(::open(QFile::encodeName(named).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const auto entry = folder.valid() ? entryAt(folder.get(), "") : std::nullopt;
+    if (!entry) {
+        return notFound(path, errno);
+    }
+    Located located;
+    located.entry = *entry;
+    VNFileHandle above(::openat(folder.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const auto aboveEntry = above.valid() ? entryAt(above.get(), "") : std::nullopt;
+    if (!aboveEntry) {
+        return notFound(path, errno);
+    }
+    if (aboveEntry->identity == entry->identity) {
+        return located;
+    }
+    VNFileHandle listed(::dup(above.get()));
+    DIR *listing = listed.valid() ? ::fdopendir(listed.get()) : nullptr;
+    if (listing == nullptr) {
+        return notFound(path, errno);
+    }
+    listed.release();
+    while (const dirent *item = ::readdir(listing)) {
+        const std::string name = item->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        if (const auto candidate = entryAt(above.get(), name.c_str()); candidate && candidate->identity == entry->identity) {
+            located.name = name;
+            break;
+        }
+    }
+    ::closedir(listing);
+    if (located.name.empty()) {
+        logFailure(path, QStringLiteral("It is not found in the folder above it"));
+        return std::nullopt;
+    }
+    located.parent = std::move(above);
+    return located;
+}
+
+// Removes a folder with everything in it, from open folders only: each entry is looked at
+// and opened relative to its open folder and never through a link, so a link inside goes as
+// a link, and a folder swapped for something else during the walk is not entered. The walk
+// stays on the mount of the folder it was given and leaves protected folders alone. However
+// deep the tree, at most `openFolderLimit` folders are open: one above them is opened again
+// through ".." of the folder below, and checked to be the one that was left. What stays is
+// logged once, where it could not go (the folders that hold it stay without a line of their
+// own), and makes the result false.
+class TreeRemoval
+{
+public:
+    TreeRemoval(int parentFd, const std::vector<ProtectedFolder> &protectedFolders)
+        : parentFd_(parentFd), protected_(protectedFolders)
+    {
+    }
+
+    TreeRemoval(const TreeRemoval &) = delete;
+    TreeRemoval &operator=(const TreeRemoval &) = delete;
+
+    ~TreeRemoval()
+    {
+        for (Level &level : levels_) {
+            if (level.dir != nullptr) {
+                ::closedir(level.dir);
+            }
+        }
+    }
+
+    // Removes the folder `name` of the parent folder, which must still be `entry`; `topShown`
+    // is its path for the log.
+    bool run(const std::string &name, const Entry &entry, const QString &topShown)
+    {
+        top_ = entry;
+        topShown_ = topShown;
+        enter(parentFd_, name, entry);
+        while (!levels_.empty() && !stopped_) {
+            errno = 0;
+            const dirent *item = ::readdir(levels_.back().dir);
+            if (item == nullptr) {
+                if (errno != 0) {
+                    const int error = errno;
+                    levels_.back().keeps = true;
+                    fail(shown(), systemError(error));
+                }
+                leave();
+                continue;
+            }
+            const std::string itemName = item->d_name;
+            if (itemName != "." && itemName != ".." && !levels_.back().staying.contains(itemName)) {
+                visit(itemName);
+            }
+        }
+        if (unlogged_ > 0) {
+            SPDLOG_ERROR("fs.rm(): {} further entries of \"{}\" could not be removed", unlogged_, topShown_);
+        }
+        return complete_;
+    }
+
+private:
+    struct Level
+    {
+        std::string name;       // in the folder above
+        QString shownName;      // for the log; the top's is its whole path
+        qsizetype shownLength;  // of the whole path down to here
+        Identity identity;
+        DIR *dir = nullptr;     // null while the folder is closed to spare descriptors
+        bool keeps = false;     // something inside stays, and so does the folder
+        std::unordered_set<std::string> staying; // not looked at again when the folder is read anew
+    };
+
+    void visit(const std::string &name)
+    {
+        const int folderFd = ::dirfd(levels_.back().dir);
+        const auto entry = entryAt(folderFd, name.c_str());
+        if (!entry) {
+            if (errno != ENOENT) {
+                stay(name, systemError(errno));
+            }
+            return;
+        }
+        if (!entry->isFolder()) {
+            if (::unlinkat(folderFd, name.c_str(), 0) == 0) {
+                SPDLOG_DEBUG("fs.rm(): Removed \"{}\"", shown(QFile::decodeName(name.c_str())));
+            } else if (errno != ENOENT) {
+                stay(name, systemError(errno));
+            }
+            return;
+        }
+        if (!entry->onSameMount(top_)) {
+            stay(name, QStringLiteral("A file system is mounted there."));
+        } else if (const ProtectedFolder *folder = protectedAs(protected_, entry->identity)) {
+            stay(name, QStringLiteral("Refused: %1.").arg(folder->reason));
+        } else {
+            enter(folderFd, name, *entry);
+        }
+    }
+
+    // Opens the folder `name` of `atFd`, which must be `expected`, as the deepest level.
+    void enter(int atFd, const std::string &name, const Entry &expected)
+    {
+        VNFileHandle fd = openFolder(atFd, name.c_str());
+        if (!fd.valid()) {
+            if (errno != ENOENT || levels_.empty()) {
+                stay(name, systemError(errno));
+            }
+            return;
+        }
+        if (const auto opened = entryAt(fd.get(), ""); !opened || opened->identity != expected.identity ||
+                                                        !opened->onSameMount(expected)) {
+            stay(name, QStringLiteral("It changed while it was being removed."));
+            return;
+        }
+        DIR *dir = ::fdopendir(fd.get());
+        if (dir == nullptr) {
+            stay(name, systemError(errno));
+            return;
+        }
+        fd.release();
+        const QString shownName = levels_.empty() ? topShown_ : QFile::decodeName(name.c_str());
+        const qsizetype shownLength = levels_.empty() ? shownName.size() : levels_.back().shownLength + 1 + shownName.size();
+        levels_.push_back({name, shownName, shownLength, expected.identity, dir, false, {}});
+        if (levels_.size() - firstOpen_ > openFolderLimit) {
+            closeShallowest();
+        }
+    }
+
+    // The folder of `name` in `atFd`, opened not through a link. When the process has no
+    // descriptor left, the shallowest open level is closed to make room.
+    VNFileHandle openFolder(int atFd, const char *name)
+    {
+        for (;;) {
+            VNFileHandle fd(::openat(atFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (fd.valid() || (errno != EMFILE && errno != ENFILE) || !closeShallowest()) {
+                return fd;
+            }
+        }
+    }
+
+    // Closes the shallowest open level above the deepest; false when there is none.
+    bool closeShallowest()
+    {
+        if (firstOpen_ + 1 >= levels_.size()) {
+            return false;
+        }
+        ::closedir(std::exchange(levels_[firstOpen_].dir, nullptr));
+        ++firstOpen_;
+        return true;
+    }
+
+    // The deepest level is read to its end: it goes from the folder above, unless something
+    // in it stays.
+    void leave()
+    {
+        Level done = std::move(levels_.back());
+        levels_.pop_back();
+        const QString doneShown = levels_.empty() ? done.shownName : shown(done.shownName);
+        int atFd = parentFd_;
+        if (!levels_.empty()) {
+            if (levels_.back().dir == nullptr && !reopenAbove(done)) {
+                ::closedir(done.dir);
+                return;
+            }
+            atFd = ::dirfd(levels_.back().dir);
+        }
+        ::closedir(done.dir);
+        if (done.keeps) {
+            keepInLevelAbove(done.name);
+            return;
+        }
+        const auto now = entryAt(atFd, done.name.c_str());
+        if (!now || now->identity != done.identity) {
+            keepInLevelAbove(done.name);
+            fail(doneShown, QStringLiteral("It was moved while it was being removed."));
+        } else if (::unlinkat(atFd, done.name.c_str(), AT_REMOVEDIR) != 0) {
+            const int error = errno;
+            keepInLevelAbove(done.name);
+            fail(doneShown, systemError(error));
+        } else {
+            SPDLOG_DEBUG("fs.rm(): Removed folder \"{}\"", doneShown);
+        }
+    }
+
+    // Opens the deepest level, closed to spare descriptors, again through ".." of the folder
+    // `below` that was just read; if that is no longer the same folder (the tree was moved),
+    // the walk stops there.
+    bool reopenAbove(const Level &below)
+    {
+        Level &level = levels_.back();
+        VNFileHandle fd = openFolder(::dirfd(below.dir), "..");
+        const auto opened = fd.valid() ? entryAt(fd.get(), "") : std::nullopt;
+        DIR *dir = opened && opened->identity == level.identity ? ::fdopendir(fd.get()) : nullptr;
+        if (dir == nullptr) {
+            fail(shown(), QStringLiteral("It was moved while it was being removed; the removal stopped there."));
+            stopped_ = true;
+            return false;
+        }
+        fd.release();
+        level.dir = dir;
+        firstOpen_ = levels_.size() - 1;
+        return true;
+    }
+
+    void keepInLevelAbove(const std::string &name)
+    {
+        if (!levels_.empty()) {
+            levels_.back().keeps = true;
+            levels_.back().staying.insert(name);
+        }
+        complete_ = false;
+    }
+
+    // The entry `name` of the deepest level stays, for the reason given.
+    void stay(const std::string &name, const QString &reason)
+    {
+        if (levels_.empty()) {
+            fail(topShown_, reason);
+            return;
+        }
+        keepInLevelAbove(name);
+        fail(shown(QFile::decodeName(name.c_str())), reason);
+    }
+
+    void fail(const QString &path, const QString &reason)
+    {
+        complete_ = false;
+        if (logged_ < loggedFailureLimit) {
+            ++logged_;
+            logFailure(path, reason);
+        } else {
+            ++unlogged_;
+        }
+    }
+
+    // The path of the entry `name` of the deepest level, or of that level itself, for the log:
+    // whole while it is short, else its top, "…" and its last folders.
+    QString shown(const QString &name = {}) const
+    {
+        const qsizetype length = levels_.back().shownLength + (name.isEmpty() ? 0 : 1 + name.size());
+        const std::size_t from = length <= shownPathLimit ? 1 : std::max<std::size_t>(1, levels_.size() - 2);
+        QString text = levels_.front().shownName;
+        if (from > 1) {
+            text += QStringLiteral("/…");
+        }
+        for (std::size_t index = from; index < levels_.size(); ++index) {
+            text += QLatin1Char('/') + levels_[index].shownName;
+        }
+        if (!name.isEmpty()) {
+            text += QLatin1Char('/') + name;
+        }
+        return text;
+    }
+
+    const int parentFd_;
+    const std::vector<ProtectedFolder> &protected_;
+    Entry top_;
+    QString topShown_;
+    std::vector<Level> levels_;
+    std::size_t firstOpen_ = 0; // the levels from here on are open
+    bool complete_ = true;
+    bool stopped_ = false;
+    int logged_ = 0;
+    long long unlogged_ = 0;
+};
+
+// Why the located entry, or the folder a link there points to, must not be removed; null
+// when it may be.
+const ProtectedFolder *refusal(const std::vector<ProtectedFolder> &folders, const Located &located)
+{
+    if (const ProtectedFolder *folder = protectedAs(folders, located.entry.identity)) {
+        return folder;
+    }
+    return located.target ? protectedAs(folders, located.target->identity) : nullptr;
+}
+
+QString canonicalOr(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+} // namespace
+
+bool removeFromFileSystem(const QString &path)
+{
+    if (path.isEmpty()) {
+        return false;
+    }
+    const NamedPath named = namedPath(path);
+    if (named.dotted) {
+        // "file/.." and "missing/.." lead nowhere, whatever their text leaves.
+        struct stat status {};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+            notFound(path, errno);
+            return false;
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            return false;
+        }
+    }
+    const QString last = named.path.section(QLatin1Char('/'), -1);
+    const bool folderOnly = last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..");
+    const std::optional<Located> located = folderOnly ? locateFolder(path, named.path) : locateEntry(path, named.path);
+    if (!located) {
+        return false;
+    }
+    const std::vector<ProtectedFolder> folders = protectedFolders();
+    const ProtectedFolder *folder = refusal(folders, *located);
+    if (folder != nullptr || !located->parent.valid()) {
+        const QString canonical = canonicalOr(path);
+        QString reason = folder == nullptr ? QStringLiteral("it has no folder above it") : folder->reason;
+        if (folder != nullptr && canonical != folder->path) {
+            reason += QStringLiteral("; the same folder as \"%1\"").arg(folder->path);
+        }
+        SPDLOG_ERROR("fs.rm(): Refused to remove \"{}\" (\"{}\"): {}. Nothing was removed.", path, canonical, reason);
+        return false;
+    }
+    if (!located->entry.isFolder()) {
+        if (::unlinkat(located->parent.get(), located->name.c_str(), 0) != 0) {
+            logFailure(path, systemError(errno));
+            return false;
+        }
+        SPDLOG_DEBUG("fs.rm(): Removed \"{}\"", path);
+        return true;
+    }
+    return TreeRemoval(located->parent.get(), folders).run(located->name, located->entry, canonicalOr(named.path));
+}
+
+} // namespace zorv::backend

@@ -1,0 +1,92 @@
+#include "solidorientation.hpp"
+
+#include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <Precision.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_TShape.hxx>
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace brepkit::Internal {
+
+namespace {
+
+double volumeOf(const TopoDS_Shape &shape)
+{
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(shape, props);
+    return props.Mass();
+}
+
+double areaOf(const TopoDS_Shape &shape)
+{
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(shape, props);
+    return props.Mass();
+}
+
+} // namespace
+
+bool orientShellsOutwards(const TopoDS_Shape &shape)
+{
+    if (shape.IsNull() || shape.ShapeType() != TopAbs_SOLID) {
+        return false;
+    }
+    // The solid's own list: its shells as it stores them, without its placement or
+    // orientation.
+    TopoDS_Shape solid = shape.Located(TopLoc_Location());
+    solid.Orientation(TopAbs_FORWARD);
+    std::vector<TopoDS_Shape> children;
+    std::vector<double> volumes;
+    // Whether a shell encloses a volume to tell its sides by: closed, and not flatter than
+    // the kit's tolerance.
+    std::vector<bool> telling;
+    for (TopoDS_Iterator it(solid); it.More(); it.Next()) {
+        const TopoDS_Shape &child = it.Value();
+        children.push_back(child);
+        double volume = 0;
+        bool tells = false;
+        if (child.ShapeType() == TopAbs_SHELL && BRep_Tool::IsClosed(child)) {
+            volume = volumeOf(child);
+            tells = std::abs(volume) > areaOf(child) * Precision::Confusion();
+        }
+        volumes.push_back(volume);
+        telling.push_back(tells);
+    }
+    std::size_t outer = children.size();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (telling[i] && (outer == children.size() || std::abs(volumes[i]) > std::abs(volumes[outer]))) {
+            outer = i;
+        }
+    }
+    std::vector<bool> turn(children.size(), false);
+    bool any = false;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        turn[i] = telling[i] && (i == outer ? volumes[i] < 0 : volumes[i] > 0);
+        any = any || turn[i];
+    }
+    if (!any) {
+        return false;
+    }
+    // The translator's solids are frozen once placed in their compound; the list is
+    // rebuilt in its order, each shell with the orientation it is to have.
+    const bool wasFree = solid.Free();
+    solid.Free(Standard_True);
+    BRep_Builder builder;
+    for (const TopoDS_Shape &child : children) {
+        builder.Remove(solid, child);
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        builder.Add(solid, turn[i] ? children[i].Reversed() : children[i]);
+    }
+    solid.Free(wasFree);
+    return true;
+}
+
+} // namespace brepkit::Internal

@@ -1,0 +1,30 @@
+// Writes a test model as a STEP file, for the fixtures that the end-to-end tests read from
+// tests/data/step (their README names the call that made each one):
+//
+//   brepkit_writemodel sheet-parts HEM_RADIUS FILE
+
+#include "testmodels.hpp"
+
+#include <Interface_Static.hxx>
+#include <STEPControl_Controller.hxx>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+int main(int argc, char **argv)
+{
+    if (argc != 4 || std::string(argv[1]) != "sheet-parts") {
+        std::cerr << "usage: brepkit_writemodel sheet-parts HEM_RADIUS FILE\n";
+        return 2;
+    }
+    // Without the 2-D curves of the edges on their faces, which readers compute anew: the
+    // file stays small. The setting exists once the STEP controller is set up.
+    STEPControl_Controller::Init();
+    Interface_Static::SetIVal("write.surfacecurve.mode", 0);
+    const std::string text = brepkit::testmodels::sheetPartsAssembly(std::strtod(argv[2], nullptr));
+    std::ofstream out(argv[3], std::ios::binary);
+    out << text;
+    return text.empty() || !out ? 1 : 0;
+}

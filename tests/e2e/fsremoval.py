@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+"""zorv.io.fs.rm through the program: what it removes is what it checked, and nothing else.
+
+Every folder here is the test's own; the home folder the program sees is one of them, so a
+removal that went astray costs nothing. Four cases:
+- paths that end in "." or "name/.." after a link name the link, which goes as a link;
+- a helper process swaps a folder on the path with a link to the home folder's parent while
+  the script removes below it again and again: the home folder must survive every try;
+- bind mounts of the home folder, of the folder that holds it and (read-only) of the root are
+  refused, and the walk leaves mount points below the folder alone (in a mount namespace of
+  the test's own, which needs root: under CI=true its absence is a failure);
+- a tree 20,000 folders deep, with few file descriptors allowed, is removed; one whose
+  bottom cannot be emptied gives one log line, not one per level.
+
+Usage: fsremoval.py ZORVCLI
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from fsscript import WITHOUT_OVERRIDE, Checks, read, run_module, write
+
+
+def removal_lines(log):
+    """The failure lines of rm, from their function's name on."""
+    return [line[line.index("fs.rm():"):] for line in log.splitlines() if "fs.rm(): Could not remove" in line]
+
+
+# Trailing "." and "name/.." after a link name the link; after a folder, the folder. A path
+# whose trailing ".." leads through what is no folder, or through nothing, names nothing.
+NAMES = [("link1/.", True), ("link2/od/..", True), ("link3/", True), ("real1/.", True), ("real2/sub/..", True),
+         ("file.txt/..", False), ("missing/..", False), ("file.txt/.", False)]
+NAMES_MODULE = r"""
+export function run() {
+    return PATHS.map(p => zorv.io.fs.rm(p));
+}
+""".replace("PATHS", repr([path for path, _ in NAMES]))
+
+
+def check_names(zorvcli, check):
+    with tempfile.TemporaryDirectory() as home:
+        work = os.path.join(home, "work")
+        target = os.path.join(home, "target")
+        for folder in (os.path.join(target, "od"), os.path.join(work, "real1", "in"), os.path.join(work, "real2", "sub")):
+            os.makedirs(folder)
+        write(os.path.join(target, "od", "kept.txt"), b"kept")
+        write(os.path.join(work, "file.txt"), b"file")
+        for name in ("link1", "link2", "link3"):
+            os.symlink(target, os.path.join(work, name))
+        out, _ = run_module(zorvcli, home, work, NAMES_MODULE)
+        check("rm of links, folders and files named with dot segments", out, [removed for _, removed in NAMES])
+        check("links removed as links", [os.path.lexists(os.path.join(work, n)) for n in ("link1", "link2", "link3")],
+              [False] * 3)
+        kept = os.path.join(target, "od", "kept.txt")
+        check("the folder the links pointed to kept", os.path.exists(kept) and read(kept), b"kept")
+        check("folders named with dot segments removed",
+              [os.path.lexists(os.path.join(work, n)) for n in ("real1", "real2")], [False, False])
+        check("the working folder and its file kept", os.path.exists(os.path.join(work, "file.txt")), True)
+
+
+# Swaps two entries of the file system again and again until it is stopped or its time is up.
+SWAPPER = r"""
+import ctypes, os, sys, time
+libc = ctypes.CDLL(None, use_errno=True)
+AT_FDCWD, RENAME_EXCHANGE = -100, 2
+a, b = (os.fsencode(p) for p in sys.argv[1:3])
+end = time.monotonic() + float(sys.argv[3])
+print("swapping", flush=True)
+while time.monotonic() < end:
+    for _ in range(1000):
+        if libc.renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) != 0:
+            sys.exit(f"renameat2: {os.strerror(ctypes.get_errno())}")
+"""
+
+RACE_MODULE = r"""
+export function run() {
+    const fs = zorv.io.fs;
+    const results = [];
+    for (let i = 0; i < 300; ++i) {
+        fs.mkpath("S/a/etc/sub");
+        results.push(fs.rm("S/a/etc"));
+    }
+    return results;
+}
+"""
+
+
+def check_race(zorvcli, check):
+    """S/a is a folder, S/x a link to S/v, whose folder etc holds the home folder. While the
+    script removes S/a/etc, S/a and S/x trade places: each rm removes the real S/a/etc or
+    refuses the home folder's parent, and never removes anything of S/v."""
+    with tempfile.TemporaryDirectory() as top:
+        work = os.path.join(top, "work")
+        s = os.path.join(work, "S")
+        home = os.path.join(s, "v", "etc", "home")
+        os.makedirs(home)
+        os.makedirs(os.path.join(s, "a", "etc", "sub"))
+        os.symlink(os.path.join(s, "v"), os.path.join(s, "x"))
+        kept = [os.path.join(s, "v", "etc", "must_stay.txt"), os.path.join(home, "must_stay.txt")]
+        for path in kept:
+            write(path, b"kept")
+        swapper = subprocess.Popen([sys.executable, "-c", SWAPPER, os.path.join(s, "a"), os.path.join(s, "x"), "120"],
+                                   stdout=subprocess.PIPE)
+        try:
+            if swapper.stdout.readline() != b"swapping\n":
+                sys.exit("the swapping helper did not start")
+            out, log = run_module(zorvcli, top, work, RACE_MODULE, env_home=home)
+        finally:
+            swapper.kill()
+            swapper.wait()
+        check("the home folder's parent and the home folder survive every try",
+              [os.path.exists(path) for path in kept], [True, True])
+        check("both sides of the race were met", (out.count(True) > 0, out.count(False) > 0), (True, True))
+        check("refusals of the home folder's parent", 'fs.rm(): Refused to remove "S/a/etc"' in log, True)
+        check("no removal went astray", removal_lines(log), [])
+
+
+# Run inside a mount namespace of the test's own: the mounts vanish with it. The bind mount of
+# the root is read-only, checked before the program runs, so that no removal can reach it.
+MOUNTS_SCRIPT = r"""
+set -eu
+mount --bind "$1" S/vb
+mount --bind "$2" S/vh
+mount --bind -o ro / S/vroot
+mount -o remount,bind,ro S/vroot
+mount -t tmpfs -o size=1m tmpfs S/tree/tmpfs
+echo kept > S/tree/tmpfs/kept.txt
+mount --bind S/other S/tree/bound
+options=$(awk -v m="$(realpath S/vroot)" '$5 == m {print $6}' /proc/self/mountinfo)
+case "$options" in ro|ro,*) ;; *) echo "the bind mount of / is not read-only: $options" >&2; exit 3;; esac
+results=$3
+shift 3
+set +e
+"$@"
+status=$?
+[ -f S/tree/tmpfs/kept.txt ] && touch "$results/tmpfs-kept"
+exit $status
+"""
+
+MOUNTS_MODULE = r"""
+export function run() {
+    const fs = zorv.io.fs;
+    return [fs.rm("S/vb"), fs.rm("S/vh"), fs.rm("S/vroot"), fs.rm("S/tree")];
+}
+"""
+
+
+def mount_namespace_missing():
+    """What keeps the test from a mount namespace of its own, or None."""
+    if os.geteuid() != 0:
+        return "root"
+    if shutil.which("unshare") is None:
+        return "unshare"
+    probe = subprocess.run(["unshare", "-m", "--propagation", "private", "true"], capture_output=True)
+    return None if probe.returncode == 0 else f"a mount namespace ({probe.stderr.decode(errors='replace').strip()})"
+
+
+def check_mounts(zorvcli, check):
+    missing = mount_namespace_missing()
+    if missing is not None:
+        # Skipped on a developer's machine without them, saying so; never under CI.
+        if os.environ.get("CI") == "true":
+            check("what the mount namespace needs", f"{missing} is missing", None)
+        else:
+            print(f"bind mounts not tried: {missing} is missing")
+        return
+    with tempfile.TemporaryDirectory() as top:
+        top = os.path.realpath(top)
+        holder = os.path.join(top, "holder")
+        home = os.path.join(holder, "home")
+        work = os.path.join(home, "work")
+        s = os.path.join(work, "S")
+        tree = os.path.join(s, "tree")
+        results = os.path.join(top, "results")
+        for folder in (results, *(os.path.join(s, n) for n in ("vb", "vh", "vroot", "other")),
+                       *(os.path.join(tree, n) for n in ("tmpfs", "bound", "sub"))):
+            os.makedirs(folder)
+        kept = [os.path.join(home, "kept.txt"), os.path.join(holder, "kept.txt"), os.path.join(s, "other", "kept.txt")]
+        for path in kept:
+            write(path, b"kept")
+        write(os.path.join(tree, "sub", "gone.txt"), b"gone")
+        prefix = ["unshare", "-m", "--propagation", "private", "sh", "-c", MOUNTS_SCRIPT, "mounts", home, holder, results]
+        out, log = run_module(zorvcli, home, work, MOUNTS_MODULE, prefix=prefix)
+        check("rm of bind mounts of the home, its holder and the root, and of a tree with mounts", out,
+              [False, False, False, False])
+        for name, reason in (("vb", f'it is the home folder; the same folder as "{home}"'),
+                             ("vh", f'it holds the home folder "{home}"; the same folder as "{holder}"'),
+                             ("vroot", 'it is the file-system root; the same folder as "/"')):
+            line = f'fs.rm(): Refused to remove "S/{name}" ("{os.path.join(s, name)}"): {reason}. Nothing was removed.'
+            check(f"refusal of S/{name} logged", line in log, True)
+        check("the home folder and its holder kept", [read(path) if os.path.exists(path) else None for path in kept],
+              [b"kept"] * len(kept))
+        check("the file system mounted in the tree kept", os.path.exists(os.path.join(results, "tmpfs-kept")), True)
+        check("the rest of the tree removed, the mount points kept", sorted(os.listdir(tree)), ["bound", "tmpfs"])
+        check("each mount point named once, and nothing else failed", sorted(removal_lines(log)),
+              [f'fs.rm(): Could not remove "{tree}/{name}". A file system is mounted there.' for name in ("bound", "tmpfs")])
+
+
+DEEP_LEVELS = 20000
+
+DEEP_MODULE = r"""
+export function run() {
+    return [zorv.io.fs.rm("deep"), zorv.io.fs.rm("locked"), zorv.io.fs.rm("wide")];
+}
+"""
+
+
+def make_chain(parent, name, levels, files_every=1000):
+    """A chain of folders `levels` deep below parent/name, each further one named "d", with a
+    file in every `files_every`-th; made through folder descriptors, since its paths are far
+    longer than a path may be. Returns a descriptor of the deepest folder."""
+    fd = os.open(parent, os.O_RDONLY | os.O_DIRECTORY)
+    os.mkdir(name, dir_fd=fd)
+    for level in range(levels):
+        child = os.open(name if level == 0 else "d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+        os.close(fd)
+        fd = child
+        if level % files_every == 0:
+            with open(os.open("f.txt", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd), "wb") as f:
+                f.write(b"f")
+        if level + 1 < levels:
+            os.mkdir("d", dir_fd=fd)
+    return fd
+
+
+def check_deep(zorvcli, check):
+    """A tree far deeper than the program may hold folders open is removed; one with a folder
+    at its bottom that cannot be emptied stays, with one log line for it. Of a folder with
+    many files that cannot go, the first ten are named and the rest counted. The program runs
+    with 256 file descriptors and without the superuser's override of permissions."""
+    with tempfile.TemporaryDirectory() as home:
+        work = os.path.join(home, "work")
+        os.makedirs(work)
+        os.close(make_chain(work, "deep", DEEP_LEVELS))
+        wide = os.path.join(work, "wide")
+        os.makedirs(wide)
+        for index in range(14):
+            write(os.path.join(wide, f"{index}.txt"), b"stays")
+        bottom = make_chain(work, "locked", DEEP_LEVELS)
+        try:
+            os.mkdir("closed", dir_fd=bottom)
+            closed = os.open("closed", os.O_RDONLY | os.O_DIRECTORY, dir_fd=bottom)
+            with open(os.open("inner.txt", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=closed), "wb") as f:
+                f.write(b"stays")
+            os.close(closed)
+            os.chmod("closed", 0o555, dir_fd=bottom)
+            os.chmod(wide, 0o555)
+            out, log = run_module(zorvcli, home, work, DEEP_MODULE,
+                                  prefix=[*WITHOUT_OVERRIDE, "prlimit", "--nofile=256", "--"])
+            check("rm of the deep tree and of the ones that cannot be emptied", out, [True, False, False])
+            check("the deep tree removed", os.path.lexists(os.path.join(work, "deep")), False)
+            lines = [line for line in removal_lines(log) if "/locked/" in line]
+            check("one log line for the folder that cannot be emptied", len(lines), 1)
+            check("the line names the file and its cause, shortly",
+                  (lines[0].endswith('/closed/inner.txt". Permission denied'), len(lines[0]) < 1000) if lines else None,
+                  (True, True))
+            check("the log stays small", len(log) < 16 << 20, True)
+            check("the file that could not be removed stays", os.path.exists(f"/proc/self/fd/{bottom}/closed/inner.txt"),
+                  True)
+            check("the rest of its tree removed", (os.listdir(os.path.join(work, "locked")), os.listdir(bottom)),
+                  (["d"], ["closed"]))
+            check("ten files that could not be removed named, the rest counted",
+                  (len([line for line in removal_lines(log) if f'"{wide}/' in line]),
+                   f'fs.rm(): 4 further entries of "{wide}" could not be removed' in log, len(os.listdir(wide))),
+                  (10, True, 14))
+        finally:
+            os.chmod("closed", 0o755, dir_fd=bottom)
+            os.close(bottom)
+            os.chmod(wide, 0o755)
+            # A tree this deep is beyond Python's own removal.
+            subprocess.run(["rm", "-rf", "--one-file-system", os.path.join(work, "locked"), os.path.join(work, "deep")],
+                           check=True)
+
+
+def main():
+    zorvcli = sys.argv[1]
+    check = Checks()
+    check_names(zorvcli, check)
+    check_race(zorvcli, check)
+    check_mounts(zorvcli, check)
+    check_deep(zorvcli, check)
+    check.finish("zorv.io.fs.rm removes what it checked and nothing else")
+
+
+if __name__ == "__main__":
+    main()
