@@ -226,6 +226,12 @@ def make_chain(parent, name, levels, files_every=1000):
     return fd
 
 
+# Runs the command after it with 256 file descriptors at most (Python itself, so that the
+# test needs no tool beyond those it already runs).
+FEW_DESCRIPTORS = [sys.executable, "-c", "import os, resource, sys; resource.setrlimit(resource.RLIMIT_NOFILE, (256, 256)); "
+                   "os.execv(sys.argv[1], sys.argv[1:])"]
+
+
 def check_deep(zorvcli, check):
     """A tree far deeper than the program may hold folders open is removed; one with a folder
     at its bottom that cannot be emptied stays, with one log line for it. Of a folder with
@@ -249,7 +255,7 @@ def check_deep(zorvcli, check):
             os.chmod("closed", 0o555, dir_fd=bottom)
             os.chmod(wide, 0o555)
             out, log = run_module(zorvcli, home, work, DEEP_MODULE,
-                                  prefix=[*WITHOUT_OVERRIDE, "prlimit", "--nofile=256", "--"])
+                                  prefix=[*WITHOUT_OVERRIDE, *FEW_DESCRIPTORS])
             check("rm of the deep tree and of the ones that cannot be emptied", out, [True, False, False])
             check("the deep tree removed", os.path.lexists(os.path.join(work, "deep")), False)
             lines = [line for line in removal_lines(log) if "/locked/" in line]
