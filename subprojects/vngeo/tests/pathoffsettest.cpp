@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -675,32 +676,11 @@ struct RingCase
     bool dense; // merges of straight pieces along the whole ring
 };
 
-// Wavy discs of 300 to 20,000 lines and even stars of 30 to 1,000 corners, both ways round,
-// offset both ways: the offset bounds the region of shapely's buffer of the polygon (grown
-// for an outward offset, shrunk for an inward one), the piece of it that the offset's
-// region overlaps.
-TEST(vngeoPathOffsetOracle, ClosedRingsBoundShapelysBufferOfThePolygon)
+// Each ring's offset bounds the region of shapely's buffer of the polygon (grown for an
+// outward offset, shrunk for an inward one), the piece of it that the offset's region
+// overlaps, and runs in the ring's direction.
+void expectRingsBoundBuffers(const std::vector<RingCase> &cases)
 {
-    ZORV_REQUIRE_PYTHON("shapely");
-    std::mt19937 random(20270101);
-    std::uniform_real_distribution<double> unit(0, 1);
-    std::vector<RingCase> cases;
-    const auto add = [&](const std::string &name, const Path &path, double distance, bool dense) {
-        for (const bool reversedPath : {false, true}) {
-            const Path p = reversedPath ? vngeo::d2::reversed(Path(path)) : path;
-            for (const double sign : {1.0, -1.0}) {
-                cases.push_back({name + (reversedPath ? "cw" : "ccw") + (sign > 0 ? "right" : "left"), p, sign * distance,
-                                 dense});
-            }
-        }
-    };
-    for (const int n : {300, 3000, 20000}) {
-        add("disc" + std::to_string(n), wavyDisc(n, 900, 20 + 60 * unit(random), 3 + n % 7, 2 * pi * unit(random)),
-            1 + 5 * unit(random), n == 20000);
-    }
-    add("star30", evenStar(random, 30, 850, 950), 0.5 + 4 * unit(random), false);
-    add("star300", evenStar(random, 300, 850, 950), 0.5 + 4 * unit(random), false);
-    add("star1000", evenStar(random, 1000, 880, 920), 0.2 + 0.5 * unit(random), false);
     std::vector<Path> results;
     std::vector<std::string> requests;
     for (const RingCase &c : cases) {
@@ -733,6 +713,86 @@ TEST(vngeoPathOffsetOracle, ClosedRingsBoundShapelysBufferOfThePolygon)
         EXPECT_NEAR(area, v[1], tolerance);
         EXPECT_LT(v[3], tolerance) << "symmetric difference";
     }
+}
+
+// Wavy discs of 300 to 20,000 lines and even stars of 30 to 1,000 corners, both ways round,
+// offset both ways: the offset bounds the region of shapely's buffer of the polygon (grown
+// for an outward offset, shrunk for an inward one), the piece of it that the offset's
+// region overlaps.
+TEST(vngeoPathOffsetOracle, ClosedRingsBoundShapelysBufferOfThePolygon)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(20270101);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<RingCase> cases;
+    const auto add = [&](const std::string &name, const Path &path, double distance, bool dense) {
+        for (const bool reversedPath : {false, true}) {
+            const Path p = reversedPath ? vngeo::d2::reversed(Path(path)) : path;
+            for (const double sign : {1.0, -1.0}) {
+                cases.push_back({name + (reversedPath ? "cw" : "ccw") + (sign > 0 ? "right" : "left"), p, sign * distance,
+                                 dense});
+            }
+        }
+    };
+    for (const int n : {300, 3000, 20000}) {
+        add("disc" + std::to_string(n), wavyDisc(n, 900, 20 + 60 * unit(random), 3 + n % 7, 2 * pi * unit(random)),
+            1 + 5 * unit(random), n == 20000);
+    }
+    add("star30", evenStar(random, 30, 850, 950), 0.5 + 4 * unit(random), false);
+    add("star300", evenStar(random, 300, 850, 950), 0.5 + 4 * unit(random), false);
+    add("star1000", evenStar(random, 1000, 880, 920), 0.2 + 0.5 * unit(random), false);
+    expectRingsBoundBuffers(cases);
+}
+
+// A random Koch ring: the regular polygon of m corners on the circle of the radius, each
+// side replaced `levels` times by four, the middle two raised to a peak of 0.15 to 0.29 of
+// the side, outwards or inwards at random: a simple ring of m 4^levels lines that crowds
+// ever more of them within any distance of each other.
+Path kochRing(std::mt19937 &random, int m, int levels, double radius)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<Point2d> corners;
+    for (int k = 0; k < m; ++k) {
+        corners.emplace_back(radius * std::cos(2 * pi * k / m), radius * std::sin(2 * pi * k / m));
+    }
+    for (int level = 0; level < levels; ++level) {
+        std::vector<Point2d> finer;
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            const Point2d a = corners[k], b = corners[(k + 1) % corners.size()];
+            const double dx = b.x() - a.x(), dy = b.y() - a.y();
+            const double h = (unit(random) < 0.5 ? 1 : -1) * 0.22 * (0.7 + 0.6 * unit(random));
+            finer.push_back(a);
+            finer.emplace_back(a.x() + dx / 3, a.y() + dy / 3);
+            finer.emplace_back(a.x() + dx / 2 - h * dy, a.y() + dy / 2 + h * dx);
+            finer.emplace_back(a.x() + 2 * dx / 3, a.y() + 2 * dy / 3);
+        }
+        corners = std::move(finer);
+    }
+    return polyline(corners);
+}
+
+// Fractal rings whose bays hold far more segments than the distance is wide, so that the
+// cycle beside them crosses itself many times a segment, both ways round and offset both
+// ways, against shapely's buffers.
+TEST(vngeoPathOffsetOracle, FractalRingsBoundShapelysBufferOfThePolygon)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(20261231);
+    std::vector<RingCase> cases;
+    for (const auto &[m, levels, radius] : {std::tuple{6, 4, 100.0}, std::tuple{5, 4, 60.0}}) {
+        const Path ring = kochRing(random, m, levels, radius);
+        for (const double d : {0.7, 2.0, 5.0}) {
+            for (const bool reversedPath : {false, true}) {
+                const Path p = reversedPath ? vngeo::d2::reversed(Path(ring)) : ring;
+                for (const double sign : {1.0, -1.0}) {
+                    cases.push_back({"koch" + std::to_string(p.size()) + "d" + std::to_string(d) +
+                                         (reversedPath ? "cw" : "ccw") + (sign > 0 ? "right" : "left"),
+                                     p, sign * d, false});
+                }
+            }
+        }
+    }
+    expectRingsBoundBuffers(cases);
 }
 
 // Jittered polylines of 100 to 10,000 steps offset either way: the band between the
