@@ -3,12 +3,15 @@
 
 #include "testshapes.hpp"
 
+#include <d2/linebuffers.hpp>
 #include <d2/pathoffset.hpp>
 #include <d2/polygonrelations.hpp>
 
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -567,13 +570,31 @@ Path wavyDisc(int n, double radius, double amplitude, int waves, double phase)
     return polyline(corners);
 }
 
-// Paths of tens of thousands of segments keep their work arrays once for the whole process:
-// threads that want them at once work beside each other, small paths in between.
+// Threads offset paths of tens of thousands of segments beside each other, small paths in
+// between, each with work arrays of its own.
 TEST(vngeoPathOffset, ThreadsOffsetLargePathsAlike)
 {
     const Path large = wavyDisc(40000, 900, 60, 7, 0.3);
     const Path larger = wavyDisc(90000, 900, 40, 5, 0.1);
     expectThreadsOffsetAlike({{large, 5}, {lShape, 1}, {larger, -5}, {large, -2}}, 2);
+}
+
+// Long paths' work arrays go back when their offset ends: a thread keeps a few MiB at
+// most from one offset to the next, and still keeps those of a small path for its repeats.
+TEST(vngeoPathOffset, WorkArraysOfLongPathsAreGivenBack)
+{
+    constexpr std::size_t bound = 4 << 20;
+    for (const int n : {40000, 200000}) {
+        const Path path = wavyDisc(n, 900, 60, 7, 0.3);
+        const std::size_t before = mallinfo2().uordblks;
+        ASSERT_FALSE(vngeo::d2::offsetPath(path, 5).empty());
+        EXPECT_LE(vngeo::d2::Internal::keptWorkBytes(), bound) << n << " lines";
+        // What the process holds in use afterwards, the offset gone.
+        EXPECT_LE(mallinfo2().uordblks, before + bound) << n << " lines";
+    }
+    ASSERT_FALSE(vngeo::d2::offsetPath(wavyDisc(2000, 900, 60, 7, 0.3), -5).empty());
+    EXPECT_GT(vngeo::d2::Internal::keptWorkBytes(), 0u);
+    EXPECT_LE(vngeo::d2::Internal::keptWorkBytes(), bound);
 }
 
 // n corners at even angles with radii drawn from [r0, r1]: a simple counter-clockwise star.

@@ -26,6 +26,10 @@ namespace vngeo::d2::Internal {
 // extraction's snapping distance of 1e-3 collapse as they would there.
 [[nodiscard]] std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d);
 
+// The bytes of work arrays that the calling thread keeps from one offset to the next,
+// at most a few MiB whatever the paths were.
+[[nodiscard]] std::size_t keptWorkBytes();
+
 // offsetPath of a closed path of lines that crosses and touches itself nowhere: the loop of
 // the union of the capsules on the side of the distance (the outer loop beside the outside,
 // the first hole beside the inside, which the path must contain), in the path's direction,

@@ -38,7 +38,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <numbers>
 #include <optional>
 
@@ -454,48 +453,34 @@ struct WorkArrays
     }
 };
 
-// A thread keeps up to this much for its next use.
-constexpr std::size_t keptWorkBytes = 16 << 20;
-// Larger arrays, for paths of tens of thousands of segments and more, are kept once for
-// the whole process, up to this much: made anew each time, their fresh pages would cost
-// as much as the offset itself.
-constexpr std::size_t sharedWorkBytes = 128 << 20;
-// About what one segment of the path takes in the arrays, their slack included.
-constexpr std::size_t workBytesPerSegment = 512;
+// A thread keeps up to this much for its next use: the arrays of paths of some thousands
+// of segments, whose repeats then take no fresh pages. Larger ones go back to the system
+// when the offset ends, so that a long-lived process holds no more than this a thread
+// after offsetting a long path.
+constexpr std::size_t threadWorkBytes = 4 << 20;
 
-// The work arrays for one user at a time: this thread's own, or for a large path the
-// process's large ones where no other thread has them; taken empty (with their capacity)
-// and given back afterwards. A second user meanwhile starts with none.
+// The work arrays for one user at a time: this thread's own, taken empty (with their
+// capacity) and given back afterwards where they stay within the bound. A second user
+// on the thread meanwhile starts with none.
 class PooledWorkArrays
 {
 public:
-    explicit PooledWorkArrays(std::size_t segments)
+    PooledWorkArrays()
     {
-        if (segments * workBytesPerSegment > keptWorkBytes) {
-            const std::lock_guard lock(sharedMutex);
-            std::swap(arrays, shared());
-            large = true;
-        } else {
-            std::swap(arrays, own());
-        }
+        std::swap(arrays, own());
         WorkArrays::forEach(arrays, [](auto &v) { v.clear(); });
     }
     ~PooledWorkArrays()
     {
-        const std::size_t bytes = arrays.bytes();
-        if (!large && bytes <= keptWorkBytes) {
+        if (arrays.bytes() <= threadWorkBytes) {
             std::swap(arrays, own());
-        } else if (bytes <= sharedWorkBytes) {
-            // The larger of these and what another user gave back meanwhile stays; the
-            // other goes with this object.
-            const std::lock_guard lock(sharedMutex);
-            if (shared().bytes() < bytes) {
-                std::swap(arrays, shared());
-            }
         }
     }
     PooledWorkArrays(const PooledWorkArrays &) = delete;
     PooledWorkArrays &operator=(const PooledWorkArrays &) = delete;
+
+    // What the calling thread keeps between offsets.
+    static std::size_t keptBytes() { return own().bytes(); }
 
     WorkArrays arrays;
 
@@ -505,14 +490,6 @@ private:
         thread_local WorkArrays arrays;
         return arrays;
     }
-    static WorkArrays &shared()
-    {
-        static WorkArrays arrays;
-        return arrays;
-    }
-
-    static inline std::mutex sharedMutex;
-    bool large = false;
 };
 
 // Which cycles are built: both sides of the path (and the caps of an open one), or the
@@ -1740,7 +1717,7 @@ private:
     Sides sides;
     int keptLevel;
     bool closed = false;
-    PooledWorkArrays work{path.size()};
+    PooledWorkArrays work;
     std::vector<Capsule> &capsules = work.arrays.capsules;
     std::vector<Xy> &points = work.arrays.points;
     std::vector<Curve> &curves = work.arrays.curves;
@@ -1794,7 +1771,7 @@ bool meet(const Segment &a, const Segment &b, bool neighbours)
 std::optional<double> simpleClosedArea(const Path &path)
 {
     const std::size_t n = path.size();
-    PooledWorkArrays work{n};
+    PooledWorkArrays work;
     std::vector<Box> &boxes = work.arrays.boxes;
     std::vector<std::uint32_t> &order = work.arrays.order;
     std::vector<std::uint32_t> &chains = work.arrays.chains;
@@ -1967,6 +1944,11 @@ bool startAtNearest(Path &loop, Point2d p)
     std::rotate(loop.begin(), first, loop.end());
     loop.push_back(before);
     return true;
+}
+
+std::size_t keptWorkBytes()
+{
+    return PooledWorkArrays::keptBytes();
 }
 
 std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
