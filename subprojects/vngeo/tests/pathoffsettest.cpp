@@ -131,7 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
         OffsetRow{"clockwiseSquareOutwards", vngeo::d2::reversed(Path(squareOfSide10)), -1, std::nullopt, -1,
                   100 + 40 + pi},
         OffsetRow{"smallSquarePastItsMiddle", square(0, 0, 2), -1.5, Path{}},
-        OffsetRow{"nearlyClosedPastItsLongestSide", nearlyClosed(), 3, Path{}},
         OffsetRow{"emptyPath", Path{}, 1, Path{}},
         // Two buffers of less than 1e-4 area: the union has no region.
         OffsetRow{"buffersTooSmallToCount", Path{Segment(0, 0, 0.01, 0), Segment(0.01, 0, 0.01, 0.01)}, 0.002,
@@ -550,6 +549,50 @@ TEST(vngeoPathOffsetOracle, OpenPathsFollowTheParallelOffset)
         ASSERT_EQ(v[0], 1) << "the cases keep the offset in one line";
         EXPECT_LT(v[1], oracleTolerance(c.distance));
         // The same direction of travel: both start beside the path's start.
+        EXPECT_TRUE(near(result.front().from, Point2d(v[2], v[3]), oracleTolerance(c.distance)));
+        EXPECT_TRUE(near(result.back().to, Point2d(v[4], v[5]), oracleTolerance(c.distance)));
+    }
+}
+
+// The regular n-gon of the radius about the origin without its last side.
+Path polygonCutOpen(int n, double radius)
+{
+    Path path;
+    for (int k = 0; k + 1 < n; ++k) {
+        const double a = 2 * pi * k / n, b = 2 * pi * (k + 1) / n;
+        path.emplace_back(Point2d(radius * std::cos(a), radius * std::sin(a)),
+                          Point2d(radius * std::cos(b), radius * std::sin(b)));
+    }
+    return path;
+}
+
+// Open paths whose ends lie nearer to each other than twice the distance, so that the
+// union of the buffers closes round them, and whose segments are shorter than the
+// distance: the offset goes round the loop on its side (all the way where both ends are
+// nearest to one point of it), as GEOS's offset curve does.
+TEST(vngeoPathOffsetOracle, OpenPathsWhoseEndsMeetFollowTheParallelOffset)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    // A square of 20 cut open at a corner, its ends 0.96 apart.
+    const Path squareCutOpen{Segment(0.96, 0, 20, 0), Segment(20, 0, 20, 20), Segment(20, 20, 0, 20),
+                             Segment(0, 20, 0, 0)};
+    const std::vector<OracleCase> cases{
+        {"squareCutOpenInside", squareCutOpen, -2},
+        {"nearlyClosedOutside", nearlyClosed(), 3},
+        {"nearlyClosedInside", nearlyClosed(), -3},
+        {"shortSidesOutside", polygonCutOpen(64, 10), 2},
+        {"shortSidesInside", polygonCutOpen(64, 10), -2},
+    };
+    const Offsets offsets = offsetAndAsk(cases, "offsetline", [](const OracleCase &c) { return c.distance; });
+    ASSERT_EQ(offsets.answers.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const OracleCase &c = cases[k];
+        SCOPED_TRACE(testing::Message() << c.name << " at " << c.distance);
+        const Path &result = offsets.results[k];
+        const auto v = oracleNumbers(offsets.answers[k], 4); // pieces hausdorff x0 y0 x1 y1
+        ASSERT_EQ(v.size(), 6u);
+        ASSERT_EQ(v[0], 1);
+        EXPECT_LT(v[1], oracleTolerance(c.distance));
         EXPECT_TRUE(near(result.front().from, Point2d(v[2], v[3]), oracleTolerance(c.distance)));
         EXPECT_TRUE(near(result.back().to, Point2d(v[4], v[5]), oracleTolerance(c.distance)));
     }

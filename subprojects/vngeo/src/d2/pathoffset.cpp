@@ -99,9 +99,6 @@ const Polygon *openPathLoop(const Path &path, const InnerOuterPolygon &region, d
     const auto longest = std::max_element(path.begin(), path.end(),
                                           [](const Segment &a, const Segment &b) { return a.length < b.length; });
     const Segment &s = *longest;
-    if (!(s.length > distance)) {
-        return nullptr;
-    }
     const Point2d middle = moveAlongPath(Path{s}, false, s.from, s.length / 2, tolerance);
     const Segment firstHalf = split(s, middle).first;
     Point2d normal;
@@ -278,10 +275,9 @@ Path loopSectionAlongPath(const Path &path, const Polygon &loop)
     if (nearEnd.empty()) {
         return {};
     }
+    // Ends that map to one sample lie beside each other, nearer than the distance: the
+    // section goes all the way round the loop.
     const d1::IntervalIndex g = nearEnd.front().first;
-    if (g == e) {
-        return {};
-    }
     return loop.subPath(e, g);
 }
 
