@@ -219,6 +219,30 @@ TEST(vngeoPathOffset, NearlyClosedPathProbesForTheInnerLoop)
     EXPECT_GT(std::hypot(middle.x(), middle.y()), 10);
 }
 
+// A notched rectangle of long sides (a flat part's outline, 12 lines of up to 380) starting
+// at a corner or inside a side: its offset starts at the sample that loopSectionAlongPath
+// takes of the offset's own loop, though only the samples near the start are made.
+TEST(vngeoPathOffset, LongSidedOutlineStartsAtTheNearestSample)
+{
+    const std::vector<Point2d> corners{{190.3, 179.4}, {-190.3, 179.4}, {-190.3, 160.9}, {-208.8, 160.9},
+                                       {-208.8, 0.07},  {-190.3, 0.07},  {-190.3, -18.4}, {190.3, -18.4},
+                                       {190.3, 0.07},   {208.8, 0.07},   {208.8, 160.9},  {190.3, 160.9}};
+    const Path outline = polyline(corners);
+    // The same outline from a point a third along its first side.
+    Path fromInside = outline;
+    const auto [before, after] = vngeo::d2::split(outline.front(), Point2d(63.5, 179.4));
+    fromInside.front() = after;
+    fromInside.push_back(before);
+    for (const Path &path : {outline, fromInside}) {
+        for (const double d : {0.5, -0.5, 2.0, -2.0, 10.0}) {
+            SCOPED_TRACE(testing::Message() << path.size() << " segments at " << d);
+            const Path offset = vngeo::d2::offsetPath(path, d);
+            ASSERT_FALSE(offset.empty());
+            EXPECT_TRUE(vngeo::d2::isEqual(offset, vngeo::d2::loopSectionAlongPath(path, Polygon(offset)), 1e-9));
+        }
+    }
+}
+
 // Offsets share nothing: threads offsetting the same paths at once, each in several
 // rounds, get what one thread gets alone.
 void expectThreadsOffsetAlike(const std::vector<std::pair<Path, double>> &inputs, int rounds)

@@ -1890,8 +1890,33 @@ bool startAtNearest(Path &loop, Point2d p)
     std::vector<Point2d> discretized;
     double least = std::numeric_limits<double>::infinity();
     for (const std::size_t k : candidates) {
+        const Segment &s = loop[k];
+        if (s.type == Segment::Type::line) {
+            // Of a line's samples only those within the bound can be nearest: the ones
+            // whose distance along it from p's foot stays below what the bound leaves
+            // beside the line. The rest, most of a long side, are not made.
+            const auto count = static_cast<std::size_t>(sampleCount(s)) - 1;
+            const double steps = static_cast<double>(count);
+            const double dx = s.to.x() - s.from.x(), dy = s.to.y() - s.from.y();
+            const double l = std::sqrt(dx * dx + dy * dy);
+            const double along = ((p.x() - s.from.x()) * dx + (p.y() - s.from.y()) * dy) / l;
+            const double off = ((p.y() - s.from.y()) * dx - (p.x() - s.from.x()) * dy) / l;
+            const double reach = std::sqrt(std::max(0.0, bound - off * off));
+            const double step = l / steps;
+            const double first = std::floor((along - reach) / step) - 1, last = std::ceil((along + reach) / step) + 1;
+            const std::size_t from = first <= 0 ? 0 : static_cast<std::size_t>(std::min(first, steps));
+            const std::size_t to = last >= steps - 1 ? count - 1 : static_cast<std::size_t>(std::max(last, 0.0));
+            for (std::size_t i = from; i <= to && from < count; ++i) {
+                const double f = static_cast<double>(i);
+                const Point2d at = i == 0 ? s.from : Point2d(s.from.x() + f * dx / steps, s.from.y() + f * dy / steps);
+                const double squared = dist2(at, p);
+                samples.push_back({k, i, i + 1 == count, at, squared});
+                least = std::min(least, squared);
+            }
+            continue;
+        }
         discretized.clear();
-        appendDiscretized(loop[k], discretized);
+        appendDiscretized(s, discretized);
         for (std::size_t i = 0; i < discretized.size(); ++i) {
             const double squared = dist2(discretized[i], p);
             samples.push_back({k, i, i + 1 == discretized.size(), discretized[i], squared});
