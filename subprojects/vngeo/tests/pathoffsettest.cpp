@@ -243,6 +243,21 @@ TEST(vngeoPathOffset, LongSidedOutlineStartsAtTheNearestSample)
     }
 }
 
+// A ring with a line shorter than 1e-4 (unions of discs give them where two circles cross)
+// is offset as the ring without it, by the builder of the closed offsets rather than by
+// uniting the buffers of its lines.
+TEST(vngeoPathOffset, RingWithATinyLineIsOffsetAsWithoutIt)
+{
+    const Path withTinyLine{Segment(0, 0, 10, 0), Segment(10, 0, 10, 10), Segment(10, 10, 0, 10),
+                            Segment(0, 10, 0, 0.00005), Segment(0, 0.00005, 0, 0)};
+    for (const double d : {1.0, -1.0, 3.0}) {
+        SCOPED_TRACE(d);
+        const auto offset = vngeo::d2::Internal::closedPathOffset(withTinyLine, d);
+        ASSERT_TRUE(offset.has_value());
+        EXPECT_TRUE(vngeo::d2::isEqual(*offset, vngeo::d2::offsetPath(squareOfSide10, d), 1e-4));
+    }
+}
+
 // Offsets share nothing: threads offsetting the same paths at once, each in several
 // rounds, get what one thread gets alone.
 void expectThreadsOffsetAlike(const std::vector<std::pair<Path, double>> &inputs, int rounds)

@@ -1998,6 +1998,33 @@ std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
 
 namespace {
 
+// A closed path of lines without the lines shorter than the builder takes (as unions of
+// discs give them where two circles cross): each such line's end joins its start, which
+// moves the path by less than 1e-4, well within the loop extraction's snapping. The
+// path's start stays. Absent where no line is that short, or the path has an arc.
+std::optional<Path> withoutShortLines(const Path &path)
+{
+    const auto isShort = [](const Segment &s) { return s.type == Segment::Type::line && within(s.from, s.to, shortest); };
+    if (std::none_of(path.begin(), path.end(), isShort) ||
+        std::any_of(path.begin(), path.end(), [](const Segment &s) { return s.type != Segment::Type::line; })) {
+        return std::nullopt;
+    }
+    std::vector<Point2d> corners{path.front().from};
+    for (const Segment &s : path) {
+        if (!within(corners.back(), s.to, shortest)) {
+            corners.push_back(s.to);
+        }
+    }
+    // The last corner is the start again, or one short of it.
+    corners.pop_back();
+    Path merged;
+    merged.reserve(corners.size());
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        merged.emplace_back(corners[k], corners[(k + 1) % corners.size()]);
+    }
+    return merged;
+}
+
 // The offset of a closed path from the loops of its side's cycle: outwards the outer loop,
 // inwards the first hole; in the path's direction from the sample of loopSectionAlongPath.
 std::optional<Path> sideLoop(Builder &builder, const Path &path, double d, bool right, bool outwards)
@@ -2049,10 +2076,15 @@ std::optional<Path> sideLoop(Builder &builder, const Path &path, double d, bool 
 
 } // namespace
 
-std::optional<Path> closedPathOffset(const Path &path, double distance)
+std::optional<Path> closedPathOffset(const Path &given, double distance)
 {
     const double d = std::abs(distance);
-    if (!(d > 0) || !std::isfinite(d) || path.size() < 3 || !(path.back().to == path.front().from)) {
+    if (!(d > 0) || !std::isfinite(d) || given.size() < 3 || !(given.back().to == given.front().from)) {
+        return std::nullopt;
+    }
+    std::optional<Path> merged = withoutShortLines(given);
+    const Path &path = merged ? *merged : given;
+    if (path.size() < 3) {
         return std::nullopt;
     }
     // The orientation that the polygon of the path has: its segments are kept as they
