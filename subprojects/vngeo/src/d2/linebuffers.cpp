@@ -768,26 +768,63 @@ private:
         return dot(off, off) < reach * reach;
     }
 
-    // Whether some point of the line comes nearer than the distance to the segment: the
-    // nearest points of two lines that do not cross include an end of one of them.
-    [[nodiscard]] bool nearerThanDistance(const Curve &c, const Capsule &segment) const
+    // Appends to `covered` the stretch of the line curve c inside the capsule: a capsule is
+    // convex, so the stretch is one, the hull of where the line runs inside the discs about
+    // the segment's ends and inside the band beside the segment. Its ends are where the line
+    // meets the capsule's boundary, as the curves there find them; a stretch that only
+    // touches it has no length and is left to the clipping's margin.
+    void lineCoverage(const Curve &c, const Capsule &capsule) const
     {
-        const double reach = d * (1 - rounding);
-        const auto nearPoint = [reach](Xy p, Xy a, Xy u, double l) {
-            const Xy w = p - a;
-            const Xy off = w - std::clamp(dot(w, u), 0.0, l) * u;
-            return dot(off, off) < reach * reach;
+        const Xy b = capsule.a + capsule.length * capsule.u;
+        const Xy w = c.s - capsule.a, normal = leftOf(capsule.u);
+        // The stretch within the radius about the segment, as positions along the line.
+        const auto stretch = [&](double radius) {
+            double t0 = std::numeric_limits<double>::infinity(), t1 = -t0;
+            const auto hull = [&](double lo, double hi) {
+                if (lo < hi) {
+                    t0 = std::min(t0, lo);
+                    t1 = std::max(t1, hi);
+                }
+            };
+            for (const Xy centre : {capsule.a, b}) {
+                const Xy v = c.s - centre;
+                const double half = dot(v, c.e);
+                const double discriminant = half * half - (dot(v, v) - radius * radius);
+                if (discriminant > 0) {
+                    const double root = std::sqrt(discriminant);
+                    hull(-half - root, -half + root);
+                }
+            }
+            // The band: 0 < (p - a) . u < length and |(p - a) . normal| < radius along
+            // p = s + t e.
+            double lo = -std::numeric_limits<double>::infinity(), hi = -lo;
+            const auto between = [&](double at, double rate, double low, double high) {
+                if (std::abs(rate) < 1e-15) {
+                    if (!(at > low && at < high)) {
+                        hi = lo;
+                    }
+                    return;
+                }
+                const double x = (low - at) / rate, y = (high - at) / rate;
+                lo = std::max(lo, std::min(x, y));
+                hi = std::min(hi, std::max(x, y));
+            };
+            between(dot(w, capsule.u), dot(c.e, capsule.u), 0, capsule.length);
+            between(dot(w, normal), dot(c.e, normal), -radius, radius);
+            hull(lo, hi);
+            return std::pair{std::max(t0, 0.0), std::min(t1, c.length)};
         };
-        const Xy a = segment.a, b = segment.a + segment.length * segment.u;
-        const Xy p = points[c.from], q = points[c.to];
-        if (nearPoint(p, a, segment.u, segment.length) || nearPoint(q, a, segment.u, segment.length) ||
-            nearPoint(a, c.s, c.e, c.length) || nearPoint(b, c.s, c.e, c.length)) {
-            return true;
+        // Whether the line enters the capsule is told beyond the rounding, as insideCapsule
+        // tells it: a line that touches the circle about an end would otherwise gain a
+        // stretch of the square root of the rounding. Where it enters is told by the
+        // distance itself.
+        const auto [inner0, inner1] = stretch(d * (1 - rounding));
+        if (!(inner0 < inner1)) {
+            return;
         }
-        // Lines that cross come within any distance of each other.
-        const double pa = cross(segment.u, p - a), qa = cross(segment.u, q - a);
-        const double ac = cross(c.e, a - c.s), bc = cross(c.e, b - c.s);
-        return ((pa < 0) != (qa < 0)) && ((ac < 0) != (bc < 0));
+        const auto [t0, t1] = stretch(d);
+        const Xy p0 = t0 <= 0 ? points[c.from] : at(c, t0), p1 = t1 >= c.length ? points[c.to] : at(c, t1);
+        covered.push_back({t0, t1, p0, p1});
     }
 
     // Appends to `covered` the stretches of curve k inside the capsule of segment j: the
@@ -799,10 +836,11 @@ private:
         const Capsule &capsule = capsules[j];
         const Xy a = capsule.a, b = capsule.a + capsule.length * capsule.u, normal = leftOf(capsule.u);
         cutsAlong.clear();
-        if (!c.arc && !nearerThanDistance(c, capsule)) {
+        if (!c.arc) {
+            lineCoverage(c, capsule);
             return;
         }
-        const double end = c.arc ? c.span() : c.length;
+        const double end = c.span();
         const auto add = [&](Xy p) {
             if (c.arc) {
                 const double t = wrapped(pseudoAngle(p - c.centre()) - c.start());
