@@ -7,7 +7,11 @@
 // - a wavy disc, r = 900 + 60 sin(7 a + 0.3), n lines, offset by +5 (outwards) and -5;
 // - a random star, n corners at even angles with radii drawn from [850, 950], by +5 and -5;
 // - a jittered polyline: n steps of 0.5 to 1.5 in directions within 60 degrees of +x
-//   (its x always advances), offset by 0.5 to its right.
+//   (its x always advances), offset by 0.5 to its right;
+// - a random Koch ring: n / 1024 sides of a regular polygon of radius 100 n / 6144, each
+//   replaced five times by four lines with a peak of 0.15 to 0.29 of the side, outwards or
+//   inwards at random (about 0.4 long, some hundred of them within 5 of each other in its
+//   bays, as many for every n), by +5 and -5.
 // GEOS rounds its joins with 8 chords a quarter turn; the program's joins are exact arcs.
 
 #include <d2/pathoffset.hpp>
@@ -32,7 +36,7 @@ constexpr double ringDistance = 5;
 constexpr double polylineDistance = 0.5;
 constexpr int geosQuarterSegments = 8;
 
-enum Family { wavyDisc = 0, randomStar = 1, jitteredPolyline = 2 };
+enum Family { wavyDisc = 0, randomStar = 1, jitteredPolyline = 2, kochRing = 3 };
 
 // The corners of a closed family (counter-clockwise, the first not repeated) or the points
 // of the polyline.
@@ -72,6 +76,29 @@ const std::vector<Point2d> &points(Family family, int n)
             const double h = heading(random);
             at = Point2d(at.x() + s * std::cos(h), at.y() + s * std::sin(h));
             p.push_back(at);
+        }
+        break;
+    }
+    case kochRing: {
+        std::uniform_real_distribution<double> unit(0, 1);
+        const int sides = n / 1024;
+        const double radius = 100.0 * n / 6144;
+        for (int k = 0; k < sides; ++k) {
+            const double a = 2 * std::numbers::pi * k / sides;
+            p.emplace_back(radius * std::cos(a), radius * std::sin(a));
+        }
+        for (int level = 0; level < 5; ++level) {
+            std::vector<Point2d> finer;
+            for (std::size_t k = 0; k < p.size(); ++k) {
+                const Point2d a = p[k], b = p[(k + 1) % p.size()];
+                const double dx = b.x() - a.x(), dy = b.y() - a.y();
+                const double h = (unit(random) < 0.5 ? 1 : -1) * 0.22 * (0.7 + 0.6 * unit(random));
+                finer.push_back(a);
+                finer.emplace_back(a.x() + dx / 3, a.y() + dy / 3);
+                finer.emplace_back(a.x() + dx / 2 - h * dy, a.y() + dy / 2 + h * dx);
+                finer.emplace_back(a.x() + 2 * dx / 3, a.y() + 2 * dy / 3);
+            }
+            p = std::move(finer);
         }
         break;
     }
@@ -201,6 +228,8 @@ const bool registered = [] {
          "offset of an open polyline by 0.5 to its right (program: offsetPath, exact round joins; peer: GEOS offset "
          "curve, round joins of 8 chords a quarter)",
          "jittered polyline of n steps 0.5 to 1.5 long within 60 degrees of +x", {1000, 3000, 5000, 7000, 10000, 20000}},
+        {kochRing, "offsetPathOfKochRing", "geosBufferOfKochRing", ringWhat,
+         "random Koch ring of n lines, n / 1024 sides of radius 100 n / 6144 refined five times", {6144, 24576, 98304}},
     };
     for (const auto &f : families) {
         const bool ring = closed(f.family);

@@ -6,6 +6,7 @@
 
 #include <d2/loopchecks.hpp>
 #include <d2/loopextraction.hpp>
+#include <d2/pathoffset.hpp>
 #include <testsupport.hpp>
 #include <vnexception.hpp>
 
@@ -14,12 +15,14 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
 using namespace vngeotest;
 using vngeo::d2::checkClosedLoops;
 using vngeo::d2::checkNoCrossings;
+using vngeo::d2::checkOffset;
 
 constexpr double clearance = 1e-3;
 
@@ -62,6 +65,37 @@ TEST(LoopChecks, CrossingsAndOpenLoops)
     open.path.back() = l(0, 1, 0, 0.5);
     EXPECT_NE(failureOf([&] { checkClosedLoops({triangle, open}, clearance, "loops"); }).find("loop 1 is open"),
               std::string::npos);
+}
+
+// The offsets of a square and of an open L pass; an offset broken off, one that enters the
+// buffer or one that strays beyond it is named.
+TEST(LoopChecks, OffsetsRunAtTheDistanceInOneChain)
+{
+    const Path square{l(0, 0, 10, 0), l(10, 0, 10, 10), l(10, 10, 0, 10), l(0, 10, 0, 0)};
+    const Path lShape{l(0, 0, 10, 0), l(10, 0, 10, 10)};
+    for (const auto &[path, d] : {std::pair{square, 1.0}, std::pair{square, -2.0}, std::pair{lShape, 1.0}}) {
+        const Path offset = vngeo::d2::offsetPath(path, d);
+        ASSERT_FALSE(offset.empty());
+        EXPECT_EQ(failureOf([&] { checkOffset(path, offset, std::abs(d), clearance, "offset"); }), "") << d;
+    }
+    const Path inward{l(2, 2, 8, 2), l(8, 2, 8, 8), l(8, 8, 2, 8), l(2, 8, 2, 2)};
+    ASSERT_EQ(failureOf([&] { checkOffset(square, inward, 2, clearance, "offset"); }), "");
+    struct Case
+    {
+        std::string name;
+        Path offset;
+        std::string says;
+    };
+    const std::vector<Case> cases{
+        {"a gap", {l(2, 2, 8, 2), l(8, 2, 8, 8), l(8, 8, 2, 8), l(2, 7.9, 2, 2)}, "breaks off"},
+        {"open though the path is closed", {l(2, 2, 8, 2), l(8, 2, 8, 8), l(8, 8, 2, 8)}, "not where it starts"},
+        {"inside the buffer", {l(2, 2, 8, 2), l(8, 2, 8, 8), l(8, 8, 1.5, 8), l(1.5, 8, 2, 2)}, "from the path"},
+        {"beyond the buffer", {l(2, 2, 8, 2), l(8, 2, 5, 5), l(5, 5, 2, 8), l(2, 8, 2, 2)}, "from the path"},
+    };
+    for (const Case &c : cases) {
+        const std::string failure = failureOf([&] { checkOffset(square, c.offset, 2, clearance, "offset"); });
+        EXPECT_NE(failure.find(c.says), std::string::npos) << c.name << ": " << failure;
+    }
 }
 
 TEST(LoopChecks, RandomTanglesKeepTheInvariants)

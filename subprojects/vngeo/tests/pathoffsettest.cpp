@@ -3,12 +3,15 @@
 
 #include "testshapes.hpp"
 
+#include <d2/linebuffers.hpp>
 #include <d2/pathoffset.hpp>
 #include <d2/polygonrelations.hpp>
 
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -127,7 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
         OffsetRow{"clockwiseSquareOutwards", vngeo::d2::reversed(Path(squareOfSide10)), -1, std::nullopt, -1,
                   100 + 40 + pi},
         OffsetRow{"smallSquarePastItsMiddle", square(0, 0, 2), -1.5, Path{}},
-        OffsetRow{"nearlyClosedPastItsLongestSide", nearlyClosed(), 3, Path{}},
         OffsetRow{"emptyPath", Path{}, 1, Path{}},
         // Two buffers of less than 1e-4 area: the union has no region.
         OffsetRow{"buffersTooSmallToCount", Path{Segment(0, 0, 0.01, 0), Segment(0.01, 0, 0.01, 0.01)}, 0.002,
@@ -214,6 +217,45 @@ TEST(vngeoPathOffset, NearlyClosedPathProbesForTheInnerLoop)
     EXPECT_TRUE(runsAtDistance(outside, path, 2, 1e-3));
     const Point2d middle = outside[outside.size() / 2].from;
     EXPECT_GT(std::hypot(middle.x(), middle.y()), 10);
+}
+
+// A notched rectangle of long sides (a flat part's outline, 12 lines of up to 380) starting
+// at a corner or inside a side: its offset starts at the sample that loopSectionAlongPath
+// takes of the offset's own loop, though only the samples near the start are made.
+TEST(vngeoPathOffset, LongSidedOutlineStartsAtTheNearestSample)
+{
+    const std::vector<Point2d> corners{{190.3, 179.4}, {-190.3, 179.4}, {-190.3, 160.9}, {-208.8, 160.9},
+                                       {-208.8, 0.07},  {-190.3, 0.07},  {-190.3, -18.4}, {190.3, -18.4},
+                                       {190.3, 0.07},   {208.8, 0.07},   {208.8, 160.9},  {190.3, 160.9}};
+    const Path outline = polyline(corners);
+    // The same outline from a point a third along its first side.
+    Path fromInside = outline;
+    const auto [before, after] = vngeo::d2::split(outline.front(), Point2d(63.5, 179.4));
+    fromInside.front() = after;
+    fromInside.push_back(before);
+    for (const Path &path : {outline, fromInside}) {
+        for (const double d : {0.5, -0.5, 2.0, -2.0, 10.0}) {
+            SCOPED_TRACE(testing::Message() << path.size() << " segments at " << d);
+            const Path offset = vngeo::d2::offsetPath(path, d);
+            ASSERT_FALSE(offset.empty());
+            EXPECT_TRUE(vngeo::d2::isEqual(offset, vngeo::d2::loopSectionAlongPath(path, Polygon(offset)), 1e-9));
+        }
+    }
+}
+
+// A ring with a line shorter than 1e-4 (unions of discs give them where two circles cross)
+// is offset as the ring without it, by the builder of the closed offsets rather than by
+// uniting the buffers of its lines.
+TEST(vngeoPathOffset, RingWithATinyLineIsOffsetAsWithoutIt)
+{
+    const Path withTinyLine{Segment(0, 0, 10, 0), Segment(10, 0, 10, 10), Segment(10, 10, 0, 10),
+                            Segment(0, 10, 0, 0.00005), Segment(0, 0.00005, 0, 0)};
+    for (const double d : {1.0, -1.0, 3.0}) {
+        SCOPED_TRACE(d);
+        const auto offset = vngeo::d2::Internal::closedPathOffset(withTinyLine, d);
+        ASSERT_TRUE(offset.has_value());
+        EXPECT_TRUE(vngeo::d2::isEqual(*offset, vngeo::d2::offsetPath(squareOfSide10, d), 1e-4));
+    }
 }
 
 // Offsets share nothing: threads offsetting the same paths at once, each in several
@@ -551,6 +593,50 @@ TEST(vngeoPathOffsetOracle, OpenPathsFollowTheParallelOffset)
     }
 }
 
+// The regular n-gon of the radius about the origin without its last side.
+Path polygonCutOpen(int n, double radius)
+{
+    Path path;
+    for (int k = 0; k + 1 < n; ++k) {
+        const double a = 2 * pi * k / n, b = 2 * pi * (k + 1) / n;
+        path.emplace_back(Point2d(radius * std::cos(a), radius * std::sin(a)),
+                          Point2d(radius * std::cos(b), radius * std::sin(b)));
+    }
+    return path;
+}
+
+// Open paths whose ends lie nearer to each other than twice the distance, so that the
+// union of the buffers closes round them, and whose segments are shorter than the
+// distance: the offset goes round the loop on its side (all the way where both ends are
+// nearest to one point of it), as GEOS's offset curve does.
+TEST(vngeoPathOffsetOracle, OpenPathsWhoseEndsMeetFollowTheParallelOffset)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    // A square of 20 cut open at a corner, its ends 0.96 apart.
+    const Path squareCutOpen{Segment(0.96, 0, 20, 0), Segment(20, 0, 20, 20), Segment(20, 20, 0, 20),
+                             Segment(0, 20, 0, 0)};
+    const std::vector<OracleCase> cases{
+        {"squareCutOpenInside", squareCutOpen, -2},
+        {"nearlyClosedOutside", nearlyClosed(), 3},
+        {"nearlyClosedInside", nearlyClosed(), -3},
+        {"shortSidesOutside", polygonCutOpen(64, 10), 2},
+        {"shortSidesInside", polygonCutOpen(64, 10), -2},
+    };
+    const Offsets offsets = offsetAndAsk(cases, "offsetline", [](const OracleCase &c) { return c.distance; });
+    ASSERT_EQ(offsets.answers.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const OracleCase &c = cases[k];
+        SCOPED_TRACE(testing::Message() << c.name << " at " << c.distance);
+        const Path &result = offsets.results[k];
+        const auto v = oracleNumbers(offsets.answers[k], 4); // pieces hausdorff x0 y0 x1 y1
+        ASSERT_EQ(v.size(), 6u);
+        ASSERT_EQ(v[0], 1);
+        EXPECT_LT(v[1], oracleTolerance(c.distance));
+        EXPECT_TRUE(near(result.front().from, Point2d(v[2], v[3]), oracleTolerance(c.distance)));
+        EXPECT_TRUE(near(result.back().to, Point2d(v[4], v[5]), oracleTolerance(c.distance)));
+    }
+}
+
 // ---- long rings and polylines against shapely ----------------------------------------------
 
 // A wavy disc about the origin, counter-clockwise: r = radius + amplitude sin(waves a +
@@ -566,13 +652,31 @@ Path wavyDisc(int n, double radius, double amplitude, int waves, double phase)
     return polyline(corners);
 }
 
-// Paths of tens of thousands of segments keep their work arrays once for the whole process:
-// threads that want them at once work beside each other, small paths in between.
+// Threads offset paths of tens of thousands of segments beside each other, small paths in
+// between, each with work arrays of its own.
 TEST(vngeoPathOffset, ThreadsOffsetLargePathsAlike)
 {
     const Path large = wavyDisc(40000, 900, 60, 7, 0.3);
     const Path larger = wavyDisc(90000, 900, 40, 5, 0.1);
     expectThreadsOffsetAlike({{large, 5}, {lShape, 1}, {larger, -5}, {large, -2}}, 2);
+}
+
+// Long paths' work arrays go back when their offset ends: a thread keeps a few MiB at
+// most from one offset to the next, and still keeps those of a small path for its repeats.
+TEST(vngeoPathOffset, WorkArraysOfLongPathsAreGivenBack)
+{
+    constexpr std::size_t bound = 4 << 20;
+    for (const int n : {40000, 200000}) {
+        const Path path = wavyDisc(n, 900, 60, 7, 0.3);
+        const std::size_t before = mallinfo2().uordblks;
+        ASSERT_FALSE(vngeo::d2::offsetPath(path, 5).empty());
+        EXPECT_LE(vngeo::d2::Internal::keptWorkBytes(), bound) << n << " lines";
+        // What the process holds in use afterwards, the offset gone.
+        EXPECT_LE(mallinfo2().uordblks, before + bound) << n << " lines";
+    }
+    ASSERT_FALSE(vngeo::d2::offsetPath(wavyDisc(2000, 900, 60, 7, 0.3), -5).empty());
+    EXPECT_GT(vngeo::d2::Internal::keptWorkBytes(), 0u);
+    EXPECT_LE(vngeo::d2::Internal::keptWorkBytes(), bound);
 }
 
 // n corners at even angles with radii drawn from [r0, r1]: a simple counter-clockwise star.
@@ -675,32 +779,11 @@ struct RingCase
     bool dense; // merges of straight pieces along the whole ring
 };
 
-// Wavy discs of 300 to 20,000 lines and even stars of 30 to 1,000 corners, both ways round,
-// offset both ways: the offset bounds the region of shapely's buffer of the polygon (grown
-// for an outward offset, shrunk for an inward one), the piece of it that the offset's
-// region overlaps.
-TEST(vngeoPathOffsetOracle, ClosedRingsBoundShapelysBufferOfThePolygon)
+// Each ring's offset bounds the region of shapely's buffer of the polygon (grown for an
+// outward offset, shrunk for an inward one), the piece of it that the offset's region
+// overlaps, and runs in the ring's direction.
+void expectRingsBoundBuffers(const std::vector<RingCase> &cases)
 {
-    ZORV_REQUIRE_PYTHON("shapely");
-    std::mt19937 random(20270101);
-    std::uniform_real_distribution<double> unit(0, 1);
-    std::vector<RingCase> cases;
-    const auto add = [&](const std::string &name, const Path &path, double distance, bool dense) {
-        for (const bool reversedPath : {false, true}) {
-            const Path p = reversedPath ? vngeo::d2::reversed(Path(path)) : path;
-            for (const double sign : {1.0, -1.0}) {
-                cases.push_back({name + (reversedPath ? "cw" : "ccw") + (sign > 0 ? "right" : "left"), p, sign * distance,
-                                 dense});
-            }
-        }
-    };
-    for (const int n : {300, 3000, 20000}) {
-        add("disc" + std::to_string(n), wavyDisc(n, 900, 20 + 60 * unit(random), 3 + n % 7, 2 * pi * unit(random)),
-            1 + 5 * unit(random), n == 20000);
-    }
-    add("star30", evenStar(random, 30, 850, 950), 0.5 + 4 * unit(random), false);
-    add("star300", evenStar(random, 300, 850, 950), 0.5 + 4 * unit(random), false);
-    add("star1000", evenStar(random, 1000, 880, 920), 0.2 + 0.5 * unit(random), false);
     std::vector<Path> results;
     std::vector<std::string> requests;
     for (const RingCase &c : cases) {
@@ -733,6 +816,86 @@ TEST(vngeoPathOffsetOracle, ClosedRingsBoundShapelysBufferOfThePolygon)
         EXPECT_NEAR(area, v[1], tolerance);
         EXPECT_LT(v[3], tolerance) << "symmetric difference";
     }
+}
+
+// Wavy discs of 300 to 20,000 lines and even stars of 30 to 1,000 corners, both ways round,
+// offset both ways: the offset bounds the region of shapely's buffer of the polygon (grown
+// for an outward offset, shrunk for an inward one), the piece of it that the offset's
+// region overlaps.
+TEST(vngeoPathOffsetOracle, ClosedRingsBoundShapelysBufferOfThePolygon)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(20270101);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<RingCase> cases;
+    const auto add = [&](const std::string &name, const Path &path, double distance, bool dense) {
+        for (const bool reversedPath : {false, true}) {
+            const Path p = reversedPath ? vngeo::d2::reversed(Path(path)) : path;
+            for (const double sign : {1.0, -1.0}) {
+                cases.push_back({name + (reversedPath ? "cw" : "ccw") + (sign > 0 ? "right" : "left"), p, sign * distance,
+                                 dense});
+            }
+        }
+    };
+    for (const int n : {300, 3000, 20000}) {
+        add("disc" + std::to_string(n), wavyDisc(n, 900, 20 + 60 * unit(random), 3 + n % 7, 2 * pi * unit(random)),
+            1 + 5 * unit(random), n == 20000);
+    }
+    add("star30", evenStar(random, 30, 850, 950), 0.5 + 4 * unit(random), false);
+    add("star300", evenStar(random, 300, 850, 950), 0.5 + 4 * unit(random), false);
+    add("star1000", evenStar(random, 1000, 880, 920), 0.2 + 0.5 * unit(random), false);
+    expectRingsBoundBuffers(cases);
+}
+
+// A random Koch ring: the regular polygon of m corners on the circle of the radius, each
+// side replaced `levels` times by four, the middle two raised to a peak of 0.15 to 0.29 of
+// the side, outwards or inwards at random: a simple ring of m 4^levels lines that crowds
+// ever more of them within any distance of each other.
+Path kochRing(std::mt19937 &random, int m, int levels, double radius)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<Point2d> corners;
+    for (int k = 0; k < m; ++k) {
+        corners.emplace_back(radius * std::cos(2 * pi * k / m), radius * std::sin(2 * pi * k / m));
+    }
+    for (int level = 0; level < levels; ++level) {
+        std::vector<Point2d> finer;
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            const Point2d a = corners[k], b = corners[(k + 1) % corners.size()];
+            const double dx = b.x() - a.x(), dy = b.y() - a.y();
+            const double h = (unit(random) < 0.5 ? 1 : -1) * 0.22 * (0.7 + 0.6 * unit(random));
+            finer.push_back(a);
+            finer.emplace_back(a.x() + dx / 3, a.y() + dy / 3);
+            finer.emplace_back(a.x() + dx / 2 - h * dy, a.y() + dy / 2 + h * dx);
+            finer.emplace_back(a.x() + 2 * dx / 3, a.y() + 2 * dy / 3);
+        }
+        corners = std::move(finer);
+    }
+    return polyline(corners);
+}
+
+// Fractal rings whose bays hold far more segments than the distance is wide, so that the
+// cycle beside them crosses itself many times a segment, both ways round and offset both
+// ways, against shapely's buffers.
+TEST(vngeoPathOffsetOracle, FractalRingsBoundShapelysBufferOfThePolygon)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(20261231);
+    std::vector<RingCase> cases;
+    for (const auto &[m, levels, radius] : {std::tuple{6, 4, 100.0}, std::tuple{5, 4, 60.0}}) {
+        const Path ring = kochRing(random, m, levels, radius);
+        for (const double d : {0.7, 2.0, 5.0}) {
+            for (const bool reversedPath : {false, true}) {
+                const Path p = reversedPath ? vngeo::d2::reversed(Path(ring)) : ring;
+                for (const double sign : {1.0, -1.0}) {
+                    cases.push_back({"koch" + std::to_string(p.size()) + "d" + std::to_string(d) +
+                                         (reversedPath ? "cw" : "ccw") + (sign > 0 ? "right" : "left"),
+                                     p, sign * d, false});
+                }
+            }
+        }
+    }
+    expectRingsBoundBuffers(cases);
 }
 
 // Jittered polylines of 100 to 10,000 steps offset either way: the band between the

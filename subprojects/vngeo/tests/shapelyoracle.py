@@ -49,9 +49,9 @@ Request lines (one per line, numbers as text):
   bufferregion ID RESULT D Q -> bufferregion ID RESULT D Q pieces area resultArea symdiff: the
                                closed contour ID grown by D (shrunk for D < 0) with round
                                joins of Q chords a quarter turn, its number of polygons, the
-                               area of the one that overlaps the region of the closed contour
-                               RESULT most, RESULT's area and the area of their symmetric
-                               difference
+                               area inside the outer boundary of the one that overlaps the
+                               region of the closed contour RESULT most, RESULT's area and the
+                               area of their symmetric difference
   offsetregion ID RESULT D Q -> offsetregion ID RESULT D Q lines valid area resultArea symdiff:
                                the open chain ID offset by D (right side for D > 0) with
                                round joins of Q chords a quarter turn, its number of lines,
@@ -260,6 +260,9 @@ def buffer_region_answer(tokens, shapes):
     words = ["bufferregion"] + tokens[1:5] + [str(len(pieces))]
     if pieces:
         piece = pieces[0] if len(pieces) == 1 else max(pieces, key=lambda g: g.intersection(result).area)
+        # An offset is one loop: of a piece with holes (bays that the growth closes) its
+        # outer boundary.
+        piece = Polygon(piece.exterior)
         words += ["%.17g" % v for v in (piece.area, result.area, piece.symmetric_difference(result).area)]
     return " ".join(words)
 

@@ -26,12 +26,20 @@ namespace vngeo::d2::Internal {
 // extraction's snapping distance of 1e-3 collapse as they would there.
 [[nodiscard]] std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d);
 
+// The bytes of work arrays that the calling thread keeps from one offset to the next,
+// at most a few MiB whatever the paths were.
+[[nodiscard]] std::size_t keptWorkBytes();
+
 // offsetPath of a closed path of lines that crosses and touches itself nowhere: the loop of
 // the union of the capsules on the side of the distance (the outer loop beside the outside,
 // the first hole beside the inside, which the path must contain), in the path's direction,
-// from the sample of loopSectionAlongPath. Only that side's raw offset cycle is built.
-// Empty where there is no such loop; absent where lineBufferLoops would be, or the path is
-// not simple, or its area is below 1e-4.
+// from the sample of loopSectionAlongPath. Only that side's raw offset cycle is built; where
+// it crosses itself more than a few times a curve (bays crowded with segments nearer than
+// the distance to each other), or in a way its cutting cannot follow (curves along one
+// line), its curves are clipped instead by the capsules that come near them, and what stays
+// makes the loops. Empty where there is no such loop; absent for a path with an arc, a gap
+// between segments, a segment shorter than 1e-4 or a turn back onto itself, a path that is
+// not simple or of an area below 1e-4, and where the clipped stretches do not chain.
 [[nodiscard]] std::optional<Path> closedPathOffset(const Path &path, double distance);
 
 // Turns the loop in place into loopSectionAlongPath of a closed path starting at p and a

@@ -21,4 +21,10 @@ void checkNoCrossings(const std::vector<Segment> &pieces, double clearance, std:
 // before ends, and the last ends within `clearance` of the first one's start.
 void checkClosedLoops(const std::vector<Polygon> &loops, double clearance, std::string_view where);
 
+// The offset of the path at the distance d > 0 is one chain (each segment starts within
+// `clearance` of where the one before ends), closed when the path is, and its segments'
+// ends and its arcs' middles lie at the distance from the path within `clearance`: none
+// inside the buffer, none beyond it.
+void checkOffset(const Path &path, const Path &offset, double d, double clearance, std::string_view where);
+
 } // namespace vngeo::d2

@@ -38,7 +38,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <numbers>
 #include <optional>
 
@@ -69,6 +68,12 @@ constexpr std::size_t leafSize = 8;
 constexpr int rayAttempts = 16;
 // Relative rounding of coordinates, for telling whether segments of the path touch.
 constexpr double coordinateRounding = 1e-12;
+// Relative rounding of the crossings that the clipping finds from both curves that meet
+// there, to the scale of the coordinates.
+constexpr double matchRounding = 1e-9;
+// Crossings of a side's cycle per curve beyond which its loops are found by clipping: the
+// cuts grow with the square of the segments that crowd within the distance.
+constexpr std::size_t cutsPerCurve = 8;
 
 struct Xy
 {
@@ -182,6 +187,13 @@ struct Piece
     std::uint32_t from = 0, to = 0; // points
 };
 
+// A stretch of a curve between two positions along it (as Cut's t) and its end points.
+struct Stretch
+{
+    double t0 = 0, t1 = 0;
+    Xy p0, p1;
+};
+
 // A bounding volume tree over the curves in cycle order: consecutive curves lie close,
 // so the boxes of runs of them stay small and only runs that come near each other are
 // compared. Runs of curves that head into one quadrant (monotone chains) are simple
@@ -233,7 +245,38 @@ public:
         return order.empty() || ray(levels.size() - 1, 0, o, v, visit);
     }
 
+    // Calls visit(entry) for every entry whose box overlaps the box; false as soon as a
+    // visit is.
+    template <typename Visit>
+    bool inBox(const Box &box, Visit &&visit) const
+    {
+        return order.empty() || boxed(levels.size() - 1, 0, box, visit);
+    }
+
 private:
+    template <typename Visit>
+    bool boxed(std::size_t level, std::size_t node, const Box &box, Visit &visit) const
+    {
+        if (!overlap(levels[level][node], box)) {
+            return true;
+        }
+        if (level == 0) {
+            const auto [begin, end] = range(0, node);
+            for (std::size_t i = begin; i < end; ++i) {
+                if (overlap(boxes[order[i]], box) && !visit(order[i])) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        for (const std::size_t child : {2 * node, 2 * node + 1}) {
+            if (child < levels[level - 1].size() && !boxed(level - 1, child, box, visit)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // The entries of a node of the level.
     [[nodiscard]] std::pair<std::size_t, std::size_t> range(std::size_t level, std::size_t node) const
     {
@@ -387,6 +430,10 @@ struct WorkArrays
     std::vector<int> levelAtStart, offsets;
     std::vector<Piece> kept;
     std::vector<Segment> chain; // a loop's pieces before their merge
+    std::vector<Stretch> covered;
+    std::vector<std::pair<double, Xy>> along; // where a curve meets a capsule's boundary
+    std::vector<std::array<std::uint32_t, 3>> own;
+    std::vector<std::uint32_t> looseEnds, looseStarts;
 
     [[nodiscard]] std::size_t bytes() const
     {
@@ -401,52 +448,39 @@ struct WorkArrays
         visit(a.capsules), visit(a.points), visit(a.curves), visit(a.boxes), visit(a.joints), visit(a.trimmed);
         visit(a.cycleStarts), visit(a.next), visit(a.cutStarts), visit(a.order), visit(a.chains);
         visit(a.leaving), visit(a.loopPieces), visit(a.loopStarts), visit(a.cuts), visit(a.sortedCuts);
-        visit(a.levelAtStart), visit(a.offsets), visit(a.kept), visit(a.chain);
+        visit(a.levelAtStart), visit(a.offsets), visit(a.kept), visit(a.chain), visit(a.covered), visit(a.along), visit(a.own);
+        visit(a.looseEnds), visit(a.looseStarts);
     }
 };
 
-// A thread keeps up to this much for its next use.
-constexpr std::size_t keptWorkBytes = 16 << 20;
-// Larger arrays, for paths of tens of thousands of segments and more, are kept once for
-// the whole process, up to this much: made anew each time, their fresh pages would cost
-// as much as the offset itself.
-constexpr std::size_t sharedWorkBytes = 128 << 20;
-// About what one segment of the path takes in the arrays, their slack included.
-constexpr std::size_t workBytesPerSegment = 512;
+// A thread keeps up to this much for its next use: the arrays of paths of some thousands
+// of segments, whose repeats then take no fresh pages. Larger ones go back to the system
+// when the offset ends, so that a long-lived process holds no more than this a thread
+// after offsetting a long path.
+constexpr std::size_t threadWorkBytes = 4 << 20;
 
-// The work arrays for one user at a time: this thread's own, or for a large path the
-// process's large ones where no other thread has them; taken empty (with their capacity)
-// and given back afterwards. A second user meanwhile starts with none.
+// The work arrays for one user at a time: this thread's own, taken empty (with their
+// capacity) and given back afterwards where they stay within the bound. A second user
+// on the thread meanwhile starts with none.
 class PooledWorkArrays
 {
 public:
-    explicit PooledWorkArrays(std::size_t segments)
+    PooledWorkArrays()
     {
-        if (segments * workBytesPerSegment > keptWorkBytes) {
-            const std::lock_guard lock(sharedMutex);
-            std::swap(arrays, shared());
-            large = true;
-        } else {
-            std::swap(arrays, own());
-        }
+        std::swap(arrays, own());
         WorkArrays::forEach(arrays, [](auto &v) { v.clear(); });
     }
     ~PooledWorkArrays()
     {
-        const std::size_t bytes = arrays.bytes();
-        if (!large && bytes <= keptWorkBytes) {
+        if (arrays.bytes() <= threadWorkBytes) {
             std::swap(arrays, own());
-        } else if (bytes <= sharedWorkBytes) {
-            // The larger of these and what another user gave back meanwhile stays; the
-            // other goes with this object.
-            const std::lock_guard lock(sharedMutex);
-            if (shared().bytes() < bytes) {
-                std::swap(arrays, shared());
-            }
         }
     }
     PooledWorkArrays(const PooledWorkArrays &) = delete;
     PooledWorkArrays &operator=(const PooledWorkArrays &) = delete;
+
+    // What the calling thread keeps between offsets.
+    static std::size_t keptBytes() { return own().bytes(); }
 
     WorkArrays arrays;
 
@@ -456,14 +490,6 @@ private:
         thread_local WorkArrays arrays;
         return arrays;
     }
-    static WorkArrays &shared()
-    {
-        static WorkArrays arrays;
-        return arrays;
-    }
-
-    static inline std::mutex sharedMutex;
-    bool large = false;
 };
 
 // Which cycles are built: both sides of the path (and the caps of an open one), or the
@@ -485,8 +511,9 @@ public:
     }
 
     // Finds the loops; false where the path or its cycles meet in a way that cannot be
-    // followed, which leaves the union to the capsules.
-    bool build()
+    // followed, which leaves the union to the capsules, or where the cycles cross more than
+    // cutBudget times a curve (0: no bound).
+    bool build(std::size_t cutBudget = 0)
     {
         if (!makeCapsules() || (sides != Sides::both && !closed) || !makeCurves()) {
             return false;
@@ -495,8 +522,10 @@ public:
         monotoneChains();
         {
             const CurveTree tree(boxes, order, chains);
-            const bool crossed = tree.overlappingPairs([this](std::uint32_t a, std::uint32_t b) {
-                return adjacent(a, b) || crossings(a, b);
+            // Beyond the budget the cuts would be most of the work: the clipping is left.
+            const std::size_t budget = cutBudget == 0 ? std::numeric_limits<std::size_t>::max() : cutBudget * curves.size();
+            const bool crossed = tree.overlappingPairs([this, budget](std::uint32_t a, std::uint32_t b) {
+                return adjacent(a, b) || (crossings(a, b) && cuts.size() <= budget);
             });
             if (!crossed || !sortCuts() || !levelled() || !calibrated(tree)) {
                 return false;
@@ -521,6 +550,42 @@ public:
             }
         }
         return chained();
+    }
+
+    // The loops of the cycle of one side of a closed path that crosses itself nowhere, by
+    // clipping instead of cutting the cycle where it crosses itself: that side's curves
+    // (the lines at the distance beside the segments and the round joins at the turns
+    // away from that side) lose every stretch that lies nearer than the distance to some
+    // segment; what stays lies on the boundary of the union, and beside a simple path
+    // that side's loops are made of it alone. A curve meets only the capsules that come
+    // near it, and a curve in a bay narrower than the distance is mostly swallowed whole
+    // by one of its neighbours along the path, which are tried first; the crossings of
+    // the cycle, which grow with the square of the segments crowding within the distance
+    // of each other, are never made. False where the stretches do not chain: an end that
+    // meets no start, or more than one, within the rounding of the coordinates.
+    bool buildClipped()
+    {
+        if (!makeCapsules() || !closed || sides == Sides::both || !makeClippedCurves()) {
+            return false;
+        }
+        const std::size_t n = capsules.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Capsule &c = capsules[i];
+            const Xy b = c.a + c.length * c.u;
+            boxes.push_back({std::min(c.a.x, b.x) - d, std::min(c.a.y, b.y) - d, std::max(c.a.x, b.x) + d,
+                             std::max(c.a.y, b.y) + d});
+            order.push_back(static_cast<std::uint32_t>(i));
+            chains.push_back(static_cast<std::uint32_t>(i));
+        }
+        double scale = d;
+        for (const Xy &p : points) {
+            scale = std::max({scale, std::abs(p.x), std::abs(p.y)});
+        }
+        const CurveTree tree(boxes, order, chains);
+        for (std::uint32_t k = 0; k < curves.size(); ++k) {
+            clip(tree, k);
+        }
+        return matchedLooseEnds(matchRounding * scale) && chained();
     }
 
     [[nodiscard]] std::size_t loopCount() const { return loopStarts.empty() ? 0 : loopStarts.size() - 1; }
@@ -608,6 +673,389 @@ private:
         // The segments chain exactly, so the path is closed where its ends meet.
         closed = within(path.front().from, path.back().to, shortest);
         return !closed || path.back().to == path.front().from;
+    }
+
+    // The curves of one side of a closed path for the clipping: every side whole, joined
+    // to the next at their middle where they nearly meet or the round join would hardly
+    // leave its chord (as makeCurves joins them), else by the round join where the path
+    // turns away from that side; where it turns towards it the sides are left to clip
+    // each other. Notes for each curve the segments whose capsules it is not clipped by:
+    // its own, and at a vertex where the sides were joined the neighbour's.
+    bool makeClippedCurves()
+    {
+        const std::size_t n = capsules.size();
+        const bool right = sides == Sides::right;
+        points.reserve(2 * n + 8);
+        curves.reserve(2 * n);
+        own.reserve(2 * n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Capsule &c = capsules[i];
+            const Xy b = c.a + c.length * c.u, normal = leftOf(c.u);
+            // Points 2 i and 2 i + 1: where side i starts and ends as its cycle runs.
+            if (right) {
+                addPoint(c.a - d * normal), addPoint(b - d * normal);
+            } else {
+                addPoint(b + d * normal), addPoint(c.a + d * normal);
+            }
+        }
+        // The side's point ids, moved where a vertex joins them.
+        std::vector<std::uint32_t> &ends = leaving; // free until the chaining
+        ends.resize(2 * n);
+        for (std::uint32_t k = 0; k < 2 * n; ++k) {
+            ends[k] = k;
+        }
+        std::vector<std::uint32_t> &joinedAt = next; // 1 where the sides meet at one point
+        joinedAt.assign(n, 0);
+        std::vector<std::uint32_t> &arcAt = cutStarts; // the vertices with a round join
+        arcAt.clear();
+        for (std::size_t v = 0; v < n; ++v) {
+            const std::size_t in = (v + n - 1) % n, out = v;
+            const Xy ui = capsules[in].u, uo = capsules[out].u;
+            const double turn = cross(ui, uo);
+            if (dot(ui, uo) < 0 && std::abs(turn) < rounding) {
+                return false; // the path turns back on itself
+            }
+            // Right: from the end of the arriving segment's side to the start of the leaving
+            // one's; left, against the path: from the end of the leaving one's side to the
+            // start of the arriving one's.
+            const std::uint32_t end = right ? 2 * in + 1 : 2 * out + 1;
+            const std::uint32_t start = right ? 2 * out : 2 * in;
+            const Xy gap = points[end] - points[start];
+            const bool rounds = (turn > 0) == right;
+            if (dot(gap, gap) < snapDistance * snapDistance || (rounds && sagitta(dot(gap, gap)) < arcSagitta)) {
+                ends[end] = ends[start] = addPoint(0.5 * (points[end] + points[start]));
+                joinedAt[v] = 1;
+            } else if (rounds) {
+                arcAt.push_back(static_cast<std::uint32_t>(v));
+            }
+        }
+        // The sides in path order, each between its ends, then the round joins by vertex.
+        for (std::size_t i = 0; i < n; ++i) {
+            setLine(curves.emplace_back(), ends[2 * i], ends[2 * i + 1], false);
+            if (!(curves.back().length > 0)) {
+                return false;
+            }
+            const std::size_t before = (i + n - 1) % n, after = (i + 1) % n;
+            own.push_back({static_cast<std::uint32_t>(i), joinedAt[i] != 0 ? static_cast<std::uint32_t>(before) : none,
+                           joinedAt[after] != 0 ? static_cast<std::uint32_t>(after) : none});
+        }
+        for (const std::uint32_t v : arcAt) {
+            const std::uint32_t in = static_cast<std::uint32_t>((v + n - 1) % n);
+            addArc(capsules[v].a, right ? 2 * in + 1 : 2 * v + 1, right ? 2 * v : 2 * in);
+            own.push_back({in, v, none});
+        }
+        return true;
+    }
+
+    // The segment of the path that a curve of the clipping lies beside: a side's own, a
+    // join's leaving one.
+    [[nodiscard]] std::uint32_t homeSegment(std::uint32_t k) const { return own[k][curves[k].arc ? 1 : 0]; }
+
+    // The point at the position along the curve.
+    [[nodiscard]] Xy at(const Curve &c, double t) const
+    {
+        return c.s + t * c.e;
+    }
+
+    // Whether p lies nearer than the distance, beyond the rounding, to segment j.
+    [[nodiscard]] bool insideCapsule(std::size_t j, Xy p) const
+    {
+        const Capsule &c = capsules[j];
+        const Xy w = p - c.a;
+        const double t = std::clamp(dot(w, c.u), 0.0, c.length);
+        const Xy off = w - t * c.u;
+        const double reach = d * (1 - rounding);
+        return dot(off, off) < reach * reach;
+    }
+
+    // Appends to `covered` the stretch of the line curve c inside the capsule: a capsule is
+    // convex, so the stretch is one, the hull of where the line runs inside the discs about
+    // the segment's ends and inside the band beside the segment. Its ends are where the line
+    // meets the capsule's boundary, as the curves there find them; a stretch that only
+    // touches it has no length and is left to the clipping's margin.
+    void lineCoverage(const Curve &c, const Capsule &capsule) const
+    {
+        const Xy b = capsule.a + capsule.length * capsule.u;
+        const Xy w = c.s - capsule.a, normal = leftOf(capsule.u);
+        // The stretch within the radius about the segment, as positions along the line.
+        const auto stretch = [&](double radius) {
+            double t0 = std::numeric_limits<double>::infinity(), t1 = -t0;
+            const auto hull = [&](double lo, double hi) {
+                if (lo < hi) {
+                    t0 = std::min(t0, lo);
+                    t1 = std::max(t1, hi);
+                }
+            };
+            for (const Xy centre : {capsule.a, b}) {
+                const Xy v = c.s - centre;
+                const double half = dot(v, c.e);
+                const double discriminant = half * half - (dot(v, v) - radius * radius);
+                if (discriminant > 0) {
+                    const double root = std::sqrt(discriminant);
+                    hull(-half - root, -half + root);
+                }
+            }
+            // The band: 0 < (p - a) . u < length and |(p - a) . normal| < radius along
+            // p = s + t e.
+            double lo = -std::numeric_limits<double>::infinity(), hi = -lo;
+            const auto between = [&](double at, double rate, double low, double high) {
+                if (std::abs(rate) < 1e-15) {
+                    if (!(at > low && at < high)) {
+                        hi = lo;
+                    }
+                    return;
+                }
+                const double x = (low - at) / rate, y = (high - at) / rate;
+                lo = std::max(lo, std::min(x, y));
+                hi = std::min(hi, std::max(x, y));
+            };
+            between(dot(w, capsule.u), dot(c.e, capsule.u), 0, capsule.length);
+            between(dot(w, normal), dot(c.e, normal), -radius, radius);
+            hull(lo, hi);
+            return std::pair{std::max(t0, 0.0), std::min(t1, c.length)};
+        };
+        // Whether the line enters the capsule is told beyond the rounding, as insideCapsule
+        // tells it: a line that touches the circle about an end would otherwise gain a
+        // stretch of the square root of the rounding. Where it enters is told by the
+        // distance itself.
+        const auto [inner0, inner1] = stretch(d * (1 - rounding));
+        if (!(inner0 < inner1)) {
+            return;
+        }
+        const auto [t0, t1] = stretch(d);
+        const Xy p0 = t0 <= 0 ? points[c.from] : at(c, t0), p1 = t1 >= c.length ? points[c.to] : at(c, t1);
+        covered.push_back({t0, t1, p0, p1});
+    }
+
+    // Appends to `covered` the stretches of curve k inside the capsule of segment j: the
+    // curve is cut where it meets the capsule's sides (as lines) and the circles about its
+    // ends, and each piece between cuts lies inside or outside as its middle does.
+    void coverage(std::uint32_t k, std::size_t j, std::vector<std::pair<double, Xy>> &cutsAlong) const
+    {
+        const Curve &c = curves[k];
+        const Capsule &capsule = capsules[j];
+        const Xy a = capsule.a, b = capsule.a + capsule.length * capsule.u, normal = leftOf(capsule.u);
+        cutsAlong.clear();
+        if (!c.arc) {
+            lineCoverage(c, capsule);
+            return;
+        }
+        const double end = c.span();
+        const auto add = [&](Xy p) {
+            if (c.arc) {
+                const double t = wrapped(pseudoAngle(p - c.centre()) - c.start());
+                if (t > 0 && t < end) {
+                    cutsAlong.emplace_back(t, p);
+                }
+                return;
+            }
+            const double t = dot(p - c.s, c.e);
+            if (t > 0 && t < end) {
+                cutsAlong.emplace_back(t, p);
+            }
+        };
+        // The lines beside the segment.
+        for (const double sideOf : {1.0, -1.0}) {
+            const Xy o = a + sideOf * d * normal;
+            if (!c.arc) {
+                const double denominator = cross(capsule.u, c.e);
+                if (std::abs(denominator) > 1e-15) {
+                    add(c.s + (-cross(capsule.u, c.s - o) / denominator) * c.e);
+                }
+                continue;
+            }
+            const Xy w = o - c.centre();
+            const double half = dot(w, capsule.u);
+            const double discriminant = half * half - (dot(w, w) - d * d);
+            if (discriminant > 0) {
+                const double root = std::sqrt(discriminant);
+                add(o + (-half - root) * capsule.u);
+                add(o + (-half + root) * capsule.u);
+            }
+        }
+        // The circles about the segment's ends.
+        for (const Xy centre : {a, b}) {
+            if (!c.arc) {
+                const Xy w = c.s - centre;
+                const double half = dot(w, c.e);
+                const double discriminant = half * half - (dot(w, w) - d * d);
+                if (discriminant > 0) {
+                    const double root = std::sqrt(discriminant);
+                    add(c.s + (-half - root) * c.e);
+                    add(c.s + (-half + root) * c.e);
+                }
+                continue;
+            }
+            const Xy w = centre - c.centre();
+            const double distance = length(w);
+            if (distance >= 2 * d || distance < rounding * d) {
+                continue;
+            }
+            const double h = std::sqrt(std::max(0.0, d * d - distance * distance / 4));
+            const Xy u = (1 / distance) * w;
+            add(c.centre() + 0.5 * w + h * leftOf(u));
+            add(c.centre() + 0.5 * w - h * leftOf(u));
+        }
+        std::sort(cutsAlong.begin(), cutsAlong.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+        double t0 = 0;
+        Xy p0 = points[c.from];
+        for (std::size_t m = 0; m <= cutsAlong.size(); ++m) {
+            const double t1 = m < cutsAlong.size() ? cutsAlong[m].first : end;
+            const Xy p1 = m < cutsAlong.size() ? cutsAlong[m].second : points[c.to];
+            Xy middle;
+            if (c.arc) {
+                const Xy bisector = (p0 - c.centre()) + (p1 - c.centre());
+                const double l = length(bisector);
+                middle = l > 0 ? c.centre() + (d / l) * bisector : 0.5 * (p0 + p1);
+            } else {
+                middle = at(c, 0.5 * (t0 + t1));
+            }
+            if (t1 > t0 && insideCapsule(j, middle)) {
+                if (!covered.empty() && covered.back().t1 >= t0 && covered.back().t0 <= t0) {
+                    if (t1 > covered.back().t1) {
+                        covered.back().t1 = t1;
+                        covered.back().p1 = p1;
+                    }
+                } else {
+                    covered.push_back({t0, t1, p0, p1});
+                }
+            }
+            t0 = t1;
+            p0 = p1;
+        }
+    }
+
+    // Whether the stretches in `covered` cover the whole curve; merges them in order.
+    [[nodiscard]] bool wholeCovered(const Curve &c)
+    {
+        std::sort(covered.begin(), covered.end(), [](const Stretch &x, const Stretch &y) { return x.t0 < y.t0; });
+        std::size_t merged = 0;
+        for (std::size_t m = 0; m < covered.size(); ++m) {
+            if (merged > 0 && covered[m].t0 <= covered[merged - 1].t1) {
+                if (covered[m].t1 > covered[merged - 1].t1) {
+                    covered[merged - 1].t1 = covered[m].t1;
+                    covered[merged - 1].p1 = covered[m].p1;
+                }
+                continue;
+            }
+            covered[merged++] = covered[m];
+        }
+        covered.resize(merged);
+        const double end = c.arc ? c.span() : c.length;
+        return merged == 1 && covered[0].t0 <= 0 && covered[0].t1 >= end;
+    }
+
+    // Keeps what no capsule covers of curve k, its new ends noted as loose.
+    void clip(const CurveTree &tree, std::uint32_t k)
+    {
+        const Curve &c = curves[k];
+        const std::size_t n = capsules.size();
+        covered.clear();
+        std::vector<std::pair<double, Xy>> &cutsAlong = work.arrays.along;
+        const auto skipped = [&](std::size_t j) {
+            const auto &o = own[k];
+            return j == o[0] || j == o[1] || j == o[2];
+        };
+        // Neighbours along the path first: they swallow most curves of a narrow bay.
+        const std::size_t home = homeSegment(k);
+        constexpr std::size_t nearby = 4;
+        std::size_t count = 0, checkAt = 1;
+        bool whole = false;
+        const auto test = [&](std::size_t j) {
+            coverage(k, j, cutsAlong);
+            if (covered.size() > count) {
+                count = covered.size();
+                if (count >= checkAt) {
+                    whole = wholeCovered(c);
+                    count = covered.size();
+                    checkAt = 2 * count;
+                }
+            }
+            return !whole;
+        };
+        for (std::size_t step = 1; step <= nearby && 2 * step < n && !whole; ++step) {
+            for (const std::size_t j : {(home + n - step) % n, (home + step) % n}) {
+                if (!whole && !skipped(j)) {
+                    test(j);
+                }
+            }
+        }
+        const auto farther = [&](std::size_t j) {
+            const std::size_t apart = std::min((j + n - home) % n, (home + n - j) % n);
+            return apart > nearby || 2 * apart >= n;
+        };
+        if (!whole) {
+            tree.inBox(boxOf(c), [&](std::uint32_t j) { return skipped(j) || !farther(j) || test(j); });
+        }
+        if (!whole) {
+            whole = wholeCovered(c);
+        }
+        if (whole) {
+            return;
+        }
+        // The stretches between the covered ones, shorter ones than the rounding left out.
+        const double end = c.arc ? c.span() : c.length;
+        const double margin = rounding * (c.arc ? 1.0 : c.length + d);
+        double t = 0;
+        std::uint32_t from = c.from;
+        bool looseFrom = false;
+        const auto keep = [&](std::uint32_t to, bool looseTo) {
+            if (looseFrom) {
+                looseStarts.push_back(static_cast<std::uint32_t>(kept.size()));
+            }
+            if (looseTo) {
+                looseEnds.push_back(static_cast<std::uint32_t>(kept.size()));
+            }
+            kept.push_back({k, from, to});
+        };
+        for (const Stretch &s : covered) {
+            if (s.t1 - s.t0 < margin) {
+                continue;
+            }
+            if (s.t0 > t + margin || (t == 0 && s.t0 > 0)) {
+                keep(s.t0 <= 0 ? c.from : addPoint(s.p0), s.t0 > 0);
+            }
+            t = s.t1;
+            from = s.t1 >= end ? c.to : addPoint(s.p1);
+            looseFrom = s.t1 < end;
+        }
+        if (t < end) {
+            keep(c.to, false);
+        }
+    }
+
+    // Joins each loose end to the one loose start within the tolerance of it: the same
+    // crossing found from both curves. False where one has none or several.
+    bool matchedLooseEnds(double tolerance)
+    {
+        if (looseEnds.size() != looseStarts.size()) {
+            return false;
+        }
+        std::sort(looseStarts.begin(), looseStarts.end(), [&](std::uint32_t x, std::uint32_t y) {
+            return points[kept[x].from].x < points[kept[y].from].x;
+        });
+        std::vector<bool> taken(looseStarts.size(), false);
+        for (const std::uint32_t e : looseEnds) {
+            const Xy p = points[kept[e].to];
+            auto it = std::lower_bound(looseStarts.begin(), looseStarts.end(), p.x - tolerance,
+                                       [&](std::uint32_t s, double x) { return points[kept[s].from].x < x; });
+            std::optional<std::size_t> found;
+            for (; it != looseStarts.end() && points[kept[*it].from].x <= p.x + tolerance; ++it) {
+                const Xy q = points[kept[*it].from];
+                if (std::abs(q.y - p.y) <= tolerance) {
+                    if (found) {
+                        return false;
+                    }
+                    found = static_cast<std::size_t>(it - looseStarts.begin());
+                }
+            }
+            if (!found || taken[*found]) {
+                return false;
+            }
+            taken[*found] = true;
+            kept[looseStarts[*found]].from = kept[e].to;
+        }
+        return true;
     }
 
     std::uint32_t addPoint(Xy p)
@@ -1307,7 +1755,7 @@ private:
     Sides sides;
     int keptLevel;
     bool closed = false;
-    PooledWorkArrays work{path.size()};
+    PooledWorkArrays work;
     std::vector<Capsule> &capsules = work.arrays.capsules;
     std::vector<Xy> &points = work.arrays.points;
     std::vector<Curve> &curves = work.arrays.curves;
@@ -1327,6 +1775,10 @@ private:
     std::vector<std::uint32_t> &leaving = work.arrays.leaving;   // the kept piece leaving each point
     std::vector<std::uint32_t> &loopPieces = work.arrays.loopPieces; // the kept pieces loop by loop, each loop in order
     std::vector<std::uint32_t> &loopStarts = work.arrays.loopStarts; // where each loop begins in loopPieces, and the end
+    std::vector<Stretch> &covered = work.arrays.covered;            // what capsules cover of the curve being clipped
+    std::vector<std::array<std::uint32_t, 3>> &own = work.arrays.own; // the segments that do not clip each curve
+    std::vector<std::uint32_t> &looseEnds = work.arrays.looseEnds;  // kept pieces that end where a capsule begins
+    std::vector<std::uint32_t> &looseStarts = work.arrays.looseStarts; // and those that start where one ends
 };
 
 // Whether two segments of the path meet other than at the vertex that neighbours share;
@@ -1357,7 +1809,7 @@ bool meet(const Segment &a, const Segment &b, bool neighbours)
 std::optional<double> simpleClosedArea(const Path &path)
 {
     const std::size_t n = path.size();
-    PooledWorkArrays work{n};
+    PooledWorkArrays work;
     std::vector<Box> &boxes = work.arrays.boxes;
     std::vector<std::uint32_t> &order = work.arrays.order;
     std::vector<std::uint32_t> &chains = work.arrays.chains;
@@ -1476,8 +1928,33 @@ bool startAtNearest(Path &loop, Point2d p)
     std::vector<Point2d> discretized;
     double least = std::numeric_limits<double>::infinity();
     for (const std::size_t k : candidates) {
+        const Segment &s = loop[k];
+        if (s.type == Segment::Type::line) {
+            // Of a line's samples only those within the bound can be nearest: the ones
+            // whose distance along it from p's foot stays below what the bound leaves
+            // beside the line. The rest, most of a long side, are not made.
+            const auto count = static_cast<std::size_t>(sampleCount(s)) - 1;
+            const double steps = static_cast<double>(count);
+            const double dx = s.to.x() - s.from.x(), dy = s.to.y() - s.from.y();
+            const double l = std::sqrt(dx * dx + dy * dy);
+            const double along = ((p.x() - s.from.x()) * dx + (p.y() - s.from.y()) * dy) / l;
+            const double off = ((p.y() - s.from.y()) * dx - (p.x() - s.from.x()) * dy) / l;
+            const double reach = std::sqrt(std::max(0.0, bound - off * off));
+            const double step = l / steps;
+            const double first = std::floor((along - reach) / step) - 1, last = std::ceil((along + reach) / step) + 1;
+            const std::size_t from = first <= 0 ? 0 : static_cast<std::size_t>(std::min(first, steps));
+            const std::size_t to = last >= steps - 1 ? count - 1 : static_cast<std::size_t>(std::max(last, 0.0));
+            for (std::size_t i = from; i <= to && from < count; ++i) {
+                const double f = static_cast<double>(i);
+                const Point2d at = i == 0 ? s.from : Point2d(s.from.x() + f * dx / steps, s.from.y() + f * dy / steps);
+                const double squared = dist2(at, p);
+                samples.push_back({k, i, i + 1 == count, at, squared});
+                least = std::min(least, squared);
+            }
+            continue;
+        }
         discretized.clear();
-        appendDiscretized(loop[k], discretized);
+        appendDiscretized(s, discretized);
         for (std::size_t i = 0; i < discretized.size(); ++i) {
             const double squared = dist2(discretized[i], p);
             samples.push_back({k, i, i + 1 == discretized.size(), discretized[i], squared});
@@ -1532,6 +2009,11 @@ bool startAtNearest(Path &loop, Point2d p)
     return true;
 }
 
+std::size_t keptWorkBytes()
+{
+    return PooledWorkArrays::keptBytes();
+}
+
 std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
 {
     if (!(d > 0) || !std::isfinite(d)) {
@@ -1552,31 +2034,39 @@ std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
     return loops;
 }
 
-std::optional<Path> closedPathOffset(const Path &path, double distance)
+namespace {
+
+// A closed path of lines without the lines shorter than the builder takes (as unions of
+// discs give them where two circles cross): each such line's end joins its start, which
+// moves the path by less than 1e-4, well within the loop extraction's snapping. The
+// path's start stays. Absent where no line is that short, or the path has an arc.
+std::optional<Path> withoutShortLines(const Path &path)
 {
-    const double d = std::abs(distance);
-    if (!(d > 0) || !std::isfinite(d) || path.size() < 3 || !(path.back().to == path.front().from)) {
+    const auto isShort = [](const Segment &s) { return s.type == Segment::Type::line && within(s.from, s.to, shortest); };
+    if (std::none_of(path.begin(), path.end(), isShort) ||
+        std::any_of(path.begin(), path.end(), [](const Segment &s) { return s.type != Segment::Type::line; })) {
         return std::nullopt;
     }
-    // The orientation that the polygon of the path has: its segments are kept as they
-    // are when they chain and none is shorter than the coincidence distance, which the
-    // builder requires.
-    const auto area = simpleClosedArea(path);
-    if (!area || std::abs(*area) < usualTolerance) {
-        return std::nullopt;
+    std::vector<Point2d> corners{path.front().from};
+    for (const Segment &s : path) {
+        if (!within(corners.back(), s.to, shortest)) {
+            corners.push_back(s.to);
+        }
     }
-    const int orientation = *area > 0 ? 1 : -1;
-    // The offset lies on the right of a positive distance. The union's boundary there
-    // bounds the region beyond that side: outside a counter-clockwise path (the union's
-    // outer loop, and holes in bays that it closes) or inside a clockwise one (its holes).
-    const bool right = distance > 0;
-    const bool outwards = right == (orientation == 1);
-    // As the side's cycle runs (along the path on its right, against it on its left) the
-    // path winds -1 about the points inside it and 0 about those outside.
-    Builder builder(path, d, right ? Sides::right : Sides::left, outwards ? 0 : -1);
-    if (!builder.build()) {
-        return std::nullopt;
+    // The last corner is the start again, or one short of it.
+    corners.pop_back();
+    Path merged;
+    merged.reserve(corners.size());
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        merged.emplace_back(corners[k], corners[(k + 1) % corners.size()]);
     }
+    return merged;
+}
+
+// The offset of a closed path from the loops of its side's cycle: outwards the outer loop,
+// inwards the first hole; in the path's direction from the sample of loopSectionAlongPath.
+std::optional<Path> sideLoop(Builder &builder, const Path &path, double d, bool right, bool outwards)
+{
     // Outwards the outer loop, the one counter-clockwise loop, round the holes of bays
     // that the offset closes; inwards the first hole that its polygon keeps (one of an
     // area of 1e-4 or more).
@@ -1620,6 +2110,51 @@ std::optional<Path> closedPathOffset(const Path &path, double distance)
         return loop;
     }
     return loopSectionAlongPath(path, Polygon(loop));
+}
+
+} // namespace
+
+std::optional<Path> closedPathOffset(const Path &given, double distance)
+{
+    const double d = std::abs(distance);
+    if (!(d > 0) || !std::isfinite(d) || given.size() < 3 || !(given.back().to == given.front().from)) {
+        return std::nullopt;
+    }
+    std::optional<Path> merged = withoutShortLines(given);
+    const Path &path = merged ? *merged : given;
+    if (path.size() < 3) {
+        return std::nullopt;
+    }
+    // The orientation that the polygon of the path has: its segments are kept as they
+    // are when they chain and none is shorter than the coincidence distance, which the
+    // builder requires.
+    const auto area = simpleClosedArea(path);
+    if (!area || std::abs(*area) < usualTolerance) {
+        return std::nullopt;
+    }
+    const int orientation = *area > 0 ? 1 : -1;
+    // The offset lies on the right of a positive distance. The union's boundary there
+    // bounds the region beyond that side: outside a counter-clockwise path (the union's
+    // outer loop, and holes in bays that it closes) or inside a clockwise one (its holes).
+    const bool right = distance > 0;
+    const bool outwards = right == (orientation == 1);
+    // As the side's cycle runs (along the path on its right, against it on its left) the
+    // path winds -1 about the points inside it and 0 about those outside.
+    const Sides side = right ? Sides::right : Sides::left;
+    const int level = outwards ? 0 : -1;
+    // Where the cycle crosses itself often (a bay crowded with segments nearer than the
+    // distance to each other) or in a way it cannot follow, the clipping finds the loops.
+    {
+        Builder builder(path, d, side, level);
+        if (builder.build(cutsPerCurve)) {
+            return sideLoop(builder, path, d, right, outwards);
+        }
+    }
+    Builder clipped(path, d, side, level);
+    if (!clipped.buildClipped()) {
+        return std::nullopt;
+    }
+    return sideLoop(clipped, path, d, right, outwards);
 }
 
 namespace {

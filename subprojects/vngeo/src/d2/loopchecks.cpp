@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <unordered_map>
 
 namespace vngeo::d2 {
 
@@ -67,6 +70,66 @@ void checkClosedLoops(const std::vector<Polygon> &loops, double clearance, std::
             const Segment &next = path[(i + 1) % path.size()];
             if (squaredDistance(path[i].to, next.from) > clearance * clearance) {
                 vnstd::checkFailed(where, "loop " + std::to_string(k) + " is open at " + pointText(path[i].to));
+            }
+        }
+    }
+}
+
+void checkOffset(const Path &path, const Path &offset, double d, double clearance, std::string_view where)
+{
+    if (offset.empty() || path.empty()) {
+        return;
+    }
+    for (std::size_t i = 1; i < offset.size(); ++i) {
+        if (squaredDistance(offset[i - 1].to, offset[i].from) > clearance * clearance) {
+            vnstd::checkFailed(where, "the offset breaks off at " + pointText(offset[i - 1].to));
+        }
+    }
+    if (isClosed(path, 1e-4) && squaredDistance(offset.back().to, offset.front().from) > clearance * clearance) {
+        vnstd::checkFailed(where, "the offset of a closed path ends at " + pointText(offset.back().to) +
+                                      ", not where it starts");
+    }
+    // The path's segments by the cells of a grid that their boxes, grown by the reach,
+    // cover: a point within the reach of a segment lies in one of its cells.
+    const double reach = d + clearance;
+    Box<double, 2> extent = boundingBox(path.front());
+    for (const Segment &s : path) {
+        const Box<double, 2> b = boundingBox(s);
+        extent = {Point2d(std::min(extent.lower.x(), b.lower.x()), std::min(extent.lower.y(), b.lower.y())),
+                  Point2d(std::max(extent.upper.x(), b.upper.x()), std::max(extent.upper.y(), b.upper.y()))};
+    }
+    const double cell = std::max({2 * reach, (extent.upper.x() - extent.lower.x()) / 4096,
+                                  (extent.upper.y() - extent.lower.y()) / 4096});
+    const auto index = [&](double v, double low) { return static_cast<std::int64_t>(std::floor((v - low) / cell)); };
+    const auto key = [](std::int64_t x, std::int64_t y) { return (x << 32) ^ (y & 0xffffffff); };
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> cells;
+    for (std::size_t k = 0; k < path.size(); ++k) {
+        const Box<double, 2> b = boundingBox(path[k]);
+        for (std::int64_t x = index(b.lower.x() - reach, extent.lower.x()); x <= index(b.upper.x() + reach, extent.lower.x()); ++x) {
+            for (std::int64_t y = index(b.lower.y() - reach, extent.lower.y());
+                 y <= index(b.upper.y() + reach, extent.lower.y()); ++y) {
+                cells[key(x, y)].push_back(k);
+            }
+        }
+    }
+    const auto distanceFromPath = [&](Point2d p) {
+        double least = std::numeric_limits<double>::infinity();
+        const auto it = cells.find(key(index(p.x(), extent.lower.x()), index(p.y(), extent.lower.y())));
+        if (it != cells.end()) {
+            for (const std::size_t k : it->second) {
+                least = std::min(least, squaredDistance(path[k], p, 1e-9));
+            }
+        }
+        return std::sqrt(least);
+    };
+    // Ends and arcs' middles: a line may be the chord of a run of straight pieces merged
+    // along a finely divided curve, whose middle strays farther than its ends.
+    for (const Segment &s : offset) {
+        for (const Point2d &p : {s.from, isArc(s) ? equidistantPoints(s, 3)[1] : s.to}) {
+            const double distance = distanceFromPath(p);
+            if (std::abs(distance - d) > clearance) {
+                vnstd::checkFailed(where, "the offset passes " + pointText(p) + " at " + std::to_string(distance) +
+                                              " from the path, not at " + std::to_string(d));
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "d2/pathoffset.hpp"
 
 #include "d2/innerouterpolygon.hpp"
+#include "d2/loopchecks.hpp"
 #include "d2/linebuffers.hpp"
 #include "d2/internal.hpp"
 #include "d2/polygonrelations.hpp"
@@ -26,6 +27,12 @@ constexpr double tolerance = 1e-4;
 constexpr double probeReach = 1.5;
 // Arc samples per integer ring point: a quarter of the samples, at most 250 / 4.
 constexpr std::size_t ringSampleCap = 250;
+// How far the checked offset may stray from the distance and break off: short pieces
+// collapse and ends are joined within the loop extraction's snapping distance of 1e-3, and
+// along a finely divided ring a chord merged of a run of straight pieces strays up to a
+// few thousandths inside at its middle, where the offset may start (2.3e-3 on a wavy disc
+// of 200,000 lines at 5).
+constexpr double checkClearance = 5e-3;
 
 Point2d plus(Point2d p, Point2d direction, double f)
 {
@@ -99,9 +106,6 @@ const Polygon *openPathLoop(const Path &path, const InnerOuterPolygon &region, d
     const auto longest = std::max_element(path.begin(), path.end(),
                                           [](const Segment &a, const Segment &b) { return a.length < b.length; });
     const Segment &s = *longest;
-    if (!(s.length > distance)) {
-        return nullptr;
-    }
     const Point2d middle = moveAlongPath(Path{s}, false, s.from, s.length / 2, tolerance);
     const Segment firstHalf = split(s, middle).first;
     Point2d normal;
@@ -140,7 +144,9 @@ std::int32_t truncatedSaturated(double v)
 
 } // namespace
 
-Path offsetPath(const Path &path, double distance)
+namespace {
+
+Path offsetOf(const Path &path, double distance)
 {
     const double d = std::abs(distance);
     if (d < tolerance) {
@@ -184,6 +190,17 @@ Path offsetPath(const Path &path, double distance)
         return loopSectionAlongPath(path, *loop);
     }
     return loopSectionAlongPath(path, reversedLoop(*loop));
+}
+
+} // namespace
+
+Path offsetPath(const Path &path, double distance)
+{
+    Path offset = offsetOf(path, distance);
+    if (std::abs(distance) >= tolerance) {
+        ZORV_CHECK(checkOffset(path, offset, std::abs(distance), checkClearance, "offset"));
+    }
+    return offset;
 }
 
 std::pair<Polygon, Polygon> segmentBuffer(const Segment &segment, double d)
@@ -278,10 +295,9 @@ Path loopSectionAlongPath(const Path &path, const Polygon &loop)
     if (nearEnd.empty()) {
         return {};
     }
+    // Ends that map to one sample lie beside each other, nearer than the distance: the
+    // section goes all the way round the loop.
     const d1::IntervalIndex g = nearEnd.front().first;
-    if (g == e) {
-        return {};
-    }
     return loop.subPath(e, g);
 }
 

@@ -24,7 +24,10 @@ namespace vngeo::d2 {
 // The path at the signed distance beside the path, in the path's direction; the input
 // itself for |distance| below 1e-4; empty where there is no offset (an arc whose radius
 // would vanish, a closed path offset inwards past its middle, an open path whose offset
-// side cannot be told apart, an empty path).
+// side cannot be told apart, an empty path). An open path's offset starts at the point of
+// its loop nearest to the path's start: where the start lies in a notch narrower than
+// twice the distance that point lies beyond the notch, while GEOS's offset curve starts
+// where its raw offset first reaches the buffer's boundary.
 [[nodiscard]] Path offsetPath(const Path &path, double distance);
 
 // The region within d > 0 of the segment, counter-clockwise: a capsule for a line, a band
@@ -40,8 +43,9 @@ namespace vngeo::d2 {
 
 // The part of the closed loop that accompanies the path: from the loop sample where the
 // samples nearest to the path's start end, forward to the first loop sample nearest to
-// its end; the whole loop from that sample for a closed path. Empty when both ends map to
-// the same sample.
+// its end; the whole loop from that sample for a closed path, and for an open one whose
+// ends map to the same sample (ends nearer to each other than the distance, the loop
+// passing round them).
 [[nodiscard]] Path loopSectionAlongPath(const Path &path, const Polygon &loop);
 
 // The polygon as an integer ring of unit scale: line starts and every k-th arc sample with
