@@ -522,9 +522,106 @@ double twiceSignedArea(const PlainRegion &rings, std::uint32_t r)
     return std::abs(sum) > 4 * eps * magnitude * static_cast<double>(end - begin) ? sum : 0;
 }
 
-} // namespace
+// The ring [begin, end) of `points` with its features narrower than `near` merged, as
+// the corners that stay; empty where nothing of it stays. A side shorter than the
+// distance loses its far corner; a corner whose neighbour's far end comes within the
+// distance of its own side (the tip of a needle or of a wedge folded onto itself) goes,
+// and with it the thin triangle between the two sides. Each corner that goes lies within
+// the distance of the sides that stay, and so does everything that the ring gains or
+// loses. Corners are looked at again whenever a neighbour of theirs went, so that
+// needles within needles and runs of short sides go as a whole.
+std::vector<PlainPoint> mergedRing(const std::vector<PlainPoint> &points, std::uint32_t begin, std::uint32_t end,
+                                   double near)
+{
+    const std::uint32_t n = end - begin;
+    std::vector<std::uint32_t> next(n), previous(n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        next[k] = k + 1 == n ? 0 : k + 1;
+        previous[k] = k == 0 ? n - 1 : k - 1;
+    }
+    std::vector<bool> gone(n, false);
+    std::vector<std::uint32_t> pending(n);
+    std::iota(pending.rbegin(), pending.rend(), 0U);
+    std::uint32_t left = n;
+    const double near2 = near * near;
+    const auto at = [&](std::uint32_t k) { return points[begin + k]; };
+    const auto remove = [&](std::uint32_t k) {
+        gone[k] = true;
+        next[previous[k]] = next[k];
+        previous[next[k]] = previous[k];
+        --left;
+        pending.push_back(previous[k]);
+        pending.push_back(next[k]);
+    };
+    while (!pending.empty() && left >= 3) {
+        const std::uint32_t t = pending.back();
+        pending.pop_back();
+        if (gone[t]) {
+            continue;
+        }
+        const std::uint32_t p = previous[t], c = next[t];
+        const PlainPoint pt = at(p), tt = at(t), ct = at(c);
+        const double dx = ct.x - tt.x, dy = ct.y - tt.y;
+        if (dx * dx + dy * dy < near2) {
+            remove(c);
+            pending.push_back(t);
+        } else if (squaredDistanceToSegment(ct, pt, tt) < near2 || squaredDistanceToSegment(pt, tt, ct) < near2) {
+            remove(t);
+        }
+    }
+    std::vector<PlainPoint> kept;
+    if (left < 3) {
+        return kept;
+    }
+    kept.reserve(left);
+    std::uint32_t first = 0;
+    while (gone[first]) {
+        ++first;
+    }
+    std::uint32_t k = first;
+    do {
+        kept.push_back(at(k));
+        k = next[k];
+    } while (k != first);
+    return kept;
+}
 
-std::optional<Brep> plainFaces(PlainRegion rings, double tolerance)
+// The rings with the features narrower than `near` merged (see mergedRing); a hole
+// that keeps no area goes, and so does a face whose outer ring keeps none.
+PlainRegion mergedRings(const PlainRegion &rings, double near)
+{
+    PlainRegion merged;
+    merged.tolerance = rings.tolerance;
+    merged.points.reserve(rings.points.size());
+    // Appends the ring r merged; false where it keeps no area.
+    const auto add = [&](std::uint32_t r) {
+        const std::vector<PlainPoint> ring = mergedRing(rings.points, rings.ringBegin(r), rings.ringEnds[r], near);
+        const std::size_t start = merged.points.size();
+        merged.points.insert(merged.points.end(), ring.begin(), ring.end());
+        merged.ringEnds.push_back(static_cast<std::uint32_t>(merged.points.size()));
+        if (ring.size() < 3 || twiceSignedArea(merged, static_cast<std::uint32_t>(merged.ringEnds.size() - 1)) == 0) {
+            merged.points.resize(start);
+            merged.ringEnds.pop_back();
+            return false;
+        }
+        return true;
+    };
+    for (std::size_t f = 0; f < rings.faceCount(); ++f) {
+        if (!add(rings.faceBegin(f))) {
+            continue;
+        }
+        for (std::uint32_t r = rings.faceBegin(f) + 1; r < rings.faceEnds[f]; ++r) {
+            add(r);
+        }
+        merged.faceEnds.push_back(static_cast<std::uint32_t>(merged.ringEnds.size()));
+    }
+    return merged;
+}
+
+// The faces of the rings where they make them as they stand (see plainFaces); the rings
+// are taken over then, else left with their orientations normalised where that was
+// reached.
+std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance)
 {
     const double near = 2 * std::max(std::abs(tolerance), Internal::modelTolerance);
     if (rings.ringCount() == 0 || rings.faceEnds.empty() || rings.faceEnds.back() != rings.ringCount()) {
@@ -578,6 +675,31 @@ std::optional<Brep> plainFaces(PlainRegion rings, double tolerance)
     }
     rings.tolerance = Internal::modelTolerance;
     return Internal::Access::plainBrep(std::move(rings), tolerance);
+}
+
+} // namespace
+
+std::optional<Brep> plainFaces(PlainRegion rings, double tolerance)
+{
+    return facesOfRings(rings, tolerance);
+}
+
+std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance)
+{
+    if (auto faces = facesOfRings(rings, tolerance)) {
+        return faces;
+    }
+    if (rings.faceEnds.empty() || rings.faceEnds.back() != rings.ringCount() ||
+        !std::all_of(rings.points.begin(), rings.points.end(),
+                     [](const PlainPoint &p) { return std::isfinite(p.x) && std::isfinite(p.y); })) {
+        return std::nullopt;
+    }
+    const double near = 2 * std::max(std::abs(tolerance), Internal::modelTolerance);
+    PlainRegion merged = mergedRings(rings, near);
+    if (merged.faceCount() == 0) {
+        return std::nullopt;
+    }
+    return facesOfRings(merged, tolerance);
 }
 
 std::optional<Brep> plainFace(PlainRegion rings, double tolerance)

@@ -454,10 +454,15 @@ std::vector<VertexPoint> makeEdges(std::vector<Piece> &pieces, const std::vector
 using Walk = std::vector<std::pair<int, bool>>;
 
 // Walk the loops: from an unused piece on, always to an unused piece at the current
-// vertex, until the walk is back at its first vertex.
+// vertex, until the walk is back at its first vertex. A line whose ends fall into one
+// vertex (shorter than the tolerance) is merged into that vertex and walked by none.
 Result<std::vector<Walk>> walkLoops(const std::vector<Piece> &pieces, const std::vector<Cluster> &clusters)
 {
     std::vector<bool> used(pieces.size(), false);
+    for (std::size_t s = 0; s < pieces.size(); ++s) {
+        used[s] = pieces[s].startVertex == pieces[s].endVertex &&
+                  !Handle(Geom_Line)::DownCast(Internal::basisOf(pieces[s].curve)).IsNull();
+    }
     std::vector<Walk> walks;
     for (std::size_t s = 0; s < pieces.size(); ++s) {
         if (used[s]) {
@@ -614,6 +619,9 @@ Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
         const Result<std::vector<Walk>> walks = walkLoops(pieces, clusters.clusters);
         if (!walks) {
             return walks.error();
+        }
+        if (walks.value().empty()) {
+            return Error{"loop finding: every curve is shorter than the tolerance"};
         }
 
         PlanarLoops result = Access::planarLoops();

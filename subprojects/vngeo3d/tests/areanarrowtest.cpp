@@ -1,0 +1,173 @@
+// Regions whose narrowest features lie below the kit's tolerance, all of them valid
+// polygons for GEOS: a hole with a wedge whose sides meet through an edge shorter than the
+// tolerance, discs with needles of bases from far below the tolerance to above it. They are
+// taken, and they and their booleans with an operand that cuts through the narrow
+// feature stay within the tolerance of shapely's (GEOS) exact results: the symmetric
+// difference is small and lies wholly within a band about the exact boundary.
+
+#include "areatestshapes.hpp"
+
+#include <testsupport.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace areatest;
+using vngeo::d2::BooleanOperationType;
+
+constexpr double pi = std::numbers::pi;
+// The distance within which createArea may merge features, and the band about the
+// exact boundary that holds every difference such a merge makes.
+constexpr double tolerance = 1e-4;
+constexpr double band = 3 * tolerance;
+
+Point2d at(Point2d c, double r, double a)
+{
+    return Point2d(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
+}
+
+// A 22-gon of radius 3 about the centre with a wedge between its first two corners: two
+// sides 1 long that meet through an edge `tip` long, the ring's first side.
+std::vector<Point2d> wedgeRing(Point2d c, double tip)
+{
+    const int n = 22;
+    const Point2d a = at(c, 3, 0), b = at(c, 3, 2 * pi / n);
+    const double m = pi / n;
+    const Point2d u(std::cos(m), std::sin(m)), v(-std::sin(m), std::cos(m));
+    const Point2d base((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
+    const double halfBase = 3 * std::sin(m);
+    const double height = std::sqrt(1 - halfBase * halfBase);
+    const Point2d t(base.x() + height * u.x(), base.y() + height * u.y());
+    std::vector<Point2d> corners{Point2d(t.x() - tip / 2 * v.x(), t.y() - tip / 2 * v.y()),
+                                 Point2d(t.x() + tip / 2 * v.x(), t.y() + tip / 2 * v.y())};
+    for (int k = 1; k < n; ++k) {
+        corners.push_back(at(c, 3, 2 * pi * k / n));
+    }
+    corners.push_back(a);
+    return corners;
+}
+
+// A 200-gon of radius 50 about the origin with a needle 100 long at angle 0 whose base on
+// the circle is `base` wide.
+std::vector<Point2d> needleRing(double base)
+{
+    const int n = 200;
+    const double half = base / 2 / 50;
+    std::vector<Point2d> corners{at(Point2d(0, 0), 50, -half), Point2d(150, 0), at(Point2d(0, 0), 50, half)};
+    for (int k = 1; k < n; ++k) {
+        corners.push_back(at(Point2d(0, 0), 50, 2 * pi * k / n));
+    }
+    return corners;
+}
+
+// The polygon of the corners as they stand (the constructor from a path would merge
+// short sides).
+Polygon asGiven(const std::vector<Point2d> &corners)
+{
+    return Polygon(vngeotest::polyline(corners));
+}
+
+InnerOuterPolygon regionAsGiven(const std::vector<Point2d> &outer, const std::vector<std::vector<Point2d>> &holes = {})
+{
+    InnerOuterPolygon r;
+    r.outerPolygon = asGiven(outer);
+    for (const auto &h : holes) {
+        r.innerPolygons.push_back(asGiven(h));
+    }
+    return r;
+}
+
+struct Case
+{
+    std::string name;
+    std::vector<InnerOuterPolygon> a;
+    std::vector<InnerOuterPolygon> b;
+};
+
+std::vector<Case> cases()
+{
+    std::vector<Case> all;
+    const std::vector<Point2d> square{Point2d(-10, -10), Point2d(10, -10), Point2d(10, 10), Point2d(-10, 10)};
+    // The cut runs across the wedge's sides and out through the square's side.
+    const std::vector<InnerOuterPolygon> wedgeCut{region(rectangle(3.5, -2, 14, 3))};
+    all.push_back({"wedgeHole", {regionAsGiven(square, {wedgeRing(Point2d(0, 0), 9.9e-5)})}, wedgeCut});
+    all.push_back({"wedgeOuter", {regionAsGiven(wedgeRing(Point2d(0, 0), 9.9e-5))}, wedgeCut});
+    std::vector<Point2d> wavy;
+    for (const Segment &s : vngeotest::wavyDisc(Point2d(0, 0), 2000, 0.1)) {
+        wavy.push_back(s.from);
+    }
+    all.push_back({"wedgeHolesInWavyDisc",
+                   {regionAsGiven(wavy, {wedgeRing(Point2d(0, 0), 9.9e-5), wedgeRing(Point2d(200, 0), 1.5e-4)})},
+                   {region(rectangle(3.5, -2, 1000, 3))}});
+    // The cut crosses the needle halfway and the disc's rim.
+    for (const double base : {1e-6, 1e-5, 1e-4, 1.5e-4, 1e-3}) {
+        all.push_back({"needle" + std::to_string(base), {regionAsGiven(needleRing(base))},
+                       {region(rectangle(30, -3, 100, 3))}});
+    }
+    // Several regions given together, one of them with a needle, one with a wedge hole.
+    all.push_back({"severalRegions",
+                   {regionAsGiven(needleRing(1e-5)),
+                    regionAsGiven({Point2d(200, -10), Point2d(220, -10), Point2d(220, 10), Point2d(200, 10)},
+                                  {wedgeRing(Point2d(210, 0), 9.9e-5)})},
+                   {region(rectangle(30, -3, 213.5, 3))}});
+    return all;
+}
+
+TEST(AreaNarrowFeatures, TakenAndTheirBooleansWithinTheToleranceOfShapely)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    const auto &operations = oracleOperations();
+    struct Check
+    {
+        std::string label;
+        double kitArea = 0;
+        double boundary = 0; // of the operands together
+    };
+    std::vector<Check> checks;
+    std::vector<std::string> requests;
+    const auto compare = [&](const std::string &label, const Area &made, double boundary) {
+        defineRegion(requests, label + ".kit", made);
+        requests.push_back("area " + label);
+        requests.push_back("xor " + label + " " + label + ".kit");
+        requests.push_back("beyond " + label + " " + label + ".kit " + std::to_string(band));
+        checks.push_back({label, made.area(), boundary});
+    };
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(c.name);
+        Area a, b;
+        ASSERT_NO_THROW(a = areaOf(c.a));
+        ASSERT_NO_THROW(b = areaOf(c.b));
+        defineRegion(requests, c.name + ".a", c.a);
+        defineRegion(requests, c.name + ".b", c.b);
+        const double boundary = boundaryLength(c.a) + boundaryLength(c.b);
+        compare(c.name + ".a", a, boundaryLength(c.a));
+        for (const auto &[operation, word] : operations) {
+            Area result(a);
+            ASSERT_NO_THROW(booleanOperation(result, Area(b), operation)) << word;
+            const std::string label = c.name + "." + word;
+            requests.push_back("op " + label + " " + c.name + ".a " + c.name + ".b " + word);
+            compare(label, result, boundary);
+        }
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), 3 * checks.size());
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        const Check &c = checks[i];
+        SCOPED_TRACE(c.label);
+        const double area = oracleNumbers(answers[3 * i], 2).at(0);
+        const double xorArea = oracleNumbers(answers[3 * i + 1], 3).at(0);
+        const double beyond = oracleNumbers(answers[3 * i + 2], 3).at(0);
+        // A merge moves the boundary by less than the tolerance along some of its length.
+        EXPECT_NEAR(c.kitArea, area, tolerance * c.boundary);
+        EXPECT_LE(xorArea, tolerance * c.boundary);
+        EXPECT_LE(beyond, 1e-9 * (area + 1)) << "xor " << xorArea;
+    }
+}
+
+} // namespace
