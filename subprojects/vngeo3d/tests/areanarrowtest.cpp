@@ -110,6 +110,16 @@ std::vector<Case> cases()
         all.push_back({"needle" + std::to_string(base), {regionAsGiven(needleRing(base))},
                        {region(rectangle(30, -3, 100, 3))}});
     }
+    // Rings of one region nearer to each other than the tolerance: a hole touching the
+    // outer ring at a corner, a hole 5e-5 inside it, two holes 5e-5 apart.
+    const auto square4 = [](double x0, double y0, double x1, double y1) {
+        return std::vector<Point2d>{Point2d(x0, y0), Point2d(x1, y0), Point2d(x1, y1), Point2d(x0, y1)};
+    };
+    const std::vector<Point2d> touching{Point2d(10, 0), Point2d(5, -3), Point2d(5, 3)};
+    all.push_back({"holeTouchingOuter", {regionAsGiven(square, {touching})}, wedgeCut});
+    all.push_back({"holeNearOuter", {regionAsGiven(square, {square4(2, -2, 10 - 5e-5, 2)})}, wedgeCut});
+    all.push_back({"holesNearEachOther",
+                   {regionAsGiven(square, {square4(-5, -2, 3, 2), square4(3 + 5e-5, -2, 8, 2)})}, wedgeCut});
     // Several regions given together, one of them with a needle, one with a wedge hole.
     all.push_back({"severalRegions",
                    {regionAsGiven(needleRing(1e-5)),
