@@ -841,6 +841,9 @@ std::optional<Brep> plainFaces(PlainRegion rings, double tolerance)
 
 std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance)
 {
+    if (auto faces = facesOfRings(rings, tolerance)) {
+        return faces;
+    }
     // Rings without narrow features are taken as they stand, or not at all.
     const double near = 2 * std::max(std::abs(tolerance), Internal::modelTolerance);
     bool narrow = false;
@@ -849,7 +852,7 @@ std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance)
                  hasNarrowFeature(rings.points, rings.ringBegin(r), rings.ringEnds[r], near);
     }
     if (!narrow) {
-        return facesOfRings(rings, tolerance);
+        return std::nullopt;
     }
     if (rings.faceEnds.empty() || rings.faceEnds.back() != rings.ringCount() ||
         !std::all_of(rings.points.begin(), rings.points.end(),
