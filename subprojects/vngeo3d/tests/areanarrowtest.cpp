@@ -1,6 +1,7 @@
 // Regions whose narrowest features lie below the kit's tolerance, all of them valid
 // polygons for GEOS: a hole with a wedge whose sides meet through an edge shorter than the
-// tolerance, discs with needles of bases from far below the tolerance to above it. They are
+// tolerance, discs (of lines and of an arc) with needles of bases from far below the
+// tolerance to above it, rings that come nearer to each other than it. They are
 // taken, and they and their booleans with an operand that cuts through the narrow
 // feature stay within the tolerance of shapely's (GEOS) exact results: the symmetric
 // difference is small and lies wholly within a band about the exact boundary.
@@ -120,6 +121,23 @@ std::vector<Case> cases()
     all.push_back({"holeNearOuter", {regionAsGiven(square, {square4(2, -2, 10 - 5e-5, 2)})}, wedgeCut});
     all.push_back({"holesNearEachOther",
                    {regionAsGiven(square, {square4(-5, -2, 3, 2), square4(3 + 5e-5, -2, 8, 2)})}, wedgeCut});
+    // The disc bounded by an arc, with the needle: its base's ends fall into one vertex
+    // below the tolerance, and the needle's two lines make a loop of their own.
+    for (const double base : {1e-6, 1e-4, 1.5e-4}) {
+        const double half = base / 2 / 50;
+        const Point2d b1 = at(Point2d(0, 0), 50, -half), b2 = at(Point2d(0, 0), 50, half);
+        InnerOuterPolygon disc;
+        disc.outerPolygon = Polygon(Path{Segment(b1, Point2d(150, 0)), Segment(Point2d(150, 0), b2),
+                                         Segment(b2, b1, Point2d(0, 0), Segment::Type::arcCcw)});
+        all.push_back({"arcNeedle" + std::to_string(base), {disc}, {region(rectangle(30, -3, 100, 3))}});
+        // The same with the needle amid the ring's curves.
+        const Point2d w = at(Point2d(0, 0), 50, 3);
+        InnerOuterPolygon amid;
+        amid.outerPolygon = Polygon(Path{Segment(b2, w, Point2d(0, 0), Segment::Type::arcCcw),
+                                         Segment(w, b1, Point2d(0, 0), Segment::Type::arcCcw),
+                                         Segment(b1, Point2d(150, 0)), Segment(Point2d(150, 0), b2)});
+        all.push_back({"arcNeedleAmid" + std::to_string(base), {amid}, {region(rectangle(30, -3, 100, 3))}});
+    }
     // Several regions given together, one of them with a needle, one with a wedge hole.
     all.push_back({"severalRegions",
                    {regionAsGiven(needleRing(1e-5)),
@@ -138,6 +156,7 @@ TEST(AreaNarrowFeatures, TakenAndTheirBooleansWithinTheToleranceOfShapely)
         std::string label;
         double kitArea = 0;
         double boundary = 0; // of the operands together
+        double chord = 0;    // how far the chords that the kit's area comes from lie off arcs
     };
     std::vector<Check> checks;
     std::vector<std::string> requests;
@@ -146,7 +165,9 @@ TEST(AreaNarrowFeatures, TakenAndTheirBooleansWithinTheToleranceOfShapely)
         requests.push_back("area " + label);
         requests.push_back("xor " + label + " " + label + ".kit");
         requests.push_back("beyond " + label + " " + label + ".kit " + std::to_string(band));
-        checks.push_back({label, made.area(), boundary});
+        const Box<double, 2> box = made.boundingBox();
+        const double chord = box.isEmpty() ? 0 : 1e-4 * std::max(box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y());
+        checks.push_back({label, made.area(), boundary, chord});
     };
     for (const Case &c : cases()) {
         SCOPED_TRACE(c.name);
@@ -174,7 +195,7 @@ TEST(AreaNarrowFeatures, TakenAndTheirBooleansWithinTheToleranceOfShapely)
         const double xorArea = oracleNumbers(answers[3 * i + 1], 3).at(0);
         const double beyond = oracleNumbers(answers[3 * i + 2], 3).at(0);
         // A merge moves the boundary by less than the tolerance along some of its length.
-        EXPECT_NEAR(c.kitArea, area, tolerance * c.boundary);
+        EXPECT_NEAR(c.kitArea, area, (tolerance + c.chord) * c.boundary);
         EXPECT_LE(xorArea, tolerance * c.boundary);
         EXPECT_LE(beyond, 1e-9 * (area + 1)) << "xor " << xorArea;
     }
