@@ -147,9 +147,40 @@ std::vector<Case> cases()
     return all;
 }
 
-TEST(AreaNarrowFeatures, TakenAndTheirBooleansWithinTheToleranceOfShapely)
+// A ring star-shaped about the centre, n corners at radii in [r0, r1], with needles (and
+// wedges, their tips an edge below twice the tolerance) pointing away from the centre at
+// some corners: bases and tips log-uniform from 1e-6 to 1e-3 and to 2e-4, lengths up to
+// `reach`. The corners keep their order in angle, so the ring stays simple.
+std::vector<Point2d> needledStar(std::mt19937 &random, Point2d c, double r0, double r1, int n, double reach)
 {
-    ZORV_REQUIRE_PYTHON("shapely");
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto logUniform = [&](double lo, double hi) { return lo * std::pow(hi / lo, unit(random)); };
+    std::vector<Point2d> corners;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * pi * (i + 0.3 * unit(random)) / n;
+        const double r = r0 + (r1 - r0) * unit(random);
+        if (unit(random) > 0.2) {
+            corners.push_back(at(c, r, a));
+            continue;
+        }
+        const double half = logUniform(1e-6, 1e-3) / 2 / r;
+        const double tip = r + reach * (0.2 + 0.8 * unit(random));
+        corners.push_back(at(c, r, a - half));
+        if (unit(random) < 0.5) {
+            corners.push_back(at(c, tip, a));
+        } else {
+            const double gap = std::min(logUniform(1e-6, 2e-4) / 2 / tip, half / 2);
+            corners.push_back(at(c, tip, a - gap));
+            corners.push_back(at(c, tip, a + gap));
+        }
+        corners.push_back(at(c, r, a + half));
+    }
+    return corners;
+}
+
+// Checks each case's operands and booleans against shapely (see the head of the file).
+void expectWithinToleranceOfShapely(const std::vector<Case> &cases)
+{
     const auto &operations = oracleOperations();
     struct Check
     {
@@ -169,7 +200,7 @@ TEST(AreaNarrowFeatures, TakenAndTheirBooleansWithinTheToleranceOfShapely)
         const double chord = box.isEmpty() ? 0 : 1e-4 * std::max(box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y());
         checks.push_back({label, made.area(), boundary, chord});
     };
-    for (const Case &c : cases()) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Area a, b;
         ASSERT_NO_THROW(a = areaOf(c.a));
@@ -199,6 +230,28 @@ TEST(AreaNarrowFeatures, TakenAndTheirBooleansWithinTheToleranceOfShapely)
         EXPECT_LE(xorArea, tolerance * c.boundary);
         EXPECT_LE(beyond, 1e-9 * (area + 1)) << "xor " << xorArea;
     }
+}
+
+TEST(AreaNarrowFeatures, TakenAndTheirBooleansWithinTheToleranceOfShapely)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    expectWithinToleranceOfShapely(cases());
+}
+
+// Seeded regions with needles and wedges on their outlines and holes, against another such.
+TEST(AreaNarrowFeatures, SeededNeedlesAndWedgesWithinTheToleranceOfShapely)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::vector<Case> seeded;
+    for (const unsigned seed : {1U, 2U, 3U}) {
+        std::mt19937 random(seed);
+        const auto needled = [&](Point2d c) {
+            return regionAsGiven(needledStar(random, c, 7, 10, 60, 2.5), {needledStar(random, c, 2, 4, 30, 2.5)});
+        };
+        const auto a = needled(Point2d(0, 0));
+        seeded.push_back({"seed" + std::to_string(seed), {a}, {needled(Point2d(6, 2))}});
+    }
+    expectWithinToleranceOfShapely(seeded);
 }
 
 } // namespace
