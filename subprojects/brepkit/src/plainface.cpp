@@ -428,75 +428,205 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
 };
 
-// For rings that keep apart: whether every face's first ring lies inside no other ring
-// and every other ring of a face inside its face's first ring and no other, that is
-// whether the rings nest as the faces say. The rings around a ring's first point are
-// those that the ray towards +x from it crosses an odd number of times; the sides are
-// kept in horizontal bands, so that a point meets only the sides of its height.
+// The sides of each ring kept in horizontal bands of the ring's own box, so that a point
+// meets only the sides of the rings whose boxes hold it and, of each, those of its height;
+// and the rings' boxes in a grid, so that a point finds those rings among a few.
+class RingBands
+{
+public:
+    explicit RingBands(const Sides &sides)
+        : sides(sides)
+        , rings(sides.region)
+        , ringCount(static_cast<std::uint32_t>(rings.ringCount()))
+        , boxes(ringCount)
+        , bandCount(ringCount)
+        , bandBase(ringCount + 1, 0)
+        , scale(ringCount, 0)
+    {
+        for (std::uint32_t r = 0; r < ringCount; ++r) {
+            for (std::uint32_t k = rings.ringBegin(r); k < rings.ringEnds[r]; ++k) {
+                boxes[r].add(rings.points[k]);
+            }
+            whole.add({boxes[r].x0, boxes[r].y0});
+            whole.add({boxes[r].x1, boxes[r].y1});
+            const std::uint32_t n = rings.ringEnds[r] - rings.ringBegin(r);
+            bandCount[r] = std::clamp<std::uint32_t>(n / 4, 1, 4096);
+            const double height = boxes[r].y1 - boxes[r].y0;
+            scale[r] = height > 0 ? bandCount[r] / height : 0;
+            bandBase[r + 1] = bandBase[r] + bandCount[r];
+        }
+        // The sides band by band, ring by ring: counted, then placed.
+        bandStart.assign(bandBase[ringCount] + 1, 0);
+        forEachBandOfSides([&](std::uint32_t slot, std::uint32_t) { ++bandStart[slot + 1]; });
+        for (std::size_t b = 0; b + 1 < bandStart.size(); ++b) {
+            bandStart[b + 1] += bandStart[b];
+        }
+        bandSides.resize(bandStart.back());
+        std::vector<std::uint32_t> at(bandStart.begin(), bandStart.end() - 1);
+        forEachBandOfSides([&](std::uint32_t slot, std::uint32_t k) { bandSides[at[slot]++] = k; });
+        makeGrid();
+    }
+
+    // The rings but `own` that go round p an odd number of times, in ascending order;
+    // false where p lies on one of them.
+    bool around(PlainPoint p, std::uint32_t own, std::vector<std::uint32_t> &found) const
+    {
+        found.clear();
+        const std::uint64_t cell = cellOf(p);
+        for (std::uint32_t i = cellStart[cell]; i < cellStart[cell + 1]; ++i) {
+            const std::uint32_t r = cellRings[i];
+            if (r == own || !boxes[r].holds(p)) {
+                continue;
+            }
+            const std::uint32_t slot = bandBase[r] + band(r, p.y);
+            bool odd = false;
+            for (std::uint32_t j = bandStart[slot]; j < bandStart[slot + 1]; ++j) {
+                const std::uint32_t k = bandSides[j];
+                PlainPoint s = sides.from(k), t = sides.to(k);
+                if ((s.y > p.y) == (t.y > p.y) || std::max(s.x, t.x) < p.x) {
+                    continue;
+                }
+                if (s.y > t.y) {
+                    std::swap(s, t);
+                }
+                const int o = Internal::orientation(s, t, p);
+                if (o == 0) {
+                    return false;
+                }
+                odd = odd != (o > 0);
+            }
+            if (odd) {
+                found.push_back(r);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return true;
+    }
+
+private:
+    [[nodiscard]] std::uint32_t band(std::uint32_t r, double y) const
+    {
+        const double b = std::floor((y - boxes[r].y0) * scale[r]);
+        return b < 0 || std::isnan(b) ? 0 : std::min(static_cast<std::uint32_t>(b), bandCount[r] - 1);
+    }
+
+    template <typename F>
+    void forEachBandOfSides(F &&f) const
+    {
+        for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(sides.size()); ++k) {
+            const std::uint32_t r = sides.ringOf[k];
+            const PlainPoint s = sides.from(k), t = sides.to(k);
+            for (std::uint32_t b = band(r, std::min(s.y, t.y)); b <= band(r, std::max(s.y, t.y)); ++b) {
+                f(bandBase[r] + b, k);
+            }
+        }
+    }
+
+    // About as many cells as rings, each ring in the cells that its box covers.
+    void makeGrid()
+    {
+        const double side = std::ceil(std::sqrt(static_cast<double>(ringCount)));
+        columns = rows = static_cast<std::uint64_t>(std::clamp(side, 1.0, 1024.0));
+        const double width = whole.x1 - whole.x0, height = whole.y1 - whole.y0;
+        scaleX = width > 0 ? static_cast<double>(columns) / width : 0;
+        scaleY = height > 0 ? static_cast<double>(rows) / height : 0;
+        cellStart.assign(columns * rows + 1, 0);
+        const auto forEachCell = [&](std::uint32_t r, const auto &g) {
+            for (std::uint64_t y = row(boxes[r].y0); y <= row(boxes[r].y1); ++y) {
+                for (std::uint64_t x = column(boxes[r].x0); x <= column(boxes[r].x1); ++x) {
+                    g(y * columns + x);
+                }
+            }
+        };
+        for (std::uint32_t r = 0; r < ringCount; ++r) {
+            forEachCell(r, [&](std::uint64_t c) { ++cellStart[c + 1]; });
+        }
+        for (std::size_t c = 0; c + 1 < cellStart.size(); ++c) {
+            cellStart[c + 1] += cellStart[c];
+        }
+        cellRings.resize(cellStart.back());
+        std::vector<std::uint32_t> at(cellStart.begin(), cellStart.end() - 1);
+        for (std::uint32_t r = 0; r < ringCount; ++r) {
+            forEachCell(r, [&](std::uint64_t c) { cellRings[at[c]++] = r; });
+        }
+    }
+
+    [[nodiscard]] std::uint64_t column(double x) const
+    {
+        const double c = std::floor((x - whole.x0) * scaleX);
+        return c < 0 || std::isnan(c) ? 0 : std::min(static_cast<std::uint64_t>(c), columns - 1);
+    }
+    [[nodiscard]] std::uint64_t row(double y) const
+    {
+        const double c = std::floor((y - whole.y0) * scaleY);
+        return c < 0 || std::isnan(c) ? 0 : std::min(static_cast<std::uint64_t>(c), rows - 1);
+    }
+    [[nodiscard]] std::uint64_t cellOf(PlainPoint p) const { return row(p.y) * columns + column(p.x); }
+
+    const Sides &sides;
+    const PlainRegion &rings;
+    std::uint32_t ringCount;
+    std::vector<Box> boxes;
+    std::vector<std::uint32_t> bandCount;
+    std::vector<std::uint32_t> bandBase; // the first band of each ring among all
+    std::vector<double> scale;           // bands per unit of height, of each ring
+    std::vector<std::uint32_t> bandStart;
+    std::vector<std::uint32_t> bandSides;
+    Box whole;
+    std::uint64_t columns = 1, rows = 1;
+    double scaleX = 0, scaleY = 0;
+    std::vector<std::uint32_t> cellStart;
+    std::vector<std::uint32_t> cellRings;
+};
+
+// For rings that keep apart: whether the rings nest as the faces say, as the loop finder
+// would nest their lines (a loop inside an even number of loops bounds a face, one inside
+// an odd number is a hole of the smallest loop around it). That is: a face's first ring
+// lies inside no other ring of its face, every other ring of a face inside its face's
+// first ring and no other ring of it, and a ring that lies inside another face's first
+// ring lies inside exactly one of that face's holes too (an island in a hole). The rings
+// around a ring's first point are those that go round it an odd number of times.
 bool nestAsFaces(const Sides &sides)
 {
     const PlainRegion &rings = sides.region;
     if (rings.ringCount() < 2) {
         return true;
     }
-    Box whole;
-    for (const PlainPoint &p : rings.points) {
-        whole.add(p);
+    const RingBands bands(sides);
+    std::vector<std::uint32_t> faceOfRing(rings.ringCount());
+    for (std::uint32_t f = 0; f < rings.faceCount(); ++f) {
+        std::fill(faceOfRing.begin() + rings.faceBegin(f), faceOfRing.begin() + rings.faceEnds[f], f);
     }
-    const std::size_t count = std::clamp<std::size_t>(sides.size() / 4, 1, 4096);
-    const double scale = whole.y1 > whole.y0 ? static_cast<double>(count) / (whole.y1 - whole.y0) : 0;
-    const auto band = [&](double y) {
-        const double b = std::floor((y - whole.y0) * scale);
-        return b < 0 || std::isnan(b) ? 0 : std::min(static_cast<std::size_t>(b), count - 1);
-    };
-    std::vector<std::vector<std::uint32_t>> bands(count);
-    for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(sides.size()); ++k) {
-        const PlainPoint s = sides.from(k), t = sides.to(k);
-        for (std::size_t b = band(std::min(s.y, t.y)); b <= band(std::max(s.y, t.y)); ++b) {
-            bands[b].push_back(k);
+    std::vector<std::uint32_t> found;
+    for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+        const std::uint32_t face = faceOfRing[r];
+        const std::uint32_t first = rings.faceBegin(face);
+        if (!bands.around(rings.points[rings.ringBegin(r)], r, found)) {
+            return false;
         }
-    }
-    std::vector<std::uint32_t> crossed;
-    std::uint32_t first = 0; // of the face of ring r
-    for (std::uint32_t r = 0, f = 0; r < rings.ringCount(); ++r) {
-        if (r == rings.faceEnds[f]) {
-            first = r;
-            ++f;
-        }
-        const PlainPoint p = rings.points[rings.ringBegin(r)];
-        crossed.clear();
-        for (const std::uint32_t k : bands[band(p.y)]) {
-            PlainPoint s = sides.from(k), t = sides.to(k);
-            if (sides.ringOf[k] == r || (s.y > p.y) == (t.y > p.y) || std::max(s.x, t.x) < p.x) {
-                continue;
-            }
-            if (s.y > t.y) {
-                std::swap(s, t);
-            }
-            const int o = Internal::orientation(s, t, p);
-            if (o == 0) {
-                return false;
-            }
-            if (o > 0) {
-                crossed.push_back(sides.ringOf[k]);
-            }
-        }
-        // The rings crossed an odd number of times.
-        std::sort(crossed.begin(), crossed.end());
-        std::size_t around = 0;
-        bool aroundIsFirst = false;
-        for (std::size_t i = 0; i < crossed.size();) {
+        // Face by face (the rings of a face follow each other): of its own face none for
+        // a first ring and the first ring alone for a hole; of another face none, or its
+        // first ring and one hole.
+        bool ownFaceSeen = false;
+        for (std::size_t i = 0; i < found.size();) {
+            const std::uint32_t g = faceOfRing[found[i]];
             std::size_t j = i;
-            while (j < crossed.size() && crossed[j] == crossed[i]) {
+            while (j < found.size() && faceOfRing[found[j]] == g) {
                 ++j;
             }
-            if ((j - i) % 2 != 0) {
-                ++around;
-                aroundIsFirst = crossed[i] == first;
-            }
+            const std::size_t count = j - i;
+            const bool withFirst = found[i] == rings.faceBegin(g);
             i = j;
+            if (g == face) {
+                ownFaceSeen = true;
+                if (r == first || count != 1 || !withFirst) {
+                    return false;
+                }
+            } else if (count != 2 || !withFirst) {
+                return false;
+            }
         }
-        if (r == first ? around != 0 : around != 1 || !aroundIsFirst) {
+        if (r != first && !ownFaceSeen) {
             return false;
         }
     }
@@ -522,9 +652,131 @@ double twiceSignedArea(const PlainRegion &rings, std::uint32_t r)
     return std::abs(sum) > 4 * eps * magnitude * static_cast<double>(end - begin) ? sum : 0;
 }
 
-} // namespace
+// The ring [begin, end) of `points` with its features narrower than `near` merged, as
+// the corners that stay; empty where nothing of it stays. A side shorter than the
+// distance loses its far corner; a corner whose neighbour's far end comes within the
+// distance of its own side (the tip of a needle or of a wedge folded onto itself) goes,
+// and with it the thin triangle between the two sides. Each corner that goes lies within
+// the distance of the sides that stay, and so does everything that the ring gains or
+// loses. Corners are looked at again whenever a neighbour of theirs went, so that
+// needles within needles and runs of short sides go as a whole.
+std::vector<PlainPoint> mergedRing(const std::vector<PlainPoint> &points, std::uint32_t begin, std::uint32_t end,
+                                   double near)
+{
+    const std::uint32_t n = end - begin;
+    std::vector<std::uint32_t> next(n), previous(n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        next[k] = k + 1 == n ? 0 : k + 1;
+        previous[k] = k == 0 ? n - 1 : k - 1;
+    }
+    std::vector<bool> gone(n, false);
+    std::vector<std::uint32_t> pending(n);
+    std::iota(pending.rbegin(), pending.rend(), 0U);
+    std::uint32_t left = n;
+    const double near2 = near * near;
+    const auto at = [&](std::uint32_t k) { return points[begin + k]; };
+    const auto remove = [&](std::uint32_t k) {
+        gone[k] = true;
+        next[previous[k]] = next[k];
+        previous[next[k]] = previous[k];
+        --left;
+        pending.push_back(previous[k]);
+        pending.push_back(next[k]);
+    };
+    while (!pending.empty() && left >= 3) {
+        const std::uint32_t t = pending.back();
+        pending.pop_back();
+        if (gone[t]) {
+            continue;
+        }
+        const std::uint32_t p = previous[t], c = next[t];
+        const PlainPoint pt = at(p), tt = at(t), ct = at(c);
+        const double dx = ct.x - tt.x, dy = ct.y - tt.y;
+        if (dx * dx + dy * dy < near2) {
+            remove(c);
+            pending.push_back(t);
+        } else if (squaredDistanceToSegment(ct, pt, tt) < near2 || squaredDistanceToSegment(pt, tt, ct) < near2) {
+            remove(t);
+        }
+    }
+    std::vector<PlainPoint> kept;
+    if (left < 3) {
+        return kept;
+    }
+    kept.reserve(left);
+    std::uint32_t first = 0;
+    while (gone[first]) {
+        ++first;
+    }
+    std::uint32_t k = first;
+    do {
+        kept.push_back(at(k));
+        k = next[k];
+    } while (k != first);
+    return kept;
+}
 
-std::optional<Brep> plainFaces(PlainRegion rings, double tolerance)
+// Whether the ring [begin, end) of `points` has a feature that mergedRing merges: a side
+// shorter than the distance, or a corner whose neighbour's far end comes that near to
+// its side.
+bool hasNarrowFeature(const std::vector<PlainPoint> &points, std::uint32_t begin, std::uint32_t end, double near)
+{
+    const double near2 = near * near;
+    const std::uint32_t n = end - begin;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const PlainPoint p = points[begin + (k == 0 ? n - 1 : k - 1)], t = points[begin + k],
+                         c = points[begin + (k + 1 == n ? 0 : k + 1)];
+        const double dx = c.x - t.x, dy = c.y - t.y;
+        if (dx * dx + dy * dy < near2 || squaredDistanceToSegment(c, p, t) < near2 ||
+            squaredDistanceToSegment(p, t, c) < near2) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The rings with the features narrower than `near` merged (see mergedRing); a hole
+// that keeps no area goes, and so does a face whose outer ring keeps none.
+PlainRegion mergedRings(const PlainRegion &rings, double near)
+{
+    PlainRegion merged;
+    merged.tolerance = rings.tolerance;
+    merged.points.reserve(rings.points.size());
+    // Appends the ring r merged; false where it keeps no area.
+    const auto add = [&](std::uint32_t r) {
+        const std::uint32_t begin = rings.ringBegin(r), end = rings.ringEnds[r];
+        const std::size_t start = merged.points.size();
+        if (!hasNarrowFeature(rings.points, begin, end, near)) {
+            merged.points.insert(merged.points.end(), rings.points.begin() + begin, rings.points.begin() + end);
+            merged.ringEnds.push_back(static_cast<std::uint32_t>(merged.points.size()));
+            return true;
+        }
+        const std::vector<PlainPoint> ring = mergedRing(rings.points, begin, end, near);
+        merged.points.insert(merged.points.end(), ring.begin(), ring.end());
+        merged.ringEnds.push_back(static_cast<std::uint32_t>(merged.points.size()));
+        if (ring.size() < 3 || twiceSignedArea(merged, static_cast<std::uint32_t>(merged.ringEnds.size() - 1)) == 0) {
+            merged.points.resize(start);
+            merged.ringEnds.pop_back();
+            return false;
+        }
+        return true;
+    };
+    for (std::size_t f = 0; f < rings.faceCount(); ++f) {
+        if (!add(rings.faceBegin(f))) {
+            continue;
+        }
+        for (std::uint32_t r = rings.faceBegin(f) + 1; r < rings.faceEnds[f]; ++r) {
+            add(r);
+        }
+        merged.faceEnds.push_back(static_cast<std::uint32_t>(merged.ringEnds.size()));
+    }
+    return merged;
+}
+
+// The faces of the rings where they make them as they stand (see plainFaces); the rings
+// are taken over then, else left with their orientations normalised where that was
+// reached.
+std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance)
 {
     const double near = 2 * std::max(std::abs(tolerance), Internal::modelTolerance);
     if (rings.ringCount() == 0 || rings.faceEnds.empty() || rings.faceEnds.back() != rings.ringCount()) {
@@ -578,6 +830,43 @@ std::optional<Brep> plainFaces(PlainRegion rings, double tolerance)
     }
     rings.tolerance = Internal::modelTolerance;
     return Internal::Access::plainBrep(std::move(rings), tolerance);
+}
+
+} // namespace
+
+std::optional<Brep> plainFaces(PlainRegion rings, double tolerance)
+{
+    return facesOfRings(rings, tolerance);
+}
+
+std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance)
+{
+    if (auto faces = facesOfRings(rings, tolerance)) {
+        return faces;
+    }
+    // Rings without narrow features are taken as they stand, or not at all.
+    const double near = 2 * std::max(std::abs(tolerance), Internal::modelTolerance);
+    bool narrow = false;
+    for (std::uint32_t r = 0; r < rings.ringCount() && !narrow; ++r) {
+        narrow = rings.ringEnds[r] >= rings.ringBegin(r) + 3 &&
+                 hasNarrowFeature(rings.points, rings.ringBegin(r), rings.ringEnds[r], near);
+    }
+    if (!narrow) {
+        return std::nullopt;
+    }
+    if (rings.faceEnds.empty() || rings.faceEnds.back() != rings.ringCount() ||
+        !std::all_of(rings.points.begin(), rings.points.end(),
+                     [](const PlainPoint &p) { return std::isfinite(p.x) && std::isfinite(p.y); }) ||
+        std::any_of(rings.ringEnds.begin(), rings.ringEnds.end(), [&, r = std::uint32_t{0}](std::uint32_t end) mutable {
+            return end < rings.ringBegin(r++) + 3;
+        })) {
+        return std::nullopt;
+    }
+    PlainRegion merged = mergedRings(rings, near);
+    if (merged.faceCount() == 0) {
+        return std::nullopt;
+    }
+    return facesOfRings(merged, tolerance);
 }
 
 std::optional<Brep> plainFace(PlainRegion rings, double tolerance)

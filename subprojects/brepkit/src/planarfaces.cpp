@@ -109,6 +109,9 @@ struct FoundLoop
     XY probe{0, 0};          // a point of the loop itself, away from its vertices
     int parent = -1;         // the smallest loop around it
     int depth = 0;           // how many loops are around it
+    // Whether the area is more than the tolerance times the extent: a loop without is a
+    // feature narrower than the tolerance (a needle whose base fell into one vertex).
+    bool enclosesArea = false;
 };
 
 } // namespace
@@ -454,10 +457,15 @@ std::vector<VertexPoint> makeEdges(std::vector<Piece> &pieces, const std::vector
 using Walk = std::vector<std::pair<int, bool>>;
 
 // Walk the loops: from an unused piece on, always to an unused piece at the current
-// vertex, until the walk is back at its first vertex.
+// vertex, until the walk is back at its first vertex. A line whose ends fall into one
+// vertex (shorter than the tolerance) is merged into that vertex and walked by none.
 Result<std::vector<Walk>> walkLoops(const std::vector<Piece> &pieces, const std::vector<Cluster> &clusters)
 {
     std::vector<bool> used(pieces.size(), false);
+    for (std::size_t s = 0; s < pieces.size(); ++s) {
+        used[s] = pieces[s].startVertex == pieces[s].endVertex &&
+                  !Handle(Geom_Line)::DownCast(Internal::basisOf(pieces[s].curve)).IsNull();
+    }
     std::vector<Walk> walks;
     for (std::size_t s = 0; s < pieces.size(); ++s) {
         if (used[s]) {
@@ -492,9 +500,8 @@ Result<std::vector<Walk>> walkLoops(const std::vector<Piece> &pieces, const std:
     return walks;
 }
 
-// The loop of a walk: its wire, its outline with area and box, and its probe. A loop
-// that encloses no area is an error.
-Result<FoundLoop> loopOf(const Walk &walk, const std::vector<Piece> &pieces, const std::vector<VertexPoint> &vertexPoints,
+// The loop of a walk: its wire, its outline with area and box, and its probe.
+FoundLoop loopOf(const Walk &walk, const std::vector<Piece> &pieces, const std::vector<VertexPoint> &vertexPoints,
                          double tolerance, BRep_Builder &builder)
 {
     FoundLoop loop;
@@ -537,9 +544,7 @@ Result<FoundLoop> loopOf(const Walk &walk, const std::vector<Piece> &pieces, con
     const gp_Pnt probe = firstPiece.curve->Value((firstPiece.first + firstPiece.last) / 2);
     loop.probe = {probe.X(), probe.Y()};
     const double size = std::max(loop.box.x1 - loop.box.x0, loop.box.y1 - loop.box.y0);
-    if (n < 3 || !(std::abs(loop.signedArea) > tolerance * size)) {
-        return Error{"loop finding: the loop through " + pointText(probe.X(), probe.Y()) + " encloses no area"};
-    }
+    loop.enclosesArea = n >= 3 && std::abs(loop.signedArea) > tolerance * size;
     loop.box.widen(1e-4 * size + tolerance);
     return loop;
 }
@@ -615,22 +620,34 @@ Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
         if (!walks) {
             return walks.error();
         }
+        if (walks.value().empty()) {
+            return Error{"loop finding: every curve is shorter than the tolerance"};
+        }
 
         PlanarLoops result = Access::planarLoops();
         auto &impl = Access::planarLoops(result);
-        std::size_t largest = 0;
-        for (const Walk &walk : walks.value()) {
-            Result<FoundLoop> loop = loopOf(walk, pieces, vertexPoints, tolerance, builder);
-            if (!loop) {
-                return loop.error();
+        std::size_t largest = 0;     // among the loops kept
+        std::size_t largestWalk = 0; // the walk of that loop
+        std::optional<XY> withoutArea; // the probe of the first loop that encloses none
+        for (std::size_t w = 0; w < walks.value().size(); ++w) {
+            FoundLoop loop = loopOf(walks.value()[w], pieces, vertexPoints, tolerance, builder);
+            if (!loop.enclosesArea) {
+                withoutArea = withoutArea.value_or(loop.probe);
+                continue;
             }
-            if (std::abs(loop->signedArea) > std::abs(impl.loops.empty() ? 0 : impl.loops[largest].signedArea)) {
+            if (std::abs(loop.signedArea) > std::abs(impl.loops.empty() ? 0 : impl.loops[largest].signedArea)) {
                 largest = impl.loops.size();
+                largestWalk = w;
             }
-            impl.loops.push_back(std::move(loop.value()));
+            impl.loops.push_back(std::move(loop));
+        }
+        // Loops narrower than the tolerance go where others bound faces.
+        if (impl.loops.empty()) {
+            return Error{"loop finding: the loop through " + pointText(withoutArea->x, withoutArea->y) +
+                         " encloses no area"};
         }
         nestLoops(impl.loops);
-        std::tie(impl.planePoint, impl.planeNormal) = planeOf(walks.value()[largest], pieces);
+        std::tie(impl.planePoint, impl.planeNormal) = planeOf(walks.value()[largestWalk], pieces);
         return result;
     });
 }

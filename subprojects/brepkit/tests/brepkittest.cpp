@@ -113,6 +113,24 @@ TEST(brepkitLoops, ReportsThePlaneAndBuildsInGround)
     EXPECT_NEAR(std::abs(leaning->planeNormal().y), s, 1e-12);
 }
 
+// A line shorter than the tolerance goes into the vertex its ends fall into, wherever it
+// comes in the loop: first, as where a wedge's sides meet through it, or amid the others.
+TEST(brepkitLoops, LinesShorterThanTheToleranceAreMerged)
+{
+    for (const bool first : {true, false}) {
+        std::vector<Curve> curves{line(1, 0, 1, 9e-5), line(1, 9e-5, 0, 1), line(0, 1, 0, 0), line(0, 0, 1, 0)};
+        if (!first) {
+            std::rotate(curves.begin(), curves.begin() + 2, curves.end());
+        }
+        const auto loops = findPlanarLoops(curves, 1e-4);
+        ASSERT_TRUE(loops.ok()) << loops.error().message;
+        EXPECT_EQ(loops->loopCount(), 1u);
+        const auto brep = buildPlanarFaces(loops.value(), 1e-4);
+        ASSERT_TRUE(brep.ok());
+        EXPECT_EQ(brep->faceCount(), 1u);
+    }
+}
+
 TEST(brepkitLoops, FailuresNameTheirCause)
 {
     const std::vector<std::pair<std::vector<Curve>, std::string>> cases = {
@@ -120,6 +138,7 @@ TEST(brepkitLoops, FailuresNameTheirCause)
         {{Curve(), Curve()}, "no curves"},
         {{line(0, 0, 1, 0), line(1, 0, 1, 1), line(1, 1, 0, 1)}, "meets no other curve end"},
         {{line(0, 0, 1, 0), line(1, 0, 0, 0)}, "encloses no area"},
+        {{line(0, 0, 5e-5, 0), line(5e-5, 0, 0, 5e-5), line(0, 5e-5, 0, 0)}, "shorter than the tolerance"},
         {{line(0, 0, 1, 0), line(1, 0, 1, 1), line(1, 1, 0, 0), line(1, 0, 2, 0)}, "odd number of curve ends"},
     };
     for (const auto &[curves, cause] : cases) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -47,6 +48,70 @@ TEST(brepkitPlain, TopologyIsBuiltOnceForAllReaders)
     EXPECT_EQ(std::count(seen.begin(), seen.end(), seen.front()), threadCount);
     ASSERT_EQ(united.faceCount(), 1u);
     EXPECT_EQ(united.faces().front().edgeUses().value().size(), 8u);
+}
+
+} // namespace
+
+namespace {
+
+using Square = std::array<double, 3>; // lower left corner and side
+using Face = std::vector<Square>;     // the outer square, then the holes
+
+PlainRegion ringsOf(const std::vector<Face> &faces)
+{
+    PlainRegion rings;
+    for (const Face &face : faces) {
+        for (const auto &[x, y, side] : face) {
+            for (const PlainPoint p : {PlainPoint{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}) {
+                rings.points.push_back(p);
+            }
+            rings.ringEnds.push_back(static_cast<std::uint32_t>(rings.points.size()));
+        }
+        rings.faceEnds.push_back(static_cast<std::uint32_t>(rings.ringEnds.size()));
+    }
+    return rings;
+}
+
+// Faces given by their rings are made as they stand where their rings nest as the faces
+// say (islands in holes, to any depth): the faces that the loop finder makes of the same
+// lines, in the same order with the same rings; anything else is left to the loop finder.
+TEST(brepkitPlain, FacesOfRingsNestAsTheLoopFinderNests)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<Face> faces;
+        bool asTheyStand;
+    } cases[] = {
+        {"islandInHole", {{{0, 0, 100}, {10, 10, 80}}, {{20, 20, 60}, {30, 30, 40}}}, true},
+        {"threeLevels", {{{0, 0, 100}, {10, 10, 80}}, {{20, 20, 60}, {30, 30, 40}}, {{40, 40, 20}}}, true},
+        {"islandInOneOfTwoHoles", {{{0, 0, 100}, {10, 10, 30}, {60, 60, 30}}, {{15, 15, 20}}}, true},
+        {"islandListedFirst", {{{20, 20, 60}}, {{0, 0, 100}, {10, 10, 80}}}, true},
+        {"faceInsideFace", {{{0, 0, 100}}, {{20, 20, 60}}}, false},
+        {"holeOutsideItsFace", {{{0, 0, 100}, {10, 10, 80}}, {{200, 0, 100}, {20, 20, 60}}}, false},
+        {"holeInAnotherHole", {{{0, 0, 100}, {10, 10, 80}, {20, 20, 60}}}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlainRegion rings = ringsOf(c.faces);
+        const auto made = plainFaces(rings, 1e-4);
+        ASSERT_EQ(made.has_value(), c.asTheyStand);
+        if (!made) {
+            continue;
+        }
+        std::vector<Curve> lines;
+        for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+            for (std::uint32_t k = rings.ringBegin(r); k < rings.ringEnds[r]; ++k) {
+                const PlainPoint p = rings.points[k], q = rings.points[k + 1 == rings.ringEnds[r] ? rings.ringBegin(r) : k + 1];
+                lines.push_back(Curve::line({p.x, p.y, 0}, {q.x, q.y, 0}).value());
+            }
+        }
+        const Brep found = buildPlanarFaces(findPlanarLoops(lines, 1e-4).value(), 1e-4).value();
+        ASSERT_NE(found.plainRegion(), nullptr);
+        ASSERT_NE(made->plainRegion(), nullptr);
+        EXPECT_EQ(made->plainRegion()->faceEnds, found.plainRegion()->faceEnds);
+        EXPECT_EQ(made->plainRegion()->ringEnds, found.plainRegion()->ringEnds);
+    }
 }
 
 } // namespace

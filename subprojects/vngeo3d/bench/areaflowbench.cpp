@@ -12,11 +12,18 @@
 //   moved by (30, 20);
 // - operands that meet: a star of n corners (radii 800 to 1000) and its copy moved by
 //   (1e-9, 1e-9), or its identical copy; two rectangles sharing a stretch of edge with n
-//   T-junctions; two stars of n corners that touch at one corner.
+//   T-junctions; two stars of n corners that touch at one corner;
+// - two blobs with holes (see below) of two seeds, each operand of several regions.
 // Each program row is followed by its GEOS row, so that both meet the same load.
 //
 // Making a region alone: createArea of the first wavy disc against GEOS's polygon made
 // from the same coordinates (coordinate sequence, ring and polygon).
+//
+// Making regions of several parts: blobs with holes (GEOS's union of n random points
+// buffered by 40, less the union of n / 2 random discs of radius 6, in a box whose area
+// grows with n, the seed changing with n), all their regions given to createArea at once
+// against createArea of each region alone and GEOS's multipolygon made from the same
+// coordinates.
 
 #include "shapefixtures.hpp"
 
@@ -43,9 +50,12 @@ using vngeo::d2::InnerOuterPolygon;
 using vngeo::d2::Path;
 using vngeo::d2::Polygon;
 
-enum Family { wavy = 0, walks, sheets, shiftedCopy, identicalCopy, sharedEdge, touchingCorner };
+enum Family { wavy = 0, walks, sheets, shiftedCopy, identicalCopy, sharedEdge, touchingCorner, blobPairs };
 
-using Operands = std::pair<InnerOuterPolygon, InnerOuterPolygon>;
+// Each operand as its regions (one for every family but the blobs).
+using Operands = std::pair<std::vector<InnerOuterPolygon>, std::vector<InnerOuterPolygon>>;
+
+const std::vector<InnerOuterPolygon> &blobs(int n, int variant);
 
 const Operands &operands(Family family, int n)
 {
@@ -56,30 +66,41 @@ const Operands &operands(Family family, int n)
     }
     Operands &o = it->second;
     std::mt19937 random(static_cast<std::mt19937::result_type>(20261229 + n));
+    const auto single = [&o](InnerOuterPolygon a, InnerOuterPolygon b) {
+        o = {{std::move(a)}, {std::move(b)}};
+    };
     switch (family) {
     case wavy:
-        o = {vngeotest::region(vngeotest::wavyDisc(Point2d(0, 0), n, 0.1)),
-             vngeotest::region(vngeotest::wavyDisc(Point2d(700, 300), n, 0.7))};
+        single(vngeotest::region(vngeotest::wavyDisc(Point2d(0, 0), n, 0.1)),
+               vngeotest::region(vngeotest::wavyDisc(Point2d(700, 300), n, 0.7)));
         break;
     case walks: {
         auto first = vngeotest::region(vngeotest::radialWalk(random, Point2d(0, 0), n));
-        o = {std::move(first), vngeotest::region(vngeotest::radialWalk(random, Point2d(700, 300), n))};
+        single(std::move(first), vngeotest::region(vngeotest::radialWalk(random, Point2d(700, 300), n)));
         break;
     }
     case sheets:
-        o = {vngeotest::holedSheet(n, Point2d(0, 0)), vngeotest::holedSheet(n, Point2d(30, 20))};
+        single(vngeotest::holedSheet(n, Point2d(0, 0)), vngeotest::holedSheet(n, Point2d(30, 20)));
         break;
     case shiftedCopy:
     case identicalCopy: {
         auto star = vngeotest::region(vngeotest::equiangularStar(random, Point2d(0, 0), 1000, n));
-        o = {star, family == shiftedCopy ? vngeotest::shiftedRegion(star, 1e-9, 1e-9) : star};
+        auto other = family == shiftedCopy ? vngeotest::shiftedRegion(star, 1e-9, 1e-9) : star;
+        single(std::move(star), std::move(other));
         break;
     }
-    case sharedEdge:
-        o = vngeotest::edgeSharingPair(n);
+    case sharedEdge: {
+        auto [a, b] = vngeotest::edgeSharingPair(n);
+        single(std::move(a), std::move(b));
         break;
-    case touchingCorner:
-        o = vngeotest::vertexTouchingPair(n);
+    }
+    case touchingCorner: {
+        auto [a, b] = vngeotest::vertexTouchingPair(n);
+        single(std::move(a), std::move(b));
+        break;
+    }
+    case blobPairs:
+        o = {blobs(n, 0), blobs(n, 1)};
         break;
     }
     return o;
@@ -149,6 +170,20 @@ GEOSGeometry *geosPolygon(GEOSContextHandle_t geos, const InnerOuterPolygon &r)
                                     static_cast<unsigned>(holes.size()));
 }
 
+// The polygon of a single region, else the multipolygon of the regions.
+GEOSGeometry *geosPolygons(GEOSContextHandle_t geos, const std::vector<InnerOuterPolygon> &regions)
+{
+    if (regions.size() == 1) {
+        return geosPolygon(geos, regions.front());
+    }
+    std::vector<GEOSGeometry *> parts;
+    parts.reserve(regions.size());
+    for (const InnerOuterPolygon &r : regions) {
+        parts.push_back(geosPolygon(geos, r));
+    }
+    return GEOSGeom_createCollection_r(geos, GEOS_MULTIPOLYGON, parts.data(), static_cast<unsigned>(parts.size()));
+}
+
 void readGeosRing(GEOSContextHandle_t geos, const GEOSGeometry *ring, ReadBack &read)
 {
     const GEOSCoordSequence *coordinates = GEOSGeom_getCoordSeq_r(geos, ring);
@@ -170,8 +205,8 @@ void geosWay(benchmark::State &state, Family family, const std::string &label)
     ReadBack read;
     bool failed = false;
     for (auto _ : state) {
-        GEOSGeometry *a = geosPolygon(geos, o.first);
-        GEOSGeometry *b = geosPolygon(geos, o.second);
+        GEOSGeometry *a = geosPolygons(geos, o.first);
+        GEOSGeometry *b = geosPolygons(geos, o.second);
         GEOSGeometry *result = operation == 0   ? GEOSUnion_r(geos, a, b)
                                : operation == 1 ? GEOSIntersection_r(geos, a, b)
                                : operation == 2 ? GEOSDifference_r(geos, a, b)
@@ -206,9 +241,137 @@ void geosWay(benchmark::State &state, Family family, const std::string &label)
     state.SetLabel(label);
 }
 
+// The regions of GEOS's polygons (or multipolygon), their rings as lines.
+std::vector<InnerOuterPolygon> regionsOfGeos(GEOSContextHandle_t geos, const GEOSGeometry *g)
+{
+    const auto ringPolygon = [&](const GEOSGeometry *ring) {
+        const GEOSCoordSequence *coordinates = GEOSGeom_getCoordSeq_r(geos, ring);
+        unsigned size = 0;
+        GEOSCoordSeq_getSize_r(geos, coordinates, &size);
+        std::vector<Point2d> corners;
+        for (unsigned k = 0; k + 1 < size; ++k) {
+            double x = 0, y = 0;
+            GEOSCoordSeq_getXY_r(geos, coordinates, k, &x, &y);
+            corners.emplace_back(x, y);
+        }
+        return Polygon(vngeotest::polyline(corners));
+    };
+    std::vector<InnerOuterPolygon> regions;
+    for (int i = 0; i < GEOSGetNumGeometries_r(geos, g); ++i) {
+        const GEOSGeometry *part = GEOSGetGeometryN_r(geos, g, i);
+        if (GEOSGeomTypeId_r(geos, part) != GEOS_POLYGON) {
+            continue;
+        }
+        InnerOuterPolygon r;
+        r.outerPolygon = ringPolygon(GEOSGetExteriorRing_r(geos, part));
+        for (int h = 0; h < GEOSGetNumInteriorRings_r(geos, part); ++h) {
+            r.innerPolygons.push_back(ringPolygon(GEOSGetInteriorRingN_r(geos, part, h)));
+        }
+        regions.push_back(std::move(r));
+    }
+    return regions;
+}
+
+// The union of discs of the radius about n random points of the box [0, w] x [0, w].
+GEOSGeometry *unionOfDiscs(GEOSContextHandle_t geos, std::mt19937 &random, int n, double w, double radius)
+{
+    std::uniform_real_distribution<double> along(0, w);
+    std::vector<GEOSGeometry *> discs;
+    for (int i = 0; i < n; ++i) {
+        GEOSGeometry *point = GEOSGeom_createPointFromXY_r(geos, along(random), along(random));
+        discs.push_back(GEOSBuffer_r(geos, point, radius, 8));
+        GEOSGeom_destroy_r(geos, point);
+    }
+    GEOSGeometry *all =
+        GEOSGeom_createCollection_r(geos, GEOS_GEOMETRYCOLLECTION, discs.data(), static_cast<unsigned>(discs.size()));
+    GEOSGeometry *united = GEOSUnaryUnion_r(geos, all);
+    GEOSGeom_destroy_r(geos, all);
+    return united;
+}
+
+// Blobs with holes of n buffered points (see the head of the file), of another seed for
+// each variant.
+const std::vector<InnerOuterPolygon> &blobs(int n, int variant)
+{
+    static std::map<std::pair<int, int>, std::vector<InnerOuterPolygon>> made;
+    auto [it, added] = made.try_emplace({n, variant});
+    if (!added) {
+        return it->second;
+    }
+    GEOSContextHandle_t geos = GEOS_init_r();
+    std::mt19937 random(static_cast<std::mt19937::result_type>(20261230 + n + 7919 * variant));
+    const double w = 40 * std::sqrt(2.0 * n);
+    GEOSGeometry *body = unionOfDiscs(geos, random, n, w, 40);
+    GEOSGeometry *holes = unionOfDiscs(geos, random, n / 2, w, 6);
+    GEOSGeometry *blob = GEOSDifference_r(geos, body, holes);
+    it->second = regionsOfGeos(geos, blob);
+    for (GEOSGeometry *g : {body, holes, blob}) {
+        GEOSGeom_destroy_r(geos, g);
+    }
+    GEOS_finish_r(geos);
+    return it->second;
+}
+
+// Counters of a blob family: its regions, holes and lines.
+void countBlobs(benchmark::State &state, const std::vector<InnerOuterPolygon> &regions)
+{
+    std::size_t holes = 0, lines = 0;
+    for (const InnerOuterPolygon &r : regions) {
+        holes += r.innerPolygons.size();
+        lines += r.outerPolygon.path.size();
+        for (const Polygon &h : r.innerPolygons) {
+            lines += h.path.size();
+        }
+    }
+    state.counters["regions"] = static_cast<double>(regions.size());
+    state.counters["holes"] = static_cast<double>(holes);
+    state.counters["lines"] = static_cast<double>(lines);
+}
+
+void programBlobs(benchmark::State &state, bool each)
+{
+    const std::vector<InnerOuterPolygon> &regions = blobs(static_cast<int>(state.range(0)), 0);
+    double area = 0;
+    for (auto _ : state) {
+        area = 0;
+        if (each) {
+            for (const InnerOuterPolygon &r : regions) {
+                const Area a = vngeo::d2::createArea(r);
+                area += a.area();
+            }
+        } else {
+            const Area a = vngeo::d2::createArea(regions);
+            area = a.area();
+        }
+        benchmark::DoNotOptimize(area);
+    }
+    state.counters["area"] = area;
+    countBlobs(state, regions);
+}
+
+// GEOS's polygon (or multipolygon) made from the regions' coordinates, timed.
+void timeGeosPolygons(benchmark::State &state, const std::vector<InnerOuterPolygon> &regions)
+{
+    GEOSContextHandle_t geos = GEOS_init_r();
+    for (auto _ : state) {
+        GEOSGeometry *g = geosPolygons(geos, regions);
+        benchmark::DoNotOptimize(g);
+        GEOSGeom_destroy_r(geos, g);
+    }
+    GEOS_finish_r(geos);
+}
+
+void geosBlobs(benchmark::State &state, const std::string &label)
+{
+    const std::vector<InnerOuterPolygon> &regions = blobs(static_cast<int>(state.range(0)), 0);
+    timeGeosPolygons(state, regions);
+    countBlobs(state, regions);
+    state.SetLabel(label);
+}
+
 void programRegion(benchmark::State &state)
 {
-    const InnerOuterPolygon &r = operands(wavy, static_cast<int>(state.range(0))).first;
+    const InnerOuterPolygon &r = operands(wavy, static_cast<int>(state.range(0))).first.front();
     for (auto _ : state) {
         Area a = vngeo::d2::createArea(r);
         benchmark::DoNotOptimize(a);
@@ -217,14 +380,7 @@ void programRegion(benchmark::State &state)
 
 void geosRegion(benchmark::State &state, const std::string &label)
 {
-    const InnerOuterPolygon &r = operands(wavy, static_cast<int>(state.range(0))).first;
-    GEOSContextHandle_t geos = GEOS_init_r();
-    for (auto _ : state) {
-        GEOSGeometry *g = geosPolygon(geos, r);
-        benchmark::DoNotOptimize(g);
-        GEOSGeom_destroy_r(geos, g);
-    }
-    GEOS_finish_r(geos);
+    timeGeosPolygons(state, operands(wavy, static_cast<int>(state.range(0))).first);
     state.SetLabel(label);
 }
 
@@ -256,6 +412,8 @@ const bool registered = [] {
          "two rectangles sharing a stretch of edge with n T-junctions", {100, 1000, 10000}},
         {touchingCorner, "areaWayOfTouchingCorners", "geosWayOfTouchingCorners",
          "two stars of n corners touching at one corner", {1000, 3000, 10000}},
+        {blobPairs, "areaWayOfBlobs", "geosWayOfBlobs",
+         "two blobs with holes of n buffered random points less n / 2 small discs, of two seeds", {100, 400, 1600}},
     };
     for (const int n : {1000, 10000, 100000}) {
         const std::string label = "compare|areaOfWavyDisc|making a region from its ring (program: createArea; peer: "
@@ -264,6 +422,24 @@ const bool registered = [] {
         benchmark::RegisterBenchmark("areaOfWavyDisc", programRegion)->Arg(n)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("geosPolygonOfWavyDisc", [label](benchmark::State &state) {
             geosRegion(state, label);
+        })->Arg(n)->Unit(benchmark::kMillisecond);
+    }
+    for (const int n : {100, 400, 1600, 6400}) {
+        const std::string label = "compare|areaOfBlobs|making the regions of several parts (program: createArea of "
+                                  "all regions at once; peer: GEOS multipolygon of coordinate sequences, rings and "
+                                  "polygons)|blobs with holes of n buffered random points less n / 2 small discs";
+        const std::string eachLabel = "compare|areaOfBlobs|making the regions of several parts (program: createArea of "
+                                      "all regions at once; peer: the sum of createArea of each region alone)|blobs "
+                                      "with holes of n buffered random points less n / 2 small discs";
+        benchmark::RegisterBenchmark("areaOfBlobs", [](benchmark::State &state) {
+            programBlobs(state, false);
+        })->Arg(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("geosPolygonsOfBlobs", [label](benchmark::State &state) {
+            geosBlobs(state, label);
+        })->Arg(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("areaOfEachBlob", [eachLabel](benchmark::State &state) {
+            programBlobs(state, true);
+            state.SetLabel(eachLabel);
         })->Arg(n)->Unit(benchmark::kMillisecond);
     }
     for (const auto &f : families) {

@@ -170,12 +170,7 @@ brepkit::BooleanOperation kitOperation(BooleanOperationType operation)
 TEST(AreaFamilies, WholeWayMatchesShapely)
 {
     ZORV_REQUIRE_PYTHON("shapely");
-    const std::vector<std::pair<BooleanOperationType, std::string>> operations = {
-        {BooleanOperationType::unite, "union"},
-        {BooleanOperationType::intersect, "intersection"},
-        {BooleanOperationType::subtract, "difference"},
-        {BooleanOperationType::symmetricDifference, "symdiff"},
-    };
+    const auto &operations = oracleOperations();
     struct Check
     {
         std::string label;
@@ -527,8 +522,9 @@ TEST(AreaFamilies, RingsMakeARegionWhereTheirSidesKeepApart)
 }
 
 // Several regions given together (a sheet's outlines) make the faces that their lines
-// make as loose curves, with the same polygons in the same order: regions apart from each other, one in another's hole, one overlapping another,
-// two that share a corner; the first also against shapely.
+// make as loose curves, with the same polygons in the same order: regions apart from each
+// other, one in another's hole, one overlapping another, two that share a corner; the
+// first also against shapely.
 TEST(AreaFamilies, SeveralRegionsAreMadeAsFromTheirLines)
 {
     ZORV_REQUIRE_PYTHON("shapely");
@@ -545,7 +541,14 @@ TEST(AreaFamilies, SeveralRegionsAreMadeAsFromTheirLines)
         {"sharedCorner",
          {region(vngeotest::rectangle(0, 0, 10, 10)), region(vngeotest::rectangle(10, 10, 20, 20))}},
     };
-    EXPECT_TRUE(brepkit::plainFaces(plainRings(cases.front().second), 1e-4).has_value());
+    // Regions apart from each other, also one in another's hole, are made from their rings
+    // as they stand; overlapping ones and ones that touch are left to the loop finder.
+    for (const auto &[name, plain] : std::vector<std::pair<std::string, bool>>{
+             {"apart", true}, {"inHole", true}, {"overlapping", false}, {"sharedCorner", false}}) {
+        const auto found = std::find_if(cases.begin(), cases.end(), [&](const auto &c) { return c.first == name; });
+        ASSERT_NE(found, cases.end());
+        EXPECT_EQ(brepkit::plainFaces(plainRings(found->second), 1e-4).has_value(), plain) << name;
+    }
     std::vector<std::string> requests;
     for (const auto &[name, regions] : cases) {
         SCOPED_TRACE(name);

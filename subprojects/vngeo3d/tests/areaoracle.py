@@ -15,6 +15,8 @@ Request lines (numbers as text); a ring is a list of segments
   area ID                     -> area ID <area> <boundary length>
   bounds ID                   -> bounds ID minx miny maxx maxy
   xor A B                     -> xor A B <area of the symmetric difference>
+  beyond A B D                -> beyond A B <area of the symmetric difference farther than D
+                                 from A's boundary>
   apart ID D                  -> apart ID 1|0: whether no two sides of the region's rings come
                                  nearer than D, but for neighbours at their common corner
                                  (each one's other end at least D from the other side)
@@ -128,6 +130,10 @@ def main():
                 answers.append("bounds %s %.17g %.17g %.17g %.17g" % ((t[1],) + tuple(get(t[1]).bounds)))
             elif command == "apart":
                 answers.append("apart %s %d" % (t[1], rings_apart(faces.get(t[1], []), float(t[2]))))
+            elif command == "beyond":
+                a, b = get(t[1]), get(t[2])
+                band = a.boundary.buffer(float(t[3]), 4) if not a.is_empty else MultiPolygon()
+                answers.append("beyond %s %s %.17g" % (t[1], t[2], a.symmetric_difference(b).difference(band).area))
             elif command == "xor":
                 answers.append("xor %s %s %.17g" % (t[1], t[2], get(t[1]).symmetric_difference(get(t[2])).area))
             else:

@@ -73,12 +73,7 @@ std::vector<Pair> pairs()
 TEST(AreaOracle, BooleansMatchShapely)
 {
     ZORV_REQUIRE_PYTHON("shapely");
-    const std::vector<std::pair<BooleanOperationType, std::string>> operations = {
-        {BooleanOperationType::unite, "union"},
-        {BooleanOperationType::intersect, "intersection"},
-        {BooleanOperationType::subtract, "difference"},
-        {BooleanOperationType::symmetricDifference, "symdiff"},
-    };
+    const auto &operations = oracleOperations();
     struct Check
     {
         std::string label;

@@ -47,6 +47,18 @@ void defineRegion(std::vector<std::string> &requests, const std::string &name, c
     defineRegion(requests, name, vngeo::d2::innerOuterPolygons(area, 1e-4, 1e-4, 1e-4));
 }
 
+const std::vector<std::pair<vngeo::d2::BooleanOperationType, std::string>> &oracleOperations()
+{
+    using vngeo::d2::BooleanOperationType;
+    static const std::vector<std::pair<BooleanOperationType, std::string>> operations = {
+        {BooleanOperationType::unite, "union"},
+        {BooleanOperationType::intersect, "intersection"},
+        {BooleanOperationType::subtract, "difference"},
+        {BooleanOperationType::symmetricDifference, "symdiff"},
+    };
+    return operations;
+}
+
 double boundaryLength(const std::vector<InnerOuterPolygon> &regions)
 {
     double length = 0;

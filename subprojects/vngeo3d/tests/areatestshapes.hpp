@@ -12,6 +12,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace areatest {
@@ -45,6 +46,9 @@ std::vector<std::string> askOracle(const std::vector<std::string> &requests);
 void defineRegion(std::vector<std::string> &requests, const std::string &name,
                   const std::vector<InnerOuterPolygon> &regions);
 void defineRegion(std::vector<std::string> &requests, const std::string &name, const Area &area);
+
+// The four booleans with the names the reference gives them.
+const std::vector<std::pair<vngeo::d2::BooleanOperationType, std::string>> &oracleOperations();
 
 // The total length of the contours, for tolerances that scale with the boundary.
 double boundaryLength(const std::vector<InnerOuterPolygon> &regions);

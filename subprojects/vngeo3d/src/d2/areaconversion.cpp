@@ -148,8 +148,9 @@ bool appendRing(brepkit::PlainRegion &rings, const Polygon &polygon)
     return true;
 }
 
-// The regions of lines only whose rings bound one face each as they stand, without the
-// search for loops among loose curves; absent otherwise.
+// The regions of lines only whose rings bound one face each, as they stand or with
+// their features narrower than the kit's tolerance merged, without the search for loops
+// among loose curves; absent otherwise.
 std::optional<Area> plainArea(std::span<const InnerOuterPolygon> regions)
 {
     brepkit::PlainRegion rings;
@@ -176,7 +177,7 @@ std::optional<Area> plainArea(std::span<const InnerOuterPolygon> regions)
         }
         rings.faceEnds.push_back(static_cast<std::uint32_t>(rings.ringEnds.size()));
     }
-    auto faces = brepkit::plainFaces(std::move(rings), conversionTolerance);
+    auto faces = brepkit::plainFacesMerging(std::move(rings), conversionTolerance);
     if (!faces) {
         return std::nullopt;
     }
