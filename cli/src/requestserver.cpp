@@ -20,7 +20,9 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/sendfile.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,9 +51,11 @@ namespace {
 constexpr std::size_t headerLimit = 8192;
 constexpr std::uint64_t bodyLimit = 268435456;
 constexpr int backlog = 4096;
-// Threads that run the connections: file answers keep one thread busy in the kernel, so a
-// second one lets reading and answering go on beside it.
-constexpr int ioThreadCount = 2;
+// The thread that runs the connections. One is enough: every socket is non-blocking and
+// files go out with sendfile a socket buffer at a time, so no connection holds it up for
+// long. It spares each request the hand-offs between the threads of a shared I/O context,
+// each of which waits for a free processor on a busy machine.
+constexpr int ioThreadCount = 1;
 // Connections open at once. A client beyond them takes the place of the connection that
 // has waited longest for the rest of its request: clients that send their requests slowly,
 // however many, cannot keep a complete request from being read. Only when no connection
@@ -240,6 +244,13 @@ public:
         return ec ? 0 : endpoint.port();
     }
 
+    // No complete request waits for the owner.
+    [[nodiscard]] bool idle()
+    {
+        std::lock_guard lock(mutex);
+        return queue.empty();
+    }
+
     std::optional<QueuedRequest> take()
     {
         std::lock_guard lock(mutex);
@@ -268,11 +279,25 @@ public:
         }
     }
 
-    // A session has ended (in its own strand).
+    // A session has ended, in its strand or in the owner's thread that answered it last:
+    // counted here under the lock, without a round through the I/O thread.
     void sessionClosed(std::uint64_t id)
     {
-        if (!stopping) { // once stopped, sessions go with the context and nothing is counted
-            asio::post(strand, [this, id] { onSessionClosed(id); });
+        if (stopping) { // once stopped, sessions go with the context and nothing is counted
+            return;
+        }
+        std::lock_guard lock(bookMutex);
+        --openConnections;
+        const auto it = sessions.find(id);
+        if (it != sessions.end()) {
+            if (it->second.closing) {
+                --closingConnections;
+            }
+            sessions.erase(it);
+        }
+        if (acceptPaused) {
+            acceptPaused = false;
+            asio::post(strand, [this] { accept(); });
         }
     }
 
@@ -286,25 +311,10 @@ private:
         bool closing = false; // told to make room
     };
 
-    void onSessionClosed(std::uint64_t id)
-    {
-        --openConnections;
-        const auto it = sessions.find(id);
-        if (it != sessions.end()) {
-            if (it->second.closing) {
-                --closingConnections;
-            }
-            sessions.erase(it);
-        }
-        if (acceptPaused) {
-            acceptPaused = false;
-            accept();
-        }
-    }
-
     // Whether another connection may be accepted now, after asking the connection that has
-    // waited longest for its request to close where the limit is reached.
-    bool makeRoom();
+    // waited longest for its request to close where the limit is reached. Under bookMutex;
+    // the sessions it looked at are left in held, to be let go of after the lock.
+    bool makeRoom(std::vector<std::shared_ptr<Session>> &held);
 
     void run()
     {
@@ -330,12 +340,14 @@ private:
     asio::strand<asio::io_context::executor_type> strand = asio::make_strand(*context);
     std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> retryTimer;
+    // The open connections, in the acceptor's strand and in the threads where sessions end.
+    std::mutex bookMutex;
     std::size_t openConnections = 0;
     std::size_t closingConnections = 0;
     std::uint64_t acceptedCount = 0;
     std::map<std::uint64_t, OpenSession> sessions;
     bool acceptPaused = false;
-    bool stopping = false;
+    std::atomic<bool> stopping{false};
     std::mutex mutex;
     std::deque<QueuedRequest> queue;
     std::vector<std::thread> threads;
@@ -359,12 +371,12 @@ public:
     ~Session() { listener.sessionClosed(id); }
 
     // Whether the request is still being read; any thread may ask.
-    [[nodiscard]] bool reading() const { return stillReading.load(std::memory_order_acquire); }
+    [[nodiscard]] bool reading() const { return phase.load(std::memory_order_acquire) == Phase::Reading; }
 
     // Closes the connection if its request is still being read, to make room for another.
     void makeRoom()
     {
-        if (phase == Phase::Reading) {
+        if (reading()) {
             SPDLOG_WARN("getServerRequestFromPort(): {}",
                         "request not complete while others wait: its connection makes room for another");
             closeNow();
@@ -395,16 +407,103 @@ public:
         writeSome(response, std::make_shared<Serializer>(*response), drain, what);
     }
 
-    // The owner's thread let go of the connection without an answer.
-    void finish()
+    // The owner's thread answers a queued request. While a request waits in the queue or in
+    // the owner's hands, nothing of its connection is under way in the strand (its read is
+    // complete, its timer cancelled), so the owner's thread may write to the socket itself.
+    // With inPlace, an answer that the socket takes at once goes out and the connection
+    // closes without a hand-off to the I/O thread, which would wait for a free processor on
+    // a busy machine. Otherwise (the owner has further requests to run: the I/O thread then
+    // writes beside it), and for what the socket does not take at once or an error answer
+    // (after which the rest of what the client sends is read first), the strand goes on.
+    void answerFromOwner(const std::shared_ptr<JsonResponse> &response, bool drain, bool inPlace, const char *what)
     {
-        if (phase == Phase::Queued) {
-            closeNow();
+        if (!claim(Phase::Writing)) {
+            return;
+        }
+        using Serializer = http::response_serializer<http::string_body>;
+        auto serializer = std::make_shared<Serializer>(*response);
+        if (inPlace && !drain) {
+            beast::error_code ec;
+            sendWhatFits(*serializer, ec);
+            if (ec) {
+                SPDLOG_ERROR("{}(): {}", what, ec.message());
+                closeFromOwner();
+                return;
+            }
+            if (serializer->is_done()) {
+                beast::error_code ignored;
+                socket.shutdown(tcp::socket::shutdown_send, ignored);
+                closeFromOwner();
+                return;
+            }
+        }
+        asio::post(socket.get_executor(), [self = shared_from_this(), response, serializer, drain, what] {
+            if (self->phase == Phase::Writing) {
+                self->writeSome(response, serializer, drain, what);
+            }
+        });
+    }
+
+    // The owner's thread let go of a queued request without an answer.
+    void finishFromOwner()
+    {
+        if (claim(Phase::Closed)) {
+            closeFromOwner();
         }
     }
 
 private:
     enum class Phase : std::uint8_t { Reading, Queued, Writing, Draining, Closed };
+
+    // The owner's thread takes the connection out of the queue phase; false when it has
+    // left that phase already.
+    bool claim(Phase next)
+    {
+        Phase queued = Phase::Queued;
+        return phase.compare_exchange_strong(queued, next, std::memory_order_acq_rel);
+    }
+
+    // Closes in the owner's thread, where nothing of the connection is under way.
+    void closeFromOwner()
+    {
+        setPhase(Phase::Closed);
+        beast::error_code ignored;
+        socket.close(ignored);
+    }
+
+    // Writes as much of the serializer's bytes as the socket takes now, in one call and
+    // without waiting.
+    template <typename Serializer>
+    void sendWhatFits(Serializer &serializer, beast::error_code &ec)
+    {
+        std::array<iovec, 32> pieces{};
+        std::size_t count = 0;
+        serializer.next(ec, [&](beast::error_code &, const auto &buffers) {
+            for (const auto buffer : beast::buffers_range_ref(buffers)) {
+                if (count == pieces.size()) {
+                    break; // the rest goes with the next write
+                }
+                pieces[count++] = iovec{const_cast<void *>(buffer.data()), buffer.size()};
+            }
+        });
+        if (ec || count == 0) {
+            return;
+        }
+        msghdr message{};
+        message.msg_iov = pieces.data();
+        message.msg_iovlen = count;
+        ssize_t sent = 0;
+        do {
+            sent = ::sendmsg(socket.native_handle(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        } while (sent < 0 && errno == EINTR);
+        if (sent < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                ec = beast::error_code(errno, boost::system::system_category());
+            }
+            return;
+        }
+        serializer.consume(static_cast<std::size_t>(sent));
+    }
 
     struct FileBody
     {
@@ -678,7 +777,7 @@ private:
     void onTimeout()
     {
         beast::error_code ignored;
-        switch (phase) {
+        switch (phase.load()) {
         case Phase::Reading:
             // The read completes with an error and answers 408.
             timedOut = true;
@@ -697,11 +796,7 @@ private:
         }
     }
 
-    void setPhase(Phase next)
-    {
-        phase = next;
-        stillReading.store(next == Phase::Reading, std::memory_order_release);
-    }
+    void setPhase(Phase next) { phase.store(next, std::memory_order_release); }
 
     void closeNow()
     {
@@ -718,8 +813,8 @@ private:
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
     std::array<char, 4096> scratch{};
-    Phase phase = Phase::Reading;
-    std::atomic<bool> stillReading{true};
+    // Changed in the strand, and by the owner's thread while the request is queued.
+    std::atomic<Phase> phase{Phase::Reading};
     const std::uint64_t id;
     bool timedOut = false;
     bool receivedSome = false;
@@ -730,9 +825,13 @@ void Listener::accept()
     if (stopping) {
         return;
     }
-    if (!makeRoom()) {
-        acceptPaused = true;
-        return;
+    {
+        std::vector<std::shared_ptr<Session>> held; // let go of after the lock
+        std::lock_guard lock(bookMutex);
+        if (!makeRoom(held)) {
+            acceptPaused = true;
+            return;
+        }
     }
     acceptor->async_accept(asio::make_strand(*context), [this](beast::error_code ec, tcp::socket socket) {
         if (stopping || ec == asio::error::operation_aborted) {
@@ -744,16 +843,20 @@ void Listener::accept()
             retryTimer->async_wait([this](beast::error_code) { accept(); });
             return;
         }
-        ++openConnections;
-        const std::uint64_t id = ++acceptedCount;
-        auto session = std::make_shared<Session>(std::move(socket), *this, id);
-        sessions.emplace(id, OpenSession{session});
+        std::shared_ptr<Session> session;
+        {
+            std::lock_guard lock(bookMutex);
+            ++openConnections;
+            const std::uint64_t id = ++acceptedCount;
+            session = std::make_shared<Session>(std::move(socket), *this, id);
+            sessions.emplace(id, OpenSession{session});
+        }
         asio::post(session->executor(), [session] { session->start(); });
         accept();
     });
 }
 
-bool Listener::makeRoom()
+bool Listener::makeRoom(std::vector<std::shared_ptr<Session>> &held)
 {
     if (openConnections < connectionLimit + closingConnections) {
         return true;
@@ -765,7 +868,7 @@ bool Listener::makeRoom()
         if (open.closing) {
             continue;
         }
-        const std::shared_ptr<Session> session = open.session.lock();
+        const std::shared_ptr<Session> &session = held.emplace_back(open.session.lock());
         if (session && session->reading()) {
             open.closing = true;
             ++closingConnections;
@@ -845,17 +948,6 @@ struct RequestServer::Impl
     LineInput input;
     Listener listener;
     std::shared_ptr<Session> current; // the connection whose request is being answered
-
-    // Hands work for the current connection to its strand.
-    template <typename F>
-    void withCurrent(F &&work)
-    {
-        if (!current) {
-            return;
-        }
-        asio::post(current->executor(),
-                   [session = current, work = std::forward<F>(work)]() mutable { work(*session); });
-    }
 };
 
 RequestServer::RequestServer()
@@ -955,13 +1047,14 @@ void RequestServer::writePostResponse(const QByteArray &json, int status)
         std::cout << '\n' << std::flush;
         return;
     }
-    auto response = makeJsonResponse(status, json);
+    if (!impl->current) {
+        return;
+    }
     // After an error answer the rest of what the client sends is read first, so that the
     // answer is not lost to a reset.
     const bool drain = status >= 400;
-    impl->withCurrent([response, drain](Session &session) {
-        session.send(response, drain, drain ? "writeServerErrorResponse" : "writePostRequestResponse");
-    });
+    impl->current->answerFromOwner(makeJsonResponse(status, json), drain, impl->listener.idle(),
+                                   drain ? "writeServerErrorResponse" : "writePostRequestResponse");
 }
 
 void RequestServer::writeErrorResponse(int status, const QString &reason)
@@ -975,7 +1068,7 @@ void RequestServer::closeConnectionOnDemand()
         return;
     }
     // The session closes itself once its answer is out; without an answer it closes now.
-    impl->withCurrent([](Session &session) { session.finish(); });
+    impl->current->finishFromOwner();
     impl->current.reset();
 }
 
