@@ -16,6 +16,8 @@
 #include <QJsonObject>
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -153,7 +155,8 @@ FileAnswer refusedFile(int status, QString reason)
     return answer;
 }
 
-FileAnswer fileAnswer(const std::optional<QString> &root, const QString &path)
+// canonicalRoot: the root's canonical path, found once; empty while the root is missing.
+FileAnswer fileAnswer(const std::optional<QString> &root, QString &canonicalRoot, const QString &path)
 {
     if (!root) {
         SPDLOG_ERROR("For now server root is mandatory but missing.");
@@ -170,7 +173,9 @@ FileAnswer fileAnswer(const std::optional<QString> &root, const QString &path)
     // link on the way points elsewhere.
     const QString filePath = *root + p;
     const QFileInfo file(filePath);
-    const QString canonicalRoot = QFileInfo(*root).canonicalFilePath();
+    if (canonicalRoot.isEmpty()) {
+        canonicalRoot = QFileInfo(*root).canonicalFilePath();
+    }
     const QString canonicalFile = file.canonicalFilePath();
     if (canonicalRoot.isEmpty() || canonicalFile.isEmpty() || !file.isFile()
         || !canonicalFile.startsWith(canonicalRoot.endsWith(QLatin1Char('/')) ? canonicalRoot
@@ -236,6 +241,8 @@ public:
 
     // Set before listen(), only read afterwards.
     std::optional<QString> fileRoot;
+    // Its canonical path, found by the I/O thread when it first serves a file.
+    QString canonicalFileRoot;
 
     [[nodiscard]] std::uint16_t port() const
     {
@@ -629,9 +636,22 @@ private:
             return;
         }
         setPhase(Phase::Writing);
-        armTimer(Clock::now() + idleTimeout);
+        // Corked until the file's last byte is handed over: the header and the file go out
+        // in full segments, not the header in a small one of its own.
+        setCorked(true);
         auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*header);
         auto body = std::make_shared<FileBody>(FileBody{std::move(file), 0, size});
+        beast::error_code ec;
+        sendWhatFits(*serializer, ec); // an empty socket buffer takes a header whole
+        if (ec) {
+            afterWrite(ec, false, "writeGetRequestResponse");
+            return;
+        }
+        if (serializer->is_done()) {
+            sendFileBody(body);
+            return;
+        }
+        armTimer(Clock::now() + idleTimeout);
         http::async_write_header(socket, *serializer,
                                  [self = shared_from_this(), header, serializer, body](beast::error_code ec,
                                                                                        std::size_t) {
@@ -646,7 +666,7 @@ private:
     // A GET request: answered here, in the I/O thread, whatever the owner's thread does.
     void answerFile(const QString &path)
     {
-        FileAnswer answer = fileAnswer(listener.fileRoot, path);
+        FileAnswer answer = fileAnswer(listener.fileRoot, listener.canonicalFileRoot, path);
         if (answer.status == 200) {
             FileHandle file(::open(answer.openPath.toUtf8().constData(), O_RDONLY | O_CLOEXEC));
             struct stat status{};
@@ -738,6 +758,9 @@ private:
             closeNow();
             return;
         }
+        if (corked) {
+            setCorked(false);
+        }
         beast::error_code ignored;
         socket.shutdown(tcp::socket::shutdown_send, ignored);
         if (!drain) {
@@ -798,6 +821,12 @@ private:
 
     void setPhase(Phase next) { phase.store(next, std::memory_order_release); }
 
+    void setCorked(bool on)
+    {
+        const int value = on ? 1 : 0;
+        corked = ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_CORK, &value, sizeof(value)) == 0 && on;
+    }
+
     void closeNow()
     {
         setPhase(Phase::Closed);
@@ -818,6 +847,7 @@ private:
     const std::uint64_t id;
     bool timedOut = false;
     bool receivedSome = false;
+    bool corked = false;
 };
 
 void Listener::accept()
