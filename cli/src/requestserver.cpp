@@ -75,8 +75,9 @@ constexpr auto idleTimeout = std::chrono::seconds(10);
 constexpr auto lingerTime = std::chrono::seconds(1);
 // Pause before accepting again when the system refuses a new connection (no descriptors).
 constexpr auto acceptRetryPause = std::chrono::milliseconds(50);
-// The most that one read of a connection takes in.
+// The most that one read of a connection takes in, and the reads it makes in one turn.
 constexpr std::size_t readChunk = 65536;
+constexpr int readTurns = 16;
 constexpr std::string_view serverName = "Boost.Beast/300";
 
 using ErrorResponse = http::response<http::empty_body>;
@@ -521,29 +522,58 @@ private:
 
     // Every arrival of bytes pushes the time-out back (never past the request deadline),
     // so the socket is read here and the bytes are fed to the parser by hand.
+    // Takes in what has arrived without waiting, and waits under the time-out only when
+    // nothing more is there: a request that has arrived whole with its connection is read
+    // without arming the timer.
     void read()
     {
+        // A few reads at a time: a client that sends a large body fast takes turns with
+        // the other connections.
+        for (int turn = 0; turn < readTurns; ++turn) {
+            const ssize_t received =
+                ::recv(socket.native_handle(), buffer.prepare(readChunk).data(), readChunk, MSG_DONTWAIT);
+            if (received < 0 && errno == EINTR) {
+                continue;
+            }
+            if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                break;
+            }
+            beast::error_code ec;
+            if (received > 0) {
+                buffer.commit(static_cast<std::size_t>(received));
+                receivedSome = true;
+            } else {
+                ec = received == 0 ? beast::error_code(asio::error::eof)
+                                   : beast::error_code(errno, boost::system::system_category());
+            }
+            if (!takeIn(ec)) {
+                return;
+            }
+        }
         const auto idle = receivedSome ? idleTimeout : firstByteTimeout;
         armTimer(std::min(accepted + requestDeadline, Clock::now() + idle));
         socket.async_read_some(buffer.prepare(readChunk),
                                [self = shared_from_this()](beast::error_code ec, std::size_t received) {
                                    self->buffer.commit(received);
                                    self->receivedSome = self->receivedSome || received > 0;
-                                   self->onRead(ec);
+                                   if (self->takeIn(ec)) {
+                                       self->read();
+                                   }
                                });
     }
 
-    void onRead(beast::error_code ec)
+    // What a read brought: true when the request needs more bytes.
+    bool takeIn(beast::error_code ec)
     {
         if (phase != Phase::Reading) {
-            return;
+            return false;
         }
         if (timedOut) {
             SPDLOG_WARN("getServerRequestFromPort(): {}", receivedSome ? "request not complete in time"
                                                                        : "no request in time");
             answerAndClose(408, receivedSome ? QStringLiteral("The request did not arrive in time")
                                              : QStringLiteral("No request arrived in time"));
-            return;
+            return false;
         }
         if (ec == asio::error::eof) {
             if (receivedSome) {
@@ -551,12 +581,12 @@ private:
             } else {
                 closeNow(); // a client that connects and leaves is no error
             }
-            return;
+            return false;
         }
         if (ec) {
             SPDLOG_ERROR("getServerRequestFromPort(): {}", ec.message());
             closeNow(); // the connection itself failed: nobody to answer
-            return;
+            return false;
         }
         while (buffer.size() > 0 && !parser->is_done()) {
             beast::error_code parseError;
@@ -567,17 +597,17 @@ private:
             }
             if (parseError) {
                 rejectRequest(parseError);
-                return;
+                return false;
             }
         }
         if (!parser->is_done()) {
-            read();
-            return;
+            return true;
         }
         timer.cancel();
         takeUp(parser->get());
         parser.reset();
         buffer = beast::flat_buffer();
+        return false;
     }
 
     void rejectRequest(const beast::error_code &ec)
