@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The request server under load on loopback (wrk: 2 threads, 64 connections, 10 s each in
-# two rounds of 5 s, the servers taking turns, so that a change in the machine's load
-# weighs on the program and its peers alike):
+# The request server under load on loopback (wrk: 1, 16 and 64 connections, one thread for
+# one connection and two otherwise, 10 s each in two rounds of 5 s, the servers taking
+# turns, so that a change in the machine's load weighs on the program and its peers alike;
+# one connection sends its requests one after the other, so its row is the time of one
+# request from connect to close):
 # POST of a module call against Node's http server running the same function (closing
 # each connection, and with keep-alive), and GET of a 1 MiB file against nginx serving the
 # same file from a private configuration; then the POSTs again on a machine kept busy by
@@ -14,6 +16,7 @@ source "$(dirname "$0")/common.sh"
 
 duration=${ZORV_BENCH_DURATION:-5s}
 rounds=${ZORV_BENCH_ROUNDS:-2}
+clients=${ZORV_BENCH_CLIENTS:-1 16 64}
 scripts="$checkout/examples/scripts"
 call='{"modulePath":"report.js","functionName":"run","args":[]}'
 mkdir -p "$work/www"
@@ -81,43 +84,51 @@ for port in "$zorv_port" "$nginx_port"; do
     || { echo "the file served on port $port differs" >&2; cat "$work/zorvcli.log" "$work/nginx/error.log" >&2; exit 1; }
 done
 
-# Usage: load NAME URL BODY [WRK-OPTION...], a GET when BODY is empty; the output goes
-# to the terminal and is added to NAME.wrk.
+# Usage: load NAME URL BODY [WRK-OPTION...], a GET when BODY is empty, with $connections
+# connections; the output goes to the terminal and is added to NAME-cCONNECTIONS.wrk.
 load() {
-  local name=$1 url=$2 body=$3
+  local name=$1 url=$2 body=$3 threads=2
   shift 3
-  echo "== wrk $name (round $round of $rounds): ${body:+POST }$url $*"
-  ZORV_BENCH_BODY=$body wrk -t 2 -c 64 -d "$duration" --timeout 5s --latency -s "$here/wrk.lua" "$@" "$url" \
-    | tee -a "$work/$name.wrk"
+  [ "$connections" -gt 1 ] || threads=1
+  echo "== wrk $name, $connections connections (round $round of $rounds): ${body:+POST }$url $*"
+  ZORV_BENCH_BODY=$body wrk -t "$threads" -c "$connections" -d "$duration" --timeout 5s --latency -s "$here/wrk.lua" "$@" "$url" \
+    | tee -a "$work/$name-c$connections.wrk"
+}
+# Usage: row WHAT INPUT NAME OUT-NAME PEER PEER-OUT-NAME: one row of the table for each
+# number of connections.
+row() {
+  local what=$1 input=$2 name=$3 out=$4 peer=$5 peer_out=$6 c threads
+  for c in $clients; do
+    threads=2
+    [ "$c" -gt 1 ] || threads=1
+    "$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "${what/@LOAD@/wrk -t$threads -c$c, $rounds × $duration on loopback}" \
+      "$input" "$name" "$work/$out-c$c.wrk" "$peer" "$work/$peer_out-c$c.wrk"
+  done
 }
 for round in $(seq "$rounds"); do
-  load program-post "http://127.0.0.1:$zorv_port/" "$call"
-  load program-post-sync "http://127.0.0.1:$sync_port/" "$call"
-  load node-close "http://127.0.0.1:$close_port/" "$call"
-  load node-keep "http://127.0.0.1:$keep_port/" "$call"
-  load program-get "http://127.0.0.1:$zorv_port/file.bin" ""
-  load nginx-get "http://127.0.0.1:$nginx_port/file.bin" ""
-  load nginx-get-close "http://127.0.0.1:$nginx_port/file.bin" "" -H "Connection: close"
+  for connections in $clients; do
+    load program-post "http://127.0.0.1:$zorv_port/" "$call"
+    load program-post-sync "http://127.0.0.1:$sync_port/" "$call"
+    load node-close "http://127.0.0.1:$close_port/" "$call"
+    load node-keep "http://127.0.0.1:$keep_port/" "$call"
+    load program-get "http://127.0.0.1:$zorv_port/file.bin" ""
+    load nginx-get "http://127.0.0.1:$nginx_port/file.bin" ""
+    load nginx-get-close "http://127.0.0.1:$nginx_port/file.bin" "" -H "Connection: close"
+  done
 done
 
-load_text="wrk -t2 -c64, $rounds × $duration on loopback"
-post="POST of a module call, $load_text"
-"$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$post, peer closing each connection" \
-  "$call (examples/scripts/report.js)" "zorvcli -s" "$work/program-post.wrk" \
-  "node http, Connection: close" "$work/node-close.wrk"
-"$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$post, program with --sync, peer closing each connection" \
-  "$call (examples/scripts/report.js)" "zorvcli -s --sync" "$work/program-post-sync.wrk" \
-  "node http, Connection: close" "$work/node-close.wrk"
-"$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$post, peer with keep-alive" \
-  "$call (examples/scripts/report.js)" "zorvcli -s" "$work/program-post.wrk" \
-  "node http, keep-alive" "$work/node-keep.wrk"
-get="GET of a file, $load_text"
-"$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$get, peer with keep-alive" \
-  "1 MiB file (1048576 random bytes)" "zorvcli -s --server-root" "$work/program-get.wrk" \
-  "nginx, 1 worker, sendfile, keep-alive" "$work/nginx-get.wrk"
-"$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$get, peer closing each connection" \
-  "1 MiB file (1048576 random bytes)" "zorvcli -s --server-root" "$work/program-get.wrk" \
-  "nginx, 1 worker, sendfile, Connection: close" "$work/nginx-get-close.wrk"
+post="POST of a module call, @LOAD@"
+row "$post, peer closing each connection" "$call (examples/scripts/report.js)" "zorvcli -s" program-post \
+  "node http, Connection: close" node-close
+row "$post, program with --sync, peer closing each connection" "$call (examples/scripts/report.js)" \
+  "zorvcli -s --sync" program-post-sync "node http, Connection: close" node-close
+row "$post, peer with keep-alive" "$call (examples/scripts/report.js)" "zorvcli -s" program-post \
+  "node http, keep-alive" node-keep
+get="GET of a file, @LOAD@"
+row "$get, peer with keep-alive" "1 MiB file (1048576 random bytes)" "zorvcli -s --server-root" program-get \
+  "nginx, 1 worker, sendfile, keep-alive" nginx-get
+row "$get, peer closing each connection" "1 MiB file (1048576 random bytes)" "zorvcli -s --server-root" program-get \
+  "nginx, 1 worker, sendfile, Connection: close" nginx-get-close
 
 # The same POSTs on a busy machine: one busy loop for each processor (each one ended by
 # timeout at the latest, and stopped by its process id), the servers taking turns as above.
@@ -125,16 +136,18 @@ get="GET of a file, $load_text"
 busy=${ZORV_BENCH_BUSY:-$(nproc)}
 busy_pids=()
 for i in $(seq "$busy"); do
-  timeout 300 sh -c 'while :; do :; done' &
+  timeout 600 sh -c 'while :; do :; done' &
   busy_pids+=("$!")
 done
 server_pids+=("${busy_pids[@]}")
 sleep 1
 echo "== $busy busy loops, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 for round in $(seq "$rounds"); do
-  load program-post-busy "http://127.0.0.1:$zorv_port/" "$call"
-  load program-post-sync-busy "http://127.0.0.1:$sync_port/" "$call"
-  load node-close-busy "http://127.0.0.1:$close_port/" "$call"
+  for connections in $clients; do
+    load program-post-busy "http://127.0.0.1:$zorv_port/" "$call"
+    load program-post-sync-busy "http://127.0.0.1:$sync_port/" "$call"
+    load node-close-busy "http://127.0.0.1:$close_port/" "$call"
+  done
 done
 echo "== load average at the end of the busy rounds $(cut -d' ' -f1-3 /proc/loadavg)"
 kill "${busy_pids[@]}" 2>/dev/null || true
@@ -145,13 +158,11 @@ for pid in "${server_pids[@]}"; do
   [[ " ${busy_pids[*]} " == *" $pid "* ]] || remaining+=("$pid")
 done
 server_pids=("${remaining[@]}")
-busy_post="POST of a module call on a machine with $busy busy loops (one a processor), $load_text"
-"$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$busy_post, peer closing each connection" \
-  "$call (examples/scripts/report.js)" "zorvcli -s" "$work/program-post-busy.wrk" \
-  "node http, Connection: close" "$work/node-close-busy.wrk"
-"$python" "$here/ratios.py" wrk "$ZORV_BENCH_ROWS" "$busy_post, program with --sync, peer closing each connection" \
-  "$call (examples/scripts/report.js)" "zorvcli -s --sync" "$work/program-post-sync-busy.wrk" \
-  "node http, Connection: close" "$work/node-close-busy.wrk"
+busy_post="POST of a module call on a machine with $busy busy loops (one a processor), @LOAD@"
+row "$busy_post, peer closing each connection" "$call (examples/scripts/report.js)" "zorvcli -s" program-post-busy \
+  "node http, Connection: close" node-close-busy
+row "$busy_post, program with --sync, peer closing each connection" "$call (examples/scripts/report.js)" \
+  "zorvcli -s --sync" program-post-sync-busy "node http, Connection: close" node-close-busy
 
 # A POST while 1,000 clients trickle header lines that never end (one every 5 s, each
 # client opening its connection again when the server closes it), against the program and

@@ -47,7 +47,8 @@ void answerUserInputRequest(zorv::api::ui::WidgetConfig, std::optional<zorv::api
 
 // Requests come from outside: their module must lie inside the script folders, not be
 // reached by an absolute path, parent steps or a symbolic link that points elsewhere.
-bool liesInScriptFolders(const QString &modulePath, const QString &resolved, const zorv::ScriptLocations &locations)
+// folder: the canonical path of the script folder.
+bool liesInScriptFolders(const QString &modulePath, const QString &resolved, const QString &folder)
 {
     if (QDir::isAbsolutePath(modulePath) || modulePath.split(QLatin1Char('/')).contains(QStringLiteral(".."))) {
         return false;
@@ -55,7 +56,6 @@ bool liesInScriptFolders(const QString &modulePath, const QString &resolved, con
     if (resolved.startsWith(QLatin1Char(':'))) {
         return true; // the built-in library
     }
-    const QString folder = QFileInfo(locations.scriptDir).canonicalFilePath();
     const QString file = QFileInfo(resolved).canonicalFilePath();
     return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
 }
@@ -549,7 +549,12 @@ ServerModuleCall CliFsmOwner::processServerRequest(const QString &body) const
         return refuse(missing, missing.toStdString());
     }
     const auto resolved = resolveScriptPath(*modulePath);
-    if (!resolved || !liesInScriptFolders(*modulePath, *resolved, scriptLocations)) {
+    // The folder's canonical path is found once for each script folder: a request's file is
+    // looked up anew every time.
+    if (canonicalScriptDir.first != scriptLocations.scriptDir || canonicalScriptDir.second.isEmpty()) {
+        canonicalScriptDir = {scriptLocations.scriptDir, QFileInfo(scriptLocations.scriptDir).canonicalFilePath()};
+    }
+    if (!resolved || !liesInScriptFolders(*modulePath, *resolved, canonicalScriptDir.second)) {
         call.moduleMissing = true;
         return refuse(QStringLiteral("No script found for modulePath %1").arg(*modulePath),
                       fmt::format("No script found for modulePath {}", logged(*modulePath)));

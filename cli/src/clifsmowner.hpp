@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class InputLineHandler;
 class ScriptInterrupter;
@@ -169,4 +170,6 @@ private:
     bool awaitingServerRequest = false; // the machine has asked for a request and not had one
     bool stopAfterAnswer = false;       // a stop signal came during a request's run
     zorv::ScriptLocations scriptLocations;
+    // The script folder and its canonical path, for the requests' module paths.
+    mutable std::pair<QString, QString> canonicalScriptDir;
 };

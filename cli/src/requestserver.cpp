@@ -16,11 +16,15 @@
 #include <QJsonObject>
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/sendfile.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,9 +53,11 @@ namespace {
 constexpr std::size_t headerLimit = 8192;
 constexpr std::uint64_t bodyLimit = 268435456;
 constexpr int backlog = 4096;
-// Threads that run the connections: file answers keep one thread busy in the kernel, so a
-// second one lets reading and answering go on beside it.
-constexpr int ioThreadCount = 2;
+// The thread that runs the connections. One is enough: every socket is non-blocking and
+// files go out with sendfile a socket buffer at a time, so no connection holds it up for
+// long. It spares each request the hand-offs between the threads of a shared I/O context,
+// each of which waits for a free processor on a busy machine.
+constexpr int ioThreadCount = 1;
 // Connections open at once. A client beyond them takes the place of the connection that
 // has waited longest for the rest of its request: clients that send their requests slowly,
 // however many, cannot keep a complete request from being read. Only when no connection
@@ -69,8 +75,9 @@ constexpr auto idleTimeout = std::chrono::seconds(10);
 constexpr auto lingerTime = std::chrono::seconds(1);
 // Pause before accepting again when the system refuses a new connection (no descriptors).
 constexpr auto acceptRetryPause = std::chrono::milliseconds(50);
-// The most that one read of a connection takes in.
+// The most that one read of a connection takes in, and the reads it makes in one turn.
 constexpr std::size_t readChunk = 65536;
+constexpr int readTurns = 16;
 constexpr std::string_view serverName = "Boost.Beast/300";
 
 using ErrorResponse = http::response<http::empty_body>;
@@ -149,7 +156,8 @@ FileAnswer refusedFile(int status, QString reason)
     return answer;
 }
 
-FileAnswer fileAnswer(const std::optional<QString> &root, const QString &path)
+// canonicalRoot: the root's canonical path, found once; empty while the root is missing.
+FileAnswer fileAnswer(const std::optional<QString> &root, QString &canonicalRoot, const QString &path)
 {
     if (!root) {
         SPDLOG_ERROR("For now server root is mandatory but missing.");
@@ -166,7 +174,9 @@ FileAnswer fileAnswer(const std::optional<QString> &root, const QString &path)
     // link on the way points elsewhere.
     const QString filePath = *root + p;
     const QFileInfo file(filePath);
-    const QString canonicalRoot = QFileInfo(*root).canonicalFilePath();
+    if (canonicalRoot.isEmpty()) {
+        canonicalRoot = QFileInfo(*root).canonicalFilePath();
+    }
     const QString canonicalFile = file.canonicalFilePath();
     if (canonicalRoot.isEmpty() || canonicalFile.isEmpty() || !file.isFile()
         || !canonicalFile.startsWith(canonicalRoot.endsWith(QLatin1Char('/')) ? canonicalRoot
@@ -232,12 +242,21 @@ public:
 
     // Set before listen(), only read afterwards.
     std::optional<QString> fileRoot;
+    // Its canonical path, found by the I/O thread when it first serves a file.
+    QString canonicalFileRoot;
 
     [[nodiscard]] std::uint16_t port() const
     {
         beast::error_code ec;
         const auto endpoint = acceptor->local_endpoint(ec);
         return ec ? 0 : endpoint.port();
+    }
+
+    // No complete request waits for the owner.
+    [[nodiscard]] bool idle()
+    {
+        std::lock_guard lock(mutex);
+        return queue.empty();
     }
 
     std::optional<QueuedRequest> take()
@@ -268,11 +287,25 @@ public:
         }
     }
 
-    // A session has ended (in its own strand).
+    // A session has ended, in its strand or in the owner's thread that answered it last:
+    // counted here under the lock, without a round through the I/O thread.
     void sessionClosed(std::uint64_t id)
     {
-        if (!stopping) { // once stopped, sessions go with the context and nothing is counted
-            asio::post(strand, [this, id] { onSessionClosed(id); });
+        if (stopping) { // once stopped, sessions go with the context and nothing is counted
+            return;
+        }
+        std::lock_guard lock(bookMutex);
+        --openConnections;
+        const auto it = sessions.find(id);
+        if (it != sessions.end()) {
+            if (it->second.closing) {
+                --closingConnections;
+            }
+            sessions.erase(it);
+        }
+        if (acceptPaused) {
+            acceptPaused = false;
+            asio::post(strand, [this] { accept(); });
         }
     }
 
@@ -286,25 +319,10 @@ private:
         bool closing = false; // told to make room
     };
 
-    void onSessionClosed(std::uint64_t id)
-    {
-        --openConnections;
-        const auto it = sessions.find(id);
-        if (it != sessions.end()) {
-            if (it->second.closing) {
-                --closingConnections;
-            }
-            sessions.erase(it);
-        }
-        if (acceptPaused) {
-            acceptPaused = false;
-            accept();
-        }
-    }
-
     // Whether another connection may be accepted now, after asking the connection that has
-    // waited longest for its request to close where the limit is reached.
-    bool makeRoom();
+    // waited longest for its request to close where the limit is reached. Under bookMutex;
+    // the sessions it looked at are left in held, to be let go of after the lock.
+    bool makeRoom(std::vector<std::shared_ptr<Session>> &held);
 
     void run()
     {
@@ -330,12 +348,14 @@ private:
     asio::strand<asio::io_context::executor_type> strand = asio::make_strand(*context);
     std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> retryTimer;
+    // The open connections, in the acceptor's strand and in the threads where sessions end.
+    std::mutex bookMutex;
     std::size_t openConnections = 0;
     std::size_t closingConnections = 0;
     std::uint64_t acceptedCount = 0;
     std::map<std::uint64_t, OpenSession> sessions;
     bool acceptPaused = false;
-    bool stopping = false;
+    std::atomic<bool> stopping{false};
     std::mutex mutex;
     std::deque<QueuedRequest> queue;
     std::vector<std::thread> threads;
@@ -359,12 +379,12 @@ public:
     ~Session() { listener.sessionClosed(id); }
 
     // Whether the request is still being read; any thread may ask.
-    [[nodiscard]] bool reading() const { return stillReading.load(std::memory_order_acquire); }
+    [[nodiscard]] bool reading() const { return phase.load(std::memory_order_acquire) == Phase::Reading; }
 
     // Closes the connection if its request is still being read, to make room for another.
     void makeRoom()
     {
-        if (phase == Phase::Reading) {
+        if (reading()) {
             SPDLOG_WARN("getServerRequestFromPort(): {}",
                         "request not complete while others wait: its connection makes room for another");
             closeNow();
@@ -395,16 +415,103 @@ public:
         writeSome(response, std::make_shared<Serializer>(*response), drain, what);
     }
 
-    // The owner's thread let go of the connection without an answer.
-    void finish()
+    // The owner's thread answers a queued request. While a request waits in the queue or in
+    // the owner's hands, nothing of its connection is under way in the strand (its read is
+    // complete, its timer cancelled), so the owner's thread may write to the socket itself.
+    // With inPlace, an answer that the socket takes at once goes out and the connection
+    // closes without a hand-off to the I/O thread, which would wait for a free processor on
+    // a busy machine. Otherwise (the owner has further requests to run: the I/O thread then
+    // writes beside it), and for what the socket does not take at once or an error answer
+    // (after which the rest of what the client sends is read first), the strand goes on.
+    void answerFromOwner(const std::shared_ptr<JsonResponse> &response, bool drain, bool inPlace, const char *what)
     {
-        if (phase == Phase::Queued) {
-            closeNow();
+        if (!claim(Phase::Writing)) {
+            return;
+        }
+        using Serializer = http::response_serializer<http::string_body>;
+        auto serializer = std::make_shared<Serializer>(*response);
+        if (inPlace && !drain) {
+            beast::error_code ec;
+            sendWhatFits(*serializer, ec);
+            if (ec) {
+                SPDLOG_ERROR("{}(): {}", what, ec.message());
+                closeFromOwner();
+                return;
+            }
+            if (serializer->is_done()) {
+                beast::error_code ignored;
+                socket.shutdown(tcp::socket::shutdown_send, ignored);
+                closeFromOwner();
+                return;
+            }
+        }
+        asio::post(socket.get_executor(), [self = shared_from_this(), response, serializer, drain, what] {
+            if (self->phase == Phase::Writing) {
+                self->writeSome(response, serializer, drain, what);
+            }
+        });
+    }
+
+    // The owner's thread let go of a queued request without an answer.
+    void finishFromOwner()
+    {
+        if (claim(Phase::Closed)) {
+            closeFromOwner();
         }
     }
 
 private:
     enum class Phase : std::uint8_t { Reading, Queued, Writing, Draining, Closed };
+
+    // The owner's thread takes the connection out of the queue phase; false when it has
+    // left that phase already.
+    bool claim(Phase next)
+    {
+        Phase queued = Phase::Queued;
+        return phase.compare_exchange_strong(queued, next, std::memory_order_acq_rel);
+    }
+
+    // Closes in the owner's thread, where nothing of the connection is under way.
+    void closeFromOwner()
+    {
+        setPhase(Phase::Closed);
+        beast::error_code ignored;
+        socket.close(ignored);
+    }
+
+    // Writes as much of the serializer's bytes as the socket takes now, in one call and
+    // without waiting.
+    template <typename Serializer>
+    void sendWhatFits(Serializer &serializer, beast::error_code &ec)
+    {
+        std::array<iovec, 32> pieces{};
+        std::size_t count = 0;
+        serializer.next(ec, [&](beast::error_code &, const auto &buffers) {
+            for (const auto buffer : beast::buffers_range_ref(buffers)) {
+                if (count == pieces.size()) {
+                    break; // the rest goes with the next write
+                }
+                pieces[count++] = iovec{const_cast<void *>(buffer.data()), buffer.size()};
+            }
+        });
+        if (ec || count == 0) {
+            return;
+        }
+        msghdr message{};
+        message.msg_iov = pieces.data();
+        message.msg_iovlen = count;
+        ssize_t sent = 0;
+        do {
+            sent = ::sendmsg(socket.native_handle(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        } while (sent < 0 && errno == EINTR);
+        if (sent < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                ec = beast::error_code(errno, boost::system::system_category());
+            }
+            return;
+        }
+        serializer.consume(static_cast<std::size_t>(sent));
+    }
 
     struct FileBody
     {
@@ -415,29 +522,58 @@ private:
 
     // Every arrival of bytes pushes the time-out back (never past the request deadline),
     // so the socket is read here and the bytes are fed to the parser by hand.
+    // Takes in what has arrived without waiting, and waits under the time-out only when
+    // nothing more is there: a request that has arrived whole with its connection is read
+    // without arming the timer.
     void read()
     {
+        // A few reads at a time: a client that sends a large body fast takes turns with
+        // the other connections.
+        for (int turn = 0; turn < readTurns; ++turn) {
+            const ssize_t received =
+                ::recv(socket.native_handle(), buffer.prepare(readChunk).data(), readChunk, MSG_DONTWAIT);
+            if (received < 0 && errno == EINTR) {
+                continue;
+            }
+            if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                break;
+            }
+            beast::error_code ec;
+            if (received > 0) {
+                buffer.commit(static_cast<std::size_t>(received));
+                receivedSome = true;
+            } else {
+                ec = received == 0 ? beast::error_code(asio::error::eof)
+                                   : beast::error_code(errno, boost::system::system_category());
+            }
+            if (!takeIn(ec)) {
+                return;
+            }
+        }
         const auto idle = receivedSome ? idleTimeout : firstByteTimeout;
         armTimer(std::min(accepted + requestDeadline, Clock::now() + idle));
         socket.async_read_some(buffer.prepare(readChunk),
                                [self = shared_from_this()](beast::error_code ec, std::size_t received) {
                                    self->buffer.commit(received);
                                    self->receivedSome = self->receivedSome || received > 0;
-                                   self->onRead(ec);
+                                   if (self->takeIn(ec)) {
+                                       self->read();
+                                   }
                                });
     }
 
-    void onRead(beast::error_code ec)
+    // What a read brought: true when the request needs more bytes.
+    bool takeIn(beast::error_code ec)
     {
         if (phase != Phase::Reading) {
-            return;
+            return false;
         }
         if (timedOut) {
             SPDLOG_WARN("getServerRequestFromPort(): {}", receivedSome ? "request not complete in time"
                                                                        : "no request in time");
             answerAndClose(408, receivedSome ? QStringLiteral("The request did not arrive in time")
                                              : QStringLiteral("No request arrived in time"));
-            return;
+            return false;
         }
         if (ec == asio::error::eof) {
             if (receivedSome) {
@@ -445,12 +581,12 @@ private:
             } else {
                 closeNow(); // a client that connects and leaves is no error
             }
-            return;
+            return false;
         }
         if (ec) {
             SPDLOG_ERROR("getServerRequestFromPort(): {}", ec.message());
             closeNow(); // the connection itself failed: nobody to answer
-            return;
+            return false;
         }
         while (buffer.size() > 0 && !parser->is_done()) {
             beast::error_code parseError;
@@ -461,17 +597,17 @@ private:
             }
             if (parseError) {
                 rejectRequest(parseError);
-                return;
+                return false;
             }
         }
         if (!parser->is_done()) {
-            read();
-            return;
+            return true;
         }
         timer.cancel();
         takeUp(parser->get());
         parser.reset();
         buffer = beast::flat_buffer();
+        return false;
     }
 
     void rejectRequest(const beast::error_code &ec)
@@ -530,9 +666,22 @@ private:
             return;
         }
         setPhase(Phase::Writing);
-        armTimer(Clock::now() + idleTimeout);
+        // Corked until the file's last byte is handed over: the header and the file go out
+        // in full segments, not the header in a small one of its own.
+        setCorked(true);
         auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*header);
         auto body = std::make_shared<FileBody>(FileBody{std::move(file), 0, size});
+        beast::error_code ec;
+        sendWhatFits(*serializer, ec); // an empty socket buffer takes a header whole
+        if (ec) {
+            afterWrite(ec, false, "writeGetRequestResponse");
+            return;
+        }
+        if (serializer->is_done()) {
+            sendFileBody(body);
+            return;
+        }
+        armTimer(Clock::now() + idleTimeout);
         http::async_write_header(socket, *serializer,
                                  [self = shared_from_this(), header, serializer, body](beast::error_code ec,
                                                                                        std::size_t) {
@@ -547,7 +696,7 @@ private:
     // A GET request: answered here, in the I/O thread, whatever the owner's thread does.
     void answerFile(const QString &path)
     {
-        FileAnswer answer = fileAnswer(listener.fileRoot, path);
+        FileAnswer answer = fileAnswer(listener.fileRoot, listener.canonicalFileRoot, path);
         if (answer.status == 200) {
             FileHandle file(::open(answer.openPath.toUtf8().constData(), O_RDONLY | O_CLOEXEC));
             struct stat status{};
@@ -639,6 +788,9 @@ private:
             closeNow();
             return;
         }
+        if (corked) {
+            setCorked(false);
+        }
         beast::error_code ignored;
         socket.shutdown(tcp::socket::shutdown_send, ignored);
         if (!drain) {
@@ -678,7 +830,7 @@ private:
     void onTimeout()
     {
         beast::error_code ignored;
-        switch (phase) {
+        switch (phase.load()) {
         case Phase::Reading:
             // The read completes with an error and answers 408.
             timedOut = true;
@@ -697,10 +849,12 @@ private:
         }
     }
 
-    void setPhase(Phase next)
+    void setPhase(Phase next) { phase.store(next, std::memory_order_release); }
+
+    void setCorked(bool on)
     {
-        phase = next;
-        stillReading.store(next == Phase::Reading, std::memory_order_release);
+        const int value = on ? 1 : 0;
+        corked = ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_CORK, &value, sizeof(value)) == 0 && on;
     }
 
     void closeNow()
@@ -718,11 +872,12 @@ private:
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
     std::array<char, 4096> scratch{};
-    Phase phase = Phase::Reading;
-    std::atomic<bool> stillReading{true};
+    // Changed in the strand, and by the owner's thread while the request is queued.
+    std::atomic<Phase> phase{Phase::Reading};
     const std::uint64_t id;
     bool timedOut = false;
     bool receivedSome = false;
+    bool corked = false;
 };
 
 void Listener::accept()
@@ -730,9 +885,13 @@ void Listener::accept()
     if (stopping) {
         return;
     }
-    if (!makeRoom()) {
-        acceptPaused = true;
-        return;
+    {
+        std::vector<std::shared_ptr<Session>> held; // let go of after the lock
+        std::lock_guard lock(bookMutex);
+        if (!makeRoom(held)) {
+            acceptPaused = true;
+            return;
+        }
     }
     acceptor->async_accept(asio::make_strand(*context), [this](beast::error_code ec, tcp::socket socket) {
         if (stopping || ec == asio::error::operation_aborted) {
@@ -744,16 +903,20 @@ void Listener::accept()
             retryTimer->async_wait([this](beast::error_code) { accept(); });
             return;
         }
-        ++openConnections;
-        const std::uint64_t id = ++acceptedCount;
-        auto session = std::make_shared<Session>(std::move(socket), *this, id);
-        sessions.emplace(id, OpenSession{session});
+        std::shared_ptr<Session> session;
+        {
+            std::lock_guard lock(bookMutex);
+            ++openConnections;
+            const std::uint64_t id = ++acceptedCount;
+            session = std::make_shared<Session>(std::move(socket), *this, id);
+            sessions.emplace(id, OpenSession{session});
+        }
         asio::post(session->executor(), [session] { session->start(); });
         accept();
     });
 }
 
-bool Listener::makeRoom()
+bool Listener::makeRoom(std::vector<std::shared_ptr<Session>> &held)
 {
     if (openConnections < connectionLimit + closingConnections) {
         return true;
@@ -765,7 +928,7 @@ bool Listener::makeRoom()
         if (open.closing) {
             continue;
         }
-        const std::shared_ptr<Session> session = open.session.lock();
+        const std::shared_ptr<Session> &session = held.emplace_back(open.session.lock());
         if (session && session->reading()) {
             open.closing = true;
             ++closingConnections;
@@ -845,17 +1008,6 @@ struct RequestServer::Impl
     LineInput input;
     Listener listener;
     std::shared_ptr<Session> current; // the connection whose request is being answered
-
-    // Hands work for the current connection to its strand.
-    template <typename F>
-    void withCurrent(F &&work)
-    {
-        if (!current) {
-            return;
-        }
-        asio::post(current->executor(),
-                   [session = current, work = std::forward<F>(work)]() mutable { work(*session); });
-    }
 };
 
 RequestServer::RequestServer()
@@ -955,13 +1107,14 @@ void RequestServer::writePostResponse(const QByteArray &json, int status)
         std::cout << '\n' << std::flush;
         return;
     }
-    auto response = makeJsonResponse(status, json);
+    if (!impl->current) {
+        return;
+    }
     // After an error answer the rest of what the client sends is read first, so that the
     // answer is not lost to a reset.
     const bool drain = status >= 400;
-    impl->withCurrent([response, drain](Session &session) {
-        session.send(response, drain, drain ? "writeServerErrorResponse" : "writePostRequestResponse");
-    });
+    impl->current->answerFromOwner(makeJsonResponse(status, json), drain, impl->listener.idle(),
+                                   drain ? "writeServerErrorResponse" : "writePostRequestResponse");
 }
 
 void RequestServer::writeErrorResponse(int status, const QString &reason)
@@ -975,7 +1128,7 @@ void RequestServer::closeConnectionOnDemand()
         return;
     }
     // The session closes itself once its answer is out; without an answer it closes now.
-    impl->withCurrent([](Session &session) { session.finish(); });
+    impl->current->finishFromOwner();
     impl->current.reset();
 }
 

@@ -39,12 +39,14 @@ inline constexpr std::chrono::seconds requestDeadline{30};
 // The transports of the request server: HTTP/1.1 over TCP, one request per connection,
 // or one request per line of standard input.
 //
-// Over TCP I/O threads of its own accept connections and read their requests
-// concurrently. They answer GET requests themselves with files below the file root, so
-// that files arrive while a script runs in the owner's thread; complete POST requests wait
-// in arrival order until the owner takes them, one at a time, in its own thread. Answers
-// are handed back to the I/O threads, which write them and close the connection while the
-// owner goes on. Standard input is read by the owner's thread itself, a line at a time.
+// Over TCP an I/O thread of its own accepts connections and reads their requests
+// concurrently. It answers GET requests itself with files below the file root, so that
+// files arrive while a script runs in the owner's thread; complete POST requests wait in
+// arrival order until the owner takes them, one at a time, in its own thread. When no
+// other request waits, the owner writes an answer that the socket takes at once itself and
+// closes the connection; otherwise the answer is handed to the I/O thread, which writes it
+// and closes the connection while the owner goes on. Standard input is read by the owner's
+// thread itself, a line at a time.
 class RequestServer
 {
 public:

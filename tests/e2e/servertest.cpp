@@ -53,6 +53,9 @@ protected:
         std::filesystem::create_symlink(QString(outside + QStringLiteral("/secret.txt")).toStdString(),
                                         QString(root + QStringLiteral("/link.txt")).toStdString());
         writeFile(scripts + QStringLiteral("/m.js"), "export function run() { return 1; }\n");
+        // An answer of the given size that names the request it belongs to.
+        writeFile(scripts + QStringLiteral("/echo.js"),
+                  "export function run(tag, size) { return tag + ':' + 'x'.repeat(size); }\n");
         // Tells that it runs by writing the file it is given, then runs for two seconds.
         writeFile(scripts + QStringLiteral("/slow.js"),
                   "export function run(marker) { zorv.io.fs.writeFile(marker, 'running');\n"
@@ -629,6 +632,75 @@ TEST_F(ServerTest, FilesAreSentWhileAScriptRuns)
     ASSERT_TRUE(client.waitForFinished(60000));
     EXPECT_EQ(client.readAllStandardOutput().toStdString(),
               R"({"error":"","return":"released","runId":"serverRequest","type":"Success"})");
+}
+
+// The JSON answer of echo.js for a tag and a size.
+QByteArray echoAnswer(const QString &tag, int size)
+{
+    return R"({"error":"","return":")" + tag.toUtf8() + ':' + QByteArray(size, 'x') +
+           R"(","runId":"serverRequest","type":"Success"})";
+}
+
+QString echoCall(const QString &tag, int size)
+{
+    return QStringLiteral(R"({"modulePath":"echo.js","functionName":"run","args":["%1",%2]})").arg(tag).arg(size);
+}
+
+TEST_F(ServerTest, AnswersLargerThanTheSocketTakesGoOutWhileOthersAreServed)
+{
+    // 16 MiB is more than a loopback socket buffers: the rest of the answer waits for the
+    // client, who reads nothing for a while. The next clients are answered meanwhile.
+    constexpr int large = 16 << 20;
+    QTcpSocket slowReader;
+    slowReader.connectToHost(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(slowReader.waitForConnected(5000));
+    slowReader.setReadBufferSize(4096);
+    const QByteArray body = echoCall(QStringLiteral("large"), large).toUtf8();
+    slowReader.write("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
+                     body);
+    ASSERT_TRUE(slowReader.waitForBytesWritten(5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // its run ends, its answer is under way
+    for (const QString tag : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto next = post(echoCall(tag, 10).toUtf8());
+        EXPECT_EQ(next.status, 200) << tag.toStdString();
+        EXPECT_EQ(next.body, echoAnswer(tag, 10)) << tag.toStdString();
+        EXPECT_LT(clock.elapsed(), 5000) << "the next client does not wait for the slow reader";
+    }
+    slowReader.setReadBufferSize(0);
+    const QByteArray answer = answerOf(slowReader, 30000);
+    const int split = answer.indexOf("\r\n\r\n");
+    ASSERT_GT(split, 0) << answer.left(200).toStdString();
+    const QByteArray expected = echoAnswer(QStringLiteral("large"), large);
+    EXPECT_TRUE(answer.left(split).contains("Content-Length: " + QByteArray::number(expected.size())));
+    EXPECT_EQ(answer.size() - split - 4, expected.size());
+    EXPECT_TRUE(answer.mid(split + 4) == expected) << "the answer arrives whole and in order";
+}
+
+TEST_F(ServerTest, ConcurrentClientsGetTheirOwnAnswers)
+{
+    // Answers are written by the thread that runs the scripts or, while others wait, by
+    // the I/O thread: whichever writes, each client gets its own answer, small or large.
+    constexpr int clients = 24;
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (int i = 0; i < clients; ++i) {
+        const int size = i % 3 == 0 ? (3 << 20) + i : i;
+        auto process = std::make_unique<QProcess>();
+        process->start(QStringLiteral("curl"),
+                       {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("60"),
+                        QStringLiteral("--data-binary"), echoCall(QStringLiteral("c%1").arg(i), size),
+                        url(QStringLiteral("/"))});
+        running.push_back(std::move(process));
+    }
+    for (int i = 0; i < clients; ++i) {
+        QProcess &process = *running[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(process.waitForFinished(90000)) << i;
+        const QByteArray answer = process.readAllStandardOutput();
+        const int size = i % 3 == 0 ? (3 << 20) + i : i;
+        EXPECT_TRUE(answer == echoAnswer(QStringLiteral("c%1").arg(i), size))
+            << i << ": " << answer.size() << " bytes, " << answer.left(60).toStdString();
+    }
 }
 
 TEST_F(ServerTest, StopDuringARunAnswersThatRequestFirst)

@@ -223,6 +223,7 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::watchedRun(const QString &runId
                       .arg(memoryCeiling() >> 20)));
         SPDLOG_WARN("The script engine starts afresh: modules are loaded anew, and what they held is gone");
         pageAnchor = QJSValue();
+        importedModules.clear();
         delete jsEngine;
         startJavaScriptEngine();
         // What the script held goes back to the system, not only to the allocator.
@@ -282,7 +283,11 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::runScriptModule(const QString &
     moduleRunReferencer.clear();
     activeReferencer = &moduleRunReferencer;
     return watchedRun(runId, [&] {
-        const QJSValue module = jsEngine->importModule(modulePath);
+        const auto known = importedModules.constFind(modulePath);
+        const QJSValue module = known != importedModules.constEnd() ? *known : jsEngine->importModule(modulePath);
+        if (known == importedModules.constEnd() && !module.isError() && module.isObject()) {
+            importedModules.insert(modulePath, module);
+        }
         QJSValue function = module.property(functionName);
         if (function.isCallable()) {
             const RunOutcome called = callFunction(jsEngine, function, processArgumentList(jsEngine, args));

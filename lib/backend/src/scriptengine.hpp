@@ -4,6 +4,7 @@
 #include "callprofile.hpp"
 #include "scripting/scriptreferencer.hpp"
 
+#include <QHash>
 #include <QJSValue>
 #include <QObject>
 #include <QStringList>
@@ -155,6 +156,11 @@ private:
     // value every run mapped and unmapped a page, and each unmap stalls every thread of
     // the process for a flush of its address translations.
     QJSValue pageAnchor;
+    // The modules that runs have imported, by the path they were asked for under. The
+    // engine keeps a module it has loaded for its lifetime all the same; kept here, a run
+    // of an imported module finds it without the engine's lookup of the file's canonical
+    // path, which asks the file system for every folder on the way.
+    QHash<QString, QJSValue> importedModules;
     bool useThreads;
     bool profile;
     QStringList profileFunctions;
