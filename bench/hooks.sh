@@ -82,4 +82,43 @@ for j in 2 4 8; do
     "STEP text to flat DXF text through the hook modules on more pool threads (program: the one-shot run of the rows above with -j $j; peer: the same with -j 1; the ratio is the speed-up)" \
     "$name, 53 solids of 6 kinds"
 done
+
+# One add of ten STEP inputs (five single-part samples, twice) and the flat DXF of every
+# bent or cut part, on 4 and 8 pool threads beside one: the texts are translated side by
+# side (worker processes beside the program's own translation), finalized and typed on the
+# pool; the results are those of one thread (test e2e_importthreads).
+cat > "$scripts/tenflats.js" <<'JS'
+export function run() {
+    const files = zorv.sharedData.positionalArguments();
+    zorv.graphManipulator.add([...files, ...files].map((file, i) =>
+        ({type: "assembly", content: {data: zorv.io.fs.readFile(file), id: "input" + i}})));
+    const node = zorv.node, g = zorv.geo.util;
+    let bytes = 0, parts = 0;
+    zorv.graph.vertices().forEach(v => {
+        const type = node.workStepType(v), flat = node.twoDimRep(v);
+        if (flat !== undefined && (type === "sheetBending" || type === "sheetCutting")) {
+            const scene = g.addInnerOuterPolygonsToScene(
+                g.createScene({material: "", thickness: 0, identifier: "", comment: "", globalMaterial: ""}),
+                zorv.cam.util.extractInnerOuterPolygons(flat), {});
+            bytes += g.renderScene(scene, "dxf", {}).byteLength;
+            ++parts;
+        }
+    });
+    return {parts: parts, bytes: bytes};
+}
+JS
+ten=()
+for name in openamr_MMP.03.00.00.003_Motor_bracket.STEP openamr_MMP.00.00.00.001_Front_panel.STEP \
+            openamr_MMP.01.00.00.001_Cover.STEP ender3_Sheetmetal_enclosure_bottom.step ender3_Support_frame.step; do
+  cp "$checkout/tests/data/step/$name" "$work/$name"
+  ten+=("$work/$name")
+done
+for j in 4 8; do
+  run() { echo "$zorvcli -j $1 -c --script-dir $scripts -m tenflats.js ${ten[*]}"; }
+  hyperfine --warmup 1 --runs 10 -N --export-json "$work/threads.json" \
+    -n "zorvcli -j $j -m tenflats.js (10 inputs)" -n "zorvcli -j 1 -m tenflats.js (10 inputs)" "$(run "$j")" "$(run 1)"
+  "$python" "$here/ratios.py" hyperfine "$ZORV_BENCH_ROWS" "$work/threads.json" \
+    "one add of ten STEP inputs and their flat DXF texts on more pool threads (program: -j $j; peer: the same with -j 1; the ratio is the speed-up)" \
+    "the five single-part samples (motor bracket, front panel, cover, enclosure bottom, support frame), twice"
+done
 own_rows
