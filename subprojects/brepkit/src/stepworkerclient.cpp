@@ -5,6 +5,7 @@
 // its standard output.
 
 #include "stepexchange.hpp"
+#include "stepworkerio.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -61,40 +62,6 @@ public:
     }
     int fd;
 };
-
-bool sendAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        // MSG_NOSIGNAL: a worker that ended early is a failed answer, not SIGPIPE here.
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
-}
-
-bool receiveAll(int fd, std::string &bytes)
-{
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0) {
-            return true;
-        }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-}
 
 } // namespace
 
