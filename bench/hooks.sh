@@ -19,11 +19,15 @@ export function run() { return 0; }
 JS
 cat > "$scripts/flats.js" <<'JS'
 export function run() {
-    const file = zorv.sharedData.positionalArguments()[0];
-    zorv.graphManipulator.add([{type: "assembly", content: {data: zorv.io.fs.readFile(file), id: file}}]);
+    // One add of every file named, in their order (a file named twice is added twice).
+    const files = zorv.sharedData.positionalArguments();
+    zorv.graphManipulator.add(files.map((file, i) =>
+        ({type: "assembly", content: {data: zorv.io.fs.readFile(file), id: file + " " + i}})));
     const node = zorv.node, g = zorv.geo.util;
-    // External parts that can be bent are forced to be (the front panel, the cover's flanges).
-    zorv.graph.vertices().filter(v => node.workStepType(v) === "userDefinedBase" && zorv.graph.sources(v).length === 0)
+    // External parts that can be bent are forced to be (the front panel, the cover's flanges),
+    // unless the run asks for the parts as typed (--script-arg as-typed).
+    const forced = zorv.sharedData.scriptArgs().indexOf("as-typed") < 0;
+    zorv.graph.vertices().filter(v => forced && node.workStepType(v) === "userDefinedBase" && zorv.graph.sources(v).length === 0)
         .map(v => node.rootId(v).graphNodeRootId)
         .forEach(root => {
             const u = zorv.graph.vertices().find(x => node.rootId(x).graphNodeRootId === root);
@@ -81,5 +85,25 @@ for j in 2 4 8; do
   "$python" "$here/ratios.py" hyperfine "$ZORV_BENCH_ROWS" "$work/threads.json" \
     "STEP text to flat DXF text through the hook modules on more pool threads (program: the one-shot run of the rows above with -j $j; peer: the same with -j 1; the ratio is the speed-up)" \
     "$name, 53 solids of 6 kinds"
+done
+
+# One add of ten STEP inputs (five single-part samples, twice) and the flat DXF of every
+# bent or cut part as typed (no part forced), on 4 and 8 pool threads beside one: the
+# import alone, without commands one after the other. The texts are translated side by
+# side (worker processes beside the program's own translation), finalized and typed on the
+# pool; the results are those of one thread (test e2e_importthreads).
+ten=()
+for name in openamr_MMP.03.00.00.003_Motor_bracket.STEP openamr_MMP.00.00.00.001_Front_panel.STEP \
+            openamr_MMP.01.00.00.001_Cover.STEP ender3_Sheetmetal_enclosure_bottom.step ender3_Support_frame.step; do
+  cp "$checkout/tests/data/step/$name" "$work/$name"
+  ten+=("$work/$name")
+done
+for j in 4 8; do
+  run() { echo "$zorvcli -j $1 -c --script-dir $scripts --script-arg as-typed -m flats.js ${ten[*]} ${ten[*]}"; }
+  hyperfine --warmup 1 --runs 10 -N --export-json "$work/threads.json" \
+    -n "zorvcli -j $j -m flats.js (10 inputs)" -n "zorvcli -j 1 -m flats.js (10 inputs)" "$(run "$j")" "$(run 1)"
+  "$python" "$here/ratios.py" hyperfine "$ZORV_BENCH_ROWS" "$work/threads.json" \
+    "one add of ten STEP inputs and their flat DXF texts on more pool threads (program: -j $j; peer: the same with -j 1; the ratio is the speed-up)" \
+    "the five single-part samples (motor bracket, front panel, cover, enclosure bottom, support frame), twice"
 done
 own_rows

@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
-"""The import of an assembly of many solids through the program with one pool thread,
-with eight and in single-thread mode: the document graph written by zorv.graph.serialize
-is the same bytes each time (geometry, work steps, flat parts, multiplicities), and the
-import made the sheet-metal steps it should.
+"""Imports through the program with one pool thread, with eight and in single-thread mode:
+- an assembly of many solids: the document graph written by zorv.graph.serialize is the
+  same bytes each time (geometry, work steps, flat parts, multiplicities), and the import
+  made the sheet-metal steps it should;
+- one add of ten STEP inputs (five single-part samples, twice), whose translations,
+  finalizing and steps run side by side on threads: the graph, every flat part's DXF and
+  every sheet's LST job are the same bytes each time, the vertices in input order.
 
 Usage: importthreads.py ZORVCLI SAMPLE_DATA_DIR
 """
 
+import json
 import os
+import shutil
 import sys
 import tempfile
 
-from fsscript import Checks, run_module_on_file, sample
+from fsscript import Checks, run_module, run_module_on_file, sample
 
 COVER = "openamr_MMP.01.00.00.000_Cover_assembly.STEP"
 
@@ -25,6 +30,71 @@ export function run() {
     return {status: added.status, steps};
 }
 """
+
+
+PARTS = ["openamr_MMP.03.00.00.003_Motor_bracket.STEP", "openamr_MMP.00.00.00.001_Front_panel.STEP",
+         "openamr_MMP.01.00.00.001_Cover.STEP", "ender3_Sheetmetal_enclosure_bottom.step",
+         "ender3_Support_frame.step"]
+
+INPUTS_MODULE = r"""
+export function run() {
+    const files = %s;
+    const node = zorv.node, g = zorv.geo.util;
+    const added = zorv.graphManipulator.add([...files, ...files].map((file, i) =>
+        ({type: "assembly", content: {data: zorv.io.fs.readFile(file), id: "input" + i}})));
+    zorv.io.fs.writeFile("graph.bin", zorv.graph.serialize());
+    const written = [];
+    zorv.graph.vertices().forEach((v, k) => {
+        const type = node.workStepType(v), flat = node.twoDimRep(v);
+        if (flat === undefined) {
+            return;
+        }
+        if (type === "sheet") {
+            written.push("sheet" + k + ".lst");
+            zorv.io.fs.writeFile("sheet" + k + ".lst", zorv.cam.util.createLst(flat, {programName: "S" + k,
+                lttIdentifier: "X1-020-LS-N2S-30-2", sheetThickness: node.sheetThickness(v), sheetMaterial: "St37",
+                measureSheet: false, loadingSystem: "manual", evaporate: "none", measuringCorner: "lowerLeft",
+                sheetMetalStop: "lowerRight"}));
+        } else if (type === "sheetCutting" || type === "sheetBending") {
+            const scene = g.addInnerOuterPolygonsToScene(
+                g.createScene({material: "", thickness: 0, identifier: "", comment: "", globalMaterial: ""}),
+                zorv.cam.util.extractInnerOuterPolygons(flat), {});
+            written.push("flat" + k + ".dxf");
+            zorv.io.fs.writeFile("flat" + k + ".dxf", g.renderScene(scene, "dxf", {}));
+        }
+    });
+    const root = v => node.rootId(v).graphNodeRootId;
+    const imported = added.map(a => a.vertices.map(v => zorv.graph.vertices().findIndex(u => root(u) === root(v))));
+    return {statuses: added.map(a => a.id + " " + a.status), imported, written};
+}
+""" % json.dumps(PARTS)
+
+
+def ten_inputs(zorvcli, shared, check):
+    outputs = {}
+    for options in (["-j", "1"], ["-j", "8"], ["--sync"]):
+        name = " ".join(options)
+        with tempfile.TemporaryDirectory() as home:
+            work = os.path.join(home, "work")
+            os.makedirs(work)
+            for part in PARTS:
+                shutil.copy(sample(shared, "step", part), os.path.join(work, part))
+            out, log = run_module(zorvcli, home, work, INPUTS_MODULE, options=options)
+            files = {}
+            for written in ["graph.bin"] + out["written"]:
+                with open(os.path.join(work, written), "rb") as f:
+                    files[written] = f.read()
+        outputs[name] = files
+        check(f"{name}: every input added", out["statuses"], [f"input{i} success" for i in range(10)])
+        check(f"{name}: the imported vertices in input order", out["imported"], [[i] for i in range(10)])
+        check(f"{name}: no script error", "[js]" in log, False)
+    reference = outputs["-j 1"]
+    check("flat parts and sheets were written",
+          (sum(n.endswith(".dxf") for n in reference) >= 4, sum(n.endswith(".lst") for n in reference) >= 1), (True, True))
+    for name, files in outputs.items():
+        check(f"{name}: the same files as with one thread", sorted(files), sorted(reference))
+        for written, data in files.items():
+            check(f"{name}: {written} the same bytes as with one thread", data == reference.get(written), True)
 
 
 def main():
@@ -47,6 +117,7 @@ def main():
     check("a document was written", len(reference) > 100000, True)
     for name, document in documents.items():
         check(f"{name}: the same document as with one thread", document == reference, True)
+    ten_inputs(zorvcli, shared, check)
     check.finish("import on threads: ok")
 
 

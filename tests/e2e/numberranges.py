@@ -30,6 +30,8 @@ function rect(w, h) {
 const plate = {outerPolygon: rect(10, 5), innerPolygons: []};
 const gm = zorv.graphManipulator;
 const byType = type => zorv.graph.vertices().find(x => zorv.node.workStepType(x) === type);
+// The initial vertex of the type (the one whose thickness may change), wherever it lies.
+const initialByType = type => zorv.graph.vertices().find(x => zorv.node.workStepType(x) === type && zorv.node.isInitial(x));
 function state() {
     const vertices = zorv.graph.vertices();
     return {vertices: vertices.length, userData: vertices.map(x => zorv.node.userData(x)),
@@ -277,7 +279,7 @@ def ROWS():
          "v([1, 0.5, 0])", is_handle,
          [(f"v([{bad}, 0, 0])", finite("geo.assembly.setEntityColors", "color component", text, "of at least 0", 1))
           for bad, text in ((NAN, "nan"), ("-1", -1), ("2", 2), ("1e308", "1e+308"))]),
-        ("changeNodeThickness thickness", "gm.changeNodeThickness(byType(\"sheetCutting\"), x)", "2",
+        ("changeNodeThickness thickness", "gm.changeNodeThickness(initialByType(\"sheetCutting\"), x)", "2",
          lambda value: value is True,
          [(NAN, finite("graphManipulator.changeNodeThickness", "thickness", "nan", "above 0")),
           ("0", finite("graphManipulator.changeNodeThickness", "thickness", 0, "above 0")),

@@ -24,6 +24,7 @@
 #include <wobjectdefs.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -183,6 +184,11 @@ private:
     W_SLOT(onDoneFuture)
     void onDoneFinalizeStep(const zorv::backend::DocumentGraphHandler::FinalizeStepResult &result);
     W_SLOT(onDoneFinalizeStep)
+    // Hands the finalized assembly to its continuation and ends its record.
+    void completeFinalizing(const std::shared_ptr<vngeo::d3::Assembly> &assembly);
+    // Runs the delivery of the launch numbered `launch` once those of every earlier launch
+    // (task or finalizing) have run.
+    void deliverInLaunchOrder(std::uint64_t launch, std::function<void()> delivery);
 
 public:
     // The graph manipulator's entry: processes what in the graph is not Finished yet.
@@ -273,6 +279,12 @@ private:
     std::unique_ptr<RunTracker> tracker;
     // Whether the current run has reported finished already (one report per run).
     bool runEnded = false;
+    // Launches of tasks and finalizings numbered in launch order, and the deliveries that
+    // wait for earlier ones (deliverInLaunchOrder).
+    std::uint64_t launches = 0;
+    std::uint64_t nextDelivery = 0;
+    std::map<std::uint64_t, std::function<void()>> heldDeliveries;
+    bool delivering = false;
 };
 
 } // namespace zorv::backend

@@ -189,6 +189,8 @@ struct DocumentGraphHandler::FinalizeStep
     std::shared_ptr<vngeo::d3::Assembly> assembly;
     std::uint64_t pendingKitBreps = 0;
     std::vector<PreBrepProgress> preBreps;
+    // Its place among the launches (deliverInLaunchOrder): the continuation runs there.
+    std::uint64_t launch = 0;
 };
 
 std::shared_ptr<DocumentGraphHandler>
@@ -415,11 +417,15 @@ void DocumentGraphHandler::launchFuture(vngraph::Vertex vertex, GraphNodeProcess
     auto task = [self = shared_from_this(), vertex, g = graph, hookValue, state, hookWarned]() {
         return runTask(state, vertex, g, hookValue, hookWarned);
     };
+    const std::uint64_t launch = launches++;
+    const auto deliver = [this, launch](Result result) {
+        deliverInLaunchOrder(launch, [this, result = std::move(result)] { onDoneFuture(result); });
+    };
     if (useThreads) {
-        vnqtbase::detail::dispatchFuture(QtConcurrent::run(std::move(task)), this, &DocumentGraphHandler::onDoneFuture);
+        vnqtbase::detail::dispatchFuture(QtConcurrent::run(std::move(task)), this, deliver);
     } else {
         // Delivered from the event loop, never inside this call.
-        vnqtbase::detail::dispatchReady(task(), this, &DocumentGraphHandler::onDoneFuture);
+        vnqtbase::detail::dispatchReady(task(), this, deliver);
     }
 }
 
@@ -1444,6 +1450,7 @@ void DocumentGraphHandler::initiateFinalizing(std::shared_ptr<vngeo::d3::Assembl
     record->onFinalized = std::move(onFinalized);
     record->assembly = assembly;
     record->pendingKitBreps = preBreps.size();
+    record->launch = launches++;
     finalizeSteps.push_back(std::move(record));
     Q_EMIT backgroundThreadChange(static_cast<int>(preBreps.size()));
     for (const auto &p : preBreps) {
@@ -1535,7 +1542,17 @@ void DocumentGraphHandler::onDoneFinalizeStep(const FinalizeStepResult &result)
                        [](const PreBrepProgress &p) { return !p.finished; })) {
         return;
     }
-    const std::shared_ptr<vngeo::d3::Assembly> assembly = record.assembly;
+    deliverInLaunchOrder(record.launch, [this, assembly = record.assembly] { completeFinalizing(assembly); });
+}
+
+void DocumentGraphHandler::completeFinalizing(const std::shared_ptr<vngeo::d3::Assembly> &assembly)
+{
+    const auto found = std::find_if(finalizeSteps.begin(), finalizeSteps.end(),
+                                    [&assembly](const auto &r) { return r->assembly == assembly; });
+    if (found == finalizeSteps.end()) {
+        return;
+    }
+    FinalizeStep &record = **found;
     for (const PreBrepProgress &p : record.preBreps) {
         if (p.preBrep->brep()) {
             continue;
@@ -1562,6 +1579,30 @@ void DocumentGraphHandler::onDoneFinalizeStep(const FinalizeStepResult &result)
         runEnded = true;
         Q_EMIT finished(true);
     }
+}
+
+void DocumentGraphHandler::deliverInLaunchOrder(std::uint64_t launch, std::function<void()> delivery)
+{
+    // Tasks end in any order on the pool; their results change the graph in the order in
+    // which they were launched, as they do without threads. So the graph (the order of its
+    // vertices above all) is the same on any number of threads.
+    heldDeliveries.emplace(launch, std::move(delivery));
+    if (delivering) {
+        return; // the loop below, further up the stack, goes on with it
+    }
+    delivering = true;
+    while (!heldDeliveries.empty() && heldDeliveries.begin()->first == nextDelivery) {
+        const std::function<void()> next = std::move(heldDeliveries.begin()->second);
+        heldDeliveries.erase(heldDeliveries.begin());
+        ++nextDelivery;
+        try {
+            next();
+        } catch (...) {
+            delivering = false;
+            throw;
+        }
+    }
+    delivering = false;
 }
 
 // ---- added documents

@@ -264,8 +264,10 @@ TEST_P(HandlerRun, JoiningReusesAnIsomorphicPart)
 INSTANTIATE_TEST_SUITE_P(Modes, HandlerRun, ::testing::Bool(),
                          [](const auto &info) { return info.param ? "Threads" : "Inline"; });
 
-// Single-thread mode delivers after the launching call returns, in launch order; the pool
-// delivers in completion order.
+// Results change the graph in launch order in both modes: single-thread mode delivers
+// after the launching call returns; on the pool a task that ends before an earlier one
+// (the slow first vertex here) waits for it, so the graph is the same on any number of
+// threads.
 TEST(HandlerDispatch, DeliveryOrder)
 {
     zorv::cam::Services s = chainServices();
@@ -302,8 +304,7 @@ TEST(HandlerDispatch, DeliveryOrder)
         const RunRecord r = run(*handler, graphtest::makeGraph("sheetBending@0 tube@0"));
         EXPECT_EQ(r.finished, std::vector<bool>{true});
         const std::vector<WorkStepType> launchOrder{WorkStepType::sheetBending, WorkStepType::tube};
-        const std::vector<WorkStepType> completionOrder{WorkStepType::tube, WorkStepType::sheetBending};
-        EXPECT_EQ(delivered, threads ? completionOrder : launchOrder);
+        EXPECT_EQ(delivered, launchOrder);
     }
 }
 

@@ -68,6 +68,7 @@ struct SolidAccess
         return b;
     }
     static const StepBody::Impl &impl(const StepBody &b) { return *b.impl; }
+    static bool holdsBody(const StepBody &b) { return b.impl != nullptr; }
 };
 
 // Whether the surface is a plane: planes are; bilinear B-spline nets are tested with

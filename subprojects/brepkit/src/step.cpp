@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -74,15 +76,50 @@ Error unloaded(const char *step)
 
 } // namespace
 
+namespace {
+
+// The model of a translator's answer, its messages passed on.
+Result<StepModel> answered(const Internal::StepAnswer &answer, std::ostream &messages)
+{
+    messages << answer.messages;
+    if (!answer.modelBytes) {
+        return answer.modelBytes.error();
+    }
+    return Internal::stepModelFromBytes(answer.modelBytes.value());
+}
+
+std::mutex &translationHere()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
 Result<StepModel> readStep(std::string_view text, std::ostream &messages)
 {
+    // The translator's state is global, so this process translates one text at a time; a
+    // text that comes meanwhile is translated by a worker process at the same time, and
+    // here only where no worker answers.
+    std::unique_lock here(translationHere(), std::try_to_lock);
+    if (!here.owns_lock()) {
+        if (const auto answer = Internal::translateInWorker(text)) {
+            return answered(*answer, messages);
+        }
+        here.lock();
+    }
     const Internal::StepExchange *exchange = loadedExchange().exchange;
     if (exchange == nullptr) {
         Error error = unloaded("STEP import");
         messages << error.message << '\n';
         return error;
     }
-    return exchange->read(text, messages);
+    std::ostringstream translatorMessages;
+    const Result<StepModel> model = exchange->read(text, translatorMessages);
+    Internal::StepAnswer answer{model ? Internal::stepModelBytes(model.value()) : Result<std::string>(model.error()),
+                                std::move(translatorMessages).str()};
+    here.unlock();
+    return answered(answer, messages);
 }
 
 Result<std::string> writeStep(const std::vector<StepExportDefinition> &definitions, std::uint32_t root,

@@ -28,6 +28,22 @@ namespace zorv::backend {
 [[nodiscard]] std::shared_ptr<vngeo::d3::Assembly> readGivenStepBytes(const QByteArray &data,
                                                                       std::vector<std::string> *warnings = nullptr);
 
+// readGivenStepBytes in two halves: the reading, which any thread may run and which logs
+// nothing, and the taking of its outcome, which logs what readGivenStepBytes logs. Reads
+// that run together thus log in the order in which their outcomes are taken.
+struct StepBytesRead
+{
+    std::shared_ptr<vngeo::d3::Assembly> assembly;
+    // The refusal's status and reason, or the reader's throw (threw).
+    int status = 0;
+    std::string reason;
+    bool threw = false;
+    std::vector<std::string> warnings;
+};
+[[nodiscard]] StepBytesRead readStepBytesQuietly(const QByteArray &data);
+[[nodiscard]] std::shared_ptr<vngeo::d3::Assembly> takeStepBytesRead(StepBytesRead read,
+                                                                     std::vector<std::string> *warnings = nullptr);
+
 // The script object zorv.classifier: which kind of input a file's bytes hold.
 class JsClassifier : public JsBase<JsClassifier>
 {

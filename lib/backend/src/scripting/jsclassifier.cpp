@@ -46,26 +46,47 @@ bool looksLikeStep(const QByteArray &data)
 
 } // namespace
 
-std::shared_ptr<vngeo::d3::Assembly> readGivenStepBytes(const QByteArray &data, std::vector<std::string> *warnings)
+StepBytesRead readStepBytesQuietly(const QByteArray &data)
 {
+    StepBytesRead read;
     try {
         // Read where the bytes lie: a model of 100 MB copied is 100 MB more at the peak.
         auto result = vngeo::d3::assemblyFromStep(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
-        if (!result.ok) {
-            SPDLOG_ERROR("STEP file refused (import status {}): {}", result.status, result.reason);
+        read.warnings = std::move(result.warnings);
+        if (result.ok) {
+            read.assembly = std::move(result.assembly);
+        } else {
+            read.status = result.status;
+            read.reason = std::move(result.reason);
         }
-        for (const std::string &warning : result.warnings) {
-            SPDLOG_WARN("{}", warning);
-        }
-        if (warnings != nullptr) {
-            warnings->insert(warnings->end(), result.warnings.begin(), result.warnings.end());
-        }
-        return result.ok ? std::move(result.assembly) : nullptr;
     } catch (...) {
         // A reader that throws has not recognised its format.
+        read.threw = true;
+    }
+    return read;
+}
+
+std::shared_ptr<vngeo::d3::Assembly> takeStepBytesRead(StepBytesRead read, std::vector<std::string> *warnings)
+{
+    if (read.threw) {
         SPDLOG_ERROR("STEP file refused: the STEP reader failed on it");
         return nullptr;
     }
+    if (!read.assembly) {
+        SPDLOG_ERROR("STEP file refused (import status {}): {}", read.status, read.reason);
+    }
+    for (const std::string &warning : read.warnings) {
+        SPDLOG_WARN("{}", warning);
+    }
+    if (warnings != nullptr) {
+        warnings->insert(warnings->end(), read.warnings.begin(), read.warnings.end());
+    }
+    return std::move(read.assembly);
+}
+
+std::shared_ptr<vngeo::d3::Assembly> readGivenStepBytes(const QByteArray &data, std::vector<std::string> *warnings)
+{
+    return takeStepBytesRead(readStepBytesQuietly(data), warnings);
 }
 
 std::shared_ptr<vngeo::d3::Assembly> readStepBytes(const QByteArray &data)

@@ -28,6 +28,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <spdlog/spdlog.h>
 
@@ -1042,6 +1044,18 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
         SPDLOG_ERROR("graphManipulator.add(): Cannot add content: \"{}\".", vnenum::toString<AddResultStatus>(status));
         results.push_back({id, status, {}, {}});
     };
+    // The STEP texts are read at once on the pool, each as soon as a thread is free (the
+    // translations of separate texts run side by side, see brepkit::readStep); their
+    // outcomes are taken in input order, so the commands and the log keep that order.
+    std::vector<QFuture<StepBytesRead>> stepReads;
+    if (useThreads) {
+        for (const auto &input : inputs) {
+            if (const auto *content = std::get_if<InputContent<InputType::assembly>>(&input.content)) {
+                stepReads.push_back(QtConcurrent::run([data = content->data] { return readStepBytesQuietly(data); }));
+            }
+        }
+    }
+    std::size_t stepReadsTaken = 0;
     for (const auto &input : inputs) {
         std::visit(
             [&]<InputType Type>(const InputContent<Type> &content) {
@@ -1059,7 +1073,9 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
                     Q_EMIT addDocumentGraph(loaded.graph, content.id);
                 } else if constexpr (Type == InputType::assembly) {
                     std::vector<std::string> read;
-                    auto assembly = readGivenStepBytes(content.data, &read);
+                    auto assembly = stepReads.empty()
+                                        ? readGivenStepBytes(content.data, &read)
+                                        : takeStepBytesRead(stepReads[stepReadsTaken++].result(), &read);
                     if (!assembly) {
                         failed(content.id, AddResultStatus::undefinedError);
                         return;
