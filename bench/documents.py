@@ -11,8 +11,9 @@ graph and its hooks).
 Rows of the table of ratios: every operation on the larger documents against the same
 operation on the document of the smallest size (its own peer: the ratio is the cost of the
 operation there over its cost here); for saving and loading, which handle every part, per
-part. The figures give the growth exponent k of t ∝ n^k from the smallest size, and the
-imports' resident memory per part.
+part. The figures give the growth exponent k of t ∝ n^k from the smallest size, the
+imports' resident memory per part, saving and loading in MB of document file a second,
+and the import that took longest against its neighbours while the document filled.
 
 Usage: documents.py ZORVCLI ROWS-FILE WORK-FOLDER STEP-FILE [SIZE...]
 """
@@ -95,6 +96,20 @@ class Server:
         self.process.wait()
 
 
+def largest_gap(times, reach=3):
+    """The import that took longest against its neighbours (up to `reach` on each side, the
+    median of them): (its number from 1, its time, the neighbours' median)."""
+    worst = (0, 0.0, 0.0)
+    for i, t in enumerate(times):
+        around = times[max(0, i - reach):i] + times[i + 1:i + 1 + reach]
+        if not around:
+            continue
+        middle = statistics.median(around)
+        if middle > 0 and (worst[2] == 0 or t / middle > worst[1] / worst[2]):
+            worst = (i + 1, t, middle)
+    return worst
+
+
 def exponent(t_small, t_large, n_small, n_large):
     return math.log(t_large / t_small) / math.log(n_large / n_small) if t_small > 0 and t_large > 0 else float("nan")
 
@@ -137,9 +152,13 @@ def main():
         server.close()
 
     median = {n: {op: statistics.median(t) for op, t in ops.items()} for n, ops in times.items()}
+    # Saving and loading in MB of the document file a second.
+    rate = {n: {op: document_bytes[n] / 1e6 / (median[n][op] / 1000) if median[n][op] > 0 else float("inf")
+                for op in ("save", "load")} for n in sizes}
+    gaps = {n: largest_gap(imports[n]) for n in sizes}
     small = sizes[0]
     print(f"{'parts':>6} {'10th import':>12} {'last imports':>13} {'import':>8} {'change':>8} {'save':>8} {'load':>8}"
-          f" {'file':>9} {'MB/part':>8}")
+          f" {'file':>9} {'MB/part':>8} {'save MB/s':>10} {'load MB/s':>10} {'largest gap':>24}")
     per_part_memory = {}
     for n in sizes:
         last = statistics.median(imports[n][-5:])
@@ -147,7 +166,8 @@ def main():
         per_part_memory[n] = (resident[n][n] - resident[n][half]) / (n - half) if n > half else 0.0
         print(f"{n:>6} {imports[n][min(9, n - 1)]:>10} ms {last:>10} ms {median[n]['import']:>5} ms "
               f"{median[n]['change']:>5} ms {median[n]['save']:>5} ms {median[n]['load']:>5} ms "
-              f"{document_bytes[n] / 1048576:>6.1f} MB {per_part_memory[n]:>8.2f}")
+              f"{document_bytes[n] / 1048576:>6.1f} MB {per_part_memory[n]:>8.2f} {rate[n]['save']:>10.1f} "
+              f"{rate[n]['load']:>10.1f} {gaps[n][1]:>8.0f} ms (#{gaps[n][0]}) / {gaps[n][2]:.0f} ms")
 
     what = {
         "import": ("one more STEP part imported into a document of n parts (zorv.graphManipulator.add of the motor "
@@ -168,8 +188,14 @@ def main():
                     figure += (f"; while filling the document the {n}th import took {statistics.median(imports[n][-5:]):.0f} ms"
                                f" (median of the last 5), the 10th {imports[n][min(9, n - 1)]:.0f} ms; resident memory "
                                f"{resident[n][n]:.0f} MB, {per_part_memory[n]:.2f} MB per part over the second half")
-                if op == "save":
-                    figure += f"; {document_bytes[n] / 1048576:.1f} MB"
+                if op in ("save", "load"):
+                    figure += (f"; {document_bytes[n] / 1e6:.1f} MB at {rate[n][op]:.1f} MB/s of document "
+                               f"({rate[small][op]:.1f} MB/s at {small} parts)")
+                if op == "import":
+                    number, worst, around = gaps[n]
+                    figure += (f"; largest gap between neighbouring imports while filling: the {number}th took "
+                               f"{worst:.0f} ms, {worst / around:.2f} times the median of its neighbours "
+                               f"({around:.0f} ms)")
                 ratio = (theirs / small) / (mine / n) if per_part else theirs / mine
                 out.write(json.dumps({
                     "what": f"documents of many parts: {text} (program: the document of n parts; peer: the same "

@@ -254,13 +254,14 @@ def run_module_on_file(zorvcli, source, name, text, options=(), keep=None):
 class SampleRun:
     """One program run of a module in a fresh home, with sample files in its working folder
     (names without a folder are STEP samples) and script modules in its script folder. A
-    quoted key of `samples` in the module's text is replaced by the file's name."""
+    quoted key of `samples` in the module's text is replaced by the file's name; the files
+    the module wrote whose names end in keep_suffix are copied to the folder keep."""
 
     def __init__(self, data, samples):
         self.data = data
         self.samples = {key: value if "/" in value else "step/" + value for key, value in samples.items()}
 
-    def __call__(self, zorvcli, text, scripts=None, keep=None, options=()):
+    def __call__(self, zorvcli, text, scripts=None, keep=None, options=(), keep_suffix=".dxf"):
         for key, relative in self.samples.items():
             text = text.replace(f'"{key}"', f'"{os.path.basename(relative)}"')
         with tempfile.TemporaryDirectory() as home:
@@ -276,7 +277,7 @@ class SampleRun:
             out, log = run_module(zorvcli, home, work, text, options=options)
             if keep is not None:
                 for name in os.listdir(work):
-                    if name.endswith(".dxf"):
+                    if name.endswith(keep_suffix):
                         shutil.copy(os.path.join(work, name), os.path.join(keep, name))
             return out, log
 

@@ -12,7 +12,8 @@ the first value of their type only, shared pointers are followed by their record
 their first id; the decoder fails on anything else, so a clean decode shows both rules.
 
 Prints one JSON object: {"signature", "gzipHeader", "trailerMatches", "deflateMatches",
-"archive" (hex),
+"deflateBytes" and "oneDeflateBytes" (the member's deflate data and one deflate of the whole
+archive), "archive" (hex),
 "versions" ([type, version, offset] in file order), "header", "graph", "parts" (every part
 record read, also those of a vertex left unfinished)}; after an unsupported record,
 "unsupported" names it and "verticesRead" holds the vertices read before it.
@@ -465,7 +466,10 @@ def main():
     # The member's data (after its ten header bytes, before its trailer) against one raw
     # deflate of the whole archive at level 6, window bits 15 and memory level 8.
     compressor = zlib.compressobj(6, zlib.DEFLATED, -15, 8)
-    result["deflateMatches"] = member[10:-8] == compressor.compress(archive) + compressor.flush()
+    one_deflate = compressor.compress(archive) + compressor.flush()
+    result["deflateMatches"] = member[10:-8] == one_deflate
+    result["deflateBytes"] = len(member) - 18
+    result["oneDeflateBytes"] = len(one_deflate)
     result["archive"] = archive.hex()
     r = Reader(archive)
     result["endianness"] = r.u8()

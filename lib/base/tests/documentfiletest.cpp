@@ -88,24 +88,56 @@ TEST(DocumentFileBytes, TheEmptyGraphByteForByte)
     EXPECT_EQ(fileOf(DocumentGraph()), bytes) << "saved twice";
 }
 
-// An archive of many pieces for the compressing thread: the member holds what one deflate
-// of the whole archive makes, whatever the pieces. The empty graph is one short piece.
-TEST(DocumentFileBytes, TheMemberIsOneDeflateOfTheWholeArchive)
+// The archive is deflated in pieces of 256 KiB side by side. An archive of one piece is
+// exactly one deflate of it (the empty graph, a short text); a larger one is a single
+// valid deflate stream of its pieces, each referring back across its start, so that it
+// compresses as well as one deflate of the whole archive, and it comes out the same at
+// every save.
+TEST(DocumentFileBytes, TheMemberIsTheDeflateOfTheWholeArchive)
 {
     ZORV_REQUIRE_PYTHON("gzip");
-    QString text;
-    std::uint32_t x = 1;
-    for (int i = 0; i < 400000; ++i) {
-        x = x * 1664525u + 1013904223u;
-        text += QChar('a' + static_cast<int>(x >> 28));
+    const auto textGraph = [](int characters, std::uint32_t seed) {
+        QString text;
+        std::uint32_t x = seed;
+        for (int i = 0; i < characters; ++i) {
+            x = x * 1664525u + 1013904223u;
+            text += QChar('a' + static_cast<int>(x >> 28));
+        }
+        DocumentGraph graph;
+        graph.graphData() = zorv::GraphData(zorv::UserData{{"text", text}});
+        return graph;
+    };
+    // The large text repeats one block of 100,000 characters, so that most of its
+    // pieces refer back into the piece before them.
+    DocumentGraph repeated = textGraph(100000, 1);
+    {
+        const QString block = repeated.graphData().userData().value("text").toString();
+        const QString text = block + block + block + block + block + block;
+        repeated.graphData() = zorv::GraphData(zorv::UserData{{"text", text}});
     }
-    DocumentGraph large;
-    large.graphData() = zorv::GraphData(zorv::UserData{{"text", text}});
-    for (const auto &[name, graph] : {std::pair{"large", large}, std::pair{"empty", DocumentGraph()}}) {
-        SCOPED_TRACE(name);
-        const QJsonObject file = decoded(fileOf(graph));
+    const struct
+    {
+        const char *name;
+        DocumentGraph graph;
+        bool onePiece;
+    } rows[] = {
+        {"empty", DocumentGraph(), true},
+        {"short", textGraph(200000, 1), true},
+        {"several pieces", textGraph(1200000, 7), false},
+        {"repeated block", repeated, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string bytes = fileOf(row.graph);
+        EXPECT_EQ(fileOf(row.graph), bytes) << "saved twice";
+        const QJsonObject file = decoded(bytes);
+        EXPECT_EQ(file.value("gzipHeader").toString(), "1f8b08000000000000ff");
         EXPECT_TRUE(file.value("trailerMatches").toBool());
-        EXPECT_TRUE(file.value("deflateMatches").toBool());
+        EXPECT_EQ(file.value("deflateMatches").toBool(), row.onePiece);
+        EXPECT_LE(file.value("deflateBytes").toDouble(), 1.01 * file.value("oneDeflateBytes").toDouble() + 64);
+        const auto loaded = zorv::loadDocumentFile(bytes);
+        ASSERT_EQ(loaded.status, zorv::DocumentFileLoadStatus::success);
+        EXPECT_EQ(loaded.graph->graphData().userData(), row.graph.graphData().userData());
     }
 }
 

@@ -282,7 +282,8 @@ TEST(SheetCutting, ChoosesItsWay)
             EXPECT_EQ(reply.workStep.twoDimRep, stored);
             EXPECT_EQ(reply.workStep.inputAssembly, step.inputAssembly);
             EXPECT_EQ(reply.workStep.internalDetails.deductionBendGraph, step.internalDetails.deductionBendGraph);
-            EXPECT_EQ(reply.workStep.data.index(), 0U);
+            // The cutting content, which a document added back would give the step anyway.
+            EXPECT_EQ(reply.workStep.data.index(), static_cast<std::size_t>(cutting) + 1);
             EXPECT_TRUE(reply.workStep.assembly);
             break;
         }
@@ -459,7 +460,7 @@ namespace {
 void expectFlatPartStep(const WorkStep &made, const WorkStep &from, const CreateWorkStepOptions &options)
 {
     EXPECT_EQ(made.type, cutting);
-    EXPECT_EQ(made.data.index(), 0U);
+    EXPECT_EQ(made.data.index(), static_cast<std::size_t>(cutting) + 1);
     EXPECT_EQ(made.part, from.part);
     EXPECT_EQ(made.inputAssembly, from.inputAssembly);
     EXPECT_EQ(made.internalDetails.createWorkStepOptions, options);

@@ -14,10 +14,10 @@
 //   rim loop uses and its depth; a countersinking stores the three protrusion fields in its
 //   own record.
 // - CircularTube: "brep", then its three face-use lists.
-// The relation map: the entry count, then per entry the face use (unsigned 32-bit) and a
-// shared pointer to its property; a property is its face uses and its opposite written as
-// the shared pointer the weak link locks to (a partner met there first is nested, a gone
-// one is the empty pointer). Maps and properties have no class version.
+// The relation map: the entry count, then per entry, in ascending order of face uses, the
+// face use (unsigned 32-bit) and a shared pointer to its property; a property is its face
+// uses and its opposite written as the shared pointer the weak link locks to (a partner met
+// there first is nested, a gone one is the empty pointer). Maps and properties have no class version.
 //
 // A loaded part has its sheet graphs bound to its B-rep. Parts of class version 0 hold
 // their features as legacy objects of older programs.
@@ -33,6 +33,7 @@
 #include <cereal/cereal.hpp>
 #include <cereal/types/memory.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -66,12 +67,21 @@ void load(Archive &archive, SheetSurfaceProperty &property)
     property.opposite = opposite;
 }
 
+// Entries in ascending face-use order: the hash map's own order depends on the order in
+// which its entries were made, so a map read back would otherwise write other bytes.
 template <typename Archive>
 void save(Archive &archive, const SurfaceRelations &relations)
 {
-    archive(cereal::make_size_tag(static_cast<cereal::size_type>(relations.size())));
-    for (const auto &[use, property] : relations) {
-        archive(cereal::make_map_item(static_cast<std::uint32_t>(use.value()), property));
+    std::vector<const SurfaceRelations::value_type *> entries;
+    entries.reserve(relations.size());
+    for (const auto &entry : relations) {
+        entries.push_back(&entry);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto *a, const auto *b) { return a->first.value() < b->first.value(); });
+    archive(cereal::make_size_tag(static_cast<cereal::size_type>(entries.size())));
+    for (const auto *entry : entries) {
+        archive(cereal::make_map_item(static_cast<std::uint32_t>(entry->first.value()), entry->second));
     }
 }
 

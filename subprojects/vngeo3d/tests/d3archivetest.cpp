@@ -98,9 +98,9 @@ TEST(StoredForm, RoundTripKeepsTreeSharingAndIndices)
     EXPECT_NEAR(assemblyVolume(*back), assemblyVolume(*source), 1e-9 * assemblyVolume(*source));
 }
 
-// Values derived from a solid are stored once computed and come back as deferred values:
-// a loaded solid counts nothing as computed until asked, so a second save writes only what
-// was asked for since; a stored mesh is handed out without computing one.
+// Values derived from a solid are stored once computed and come back as computed values:
+// a loaded solid saved again writes them again (the same bytes), and a stored mesh is
+// handed out without computing one; what was not stored stays to be computed.
 TEST(StoredForm, OnlyComputedValuesAreStored)
 {
     const auto brep = d3test::brepOf(brepkit::makeBox({0, 0, 0}, {2, 3, 4}));
@@ -123,14 +123,15 @@ TEST(StoredForm, OnlyComputedValuesAreStored)
     const auto later = loaded(withMesh);
     ASSERT_TRUE(later && later->brep());
     const auto *laterData = later->brep()->sharedData();
-    EXPECT_EQ(computed(*laterData), none) << "stored values wait for their first request";
-    EXPECT_EQ(saved(later).size(), fresh.size()) << "nothing asked for: saved as never computed";
+    EXPECT_EQ(computed(*laterData), (std::array<bool, 4>{true, false, true, false})) << "the stored values";
+    EXPECT_EQ(saved(later), withMesh) << "saved again as it was read";
+    EXPECT_EQ(saved(first), fresh) << "nothing stored, nothing asked for: saved as never computed";
 
     const auto meshesBefore = meshComputations();
     EXPECT_EQ(later->brep()->polyBrep(), brep->polyBrep());
     EXPECT_EQ(meshComputations(), meshesBefore) << "the stored mesh is used";
     EXPECT_DOUBLE_EQ(later->brep()->volume(), 24.0);
-    EXPECT_EQ(computed(*laterData), (std::array<bool, 4>{true, true, false, false}));
+    EXPECT_EQ(computed(*laterData), (std::array<bool, 4>{true, true, true, false}));
 }
 
 TEST(StoredForm, RefusesWhatCannotBeReadBack)

@@ -439,11 +439,12 @@ TEST(StoredRecords, BinaryAndXmlForms)
         EXPECT_NE(back->sharedData(), original->sharedData());
         EXPECT_EQ(back->faceColors(), original->faceColors());
         const auto *data = back->sharedData();
-        EXPECT_FALSE(isComputed(data->polyBrep));
+        // Stored values come back computed, as they were saved.
+        EXPECT_TRUE(isComputed(data->polyBrep));
         EXPECT_EQ(back->polyBrep(), original->polyBrep()) << "member by member, box included";
         EXPECT_EQ(data->areaVolumeCentroid.get().volume, original->sharedData()->areaVolumeCentroid.get().volume);
         EXPECT_EQ(data->areaVolumeCentroid.get().centroid, original->sharedData()->areaVolumeCentroid.get().centroid);
-        EXPECT_FALSE(isComputed(data->boundingBox));
+        EXPECT_EQ(isComputed(data->boundingBox), isComputed(original->sharedData()->boundingBox));
     };
     {
         SCOPED_TRACE("binary");

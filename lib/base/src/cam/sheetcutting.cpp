@@ -97,7 +97,9 @@ WorkStepReply fromFlatPattern(const WorkStep &step)
     made.type = cuttingType;
     made.assembly = flatAssembly(*step.internalDetails.deductionBendGraph);
     made.twoDimRep = std::move(representation);
-    made.data = {};
+    // The cutting step's own content, as every cutting step holds it (documents added back
+    // give a step without it its type's content).
+    made.data = initialWorkStepData(cuttingType);
     return reply;
 }
 
@@ -204,6 +206,7 @@ WorkStepReply fromPart(const WorkStep &step, const std::optional<CreateWorkStepO
     reply.indicators = std::move(indicators);
     WorkStep &made = reply.workStep;
     made.type = cuttingType;
+    made.data = initialWorkStepData(cuttingType);
     made.part = step.part;
     made.inputAssembly = step.inputAssembly;
     made.twoDimInput = step.twoDimInput;

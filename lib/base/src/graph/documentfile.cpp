@@ -8,6 +8,10 @@
 
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/filter/gzip.hpp>
+
+#include <zlib.h>
+
+#include <QThreadPool>
 #include <boost/iostreams/filtering_stream.hpp>
 #include <boost/iostreams/stream.hpp>
 
@@ -22,12 +26,14 @@
 #include <deque>
 #include <exception>
 #include <istream>
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
 #include <thread>
 #include <unordered_set>
+#include <vector>
 
 namespace zorv {
 
@@ -44,63 +50,118 @@ constexpr std::streamsize signatureSize = sizeof(signature);
 constexpr std::streamsize gzipBufferBytes = 4096;
 // The pieces in which a file is inflated.
 constexpr std::size_t inflateChunkBytes = 1 << 16;
-// The pieces in which the archive goes to the compressing thread, and how many may wait
-// there (1 MiB).
-constexpr std::size_t pipeChunkBytes = 1 << 14;
-constexpr std::size_t pipeQueuedChunks = 64;
+// The pieces in which the archive is deflated side by side, and the most threads that do it.
+constexpr std::size_t pipePieceBytes = std::size_t{1} << 18;
+constexpr unsigned pipeMaxThreads = 12;
 
-// deflate at the default level 6, window bits 15, memory level 8; no name, no comment and
-// modification time 0 in the gzip header.
-boost::iostreams::gzip_params gzipParameters()
+// deflate at the default level 6, window bits 15, memory level 8, the default strategy.
+constexpr int deflateLevel = 6;
+constexpr int deflateWindowBits = 15;
+constexpr int deflateMemoryLevel = 8;
+// The gzip header as written: no name, no comment, modification time 0, extra flags 0,
+// operating system unknown (0xFF).
+constexpr unsigned char gzipHeader[10] = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF};
+// How much of the archive before a piece its deflate may refer back to: deflate's window.
+constexpr std::size_t windowBytes = std::size_t{1} << deflateWindowBits;
+
+// One raw deflate stream at the document file's parameters, reused from piece to piece.
+class PieceDeflater
 {
-    return boost::iostreams::gzip_params(6, boost::iostreams::zlib::deflated, 15, 8,
-                                         boost::iostreams::zlib::default_strategy);
-}
+public:
+    PieceDeflater()
+    {
+        if (deflateInit2(&stream, deflateLevel, Z_DEFLATED, -deflateWindowBits, deflateMemoryLevel,
+                         Z_DEFAULT_STRATEGY) != Z_OK) {
+            throw VNCerealException("The document file could not be compressed");
+        }
+    }
+    PieceDeflater(const PieceDeflater &) = delete;
+    PieceDeflater &operator=(const PieceDeflater &) = delete;
+    ~PieceDeflater() { deflateEnd(&stream); }
 
-// The compressing half of a save on a thread of its own. Deflating takes most of a save,
-// so the archive is written into chunks on the caller's thread while the chunks before
-// are deflated. The bytes are those of one compressor fed the whole archive: deflate's
-// output does not depend on how its input is cut.
+    // The deflate data of `input` with `window` (the archive's bytes just before it) as
+    // what it may refer back to; a last piece ends the stream, any other ends on a byte
+    // boundary with nothing final, so that the next piece's data follow it.
+    std::string deflated(std::string_view window, std::string_view input, bool last)
+    {
+        if (deflateReset(&stream) != Z_OK
+            || (!window.empty()
+                && deflateSetDictionary(&stream, reinterpret_cast<const Bytef *>(window.data()),
+                                        static_cast<uInt>(window.size()))
+                       != Z_OK)) {
+            throw VNCerealException("The document file could not be compressed");
+        }
+        std::string out(deflateBound(&stream, static_cast<uLong>(input.size())) + 64, '\0');
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.data()));
+        stream.avail_in = static_cast<uInt>(input.size());
+        std::size_t used = 0;
+        while (true) {
+            stream.next_out = reinterpret_cast<Bytef *>(out.data() + used);
+            stream.avail_out = static_cast<uInt>(out.size() - used);
+            const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+            used = out.size() - stream.avail_out;
+            if (result == Z_STREAM_ERROR) {
+                throw VNCerealException("The document file could not be compressed");
+            }
+            // Done once the input is taken and the flush had room to end.
+            if (last ? result == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0) {
+                break;
+            }
+            out.resize(out.size() * 2);
+        }
+        out.resize(used);
+        return out;
+    }
+
+private:
+    z_stream stream{};
+};
+
+// The gzip member of a save, written while the archive is: the archive is cut into pieces
+// of a fixed size, which threads of their own deflate side by side, each piece primed with
+// the window of archive bytes before it so that it refers back across the cut as a single
+// deflate would. The member's bytes depend on the archive alone, not on the threads; an
+// archive of one piece is exactly one deflate of it. Deflating took most of a save on one
+// thread.
 class DeflatingPipe : public std::streambuf
 {
 public:
-    explicit DeflatingPipe(std::ostream &compressor)
-        : compressor(compressor)
+    explicit DeflatingPipe(std::string &member)
+        : member(member)
     {
-        chunk.resize(pipeChunkBytes);
-        setp(chunk.data(), chunk.data() + chunk.size());
-        worker = std::thread([this] { deflateChunks(); });
+        member.append(reinterpret_cast<const char *>(gzipHeader), sizeof gzipHeader);
+        startPiece();
     }
 
     DeflatingPipe(const DeflatingPipe &) = delete;
     DeflatingPipe &operator=(const DeflatingPipe &) = delete;
 
-    // Stops the thread when the archive was not finished (what it holds is dropped).
-    ~DeflatingPipe() override
-    {
-        if (worker.joinable()) {
-            {
-                const std::lock_guard lock(mutex);
-                stopped = true;
-            }
-            changed.notify_all();
-            worker.join();
-        }
-    }
+    // Stops the threads when the archive was not finished (what they hold is dropped).
+    ~DeflatingPipe() override { stopWorkers(); }
 
-    // Hands over the last chunk and waits until every chunk is in the compressor; throws
-    // what the compressor threw.
+    // Deflates the last piece, appends every piece's data in order and the trailer; throws
+    // what a deflate threw.
     void finish()
     {
-        handOver();
+        const std::string_view last(piece.data(), static_cast<std::size_t>(pptr() - piece.data()));
+        // With one piece, the whole archive without a window: one deflate of it.
+        std::string tail = PieceDeflater().deflated(window, last, true);
+        const uLong lastCrc = crc32(0L, reinterpret_cast<const Bytef *>(last.data()), static_cast<uInt>(last.size()));
+        total += last.size();
         {
-            const std::lock_guard lock(mutex);
-            ended = true;
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return appended == queued || error; });
+            if (error) {
+                std::rethrow_exception(error);
+            }
         }
-        changed.notify_all();
-        worker.join();
-        if (error) {
-            std::rethrow_exception(error);
+        stopWorkers();
+        crc = crc32_combine(crc, lastCrc, static_cast<z_off_t>(last.size()));
+        member += tail;
+        for (const std::uint32_t value : {static_cast<std::uint32_t>(crc), static_cast<std::uint32_t>(total)}) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                member.push_back(static_cast<char>((value >> shift) & 0xFF));
+            }
         }
     }
 
@@ -123,52 +184,96 @@ protected:
                 handOver();
             }
             const std::streamsize room = epptr() - pptr();
-            const std::streamsize piece = std::min(room, n - written);
-            std::memcpy(pptr(), s + written, static_cast<std::size_t>(piece));
-            pbump(static_cast<int>(piece));
-            written += piece;
+            const std::streamsize part = std::min(room, n - written);
+            std::memcpy(pptr(), s + written, static_cast<std::size_t>(part));
+            pbump(static_cast<int>(part));
+            written += part;
         }
         return written;
     }
 
 private:
-    // Queues the written part of the chunk (waiting while the queue is full) and starts a
-    // new chunk; throws what the compressor threw.
-    void handOver()
+    struct Job
     {
-        chunk.resize(static_cast<std::size_t>(pptr() - chunk.data()));
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return queue.size() < pipeQueuedChunks || error; });
-        if (error) {
-            std::rethrow_exception(error);
-        }
-        if (!chunk.empty()) {
-            queue.push_back(std::move(chunk));
-        }
-        lock.unlock();
-        changed.notify_all();
-        chunk = std::string(pipeChunkBytes, '\0');
-        setp(chunk.data(), chunk.data() + chunk.size());
+        std::size_t index = 0;
+        std::string window;
+        std::string input;
+    };
+    // A piece's deflate data, and the CRC-32 and length of its archive bytes.
+    struct Deflated
+    {
+        std::string data;
+        uLong crc = 0;
+        std::size_t size = 0;
+    };
+
+    void startPiece()
+    {
+        piece.assign(pipePieceBytes, '\0');
+        setp(piece.data(), piece.data() + piece.size());
     }
 
-    void deflateChunks()
+    // Queues the full piece for a thread (waiting while too many wait) and starts the next;
+    // throws what a deflate threw.
+    void handOver()
+    {
+        if (workers.empty()) {
+            // As many as the program's thread pools may run (-j), within the cap.
+            const int pool = QThreadPool::globalInstance()->maxThreadCount();
+            const unsigned threads = std::clamp(static_cast<unsigned>(std::max(pool, 1)), 1u, pipeMaxThreads);
+            for (unsigned i = 0; i < threads; ++i) {
+                workers.emplace_back([this] { deflatePieces(); });
+            }
+        }
+        Job job;
+        job.window = window;
+        job.input = std::move(piece);
+        total += job.input.size();
+        window.assign(job.input, job.input.size() - windowBytes, windowBytes);
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return queued - appended < 2 * workers.size() || error; });
+            if (error) {
+                std::rethrow_exception(error);
+            }
+            job.index = queued++;
+            jobs.push_back(std::move(job));
+        }
+        changed.notify_all();
+        startPiece();
+    }
+
+    void deflatePieces()
     {
         try {
+            PieceDeflater deflater;
             while (true) {
-                std::string piece;
+                Job job;
                 {
                     std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return !queue.empty() || ended || stopped; });
-                    if (stopped || queue.empty()) {
+                    changed.wait(lock, [&] { return !jobs.empty() || stopped; });
+                    if (stopped) {
                         return;
                     }
-                    piece = std::move(queue.front());
-                    queue.pop_front();
+                    job = std::move(jobs.front());
+                    jobs.pop_front();
+                }
+                Deflated result{deflater.deflated(job.window, job.input, false),
+                                crc32(0L, reinterpret_cast<const Bytef *>(job.input.data()),
+                                      static_cast<uInt>(job.input.size())),
+                                job.input.size()};
+                {
+                    const std::lock_guard lock(mutex);
+                    done.emplace(job.index, std::move(result));
+                    // The data go out in piece order, by whichever thread completes the run.
+                    for (auto next = done.find(appended); next != done.end(); next = done.find(appended)) {
+                        member += next->second.data;
+                        crc = crc32_combine(crc, next->second.crc, static_cast<z_off_t>(next->second.size));
+                        done.erase(next);
+                        ++appended;
+                    }
                 }
                 changed.notify_all();
-                if (!compressor.write(piece.data(), static_cast<std::streamsize>(piece.size()))) {
-                    throw VNCerealException("The document file could not be compressed");
-                }
             }
         } catch (...) {
             {
@@ -179,15 +284,34 @@ private:
         }
     }
 
-    std::ostream &compressor;
-    std::string chunk;
+    void stopWorkers()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        changed.notify_all();
+        for (std::thread &worker : workers) {
+            worker.join();
+        }
+        workers.clear();
+    }
+
+    std::string &member;
+    std::string piece;
+    // The last window of archive bytes before the current piece.
+    std::string window;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint64_t total = 0;
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::string> queue;
-    bool ended = false;
+    std::deque<Job> jobs;
+    std::map<std::size_t, Deflated> done;
+    std::size_t queued = 0;
+    std::size_t appended = 0;
     bool stopped = false;
     std::exception_ptr error;
-    std::thread worker;
+    std::vector<std::thread> workers;
 };
 
 // The archive inside the gzip member, in memory: inflating stops with a failure beyond
@@ -327,34 +451,23 @@ bool readFileSignature(std::istream &stream)
 
 std::optional<std::string> documentFileBytes(const DocumentGraph &graph)
 {
-    std::ostringstream memory;
-    writeFileSignature(memory);
+    std::string bytes(signature, signatureSize);
     {
-        boost::iostreams::filtering_ostream out;
-        out.push(boost::iostreams::gzip_compressor(gzipParameters(), gzipBufferBytes));
-        out.push(memory);
-        if (!out.good()) {
-            return std::nullopt;
-        }
+        // Representations of old forms are written built again (memory keeps its own).
+        const cam::RepresentationRebuilds rebuilds;
+        DeflatingPipe pipe(bytes);
+        std::ostream archiveStream(&pipe);
         {
-            // Representations of old forms are written built again (memory keeps its own).
-            const cam::RepresentationRebuilds rebuilds;
-            DeflatingPipe pipe(out);
-            std::ostream archiveStream(&pipe);
-            {
-                cereal::PortableBinaryOutputArchive archive(archiveStream);
-                archive(FileHeader{});
-                archive(graph);
-            }
-            pipe.finish();
+            cereal::PortableBinaryOutputArchive archive(archiveStream);
+            archive(FileHeader{});
+            archive(graph);
         }
-        // Flushes the compressor and writes the gzip trailer.
-        out.reset();
+        if (!archiveStream) {
+            throw VNCerealException("The document file could not be written");
+        }
+        pipe.finish();
     }
-    if (!memory) {
-        throw VNCerealException("The document file could not be written");
-    }
-    return std::move(memory).str();
+    return bytes;
 }
 
 DocumentGraph undirectedComponentGraph(const DocumentGraph &graph, vngraph::Vertex v, UserData userData)

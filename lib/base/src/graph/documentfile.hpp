@@ -48,8 +48,8 @@ std::ostream &writeFileSignature(std::ostream &stream);
 // bytes, or a read that throws, move it back to the start.
 [[nodiscard]] bool readFileSignature(std::istream &stream);
 
-// The document file of a graph; none when the compressing stream cannot be set up. Record
-// failures (VNexception and the archive library's) pass on.
+// The document file of a graph. Record failures (VNexception and the archive library's) and
+// a compressor that cannot be set up pass on as exceptions.
 [[nodiscard]] std::optional<std::string> documentFileBytes(const DocumentGraph &graph);
 
 // The part of the graph that is connected with v, ignoring arc directions: its vertices

@@ -84,7 +84,7 @@ void save(Archive &archive, const Polygon &polygon, std::uint32_t /*version*/)
 }
 
 // A stored polygon must be closed within 1e-4; it is then joined and cleaned like any
-// polygon built from a path.
+// polygon built from a path, unless it is joined and clean already.
 template <typename Archive>
 void load(Archive &archive, Polygon &polygon, std::uint32_t /*version*/)
 {
@@ -93,7 +93,7 @@ void load(Archive &archive, Polygon &polygon, std::uint32_t /*version*/)
     if (!isClosed(path, usualTolerance)) {
         throw VNCerealException("Non-closed Path");
     }
-    polygon = Polygon(path);
+    polygon = polygonFromStoredPath(std::move(path));
 }
 
 template <typename Archive>

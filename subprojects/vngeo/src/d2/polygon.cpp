@@ -246,6 +246,40 @@ Polygon::Polygon(const Path &path)
     this->path = joinedAndCleaned(path);
 }
 
+namespace {
+
+// Joined: every segment starts exactly where the one before it ends, the first where the
+// last ends; clean: no line or arc that the cleaning pass drops. Joining and cleaning such a
+// path would only rebuild each segment between its own ends.
+bool isJoinedAndClean(const Path &path)
+{
+    const std::size_t n = path.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Segment &s = path[k];
+        if (!(s.to == path[(k + 1) % n].from)) {
+            return false;
+        }
+        if (s.type == Segment::Type::line) {
+            if (coincide(s.from, s.to)) {
+                return false;
+            }
+        } else if (!isArc(s) || s.length < degenerateArc || s.radius < degenerateArc) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Polygon polygonFromStoredPath(Path path)
+{
+    if (!path.empty() && isJoinedAndClean(path)) {
+        return Polygon(std::move(path));
+    }
+    return Polygon(path);
+}
+
 Polygon::Polygon(std::vector<Segment> &&segments)
     : path(std::move(segments))
     , subPathMutex(std::make_unique<std::mutex>())

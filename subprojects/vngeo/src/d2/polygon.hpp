@@ -205,6 +205,12 @@ private:
     std::unique_ptr<std::mutex> subPathMutex;
 };
 
+// The polygon of a path read from a file: the path itself when it is already joined and
+// clean (as the path constructor leaves a path), so that a polygon read back holds the very
+// segments it was saved with; else the path joined and cleaned by the path constructor,
+// whose arcs are fitted again and would move in their last bits at every reading.
+[[nodiscard]] Polygon polygonFromStoredPath(Path path);
+
 // The sample points of a path, as a polygon samples its contour.
 [[nodiscard]] Polygon::SamplePoints samplePoints(const Path &path);
 // The sample points of a path followed by its end when the path is open.

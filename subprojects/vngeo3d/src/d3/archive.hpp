@@ -244,30 +244,26 @@ std::shared_ptr<BrepSharedData> sharedDataFromText(const std::string &text);
 template <typename Archive>
 void save(Archive &archive, const BrepSharedData &data, std::uint32_t /*version*/)
 {
-    std::ostringstream text;
-    text.precision(19);
-    data.writeKitBrep(text);
-    if (!text) {
-        throw VNCerealException("BrepSharedData: the kit B-rep could not be written");
-    }
-    archive(cereal::make_nvp("str", std::move(text).str()));
+    archive(cereal::make_nvp("str", *data.kitBrepText()));
     archive(cereal::make_nvp("polyBrep", Internal::computedValue(data.polyBrep)));
     archive(cereal::make_nvp("areaVolumeCentroid", Internal::computedValue(data.areaVolumeCentroid)));
     archive(cereal::make_nvp("boundingBox", Internal::computedValue(data.boundingBox)));
     archive(cereal::make_nvp("tightBoundingBox", Internal::computedValue(data.tightBoundingBox)));
 }
 
-// Stored values come back as deferred values that yield them, so that they count as
-// computed only once asked for; absent ones are computed from the solid on first request.
+// Stored values come back as values already computed, so that a document saved again
+// without a change holds them again (the same bytes); absent ones are computed from the
+// solid on first request.
 template <typename Archive>
 void load(Archive &archive, BrepSharedData &data, std::uint32_t /*version*/)
 {
     std::string text;
     vngeo::Internal::storedText(archive, "str", text);
-    std::istringstream in(std::move(text));
+    std::istringstream in(text);
     if (!data.readKitBrep(in)) {
         throw VNCerealException("BrepSharedData: the kit B-rep could not be read");
     }
+    data.setKitBrepText(std::move(text));
     std::optional<PolyBrep> mesh;
     std::optional<BrepSharedData::AreaVolumeCentroid> avc;
     std::optional<Box<double, 3>> box;
@@ -277,16 +273,16 @@ void load(Archive &archive, BrepSharedData &data, std::uint32_t /*version*/)
     vngeo::Internal::loadOptional(archive, "boundingBox", box);
     vngeo::Internal::loadOptional(archive, "tightBoundingBox", tightBox);
     if (mesh) {
-        data.polyBrep = deferredValue(std::move(*mesh));
+        data.polyBrep = readyFuture(std::move(*mesh));
     }
     if (avc) {
-        data.areaVolumeCentroid = deferredValue(*avc);
+        data.areaVolumeCentroid = readyFuture(*avc);
     }
     if (box) {
-        data.boundingBox = deferredValue(*box);
+        data.boundingBox = readyFuture(*box);
     }
     if (tightBox) {
-        data.tightBoundingBox = deferredValue(*tightBox);
+        data.tightBoundingBox = readyFuture(*tightBox);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 namespace vngeo::d3 {
 
@@ -95,6 +96,27 @@ void BrepSharedData::writeKitBrep(std::ostream &stream) const
     }
 }
 
+std::shared_ptr<const std::string> BrepSharedData::kitBrepText() const
+{
+    const std::lock_guard lock(kitTextMutex);
+    if (!kitText) {
+        std::ostringstream text;
+        text.precision(19);
+        writeKitBrep(text);
+        if (!text) {
+            throw VNCerealException("BrepSharedData: the kit B-rep could not be written");
+        }
+        kitText = std::make_shared<const std::string>(std::move(text).str());
+    }
+    return kitText;
+}
+
+void BrepSharedData::setKitBrepText(std::string text)
+{
+    const std::lock_guard lock(kitTextMutex);
+    kitText = std::make_shared<const std::string>(std::move(text));
+}
+
 std::uint64_t meshComputations()
 {
     return computedMeshes.load(std::memory_order_relaxed);
@@ -120,6 +142,8 @@ bool BrepSharedData::readKitBrep(std::istream &stream)
     }
     stream.clear();
     topology = std::make_unique<detail::BrepTopology>(std::move(solid).value());
+    const std::lock_guard lock(kitTextMutex);
+    kitText.reset();
     return true;
 }
 

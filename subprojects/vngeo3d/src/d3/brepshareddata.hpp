@@ -13,6 +13,8 @@
 #include <future>
 #include <iosfwd>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace vngeo::d3 {
 
@@ -42,11 +44,24 @@ public:
     // Reads that text and replaces the topology; false (topology kept) on any failure.
     bool readKitBrep(std::istream &stream);
 
+    // The text that files hold for the solid: written once, on the first request, and kept,
+    // since the solid never changes once it is shared; a solid read from a text keeps that
+    // text (setKitBrepText). A file saved again therefore holds the very text it was read
+    // with, where writing the solid anew could differ in the kit's own bookkeeping flags.
+    // Throws VNCerealException when the kit cannot write the solid.
+    [[nodiscard]] std::shared_ptr<const std::string> kitBrepText() const;
+    // Keeps the text from which the topology was just read (only while not shared).
+    void setKitBrepText(std::string text);
+
     std::unique_ptr<detail::BrepTopology> topology;
     std::shared_future<PolyBrep> polyBrep;
     std::shared_future<AreaVolumeCentroid> areaVolumeCentroid;
     std::shared_future<Box<double, 3>> boundingBox;
     std::shared_future<Box<double, 3>> tightBoundingBox;
+
+private:
+    mutable std::mutex kitTextMutex;
+    mutable std::shared_ptr<const std::string> kitText;
 };
 
 // A shared future that holds the value already.
@@ -56,14 +71,6 @@ std::shared_future<T> readyFuture(T value)
     std::promise<T> promise;
     promise.set_value(std::move(value));
     return promise.get_future().share();
-}
-
-// A deferred value that yields the given one on its first request: a value taken from a
-// file stays "not computed" until somebody asks for it.
-template <typename T>
-std::shared_future<T> deferredValue(T value)
-{
-    return std::async(std::launch::deferred, [kept = std::move(value)]() mutable { return std::move(kept); }).share();
 }
 
 // How many meshes the program has computed from solids so far (in all threads).

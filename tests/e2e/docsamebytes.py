@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""A document saved, added back and saved again is the same file, byte for byte, through
+the program: one row per graph of the STEP samples (one part, the same part twice on one
+sheet, an assembly, a part whose solids' meshes and measures were asked for before the
+first save) is saved with zorv.graph.serialize, cleared and added back twice. Every file
+must load, the second and the third save must give the bytes of the first, and the files
+must be valid gzip members whose content Python's zlib inflates (the writer deflates large
+archives in pieces side by side). Documents of several pieces are among the rows.
+
+Usage: docsamebytes.py ZORVCLI SAMPLE_DATA_DIR
+"""
+
+import sys
+import tempfile
+import zlib
+
+from fsscript import Checks, SampleRun
+
+MODULE = r"""
+const gm = zorv.graphManipulator, g = zorv.graph, fs = zorv.io.fs, geo = zorv.geo.assembly;
+
+function imported(name) {
+    return gm.add([{type: "assembly", content: {data: fs.readFile(name), id: name}}]).map(r => r.status);
+}
+
+// Meshes, areas and boxes of every solid of the graph's assemblies.
+function askSolids() {
+    let asked = 0;
+    for (const v of g.vertices()) {
+        for (const tree of [zorv.node.inputAssembly(v), zorv.node.assembly(v)]) {
+            if (tree === undefined) {
+                continue;
+            }
+            for (const a of geo.recursiveSubAssemblies(tree)) {
+                const b = geo.brep(a);
+                if (b !== undefined) {
+                    zorv.geo.brep.toPolyJson(b);
+                    zorv.geo.brep.area(b);
+                    asked++;
+                }
+            }
+        }
+    }
+    return asked;
+}
+
+function firstDifference(a, b) {
+    const x = new Uint8Array(a), y = new Uint8Array(b);
+    const n = Math.min(x.length, y.length);
+    for (let i = 0; i < n; ++i) {
+        if (x[i] !== y[i]) {
+            return i;
+        }
+    }
+    return x.length === y.length ? -1 : n;
+}
+
+function addedBack(bytes) {
+    gm.clear();
+    return gm.add([{type: "documentGraph", content: {data: bytes, id: "document"}}]).map(r => r.status);
+}
+
+const ROWS = {
+    bracket: {files: ["bracket"]},
+    "bracket twice": {files: ["bracket", "bracket"]},
+    cover: {files: ["cover"]},
+    "panel with computed solids": {files: ["panel"], ask: true},
+};
+
+export function run() {
+    const out = {};
+    for (const [name, row] of Object.entries(ROWS)) {
+        gm.clear();
+        const result = {imports: [].concat(...row.files.map(f => imported(f)))};
+        result.asked = row.ask ? askSolids() : 0;
+        result.vertices = g.vertices().length;
+        const first = g.serialize();
+        result.added = addedBack(first);
+        const second = g.serialize();
+        result.addedAgain = addedBack(second);
+        const third = g.serialize();
+        result.verticesAfter = g.vertices().length;
+        result.bytes = [first.byteLength, second.byteLength, third.byteLength];
+        result.secondDiffers = firstDifference(first, second);
+        result.thirdDiffers = firstDifference(first, third);
+        fs.writeFile(name.replace(/ /g, "_") + ".zorv", first);
+        out[name] = result;
+    }
+    return out;
+}
+"""
+
+ROWS = ["bracket", "bracket twice", "cover", "panel with computed solids"]
+
+
+def main():
+    zorvcli, data = sys.argv[1], sys.argv[2]
+    check = Checks()
+    run = SampleRun(data, {"bracket": "openamr_MMP.03.00.00.003_Motor_bracket.STEP",
+                           "cover": "openamr_MMP.01.00.00.000_Cover_assembly.STEP",
+                           "panel": "openamr_MMP.00.00.00.001_Front_panel.STEP"})
+    with tempfile.TemporaryDirectory() as kept:
+        out, _ = run(zorvcli, MODULE, keep=kept, keep_suffix=".zorv")
+        check("the rows run", sorted(out), sorted(ROWS))
+        for name in ROWS:
+            row = out.get(name)
+            if row is None:
+                continue
+            check(f"{name}: imported", set(row["imports"]), {"success"})
+            check(f"{name}: added back", row["added"] + row["addedAgain"], ["success", "success"])
+            check(f"{name}: vertices after adding back", row["verticesAfter"], row["vertices"])
+            check(f"{name}: first byte of the second save that differs from the first", row["secondDiffers"], -1)
+            check(f"{name}: first byte of the third save that differs from the first", row["thirdDiffers"], -1)
+            if name.startswith("panel"):
+                check(f"{name}: solids asked for", row["asked"] > 0, True)
+            with open(f"{kept}/{name.replace(' ', '_')}.zorv", "rb") as f:
+                member = f.read()[9:]
+            archive = zlib.decompressobj(31).decompress(member)
+            check(f"{name}: the member's trailer", member[-8:],
+                  (zlib.crc32(archive)).to_bytes(4, "little") + (len(archive) % 2**32).to_bytes(4, "little"))
+            check(f"{name}: the archive starts with the endianness flag and file header 1", archive[:5].hex(),
+                  "0101000000")
+        # The bracket twice is larger than one deflating piece (256 KiB of archive).
+        with open(f"{kept}/bracket_twice.zorv", "rb") as f:
+            archive = zlib.decompressobj(31).decompress(f.read()[9:])
+        check("the bracket twice spans several deflating pieces", len(archive) > 2 * 2**18, True)
+    check.finish("documents saved, added back and saved again are the same bytes: ok")
+
+
+if __name__ == "__main__":
+    main()
