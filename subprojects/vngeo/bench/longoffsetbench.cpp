@@ -16,6 +16,8 @@
 
 #include <d2/pathoffset.hpp>
 
+#include "../tests/kochring.hpp"
+
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -79,29 +81,9 @@ const std::vector<Point2d> &points(Family family, int n)
         }
         break;
     }
-    case kochRing: {
-        std::uniform_real_distribution<double> unit(0, 1);
-        const int sides = n / 1024;
-        const double radius = 100.0 * n / 6144;
-        for (int k = 0; k < sides; ++k) {
-            const double a = 2 * std::numbers::pi * k / sides;
-            p.emplace_back(radius * std::cos(a), radius * std::sin(a));
-        }
-        for (int level = 0; level < 5; ++level) {
-            std::vector<Point2d> finer;
-            for (std::size_t k = 0; k < p.size(); ++k) {
-                const Point2d a = p[k], b = p[(k + 1) % p.size()];
-                const double dx = b.x() - a.x(), dy = b.y() - a.y();
-                const double h = (unit(random) < 0.5 ? 1 : -1) * 0.22 * (0.7 + 0.6 * unit(random));
-                finer.push_back(a);
-                finer.emplace_back(a.x() + dx / 3, a.y() + dy / 3);
-                finer.emplace_back(a.x() + dx / 2 - h * dy, a.y() + dy / 2 + h * dx);
-                finer.emplace_back(a.x() + 2 * dx / 3, a.y() + 2 * dy / 3);
-            }
-            p = std::move(finer);
-        }
+    case kochRing:
+        p = vngeotest::kochCorners(random, n / 1024, 5, 100.0 * n / 6144);
         break;
-    }
     }
     return p;
 }

@@ -1,6 +1,7 @@
 // Path offsets, segment buffers and the integer ring of a polygon: known cases one by one,
 // then seeded random paths against shapely's buffers and parallel offsets.
 
+#include "kochring.hpp"
 #include "testshapes.hpp"
 
 #include <d2/linebuffers.hpp>
@@ -847,33 +848,6 @@ TEST(vngeoPathOffsetOracle, ClosedRingsBoundShapelysBufferOfThePolygon)
     expectRingsBoundBuffers(cases);
 }
 
-// A random Koch ring: the regular polygon of m corners on the circle of the radius, each
-// side replaced `levels` times by four, the middle two raised to a peak of 0.15 to 0.29 of
-// the side, outwards or inwards at random: a simple ring of m 4^levels lines that crowds
-// ever more of them within any distance of each other.
-Path kochRing(std::mt19937 &random, int m, int levels, double radius)
-{
-    std::uniform_real_distribution<double> unit(0, 1);
-    std::vector<Point2d> corners;
-    for (int k = 0; k < m; ++k) {
-        corners.emplace_back(radius * std::cos(2 * pi * k / m), radius * std::sin(2 * pi * k / m));
-    }
-    for (int level = 0; level < levels; ++level) {
-        std::vector<Point2d> finer;
-        for (std::size_t k = 0; k < corners.size(); ++k) {
-            const Point2d a = corners[k], b = corners[(k + 1) % corners.size()];
-            const double dx = b.x() - a.x(), dy = b.y() - a.y();
-            const double h = (unit(random) < 0.5 ? 1 : -1) * 0.22 * (0.7 + 0.6 * unit(random));
-            finer.push_back(a);
-            finer.emplace_back(a.x() + dx / 3, a.y() + dy / 3);
-            finer.emplace_back(a.x() + dx / 2 - h * dy, a.y() + dy / 2 + h * dx);
-            finer.emplace_back(a.x() + 2 * dx / 3, a.y() + 2 * dy / 3);
-        }
-        corners = std::move(finer);
-    }
-    return polyline(corners);
-}
-
 // Fractal rings whose bays hold far more segments than the distance is wide, so that the
 // cycle beside them crosses itself many times a segment, both ways round and offset both
 // ways, against shapely's buffers.
@@ -883,7 +857,7 @@ TEST(vngeoPathOffsetOracle, FractalRingsBoundShapelysBufferOfThePolygon)
     std::mt19937 random(20261231);
     std::vector<RingCase> cases;
     for (const auto &[m, levels, radius] : {std::tuple{6, 4, 100.0}, std::tuple{5, 4, 60.0}}) {
-        const Path ring = kochRing(random, m, levels, radius);
+        const Path ring = polyline(kochCorners(random, m, levels, radius));
         for (const double d : {0.7, 2.0, 5.0}) {
             for (const bool reversedPath : {false, true}) {
                 const Path p = reversedPath ? vngeo::d2::reversed(Path(ring)) : ring;
