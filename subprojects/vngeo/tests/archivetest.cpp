@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -133,6 +134,36 @@ TEST(vngeoArchive, PolygonsStoreTheirSegmentsOnly)
     EXPECT_DOUBLE_EQ(back.signedArea(), p.signedArea());
     EXPECT_TRUE(vngeo::d2::isEqual(throughPortableBinary(p), p, 1e-12));
 
+}
+
+// A polygon that is joined and clean reads back with its very segments, so that a file
+// saved again holds the same bytes; fitting its arcs again, as building a polygon from a
+// path does, moves some of them in their last bits at every reading.
+TEST(vngeoArchive, JoinedPolygonsReadBackBitForBit)
+{
+    const auto samePath = [](const Path &a, const Path &b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Segment &x, const Segment &y) {
+                   return x.type == y.type && x.from == y.from && x.to == y.to && x.center == y.center
+                          && x.radius == y.radius && x.length == y.length;
+               });
+    };
+    // 24 arcs around a centre that no coordinate hits exactly.
+    constexpr int n = 24;
+    const Point2d c(1.1, 2.3);
+    const auto at = [&](int k) {
+        const double a = 2 * std::numbers::pi * (k % n) / n;
+        return Point2d(c.x() + 7.3 * std::cos(a), c.y() + 7.3 * std::sin(a));
+    };
+    Path ring;
+    for (int k = 0; k < n; ++k) {
+        ring.push_back(Segment(at(k), at(k + 1), c, ccw));
+    }
+    const Polygon p(ring);
+    ASSERT_EQ(p.path.size(), static_cast<std::size_t>(n));
+    EXPECT_FALSE(samePath(Polygon(p.path).path, p.path)) << "the fixture's arcs move when fitted again";
+    const Polygon once = throughPortableBinary(p);
+    EXPECT_TRUE(samePath(once.path, p.path));
+    EXPECT_TRUE(samePath(throughPortableBinary(once).path, p.path));
 }
 
 // The reader refuses a path that does not close within 1e-4 and cleans one that does; the
