@@ -46,7 +46,11 @@ const LoadedExchange &loadedExchange()
             if (::access(path.c_str(), F_OK) != 0) {
                 continue;
             }
-            void *handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            // Functions are bound on their first call: the translator's libraries hold tens
+            // of thousands that no translation calls, and binding them all at once was about
+            // a tenth of a one-part import. The module is linked with no undefined symbol,
+            // so no call can find one missing.
+            void *handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
             if (handle == nullptr) {
                 const char *why = ::dlerror();
                 result.failure = why ? why : path;
