@@ -236,22 +236,39 @@ Point2d middle(Point2d a, Point2d b)
     return Point2d(0.5 * (a.x() + b.x()), 0.5 * (a.y() + b.y()));
 }
 
+// The side of the line from a to b on which p lies, as turnSign, for p moved up by an
+// infinitesimal e and left by e cubed: a point on the line takes the side that the
+// line's direction gives. This is the point that the parity below counts for, so that a
+// point on a chord or the ray through segment ends is decided as its neighbours are.
+int perturbedSide(Point2d a, Point2d b, Point2d p)
+{
+    if (const int side = turnSign(a, b, p); side != 0) {
+        return side;
+    }
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    return dx > 0 ? 1 : dx < 0 ? -1 : dy > 0 ? 1 : dy < 0 ? -1 : 0;
+}
+
 // Whether the horizontal ray from p towards +x crosses the segment an odd number of
-// times. A line counts where its ends lie on different sides of the ray's line (an end
-// on it counts as above), an arc as its chord, corrected where p lies between the arc
-// and its chord: the chord and the arc bound that piece of the disc.
+// times, for p moved as perturbedSide moves it. A line counts where its ends lie on
+// different sides of the ray's line (an end on it counts as below), an arc as its chord,
+// corrected where p lies between the arc and its chord: the chord and the arc bound that
+// piece of the disc.
 bool flipsParity(const Segment &s, Point2d p)
 {
     bool flips = false;
     if ((s.from.y() > p.y()) != (s.to.y() > p.y())) {
-        const int side = turnSign(s.from, s.to, p);
+        const int side = perturbedSide(s.from, s.to, p);
         flips = s.to.y() > s.from.y() ? side > 0 : side < 0;
     }
     if (isArc(s)) {
         const double dx = p.x() - s.center.x();
         const double dy = p.y() - s.center.y();
-        if (dx * dx + dy * dy < s.radius * s.radius) {
-            const int side = turnSign(s.from, s.to, p);
+        const double d = dx * dx + dy * dy;
+        const double r = s.radius * s.radius;
+        if (d < r || (d == r && dy < 0)) {
+            const int side = perturbedSide(s.from, s.to, p);
             if (s.type == Segment::Type::arcCcw ? side < 0 : side > 0) {
                 flips = !flips;
             }
