@@ -1,7 +1,6 @@
 #include "d2/regionunion.hpp"
 
 #include "d2/linebuffers.hpp"
-#include "d2/loopextraction.hpp"
 #include "d2/pathoffset.hpp"
 #include "d2/path.hpp"
 #include "d2/polygonrelations.hpp"
@@ -605,8 +604,7 @@ double along(const Segment &s, Point2d p)
     return swept;
 }
 
-// The unit tangent of a segment at one of its points, in its direction, and its signed
-// curvature there.
+// The unit tangent of a segment at one of its points, in its direction.
 Point2d tangentAt(const Segment &s, Point2d p)
 {
     if (!isArc(s)) {
@@ -620,13 +618,14 @@ Point2d tangentAt(const Segment &s, Point2d p)
     return Point2d(-sign * ry / l, sign * rx / l);
 }
 
+// Positive for arcs that turn counter-clockwise, 0 for lines.
 double curvature(const Segment &s)
 {
     return !isArc(s) ? 0 : (s.type == Segment::Type::arcCcw ? 1 : -1) / s.radius;
 }
 
-// Joins consecutive pieces of one line (the middle point off their chord by rounding
-// only) or of one circle.
+// Whether b, following a, runs on along a's line (their joint off the chord by rounding
+// only) or a's circle, without closing it.
 bool continues(const Segment &a, const Segment &b)
 {
     if (a.type != b.type) {
@@ -643,6 +642,7 @@ bool continues(const Segment &a, const Segment &b)
     return squaredDistance(a.center, b.center) <= squareOf(1e-12 * a.radius) && squaredDistance(a.from, b.to) > squareOf(1e-9 * a.radius);
 }
 
+// The loop with the runs of pieces that continue each other joined into one segment each.
 Path joinedPieces(std::vector<Segment> &&loop)
 {
     if (loop.size() < 2) {
