@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -243,6 +245,23 @@ void addRegion(std::vector<std::string> &requests, const InnerOuterPolygon &regi
     requests.push_back(define);
 }
 
+// Asks for the union of the regions beside the program's union: the regions, the united
+// regions, then the request naming both lists.
+void addUnion(std::vector<std::string> &requests, const std::string &command, const std::string &id,
+              const std::vector<InnerOuterPolygon> &regions, const std::vector<InnerOuterPolygon> &united)
+{
+    std::string unite = words({command, id});
+    for (const auto &[list, tag] : {std::pair{&regions, "i"}, std::pair{&united, "r"}}) {
+        unite.append(list == &united ? " |" : "");
+        for (std::size_t k = 0; k < list->size(); ++k) {
+            const std::string name = words({"s"}).append(id).append(tag).append(std::to_string(k));
+            addRegion(requests, (*list)[k], name);
+            unite.append(" ").append(name);
+        }
+    }
+    requests.push_back(unite);
+}
+
 // Unites seeded random scenes and compares each union with shapely's: area within 1e-3
 // relative, the same number of holes, boundaries less than 1e-3 apart.
 void checkAgainstShapely(std::vector<InnerOuterPolygon> (*randomScene)(std::mt19937 &), int scenes)
@@ -253,17 +272,7 @@ void checkAgainstShapely(std::vector<InnerOuterPolygon> (*randomScene)(std::mt19
     for (int scene = 0; scene < scenes; ++scene) {
         const auto regions = randomScene(random);
         const auto united = uniteRegions(regions);
-        const std::string id = std::to_string(scene);
-        std::string unite = words({"unite", id});
-        for (const auto &[list, tag] : {std::pair{&regions, "i"}, std::pair{&united, "r"}}) {
-            unite.append(list == &united ? " |" : "");
-            for (std::size_t k = 0; k < list->size(); ++k) {
-                const std::string name = words({"s"}).append(id).append(tag).append(std::to_string(k));
-                addRegion(requests, (*list)[k], name);
-                unite.append(" ").append(name);
-            }
-        }
-        requests.push_back(unite);
+        addUnion(requests, "unite", std::to_string(scene), regions, united);
         results.push_back(united);
     }
     const auto answers = askOracle(requests);
@@ -340,11 +349,10 @@ TEST(UniteRegions, LoneFullCirclesStayRegions)
     EXPECT_EQ(washer[0].innerPolygons.size(), 1u);
 }
 
-// Disabled: scene 3 misses the 1e-3 bound of the boundaries by the loop extraction's
-// snapping of ends within 0.001: a corner of a hole at (-7.7335, -0.5367) moves 1.2e-3
-// off the buffer side it lies on, which makes a sliver of area 4.7e-4 (areas and hole
-// counts agree).
-TEST(UniteRegionsOracle, DISABLED_SegmentBuffersOfRandomPolylines)
+// Consecutive stadiums share their cap circles and touch each other's sides, so that
+// tangent contacts and overlapping arcs meet at every joint; a snapping of ends within
+// 0.001 once closed a sliver of 4.7e-4 between a hole's corner and a buffer side here.
+TEST(UniteRegionsOracle, SegmentBuffersOfRandomPolylines)
 {
     ZORV_REQUIRE_PYTHON("shapely");
     checkAgainstShapely(segmentBufferScene, 8);
@@ -354,6 +362,121 @@ TEST(UniteRegionsOracle, RandomScenesWithCoveredHoles)
 {
     ZORV_REQUIRE_PYTHON("shapely");
     checkAgainstShapely(anyScene, 16);
+}
+
+// ---- grids of squares ----
+
+// m x m squares of the side at the grid spacing 1, those at the grid points `left` left out; with a jitter, each centre moved by up
+// to that much in x and y (in whole steps of 2^-20 where stepped, so that every coordinate
+// is exact and two sides lie on one line or at least a step apart); turned, each by an
+// angle drawn from [0, 90 degrees).
+std::vector<InnerOuterPolygon> squareGrid(std::mt19937 &random, int m, double side, double jitter, bool turned,
+                                          const std::vector<std::pair<int, int>> &left = {}, bool stepped = false)
+{
+    std::uniform_real_distribution<double> uniformShift(-jitter, jitter);
+    const double step = std::ldexp(1.0, -20);
+    std::uniform_int_distribution<int> steps(-static_cast<int>(jitter / step), static_cast<int>(jitter / step));
+    const auto shift = [&](std::mt19937 &r) { return stepped ? steps(r) * step : uniformShift(r); };
+    std::uniform_real_distribution<double> angle(0, pi / 2);
+    std::vector<InnerOuterPolygon> squares;
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < m; ++j) {
+            if (std::find(left.begin(), left.end(), std::pair{i, j}) != left.end()) {
+                continue;
+            }
+            const double cx = i + (jitter > 0 ? shift(random) : 0);
+            const double cy = j + (jitter > 0 ? shift(random) : 0);
+            const double a = turned ? angle(random) : 0;
+            std::vector<Point2d> corners;
+            for (const auto &[u, v] : {std::pair{-1, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{-1, 1}}) {
+                const double x = u * side / 2;
+                const double y = v * side / 2;
+                corners.emplace_back(cx + x * std::cos(a) - y * std::sin(a), cy + x * std::sin(a) + y * std::cos(a));
+            }
+            squares.push_back({Polygon(polyline(corners)), {}});
+        }
+    }
+    return squares;
+}
+
+// Axis-parallel squares whose sides lie on each other's lines: the pieces along shared
+// lines are exactly collinear, so the union's sides come back as single segments; squares
+// that meet at a corner only stay separate regions, and holes that touch each other or
+// the outer loop at a point are loops of their own.
+TEST(UniteRegions, AxisParallelSquareGrids)
+{
+    std::mt19937 unused(1);
+    const struct
+    {
+        const char *name;
+        std::vector<InnerOuterPolygon> squares;
+        std::size_t regions;
+        double area;
+        std::size_t holes;
+        std::size_t segments; // of all loops together
+    } cases[] = {
+        {"touching 6 x 6", squareGrid(unused, 6, 1, 0, false), 1, 36, 0, 4},
+        {"overlapping 6 x 6", squareGrid(unused, 6, 1.2, 0, false), 1, 6.2 * 6.2, 0, 4},
+        {"touching 3 x 3 around a gap", squareGrid(unused, 3, 1, 0, false, {{1, 1}}), 1, 8, 1, 8},
+        {"two holes touching at a corner", squareGrid(unused, 4, 1, 0, false, {{1, 1}, {2, 2}}), 1, 14, 2, 12},
+        {"a hole touching a notch at a corner", squareGrid(unused, 4, 1, 0, false, {{0, 0}, {1, 1}}), 1, 14, 1, 10},
+        {"corners only", {{ccwSquare(0, 0, 1), {}}, {ccwSquare(1, 1, 1), {}}, {ccwSquare(2, 0, 1), {}}}, 3, 3, 0, 12},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto united = uniteRegions(c.squares);
+        ASSERT_EQ(united.size(), c.regions);
+        double area = 0;
+        std::size_t holes = 0;
+        std::size_t segments = 0;
+        for (const InnerOuterPolygon &region : united) {
+            area += region.area();
+            holes += region.innerPolygons.size();
+            segments += region.outerPolygon.path.size();
+            for (const Polygon &hole : region.innerPolygons) {
+                segments += hole.path.size();
+            }
+        }
+        EXPECT_NEAR(area, c.area, 1e-12 * c.area);
+        EXPECT_EQ(holes, c.holes);
+        EXPECT_EQ(segments, c.segments);
+    }
+}
+
+// Jittered and turned squares (many crossings close together, small holes where corners
+// leave gaps) and touching squares moved by up to three steps of 2^-20 (sides on one
+// line, and slivers and overlaps a millionth wide): the union's area, its holes and the
+// symmetric difference with shapely's union within 1e-9 of the area, for a few seeds.
+TEST(UniteRegionsOracle, SquareGridsExactly)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::vector<std::string> requests;
+    std::vector<std::vector<InnerOuterPolygon>> results;
+    for (const unsigned seed : {20261231u, 7u, 4711u}) {
+        std::mt19937 random(seed);
+        for (const bool turned : {true, false}) {
+            const auto squares = turned ? squareGrid(random, 20, 1.2, 0.1, true) : squareGrid(random, 20, 1, 3 * std::ldexp(1.0, -20), false, {}, true);
+            results.push_back(uniteRegions(squares));
+            addUnion(requests, "uniteexact", std::to_string(results.size()), squares, results.back());
+        }
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), results.size());
+    for (std::size_t k = 0; k < results.size(); ++k) {
+        SCOPED_TRACE(answers[k]);
+        const auto v = oracleNumbers(answers[k], 2); // area holes resultArea symdiff
+        ASSERT_EQ(v.size(), 4u);
+        double area = 0;
+        std::size_t holes = 0;
+        for (const InnerOuterPolygon &region : results[k]) {
+            area += region.area();
+            holes += region.innerPolygons.size();
+        }
+        EXPECT_NEAR(area, v[0], 1e-9 * v[0]);
+        EXPECT_NEAR(v[2], v[0], 1e-9 * v[0]);
+        EXPECT_LT(v[3], 1e-9 * v[0]);
+        EXPECT_EQ(holes, static_cast<std::size_t>(v[1]));
+    }
 }
 
 } // namespace

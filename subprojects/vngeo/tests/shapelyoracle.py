@@ -64,6 +64,10 @@ Request lines (one per line, numbers as text):
                                a bound of the Hausdorff distance of the boundaries of both
                                (the first of 1e-6, 1e-5, 1e-4, 5e-4, 9.99e-4, 0.01, 0.1, 1
                                that holds; else measured between their vertices)
+  uniteexact ID R... | S... -> uniteexact ID area holes resultArea symdiff: the same union, its
+                               area and number of holes, the area of the union of the
+                               regions S and the area of the symmetric difference of both
+                               (for regions bounded by lines, where nothing is densified)
 """
 
 import math
@@ -317,6 +321,15 @@ def unite_answer(tokens, regions):
                                               sum(p.area for p in result), hausdorff)
 
 
+def unite_exact_answer(tokens, regions):
+    bar = tokens.index("|")
+    united = unary_union([regions[n] for n in tokens[2:bar]])
+    result = unary_union([regions[n] for n in tokens[bar + 1:]])
+    holes = sum(len(p.interiors) for p in parts(united) if not p.is_empty)
+    return "uniteexact %s %.17g %d %.17g %.17g" % (tokens[1], united.area, holes, result.area,
+                                                   united.symmetric_difference(result).area)
+
+
 def main():
     shapes = {}
     regions = {}
@@ -402,6 +415,8 @@ def main():
                 answers.append(offsetline_answer(tokens, shapes))
             elif command == "unite":
                 answers.append(unite_answer(tokens, regions))
+            elif command == "uniteexact":
+                answers.append(unite_exact_answer(tokens, regions))
             else:
                 raise ValueError("unknown request " + command)
     with open(sys.argv[2], "w") as out:

@@ -13,8 +13,30 @@
 // - operands that meet: a star of n corners (radii 800 to 1000) and its copy moved by
 //   (1e-9, 1e-9), or its identical copy; two rectangles sharing a stretch of edge with n
 //   T-junctions; two stars of n corners that touch at one corner;
-// - two blobs with holes (see below) of two seeds, each operand of several regions.
+// - two blobs with holes of buffered random points (see below) of two seeds, each operand
+//   of several regions.
+// Families whose rings are not star-shaped (so that region making cannot take its star
+// sweep), each drawn from a generator seeded by the size, so that every size is another
+// shape:
+// - Koch snowflakes of n lines (fractal rings), the second turned by a seeded angle and
+//   moved by a seeded offset;
+// - blobs with holes: unions of seeded discs (24 lines) in clusters of about 40 spread
+//   over a square that grows with their number, so that an operand is several regions,
+//   less small discs (12 lines) inside them; the second blob drawn with the next seed;
+// - jittered grids: the union of m x m squares of side 12 at a spacing of 10, centres
+//   moved by up to 1 and turned at random, one region with many holes (some of them
+//   specks of 1e-10 where three squares nearly meet); the second grid drawn with the
+//   next seed and moved by (5, 5); and the same without the holes of less than 1e-4;
+// - needles: a disc of radius 500 (256 lines) with n needles 100 long on a base of 1e-3
+//   (and 1e-5) and wedges between them, against the same turned by half a needle's
+//   spacing.
+// The program row's counter areaDifference is its area's difference from GEOS's area of
+// the same operation, relative to the larger of GEOS's result and operand areas,
+// computed once outside the timing.
 // Each program row is followed by its GEOS row, so that both meet the same load.
+//
+// Identical copies are answered by the check for equal operands before any boolean runs;
+// their rows say so in their notes.
 //
 // Making a region alone: createArea of the first wavy disc against GEOS's polygon made
 // from the same coordinates (coordinate sequence, ring and polygon).
@@ -29,13 +51,19 @@
 
 #include <d2/area.hpp>
 #include <d2/areaconversion.hpp>
+#include <d2/regionunion.hpp>
 #include <vnexception.hpp>
+
+#include "geosreadback.hpp"
 
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <numbers>
 #include <random>
 #include <string>
 #include <utility>
@@ -50,12 +78,154 @@ using vngeo::d2::InnerOuterPolygon;
 using vngeo::d2::Path;
 using vngeo::d2::Polygon;
 
-enum Family { wavy = 0, walks, sheets, shiftedCopy, identicalCopy, sharedEdge, touchingCorner, blobPairs };
+enum Family {
+    wavy = 0,
+    walks,
+    sheets,
+    shiftedCopy,
+    identicalCopy,
+    sharedEdge,
+    touchingCorner,
+    blobPairs,
+    kochSnowflakes,
+    holedBlobs,
+    jitteredGrids,
+    jitteredGridsWithoutSpecks,
+    needles,
+    thinNeedles
+};
 
-// Each operand as its regions (one for every family but the blobs).
+// Each operand is one region or several.
 using Operands = std::pair<std::vector<InnerOuterPolygon>, std::vector<InnerOuterPolygon>>;
 
 const std::vector<InnerOuterPolygon> &blobs(int n, int variant);
+
+constexpr double pi = std::numbers::pi;
+
+Point2d turned(Point2d p, double angle, Point2d shift)
+{
+    return Point2d(p.x() * std::cos(angle) - p.y() * std::sin(angle) + shift.x(),
+                   p.x() * std::sin(angle) + p.y() * std::cos(angle) + shift.y());
+}
+
+// The Koch snowflake of at least n corners (3 * 4^k), radius 1000 around the origin,
+// turned and moved.
+InnerOuterPolygon kochSnowflake(int n, double angle, Point2d shift)
+{
+    std::vector<Point2d> corners;
+    for (int k = 0; k < 3; ++k) {
+        const double a = pi / 2 - 2 * pi * k / 3;
+        corners.emplace_back(1000 * std::cos(a), 1000 * std::sin(a));
+    }
+    while (static_cast<int>(corners.size()) < n) {
+        std::vector<Point2d> finer;
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            const Point2d a = corners[k];
+            const Point2d b = corners[(k + 1) % corners.size()];
+            const double dx = (b.x() - a.x()) / 3;
+            const double dy = (b.y() - a.y()) / 3;
+            const Point2d p(a.x() + dx, a.y() + dy);
+            const Point2d q(a.x() + 2 * dx, a.y() + 2 * dy);
+            // The bump outwards: clockwise corners, so outwards is left of the direction.
+            const Point2d tip(p.x() + dx * 0.5 - dy * std::sqrt(3.0) / 2, p.y() + dy * 0.5 + dx * std::sqrt(3.0) / 2);
+            finer.insert(finer.end(), {a, p, tip, q});
+        }
+        corners = std::move(finer);
+    }
+    for (Point2d &c : corners) {
+        c = turned(c, angle, shift);
+    }
+    std::reverse(corners.begin(), corners.end());
+    return vngeotest::region(vngeotest::polyline(corners));
+}
+
+std::vector<Point2d> regularPolygon(Point2d centre, double radius, int corners, double phase)
+{
+    std::vector<Point2d> points;
+    for (int k = 0; k < corners; ++k) {
+        const double a = phase + 2 * pi * k / corners;
+        points.emplace_back(centre.x() + radius * std::cos(a), centre.y() + radius * std::sin(a));
+    }
+    return points;
+}
+
+// n discs (24 lines, radii 30 to 80) in clusters of about 40 around seeded centres,
+// united, less small discs (12 lines, radii 3 to 8) at seeded points that lie clear of
+// the union's boundary and of each other.
+std::vector<InnerOuterPolygon> blobsWithHoles(std::mt19937 &random, int n)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<InnerOuterPolygon> discs;
+    const int clusters = std::max(1, n / 40);
+    for (int c = 0; c < clusters; ++c) {
+        const double spread = 250 * std::sqrt(static_cast<double>(clusters));
+        Point2d at(spread * unit(random), spread * unit(random));
+        for (int k = 0; k < n / clusters; ++k) {
+            const double step = 60 * unit(random);
+            const double heading = 2 * pi * unit(random);
+            at = Point2d(at.x() + step * std::cos(heading), at.y() + step * std::sin(heading));
+            discs.push_back(vngeotest::region(vngeotest::polyline(regularPolygon(at, 30 + 50 * unit(random), 24, 2 * pi * unit(random)))));
+        }
+    }
+    std::vector<InnerOuterPolygon> blobs = vngeo::d2::uniteRegions(discs);
+    std::vector<std::pair<Point2d, double>> placed;
+    for (InnerOuterPolygon &blob : blobs) {
+        const auto box = blob.outerPolygon.boundingBox();
+        for (int tries = 0; tries < 4 * static_cast<int>(blob.outerPolygon.path.size() / 24 + 1); ++tries) {
+            const Point2d p(box.lower.x() + (box.upper.x() - box.lower.x()) * unit(random),
+                            box.lower.y() + (box.upper.y() - box.lower.y()) * unit(random));
+            const double r = 3 + 5 * unit(random);
+            const bool clear = blob.outerPolygon.contains(p, 0) && blob.outerPolygon.distance(p, 1e-4) > r + 1 &&
+                               std::all_of(blob.innerPolygons.begin(), blob.innerPolygons.end(),
+                                           [&](const Polygon &h) { return !h.contains(p, 0) && h.distance(p, 1e-4) > r + 1; }) &&
+                               std::all_of(placed.begin(), placed.end(), [&](const auto &q) {
+                                   return std::hypot(q.first.x() - p.x(), q.first.y() - p.y()) > q.second + r + 1;
+                               });
+            if (clear) {
+                placed.emplace_back(p, r);
+                auto hole = regularPolygon(p, r, 12, 2 * pi * unit(random));
+                std::reverse(hole.begin(), hole.end());
+                blob.innerPolygons.push_back(Polygon(vngeotest::polyline(hole)));
+            }
+        }
+    }
+    return blobs;
+}
+
+// The union of m x m turned squares of side 12 at a spacing of 10, centres moved by up to 1.
+std::vector<InnerOuterPolygon> jitteredGrid(std::mt19937 &random, int m, Point2d shift)
+{
+    std::uniform_real_distribution<double> move(-1, 1);
+    std::uniform_real_distribution<double> angle(0, pi / 2);
+    std::vector<InnerOuterPolygon> squares;
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < m; ++j) {
+            const Point2d c(10 * i + move(random) + shift.x(), 10 * j + move(random) + shift.y());
+            squares.push_back(vngeotest::region(vngeotest::polyline(regularPolygon(c, 6 * std::sqrt(2.0), 4, angle(random)))));
+        }
+    }
+    return vngeo::d2::uniteRegions(squares);
+}
+
+// A disc of radius 500 (256 lines) with n needles 100 long on the base, their sides
+// meeting the disc at a wedge, turned by the phase.
+InnerOuterPolygon needleDisc(int n, double base, double phase)
+{
+    std::vector<Point2d> corners;
+    const int between = std::max(1, 256 / n);
+    for (int k = 0; k < n; ++k) {
+        const double a = phase + 2 * pi * k / n;
+        const double half = base / 2 / 500;
+        corners.emplace_back(500 * std::cos(a - half), 500 * std::sin(a - half));
+        corners.emplace_back(600 * std::cos(a), 600 * std::sin(a));
+        corners.emplace_back(500 * std::cos(a + half), 500 * std::sin(a + half));
+        for (int j = 1; j < between; ++j) {
+            const double b = a + 2 * pi * j / (n * between);
+            corners.emplace_back(500 * std::cos(b), 500 * std::sin(b));
+        }
+    }
+    return vngeotest::region(vngeotest::polyline(corners));
+}
 
 const Operands &operands(Family family, int n)
 {
@@ -69,6 +239,7 @@ const Operands &operands(Family family, int n)
     const auto single = [&o](InnerOuterPolygon a, InnerOuterPolygon b) {
         o = {{std::move(a)}, {std::move(b)}};
     };
+    std::uniform_real_distribution<double> unit(0, 1);
     switch (family) {
     case wavy:
         single(vngeotest::region(vngeotest::wavyDisc(Point2d(0, 0), n, 0.1)),
@@ -85,23 +256,53 @@ const Operands &operands(Family family, int n)
     case shiftedCopy:
     case identicalCopy: {
         auto star = vngeotest::region(vngeotest::equiangularStar(random, Point2d(0, 0), 1000, n));
-        auto other = family == shiftedCopy ? vngeotest::shiftedRegion(star, 1e-9, 1e-9) : star;
-        single(std::move(star), std::move(other));
+        single(star, family == shiftedCopy ? vngeotest::shiftedRegion(star, 1e-9, 1e-9) : star);
         break;
     }
     case sharedEdge: {
-        auto [a, b] = vngeotest::edgeSharingPair(n);
-        single(std::move(a), std::move(b));
+        auto pair = vngeotest::edgeSharingPair(n);
+        single(std::move(pair.first), std::move(pair.second));
         break;
     }
     case touchingCorner: {
-        auto [a, b] = vngeotest::vertexTouchingPair(n);
-        single(std::move(a), std::move(b));
+        auto pair = vngeotest::vertexTouchingPair(n);
+        single(std::move(pair.first), std::move(pair.second));
         break;
     }
     case blobPairs:
         o = {blobs(n, 0), blobs(n, 1)};
         break;
+    case kochSnowflakes: {
+        const double angle = 2 * pi * unit(random);
+        const Point2d shift(300 + 400 * unit(random), 100 + 400 * unit(random));
+        single(kochSnowflake(n, 0, Point2d(0, 0)), kochSnowflake(n, angle, shift));
+        break;
+    }
+    case holedBlobs: {
+        auto first = blobsWithHoles(random, n);
+        o = {std::move(first), blobsWithHoles(random, n)};
+        break;
+    }
+    case jitteredGrids:
+    case jitteredGridsWithoutSpecks: {
+        const int m = static_cast<int>(std::lround(std::sqrt(n)));
+        auto first = jitteredGrid(random, m, Point2d(0, 0));
+        o = {std::move(first), jitteredGrid(random, m, Point2d(5, 5))};
+        if (family == jitteredGridsWithoutSpecks) {
+            for (auto *operand : {&o.first, &o.second}) {
+                for (InnerOuterPolygon &r : *operand) {
+                    std::erase_if(r.innerPolygons, [](const Polygon &h) { return h.area() < 1e-4; });
+                }
+            }
+        }
+        break;
+    }
+    case needles:
+    case thinNeedles: {
+        const double base = family == needles ? 1e-3 : 1e-5;
+        single(needleDisc(n, base, 0), needleDisc(n, base, pi / n));
+        break;
+    }
     }
     return o;
 }
@@ -122,15 +323,24 @@ void readPolygon(const Polygon &p, ReadBack &read)
     }
 }
 
+// One region is made as one region, several as a vector of regions.
+Area makeArea(const std::vector<InnerOuterPolygon> &regions)
+{
+    return regions.size() == 1 ? vngeo::d2::createArea(regions.front()) : vngeo::d2::createArea(regions);
+}
+
+double geosArea(Family family, int operation, int n);
+
 void programWay(benchmark::State &state, Family family)
 {
     const auto operation = static_cast<BooleanOperationType>(state.range(0));
     const Operands &o = operands(family, static_cast<int>(state.range(1)));
     ReadBack read;
     for (auto _ : state) {
-        Area result = vngeo::d2::createArea(o.first);
+        Area result;
         try {
-            booleanOperation(result, vngeo::d2::createArea(o.second), operation);
+            result = makeArea(o.first);
+            booleanOperation(result, makeArea(o.second), operation);
         } catch (const VNexception &e) {
             state.SkipWithError(e.what().c_str());
             return;
@@ -147,6 +357,16 @@ void programWay(benchmark::State &state, Family family)
     }
     state.counters["area"] = read.area;
     state.counters["points"] = static_cast<double>(read.points);
+    if (family >= kochSnowflakes) {
+        const double peer = geosArea(family, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        double scale = std::abs(peer);
+        for (const auto *operand : {&o.first, &o.second}) {
+            for (const InnerOuterPolygon &r : *operand) {
+                scale = std::max(scale, r.area());
+            }
+        }
+        state.counters["areaDifference"] = std::abs(read.area - peer) / scale;
+    }
 }
 
 GEOSGeometry *geosRing(GEOSContextHandle_t geos, const Polygon &p)
@@ -170,31 +390,42 @@ GEOSGeometry *geosPolygon(GEOSContextHandle_t geos, const InnerOuterPolygon &r)
                                     static_cast<unsigned>(holes.size()));
 }
 
-// The polygon of a single region, else the multipolygon of the regions.
-GEOSGeometry *geosPolygons(GEOSContextHandle_t geos, const std::vector<InnerOuterPolygon> &regions)
+GEOSGeometry *geosOperand(GEOSContextHandle_t geos, const std::vector<InnerOuterPolygon> &regions)
 {
     if (regions.size() == 1) {
         return geosPolygon(geos, regions.front());
     }
     std::vector<GEOSGeometry *> parts;
-    parts.reserve(regions.size());
     for (const InnerOuterPolygon &r : regions) {
         parts.push_back(geosPolygon(geos, r));
     }
     return GEOSGeom_createCollection_r(geos, GEOS_MULTIPOLYGON, parts.data(), static_cast<unsigned>(parts.size()));
 }
 
-void readGeosRing(GEOSContextHandle_t geos, const GEOSGeometry *ring, ReadBack &read)
+GEOSGeometry *geosOperation(GEOSContextHandle_t geos, int operation, const GEOSGeometry *a, const GEOSGeometry *b)
 {
-    const GEOSCoordSequence *coordinates = GEOSGeom_getCoordSeq_r(geos, ring);
-    unsigned size = 0;
-    GEOSCoordSeq_getSize_r(geos, coordinates, &size);
-    for (unsigned k = 0; k + 1 < size; ++k) {
-        double x = 0, y = 0;
-        GEOSCoordSeq_getXY_r(geos, coordinates, k, &x, &y);
-        read.sum += x + y;
-        ++read.points;
+    return operation == 0   ? GEOSUnion_r(geos, a, b)
+           : operation == 1 ? GEOSIntersection_r(geos, a, b)
+           : operation == 2 ? GEOSDifference_r(geos, a, b)
+                            : GEOSSymDifference_r(geos, a, b);
+}
+
+double geosArea(Family family, int operation, int n)
+{
+    const Operands &o = operands(family, n);
+    GEOSContextHandle_t geos = GEOS_init_r();
+    GEOSGeometry *a = geosOperand(geos, o.first);
+    GEOSGeometry *b = geosOperand(geos, o.second);
+    GEOSGeometry *result = geosOperation(geos, operation, a, b);
+    double area = std::numeric_limits<double>::quiet_NaN();
+    if (result != nullptr) {
+        GEOSArea_r(geos, result, &area);
     }
+    GEOSGeom_destroy_r(geos, result);
+    GEOSGeom_destroy_r(geos, a);
+    GEOSGeom_destroy_r(geos, b);
+    GEOS_finish_r(geos);
+    return area;
 }
 
 void geosWay(benchmark::State &state, Family family, const std::string &label)
@@ -205,12 +436,9 @@ void geosWay(benchmark::State &state, Family family, const std::string &label)
     ReadBack read;
     bool failed = false;
     for (auto _ : state) {
-        GEOSGeometry *a = geosPolygons(geos, o.first);
-        GEOSGeometry *b = geosPolygons(geos, o.second);
-        GEOSGeometry *result = operation == 0   ? GEOSUnion_r(geos, a, b)
-                               : operation == 1 ? GEOSIntersection_r(geos, a, b)
-                               : operation == 2 ? GEOSDifference_r(geos, a, b)
-                                                : GEOSSymDifference_r(geos, a, b);
+        GEOSGeometry *a = geosOperand(geos, o.first);
+        GEOSGeometry *b = geosOperand(geos, o.second);
+        GEOSGeometry *result = geosOperation(geos, operation, a, b);
         read = {};
         failed = failed || result == nullptr;
         if (result != nullptr) {
@@ -219,9 +447,9 @@ void geosWay(benchmark::State &state, Family family, const std::string &label)
                 if (GEOSGeomTypeId_r(geos, part) != GEOS_POLYGON) {
                     continue;
                 }
-                readGeosRing(geos, GEOSGetExteriorRing_r(geos, part), read);
+                benchpeer::readGeosRing(geos, GEOSGetExteriorRing_r(geos, part), read);
                 for (int h = 0; h < GEOSGetNumInteriorRings_r(geos, part); ++h) {
-                    readGeosRing(geos, GEOSGetInteriorRingN_r(geos, part, h), read);
+                    benchpeer::readGeosRing(geos, GEOSGetInteriorRingN_r(geos, part, h), read);
                 }
             }
             GEOSArea_r(geos, result, &read.area);
@@ -354,7 +582,7 @@ void timeGeosPolygons(benchmark::State &state, const std::vector<InnerOuterPolyg
 {
     GEOSContextHandle_t geos = GEOS_init_r();
     for (auto _ : state) {
-        GEOSGeometry *g = geosPolygons(geos, regions);
+        GEOSGeometry *g = geosOperand(geos, regions);
         benchmark::DoNotOptimize(g);
         GEOSGeom_destroy_r(geos, g);
     }
@@ -407,11 +635,34 @@ const bool registered = [] {
         {shiftedCopy, "areaWayOfShiftedCopies", "geosWayOfShiftedCopies",
          "star of n corners (radii 800 to 1000) and its copy moved by (1e-9, 1e-9)", {1000, 3000, 10000}},
         {identicalCopy, "areaWayOfIdenticalCopies", "geosWayOfIdenticalCopies",
-         "star of n corners (radii 800 to 1000) and its identical copy", {1000, 3000, 10000}},
+         "star of n corners (radii 800 to 1000) and its identical copy; the program answers by its check for equal "
+         "operands, no boolean runs",
+         {1000, 3000, 10000}},
         {sharedEdge, "areaWayOfSharedEdges", "geosWayOfSharedEdges",
          "two rectangles sharing a stretch of edge with n T-junctions", {100, 1000, 10000}},
         {touchingCorner, "areaWayOfTouchingCorners", "geosWayOfTouchingCorners",
          "two stars of n corners touching at one corner", {1000, 3000, 10000}},
+        {kochSnowflakes, "areaWayOfKochSnowflakes", "geosWayOfKochSnowflakes",
+         "two Koch snowflakes of radius 1000 and 3 * 4^k >= n lines, the second turned and moved (seeded by n)",
+         {3072, 12288, 49152}},
+        {holedBlobs, "areaWayOfHoledBlobs", "geosWayOfHoledBlobs",
+         "two operands of several regions: unions of n discs (24 lines) in clusters less small discs (12 lines) "
+         "inside (seeded by n)",
+         {80, 320, 1280}},
+        {jitteredGrids, "areaWayOfJitteredGrids", "geosWayOfJitteredGrids",
+         "two unions of n turned squares of side 12 on a grid of spacing 10, centres moved by up to 1, the second "
+         "moved by (5, 5): one region with many holes each (seeded by n)",
+         {400, 1600, 6400}},
+        {jitteredGridsWithoutSpecks, "areaWayOfJitteredGridsWithoutSpecks", "geosWayOfJitteredGridsWithoutSpecks",
+         "the same unions of n turned squares with their holes of less than 1e-4 area (specks where three squares "
+         "nearly meet) left out",
+         {400, 1600, 6400}},
+        {needles, "areaWayOfNeedles", "geosWayOfNeedles",
+         "disc of radius 500 with n needles 100 long on a base of 1e-3, and the same turned by half their spacing",
+         {16, 64, 256}},
+        {thinNeedles, "areaWayOfThinNeedles", "geosWayOfThinNeedles",
+         "disc of radius 500 with n needles 100 long on a base of 1e-5, and the same turned by half their spacing",
+         {16, 64}},
         {blobPairs, "areaWayOfBlobs", "geosWayOfBlobs",
          "two blobs with holes of n buffered random points less n / 2 small discs, of two seeds", {100, 400, 1600}},
     };

@@ -1,19 +1,23 @@
 #include "d2/regionunion.hpp"
 
 #include "d2/linebuffers.hpp"
-#include "d2/loopextraction.hpp"
 #include "d2/pathoffset.hpp"
 #include "d2/path.hpp"
 #include "d2/polygonrelations.hpp"
 #include "d2/segment.hpp"
 
+#include <vnchecks.hpp>
+
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <optional>
+#include <string>
 
 namespace vngeo::d2 {
 
@@ -58,105 +62,6 @@ void keep(const Polygon &y, std::vector<Polygon> &kept, Rejects rejects, Yields 
     }
     kept.push_back(y);
 }
-
-// Whether a point lies inside one of the regions, farther than the tolerance from its
-// boundary. Only regions whose outer box (grown a little) holds the point are tested,
-// found in an R-tree of those boxes.
-class RegionInterior
-{
-public:
-    explicit RegionInterior(const std::vector<InnerOuterPolygon> &regions)
-        : regions(regions)
-    {
-        std::vector<Entry> entries;
-        for (std::size_t k = 0; k < regions.size(); ++k) {
-            const Polygon &outer = regions[k].outerPolygon;
-            if (outer.path.empty()) {
-                continue;
-            }
-            const Box<double, 2> box = outer.boundingBox();
-            const double grow = tolerance + 1e-9 * (std::abs(box.lower.x()) + std::abs(box.lower.y()) +
-                                                    std::abs(box.upper.x()) + std::abs(box.upper.y()));
-            if (!(std::isfinite(box.lower.x()) && std::isfinite(box.lower.y()) && std::isfinite(box.upper.x()) &&
-                  std::isfinite(box.upper.y()) && std::isfinite(grow))) {
-                unboxed.push_back(k);
-                continue;
-            }
-            entries.emplace_back(BoxType({box.lower.x() - grow, box.lower.y() - grow},
-                                         {box.upper.x() + grow, box.upper.y() + grow}),
-                                 k);
-        }
-        tree = Tree(entries.begin(), entries.end());
-    }
-
-    [[nodiscard]] bool holds(const Point2d &p) const
-    {
-        for (const std::size_t k : unboxed) {
-            if (insideRegion(p, regions[k])) {
-                return true;
-            }
-        }
-        if (!(std::isfinite(p.x()) && std::isfinite(p.y()))) {
-            return std::any_of(regions.begin(), regions.end(),
-                               [&p](const InnerOuterPolygon &region) { return insideRegion(p, region); });
-        }
-        for (auto it = tree.qbegin(bgi::intersects(PointType(p.x(), p.y()))); it != tree.qend(); ++it) {
-            if (insideRegion(p, regions[it->second])) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    using PointType = bg::model::point<double, 2, bg::cs::cartesian>;
-    using BoxType = bg::model::box<PointType>;
-    using Entry = std::pair<BoxType, std::size_t>;
-    using Tree = bgi::rtree<Entry, bgi::rstar<16>>;
-
-    static bool insideRegion(const Point2d &p, const InnerOuterPolygon &region)
-    {
-        const Polygon &outer = region.outerPolygon;
-        if (outer.path.empty() || !outer.contains(p, 0) || onBoundary(outer, p)) {
-            return false;
-        }
-        for (const Polygon &inner : region.innerPolygons) {
-            if (!inner.path.empty() && (inner.contains(p, 0) || onBoundary(inner, p))) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // The polygon's distance from p is at most the tolerance. Segments that lie clearly
-    // farther (their box, or an arc's circle and ends, more than three tolerances away)
-    // cannot be the nearest within it, so only the others are measured.
-    static bool onBoundary(const Polygon &polygon, const Point2d &p)
-    {
-        const double far = 3 * tolerance;
-        double best = std::numeric_limits<double>::max();
-        for (const Segment &s : polygon.path) {
-            if (s.type == Segment::Type::line) {
-                const double gx = std::max(
-                    {std::min(s.from.x(), s.to.x()) - p.x(), p.x() - std::max(s.from.x(), s.to.x()), 0.0});
-                const double gy = std::max(
-                    {std::min(s.from.y(), s.to.y()) - p.y(), p.y() - std::max(s.from.y(), s.to.y()), 0.0});
-                if (gx > far || gy > far) {
-                    continue;
-                }
-            } else if (std::abs(std::hypot(p.x() - s.center.x(), p.y() - s.center.y()) - s.radius) > far &&
-                       squaredDistance(p, s.from) > far * far && squaredDistance(p, s.to) > far * far) {
-                continue;
-            }
-            best = std::min(best, squaredDistance(s, p, tolerance));
-        }
-        return std::sqrt(best) <= tolerance;
-    }
-
-    const std::vector<InnerOuterPolygon> &regions;
-    std::vector<std::size_t> unboxed;
-    Tree tree;
-};
 
 // Regions from loops that all bound the union: every counter-clockwise loop is an outer
 // loop (also one in a hole of another), every clockwise one a hole of the smallest outer
@@ -230,46 +135,920 @@ std::vector<InnerOuterPolygon> assembleRegions(const std::vector<Polygon> &loops
     return regions;
 }
 
-std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon> &regions)
+namespace {
+
+// ---- exact signs ----------------------------------------------------------------------
+
+double squareOf(double v)
 {
+    return v * v;
+}
+
+// (s, e) with s + e = a + b exactly.
+void twoSum(double a, double b, double &s, double &e)
+{
+    s = a + b;
+    const double bv = s - a;
+    const double av = s - bv;
+    e = (a - av) + (b - bv);
+}
+
+// Adds b to the expansion e[0..n) (non-overlapping components of increasing magnitude);
+// the new component goes to e[n].
+void growExpansion(double *e, std::size_t n, double b)
+{
+    double q = b;
+    for (std::size_t i = 0; i < n; ++i) {
+        twoSum(q, e[i], q, e[i]);
+    }
+    e[n] = q;
+}
+
+// The sign of (b - a) x (c - a) from the exact sum of the sixteen products of the exact
+// differences: each difference is a pair of doubles, each product of two doubles a pair
+// by fused multiply-add.
+int exactOrientation(Point2d a, Point2d b, Point2d c)
+{
+    double d[4][2];
+    twoSum(b.x(), -a.x(), d[0][0], d[0][1]);
+    twoSum(c.y(), -a.y(), d[1][0], d[1][1]);
+    twoSum(b.y(), -a.y(), d[2][0], d[2][1]);
+    twoSum(c.x(), -a.x(), d[3][0], d[3][1]);
+    double e[32];
+    std::size_t n = 0;
+    for (int sign : {1, -1}) {
+        const double *u = sign > 0 ? d[0] : d[2];
+        const double *v = sign > 0 ? d[1] : d[3];
+        for (int i = 0; i < 2; ++i) {
+            for (int j = 0; j < 2; ++j) {
+                const double p = u[i] * v[j];
+                const double r = std::fma(u[i], v[j], -p);
+                growExpansion(e, n++, sign * p);
+                growExpansion(e, n++, sign * r);
+            }
+        }
+    }
+    for (std::size_t i = n; i-- > 0;) {
+        if (e[i] != 0) {
+            return e[i] > 0 ? 1 : -1;
+        }
+    }
+    return 0;
+}
+
+// +1 where c lies left of the line from a to b, -1 right of it, 0 on it; exact. The
+// rounded determinant decides wherever its error bound allows.
+int turnSign(Point2d a, Point2d b, Point2d c)
+{
+    // A difference of doubles is zero only where they are equal, so a product with a zero
+    // difference is exactly zero, and the signs of the other product's rounded factors
+    // are exact: axis-parallel and shared coordinates need no further test.
+    const double ux = b.x() - a.x();
+    const double vy = c.y() - a.y();
+    const double uy = b.y() - a.y();
+    const double vx = c.x() - a.x();
+    const bool leftZero = ux == 0 || vy == 0;
+    const bool rightZero = uy == 0 || vx == 0;
+    if (leftZero || rightZero) {
+        const auto sign = [](double v) { return v > 0 ? 1 : -1; };
+        return leftZero && rightZero ? 0 : leftZero ? -sign(uy) * sign(vx) : sign(ux) * sign(vy);
+    }
+    constexpr double epsilon = std::numeric_limits<double>::epsilon() / 2;
+    constexpr double bound = (3 + 16 * epsilon) * epsilon;
+    const double left = (b.x() - a.x()) * (c.y() - a.y());
+    const double right = (b.y() - a.y()) * (c.x() - a.x());
+    const double estimate = left - right;
+    const double error = bound * (std::abs(left) + std::abs(right));
+    if (estimate > error) {
+        return 1;
+    }
+    if (-estimate > error) {
+        return -1;
+    }
+    return exactOrientation(a, b, c);
+}
+
+// ---- rings and the points they enclose ------------------------------------------------
+
+Point2d middle(Point2d a, Point2d b)
+{
+    return Point2d(0.5 * (a.x() + b.x()), 0.5 * (a.y() + b.y()));
+}
+
+// The side of the line from a to b on which p lies, as turnSign, for p moved up by an
+// infinitesimal e and left by e cubed: a point on the line takes the side that the
+// line's direction gives. This is the point that the parity below counts for, so that a
+// point on a chord or the ray through segment ends is decided as its neighbours are.
+int perturbedSide(Point2d a, Point2d b, Point2d p)
+{
+    if (const int side = turnSign(a, b, p); side != 0) {
+        return side;
+    }
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    return dx > 0 ? 1 : dx < 0 ? -1 : dy > 0 ? 1 : dy < 0 ? -1 : 0;
+}
+
+// Whether the horizontal ray from p towards +x crosses the segment an odd number of
+// times, for p moved as perturbedSide moves it. A line counts where its ends lie on
+// different sides of the ray's line (an end on it counts as below), an arc as its chord,
+// corrected where p lies between the arc and its chord: the chord and the arc bound that
+// piece of the disc.
+bool flipsParity(const Segment &s, Point2d p)
+{
+    bool flips = false;
+    if ((s.from.y() > p.y()) != (s.to.y() > p.y())) {
+        const int side = perturbedSide(s.from, s.to, p);
+        flips = s.to.y() > s.from.y() ? side > 0 : side < 0;
+    }
+    if (isArc(s)) {
+        const double dx = p.x() - s.center.x();
+        const double dy = p.y() - s.center.y();
+        const double d = dx * dx + dy * dy;
+        const double r = s.radius * s.radius;
+        if (d < r || (d == r && dy < 0)) {
+            const int side = perturbedSide(s.from, s.to, p);
+            if (s.type == Segment::Type::arcCcw ? side < 0 : side > 0) {
+                flips = !flips;
+            }
+        }
+    }
+    return flips;
+}
+
+// The rings of one region (or one loop) with an index of bands across y, so that the
+// parity of a point is counted over the segments of its band only.
+class RingSet
+{
+public:
+    RingSet() = default;
+
+    void add(const Segment &s)
+    {
+        const Box<double, 2> b = boundingBox(s);
+        segments.push_back(s);
+        lows.push_back(b.lower.y());
+        highs.push_back(b.upper.y());
+        box.lower = Point2d(std::min(box.lower.x(), b.lower.x()), std::min(box.lower.y(), b.lower.y()));
+        box.upper = Point2d(std::max(box.upper.x(), b.upper.x()), std::max(box.upper.y(), b.upper.y()));
+    }
+
+    [[nodiscard]] const Box<double, 2> &bounds() const { return box; }
+    [[nodiscard]] bool empty() const { return segments.empty(); }
+
+    // Bands are made on the first query of a ring set of many segments.
+    [[nodiscard]] bool encloses(Point2d p)
+    {
+        if (!(p.x() >= box.lower.x() && p.x() <= box.upper.x() && p.y() >= box.lower.y() && p.y() <= box.upper.y())) {
+            return false;
+        }
+        bool inside = false;
+        if (segments.size() < banded) {
+            for (const Segment &s : segments) {
+                inside ^= flipsParity(s, p);
+            }
+            return inside;
+        }
+        if (bandStarts.empty()) {
+            makeBands();
+        }
+        const std::size_t band = bandOf(p.y());
+        for (std::uint32_t k = bandStarts[band]; k < bandStarts[band + 1]; ++k) {
+            inside ^= flipsParity(segments[bandSegments[k]], p);
+        }
+        return inside;
+    }
+
+private:
+    static constexpr std::size_t banded = 24;
+
+    [[nodiscard]] std::size_t bandOf(double y) const
+    {
+        const double f = (y - box.lower.y()) / (box.upper.y() - box.lower.y()) * static_cast<double>(bands);
+        return static_cast<std::size_t>(std::clamp(f, 0.0, static_cast<double>(bands - 1)));
+    }
+
+    void makeBands()
+    {
+        bands = std::max<std::size_t>(1, std::min<std::size_t>(segments.size(), 1 << 16));
+        if (!(box.upper.y() > box.lower.y())) {
+            bands = 1;
+        }
+        std::vector<std::uint32_t> count(bands + 1, 0);
+        for (std::size_t k = 0; k < segments.size(); ++k) {
+            for (std::size_t b = bandOf(lows[k]); b <= bandOf(highs[k]); ++b) {
+                ++count[b + 1];
+            }
+        }
+        for (std::size_t b = 0; b < bands; ++b) {
+            count[b + 1] += count[b];
+        }
+        bandStarts = count;
+        bandSegments.resize(count[bands]);
+        for (std::size_t k = 0; k < segments.size(); ++k) {
+            for (std::size_t b = bandOf(lows[k]); b <= bandOf(highs[k]); ++b) {
+                bandSegments[count[b]++] = static_cast<std::uint32_t>(k);
+            }
+        }
+    }
+
     std::vector<Segment> segments;
-    // The loop extraction makes no loop of a full circle that nothing cuts, so a disc
-    // drawn as one arc would vanish from the union: it goes in as two half circles.
-    const auto gather = [&segments](const Path &path) {
-        for (const Segment &s : path) {
-            if (isArc(s) && squaredDistance(s.from, s.to) < coincidentSquared) {
-                const Point2d opposite = s.center + (s.center - s.from);
-                segments.emplace_back(s.from, opposite, s.center, s.type);
-                segments.emplace_back(opposite, s.from, s.center, s.type);
-            } else {
-                segments.push_back(s);
+    std::vector<double> lows;
+    std::vector<double> highs;
+    Box<double, 2> box;
+    std::size_t bands = 0;
+    std::vector<std::uint32_t> bandStarts;
+    std::vector<std::uint32_t> bandSegments;
+};
+
+// ---- the arrangement of the regions' boundaries ----------------------------------------
+
+using PointType = bg::model::point<double, 2, bg::cs::cartesian>;
+using BoxType = bg::model::box<PointType>;
+using BoxEntry = std::pair<BoxType, std::uint32_t>;
+using BoxTree = bgi::rtree<BoxEntry, bgi::rstar<16>>;
+
+BoxType grownBox(const Box<double, 2> &b, double grow)
+{
+    return BoxType({b.lower.x() - grow, b.lower.y() - grow}, {b.upper.x() + grow, b.upper.y() + grow});
+}
+
+bool isFinite(const Segment &s)
+{
+    return std::isfinite(s.from.x()) && std::isfinite(s.from.y()) && std::isfinite(s.to.x()) &&
+           std::isfinite(s.to.y()) && (!isArc(s) || (std::isfinite(s.center.x()) && std::isfinite(s.center.y()) &&
+                                                     std::isfinite(s.radius)));
+}
+
+// A boundary segment of an input region, running with its region on its left.
+struct Edge
+{
+    Segment segment;
+    std::uint32_t region;
+};
+
+// Where an edge is cut: a point on it, the number of the edge.
+struct Cut
+{
+    std::uint32_t edge;
+    Point2d point;
+};
+
+// The distance within which points of the arrangement are one point, and an end that
+// near another edge cuts it: far below every length the kit measures, far above the
+// rounding of crossing points of coordinates of this magnitude. Where a line touches a
+// circle or two circles touch, as the sides and caps of offsets do, the computed contact
+// is off by up to the square root of the rounding (times the radius), and the merge
+// distance grows to cover it.
+double mergeDistance(double magnitude, double largestRadius)
+{
+    return std::max(1e-9 * std::max(1.0, magnitude), 1e-7 * largestRadius);
+}
+
+// The cuts that two edges make in each other: crossings, and ends of one on the other
+// (also the ends of overlaps).
+void cutPair(const std::vector<Edge> &edges, std::uint32_t i, std::uint32_t j, double merge, std::vector<Cut> &cuts)
+{
+    const Segment &a = edges[i].segment;
+    const Segment &b = edges[j].segment;
+    if (a.type == Segment::Type::line && b.type == Segment::Type::line) {
+        const int o1 = turnSign(a.from, a.to, b.from);
+        const int o2 = turnSign(a.from, a.to, b.to);
+        const int o3 = turnSign(b.from, b.to, a.from);
+        const int o4 = turnSign(b.from, b.to, a.to);
+        if (o1 * o2 < 0 && o3 * o4 < 0) {
+            const Point2d x = lineIntersection(a, b);
+            cuts.push_back({i, x});
+            cuts.push_back({j, x});
+            return;
+        }
+    } else {
+        const auto [first, second] = intersections(a, b, merge);
+        for (const auto &p : {first, second}) {
+            if (p) {
+                cuts.push_back({i, *p});
+                cuts.push_back({j, *p});
+            }
+        }
+    }
+    for (const Point2d p : {b.from, b.to}) {
+        if (a.isNearInterior(p, merge)) {
+            cuts.push_back({i, p});
+        }
+    }
+    for (const Point2d p : {a.from, a.to}) {
+        if (b.isNearInterior(p, merge)) {
+            cuts.push_back({j, p});
+        }
+    }
+}
+
+// Union-find over point numbers; the smallest number of a set is its root.
+struct PointSets
+{
+    std::vector<std::uint32_t> parent;
+
+    explicit PointSets(std::size_t n)
+        : parent(n)
+    {
+        for (std::size_t k = 0; k < n; ++k) {
+            parent[k] = static_cast<std::uint32_t>(k);
+        }
+    }
+    std::uint32_t root(std::uint32_t k)
+    {
+        while (parent[k] != k) {
+            parent[k] = parent[parent[k]];
+            k = parent[k];
+        }
+        return k;
+    }
+    void join(std::uint32_t a, std::uint32_t b)
+    {
+        a = root(a);
+        b = root(b);
+        if (a != b) {
+            parent[std::max(a, b)] = std::min(a, b);
+        }
+    }
+};
+
+// Every point mapped to the first point of its cluster: points nearer than the distance
+// are joined. Points sit in cells eight distances wide, sorted by cell; a point looks
+// into a neighbouring cell only where it lies within the distance of that side.
+std::vector<std::uint32_t> clusterRoots(const std::vector<Point2d> &points, double distance)
+{
+    struct Celled
+    {
+        std::int64_t cx;
+        std::int64_t cy;
+        std::uint32_t point;
+        bool operator<(const Celled &o) const
+        {
+            return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : point < o.point;
+        }
+    };
+    const double width = 8 * distance;
+    std::vector<Celled> celled(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        celled[k] = {static_cast<std::int64_t>(std::floor(points[k].x() / width)),
+                     static_cast<std::int64_t>(std::floor(points[k].y() / width)), static_cast<std::uint32_t>(k)};
+    }
+    std::sort(celled.begin(), celled.end());
+    PointSets sets(points.size());
+    const double squared = distance * distance;
+    const auto joinIn = [&](std::vector<Celled>::const_iterator it, std::int64_t cx, std::int64_t cy, std::uint32_t point) {
+        const Point2d p = points[point];
+        for (; it != celled.end() && it->cx == cx && it->cy == cy; ++it) {
+            if (it->point != point && squaredDistance(points[it->point], p) < squared) {
+                sets.join(it->point, point);
             }
         }
     };
-    for (const InnerOuterPolygon &region : regions) {
-        gather(region.outerPolygon.path);
-        for (const Polygon &inner : region.innerPolygons) {
-            gather(inner.path);
+    for (std::size_t k = 0; k < celled.size();) {
+        // The run of one cell: its points against each other, then each point against the
+        // neighbouring cells after it (right, and above in the column and the next one)
+        // that it lies near.
+        std::size_t end = k;
+        while (end < celled.size() && celled[end].cx == celled[k].cx && celled[end].cy == celled[k].cy) {
+            ++end;
+        }
+        const std::int64_t cx = celled[k].cx;
+        const std::int64_t cy = celled[k].cy;
+        for (std::size_t i = k; i < end; ++i) {
+            const Point2d p = points[celled[i].point];
+            for (std::size_t j = i + 1; j < end; ++j) {
+                if (squaredDistance(points[celled[j].point], p) < squared) {
+                    sets.join(celled[j].point, celled[i].point);
+                }
+            }
+            const double fx = p.x() - static_cast<double>(cx) * width;
+            const double fy = p.y() - static_cast<double>(cy) * width;
+            const bool nearRight = fx > width - 2 * distance;
+            const bool nearTop = fy > width - 2 * distance;
+            const bool nearBottom = fy < 2 * distance;
+            const auto look = [&](std::int64_t dx, std::int64_t dy) {
+                const auto it = std::lower_bound(celled.cbegin(), celled.cend(), Celled{cx + dx, cy + dy, 0});
+                joinIn(it, cx + dx, cy + dy, celled[i].point);
+            };
+            if (nearTop) {
+                look(0, 1);
+            }
+            if (nearRight) {
+                look(1, 0);
+                if (nearTop) {
+                    look(1, 1);
+                }
+                if (nearBottom) {
+                    look(1, -1);
+                }
+            }
+        }
+        k = end;
+    }
+    std::vector<std::uint32_t> roots(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        roots[k] = sets.root(static_cast<std::uint32_t>(k));
+    }
+    return roots;
+}
+
+// A piece of an edge between two points of the arrangement, in the edge's direction.
+struct Piece
+{
+    std::uint32_t from;
+    std::uint32_t to;
+    std::uint32_t edge;
+};
+
+// A piece of an arc whose ends lie closer than this is its chord: a segment takes an arc
+// with ends that near for a full circle. The chord parts from the arc by its length
+// squared over eight radii.
+constexpr double shortestArcSquared = 4 * coincidentSquared;
+
+Segment pieceSegment(const Segment &edge, Point2d from, Point2d to)
+{
+    if (isArc(edge) && squaredDistance(from, to) >= shortestArcSquared) {
+        return arcOnCircle(from, to, edge.center, edge.radius, edge.type);
+    }
+    return Segment(from, to);
+}
+
+// The point halfway along a line or an arc.
+Point2d halfway(const Segment &s)
+{
+    if (!isArc(s)) {
+        return middle(s.from, s.to);
+    }
+    const double a = std::atan2(s.from.y() - s.center.y(), s.from.x() - s.center.x()) + 0.5 * sweepAngle(s);
+    return Point2d(s.center.x() + s.radius * std::cos(a), s.center.y() + s.radius * std::sin(a));
+}
+
+// How far along the edge a point lies: the distance along a line, the angle swept from
+// the start along an arc.
+double along(const Segment &s, Point2d p)
+{
+    if (!isArc(s)) {
+        return (p.x() - s.from.x()) * (s.to.x() - s.from.x()) + (p.y() - s.from.y()) * (s.to.y() - s.from.y());
+    }
+    const double a0 = std::atan2(s.from.y() - s.center.y(), s.from.x() - s.center.x());
+    const double a = std::atan2(p.y() - s.center.y(), p.x() - s.center.x());
+    double swept = s.type == Segment::Type::arcCcw ? a - a0 : a0 - a;
+    constexpr double turn = 2 * std::numbers::pi;
+    while (swept < 0) {
+        swept += turn;
+    }
+    while (swept >= turn) {
+        swept -= turn;
+    }
+    return swept;
+}
+
+// The unit tangent of a segment at one of its points, in its direction.
+Point2d tangentAt(const Segment &s, Point2d p)
+{
+    if (!isArc(s)) {
+        const double l = std::hypot(s.to.x() - s.from.x(), s.to.y() - s.from.y());
+        return Point2d((s.to.x() - s.from.x()) / l, (s.to.y() - s.from.y()) / l);
+    }
+    const double sign = s.type == Segment::Type::arcCcw ? 1 : -1;
+    const double rx = p.x() - s.center.x();
+    const double ry = p.y() - s.center.y();
+    const double l = std::hypot(rx, ry);
+    return Point2d(-sign * ry / l, sign * rx / l);
+}
+
+// Positive for arcs that turn counter-clockwise, 0 for lines.
+double curvature(const Segment &s)
+{
+    return !isArc(s) ? 0 : (s.type == Segment::Type::arcCcw ? 1 : -1) / s.radius;
+}
+
+// Whether b, following a, runs on along a's line (their joint off the chord by rounding
+// only) or a's circle, without closing it.
+bool continues(const Segment &a, const Segment &b)
+{
+    if (a.type != b.type) {
+        return false;
+    }
+    if (!isArc(a)) {
+        const double ux = a.to.x() - a.from.x();
+        const double uy = a.to.y() - a.from.y();
+        const double vx = b.to.x() - b.from.x();
+        const double vy = b.to.y() - b.from.y();
+        const double cross = ux * vy - uy * vx;
+        return ux * vx + uy * vy > 0 && std::abs(cross) <= 1e-13 * (ux * ux + uy * uy + vx * vx + vy * vy);
+    }
+    return squaredDistance(a.center, b.center) <= squareOf(1e-12 * a.radius) && squaredDistance(a.from, b.to) > squareOf(1e-9 * a.radius);
+}
+
+// The loop with the runs of pieces that continue each other joined into one segment each.
+Path joinedPieces(std::vector<Segment> &&loop)
+{
+    if (loop.size() < 2) {
+        return std::move(loop);
+    }
+    // Start at a piece that does not continue the one before it, so that no run is split
+    // across the loop's start.
+    std::size_t start = 0;
+    while (start < loop.size() && continues(loop[(start + loop.size() - 1) % loop.size()], loop[start])) {
+        ++start;
+    }
+    if (start == loop.size()) {
+        return std::move(loop);
+    }
+    std::rotate(loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(start), loop.end());
+    Path joined;
+    joined.reserve(loop.size());
+    for (const Segment &s : loop) {
+        if (!joined.empty() && continues(joined.back(), s)) {
+            const Segment &last = joined.back();
+            joined.back() = isArc(s) ? arcOnCircle(last.from, s.to, last.center, last.radius, s.type) : Segment(last.from, s.to);
+        } else {
+            joined.push_back(s);
         }
     }
-    // Only pieces on the boundary of the union bound it: a piece whose middle lies inside
-    // another region, beyond the tolerance, is left out. Sorting all loops by orientation
-    // and nesting alone would keep a hole that another region covers and drop a region
-    // that lies in a hole of another.
+    return joined;
+}
+
+} // namespace
+
+std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon> &regions)
+{
+    // Every edge runs with its region on its left: outer loops counter-clockwise, holes
+    // clockwise. A full circle goes in as two half circles, so that its pieces have ends.
+    std::vector<Edge> edges;
+    std::vector<RingSet> rings(regions.size());
+    double magnitude = 0;
+    double largestRadius = 0;
+    const auto gather = [&](const Polygon &loop, bool outer, std::uint32_t region) {
+        if (loop.path.empty()) {
+            return;
+        }
+        Path path = loop.path;
+        if ((loop.signedArea() < 0) == outer) {
+            path = reversed(std::move(path));
+        }
+        for (const Segment &s : path) {
+            if (!isFinite(s) || (!isArc(s) && s.from == s.to)) {
+                continue;
+            }
+            magnitude = std::max({magnitude, std::abs(s.from.x()), std::abs(s.from.y()), std::abs(s.to.x()), std::abs(s.to.y())});
+            if (isArc(s)) {
+                largestRadius = std::max(largestRadius, s.radius);
+            }
+            if (isArc(s) && squaredDistance(s.from, s.to) < coincidentSquared) {
+                const Point2d opposite = s.center + (s.center - s.from);
+                for (const Segment &half : {arcOnCircle(s.from, opposite, s.center, s.radius, s.type),
+                                            arcOnCircle(opposite, s.from, s.center, s.radius, s.type)}) {
+                    edges.push_back({half, region});
+                    rings[region].add(half);
+                }
+            } else {
+                edges.push_back({s, region});
+                rings[region].add(s);
+            }
+        }
+    };
+    for (std::uint32_t r = 0; r < regions.size(); ++r) {
+        if (std::abs(regions[r].outerPolygon.signedArea()) < tolerance) {
+            continue; // too small to be a region
+        }
+        gather(regions[r].outerPolygon, true, r);
+        for (const Polygon &inner : regions[r].innerPolygons) {
+            gather(inner, false, r);
+        }
+    }
+    const double merge = mergeDistance(magnitude, largestRadius);
+
+    // Cuts of every pair of edges whose boxes meet.
+    std::vector<BoxEntry> edgeBoxes;
+    edgeBoxes.reserve(edges.size());
+    for (std::uint32_t k = 0; k < edges.size(); ++k) {
+        edgeBoxes.emplace_back(grownBox(boundingBox(edges[k].segment), 2 * merge), k);
+    }
+    std::vector<Cut> cuts;
+    {
+        const BoxTree tree(edgeBoxes.begin(), edgeBoxes.end());
+        std::vector<std::uint32_t> near;
+        std::vector<BoxEntry> found;
+        for (std::uint32_t i = 0; i < edges.size(); ++i) {
+            found.clear();
+            tree.query(bgi::intersects(edgeBoxes[i].first), std::back_inserter(found));
+            near.clear();
+            for (const BoxEntry &f : found) {
+                if (f.second > i) {
+                    near.push_back(f.second);
+                }
+            }
+            std::sort(near.begin(), near.end());
+            for (const std::uint32_t j : near) {
+                cutPair(edges, i, j, merge, cuts);
+            }
+        }
+    }
+
+    // The points of the arrangement: the ends of the edges (point 2k and 2k + 1 for edge
+    // k), then the cuts; points nearer than the merge distance are one.
+    std::vector<Point2d> points;
+    points.reserve(2 * edges.size() + cuts.size());
+    for (const Edge &e : edges) {
+        points.push_back(e.segment.from);
+        points.push_back(e.segment.to);
+    }
+    for (const Cut &c : cuts) {
+        points.push_back(c.point);
+    }
+    const std::vector<std::uint32_t> root = clusterRoots(points, merge);
+
+    // The pieces of each edge between its cuts, sorted along it.
+    std::vector<std::uint32_t> cutOrder(cuts.size());
+    for (std::uint32_t k = 0; k < cuts.size(); ++k) {
+        cutOrder[k] = k;
+    }
+    std::stable_sort(cutOrder.begin(), cutOrder.end(),
+                     [&cuts](std::uint32_t a, std::uint32_t b) { return cuts[a].edge < cuts[b].edge; });
+    std::vector<Piece> pieces;
+    pieces.reserve(edges.size() + cuts.size());
+    std::vector<std::pair<double, std::uint32_t>> onEdge;
+    const auto cutPoint = [&](std::uint32_t c) { return static_cast<std::uint32_t>(2 * edges.size() + c); };
+    for (std::size_t k = 0, c = 0; k < edges.size(); ++k) {
+        const Segment &s = edges[k].segment;
+        onEdge.clear();
+        std::uint32_t at = root[2 * k];
+        const std::uint32_t end = root[2 * k + 1];
+        // A cut at an end (which for an arc may measure a whole turn along it) cuts nothing.
+        for (; c < cutOrder.size() && cuts[cutOrder[c]].edge == k; ++c) {
+            const std::uint32_t p = root[cutPoint(cutOrder[c])];
+            if (p != at && p != end) {
+                onEdge.emplace_back(along(s, cuts[cutOrder[c]].point), p);
+            }
+        }
+        std::sort(onEdge.begin(), onEdge.end());
+        for (const auto &[t, p] : onEdge) {
+            if (p != at) {
+                pieces.push_back({at, p, static_cast<std::uint32_t>(k)});
+                at = p;
+            }
+        }
+        if (at != end) {
+            pieces.push_back({at, end, static_cast<std::uint32_t>(k)});
+        }
+    }
+    const auto segmentOf = [&](const Piece &p) {
+        return pieceSegment(edges[p.edge].segment, points[p.from], points[p.to]);
+    };
+
+    // Equal pieces side by side: lines by their two ends, arcs by their ends taken
+    // counter-clockwise and their centre. Arcs through the same two points whose centres
+    // lie within this distance are one arc: they part by less than that.
+    const double sameCentre = 16 * merge;
+    struct Key
+    {
+        std::uint32_t low;
+        std::uint32_t high;
+        bool arc;
+        bool forward; // the piece runs from low to high (an arc: counter-clockwise)
+        std::uint32_t piece;
+    };
+    std::vector<Key> keys;
+    keys.reserve(pieces.size());
+    for (std::uint32_t k = 0; k < pieces.size(); ++k) {
+        const Piece &p = pieces[k];
+        const Segment &s = edges[p.edge].segment;
+        if (isArc(s) && squaredDistance(points[p.from], points[p.to]) >= shortestArcSquared) {
+            const bool ccw = s.type == Segment::Type::arcCcw;
+            keys.push_back({ccw ? p.from : p.to, ccw ? p.to : p.from, true, ccw, k});
+        } else {
+            keys.push_back({std::min(p.from, p.to), std::max(p.from, p.to), false, p.from < p.to, k});
+        }
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        return a.low != b.low ? a.low < b.low : a.high != b.high ? a.high < b.high : a.arc != b.arc ? a.arc < b.arc : a.piece < b.piece;
+    });
+
+    // A piece bounds the union where one side of it is covered and the other is not. Its
+    // own edges cover one side each; any other region that holds its middle covers both.
+    std::vector<BoxEntry> regionBoxes;
+    for (std::uint32_t r = 0; r < regions.size(); ++r) {
+        if (!rings[r].empty()) {
+            regionBoxes.emplace_back(grownBox(rings[r].bounds(), 0), r);
+        }
+    }
+    // The regions whose boxes meet each region's box: only they can hold the middle of a
+    // piece on its boundary.
+    std::vector<std::uint32_t> meetingStart(regions.size() + 1, 0);
+    std::vector<std::uint32_t> meeting;
+    {
+        const BoxTree regionTree(regionBoxes.begin(), regionBoxes.end());
+        std::vector<BoxEntry> found;
+        std::size_t next = 0;
+        for (std::uint32_t r = 0; r < regions.size(); ++r) {
+            meetingStart[r] = static_cast<std::uint32_t>(meeting.size());
+            if (next < regionBoxes.size() && regionBoxes[next].second == r) {
+                found.clear();
+                regionTree.query(bgi::intersects(regionBoxes[next].first), std::back_inserter(found));
+                for (const BoxEntry &f : found) {
+                    if (f.second != r) {
+                        meeting.push_back(f.second);
+                    }
+                }
+                ++next;
+            }
+        }
+        meetingStart[regions.size()] = static_cast<std::uint32_t>(meeting.size());
+    }
     std::vector<Segment> boundary;
-    const RegionInterior interior(regions);
-    for (const Segment &piece : splitAtIntersections(segments)) {
-        if (!interior.holds(equidistantPoints(piece, 3)[1])) {
-            boundary.push_back(piece);
+    std::vector<std::uint32_t> boundaryFrom;
+    std::vector<std::uint32_t> boundaryTo;
+    std::vector<std::uint32_t> owners;
+    std::vector<bool> grouped(keys.size(), false);
+    for (std::size_t g = 0; g < keys.size(); ++g) {
+        if (grouped[g]) {
+            continue;
+        }
+        const Key &lead = keys[g];
+        const Segment leadSegment = segmentOf(pieces[lead.piece]);
+        const Segment &leadEdge = edges[pieces[lead.piece].edge].segment;
+        int forward = 0;
+        int backward = 0;
+        owners.clear();
+        for (std::size_t k = g; k < keys.size() && keys[k].low == lead.low && keys[k].high == lead.high && keys[k].arc == lead.arc; ++k) {
+            if (grouped[k]) {
+                continue;
+            }
+            const Segment &s = edges[pieces[keys[k].piece].edge].segment;
+            if (lead.arc && squaredDistance(s.center, leadEdge.center) > squareOf(sameCentre)) {
+                continue;
+            }
+            grouped[k] = true;
+            (keys[k].forward == lead.forward ? forward : backward) += 1;
+            owners.push_back(edges[pieces[keys[k].piece].edge].region);
+        }
+        if (forward > 0 && backward > 0) {
+            continue;
+        }
+        const Point2d m = halfway(leadSegment);
+        bool covered = false;
+        for (std::uint32_t k = meetingStart[owners.front()]; !covered && k < meetingStart[owners.front() + 1]; ++k) {
+            const std::uint32_t r = meeting[k];
+            covered = std::find(owners.begin(), owners.end(), r) == owners.end() && rings[r].encloses(m);
+        }
+        if (covered) {
+            continue;
+        }
+        const Piece &p = pieces[lead.piece];
+        if (forward > 0) {
+            boundary.push_back(leadSegment);
+            boundaryFrom.push_back(p.from);
+            boundaryTo.push_back(p.to);
+        } else {
+            Path one{leadSegment};
+            boundary.push_back(reversed(std::move(one)).front());
+            boundaryFrom.push_back(p.to);
+            boundaryTo.push_back(p.from);
         }
     }
-    std::vector<Polygon> loops;
-    for (Polygon &loop : extractLoops(boundary)) {
-        if (loop.orientation() != 0) {
-            loops.push_back(std::move(loop));
+
+    // The boundary walked into loops: at each point the walk leaves by the piece that
+    // turns most to the left, which keeps outer loops that touch at a point apart; a loop
+    // that passes a point twice (holes that touch each other or their outer loop there)
+    // is then cut there into loops that pass each point once.
+    std::vector<std::uint32_t> leavingStart(points.size() + 1, 0);
+    for (const std::uint32_t v : boundaryFrom) {
+        ++leavingStart[v + 1];
+    }
+    for (std::size_t v = 0; v < points.size(); ++v) {
+        leavingStart[v + 1] += leavingStart[v];
+    }
+    std::vector<std::uint32_t> leaving(boundary.size());
+    {
+        std::vector<std::uint32_t> fill(leavingStart.begin(), leavingStart.end() - 1);
+        for (std::uint32_t k = 0; k < boundary.size(); ++k) {
+            leaving[fill[boundaryFrom[k]]++] = k;
         }
     }
-    return regionsOfBoundaryLoops(std::move(loops));
+    std::vector<bool> used(boundary.size(), false);
+    std::vector<std::uint32_t> run;                     // the pieces of a loop since its start
+    std::vector<std::int64_t> runAt(points.size(), -1); // where each point starts a piece of the run
+    std::vector<Polygon> outers;
+    std::vector<Polygon> holes;
+    constexpr double turn = 2 * std::numbers::pi;
+    for (std::uint32_t first = 0; first < boundary.size(); ++first) {
+        if (used[first]) {
+            continue;
+        }
+        used[first] = true;
+        std::vector<std::uint32_t> loop{first};
+        std::uint32_t at = first;
+        bool closed = false;
+        for (;;) {
+            const std::uint32_t v = boundaryTo[at];
+            const Point2d in = tangentAt(boundary[at], boundary[at].to);
+            const double back = std::atan2(-in.y(), -in.x());
+            std::optional<std::uint32_t> best;
+            double bestTurn = 0;
+            double bestCurvature = 0;
+            for (std::uint32_t n = leavingStart[v]; n < leavingStart[v + 1]; ++n) {
+                const std::uint32_t k = leaving[n];
+                if (used[k] && k != first) {
+                    continue;
+                }
+                const Point2d out = tangentAt(boundary[k], boundary[k].from);
+                double clockwise = back - std::atan2(out.y(), out.x());
+                while (clockwise <= 0) {
+                    clockwise += turn;
+                }
+                while (clockwise > turn) {
+                    clockwise -= turn;
+                }
+                const double c = curvature(boundary[k]);
+                if (!best || clockwise < bestTurn - 1e-12 || (clockwise <= bestTurn + 1e-12 && c > bestCurvature)) {
+                    best = k;
+                    bestTurn = clockwise;
+                    bestCurvature = c;
+                }
+            }
+            if (!best) {
+                break;
+            }
+            if (*best == first) {
+                closed = true;
+                break;
+            }
+            used[*best] = true;
+            loop.push_back(*best);
+            at = *best;
+        }
+        if (!closed) {
+            ZORV_CHECK(vnstd::checkFailed("region union", "the boundary does not close at (" + std::to_string(boundary[at].to.x()) + ", " + std::to_string(boundary[at].to.y()) + ")"));
+            continue;
+        }
+        // Every loop that encloses more than rounding is kept, however small: a hole
+        // between a few regions is part of the union's shape.
+        const auto keepLoop = [&](std::vector<std::uint32_t>::const_iterator begin,
+                                  std::vector<std::uint32_t>::const_iterator end) {
+            std::vector<Segment> segments;
+            for (auto it = begin; it != end; ++it) {
+                segments.push_back(boundary[*it]);
+            }
+            Polygon polygon(joinedPieces(std::move(segments)));
+            const double area = polygon.signedArea();
+            if (area > merge * merge) {
+                outers.push_back(std::move(polygon));
+            } else if (area < -merge * merge) {
+                holes.push_back(std::move(polygon));
+            }
+        };
+        run.clear();
+        for (const std::uint32_t k : loop) {
+            const std::uint32_t v = boundaryFrom[k];
+            if (const std::int64_t p = runAt[v]; p >= 0) {
+                keepLoop(run.begin() + p, run.end());
+                for (auto it = run.begin() + p; it != run.end(); ++it) {
+                    runAt[boundaryFrom[*it]] = -1;
+                }
+                run.resize(static_cast<std::size_t>(p));
+            }
+            runAt[v] = static_cast<std::int64_t>(run.size());
+            run.push_back(k);
+        }
+        keepLoop(run.begin(), run.end());
+        for (const std::uint32_t k : run) {
+            runAt[boundaryFrom[k]] = -1;
+        }
+    }
+
+    // Every hole goes to the smallest outer loop around the middle of its first piece
+    // (which lies on no other loop: loops share points only).
+    std::vector<InnerOuterPolygon> united(outers.size());
+    std::vector<RingSet> outerRings(outers.size());
+    std::vector<BoxEntry> outerBoxes;
+    for (std::uint32_t k = 0; k < outers.size(); ++k) {
+        for (const Segment &s : outers[k].path) {
+            outerRings[k].add(s);
+        }
+        outerBoxes.emplace_back(grownBox(outerRings[k].bounds(), 0), k);
+    }
+    const BoxTree outerTree(outerBoxes.begin(), outerBoxes.end());
+    for (Polygon &hole : holes) {
+        const Segment &s = hole.path.front();
+        const Point2d m = halfway(s);
+        std::optional<std::uint32_t> parent;
+        for (auto it = outerTree.qbegin(bgi::intersects(PointType(m.x(), m.y()))); it != outerTree.qend(); ++it) {
+            const std::uint32_t k = it->second;
+            if ((!parent || outers[k].area() < outers[*parent].area()) && outerRings[k].encloses(m)) {
+                parent = k;
+            }
+        }
+        if (parent) {
+            united[*parent].innerPolygons.push_back(std::move(hole));
+        }
+    }
+    for (std::uint32_t k = 0; k < outers.size(); ++k) {
+        united[k].outerPolygon = std::move(outers[k]);
+    }
+    return united;
 }
 
 std::vector<InnerOuterPolygon> uniteSegmentBuffers(const Path &path, double d)

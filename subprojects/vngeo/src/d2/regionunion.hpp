@@ -1,8 +1,8 @@
 #pragma once
 
 // The union of planar regions without a boolean library: all boundary segments are cut
-// at their crossings and chained into closed loops, which are sorted into outer loops and
-// holes by orientation and nesting. Loops are compared with a tolerance of 1e-4.
+// at their crossings into the pieces of one arrangement, the pieces that have the union
+// on one side only are kept, and they are walked into outer loops and holes.
 
 #include "d2/innerouterpolygon.hpp"
 
@@ -10,7 +10,13 @@
 
 namespace vngeo::d2 {
 
-// The regions of the union of the regions; loops of less than 1e-4 area are dropped.
+// The regions of the union of the regions. Regions whose outer loop encloses less than
+// 1e-4 are left out; every loop of the union is kept, however small. Exact in its
+// decisions for lines: which side of a line a point lies on is decided without rounding
+// error, and points of the arrangement move only where they lie within 1e-9 (relative to
+// the largest coordinate) of each other or of another edge; where lines touch circles or
+// circles touch each other, as offsets do, within 1e-7 of the largest radius. An arc
+// piece shorter than 2e-4 is its chord. Loops that touch at a point stay apart.
 [[nodiscard]] std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon> &regions);
 
 // The regions of the union of the path's segment buffers (segmentBuffers) at the
