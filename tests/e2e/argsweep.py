@@ -123,7 +123,11 @@ function byType(type) {
     return zorv.graph.vertices().find(x => zorv.node.workStepType(x) === type);
 }
 const bent = () => byType("sheetBending");
-const cut = () => byType("sheetCutting");
+// The initial cut part (the one whose thickness and sides may change), wherever it lies.
+const cut = () => {
+    graph();
+    return zorv.graph.vertices().find(x => zorv.node.workStepType(x) === "sheetCutting" && zorv.node.isInitial(x));
+};
 const sheet = () => byType("sheet");
 const joining = () => byType("joining");
 const imported = () => byType("userDefinedBase");
