@@ -17,6 +17,10 @@
 
 #include <spdlog/spdlog.h>
 
+#ifdef ZORV_LEAK_CHECK_AT_EXIT
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -28,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -235,14 +240,16 @@ int main(int argc, char *argv[])
     ensureRuntimeFolder();
     std::vector<char *> arguments = argumentsWithOffscreenPlatform(argc, argv);
     int appArgc = static_cast<int>(arguments.size()) - 1;
-    Application app(appArgc, arguments.data());
+    // Held so that a sanitizer build can destroy it before the leak check.
+    std::optional<Application> app;
+    app.emplace(appArgc, arguments.data());
     QCoreApplication::setOrganizationName(QStringLiteral("Vantrel"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("vantrel.example"));
     QCoreApplication::setApplicationVersion(zorv::programVersion.toQString());
     QCoreApplication::setApplicationName(QStringLiteral("Zorv") + QStringLiteral("cli"));
 
     std::unique_ptr<QCommandLineParser> parser = createCommandLineParser();
-    parser->process(app);
+    parser->process(*app);
 
     vnlog::addConsoleSink(1, 1);
     registerCliMetaTypes();
@@ -268,12 +275,34 @@ int main(int argc, char *argv[])
     const bool useThreads = !parser->isSet(syncOption());
     QThreadPool::globalInstance()->setMaxThreadCount(chooseThreadCount(*parser));
 
-    new CliFsmOwner(useThreads, std::move(parser), QCoreApplication::applicationName(), zorv::programVersion, &app);
+    [[maybe_unused]] auto *owner = new CliFsmOwner(useThreads, std::move(parser), QCoreApplication::applicationName(),
+                                                   zorv::programVersion, &*app);
 
     const int status = QCoreApplication::exec();
-    // End at once: no object is destroyed and no thread joined. What must survive has
-    // been written; flush the streams so that no output is lost.
     std::cout.flush();
     std::fflush(nullptr);
+#ifdef ZORV_LEAK_CHECK_AT_EXIT
+    // A sanitizer build first takes everything down in order (the pool's tasks, the front
+    // end with the backend and the engines in their threads, the translators, the
+    // application) and then checks for leaks: the quick exit below skips the check that
+    // the sanitizer makes at a normal exit, and while the objects live, what they lost
+    // would hide among what they still hold. A leak ends the program with the sanitizer's
+    // status.
+    QThreadPool::globalInstance()->waitForDone();
+    delete owner;
+    // An engine that ran in this thread goes with the deletions that its handler left here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QThreadPool::globalInstance()->waitForDone();
+    for (QTranslator *translator : translators) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    app.reset();
+    std::cout.flush();
+    std::fflush(nullptr);
+    __lsan_do_leak_check();
+#endif
+    // End at once: no object is destroyed and no thread joined. What must survive has
+    // been written, and the streams are flushed so that no output is lost.
     std::_Exit(status);
 }

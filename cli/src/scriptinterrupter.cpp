@@ -28,8 +28,19 @@ ScriptInterrupter::ScriptInterrupter(std::function<void()> interrupt)
 {
 }
 
-// The watching thread is detached: the process ends without joining threads.
-ScriptInterrupter::~ScriptInterrupter() = default;
+// Ctrl-C goes back to what it did before, and the watching thread, which sees the pipe's
+// end, is joined: the function it calls may refer to objects that go after this one.
+ScriptInterrupter::~ScriptInterrupter()
+{
+    if (!enabled) {
+        return;
+    }
+    ::sigaction(SIGINT, &previousAction, nullptr);
+    ::close(interruptPipe[1]);
+    watcher.join();
+    ::close(interruptPipe[0]);
+    interruptPipe[0] = interruptPipe[1] = -1;
+}
 
 void ScriptInterrupter::enable()
 {
@@ -43,7 +54,7 @@ void ScriptInterrupter::enable()
     // A full pipe must never block the signal handler.
     ::fcntl(interruptPipe[1], F_SETFL, O_NONBLOCK);
     enabled = true;
-    std::thread([callback = interrupt] {
+    watcher = std::thread([callback = interrupt] {
         char code = 0;
         for (;;) {
             const auto n = ::read(interruptPipe[0], &code, 1);
@@ -55,10 +66,10 @@ void ScriptInterrupter::enable()
                 return;
             }
         }
-    }).detach();
+    });
     struct sigaction action = {};
     action.sa_handler = onInterruptSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGINT, &action, &previousAction);
 }

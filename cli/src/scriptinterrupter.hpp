@@ -1,6 +1,8 @@
 #pragma once
 
+#include <csignal>
 #include <functional>
+#include <thread>
 
 // Turns Ctrl-C at a terminal into a call of the given function (on a thread of its own,
 // so that it also reaches a script that runs in the main thread) instead of ending the
@@ -21,4 +23,6 @@ public:
 private:
     std::function<void()> interrupt;
     bool enabled = false;
+    std::thread watcher; // reads the pipe that the signal handler writes to
+    struct sigaction previousAction = {}; // what Ctrl-C did before
 };

@@ -168,8 +168,9 @@ def run_module(zorvcli, text):
         with open(os.path.join(scripts, "module.js"), "w", encoding="utf-8") as module:
             module.write(text)
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        # The byte forms of all tables take a sanitizer build some 100 s.
         run = subprocess.run([zorvcli, "-c", "--script-dir", scripts, "-m", "module.js"], env=env,
-                             capture_output=True, timeout=120)
+                             capture_output=True, timeout=600)
     if run.returncode != 0:
         sys.exit(f"zorvcli failed ({run.returncode}): {run.stderr.decode(errors='replace')}")
     result = json.loads(run.stdout.decode("utf-8").splitlines()[0])

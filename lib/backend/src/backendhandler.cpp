@@ -50,7 +50,15 @@ BackendHandler::BackendHandler(bool useThreads, bool profile, QStringList profil
     connect(this, &BackendHandler::scriptLocationsChanged, e, &MainScriptEngine::scriptLocationsChanged);
 }
 
-BackendHandler::~BackendHandler() = default;
+BackendHandler::~BackendHandler()
+{
+    // An engine in the creator's thread is nobody's child; it goes with the next deferred
+    // deletions of that thread (the program itself ends without them, a sanitizer build
+    // takes them before its leak check).
+    if (engine->parent() == nullptr) {
+        engine->deleteLater();
+    }
+}
 
 void BackendHandler::onEstablishServerConnections(zorv::DatabaseConfig databaseConfig, bool)
 {

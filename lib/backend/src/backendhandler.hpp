@@ -30,7 +30,8 @@ public:
     enum class ScriptThread : std::uint8_t {
         own,     // a thread of its own (with threads), else the handler's thread
         // The thread that constructs the handler, wherever the handler goes. The engine is
-        // then owned by nobody: the program ends without destroying it.
+        // then nobody's child: the handler's end leaves its deletion to that thread's
+        // deferred deletions.
         creator,
     };
 
