@@ -251,8 +251,9 @@ TEST(PartBytes, PartnerPropertiesOneNestedOneAnIdAndAGonePartnerEmpty)
     features.emplace_back(std::move(sheet));
     const auto part = partOf(brep, std::move(features));
 
-    // The entries in the map's own order; ids from 5 on (B-rep 1, shared data 2, part 3,
-    // map 4). A property is written once: its partner nested where first met.
+    // The entries in ascending order of their face uses, whatever order the map holds them
+    // in; ids from 5 on (B-rep 1, shared data 2, part 3, map 4). A property is written
+    // once: its partner nested where first met.
     Bytes expected;
     expected.raw(written(std::shared_ptr<const vngeo::d3::Brep>(brep))).u32(first | 3).u32(1).u32(1).u64(1);
     expected.i32(0).u32(0).u32(1).u32(first | 4).u64(relations->size());
@@ -274,9 +275,9 @@ TEST(PartBytes, PartnerPropertiesOneNestedOneAnIdAndAGonePartnerEmpty)
         }
         property(p->opposite.lock().get());
     };
-    for (const auto &[use, p] : *relations) {
-        expected.u32(use.value());
-        property(p.get());
+    for (const std::uint32_t use : {0u, 1u, 2u, 4u, 6u}) {
+        expected.u32(use);
+        property(relations->at(FaceUseDescriptor(use)).get());
     }
     expected.f64(1.5);
     emptyGraphBytes(expected, true);
