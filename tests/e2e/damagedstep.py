@@ -164,9 +164,10 @@ def main():
                 check(f"{name}: POST answer", (code, answer["type"], answer["return"]),
                       (200, "Success", {"status": "undefinedError"}))
                 check(f"{name}: POST import status logged", logged(server, before, refused_line(status, *reason)), True)
-            # The server is alive and imports a sound file whole.
+            # The server is alive and imports a sound file whole (an assembly of 54 nodes,
+            # which takes a sanitizer build minutes).
             try:
-                code, answer = server.post(request("importFile", [sample(data, "step", COVER)]))
+                code, answer = server.post(request("importFile", [sample(data, "step", COVER)]), timeout=600)
                 check("the next request", (code, answer["return"]["status"], answer["return"]["nodes"]),
                       (200, "success", 54))
             except OSError as failure:

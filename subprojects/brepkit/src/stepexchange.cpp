@@ -496,6 +496,20 @@ std::optional<Error> referenceCycle(const Handle(StepData_StepModel) &model)
                                                       entity->DynamicType()->Name() + ") refers to itself");
 }
 
+// The entities of a model count the references to them, so that a loop of references (an
+// oriented edge that is its own edge, or the edge of another oriented edge of the loop)
+// keeps its entities alive after the model has gone. A model that is refused lets its
+// oriented edges, through which such loops run, drop their edges first.
+void releaseEdgeElements(const Handle(StepData_StepModel) &model)
+{
+    for (int i = 1; i <= model->NbEntities(); ++i) {
+        const auto edge = Handle(StepShape_OrientedEdge)::DownCast(model->Value(i));
+        if (!edge.IsNull()) {
+            edge->SetEdgeElement(Handle(StepShape_Edge)());
+        }
+    }
+}
+
 // An assembly of the file that contains itself, directly or through its components: the
 // translator would cut the loop somewhere and lose the structure.
 std::optional<Error> assemblyCycle(const Handle(StepData_StepModel) &model)
@@ -998,6 +1012,7 @@ Result<StepModel> readModel(std::string_view text, std::ostream &messages)
                                   referenceCycle(stepModel), assemblyCycle(stepModel)}) {
             if (check) {
                 messages << check->message << '\n';
+                releaseEdgeElements(stepModel);
                 return *check;
             }
         }
