@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +27,8 @@
 #include <spdlog/spdlog.h>
 
 #include <wobjectimpl.h>
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <iostream>
@@ -58,6 +61,33 @@ bool liesInScriptFolders(const QString &modulePath, const QString &resolved, con
     }
     const QString file = QFileInfo(resolved).canonicalFilePath();
     return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+}
+
+// The file that modulePath names below the script folder, when it is there and no step of
+// the path below the folder is a symbolic link: its canonical path is then the folder's
+// own followed by modulePath, so it lies in the folder, and the path is the one the script
+// locations give first. One lstat per step, where the canonical path of the file costs a
+// look at every step from the root. Nothing when a step is a link, is missing or cannot be
+// looked at, or when the path has steps that canonical paths drop ("", ".", ".."): those
+// are resolved the long way.
+std::optional<QString> plainFileBelow(const QString &scriptDir, const QString &modulePath)
+{
+    if (scriptDir.isEmpty() || modulePath.isEmpty() || QDir::isAbsolutePath(modulePath)) {
+        return std::nullopt;
+    }
+    const QStringList steps = modulePath.split(QLatin1Char('/'));
+    QString path = scriptDir;
+    for (const QString &step : steps) {
+        if (step.isEmpty() || step == QLatin1String(".") || step == QLatin1String("..")) {
+            return std::nullopt;
+        }
+        path += QLatin1Char('/') + step;
+        struct stat status{};
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || S_ISLNK(status.st_mode)) {
+            return std::nullopt;
+        }
+    }
+    return path;
 }
 
 // A request value as a log line may show it.
@@ -248,7 +278,16 @@ void CliFsmOwner::onServerRequestQueued()
         return; // the next arrival notifies again
     }
     awaitingServerRequest = false;
-    const ServerRequest &request = *next;
+    holdingRun = true;
+    takeUpServerRequest(*next);
+    holdingRun = false;
+    if (heldRun) {
+        std::exchange(heldRun, {})();
+    }
+}
+
+void CliFsmOwner::takeUpServerRequest(const ServerRequest &request)
+{
     switch (request.kind) {
     case ServerRequestKind::Post:
         if (commandLineParser->isSet(passThroughOption())) {
@@ -421,6 +460,13 @@ void CliFsmOwner::sendRunScript(const QString &runId, const QString &script, con
 void CliFsmOwner::sendRunScriptModule(const QString &runId, const QString &modulePath, const QString &functionName,
                                       const QVariantList &args)
 {
+    auto *engine = backend->object()->scriptEngine();
+    if (holdingRun && engine->thread() == QThread::currentThread()) {
+        heldRun = [engine, runId, modulePath, functionName, args] {
+            engine->onRunScriptModule(runId, modulePath, functionName, args);
+        };
+        return;
+    }
     Q_EMIT runScriptModule(runId, modulePath, functionName, args);
 }
 
@@ -433,6 +479,16 @@ void CliFsmOwner::requestInputLine()
 
 void CliFsmOwner::requestServerInput()
 {
+    // Over TCP with no request waiting, the next one is taken when its arrival is
+    // notified: asking now would only pass once more through the event loop to find the
+    // queue empty. Otherwise the request is taken in a turn of the event loop of its own,
+    // after the event that answered the last one.
+    if (!stopAfterAnswer && server->arrivalsNotified()) {
+        awaitingServerRequest = true; // before the look: a later arrival's notice finds it
+        if (!server->requestWaiting()) {
+            return;
+        }
+    }
     Q_EMIT getServerInput();
 }
 
@@ -548,13 +604,19 @@ ServerModuleCall CliFsmOwner::processServerRequest(const QString &body) const
     if (!modulePath) {
         return refuse(missing, missing.toStdString());
     }
-    const auto resolved = resolveScriptPath(*modulePath);
     // The folder's canonical path is found once for each script folder: a request's file is
     // looked up anew every time.
     if (canonicalScriptDir.first != scriptLocations.scriptDir || canonicalScriptDir.second.isEmpty()) {
         canonicalScriptDir = {scriptLocations.scriptDir, QFileInfo(scriptLocations.scriptDir).canonicalFilePath()};
     }
-    if (!resolved || !liesInScriptFolders(*modulePath, *resolved, canonicalScriptDir.second)) {
+    std::optional<QString> resolved = canonicalScriptDir.second.isEmpty()
+                                          ? std::nullopt
+                                          : plainFileBelow(scriptLocations.scriptDir, *modulePath);
+    const bool plain = resolved.has_value();
+    if (!plain) {
+        resolved = resolveScriptPath(*modulePath);
+    }
+    if (!resolved || (!plain && !liesInScriptFolders(*modulePath, *resolved, canonicalScriptDir.second))) {
         call.moduleMissing = true;
         return refuse(QStringLiteral("No script found for modulePath %1").arg(*modulePath),
                       fmt::format("No script found for modulePath {}", logged(*modulePath)));

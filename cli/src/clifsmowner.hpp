@@ -13,6 +13,7 @@
 #include <wobjectdefs.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 class InputLineHandler;
 class ScriptInterrupter;
 class RequestServer;
+struct ServerRequest;
 struct ServerModuleCall;
 
 namespace zorv::backend {
@@ -93,6 +95,7 @@ private:
     // Takes the next request of the server when the machine waits for one; also reached
     // through the server's notice that a request has come.
     void onServerRequestQueued();
+    void takeUpServerRequest(const ServerRequest &request);
     // SIGTERM, SIGINT or SIGHUP reached a server.
     void onStopSignal();
     void onQuit(VNflagSet<ReturnCode> returnCodes);
@@ -169,6 +172,11 @@ private:
     std::unique_ptr<RequestServer> server;
     bool awaitingServerRequest = false; // the machine has asked for a request and not had one
     bool stopAfterAnswer = false;       // a stop signal came during a request's run
+    // While a request is taken up, the run it asks for waits here and starts when the
+    // machine has taken the request up: after the event, not inside it, and without a
+    // further turn of the event loop.
+    bool holdingRun = false;
+    std::function<void()> heldRun;
     zorv::ScriptLocations scriptLocations;
     // The script folder and its canonical path, for the requests' module paths.
     mutable std::pair<QString, QString> canonicalScriptDir;

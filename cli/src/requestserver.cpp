@@ -210,9 +210,13 @@ public:
         tcp::acceptor listening(strand);
         listening.open(endpoint.protocol());
         listening.set_option(asio::socket_base::reuse_address(true));
+        // Accepted connections take this over from the listening socket: answers go out
+        // without waiting for acknowledgements, and no connection pays a call to set it.
+        listening.set_option(tcp::no_delay(true));
         listening.bind(endpoint);
         listening.listen(backlog);
         acceptor.emplace(std::move(listening));
+        protocol = endpoint.protocol();
         asio::post(strand, [this] { accept(); });
         for (int i = 0; i < ioThreadCount; ++i) {
             threads.emplace_back([this] { run(); });
@@ -242,6 +246,8 @@ public:
 
     // Set before listen(), only read afterwards.
     std::optional<QString> fileRoot;
+    // The protocol of the listening socket, and so of every connection.
+    tcp protocol = tcp::v4();
     // Its canonical path, found by the I/O thread when it first serves a file.
     QString canonicalFileRoot;
 
@@ -395,8 +401,6 @@ public:
 
     void start()
     {
-        beast::error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
         parser.emplace();
         parser->header_limit(headerLimit);
         parser->body_limit(bodyLimit);
@@ -431,18 +435,31 @@ public:
         using Serializer = http::response_serializer<http::string_body>;
         auto serializer = std::make_shared<Serializer>(*response);
         if (inPlace && !drain) {
+            // The connection leaves the I/O thread's watch before the answer goes out: the
+            // client closes its end as soon as it has the answer, which would otherwise
+            // wake that thread for a connection that is already gone.
             beast::error_code ec;
-            sendWhatFits(*serializer, ec);
-            if (ec) {
-                SPDLOG_ERROR("{}(): {}", what, ec.message());
-                closeFromOwner();
-                return;
-            }
-            if (serializer->is_done()) {
-                beast::error_code ignored;
-                socket.shutdown(tcp::socket::shutdown_send, ignored);
-                closeFromOwner();
-                return;
+            const int fd = socket.release(ec);
+            if (!ec) {
+                sendWhatFits(fd, *serializer, ec);
+                if (ec || serializer->is_done()) {
+                    if (ec) {
+                        SPDLOG_ERROR("{}(): {}", what, ec.message());
+                    } else {
+                        ::shutdown(fd, SHUT_WR);
+                    }
+                    setPhase(Phase::Closed);
+                    ::close(fd);
+                    return;
+                }
+                // The rest waits for room in the socket: the I/O thread watches it again.
+                socket.assign(listener.protocol, fd, ec);
+                if (ec) {
+                    SPDLOG_ERROR("{}(): {}", what, ec.message());
+                    setPhase(Phase::Closed);
+                    ::close(fd);
+                    return;
+                }
             }
         }
         asio::post(socket.get_executor(), [self = shared_from_this(), response, serializer, drain, what] {
@@ -482,7 +499,7 @@ private:
     // Writes as much of the serializer's bytes as the socket takes now, in one call and
     // without waiting.
     template <typename Serializer>
-    void sendWhatFits(Serializer &serializer, beast::error_code &ec)
+    void sendWhatFits(int fd, Serializer &serializer, beast::error_code &ec)
     {
         std::array<iovec, 32> pieces{};
         std::size_t count = 0;
@@ -502,7 +519,7 @@ private:
         message.msg_iovlen = count;
         ssize_t sent = 0;
         do {
-            sent = ::sendmsg(socket.native_handle(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            sent = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         } while (sent < 0 && errno == EINTR);
         if (sent < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -672,7 +689,7 @@ private:
         auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*header);
         auto body = std::make_shared<FileBody>(FileBody{std::move(file), 0, size});
         beast::error_code ec;
-        sendWhatFits(*serializer, ec); // an empty socket buffer takes a header whole
+        sendWhatFits(socket.native_handle(), *serializer, ec); // an empty socket buffer takes a header whole
         if (ec) {
             afterWrite(ec, false, "writeGetRequestResponse");
             return;
@@ -1098,6 +1115,11 @@ std::optional<ServerRequest> RequestServer::takeRequest()
     }
     impl->current = std::move(next->session);
     return std::move(next->request);
+}
+
+bool RequestServer::requestWaiting() const
+{
+    return !ioStream && !impl->listener.idle();
 }
 
 void RequestServer::writePostResponse(const QByteArray &json, int status)

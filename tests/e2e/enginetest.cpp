@@ -222,6 +222,8 @@ const QString &serverRoot()
         QFile::link(base + QStringLiteral("/outside.js"), modules + QStringLiteral("/linkout.js"));
         QFile::link(base, modules + QStringLiteral("/up"));
         QFile::link(modules + QStringLiteral("/inside.js"), modules + QStringLiteral("/linkin.js"));
+        writeFile(modules + QStringLiteral("/sub/deep.js"), text);
+        QFile::link(modules + QStringLiteral("/sub"), modules + QStringLiteral("/sublink"));
         return base;
     }();
     return root;
@@ -249,6 +251,10 @@ INSTANTIATE_TEST_SUITE_P(
     Requests, ServerModulePaths,
     ::testing::Values(RequestPathCase{"Inside", QStringLiteral("inside.js"), true},
                       RequestPathCase{"LinkThatStaysInside", QStringLiteral("linkin.js"), true},
+                      RequestPathCase{"InAFolderBelow", QStringLiteral("sub/deep.js"), true},
+                      RequestPathCase{"LinkedFolderThatStaysInside", QStringLiteral("sublink/deep.js"), true},
+                      RequestPathCase{"DotStep", QStringLiteral("./sub/deep.js"), true},
+                      RequestPathCase{"MissingBelowAFile", QStringLiteral("inside.js/deep.js"), false},
                       RequestPathCase{"AbsolutePathInside", serverRoot() + QStringLiteral("/modules/inside.js"), false},
                       RequestPathCase{"AbsolutePathOutside", serverRoot() + QStringLiteral("/outside.js"), false},
                       RequestPathCase{"ParentStep", QStringLiteral("../outside.js"), false},
