@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,8 +26,6 @@
 #include <spdlog/spdlog.h>
 
 #include <wobjectimpl.h>
-
-#include <sys/stat.h>
 
 #include <chrono>
 #include <iostream>
@@ -61,33 +58,6 @@ bool liesInScriptFolders(const QString &modulePath, const QString &resolved, con
     }
     const QString file = QFileInfo(resolved).canonicalFilePath();
     return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
-}
-
-// The file that modulePath names below the script folder, when it is there and no step of
-// the path below the folder is a symbolic link: its canonical path is then the folder's
-// own followed by modulePath, so it lies in the folder, and the path is the one the script
-// locations give first. One lstat per step, where the canonical path of the file costs a
-// look at every step from the root. Nothing when a step is a link, is missing or cannot be
-// looked at, or when the path has steps that canonical paths drop ("", ".", ".."): those
-// are resolved the long way.
-std::optional<QString> plainFileBelow(const QString &scriptDir, const QString &modulePath)
-{
-    if (scriptDir.isEmpty() || modulePath.isEmpty() || QDir::isAbsolutePath(modulePath)) {
-        return std::nullopt;
-    }
-    const QStringList steps = modulePath.split(QLatin1Char('/'));
-    QString path = scriptDir;
-    for (const QString &step : steps) {
-        if (step.isEmpty() || step == QLatin1String(".") || step == QLatin1String("..")) {
-            return std::nullopt;
-        }
-        path += QLatin1Char('/') + step;
-        struct stat status{};
-        if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || S_ISLNK(status.st_mode)) {
-            return std::nullopt;
-        }
-    }
-    return path;
 }
 
 // A request value as a log line may show it.
@@ -609,13 +579,13 @@ ServerModuleCall CliFsmOwner::processServerRequest(const QString &body) const
     if (canonicalScriptDir.first != scriptLocations.scriptDir || canonicalScriptDir.second.isEmpty()) {
         canonicalScriptDir = {scriptLocations.scriptDir, QFileInfo(scriptLocations.scriptDir).canonicalFilePath()};
     }
-    std::optional<QString> resolved = canonicalScriptDir.second.isEmpty()
-                                          ? std::nullopt
-                                          : plainFileBelow(scriptLocations.scriptDir, *modulePath);
-    const bool plain = resolved.has_value();
-    if (!plain) {
-        resolved = resolveScriptPath(*modulePath);
-    }
+    // A file reached without links below the folder lies in it, and the script locations
+    // give it first; only other paths are resolved and checked the long way.
+    const bool plain = !canonicalScriptDir.second.isEmpty() && !QDir::isAbsolutePath(*modulePath)
+                       && reachedWithoutLinks(scriptLocations.scriptDir, *modulePath, true);
+    const std::optional<QString> resolved =
+        plain ? std::optional<QString>(scriptLocations.scriptDir + QLatin1Char('/') + *modulePath)
+              : resolveScriptPath(*modulePath);
     if (!resolved || (!plain && !liesInScriptFolders(*modulePath, *resolved, canonicalScriptDir.second))) {
         call.moduleMissing = true;
         return refuse(QStringLiteral("No script found for modulePath %1").arg(*modulePath),

@@ -11,6 +11,7 @@
 
 #include <vnfilehandle.hpp>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -499,7 +500,7 @@ private:
     // Writes as much of the serializer's bytes as the socket takes now, in one call and
     // without waiting.
     template <typename Serializer>
-    void sendWhatFits(int fd, Serializer &serializer, beast::error_code &ec)
+    void sendWhatFits(int fd, Serializer &serializer, beast::error_code &ec, int flags = 0)
     {
         std::array<iovec, 32> pieces{};
         std::size_t count = 0;
@@ -519,7 +520,7 @@ private:
         message.msg_iovlen = count;
         ssize_t sent = 0;
         do {
-            sent = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            sent = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT | flags);
         } while (sent < 0 && errno == EINTR);
         if (sent < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -683,13 +684,13 @@ private:
             return;
         }
         setPhase(Phase::Writing);
-        // Corked until the file's last byte is handed over: the header and the file go out
-        // in full segments, not the header in a small one of its own.
-        setCorked(true);
         auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*header);
         auto body = std::make_shared<FileBody>(FileBody{std::move(file), 0, size});
         beast::error_code ec;
-        sendWhatFits(socket.native_handle(), *serializer, ec); // an empty socket buffer takes a header whole
+        // An empty socket buffer takes a header whole. Announced as followed by more, it
+        // waits for the file's first bytes: the two go out in full segments, not the header
+        // in a small one of its own.
+        sendWhatFits(socket.native_handle(), *serializer, ec, size > 0 ? MSG_MORE : 0);
         if (ec) {
             afterWrite(ec, false, "writeGetRequestResponse");
             return;
@@ -710,21 +711,55 @@ private:
                                  });
     }
 
+    // The regular file that path names below the root, opened, when no step below the root
+    // is a symbolic link (the last step is opened without following one): it then lies
+    // below the root. Anything else is looked at the long way, which also gives the reason
+    // of a refusal.
+    std::optional<std::pair<FileHandle, std::uint64_t>> openPlainFile(const QString &relative)
+    {
+        const std::optional<QString> &root = listener.fileRoot;
+        if (!root) {
+            return std::nullopt;
+        }
+        if (listener.canonicalFileRoot.isEmpty()) {
+            listener.canonicalFileRoot = QFileInfo(*root).canonicalFilePath();
+        }
+        if (listener.canonicalFileRoot.isEmpty() || !reachedWithoutLinks(*root, relative, false)) {
+            return std::nullopt;
+        }
+        const QString filePath = *root + QLatin1Char('/') + relative;
+        FileHandle file(::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        struct stat status{};
+        if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+            return std::nullopt;
+        }
+        return std::make_pair(std::move(file), static_cast<std::uint64_t>(status.st_size));
+    }
+
+    void sendFileAnswer(const QString &typedPath, FileHandle file, std::uint64_t size)
+    {
+        auto header = std::make_shared<ErrorResponse>(http::status::ok, 11);
+        header->set(http::field::server, serverName);
+        header->set(http::field::content_type, mimeType(typedPath));
+        header->set(http::field::connection, "close");
+        header->content_length(size);
+        sendFile(header, std::move(file), size);
+    }
+
     // A GET request: answered here, in the I/O thread, whatever the owner's thread does.
     void answerFile(const QString &path)
     {
+        const QString relative = path.isEmpty() ? QStringLiteral("index.html") : path;
+        if (auto plain = openPlainFile(relative)) {
+            sendFileAnswer(relative, std::move(plain->first), plain->second);
+            return;
+        }
         FileAnswer answer = fileAnswer(listener.fileRoot, listener.canonicalFileRoot, path);
         if (answer.status == 200) {
             FileHandle file(::open(answer.openPath.toUtf8().constData(), O_RDONLY | O_CLOEXEC));
             struct stat status{};
             if (file.get() >= 0 && ::fstat(file.get(), &status) == 0) {
-                auto header = std::make_shared<ErrorResponse>(http::status::ok, 11);
-                header->set(http::field::server, serverName);
-                header->set(http::field::content_type, mimeType(answer.requestedPath));
-                header->set(http::field::connection, "close");
-                const auto size = static_cast<std::uint64_t>(status.st_size);
-                header->content_length(size);
-                sendFile(header, std::move(file), size);
+                sendFileAnswer(answer.requestedPath, std::move(file), static_cast<std::uint64_t>(status.st_size));
                 return;
             }
             const int error = errno;
@@ -805,9 +840,6 @@ private:
             closeNow();
             return;
         }
-        if (corked) {
-            setCorked(false);
-        }
         beast::error_code ignored;
         socket.shutdown(tcp::socket::shutdown_send, ignored);
         if (!drain) {
@@ -868,12 +900,6 @@ private:
 
     void setPhase(Phase next) { phase.store(next, std::memory_order_release); }
 
-    void setCorked(bool on)
-    {
-        const int value = on ? 1 : 0;
-        corked = ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_CORK, &value, sizeof(value)) == 0 && on;
-    }
-
     void closeNow()
     {
         setPhase(Phase::Closed);
@@ -894,7 +920,6 @@ private:
     const std::uint64_t id;
     bool timedOut = false;
     bool receivedSome = false;
-    bool corked = false;
 };
 
 void Listener::accept()
@@ -1157,6 +1182,30 @@ void RequestServer::closeConnectionOnDemand()
 QByteArray serverRefusalJson(const QString &reason)
 {
     return QJsonDocument(QJsonObject{{QStringLiteral("error"), reason}}).toJson(QJsonDocument::Compact);
+}
+
+bool reachedWithoutLinks(const QString &folder, const QString &relativePath, bool lastStep)
+{
+    if (folder.isEmpty() || relativePath.isEmpty()) {
+        return false;
+    }
+    const QStringList steps = relativePath.split(QLatin1Char('/'));
+    QString path = folder;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QString &step = steps[i];
+        if (step.isEmpty() || step == QLatin1String(".") || step == QLatin1String("..")) {
+            return false;
+        }
+        path += QLatin1Char('/') + step;
+        if (i + 1 == steps.size() && !lastStep) {
+            break;
+        }
+        struct stat status{};
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || S_ISLNK(status.st_mode)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 const char *mimeType(const QString &filePath)

@@ -103,5 +103,11 @@ private:
 // The JSON body of an error answer: {"error": reason}.
 [[nodiscard]] QByteArray serverRefusalJson(const QString &reason);
 
+// Whether folder/relativePath reaches what it names without a symbolic link on the steps
+// below folder (with lastStep, the last step too), each step there: the canonical path is
+// then the folder's own followed by relativePath. False also for steps that a canonical
+// path drops ("", ".", ".."). One lstat per step looked at.
+[[nodiscard]] bool reachedWithoutLinks(const QString &folder, const QString &relativePath, bool lastStep);
+
 // The content type of a file, by the ending of its path (case-sensitive).
 [[nodiscard]] const char *mimeType(const QString &filePath);

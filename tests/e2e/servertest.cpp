@@ -52,6 +52,11 @@ protected:
         writeFile(outside + QStringLiteral("/secret.txt"), "secret");
         std::filesystem::create_symlink(QString(outside + QStringLiteral("/secret.txt")).toStdString(),
                                         QString(root + QStringLiteral("/link.txt")).toStdString());
+        writeFile(root + QStringLiteral("/docs/guide.txt"), "guide");
+        std::filesystem::create_symlink(QString(root + QStringLiteral("/index.html")).toStdString(),
+                                        QString(root + QStringLiteral("/home.html")).toStdString());
+        std::filesystem::create_directory_symlink(outside.toStdString(),
+                                                  QString(root + QStringLiteral("/away")).toStdString());
         writeFile(scripts + QStringLiteral("/m.js"), "export function run() { return 1; }\n");
         // An answer of the given size that names the request it belongs to.
         writeFile(scripts + QStringLiteral("/echo.js"),
@@ -279,6 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
                       GetCase{"ParentStep", "/../outside/secret.txt", 400, nullptr, "has a \"..\" step"},
                       GetCase{"InnerParentStep", "/docs/../index.html", 400, nullptr, "/docs/../index.html refused"},
                       GetCase{"SymlinkOutOfTheRoot", "/link.txt", 404, nullptr, "No file /link.txt "},
+                      GetCase{"InAFolder", "/docs/guide.txt", 200, "text/plain", "guide"},
+                      GetCase{"SymlinkThatStaysInTheRoot", "/home.html", 200, "text/html", "<html>home</html>"},
+                      GetCase{"FolderSymlinkOutOfTheRoot", "/away/secret.txt", 404, nullptr, "No file /away/secret.txt "},
+                      GetCase{"EmptyStep", "/docs//guide.txt", 200, "text/plain", "guide"},
                       GetCase{"Directory", "/docs/", 404, nullptr, "No file /docs/ "},
                       // The absolute form, which HTTP/1.1 servers must accept: its path is
                       // looked up, whatever host it names.
