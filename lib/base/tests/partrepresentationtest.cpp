@@ -559,15 +559,28 @@ TEST(FlatAssembly, ThreadsSharingOneDeductionGraph)
     const bg::DeductionBendGraph deduction(flattest::kFactorCorrected(bg::createBendGraph(kit.part, true), 0.5), false);
     constexpr int threads = 8;
     std::vector<double> areas(threads);
+    std::vector<double> sharedAreas(threads);
     std::vector<double> volumes(threads);
     std::vector<const bg::BendGraph *> graphs(threads);
+    std::vector<const std::optional<bg::BendGraph> *> flats(threads);
     std::vector<std::thread> pool;
     for (int i = 0; i < threads; ++i) {
         pool.emplace_back([&, i] {
+            // Half the threads lay out the shared flat pattern through the flat part first,
+            // half through the flat solid.
+            TwoDimRepresentation shared;
+            if (i % 2 == 0) {
+                shared = zorv::cam::twoDimRepresentationFromPart(deduction, {}, false);
+            }
             const auto assembly = zorv::cam::flatAssembly(deduction);
+            if (i % 2 == 1) {
+                shared = zorv::cam::twoDimRepresentationFromPart(deduction, {}, false);
+            }
+            flats[i] = &deduction.flatPattern();
             graphs[i] = deduction.deductedBendGraph().get().get();
             const TwoDimRepresentation rep = zorv::cam::defaultTwoDimRepresentationFromPart(*graphs[i], false);
             areas[i] = rep.innerOuterPolygons.empty() ? 0 : rep.innerOuterPolygons[0].area();
+            sharedAreas[i] = shared.innerOuterPolygons.empty() ? 0 : shared.innerOuterPolygons[0].area();
             volumes[i] = assembly && assembly->brep() ? assembly->brep()->volume() : 0;
         });
     }
@@ -576,7 +589,9 @@ TEST(FlatAssembly, ThreadsSharingOneDeductionGraph)
     }
     for (int i = 0; i < threads; ++i) {
         EXPECT_EQ(graphs[i], graphs[0]);
+        EXPECT_EQ(flats[i], flats[0]);
         EXPECT_NEAR(areas[i], kit.brep->volume() / t, 1e-4 * areas[i]) << i;
+        EXPECT_NEAR(sharedAreas[i], kit.brep->volume() / t, 1e-4 * sharedAreas[i]) << i;
         EXPECT_NEAR(volumes[i], kit.brep->volume(), 1e-4 * volumes[i]) << i;
     }
 }

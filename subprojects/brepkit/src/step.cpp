@@ -22,6 +22,26 @@ namespace {
 
 constexpr const char *moduleFileName = "libbrepkitstep.so";
 
+// The module's own references are looked up in its own libraries first. Its libraries
+// (the translator's, and the image libraries that they bring) are about half of the
+// process's, and their data references (virtual tables, type information) must all be
+// bound when they are loaded: looked up through the program's libraries first, each walked
+// past some seventy objects before its own, which was most of the loading's time. The
+// program replaces no function of the libraries they share (no allocator of its own, no
+// copied data), so either order binds the same definitions. The sanitizers' runtimes
+// refuse this flag, as they must see every allocation.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int deepBinding = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int deepBinding = 0;
+#else
+constexpr int deepBinding = RTLD_DEEPBIND;
+#endif
+#else
+constexpr int deepBinding = RTLD_DEEPBIND;
+#endif
+
 struct LoadedExchange
 {
     const Internal::StepExchange *exchange = nullptr;
@@ -50,7 +70,7 @@ const LoadedExchange &loadedExchange()
             // of thousands that no translation calls, and binding them all at once was about
             // a tenth of a one-part import. The module is linked with no undefined symbol,
             // so no call can find one missing.
-            void *handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+            void *handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | deepBinding);
             if (handle == nullptr) {
                 const char *why = ::dlerror();
                 result.failure = why ? why : path;

@@ -191,6 +191,9 @@ DeductionBendGraph::DeductionBendGraph(std::shared_ptr<const BendGraph> graph, b
 void DeductionBendGraph::startDeduction()
 {
     deducted = std::async(std::launch::deferred, computeDeductedBendGraph, source, improve).share();
+    flat = std::async(std::launch::deferred, [graph = deducted] {
+               return std::make_shared<const std::optional<BendGraph>>(deriveBendGraph(*graph.get()));
+           }).share();
 }
 
 // ---- shape improvement ----------------------------------------------------------------------

@@ -3,14 +3,16 @@
 // A bend graph together with the graph its flat width corrections give: every bend that
 // carries a correction is widened by it in the flat pattern and its rhs flange moved
 // along, and, on request, bend zones that run into each other at a flange are trimmed by
-// a 10 degree wedge around the corner's bisector. The derived graph is computed once, in
-// the first thread that asks for it; threads asking meanwhile wait, and a failure is
-// rethrown to every caller. Copies share the source graph and the result.
+// a 10 degree wedge around the corner's bisector. The derived graph, and the flat pattern
+// laid out from it, are each computed once, in the first thread that asks for them;
+// threads asking meanwhile wait, and a failure is rethrown to every caller. Copies share
+// the source graph and the results.
 
 #include "bendgraph.hpp"
 
 #include <future>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace cereal {
@@ -28,6 +30,7 @@ class DeductionBendGraph
 {
 public:
     using Result = std::shared_future<std::shared_ptr<const BendGraph>>;
+    using FlatResult = std::shared_future<std::shared_ptr<const std::optional<BendGraph>>>;
 
     DeductionBendGraph(BendGraph graph, bool shapeImprovement);
     DeductionBendGraph(std::shared_ptr<const BendGraph> graph, bool shapeImprovement);
@@ -36,6 +39,11 @@ public:
     [[nodiscard]] bool shapeImprovement() const { return improve; }
     // get() computes on the first request.
     [[nodiscard]] const Result &deductedBendGraph() const { return deducted; }
+    // deriveBendGraph of the deducted graph, which must have a flange: the flat outline,
+    // the cutting contours and the flat solid all start from it, and laying it out (the
+    // planar booleans of the unfolded area) costs more than the rest of each of them.
+    // Derived on the first request.
+    [[nodiscard]] const std::optional<BendGraph> &flatPattern() const { return *flat.get(); }
 
     // Version 2 stores the graph and the flag; 0 and 1 held a legacy graph (converted on
     // reading), 0 without the flag. The derived graph is not stored.
@@ -53,6 +61,7 @@ private:
     std::shared_ptr<const BendGraph> source;
     bool improve = false;
     Result deducted;
+    FlatResult flat;
 };
 
 // The bend of the first out-edge of `flange` that leads to `neighbour`; null without one.

@@ -109,10 +109,23 @@ QVariant callWith(JsTables &object, std::string_view function, const QVariant &a
 
 using FieldList = zorv::rowapi::RowFieldList;
 
-// A field as the value that scripts see: a process type by its script name.
+// A field as the value that scripts see: a process type by its script name. The texts of a
+// table repeat (a material or die group identifier in thousands of rows): each distinct
+// text becomes one string of the engine that all its rows share: a text value made
+// outside the engine is copied into it at every use, and making those strings was most of
+// the cost of a row.
 struct FieldScriptValue
 {
-    QJSValue operator()(const QString *value) const { return QJSValue(*value); }
+    QJSEngine &engine;
+    QHash<QString, QJSValue> &texts;
+
+    QJSValue operator()(const QString *value) const
+    {
+        auto found = texts.find(*value);
+        if (found == texts.end())
+            found = texts.insert(*value, engine.toScriptValue(*value));
+        return *found;
+    }
     QJSValue operator()(const double *value) const { return QJSValue(*value); }
     QJSValue operator()(const std::int32_t *value) const { return QJSValue(static_cast<int>(*value)); }
     QJSValue operator()(const bool *value) const { return QJSValue(*value); }
@@ -154,10 +167,12 @@ QJSValue rowsScriptValue(QJSEngine &engine, const zorv::rowapi::Table<T> &table)
     QJSValueList arguments;
     for (std::size_t k = 0; k < first.count; ++k)
         arguments.append(QJSValue());
+    QHash<QString, QJSValue> texts;
+    const FieldScriptValue fieldValue{engine, texts};
     for (std::size_t r = 0; r < table.size(); ++r) {
         const FieldList fields = FieldList::of<T>(table[r]);
         for (std::size_t k = 0; k < first.count; ++k)
-            arguments[static_cast<int>(k)] = std::visit(FieldScriptValue{}, fields.fields[order[k]]);
+            arguments[static_cast<int>(k)] = std::visit(fieldValue, fields.fields[order[k]]);
         rows.setProperty(static_cast<quint32>(r), makeRow.call(arguments));
     }
     return rows;

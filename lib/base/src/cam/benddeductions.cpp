@@ -434,9 +434,8 @@ WorkStepReply applyBendDeductions(const WorkStep &step)
     const CreateWorkStepOptions &options = step.internalDetails.createWorkStepOptions;
     WorkStep result = step;
     result.internalDetails.deductionBendGraph = makeDeductionBendGraph(*changed, options.bendCorrection);
-    const auto &deducted = result.internalDetails.deductionBendGraph->deductedBendGraph().get();
     result.twoDimRep = std::make_shared<const TwoDimRepresentation>(
-        twoDimRepresentationFromPart(*deducted, std::nullopt, false));
+        twoDimRepresentationFromPart(*result.internalDetails.deductionBendGraph, std::nullopt, false));
     if (result.twoDimRep->innerOuterPolygons.empty()) {
         return {0, {}, step, "its flat part with the deductions of its die choices has no contour"};
     }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <numbers>
 #include <variant>
 
@@ -191,15 +192,10 @@ vngeo::d3::Assembly *firstNodeWithBrep(vngeo::d3::Assembly &node)
     return nullptr;
 }
 
-} // namespace
-
-TwoDimRepresentation twoDimRepresentationFromPart(const bg::BendGraph &bendGraph, std::optional<double> rotationAngle,
-                                                  bool skipOverlappingAreas)
+// The representation of a bend graph from its flat pattern (deriveBendGraph of the graph).
+TwoDimRepresentation representationFromFlat(const bg::BendGraph &bendGraph, const std::optional<bg::BendGraph> &flat,
+                                            std::optional<double> rotationAngle, bool skipOverlappingAreas)
 {
-    if (boost::num_vertices(bendGraph) == 0) {
-        return {};
-    }
-    const std::optional<bg::BendGraph> flat = bg::deriveBendGraph(bendGraph);
     if (!flat) {
         return {};
     }
@@ -236,6 +232,31 @@ TwoDimRepresentation twoDimRepresentationFromPart(const bg::BendGraph &bendGraph
     return rep;
 }
 
+} // namespace
+
+TwoDimRepresentation twoDimRepresentationFromPart(const bg::BendGraph &bendGraph, std::optional<double> rotationAngle,
+                                                  bool skipOverlappingAreas)
+{
+    if (boost::num_vertices(bendGraph) == 0) {
+        return {};
+    }
+    return representationFromFlat(bendGraph, bg::deriveBendGraph(bendGraph), rotationAngle, skipOverlappingAreas);
+}
+
+TwoDimRepresentation twoDimRepresentationFromPart(const bg::DeductionBendGraph &deductionBendGraph,
+                                                  std::optional<double> rotationAngle, bool skipOverlappingAreas)
+{
+    const bg::DeductionBendGraph::Result &result = deductionBendGraph.deductedBendGraph();
+    if (!result.valid()) {
+        throw std::future_error(std::future_errc::no_state);
+    }
+    const std::shared_ptr<const bg::BendGraph> &deducted = result.get();
+    if (!deducted || boost::num_vertices(*deducted) == 0) {
+        return {};
+    }
+    return representationFromFlat(*deducted, deductionBendGraph.flatPattern(), rotationAngle, skipOverlappingAreas);
+}
+
 TwoDimRepresentation defaultTwoDimRepresentationFromPart(const bg::BendGraph &bendGraph, bool skipOverlappingAreas)
 {
     return twoDimRepresentationFromPart(bendGraph, std::nullopt, skipOverlappingAreas);
@@ -247,7 +268,7 @@ std::shared_ptr<const vngeo::d3::Assembly> flatAssembly(const bg::DeductionBendG
     if (!result || boost::num_vertices(*result) == 0) {
         return nullptr;
     }
-    const std::optional<bg::BendGraph> flat = bg::deriveBendGraph(*result);
+    const std::optional<bg::BendGraph> &flat = deductionBendGraph.flatPattern();
     if (!flat) {
         return nullptr;
     }

@@ -30,6 +30,10 @@ namespace zorv::cam {
 [[nodiscard]] TwoDimRepresentation twoDimRepresentationFromPart(const vncad::bendgraph::BendGraph &bendGraph,
                                                                 std::optional<double> rotationAngle,
                                                                 bool skipOverlappingAreas);
+// The same of the deducted graph, from its flat pattern as the deduction graph keeps it.
+[[nodiscard]] TwoDimRepresentation twoDimRepresentationFromPart(const vncad::bendgraph::DeductionBendGraph &deductionBendGraph,
+                                                                std::optional<double> rotationAngle,
+                                                                bool skipOverlappingAreas);
 [[nodiscard]] TwoDimRepresentation defaultTwoDimRepresentationFromPart(const vncad::bendgraph::BendGraph &bendGraph,
                                                                        bool skipOverlappingAreas);
 

@@ -59,8 +59,7 @@ Unfolded unfold(const std::shared_ptr<const vncad::Part> &part, bool useUpperSur
         return u;
     }
     u.deduction = makeDeductionBendGraph(*u.bendGraph, bendCorrection);
-    const auto &deducted = u.deduction->deductedBendGraph().get();
-    u.flat = std::make_shared<const TwoDimRepresentation>(twoDimRepresentationFromPart(*deducted, std::nullopt, true));
+    u.flat = std::make_shared<const TwoDimRepresentation>(twoDimRepresentationFromPart(*u.deduction, std::nullopt, true));
     if (u.flat->innerOuterPolygons.empty()) {
         u.failure = "its unfolded part has no contour";
     }

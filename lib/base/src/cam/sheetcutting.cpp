@@ -84,7 +84,7 @@ WorkStepReply fromFlatPattern(const WorkStep &step)
     std::shared_ptr<const TwoDimRepresentation> representation = step.twoDimRep;
     if (!representation) {
         representation = std::make_shared<const TwoDimRepresentation>(
-            twoDimRepresentationFromPart(step.deferredData(), std::nullopt, false));
+            twoDimRepresentationFromPart(*step.internalDetails.deductionBendGraph, std::nullopt, false));
     }
     if (representation->innerOuterPolygons.empty()) {
         return {.status = 0, .indicators = {}, .workStep = step};
@@ -138,7 +138,7 @@ CutFlat cutFlat(const std::shared_ptr<const vncad::Part> &part, bool useUpperSur
         return c;
     }
     c.representation = std::make_shared<const TwoDimRepresentation>(
-        twoDimRepresentationFromPart(*c.deduction->deductedBendGraph().get(), std::nullopt, false));
+        twoDimRepresentationFromPart(*c.deduction, std::nullopt, false));
     return c;
 }
 
