@@ -1,6 +1,7 @@
 // Path offsets, segment buffers and the integer ring of a polygon: known cases one by one,
 // then seeded random paths against shapely's buffers and parallel offsets.
 
+#include "arcoutline.hpp"
 #include "kochring.hpp"
 #include "offsetoracle.hpp"
 #include "testshapes.hpp"
@@ -771,73 +772,6 @@ TEST(vngeoPathOffsetOracle, ClosedRingsBoundShapelysBufferOfThePolygon)
     expectRingsBoundBuffers(cases);
 }
 
-// A seeded outline of lines and arcs as drawings have them: a random star of n corners
-// with radii from [40, 60], most corners rounded by tangent fillets of radius 0.3 to 6
-// (where the sides leave room), convex and reflex ones alike, and some sides bowed into
-// arcs outwards or inwards, their corners then sharp; simple.
-Path arcOutline(std::mt19937 &random, int n)
-{
-    std::uniform_real_distribution<double> unit(0, 1);
-    const auto minus = [](Point2d a, Point2d b) { return Point2d(a.x() - b.x(), a.y() - b.y()); };
-    const auto along = [](Point2d a, Point2d v, double f) { return Point2d(a.x() + f * v.x(), a.y() + f * v.y()); };
-    for (;;) {
-        std::vector<Point2d> corners;
-        for (const Segment &s : randomStar(random, Point2d(0, 0), 40, 60, n, false)) {
-            corners.push_back(s.from);
-        }
-        const std::size_t m = corners.size();
-        // Each corner's fillet: the points where it leaves the sides, its centre and sense.
-        struct Corner
-        {
-            Point2d in, out, centre;
-            bool rounded = false, left = false;
-        };
-        std::vector<Corner> rounded(m);
-        for (std::size_t i = 0; i < m; ++i) {
-            const Point2d p = corners[i], a = corners[(i + m - 1) % m], b = corners[(i + 1) % m];
-            const Point2d va = minus(p, a), vb = minus(b, p);
-            const double la = std::hypot(va.x(), va.y()), lb = std::hypot(vb.x(), vb.y());
-            const Point2d u1(va.x() / la, va.y() / la), u2(vb.x() / lb, vb.y() / lb);
-            const double turn = std::atan2(u1.x() * u2.y() - u1.y() * u2.x(), u1.x() * u2.x() + u1.y() * u2.y());
-            const double room = 0.4 * std::min(la, lb) / std::tan(std::abs(turn) / 2);
-            const double r = std::min(room, 0.3 + 5.7 * unit(random));
-            Corner &c = rounded[i];
-            c.in = c.out = p;
-            if (unit(random) < 0.8 && r >= 0.3) {
-                const double t = r * std::tan(std::abs(turn) / 2);
-                c.rounded = true;
-                c.left = turn > 0;
-                c.in = along(p, u1, -t);
-                c.out = along(p, u2, t);
-                const Point2d normal = c.left ? Point2d(-u1.y(), u1.x()) : Point2d(u1.y(), -u1.x());
-                c.centre = along(c.in, normal, r);
-            }
-        }
-        Path path;
-        for (std::size_t i = 0; i < m; ++i) {
-            const Corner &c = rounded[i], &next = rounded[(i + 1) % m];
-            if (c.rounded) {
-                path.emplace_back(c.in, c.out, c.centre, c.left ? ccw : cw);
-            }
-            const Point2d a = c.out, b = next.in;
-            if (!c.rounded && !next.rounded && unit(random) < 0.5) {
-                // Bowed: the centre 0.3 to 2 chords off the chord's middle on either side.
-                const Point2d v = minus(b, a);
-                const double k = 0.3 + 1.7 * unit(random);
-                const bool left = unit(random) < 0.5;
-                const Point2d normal = left ? Point2d(-v.y(), v.x()) : Point2d(v.y(), -v.x());
-                const Point2d centre = along(along(a, v, 0.5), normal, k);
-                path.emplace_back(a, b, centre, left ? ccw : cw);
-            } else {
-                path.emplace_back(a, b);
-            }
-        }
-        if (vngeo::d2::isSimple(path)) {
-            return path;
-        }
-    }
-}
-
 // Seeded outlines of lines and arcs (tangent fillets on convex and reflex corners, sides
 // bowed either way), both ways round, offset both ways by distances below and above many
 // of their radii, so that arcs grow, shrink to a point and vanish: by the builder of the
@@ -848,7 +782,10 @@ TEST(vngeoPathOffsetOracle, ArcOutlinesBoundShapelysBufferOfThePolygon)
     std::mt19937 random(20261231);
     std::vector<RingCase> cases;
     for (const int n : {12, 40, 150}) {
-        const Path outline = arcOutline(random, n);
+        Path outline = arcOutline(random, n, 40, 60);
+        while (!vngeo::d2::isSimple(outline)) {
+            outline = arcOutline(random, n, 40, 60);
+        }
         for (const double d : {0.5, 2.0, 5.0}) {
             for (const bool reversedPath : {false, true}) {
                 const Path p = reversedPath ? vngeo::d2::reversed(Path(outline)) : outline;

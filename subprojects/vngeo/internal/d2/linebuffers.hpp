@@ -39,8 +39,9 @@ namespace vngeo::d2::Internal {
 // each other), or in a way its cutting cannot follow (curves along one line), its curves
 // (offset arcs of radius r + d or r - d among them; none for an arc whose radius would
 // shrink below nothing) are clipped instead by the buffers that come near them, and what
-// stays makes the loops. Empty where there is no such loop; absent for a gap between
-// segments, a segment shorter than 1e-4 or a turn back onto itself, a path that is not
+// stays makes the loops; segments that meet within 1e-4 are first made to chain exactly.
+// Empty where there is no such loop; absent for a gap between segments, a segment shorter
+// than 1e-4 or a turn back onto itself, a path that is not
 // simple or of an area below 1e-4, and where the clipped stretches do not chain.
 [[nodiscard]] std::optional<Path> closedPathOffset(const Path &path, double distance);
 

@@ -1958,7 +1958,17 @@ bool meet(const Segment &a, const Segment &b, bool neighbours)
         const double scale = std::max({std::abs(a.from.x()), std::abs(a.from.y()), std::abs(a.to.x()),
                                        std::abs(a.to.y()), std::abs(b.from.x()), std::abs(b.from.y()),
                                        std::abs(b.to.x()), std::abs(b.to.y()), 1.0});
-        return intersects(a, b, neighbours, neighbours, arcRounding * scale);
+        const double tolerance = arcRounding * scale;
+        if (!neighbours) {
+            return intersects(a, b, false, false, tolerance);
+        }
+        // Neighbours touch along a stretch about their shared vertex where they are tangent
+        // there, as long as the tolerance lets a circle and its tangent stay that near.
+        const Point2d vertex = a.to == b.from ? a.to : a.from;
+        const double radius = std::max(isArc(a) ? a.radius : 0.0, isArc(b) ? b.radius : 0.0);
+        const double reach = shortest + 4 * std::sqrt(radius * tolerance);
+        const auto [first, second] = intersections(a, b, tolerance);
+        return (first && !within(*first, vertex, reach)) || (second && !within(*second, vertex, reach));
     }
     const Xy p = xy(a.from), q = xy(a.to), r = xy(b.from), s = xy(b.to);
     const double scale = std::max({std::abs(p.x), std::abs(p.y), std::abs(q.x), std::abs(q.y), std::abs(r.x),
@@ -2300,11 +2310,27 @@ std::optional<Path> sideLoop(Builder &builder, const Path &path, double d, bool 
 std::optional<Path> closedPathOffset(const Path &given, double distance)
 {
     const double d = std::abs(distance);
-    if (!(d > 0) || !std::isfinite(d) || given.size() < 3 || !(given.back().to == given.front().from)) {
+    if (!(d > 0) || !std::isfinite(d) || given.size() < 3) {
         return std::nullopt;
     }
-    std::optional<Path> merged = withoutShortLines(given);
-    const Path &path = merged ? *merged : given;
+    // Segments read from drawings meet within the rounding of their fitted arcs: they are
+    // made to chain exactly, which moves them by less than the smallest length.
+    std::optional<Path> chained;
+    for (std::size_t k = 0; k < given.size(); ++k) {
+        const Point2d end = given[k].to, next = given[(k + 1) % given.size()].from;
+        if (!(end == next)) {
+            if (!within(end, next, shortest)) {
+                return std::nullopt;
+            }
+            chained.emplace();
+        }
+    }
+    if (chained) {
+        chained = joined(given, true);
+    }
+    const Path &exact = chained ? *chained : given;
+    std::optional<Path> merged = withoutShortLines(exact);
+    const Path &path = merged ? *merged : exact;
     if (path.size() < 3) {
         return std::nullopt;
     }
