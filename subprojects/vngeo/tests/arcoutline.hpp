@@ -3,9 +3,10 @@
 // A seeded outline of lines and arcs as drawings have them, for the offset tests and
 // benchmarks: a star of n corners at jittered even angles with radii from [minRadius,
 // maxRadius], most corners rounded by tangent fillets of radius 0.3 to 6 (where the sides
-// leave room), convex and reflex ones alike, and some sides bowed into arcs outwards or
-// inwards where neither corner turns by more than a quarter, their corners then sharp.
-// Counter-clockwise; simple but where a bow meets a neighbouring side, which callers check.
+// leave room and the corner turns enough for a fillet of 1e-3 or more), convex and reflex
+// ones alike, and some sides bowed into arcs outwards or inwards where neither corner
+// turns by more than a quarter, their corners then sharp. Counter-clockwise; simple but
+// where a bow meets a neighbouring side, which callers check.
 
 #include <d2/path.hpp>
 
@@ -51,7 +52,7 @@ inline vngeo::d2::Path arcOutline(std::mt19937 &random, int n, double minRadius,
         Corner &c = rounded[i];
         c.in = c.out = p;
         c.sharp = std::abs(turn) > std::numbers::pi / 2;
-        if (unit(random) < 0.8 && r >= 0.3) {
+        if (unit(random) < 0.8 && r >= 0.3 && r * std::tan(std::abs(turn) / 2) >= 1e-3) {
             const double t = r * std::tan(std::abs(turn) / 2);
             c.rounded = true;
             c.left = turn > 0;

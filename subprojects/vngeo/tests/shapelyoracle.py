@@ -268,18 +268,27 @@ def offsetline_answer(tokens, shapes):
     return " ".join(words)
 
 
+def region_words(words, grown, result):
+    """The answer's words for the grown region beside the region `result`: its number of
+    polygons, and of the one that overlaps `result` most its outer boundary's area,
+    `result`'s area and their symmetric difference; that outer boundary, or None."""
+    pieces = [g for g in getattr(grown, "geoms", [grown]) if not g.is_empty and g.area > 0]
+    words.append(str(len(pieces)))
+    if not pieces:
+        return None
+    piece = pieces[0] if len(pieces) == 1 else max(pieces, key=lambda g: g.intersection(result).area)
+    # An offset is one loop: of a piece with holes (bays that the growth closes) its outer
+    # boundary.
+    piece = Polygon(piece.exterior)
+    words += ["%.17g" % v for v in (piece.area, result.area, piece.symmetric_difference(result).area)]
+    return piece
+
+
 def buffer_region_answer(tokens, shapes):
     distance, quad_segments = float(tokens[3]), int(tokens[4])
     grown = Polygon(shapes[tokens[1]]).buffer(distance, resolution=quad_segments, join_style=1)
-    pieces = [g for g in getattr(grown, "geoms", [grown]) if not g.is_empty]
-    result = Polygon(shapes[tokens[2]])
-    words = ["bufferregion"] + tokens[1:5] + [str(len(pieces))]
-    if pieces:
-        piece = pieces[0] if len(pieces) == 1 else max(pieces, key=lambda g: g.intersection(result).area)
-        # An offset is one loop: of a piece with holes (bays that the growth closes) its
-        # outer boundary.
-        piece = Polygon(piece.exterior)
-        words += ["%.17g" % v for v in (piece.area, result.area, piece.symmetric_difference(result).area)]
+    words = ["bufferregion"] + tokens[1:5]
+    region_words(words, grown, Polygon(shapes[tokens[2]]))
     return " ".join(words)
 
 
@@ -319,13 +328,10 @@ def swept_region_answer(tokens, shapes, segment_tokens):
     polygon = Polygon(shapes[tokens[1]])
     swept = unary_union(segment_regions(segment_tokens[tokens[1]], abs(distance)))
     grown = polygon.union(swept) if distance > 0 else polygon.difference(swept)
-    pieces = [g for g in getattr(grown, "geoms", [grown]) if not g.is_empty and g.area > 0]
     result = Polygon(shapes[tokens[2]])
-    words = ["sweptregion"] + tokens[1:5] + [str(len(pieces))]
-    if pieces:
-        piece = pieces[0] if len(pieces) == 1 else max(pieces, key=lambda g: g.intersection(result).area)
-        piece = Polygon(piece.exterior)
-        words += ["%.17g" % v for v in (piece.area, result.area, piece.symmetric_difference(result).area)]
+    words = ["sweptregion"] + tokens[1:5]
+    piece = region_words(words, grown, result)
+    if piece is not None:
         bound = float("inf")
         for t in (tolerance, 10 * tolerance, 100 * tolerance, 1000 * tolerance):
             if piece.exterior.buffer(t, resolution=4).contains(result.exterior) and \

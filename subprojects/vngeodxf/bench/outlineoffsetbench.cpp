@@ -1,13 +1,15 @@
 // Closed offsets of outlines with arcs (offsetPath) beside GEOS in the same process: the
 // outer loops of the flat patterns of the sample files (tests/data/dxf) by +-0.5, +-2 and
-// +10, and seeded outlines of lines and arcs of 100 to 10,000 corners (tangent fillets,
-// bowed sides; as many segments for every unit of length at each size) by +-2. A positive
+// +10, and seeded outlines of lines and arcs of 100 to 3,000 corners (tangent fillets,
+// bowed sides; corners about 25 apart on a circle, radii within 20 of each other, at every
+// size) by +-2. A positive
 // distance offsets outwards. The program offsets the exact arcs; GEOS buffers the polygon
 // whose arcs are cut into chords within 0.01 of them. Each side pays what a caller pays: the
 // path or polygon made, the offset, and the result read back point by point.
 
 #include "flatloops.hpp"
 
+#include "../../vngeo/bench/geosreadback.hpp"
 #include "../../vngeo/tests/arcoutline.hpp"
 
 #include <d2/pathoffset.hpp>
@@ -54,8 +56,8 @@ Path outerLoop(const std::vector<Path> &loops)
     return path;
 }
 
-// Outline k: the sample files' outer loops first, then the seeded outlines of 100, 1,000
-// and 10,000 corners.
+// Outline k: the sample files' outer loops first, then the seeded outlines of 100, 300,
+// 1,000 and 3,000 corners.
 const Path &outline(int k)
 {
     static std::map<int, Path> cache;
@@ -64,11 +66,11 @@ const Path &outline(int k)
         if (k < 3) {
             it->second = outerLoop(vngeobench::closedLoopsOfDxf(std::string(VNGEO_SAMPLE_DATA_DIR) + "/dxf/" + samples[k]));
         } else {
-            const int n = k == 3 ? 100 : k == 4 ? 1000 : 10000;
+            const int n = k == 3 ? 100 : k == 4 ? 300 : k == 5 ? 1000 : 3000;
             std::mt19937 random(static_cast<unsigned>(20270103 + n));
-            const double scale = n / 40.0;
+            // Corners some 25 apart along the circle, their radii 20 apart at most.
             do {
-                it->second = vngeotest::arcOutline(random, n, 40 * scale, 60 * scale);
+                it->second = vngeotest::arcOutline(random, n, 4.0 * n, 4.0 * n + 20);
             } while (!isSimple(it->second));
         }
     }
@@ -155,15 +157,7 @@ void geosOffset(benchmark::State &state)
         const GEOSGeometry *ring = result != nullptr && GEOSGetNumGeometries_r(geos, result) > 0
             ? GEOSGetExteriorRing_r(geos, GEOSGetGeometryN_r(geos, result, 0)) : nullptr;
         if (ring != nullptr) {
-            const GEOSCoordSequence *coordinates = GEOSGeom_getCoordSeq_r(geos, ring);
-            unsigned size = 0;
-            GEOSCoordSeq_getSize_r(geos, coordinates, &size);
-            for (unsigned k = 0; k < size; ++k) {
-                double x = 0, y = 0;
-                GEOSCoordSeq_getXY_r(geos, coordinates, k, &x, &y);
-                read.sum += x + y;
-            }
-            read.points = size;
+            benchpeer::readGeosRing(geos, ring, read);
         }
         failed = failed || read.points == 0;
         benchmark::DoNotOptimize(read);
@@ -180,7 +174,7 @@ void geosOffset(benchmark::State &state)
     state.SetLabel("compare|offsetPathOfArcOutline|closed offset of an outline with arcs, outwards for a positive "
                    "distance (program: offsetPath on its lines and arcs; peer: GEOS buffer of the polygon, its arcs cut "
                    "within 0.01, 8 chords a quarter)|outer loops of the sample flat patterns (0 Front panel, 1 Cover, 2 "
-                   "Motor bracket) and seeded outlines of lines and arcs of 100, 1,000, 10,000 corners (3, 4, 5)");
+                   "Motor bracket) and seeded outlines of lines and arcs of 100, 300, 1,000, 3,000 corners (3 to 6)");
 }
 
 // Each case of the program and then of its peer, in turn, so that both meet the same load
@@ -192,7 +186,7 @@ const bool registered = [] {
             cases.emplace_back(k, d);
         }
     }
-    for (int k = 3; k < 6; ++k) {
+    for (int k = 3; k < 7; ++k) {
         for (const int d : {200, -200}) {
             cases.emplace_back(k, d);
         }

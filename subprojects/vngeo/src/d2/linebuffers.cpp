@@ -2229,29 +2229,36 @@ std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
 
 namespace {
 
-// A closed path of lines without the lines shorter than the builder takes (as unions of
-// discs give them where two circles cross): each such line's end joins its start, which
-// moves the path by less than 1e-4, well within the loop extraction's snapping. The
-// path's start stays. Absent where no line is that short, or the path has an arc.
-std::optional<Path> withoutShortLines(const Path &path)
+// A closed path without the segments shorter than the builder takes (lines as unions of
+// discs give them where two circles cross, fillets of corners that hardly turn): each such
+// segment's end joins its start, and the next segment starts there (an arc refitted about
+// its centre), which moves the path by less than 1e-4, well within the loop extraction's
+// snapping. The path's start stays. Absent where no segment is that short.
+std::optional<Path> withoutShortSegments(const Path &path)
 {
-    const auto isShort = [](const Segment &s) { return s.type == Segment::Type::line && within(s.from, s.to, shortest); };
-    if (std::none_of(path.begin(), path.end(), isShort) ||
-        std::any_of(path.begin(), path.end(), [](const Segment &s) { return s.type != Segment::Type::line; })) {
+    // An arc whose ends meet but that is long is a full circle.
+    const auto isShort = [](const Segment &s) { return within(s.from, s.to, shortest) && !(isArc(s) && s.length >= shortest); };
+    if (std::none_of(path.begin(), path.end(), isShort)) {
         return std::nullopt;
     }
-    std::vector<Point2d> corners{path.front().from};
+    Path merged;
+    merged.reserve(path.size());
+    Point2d corner = path.front().from;
     for (const Segment &s : path) {
-        if (!within(corners.back(), s.to, shortest)) {
-            corners.push_back(s.to);
+        if (within(corner, s.to, shortest) && !(isArc(s) && s.length >= shortest)) {
+            continue;
         }
+        merged.push_back(s.from == corner ? s : isArc(s) ? withStart(s, corner) : Segment(corner, s.to));
+        corner = merged.back().to;
     }
     // The last corner is the start again, or one short of it.
-    corners.pop_back();
-    Path merged;
-    merged.reserve(corners.size());
-    for (std::size_t k = 0; k < corners.size(); ++k) {
-        merged.emplace_back(corners[k], corners[(k + 1) % corners.size()]);
+    if (!merged.empty() && !(merged.back().to == path.front().from)) {
+        if (merged.size() > 1 && within(merged.back().from, path.front().from, shortest)) {
+            merged.pop_back();
+        }
+        const Segment &last = merged.back();
+        merged.back() = isArc(last) ? reversed(Path{withStart(reversed(Path{last}).front(), path.front().from)}).front()
+                                    : Segment(last.from, path.front().from);
     }
     return merged;
 }
@@ -2329,7 +2336,7 @@ std::optional<Path> closedPathOffset(const Path &given, double distance)
         chained = joined(given, true);
     }
     const Path &exact = chained ? *chained : given;
-    std::optional<Path> merged = withoutShortLines(exact);
+    std::optional<Path> merged = withoutShortSegments(exact);
     const Path &path = merged ? *merged : exact;
     if (path.size() < 3) {
         return std::nullopt;
