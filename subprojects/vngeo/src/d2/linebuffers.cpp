@@ -148,31 +148,38 @@ bool meets(const Box &box, Xy o, Xy v)
     return lo <= hi;
 }
 
-// A segment of the path: where it starts, its unit direction there and its length; for
-// an arc (taken by the clipping alone) also its end, its direction there, its centre and
-// radius, its sense, and the pseudo-angles of its points about the centre, counter-
-// clockwise from `start` over `span`.
+// No arc: the mark of a line's capsule.
+constexpr std::uint32_t noArc = std::numeric_limits<std::uint32_t>::max();
+
+// A segment of the path: where it starts, its unit direction there, its length, and for an
+// arc (taken by the clipping alone) the index of the rest of it among the arcs.
 struct Capsule
 {
     Xy a, u;
     double length = 0;
+    std::uint32_t arc = noArc;
+};
+
+// The rest of an arc of the path: its end, its direction there, its centre and radius,
+// its sense, and the pseudo-angles of its points about the centre, counter-clockwise from
+// `start` over `span`. Kept apart, so that the capsules of the many lines stay small.
+struct ArcPart
+{
     Xy b, uEnd;
-    bool arc = false;
-    bool cw = false;
     Xy centre;
     double radius = 0;
     double start = 0, span = 0;
+    bool cw = false;
 };
 
 // A line of a cycle from s along the unit e for `length` (a side beside a segment, or a
-// leg through a vertex at a turn towards its side), or an arc of `radius` about the
-// centre s from the pseudo-angle e.x over e.y, counter-clockwise unless `cw`: a join (of
-// radius d, counter-clockwise) or, in the clipping, the offset of an arc of the path.
+// leg through a vertex at a turn towards its side), or an arc of the radius `length` about
+// the centre s from the pseudo-angle e.x over e.y, counter-clockwise unless `cw`: a join
+// (of radius d, counter-clockwise) or, in the clipping, the offset of an arc of the path.
 struct Curve
 {
     Xy s, e;
     double length = 0;
-    double radius = 0;
     std::uint32_t from = 0, to = 0; // end points
     std::uint32_t cycle = 0;
     bool arc = false;
@@ -180,6 +187,7 @@ struct Curve
     bool cw = false;
 
     [[nodiscard]] Xy centre() const { return s; }
+    [[nodiscard]] double radius() const { return length; }
     [[nodiscard]] double start() const { return e.x; }
     [[nodiscard]] double span() const { return e.y; }
 };
@@ -434,6 +442,7 @@ struct Joint
 struct WorkArrays
 {
     std::vector<Capsule> capsules;
+    std::vector<ArcPart> arcs;
     std::vector<Xy> points;
     std::vector<Curve> curves;
     std::vector<Box> boxes;
@@ -459,7 +468,7 @@ struct WorkArrays
     template <typename Self, typename Visit>
     static void forEach(Self &a, Visit &&visit)
     {
-        visit(a.capsules), visit(a.points), visit(a.curves), visit(a.boxes), visit(a.joints), visit(a.trimmed);
+        visit(a.capsules), visit(a.arcs), visit(a.points), visit(a.curves), visit(a.boxes), visit(a.joints), visit(a.trimmed);
         visit(a.cycleStarts), visit(a.next), visit(a.cutStarts), visit(a.order), visit(a.chains);
         visit(a.leaving), visit(a.loopPieces), visit(a.loopStarts), visit(a.cuts), visit(a.sortedCuts);
         visit(a.levelAtStart), visit(a.offsets), visit(a.kept), visit(a.chain), visit(a.covered), visit(a.along), visit(a.own);
@@ -625,7 +634,7 @@ public:
                 const double angle = curve.cw ? std::atan2(cross(b - c, a - c), dot(a - c, b - c))
                                               : std::atan2(cross(a - c, b - c), dot(a - c, b - c));
                 const double sweep = angle < 0 ? angle + 2 * std::numbers::pi : angle;
-                const double segment = curve.radius * curve.radius * (sweep - std::sin(sweep));
+                const double segment = curve.radius() * curve.radius() * (sweep - std::sin(sweep));
                 area += curve.cw ? -segment : segment;
             }
         }
@@ -664,8 +673,8 @@ public:
     }
 
 private:
-    // arcs: whether arcs are taken (by the clipping), else lines alone.
-    bool makeCapsules(bool arcs = false)
+    // takeArcs: whether arcs are taken (by the clipping), else lines alone.
+    bool makeCapsules(bool takeArcs = false)
     {
         if (path.empty()) {
             return false;
@@ -673,38 +682,38 @@ private:
         capsules.reserve(path.size());
         for (std::size_t i = 0; i < path.size(); ++i) {
             const Segment &s = path[i];
-            if ((s.type != Segment::Type::line && !(arcs && isArc(s))) || (i > 0 && !(path[i - 1].to == s.from))) {
+            if ((s.type != Segment::Type::line && !(takeArcs && isArc(s))) || (i > 0 && !(path[i - 1].to == s.from))) {
                 return false;
             }
             Capsule &c = capsules.emplace_back();
             c.a = xy(s.from);
-            c.b = xy(s.to);
             if (isArc(s)) {
                 // Arcs of a full turn, or too small to tell their ends apart, are refused.
-                c.arc = true;
-                c.cw = s.type == Segment::Type::arcCw;
-                c.centre = xy(s.center);
-                c.radius = s.radius;
+                c.arc = static_cast<std::uint32_t>(arcs.size());
+                ArcPart &arc = arcs.emplace_back();
+                arc.b = xy(s.to);
+                arc.cw = s.type == Segment::Type::arcCw;
+                arc.centre = xy(s.center);
+                arc.radius = s.radius;
                 c.length = s.length;
-                if (!(c.radius >= shortest) || !(c.length >= shortest) || !std::isfinite(c.radius) ||
+                if (!(arc.radius >= shortest) || !(c.length >= shortest) || !std::isfinite(arc.radius) ||
                     within(s.from, s.to, shortest)) {
                     return false;
                 }
-                const Xy ra = (1 / c.radius) * (c.a - c.centre), rb = (1 / c.radius) * (c.b - c.centre);
-                c.u = c.cw ? Xy{ra.y, -ra.x} : leftOf(ra);
-                c.uEnd = c.cw ? Xy{rb.y, -rb.x} : leftOf(rb);
+                const Xy ra = (1 / arc.radius) * (c.a - arc.centre), rb = (1 / arc.radius) * (arc.b - arc.centre);
+                c.u = arc.cw ? Xy{ra.y, -ra.x} : leftOf(ra);
+                arc.uEnd = arc.cw ? Xy{rb.y, -rb.x} : leftOf(rb);
                 const double pa = pseudoAngle(ra), pb = pseudoAngle(rb);
-                c.start = c.cw ? pb : pa;
-                c.span = c.cw ? wrapped(pa - pb) : wrapped(pb - pa);
+                arc.start = arc.cw ? pb : pa;
+                arc.span = arc.cw ? wrapped(pa - pb) : wrapped(pb - pa);
                 continue;
             }
-            const Xy v = c.b - c.a;
+            const Xy v = xy(s.to) - c.a;
             c.length = length(v);
             if (!(c.length >= shortest) || !std::isfinite(c.length)) {
                 return false;
             }
             c.u = (1 / c.length) * v;
-            c.uEnd = c.u;
         }
         // The segments chain exactly, so the path is closed where its ends meet.
         closed = within(path.front().from, path.back().to, shortest);
@@ -738,16 +747,17 @@ private:
         kinds.assign(n, plainSide);
         for (std::size_t i = 0; i < n; ++i) {
             const Capsule &c = capsules[i];
-            const Xy na = leftOf(c.u), nb = leftOf(c.uEnd);
+            const Xy b = endOf(c), na = leftOf(c.u), nb = leftOf(endDirection(c));
             // Points 2 i and 2 i + 1: where side i starts and ends as its cycle runs.
             if (right) {
-                addPoint(c.a - d * na), addPoint(c.b - d * nb);
+                addPoint(c.a - d * na), addPoint(b - d * nb);
             } else {
-                addPoint(c.b + d * nb), addPoint(c.a + d * na);
+                addPoint(b + d * nb), addPoint(c.a + d * na);
             }
-            if (c.arc) {
-                const bool towards = c.cw == right;
-                radii[i] = towards ? c.radius - d : c.radius + d;
+            if (c.arc != noArc) {
+                const ArcPart &arc = arcs[c.arc];
+                const bool towards = arc.cw == right;
+                radii[i] = towards ? arc.radius - d : arc.radius + d;
                 kinds[i] = !towards ? plainSide : radii[i] > snapDistance ? concaveSide
                     : radii[i] >= -snapDistance ? collapsedSide : vanishedSide;
             }
@@ -783,7 +793,7 @@ private:
         arcAt.clear();
         for (std::size_t v = 0; v < n; ++v) {
             const std::size_t in = (v + n - 1) % n, out = v;
-            const Xy ui = capsules[in].uEnd, uo = capsules[out].u;
+            const Xy ui = endDirection(capsules[in]), uo = capsules[out].u;
             const double turn = cross(ui, uo);
             if (dot(ui, uo) < 0 && std::abs(turn) < rounding) {
                 return false; // the path turns back on itself
@@ -809,9 +819,9 @@ private:
             if (kinds[i] == collapsedSide || kinds[i] == vanishedSide) {
                 continue;
             }
-            if (c.arc) {
+            if (c.arc != noArc) {
                 // Along the path on the right, against it on the left.
-                addArc(c.centre, radii[i], c.cw == right, from, to);
+                addArc(arcs[c.arc].centre, radii[i], arcs[c.arc].cw == right, from, to);
                 if (!(curves.back().span() > 0) || within(point(points[from]), point(points[to]), usualTolerance)) {
                     return false;
                 }
@@ -838,6 +848,10 @@ private:
         return true;
     }
 
+    // Where a segment of the path ends, and its direction there.
+    [[nodiscard]] Xy endOf(const Capsule &c) const { return c.arc == noArc ? c.a + c.length * c.u : arcs[c.arc].b; }
+    [[nodiscard]] Xy endDirection(const Capsule &c) const { return c.arc == noArc ? c.u : arcs[c.arc].uEnd; }
+
     // The kinds of an arc's side in the clipping: its radius grows or stays well above
     // nothing, it shrinks to within the snapping distance of nothing, or below that.
     static constexpr int plainSide = 0, concaveSide = 1, collapsedSide = 2, vanishedSide = 3;
@@ -850,12 +864,14 @@ private:
     [[nodiscard]] Box segmentBox(std::size_t i) const
     {
         const Capsule &c = capsules[i];
-        Box box{std::min(c.a.x, c.b.x), std::min(c.a.y, c.b.y), std::max(c.a.x, c.b.x), std::max(c.a.y, c.b.y)};
-        if (c.arc) {
+        const Xy b = endOf(c);
+        Box box{std::min(c.a.x, b.x), std::min(c.a.y, b.y), std::max(c.a.x, b.x), std::max(c.a.y, b.y)};
+        if (c.arc != noArc) {
+            const ArcPart &arc = arcs[c.arc];
             static constexpr std::array<Xy, 4> axes{Xy{1, 0}, Xy{0, 1}, Xy{-1, 0}, Xy{0, -1}};
             for (std::size_t k = 0; k < 4; ++k) {
-                if (wrapped(static_cast<double>(k) - c.start) <= c.span) {
-                    const Xy p = c.centre + c.radius * axes[k];
+                if (wrapped(static_cast<double>(k) - arc.start) <= arc.span) {
+                    const Xy p = arc.centre + arc.radius * axes[k];
                     box = enclosing(box, {p.x, p.y, p.x, p.y});
                 }
             }
@@ -874,14 +890,15 @@ private:
     {
         const Capsule &c = capsules[j];
         const double reach = d * (1 - rounding);
-        if (c.arc) {
+        if (c.arc != noArc) {
             // Beside the arc its circle is nearest, elsewhere an end.
-            const Xy v = p - c.centre;
+            const ArcPart &arc = arcs[c.arc];
+            const Xy v = p - arc.centre;
             const double rho = length(v);
-            if (rho > 0 && wrapped(pseudoAngle(v) - c.start) <= c.span) {
-                return std::abs(rho - c.radius) < reach;
+            if (rho > 0 && wrapped(pseudoAngle(v) - arc.start) <= arc.span) {
+                return std::abs(rho - arc.radius) < reach;
             }
-            const Xy wa = p - c.a, wb = p - c.b;
+            const Xy wa = p - c.a, wb = p - arc.b;
             return std::min(dot(wa, wa), dot(wb, wb)) < reach * reach;
         }
         const Xy w = p - c.a;
@@ -970,7 +987,7 @@ private:
         const double a = wrapped(c.cw ? c.start() - t : c.start() + t);
         const double q = std::floor(a), f = a - q;
         const Xy v = q < 1 ? Xy{1 - f, f} : q < 2 ? Xy{-f, 1 - f} : q < 3 ? Xy{f - 1, -f} : Xy{f, f - 1};
-        return c.centre() + (c.radius / length(v)) * v;
+        return c.centre() + (c.radius() / length(v)) * v;
     }
 
     // Calls add(p) for the points where the curve's line or circle meets the circle.
@@ -990,7 +1007,7 @@ private:
         }
         const Xy w = centre - c.centre();
         const double distance = length(w);
-        const double r = c.radius;
+        const double r = c.radius();
         if (distance >= r + radius || distance <= std::abs(r - radius) || distance < rounding * std::max(r, radius)) {
             return;
         }
@@ -1015,7 +1032,7 @@ private:
         }
         const Xy w = o - c.centre();
         const double half = dot(w, u);
-        const double discriminant = half * half - (dot(w, w) - c.radius * c.radius);
+        const double discriminant = half * half - (dot(w, w) - c.radius() * c.radius());
         if (discriminant > 0) {
             const double root = std::sqrt(discriminant);
             add(o + (-half - root) * u);
@@ -1033,7 +1050,7 @@ private:
         const Curve &c = curves[k];
         const Capsule &capsule = capsules[j];
         cutsAlong.clear();
-        if (!c.arc && !capsule.arc) {
+        if (!c.arc && capsule.arc == noArc) {
             lineCoverage(c, capsule);
             return;
         }
@@ -1044,10 +1061,11 @@ private:
                 cutsAlong.emplace_back(t, p);
             }
         };
-        if (capsule.arc) {
-            meetCircle(c, capsule.centre, capsule.radius + d, add);
-            if (std::abs(capsule.radius - d) > rounding * d) {
-                meetCircle(c, capsule.centre, std::abs(capsule.radius - d), add);
+        if (capsule.arc != noArc) {
+            const ArcPart &arc = arcs[capsule.arc];
+            meetCircle(c, arc.centre, arc.radius + d, add);
+            if (std::abs(arc.radius - d) > rounding * d) {
+                meetCircle(c, arc.centre, std::abs(arc.radius - d), add);
             }
         } else {
             const Xy normal = leftOf(capsule.u);
@@ -1055,7 +1073,7 @@ private:
                 meetLine(c, capsule.a + sideOf * d * normal, capsule.u, add);
             }
         }
-        for (const Xy centre : {capsule.a, capsule.b}) {
+        for (const Xy centre : {capsule.a, endOf(capsule)}) {
             meetCircle(c, centre, d, add);
         }
         std::sort(cutsAlong.begin(), cutsAlong.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
@@ -1238,7 +1256,7 @@ private:
         Curve &c = curves.emplace_back();
         c.arc = true;
         c.cw = cw;
-        c.radius = radius;
+        c.length = radius;
         c.s = centre;
         c.e = {start, span};
         c.from = from;
@@ -1417,7 +1435,7 @@ private:
             for (std::size_t k = 0; k < 4; ++k) {
                 const double from = c.cw ? wrapped(c.start() - c.span()) : c.start();
                 if (wrapped(static_cast<double>(k) - from) <= c.span()) {
-                    const Xy p = c.centre() + c.radius * axes[k];
+                    const Xy p = c.centre() + c.radius() * axes[k];
                     box = enclosing(box, {p.x, p.y, p.x, p.y});
                 }
             }
@@ -1806,7 +1824,7 @@ private:
         }
         // The ends of an arc's pieces lie on its circle.
         const Curve &c = curves[p.curve];
-        return arcOnCircle(from, to, point(c.centre()), c.radius, c.cw ? Segment::Type::arcCw : Segment::Type::arcCcw);
+        return arcOnCircle(from, to, point(c.centre()), c.radius(), c.cw ? Segment::Type::arcCw : Segment::Type::arcCcw);
     }
 
     // Chains the kept pieces (in the order of their curves) into loops, each from its
@@ -1923,6 +1941,7 @@ private:
     bool closed = false;
     PooledWorkArrays work;
     std::vector<Capsule> &capsules = work.arrays.capsules;
+    std::vector<ArcPart> &arcs = work.arrays.arcs;               // the arcs' parts beyond their capsules
     std::vector<Xy> &points = work.arrays.points;
     std::vector<Curve> &curves = work.arrays.curves;
     std::uint32_t startCap = none, endCap = none; // the caps of an open path
