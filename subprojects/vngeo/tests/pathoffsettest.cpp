@@ -1,7 +1,9 @@
 // Path offsets, segment buffers and the integer ring of a polygon: known cases one by one,
 // then seeded random paths against shapely's buffers and parallel offsets.
 
+#include "arcoutline.hpp"
 #include "kochring.hpp"
+#include "offsetoracle.hpp"
 #include "testshapes.hpp"
 
 #include <d2/linebuffers.hpp>
@@ -256,6 +258,38 @@ TEST(vngeoPathOffset, RingWithATinyLineIsOffsetAsWithoutIt)
         const auto offset = vngeo::d2::Internal::closedPathOffset(withTinyLine, d);
         ASSERT_TRUE(offset.has_value());
         EXPECT_TRUE(vngeo::d2::isEqual(*offset, vngeo::d2::offsetPath(squareOfSide10, d), 1e-4));
+    }
+}
+
+// A rounded rectangle of 30 by 20 with corner arcs of radius 3, both ways round, offset
+// by its builder of closed offsets (not by uniting buffers): outwards the corners grow to
+// radius 3 + d; inwards they shrink to 3 - d, become sharp at d = 3, and stay sharp
+// beyond. Known areas, each corner one exact arc or none.
+TEST(vngeoPathOffset, RoundedRectanglesKeepTheirArcs)
+{
+    constexpr double w = 30, h = 20, r = 3;
+    const Path ccwRectangle = roundedRectangle(0, 0, w, h, r);
+    for (const bool clockwise : {false, true}) {
+        const Path path = clockwise ? vngeo::d2::reversed(Path(ccwRectangle)) : ccwRectangle;
+        for (const double d : {0.5, 2.0, 3.0, 4.5, 8.0}) {
+            for (const bool outwards : {true, false}) {
+                SCOPED_TRACE(testing::Message() << (clockwise ? "cw " : "ccw ") << (outwards ? "out " : "in ") << d);
+                // Right of a counter-clockwise path lies its outside.
+                const double distance = outwards == clockwise ? -d : d;
+                const auto offset = vngeo::d2::Internal::closedPathOffset(path, distance);
+                ASSERT_TRUE(offset.has_value());
+                const double radius = outwards ? r + d : std::max(0.0, r - d);
+                const double grow = outwards ? 2 * d : -2 * d;
+                const double area = (w + grow) * (h + grow) - (4 - pi) * radius * radius;
+                EXPECT_NEAR(std::abs(exactArea(*offset)), area, 1e-6 * area);
+                EXPECT_EQ(Polygon(*offset).orientation(), Polygon(path).orientation());
+                const auto arcs = std::count_if(offset->begin(), offset->end(),
+                                                [](const Segment &s) { return s.type != line; });
+                EXPECT_EQ(arcs, radius > 1e-3 ? 4 : 0);
+                EXPECT_TRUE(runsAtDistance(*offset, path, d, 1e-6));
+                EXPECT_TRUE(vngeo::d2::isEqual(*offset, vngeo::d2::offsetPath(path, distance), 1e-9));
+            }
+        }
     }
 }
 
@@ -709,116 +743,6 @@ Path jitteredPolyline(std::mt19937 &random, int n)
     return path;
 }
 
-// The signed area of a closed path, exactly: the polygon of its ends and the circular
-// segments between its arcs and their chords.
-double exactArea(const Path &path)
-{
-    double area = 0;
-    for (const Segment &s : path) {
-        area += (s.from.x() * s.to.y() - s.from.y() * s.to.x()) / 2;
-        if (s.type != line) {
-            const double sweep = vngeo::d2::sweepAngle(s);
-            const double turned = std::abs(sweep);
-            area += (sweep > 0 ? 1 : -1) * s.radius * s.radius / 2 * (turned - std::sin(turned));
-        }
-    }
-    return area;
-}
-
-double arcLength(const Path &path)
-{
-    double length = 0;
-    for (const Segment &s : path) {
-        length += s.type == line ? 0 : s.length;
-    }
-    return length;
-}
-
-// Shapely's round joins of this many chords a quarter turn.
-constexpr int oracleQuadrantSegments = 64;
-
-// Where the program's regions and shapely's may differ. Both have the same straight
-// boundaries (lines at the distance beside the segments, cut where they cross), which
-// agree to the rounding of the coordinates: 1e-9 of the area. Only the round joins
-// differ: the program's are exact arcs, which the oracle draws by chords within 1e-5 of
-// them (its RESULT_SAGITTA); GEOS draws a join by chords of at most 1.5 of its angle step
-// pi / 2 / Q (it rounds their count), or by one chord where the offset points lie within
-// 0.05 d of each other (an arc of 0.05 radians at most), each within d (1 - cos(angle /
-// 2)) of the arc. The regions then differ by at most the length of the arcs times the sum
-// of both.
-double arcTolerance(const Path &result, double d, double area)
-{
-    const double step = 1.5 * pi / 2 / oracleQuadrantSegments;
-    const double theirs = d * std::max(1 - std::cos(step / 2), 1 - std::cos(0.05 / 2));
-    return arcLength(result) * (theirs + 1e-5) + 1e-9 * std::abs(area);
-}
-
-// Where consecutive straight pieces of the boundary continue each other within 1e-4 the
-// program merges them into one line, as its loop extraction does. Along a ring that turns
-// by well under a thousandth of a radian a segment (20,000 segments round a circle) such
-// runs become chords across whole stretches of the offset, each checked at its joints to
-// stay within that distance: allow the perimeter times 1e-4 of area there (the wavy disc of
-// 20,000 lines differs by about half of that).
-double mergeAllowance(const Path &result)
-{
-    return vngeo::d2::length(result) * 1e-4;
-}
-
-// Where the round join of a convex corner would bulge less than 1e-6 from its chord the
-// program joins the sides at the chord's middle: each such corner moves the boundary by
-// less than that along its chord, so allow the perimeter times 1e-6 of area.
-double chordAllowance(const Path &result)
-{
-    return vngeo::d2::length(result) * 1e-6;
-}
-
-struct RingCase
-{
-    std::string name;
-    Path path;
-    double distance;
-    bool dense; // merges of straight pieces along the whole ring
-};
-
-// Each ring's offset bounds the region of shapely's buffer of the polygon (grown for an
-// outward offset, shrunk for an inward one), the piece of it that the offset's region
-// overlaps, and runs in the ring's direction.
-void expectRingsBoundBuffers(const std::vector<RingCase> &cases)
-{
-    std::vector<Path> results;
-    std::vector<std::string> requests;
-    for (const RingCase &c : cases) {
-        results.push_back(vngeo::d2::offsetPath(c.path, c.distance));
-        std::ostringstream r;
-        r.precision(17);
-        // shapely grows a region: the path's right side lies outside a counter-clockwise
-        // path and inside a clockwise one.
-        r << "bufferregion " << c.name << " " << c.name << "r " << Polygon(c.path).orientation() * c.distance << " "
-          << oracleQuadrantSegments;
-        requests.push_back("shape " + c.name + oracleContour(c.path));
-        requests.push_back("result " + c.name + "r" + oracleContour(results.back()));
-        requests.push_back(r.str());
-    }
-    const std::vector<std::string> answers = askOracle(requests);
-    ASSERT_EQ(answers.size(), cases.size());
-    for (std::size_t k = 0; k < cases.size(); ++k) {
-        const RingCase &c = cases[k];
-        SCOPED_TRACE(testing::Message() << c.name << " at " << c.distance);
-        const Path &result = results[k];
-        ASSERT_FALSE(result.empty());
-        EXPECT_TRUE(vngeo::d2::isClosed(result, 1e-4));
-        EXPECT_EQ(Polygon(result).orientation(), Polygon(c.path).orientation()) << "the path's direction of travel";
-        const auto v = oracleNumbers(answers[k], 5); // pieces area resultArea symdiff
-        ASSERT_EQ(v.size(), 4u);
-        ASSERT_GE(v[0], 1);
-        const double area = std::abs(exactArea(result));
-        const double tolerance = arcTolerance(result, std::abs(c.distance), area) + chordAllowance(result) +
-                                 (c.dense ? mergeAllowance(result) : 0.0);
-        EXPECT_NEAR(area, v[1], tolerance);
-        EXPECT_LT(v[3], tolerance) << "symmetric difference";
-    }
-}
-
 // Wavy discs of 300 to 20,000 lines and even stars of 30 to 1,000 corners, both ways round,
 // offset both ways: the offset bounds the region of shapely's buffer of the polygon (grown
 // for an outward offset, shrunk for an inward one), the piece of it that the offset's
@@ -845,6 +769,35 @@ TEST(vngeoPathOffsetOracle, ClosedRingsBoundShapelysBufferOfThePolygon)
     add("star30", evenStar(random, 30, 850, 950), 0.5 + 4 * unit(random), false);
     add("star300", evenStar(random, 300, 850, 950), 0.5 + 4 * unit(random), false);
     add("star1000", evenStar(random, 1000, 880, 920), 0.2 + 0.5 * unit(random), false);
+    expectRingsBoundBuffers(cases);
+}
+
+// Seeded outlines of lines and arcs (tangent fillets on convex and reflex corners, sides
+// bowed either way), both ways round, offset both ways by distances below and above many
+// of their radii, so that arcs grow, shrink to a point and vanish: by the builder of the
+// closed offsets, against shapely's buffers of the finely cut polygons.
+TEST(vngeoPathOffsetOracle, ArcOutlinesBoundShapelysBufferOfThePolygon)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(20261231);
+    std::vector<RingCase> cases;
+    for (const int n : {12, 40, 150}) {
+        Path outline = arcOutline(random, n, 40, 60);
+        while (!vngeo::d2::isSimple(outline)) {
+            outline = arcOutline(random, n, 40, 60);
+        }
+        for (const double d : {0.5, 2.0, 5.0}) {
+            for (const bool reversedPath : {false, true}) {
+                const Path p = reversedPath ? vngeo::d2::reversed(Path(outline)) : outline;
+                for (const double sign : {1.0, -1.0}) {
+                    const std::string name = "outline" + std::to_string(n) + "d" + std::to_string(d) +
+                        (reversedPath ? "cw" : "ccw") + (sign > 0 ? "right" : "left");
+                    EXPECT_TRUE(vngeo::d2::Internal::closedPathOffset(p, sign * d).has_value()) << name;
+                    cases.push_back({name, p, sign * d, false, true});
+                }
+            }
+        }
+    }
     expectRingsBoundBuffers(cases);
 }
 

@@ -52,6 +52,17 @@ Request lines (one per line, numbers as text):
                                area inside the outer boundary of the one that overlaps the
                                region of the closed contour RESULT most, RESULT's area and the
                                area of their symmetric difference
+  sweptregion ID RESULT D T -> sweptregion ID RESULT D T pieces area resultArea symdiff bound:
+                               as bufferregion, but the contour ID (a "shape") grown or
+                               shrunk by the union of the regions within D of each of its
+                               segments, each made exactly (a line's capsule, an arc's band
+                               of radii r - D to r + D or its sector, with the discs about
+                               its ends), not by buffering the cut contour, whose input GEOS
+                               simplifies; its joins of 64 chords a quarter turn. bound:
+                               the first of T, 10 T, 100 T, 1000 T within which the outer
+                               boundary of the piece and the closed contour RESULT lie of
+                               each other (else infinity), a bound of their Hausdorff
+                               distance
   offsetregion ID RESULT D Q -> offsetregion ID RESULT D Q lines valid area resultArea symdiff:
                                the open chain ID offset by D (right side for D > 0) with
                                round joins of Q chords a quarter turn, its number of lines,
@@ -213,6 +224,7 @@ def approx_answer(tokens, shapes):
 OFFSET_QUAD_SEGMENTS = 32  # arcs of the buffers and offsets: chords within 3e-4 of radius 1
 CHAIN_SAGITTA = 1e-4  # chords of the arcs of chains
 RESULT_SAGITTA = 1e-5  # chords of the arcs of the program's results compared by area
+OFFSET_SWEEP_QUAD_SEGMENTS = 64  # the round ends of the regions of sweptregion
 
 
 def open_chain(tokens, sagitta=CHAIN_SAGITTA, max_step=math.pi / 2):
@@ -256,18 +268,77 @@ def offsetline_answer(tokens, shapes):
     return " ".join(words)
 
 
+def region_words(words, grown, result):
+    """The answer's words for the grown region beside the region `result`: its number of
+    polygons, and of the one that overlaps `result` most its outer boundary's area,
+    `result`'s area and their symmetric difference; that outer boundary, or None."""
+    pieces = [g for g in getattr(grown, "geoms", [grown]) if not g.is_empty and g.area > 0]
+    words.append(str(len(pieces)))
+    if not pieces:
+        return None
+    piece = pieces[0] if len(pieces) == 1 else max(pieces, key=lambda g: g.intersection(result).area)
+    # An offset is one loop: of a piece with holes (bays that the growth closes) its outer
+    # boundary.
+    piece = Polygon(piece.exterior)
+    words += ["%.17g" % v for v in (piece.area, result.area, piece.symmetric_difference(result).area)]
+    return piece
+
+
 def buffer_region_answer(tokens, shapes):
     distance, quad_segments = float(tokens[3]), int(tokens[4])
     grown = Polygon(shapes[tokens[1]]).buffer(distance, resolution=quad_segments, join_style=1)
-    pieces = [g for g in getattr(grown, "geoms", [grown]) if not g.is_empty]
+    words = ["bufferregion"] + tokens[1:5]
+    region_words(words, grown, Polygon(shapes[tokens[2]]))
+    return " ".join(words)
+
+
+def segment_regions(tokens, distance):
+    """The region within the distance of each segment of the contour tokens."""
+    regions = []
+    i = 0
+    while i < len(tokens):
+        if tokens[i] == "L":
+            x0, y0, x1, y1 = (float(t) for t in tokens[i + 1:i + 5])
+            regions.append(LineString([(x0, y0), (x1, y1)]).buffer(distance, resolution=OFFSET_SWEEP_QUAD_SEGMENTS))
+            i += 5
+            continue
+        x0, y0, x1, y1, cx, cy = (float(t) for t in tokens[i + 1:i + 7])
+        r = math.hypot(x0 - cx, y0 - cy)
+        outer = arc_points(cx + (x0 - cx) * (r + distance) / r, cy + (y0 - cy) * (r + distance) / r,
+                           cx + (x1 - cx) * (r + distance) / r, cy + (y1 - cy) * (r + distance) / r, cx, cy,
+                           tokens[i + 7], MAX_SAGITTA, MAX_ARC_STEP)
+        outer.append((cx + (x1 - cx) * (r + distance) / r, cy + (y1 - cy) * (r + distance) / r))
+        if r > distance:
+            f = (r - distance) / r
+            inner = arc_points(cx + (x0 - cx) * f, cy + (y0 - cy) * f, cx + (x1 - cx) * f, cy + (y1 - cy) * f, cx, cy,
+                               tokens[i + 7], MAX_SAGITTA, MAX_ARC_STEP)
+            inner.append((cx + (x1 - cx) * f, cy + (y1 - cy) * f))
+            band = outer + inner[::-1]
+        else:
+            band = outer + [(cx, cy)]
+        regions.append(Polygon(band).buffer(0))
+        for x, y in ((x0, y0), (x1, y1)):
+            regions.append(Point(x, y).buffer(distance, resolution=OFFSET_SWEEP_QUAD_SEGMENTS))
+        i += 8
+    return regions
+
+
+def swept_region_answer(tokens, shapes, segment_tokens):
+    distance, tolerance = float(tokens[3]), float(tokens[4])
+    polygon = Polygon(shapes[tokens[1]])
+    swept = unary_union(segment_regions(segment_tokens[tokens[1]], abs(distance)))
+    grown = polygon.union(swept) if distance > 0 else polygon.difference(swept)
     result = Polygon(shapes[tokens[2]])
-    words = ["bufferregion"] + tokens[1:5] + [str(len(pieces))]
-    if pieces:
-        piece = pieces[0] if len(pieces) == 1 else max(pieces, key=lambda g: g.intersection(result).area)
-        # An offset is one loop: of a piece with holes (bays that the growth closes) its
-        # outer boundary.
-        piece = Polygon(piece.exterior)
-        words += ["%.17g" % v for v in (piece.area, result.area, piece.symmetric_difference(result).area)]
+    words = ["sweptregion"] + tokens[1:5]
+    piece = region_words(words, grown, result)
+    if piece is not None:
+        bound = float("inf")
+        for t in (tolerance, 10 * tolerance, 100 * tolerance, 1000 * tolerance):
+            if piece.exterior.buffer(t, resolution=4).contains(result.exterior) and \
+                    result.exterior.buffer(t, resolution=4).contains(piece.exterior):
+                bound = t
+                break
+        words.append("%.17g" % bound)
     return " ".join(words)
 
 
@@ -332,6 +403,7 @@ def unite_exact_answer(tokens, regions):
 
 def main():
     shapes = {}
+    segment_tokens = {}
     regions = {}
     drawings = {}
     answers = []
@@ -347,6 +419,7 @@ def main():
             command = tokens[0]
             if command == "shape":
                 shapes[tokens[1]] = contour(tokens[2:])
+                segment_tokens[tokens[1]] = tokens[2:]
             elif command == "measure":
                 ring = LinearRing(shapes[tokens[1]])
                 polygon = Polygon(ring)
@@ -407,6 +480,8 @@ def main():
                 shapes[tokens[1]] = open_chain(tokens[2:], RESULT_SAGITTA)
             elif command == "bufferregion":
                 answers.append(buffer_region_answer(tokens, shapes))
+            elif command == "sweptregion":
+                answers.append(swept_region_answer(tokens, shapes, segment_tokens))
             elif command == "offsetregion":
                 answers.append(offset_region_answer(tokens, shapes))
             elif command == "buffered":

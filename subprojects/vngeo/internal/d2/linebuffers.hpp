@@ -30,16 +30,19 @@ namespace vngeo::d2::Internal {
 // at most a few MiB whatever the paths were.
 [[nodiscard]] std::size_t keptWorkBytes();
 
-// offsetPath of a closed path of lines that crosses and touches itself nowhere: the loop of
-// the union of the capsules on the side of the distance (the outer loop beside the outside,
-// the first hole beside the inside, which the path must contain), in the path's direction,
-// from the sample of loopSectionAlongPath. Only that side's raw offset cycle is built; where
-// it crosses itself more than a few times a curve (bays crowded with segments nearer than
-// the distance to each other), or in a way its cutting cannot follow (curves along one
-// line), its curves are clipped instead by the capsules that come near them, and what stays
-// makes the loops. Empty where there is no such loop; absent for a path with an arc, a gap
-// between segments, a segment shorter than 1e-4 or a turn back onto itself, a path that is
-// not simple or of an area below 1e-4, and where the clipped stretches do not chain.
+// offsetPath of a closed path of lines and arcs that crosses and touches itself nowhere:
+// the loop of the union of the buffers of its segments on the side of the distance (the
+// outer loop beside the outside, the first hole beside the inside, which the path must
+// contain), in the path's direction, from the sample of loopSectionAlongPath. Only that
+// side's raw offset cycle is built; for a path with an arc, where the cycle crosses itself
+// more than a few times a curve (bays crowded with segments nearer than the distance to
+// each other), or in a way its cutting cannot follow (curves along one line), its curves
+// (offset arcs of radius r + d or r - d among them; none for an arc whose radius would
+// shrink below nothing) are clipped instead by the buffers that come near them, and what
+// stays makes the loops; segments that meet within 1e-4 are first made to chain exactly.
+// Empty where there is no such loop; absent for a gap between segments, a segment shorter
+// than 1e-4 or a turn back onto itself, a path that is not
+// simple or of an area below 1e-4, and where the clipped stretches do not chain.
 [[nodiscard]] std::optional<Path> closedPathOffset(const Path &path, double distance);
 
 // Turns the loop in place into loopSectionAlongPath of a closed path starting at p and a

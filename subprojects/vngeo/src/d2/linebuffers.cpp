@@ -66,8 +66,10 @@ constexpr std::size_t leafSize = 8;
 // Rays tried at each of two places along a cycle for its level before the cycle counts as
 // one that cannot be told.
 constexpr int rayAttempts = 16;
-// Relative rounding of coordinates, for telling whether segments of the path touch.
+// Relative rounding of coordinates, for telling whether segments of the path touch; and
+// the coarser one of arcs, whose centres and radii are fitted.
 constexpr double coordinateRounding = 1e-12;
+constexpr double arcRounding = 1e-9;
 // Relative rounding of the crossings that the clipping finds from both curves that meet
 // there, to the scale of the coordinates.
 constexpr double matchRounding = 1e-9;
@@ -146,16 +148,34 @@ bool meets(const Box &box, Xy o, Xy v)
     return lo <= hi;
 }
 
-// A segment of the path: where it starts, its unit direction and its length.
+// No arc: the mark of a line's capsule.
+constexpr std::uint32_t noArc = std::numeric_limits<std::uint32_t>::max();
+
+// A segment of the path: where it starts, its unit direction there, its length, and for an
+// arc (taken by the clipping alone) the index of the rest of it among the arcs.
 struct Capsule
 {
     Xy a, u;
     double length = 0;
+    std::uint32_t arc = noArc;
+};
+
+// The rest of an arc of the path: its end, its direction there, its centre and radius,
+// its sense, and the pseudo-angles of its points about the centre, counter-clockwise from
+// `start` over `span`. Kept apart, so that the capsules of the many lines stay small.
+struct ArcPart
+{
+    Xy b, uEnd;
+    Xy centre;
+    double radius = 0;
+    double start = 0, span = 0;
+    bool cw = false;
 };
 
 // A line of a cycle from s along the unit e for `length` (a side beside a segment, or a
-// leg through a vertex at a turn towards its side), or an arc of radius d about the
-// centre s, counter-clockwise from the pseudo-angle e.x over e.y.
+// leg through a vertex at a turn towards its side), or an arc of the radius `length` about
+// the centre s from the pseudo-angle e.x over e.y, counter-clockwise unless `cw`: a join
+// (of radius d, counter-clockwise) or, in the clipping, the offset of an arc of the path.
 struct Curve
 {
     Xy s, e;
@@ -164,8 +184,10 @@ struct Curve
     std::uint32_t cycle = 0;
     bool arc = false;
     bool leg = false;
+    bool cw = false;
 
     [[nodiscard]] Xy centre() const { return s; }
+    [[nodiscard]] double radius() const { return length; }
     [[nodiscard]] double start() const { return e.x; }
     [[nodiscard]] double span() const { return e.y; }
 };
@@ -420,6 +442,7 @@ struct Joint
 struct WorkArrays
 {
     std::vector<Capsule> capsules;
+    std::vector<ArcPart> arcs;
     std::vector<Xy> points;
     std::vector<Curve> curves;
     std::vector<Box> boxes;
@@ -432,7 +455,7 @@ struct WorkArrays
     std::vector<Segment> chain; // a loop's pieces before their merge
     std::vector<Stretch> covered;
     std::vector<std::pair<double, Xy>> along; // where a curve meets a capsule's boundary
-    std::vector<std::array<std::uint32_t, 3>> own;
+    std::vector<std::array<std::uint32_t, 4>> own;
     std::vector<std::uint32_t> looseEnds, looseStarts;
 
     [[nodiscard]] std::size_t bytes() const
@@ -445,7 +468,7 @@ struct WorkArrays
     template <typename Self, typename Visit>
     static void forEach(Self &a, Visit &&visit)
     {
-        visit(a.capsules), visit(a.points), visit(a.curves), visit(a.boxes), visit(a.joints), visit(a.trimmed);
+        visit(a.capsules), visit(a.arcs), visit(a.points), visit(a.curves), visit(a.boxes), visit(a.joints), visit(a.trimmed);
         visit(a.cycleStarts), visit(a.next), visit(a.cutStarts), visit(a.order), visit(a.chains);
         visit(a.leaving), visit(a.loopPieces), visit(a.loopStarts), visit(a.cuts), visit(a.sortedCuts);
         visit(a.levelAtStart), visit(a.offsets), visit(a.kept), visit(a.chain), visit(a.covered), visit(a.along), visit(a.own);
@@ -565,15 +588,13 @@ public:
     // meets no start, or more than one, within the rounding of the coordinates.
     bool buildClipped()
     {
-        if (!makeCapsules() || !closed || sides == Sides::both || !makeClippedCurves()) {
+        if (!makeCapsules(true) || !closed || sides == Sides::both || !makeClippedCurves()) {
             return false;
         }
         const std::size_t n = capsules.size();
         for (std::size_t i = 0; i < n; ++i) {
-            const Capsule &c = capsules[i];
-            const Xy b = c.a + c.length * c.u;
-            boxes.push_back({std::min(c.a.x, b.x) - d, std::min(c.a.y, b.y) - d, std::max(c.a.x, b.x) + d,
-                             std::max(c.a.y, b.y) + d});
+            const Box box = segmentBox(i);
+            boxes.push_back({box.x0 - d, box.y0 - d, box.x1 + d, box.y1 + d});
             order.push_back(static_cast<std::uint32_t>(i));
             chains.push_back(static_cast<std::uint32_t>(i));
         }
@@ -607,11 +628,14 @@ public:
             area += origin.chord(a.x, a.y, b.x, b.y);
             if (arcs && curves[p.curve].arc) {
                 // The circular segment between the chord and the arc, which bulges to the
-                // chord's right.
-                const Xy c = curves[p.curve].centre();
-                const double angle = std::atan2(cross(a - c, b - c), dot(a - c, b - c));
+                // chord's right (left for a clockwise arc).
+                const Curve &curve = curves[p.curve];
+                const Xy c = curve.centre();
+                const double angle = curve.cw ? std::atan2(cross(b - c, a - c), dot(a - c, b - c))
+                                              : std::atan2(cross(a - c, b - c), dot(a - c, b - c));
                 const double sweep = angle < 0 ? angle + 2 * std::numbers::pi : angle;
-                area += d * d * (sweep - std::sin(sweep));
+                const double segment = curve.radius() * curve.radius() * (sweep - std::sin(sweep));
+                area += curve.cw ? -segment : segment;
             }
         }
         return area;
@@ -649,7 +673,8 @@ public:
     }
 
 private:
-    bool makeCapsules()
+    // takeArcs: whether arcs are taken (by the clipping), else lines alone.
+    bool makeCapsules(bool takeArcs = false)
     {
         if (path.empty()) {
             return false;
@@ -657,30 +682,57 @@ private:
         capsules.reserve(path.size());
         for (std::size_t i = 0; i < path.size(); ++i) {
             const Segment &s = path[i];
-            if (s.type != Segment::Type::line || (i > 0 && !(path[i - 1].to == s.from))) {
+            if ((s.type != Segment::Type::line && !(takeArcs && isArc(s))) || (i > 0 && !(path[i - 1].to == s.from))) {
                 return false;
             }
-            Capsule c;
+            Capsule &c = capsules.emplace_back();
             c.a = xy(s.from);
+            if (isArc(s)) {
+                // Arcs of a full turn, or too small to tell their ends apart, are refused.
+                c.arc = static_cast<std::uint32_t>(arcs.size());
+                ArcPart &arc = arcs.emplace_back();
+                arc.b = xy(s.to);
+                arc.cw = s.type == Segment::Type::arcCw;
+                arc.centre = xy(s.center);
+                arc.radius = s.radius;
+                c.length = s.length;
+                if (!(arc.radius >= shortest) || !(c.length >= shortest) || !std::isfinite(arc.radius) ||
+                    within(s.from, s.to, shortest)) {
+                    return false;
+                }
+                const Xy ra = (1 / arc.radius) * (c.a - arc.centre), rb = (1 / arc.radius) * (arc.b - arc.centre);
+                c.u = arc.cw ? Xy{ra.y, -ra.x} : leftOf(ra);
+                arc.uEnd = arc.cw ? Xy{rb.y, -rb.x} : leftOf(rb);
+                const double pa = pseudoAngle(ra), pb = pseudoAngle(rb);
+                arc.start = arc.cw ? pb : pa;
+                arc.span = arc.cw ? wrapped(pa - pb) : wrapped(pb - pa);
+                continue;
+            }
             const Xy v = xy(s.to) - c.a;
             c.length = length(v);
             if (!(c.length >= shortest) || !std::isfinite(c.length)) {
                 return false;
             }
             c.u = (1 / c.length) * v;
-            capsules.push_back(c);
         }
         // The segments chain exactly, so the path is closed where its ends meet.
         closed = within(path.front().from, path.back().to, shortest);
         return !closed || path.back().to == path.front().from;
     }
 
-    // The curves of one side of a closed path for the clipping: every side whole, joined
-    // to the next at their middle where they nearly meet or the round join would hardly
-    // leave its chord (as makeCurves joins them), else by the round join where the path
-    // turns away from that side; where it turns towards it the sides are left to clip
-    // each other. Notes for each curve the segments whose capsules it is not clipped by:
-    // its own, and at a vertex where the sides were joined the neighbour's.
+    // The curves of one side of a closed path for the clipping: every side whole (the line
+    // at the distance beside a line, the arc of the radius grown or shrunk by the distance
+    // beside an arc), joined to the next at their middle where they nearly meet or the
+    // round join would hardly leave its chord (as makeCurves joins them), else by the
+    // round join where the path turns away from that side; where it turns towards it the
+    // sides are left to clip each other. An arc whose radius would shrink to nothing
+    // (within the snapping distance) has its side's ends joined at its centre, and one
+    // whose radius would shrink below that has no side: every point of that side lies
+    // nearer to some other point of the arc, so its neighbours' joins and sides are
+    // clipped by its buffer, also where their ends were joined to its side's. Notes for each curve its
+    // segment of the path and the segments whose buffers it is not clipped by: its own,
+    // and at a vertex where the sides were joined the neighbour's; a join is clipped by an
+    // arc beside it whose centre lies on that side, whose buffer may reach over it.
     bool makeClippedCurves()
     {
         const std::size_t n = capsules.size();
@@ -688,21 +740,52 @@ private:
         points.reserve(2 * n + 8);
         curves.reserve(2 * n);
         own.reserve(2 * n);
+        // Each arc's radius on that side, and whether its centre lies there.
+        std::vector<double> &radii = trimmed; // free in the clipping
+        radii.assign(n, 0);
+        std::vector<int> &kinds = offsets; // free in the clipping
+        kinds.assign(n, plainSide);
         for (std::size_t i = 0; i < n; ++i) {
             const Capsule &c = capsules[i];
-            const Xy b = c.a + c.length * c.u, normal = leftOf(c.u);
+            const Xy b = endOf(c), na = leftOf(c.u), nb = leftOf(endDirection(c));
             // Points 2 i and 2 i + 1: where side i starts and ends as its cycle runs.
             if (right) {
-                addPoint(c.a - d * normal), addPoint(b - d * normal);
+                addPoint(c.a - d * na), addPoint(b - d * nb);
             } else {
-                addPoint(b + d * normal), addPoint(c.a + d * normal);
+                addPoint(b + d * nb), addPoint(c.a + d * na);
+            }
+            if (c.arc != noArc) {
+                const ArcPart &arc = arcs[c.arc];
+                const bool towards = arc.cw == right;
+                radii[i] = towards ? arc.radius - d : arc.radius + d;
+                kinds[i] = !towards ? plainSide : radii[i] > snapDistance ? concaveSide
+                    : radii[i] >= -snapDistance ? collapsedSide : vanishedSide;
             }
         }
-        // The side's point ids, moved where a vertex joins them.
-        std::vector<std::uint32_t> &ends = leaving; // free until the chaining
-        ends.resize(2 * n);
-        for (std::uint32_t k = 0; k < 2 * n; ++k) {
-            ends[k] = k;
+        // Points merged where sides are joined, each group into the mean of its own.
+        std::vector<std::uint32_t> &parent = loopPieces; // free until the chaining
+        parent.resize(points.size());
+        for (std::uint32_t k = 0; k < parent.size(); ++k) {
+            parent[k] = k;
+        }
+        const auto root = [&](std::uint32_t k) {
+            while (parent[k] != k) {
+                k = parent[k] = parent[parent[k]];
+            }
+            return k;
+        };
+        const auto merge = [&](std::uint32_t x, std::uint32_t y) {
+            x = root(x), y = root(y);
+            if (x != y) {
+                const std::uint32_t m = addPoint(0.5 * (points[x] + points[y]));
+                parent.push_back(m);
+                parent[x] = parent[y] = m;
+            }
+        };
+        for (std::size_t i = 0; i < n; ++i) {
+            if (kinds[i] == collapsedSide) {
+                merge(static_cast<std::uint32_t>(2 * i), static_cast<std::uint32_t>(2 * i + 1));
+            }
         }
         std::vector<std::uint32_t> &joinedAt = next; // 1 where the sides meet at one point
         joinedAt.assign(n, 0);
@@ -710,7 +793,7 @@ private:
         arcAt.clear();
         for (std::size_t v = 0; v < n; ++v) {
             const std::size_t in = (v + n - 1) % n, out = v;
-            const Xy ui = capsules[in].u, uo = capsules[out].u;
+            const Xy ui = endDirection(capsules[in]), uo = capsules[out].u;
             const double turn = cross(ui, uo);
             if (dot(ui, uo) < 0 && std::abs(turn) < rounding) {
                 return false; // the path turns back on itself
@@ -720,10 +803,10 @@ private:
             // start of the arriving one's.
             const std::uint32_t end = right ? 2 * in + 1 : 2 * out + 1;
             const std::uint32_t start = right ? 2 * out : 2 * in;
-            const Xy gap = points[end] - points[start];
+            const Xy gap = points[root(end)] - points[root(start)];
             const bool rounds = (turn > 0) == right;
             if (dot(gap, gap) < snapDistance * snapDistance || (rounds && sagitta(dot(gap, gap)) < arcSagitta)) {
-                ends[end] = ends[start] = addPoint(0.5 * (points[end] + points[start]));
+                merge(end, start);
                 joinedAt[v] = 1;
             } else if (rounds) {
                 arcAt.push_back(static_cast<std::uint32_t>(v));
@@ -731,25 +814,70 @@ private:
         }
         // The sides in path order, each between its ends, then the round joins by vertex.
         for (std::size_t i = 0; i < n; ++i) {
-            setLine(curves.emplace_back(), ends[2 * i], ends[2 * i + 1], false);
-            if (!(curves.back().length > 0)) {
-                return false;
+            const Capsule &c = capsules[i];
+            const std::uint32_t from = root(static_cast<std::uint32_t>(2 * i)), to = root(static_cast<std::uint32_t>(2 * i + 1));
+            if (kinds[i] == collapsedSide || kinds[i] == vanishedSide) {
+                continue;
+            }
+            if (c.arc != noArc) {
+                // Along the path on the right, against it on the left.
+                addArc(arcs[c.arc].centre, radii[i], arcs[c.arc].cw == right, from, to);
+                if (!(curves.back().span() > 0) || within(point(points[from]), point(points[to]), usualTolerance)) {
+                    return false;
+                }
+            } else {
+                setLine(curves.emplace_back(), from, to, false);
+                if (!(curves.back().length > 0)) {
+                    return false;
+                }
             }
             const std::size_t before = (i + n - 1) % n, after = (i + 1) % n;
-            own.push_back({static_cast<std::uint32_t>(i), joinedAt[i] != 0 ? static_cast<std::uint32_t>(before) : none,
-                           joinedAt[after] != 0 ? static_cast<std::uint32_t>(after) : none});
+            own.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i),
+                           joinedAt[i] != 0 && kinds[before] != vanishedSide ? static_cast<std::uint32_t>(before) : none,
+                           joinedAt[after] != 0 && kinds[after] != vanishedSide ? static_cast<std::uint32_t>(after) : none});
         }
         for (const std::uint32_t v : arcAt) {
             const std::uint32_t in = static_cast<std::uint32_t>((v + n - 1) % n);
-            addArc(capsules[v].a, right ? 2 * in + 1 : 2 * v + 1, right ? 2 * v : 2 * in);
-            own.push_back({in, v, none});
+            addArc(capsules[v].a, d, false, root(right ? 2 * in + 1 : 2 * v + 1), root(right ? 2 * v : 2 * in));
+            if (curves.back().span() > 2) {
+                return false; // more than a half turn: the sides' ends lie the other way round
+            }
+            own.push_back({v, kinds[in] == plainSide ? in : none, kinds[v] == plainSide ? v : none, none});
         }
+        parent.clear();
         return true;
     }
 
+    // Where a segment of the path ends, and its direction there.
+    [[nodiscard]] Xy endOf(const Capsule &c) const { return c.arc == noArc ? c.a + c.length * c.u : arcs[c.arc].b; }
+    [[nodiscard]] Xy endDirection(const Capsule &c) const { return c.arc == noArc ? c.u : arcs[c.arc].uEnd; }
+
+    // The kinds of an arc's side in the clipping: its radius grows or stays well above
+    // nothing, it shrinks to within the snapping distance of nothing, or below that.
+    static constexpr int plainSide = 0, concaveSide = 1, collapsedSide = 2, vanishedSide = 3;
+
     // The segment of the path that a curve of the clipping lies beside: a side's own, a
     // join's leaving one.
-    [[nodiscard]] std::uint32_t homeSegment(std::uint32_t k) const { return own[k][curves[k].arc ? 1 : 0]; }
+    [[nodiscard]] std::uint32_t homeSegment(std::uint32_t k) const { return own[k][0]; }
+
+    // The box of segment i of the path.
+    [[nodiscard]] Box segmentBox(std::size_t i) const
+    {
+        const Capsule &c = capsules[i];
+        const Xy b = endOf(c);
+        Box box{std::min(c.a.x, b.x), std::min(c.a.y, b.y), std::max(c.a.x, b.x), std::max(c.a.y, b.y)};
+        if (c.arc != noArc) {
+            const ArcPart &arc = arcs[c.arc];
+            static constexpr std::array<Xy, 4> axes{Xy{1, 0}, Xy{0, 1}, Xy{-1, 0}, Xy{0, -1}};
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (wrapped(static_cast<double>(k) - arc.start) <= arc.span) {
+                    const Xy p = arc.centre + arc.radius * axes[k];
+                    box = enclosing(box, {p.x, p.y, p.x, p.y});
+                }
+            }
+        }
+        return box;
+    }
 
     // The point at the position along the curve.
     [[nodiscard]] Xy at(const Curve &c, double t) const
@@ -761,10 +889,21 @@ private:
     [[nodiscard]] bool insideCapsule(std::size_t j, Xy p) const
     {
         const Capsule &c = capsules[j];
+        const double reach = d * (1 - rounding);
+        if (c.arc != noArc) {
+            // Beside the arc its circle is nearest, elsewhere an end.
+            const ArcPart &arc = arcs[c.arc];
+            const Xy v = p - arc.centre;
+            const double rho = length(v);
+            if (rho > 0 && wrapped(pseudoAngle(v) - arc.start) <= arc.span) {
+                return std::abs(rho - arc.radius) < reach;
+            }
+            const Xy wa = p - c.a, wb = p - arc.b;
+            return std::min(dot(wa, wa), dot(wb, wb)) < reach * reach;
+        }
         const Xy w = p - c.a;
         const double t = std::clamp(dot(w, c.u), 0.0, c.length);
         const Xy off = w - t * c.u;
-        const double reach = d * (1 - rounding);
         return dot(off, off) < reach * reach;
     }
 
@@ -827,74 +966,115 @@ private:
         covered.push_back({t0, t1, p0, p1});
     }
 
-    // Appends to `covered` the stretches of curve k inside the capsule of segment j: the
-    // curve is cut where it meets the capsule's sides (as lines) and the circles about its
-    // ends, and each piece between cuts lies inside or outside as its middle does.
+    // The position along the curve of a point on it (or on an arc's circle): the length
+    // along a line, the pseudo-angle from an arc's start in its sense.
+    [[nodiscard]] static double positionOf(const Curve &c, Xy p)
+    {
+        if (!c.arc) {
+            return dot(p - c.s, c.e);
+        }
+        const double a = pseudoAngle(p - c.centre());
+        return c.cw ? wrapped(c.start() - a) : wrapped(a - c.start());
+    }
+
+    // The point at a position along the curve.
+    [[nodiscard]] static Xy pointAt(const Curve &c, double t)
+    {
+        if (!c.arc) {
+            return c.s + t * c.e;
+        }
+        // The direction of a pseudo-angle: on the square |x| + |y| = 1, then scaled.
+        const double a = wrapped(c.cw ? c.start() - t : c.start() + t);
+        const double q = std::floor(a), f = a - q;
+        const Xy v = q < 1 ? Xy{1 - f, f} : q < 2 ? Xy{-f, 1 - f} : q < 3 ? Xy{f - 1, -f} : Xy{f, f - 1};
+        return c.centre() + (c.radius() / length(v)) * v;
+    }
+
+    // Calls add(p) for the points where the curve's line or circle meets the circle.
+    template <typename Add>
+    static void meetCircle(const Curve &c, Xy centre, double radius, Add &&add)
+    {
+        if (!c.arc) {
+            const Xy w = c.s - centre;
+            const double half = dot(w, c.e);
+            const double discriminant = half * half - (dot(w, w) - radius * radius);
+            if (discriminant > 0) {
+                const double root = std::sqrt(discriminant);
+                add(c.s + (-half - root) * c.e);
+                add(c.s + (-half + root) * c.e);
+            }
+            return;
+        }
+        const Xy w = centre - c.centre();
+        const double distance = length(w);
+        const double r = c.radius();
+        if (distance >= r + radius || distance <= std::abs(r - radius) || distance < rounding * std::max(r, radius)) {
+            return;
+        }
+        const double along = (distance * distance + r * r - radius * radius) / (2 * distance);
+        const double h = std::sqrt(std::max(0.0, r * r - along * along));
+        const Xy u = (1 / distance) * w;
+        add(c.centre() + along * u + h * leftOf(u));
+        add(c.centre() + along * u - h * leftOf(u));
+    }
+
+    // Calls add(p) for the points where the curve's line or circle meets the line through o
+    // along the unit u.
+    template <typename Add>
+    static void meetLine(const Curve &c, Xy o, Xy u, Add &&add)
+    {
+        if (!c.arc) {
+            const double denominator = cross(u, c.e);
+            if (std::abs(denominator) > 1e-15) {
+                add(c.s + (-cross(u, c.s - o) / denominator) * c.e);
+            }
+            return;
+        }
+        const Xy w = o - c.centre();
+        const double half = dot(w, u);
+        const double discriminant = half * half - (dot(w, w) - c.radius() * c.radius());
+        if (discriminant > 0) {
+            const double root = std::sqrt(discriminant);
+            add(o + (-half - root) * u);
+            add(o + (-half + root) * u);
+        }
+    }
+
+    // Appends to `covered` the stretches of curve k inside the buffer of segment j: the
+    // curve is cut where it meets the boundary of the buffer (the sides of a line's
+    // capsule as lines, the circles about its ends; the circles of an arc's radius grown
+    // and shrunk by the distance, and those about its ends), and each piece between cuts
+    // lies inside or outside as its middle does.
     void coverage(std::uint32_t k, std::size_t j, std::vector<std::pair<double, Xy>> &cutsAlong) const
     {
         const Curve &c = curves[k];
         const Capsule &capsule = capsules[j];
-        const Xy a = capsule.a, b = capsule.a + capsule.length * capsule.u, normal = leftOf(capsule.u);
         cutsAlong.clear();
-        if (!c.arc) {
+        if (!c.arc && capsule.arc == noArc) {
             lineCoverage(c, capsule);
             return;
         }
-        const double end = c.span();
+        const double end = c.arc ? c.span() : c.length;
         const auto add = [&](Xy p) {
-            if (c.arc) {
-                const double t = wrapped(pseudoAngle(p - c.centre()) - c.start());
-                if (t > 0 && t < end) {
-                    cutsAlong.emplace_back(t, p);
-                }
-                return;
-            }
-            const double t = dot(p - c.s, c.e);
+            const double t = positionOf(c, p);
             if (t > 0 && t < end) {
                 cutsAlong.emplace_back(t, p);
             }
         };
-        // The lines beside the segment.
-        for (const double sideOf : {1.0, -1.0}) {
-            const Xy o = a + sideOf * d * normal;
-            if (!c.arc) {
-                const double denominator = cross(capsule.u, c.e);
-                if (std::abs(denominator) > 1e-15) {
-                    add(c.s + (-cross(capsule.u, c.s - o) / denominator) * c.e);
-                }
-                continue;
+        if (capsule.arc != noArc) {
+            const ArcPart &arc = arcs[capsule.arc];
+            meetCircle(c, arc.centre, arc.radius + d, add);
+            if (std::abs(arc.radius - d) > rounding * d) {
+                meetCircle(c, arc.centre, std::abs(arc.radius - d), add);
             }
-            const Xy w = o - c.centre();
-            const double half = dot(w, capsule.u);
-            const double discriminant = half * half - (dot(w, w) - d * d);
-            if (discriminant > 0) {
-                const double root = std::sqrt(discriminant);
-                add(o + (-half - root) * capsule.u);
-                add(o + (-half + root) * capsule.u);
+        } else {
+            const Xy normal = leftOf(capsule.u);
+            for (const double sideOf : {1.0, -1.0}) {
+                meetLine(c, capsule.a + sideOf * d * normal, capsule.u, add);
             }
         }
-        // The circles about the segment's ends.
-        for (const Xy centre : {a, b}) {
-            if (!c.arc) {
-                const Xy w = c.s - centre;
-                const double half = dot(w, c.e);
-                const double discriminant = half * half - (dot(w, w) - d * d);
-                if (discriminant > 0) {
-                    const double root = std::sqrt(discriminant);
-                    add(c.s + (-half - root) * c.e);
-                    add(c.s + (-half + root) * c.e);
-                }
-                continue;
-            }
-            const Xy w = centre - c.centre();
-            const double distance = length(w);
-            if (distance >= 2 * d || distance < rounding * d) {
-                continue;
-            }
-            const double h = std::sqrt(std::max(0.0, d * d - distance * distance / 4));
-            const Xy u = (1 / distance) * w;
-            add(c.centre() + 0.5 * w + h * leftOf(u));
-            add(c.centre() + 0.5 * w - h * leftOf(u));
+        for (const Xy centre : {capsule.a, endOf(capsule)}) {
+            meetCircle(c, centre, d, add);
         }
         std::sort(cutsAlong.begin(), cutsAlong.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
         double t0 = 0;
@@ -902,15 +1082,7 @@ private:
         for (std::size_t m = 0; m <= cutsAlong.size(); ++m) {
             const double t1 = m < cutsAlong.size() ? cutsAlong[m].first : end;
             const Xy p1 = m < cutsAlong.size() ? cutsAlong[m].second : points[c.to];
-            Xy middle;
-            if (c.arc) {
-                const Xy bisector = (p0 - c.centre()) + (p1 - c.centre());
-                const double l = length(bisector);
-                middle = l > 0 ? c.centre() + (d / l) * bisector : 0.5 * (p0 + p1);
-            } else {
-                middle = at(c, 0.5 * (t0 + t1));
-            }
-            if (t1 > t0 && insideCapsule(j, middle)) {
+            if (t1 > t0 && insideCapsule(j, pointAt(c, 0.5 * (t0 + t1)))) {
                 if (!covered.empty() && covered.back().t1 >= t0 && covered.back().t0 <= t0) {
                     if (t1 > covered.back().t1) {
                         covered.back().t1 = t1;
@@ -954,7 +1126,7 @@ private:
         std::vector<std::pair<double, Xy>> &cutsAlong = work.arrays.along;
         const auto skipped = [&](std::size_t j) {
             const auto &o = own[k];
-            return j == o[0] || j == o[1] || j == o[2];
+            return j == o[1] || j == o[2] || j == o[3];
         };
         // Neighbours along the path first: they swallow most curves of a narrow bay.
         const std::size_t home = homeSegment(k);
@@ -1071,10 +1243,20 @@ private:
     // distance.
     std::uint32_t addArc(Xy centre, std::uint32_t from, std::uint32_t to)
     {
+        return addArc(centre, d, false, from, to);
+    }
+
+    // Appends the arc of the radius about the centre between two points on its circle,
+    // clockwise where cw.
+    std::uint32_t addArc(Xy centre, double radius, bool cw, std::uint32_t from, std::uint32_t to)
+    {
         const double start = pseudoAngle(points[from] - centre);
-        const double span = wrapped(pseudoAngle(points[to] - centre) - start);
+        const double finish = pseudoAngle(points[to] - centre);
+        const double span = cw ? wrapped(start - finish) : wrapped(finish - start);
         Curve &c = curves.emplace_back();
         c.arc = true;
+        c.cw = cw;
+        c.length = radius;
         c.s = centre;
         c.e = {start, span};
         c.from = from;
@@ -1251,8 +1433,9 @@ private:
             // The extreme points of the circle in the axis directions that the arc passes.
             static constexpr std::array<Xy, 4> axes{Xy{1, 0}, Xy{0, 1}, Xy{-1, 0}, Xy{0, -1}};
             for (std::size_t k = 0; k < 4; ++k) {
-                if (wrapped(static_cast<double>(k) - c.start()) <= c.span()) {
-                    const Xy p = c.centre() + d * axes[k];
+                const double from = c.cw ? wrapped(c.start() - c.span()) : c.start();
+                if (wrapped(static_cast<double>(k) - from) <= c.span()) {
+                    const Xy p = c.centre() + c.radius() * axes[k];
                     box = enclosing(box, {p.x, p.y, p.x, p.y});
                 }
             }
@@ -1639,8 +1822,9 @@ private:
         if (!curves[p.curve].arc) {
             return Segment(from, to);
         }
-        // The ends of an arc's pieces lie at the distance from its centre.
-        return arcOnCircle(from, to, point(curves[p.curve].centre()), d, Segment::Type::arcCcw);
+        // The ends of an arc's pieces lie on its circle.
+        const Curve &c = curves[p.curve];
+        return arcOnCircle(from, to, point(c.centre()), c.radius(), c.cw ? Segment::Type::arcCw : Segment::Type::arcCcw);
     }
 
     // Chains the kept pieces (in the order of their curves) into loops, each from its
@@ -1757,6 +1941,7 @@ private:
     bool closed = false;
     PooledWorkArrays work;
     std::vector<Capsule> &capsules = work.arrays.capsules;
+    std::vector<ArcPart> &arcs = work.arrays.arcs;               // the arcs' parts beyond their capsules
     std::vector<Xy> &points = work.arrays.points;
     std::vector<Curve> &curves = work.arrays.curves;
     std::uint32_t startCap = none, endCap = none; // the caps of an open path
@@ -1776,7 +1961,7 @@ private:
     std::vector<std::uint32_t> &loopPieces = work.arrays.loopPieces; // the kept pieces loop by loop, each loop in order
     std::vector<std::uint32_t> &loopStarts = work.arrays.loopStarts; // where each loop begins in loopPieces, and the end
     std::vector<Stretch> &covered = work.arrays.covered;            // what capsules cover of the curve being clipped
-    std::vector<std::array<std::uint32_t, 3>> &own = work.arrays.own; // the segments that do not clip each curve
+    std::vector<std::array<std::uint32_t, 4>> &own = work.arrays.own; // each curve's segment, and those that do not clip it
     std::vector<std::uint32_t> &looseEnds = work.arrays.looseEnds;  // kept pieces that end where a capsule begins
     std::vector<std::uint32_t> &looseStarts = work.arrays.looseStarts; // and those that start where one ends
 };
@@ -1786,6 +1971,24 @@ private:
 // coordinates count as touching.
 bool meet(const Segment &a, const Segment &b, bool neighbours)
 {
+    if (isArc(a) || isArc(b)) {
+        // Within the rounding of the coordinates (the arcs' own, which is coarser); apart
+        // from the shared vertex for neighbours.
+        const double scale = std::max({std::abs(a.from.x()), std::abs(a.from.y()), std::abs(a.to.x()),
+                                       std::abs(a.to.y()), std::abs(b.from.x()), std::abs(b.from.y()),
+                                       std::abs(b.to.x()), std::abs(b.to.y()), 1.0});
+        const double tolerance = arcRounding * scale;
+        if (!neighbours) {
+            return intersects(a, b, false, false, tolerance);
+        }
+        // Neighbours touch along a stretch about their shared vertex where they are tangent
+        // there, as long as the tolerance lets a circle and its tangent stay that near.
+        const Point2d vertex = a.to == b.from ? a.to : a.from;
+        const double radius = std::max(isArc(a) ? a.radius : 0.0, isArc(b) ? b.radius : 0.0);
+        const double reach = shortest + 4 * std::sqrt(radius * tolerance);
+        const auto [first, second] = intersections(a, b, tolerance);
+        return (first && !within(*first, vertex, reach)) || (second && !within(*second, vertex, reach));
+    }
     const Xy p = xy(a.from), q = xy(a.to), r = xy(b.from), s = xy(b.to);
     const double scale = std::max({std::abs(p.x), std::abs(p.y), std::abs(q.x), std::abs(q.y), std::abs(r.x),
                                    std::abs(r.y), std::abs(s.x), std::abs(s.y), 1.0});
@@ -1804,7 +2007,7 @@ bool meet(const Segment &a, const Segment &b, bool neighbours)
     return !apart(r1, s1) && !apart(p1, q1);
 }
 
-// The signed area of a closed path of lines that chain exactly and cross or touch
+// The signed area of a closed path of lines and arcs that chain exactly and cross or touch
 // themselves nowhere; absent for any other path.
 std::optional<double> simpleClosedArea(const Path &path)
 {
@@ -1823,13 +2026,22 @@ std::optional<double> simpleClosedArea(const Path &path)
     const vnmeasure::Origin2 origin{start.x(), start.y()};
     for (std::size_t k = 0; k < n; ++k) {
         const Segment &s = path[k];
-        if (s.type != Segment::Type::line || !(path[(k + 1) % n].from == s.to)) {
+        if ((s.type != Segment::Type::line && !isArc(s)) || !(path[(k + 1) % n].from == s.to)) {
             return std::nullopt;
         }
         const Point2d a = s.from, b = s.to;
         twice += origin.chord(a.x(), a.y(), b.x(), b.y());
-        boxes.push_back({std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())});
         order.push_back(static_cast<std::uint32_t>(k));
+        if (isArc(s)) {
+            // The circular segment beside the chord; an arc is a chain of its own.
+            const double sweep = sweepAngle(s);
+            twice += s.radius * s.radius * (sweep - std::sin(sweep));
+            const auto box = boundingBox(s);
+            boxes.push_back({box.lower.x(), box.lower.y(), box.upper.x(), box.upper.y()});
+            numbers.add(turning, false);
+            continue;
+        }
+        boxes.push_back({std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())});
         numbers.add(quadrantOf(xy(b) - xy(a)), false);
     }
     const CurveTree tree(boxes, order, chains);
@@ -2036,29 +2248,36 @@ std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
 
 namespace {
 
-// A closed path of lines without the lines shorter than the builder takes (as unions of
-// discs give them where two circles cross): each such line's end joins its start, which
-// moves the path by less than 1e-4, well within the loop extraction's snapping. The
-// path's start stays. Absent where no line is that short, or the path has an arc.
-std::optional<Path> withoutShortLines(const Path &path)
+// A closed path without the segments shorter than the builder takes (lines as unions of
+// discs give them where two circles cross, fillets of corners that hardly turn): each such
+// segment's end joins its start, and the next segment starts there (an arc refitted about
+// its centre), which moves the path by less than 1e-4, well within the loop extraction's
+// snapping. The path's start stays. Absent where no segment is that short.
+std::optional<Path> withoutShortSegments(const Path &path)
 {
-    const auto isShort = [](const Segment &s) { return s.type == Segment::Type::line && within(s.from, s.to, shortest); };
-    if (std::none_of(path.begin(), path.end(), isShort) ||
-        std::any_of(path.begin(), path.end(), [](const Segment &s) { return s.type != Segment::Type::line; })) {
+    // An arc whose ends meet but that is long is a full circle.
+    const auto isShort = [](const Segment &s) { return within(s.from, s.to, shortest) && !(isArc(s) && s.length >= shortest); };
+    if (std::none_of(path.begin(), path.end(), isShort)) {
         return std::nullopt;
     }
-    std::vector<Point2d> corners{path.front().from};
+    Path merged;
+    merged.reserve(path.size());
+    Point2d corner = path.front().from;
     for (const Segment &s : path) {
-        if (!within(corners.back(), s.to, shortest)) {
-            corners.push_back(s.to);
+        if (within(corner, s.to, shortest) && !(isArc(s) && s.length >= shortest)) {
+            continue;
         }
+        merged.push_back(s.from == corner ? s : isArc(s) ? withStart(s, corner) : Segment(corner, s.to));
+        corner = merged.back().to;
     }
     // The last corner is the start again, or one short of it.
-    corners.pop_back();
-    Path merged;
-    merged.reserve(corners.size());
-    for (std::size_t k = 0; k < corners.size(); ++k) {
-        merged.emplace_back(corners[k], corners[(k + 1) % corners.size()]);
+    if (!merged.empty() && !(merged.back().to == path.front().from)) {
+        if (merged.size() > 1 && within(merged.back().from, path.front().from, shortest)) {
+            merged.pop_back();
+        }
+        const Segment &last = merged.back();
+        merged.back() = isArc(last) ? reversed(Path{withStart(reversed(Path{last}).front(), path.front().from)}).front()
+                                    : Segment(last.from, path.front().from);
     }
     return merged;
 }
@@ -2117,11 +2336,27 @@ std::optional<Path> sideLoop(Builder &builder, const Path &path, double d, bool 
 std::optional<Path> closedPathOffset(const Path &given, double distance)
 {
     const double d = std::abs(distance);
-    if (!(d > 0) || !std::isfinite(d) || given.size() < 3 || !(given.back().to == given.front().from)) {
+    if (!(d > 0) || !std::isfinite(d) || given.size() < 3) {
         return std::nullopt;
     }
-    std::optional<Path> merged = withoutShortLines(given);
-    const Path &path = merged ? *merged : given;
+    // Segments read from drawings meet within the rounding of their fitted arcs: they are
+    // made to chain exactly, which moves them by less than the smallest length.
+    std::optional<Path> chained;
+    for (std::size_t k = 0; k < given.size(); ++k) {
+        const Point2d end = given[k].to, next = given[(k + 1) % given.size()].from;
+        if (!(end == next)) {
+            if (!within(end, next, shortest)) {
+                return std::nullopt;
+            }
+            chained.emplace();
+        }
+    }
+    if (chained) {
+        chained = joined(given, true);
+    }
+    const Path &exact = chained ? *chained : given;
+    std::optional<Path> merged = withoutShortSegments(exact);
+    const Path &path = merged ? *merged : exact;
     if (path.size() < 3) {
         return std::nullopt;
     }
@@ -2143,8 +2378,9 @@ std::optional<Path> closedPathOffset(const Path &given, double distance)
     const Sides side = right ? Sides::right : Sides::left;
     const int level = outwards ? 0 : -1;
     // Where the cycle crosses itself often (a bay crowded with segments nearer than the
-    // distance to each other) or in a way it cannot follow, the clipping finds the loops.
-    {
+    // distance to each other) or in a way it cannot follow, the clipping finds the loops;
+    // it alone takes arcs.
+    if (std::none_of(path.begin(), path.end(), [](const Segment &s) { return isArc(s); })) {
         Builder builder(path, d, side, level);
         if (builder.build(cutsPerCurve)) {
             return sideLoop(builder, path, d, right, outwards);

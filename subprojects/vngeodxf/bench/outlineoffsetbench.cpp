@@ -1,0 +1,203 @@
+// Closed offsets of outlines with arcs (offsetPath) beside GEOS in the same process: the
+// outer loops of the flat patterns of the sample files (tests/data/dxf) by +-0.5, +-2 and
+// +10, and seeded outlines of lines and arcs of 100 to 3,000 corners (tangent fillets,
+// bowed sides; corners about 25 apart on a circle, radii within 20 of each other, at every
+// size) by +-2. A positive
+// distance offsets outwards. The program offsets the exact arcs; GEOS buffers the polygon
+// whose arcs are cut into chords within 0.01 of them. Each side pays what a caller pays: the
+// path or polygon made, the offset, and the result read back point by point.
+
+#include "flatloops.hpp"
+
+#include "../../vngeo/bench/geosreadback.hpp"
+#include "../../vngeo/tests/arcoutline.hpp"
+
+#include <d2/pathoffset.hpp>
+#include <d2/polygon.hpp>
+
+#include <benchmark/benchmark.h>
+#include <geos_c.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace vngeo::d2;
+using vngeo::Point2d;
+
+constexpr int geosQuarterSegments = 8;
+// How far GEOS's chords of an arc may stray from it.
+constexpr double chordSagitta = 0.01;
+
+const char *const samples[] = {"openamr_MMP.00.00.00.001_Front_panel_flat.DXF", "openamr_MMP.01.00.00.001_Cover_flat.DXF",
+                               "openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF"};
+
+// The loop's outer boundary, counter-clockwise: the loop of the largest area.
+Path outerLoop(const std::vector<Path> &loops)
+{
+    const Path *outer = nullptr;
+    double largest = 0;
+    for (const Path &loop : loops) {
+        const double area = std::abs(Polygon(loop).area());
+        if (area > largest) {
+            largest = area;
+            outer = &loop;
+        }
+    }
+    Path path = outer == nullptr ? Path{} : *outer;
+    if (!path.empty() && Polygon(path).orientation() != 1) {
+        path = reversed(std::move(path));
+    }
+    return path;
+}
+
+// Outline k: the sample files' outer loops first, then the seeded outlines of 100, 300,
+// 1,000 and 3,000 corners.
+const Path &outline(int k)
+{
+    static std::map<int, Path> cache;
+    auto [it, added] = cache.try_emplace(k);
+    if (added) {
+        if (k < 3) {
+            it->second = outerLoop(vngeobench::closedLoopsOfDxf(std::string(VNGEO_SAMPLE_DATA_DIR) + "/dxf/" + samples[k]));
+        } else {
+            const int n = k == 3 ? 100 : k == 4 ? 300 : k == 5 ? 1000 : 3000;
+            std::mt19937 random(static_cast<unsigned>(20270103 + n));
+            // Corners some 25 apart along the circle, their radii 20 apart at most.
+            do {
+                it->second = vngeotest::arcOutline(random, n, 4.0 * n, 4.0 * n + 20);
+            } while (!isSimple(it->second));
+        }
+    }
+    return it->second;
+}
+
+// The outline's points with its arcs cut into chords within chordSagitta of them, closed.
+const std::vector<Point2d> &chordPoints(int k)
+{
+    static std::map<int, std::vector<Point2d>> cache;
+    auto [it, added] = cache.try_emplace(k);
+    if (added) {
+        for (const Segment &s : outline(k)) {
+            it->second.push_back(s.from);
+            if (!isArc(s)) {
+                continue;
+            }
+            const double sweep = sweepAngle(s);
+            const double step = 2 * std::acos(1 - std::min(1.0, chordSagitta / s.radius));
+            const int count = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / step)));
+            const double a0 = std::atan2(s.from.y() - s.center.y(), s.from.x() - s.center.x());
+            for (int j = 1; j < count; ++j) {
+                const double a = a0 + sweep * j / count;
+                it->second.emplace_back(s.center.x() + s.radius * std::cos(a), s.center.y() + s.radius * std::sin(a));
+            }
+        }
+        it->second.push_back(it->second.front());
+    }
+    return it->second;
+}
+
+struct ReadBack
+{
+    double sum = 0;
+    std::size_t points = 0;
+};
+
+// Arguments: the outline, and the distance in hundredths.
+double distanceOf(const benchmark::State &state)
+{
+    return static_cast<double>(state.range(1)) / 100;
+}
+
+void programOffset(benchmark::State &state)
+{
+
+    const Path &source = outline(static_cast<int>(state.range(0)));
+    const double distance = distanceOf(state);
+    ReadBack read;
+    for (auto _ : state) {
+        const Path path = source;
+        // Right of a counter-clockwise outline lies its outside.
+        const Path offset = offsetPath(path, distance);
+        read = {};
+        for (const Segment &s : offset) {
+            read.sum += s.from.x() + s.from.y() + s.to.x() + s.to.y();
+            ++read.points;
+        }
+        benchmark::DoNotOptimize(read);
+    }
+    if (read.points == 0) {
+        state.SkipWithError("no offset");
+        return;
+    }
+    state.counters["segments"] = static_cast<double>(source.size());
+}
+
+void geosOffset(benchmark::State &state)
+{
+    const std::vector<Point2d> &p = chordPoints(static_cast<int>(state.range(0)));
+    const double distance = distanceOf(state);
+    GEOSContextHandle_t geos = GEOS_init_r();
+    ReadBack read;
+    bool failed = false;
+    for (auto _ : state) {
+        const auto count = static_cast<unsigned>(p.size());
+        GEOSCoordSequence *sequence = GEOSCoordSeq_create_r(geos, count, 2);
+        for (unsigned k = 0; k < count; ++k) {
+            GEOSCoordSeq_setXY_r(geos, sequence, k, p[k].x(), p[k].y());
+        }
+        GEOSGeometry *source = GEOSGeom_createPolygon_r(geos, GEOSGeom_createLinearRing_r(geos, sequence), nullptr, 0);
+        GEOSGeometry *result = GEOSBuffer_r(geos, source, distance, geosQuarterSegments);
+        read = {};
+        const GEOSGeometry *ring = result != nullptr && GEOSGetNumGeometries_r(geos, result) > 0
+            ? GEOSGetExteriorRing_r(geos, GEOSGetGeometryN_r(geos, result, 0)) : nullptr;
+        if (ring != nullptr) {
+            benchpeer::readGeosRing(geos, ring, read);
+        }
+        failed = failed || read.points == 0;
+        benchmark::DoNotOptimize(read);
+        GEOSGeom_destroy_r(geos, result);
+        GEOSGeom_destroy_r(geos, source);
+    }
+    GEOS_finish_r(geos);
+    if (failed) {
+        state.SkipWithError("GEOS gave no offset");
+        return;
+    }
+    state.counters["segments"] = static_cast<double>(outline(static_cast<int>(state.range(0))).size());
+    state.counters["points"] = static_cast<double>(p.size() - 1);
+    state.SetLabel("compare|offsetPathOfArcOutline|closed offset of an outline with arcs, outwards for a positive "
+                   "distance (program: offsetPath on its lines and arcs; peer: GEOS buffer of the polygon, its arcs cut "
+                   "within 0.01, 8 chords a quarter)|outer loops of the sample flat patterns (0 Front panel, 1 Cover, 2 "
+                   "Motor bracket) and seeded outlines of lines and arcs of 100, 300, 1,000, 3,000 corners (3 to 6)");
+}
+
+// Each case of the program and then of its peer, in turn, so that both meet the same load
+// on a shared machine.
+const bool registered = [] {
+    std::vector<std::pair<int, int>> cases;
+    for (int k = 0; k < 3; ++k) {
+        for (const int d : {50, -50, 200, -200, 1000}) {
+            cases.emplace_back(k, d);
+        }
+    }
+    for (int k = 3; k < 7; ++k) {
+        for (const int d : {200, -200}) {
+            cases.emplace_back(k, d);
+        }
+    }
+    for (const auto &[k, d] : cases) {
+        benchmark::RegisterBenchmark("offsetPathOfArcOutline", programOffset)->Args({k, d})->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("geosBufferOfArcOutline", geosOffset)->Args({k, d})->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}();
+
+} // namespace
+
+BENCHMARK_MAIN();
