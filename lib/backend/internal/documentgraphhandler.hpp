@@ -57,7 +57,7 @@ class JsTables;
 class JsUtil;
 class JsSettings;
 
-class DocumentGraphHandler : public QObject, public std::enable_shared_from_this<DocumentGraphHandler>
+class DocumentGraphHandler : public QObject
 {
     W_OBJECT(DocumentGraphHandler)
 

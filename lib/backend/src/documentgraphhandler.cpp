@@ -413,8 +413,11 @@ void DocumentGraphHandler::launchFuture(vngraph::Vertex vertex, GraphNodeProcess
     const std::uint64_t warningsBefore = scriptWarningCount();
     const QVariant hookValue = runScriptModule(preHook(state), {vertexArgument(graph, vertex)});
     const bool hookWarned = scriptWarningCount() != warningsBefore;
-    // The task holds the handler alive but never touches it.
-    auto task = [self = shared_from_this(), vertex, g = graph, hookValue, state, hookWarned]() {
+    // The task holds no reference to the handler: the last one would then go in a pool
+    // thread, which would destroy the handler and its hook engine there while the events of
+    // the handler's own thread may still reach them. A handler dropped while tasks are under
+    // way is gone at once, in its thread; their results find no receiver.
+    auto task = [vertex, g = graph, hookValue, state, hookWarned]() {
         return runTask(state, vertex, g, hookValue, hookWarned);
     };
     const std::uint64_t launch = launches++;
