@@ -363,6 +363,19 @@ TEST(HandlerDispatch, DroppedHandlerGoesInItsOwnThreadWhileItsTaskRuns)
     EXPECT_EQ(destroyedIn, QThread::currentThread());
 }
 
+// Whoever drops the last reference, the handler is destroyed in its own thread: from another
+// thread it waits for the next deferred deletions there.
+TEST(HandlerDispatch, LastReferenceDroppedElsewhereDestroysInTheHandlersThread)
+{
+    auto handler = makeHandler(true, {});
+    QThread *destroyedIn = nullptr;
+    QObject::connect(handler.get(), &QObject::destroyed, [&] { destroyedIn = QThread::currentThread(); });
+    std::thread([last = std::move(handler)]() mutable { last.reset(); }).join();
+    EXPECT_EQ(destroyedIn, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(destroyedIn, QThread::currentThread());
+}
+
 TEST(HandlerDispatch, InlineResultsArriveThroughTheEventLoop)
 {
     CamStubs stubs(chainServices());
