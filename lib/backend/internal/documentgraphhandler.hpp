@@ -57,7 +57,7 @@ class JsTables;
 class JsUtil;
 class JsSettings;
 
-class DocumentGraphHandler : public QObject, public std::enable_shared_from_this<DocumentGraphHandler>
+class DocumentGraphHandler : public QObject
 {
     W_OBJECT(DocumentGraphHandler)
 
@@ -98,6 +98,9 @@ public:
                                 JsGraphNode, JsHttp, JsSharedData, JsTables, JsUtil, JsSettings>;
     using GraphPointer = std::shared_ptr<const DocumentGraph>;
 
+    // The handler lives in the thread that makes it, and is destroyed there whoever drops
+    // its last reference: from another thread it goes with that thread's next deferred
+    // deletions, so that no event of its own thread can reach it half destroyed.
     [[nodiscard]] static std::shared_ptr<DocumentGraphHandler>
     create(bool useThreads, bool profileCalls, const rowapi::AnyTables &internalTables,
            const rowapi::AnyTables &externalTables, const UserData &sharedData, ScriptLocations scriptLocations,

@@ -21,6 +21,7 @@
 #include <boost/container/flat_map.hpp>
 
 #include <QMetaType>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -42,17 +43,6 @@ namespace {
 
 using State = GraphNodeProcessingState;
 using cam::WorkStepType;
-
-// Lets std::make_shared reach the protected constructor.
-class DocumentGraphHandlerEnabler : public DocumentGraphHandler
-{
-public:
-    template <typename... Args>
-    explicit DocumentGraphHandlerEnabler(Args &&...args)
-        : DocumentGraphHandler(std::forward<Args>(args)...)
-    {
-    }
-};
 
 // A new value that shares the graph's vertices and arcs until it changes them: most new
 // values of a run only replace a few nodes.
@@ -198,8 +188,15 @@ DocumentGraphHandler::create(bool useThreads, bool profileCalls, const rowapi::A
                              const rowapi::AnyTables &externalTables, const UserData &sharedData,
                              ScriptLocations scriptLocations, QObject *parent)
 {
-    return std::make_shared<DocumentGraphHandlerEnabler>(useThreads, profileCalls, internalTables, externalTables,
-                                                         sharedData, std::move(scriptLocations), parent);
+    auto *handler = new DocumentGraphHandler(useThreads, profileCalls, internalTables, externalTables, sharedData,
+                                             std::move(scriptLocations), parent);
+    return std::shared_ptr<DocumentGraphHandler>(handler, [](DocumentGraphHandler *h) {
+        if (h->thread() == QThread::currentThread()) {
+            delete h;
+        } else {
+            h->deleteLater();
+        }
+    });
 }
 
 DocumentGraphHandler::DocumentGraphHandler(bool useThreads, bool profileCalls,
@@ -413,8 +410,11 @@ void DocumentGraphHandler::launchFuture(vngraph::Vertex vertex, GraphNodeProcess
     const std::uint64_t warningsBefore = scriptWarningCount();
     const QVariant hookValue = runScriptModule(preHook(state), {vertexArgument(graph, vertex)});
     const bool hookWarned = scriptWarningCount() != warningsBefore;
-    // The task holds the handler alive but never touches it.
-    auto task = [self = shared_from_this(), vertex, g = graph, hookValue, state, hookWarned]() {
+    // The task holds no reference to the handler: the last one would then go in a pool
+    // thread, which would destroy the handler and its hook engine there while the events of
+    // the handler's own thread may still reach them. A handler dropped while tasks are under
+    // way is gone at once, in its thread; their results find no receiver.
+    auto task = [vertex, g = graph, hookValue, state, hookWarned]() {
         return runTask(state, vertex, g, hookValue, hookWarned);
     };
     const std::uint64_t launch = launches++;

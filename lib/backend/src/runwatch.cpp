@@ -389,9 +389,17 @@ void noteEngineLibrary()
     }
 }
 
+// The thread sanitizer's runtime maps its own memory through mmap below before it is set
+// up: in a build with it, what that first call runs is left uninstrumented.
+#if defined(__SANITIZE_THREAD__)
+#define ZORV_UNINSTRUMENTED_FOR_THREADS __attribute__((no_sanitize_thread))
+#else
+#define ZORV_UNINSTRUMENTED_FOR_THREADS
+#endif
+
 // Whether the caller of mmap is the JavaScript engine, where this thread refuses its
 // allocations.
-bool mappedForEngine(const void *caller)
+ZORV_UNINSTRUMENTED_FOR_THREADS bool mappedForEngine(const void *caller)
 {
     return refusingRun != nullptr && caller != nullptr &&
            libraryOf(caller) == engineLibrary.load(std::memory_order_relaxed);
@@ -454,11 +462,18 @@ UnrefusableAllocations::~UnrefusableAllocations()
 // program past its memory ceiling, or that the system refuses, throws std::bad_alloc
 // instead, which leaves the engine's native code and ends the run with that cause. Every
 // other mapping goes to the system's mmap unchanged.
-extern "C" __attribute__((visibility("default"))) void *mmap(void *address, std::size_t length, int protection,
-                                                             int flags, int fd, off_t offset)
+extern "C" __attribute__((visibility("default"))) ZORV_UNINSTRUMENTED_FOR_THREADS void *
+mmap(void *address, std::size_t length, int protection, int flags, int fd, off_t offset)
 {
     using Mmap = void *(*)(void *, std::size_t, int, int, int, off_t);
-    static const auto system = reinterpret_cast<Mmap>(::dlsym(RTLD_NEXT, "mmap"));
+    // Looked up without a guarded static or a call of std::atomic: the sanitizer's guards and
+    // hooks are not set up either.
+    static Mmap found = nullptr;
+    Mmap system = __atomic_load_n(&found, __ATOMIC_ACQUIRE);
+    if (system == nullptr) {
+        system = reinterpret_cast<Mmap>(::dlsym(RTLD_NEXT, "mmap"));
+        __atomic_store_n(&found, system, __ATOMIC_RELEASE);
+    }
     void *const failed = reinterpret_cast<void *>(-1);
     if (!zorv::backend::mappedForEngine(__builtin_return_address(0))) {
         return system(address, length, protection, flags, fd, offset);

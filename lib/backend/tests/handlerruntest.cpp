@@ -9,7 +9,10 @@
 #include <part.hpp>
 
 #include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -306,6 +309,71 @@ TEST(HandlerDispatch, DeliveryOrder)
         const std::vector<WorkStepType> launchOrder{WorkStepType::sheetBending, WorkStepType::tube};
         EXPECT_EQ(delivered, launchOrder);
     }
+}
+
+// A task under way holds no reference to its handler. A handler dropped while one runs (a
+// change whose wait has ended) is destroyed at once, in its own thread, and the task's
+// result goes nowhere. Had the task kept it, the handler would be destroyed in the pool
+// thread, hook engine and all, while its own thread may still be delivering events to it.
+TEST(HandlerDispatch, DroppedHandlerGoesInItsOwnThreadWhileItsTaskRuns)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    zorv::cam::Services s = chainServices();
+    s.createWorkStep = [&](const zorv::cam::WorkStep &, WorkStepType,
+                           const std::optional<zorv::cam::CreateWorkStepOptions> &) {
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        return zorv::cam::WorkStepReply{};
+    };
+    CamStubs stubs(s);
+    ScriptFolder folder("droppedHandler");
+    folder.write("src/backend_hooks_node_pre_processing.js", processTableScript());
+    auto handler = makeHandler(true, folder.locations());
+    QThread *destroyedIn = nullptr;
+    int destructions = 0;
+    QObject::connect(handler.get(), &QObject::destroyed, [&] {
+        destroyedIn = QThread::currentThread();
+        ++destructions;
+    });
+    const std::weak_ptr<DocumentGraphHandler> watched = handler;
+    handler->startProcessing(std::make_shared<const zorv::DocumentGraph>(graphtest::makeGraph("sheetBending@0")));
+    {
+        std::unique_lock lock(mutex);
+        // A bound for a broken launch only: the task starts at once on an idle pool.
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::minutes(2), [&] { return entered; }));
+    }
+    handler.reset();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(destroyedIn, QThread::currentThread());
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    QThreadPool::globalInstance()->waitForDone();
+    // The finished task's messenger finds no receiver and goes.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(destructions, 1);
+    EXPECT_EQ(destroyedIn, QThread::currentThread());
+}
+
+// Whoever drops the last reference, the handler is destroyed in its own thread: from another
+// thread it waits for the next deferred deletions there.
+TEST(HandlerDispatch, LastReferenceDroppedElsewhereDestroysInTheHandlersThread)
+{
+    auto handler = makeHandler(true, {});
+    QThread *destroyedIn = nullptr;
+    QObject::connect(handler.get(), &QObject::destroyed, [&] { destroyedIn = QThread::currentThread(); });
+    std::thread([last = std::move(handler)]() mutable { last.reset(); }).join();
+    EXPECT_EQ(destroyedIn, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(destroyedIn, QThread::currentThread());
 }
 
 TEST(HandlerDispatch, InlineResultsArriveThroughTheEventLoop)
