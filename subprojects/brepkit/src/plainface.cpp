@@ -23,10 +23,22 @@ using Box = Internal::PlainBox;
 using Sides = Internal::RingSides;
 using Internal::squaredDistanceToSegment;
 
+// How near to each other the sides of rings that are not neighbours may come.
+enum class SideRule {
+    // Every side keeps the distance from every other one.
+    keepApart,
+    // Sides that are not neighbours may pass each other nearer, but neither cross nor
+    // touch, and their corners keep the distance from each other. Such rings are what the
+    // loop finder gives back as they stand: it joins only curve ends that lie within the
+    // tolerance, so every corner stays a vertex of its own and every side an edge.
+    keepClear
+};
+
 // Whether the sides p0 p1 and q0 q1 keep the distance: neighbours (q follows p, or p
 // follows q) keep their other ends away from each other's side; other sides keep apart
-// wholly.
-bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool aThenB, bool bThenA, double near)
+// wholly, or under keepClear keep clear of each other.
+bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool aThenB, bool bThenA, double near,
+                SideRule rule = SideRule::keepApart)
 {
     const double near2 = near * near;
     if (aThenB || bThenA) {
@@ -37,15 +49,37 @@ bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool
         const PlainPoint farOfB = aThenB ? q1 : q0;
         return squaredDistanceToSegment(farOfA, q0, q1) >= near2 && squaredDistanceToSegment(farOfB, p0, p1) >= near2;
     }
-    if (squaredDistanceToSegment(q0, p0, p1) < near2 || squaredDistanceToSegment(q1, p0, p1) < near2 ||
-        squaredDistanceToSegment(p0, q0, q1) < near2 || squaredDistanceToSegment(p1, q0, q1) < near2) {
+    const bool q0Near = squaredDistanceToSegment(q0, p0, p1) < near2;
+    const bool q1Near = squaredDistanceToSegment(q1, p0, p1) < near2;
+    const bool p0Near = squaredDistanceToSegment(p0, q0, q1) < near2;
+    const bool p1Near = squaredDistanceToSegment(p1, q0, q1) < near2;
+    if (!(q0Near || q1Near || p0Near || p1Near)) {
+        // No end near the other side: they meet only where they cross.
+        const int o1 = Internal::orientation(p0, p1, q0);
+        const int o2 = Internal::orientation(p0, p1, q1);
+        const int o3 = Internal::orientation(q0, q1, p0);
+        const int o4 = Internal::orientation(q0, q1, p1);
+        return !(o1 * o2 < 0 && o3 * o4 < 0);
+    }
+    if (rule == SideRule::keepApart) {
         return false;
     }
-    // No end near the other side: they meet only where they cross.
+    const auto apart2 = [near2](PlainPoint a, PlainPoint b) {
+        const double dx = a.x - b.x, dy = a.y - b.y;
+        return dx * dx + dy * dy >= near2;
+    };
+    if (!apart2(p0, q0) || !apart2(p0, q1) || !apart2(p1, q0) || !apart2(p1, q1)) {
+        return false;
+    }
+    // The corners keep the distance, so an end near the other side and on its line lies
+    // on it.
     const int o1 = Internal::orientation(p0, p1, q0);
     const int o2 = Internal::orientation(p0, p1, q1);
     const int o3 = Internal::orientation(q0, q1, p0);
     const int o4 = Internal::orientation(q0, q1, p1);
+    if ((q0Near && o1 == 0) || (q1Near && o2 == 0) || (p0Near && o3 == 0) || (p1Near && o4 == 0)) {
+        return false;
+    }
     return !(o1 * o2 < 0 && o3 * o4 < 0);
 }
 
@@ -261,16 +295,17 @@ std::optional<bool> starApart(const PlainRegion &rings, std::uint32_t ring, doub
 }
 
 // Whether no two sides come nearer than the distance, but for neighbours at their common
-// corner. Runs of consecutive sides of a ring (chunks) go into a grid by their boxes,
+// corner (or, under keepClear, whether sides that are not neighbours keep clear). Runs of consecutive sides of a ring (chunks) go into a grid by their boxes,
 // widened by the distance; each pair of chunks whose boxes meet is looked at in the one
 // cell that holds the lower left corner of the boxes' overlap, and within it every pair
 // of sides whose boxes meet.
 class Apartness
 {
 public:
-    Apartness(const Sides &sides, double near)
+    Apartness(const Sides &sides, double near, SideRule rule)
         : sides(sides)
         , near(near)
+        , rule(rule)
         , boxes(sides.size())
     {
         for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(sides.size()); ++k) {
@@ -415,11 +450,12 @@ private:
     [[nodiscard]] bool apart(std::uint32_t a, std::uint32_t b) const
     {
         return sidesApart(sides.from(a), sides.to(a), sides.from(b), sides.to(b), sides.next[a] == b, sides.next[b] == a,
-                          near);
+                          near, rule);
     }
 
     const Sides &sides;
     double near;
+    SideRule rule;
     std::vector<Box> boxes;
     std::vector<Chunk> chunks;
     Box whole;
@@ -773,10 +809,10 @@ PlainRegion mergedRings(const PlainRegion &rings, double near)
     return merged;
 }
 
-// The faces of the rings where they make them as they stand (see plainFaces); the rings
-// are taken over then, else left with their orientations normalised where that was
-// reached.
-std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance)
+// The faces of the rings where they make them as they stand (see plainFaces), their sides
+// held to the rule; the rings are taken over then, else left with their orientations
+// normalised where that was reached.
+std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance, SideRule rule)
 {
     const double near = 2 * std::max(std::abs(tolerance), Internal::modelTolerance);
     if (rings.ringCount() == 0 || rings.faceEnds.empty() || rings.faceEnds.back() != rings.ringCount()) {
@@ -815,16 +851,17 @@ std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance)
         }
     }
     if (rings.ringCount() == 1) {
-        if (const std::optional<bool> apart = starApart(rings, 0, near)) {
-            if (!*apart) {
-                return std::nullopt;
-            }
-        } else if (!Apartness(Sides(rings), near).holds()) {
+        // Sides that the star sweep finds near each other may still keep clear.
+        const std::optional<bool> apart = starApart(rings, 0, near);
+        if (apart == false && rule == SideRule::keepApart) {
+            return std::nullopt;
+        }
+        if (apart != true && !Apartness(Sides(rings), near, rule).holds()) {
             return std::nullopt;
         }
     } else {
         const Sides sides(rings);
-        if (!Apartness(sides, near).holds() || !nestAsFaces(sides)) {
+        if (!Apartness(sides, near, rule).holds() || !nestAsFaces(sides)) {
             return std::nullopt;
         }
     }
@@ -836,12 +873,12 @@ std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance)
 
 std::optional<Brep> plainFaces(PlainRegion rings, double tolerance)
 {
-    return facesOfRings(rings, tolerance);
+    return facesOfRings(rings, tolerance, SideRule::keepApart);
 }
 
 std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance)
 {
-    if (auto faces = facesOfRings(rings, tolerance)) {
+    if (auto faces = facesOfRings(rings, tolerance, SideRule::keepClear)) {
         return faces;
     }
     // Rings without narrow features are taken as they stand, or not at all.
@@ -866,7 +903,7 @@ std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance)
     if (merged.faceCount() == 0) {
         return std::nullopt;
     }
-    return facesOfRings(merged, tolerance);
+    return facesOfRings(merged, tolerance, SideRule::keepClear);
 }
 
 std::optional<Brep> plainFace(PlainRegion rings, double tolerance)

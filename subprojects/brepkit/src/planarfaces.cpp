@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <tuple>
 #include <unordered_map>
@@ -69,24 +70,6 @@ struct XY
     double x;
     double y;
 };
-
-// Crossing count of the ray from p towards +x.
-bool insideOutline(const std::vector<XY> &outline, XY p)
-{
-    bool inside = false;
-    const std::size_t n = outline.size();
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        const XY a = outline[i];
-        const XY b = outline[j];
-        if ((a.y > p.y) != (b.y > p.y)) {
-            const double x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
-            if (p.x < x) {
-                inside = !inside;
-            }
-        }
-    }
-    return inside;
-}
 
 std::string pointText(double x, double y)
 {
@@ -549,7 +532,139 @@ FoundLoop loopOf(const Walk &walk, const std::vector<Piece> &pieces, const std::
     return loop;
 }
 
-// Nesting: each loop's parent is the smallest larger loop that holds its probe.
+// The loops' outlines for point tests: the sides of each kept in horizontal bands of its
+// box, so that a point's crossing count looks only at the sides of its height (a side
+// that a ray at that height crosses lies in that band); and the loops' boxes in a grid of
+// about as many cells as loops, so that a point meets only the loops whose cells hold it.
+class OutlineBands
+{
+public:
+    explicit OutlineBands(const std::vector<FoundLoop> &loops)
+        : loops(loops)
+        , bandBase(loops.size() + 1, 0)
+    {
+        for (std::size_t i = 0; i < loops.size(); ++i) {
+            const std::size_t n = loops[i].outline.size();
+            const Box2 &b = loops[i].box;
+            Bands bands{b.y0, 0, static_cast<std::uint32_t>(std::clamp<std::size_t>(n / 4, 1, 4096))};
+            bands.scale = b.y1 > b.y0 ? bands.count / (b.y1 - b.y0) : 0;
+            this->bands.push_back(bands);
+            bandBase[i + 1] = bandBase[i] + bands.count;
+            whole.add(b.x0, b.y0);
+            whole.add(b.x1, b.y1);
+        }
+        bandStart.assign(bandBase.back() + 1, 0);
+        forEachBandOfSides([&](std::uint32_t slot, std::uint32_t) { ++bandStart[slot + 1]; });
+        std::partial_sum(bandStart.begin(), bandStart.end(), bandStart.begin());
+        bandSides.resize(bandStart.back());
+        std::vector<std::uint32_t> at(bandStart.begin(), bandStart.end() - 1);
+        forEachBandOfSides([&](std::uint32_t slot, std::uint32_t k) { bandSides[at[slot]++] = k; });
+
+        const double side = std::ceil(std::sqrt(static_cast<double>(loops.size())));
+        columns = rows = static_cast<std::uint64_t>(std::clamp(side, 1.0, 1024.0));
+        scaleX = whole.x1 > whole.x0 ? static_cast<double>(columns) / (whole.x1 - whole.x0) : 0;
+        scaleY = whole.y1 > whole.y0 ? static_cast<double>(rows) / (whole.y1 - whole.y0) : 0;
+        cellStart.assign(columns * rows + 1, 0);
+        forEachCellOfLoops([&](std::uint64_t c, std::uint32_t) { ++cellStart[c + 1]; });
+        std::partial_sum(cellStart.begin(), cellStart.end(), cellStart.begin());
+        cellLoops.resize(cellStart.back());
+        std::vector<std::uint32_t> next(cellStart.begin(), cellStart.end() - 1);
+        forEachCellOfLoops([&](std::uint64_t c, std::uint32_t i) { cellLoops[next[c]++] = i; });
+    }
+
+    // The loops whose boxes may hold p.
+    [[nodiscard]] std::span<const std::uint32_t> near(XY p) const
+    {
+        const std::uint64_t c = cell(p.y, whole.y0, scaleY, rows) * columns + cell(p.x, whole.x0, scaleX, columns);
+        return {cellLoops.data() + cellStart[c], cellLoops.data() + cellStart[c + 1]};
+    }
+
+    // Whether the ray from p towards +x crosses the outline of loop i an odd number of
+    // times, counted over the sides of p's band only.
+    [[nodiscard]] bool inside(std::uint32_t i, XY p) const
+    {
+        const std::vector<XY> &outline = loops[i].outline;
+        const std::size_t n = outline.size();
+        const std::uint32_t slot = bandBase[i] + band(bands[i], p.y);
+        bool odd = false;
+        for (std::uint32_t j = bandStart[slot]; j < bandStart[slot + 1]; ++j) {
+            const std::uint32_t k = bandSides[j];
+            const XY a = outline[k];
+            const XY b = outline[k == 0 ? n - 1 : k - 1];
+            if ((a.y > p.y) != (b.y > p.y)) {
+                const double x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
+                if (p.x < x) {
+                    odd = !odd;
+                }
+            }
+        }
+        return odd;
+    }
+
+private:
+    struct Bands
+    {
+        double y0;
+        double scale; // bands per unit of height
+        std::uint32_t count;
+    };
+
+    static std::uint32_t band(const Bands &b, double y)
+    {
+        const double k = std::floor((y - b.y0) * b.scale);
+        return k < 0 || std::isnan(k) ? 0 : std::min(static_cast<std::uint32_t>(std::min(k, 4096.0)), b.count - 1);
+    }
+
+    static std::uint64_t cell(double v, double origin, double scale, std::uint64_t count)
+    {
+        const double c = std::floor((v - origin) * scale);
+        return c < 0 || std::isnan(c) ? 0 : std::min(static_cast<std::uint64_t>(std::min(c, 2048.0)), count - 1);
+    }
+
+    // Side k of an outline runs between its points k - 1 and k.
+    template <typename F>
+    void forEachBandOfSides(F &&f) const
+    {
+        for (std::size_t i = 0; i < loops.size(); ++i) {
+            const std::vector<XY> &outline = loops[i].outline;
+            const std::size_t n = outline.size();
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const double ya = outline[k].y, yb = outline[k == 0 ? n - 1 : k - 1].y;
+                for (std::uint32_t b = band(bands[i], std::min(ya, yb)); b <= band(bands[i], std::max(ya, yb)); ++b) {
+                    f(bandBase[i] + b, k);
+                }
+            }
+        }
+    }
+
+    template <typename F>
+    void forEachCellOfLoops(F &&f) const
+    {
+        for (std::uint32_t i = 0; i < loops.size(); ++i) {
+            const Box2 &b = loops[i].box;
+            for (std::uint64_t y = cell(b.y0, whole.y0, scaleY, rows); y <= cell(b.y1, whole.y0, scaleY, rows); ++y) {
+                for (std::uint64_t x = cell(b.x0, whole.x0, scaleX, columns); x <= cell(b.x1, whole.x0, scaleX, columns);
+                     ++x) {
+                    f(y * columns + x, i);
+                }
+            }
+        }
+    }
+
+    const std::vector<FoundLoop> &loops;
+    std::vector<Bands> bands;
+    std::vector<std::uint32_t> bandBase; // the first band of each loop among all
+    std::vector<std::uint32_t> bandStart;
+    std::vector<std::uint32_t> bandSides;
+    Box2 whole;
+    std::uint64_t columns = 1, rows = 1;
+    double scaleX = 0, scaleY = 0;
+    std::vector<std::uint32_t> cellStart;
+    std::vector<std::uint32_t> cellLoops;
+};
+
+// Nesting: each loop's parent is the smallest larger loop that holds its probe (of equal
+// areas, the one that comes first), found among the loops whose boxes hold the probe.
 void nestLoops(std::vector<FoundLoop> &loops)
 {
     std::vector<std::size_t> order(loops.size());
@@ -557,13 +672,25 @@ void nestLoops(std::vector<FoundLoop> &loops)
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return std::abs(loops[a].signedArea) > std::abs(loops[b].signedArea);
     });
+    std::vector<std::size_t> rank(loops.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        rank[order[k]] = k;
+    }
+    const OutlineBands bands(loops);
+    std::vector<std::uint32_t> candidates;
     for (std::size_t k = 1; k < order.size(); ++k) {
         auto &loop = loops[order[k]];
-        for (std::size_t j = k; j-- > 0;) {
-            const auto &around = loops[order[j]];
-            if (around.box.contains(loop.box) && insideOutline(around.outline, loop.probe)) {
-                loop.parent = static_cast<int>(order[j]);
-                loop.depth = around.depth + 1;
+        candidates.clear();
+        for (const std::uint32_t i : bands.near(loop.probe)) {
+            if (rank[i] < k && loops[i].box.contains(loop.box)) {
+                candidates.push_back(i);
+            }
+        }
+        std::sort(candidates.begin(), candidates.end(), [&](std::uint32_t a, std::uint32_t b) { return rank[a] > rank[b]; });
+        for (const std::uint32_t i : candidates) {
+            if (bands.inside(i, loop.probe)) {
+                loop.parent = static_cast<int>(i);
+                loop.depth = loops[i].depth + 1;
                 break;
             }
         }
