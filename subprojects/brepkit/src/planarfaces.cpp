@@ -2,6 +2,7 @@
 // and disc primitives.
 
 #include "brepkitinternal.hpp"
+#include "plainrings.hpp"
 
 #include <vnmeasure.hpp>
 
@@ -532,52 +533,27 @@ FoundLoop loopOf(const Walk &walk, const std::vector<Piece> &pieces, const std::
     return loop;
 }
 
-// The loops' outlines for point tests: the sides of each kept in horizontal bands of its
-// box, so that a point's crossing count looks only at the sides of its height (a side
-// that a ray at that height crosses lies in that band); and the loops' boxes in a grid of
-// about as many cells as loops, so that a point meets only the loops whose cells hold it.
+// The loops' outlines in bands and their boxes in a grid (see RingBandIndex), so that a
+// probe meets only the loops whose boxes hold it and, of each, the sides of its height.
+// Side k of an outline runs between its points k - 1 and k.
 class OutlineBands
 {
 public:
     explicit OutlineBands(const std::vector<FoundLoop> &loops)
         : loops(loops)
-        , bandBase(loops.size() + 1, 0)
+        , index(loopBoxes(loops), sideCounts(loops), [&](std::uint32_t i, const auto &f) {
+            const std::vector<XY> &outline = loops[i].outline;
+            const std::size_t n = outline.size();
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const double a = outline[k].y, b = outline[k == 0 ? n - 1 : k - 1].y;
+                f(k, std::min(a, b), std::max(a, b));
+            }
+        })
     {
-        for (std::size_t i = 0; i < loops.size(); ++i) {
-            const std::size_t n = loops[i].outline.size();
-            const Box2 &b = loops[i].box;
-            Bands bands{b.y0, 0, static_cast<std::uint32_t>(std::clamp<std::size_t>(n / 4, 1, 4096))};
-            bands.scale = b.y1 > b.y0 ? bands.count / (b.y1 - b.y0) : 0;
-            this->bands.push_back(bands);
-            bandBase[i + 1] = bandBase[i] + bands.count;
-            whole.add(b.x0, b.y0);
-            whole.add(b.x1, b.y1);
-        }
-        bandStart.assign(bandBase.back() + 1, 0);
-        forEachBandOfSides([&](std::uint32_t slot, std::uint32_t) { ++bandStart[slot + 1]; });
-        std::partial_sum(bandStart.begin(), bandStart.end(), bandStart.begin());
-        bandSides.resize(bandStart.back());
-        std::vector<std::uint32_t> at(bandStart.begin(), bandStart.end() - 1);
-        forEachBandOfSides([&](std::uint32_t slot, std::uint32_t k) { bandSides[at[slot]++] = k; });
-
-        const double side = std::ceil(std::sqrt(static_cast<double>(loops.size())));
-        columns = rows = static_cast<std::uint64_t>(std::clamp(side, 1.0, 1024.0));
-        scaleX = whole.x1 > whole.x0 ? static_cast<double>(columns) / (whole.x1 - whole.x0) : 0;
-        scaleY = whole.y1 > whole.y0 ? static_cast<double>(rows) / (whole.y1 - whole.y0) : 0;
-        cellStart.assign(columns * rows + 1, 0);
-        forEachCellOfLoops([&](std::uint64_t c, std::uint32_t) { ++cellStart[c + 1]; });
-        std::partial_sum(cellStart.begin(), cellStart.end(), cellStart.begin());
-        cellLoops.resize(cellStart.back());
-        std::vector<std::uint32_t> next(cellStart.begin(), cellStart.end() - 1);
-        forEachCellOfLoops([&](std::uint64_t c, std::uint32_t i) { cellLoops[next[c]++] = i; });
     }
 
     // The loops whose boxes may hold p.
-    [[nodiscard]] std::span<const std::uint32_t> near(XY p) const
-    {
-        const std::uint64_t c = cell(p.y, whole.y0, scaleY, rows) * columns + cell(p.x, whole.x0, scaleX, columns);
-        return {cellLoops.data() + cellStart[c], cellLoops.data() + cellStart[c + 1]};
-    }
+    [[nodiscard]] std::span<const std::uint32_t> near(XY p) const { return index.ringsAt({p.x, p.y}); }
 
     // Whether the ray from p towards +x crosses the outline of loop i an odd number of
     // times, counted over the sides of p's band only.
@@ -585,10 +561,8 @@ public:
     {
         const std::vector<XY> &outline = loops[i].outline;
         const std::size_t n = outline.size();
-        const std::uint32_t slot = bandBase[i] + band(bands[i], p.y);
         bool odd = false;
-        for (std::uint32_t j = bandStart[slot]; j < bandStart[slot + 1]; ++j) {
-            const std::uint32_t k = bandSides[j];
+        for (const std::uint32_t k : index.sidesAt(i, p.y)) {
             const XY a = outline[k];
             const XY b = outline[k == 0 ? n - 1 : k - 1];
             if ((a.y > p.y) != (b.y > p.y)) {
@@ -602,65 +576,26 @@ public:
     }
 
 private:
-    struct Bands
+    static std::vector<Internal::PlainBox> loopBoxes(const std::vector<FoundLoop> &loops)
     {
-        double y0;
-        double scale; // bands per unit of height
-        std::uint32_t count;
-    };
-
-    static std::uint32_t band(const Bands &b, double y)
-    {
-        const double k = std::floor((y - b.y0) * b.scale);
-        return k < 0 || std::isnan(k) ? 0 : std::min(static_cast<std::uint32_t>(std::min(k, 4096.0)), b.count - 1);
-    }
-
-    static std::uint64_t cell(double v, double origin, double scale, std::uint64_t count)
-    {
-        const double c = std::floor((v - origin) * scale);
-        return c < 0 || std::isnan(c) ? 0 : std::min(static_cast<std::uint64_t>(std::min(c, 2048.0)), count - 1);
-    }
-
-    // Side k of an outline runs between its points k - 1 and k.
-    template <typename F>
-    void forEachBandOfSides(F &&f) const
-    {
-        for (std::size_t i = 0; i < loops.size(); ++i) {
-            const std::vector<XY> &outline = loops[i].outline;
-            const std::size_t n = outline.size();
-            for (std::uint32_t k = 0; k < n; ++k) {
-                const double ya = outline[k].y, yb = outline[k == 0 ? n - 1 : k - 1].y;
-                for (std::uint32_t b = band(bands[i], std::min(ya, yb)); b <= band(bands[i], std::max(ya, yb)); ++b) {
-                    f(bandBase[i] + b, k);
-                }
-            }
+        std::vector<Internal::PlainBox> boxes;
+        for (const FoundLoop &loop : loops) {
+            boxes.push_back({loop.box.x0, loop.box.y0, loop.box.x1, loop.box.y1});
         }
+        return boxes;
     }
 
-    template <typename F>
-    void forEachCellOfLoops(F &&f) const
+    static std::vector<std::uint32_t> sideCounts(const std::vector<FoundLoop> &loops)
     {
-        for (std::uint32_t i = 0; i < loops.size(); ++i) {
-            const Box2 &b = loops[i].box;
-            for (std::uint64_t y = cell(b.y0, whole.y0, scaleY, rows); y <= cell(b.y1, whole.y0, scaleY, rows); ++y) {
-                for (std::uint64_t x = cell(b.x0, whole.x0, scaleX, columns); x <= cell(b.x1, whole.x0, scaleX, columns);
-                     ++x) {
-                    f(y * columns + x, i);
-                }
-            }
+        std::vector<std::uint32_t> counts;
+        for (const FoundLoop &loop : loops) {
+            counts.push_back(static_cast<std::uint32_t>(loop.outline.size()));
         }
+        return counts;
     }
 
     const std::vector<FoundLoop> &loops;
-    std::vector<Bands> bands;
-    std::vector<std::uint32_t> bandBase; // the first band of each loop among all
-    std::vector<std::uint32_t> bandStart;
-    std::vector<std::uint32_t> bandSides;
-    Box2 whole;
-    std::uint64_t columns = 1, rows = 1;
-    double scaleX = 0, scaleY = 0;
-    std::vector<std::uint32_t> cellStart;
-    std::vector<std::uint32_t> cellLoops;
+    Internal::RingBandIndex index;
 };
 
 // Nesting: each loop's parent is the smallest larger loop that holds its probe (of equal
