@@ -7,6 +7,8 @@
 
 #include "plainregion.hpp"
 
+#include <vnexactsign.hpp>
+
 #include <cmath>
 #include <limits>
 
@@ -14,28 +16,13 @@ namespace brepkit::Internal {
 
 // The error bound of the rounded 2x2 determinant of differences, relative to the sum of
 // the magnitudes of its two products.
-inline constexpr double determinantBound =
-    (3 + 8 * std::numeric_limits<double>::epsilon()) * (std::numeric_limits<double>::epsilon() / 2);
-
-// The sign of (b - a) x (c - a) in exact arithmetic, for the cases the rounded estimate
-// leaves open.
-[[nodiscard]] int exactOrientation(PlainPoint a, PlainPoint b, PlainPoint c);
+inline constexpr double determinantBound = vnexact::determinantBound;
 
 // The sign of (b - a) x (c - a): +1 where c lies left of the line from a to b, -1 right
-// of it, 0 on it. Inline: the rounded estimate decides nearly every call.
+// of it, 0 on it (the 2-D core decides by the same signs).
 [[nodiscard]] inline int orientation(PlainPoint a, PlainPoint b, PlainPoint c)
 {
-    const double left = (b.x - a.x) * (c.y - a.y);
-    const double right = (b.y - a.y) * (c.x - a.x);
-    const double estimate = left - right;
-    const double bound = determinantBound * (std::abs(left) + std::abs(right));
-    if (estimate > bound) {
-        return 1;
-    }
-    if (-estimate > bound) {
-        return -1;
-    }
-    return exactOrientation(a, b, c);
+    return vnexact::orientation(a.x, a.y, b.x, b.y, c.x, c.y);
 }
 
 // The same with the estimate of the determinant, exact in its sign (the estimate is the

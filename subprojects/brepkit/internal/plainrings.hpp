@@ -6,8 +6,10 @@
 #include "plainregion.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace brepkit::Internal {
@@ -91,5 +93,124 @@ inline double squaredDistanceToSegment(PlainPoint p, PlainPoint s0, PlainPoint s
     const double ey = s0.y + t * dy - p.y;
     return ex * ex + ey * ey;
 }
+
+// Rings for point tests, each given by a box that holds it and the heights of its sides:
+// the sides of each ring kept in horizontal bands of its box, so that a ray from a point
+// meets only the sides of the point's band (a side that the ray at that height crosses
+// lies in it), and the boxes in a grid of about as many cells as rings, so that a point
+// meets only the rings whose cells hold it.
+class RingBandIndex
+{
+public:
+    // sidesOf(r, f) calls f(side, low, high) for every side of ring r with its least and
+    // greatest height; the sides' numbers are what sidesAt gives back.
+    template <typename SidesOf>
+    RingBandIndex(std::vector<PlainBox> ringBoxes, const std::vector<std::uint32_t> &sideCounts, SidesOf &&sidesOf)
+        : boxes(std::move(ringBoxes))
+        , bands(boxes.size())
+        , bandBase(boxes.size() + 1, 0)
+    {
+        const auto count = static_cast<std::uint32_t>(boxes.size());
+        for (std::uint32_t r = 0; r < count; ++r) {
+            bands[r].count = std::clamp<std::uint32_t>(sideCounts[r] / 4, 1, 4096);
+            const double height = boxes[r].y1 - boxes[r].y0;
+            bands[r].scale = height > 0 ? bands[r].count / height : 0;
+            bandBase[r + 1] = bandBase[r] + bands[r].count;
+            whole.add({boxes[r].x0, boxes[r].y0});
+            whole.add({boxes[r].x1, boxes[r].y1});
+        }
+        // The sides band by band, ring by ring: counted, then placed.
+        const auto forEachBandOfSides = [&](const auto &g) {
+            for (std::uint32_t r = 0; r < count; ++r) {
+                sidesOf(r, [&](std::uint32_t side, double low, double high) {
+                    for (std::uint32_t b = band(r, low); b <= band(r, high); ++b) {
+                        g(bandBase[r] + b, side);
+                    }
+                });
+            }
+        };
+        bandStart.assign(bandBase[count] + 1, 0);
+        forEachBandOfSides([&](std::uint32_t slot, std::uint32_t) { ++bandStart[slot + 1]; });
+        for (std::size_t b = 0; b + 1 < bandStart.size(); ++b) {
+            bandStart[b + 1] += bandStart[b];
+        }
+        bandSides.resize(bandStart.back());
+        std::vector<std::uint32_t> at(bandStart.begin(), bandStart.end() - 1);
+        forEachBandOfSides([&](std::uint32_t slot, std::uint32_t side) { bandSides[at[slot]++] = side; });
+
+        const double side = std::ceil(std::sqrt(static_cast<double>(count)));
+        columns = rows = static_cast<std::uint64_t>(std::clamp(side, 1.0, 1024.0));
+        const double width = whole.x1 - whole.x0, height = whole.y1 - whole.y0;
+        scaleX = width > 0 ? static_cast<double>(columns) / width : 0;
+        scaleY = height > 0 ? static_cast<double>(rows) / height : 0;
+        cellStart.assign(columns * rows + 1, 0);
+        const auto forEachCell = [&](std::uint32_t r, const auto &g) {
+            for (std::uint64_t y = cell(boxes[r].y0, whole.y0, scaleY, rows); y <= cell(boxes[r].y1, whole.y0, scaleY, rows);
+                 ++y) {
+                for (std::uint64_t x = cell(boxes[r].x0, whole.x0, scaleX, columns);
+                     x <= cell(boxes[r].x1, whole.x0, scaleX, columns); ++x) {
+                    g(y * columns + x);
+                }
+            }
+        };
+        for (std::uint32_t r = 0; r < count; ++r) {
+            forEachCell(r, [&](std::uint64_t c) { ++cellStart[c + 1]; });
+        }
+        for (std::size_t c = 0; c + 1 < cellStart.size(); ++c) {
+            cellStart[c + 1] += cellStart[c];
+        }
+        cellRings.resize(cellStart.back());
+        std::vector<std::uint32_t> next(cellStart.begin(), cellStart.end() - 1);
+        for (std::uint32_t r = 0; r < count; ++r) {
+            forEachCell(r, [&](std::uint64_t c) { cellRings[next[c]++] = r; });
+        }
+    }
+
+    // The rings whose cells hold p, ascending; their boxes may still miss it.
+    [[nodiscard]] std::span<const std::uint32_t> ringsAt(PlainPoint p) const
+    {
+        const std::uint64_t c = cell(p.y, whole.y0, scaleY, rows) * columns + cell(p.x, whole.x0, scaleX, columns);
+        return {cellRings.data() + cellStart[c], cellRings.data() + cellStart[c + 1]};
+    }
+
+    // The sides of ring r in the band of height y.
+    [[nodiscard]] std::span<const std::uint32_t> sidesAt(std::uint32_t r, double y) const
+    {
+        const std::uint32_t slot = bandBase[r] + band(r, y);
+        return {bandSides.data() + bandStart[slot], bandSides.data() + bandStart[slot + 1]};
+    }
+
+    [[nodiscard]] const PlainBox &box(std::uint32_t r) const { return boxes[r]; }
+
+private:
+    struct Bands
+    {
+        std::uint32_t count = 1;
+        double scale = 0; // bands per unit of height
+    };
+
+    [[nodiscard]] std::uint32_t band(std::uint32_t r, double y) const
+    {
+        const double b = std::floor((y - boxes[r].y0) * bands[r].scale);
+        return b < 0 || std::isnan(b) ? 0 : static_cast<std::uint32_t>(std::min(b, double(bands[r].count - 1)));
+    }
+
+    static std::uint64_t cell(double v, double origin, double scale, std::uint64_t count)
+    {
+        const double c = std::floor((v - origin) * scale);
+        return c < 0 || std::isnan(c) ? 0 : static_cast<std::uint64_t>(std::min(c, double(count - 1)));
+    }
+
+    std::vector<PlainBox> boxes;
+    std::vector<Bands> bands;
+    std::vector<std::uint32_t> bandBase; // the first band of each ring among all
+    std::vector<std::uint32_t> bandStart;
+    std::vector<std::uint32_t> bandSides;
+    PlainBox whole;
+    std::uint64_t columns = 1, rows = 1;
+    double scaleX = 0, scaleY = 0;
+    std::vector<std::uint32_t> cellStart;
+    std::vector<std::uint32_t> cellRings;
+};
 
 } // namespace brepkit::Internal

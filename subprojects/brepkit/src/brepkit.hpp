@@ -399,12 +399,15 @@ std::optional<Brep> plainFace(PlainRegion rings, double tolerance);
 // sides as lines, in the order given. Absent also where a face's outer ring lies inside
 // another ring, or a hole inside a ring but its own face's outer ring.
 std::optional<Brep> plainFaces(PlainRegion rings, double tolerance);
-// plainFaces, and where the rings do not make faces as they stand, the same for the rings
-// with their features narrower than twice the tolerance merged: a side shorter than that
-// loses a corner, the tip of a needle or of a wedge whose sides come that near to each
-// other goes with the thin triangle between them, and a ring that keeps no area goes (a
-// face with its holes). What the faces gain or lose lies within that distance of the
-// rings given. Absent where the merged rings do not make faces either.
+// plainFaces, but with sides that are not neighbours allowed nearer to each other than
+// twice the tolerance as long as they neither cross nor touch and their corners keep that
+// distance (the loop finder keeps such rings as they stand too); and where the rings do
+// not make faces so, the same for the rings with their features narrower than twice the
+// tolerance merged: a side shorter than that loses a corner, the tip of a needle or of a
+// wedge whose sides come that near to each other goes with the thin triangle between
+// them, and a ring that keeps no area goes (a face with its holes). What the faces gain
+// or lose lies within that distance of the rings given. Absent where the merged rings do
+// not make faces either.
 std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance);
 
 // The rectangle [0, width] x [0, height] of the placement's xy-plane as one face.

@@ -217,11 +217,6 @@ int orientation(PlainPoint a, PlainPoint b, PlainPoint c, double &estimate)
     return sign;
 }
 
-int exactOrientation(PlainPoint a, PlainPoint b, PlainPoint c)
-{
-    return signOf(exactCross(b, a, c, a));
-}
-
 int compareCrossings(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, PlainPoint r0, PlainPoint r1)
 {
     // The parameter along p of q's crossing is N / D with N = (q1 - q0) x (p0 - q0) and

@@ -23,10 +23,22 @@ using Box = Internal::PlainBox;
 using Sides = Internal::RingSides;
 using Internal::squaredDistanceToSegment;
 
+// How near to each other the sides of rings that are not neighbours may come.
+enum class SideRule {
+    // Every side keeps the distance from every other one.
+    keepApart,
+    // Sides that are not neighbours may pass each other nearer, but neither cross nor
+    // touch, and their corners keep the distance from each other. Such rings are what the
+    // loop finder gives back as they stand: it joins only curve ends that lie within the
+    // tolerance, so every corner stays a vertex of its own and every side an edge.
+    keepClear
+};
+
 // Whether the sides p0 p1 and q0 q1 keep the distance: neighbours (q follows p, or p
 // follows q) keep their other ends away from each other's side; other sides keep apart
-// wholly.
-bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool aThenB, bool bThenA, double near)
+// wholly, or under keepClear keep clear of each other.
+bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool aThenB, bool bThenA, double near,
+                SideRule rule = SideRule::keepApart)
 {
     const double near2 = near * near;
     if (aThenB || bThenA) {
@@ -37,15 +49,37 @@ bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool
         const PlainPoint farOfB = aThenB ? q1 : q0;
         return squaredDistanceToSegment(farOfA, q0, q1) >= near2 && squaredDistanceToSegment(farOfB, p0, p1) >= near2;
     }
-    if (squaredDistanceToSegment(q0, p0, p1) < near2 || squaredDistanceToSegment(q1, p0, p1) < near2 ||
-        squaredDistanceToSegment(p0, q0, q1) < near2 || squaredDistanceToSegment(p1, q0, q1) < near2) {
+    const bool q0Near = squaredDistanceToSegment(q0, p0, p1) < near2;
+    const bool q1Near = squaredDistanceToSegment(q1, p0, p1) < near2;
+    const bool p0Near = squaredDistanceToSegment(p0, q0, q1) < near2;
+    const bool p1Near = squaredDistanceToSegment(p1, q0, q1) < near2;
+    if (!(q0Near || q1Near || p0Near || p1Near)) {
+        // No end near the other side: they meet only where they cross.
+        const int o1 = Internal::orientation(p0, p1, q0);
+        const int o2 = Internal::orientation(p0, p1, q1);
+        const int o3 = Internal::orientation(q0, q1, p0);
+        const int o4 = Internal::orientation(q0, q1, p1);
+        return !(o1 * o2 < 0 && o3 * o4 < 0);
+    }
+    if (rule == SideRule::keepApart) {
         return false;
     }
-    // No end near the other side: they meet only where they cross.
+    const auto apart2 = [near2](PlainPoint a, PlainPoint b) {
+        const double dx = a.x - b.x, dy = a.y - b.y;
+        return dx * dx + dy * dy >= near2;
+    };
+    if (!apart2(p0, q0) || !apart2(p0, q1) || !apart2(p1, q0) || !apart2(p1, q1)) {
+        return false;
+    }
+    // The corners keep the distance, so an end near the other side and on its line lies
+    // on it.
     const int o1 = Internal::orientation(p0, p1, q0);
     const int o2 = Internal::orientation(p0, p1, q1);
     const int o3 = Internal::orientation(q0, q1, p0);
     const int o4 = Internal::orientation(q0, q1, p1);
+    if ((q0Near && o1 == 0) || (q1Near && o2 == 0) || (p0Near && o3 == 0) || (p1Near && o4 == 0)) {
+        return false;
+    }
     return !(o1 * o2 < 0 && o3 * o4 < 0);
 }
 
@@ -261,16 +295,17 @@ std::optional<bool> starApart(const PlainRegion &rings, std::uint32_t ring, doub
 }
 
 // Whether no two sides come nearer than the distance, but for neighbours at their common
-// corner. Runs of consecutive sides of a ring (chunks) go into a grid by their boxes,
+// corner (or, under keepClear, whether sides that are not neighbours keep clear). Runs of consecutive sides of a ring (chunks) go into a grid by their boxes,
 // widened by the distance; each pair of chunks whose boxes meet is looked at in the one
 // cell that holds the lower left corner of the boxes' overlap, and within it every pair
 // of sides whose boxes meet.
 class Apartness
 {
 public:
-    Apartness(const Sides &sides, double near)
+    Apartness(const Sides &sides, double near, SideRule rule)
         : sides(sides)
         , near(near)
+        , rule(rule)
         , boxes(sides.size())
     {
         for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(sides.size()); ++k) {
@@ -415,11 +450,12 @@ private:
     [[nodiscard]] bool apart(std::uint32_t a, std::uint32_t b) const
     {
         return sidesApart(sides.from(a), sides.to(a), sides.from(b), sides.to(b), sides.next[a] == b, sides.next[b] == a,
-                          near);
+                          near, rule);
     }
 
     const Sides &sides;
     double near;
+    SideRule rule;
     std::vector<Box> boxes;
     std::vector<Chunk> chunks;
     Box whole;
@@ -428,43 +464,22 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
 };
 
-// The sides of each ring kept in horizontal bands of the ring's own box, so that a point
-// meets only the sides of the rings whose boxes hold it and, of each, those of its height;
-// and the rings' boxes in a grid, so that a point finds those rings among a few.
+// The sides of the rings in bands and the rings' boxes in a grid (see RingBandIndex), so
+// that a point meets only the sides of the rings whose boxes hold it and, of each, those
+// of its height.
 class RingBands
 {
 public:
     explicit RingBands(const Sides &sides)
         : sides(sides)
-        , rings(sides.region)
-        , ringCount(static_cast<std::uint32_t>(rings.ringCount()))
-        , boxes(ringCount)
-        , bandCount(ringCount)
-        , bandBase(ringCount + 1, 0)
-        , scale(ringCount, 0)
-    {
-        for (std::uint32_t r = 0; r < ringCount; ++r) {
+        , index(ringBoxes(sides.region), sideCounts(sides.region), [&](std::uint32_t r, const auto &f) {
+            const PlainRegion &rings = sides.region;
             for (std::uint32_t k = rings.ringBegin(r); k < rings.ringEnds[r]; ++k) {
-                boxes[r].add(rings.points[k]);
+                const double a = sides.from(k).y, b = sides.to(k).y;
+                f(k, std::min(a, b), std::max(a, b));
             }
-            whole.add({boxes[r].x0, boxes[r].y0});
-            whole.add({boxes[r].x1, boxes[r].y1});
-            const std::uint32_t n = rings.ringEnds[r] - rings.ringBegin(r);
-            bandCount[r] = std::clamp<std::uint32_t>(n / 4, 1, 4096);
-            const double height = boxes[r].y1 - boxes[r].y0;
-            scale[r] = height > 0 ? bandCount[r] / height : 0;
-            bandBase[r + 1] = bandBase[r] + bandCount[r];
-        }
-        // The sides band by band, ring by ring: counted, then placed.
-        bandStart.assign(bandBase[ringCount] + 1, 0);
-        forEachBandOfSides([&](std::uint32_t slot, std::uint32_t) { ++bandStart[slot + 1]; });
-        for (std::size_t b = 0; b + 1 < bandStart.size(); ++b) {
-            bandStart[b + 1] += bandStart[b];
-        }
-        bandSides.resize(bandStart.back());
-        std::vector<std::uint32_t> at(bandStart.begin(), bandStart.end() - 1);
-        forEachBandOfSides([&](std::uint32_t slot, std::uint32_t k) { bandSides[at[slot]++] = k; });
-        makeGrid();
+        })
+    {
     }
 
     // The rings but `own` that go round p an odd number of times, in ascending order;
@@ -472,16 +487,12 @@ public:
     bool around(PlainPoint p, std::uint32_t own, std::vector<std::uint32_t> &found) const
     {
         found.clear();
-        const std::uint64_t cell = cellOf(p);
-        for (std::uint32_t i = cellStart[cell]; i < cellStart[cell + 1]; ++i) {
-            const std::uint32_t r = cellRings[i];
-            if (r == own || !boxes[r].holds(p)) {
+        for (const std::uint32_t r : index.ringsAt(p)) {
+            if (r == own || !index.box(r).holds(p)) {
                 continue;
             }
-            const std::uint32_t slot = bandBase[r] + band(r, p.y);
             bool odd = false;
-            for (std::uint32_t j = bandStart[slot]; j < bandStart[slot + 1]; ++j) {
-                const std::uint32_t k = bandSides[j];
+            for (const std::uint32_t k : index.sidesAt(r, p.y)) {
                 PlainPoint s = sides.from(k), t = sides.to(k);
                 if ((s.y > p.y) == (t.y > p.y) || std::max(s.x, t.x) < p.x) {
                     continue;
@@ -504,79 +515,28 @@ public:
     }
 
 private:
-    [[nodiscard]] std::uint32_t band(std::uint32_t r, double y) const
+    static std::vector<Box> ringBoxes(const PlainRegion &rings)
     {
-        const double b = std::floor((y - boxes[r].y0) * scale[r]);
-        return b < 0 || std::isnan(b) ? 0 : std::min(static_cast<std::uint32_t>(b), bandCount[r] - 1);
-    }
-
-    template <typename F>
-    void forEachBandOfSides(F &&f) const
-    {
-        for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(sides.size()); ++k) {
-            const std::uint32_t r = sides.ringOf[k];
-            const PlainPoint s = sides.from(k), t = sides.to(k);
-            for (std::uint32_t b = band(r, std::min(s.y, t.y)); b <= band(r, std::max(s.y, t.y)); ++b) {
-                f(bandBase[r] + b, k);
+        std::vector<Box> boxes(rings.ringCount());
+        for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+            for (std::uint32_t k = rings.ringBegin(r); k < rings.ringEnds[r]; ++k) {
+                boxes[r].add(rings.points[k]);
             }
         }
+        return boxes;
     }
 
-    // About as many cells as rings, each ring in the cells that its box covers.
-    void makeGrid()
+    static std::vector<std::uint32_t> sideCounts(const PlainRegion &rings)
     {
-        const double side = std::ceil(std::sqrt(static_cast<double>(ringCount)));
-        columns = rows = static_cast<std::uint64_t>(std::clamp(side, 1.0, 1024.0));
-        const double width = whole.x1 - whole.x0, height = whole.y1 - whole.y0;
-        scaleX = width > 0 ? static_cast<double>(columns) / width : 0;
-        scaleY = height > 0 ? static_cast<double>(rows) / height : 0;
-        cellStart.assign(columns * rows + 1, 0);
-        const auto forEachCell = [&](std::uint32_t r, const auto &g) {
-            for (std::uint64_t y = row(boxes[r].y0); y <= row(boxes[r].y1); ++y) {
-                for (std::uint64_t x = column(boxes[r].x0); x <= column(boxes[r].x1); ++x) {
-                    g(y * columns + x);
-                }
-            }
-        };
-        for (std::uint32_t r = 0; r < ringCount; ++r) {
-            forEachCell(r, [&](std::uint64_t c) { ++cellStart[c + 1]; });
+        std::vector<std::uint32_t> counts(rings.ringCount());
+        for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+            counts[r] = rings.ringEnds[r] - rings.ringBegin(r);
         }
-        for (std::size_t c = 0; c + 1 < cellStart.size(); ++c) {
-            cellStart[c + 1] += cellStart[c];
-        }
-        cellRings.resize(cellStart.back());
-        std::vector<std::uint32_t> at(cellStart.begin(), cellStart.end() - 1);
-        for (std::uint32_t r = 0; r < ringCount; ++r) {
-            forEachCell(r, [&](std::uint64_t c) { cellRings[at[c]++] = r; });
-        }
+        return counts;
     }
-
-    [[nodiscard]] std::uint64_t column(double x) const
-    {
-        const double c = std::floor((x - whole.x0) * scaleX);
-        return c < 0 || std::isnan(c) ? 0 : std::min(static_cast<std::uint64_t>(c), columns - 1);
-    }
-    [[nodiscard]] std::uint64_t row(double y) const
-    {
-        const double c = std::floor((y - whole.y0) * scaleY);
-        return c < 0 || std::isnan(c) ? 0 : std::min(static_cast<std::uint64_t>(c), rows - 1);
-    }
-    [[nodiscard]] std::uint64_t cellOf(PlainPoint p) const { return row(p.y) * columns + column(p.x); }
 
     const Sides &sides;
-    const PlainRegion &rings;
-    std::uint32_t ringCount;
-    std::vector<Box> boxes;
-    std::vector<std::uint32_t> bandCount;
-    std::vector<std::uint32_t> bandBase; // the first band of each ring among all
-    std::vector<double> scale;           // bands per unit of height, of each ring
-    std::vector<std::uint32_t> bandStart;
-    std::vector<std::uint32_t> bandSides;
-    Box whole;
-    std::uint64_t columns = 1, rows = 1;
-    double scaleX = 0, scaleY = 0;
-    std::vector<std::uint32_t> cellStart;
-    std::vector<std::uint32_t> cellRings;
+    Internal::RingBandIndex index;
 };
 
 // For rings that keep apart: whether the rings nest as the faces say, as the loop finder
@@ -773,10 +733,10 @@ PlainRegion mergedRings(const PlainRegion &rings, double near)
     return merged;
 }
 
-// The faces of the rings where they make them as they stand (see plainFaces); the rings
-// are taken over then, else left with their orientations normalised where that was
-// reached.
-std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance)
+// The faces of the rings where they make them as they stand (see plainFaces), their sides
+// held to the rule; the rings are taken over then, else left with their orientations
+// normalised where that was reached.
+std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance, SideRule rule)
 {
     const double near = 2 * std::max(std::abs(tolerance), Internal::modelTolerance);
     if (rings.ringCount() == 0 || rings.faceEnds.empty() || rings.faceEnds.back() != rings.ringCount()) {
@@ -815,16 +775,17 @@ std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance)
         }
     }
     if (rings.ringCount() == 1) {
-        if (const std::optional<bool> apart = starApart(rings, 0, near)) {
-            if (!*apart) {
-                return std::nullopt;
-            }
-        } else if (!Apartness(Sides(rings), near).holds()) {
+        // Sides that the star sweep finds near each other may still keep clear.
+        const std::optional<bool> apart = starApart(rings, 0, near);
+        if (apart == false && rule == SideRule::keepApart) {
+            return std::nullopt;
+        }
+        if (apart != true && !Apartness(Sides(rings), near, rule).holds()) {
             return std::nullopt;
         }
     } else {
         const Sides sides(rings);
-        if (!Apartness(sides, near).holds() || !nestAsFaces(sides)) {
+        if (!Apartness(sides, near, rule).holds() || !nestAsFaces(sides)) {
             return std::nullopt;
         }
     }
@@ -836,12 +797,12 @@ std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance)
 
 std::optional<Brep> plainFaces(PlainRegion rings, double tolerance)
 {
-    return facesOfRings(rings, tolerance);
+    return facesOfRings(rings, tolerance, SideRule::keepApart);
 }
 
 std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance)
 {
-    if (auto faces = facesOfRings(rings, tolerance)) {
+    if (auto faces = facesOfRings(rings, tolerance, SideRule::keepClear)) {
         return faces;
     }
     // Rings without narrow features are taken as they stand, or not at all.
@@ -866,7 +827,7 @@ std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance)
     if (merged.faceCount() == 0) {
         return std::nullopt;
     }
-    return facesOfRings(merged, tolerance);
+    return facesOfRings(merged, tolerance, SideRule::keepClear);
 }
 
 std::optional<Brep> plainFace(PlainRegion rings, double tolerance)

@@ -2,6 +2,7 @@
 // and disc primitives.
 
 #include "brepkitinternal.hpp"
+#include "plainrings.hpp"
 
 #include <vnmeasure.hpp>
 
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <tuple>
 #include <unordered_map>
@@ -69,24 +71,6 @@ struct XY
     double x;
     double y;
 };
-
-// Crossing count of the ray from p towards +x.
-bool insideOutline(const std::vector<XY> &outline, XY p)
-{
-    bool inside = false;
-    const std::size_t n = outline.size();
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        const XY a = outline[i];
-        const XY b = outline[j];
-        if ((a.y > p.y) != (b.y > p.y)) {
-            const double x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
-            if (p.x < x) {
-                inside = !inside;
-            }
-        }
-    }
-    return inside;
-}
 
 std::string pointText(double x, double y)
 {
@@ -423,17 +407,14 @@ Status joinEnds(std::vector<Piece> &pieces, VertexClusters &clusters)
     return {};
 }
 
-// One vertex per cluster, at the mean of its ends and tolerant enough to hold them all,
-// and an edge of every piece between its vertices.
 // A vertex's point and its tolerance.
 using VertexPoint = std::pair<gp_Pnt, double>;
 
-// The points and tolerances of the vertices, one per cluster.
-std::vector<VertexPoint> makeEdges(std::vector<Piece> &pieces, const std::vector<Cluster> &clusters, BRep_Builder &builder)
+// One vertex per cluster, at the mean of its ends and tolerant enough to hold them all.
+std::vector<VertexPoint> vertexPointsOf(const std::vector<Piece> &pieces, const std::vector<Cluster> &clusters)
 {
-    std::vector<TopoDS_Vertex> vertices(clusters.size());
-    std::vector<VertexPoint> vertexPoints(vertices.size());
-    for (std::size_t v = 0; v < vertices.size(); ++v) {
+    std::vector<VertexPoint> vertexPoints(clusters.size());
+    for (std::size_t v = 0; v < clusters.size(); ++v) {
         const Cluster &c = clusters[v];
         const gp_Pnt mean(c.sum / static_cast<double>(c.ends.size()));
         double reach = 0;
@@ -441,7 +422,16 @@ std::vector<VertexPoint> makeEdges(std::vector<Piece> &pieces, const std::vector
             reach = std::max(reach, mean.Distance(endPoint(pieces[static_cast<std::size_t>(end / 2)], end % 2 == 1)));
         }
         vertexPoints[v] = {mean, std::max(Internal::modelTolerance, 1.001 * reach)};
-        builder.MakeVertex(vertices[v], mean, vertexPoints[v].second);
+    }
+    return vertexPoints;
+}
+
+// The vertices, and an edge of every piece between its vertices.
+void makeEdges(std::vector<Piece> &pieces, const std::vector<VertexPoint> &vertexPoints, BRep_Builder &builder)
+{
+    std::vector<TopoDS_Vertex> vertices(vertexPoints.size());
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+        builder.MakeVertex(vertices[v], vertexPoints[v].first, vertexPoints[v].second);
     }
     for (Piece &p : pieces) {
         builder.MakeEdge(p.edge, p.curve, Internal::modelTolerance);
@@ -449,7 +439,6 @@ std::vector<VertexPoint> makeEdges(std::vector<Piece> &pieces, const std::vector
         builder.Add(p.edge, vertices[static_cast<std::size_t>(p.endVertex)].Oriented(TopAbs_REVERSED));
         builder.Range(p.edge, p.first, p.last);
     }
-    return vertexPoints;
 }
 
 // A closed walk: the pieces in the order they are run over, each with whether it is run
@@ -500,16 +489,21 @@ Result<std::vector<Walk>> walkLoops(const std::vector<Piece> &pieces, const std:
     return walks;
 }
 
-// The loop of a walk: its wire, its outline with area and box, and its probe.
+// The loop of a walk: its wire (where the pieces have edges), its outline with area and
+// box, and its probe.
 FoundLoop loopOf(const Walk &walk, const std::vector<Piece> &pieces, const std::vector<VertexPoint> &vertexPoints,
-                         double tolerance, BRep_Builder &builder)
+                         double tolerance, BRep_Builder &builder, bool withWire)
 {
     FoundLoop loop;
-    builder.MakeWire(loop.wire);
+    if (withWire) {
+        builder.MakeWire(loop.wire);
+    }
     loop.corners.emplace();
     for (const auto &[index, forward] : walk) {
         const Piece &p = pieces[static_cast<std::size_t>(index)];
-        builder.Add(loop.wire, forward ? p.edge : TopoDS::Edge(p.edge.Reversed()));
+        if (withWire) {
+            builder.Add(loop.wire, forward ? p.edge : TopoDS::Edge(p.edge.Reversed()));
+        }
         appendOutline(loop.outline, p, forward);
         if (loop.corners) {
             const auto &[point, vertexTolerance] = vertexPoints[static_cast<std::size_t>(forward ? p.startVertex : p.endVertex)];
@@ -526,7 +520,9 @@ FoundLoop loopOf(const Walk &walk, const std::vector<Piece> &pieces, const std::
     if (loop.corners && (loop.corners->size() < 3 || loop.corners->back() == loop.corners->front())) {
         loop.corners.reset();
     }
-    loop.wire.Closed(Standard_True);
+    if (withWire) {
+        loop.wire.Closed(Standard_True);
+    }
     double twiceArea = 0;
     const std::size_t n = loop.outline.size();
     // About the outline's first point, so that a small loop far from the origin keeps its
@@ -549,7 +545,73 @@ FoundLoop loopOf(const Walk &walk, const std::vector<Piece> &pieces, const std::
     return loop;
 }
 
-// Nesting: each loop's parent is the smallest larger loop that holds its probe.
+// The loops' outlines in bands and their boxes in a grid (see RingBandIndex), so that a
+// probe meets only the loops whose boxes hold it and, of each, the sides of its height.
+// Side k of an outline runs between its points k - 1 and k.
+class OutlineBands
+{
+public:
+    explicit OutlineBands(const std::vector<FoundLoop> &loops)
+        : loops(loops)
+        , index(loopBoxes(loops), sideCounts(loops), [&](std::uint32_t i, const auto &f) {
+            const std::vector<XY> &outline = loops[i].outline;
+            const std::size_t n = outline.size();
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const double a = outline[k].y, b = outline[k == 0 ? n - 1 : k - 1].y;
+                f(k, std::min(a, b), std::max(a, b));
+            }
+        })
+    {
+    }
+
+    // The loops whose boxes may hold p.
+    [[nodiscard]] std::span<const std::uint32_t> near(XY p) const { return index.ringsAt({p.x, p.y}); }
+
+    // Whether the ray from p towards +x crosses the outline of loop i an odd number of
+    // times, counted over the sides of p's band only.
+    [[nodiscard]] bool inside(std::uint32_t i, XY p) const
+    {
+        const std::vector<XY> &outline = loops[i].outline;
+        const std::size_t n = outline.size();
+        bool odd = false;
+        for (const std::uint32_t k : index.sidesAt(i, p.y)) {
+            const XY a = outline[k];
+            const XY b = outline[k == 0 ? n - 1 : k - 1];
+            if ((a.y > p.y) != (b.y > p.y)) {
+                const double x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
+                if (p.x < x) {
+                    odd = !odd;
+                }
+            }
+        }
+        return odd;
+    }
+
+private:
+    static std::vector<Internal::PlainBox> loopBoxes(const std::vector<FoundLoop> &loops)
+    {
+        std::vector<Internal::PlainBox> boxes;
+        for (const FoundLoop &loop : loops) {
+            boxes.push_back({loop.box.x0, loop.box.y0, loop.box.x1, loop.box.y1});
+        }
+        return boxes;
+    }
+
+    static std::vector<std::uint32_t> sideCounts(const std::vector<FoundLoop> &loops)
+    {
+        std::vector<std::uint32_t> counts;
+        for (const FoundLoop &loop : loops) {
+            counts.push_back(static_cast<std::uint32_t>(loop.outline.size()));
+        }
+        return counts;
+    }
+
+    const std::vector<FoundLoop> &loops;
+    Internal::RingBandIndex index;
+};
+
+// Nesting: each loop's parent is the smallest larger loop that holds its probe (of equal
+// areas, the one that comes first), found among the loops whose boxes hold the probe.
 void nestLoops(std::vector<FoundLoop> &loops)
 {
     std::vector<std::size_t> order(loops.size());
@@ -557,13 +619,25 @@ void nestLoops(std::vector<FoundLoop> &loops)
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return std::abs(loops[a].signedArea) > std::abs(loops[b].signedArea);
     });
+    std::vector<std::size_t> rank(loops.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        rank[order[k]] = k;
+    }
+    const OutlineBands bands(loops);
+    std::vector<std::uint32_t> candidates;
     for (std::size_t k = 1; k < order.size(); ++k) {
         auto &loop = loops[order[k]];
-        for (std::size_t j = k; j-- > 0;) {
-            const auto &around = loops[order[j]];
-            if (around.box.contains(loop.box) && insideOutline(around.outline, loop.probe)) {
-                loop.parent = static_cast<int>(order[j]);
-                loop.depth = around.depth + 1;
+        candidates.clear();
+        for (const std::uint32_t i : bands.near(loop.probe)) {
+            if (rank[i] < k && loops[i].box.contains(loop.box)) {
+                candidates.push_back(i);
+            }
+        }
+        std::sort(candidates.begin(), candidates.end(), [&](std::uint32_t a, std::uint32_t b) { return rank[a] > rank[b]; });
+        for (const std::uint32_t i : candidates) {
+            if (bands.inside(i, loop.probe)) {
+                loop.parent = static_cast<int>(i);
+                loop.depth = loops[i].depth + 1;
                 break;
             }
         }
@@ -614,8 +688,16 @@ Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
         if (const Status joined = joinEnds(pieces, clusters); !joined) {
             return joined.error();
         }
+        // Loops of lines only become faces in their plain form (see buildPlanarFaces), with
+        // no use for edges and wires; they are made only where a loop has no such form.
+        const bool lines = std::all_of(pieces.begin(), pieces.end(), [](const Piece &p) {
+            return !Handle(Geom_Line)::DownCast(Internal::basisOf(p.curve)).IsNull();
+        });
         BRep_Builder builder;
-        const std::vector<VertexPoint> vertexPoints = makeEdges(pieces, clusters.clusters, builder);
+        const std::vector<VertexPoint> vertexPoints = vertexPointsOf(pieces, clusters.clusters);
+        if (!lines) {
+            makeEdges(pieces, vertexPoints, builder);
+        }
         const Result<std::vector<Walk>> walks = walkLoops(pieces, clusters.clusters);
         if (!walks) {
             return walks.error();
@@ -629,17 +711,26 @@ Result<PlanarLoops> findPlanarLoops(std::vector<Curve> curves, double tolerance)
         std::size_t largest = 0;     // among the loops kept
         std::size_t largestWalk = 0; // the walk of that loop
         std::optional<XY> withoutArea; // the probe of the first loop that encloses none
-        for (std::size_t w = 0; w < walks.value().size(); ++w) {
-            FoundLoop loop = loopOf(walks.value()[w], pieces, vertexPoints, tolerance, builder);
-            if (!loop.enclosesArea) {
-                withoutArea = withoutArea.value_or(loop.probe);
-                continue;
+        const auto makeLoops = [&](bool withWires) {
+            for (std::size_t w = 0; w < walks.value().size(); ++w) {
+                FoundLoop loop = loopOf(walks.value()[w], pieces, vertexPoints, tolerance, builder, withWires);
+                if (!loop.enclosesArea) {
+                    withoutArea = withoutArea.value_or(loop.probe);
+                    continue;
+                }
+                if (std::abs(loop.signedArea) > std::abs(impl.loops.empty() ? 0 : impl.loops[largest].signedArea)) {
+                    largest = impl.loops.size();
+                    largestWalk = w;
+                }
+                impl.loops.push_back(std::move(loop));
             }
-            if (std::abs(loop.signedArea) > std::abs(impl.loops.empty() ? 0 : impl.loops[largest].signedArea)) {
-                largest = impl.loops.size();
-                largestWalk = w;
-            }
-            impl.loops.push_back(std::move(loop));
+        };
+        makeLoops(!lines);
+        if (lines && !std::all_of(impl.loops.begin(), impl.loops.end(), [](const FoundLoop &l) { return l.corners; })) {
+            impl.loops.clear();
+            largest = largestWalk = 0;
+            makeEdges(pieces, vertexPoints, builder);
+            makeLoops(true);
         }
         // Loops narrower than the tolerance go where others bound faces.
         if (impl.loops.empty()) {

@@ -30,6 +30,18 @@
 // - needles: a disc of radius 500 (256 lines) with n needles 100 long on a base of 1e-3
 //   (and 1e-5) and wedges between them, against the same turned by half a needle's
 //   spacing.
+// Families of real and collinear outlines, seeded by the size:
+// - unions of n copies of the flat parts of the sample drawings (front panel, cover and
+//   motor bracket, their arcs cut into chords of at most 0.01 sagitta, with their holes),
+//   each turned by a seeded angle and placed at random in a square that grows with n, so
+//   that they overlap: several regions with many holes; the second of the next seed;
+// - sheets with n of those parts cut out (turned by quarter turns, on a grid of cells
+//   that hold each part): one region with n holes; the second another such sheet moved by
+//   (7, 5);
+// - combs of n teeth of seeded widths and gaps (multiples of 0.5) on a base, all tips on
+//   one line, against a comb of the next seed hanging from above, whose tips lie on the
+//   line of the first one's base and whose base starts on the line of its tips, so that
+//   the operands share stretches of line and corners.
 // The program row's counter areaDifference is its area's difference from GEOS's area of
 // the same operation, relative to the larger of GEOS's result and operand areas,
 // computed once outside the timing.
@@ -54,6 +66,7 @@
 #include <d2/regionunion.hpp>
 #include <vnexception.hpp>
 
+#include "flatloops.hpp"
 #include "geosreadback.hpp"
 
 #include <benchmark/benchmark.h>
@@ -92,7 +105,10 @@ enum Family {
     jitteredGrids,
     jitteredGridsWithoutSpecks,
     needles,
-    thinNeedles
+    thinNeedles,
+    outlineUnions,
+    cutSheets,
+    combs
 };
 
 // Each operand is one region or several.
@@ -227,6 +243,174 @@ InnerOuterPolygon needleDisc(int n, double base, double phase)
     return vngeotest::region(vngeotest::polyline(corners));
 }
 
+// The closed loops of a drawing, arcs cut into chords of at most 0.01 sagitta, the one of
+// the largest box first as the outline, counter-clockwise, the holes clockwise, moved so
+// that the outline's box is centred at the origin.
+InnerOuterPolygon flatPart(const std::string &file)
+{
+    std::vector<std::vector<Point2d>> loops;
+    for (const Path &loop : vngeobench::closedLoopsOfDxf(file)) {
+        std::vector<Point2d> corners;
+        for (const auto &s : loop) {
+            corners.push_back(s.from);
+            if (!vngeo::d2::isArc(s)) {
+                continue;
+            }
+            const double a0 = std::atan2(s.from.y() - s.center.y(), s.from.x() - s.center.x());
+            double sweep = std::atan2(s.to.y() - s.center.y(), s.to.x() - s.center.x()) - a0;
+            const bool ccw = s.type == vngeo::d2::Segment::Type::arcCcw;
+            if (std::hypot(s.to.x() - s.from.x(), s.to.y() - s.from.y()) < 1e-9) {
+                sweep = ccw ? 2 * pi : -2 * pi;
+            }
+            while (ccw && sweep <= 0) {
+                sweep += 2 * pi;
+            }
+            while (!ccw && sweep >= 0) {
+                sweep -= 2 * pi;
+            }
+            const double step = 2 * std::acos(std::max(0.0, 1 - 0.01 / s.radius));
+            const int pieces = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / step)));
+            for (int k = 1; k < pieces; ++k) {
+                const double a = a0 + sweep * k / pieces;
+                corners.emplace_back(s.center.x() + s.radius * std::cos(a), s.center.y() + s.radius * std::sin(a));
+            }
+        }
+        loops.push_back(std::move(corners));
+    }
+    const auto boxArea = [](const std::vector<Point2d> &l) {
+        const auto [x0, x1] = std::minmax_element(l.begin(), l.end(), [](auto a, auto b) { return a.x() < b.x(); });
+        const auto [y0, y1] = std::minmax_element(l.begin(), l.end(), [](auto a, auto b) { return a.y() < b.y(); });
+        return (x1->x() - x0->x()) * (y1->y() - y0->y());
+    };
+    std::iter_swap(loops.begin(), std::max_element(loops.begin(), loops.end(), [&](const auto &a, const auto &b) {
+                       return boxArea(a) < boxArea(b);
+                   }));
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (const Point2d &c : loops.front()) {
+        x0 = std::min(x0, c.x());
+        x1 = std::max(x1, c.x());
+        y0 = std::min(y0, c.y());
+        y1 = std::max(y1, c.y());
+    }
+    InnerOuterPolygon part;
+    for (std::size_t k = 0; k < loops.size(); ++k) {
+        for (Point2d &c : loops[k]) {
+            c = Point2d(c.x() - (x0 + x1) / 2, c.y() - (y0 + y1) / 2);
+        }
+        Polygon ring(vngeotest::polyline(loops[k]));
+        if ((ring.signedArea() > 0) != (k == 0)) {
+            std::reverse(loops[k].begin(), loops[k].end());
+            ring = Polygon(vngeotest::polyline(loops[k]));
+        }
+        if (k == 0) {
+            part.outerPolygon = std::move(ring);
+        } else {
+            part.innerPolygons.push_back(std::move(ring));
+        }
+    }
+    return part;
+}
+
+const std::vector<InnerOuterPolygon> &flatParts()
+{
+    static const std::vector<InnerOuterPolygon> parts = [] {
+        std::vector<InnerOuterPolygon> all;
+        for (const char *name : {"openamr_MMP.00.00.00.001_Front_panel_flat.DXF", "openamr_MMP.01.00.00.001_Cover_flat.DXF",
+                                 "openamr_MMP.03.00.00.003_Motor_bracket_flat.DXF"}) {
+            all.push_back(flatPart(std::string(AREAFLOW_SAMPLE_DATA_DIR) + "/dxf/" + name));
+        }
+        return all;
+    }();
+    return parts;
+}
+
+InnerOuterPolygon turnedRegion(const InnerOuterPolygon &r, double angle, Point2d shift)
+{
+    const auto turnRing = [&](const Polygon &p) {
+        std::vector<Point2d> corners;
+        for (const auto &s : p.path) {
+            corners.push_back(turned(s.from, angle, shift));
+        }
+        return Polygon(vngeotest::polyline(corners));
+    };
+    InnerOuterPolygon moved{turnRing(r.outerPolygon), {}};
+    for (const Polygon &h : r.innerPolygons) {
+        moved.innerPolygons.push_back(turnRing(h));
+    }
+    return moved;
+}
+
+// The union of n flat parts turned by seeded angles at seeded places of a square whose
+// area grows with n (about the mean of the parts' box areas for each), so that the parts
+// overlap some of their neighbours and leave gaps.
+std::vector<InnerOuterPolygon> outlineUnion(std::mt19937 &random, int n)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double side = 400 * std::sqrt(static_cast<double>(n));
+    std::vector<InnerOuterPolygon> copies;
+    for (int k = 0; k < n; ++k) {
+        const auto &part = flatParts()[static_cast<std::size_t>(k) % flatParts().size()];
+        copies.push_back(turnedRegion(part, 2 * pi * unit(random), Point2d(side * unit(random), side * unit(random))));
+    }
+    return vngeo::d2::uniteRegions(copies);
+}
+
+// A sheet with n flat parts cut out: a grid of cells as large as the largest part's box
+// and 10 between, each part turned by a seeded quarter turn about its cell's centre.
+InnerOuterPolygon cutSheet(std::mt19937 &random, int n, Point2d shift)
+{
+    double cell = 0;
+    for (const InnerOuterPolygon &part : flatParts()) {
+        const auto box = part.outerPolygon.boundingBox();
+        cell = std::max({cell, box.upper.x() - box.lower.x(), box.upper.y() - box.lower.y()});
+    }
+    cell += 10;
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    const int rows = (n + columns - 1) / columns;
+    std::uniform_int_distribution<int> quarter(0, 3);
+    InnerOuterPolygon sheet;
+    sheet.outerPolygon = Polygon(vngeo::d2::translated(vngeotest::rectangle(0, 0, columns * cell, rows * cell), shift.x(), shift.y()));
+    for (int k = 0; k < n; ++k) {
+        const auto &part = flatParts()[static_cast<std::size_t>(k) % flatParts().size()];
+        const Point2d centre(shift.x() + cell * (k % columns + 0.5), shift.y() + cell * (k / columns + 0.5));
+        Polygon hole = turnedRegion(part, pi / 2 * quarter(random), centre).outerPolygon;
+        std::vector<Point2d> corners;
+        for (const auto &s : hole.path) {
+            corners.push_back(s.from);
+        }
+        std::reverse(corners.begin(), corners.end());
+        sheet.innerPolygons.emplace_back(vngeotest::polyline(corners));
+    }
+    return sheet;
+}
+
+// A comb of n teeth of widths and gaps of 0.5 to 3 (multiples of 0.5) from x = 0: a base
+// of height 10 with the teeth 20 high on it, or hanging from above with its base on
+// y = 30 to 40 and its tips on y = 10.
+InnerOuterPolygon comb(std::mt19937 &random, int n, bool hanging)
+{
+    std::uniform_int_distribution<int> halves(1, 6);
+    std::vector<Point2d> top;
+    double x = 0;
+    for (int k = 0; k < n; ++k) {
+        x += 0.5 * halves(random);
+        const double w = 0.5 * halves(random);
+        top.insert(top.end(), {Point2d(x, 10), Point2d(x, 30), Point2d(x + w, 30), Point2d(x + w, 10)});
+        x += w;
+    }
+    x += 0.5 * halves(random);
+    std::vector<Point2d> corners{Point2d(0, 0), Point2d(x, 0), Point2d(x, 10)};
+    corners.insert(corners.end(), top.rbegin(), top.rend());
+    corners.emplace_back(0, 10);
+    if (hanging) {
+        for (Point2d &c : corners) {
+            c = Point2d(c.x(), 40 - c.y());
+        }
+        std::reverse(corners.begin(), corners.end());
+    }
+    return vngeotest::region(vngeotest::polyline(corners));
+}
+
 const Operands &operands(Family family, int n)
 {
     static std::map<std::pair<int, int>, Operands> made;
@@ -295,6 +479,21 @@ const Operands &operands(Family family, int n)
                 }
             }
         }
+        break;
+    }
+    case outlineUnions: {
+        auto first = outlineUnion(random, n);
+        o = {std::move(first), outlineUnion(random, n)};
+        break;
+    }
+    case cutSheets: {
+        auto first = cutSheet(random, n, Point2d(0, 0));
+        single(std::move(first), cutSheet(random, n, Point2d(7, 5)));
+        break;
+    }
+    case combs: {
+        auto first = comb(random, n, false);
+        single(std::move(first), comb(random, n, true));
         break;
     }
     case needles:
@@ -644,7 +843,7 @@ const bool registered = [] {
          "two stars of n corners touching at one corner", {1000, 3000, 10000}},
         {kochSnowflakes, "areaWayOfKochSnowflakes", "geosWayOfKochSnowflakes",
          "two Koch snowflakes of radius 1000 and 3 * 4^k >= n lines, the second turned and moved (seeded by n)",
-         {3072, 12288, 49152}},
+         {3072, 12288, 49152, 196608}},
         {holedBlobs, "areaWayOfHoledBlobs", "geosWayOfHoledBlobs",
          "two operands of several regions: unions of n discs (24 lines) in clusters less small discs (12 lines) "
          "inside (seeded by n)",
@@ -652,17 +851,29 @@ const bool registered = [] {
         {jitteredGrids, "areaWayOfJitteredGrids", "geosWayOfJitteredGrids",
          "two unions of n turned squares of side 12 on a grid of spacing 10, centres moved by up to 1, the second "
          "moved by (5, 5): one region with many holes each (seeded by n)",
-         {400, 1600, 6400}},
+         {400, 1600, 6400, 25600, 102400}},
         {jitteredGridsWithoutSpecks, "areaWayOfJitteredGridsWithoutSpecks", "geosWayOfJitteredGridsWithoutSpecks",
          "the same unions of n turned squares with their holes of less than 1e-4 area (specks where three squares "
          "nearly meet) left out",
-         {400, 1600, 6400}},
+         {400, 1600, 6400, 25600, 102400}},
         {needles, "areaWayOfNeedles", "geosWayOfNeedles",
          "disc of radius 500 with n needles 100 long on a base of 1e-3, and the same turned by half their spacing",
          {16, 64, 256}},
         {thinNeedles, "areaWayOfThinNeedles", "geosWayOfThinNeedles",
          "disc of radius 500 with n needles 100 long on a base of 1e-5, and the same turned by half their spacing",
          {16, 64}},
+        {outlineUnions, "areaWayOfOutlineUnions", "geosWayOfOutlineUnions",
+         "two unions of n flat parts of the sample drawings (arcs cut at 0.01 sagitta), turned and placed at random "
+         "in a square growing with n: several regions with many holes each (seeded by n)",
+         {15, 60, 240}},
+        {cutSheets, "areaWayOfCutSheets", "geosWayOfCutSheets",
+         "two sheets with n flat parts of the sample drawings cut out (turned by quarter turns, seeded by n), the "
+         "second moved by (7, 5)",
+         {16, 128, 1024}},
+        {combs, "areaWayOfCombs", "geosWayOfCombs",
+         "a comb of n teeth (widths and gaps multiples of 0.5, seeded by n) and one hanging from above whose tips lie "
+         "on the first one's base line and whose base on its tips' line",
+         {256, 2048, 16384, 49152}},
         {blobPairs, "areaWayOfBlobs", "geosWayOfBlobs",
          "two blobs with holes of n buffered random points less n / 2 small discs, of two seeds", {100, 400, 1600}},
     };

@@ -591,3 +591,125 @@ TEST(AreaFamilies, SeveralRegionsAreMadeAsFromTheirLines)
 }
 
 } // namespace
+
+namespace {
+
+// What some holes of a sheet do besides coming near: nothing, touch the next hole, or come
+// with a corner within half the tolerance of the next hole's corner.
+enum class Closer { none, touching, cornerNearCorner };
+
+// A sheet of 10 x 10 cells, each with a hole of five corners whose right corner comes
+// within a seeded distance of the next hole's left side (or of the sheet's right side):
+// within a fraction of the tolerance, or well clear, and some of them closer.
+InnerOuterPolygon sheetOfNearHoles(std::mt19937 &random, int columns, int rows, Closer closer)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<Path> holes;
+    for (int i = 0; i < columns; ++i) {
+        for (int j = 0; j < rows; ++j) {
+            const double x = 10.0 * i, y = 10.0 * j;
+            const double kind = unit(random);
+            const double gap = kind < 0.1 && closer == Closer::touching ? 0.0
+                               : kind < 0.7                              ? std::pow(10.0, -7 + 3.3 * unit(random))
+                                                                         : unit(random);
+            // Within 5e-5 of the next hole's first corner.
+            const Point2d right = kind < 0.1 && closer == Closer::cornerNearCorner ? Point2d(x + 11 - 3e-5, y + 1 + 4e-5)
+                                                                                    : Point2d(x + 11 - gap, y + 5);
+            holes.push_back(polyline({Point2d(x + 1, y + 1), Point2d(x + 5, y + 1 + unit(random)), right,
+                                      Point2d(x + 5, y + 9 - unit(random)), Point2d(x + 1, y + 9)}));
+        }
+    }
+    return region(rectangle(0, 0, 10.0 * columns + 1, 10.0 * rows + 1), holes);
+}
+
+InnerOuterPolygon moved(const InnerOuterPolygon &r, double dx, double dy)
+{
+    const auto move = [&](const Polygon &p) {
+        std::vector<Point2d> corners;
+        for (const Segment &s : p.path) {
+            corners.emplace_back(s.from.x() + dx, s.from.y() + dy);
+        }
+        return polyline(corners);
+    };
+    std::vector<Path> holes;
+    for (const Polygon &h : r.innerPolygons) {
+        holes.push_back(move(h));
+    }
+    return region(move(r.outerPolygon), holes);
+}
+
+} // namespace
+
+// Rings whose sides pass nearer to each other than the tolerance without touching, as
+// holes cut close together leave them, make the regions that their lines make as loose
+// curves, and their booleans are shapely's: the area within 1e-9, and all that differs
+// within twice the tolerance of shapely's boundary (where the operands come that near,
+// the boolean takes them onto each other). Seeded sheets of holes whose corners come
+// within 1e-7 to 2e-4 of the next hole or well clear, against another such sheet moved by
+// a fraction of a cell, some of whose holes touch the next one or come near its corner.
+TEST(AreaFamilies, HolesPassingNearEachOtherMatchShapely)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    const auto &operations = oracleOperations();
+    std::vector<std::string> requests;
+    struct Check
+    {
+        std::string label;
+        double area;      // ours
+        double areaBound; // of the difference from shapely's
+        double scale;
+    };
+    std::vector<Check> checks;
+    for (const auto &[seed, closer] : {std::pair{3U, Closer::none}, std::pair{17U, Closer::touching},
+                                        std::pair{2027U, Closer::cornerNearCorner}}) {
+        std::mt19937 random(seed);
+        const std::string name = "sheet" + std::to_string(seed);
+        const InnerOuterPolygon a = sheetOfNearHoles(random, 12, 10, Closer::none);
+        const InnerOuterPolygon b = moved(sheetOfNearHoles(random, 12, 10, closer), 4.5, 2.5);
+        for (const auto &[operand, suffix] : {std::pair{&a, ".a"}, std::pair{&b, ".b"}}) {
+            std::vector<brepkit::Curve> curves;
+            const auto addLines = [&](const Polygon &p) {
+                for (const Segment &l : p.path) {
+                    curves.push_back(vngeo::d2::createKitLine(l.from.x(), l.from.y(), l.to.x(), l.to.y()));
+                }
+            };
+            addLines(operand->outerPolygon);
+            std::for_each(operand->innerPolygons.begin(), operand->innerPolygons.end(), addLines);
+            const Area fromLines = vngeo::d2::createAreaFromCurves(std::move(curves), 1e-4);
+            expectSameRegions(vngeo::d2::innerOuterPolygons(areaOf(*operand), 1e-4, 1e-4, 1e-4),
+                              vngeo::d2::innerOuterPolygons(fromLines, 1e-4, 1e-4, 1e-4));
+            defineRegion(requests, name + suffix, {*operand});
+            // The fixture holds what it is for: sides nearer than twice the tolerance.
+            requests.push_back("apart " + name + suffix + " 2e-4");
+        }
+        const Area areaA = areaOf(a);
+        const Area areaB = areaOf(b);
+        for (const auto &[operation, word] : operations) {
+            const std::string label = name + "." + word;
+            Area result(areaA);
+            ASSERT_NO_THROW(booleanOperation(result, Area(areaB), operation)) << label;
+            requests.push_back("op " + label + " " + name + ".a " + name + ".b " + word);
+            requests.push_back("area " + label);
+            defineRegion(requests, label + ".kit", vngeo::d2::innerOuterPolygons(result, 1e-4, 1e-4, 1e-4));
+            requests.push_back("beyond " + label + " " + label + ".kit 2e-4");
+            // Corners nearer than the tolerance become one, which moves them by up to half
+            // of it.
+            const double scale = areaA.area() + areaB.area();
+            checks.push_back({label, result.area(),
+                              closer == Closer::cornerNearCorner ? 1e-4 * boundaryLength({a, b}) : 1e-9 * scale, scale});
+        }
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), 2 * (checks.size() / 4) + 2 * checks.size());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        if (i % 4 == 0) {
+            for (int operand = 0; operand < 2; ++operand) {
+                EXPECT_EQ(oracleNumbers(answers[at++], 2).at(0), 0) << checks[i].label;
+            }
+        }
+        SCOPED_TRACE(checks[i].label);
+        EXPECT_NEAR(checks[i].area, oracleNumbers(answers[at++], 2).at(0), checks[i].areaBound);
+        EXPECT_LE(oracleNumbers(answers[at++], 3).at(0), 1e-9 * checks[i].scale);
+    }
+}

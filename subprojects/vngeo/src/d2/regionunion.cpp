@@ -7,6 +7,7 @@
 #include "d2/segment.hpp"
 
 #include <vnchecks.hpp>
+#include <vnexactsign.hpp>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
@@ -144,88 +145,10 @@ double squareOf(double v)
     return v * v;
 }
 
-// (s, e) with s + e = a + b exactly.
-void twoSum(double a, double b, double &s, double &e)
-{
-    s = a + b;
-    const double bv = s - a;
-    const double av = s - bv;
-    e = (a - av) + (b - bv);
-}
-
-// Adds b to the expansion e[0..n) (non-overlapping components of increasing magnitude);
-// the new component goes to e[n].
-void growExpansion(double *e, std::size_t n, double b)
-{
-    double q = b;
-    for (std::size_t i = 0; i < n; ++i) {
-        twoSum(q, e[i], q, e[i]);
-    }
-    e[n] = q;
-}
-
-// The sign of (b - a) x (c - a) from the exact sum of the sixteen products of the exact
-// differences: each difference is a pair of doubles, each product of two doubles a pair
-// by fused multiply-add.
-int exactOrientation(Point2d a, Point2d b, Point2d c)
-{
-    double d[4][2];
-    twoSum(b.x(), -a.x(), d[0][0], d[0][1]);
-    twoSum(c.y(), -a.y(), d[1][0], d[1][1]);
-    twoSum(b.y(), -a.y(), d[2][0], d[2][1]);
-    twoSum(c.x(), -a.x(), d[3][0], d[3][1]);
-    double e[32];
-    std::size_t n = 0;
-    for (int sign : {1, -1}) {
-        const double *u = sign > 0 ? d[0] : d[2];
-        const double *v = sign > 0 ? d[1] : d[3];
-        for (int i = 0; i < 2; ++i) {
-            for (int j = 0; j < 2; ++j) {
-                const double p = u[i] * v[j];
-                const double r = std::fma(u[i], v[j], -p);
-                growExpansion(e, n++, sign * p);
-                growExpansion(e, n++, sign * r);
-            }
-        }
-    }
-    for (std::size_t i = n; i-- > 0;) {
-        if (e[i] != 0) {
-            return e[i] > 0 ? 1 : -1;
-        }
-    }
-    return 0;
-}
-
-// +1 where c lies left of the line from a to b, -1 right of it, 0 on it; exact. The
-// rounded determinant decides wherever its error bound allows.
+// +1 where c lies left of the line from a to b, -1 right of it, 0 on it; exact.
 int turnSign(Point2d a, Point2d b, Point2d c)
 {
-    // A difference of doubles is zero only where they are equal, so a product with a zero
-    // difference is exactly zero, and the signs of the other product's rounded factors
-    // are exact: axis-parallel and shared coordinates need no further test.
-    const double ux = b.x() - a.x();
-    const double vy = c.y() - a.y();
-    const double uy = b.y() - a.y();
-    const double vx = c.x() - a.x();
-    const bool leftZero = ux == 0 || vy == 0;
-    const bool rightZero = uy == 0 || vx == 0;
-    if (leftZero || rightZero) {
-        const auto sign = [](double v) { return v > 0 ? 1 : -1; };
-        return leftZero && rightZero ? 0 : leftZero ? -sign(uy) * sign(vx) : sign(ux) * sign(vy);
-    }
-    constexpr double epsilon = std::numeric_limits<double>::epsilon() / 2;
-    constexpr double bound = (3 + 16 * epsilon) * epsilon;
-    const double left = (b.x() - a.x()) * (c.y() - a.y());
-    const double right = (b.y() - a.y()) * (c.x() - a.x());
-    const double estimate = left - right;
-    const double error = bound * (std::abs(left) + std::abs(right));
-    if (estimate > error) {
-        return 1;
-    }
-    if (-estimate > error) {
-        return -1;
-    }
-    return exactOrientation(a, b, c);
+    return vnexact::orientation(a.x(), a.y(), b.x(), b.y(), c.x(), c.y());
 }
 
 // ---- rings and the points they enclose ------------------------------------------------
