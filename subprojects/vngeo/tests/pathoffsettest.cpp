@@ -798,6 +798,22 @@ TEST(vngeoPathOffsetOracle, ArcOutlinesBoundShapelysBufferOfThePolygon)
             }
         }
     }
+    // Spiky outlines: corners some 8 apart along the circle, their radii half the least apart,
+    // so that most spikes and the bays between them are far narrower than twice the
+    // distance, and the offset takes whichever builder copes with them.
+    for (const auto &[seed, n, minRadius, maxRadius, d] :
+         {std::tuple{20270403u, 300, 300.0, 450.0, 2.0}, std::tuple{20270403u, 300, 300.0, 450.0, 5.0},
+          std::tuple{20271103u, 1000, 1000.0, 1500.0, 5.0}}) {
+        std::mt19937 spiky(seed);
+        Path outline = arcOutline(spiky, n, minRadius, maxRadius);
+        while (!vngeo::d2::isSimple(outline)) {
+            outline = arcOutline(spiky, n, minRadius, maxRadius);
+        }
+        for (const double sign : {1.0, -1.0}) {
+            cases.push_back({"spiky" + std::to_string(n) + "d" + std::to_string(d) + (sign > 0 ? "right" : "left"),
+                             outline, sign * d, false, true});
+        }
+    }
     expectRingsBoundBuffers(cases);
 }
 
