@@ -30,6 +30,14 @@ StoredBytesBound::StoredBytesBound(std::istream &s)
     currentBound = this;
 }
 
+StoredBytesBound::StoredBytesBound(std::istream &s, std::uint64_t end)
+    : stream(&s)
+    , end(end)
+    , previous(currentBound)
+{
+    currentBound = this;
+}
+
 StoredBytesBound::~StoredBytesBound()
 {
     currentBound = previous;

@@ -34,6 +34,9 @@ class StoredBytesBound
 {
 public:
     explicit StoredBytesBound(std::istream &stream);
+    // A bound on a stream that ends at `end` (its position then), for streams that cannot
+    // seek to their end before they have all their bytes.
+    StoredBytesBound(std::istream &stream, std::uint64_t end);
     ~StoredBytesBound();
     StoredBytesBound(const StoredBytesBound &) = delete;
     StoredBytesBound &operator=(const StoredBytesBound &) = delete;
