@@ -56,6 +56,18 @@ std::optional<std::uint64_t> StoredBytesBound::bytesLeft()
     return position <= currentBound->end ? currentBound->end - position : 0;
 }
 
+std::optional<std::uint64_t> StoredBytesBound::position()
+{
+    if (!currentBound || !currentBound->stream) {
+        return std::nullopt;
+    }
+    const auto here = currentBound->stream->tellg();
+    if (here < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(here);
+}
+
 void StoredBytesBound::check(std::uint64_t count, std::uint64_t elementBytes)
 {
     const auto left = bytesLeft();

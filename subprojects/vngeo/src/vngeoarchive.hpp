@@ -43,6 +43,8 @@ public:
 
     // Bytes left in the bounded stream of this thread; nullopt without a bound.
     [[nodiscard]] static std::optional<std::uint64_t> bytesLeft();
+    // The position in the bounded stream of this thread; nullopt without a bound.
+    [[nodiscard]] static std::optional<std::uint64_t> position();
     // Throws VNCerealException when count elements of at least elementBytes each
     // cannot fit into the bytes left.
     static void check(std::uint64_t count, std::uint64_t elementBytes);

@@ -6,6 +6,8 @@
 
 #include <vndigraph.hpp>
 
+#include <d3/solidsreadahead.hpp>
+
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/filter/gzip.hpp>
 
@@ -67,6 +69,14 @@ constexpr int deflateMemoryLevel = 8;
 constexpr unsigned char gzipHeader[10] = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF};
 // How much of the archive before a piece its deflate may refer back to: deflate's window.
 constexpr std::size_t windowBytes = std::size_t{1} << deflateWindowBits;
+
+// The threads that deflate a save or read the solids of a load: as many as the program's
+// thread pools may run (-j), within the cap.
+unsigned pipeThreads()
+{
+    const int pool = QThreadPool::globalInstance()->maxThreadCount();
+    return std::clamp(static_cast<unsigned>(std::max(pool, 1)), 1u, pipeMaxThreads);
+}
 
 // One raw deflate stream at the document file's parameters, reused from piece to piece.
 class PieceDeflater
@@ -222,10 +232,7 @@ private:
     void handOver()
     {
         if (workers.empty()) {
-            // As many as the program's thread pools may run (-j), within the cap.
-            const int pool = QThreadPool::globalInstance()->maxThreadCount();
-            const unsigned threads = std::clamp(static_cast<unsigned>(std::max(pool, 1)), 1u, pipeMaxThreads);
-            for (unsigned i = 0; i < threads; ++i) {
+            for (unsigned i = 0, threads = pipeThreads(); i < threads; ++i) {
                 workers.emplace_back([this] { deflatePieces(); });
             }
         }
@@ -375,8 +382,10 @@ std::optional<std::uint64_t> statedArchiveBytes(std::string_view member, std::ui
 class InflatingPipe : public std::streambuf
 {
 public:
-    InflatingPipe(std::string_view member, std::uint64_t length)
+    // The solid texts of the archive are handed to `ahead` as they are inflated.
+    InflatingPipe(std::string_view member, std::uint64_t length, vngeo::d3::SolidsReadAhead &ahead)
         : member(member)
+        , ahead(ahead)
         , length(static_cast<std::size_t>(length))
         , buffer(new char[static_cast<std::size_t>(length) + 1])
     {
@@ -451,6 +460,7 @@ private:
                 const std::size_t piece = std::min(inflateChunkBytes, length + 1 - at);
                 in.read(buffer.get() + at, static_cast<std::streamsize>(piece));
                 at += static_cast<std::size_t>(in.gcount());
+                ahead.scan(std::string_view(buffer.get(), std::min(at, length)));
                 const std::lock_guard lock(mutex);
                 if (stopped) {
                     break;
@@ -474,6 +484,7 @@ private:
     }
 
     std::string_view member;
+    vngeo::d3::SolidsReadAhead &ahead;
     std::size_t length;
     std::unique_ptr<char[]> buffer;
     std::mutex mutex;
@@ -666,7 +677,10 @@ DocumentFileLoadResult loadDocumentFile(std::string_view bytes, std::uint64_t in
         const std::string_view member = bytes.substr(static_cast<std::size_t>(signatureSize));
         bool read = false;
         if (const auto stated = statedArchiveBytes(member, inflateCeiling)) {
-            InflatingPipe pipe(member, *stated);
+            // The solids are read ahead on threads of their own while the archive is.
+            vngeo::d3::SolidsReadAhead ahead(pipeThreads());
+            InflatingPipe pipe(member, *stated, ahead);
+            const vngeo::d3::SolidsReadAhead::Scope aheadInForce(&ahead);
             std::istream archiveBytes(&pipe);
             try {
                 readArchive(archiveBytes, pipe.size());
