@@ -45,15 +45,11 @@ StoredBytesBound::~StoredBytesBound()
 
 std::optional<std::uint64_t> StoredBytesBound::bytesLeft()
 {
-    if (!currentBound || !currentBound->stream) {
+    const auto here = position();
+    if (!here) {
         return std::nullopt;
     }
-    const auto here = currentBound->stream->tellg();
-    if (here < 0) {
-        return std::nullopt;
-    }
-    const auto position = static_cast<std::uint64_t>(here);
-    return position <= currentBound->end ? currentBound->end - position : 0;
+    return *here <= currentBound->end ? currentBound->end - *here : 0;
 }
 
 std::optional<std::uint64_t> StoredBytesBound::position()

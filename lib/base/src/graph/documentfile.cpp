@@ -325,18 +325,24 @@ private:
     std::vector<std::thread> workers;
 };
 
-// The archive inside the gzip member, in memory: inflating stops with a failure beyond
-// the ceiling, so that a small file cannot claim unbounded memory.
-std::string inflated(std::istream &compressed, std::uint64_t ceiling)
+// Sets `in` up to inflate the gzip member that `compressed` holds; the decompressor's own
+// errors (bad header, data or checksum) are thrown from its reads.
+void inflateFrom(boost::iostreams::filtering_istream &in, std::istream &compressed)
 {
-    boost::iostreams::filtering_istream in;
     in.push(boost::iostreams::gzip_decompressor(15, gzipBufferBytes));
     in.push(compressed);
     if (!in.good()) {
         throw VNCerealException("The inflating stream cannot be set up");
     }
-    // The decompressor's own errors (bad header, data or checksum) reach the caller.
     in.exceptions(std::ios::badbit);
+}
+
+// The archive inside the gzip member, in memory: inflating stops with a failure beyond
+// the ceiling, so that a small file cannot claim unbounded memory.
+std::string inflated(std::istream &compressed, std::uint64_t ceiling)
+{
+    boost::iostreams::filtering_istream in;
+    inflateFrom(in, compressed);
     std::string archive;
     while (in) {
         const std::size_t at = archive.size();
@@ -448,12 +454,7 @@ private:
         try {
             boost::iostreams::stream<boost::iostreams::array_source> raw(member.data(), member.size());
             boost::iostreams::filtering_istream in;
-            in.push(boost::iostreams::gzip_decompressor(15, gzipBufferBytes));
-            in.push(raw);
-            if (!in.good()) {
-                throw VNCerealException("The inflating stream cannot be set up");
-            }
-            in.exceptions(std::ios::badbit);
+            inflateFrom(in, raw);
             std::size_t at = 0;
             // One byte of room beyond the stated length tells a longer member.
             while (in && at <= length) {
