@@ -15,7 +15,12 @@ part. The figures give the growth exponent k of t ∝ n^k from the smallest size
 imports' resident memory per part, saving and loading in MB of document file a second,
 and the import that took longest against its neighbours while the document filled.
 
-Usage: documents.py ZORVCLI ROWS-FILE WORK-FOLDER STEP-FILE [SIZE...]
+Rows beside a peer of another kind: saving and loading against the geometry kit's own binary
+shape writer and reader (docsolidspeer: Open CASCADE's BinTools) on the very solids of the
+saved document, run in the same rounds; the peer does only the solids, no compression and
+nothing else of the document.
+
+Usage: documents.py ZORVCLI PEER ROWS-FILE WORK-FOLDER STEP-FILE [SIZE...]
 """
 
 import json
@@ -115,8 +120,8 @@ def exponent(t_small, t_large, n_small, n_large):
 
 
 def main():
-    zorvcli, rows_file, work, step = sys.argv[1:5]
-    sizes = [int(s) for s in sys.argv[5:]] or [10, 100, 500]
+    zorvcli, peer, rows_file, work, step = sys.argv[1:6]
+    sizes = [int(s) for s in sys.argv[6:]] or [10, 100, 500]
     scripts = os.path.join(work, "documentscripts")
     os.makedirs(scripts, exist_ok=True)
     with open(os.path.join(scripts, "documents.js"), "w") as module:
@@ -136,6 +141,8 @@ def main():
         servers[n].call("keepSteps", 2)
 
     times = {n: {"import": [], "change": [], "save": [], "load": []} for n in sizes}
+    peer_times = {n: {"save": [], "load": []} for n in sizes}
+    peer_solids = {}
     files = {n: os.path.join(work, f"document{n}.zorv") for n in sizes}
     for k in range(ROUNDS):
         for n in sizes:
@@ -147,18 +154,26 @@ def main():
             times[n]["save"].append(saved["ms"])
         for n in sizes:
             times[n]["load"].append(servers[n].call("load", files[n])["ms"])
+        for n in sizes:
+            answer = json.loads(subprocess.run([peer, files[n], "1"], check=True, capture_output=True,
+                                               text=True).stdout)
+            peer_times[n]["save"].append(answer["writeMs"])
+            peer_times[n]["load"].append(answer["readMs"])
+            peer_solids[n] = (answer["solids"], answer["bytes"])
     document_bytes = {n: os.path.getsize(files[n]) for n in sizes}
     for server in servers.values():
         server.close()
 
     median = {n: {op: statistics.median(t) for op, t in ops.items()} for n, ops in times.items()}
+    peer_median = {n: {op: statistics.median(t) for op, t in ops.items()} for n, ops in peer_times.items()}
     # Saving and loading in MB of the document file a second.
     rate = {n: {op: document_bytes[n] / 1e6 / (median[n][op] / 1000) if median[n][op] > 0 else float("inf")
                 for op in ("save", "load")} for n in sizes}
     gaps = {n: largest_gap(imports[n]) for n in sizes}
     small = sizes[0]
     print(f"{'parts':>6} {'10th import':>12} {'last imports':>13} {'import':>8} {'change':>8} {'save':>8} {'load':>8}"
-          f" {'file':>9} {'MB/part':>8} {'save MB/s':>10} {'load MB/s':>10} {'largest gap':>24}")
+          f" {'file':>9} {'MB/part':>8} {'save MB/s':>10} {'load MB/s':>10} {'largest gap':>24}"
+          f" {'peer write':>11} {'peer read':>10}")
     per_part_memory = {}
     for n in sizes:
         last = statistics.median(imports[n][-5:])
@@ -167,7 +182,8 @@ def main():
         print(f"{n:>6} {imports[n][min(9, n - 1)]:>10} ms {last:>10} ms {median[n]['import']:>5} ms "
               f"{median[n]['change']:>5} ms {median[n]['save']:>5} ms {median[n]['load']:>5} ms "
               f"{document_bytes[n] / 1048576:>6.1f} MB {per_part_memory[n]:>8.2f} {rate[n]['save']:>10.1f} "
-              f"{rate[n]['load']:>10.1f} {gaps[n][1]:>8.0f} ms (#{gaps[n][0]}) / {gaps[n][2]:.0f} ms")
+              f"{rate[n]['load']:>10.1f} {gaps[n][1]:>8.0f} ms (#{gaps[n][0]}) / {gaps[n][2]:.0f} ms"
+              f" {peer_median[n]['save']:>8.0f} ms {peer_median[n]['load']:>7.0f} ms")
 
     what = {
         "import": ("one more STEP part imported into a document of n parts (zorv.graphManipulator.add of the motor "
@@ -205,6 +221,24 @@ def main():
                     "peer": f"documents.js {op}, {small} parts",
                     "peer_figure": f"median {unit(theirs, small)} ({theirs:.0f} ms)",
                     "ratio": ratio if mine > 0 else None}) + "\n")
+        for op, (verb, kit) in {"save": ("saved (zorv.graph.serialize)", "BinTools::Write of every solid"),
+                                "load": ("loaded (clear, then add of the document file)",
+                                         "BinTools::Read of every solid")}.items():
+            for n in sizes:
+                mine, theirs = median[n][op], peer_median[n][op]
+                solids, binary = peer_solids[n]
+                k = exponent(median[small][op], mine, small, n) if n != small else float("nan")
+                growth = f"; growth n^{k:.2f} from {small} parts" if n != small else ""
+                out.write(json.dumps({
+                    "what": f"documents of many parts: the document of n parts {verb} (program: the whole "
+                            f"document; peer: the kit's binary shape format on the document's solids alone)",
+                    "input": f"motor bracket STEP, n = {n} parts",
+                    "program": f"documents.js {op}, {n} parts",
+                    "program_figure": f"median {mine:.0f} ms of {ROUNDS} rounds, {document_bytes[n] / 1e6:.1f} MB "
+                                      f"at {rate[n][op]:.1f} MB/s of document{growth}",
+                    "peer": f"docsolidspeer ({kit})",
+                    "peer_figure": f"median {theirs:.0f} ms for {solids} solids of {binary / 1e6:.1f} MB",
+                    "ratio": theirs / mine if mine > 0 else None}) + "\n")
 
 
 if __name__ == "__main__":

@@ -140,6 +140,17 @@ endfunction()
 # module is missing (tests/support/scripttest.py). Under CI (CI=true) both fail instead.
 set(ZORV_TEST_SKIP_STATUS 77)
 
+# The factor by which the tests' times grow in a build with the sanitizers, which runs the
+# program several times slower (every allocation is unwound in full): the limit of each
+# test with a time of its own (tests/CMakeLists.txt), and each wait of a test script for a
+# run or an answer of the program (the scripts read it from ZORV_TEST_TIME_SCALE in their
+# environment, tests/e2e/timelimits.py).
+if(ZORV_SANITIZE)
+  set(ZORV_TEST_TIME_SCALE 4)
+else()
+  set(ZORV_TEST_TIME_SCALE 1)
+endif()
+
 # zorv_add_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [TIMEOUT s])
 # zorv_add_test(<name> SCRIPT <file> [ARGS ...] [PYTHON_MODULES ...])
 # The first form: one GoogleTest executable per library or area; its cases are discovered
@@ -162,7 +173,8 @@ function(zorv_add_test name)
     add_test(NAME ${name}
       COMMAND ${ZORV_PYTHON} ${CMAKE_SOURCE_DIR}/tests/support/scripttest.py --skip-status ${ZORV_TEST_SKIP_STATUS}
         ${modules} -- ${A_SCRIPT} ${A_ARGS})
-    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${ZORV_TEST_SKIP_STATUS})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${ZORV_TEST_SKIP_STATUS}
+      ENVIRONMENT ZORV_TEST_TIME_SCALE=${ZORV_TEST_TIME_SCALE})
     return()
   endif()
   if(A_ARGS OR A_PYTHON_MODULES)

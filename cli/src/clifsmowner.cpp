@@ -449,16 +449,9 @@ void CliFsmOwner::requestInputLine()
 
 void CliFsmOwner::requestServerInput()
 {
-    // Over TCP with no request waiting, the next one is taken when its arrival is
-    // notified: asking now would only pass once more through the event loop to find the
-    // queue empty. Otherwise the request is taken in a turn of the event loop of its own,
-    // after the event that answered the last one.
-    if (!stopAfterAnswer && server->arrivalsNotified()) {
-        awaitingServerRequest = true; // before the look: a later arrival's notice finds it
-        if (!server->requestWaiting()) {
-            return;
-        }
-    }
+    // The next request is asked for through the event loop even when none waits: the
+    // machine must have passed to waiting for a request before an arrival's notice hands
+    // one over, or that request is let go without an answer.
     Q_EMIT getServerInput();
 }
 

@@ -1142,11 +1142,6 @@ std::optional<ServerRequest> RequestServer::takeRequest()
     return std::move(next->request);
 }
 
-bool RequestServer::requestWaiting() const
-{
-    return !ioStream && !impl->listener.idle();
-}
-
 void RequestServer::writePostResponse(const QByteArray &json, int status)
 {
     if (ioStream) {

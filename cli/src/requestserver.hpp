@@ -82,9 +82,6 @@ public:
     // that cannot be served has kind None; its connection stays current so that an error
     // answer reaches the client.
     [[nodiscard]] std::optional<ServerRequest> takeRequest();
-    // Whether the arrival of a request is notified (TCP), and whether a request waits now.
-    [[nodiscard]] bool arrivalsNotified() const { return !ioStream; }
-    [[nodiscard]] bool requestWaiting() const;
 
     void writePostResponse(const QByteArray &json, int status = 200);
     // An error answer whose JSON body gives the reason; on standard output the line is

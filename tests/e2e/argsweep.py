@@ -41,6 +41,7 @@ import sys
 import tempfile
 
 from fsscript import sample
+from timelimits import time_limit
 
 TWO_31, TWO_53 = "2147483648", "9007199254740992"
 BAD = [("NaN", "NaN"), ("Infinity", "Infinity"), ("-1", "-1"), ("0", "0"), ("1e308", "1e308"),
@@ -552,7 +553,7 @@ def environment(home):
 
 def shell(zorvcli, env, lines):
     run = subprocess.run([zorvcli, "-c"], input="\n".join(lines).encode() + b"\n", env=env, capture_output=True,
-                         timeout=300)
+                         timeout=time_limit(300))
     return run.stdout.decode("utf-8", errors="replace")
 
 
@@ -611,7 +612,7 @@ class Runner:
             try:
                 done = subprocess.run([self.zorvcli, "-c", "--script-dir", scripts, "-m", "sweep.js"],
                                       env=environment(home), cwd=work, capture_output=True,
-                                      timeout=self.limit * max(1, len(calls)) ** 0.5 + self.limit)
+                                      timeout=time_limit(self.limit * max(1, len(calls)) ** 0.5 + self.limit))
             except subprocess.TimeoutExpired:
                 return None, ("HANG", None)
             if done.returncode < 0:

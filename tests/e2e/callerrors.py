@@ -25,6 +25,7 @@ import sys
 import tempfile
 
 from fsscript import Checks, SampleRun, sample
+from timelimits import time_limit
 
 ASSEMBLY = "openamr_MMP.01.00.00.000_Cover_assembly.STEP"
 
@@ -124,7 +125,7 @@ def environment(home):
 def program(zorvcli, home, arguments, cwd, stdin=None):
     """The program run with the arguments: exit status, standard output, the log's messages."""
     run = subprocess.run([zorvcli, *arguments], env=environment(home), cwd=cwd, input=stdin, capture_output=True,
-                         timeout=600)
+                         timeout=time_limit(600))
     messages = [line.split("] ", 3)[-1] for line in run.stderr.decode("utf-8", errors="replace").splitlines()]
     return run.returncode, run.stdout.decode("utf-8"), messages
 

@@ -22,6 +22,7 @@ import time
 
 from fsscript import Checks, sample
 from runoutcomes import HttpServer, environment
+from timelimits import time_limit
 
 MODULE = r"""
 function imported(path) {
@@ -110,7 +111,7 @@ def request(function, args):
 def logged(server, since, text):
     """Whether a log line after the first `since` holds the text; the server's log is read
     beside the answers, so it may take a moment."""
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + time_limit(10)
     while time.monotonic() < deadline:
         if any(text in line for line in server.log[since:]):
             return True
@@ -144,7 +145,7 @@ def main():
             try:
                 run = subprocess.run([zorvcli, "-c", "--script-dir", scripts, "-m", "damaged.js", "--function",
                                       "importArg", "--script-arg", path], env=environment(home), capture_output=True,
-                                     timeout=60)
+                                     timeout=time_limit(60))
             except subprocess.TimeoutExpired:
                 check(f"{name}: one-shot ended", "hung", "ended")
                 continue
@@ -167,7 +168,7 @@ def main():
             # The server is alive and imports a sound file whole (an assembly of 54 nodes,
             # which takes a sanitizer build minutes).
             try:
-                code, answer = server.post(request("importFile", [sample(data, "step", COVER)]), timeout=600)
+                code, answer = server.post(request("importFile", [sample(data, "step", COVER)]), timeout=time_limit(600))
                 check("the next request", (code, answer["return"]["status"], answer["return"]["nodes"]),
                       (200, "success", 54))
             except OSError as failure:

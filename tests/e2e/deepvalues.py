@@ -19,6 +19,7 @@ import sys
 import tempfile
 
 from fsscript import ATTEMPT, Checks, conversion, run_module
+from timelimits import time_limit
 
 MODULE = ATTEMPT + r"""
 // A value n levels deep: arrays in arrays (n = 1 is []), or {a: ...} objects ({} at the bottom).
@@ -125,7 +126,7 @@ def main():
 
         for n, expected in ((1024, "Success"), (1025, "Error"), (100000, "Error")):
             run = subprocess.run([zorvcli, "-c"], input=RESULT.format(n=n).encode(), cwd=work,
-                                               capture_output=True, timeout=300,
+                                               capture_output=True, timeout=time_limit(300),
                                                env=dict(os.environ, HOME=home,
                                                         XDG_CONFIG_HOME=os.path.join(home, ".config")))
             check(f"result of {n} levels: the program ends normally", run.returncode in (0, 4), True)

@@ -22,6 +22,7 @@ from fontTools.ttLib import TTFont
 from PIL import Image
 
 from fsscript import ATTEMPT, Checks, conversion, run_module
+from timelimits import time_limit
 
 ALT = 'say "hi" & <go>'
 SVG = b'<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><rect width="40" height="30" fill="red"/></svg>'
@@ -205,7 +206,7 @@ def main():
         check("a number for the items of a row", errors[6], {"error": conversion(document.group(1) if document else "",
                                                                                   "renderIntoHtml")})
 
-        shell = subprocess.run([zorvcli, "-c"], input=SHELL.encode(), cwd=work, capture_output=True, timeout=300,
+        shell = subprocess.run([zorvcli, "-c"], input=SHELL.encode(), cwd=work, capture_output=True, timeout=time_limit(300),
                                env=dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config")))
         check("shell runs", shell.returncode, 0)
         reply = shell.stdout.decode("utf-8")

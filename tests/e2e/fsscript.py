@@ -23,6 +23,8 @@ import subprocess
 import sys
 import tempfile
 
+from timelimits import time_limit
+
 # A module helper: the value of a call, "undefined", or the error the call threw, as far as
 # it is the fixed text that callers match (fixedText); callerrors.py checks what the errors
 # go on with.
@@ -227,7 +229,7 @@ def run_module(zorvcli, home, work, text, limit=None, options=(), timeout=600, p
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
     run = subprocess.run([*prefix, zorvcli, "-c", *options, "--script-dir", scripts, "-m", "fs.js"], env=env, cwd=work,
-                         capture_output=True, timeout=timeout, preexec_fn=limited if limit else None)
+                         capture_output=True, timeout=time_limit(timeout), preexec_fn=limited if limit else None)
     if run.returncode != 0:
         sys.exit(f"zorvcli failed ({run.returncode}): {run.stderr.decode(errors='replace')}")
     result = json.loads(run.stdout.decode("utf-8").splitlines()[0])
@@ -565,7 +567,7 @@ def check_rm(zorvcli, check):
         os.makedirs(env["TMPDIR"], exist_ok=True)
         served = subprocess.run([zorvcli, "-s", "--io-stream", "--pass-through", "-c"], env=env, cwd=work,
                                 input=f"[zorv.io.fs.rm({json.dumps(home)}), zorv.io.fs.rm('..')]\n".encode(),
-                                capture_output=True, timeout=600)
+                                capture_output=True, timeout=time_limit(600))
         reply = json.loads(served.stdout.decode("utf-8").splitlines()[0])
         check("rm of the home folder through the server", (reply["type"], reply["return"]), ("Success", [False, False]))
         check("home folder kept after the server", [read(path) if os.path.exists(path) else None for path in kept], [b"kept"] * len(kept))

@@ -18,6 +18,7 @@ import time
 
 from fsscript import ATTEMPT, Checks, run_module
 from georeading import element_layer
+from timelimits import time_limit
 
 MODULE = ATTEMPT + r"""
 export function run() {
@@ -184,7 +185,7 @@ def main():
         check(f"{name}: read", entry["layered"], "undefined")
         check(f"{name}: extra data", entry["extra"], {"thickness": 0, "name": "", "material": ""})
         check(f"{name}: classified", entry["kind"], "undefined")
-    check("hostile files are refused within seconds", seconds < 100, True)
+    check("hostile files are refused within seconds", seconds < time_limit(100), True)
     check.finish("GEO drawings read through the program")
 
 

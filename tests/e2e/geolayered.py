@@ -17,6 +17,7 @@ import tempfile
 import time
 
 from fsscript import ATTEMPT, Checks, run_module, sample as sample_path
+from timelimits import time_limit
 
 MODULE = ATTEMPT + r"""
 export function run() {
@@ -277,7 +278,7 @@ def main():
           {"entries": [65, 0]})
     # A guard against a hang only, well inside the test's time-out: speed is the benchmarks'
     # concern, and a loaded machine stretches this run many times over.
-    check("hostile files are refused, not hung on", seconds < 450, True)
+    check("hostile files are refused, not hung on", seconds < time_limit(450), True)
     check.finish("DXF drawings read through the program like ezdxf reads them")
 
 

@@ -17,6 +17,8 @@ import subprocess
 import sys
 import tempfile
 
+from timelimits import time_limit
+
 # module: (column width, number of functions, one of its functions), in the engine's order
 MODULES = {
     "geo.assembly": (26, 18, "coordinateSystem"),
@@ -204,7 +206,7 @@ class Shell:
     def replies(self, lines):
         text = "".join(line + '\n"@@"\n' for line in lines)
         run = subprocess.run([self.zorvcli, "-c"], input=text.encode(), env=self.env, capture_output=True,
-                             timeout=300)
+                             timeout=time_limit(300))
         if run.returncode != 0:
             sys.exit(f"zorvcli failed ({run.returncode}): {run.stderr.decode(errors='replace')}")
         parts = MARK.split(run.stdout.decode("utf-8"))

@@ -29,6 +29,7 @@ import time
 from fsscript import Checks
 from runaways import MODULE
 from runoutcomes import HttpServer, module_folder, request
+from timelimits import time_limit
 
 TUBE = "step/ender3_Support_tube.step"
 
@@ -93,7 +94,7 @@ def posted(server, body, timeout=60):
     """The status and result of a POST; nothing for a connection closed without an answer
     or no answer in time."""
     try:
-        return server.post(body, timeout=timeout)
+        return server.post(body, timeout=time_limit(timeout))
     except OSError:
         return None, None
 
@@ -111,9 +112,9 @@ def answered_beside(server, body, timeout):
     first.start()
     waiting = threading.Timer(0.5, post, args=("waiting", request("requests.js", "served", [])))
     waiting.start()
-    first.join(timeout + 5)
+    first.join(time_limit(timeout + 5))
     took = time.monotonic() - started
-    waiting.join(timeout + 5)
+    waiting.join(time_limit(timeout + 5))
     return answers.get("first", (None, None)), answers.get("waiting", (None, None)), took
 
 

@@ -30,6 +30,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 from fsscript import Checks, conversion
 from runoutcomes import HttpServer, environment, module_folder, request
+from timelimits import time_limit
 
 DEPTH_LIMIT = 1024
 VALUE_BOUND = 4194304
@@ -136,7 +137,7 @@ def run(zorvcli, home, arguments, stdin="", stack=None):
         resource.setrlimit(resource.RLIMIT_STACK, (stack, resource.getrlimit(resource.RLIMIT_STACK)[1]))
 
     done = subprocess.run([zorvcli, "-c", *arguments], input=stdin.encode(), env=environment(home),
-                          capture_output=True, timeout=300, preexec_fn=limited if stack else None)
+                          capture_output=True, timeout=time_limit(300), preexec_fn=limited if stack else None)
     lines = [json.loads(line) for line in done.stdout.decode().splitlines() if line.startswith("{")]
     return lines, done.returncode
 
@@ -199,7 +200,7 @@ def small_stack(check, zorvcli, home):
 
 def posted(server, body, timeout=120):
     try:
-        return server.post(body, timeout=timeout)
+        return server.post(body, timeout=time_limit(timeout))
     except OSError:
         return None, None
 
@@ -211,7 +212,7 @@ def beside(server, first, second):
     thread.start()
     time.sleep(0.5)
     answers["second"] = posted(server, second)
-    thread.join(150)
+    thread.join(time_limit(150))
     return answers.get("first", (None, None)), answers["second"]
 
 
@@ -239,11 +240,11 @@ def servers(check, zorvcli, home, scripts):
         thread.start()
         time.sleep(0.5)
         server.process.send_signal(signal.SIGTERM)
-        thread.join(150)
+        thread.join(time_limit(150))
         status, result = answers.get("first", (None, None))
         check("shared request stopped by SIGTERM: answered", (status, (result or {}).get("type")), (200, "Success"))
         try:
-            ended = server.process.wait(60)
+            ended = server.process.wait(time_limit(60))
         except subprocess.TimeoutExpired:
             ended = None
         check("shared request stopped by SIGTERM: the server ends by itself", ended, 0)

@@ -35,6 +35,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "tests"))
 import lstcuts  # noqa: E402
 import lstleadins  # noqa: E402
+from timelimits import time_limit  # noqa: E402
 
 SHEET = (3000, 1500)
 # The job's technology table names no cut size: the program cuts with a kerf of 0.2 mm.
@@ -113,7 +114,7 @@ def run_example(zorvcli, source, module, *arguments):
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), LANG="en_US.UTF-8",
                    LC_ALL="en_US.UTF-8")
         run = subprocess.run([zorvcli, "-c", "--script-dir", os.path.join(source, "examples", "scripts"), "-m",
-                              module, *arguments], env=env, cwd=source, capture_output=True, timeout=600)
+                              module, *arguments], env=env, cwd=source, capture_output=True, timeout=time_limit(600))
     log = run.stderr.decode(errors="replace")
     result = json.loads(run.stdout.decode().splitlines()[0]) if run.stdout else {"type": "none", "error": ""}
     return run.returncode, result, log
@@ -264,7 +265,7 @@ def check_refusals(check, zorvcli, source):
             made = subprocess.run([zorvcli, "-c", "--script-dir", scratch, "-m", "nut.js",
                                    os.path.join(source, "tests/data/step", ASSEMBLY), nut],
                                   env=dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config")),
-                                  capture_output=True, timeout=600)
+                                  capture_output=True, timeout=time_limit(600))
         check("the nut written", json.loads(made.stdout.decode().splitlines()[0])["return"], True)
         _, log = refused("the nut", [nut, out], r'"[^"]*Hexagon Nut[^"]*" is an external part that cannot be bent: its '
                                                  r'work step can only be userDefinedBase')

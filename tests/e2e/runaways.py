@@ -20,6 +20,7 @@ import threading
 
 from fsscript import Checks
 from runoutcomes import HttpServer, SCRIPT_ERROR, module_folder, request, run
+from timelimits import time_limit
 
 MODULE = r"""
 export function strings() {
@@ -115,7 +116,7 @@ def main():
         # on a loaded machine, so that the ceiling is what stops them.
         with HttpServer(zorvcli, home, scripts, ["--memory-limit", str(CEILING), "--script-deadline", "300"]) as server:
             for function in ("strings", "arrays"):
-                status, result = server.post(request("runaway.js", function, []), timeout=300)
+                status, result = server.post(request("runaway.js", function, []), timeout=time_limit(300))
                 check(f"HTTP {function}: status", status, 200)
                 check_stopped(check, f"HTTP {function}", result or {}, OVER_CEILING)
                 status, result = server.post(request("runaway.js", "served", []))
@@ -128,14 +129,14 @@ def main():
             answers = {}
 
             def post(name, function):
-                answers[name] = server.post(request("runaway.js", function, []), timeout=60)
+                answers[name] = server.post(request("runaway.js", function, []), timeout=time_limit(60))
 
             endless = threading.Thread(target=post, args=("endless", "endless"))
             endless.start()
             waiting = threading.Timer(0.5, post, args=("waiting", "served"))
             waiting.start()
-            endless.join(60)
-            waiting.join(60)
+            endless.join(time_limit(60))
+            waiting.join(time_limit(60))
             status, result = answers.get("endless", (None, None))
             check("HTTP endless: status", status, 200)
             check_stopped(check, "HTTP endless", result or {}, deadline_text(deadline))

@@ -24,6 +24,7 @@ import urllib.error
 import urllib.request
 
 from fsscript import Checks
+from timelimits import time_limit
 
 MODULE = r"""
 let calls = 0;
@@ -77,7 +78,7 @@ def environment(home):
 
 def run(zorvcli, home, arguments, stdin=""):
     done = subprocess.run([zorvcli, "-c", *arguments], input=stdin.encode(), env=environment(home),
-                          capture_output=True, timeout=300)
+                          capture_output=True, timeout=time_limit(300))
     lines = [json.loads(line) for line in done.stdout.decode().splitlines() if line.strip()]
     return lines, done.returncode
 
@@ -134,7 +135,7 @@ class HttpServer:
                     started.set()
 
         threading.Thread(target=drain, daemon=True).start()
-        if not started.wait(60):
+        if not started.wait(time_limit(60)):
             self.process.kill()
             sys.exit("the HTTP server did not start")
 
@@ -145,7 +146,11 @@ class HttpServer:
         self.process.kill()
         self.process.wait()
 
-    def post(self, body, timeout=60):
+    def post(self, body, timeout=None):
+        """The status and answer of a POST of body; the answer is waited for timeout seconds,
+        a minute of a plain build when not given."""
+        if timeout is None:
+            timeout = time_limit(60)
         try:
             with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/", data=body.encode(), timeout=timeout) as answer:
                 return answer.status, json.loads(answer.read())

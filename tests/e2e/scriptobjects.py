@@ -23,6 +23,7 @@ import sys
 import tempfile
 
 from fsscript import Checks, fixed_text
+from timelimits import time_limit
 
 # The signals and slots that scripts could call, by object path.
 NATIVE = {
@@ -89,7 +90,7 @@ def lines():
 
 
 def results(zorvcli, home, work, text):
-    run = subprocess.run([zorvcli, "-c"], input=text.encode(), cwd=work, capture_output=True, timeout=600,
+    run = subprocess.run([zorvcli, "-c"], input=text.encode(), cwd=work, capture_output=True, timeout=time_limit(600),
                          env=dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config")))
     if run.returncode < 0:
         sys.exit(f"zorvcli ended on signal {-run.returncode}")

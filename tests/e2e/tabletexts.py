@@ -16,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 
+from timelimits import time_limit
+
 # name, current class version, columns in write order with their kinds:
 # s text, n number, i integer, b truth value, p process type name.
 COLUMNS = [
@@ -170,7 +172,7 @@ def run_module(zorvcli, text):
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
         # The byte forms of all tables take a sanitizer build some 100 s.
         run = subprocess.run([zorvcli, "-c", "--script-dir", scripts, "-m", "module.js"], env=env,
-                             capture_output=True, timeout=600)
+                             capture_output=True, timeout=time_limit(600))
     if run.returncode != 0:
         sys.exit(f"zorvcli failed ({run.returncode}): {run.stderr.decode(errors='replace')}")
     result = json.loads(run.stdout.decode("utf-8").splitlines()[0])

@@ -464,8 +464,8 @@ def main():
     crc, length = struct.unpack("<II", member[-8:])
     result["trailerMatches"] = crc == zlib.crc32(archive) and length == len(archive) % (1 << 32)
     # The member's data (after its ten header bytes, before its trailer) against one raw
-    # deflate of the whole archive at level 6, window bits 15 and memory level 8.
-    compressor = zlib.compressobj(6, zlib.DEFLATED, -15, 8)
+    # deflate of the whole archive at level 1, window bits 15 and memory level 8.
+    compressor = zlib.compressobj(1, zlib.DEFLATED, -15, 8)
     one_deflate = compressor.compress(archive) + compressor.flush()
     result["deflateMatches"] = member[10:-8] == one_deflate
     result["deflateBytes"] = len(member) - 18

@@ -1051,6 +1051,10 @@ TEST(DocumentFileLoad, EveryBrokenFileHasItsStatus)
         twice.addVertex(n);
         sharedNode = fileOf(twice);
     }
+    // The archive's length in the gzip trailer (its lowest byte) stated one more or one less.
+    const auto statedLength = [&](int by) {
+        return patched(good, -4, static_cast<char>(static_cast<unsigned char>(good[good.size() - 4]) + by));
+    };
     const auto header = [](std::uint32_t version) {
         return fileWith([&](cereal::PortableBinaryOutputArchive &ar) { ar(version, std::uint32_t(0)); });
     };
@@ -1158,6 +1162,12 @@ TEST(DocumentFileLoad, EveryBrokenFileHasItsStatus)
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                                 [&](const std::string &l) { return l.find(row.logged) != std::string::npos; }))
             << (lines.empty() ? std::string("nothing logged") : lines.back());
+    }
+    // The reader never held a member to the length its trailer states (only to its CRC):
+    // a member stating one byte more or one byte less than it inflates to loads as well.
+    for (const int by : {1, -1}) {
+        SCOPED_TRACE(by);
+        EXPECT_EQ(zorv::loadDocumentFile(statedLength(by)).status, DocumentFileLoadStatus::success);
     }
 }
 

@@ -30,12 +30,29 @@ StoredBytesBound::StoredBytesBound(std::istream &s)
     currentBound = this;
 }
 
+StoredBytesBound::StoredBytesBound(std::istream &s, std::uint64_t end)
+    : stream(&s)
+    , end(end)
+    , previous(currentBound)
+{
+    currentBound = this;
+}
+
 StoredBytesBound::~StoredBytesBound()
 {
     currentBound = previous;
 }
 
 std::optional<std::uint64_t> StoredBytesBound::bytesLeft()
+{
+    const auto here = position();
+    if (!here) {
+        return std::nullopt;
+    }
+    return *here <= currentBound->end ? currentBound->end - *here : 0;
+}
+
+std::optional<std::uint64_t> StoredBytesBound::position()
 {
     if (!currentBound || !currentBound->stream) {
         return std::nullopt;
@@ -44,8 +61,7 @@ std::optional<std::uint64_t> StoredBytesBound::bytesLeft()
     if (here < 0) {
         return std::nullopt;
     }
-    const auto position = static_cast<std::uint64_t>(here);
-    return position <= currentBound->end ? currentBound->end - position : 0;
+    return static_cast<std::uint64_t>(here);
 }
 
 void StoredBytesBound::check(std::uint64_t count, std::uint64_t elementBytes)

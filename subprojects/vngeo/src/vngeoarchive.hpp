@@ -34,12 +34,17 @@ class StoredBytesBound
 {
 public:
     explicit StoredBytesBound(std::istream &stream);
+    // A bound on a stream that ends at `end` (its position then), for streams that cannot
+    // seek to their end before they have all their bytes.
+    StoredBytesBound(std::istream &stream, std::uint64_t end);
     ~StoredBytesBound();
     StoredBytesBound(const StoredBytesBound &) = delete;
     StoredBytesBound &operator=(const StoredBytesBound &) = delete;
 
     // Bytes left in the bounded stream of this thread; nullopt without a bound.
     [[nodiscard]] static std::optional<std::uint64_t> bytesLeft();
+    // The position in the bounded stream of this thread; nullopt without a bound.
+    [[nodiscard]] static std::optional<std::uint64_t> position();
     // Throws VNCerealException when count elements of at least elementBytes each
     // cannot fit into the bytes left.
     static void check(std::uint64_t count, std::uint64_t elementBytes);

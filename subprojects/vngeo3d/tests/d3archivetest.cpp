@@ -3,6 +3,7 @@
 #include "d3support.hpp"
 
 #include "d3/archive.hpp"
+#include "d3/solidsreadahead.hpp"
 
 #include <allocationwatch.hpp>
 #include <testmodels.hpp>
@@ -75,6 +76,59 @@ std::shared_ptr<Assembly> loaded(const std::string &bytes)
 }
 
 } // namespace
+
+// Solids read ahead from the stored bytes while they arrive (in pieces of every size, so that
+// texts are cut anywhere) are the very solids the reader builds in place, each taken once;
+// a damaged text fails the load as it does in place.
+TEST(StoredForm, SolidsReadAheadAreTheSolidsReadInPlace)
+{
+    const auto source = d3test::finishedAssembly(brepkit::testmodels::assemblyWithRepeats());
+    ASSERT_TRUE(source);
+    const std::string bytes = saved(source);
+    const auto inPlace = recursiveSubAssemblies(std::shared_ptr<const Assembly>(loaded(bytes)));
+    const auto withAhead = [](const std::string &stored, std::size_t piece, unsigned threads,
+                              std::shared_ptr<Assembly> &back) {
+        auto ahead = std::make_unique<SolidsReadAhead>(threads);
+        for (std::size_t at = piece;; at += piece) {
+            ahead->scan(std::string_view(stored).substr(0, std::min(at, stored.size())));
+            if (at >= stored.size()) {
+                break;
+            }
+        }
+        const SolidsReadAhead::Scope scope(ahead.get());
+        back = loaded(stored);
+        return ahead;
+    };
+    for (const std::size_t piece : {bytes.size(), std::size_t{1000}, std::size_t{97}}) {
+        SCOPED_TRACE(piece);
+        std::shared_ptr<Assembly> back;
+        const auto ahead = withAhead(bytes, piece, piece == 97 ? 1 : 4, back);
+        ASSERT_TRUE(back);
+        const auto b = recursiveSubAssemblies(std::shared_ptr<const Assembly>(back));
+        ASSERT_EQ(b.size(), inPlace.size());
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            ASSERT_EQ(b[i]->brep() != nullptr, inPlace[i]->brep() != nullptr);
+            if (b[i]->brep()) {
+                expectSameIndices(*b[i]->brep(), *inPlace[i]->brep());
+            }
+        }
+        // Every solid text of the bytes was taken by the load: none is left.
+        int texts = 0;
+        for (std::size_t at = bytes.find("brepkit-solid 1\n"); at != std::string::npos;
+             at = bytes.find("brepkit-solid 1\n", at + 1), ++texts) {
+            const std::size_t end = bytes.find("\nend\n", at) + 5;
+            EXPECT_FALSE(ahead->take(at, std::string_view(bytes).substr(at, end - at)));
+        }
+        EXPECT_EQ(texts, 2);
+    }
+    std::string damaged = bytes;
+    const std::size_t data = damaged.find("\n", damaged.find("\nbytes ", damaged.find("brepkit-solid 1\n")) + 1) + 5;
+    damaged[data] = damaged[data] == 'A' ? 'B' : 'A';
+    EXPECT_FALSE(loaded(damaged));
+    std::shared_ptr<Assembly> back;
+    const auto ahead = withAhead(damaged, 1000, 4, back);
+    EXPECT_FALSE(back);
+}
 
 TEST(StoredForm, RoundTripKeepsTreeSharingAndIndices)
 {

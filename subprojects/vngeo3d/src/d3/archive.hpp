@@ -11,6 +11,7 @@
 #include "d3/assembly.hpp"
 #include "d3/brep.hpp"
 #include "d3/polybrep.hpp"
+#include "d3/solidsreadahead.hpp"
 
 #include <vngeoarchive.hpp>
 #include <vnexception.hpp>
@@ -259,8 +260,16 @@ void load(Archive &archive, BrepSharedData &data, std::uint32_t /*version*/)
 {
     std::string text;
     vngeo::Internal::storedText(archive, "str", text);
-    std::istringstream in(text);
-    if (!data.readKitBrep(in)) {
+    // The solid of a text read ahead from the archive's bytes, else read here.
+    std::optional<brepkit::Result<brepkit::Solid>> ahead;
+    if (SolidsReadAhead *reader = SolidsReadAhead::current()) {
+        const auto after = StoredBytesBound::position();
+        if (after && *after >= text.size()) {
+            ahead = reader->take(*after - text.size(), text);
+        }
+    }
+    std::istringstream in(ahead ? std::string() : text);
+    if (!(ahead ? data.adoptKitSolid(std::move(*ahead)) : data.readKitBrep(in))) {
         throw VNCerealException("BrepSharedData: the kit B-rep could not be read");
     }
     data.setKitBrepText(std::move(text));

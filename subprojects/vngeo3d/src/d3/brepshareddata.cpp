@@ -133,6 +133,15 @@ bool BrepSharedData::readKitBrep(std::istream &stream)
     if (stream.peek() != std::char_traits<char>::eof()) {
         return false;
     }
+    stream.clear();
+    return adoptKitSolid(std::move(solid));
+}
+
+bool BrepSharedData::adoptKitSolid(brepkit::Result<brepkit::Solid> solid)
+{
+    if (!solid) {
+        return false;
+    }
     // Nor curves beside its faces: that is a solid and a wire in one shape, which no
     // import makes (it keeps wire bodies apart) and the program never writes. A shape of
     // curves alone (such a wire body) and the empty shape that solids without geometry
@@ -140,7 +149,6 @@ bool BrepSharedData::readKitBrep(std::istream &stream)
     if (solid->faceCount() > 0 && solid->looseEdgeCount() > 0) {
         return false;
     }
-    stream.clear();
     topology = std::make_unique<detail::BrepTopology>(std::move(solid).value());
     const std::lock_guard lock(kitTextMutex);
     kitText.reset();

@@ -43,6 +43,8 @@ public:
     void writeKitBrep(std::ostream &stream) const;
     // Reads that text and replaces the topology; false (topology kept) on any failure.
     bool readKitBrep(std::istream &stream);
+    // Takes a solid read from such a text (its reading's result), as readKitBrep does.
+    bool adoptKitSolid(brepkit::Result<brepkit::Solid> solid);
 
     // The text that files hold for the solid: written once, on the first request, and kept,
     // since the solid never changes once it is shared; a solid read from a text keeps that
