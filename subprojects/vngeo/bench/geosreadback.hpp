@@ -22,4 +22,25 @@ void readGeosRing(GEOSContextHandle_t geos, const GEOSGeometry *ring, ReadBack &
     }
 }
 
+// Every ring of the polygons of a GEOS result (a polygon, or a collection of which the parts
+// that are not polygons are passed over), read as readGeosRing reads one; the number of
+// holes read.
+template <typename ReadBack>
+int readGeosPolygons(GEOSContextHandle_t geos, const GEOSGeometry *result, ReadBack &read)
+{
+    int holes = 0;
+    for (int g = 0; g < GEOSGetNumGeometries_r(geos, result); ++g) {
+        const GEOSGeometry *part = GEOSGetGeometryN_r(geos, result, g);
+        if (GEOSGeomTypeId_r(geos, part) != GEOS_POLYGON) {
+            continue;
+        }
+        readGeosRing(geos, GEOSGetExteriorRing_r(geos, part), read);
+        for (int h = 0; h < GEOSGetNumInteriorRings_r(geos, part); ++h) {
+            readGeosRing(geos, GEOSGetInteriorRingN_r(geos, part, h), read);
+            ++holes;
+        }
+    }
+    return holes;
+}
+
 } // namespace benchpeer

@@ -133,17 +133,7 @@ double geosArea(GEOSContextHandle_t geos, Family family, int n, ReadBack *read)
     GEOSGeometry *result = GEOSUnaryUnion_r(geos, collection);
     ReadBack r;
     if (result != nullptr) {
-        for (int g = 0; g < GEOSGetNumGeometries_r(geos, result); ++g) {
-            const GEOSGeometry *part = GEOSGetGeometryN_r(geos, result, g);
-            if (GEOSGeomTypeId_r(geos, part) != GEOS_POLYGON) {
-                continue;
-            }
-            benchpeer::readGeosRing(geos, GEOSGetExteriorRing_r(geos, part), r);
-            for (int h = 0; h < GEOSGetNumInteriorRings_r(geos, part); ++h) {
-                benchpeer::readGeosRing(geos, GEOSGetInteriorRingN_r(geos, part, h), r);
-                ++r.holes;
-            }
-        }
+        r.holes += benchpeer::readGeosPolygons(geos, result, r);
         GEOSArea_r(geos, result, &r.area);
     }
     GEOSGeom_destroy_r(geos, result);

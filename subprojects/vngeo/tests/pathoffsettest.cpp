@@ -356,6 +356,9 @@ struct ArcBufferRow
     Segment arc;
     double d;
     std::size_t segments;
+    // How far beyond the distance a sample may lie: where the polygon drops a side shorter
+    // than its coincidence distance, the arcs beside it are rebuilt between the joined ends.
+    double slack = 1e-9;
 };
 
 class ArcBuffer : public testing::TestWithParam<ArcBufferRow>
@@ -372,10 +375,15 @@ TEST_P(ArcBuffer, HasItsShape)
     EXPECT_EQ(buffer.orientation(), 1);
     const Path arc{row.arc};
     for (const Point2d &p : vngeo::d2::samplePointList(buffer.path)) {
-        EXPECT_LE(distanceToPath(arc, p), row.d + 1e-9);
+        EXPECT_LE(distanceToPath(arc, p), row.d + row.slack);
     }
     EXPECT_TRUE(buffer.contains(vngeo::d2::moveAlongPath(arc, false, row.arc.from, row.arc.length / 2, 1e-4), 1e-4));
-    if (row.segments == 3) {
+    if (row.d + 1e-4 < row.arc.radius) {
+        // The band of width 2d along the arc and the disc of the two half caps.
+        const double sweep = std::abs(vngeo::d2::sweepAngle(row.arc));
+        EXPECT_NEAR(exactArea(buffer.path), 2 * row.arc.radius * row.d * sweep + pi * row.d * row.d,
+                    std::max(1e-9, 1e-2 * row.slack));
+    } else {
         // The caps around the ends meet where the circles of radius d around them cross,
         // on the centre's side of the chord (the side away from the arc's middle).
         auto distanceFrom = [](Point2d p, Point2d q) { return std::hypot(p.x() - q.x(), p.y() - q.y()); };
@@ -397,6 +405,7 @@ TEST_P(ArcBuffer, HasItsShape)
 const Segment unitQuarter(Point2d(1, 0), Point2d(0, 1), Point2d(0, 0), ccw);
 const Segment unitQuarterClockwise(Point2d(0, 1), Point2d(1, 0), Point2d(0, 0), cw);
 const Segment unitHalf(Point2d(1, 0), Point2d(-1, 0), Point2d(0, 0), ccw);
+const Segment shortFillet(Point2d(2.0199, 0), Point2d(2.0199 * std::cos(0.004), 2.0199 * std::sin(0.004)), Point2d(0, 0), ccw);
 
 INSTANTIATE_TEST_SUITE_P(vngeo, ArcBuffer,
                          testing::Values(ArcBufferRow{"reachingTheCentre", unitQuarter, 1, 3},
@@ -404,7 +413,11 @@ INSTANTIATE_TEST_SUITE_P(vngeo, ArcBuffer,
                                          ArcBufferRow{"withAnInnerArc", unitQuarter, 0.5, 4},
                                          ArcBufferRow{"clockwiseReachingTheCentre", unitQuarterClockwise, 1, 3},
                                          ArcBufferRow{"clockwiseWithAnInnerArc", unitQuarterClockwise, 0.5, 4},
-                                         ArcBufferRow{"halfTurnPastTheCentre", unitHalf, 1.5, 3}),
+                                         ArcBufferRow{"halfTurnPastTheCentre", unitHalf, 1.5, 3},
+                                         // A short fillet of a radius that the distance nearly reaches:
+                                         // the ends of its inner arc come nearer than 1e-4, which an arc
+                                         // takes for a whole circle.
+                                         ArcBufferRow{"shortFilletWithAShorterInnerArc", shortFillet, 2, 3, 1e-4}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---- integer rings ------------------------------------------------------------------------
@@ -798,9 +811,17 @@ TEST(vngeoPathOffsetOracle, ArcOutlinesBoundShapelysBufferOfThePolygon)
             }
         }
     }
-    // Spiky outlines: corners some 8 apart along the circle, their radii half the least apart,
-    // so that most spikes and the bays between them are far narrower than twice the
-    // distance, and the offset takes whichever builder copes with them.
+    expectRingsBoundBuffers(cases);
+}
+
+// Spiky outlines: corners some 8 apart along the circle, their radii half the least apart,
+// so that most spikes and the bays between them are far narrower than twice the distance,
+// and the offset takes whichever builder copes with them (the union of the segments'
+// buffers for most), against the union of the regions swept by the segments.
+TEST(vngeoPathOffsetOracle, SpikyArcOutlinesBoundTheRegionSweptByTheirSegments)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::vector<RingCase> cases;
     for (const auto &[seed, n, minRadius, maxRadius, d] :
          {std::tuple{20270403u, 300, 300.0, 450.0, 2.0}, std::tuple{20270403u, 300, 300.0, 450.0, 5.0},
           std::tuple{20271103u, 1000, 1000.0, 1500.0, 5.0}}) {

@@ -5,6 +5,7 @@
 #include "testshapes.hpp"
 
 #include <d2/path.hpp>
+#include <d2/pathoffset.hpp>
 #include <d2/regionunion.hpp>
 
 #include <testsupport.hpp>
@@ -196,6 +197,50 @@ std::vector<InnerOuterPolygon> segmentBufferScene(std::mt19937 &random)
     return scene;
 }
 
+// The clockwise arc of the radius from a to b, the shorter way.
+Segment bow(Point2d a, Point2d b, double radius)
+{
+    const double l = std::hypot(b.x() - a.x(), b.y() - a.y());
+    const double h = std::sqrt(radius * radius - l * l / 4);
+    const Point2d right((b.y() - a.y()) / l, (a.x() - b.x()) / l);
+    return Segment(a, b, Point2d((a.x() + b.x()) / 2 + h * right.x(), (a.y() + b.y()) / 2 + h * right.y()),
+                   Segment::Type::arcCw);
+}
+
+// A path as drawings give one where a long side was cut into a few: lines near (3000, 600)
+// that turn by 0.05 to 1 degree at each corner, where a tangent fillet of 1e-3 to 1e-2
+// joins them, and a bow of radius 300 to 1,000 at the end, whose radius sets the distance
+// within which the union merges points. The sides of consecutive buffers then run within
+// that distance of each other and of the caps beside the fillets.
+Path filletedSide(std::mt19937 &random)
+{
+    std::uniform_real_distribution<double> length(50, 500);
+    std::uniform_real_distribution<double> turn(0.05, 1.0);
+    std::uniform_real_distribution<double> filletLength(1e-3, 1e-2);
+    std::uniform_real_distribution<double> bowRadius(300, 1000);
+    std::bernoulli_distribution left(0.5);
+    const auto plus = [](Point2d p, Point2d v, double f) { return Point2d(p.x() + f * v.x(), p.y() + f * v.y()); };
+    Path path;
+    Point2d at(3000, 600);
+    double heading = 3.33;
+    for (int k = 0; k < 8; ++k) {
+        const Point2d u(std::cos(heading), std::sin(heading));
+        const Point2d corner = plus(at, u, length(random));
+        const double theta = (left(random) ? 1 : -1) * turn(random) * pi / 180;
+        const double r = filletLength(random) / std::abs(theta);
+        const double t = r * std::tan(std::abs(theta) / 2);
+        const Point2d in = plus(corner, u, -t);
+        path.emplace_back(at, in);
+        heading += theta;
+        const Point2d out = plus(corner, Point2d(std::cos(heading), std::sin(heading)), t);
+        const Point2d normal = theta > 0 ? Point2d(-u.y(), u.x()) : Point2d(u.y(), -u.x());
+        path.emplace_back(in, out, plus(in, normal, r), theta > 0 ? ccw : Segment::Type::arcCw);
+        at = out;
+    }
+    path.push_back(bow(at, plus(at, Point2d(std::cos(heading), std::sin(heading)), 8), bowRadius(random)));
+    return path;
+}
+
 bool boxesMeet(const vngeo::Box<double, 2> &a, const vngeo::Box<double, 2> &b)
 {
     return a.lower.x() <= b.upper.x() && b.lower.x() <= a.upper.x() && a.lower.y() <= b.upper.y()
@@ -262,19 +307,12 @@ void addUnion(std::vector<std::string> &requests, const std::string &command, co
     requests.push_back(unite);
 }
 
-// Unites seeded random scenes and compares each union with shapely's: area within 1e-3
-// relative, the same number of holes, boundaries less than 1e-3 apart.
-void checkAgainstShapely(std::vector<InnerOuterPolygon> (*randomScene)(std::mt19937 &), int scenes)
+// Asks the oracle the requests, one answer for each union found, and compares each union
+// with the oracle's: area within `relative` of it, the same number of holes, boundaries
+// less than 1e-3 apart.
+void expectUnionsMatchOracle(const std::vector<std::string> &requests,
+                             const std::vector<std::vector<InnerOuterPolygon>> &results, double relative)
 {
-    std::mt19937 random(20261219);
-    std::vector<std::string> requests;
-    std::vector<std::vector<InnerOuterPolygon>> results;
-    for (int scene = 0; scene < scenes; ++scene) {
-        const auto regions = randomScene(random);
-        const auto united = uniteRegions(regions);
-        addUnion(requests, "unite", std::to_string(scene), regions, united);
-        results.push_back(united);
-    }
     const auto answers = askOracle(requests);
     ASSERT_EQ(answers.size(), results.size());
     for (std::size_t scene = 0; scene < results.size(); ++scene) {
@@ -291,11 +329,26 @@ void checkAgainstShapely(std::vector<InnerOuterPolygon> (*randomScene)(std::mt19
             holes += region.innerPolygons.size();
             area += region.area();
         }
-        EXPECT_NEAR(v[2], v[0], 1e-3 * v[0]);
+        EXPECT_NEAR(v[2], v[0], relative * v[0]);
         EXPECT_NEAR(area, v[0], 1e-3 * v[0]) << "from the vertex lists";
         EXPECT_EQ(holes, static_cast<std::size_t>(v[1]));
         EXPECT_LT(v[3], 1e-3);
     }
+}
+
+// Unites seeded random scenes and compares each union with shapely's.
+void checkAgainstShapely(std::vector<InnerOuterPolygon> (*randomScene)(std::mt19937 &), int scenes)
+{
+    std::mt19937 random(20261219);
+    std::vector<std::string> requests;
+    std::vector<std::vector<InnerOuterPolygon>> results;
+    for (int scene = 0; scene < scenes; ++scene) {
+        const auto regions = randomScene(random);
+        const auto united = uniteRegions(regions);
+        addUnion(requests, "unite", std::to_string(scene), regions, united);
+        results.push_back(united);
+    }
+    expectUnionsMatchOracle(requests, results, 1e-3);
 }
 
 TEST(UniteRegionsOracle, RandomRectanglesDiscsAndAnnuli)
@@ -356,6 +409,49 @@ TEST(UniteRegionsOracle, SegmentBuffersOfRandomPolylines)
 {
     ZORV_REQUIRE_PYTHON("shapely");
     checkAgainstShapely(segmentBufferScene, 8);
+}
+
+// Where merging moves a piece onto another buffer's boundary, whether its middle lies in
+// that buffer must be decided as the walk sees the pieces: once decided on the buffers as
+// given, the union of such sides came back empty (an outline of 5,391 segments offset by 2
+// gave no loop), the walk finding a piece that arrives at a point and none that leaves.
+// The first path is that outline's stretch where it failed. Against GEOS's buffer of the
+// path (its unary_union of these buffers fails on some).
+TEST(UniteRegionsOracle, BuffersOfFilletedSidesWithinTheMergeDistance)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::vector<Path> paths{
+        {Segment(Point2d(3778.5263446470267, 758.87600836871707), Point2d(3313.6955825023642, 673.88470977425652)),
+         Segment(Point2d(3313.6955825023642, 673.88470977425652), Point2d(3313.6934269756298, 673.884318651733),
+                 Point2d(3313.5494077620674, 674.68416238983616), Segment::Type::arcCw),
+         Segment(Point2d(3313.6934269756298, 673.884318651733), Point2d(3142.8624695583344, 643.12463525822955)),
+         bow(Point2d(3142.8624695583344, 643.12463525822955), Point2d(3134.8624695583344, 641.62463525822955), 500)}};
+    std::mt19937 random(20261231);
+    for (int k = 0; k < 6; ++k) {
+        paths.push_back(filletedSide(random));
+    }
+    std::vector<std::string> requests;
+    std::vector<std::vector<InnerOuterPolygon>> results;
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        for (const double d : {2.0, 5.0}) {
+            std::vector<InnerOuterPolygon> buffers;
+            for (Polygon &buffer : vngeo::d2::segmentBuffers(paths[k], d)) {
+                buffers.push_back({std::move(buffer), {}});
+            }
+            results.push_back(uniteRegions(buffers));
+            EXPECT_EQ(results.back().size(), 1u) << "path " << k << " at " << d;
+            const std::string id = std::to_string(results.size());
+            requests.push_back(words({"open", "p" + id}).append(oracleContour(paths[k])));
+            std::string ask = words({"pathbuffer", id, "p" + id, std::to_string(d), "|"});
+            for (std::size_t r = 0; r < results.back().size(); ++r) {
+                const std::string name = words({"u"}).append(id).append("r").append(std::to_string(r));
+                addRegion(requests, results.back()[r], name);
+                ask.append(" ").append(name);
+            }
+            requests.push_back(ask);
+        }
+    }
+    expectUnionsMatchOracle(requests, results, 1e-4);
 }
 
 TEST(UniteRegionsOracle, RandomScenesWithCoveredHoles)

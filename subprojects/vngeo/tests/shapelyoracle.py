@@ -75,6 +75,11 @@ Request lines (one per line, numbers as text):
                                a bound of the Hausdorff distance of the boundaries of both
                                (the first of 1e-6, 1e-5, 1e-4, 5e-4, 9.99e-4, 0.01, 0.1, 1
                                that holds; else measured between their vertices)
+  pathbuffer ID C D | S...  -> pathbuffer ID area holes resultArea hausdorff: the same for the
+                               buffer at the distance D of the open chain C (round ends of 64
+                               chords a quarter turn), which is the union of the buffers of
+                               its segments; GEOS's buffer copes with sides that run within
+                               rounding of each other, where its unary_union may not
   uniteexact ID R... | S... -> uniteexact ID area holes resultArea symdiff: the same union, its
                                area and number of holes, the area of the union of the
                                regions S and the area of the symmetric difference of both
@@ -379,17 +384,31 @@ def parts(geometry):
     return list(geometry.geoms) if hasattr(geometry, "geoms") else [geometry]
 
 
-def unite_answer(tokens, regions):
-    bar = tokens.index("|")
-    united = [p for p in parts(unary_union([regions[n] for n in tokens[2:bar]])) if not p.is_empty]
-    result = [regions[n] for n in tokens[bar + 1:]]
+def union_words(command, name, united, result):
+    """The answer beside the program's regions `result` for the union `united`: its area
+    and holes, the area of `result` and a bound of the distance of their boundaries."""
+    united = [p for p in united if not p.is_empty]
     holes = sum(len(p.interiors) for p in united)
     if united and result:
         hausdorff = hausdorff_bound(boundary(united), boundary(result))
     else:
         hausdorff = 0.0 if not united and not result else float("inf")
-    return "unite %s %.17g %d %.17g %.17g" % (tokens[1], sum(p.area for p in united), holes,
-                                              sum(p.area for p in result), hausdorff)
+    return "%s %s %.17g %d %.17g %.17g" % (command, name, sum(p.area for p in united), holes,
+                                           sum(p.area for p in result), hausdorff)
+
+
+def unite_answer(tokens, regions):
+    bar = tokens.index("|")
+    united = parts(unary_union([regions[n] for n in tokens[2:bar]]))
+    return union_words("unite", tokens[1], united, [regions[n] for n in tokens[bar + 1:]])
+
+
+def path_buffer_answer(tokens, shapes, regions):
+    """pathbuffer ID CHAIN DISTANCE | RESULT...: the buffer of the chain, which is the union
+    of the buffers of its segments, beside the program's union of those."""
+    bar = tokens.index("|")
+    grown = LineString(shapes[tokens[2]]).buffer(float(tokens[3]), resolution=OFFSET_SWEEP_QUAD_SEGMENTS)
+    return union_words("pathbuffer", tokens[1], parts(grown), [regions[n] for n in tokens[bar + 1:]])
 
 
 def unite_exact_answer(tokens, regions):
@@ -490,6 +509,8 @@ def main():
                 answers.append(offsetline_answer(tokens, shapes))
             elif command == "unite":
                 answers.append(unite_answer(tokens, regions))
+            elif command == "pathbuffer":
+                answers.append(path_buffer_answer(tokens, shapes, regions))
             elif command == "uniteexact":
                 answers.append(unite_exact_answer(tokens, regions))
             else:

@@ -641,16 +641,7 @@ void geosWay(benchmark::State &state, Family family, const std::string &label)
         read = {};
         failed = failed || result == nullptr;
         if (result != nullptr) {
-            for (int g = 0; g < GEOSGetNumGeometries_r(geos, result); ++g) {
-                const GEOSGeometry *part = GEOSGetGeometryN_r(geos, result, g);
-                if (GEOSGeomTypeId_r(geos, part) != GEOS_POLYGON) {
-                    continue;
-                }
-                benchpeer::readGeosRing(geos, GEOSGetExteriorRing_r(geos, part), read);
-                for (int h = 0; h < GEOSGetNumInteriorRings_r(geos, part); ++h) {
-                    benchpeer::readGeosRing(geos, GEOSGetInteriorRingN_r(geos, part, h), read);
-                }
-            }
+            benchpeer::readGeosPolygons(geos, result, read);
             GEOSArea_r(geos, result, &read.area);
         }
         benchmark::DoNotOptimize(read);

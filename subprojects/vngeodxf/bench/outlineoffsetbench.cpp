@@ -2,7 +2,9 @@
 // outer loops of the flat patterns of the sample files (tests/data/dxf) by +-0.5, +-2 and
 // +10, and seeded outlines of lines and arcs of 100 to 3,000 corners (tangent fillets,
 // bowed sides; corners about 25 apart on a circle, radii within 20 of each other, at every
-// size) by +-2. A positive
+// size) by +-2, and spiky ones of 1,000 to 6,000 corners (corners some 8 apart, radii from
+// n to 1.5 n, so that most spikes and the bays between them are far narrower than twice
+// the distance) by +-5. A positive
 // distance offsets outwards. The program offsets the exact arcs; GEOS buffers the polygon
 // whose arcs are cut into chords within 0.01 of them. Each side pays what a caller pays: the
 // path or polygon made, the offset, and the result read back point by point.
@@ -57,7 +59,7 @@ Path outerLoop(const std::vector<Path> &loops)
 }
 
 // Outline k: the sample files' outer loops first, then the seeded outlines of 100, 300,
-// 1,000 and 3,000 corners.
+// 1,000 and 3,000 corners, then the spiky ones of 1,000, 3,000 and 6,000.
 const Path &outline(int k)
 {
     static std::map<int, Path> cache;
@@ -65,6 +67,12 @@ const Path &outline(int k)
     if (added) {
         if (k < 3) {
             it->second = outerLoop(vngeobench::closedLoopsOfDxf(std::string(VNGEO_SAMPLE_DATA_DIR) + "/dxf/" + samples[k]));
+        } else if (k >= 7) {
+            const int n = k == 7 ? 1000 : k == 8 ? 3000 : 6000;
+            std::mt19937 random(static_cast<unsigned>(20270103 + n));
+            do {
+                it->second = vngeotest::arcOutline(random, n, n, 1.5 * n);
+            } while (!isSimple(it->second));
         } else {
             const int n = k == 3 ? 100 : k == 4 ? 300 : k == 5 ? 1000 : 3000;
             std::mt19937 random(static_cast<unsigned>(20270103 + n));
@@ -174,7 +182,8 @@ void geosOffset(benchmark::State &state)
     state.SetLabel("compare|offsetPathOfArcOutline|closed offset of an outline with arcs, outwards for a positive "
                    "distance (program: offsetPath on its lines and arcs; peer: GEOS buffer of the polygon, its arcs cut "
                    "within 0.01, 8 chords a quarter)|outer loops of the sample flat patterns (0 Front panel, 1 Cover, 2 "
-                   "Motor bracket) and seeded outlines of lines and arcs of 100, 300, 1,000, 3,000 corners (3 to 6)");
+                   "Motor bracket), seeded outlines of lines and arcs of 100, 300, 1,000, 3,000 corners (3 to 6) and spiky "
+                   "ones of 1,000, 3,000, 6,000 corners (7 to 9)");
 }
 
 // Each case of the program and then of its peer, in turn, so that both meet the same load
@@ -188,6 +197,11 @@ const bool registered = [] {
     }
     for (int k = 3; k < 7; ++k) {
         for (const int d : {200, -200}) {
+            cases.emplace_back(k, d);
+        }
+    }
+    for (int k = 7; k < 10; ++k) {
+        for (const int d : {500, -500}) {
             cases.emplace_back(k, d);
         }
     }

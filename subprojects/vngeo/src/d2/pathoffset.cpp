@@ -84,11 +84,16 @@ const Polygon *closedPathLoop(const InnerOuterPolygon &region, const Polygon &cl
     if (region.innerPolygons.empty()) {
         return nullptr;
     }
-    const Polygon &hole = region.innerPolygons.front();
-    if (hole.path.empty() || !closed.contains(hole.path.back().to, tolerance)) {
-        return nullptr;
+    // Of the holes inside the path (the union also leaves small ones between buffers, inside
+    // and outside it) the largest.
+    const Polygon *chosen = nullptr;
+    for (const Polygon &hole : region.innerPolygons) {
+        if (!hole.path.empty() && (chosen == nullptr || hole.area() > chosen->area()) &&
+            closed.contains(hole.path.back().to, tolerance)) {
+            chosen = &hole;
+        }
     }
-    return &hole;
+    return chosen;
 }
 
 // Of the union's loops, the one that lies on the offset side of an open path: the only
@@ -165,17 +170,26 @@ Path offsetOf(const Path &path, double distance)
     if (united.empty()) {
         return {};
     }
-    const InnerOuterPolygon &region = united.front();
+    // The buffers of a path that chains make one region; rounding may leave specks beside it.
+    const InnerOuterPolygon &region = *std::max_element(united.begin(), united.end(), [](const auto &a, const auto &b) {
+        return a.outerPolygon.area() < b.outerPolygon.area();
+    });
     if (isClosed(path, tolerance)) {
         const Polygon closed(path);
         const Polygon *loop = closedPathLoop(region, closed, distance);
         if (loop == nullptr || loop->path.empty()) {
             return {};
         }
-        if (loop->orientation() == closed.orientation()) {
-            return loopSectionAlongPath(path, *loop);
+        // The section starts at the loop's sample nearest to the path's start; found from the
+        // samples near it where it can be, since a loop's samples lie 0.1 apart along all of
+        // it, far more than its segments on a long outline. The union's loops are polygons
+        // of their segments as they are, as startAtNearest asks.
+        const bool along = loop->orientation() == closed.orientation();
+        Path started = along ? loop->path : reversed(Path(loop->path));
+        if (Internal::startAtNearest(started, path.front().from)) {
+            return started;
         }
-        return loopSectionAlongPath(path, reversedLoop(*loop));
+        return loopSectionAlongPath(path, along ? *loop : reversedLoop(*loop));
     }
     const Polygon *loop = openPathLoop(path, region, distance);
     if (loop == nullptr || loop->path.empty()) {
@@ -225,6 +239,14 @@ std::pair<Polygon, Polygon> segmentBuffer(const Segment &segment, double d)
             arcBuffer(Segment(middle, segment.to, segment.center, segment.type), d)};
 }
 
+// The arc about the centre from one point to the other, or where they coincide (which an
+// arc takes for a whole circle) the line between them, which strays from that arc by less
+// than their distance.
+Segment arcOrChord(Point2d from, Point2d to, Point2d centre, Type type)
+{
+    return Internal::coincide(from, to) ? Segment(from, to) : Segment(from, to, centre, type);
+}
+
 Polygon arcBuffer(const Segment &arc, double d)
 {
     const Point2d a = arc.from;
@@ -240,7 +262,9 @@ Polygon arcBuffer(const Segment &arc, double d)
     if (d + tolerance < arc.radius) {
         const Point2d innerEnd = plus(b, uB, -d);
         const Point2d innerStart = plus(a, uA, -d);
-        loop = {outer, Segment(p2, innerEnd, b, t), Segment(innerEnd, innerStart, c, opposite(t)),
+        // The inner arc of a short arc whose radius the distance nearly reaches may be
+        // shorter than the coincidence distance.
+        loop = {outer, Segment(p2, innerEnd, b, t), arcOrChord(innerEnd, innerStart, c, opposite(t)),
                 Segment(innerStart, p1, a, t)};
     } else {
         // The caps meet on the centre's side of the chord: of the two points where they

@@ -625,11 +625,9 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
                 for (const Segment &half : {arcOnCircle(s.from, opposite, s.center, s.radius, s.type),
                                             arcOnCircle(opposite, s.from, s.center, s.radius, s.type)}) {
                     edges.push_back({half, region});
-                    rings[region].add(half);
                 }
             } else {
                 edges.push_back({s, region});
-                rings[region].add(s);
             }
         }
     };
@@ -651,8 +649,8 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
         edgeBoxes.emplace_back(grownBox(boundingBox(edges[k].segment), 2 * merge), k);
     }
     std::vector<Cut> cuts;
+    const BoxTree tree(edgeBoxes.begin(), edgeBoxes.end());
     {
-        const BoxTree tree(edgeBoxes.begin(), edgeBoxes.end());
         std::vector<std::uint32_t> near;
         std::vector<BoxEntry> found;
         for (std::uint32_t i = 0; i < edges.size(); ++i) {
@@ -682,7 +680,33 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
     for (const Cut &c : cuts) {
         points.push_back(c.point);
     }
-    const std::vector<std::uint32_t> root = clusterRoots(points, merge);
+    std::vector<std::uint32_t> root = clusterRoots(points, merge);
+    // A crossing of two edges that lies within the merge distance of a third edge cuts it
+    // too (ends near an edge already do): else that edge would pass the point that merging
+    // made of the crossing without meeting it, and a piece beside it could be kept on one
+    // side of the point and dropped on the other.
+    {
+        const std::size_t made = cuts.size();
+        std::vector<BoxEntry> found;
+        for (std::size_t c = 0; c < made; ++c) {
+            const std::uint32_t at = root[2 * edges.size() + c];
+            if (at != 2 * edges.size() + c) {
+                continue; // each point once, as the first of its cluster
+            }
+            const Point2d p = points[at];
+            found.clear();
+            tree.query(bgi::intersects(PointType(p.x(), p.y())), std::back_inserter(found));
+            for (const BoxEntry &f : found) {
+                const Segment &s = edges[f.second].segment;
+                if (f.second != cuts[c].edge && s.isNearInterior(p, merge) && root[2 * f.second] != at &&
+                    root[2 * f.second + 1] != at) {
+                    cuts.push_back({f.second, p});
+                    points.push_back(p);
+                    root.push_back(at);
+                }
+            }
+        }
+    }
 
     // The pieces of each edge between its cuts, sorted along it.
     std::vector<std::uint32_t> cutOrder(cuts.size());
@@ -718,13 +742,28 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
             pieces.push_back({at, end, static_cast<std::uint32_t>(k)});
         }
     }
-    const auto segmentOf = [&](const Piece &p) {
-        return pieceSegment(edges[p.edge].segment, points[p.from], points[p.to]);
-    };
+    std::vector<Segment> pieceSegments;
+    pieceSegments.reserve(pieces.size());
+    for (const Piece &p : pieces) {
+        pieceSegments.push_back(pieceSegment(edges[p.edge].segment, points[p.from], points[p.to]));
+    }
+    // Each region as its pieces bound it, with the points merged: whether a piece's middle
+    // lies in another region is then decided on the same arrangement as the walk below,
+    // where the other region's pieces meet it at shared points only. Decided on the
+    // regions' own edges instead, a piece that merging moved onto another region's
+    // boundary (within the merge distance, as near-tangent sides of tiny segments' buffers
+    // are) could fall on either side, and the boundary could lose a piece at a point where
+    // its neighbour was kept.
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        rings[edges[pieces[k].edge].region].add(pieceSegments[k]);
+    }
 
     // Equal pieces side by side: lines by their two ends, arcs by their ends taken
     // counter-clockwise and their centre. Arcs through the same two points whose centres
-    // lie within this distance are one arc: they part by less than that.
+    // lie within this distance are one arc: they part by less than that. An arc that parts
+    // from its chord by less than the merge distance counts as its chord, so that pieces of
+    // two circles or of a circle and a line that merging made to share both ends are one
+    // piece: their middles lie within rounding of each other's regions' boundaries.
     const double sameCentre = 16 * merge;
     struct Key
     {
@@ -738,8 +777,8 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
     keys.reserve(pieces.size());
     for (std::uint32_t k = 0; k < pieces.size(); ++k) {
         const Piece &p = pieces[k];
-        const Segment &s = edges[p.edge].segment;
-        if (isArc(s) && squaredDistance(points[p.from], points[p.to]) >= shortestArcSquared) {
+        const Segment &s = pieceSegments[k];
+        if (isArc(s) && 2 * s.radius * squareOf(std::sin(0.25 * sweepAngle(s))) >= merge) {
             const bool ccw = s.type == Segment::Type::arcCcw;
             keys.push_back({ccw ? p.from : p.to, ccw ? p.to : p.from, true, ccw, k});
         } else {
@@ -791,7 +830,7 @@ std::vector<InnerOuterPolygon> uniteRegions(const std::vector<InnerOuterPolygon>
             continue;
         }
         const Key &lead = keys[g];
-        const Segment leadSegment = segmentOf(pieces[lead.piece]);
+        const Segment &leadSegment = pieceSegments[lead.piece];
         const Segment &leadEdge = edges[pieces[lead.piece].edge].segment;
         int forward = 0;
         int backward = 0;
