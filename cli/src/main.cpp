@@ -8,6 +8,7 @@
 #include <fmtqt.hpp>
 #include <programversion.hpp>
 #include <vnlog.hpp>
+#include <vnprocessmemory.hpp>
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -151,26 +152,11 @@ std::vector<char *> argumentsWithOffscreenPlatform(int argc, char *argv[])
 // The malloc arenas that the threads share under an address-space limit.
 constexpr int arenasUnderAddressSpaceLimit = 4;
 
-// Memory that a step frees stays with the process for the next step, instead of going back
-// to the system at once and being faulted in again page by page: a drawing read by a
-// script allocates and frees blocks of many megabytes in the script's thread, and with
-// glibc's starting thresholds (blocks above 128 KiB mapped and unmapped one by one, free
-// memory above 128 KiB at an arena's top returned) a first read spent a third of its time
-// in page faults. These are the values that glibc's own sliding thresholds reach once the
-// first large block is freed, set from the start.
-//
-// The arena of every thread but the first (the script's, the DXF reader's helpers) grows
-// its heap only by what each allocation lacks, one system call a page or so: a first read
-// of a 5 MB drawing made some 10,000 of them, each taking the address space's lock while
-// the other threads fault their pages in. With a top pad each arena's first heap, and each
-// growth of the first thread's heap, reserves 32 MiB more at once (fewer than a hundred
-// calls in a whole run with that read); pages are still touched only when used.
+// Memory that a step frees stays with the process for the next step, and the threads
+// share few arenas under an address-space limit.
 void keepFreedMemory()
 {
-    constexpr int largestHeapBlock = 32 * 1024 * 1024; // glibc's highest mapping threshold
-    ::mallopt(M_MMAP_THRESHOLD, largestHeapBlock);
-    ::mallopt(M_TRIM_THRESHOLD, 2 * largestHeapBlock);
-    ::mallopt(M_TOP_PAD, largestHeapBlock);
+    vnstd::keepFreedMemory();
     // Under an address-space limit every arena of a thread maps 64 MiB, most of it never
     // used: with a thread pool of a few dozen threads that alone took two thirds of a limit
     // of 3 GB before any script allocated. A few arenas, shared by the threads, keep the

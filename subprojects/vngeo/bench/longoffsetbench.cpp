@@ -13,6 +13,8 @@
 //   inwards at random (about 0.4 long, some hundred of them within 5 of each other in its
 //   bays, as many for every n), by +5 and -5.
 // GEOS rounds its joins with 8 chords a quarter turn; the program's joins are exact arcs.
+// The rows "first..." time one offset of the wavy disc made first in a fresh process, where
+// every page it writes is new to it, against GEOS's first buffer.
 
 #include <d2/pathoffset.hpp>
 
@@ -21,6 +23,11 @@
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -101,90 +108,146 @@ struct ReadBack
     std::size_t points = 0;
 };
 
+double distanceOf(Family family, const benchmark::State &state)
+{
+    return closed(family) ? static_cast<double>(state.range(0)) * ringDistance : polylineDistance;
+}
+
+// One offset by the program: the path made from the points, offset, and read back.
+ReadBack programOffsetOnce(const std::vector<Point2d> &p, bool ring, double distance)
+{
+    Path path;
+    path.reserve(p.size());
+    for (std::size_t k = 0; k + 1 < p.size(); ++k) {
+        path.emplace_back(p[k], p[k + 1]);
+    }
+    if (ring) {
+        path.emplace_back(p.back(), p.front());
+    }
+    const Path offset = offsetPath(path, distance);
+    ReadBack read;
+    for (const Segment &s : offset) {
+        read.sum += s.from.x() + s.from.y() + s.to.x() + s.to.y();
+        read.length += s.length;
+        ++read.points;
+    }
+    benchmark::DoNotOptimize(read);
+    return read;
+}
+
+// One offset by GEOS: the coordinate sequence and geometry made from the points, the buffer
+// (or offset curve), and its exterior ring (or line) read back; no points where it gave none.
+ReadBack geosOffsetOnce(GEOSContextHandle_t geos, const std::vector<Point2d> &p, bool ring, double distance)
+{
+    const unsigned count = static_cast<unsigned>(p.size() + (ring ? 1 : 0));
+    GEOSCoordSequence *sequence = GEOSCoordSeq_create_r(geos, count, 2);
+    for (unsigned k = 0; k < count; ++k) {
+        const Point2d &q = p[k % p.size()];
+        GEOSCoordSeq_setXY_r(geos, sequence, k, q.x(), q.y());
+    }
+    GEOSGeometry *source = ring ? GEOSGeom_createPolygon_r(geos, GEOSGeom_createLinearRing_r(geos, sequence), nullptr, 0)
+                                : GEOSGeom_createLineString_r(geos, sequence);
+    // GEOS offsets to the left for a positive width; the program to the right.
+    GEOSGeometry *result = ring ? GEOSBuffer_r(geos, source, distance, geosQuarterSegments)
+                                : GEOSOffsetCurve_r(geos, source, -distance, geosQuarterSegments, GEOSBUF_JOIN_ROUND, 5);
+    ReadBack read;
+    const GEOSGeometry *line = result == nullptr ? nullptr
+        : ring ? (GEOSGetNumGeometries_r(geos, result) > 0 ? GEOSGetExteriorRing_r(geos, GEOSGetGeometryN_r(geos, result, 0))
+                                                           : nullptr)
+               : GEOSGetGeometryN_r(geos, result, 0);
+    if (line != nullptr) {
+        const GEOSCoordSequence *coordinates = GEOSGeom_getCoordSeq_r(geos, line);
+        unsigned size = 0;
+        GEOSCoordSeq_getSize_r(geos, coordinates, &size);
+        for (unsigned k = 0; k < size; ++k) {
+            double x = 0, y = 0;
+            GEOSCoordSeq_getXY_r(geos, coordinates, k, &x, &y);
+            read.sum += x + y;
+        }
+        read.points = size;
+        GEOSLength_r(geos, line, &read.length);
+    }
+    benchmark::DoNotOptimize(read);
+    GEOSGeom_destroy_r(geos, result);
+    GEOSGeom_destroy_r(geos, source);
+    return read;
+}
+
 void programOffset(benchmark::State &state, Family family)
 {
-    const int n = static_cast<int>(state.range(1));
-    const double distance = closed(family) ? static_cast<double>(state.range(0)) * ringDistance : polylineDistance;
-    const std::vector<Point2d> &p = points(family, n);
+    const std::vector<Point2d> &p = points(family, static_cast<int>(state.range(1)));
     ReadBack read;
     for (auto _ : state) {
-        Path path;
-        path.reserve(p.size());
-        for (std::size_t k = 0; k + 1 < p.size(); ++k) {
-            path.emplace_back(p[k], p[k + 1]);
-        }
-        if (closed(family)) {
-            path.emplace_back(p.back(), p.front());
-        }
-        const Path offset = offsetPath(path, distance);
-        read = {};
-        for (const Segment &s : offset) {
-            read.sum += s.from.x() + s.from.y() + s.to.x() + s.to.y();
-            read.length += s.length;
-            ++read.points;
-        }
-        benchmark::DoNotOptimize(read);
+        read = programOffsetOnce(p, closed(family), distanceOf(family, state));
     }
     if (read.points == 0) {
         state.SkipWithError("no offset");
         return;
     }
-    state.counters["segments"] = static_cast<double>(n);
+    state.counters["segments"] = static_cast<double>(p.size());
     state.counters["resultLength"] = read.length;
 }
 
 void geosOffset(benchmark::State &state, Family family, const char *program, const char *what, const char *input)
 {
-    const int n = static_cast<int>(state.range(1));
-    const double distance = closed(family) ? static_cast<double>(state.range(0)) * ringDistance : polylineDistance;
-    const std::vector<Point2d> &p = points(family, n);
+    const std::vector<Point2d> &p = points(family, static_cast<int>(state.range(1)));
     GEOSContextHandle_t geos = GEOS_init_r();
     ReadBack read;
     bool failed = false;
     for (auto _ : state) {
-        const unsigned count = static_cast<unsigned>(p.size() + (closed(family) ? 1 : 0));
-        GEOSCoordSequence *sequence = GEOSCoordSeq_create_r(geos, count, 2);
-        for (unsigned k = 0; k < count; ++k) {
-            const Point2d &q = p[k % p.size()];
-            GEOSCoordSeq_setXY_r(geos, sequence, k, q.x(), q.y());
-        }
-        GEOSGeometry *source = closed(family)
-            ? GEOSGeom_createPolygon_r(geos, GEOSGeom_createLinearRing_r(geos, sequence), nullptr, 0)
-            : GEOSGeom_createLineString_r(geos, sequence);
-        // GEOS offsets to the left for a positive width; the program to the right.
-        GEOSGeometry *result = closed(family)
-            ? GEOSBuffer_r(geos, source, distance, geosQuarterSegments)
-            : GEOSOffsetCurve_r(geos, source, -distance, geosQuarterSegments, GEOSBUF_JOIN_ROUND, 5);
-        read = {};
-        const GEOSGeometry *line = result == nullptr ? nullptr
-            : closed(family) ? (GEOSGetNumGeometries_r(geos, result) > 0
-                                    ? GEOSGetExteriorRing_r(geos, GEOSGetGeometryN_r(geos, result, 0)) : nullptr)
-                             : GEOSGetGeometryN_r(geos, result, 0);
-        if (line != nullptr) {
-            const GEOSCoordSequence *coordinates = GEOSGeom_getCoordSeq_r(geos, line);
-            unsigned size = 0;
-            GEOSCoordSeq_getSize_r(geos, coordinates, &size);
-            for (unsigned k = 0; k < size; ++k) {
-                double x = 0, y = 0;
-                GEOSCoordSeq_getXY_r(geos, coordinates, k, &x, &y);
-                read.sum += x + y;
-            }
-            read.points = size;
-            GEOSLength_r(geos, line, &read.length);
-        }
-        failed = failed || line == nullptr || read.points == 0;
-        benchmark::DoNotOptimize(read);
-        GEOSGeom_destroy_r(geos, result);
-        GEOSGeom_destroy_r(geos, source);
+        read = geosOffsetOnce(geos, p, closed(family), distanceOf(family, state));
+        failed = failed || read.points == 0;
     }
     GEOS_finish_r(geos);
     if (failed) {
         state.SkipWithError("GEOS gave no offset");
         return;
     }
-    state.counters["segments"] = static_cast<double>(n);
+    state.counters["segments"] = static_cast<double>(p.size());
     state.counters["resultLength"] = read.length;
     state.SetLabel(std::string("compare|") + program + "|" + what + "|" + input);
+}
+
+// The time of one call made first in a process of its own: a child forked for each
+// iteration gives the free memory it inherits back to the system, makes the call once and
+// hands back its time, so that every page the call writes is fresh to it, as in a
+// program's first offset. The points are made beforehand.
+template <typename Call>
+void firstCall(benchmark::State &state, Call &&call)
+{
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            malloc_trim(0);
+            const auto start = std::chrono::steady_clock::now();
+            const ReadBack read = call();
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (read.points == 0) {
+                seconds = -1;
+            }
+            (void)!write(fds[1], &seconds, sizeof seconds);
+            _exit(0);
+        }
+        close(fds[1]);
+        double seconds = -1;
+        if (child < 0 || read(fds[0], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds)) {
+            seconds = -1;
+        }
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (seconds < 0) {
+            state.SkipWithError("the first call gave no offset");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
 }
 
 constexpr const char *ringWhat = "offset of a closed ring by 5 outwards (first argument 1) or inwards (-1) (program: "
@@ -224,6 +287,28 @@ const bool registered = [] {
                     geosOffset(state, f.family, f.program, f.what, f.input);
                 })->Args({sign, n})->Unit(benchmark::kMillisecond);
             }
+        }
+    }
+    // The first offset of a process, beside GEOS's first buffer of one.
+    constexpr const char *firstWhat = "first offset of a closed ring in a fresh process by 5 outwards (first argument 1) "
+                                      "or inwards (-1) (program: offsetPath; peer: GEOS buffer of the polygon)";
+    for (const int n : {10000, 50000, 100000}) {
+        for (const int sign : {1, -1}) {
+            benchmark::RegisterBenchmark("firstOffsetPathOfWavyDisc", [](benchmark::State &state) {
+                const std::vector<Point2d> &p = points(wavyDisc, static_cast<int>(state.range(1)));
+                firstCall(state, [&] { return programOffsetOnce(p, true, distanceOf(wavyDisc, state)); });
+            })->Args({sign, n})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+            benchmark::RegisterBenchmark("firstGeosBufferOfWavyDisc", [](benchmark::State &state) {
+                const std::vector<Point2d> &p = points(wavyDisc, static_cast<int>(state.range(1)));
+                firstCall(state, [&] {
+                    GEOSContextHandle_t geos = GEOS_init_r();
+                    const ReadBack read = geosOffsetOnce(geos, p, true, distanceOf(wavyDisc, state));
+                    GEOS_finish_r(geos);
+                    return read;
+                });
+                state.SetLabel(std::string("compare|firstOffsetPathOfWavyDisc|") + firstWhat +
+                               "|wavy disc of n lines, r = 900 + 60 sin(7 a + 0.3)");
+            })->Args({sign, n})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
         }
     }
     return true;

@@ -32,6 +32,7 @@
 #include "d2/pathoffset.hpp"
 
 #include <vnmeasure.hpp>
+#include <vnprocessmemory.hpp>
 
 #include <algorithm>
 #include <array>
@@ -40,10 +41,15 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 namespace vngeo::d2::Internal {
 
 namespace {
+
+// The builder's work arrays: those of long paths in huge pages where the system gives them.
+template <typename T>
+using WorkVector = std::vector<T, vnstd::HugePageAllocator<T>>;
 
 // Shorter segments are left to the union of the capsules.
 constexpr double shortest = usualTolerance;
@@ -225,12 +231,12 @@ class CurveTree
 {
 public:
     // chains: the chain of each entry of order, the same for consecutive entries of one.
-    CurveTree(const std::vector<Box> &boxes, const std::vector<std::uint32_t> &order, const std::vector<std::uint32_t> &chains)
+    CurveTree(const WorkVector<Box> &boxes, const WorkVector<std::uint32_t> &order, const WorkVector<std::uint32_t> &chains)
         : boxes(boxes)
         , order(order)
         , chains(chains)
     {
-        std::vector<Box> leaves;
+        WorkVector<Box> leaves;
         leaves.reserve(order.size() / leafSize + 1);
         for (std::size_t k = 0; k < order.size(); k += leafSize) {
             Box box = boxes[order[k]];
@@ -241,8 +247,8 @@ public:
         }
         levels.push_back(std::move(leaves));
         while (levels.back().size() > 1) {
-            const std::vector<Box> &below = levels.back();
-            std::vector<Box> above;
+            const WorkVector<Box> &below = levels.back();
+            WorkVector<Box> above;
             above.reserve(below.size() / 2 + 1);
             for (std::size_t k = 0; k < below.size(); k += 2) {
                 above.push_back(k + 1 < below.size() ? enclosing(below[k], below[k + 1]) : below[k]);
@@ -389,10 +395,10 @@ private:
         return true;
     }
 
-    const std::vector<Box> &boxes;
-    const std::vector<std::uint32_t> &order;
-    const std::vector<std::uint32_t> &chains;
-    std::vector<std::vector<Box>> levels; // levels[0] are the leaves, the last holds the root
+    const WorkVector<Box> &boxes;
+    const WorkVector<std::uint32_t> &order;
+    const WorkVector<std::uint32_t> &chains;
+    std::vector<WorkVector<Box>> levels; // levels[0] are the leaves, the last holds the root
 };
 
 // The quadrant a direction heads into, 0 to 3; directions along an axis count with the
@@ -410,7 +416,7 @@ constexpr std::uint32_t turning = 4;
 class ChainNumbers
 {
 public:
-    explicit ChainNumbers(std::vector<std::uint32_t> &numbers)
+    explicit ChainNumbers(WorkVector<std::uint32_t> &numbers)
         : numbers(numbers)
     {
     }
@@ -425,7 +431,7 @@ public:
     }
 
 private:
-    std::vector<std::uint32_t> &numbers;
+    WorkVector<std::uint32_t> &numbers;
     std::uint32_t current = 0;
     std::uint32_t last = turning;
 };
@@ -441,22 +447,22 @@ struct Joint
 // reuses their memory instead of fresh pages from the system, up to a bound.
 struct WorkArrays
 {
-    std::vector<Capsule> capsules;
-    std::vector<ArcPart> arcs;
-    std::vector<Xy> points;
-    std::vector<Curve> curves;
-    std::vector<Box> boxes;
-    std::vector<Joint> joints;
-    std::vector<double> trimmed;
-    std::vector<std::uint32_t> cycleStarts, next, cutStarts, order, chains, leaving, loopPieces, loopStarts;
-    std::vector<Cut> cuts, sortedCuts;
-    std::vector<int> levelAtStart, offsets;
-    std::vector<Piece> kept;
+    WorkVector<Capsule> capsules;
+    WorkVector<ArcPart> arcs;
+    WorkVector<Xy> points;
+    WorkVector<Curve> curves;
+    WorkVector<Box> boxes;
+    WorkVector<Joint> joints;
+    WorkVector<double> trimmed;
+    WorkVector<std::uint32_t> cycleStarts, next, cutStarts, order, chains, leaving, loopPieces, loopStarts;
+    WorkVector<Cut> cuts, sortedCuts;
+    WorkVector<int> levelAtStart, offsets;
+    WorkVector<Piece> kept;
     std::vector<Segment> chain; // a loop's pieces before their merge
-    std::vector<Stretch> covered;
-    std::vector<std::pair<double, Xy>> along; // where a curve meets a capsule's boundary
-    std::vector<std::array<std::uint32_t, 4>> own;
-    std::vector<std::uint32_t> looseEnds, looseStarts;
+    WorkVector<Stretch> covered;
+    WorkVector<std::pair<double, Xy>> along; // where a curve meets a capsule's boundary
+    WorkVector<std::array<std::uint32_t, 4>> own;
+    WorkVector<std::uint32_t> looseEnds, looseStarts;
 
     [[nodiscard]] std::size_t bytes() const
     {
@@ -741,9 +747,9 @@ private:
         curves.reserve(2 * n);
         own.reserve(2 * n);
         // Each arc's radius on that side, and whether its centre lies there.
-        std::vector<double> &radii = trimmed; // free in the clipping
+        WorkVector<double> &radii = trimmed; // free in the clipping
         radii.assign(n, 0);
-        std::vector<int> &kinds = offsets; // free in the clipping
+        WorkVector<int> &kinds = offsets; // free in the clipping
         kinds.assign(n, plainSide);
         for (std::size_t i = 0; i < n; ++i) {
             const Capsule &c = capsules[i];
@@ -763,7 +769,7 @@ private:
             }
         }
         // Points merged where sides are joined, each group into the mean of its own.
-        std::vector<std::uint32_t> &parent = loopPieces; // free until the chaining
+        WorkVector<std::uint32_t> &parent = loopPieces; // free until the chaining
         parent.resize(points.size());
         for (std::uint32_t k = 0; k < parent.size(); ++k) {
             parent[k] = k;
@@ -787,9 +793,9 @@ private:
                 merge(static_cast<std::uint32_t>(2 * i), static_cast<std::uint32_t>(2 * i + 1));
             }
         }
-        std::vector<std::uint32_t> &joinedAt = next; // 1 where the sides meet at one point
+        WorkVector<std::uint32_t> &joinedAt = next; // 1 where the sides meet at one point
         joinedAt.assign(n, 0);
-        std::vector<std::uint32_t> &arcAt = cutStarts; // the vertices with a round join
+        WorkVector<std::uint32_t> &arcAt = cutStarts; // the vertices with a round join
         arcAt.clear();
         for (std::size_t v = 0; v < n; ++v) {
             const std::size_t in = (v + n - 1) % n, out = v;
@@ -1045,7 +1051,7 @@ private:
     // capsule as lines, the circles about its ends; the circles of an arc's radius grown
     // and shrunk by the distance, and those about its ends), and each piece between cuts
     // lies inside or outside as its middle does.
-    void coverage(std::uint32_t k, std::size_t j, std::vector<std::pair<double, Xy>> &cutsAlong) const
+    void coverage(std::uint32_t k, std::size_t j, WorkVector<std::pair<double, Xy>> &cutsAlong) const
     {
         const Curve &c = curves[k];
         const Capsule &capsule = capsules[j];
@@ -1123,7 +1129,7 @@ private:
         const Curve &c = curves[k];
         const std::size_t n = capsules.size();
         covered.clear();
-        std::vector<std::pair<double, Xy>> &cutsAlong = work.arrays.along;
+        WorkVector<std::pair<double, Xy>> &cutsAlong = work.arrays.along;
         const auto skipped = [&](std::size_t j) {
             const auto &o = own[k];
             return j == o[1] || j == o[2] || j == o[3];
@@ -1655,9 +1661,9 @@ private:
         for (std::size_t k = 1; k < cutStarts.size(); ++k) {
             cutStarts[k] += cutStarts[k - 1];
         }
-        std::vector<Cut> &sorted = work.arrays.sortedCuts;
+        WorkVector<Cut> &sorted = work.arrays.sortedCuts;
         sorted.resize(cuts.size());
-        std::vector<std::uint32_t> &at = leaving; // free until the chaining
+        WorkVector<std::uint32_t> &at = leaving; // free until the chaining
         at.assign(cutStarts.begin(), cutStarts.end() - 1);
         for (const Cut &c : cuts) {
             sorted[at[c.curve]++] = c;
@@ -1940,30 +1946,30 @@ private:
     int keptLevel;
     bool closed = false;
     PooledWorkArrays work;
-    std::vector<Capsule> &capsules = work.arrays.capsules;
-    std::vector<ArcPart> &arcs = work.arrays.arcs;               // the arcs' parts beyond their capsules
-    std::vector<Xy> &points = work.arrays.points;
-    std::vector<Curve> &curves = work.arrays.curves;
+    WorkVector<Capsule> &capsules = work.arrays.capsules;
+    WorkVector<ArcPart> &arcs = work.arrays.arcs;               // the arcs' parts beyond their capsules
+    WorkVector<Xy> &points = work.arrays.points;
+    WorkVector<Curve> &curves = work.arrays.curves;
     std::uint32_t startCap = none, endCap = none; // the caps of an open path
-    std::vector<Box> &boxes = work.arrays.boxes;
-    std::vector<Joint> &joints = work.arrays.joints;             // 2 v on the right of vertex v, 2 v + 1 on its left
-    std::vector<double> &trimmed = work.arrays.trimmed;          // the length cut off each side at its ends
-    std::vector<std::uint32_t> &order = work.arrays.order;       // every cycle's curves in order, one cycle after another
-    std::vector<std::uint32_t> &chains = work.arrays.chains;     // the monotone chain of each entry of order
-    std::vector<std::uint32_t> &cycleStarts = work.arrays.cycleStarts; // where each cycle begins in order, and the end
-    std::vector<std::uint32_t> &next = work.arrays.next;         // the curve after each one in its cycle
-    std::vector<Cut> &cuts = work.arrays.cuts;                   // by curve, along it, after sortCuts
-    std::vector<std::uint32_t> &cutStarts = work.arrays.cutStarts; // each curve's cuts begin there
-    std::vector<int> &levelAtStart = work.arrays.levelAtStart;   // the level right of each curve's start, up to its cycle's offset
-    std::vector<int> &offsets = work.arrays.offsets;             // each cycle's level offset
-    std::vector<Piece> &kept = work.arrays.kept;
-    std::vector<std::uint32_t> &leaving = work.arrays.leaving;   // the kept piece leaving each point
-    std::vector<std::uint32_t> &loopPieces = work.arrays.loopPieces; // the kept pieces loop by loop, each loop in order
-    std::vector<std::uint32_t> &loopStarts = work.arrays.loopStarts; // where each loop begins in loopPieces, and the end
-    std::vector<Stretch> &covered = work.arrays.covered;            // what capsules cover of the curve being clipped
-    std::vector<std::array<std::uint32_t, 4>> &own = work.arrays.own; // each curve's segment, and those that do not clip it
-    std::vector<std::uint32_t> &looseEnds = work.arrays.looseEnds;  // kept pieces that end where a capsule begins
-    std::vector<std::uint32_t> &looseStarts = work.arrays.looseStarts; // and those that start where one ends
+    WorkVector<Box> &boxes = work.arrays.boxes;
+    WorkVector<Joint> &joints = work.arrays.joints;             // 2 v on the right of vertex v, 2 v + 1 on its left
+    WorkVector<double> &trimmed = work.arrays.trimmed;          // the length cut off each side at its ends
+    WorkVector<std::uint32_t> &order = work.arrays.order;       // every cycle's curves in order, one cycle after another
+    WorkVector<std::uint32_t> &chains = work.arrays.chains;     // the monotone chain of each entry of order
+    WorkVector<std::uint32_t> &cycleStarts = work.arrays.cycleStarts; // where each cycle begins in order, and the end
+    WorkVector<std::uint32_t> &next = work.arrays.next;         // the curve after each one in its cycle
+    WorkVector<Cut> &cuts = work.arrays.cuts;                   // by curve, along it, after sortCuts
+    WorkVector<std::uint32_t> &cutStarts = work.arrays.cutStarts; // each curve's cuts begin there
+    WorkVector<int> &levelAtStart = work.arrays.levelAtStart;   // the level right of each curve's start, up to its cycle's offset
+    WorkVector<int> &offsets = work.arrays.offsets;             // each cycle's level offset
+    WorkVector<Piece> &kept = work.arrays.kept;
+    WorkVector<std::uint32_t> &leaving = work.arrays.leaving;   // the kept piece leaving each point
+    WorkVector<std::uint32_t> &loopPieces = work.arrays.loopPieces; // the kept pieces loop by loop, each loop in order
+    WorkVector<std::uint32_t> &loopStarts = work.arrays.loopStarts; // where each loop begins in loopPieces, and the end
+    WorkVector<Stretch> &covered = work.arrays.covered;            // what capsules cover of the curve being clipped
+    WorkVector<std::array<std::uint32_t, 4>> &own = work.arrays.own; // each curve's segment, and those that do not clip it
+    WorkVector<std::uint32_t> &looseEnds = work.arrays.looseEnds;  // kept pieces that end where a capsule begins
+    WorkVector<std::uint32_t> &looseStarts = work.arrays.looseStarts; // and those that start where one ends
 };
 
 // Whether two segments of the path meet other than at the vertex that neighbours share;
@@ -2013,9 +2019,9 @@ std::optional<double> simpleClosedArea(const Path &path)
 {
     const std::size_t n = path.size();
     PooledWorkArrays work;
-    std::vector<Box> &boxes = work.arrays.boxes;
-    std::vector<std::uint32_t> &order = work.arrays.order;
-    std::vector<std::uint32_t> &chains = work.arrays.chains;
+    WorkVector<Box> &boxes = work.arrays.boxes;
+    WorkVector<std::uint32_t> &order = work.arrays.order;
+    WorkVector<std::uint32_t> &chains = work.arrays.chains;
     boxes.reserve(n);
     order.reserve(n);
     chains.reserve(n);
