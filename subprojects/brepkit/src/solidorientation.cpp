@@ -47,17 +47,21 @@ bool orientShellsOutwards(const TopoDS_Shape &shape)
     // Whether a shell encloses a volume to tell its sides by: closed, and not flatter than
     // the kit's tolerance.
     std::vector<bool> telling;
+    std::vector<bool> closed;
     for (TopoDS_Iterator it(solid); it.More(); it.Next()) {
         const TopoDS_Shape &child = it.Value();
         children.push_back(child);
-        double volume = 0;
-        bool tells = false;
-        if (child.ShapeType() == TopAbs_SHELL && BRep_Tool::IsClosed(child)) {
-            volume = volumeOf(child);
-            tells = std::abs(volume) > areaOf(child) * Precision::Confusion();
-        }
-        volumes.push_back(volume);
-        telling.push_back(tells);
+        closed.push_back(child.ShapeType() == TopAbs_SHELL && BRep_Tool::IsClosed(child));
+        volumes.push_back(closed.back() ? volumeOf(child) : 0);
+    }
+    // A lone shell is turned only where it tells its sides and encloses a negative volume:
+    // with a volume of no less than zero it stays as it is, whatever its area (an
+    // integral as dear as the volume's).
+    if (children.size() == 1 && !(volumes.front() < 0)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        telling.push_back(closed[i] && std::abs(volumes[i]) > areaOf(children[i]) * Precision::Confusion());
     }
     std::size_t outer = children.size();
     for (std::size_t i = 0; i < children.size(); ++i) {

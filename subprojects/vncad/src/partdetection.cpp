@@ -10,6 +10,8 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -64,6 +66,101 @@ double atModelPrecision(double length, double tolerance)
     return std::abs(scaled) < exactIntegers ? std::round(scaled) / scale : length;
 }
 
+namespace {
+
+// The condition at a point p of a face: the normal line through p meets the line through
+// c along the axis (or runs along it) within `tolerance` exactly when p - c, the normal
+// and the axis lie in one plane, |dot(p - c, m)| <= tolerance with m = normal x axis.
+struct RevolutionCondition
+{
+    vngeo::Point<double, 3> p;
+    vngeo::Vector<double, 3> m;
+};
+
+// Calls `holds` with the condition of each point of a grid on every face, in face order,
+// until it returns false; whether it never did.
+template<class Holds>
+bool allRevolutionConditions(const Brep &brep, const vngeo::Vector<double, 3> &axis, Holds &&holds)
+{
+    constexpr std::array<double, 5> grid{0.1, 0.3, 0.5, 0.7, 0.9};
+    for (unsigned f = 0; f < brep.faceCount(); ++f) {
+        const vngeo::d3::FaceDescriptor face(f);
+        for (const double s : grid) {
+            for (const double t : grid) {
+                const vngeo::Point<double, 3> p = brep.facePoint(face, s, t);
+                const vngeo::Vector<double, 3> m = vngeo::cross(brep.faceNormal(face, s, t), axis);
+                if (!holds(RevolutionCondition{p, m})) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// Whether the conditions can hold for one line along the axis at all, wherever it runs:
+// false only where they cannot, so that the solid's centroid (a volume integral, far
+// dearer than the face points) is needed only where no such proof comes early. Each
+// condition is a strip of the plane across the axis that the line's trace must lie in;
+// the first two strips across each other bound a parallelogram, and a later strip that
+// misses it by more than the tolerance (kept for the rounding of the corners) rules every
+// line out.
+bool mayBeSolidOfRevolution(const Brep &brep, const vngeo::Vector<double, 3> &axis, double tolerance)
+{
+    using V2 = vngeo::Vector<double, 2>;
+    const vngeo::Vector<double, 3> across =
+        std::abs(axis.x()) < 0.6 ? vngeo::Vector<double, 3>(1, 0, 0) : vngeo::Vector<double, 3>(0, 1, 0);
+    const vngeo::Vector<double, 3> e1 = vngeo::cross(axis, across) / vngeo::norm(vngeo::cross(axis, across));
+    const vngeo::Vector<double, 3> e2 = vngeo::cross(axis, e1);
+    struct Strip
+    {
+        V2 m;
+        double offset;
+    };
+    std::optional<Strip> first;
+    std::optional<std::array<V2, 4>> corners;
+    return allRevolutionConditions(brep, axis, [&](const RevolutionCondition &c) {
+        const Strip strip{V2(vngeo::dot(c.m, e1), vngeo::dot(c.m, e2)),
+                          vngeo::dot(c.p - vngeo::Point<double, 3>(0, 0, 0), c.m)};
+        const double length = vngeo::norm(strip.m);
+        if (!std::isfinite(strip.offset) || !std::isfinite(length)) {
+            return true; // a point the centroid's test lets pass as well
+        }
+        if (corners) {
+            double low = std::numeric_limits<double>::infinity(), high = -low;
+            for (const V2 &x : *corners) {
+                const double value = vngeo::dot(strip.m, x) - strip.offset;
+                low = std::min(low, value);
+                high = std::max(high, value);
+            }
+            return low <= 2 * tolerance && high >= -2 * tolerance;
+        }
+        if (!(length > 1e-6)) {
+            return true; // a normal along the axis bounds nothing
+        }
+        if (!first) {
+            first = strip;
+            return true;
+        }
+        const double det = vngeo::cross(first->m, strip.m);
+        if (std::abs(det) > 1e-3 * vngeo::norm(first->m) * length) {
+            std::array<V2, 4> at;
+            std::size_t k = 0;
+            for (const double a : {-tolerance, tolerance}) {
+                for (const double b : {-tolerance, tolerance}) {
+                    // first.m . x = first.offset + a, strip.m . x = strip.offset + b
+                    const double r = first->offset + a, q = strip.offset + b;
+                    at[k++] = V2((r * strip.m.y() - q * first->m.y()) / det, (first->m.x() * q - strip.m.x() * r) / det);
+                }
+            }
+            corners = at;
+        }
+        return true;
+    });
+}
+
+} // namespace
+
 bool isSolidOfRevolution(const Brep &brep, const vngeo::Vector<double, 3> &direction)
 {
     const double n = vngeo::norm(direction);
@@ -71,26 +168,16 @@ bool isSolidOfRevolution(const Brep &brep, const vngeo::Vector<double, 3> &direc
         return false;
     }
     const vngeo::Vector<double, 3> axis = direction / n;
-    const vngeo::Point<double, 3> centre = brep.centroid();
     const auto &box = brep.boundingBox();
     const double size = vngeo::norm(box.upper - box.lower);
     const double tolerance = std::max(brep.tolerance(), 1e-6 * size);
-    constexpr std::array<double, 5> grid{0.1, 0.3, 0.5, 0.7, 0.9};
-    for (unsigned f = 0; f < brep.faceCount(); ++f) {
-        const vngeo::d3::FaceDescriptor face(f);
-        for (const double s : grid) {
-            for (const double t : grid) {
-                // The normal line through p meets the axis (or runs along it) exactly when
-                // p - centre, the normal and the axis lie in one plane.
-                const vngeo::Point<double, 3> p = brep.facePoint(face, s, t);
-                const vngeo::Vector<double, 3> normal = brep.faceNormal(face, s, t);
-                if (std::abs(vngeo::dot(p - centre, vngeo::cross(normal, axis))) > tolerance) {
-                    return false;
-                }
-            }
-        }
+    if (!mayBeSolidOfRevolution(brep, axis, tolerance)) {
+        return false;
     }
-    return true;
+    const vngeo::Point<double, 3> centre = brep.centroid();
+    return allRevolutionConditions(brep, axis, [&](const RevolutionCondition &c) {
+        return !(std::abs(vngeo::dot(c.p - centre, c.m)) > tolerance);
+    });
 }
 
 PartList detectSheetParts(const Brep &brep, bool mergeFlanges)

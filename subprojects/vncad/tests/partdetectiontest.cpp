@@ -193,6 +193,8 @@ TEST(vncadSolidOfRevolution, TurnedSolidsAboutTheirAxisOnly)
     moved.origin = {12, -3, 40};
     moved.xAxis = {0, 0.6, 0.8};
     moved.yAxis = {0, -0.8, 0.6};
+    brepkit::Placement farAway = moved;
+    farAway.origin = {7300, -5100, 2900};
     const vngeo::Vector<double, 3> z{0, 0, 1};
     // The z axis of the moved solids: x of the placement crossed with y.
     const vngeo::Vector<double, 3> movedZ{1, 0, 0};
@@ -219,6 +221,10 @@ TEST(vncadSolidOfRevolution, TurnedSolidsAboutTheirAxisOnly)
         EXPECT_FALSE(vncad::isSolidOfRevolution(*brep, {1, 0, 0})) << row.name << " about x";
         const auto placed = brepOf(row.solid.transformed(moved).value());
         EXPECT_EQ(vncad::isSolidOfRevolution(*placed, movedZ), row.turned) << row.name << ", moved";
+        // Far from the origin the face points' coordinates dwarf the tolerance: no rounding
+        // may rule out the axis of a turned solid there.
+        const auto far = brepOf(row.solid.transformed(farAway).value());
+        EXPECT_EQ(vncad::isSolidOfRevolution(*far, movedZ), row.turned) << row.name << ", far away";
     }
     const auto tube = brepOf(tubetest::seamedTube(10, 8, 100, 2.5, {1, 2, 2}));
     EXPECT_TRUE(vncad::isSolidOfRevolution(*tube, {1, 2, 2}));
