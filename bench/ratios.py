@@ -18,6 +18,11 @@
                                              peer benchmark labelled
                                              "compare|PROGRAM|WHAT|INPUT" against the
                                              benchmark PROGRAM with the same arguments;
+                                             the row's input is INPUT and "n = " the last
+                                             argument, or with a fifth field
+                                             "...|INPUT|ROW" INPUT and ROW (the row's own
+                                             input and size, where the last argument is
+                                             no size);
                                              one labelled "compare-peak|..." compares the
                                              counters peakMB of both (peak memory)
   ratios.py nesting ROWS JSONL [OPTIMA]      rows from the JSON lines of nesting_tracks runs:
@@ -133,6 +138,8 @@ def from_gbench(rows, export):
         if not label.startswith(("compare|", "compare-peak|")):
             continue
         kind, program, what, source = label.split("|", 3)
+        # A fifth field names the row's own input and size in place of the last argument.
+        source, _, own = source.partition("|")
         arguments = benchmark_arguments(b["name"])
         # A peer with a captured name part may stand beside a program benchmark without one.
         numeric = "/".join(p for p in arguments.split("/") if p.lstrip("-").isdigit())
@@ -141,7 +148,8 @@ def from_gbench(rows, export):
         mine = next((seconds[k] for k in keys if k in seconds), None)
         failed = next((failures[k] for k in keys if k in failures), None)
         size = arguments.split("/")[-1]
-        row = {"what": what, "input": f"{source}, n = {size}" if size.lstrip("-").isdigit() else source,
+        row = {"what": what, "input": f"{source}: {own}" if own else
+                                     f"{source}, n = {size}" if size.lstrip("-").isdigit() else source,
                "program": program,
                "peer": b["name"] if "/" in program else
                        b["name"].split("/")[0] + ("/" + arguments.split("/")[0] if numeric != arguments else "")}

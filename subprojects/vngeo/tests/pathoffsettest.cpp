@@ -23,6 +23,7 @@
 #include <numbers>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -242,6 +243,81 @@ TEST(vngeoPathOffset, LongSidedOutlineStartsAtTheNearestSample)
             const Path offset = vngeo::d2::offsetPath(path, d);
             ASSERT_FALSE(offset.empty());
             EXPECT_TRUE(vngeo::d2::isEqual(offset, vngeo::d2::loopSectionAlongPath(path, Polygon(offset)), 1e-9));
+        }
+    }
+}
+
+// A loop with pieces near the point shorter than the samples' spacing (lines of 6e-4,
+// arcs of 6.5e-4 and a half circle of radius 3e-4, whose samples the polygon merges):
+// turned to start at the point's nearest sample from the samples near it alone, it is the
+// section that the polygon of the whole loop gives from that sample. Points beside the
+// short pieces, on a vertex among them, and far off; then seeded polygons whose corners
+// are cut by chains of short pieces.
+TEST(vngeoPathOffset, LoopTurnedAtTheNearestSampleAmongShortPieces)
+{
+    const auto arcThrough = [](Point2d from, Point2d to, double radius, Segment::Type type) {
+        // The centre on the left of the chord for a counter-clockwise arc: the shorter arc.
+        const Point2d m((from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
+        const double half = std::hypot(to.x() - from.x(), to.y() - from.y()) / 2;
+        const double h = std::sqrt(std::max(0.0, radius * radius - half * half));
+        const Point2d u((to.x() - from.x()) / (2 * half), (to.y() - from.y()) / (2 * half));
+        const double side = type == Segment::Type::arcCcw ? 1 : -1;
+        return Segment(from, to, Point2d(m.x() - side * h * u.y(), m.y() + side * h * u.x()), type);
+    };
+    const Path notched{Segment(0, 0, 10, 0),
+                       Segment(10, 0, 10, 5),
+                       Segment(10, 5, 5.001, 5),
+                       arcThrough({5.001, 5}, {5.0004, 5}, 3e-4, Segment::Type::arcCw),
+                       Segment(5.0004, 5, 4.9998, 5),
+                       arcThrough({4.9998, 5}, {4.99915, 5}, 5, Segment::Type::arcCcw),
+                       Segment(4.99915, 5, 4.9976, 5),
+                       Segment(4.9976, 5, 4.997, 5.0002),
+                       Segment(4.997, 5.0002, 0, 5),
+                       Segment(0, 5, 0, 0)};
+    // A closed path from the point, as the offsets' sections take it.
+    const auto closedFrom = [](Point2d p) {
+        const Point2d a(p.x() + 1, p.y()), b(p.x(), p.y() + 1);
+        return Path{Segment(p, a), Segment(a, b), Segment(b, p)};
+    };
+    const auto check = [&](const Path &loop, Point2d p) {
+        SCOPED_TRACE(testing::Message() << "at (" << p.x() << ", " << p.y() << ")");
+        const Path expected = vngeo::d2::loopSectionAlongPath(closedFrom(p), Polygon(loop));
+        Path turned = loop;
+        ASSERT_TRUE(vngeo::d2::Internal::startAtNearest(turned, p));
+        EXPECT_TRUE(vngeo::d2::isEqual(turned, expected, 1e-9));
+    };
+    for (const Point2d p : {Point2d(5.0007, 5.0001), Point2d(5.0007, 4.9), Point2d(4.9998, 5), Point2d(4.9995, 5.001),
+                            Point2d(4.9973, 5.0004), Point2d(5.3, 6), Point2d(8, -1), Point2d(11, 5.0001)}) {
+        check(notched, p);
+    }
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> unitDraw(0, 1);
+        // A dozen corners round a circle, each reached through a chain of up to six short
+        // lines of 2e-4 to 2e-3 along a bent approach.
+        std::vector<Point2d> corners;
+        for (int k = 0; k < 12; ++k) {
+            const double a = 2 * pi * (k + 0.3 * unitDraw(random)) / 12, r = 50 + 10 * unitDraw(random);
+            const Point2d c(r * std::cos(a), r * std::sin(a));
+            const int chain = 1 + static_cast<int>(6 * unitDraw(random));
+            const double back = a - pi / 2 - 0.5 * unitDraw(random);
+            double along = 0;
+            std::vector<Point2d> approach;
+            for (int j = 0; j < chain; ++j) {
+                along += 2e-4 + 1.8e-3 * unitDraw(random);
+                const double bend = 0.3 * (unitDraw(random) - 0.5);
+                approach.emplace_back(c.x() + along * std::cos(back + bend), c.y() + along * std::sin(back + bend));
+            }
+            corners.insert(corners.end(), approach.rbegin(), approach.rend());
+            corners.push_back(c);
+        }
+        const Path loop = polyline(corners);
+        ASSERT_TRUE(vngeo::d2::isSimple(loop));
+        for (int j = 0; j < 8; ++j) {
+            // Near a corner, and anywhere.
+            const Point2d c = corners[static_cast<std::size_t>(unitDraw(random) * static_cast<double>(corners.size()))];
+            const double spread = j < 5 ? 0.01 : 80;
+            check(loop, Point2d(c.x() + spread * (unitDraw(random) - 0.5), c.y() + spread * (unitDraw(random) - 0.5)));
         }
     }
 }

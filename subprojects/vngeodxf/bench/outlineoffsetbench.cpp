@@ -21,6 +21,7 @@
 #include <geos_c.h>
 
 #include <cmath>
+#include <cstddef>
 #include <map>
 #include <random>
 #include <string>
@@ -110,6 +111,26 @@ const std::vector<Point2d> &chordPoints(int k)
     return it->second;
 }
 
+// The row's own input: which outline, its size in segments, and the distance.
+std::string rowName(int k, double distance)
+{
+    static const char *const names[] = {"Front panel outer loop", "Cover outer loop", "Motor bracket outer loop",
+                                        "seeded outline of 100 corners", "seeded outline of 300 corners",
+                                        "seeded outline of 1,000 corners", "seeded outline of 3,000 corners",
+                                        "spiky outline of 1,000 corners", "spiky outline of 3,000 corners",
+                                        "spiky outline of 6,000 corners"};
+    std::string d = std::to_string(distance);
+    d.erase(d.find_last_not_of('0') + 1);
+    if (d.back() == '.') {
+        d.pop_back();
+    }
+    std::string n = std::to_string(outline(k).size());
+    for (auto at = static_cast<std::ptrdiff_t>(n.size()) - 3; at > 0; at -= 3) {
+        n.insert(static_cast<std::size_t>(at), ",");
+    }
+    return std::string(names[k]) + ", n = " + n + " segments, d = " + d;
+}
+
 struct ReadBack
 {
     double sum = 0;
@@ -179,11 +200,12 @@ void geosOffset(benchmark::State &state)
     }
     state.counters["segments"] = static_cast<double>(outline(static_cast<int>(state.range(0))).size());
     state.counters["points"] = static_cast<double>(p.size() - 1);
+    // The last argument is the distance, so the row names its outline and size itself.
     state.SetLabel("compare|offsetPathOfArcOutline|closed offset of an outline with arcs, outwards for a positive "
                    "distance (program: offsetPath on its lines and arcs; peer: GEOS buffer of the polygon, its arcs cut "
-                   "within 0.01, 8 chords a quarter)|outer loops of the sample flat patterns (0 Front panel, 1 Cover, 2 "
-                   "Motor bracket), seeded outlines of lines and arcs of 100, 300, 1,000, 3,000 corners (3 to 6) and spiky "
-                   "ones of 1,000, 3,000, 6,000 corners (7 to 9)");
+                   "within 0.01, 8 chords a quarter)|outer loops of the sample flat patterns and seeded outlines of lines "
+                   "and arcs (corners about 25 apart, radii within 20; spiky: corners some 8 apart, radii n to 1.5 n)|" +
+                   rowName(static_cast<int>(state.range(0)), distance));
 }
 
 // Each case of the program and then of its peer, in turn, so that both meet the same load

@@ -47,9 +47,9 @@ namespace vngeo::d2::Internal {
 
 // Turns the loop in place into loopSectionAlongPath of a closed path starting at p and a
 // polygon of the loop (whose segments the polygon keeps), from the loop's segments and the
-// samples of those near p alone. False, the loop as it was, where the samples nearest to p
-// do not make one run, or segments near p are shorter than 1e-3 (whose samples the
-// polygon merges).
+// samples of those near p alone, merged as the polygon merges them. False, the loop as it
+// was, where the samples nearest to p do not make one run, more than 256 segments come
+// near p, or a start near p is met twice or lies on a sample of another segment.
 [[nodiscard]] bool startAtNearest(Path &loop, Point2d p);
 
 // For an open path of lines and the loop of lineBufferLoops that runs round it (the only

@@ -2076,9 +2076,8 @@ bool polygonKeeps(const Path &loop)
     return true;
 }
 
-// Segments of at least this chord (and arc) sample at spacings far above the coincidence
-// distance, so their samples are their discretisations without the polygon's merging of
-// coincident ones.
+// Lines whose samples lie at least this far apart keep all of them in a polygon: none
+// coincides with another, so only those near the point need be made.
 constexpr double plainlySampled = 1e-3;
 // nearestSampleRanges counts samples whose squared distance lies below the least one
 // plus this margin as nearest.
@@ -2087,11 +2086,6 @@ constexpr double nearestMargin = 1e-4;
 constexpr double nearestTie = 1e-9;
 // Beyond this many segments near the point the samples are taken after all.
 constexpr std::size_t nearestCandidateLimit = 256;
-
-bool plain(const Segment &s)
-{
-    return !within(s.from, s.to, plainlySampled) && (!isArc(s) || s.length >= plainlySampled);
-}
 
 // A lower bound of the squared distance of the segment's points from p.
 double squaredDistanceBound(const Segment &s, Point2d p)
@@ -2103,6 +2097,11 @@ double squaredDistanceBound(const Segment &s, Point2d p)
     const double gx = std::max({std::min(s.from.x(), s.to.x()) - p.x(), p.x() - std::max(s.from.x(), s.to.x()), 0.0});
     const double gy = std::max({std::min(s.from.y(), s.to.y()) - p.y(), p.y() - std::max(s.from.y(), s.to.y()), 0.0});
     return gx * gx + gy * gy;
+}
+
+bool lexicographicallyBefore(Point2d a, Point2d b)
+{
+    return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
 }
 
 } // namespace
@@ -2128,16 +2127,41 @@ bool startAtNearest(Path &loop, Point2d p)
             candidates.push_back(k);
         }
     }
-    for (const std::size_t k : candidates) {
-        if (!plain(loop[(k + m - 1) % m]) || !plain(loop[k]) || !plain(loop[(k + 1) % m])) {
-            return false;
+    // The polygon samples each segment but one of a single sample without extent, which
+    // it passes over; every segment's start opens its samples. A sample that coincides
+    // with the one before, or with a following segment start, is merged away. The
+    // starts, sorted, tell which points are starts.
+    const auto passedOver = [](const Segment &s) {
+        return (s.type == Segment::Type::undefined || sampleCount(s) == 2) && coincide(s.from, s.to);
+    };
+    std::vector<bool> sampled(m);
+    std::vector<Point2d> starts;
+    starts.reserve(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        sampled[k] = !passedOver(loop[k]);
+        if (sampled[k]) {
+            starts.push_back(loop[k].from);
         }
     }
+    if (starts.empty()) {
+        return false;
+    }
+    std::sort(starts.begin(), starts.end(), lexicographicallyBefore);
+    const auto startCount = [&](Point2d q) {
+        const auto [lo, hi] = std::equal_range(starts.begin(), starts.end(), q, lexicographicallyBefore);
+        return hi - lo;
+    };
+    const auto nextSampled = [&](std::size_t k) {
+        do {
+            k = (k + 1) % m;
+        } while (!sampled[k]);
+        return k;
+    };
     // The candidates' samples in loop order, and the least squared distance among them,
     // which is the least of all samples.
     struct Sample
     {
-        std::size_t segment, index;
+        std::size_t segment, index; // index among the segment's samples
         bool last; // the segment's last sample
         Point2d at;
         double squared;
@@ -2145,16 +2169,29 @@ bool startAtNearest(Path &loop, Point2d p)
     std::vector<Sample> samples;
     std::vector<Point2d> discretized;
     double least = std::numeric_limits<double>::infinity();
+    const auto add = [&](std::size_t k, std::size_t i, bool last, Point2d at) {
+        const double squared = dist2(at, p);
+        samples.push_back({k, i, last, at, squared});
+        least = std::min(least, squared);
+    };
     for (const std::size_t k : candidates) {
         const Segment &s = loop[k];
-        if (s.type == Segment::Type::line) {
+        if (!sampled[k]) {
+            continue;
+        }
+        // A start met twice (a loop that touches itself there) is sampled where the
+        // polygon first meets it, which these samples cannot tell.
+        if (startCount(s.from) != 1) {
+            return false;
+        }
+        const auto count = static_cast<std::size_t>(sampleCount(s)) - 1;
+        const double steps = static_cast<double>(count);
+        const double dx = s.to.x() - s.from.x(), dy = s.to.y() - s.from.y();
+        const double l = std::sqrt(dx * dx + dy * dy);
+        if (s.type == Segment::Type::line && l / steps >= plainlySampled) {
             // Of a line's samples only those within the bound can be nearest: the ones
             // whose distance along it from p's foot stays below what the bound leaves
             // beside the line. The rest, most of a long side, are not made.
-            const auto count = static_cast<std::size_t>(sampleCount(s)) - 1;
-            const double steps = static_cast<double>(count);
-            const double dx = s.to.x() - s.from.x(), dy = s.to.y() - s.from.y();
-            const double l = std::sqrt(dx * dx + dy * dy);
             const double along = ((p.x() - s.from.x()) * dx + (p.y() - s.from.y()) * dy) / l;
             const double off = ((p.y() - s.from.y()) * dx - (p.x() - s.from.x()) * dy) / l;
             const double reach = std::sqrt(std::max(0.0, bound - off * off));
@@ -2164,20 +2201,35 @@ bool startAtNearest(Path &loop, Point2d p)
             const std::size_t to = last >= steps - 1 ? count - 1 : static_cast<std::size_t>(std::max(last, 0.0));
             for (std::size_t i = from; i <= to && from < count; ++i) {
                 const double f = static_cast<double>(i);
-                const Point2d at = i == 0 ? s.from : Point2d(s.from.x() + f * dx / steps, s.from.y() + f * dy / steps);
-                const double squared = dist2(at, p);
-                samples.push_back({k, i, i + 1 == count, at, squared});
-                least = std::min(least, squared);
+                add(k, i, i + 1 == count, i == 0 ? s.from : Point2d(s.from.x() + f * dx / steps, s.from.y() + f * dy / steps));
             }
             continue;
         }
+        // The segment's samples as the polygon keeps them.
         discretized.clear();
         appendDiscretized(s, discretized);
+        const Point2d following = loop[nextSampled(k)].from;
+        const std::size_t opened = samples.size();
+        Point2d kept = s.from;
         for (std::size_t i = 0; i < discretized.size(); ++i) {
-            const double squared = dist2(discretized[i], p);
-            samples.push_back({k, i, i + 1 == discretized.size(), discretized[i], squared});
-            least = std::min(least, squared);
+            const Point2d q = discretized[i];
+            const Point2d next = i + 1 < discretized.size() ? discretized[i + 1] : following;
+            if (i > 0) {
+                // A sample on another segment's start would open that one's samples here.
+                if (startCount(q) != 0) {
+                    return false;
+                }
+                if (coincide(q, kept) || (coincide(q, next) && startCount(next) != 0)) {
+                    continue;
+                }
+            }
+            add(k, samples.size() - opened, false, q);
+            kept = q;
         }
+        samples.back().last = true;
+    }
+    if (samples.empty()) {
+        return false;
     }
     // The nearest samples must make one run; it may wrap past the loop's last sample.
     const double threshold = least + nearestMargin;
@@ -2193,7 +2245,7 @@ bool startAtNearest(Path &loop, Point2d p)
     const auto follows = [&](std::size_t i, std::size_t j) {
         const Sample &a = samples[i], &b = samples[j];
         return (a.segment == b.segment && a.index + 1 == b.index) ||
-            (a.last && (a.segment + 1) % m == b.segment && b.index == 0);
+            (a.last && nextSampled(a.segment) == b.segment && b.index == 0);
     };
     std::size_t runs = 0;
     std::optional<std::size_t> runEnd;
@@ -2213,17 +2265,25 @@ bool startAtNearest(Path &loop, Point2d p)
         return false;
     }
     // The loop from that sample round to it, as a polygon's sub-path from a sample to
-    // itself gives it.
+    // itself gives it: at a sample on the segment's start the loop turned to start
+    // there, else the segment cut at the sample (whole on the side where the sample
+    // coincides with its end).
     const Sample &e = samples[*runEnd];
+    const Segment &s = loop[e.segment];
     const auto first = loop.begin() + static_cast<std::ptrdiff_t>(e.segment);
-    if (e.index == 0) {
+    const bool atStart = coincide(e.at, s.from), atEnd = coincide(e.at, s.to);
+    if (atStart && !atEnd) {
         std::rotate(loop.begin(), first, loop.end());
         return true;
     }
-    const auto [before, after] = split(loop[e.segment], e.at);
+    if (atStart) {
+        return false;
+    }
+    const auto [before, after] = split(s, e.at);
+    const Segment closing = atEnd ? s : before;
     *first = after;
     std::rotate(loop.begin(), first, loop.end());
-    loop.push_back(before);
+    loop.push_back(closing);
     return true;
 }
 
