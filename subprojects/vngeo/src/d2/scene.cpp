@@ -138,7 +138,10 @@ Scene &Scene::append(const Scene &other)
     makeRoom(polygons, other.polygons.size());
     makeRoom(innerOuterPolygons, other.innerOuterPolygons.size());
     makeRoom(groups, other.groups.size());
-    other.visit([this](const auto &o) { add(o.value, o.style, o.objectData); });
+    // Copied straight into the list: through add each part would be copied and then moved.
+    other.visit([this](const auto &o) {
+        objectsOf<decltype(o.value)>().push_back({o.value, o.style, o.objectData, nextSequenceNumber++});
+    });
     return *this;
 }
 
