@@ -87,7 +87,6 @@ Request lines (one per line, numbers as text):
 """
 
 import math
-import sys
 
 import numpy
 
@@ -96,6 +95,7 @@ from shapely import vectorized
 from shapely.ops import polygonize, unary_union
 
 from oraclearcs import arc_points, contour_points
+from shapelyrequests import request_words, write_answers
 
 MAX_ARC_STEP = 1e-3  # radians between densified arc points at most
 MAX_SAGITTA = 2e-6  # largest gap between a densified arc and the true one
@@ -430,93 +430,88 @@ def main():
     def areal(name):
         return regions[name] if name in regions else Polygon(shapes[name])
 
-    with open(sys.argv[1]) as requests:
-        for text in requests:
-            tokens = text.split()
-            if not tokens:
-                continue
-            command = tokens[0]
-            if command == "shape":
-                shapes[tokens[1]] = contour(tokens[2:])
-                segment_tokens[tokens[1]] = tokens[2:]
-            elif command == "measure":
-                ring = LinearRing(shapes[tokens[1]])
-                polygon = Polygon(ring)
-                c = polygon.centroid
-                answers.append("measure %s %.17g %.17g %.17g %.17g %d" % (
-                    tokens[1], polygon.area, c.x, c.y, ring.length, 1 if ring.is_simple else 0))
-            elif command == "repaired":
-                answers.append(repaired_answer(tokens[1], tokens[2], float(tokens[3]), shapes))
-            elif command == "pointdist":
-                ring = LinearRing(shapes[tokens[1]])
-                x, y = float(tokens[2]), float(tokens[3])
-                answers.append("pointdist %s %s %s %.17g" % (tokens[1], tokens[2], tokens[3],
-                                                              ring.distance(Point(x, y))))
-            elif command == "contains":
-                ring = LinearRing(shapes[tokens[1]])
-                x, y = float(tokens[2]), float(tokens[3])
-                inside = Polygon(ring).contains(Point(x, y))
-                answers.append("contains %s %s %s %d %.17g" % (tokens[1], tokens[2], tokens[3],
-                                                                1 if inside else 0, ring.distance(Point(x, y))))
-            elif command == "shapedist":
-                a = LineString(shapes[tokens[1]] + [shapes[tokens[1]][0]])
-                b = LineString(shapes[tokens[2]] + [shapes[tokens[2]][0]])
-                answers.append("shapedist %s %s %.17g" % (tokens[1], tokens[2], a.distance(b)))
-            elif command == "region":
-                regions[tokens[1]] = Polygon(shapes[tokens[2]], [shapes[h] for h in tokens[3:]])
-            elif command == "relate":
-                a, b = areal(tokens[1]), areal(tokens[2])
-                answers.append("relate %s %s %s %d %d" % (tokens[1], tokens[2], a.relate(b),
-                                                          1 if a.within(b) else 0, 1 if a.contains(b) else 0))
-            elif command == "crossings":
-                ring_a = LinearRing(shapes[tokens[1]])
-                meeting = ring_a.intersection(LinearRing(shapes[tokens[2]]))
-                points = [g for g in getattr(meeting, "geoms", [meeting]) if g.geom_type == "Point"]
-                words = ["crossings", tokens[1], tokens[2], str(len(points))]
-                for p in points:
-                    words.append("%.17g %.17g %.17g" % (p.x, p.y, ring_a.project(p)))
-                answers.append(" ".join(words))
-            elif command == "segments":
-                drawings[tokens[1]] = {"lines": segment_lines(tokens[2:])}
-            elif command == "polygonize":
-                answers.append(polygonize_answer(tokens[1], drawings[tokens[1]]))
-            elif command == "segdist":
-                a = MultiLineString(drawings[tokens[1]]["lines"])
-                b = MultiLineString(drawings[tokens[2]]["lines"])
-                answers.append("segdist %s %s %.17g" % (tokens[1], tokens[2], a.distance(b)))
-            elif command == "ring":
-                values = [float(t) for t in tokens[2:]]
-                shapes[tokens[1]] = list(zip(values[0::2], values[1::2]))
-            elif command == "approx":
-                answers.append(approx_answer(tokens, shapes))
-            elif command == "locate":
-                answers.append(locate_answer(tokens, drawings[tokens[1]]))
-            elif command == "open":
-                shapes[tokens[1]] = open_chain(tokens[2:])
-            elif command == "result":
-                shapes[tokens[1]] = contour_points(tokens[2:], RESULT_SAGITTA)
-            elif command == "chain":
-                shapes[tokens[1]] = open_chain(tokens[2:], RESULT_SAGITTA)
-            elif command == "bufferregion":
-                answers.append(buffer_region_answer(tokens, shapes))
-            elif command == "sweptregion":
-                answers.append(swept_region_answer(tokens, shapes, segment_tokens))
-            elif command == "offsetregion":
-                answers.append(offset_region_answer(tokens, shapes))
-            elif command == "buffered":
-                answers.append(buffered_answer(tokens, shapes))
-            elif command == "offsetline":
-                answers.append(offsetline_answer(tokens, shapes))
-            elif command == "unite":
-                answers.append(unite_answer(tokens, regions))
-            elif command == "pathbuffer":
-                answers.append(path_buffer_answer(tokens, shapes, regions))
-            elif command == "uniteexact":
-                answers.append(unite_exact_answer(tokens, regions))
-            else:
-                raise ValueError("unknown request " + command)
-    with open(sys.argv[2], "w") as out:
-        out.write("\n".join(answers) + "\n")
+    for tokens in request_words():
+        command = tokens[0]
+        if command == "shape":
+            shapes[tokens[1]] = contour(tokens[2:])
+            segment_tokens[tokens[1]] = tokens[2:]
+        elif command == "measure":
+            ring = LinearRing(shapes[tokens[1]])
+            polygon = Polygon(ring)
+            c = polygon.centroid
+            answers.append("measure %s %.17g %.17g %.17g %.17g %d" % (
+                tokens[1], polygon.area, c.x, c.y, ring.length, 1 if ring.is_simple else 0))
+        elif command == "repaired":
+            answers.append(repaired_answer(tokens[1], tokens[2], float(tokens[3]), shapes))
+        elif command == "pointdist":
+            ring = LinearRing(shapes[tokens[1]])
+            x, y = float(tokens[2]), float(tokens[3])
+            answers.append("pointdist %s %s %s %.17g" % (tokens[1], tokens[2], tokens[3],
+                                                          ring.distance(Point(x, y))))
+        elif command == "contains":
+            ring = LinearRing(shapes[tokens[1]])
+            x, y = float(tokens[2]), float(tokens[3])
+            inside = Polygon(ring).contains(Point(x, y))
+            answers.append("contains %s %s %s %d %.17g" % (tokens[1], tokens[2], tokens[3],
+                                                            1 if inside else 0, ring.distance(Point(x, y))))
+        elif command == "shapedist":
+            a = LineString(shapes[tokens[1]] + [shapes[tokens[1]][0]])
+            b = LineString(shapes[tokens[2]] + [shapes[tokens[2]][0]])
+            answers.append("shapedist %s %s %.17g" % (tokens[1], tokens[2], a.distance(b)))
+        elif command == "region":
+            regions[tokens[1]] = Polygon(shapes[tokens[2]], [shapes[h] for h in tokens[3:]])
+        elif command == "relate":
+            a, b = areal(tokens[1]), areal(tokens[2])
+            answers.append("relate %s %s %s %d %d" % (tokens[1], tokens[2], a.relate(b),
+                                                      1 if a.within(b) else 0, 1 if a.contains(b) else 0))
+        elif command == "crossings":
+            ring_a = LinearRing(shapes[tokens[1]])
+            meeting = ring_a.intersection(LinearRing(shapes[tokens[2]]))
+            points = [g for g in getattr(meeting, "geoms", [meeting]) if g.geom_type == "Point"]
+            words = ["crossings", tokens[1], tokens[2], str(len(points))]
+            for p in points:
+                words.append("%.17g %.17g %.17g" % (p.x, p.y, ring_a.project(p)))
+            answers.append(" ".join(words))
+        elif command == "segments":
+            drawings[tokens[1]] = {"lines": segment_lines(tokens[2:])}
+        elif command == "polygonize":
+            answers.append(polygonize_answer(tokens[1], drawings[tokens[1]]))
+        elif command == "segdist":
+            a = MultiLineString(drawings[tokens[1]]["lines"])
+            b = MultiLineString(drawings[tokens[2]]["lines"])
+            answers.append("segdist %s %s %.17g" % (tokens[1], tokens[2], a.distance(b)))
+        elif command == "ring":
+            values = [float(t) for t in tokens[2:]]
+            shapes[tokens[1]] = list(zip(values[0::2], values[1::2]))
+        elif command == "approx":
+            answers.append(approx_answer(tokens, shapes))
+        elif command == "locate":
+            answers.append(locate_answer(tokens, drawings[tokens[1]]))
+        elif command == "open":
+            shapes[tokens[1]] = open_chain(tokens[2:])
+        elif command == "result":
+            shapes[tokens[1]] = contour_points(tokens[2:], RESULT_SAGITTA)
+        elif command == "chain":
+            shapes[tokens[1]] = open_chain(tokens[2:], RESULT_SAGITTA)
+        elif command == "bufferregion":
+            answers.append(buffer_region_answer(tokens, shapes))
+        elif command == "sweptregion":
+            answers.append(swept_region_answer(tokens, shapes, segment_tokens))
+        elif command == "offsetregion":
+            answers.append(offset_region_answer(tokens, shapes))
+        elif command == "buffered":
+            answers.append(buffered_answer(tokens, shapes))
+        elif command == "offsetline":
+            answers.append(offsetline_answer(tokens, shapes))
+        elif command == "unite":
+            answers.append(unite_answer(tokens, regions))
+        elif command == "pathbuffer":
+            answers.append(path_buffer_answer(tokens, shapes, regions))
+        elif command == "uniteexact":
+            answers.append(unite_exact_answer(tokens, regions))
+        else:
+            raise ValueError("unknown request " + command)
+    write_answers(answers)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #include "testshapes.hpp"
 
-#include <testsupport.hpp>
+#include "shapelyrun.hpp"
 
 #include <cmath>
 
@@ -29,12 +29,7 @@ testing::AssertionResult near(Point2d actual, Point2d expected, double tolerance
 
 std::vector<std::string> askOracle(const std::vector<std::string> &requests)
 {
-    zorvtest::ReferenceRun run = zorvtest::runPythonReference(VNGEO_ORACLE_SCRIPT, "oracle", requests);
-    if (run.status != 0) {
-        ADD_FAILURE() << "the oracle script failed: " << run.command;
-        return {};
-    }
-    return std::move(run.answers);
+    return askShapely(VNGEO_ORACLE_SCRIPT, "oracle", requests);
 }
 
 } // namespace vngeotest

@@ -32,6 +32,7 @@ from shapely.ops import unary_union
 # The arcs' densification is shared with the 2-D oracle, beside the 2-D core's tests.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "vngeo", "tests"))
 from oraclearcs import contour_points  # noqa: E402
+from shapelyrequests import request_words, write_answers  # noqa: E402
 
 MAX_ARC_STEP = 1e-2  # radians between densified arc points at most
 MAX_SAGITTA = 1e-5  # largest gap between a densified arc and the true one
@@ -90,56 +91,51 @@ def main():
             regions[name] = region_of(faces.get(name, []))
         return regions[name]
 
-    with open(sys.argv[1]) as requests:
-        for text in requests:
-            t = text.split()
-            if not t:
-                continue
-            command = t[0]
-            if command == "face":
-                faces.setdefault(t[1], []).append((contour_points(t[2:], MAX_SAGITTA, MAX_ARC_STEP), []))
-                regions.pop(t[1], None)
-            elif command == "hole":
-                faces[t[1]][-1][1].append(contour_points(t[2:], MAX_SAGITTA, MAX_ARC_STEP))
-                regions.pop(t[1], None)
-            elif command == "empty":
-                regions[t[1]] = MultiPolygon()
-            elif command == "op":
-                a, b = get(t[2]), get(t[3])
-                regions[t[1]] = areal({"union": a.union, "intersection": a.intersection,
-                                       "difference": a.difference, "symdiff": a.symmetric_difference}[t[4]](b))
-            elif command == "half":
-                a = get(t[2])
-                x0, y0, x1, y1 = (float(v) for v in t[3:7])
-                ux, uy = x1 - x0, y1 - y0
-                length = math.hypot(ux, uy)
-                ux, uy = ux / length, uy / length
-                nx, ny = -uy, ux
-                if t[7] == "right":
-                    nx, ny = -nx, -ny
-                minx, miny, maxx, maxy = a.bounds if not a.is_empty else (0, 0, 0, 0)
-                reach = 4 * (abs(maxx - minx) + abs(maxy - miny) + abs(x0 - minx) + abs(y0 - miny) + 1)
-                half = Polygon([(x0 - ux * reach, y0 - uy * reach), (x0 + ux * reach, y0 + uy * reach),
-                                (x0 + ux * reach + nx * reach, y0 + uy * reach + ny * reach),
-                                (x0 - ux * reach + nx * reach, y0 - uy * reach + ny * reach)])
-                regions[t[1]] = a.intersection(half)
-            elif command == "area":
-                r = get(t[1])
-                answers.append("area %s %.17g %.17g" % (t[1], r.area, r.boundary.length if not r.is_empty else 0))
-            elif command == "bounds":
-                answers.append("bounds %s %.17g %.17g %.17g %.17g" % ((t[1],) + tuple(get(t[1]).bounds)))
-            elif command == "apart":
-                answers.append("apart %s %d" % (t[1], rings_apart(faces.get(t[1], []), float(t[2]))))
-            elif command == "beyond":
-                a, b = get(t[1]), get(t[2])
-                band = a.boundary.buffer(float(t[3]), 4) if not a.is_empty else MultiPolygon()
-                answers.append("beyond %s %s %.17g" % (t[1], t[2], a.symmetric_difference(b).difference(band).area))
-            elif command == "xor":
-                answers.append("xor %s %s %.17g" % (t[1], t[2], get(t[1]).symmetric_difference(get(t[2])).area))
-            else:
-                raise ValueError("unknown request " + command)
-    with open(sys.argv[2], "w") as out:
-        out.write("\n".join(answers) + "\n")
+    for t in request_words():
+        command = t[0]
+        if command == "face":
+            faces.setdefault(t[1], []).append((contour_points(t[2:], MAX_SAGITTA, MAX_ARC_STEP), []))
+            regions.pop(t[1], None)
+        elif command == "hole":
+            faces[t[1]][-1][1].append(contour_points(t[2:], MAX_SAGITTA, MAX_ARC_STEP))
+            regions.pop(t[1], None)
+        elif command == "empty":
+            regions[t[1]] = MultiPolygon()
+        elif command == "op":
+            a, b = get(t[2]), get(t[3])
+            regions[t[1]] = areal({"union": a.union, "intersection": a.intersection,
+                                   "difference": a.difference, "symdiff": a.symmetric_difference}[t[4]](b))
+        elif command == "half":
+            a = get(t[2])
+            x0, y0, x1, y1 = (float(v) for v in t[3:7])
+            ux, uy = x1 - x0, y1 - y0
+            length = math.hypot(ux, uy)
+            ux, uy = ux / length, uy / length
+            nx, ny = -uy, ux
+            if t[7] == "right":
+                nx, ny = -nx, -ny
+            minx, miny, maxx, maxy = a.bounds if not a.is_empty else (0, 0, 0, 0)
+            reach = 4 * (abs(maxx - minx) + abs(maxy - miny) + abs(x0 - minx) + abs(y0 - miny) + 1)
+            half = Polygon([(x0 - ux * reach, y0 - uy * reach), (x0 + ux * reach, y0 + uy * reach),
+                            (x0 + ux * reach + nx * reach, y0 + uy * reach + ny * reach),
+                            (x0 - ux * reach + nx * reach, y0 - uy * reach + ny * reach)])
+            regions[t[1]] = a.intersection(half)
+        elif command == "area":
+            r = get(t[1])
+            answers.append("area %s %.17g %.17g" % (t[1], r.area, r.boundary.length if not r.is_empty else 0))
+        elif command == "bounds":
+            answers.append("bounds %s %.17g %.17g %.17g %.17g" % ((t[1],) + tuple(get(t[1]).bounds)))
+        elif command == "apart":
+            answers.append("apart %s %d" % (t[1], rings_apart(faces.get(t[1], []), float(t[2]))))
+        elif command == "beyond":
+            a, b = get(t[1]), get(t[2])
+            band = a.boundary.buffer(float(t[3]), 4) if not a.is_empty else MultiPolygon()
+            answers.append("beyond %s %s %.17g" % (t[1], t[2], a.symmetric_difference(b).difference(band).area))
+        elif command == "xor":
+            answers.append("xor %s %s %.17g" % (t[1], t[2], get(t[1]).symmetric_difference(get(t[2])).area))
+        else:
+            raise ValueError("unknown request " + command)
+    write_answers(answers)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,8 @@
 #include "areatestshapes.hpp"
 
+#include "shapelyrun.hpp"
+
 #include <d2/path.hpp>
-
-#include <testsupport.hpp>
-
-#include <algorithm>
 
 namespace areatest {
 
@@ -22,14 +20,7 @@ Area areaOf(const std::vector<InnerOuterPolygon> &regions)
 
 std::vector<std::string> askOracle(const std::vector<std::string> &requests)
 {
-    zorvtest::ReferenceRun run = zorvtest::runPythonReference(VNGEO_AREA_ORACLE_SCRIPT, "areaoracle", requests);
-    if (run.status != 0) {
-        ADD_FAILURE() << "the reference script failed: " << run.command;
-        return {};
-    }
-    std::vector<std::string> answers = std::move(run.answers);
-    answers.erase(std::remove(answers.begin(), answers.end(), std::string()), answers.end());
-    return answers;
+    return vngeotest::askShapely(VNGEO_AREA_ORACLE_SCRIPT, "areaoracle", requests);
 }
 
 void defineRegion(std::vector<std::string> &requests, const std::string &name,

@@ -98,6 +98,24 @@ std::string write(const TnGeo::TiGeoFile &model, bool compact)
     return stream.str();
 }
 
+namespace {
+
+// The block that opens a part section as the format's examples write it (line feeds,
+// numbers with nine decimals): the name, laser technology, no text, the normal +z, the
+// identity transformation, the box from the origin to (100, 50), the centroid, the area,
+// the contour count and four zeros.
+std::string exampleBlock(std::string_view name, std::string_view centroid, std::string_view area,
+                         std::string_view contours)
+{
+    return lines({"#~3", name, "LASER", "", "0.000000000 0.000000000 1.000000000",
+                  "1.000000000 0.000000000 0.000000000 0.000000000", "0.000000000 1.000000000 0.000000000 0.000000000",
+                  "0.000000000 0.000000000 1.000000000 0.000000000", "0.000000000 0.000000000 0.000000000 1.000000000",
+                  "0.000000000 0.000000000 0.000000000", "100.000000000 50.000000000 0.000000000", centroid, area, contours,
+                  "0", "0", "0", "0", "##~~"});
+}
+
+} // namespace
+
 std::string exampleDrawing()
 {
     return crlf(lines({
@@ -136,25 +154,7 @@ std::string exampleDrawing()
         "",
         "##~~",
         "#~END",
-        "#~3",
-        "",
-        "LASER",
-        "",
-        "0.000000000 0.000000000 1.000000000",
-        "1.000000000 0.000000000 0.000000000 0.000000000",
-        "0.000000000 1.000000000 0.000000000 0.000000000",
-        "0.000000000 0.000000000 1.000000000 0.000000000",
-        "0.000000000 0.000000000 0.000000000 1.000000000",
-        "0.000000000 0.000000000 0.000000000",
-        "100.000000000 50.000000000 0.000000000",
-        "50.000000000 21.220659079 0.000000000",
-        "3926.990816987",
-        "0",
-        "0",
-        "0",
-        "0",
-        "0",
-        "##~~",
+    }) + exampleBlock("", "50.000000000 21.220659079 0.000000000", "3926.990816987", "0") + lines({
         "#~30",
         "MATERIAL@STEEL",
         "#~TTINFO_END",
@@ -202,27 +202,7 @@ std::string exampleRecords()
     const std::string drawing = exampleDrawing();
     // The example's header, then a part whose points 1 to 7 lie in writing order.
     std::string text = drawing.substr(0, drawing.find("#~3\r\n"));
-    text += crlf(lines({
-        "#~3",
-        "RECORDS",
-        "LASER",
-        "",
-        "0.000000000 0.000000000 1.000000000",
-        "1.000000000 0.000000000 0.000000000 0.000000000",
-        "0.000000000 1.000000000 0.000000000 0.000000000",
-        "0.000000000 0.000000000 1.000000000 0.000000000",
-        "0.000000000 0.000000000 0.000000000 1.000000000",
-        "0.000000000 0.000000000 0.000000000",
-        "100.000000000 50.000000000 0.000000000",
-        "50.000000000 25.000000000 0.000000000",
-        "5000.000000000",
-        "1",
-        "0",
-        "0",
-        "0",
-        "0",
-        "##~~",
-    }));
+    text += crlf(exampleBlock("RECORDS", "50.000000000 25.000000000 0.000000000", "5000.000000000", "1"));
     std::string pointList = "#~31\n";
     for (int i = 1; i <= 7; ++i) {
         pointList += "P\n" + std::to_string(i) + "\n" + std::to_string(10 * i) + ".000000000 0.000000000 0.000000000\n|~\n";

@@ -9,23 +9,6 @@ namespace vngeo::d2 {
 
 namespace {
 
-template <typename... F>
-struct Overloaded : F...
-{
-    using F::operator()...;
-};
-template <typename... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-template <typename T>
-std::int32_t addTo(std::vector<Scene::Object<T>> &list, std::int32_t &counter, T &&value, scene::Style &&style,
-                   scene::ObjectData &&objectData)
-{
-    const std::int32_t number = counter++;
-    list.push_back(Scene::Object<T>{std::move(value), std::move(style), std::move(objectData), number});
-    return number;
-}
-
 Box<double, 2> pathBox(const Path &path)
 {
     Box<double, 2> box;
@@ -106,41 +89,6 @@ struct ItemScaling
 
 // ---- the scene ----------------------------------------------------------------------------
 
-std::int32_t Scene::add(Text value, scene::Style style, scene::ObjectData objectData)
-{
-    return addTo(texts, nextSequenceNumber, std::move(value), std::move(style), std::move(objectData));
-}
-
-std::int32_t Scene::add(Point2d value, scene::Style style, scene::ObjectData objectData)
-{
-    return addTo(points, nextSequenceNumber, std::move(value), std::move(style), std::move(objectData));
-}
-
-std::int32_t Scene::add(Segment value, scene::Style style, scene::ObjectData objectData)
-{
-    return addTo(segments, nextSequenceNumber, std::move(value), std::move(style), std::move(objectData));
-}
-
-std::int32_t Scene::add(Path value, scene::Style style, scene::ObjectData objectData)
-{
-    return addTo(paths, nextSequenceNumber, std::move(value), std::move(style), std::move(objectData));
-}
-
-std::int32_t Scene::add(Polygon value, scene::Style style, scene::ObjectData objectData)
-{
-    return addTo(polygons, nextSequenceNumber, std::move(value), std::move(style), std::move(objectData));
-}
-
-std::int32_t Scene::add(InnerOuterPolygon value, scene::Style style, scene::ObjectData objectData)
-{
-    return addTo(innerOuterPolygons, nextSequenceNumber, std::move(value), std::move(style), std::move(objectData));
-}
-
-std::int32_t Scene::add(Group value, scene::Style style, scene::ObjectData objectData)
-{
-    return addTo(groups, nextSequenceNumber, std::move(value), std::move(style), std::move(objectData));
-}
-
 Box<double, 2> Scene::boundingBox() const
 {
     // The union does not depend on the order, so the lists are read as they are.
@@ -190,17 +138,9 @@ Scene &Scene::append(const Scene &other)
     makeRoom(polygons, other.polygons.size());
     makeRoom(innerOuterPolygons, other.innerOuterPolygons.size());
     makeRoom(groups, other.groups.size());
-    auto copyInto = [this](auto &list, const auto &object) {
-        list.push_back({object.value, object.style, object.objectData, nextSequenceNumber++});
-    };
-    other.visit(Overloaded{
-        [&](const Object<Text> &o) { copyInto(texts, o); },
-        [&](const Object<Point2d> &o) { copyInto(points, o); },
-        [&](const Object<Segment> &o) { copyInto(segments, o); },
-        [&](const Object<Path> &o) { copyInto(paths, o); },
-        [&](const Object<Polygon> &o) { copyInto(polygons, o); },
-        [&](const Object<InnerOuterPolygon> &o) { copyInto(innerOuterPolygons, o); },
-        [&](const Object<Group> &o) { copyInto(groups, o); },
+    // Copied straight into the list: through add each part would be copied and then moved.
+    other.visit([this](const auto &o) {
+        objectsOf<decltype(o.value)>().push_back({o.value, o.style, o.objectData, nextSequenceNumber++});
     });
     return *this;
 }
@@ -250,17 +190,9 @@ Scene translated(const Scene &source, double dx, double dy)
 {
     Scene result(source.sceneData);
     const ItemTranslation move{dx, dy};
-    auto copyInto = [&](auto &list, const auto &object) {
-        list.push_back({move(object.value), object.style, object.objectData, object.sequenceNumber});
-    };
-    source.visit(Overloaded{
-        [&](const Scene::Object<Text> &o) { copyInto(result.texts, o); },
-        [&](const Scene::Object<Point2d> &o) { copyInto(result.points, o); },
-        [&](const Scene::Object<Segment> &o) { copyInto(result.segments, o); },
-        [&](const Scene::Object<Path> &o) { copyInto(result.paths, o); },
-        [&](const Scene::Object<Polygon> &o) { copyInto(result.polygons, o); },
-        [&](const Scene::Object<InnerOuterPolygon> &o) { copyInto(result.innerOuterPolygons, o); },
-        [&](const Scene::Object<Group> &o) { copyInto(result.groups, o); },
+    source.visit([&](const auto &o) {
+        result.objectsOf<decltype(o.value)>().push_back(
+            {move(o.value), o.style, o.objectData, o.sequenceNumber});
     });
     return result;
 }
@@ -273,22 +205,14 @@ std::optional<Scene> scaled(const Scene &source, double factor)
     Scene result(source.sceneData);
     const ItemScaling scale{factor};
     bool failed = false;
-    auto copyInto = [&](auto &list, const auto &object) {
-        auto value = scale(object.value);
+    source.visit([&](const auto &o) {
+        auto value = scale(o.value);
         if (!value) {
             failed = true;
             return;
         }
-        list.push_back({std::move(*value), object.style, object.objectData, object.sequenceNumber});
-    };
-    source.visit(Overloaded{
-        [&](const Scene::Object<Text> &o) { copyInto(result.texts, o); },
-        [&](const Scene::Object<Point2d> &o) { copyInto(result.points, o); },
-        [&](const Scene::Object<Segment> &o) { copyInto(result.segments, o); },
-        [&](const Scene::Object<Path> &o) { copyInto(result.paths, o); },
-        [&](const Scene::Object<Polygon> &o) { copyInto(result.polygons, o); },
-        [&](const Scene::Object<InnerOuterPolygon> &o) { copyInto(result.innerOuterPolygons, o); },
-        [&](const Scene::Object<Group> &o) { copyInto(result.groups, o); },
+        result.objectsOf<decltype(o.value)>().push_back(
+            {std::move(*value), o.style, o.objectData, o.sequenceNumber});
     });
     if (failed) {
         return std::nullopt;

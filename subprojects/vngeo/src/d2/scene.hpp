@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -176,13 +178,12 @@ struct Scene
 
     // Adds an object at the end of its kind's list, numbered with the counter, and returns
     // its number.
-    std::int32_t add(Text value, scene::Style style = {}, scene::ObjectData objectData = {});
-    std::int32_t add(Point2d value, scene::Style style = {}, scene::ObjectData objectData = {});
-    std::int32_t add(Segment value, scene::Style style = {}, scene::ObjectData objectData = {});
-    std::int32_t add(Path value, scene::Style style = {}, scene::ObjectData objectData = {});
-    std::int32_t add(Polygon value, scene::Style style = {}, scene::ObjectData objectData = {});
-    std::int32_t add(InnerOuterPolygon value, scene::Style style = {}, scene::ObjectData objectData = {});
-    std::int32_t add(Group value, scene::Style style = {}, scene::ObjectData objectData = {});
+    template <typename T>
+    std::int32_t add(T value, scene::Style style = {}, scene::ObjectData objectData = {});
+
+    // The list of one kind's objects (T one of the seven kinds).
+    template <typename T>
+    [[nodiscard]] std::vector<Object<T>> &objectsOf();
 
     // Calls the visitor, which has one call operator per kind taking a constant
     // Object<T>&, once for every object in drawing order.
@@ -297,6 +298,36 @@ private:
 };
 
 } // namespace detail
+
+template <typename T>
+std::vector<Scene::Object<T>> &Scene::objectsOf()
+{
+    if constexpr (std::is_same_v<T, Text>) {
+        return texts;
+    } else if constexpr (std::is_same_v<T, Point2d>) {
+        return points;
+    } else if constexpr (std::is_same_v<T, Segment>) {
+        return segments;
+    } else if constexpr (std::is_same_v<T, Path>) {
+        return paths;
+    } else if constexpr (std::is_same_v<T, Polygon>) {
+        return polygons;
+    } else if constexpr (std::is_same_v<T, InnerOuterPolygon>) {
+        return innerOuterPolygons;
+    } else {
+        static_assert(std::is_same_v<T, Group>, "a scene holds texts, points, segments, paths, polygons, regions "
+                                                "and groups");
+        return groups;
+    }
+}
+
+template <typename T>
+std::int32_t Scene::add(T value, scene::Style style, scene::ObjectData objectData)
+{
+    const std::int32_t number = nextSequenceNumber++;
+    objectsOf<T>().push_back(Object<T>{std::move(value), std::move(style), std::move(objectData), number});
+    return number;
+}
 
 template <typename Visitor>
 void Scene::visit(Visitor &&visitor) const
