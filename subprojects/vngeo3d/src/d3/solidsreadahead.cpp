@@ -46,32 +46,53 @@ SolidsReadAhead::~SolidsReadAhead()
 
 void SolidsReadAhead::scan(std::string_view archive)
 {
-    const std::string_view header = brepkit::solidTextHeader;
+    // The two forms' first lines differ in their last character only.
+    const std::string_view textHeader = brepkit::solidTextHeader;
+    const std::string_view packedHeader = brepkit::packedSolidHeader;
+    const std::string_view prefix = textHeader.substr(0, textHeader.size() - 1);
     std::vector<std::pair<std::uint64_t, std::string_view>> found;
     while (scanned < archive.size()) {
-        const std::size_t start = archive.find(header, scanned);
+        const std::size_t start = archive.find(prefix, scanned);
         if (start == std::string_view::npos) {
             // A header may begin in the bytes still to come.
-            scanned = std::max(scanned, archive.size() - std::min(archive.size(), header.size()));
+            scanned = std::max(scanned, archive.size() - std::min(archive.size(), prefix.size()));
             break;
         }
-        // The header's own line ends it; the text ends at its "end" line.
-        if (start + header.size() >= archive.size()) {
+        // The header's own line ends it.
+        if (start + textHeader.size() >= archive.size()) {
             scanned = start;
             break;
         }
-        if (archive[start + header.size()] != '\n') {
+        const std::string_view header = archive.substr(start, textHeader.size());
+        const bool packed = header == packedHeader;
+        if ((!packed && header != textHeader) || archive[start + header.size()] != '\n') {
             scanned = start + 1;
             continue;
         }
-        // A text that began in earlier bytes is searched on where that search stopped.
-        const std::size_t end = archive.find(textEnd, std::max(start, endSearched));
-        if (end == std::string_view::npos) {
-            scanned = start;
-            endSearched = archive.size() - std::min(archive.size(), textEnd.size() - 1);
-            break;
+        std::size_t length = 0;
+        if (packed) {
+            // The packed form states its length in its lines before the bytes.
+            const auto stated = brepkit::solidTextLength(archive.substr(start));
+            if (!stated) {
+                scanned = start;
+                break;
+            }
+            if (*stated == 0) {
+                scanned = start + 1;
+                continue;
+            }
+            length = *stated;
+        } else {
+            // The text ends at its "end" line; a text that began in earlier bytes is searched
+            // on where that search stopped.
+            const std::size_t end = archive.find(textEnd, std::max(start, endSearched));
+            if (end == std::string_view::npos) {
+                scanned = start;
+                endSearched = archive.size() - std::min(archive.size(), textEnd.size() - 1);
+                break;
+            }
+            length = end + textEnd.size() - start;
         }
-        const std::size_t length = end + textEnd.size() - start;
         found.emplace_back(start, archive.substr(start, length));
         scanned = start + length;
     }
