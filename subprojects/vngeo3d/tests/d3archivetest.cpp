@@ -1,7 +1,8 @@
-// The stored form of assemblies and solids, and the kit's solid text stream.
+// The stored form of assemblies, solids and areas, and the kit's solid text stream.
 
 #include "d3support.hpp"
 
+#include "d2/areaarchive.hpp"
 #include "d3/archive.hpp"
 #include "d3/solidsreadahead.hpp"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <sstream>
@@ -130,6 +132,87 @@ TEST(StoredForm, SolidsReadAheadAreTheSolidsReadInPlace)
     std::shared_ptr<Assembly> back;
     const auto ahead = withAhead(damaged, 1000, 4, back);
     EXPECT_FALSE(back);
+}
+
+// Areas are read ahead as the solids are: read with the read-ahead in force they measure as
+// the shapes they were made from, every B-rep text is taken, and a damaged one fails the
+// read as it does in place.
+TEST(StoredForm, AreasReadAheadAreTheAreasReadInPlace)
+{
+    using vngeo::d2::Area;
+    std::vector<Area> areas;
+    areas.push_back(vngeo::d2::createAreaFromBox({{0, 0}, {3, 2}}));
+    areas.push_back(vngeo::d2::createAreaFromCircle(1, {5, 5}));
+    areas.push_back(Area());
+    areas.push_back(vngeo::d2::createAreaFromTriangle({0, 0}, {4, 0}, {0, 3}));
+    const double expected[] = {6, M_PI, 0, 6};
+    std::ostringstream out;
+    {
+        cereal::PortableBinaryOutputArchive archive(out);
+        for (const Area &area : areas) {
+            archive(area);
+        }
+    }
+    const std::string bytes = out.str();
+    const auto readBack = [&](const std::string &stored, SolidsReadAhead *ahead) {
+        std::istringstream in(stored);
+        const vngeo::StoredBytesBound bound(in);
+        const SolidsReadAhead::Scope scope(ahead);
+        cereal::PortableBinaryInputArchive archive(in);
+        std::vector<Area> back(areas.size());
+        for (Area &area : back) {
+            archive(area);
+        }
+        return back;
+    };
+    for (const std::size_t piece : {bytes.size(), std::size_t{97}}) {
+        SCOPED_TRACE(piece);
+        SolidsReadAhead ahead(piece == 97 ? 1 : 4);
+        for (std::size_t at = piece;; at += piece) {
+            ahead.scan(std::string_view(bytes).substr(0, std::min(at, bytes.size())));
+            if (at >= bytes.size()) {
+                break;
+            }
+        }
+        const auto back = readBack(bytes, &ahead);
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(back[i].isEmpty(), areas[i].isEmpty());
+            EXPECT_NEAR(back[i].area(), expected[i], 1e-3 * expected[i]);
+            EXPECT_EQ(back[i].tightBoundingBox().lower, areas[i].tightBoundingBox().lower);
+            EXPECT_EQ(back[i].tightBoundingBox().upper, areas[i].tightBoundingBox().upper);
+        }
+        int texts = 0;
+        for (std::size_t at = bytes.find(brepkit::brepTextHeader); at != std::string::npos;
+             at = bytes.find(brepkit::brepTextHeader, at + 1), ++texts) {
+            const std::size_t end = bytes.find("\nend\n", at) + 5;
+            EXPECT_FALSE(ahead.takeBrep(at, std::string_view(bytes).substr(at, end - at)));
+        }
+        EXPECT_EQ(texts, 3);
+    }
+    // The scan queues B-rep texts, and only under their kind.
+    SolidsReadAhead queued(1);
+    queued.scan(bytes);
+    const std::size_t first = bytes.find(brepkit::brepTextHeader);
+    const std::string_view text = std::string_view(bytes).substr(first, bytes.find("\nend\n", first) + 5 - first);
+    EXPECT_FALSE(queued.take(first, text));
+    const auto got = queued.takeBrep(first, text);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->ok());
+    std::string damaged = bytes;
+    const std::size_t data = damaged.find("\n", damaged.find("\nbytes ")) + 5;
+    damaged[data] = damaged[data] == 'A' ? 'B' : 'A';
+    for (const bool withAhead : {false, true}) {
+        SCOPED_TRACE(withAhead);
+        SolidsReadAhead ahead(2);
+        ahead.scan(damaged);
+        try {
+            (void)readBack(damaged, withAhead ? &ahead : nullptr);
+            ADD_FAILURE() << "a damaged area text was read";
+        } catch (const VNexception &error) {
+            EXPECT_EQ(std::string(error.what()).rfind("Broken area text", 0), 0u) << error.what();
+        }
+    }
 }
 
 TEST(StoredForm, RoundTripKeepsTreeSharingAndIndices)
