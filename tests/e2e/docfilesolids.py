@@ -105,11 +105,12 @@ def main():
         archive = bytes.fromhex(decoded["archive"])
         # The other vertices' work steps hold solids of their own (a few); the 53 instances
         # do not repeat theirs.
-        check("kit texts fewer than the instances", archive.count(b"brepkit-solid 1") < 53, True)
+        check("kit texts fewer than the instances", archive.count(b"brepkit-solid 2\n") < 53, True)
+        check("solids stored packed", archive.count(b"brepkit-solid 1\n"), 0)
         versions = {name: version for name, version, _ in decoded["versions"]}
         check("class versions", [versions.get(k) for k in ("Assembly", "Brep", "BrepSharedData", "PolyBrep",
                                                            "PolyTriangle", "CoordinateSystem<double,3>")],
-              [1, 4, 0, 3, 1, 1])
+              [1, 4, 1, 3, 1, 1])
         node = vertices[0]["record"]["workStep"]
         check("the 53 instances hold 6 kit texts", len(shared_data_records(node["inputAssembly"], [])), 6)
         solid = first_solid(node["inputAssembly"])

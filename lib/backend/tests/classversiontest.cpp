@@ -220,7 +220,7 @@ std::vector<VersionRow> versionTable()
         row<vngeo::d2::Segment>("vngeo::d2::Segment", 1, true),
         row<vngeo::d3::Assembly, Sample::none>("vngeo::d3::Assembly", 1, true),
         row<vngeo::d3::Brep, Sample::none>("vngeo::d3::Brep", 4, true),
-        row<vngeo::d3::BrepSharedData, Sample::none>("vngeo::d3::BrepSharedData", 0, true),
+        row<vngeo::d3::BrepSharedData, Sample::none>("vngeo::d3::BrepSharedData", 1, true),
         row<vngeo::d3::PolyBrep, Sample::none>("vngeo::d3::PolyBrep", 3, true),
         row<vngeo::d3::PolyTriangle>("vngeo::d3::PolyTriangle", 1, true),
         row<vngraph::Arc, Sample::none>("vngraph::Arc", 1, true),

@@ -169,12 +169,13 @@ def poly_brep(r):
 
 def brep_shared_data(r):
     r.version("BrepSharedData")
-    text = r.take(r.u64()).decode("ascii")
+    # The kit's solid in its text form (version 0) or its packed form, whose bytes are raw.
+    text = r.take(r.u64())
 
     def measures():
         r.version("AreaVolumeCentroid")
         return {"area": r.f64(), "volume": r.f64(), "centroid": point_3(r)}
-    return {"kitTextBytes": len(text), "polyBrep": r.optional(lambda: poly_brep(r)),
+    return {"kitTextBytes": len(text), "kitForm": text.split(b"\n", 1)[0].decode("ascii"), "polyBrep": r.optional(lambda: poly_brep(r)),
             "areaVolumeCentroid": r.optional(measures), "boundingBox": r.optional(lambda: box_3(r)),
             "tightBoundingBox": r.optional(lambda: box_3(r))}
 

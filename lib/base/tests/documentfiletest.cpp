@@ -10,6 +10,7 @@
 #include <cam/partrepresentation.hpp>
 #include <cam/twodimrep.hpp>
 #include <d2/pathbuilders.hpp>
+#include <d3/brep.hpp>
 #include <d3/extrusion.hpp>
 
 #include <testsupport.hpp>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <sys/resource.h>
@@ -719,6 +721,88 @@ TEST(DocumentFileOldVersions, ALegacyFlagTextOtherThanBitsFailsTheLoad)
                             [](const std::string &l) { return l.find("bitset::_M_copy_from_ptr") != std::string::npos; }));
     // Only the first 14 characters count.
     EXPECT_EQ(zorv::loadDocumentFile(oneOldNode(3, 2, "10101010101010x")).status, DocumentFileLoadStatus::success);
+}
+
+// What a solid of the graph measures: the kit's volume and area, its faces and its exact box.
+struct SolidMeasures
+{
+    double volume = 0;
+    double area = 0;
+    unsigned faces = 0;
+    vngeo::Box<double, 3> box;
+};
+
+// The measures of every solid of every node's assemblies, in the graph's order.
+std::vector<SolidMeasures> solidMeasures(const DocumentGraph &graph)
+{
+    std::vector<SolidMeasures> all;
+    for (const vngraph::Vertex v : graph.vertices()) {
+        const zorv::cam::WorkStep &step = graph.node(v).workStep();
+        for (const auto &root : {step.inputAssembly, step.assembly}) {
+            if (!root) {
+                continue;
+            }
+            for (const auto &a : vngeo::d3::recursiveSubAssemblies(root)) {
+                if (const auto &brep = a->brep()) {
+                    all.push_back({brep->volume(), brep->area(), brep->faceCount(), brep->tightBoundingBox()});
+                }
+            }
+        }
+    }
+    return all;
+}
+
+// A file of a sheet part written while solids were stored as the kit's text form loads, and
+// saved now it holds them packed: the independent decoder finds the packed forms, each solid
+// read back from them measures as the one read from the text form, and a second round trip
+// writes the same bytes.
+TEST(DocumentFileOldVersions, SolidsOfTheTextFormComeBackPacked)
+{
+    std::ifstream in(zorvtest::samplePath("documents/plate_text_solids.zorv"), std::ios::binary);
+    const std::string old{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto forms = [](const QJsonObject &decoded) {
+        std::set<std::string> found;
+        const std::function<void(const QJsonValue &)> walk = [&](const QJsonValue &value) {
+            if (value.isObject()) {
+                const QJsonObject object = value.toObject();
+                if (object.contains("kitForm")) {
+                    found.insert(object.value("kitForm").toString().toStdString());
+                }
+                for (const auto &member : object) {
+                    walk(member);
+                }
+            } else if (value.isArray()) {
+                for (const auto &element : value.toArray()) {
+                    walk(element);
+                }
+            }
+        };
+        walk(decoded);
+        return found;
+    };
+    EXPECT_EQ(forms(decoded(old)), std::set<std::string>{"brepkit-solid 1"});
+    const auto first = zorv::loadDocumentFile(old);
+    ASSERT_EQ(first.status, DocumentFileLoadStatus::success);
+    const auto before = solidMeasures(*first.graph);
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_NEAR(before[0].volume, 60.0 * 40.0 * 6.0, 1e-6) << "the plate of 60 x 40 x 6";
+
+    const std::string packed = fileOf(*first.graph);
+    EXPECT_LT(packed.size(), old.size());
+    EXPECT_EQ(forms(decoded(packed)), std::set<std::string>{"brepkit-solid 2"});
+    const auto second = zorv::loadDocumentFile(packed);
+    ASSERT_EQ(second.status, DocumentFileLoadStatus::success);
+    const auto after = solidMeasures(*second.graph);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i].faces, before[i].faces);
+        EXPECT_DOUBLE_EQ(after[i].volume, before[i].volume);
+        EXPECT_DOUBLE_EQ(after[i].area, before[i].area);
+        EXPECT_EQ(after[i].box.lower, before[i].box.lower);
+        EXPECT_EQ(after[i].box.upper, before[i].box.upper);
+    }
+    EXPECT_EQ(fileOf(*second.graph), packed);
 }
 
 TEST(DocumentFileLoad, MapsFromTextThatIsNoObjectAndAHeaderWithPixels)

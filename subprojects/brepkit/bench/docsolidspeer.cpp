@@ -1,6 +1,6 @@
 // The peer of the document save and load benchmarks (bench/documents.py): Open CASCADE's own
 // binary shape writer and reader (BinTools) on the very solids of a document file. The
-// document is inflated and its solid texts are decoded to the binary shapes they hold
+// document is inflated and its solids (text or packed forms) give the binary shapes they hold
 // (not timed); then every shape is read from its bytes, and every shape read is written
 // again, in rounds. Prints one JSON line: the solids, their binary bytes, and the median
 // milliseconds of reading and of writing them all.
@@ -62,18 +62,29 @@ int base64Value(char c)
     return c == '+' ? 62 : c == '/' ? 63 : -1;
 }
 
-// The binary shapes of the solid texts in the archive: after "brepkit-solid 1" and its
-// header lines, the line "bytes N checksum C", then base64 lines up to "end".
+// The binary shapes of the solids in the archive: after "brepkit-solid 1" and its header
+// lines, the line "bytes N checksum C", then base64 lines up to "end"; after
+// "brepkit-solid 2" the same lines, then the N bytes raw.
 std::vector<std::string> solidBytes(const std::string &archive)
 {
     std::vector<std::string> solids;
-    const std::string header = "brepkit-solid 1\n";
-    for (std::size_t at = archive.find(header); at != std::string::npos; at = archive.find(header, at + 1)) {
+    const std::string prefix = "brepkit-solid ";
+    for (std::size_t at = archive.find(prefix); at != std::string::npos; at = archive.find(prefix, at + 1)) {
+        const bool packed = archive.compare(at, prefix.size() + 2, prefix + "2\n") == 0;
+        if (!packed && archive.compare(at, prefix.size() + 2, prefix + "1\n") != 0) {
+            continue;
+        }
         std::size_t line = archive.find("\nbytes ", at);
         if (line == std::string::npos) {
             break;
         }
+        const std::size_t count = std::strtoull(archive.c_str() + line + 7, nullptr, 10);
         line = archive.find('\n', line + 1) + 1;
+        if (packed) {
+            solids.push_back(archive.substr(line, count));
+            at = line + count;
+            continue;
+        }
         std::string bytes;
         unsigned bits = 0;
         int held = 0;

@@ -186,6 +186,10 @@ public:
     // The lossless text form: every number exactly, the face colours, a checksum; plain
     // ASCII lines. read() gives a solid with the same indices.
     Status write(std::ostream &stream) const;
+    // The packed form: the text form's lines with the shape's bytes raw in place of their
+    // base64 lines, a quarter smaller and read without decoding, for streams that carry any
+    // byte (archives). read() takes either form.
+    Status writePacked(std::ostream &stream) const;
     static Result<Solid> read(std::istream &stream);
 
     struct Impl; // opaque
@@ -195,8 +199,13 @@ private:
     std::shared_ptr<const Impl> impl;
 };
 
-// The first line of every solid text.
+// The first line of every solid text, and of every packed one.
 inline constexpr const char *solidTextHeader = "brepkit-solid 1";
+inline constexpr const char *packedSolidHeader = "brepkit-solid 2";
+
+// The length of the solid text or packed solid at the start of `bytes`: all of it when it
+// lies within them, 0 when they begin with neither, nullopt when it may go on beyond them.
+[[nodiscard]] std::optional<std::size_t> solidTextLength(std::string_view bytes);
 
 // Exact comparison: vertices within 1e-12 relative to their magnitude, then edges and
 // faces in index order by their geometry sampled at fixed parameters, and ranges.

@@ -9,6 +9,9 @@
 //   <Open CASCADE's binary form of the shape, n bytes in base64, 76 characters a line>
 //   end
 //
+// The packed form begins "brepkit-solid 2" and holds the same lines, with the n bytes raw
+// after the bytes line, then a line break and "end".
+//
 // The binary form keeps every number bit for bit and the order of every sub-shape, so
 // the entities are numbered alike after reading. Every count is checked against the
 // bytes the stream still holds before anything is allocated for it.
@@ -18,6 +21,7 @@
 
 #include <BinTools.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -94,19 +98,21 @@ Error bad(const std::string &what)
 
 } // namespace
 
-Status Solid::write(std::ostream &stream) const
+namespace {
+
+Status writeSolid(const Solid &solid, const TopoDS_Shape &shape, std::ostream &stream, bool packed)
 {
     return Internal::guarded("write solid", [&]() -> Status {
         std::ostringstream binary(std::ios::binary);
-        if (!isNull()) {
-            BinTools::Write(impl->shape, binary, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
+        if (!solid.isNull()) {
+            BinTools::Write(shape, binary, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
         }
         const std::string bytes = std::move(binary).str();
         std::ostringstream out;
-        out << solidTextHeader << '\n';
-        out << "tolerance " << hexDouble(tolerance()) << '\n';
-        out << "faces " << faceCount() << '\n';
-        const auto &colors = faceColors();
+        out << (packed ? packedSolidHeader : solidTextHeader) << '\n';
+        out << "tolerance " << hexDouble(solid.tolerance()) << '\n';
+        out << "faces " << solid.faceCount() << '\n';
+        const auto &colors = solid.faceColors();
         const auto coloured = std::count_if(colors.begin(), colors.end(), [](const auto &c) { return c.has_value(); });
         out << "colours " << coloured << '\n';
         for (std::size_t f = 0; f < colors.size(); ++f) {
@@ -117,8 +123,13 @@ Status Solid::write(std::ostream &stream) const
         }
         out << "bytes " << bytes.size() << " checksum " << Internal::checksumText(bytes) << '\n';
         std::string text = std::move(out).str();
-        Internal::appendBase64Lines(bytes, text);
-        text += "end\n";
+        if (packed) {
+            text += bytes;
+            text += "\nend\n";
+        } else {
+            Internal::appendBase64Lines(bytes, text);
+            text += "end\n";
+        }
         stream.write(text.data(), static_cast<std::streamsize>(text.size()));
         if (!stream) {
             return Error{"write solid: the stream failed"};
@@ -127,13 +138,80 @@ Status Solid::write(std::ostream &stream) const
     });
 }
 
+// Where the line that begins at `at` ends (its '\n'), if it ends within the bytes.
+std::optional<std::size_t> lineEnd(std::string_view bytes, std::size_t at)
+{
+    const std::size_t end = bytes.find('\n', at);
+    return end == std::string_view::npos ? std::nullopt : std::optional<std::size_t>(end);
+}
+
+} // namespace
+
+Status Solid::write(std::ostream &stream) const
+{
+    return writeSolid(*this, isNull() ? TopoDS_Shape() : impl->shape, stream, false);
+}
+
+Status Solid::writePacked(std::ostream &stream) const
+{
+    return writeSolid(*this, isNull() ? TopoDS_Shape() : impl->shape, stream, true);
+}
+
+std::optional<std::size_t> solidTextLength(std::string_view bytes)
+{
+    const std::string_view text = solidTextHeader;
+    const std::string_view packed = packedSolidHeader;
+    const std::size_t headerEnd = text.size();
+    if (bytes.size() <= headerEnd) {
+        return (text.substr(0, bytes.size()) == bytes || packed.substr(0, bytes.size()) == bytes)
+                   ? std::nullopt
+                   : std::optional<std::size_t>(0);
+    }
+    const bool isPacked = bytes.substr(0, headerEnd) == packed;
+    if ((!isPacked && bytes.substr(0, headerEnd) != text) || bytes[headerEnd] != '\n') {
+        return 0;
+    }
+    if (!isPacked) {
+        // The text ends at its "end" line.
+        const std::size_t end = bytes.find("\nend\n", headerEnd);
+        return end == std::string_view::npos ? std::nullopt : std::optional<std::size_t>(end + 5);
+    }
+    // The lines up to the bytes line, whose count says where the raw bytes end.
+    for (std::size_t at = headerEnd + 1;;) {
+        const auto end = lineEnd(bytes, at);
+        if (!end) {
+            return std::nullopt;
+        }
+        const std::vector<std::string> w = words(std::string(bytes.substr(at, *end - at)));
+        if (w.empty() || (w[0] != "tolerance" && w[0] != "faces" && w[0] != "colours" && w[0] != "colour" &&
+                          w[0] != "bytes")) {
+            return 0;
+        }
+        if (w[0] == "bytes") {
+            const auto size = w.size() == 4 ? parseCount(w[1]) : std::nullopt;
+            if (!size || *size > bytes.max_size()) {
+                return 0;
+            }
+            const std::uint64_t total = *end + 1 + *size + 5;
+            if (total > bytes.size()) {
+                return std::nullopt;
+            }
+            return bytes.substr(static_cast<std::size_t>(total - 5), 5) == "\nend\n"
+                       ? std::optional<std::size_t>(static_cast<std::size_t>(total))
+                       : std::optional<std::size_t>(0);
+        }
+        at = *end + 1;
+    }
+}
+
 Result<Solid> Solid::read(std::istream &stream)
 {
     return Internal::guarded("read solid", [&]() -> Result<Solid> {
         std::string line;
-        if (!std::getline(stream, line) || line != solidTextHeader) {
+        if (!std::getline(stream, line) || (line != solidTextHeader && line != packedSolidHeader)) {
             return bad("not a solid text");
         }
+        const bool packed = line == packedSolidHeader;
         std::vector<std::string> w;
         const auto next = [&](const char *key, std::size_t n) {
             if (!std::getline(stream, line)) {
@@ -182,14 +260,31 @@ Result<Solid> Solid::read(std::istream &stream)
         }
         const auto size = parseCount(w[1]);
         const auto remaining = bytesLeft(stream);
-        if (!size || (remaining && (*size + 2) / 3 * 4 > *remaining)) {
+        if (!size || (remaining && (packed ? *size : (*size + 2) / 3 * 4) > *remaining)) {
             return bad("byte count exceeds the text");
         }
         std::string bytes;
         if (remaining) {
             bytes.reserve(*size);
         }
-        while (true) {
+        if (packed) {
+            // Raw bytes, read in pieces so that a stream that cannot tell its length
+            // allocates no more than it holds.
+            constexpr std::uint64_t piece = 1 << 20;
+            for (std::uint64_t done = 0; done < *size;) {
+                const std::size_t n = static_cast<std::size_t>(std::min(piece, *size - done));
+                const std::size_t at = bytes.size();
+                bytes.resize(at + n);
+                if (!stream.read(bytes.data() + at, static_cast<std::streamsize>(n))) {
+                    return bad("text ends early");
+                }
+                done += n;
+            }
+            if (!std::getline(stream, line) || !line.empty() || !std::getline(stream, line) || line != "end") {
+                return bad("damaged data");
+            }
+        }
+        while (!packed) {
             if (!std::getline(stream, line)) {
                 return bad("text ends early");
             }

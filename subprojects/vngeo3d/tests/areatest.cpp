@@ -404,6 +404,27 @@ TEST(Area, TextRoundTripsExactly)
     }
 }
 
+// The text an area wrote is written again while the area stays as it is; a copy shares it,
+// and a transform or a scaling writes the changed B-rep.
+TEST(Area, SavedTextFollowsChanges)
+{
+    Area area = createAreaFromBox(boxOf(0, 0, 2, 1));
+    const std::string first = textOf(area);
+    EXPECT_EQ(textOf(area), first);
+    const Area copy(area);
+    CoordinateSystem<double, 2> shift;
+    shift.origin = vngeo::Vector2d(5, 0);
+    area.transform(shift);
+    const std::string moved = textOf(area);
+    EXPECT_NE(moved, first);
+    EXPECT_TRUE(sameBox(loaded(moved).tightBoundingBox(), boxOf(5, 0, 7, 1), 1e-12));
+    EXPECT_EQ(textOf(copy), first) << "the copy keeps its own";
+    EXPECT_TRUE(sameBox(loaded(textOf(copy)).tightBoundingBox(), boxOf(0, 0, 2, 1), 1e-12));
+    area.scale(2, 3);
+    EXPECT_NEAR(loaded(textOf(area)).area(), 2 * 1 * 6, 1e-9);
+    EXPECT_TRUE(sameBox(loaded(textOf(area)).tightBoundingBox(), boxOf(10, 0, 14, 3), 1e-6));
+}
+
 TEST(Area, DamagedTextIsReportedAndChangesNothing)
 {
     const Area source = areaOf(region(rectangle(0, 0, 2, 1), {circle(Point2d(1, 0.5), 0.25)}));

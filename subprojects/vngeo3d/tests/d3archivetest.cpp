@@ -1,7 +1,8 @@
-// The stored form of assemblies and solids, and the kit's solid text stream.
+// The stored form of assemblies, solids and areas, and the kit's solid text stream.
 
 #include "d3support.hpp"
 
+#include "d2/areaarchive.hpp"
 #include "d3/archive.hpp"
 #include "d3/solidsreadahead.hpp"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <sstream>
@@ -114,20 +116,103 @@ TEST(StoredForm, SolidsReadAheadAreTheSolidsReadInPlace)
         }
         // Every solid text of the bytes was taken by the load: none is left.
         int texts = 0;
-        for (std::size_t at = bytes.find("brepkit-solid 1\n"); at != std::string::npos;
-             at = bytes.find("brepkit-solid 1\n", at + 1), ++texts) {
-            const std::size_t end = bytes.find("\nend\n", at) + 5;
-            EXPECT_FALSE(ahead->take(at, std::string_view(bytes).substr(at, end - at)));
+        for (std::size_t at = bytes.find(brepkit::packedSolidHeader); at != std::string::npos;
+             at = bytes.find(brepkit::packedSolidHeader, at + 1), ++texts) {
+            const auto length = brepkit::solidTextLength(std::string_view(bytes).substr(at));
+            ASSERT_TRUE(length && *length > 0);
+            EXPECT_FALSE(ahead->take(at, std::string_view(bytes).substr(at, *length)));
         }
         EXPECT_EQ(texts, 2);
     }
     std::string damaged = bytes;
-    const std::size_t data = damaged.find("\n", damaged.find("\nbytes ", damaged.find("brepkit-solid 1\n")) + 1) + 5;
+    const std::size_t data =
+        damaged.find("\n", damaged.find("\nbytes ", damaged.find(brepkit::packedSolidHeader)) + 1) + 5;
     damaged[data] = damaged[data] == 'A' ? 'B' : 'A';
     EXPECT_FALSE(loaded(damaged));
     std::shared_ptr<Assembly> back;
     const auto ahead = withAhead(damaged, 1000, 4, back);
     EXPECT_FALSE(back);
+}
+
+// Areas are read ahead as the solids are: read with the read-ahead in force they measure as
+// the shapes they were made from, every B-rep text is taken, and a damaged one fails the
+// read as it does in place.
+TEST(StoredForm, AreasReadAheadAreTheAreasReadInPlace)
+{
+    using vngeo::d2::Area;
+    std::vector<Area> areas;
+    areas.push_back(vngeo::d2::createAreaFromBox({{0, 0}, {3, 2}}));
+    areas.push_back(vngeo::d2::createAreaFromCircle(1, {5, 5}));
+    areas.push_back(Area());
+    areas.push_back(vngeo::d2::createAreaFromTriangle({0, 0}, {4, 0}, {0, 3}));
+    const double expected[] = {6, M_PI, 0, 6};
+    std::ostringstream out;
+    {
+        cereal::PortableBinaryOutputArchive archive(out);
+        for (const Area &area : areas) {
+            archive(area);
+        }
+    }
+    const std::string bytes = out.str();
+    const auto readBack = [&](const std::string &stored, SolidsReadAhead *ahead) {
+        std::istringstream in(stored);
+        const vngeo::StoredBytesBound bound(in);
+        const SolidsReadAhead::Scope scope(ahead);
+        cereal::PortableBinaryInputArchive archive(in);
+        std::vector<Area> back(areas.size());
+        for (Area &area : back) {
+            archive(area);
+        }
+        return back;
+    };
+    for (const std::size_t piece : {bytes.size(), std::size_t{97}}) {
+        SCOPED_TRACE(piece);
+        SolidsReadAhead ahead(piece == 97 ? 1 : 4);
+        for (std::size_t at = piece;; at += piece) {
+            ahead.scan(std::string_view(bytes).substr(0, std::min(at, bytes.size())));
+            if (at >= bytes.size()) {
+                break;
+            }
+        }
+        const auto back = readBack(bytes, &ahead);
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(back[i].isEmpty(), areas[i].isEmpty());
+            EXPECT_NEAR(back[i].area(), expected[i], 1e-3 * expected[i]);
+            EXPECT_EQ(back[i].tightBoundingBox().lower, areas[i].tightBoundingBox().lower);
+            EXPECT_EQ(back[i].tightBoundingBox().upper, areas[i].tightBoundingBox().upper);
+        }
+        int texts = 0;
+        for (std::size_t at = bytes.find(brepkit::brepTextHeader); at != std::string::npos;
+             at = bytes.find(brepkit::brepTextHeader, at + 1), ++texts) {
+            const std::size_t end = bytes.find("\nend\n", at) + 5;
+            EXPECT_FALSE(ahead.takeBrep(at, std::string_view(bytes).substr(at, end - at)));
+        }
+        EXPECT_EQ(texts, 3);
+    }
+    // The scan queues B-rep texts, and only under their kind.
+    SolidsReadAhead queued(1);
+    queued.scan(bytes);
+    const std::size_t first = bytes.find(brepkit::brepTextHeader);
+    const std::string_view text = std::string_view(bytes).substr(first, bytes.find("\nend\n", first) + 5 - first);
+    EXPECT_FALSE(queued.take(first, text));
+    const auto got = queued.takeBrep(first, text);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->ok());
+    std::string damaged = bytes;
+    const std::size_t data = damaged.find("\n", damaged.find("\nbytes ")) + 5;
+    damaged[data] = damaged[data] == 'A' ? 'B' : 'A';
+    for (const bool withAhead : {false, true}) {
+        SCOPED_TRACE(withAhead);
+        SolidsReadAhead ahead(2);
+        ahead.scan(damaged);
+        try {
+            (void)readBack(damaged, withAhead ? &ahead : nullptr);
+            ADD_FAILURE() << "a damaged area text was read";
+        } catch (const VNexception &error) {
+            EXPECT_EQ(std::string(error.what()).rfind("Broken area text", 0), 0u) << error.what();
+        }
+    }
 }
 
 TEST(StoredForm, RoundTripKeepsTreeSharingAndIndices)
@@ -253,6 +338,14 @@ TEST(StoredForm, CountJustPastTheBytesLeftFailsBeforeAllocating)
     }
 }
 
+// Both forms of a solid: the text form and the packed one, whose shape bytes are raw.
+struct SolidForm
+{
+    const char *name;
+    brepkit::Status (brepkit::Solid::*write)(std::ostream &) const;
+};
+constexpr SolidForm solidForms[] = {{"text", &brepkit::Solid::write}, {"packed", &brepkit::Solid::writePacked}};
+
 TEST(SolidText, RoundTripKeepsIndicesAndColours)
 {
     const auto brep = d3test::onlyBrep(brepkit::testmodels::plateWithHoles());
@@ -261,37 +354,58 @@ TEST(SolidText, RoundTripKeepsIndicesAndColours)
     colours[3] = brepkit::Rgb{0.1, 0.2, 0.3};
     const auto coloured = brep->topology().kitBrep().withFaceColors(colours);
     ASSERT_TRUE(coloured);
-    std::stringstream text;
-    ASSERT_TRUE(coloured->write(text));
-    auto data = std::make_shared<BrepSharedData>();
-    ASSERT_TRUE(data->readKitBrep(text));
-    const auto back = Brep::fromTopology(data);
-    expectSameIndices(*brep, *back);
-    EXPECT_EQ(back->faceColor(FaceDescriptor(3)), (vngeo::Vector<double, 3>(0.1, 0.2, 0.3)));
-    EXPECT_EQ(back->faceColor(FaceDescriptor(2)), defaultFaceColor);
+    for (const SolidForm &form : solidForms) {
+        SCOPED_TRACE(form.name);
+        std::stringstream text;
+        ASSERT_TRUE((coloured.value().*form.write)(text));
+        EXPECT_EQ(brepkit::solidTextLength(text.str() + "beyond"), text.str().size());
+        auto data = std::make_shared<BrepSharedData>();
+        ASSERT_TRUE(data->readKitBrep(text));
+        const auto back = Brep::fromTopology(data);
+        expectSameIndices(*brep, *back);
+        EXPECT_DOUBLE_EQ(back->volume(), brep->volume());
+        EXPECT_DOUBLE_EQ(back->area(), brep->area());
+        EXPECT_EQ(back->faceColor(FaceDescriptor(3)), (vngeo::Vector<double, 3>(0.1, 0.2, 0.3)));
+        EXPECT_EQ(back->faceColor(FaceDescriptor(2)), defaultFaceColor);
+    }
 }
 
 TEST(SolidText, DamagedTextsAreRejected)
 {
     const auto box = brepkit::makeBox({0, 0, 0}, {1, 1, 1});
-    std::ostringstream out;
-    ASSERT_TRUE(box->write(out));
-    const std::string good = out.str();
     const auto reads = [](const std::string &text) {
         std::istringstream in(text);
         return brepkit::Solid::read(in).ok();
     };
-    EXPECT_TRUE(reads(good));
-    std::string flipped = good;
-    flipped[flipped.size() - 10] = flipped[flipped.size() - 10] == 'A' ? 'B' : 'A';
-    EXPECT_FALSE(reads(flipped));
-    std::string huge = good;
-    const auto at = huge.find("bytes ") + 6;
-    huge.replace(at, huge.find(' ', at) - at, "999999999999");
-    EXPECT_FALSE(reads(huge));
-    EXPECT_FALSE(reads(good.substr(0, good.size() / 2)));
-    auto data = std::make_shared<BrepSharedData>();
-    std::istringstream in(flipped);
-    EXPECT_FALSE(data->readKitBrep(in));
-    EXPECT_FALSE(data->topology);
+    for (const SolidForm &form : solidForms) {
+        SCOPED_TRACE(form.name);
+        std::ostringstream out;
+        ASSERT_TRUE((box.value().*form.write)(out));
+        const std::string good = out.str();
+        EXPECT_TRUE(reads(good));
+        std::string flipped = good;
+        flipped[flipped.size() - 10] = flipped[flipped.size() - 10] == 'A' ? 'B' : 'A';
+        EXPECT_FALSE(reads(flipped));
+        std::string huge = good;
+        const auto at = huge.find("bytes ") + 6;
+        huge.replace(at, huge.find(' ', at) - at, "999999999999");
+        EXPECT_FALSE(reads(huge));
+        if (std::string_view(form.name) == "packed") {
+            EXPECT_EQ(brepkit::solidTextLength(huge), std::nullopt) << "it would go on beyond the bytes";
+        }
+        const std::string half = good.substr(0, good.size() / 2);
+        EXPECT_FALSE(reads(half));
+        EXPECT_EQ(brepkit::solidTextLength(half), std::nullopt);
+        // A packed form whose bytes are not followed by its end line.
+        std::string unended = good;
+        unended[unended.size() - 4] = 'x';
+        EXPECT_FALSE(reads(unended));
+        auto data = std::make_shared<BrepSharedData>();
+        std::istringstream in(flipped);
+        EXPECT_FALSE(data->readKitBrep(in));
+        EXPECT_FALSE(data->topology);
+    }
+    EXPECT_EQ(brepkit::solidTextLength("brepkit-solid 3\n"), 0u);
+    EXPECT_EQ(brepkit::solidTextLength("brepkit-sol"), std::nullopt);
+    EXPECT_EQ(brepkit::solidTextLength("brepkit-solid 2\nnot a line of the form\n"), 0u);
 }

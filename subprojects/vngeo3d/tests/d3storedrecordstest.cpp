@@ -259,8 +259,8 @@ TEST(StoredRecords, CurrentBrepsShareTheirData)
     EXPECT_EQ(a->sharedData(), b->sharedData()) << "one shared data record";
     EXPECT_EQ(a->faceColor(FaceDescriptor(0)), defaultFaceColor);
     EXPECT_EQ(b->faceColor(FaceDescriptor(0)), (vngeo::Vector<double, 3>(1, 0, 0)));
-    // The kit text is stored once.
-    const std::string header = brepkit::solidTextHeader;
+    // The kit's packed form is stored once.
+    const std::string header = brepkit::packedSolidHeader;
     EXPECT_EQ(bytes.find(header), bytes.rfind(header));
 }
 
@@ -285,12 +285,11 @@ TEST(StoredRecords, CurrentBytes)
     const auto copy = Brep::create(*original);
     copy->setFaceColor(FaceDescriptor(2), {0, 1, 0});
     std::ostringstream text;
-    text.precision(19);
-    original->sharedData()->writeKitBrep(text);
+    ASSERT_TRUE(original->sharedData()->topology->kitBrep().writePacked(text));
     raw(std::uint32_t{0x80000001});
     raw(std::uint32_t{4});
     raw(std::uint32_t{0x80000002});
-    raw(std::uint32_t{0});
+    raw(std::uint32_t{1}); // shared data of version 1: the solid packed
     raw(std::uint64_t{text.str().size()});
     expected += text.str();
     expected += std::string("\x01\x01\x01\x01", 4); // nothing computed yet

@@ -15,8 +15,11 @@
 #include <cfloat>
 #include <cmath>
 #include <istream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 namespace vngeo::d2 {
@@ -26,7 +29,28 @@ using Internal::kitValue;
 
 struct Area::Impl
 {
+    explicit Impl(brepkit::Brep b)
+        : brep(std::move(b))
+    {
+    }
+    // A copy holds the same B-rep, and so the same text.
+    Impl(const Impl &other)
+        : brep(other.brep)
+        , text(other.keptText())
+    {
+    }
+
+    std::shared_ptr<const std::string> keptText() const
+    {
+        const std::lock_guard lock(textMutex);
+        return text;
+    }
+
     brepkit::Brep brep;
+    // The text save() wrote for the B-rep, kept until the B-rep changes: an area saved
+    // again (every save of a document holds all its flat parts) is not written anew.
+    mutable std::mutex textMutex;
+    mutable std::shared_ptr<const std::string> text;
 };
 
 // ---- ownership -------------------------------------------------------------------------
@@ -34,12 +58,12 @@ struct Area::Impl
 Area::Area() = default;
 
 Area::Area(double tolerance)
-    : impl(std::make_unique<Impl>(Impl{brepkit::Brep(tolerance)}))
+    : impl(std::make_unique<Impl>(brepkit::Brep(tolerance)))
 {
 }
 
 Area::Area(brepkit::Brep &&brep)
-    : impl(std::make_unique<Impl>(Impl{std::move(brep)}))
+    : impl(std::make_unique<Impl>(std::move(brep)))
 {
 }
 
@@ -217,6 +241,7 @@ void Area::transform(const CoordinateSystem<double, 2> &cs)
     }
     const auto &m = cs.unitaryMatrix;
     const brepkit::Placement placement{{cs.origin.x(), cs.origin.y(), 0}, {m(0, 0), m(1, 0), 0}, {m(0, 1), m(1, 1), 0}};
+    impl->text.reset();
     kitCheck(impl->brep.transform(placement), "Area transform failed");
 }
 
@@ -228,6 +253,7 @@ void Area::scale(double sx, double sy)
     if (!impl || (sx == 1 && sy == 1)) {
         return;
     }
+    impl->text.reset();
     kitCheck(impl->brep.scale(sx, sy), "Area scaling failed");
     // The kit's scaling leaves free-form surfaces under the faces; an Area's faces lie in
     // the plane, so they are bounded anew by the scaled edge curves.
@@ -311,7 +337,18 @@ void Area::save(std::ostream &stream) const
     if (!impl) {
         return;
     }
-    kitCheck(impl->brep.write(stream), "Writing the area failed");
+    std::shared_ptr<const std::string> text = impl->keptText();
+    if (!text) {
+        std::ostringstream written;
+        kitCheck(impl->brep.write(written), "Writing the area failed");
+        text = std::make_shared<const std::string>(std::move(written).str());
+        const std::lock_guard lock(impl->textMutex);
+        impl->text = text;
+    }
+    stream.write(text->data(), static_cast<std::streamsize>(text->size()));
+    if (!stream) {
+        throw VNexception("Writing the area failed: the output stream failed");
+    }
 }
 
 void Area::load(std::istream &stream)
@@ -330,7 +367,7 @@ void Area::load(std::istream &stream)
     }
     stream >> std::ws;
     if (stream.peek() == std::char_traits<char>::eof()) {
-        impl = std::make_unique<Impl>(Impl{std::move(read).value()});
+        impl = std::make_unique<Impl>(std::move(read).value());
         return;
     }
     std::string next;
@@ -341,7 +378,7 @@ void Area::load(std::istream &stream)
     if (next != brepkit::brepTextHeader) {
         throw VNexception("Broken area text: unexpected text after the B-rep");
     }
-    impl = std::make_unique<Impl>(Impl{std::move(read).value()});
+    impl = std::make_unique<Impl>(std::move(read).value());
     throw VNexception("Stream contains invalid number of breps");
 }
 

@@ -33,6 +33,19 @@ void load(Archive &archive, Area &area, std::uint32_t /*version*/)
         area = Area();
         return;
     }
+    // The B-rep of a text read ahead from the archive's bytes, else read here.
+    if (d3::SolidsReadAhead *reader = d3::SolidsReadAhead::current()) {
+        const auto after = StoredBytesBound::position();
+        if (after && *after >= text.size()) {
+            if (auto ahead = reader->takeBrep(*after - text.size(), text)) {
+                if (!*ahead) {
+                    throw VNexception("Broken area text: " + ahead->error().message);
+                }
+                area = Area(std::move(*ahead).value());
+                return;
+            }
+        }
+    }
     std::istringstream stream(text);
     Area loaded;
     loaded.load(stream);

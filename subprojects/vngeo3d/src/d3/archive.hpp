@@ -29,6 +29,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vngeo::d3 {
@@ -242,10 +243,21 @@ std::optional<T> computedValue(const std::shared_future<T> &future)
 std::shared_ptr<BrepSharedData> sharedDataFromText(const std::string &text);
 } // namespace Internal
 
+// The solid is stored as the kit's packed form in the binary archives (version 1; version 0
+// held the text form, which the text archives still hold, the packed bytes being no text).
 template <typename Archive>
 void save(Archive &archive, const BrepSharedData &data, std::uint32_t /*version*/)
 {
-    archive(cereal::make_nvp("str", *data.kitBrepText()));
+    if constexpr (cereal::traits::is_output_serializable<cereal::BinaryData<char *>, Archive>::value) {
+        archive(cereal::make_nvp("str", *data.kitBrepText()));
+    } else {
+        std::ostringstream text;
+        data.writeKitBrep(text);
+        if (!text) {
+            throw VNCerealException("BrepSharedData: the kit B-rep could not be written");
+        }
+        archive(cereal::make_nvp("str", std::move(text).str()));
+    }
     archive(cereal::make_nvp("polyBrep", Internal::computedValue(data.polyBrep)));
     archive(cereal::make_nvp("areaVolumeCentroid", Internal::computedValue(data.areaVolumeCentroid)));
     archive(cereal::make_nvp("boundingBox", Internal::computedValue(data.boundingBox)));
@@ -272,7 +284,10 @@ void load(Archive &archive, BrepSharedData &data, std::uint32_t /*version*/)
     if (!(ahead ? data.adoptKitSolid(std::move(*ahead)) : data.readKitBrep(in))) {
         throw VNCerealException("BrepSharedData: the kit B-rep could not be read");
     }
-    data.setKitBrepText(std::move(text));
+    // A packed form is what a save writes again; a text form is written anew as packed.
+    if (std::string_view(text).starts_with(brepkit::packedSolidHeader)) {
+        data.setKitBrepText(std::move(text));
+    }
     std::optional<PolyBrep> mesh;
     std::optional<BrepSharedData::AreaVolumeCentroid> avc;
     std::optional<Box<double, 3>> box;
@@ -426,7 +441,7 @@ void Assembly::load(Archive &archive, std::uint32_t version)
 
 CEREAL_CLASS_VERSION(vngeo::d3::Assembly, 1);
 CEREAL_CLASS_VERSION(vngeo::d3::Brep, 4);
-CEREAL_CLASS_VERSION(vngeo::d3::BrepSharedData, 0);
+CEREAL_CLASS_VERSION(vngeo::d3::BrepSharedData, 1);
 CEREAL_CLASS_VERSION(vngeo::d3::BrepSharedData::AreaVolumeCentroid, 0);
 CEREAL_CLASS_VERSION(vngeo::d3::detail::LegacyAvc, 0);
 CEREAL_CLASS_VERSION(vngeo::d3::PolyBrep, 3);

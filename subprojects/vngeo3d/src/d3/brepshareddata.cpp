@@ -101,8 +101,10 @@ std::shared_ptr<const std::string> BrepSharedData::kitBrepText() const
     const std::lock_guard lock(kitTextMutex);
     if (!kitText) {
         std::ostringstream text;
-        text.precision(19);
-        writeKitBrep(text);
+        const brepkit::Solid empty;
+        if (!(topology ? topology->kitBrep() : empty).writePacked(text)) {
+            text.setstate(std::ios::failbit);
+        }
         if (!text) {
             throw VNCerealException("BrepSharedData: the kit B-rep could not be written");
         }

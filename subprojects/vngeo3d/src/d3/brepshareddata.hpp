@@ -46,13 +46,13 @@ public:
     // Takes a solid read from such a text (its reading's result), as readKitBrep does.
     bool adoptKitSolid(brepkit::Result<brepkit::Solid> solid);
 
-    // The text that files hold for the solid: written once, on the first request, and kept,
-    // since the solid never changes once it is shared; a solid read from a text keeps that
-    // text (setKitBrepText). A file saved again therefore holds the very text it was read
+    // The kit's packed form of the solid, which binary archives hold: written once, on the
+    // first request, and kept, since the solid never changes once it is shared; a solid
+    // read from a packed form keeps it (setKitBrepText). A file saved again therefore holds the very bytes it was read
     // with, where writing the solid anew could differ in the kit's own bookkeeping flags.
     // Throws VNCerealException when the kit cannot write the solid.
     [[nodiscard]] std::shared_ptr<const std::string> kitBrepText() const;
-    // Keeps the text from which the topology was just read (only while not shared).
+    // Keeps the packed form from which the topology was just read (only while not shared).
     void setKitBrepText(std::string text);
 
     std::unique_ptr<detail::BrepTopology> topology;

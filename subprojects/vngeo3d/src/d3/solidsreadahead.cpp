@@ -4,6 +4,7 @@
 #include <istream>
 #include <streambuf>
 #include <string>
+#include <tuple>
 
 namespace vngeo::d3 {
 
@@ -46,33 +47,60 @@ SolidsReadAhead::~SolidsReadAhead()
 
 void SolidsReadAhead::scan(std::string_view archive)
 {
-    const std::string_view header = brepkit::solidTextHeader;
-    std::vector<std::pair<std::uint64_t, std::string_view>> found;
+    // The solid forms' first lines differ in their last character only; B-rep texts have
+    // their own, and every one begins with the kit's name.
+    const std::string_view textHeader = brepkit::solidTextHeader;
+    const std::string_view packedHeader = brepkit::packedSolidHeader;
+    const std::string_view brepHeader = brepkit::brepTextHeader;
+    const std::string_view prefix = "brepkit-";
+    const std::size_t longest = std::max(textHeader.size(), brepHeader.size());
+    std::vector<std::tuple<std::uint64_t, std::string_view, bool>> found;
     while (scanned < archive.size()) {
-        const std::size_t start = archive.find(header, scanned);
+        const std::size_t start = archive.find(prefix, scanned);
         if (start == std::string_view::npos) {
             // A header may begin in the bytes still to come.
-            scanned = std::max(scanned, archive.size() - std::min(archive.size(), header.size()));
+            scanned = std::max(scanned, archive.size() - std::min(archive.size(), prefix.size()));
             break;
         }
-        // The header's own line ends it; the text ends at its "end" line.
-        if (start + header.size() >= archive.size()) {
+        // The header's own line ends it.
+        if (start + longest >= archive.size()) {
             scanned = start;
             break;
         }
-        if (archive[start + header.size()] != '\n') {
+        const auto heads = [&](std::string_view header) {
+            return archive.substr(start, header.size()) == header && archive[start + header.size()] == '\n';
+        };
+        const bool packed = heads(packedHeader);
+        const bool brep = !packed && heads(brepHeader);
+        if (!packed && !brep && !heads(textHeader)) {
             scanned = start + 1;
             continue;
         }
-        // A text that began in earlier bytes is searched on where that search stopped.
-        const std::size_t end = archive.find(textEnd, std::max(start, endSearched));
-        if (end == std::string_view::npos) {
-            scanned = start;
-            endSearched = archive.size() - std::min(archive.size(), textEnd.size() - 1);
-            break;
+        std::size_t length = 0;
+        if (packed) {
+            // The packed form states its length in its lines before the bytes.
+            const auto stated = brepkit::solidTextLength(archive.substr(start));
+            if (!stated) {
+                scanned = start;
+                break;
+            }
+            if (*stated == 0) {
+                scanned = start + 1;
+                continue;
+            }
+            length = *stated;
+        } else {
+            // The text ends at its "end" line; a text that began in earlier bytes is searched
+            // on where that search stopped.
+            const std::size_t end = archive.find(textEnd, std::max(start, endSearched));
+            if (end == std::string_view::npos) {
+                scanned = start;
+                endSearched = archive.size() - std::min(archive.size(), textEnd.size() - 1);
+                break;
+            }
+            length = end + textEnd.size() - start;
         }
-        const std::size_t length = end + textEnd.size() - start;
-        found.emplace_back(start, archive.substr(start, length));
+        found.emplace_back(start, archive.substr(start, length), brep);
         scanned = start + length;
     }
     if (found.empty()) {
@@ -80,8 +108,10 @@ void SolidsReadAhead::scan(std::string_view archive)
     }
     {
         const std::lock_guard lock(mutex);
-        for (const auto &[offset, bytes] : found) {
-            texts[offset].bytes = bytes;
+        for (const auto &[offset, bytes, brep] : found) {
+            Text &text = texts[offset];
+            text.bytes = bytes;
+            text.brep = brep;
             queue.push_back(offset);
         }
         while (threads.size() < std::min<std::size_t>(threadCount, texts.size())) {
@@ -89,6 +119,16 @@ void SolidsReadAhead::scan(std::string_view archive)
         }
     }
     changed.notify_all();
+}
+
+SolidsReadAhead::Read SolidsReadAhead::readText(std::string_view bytes, bool brep)
+{
+    ViewBuffer buffer(bytes);
+    std::istream in(&buffer);
+    if (brep) {
+        return brepkit::Brep::read(in);
+    }
+    return brepkit::Solid::read(in);
 }
 
 void SolidsReadAhead::readTexts()
@@ -108,21 +148,20 @@ void SolidsReadAhead::readTexts()
         }
         text->second.started = true;
         const std::string_view bytes = text->second.bytes;
+        const bool brep = text->second.brep;
         lock.unlock();
-        ViewBuffer buffer(bytes);
-        std::istream in(&buffer);
-        auto solid = brepkit::Solid::read(in);
+        Read read = readText(bytes, brep);
         lock.lock();
-        texts.at(offset).solid.emplace(std::move(solid));
+        texts.at(offset).read = std::move(read);
         changed.notify_all();
     }
 }
 
-std::optional<brepkit::Result<brepkit::Solid>> SolidsReadAhead::take(std::uint64_t offset, std::string_view text)
+std::optional<SolidsReadAhead::Read> SolidsReadAhead::taken(std::uint64_t offset, std::string_view text, bool brep)
 {
     std::unique_lock lock(mutex);
     const auto found = texts.find(offset);
-    if (found == texts.end() || found->second.bytes != text) {
+    if (found == texts.end() || found->second.brep != brep || found->second.bytes != text) {
         return std::nullopt;
     }
     if (!found->second.started) {
@@ -131,14 +170,30 @@ std::optional<brepkit::Result<brepkit::Solid>> SolidsReadAhead::take(std::uint64
         const std::string_view bytes = found->second.bytes;
         texts.erase(found);
         lock.unlock();
-        ViewBuffer buffer(bytes);
-        std::istream in(&buffer);
-        return brepkit::Solid::read(in);
+        return readText(bytes, brep);
     }
-    changed.wait(lock, [&] { return found->second.solid.has_value(); });
-    auto solid = std::move(found->second.solid);
+    changed.wait(lock, [&] { return found->second.read.index() != 0; });
+    Read read = std::move(found->second.read);
     texts.erase(found);
-    return solid;
+    return read;
+}
+
+std::optional<brepkit::Result<brepkit::Solid>> SolidsReadAhead::take(std::uint64_t offset, std::string_view text)
+{
+    auto read = taken(offset, text, false);
+    if (!read) {
+        return std::nullopt;
+    }
+    return std::get<brepkit::Result<brepkit::Solid>>(std::move(*read));
+}
+
+std::optional<brepkit::Result<brepkit::Brep>> SolidsReadAhead::takeBrep(std::uint64_t offset, std::string_view text)
+{
+    auto read = taken(offset, text, true);
+    if (!read) {
+        return std::nullopt;
+    }
+    return std::get<brepkit::Result<brepkit::Brep>>(std::move(*read));
 }
 
 SolidsReadAhead *SolidsReadAhead::current()

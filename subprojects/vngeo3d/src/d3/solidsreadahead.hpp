@@ -1,9 +1,11 @@
 #pragma once
 
-// Solids of an archive read ahead on threads of their own while the archive is read: the
-// reader of the archive meets each solid's text in turn and takes the solid built from the
-// text at that place, waiting for it when it is not ready, instead of building it itself.
+// Solids and planar B-reps (the texts of areas) of an archive read ahead on threads of their
+// own while the archive is read: the reader of the archive meets each text in turn and takes
+// what was built from the text at that place, waiting for it when it is not ready, instead
+// of building it itself.
 
+#include <brepkit.hpp>
 #include <solid.hpp>
 
 #include <condition_variable>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <variant>
 #include <vector>
 
 namespace vngeo::d3 {
@@ -30,12 +33,14 @@ public:
     ~SolidsReadAhead();
 
     // The archive's bytes so far (a prefix of the archive, which stays where it is while
-    // this object lives): every whole solid text in them not seen before is queued.
+    // this object lives): every whole solid or B-rep text in them not seen before is queued.
     void scan(std::string_view archive);
 
     // The solid read from `text`, when a text of those very bytes was queued at `offset`
     // of the archive (waiting for its reading); nullopt otherwise. Each is taken once.
     std::optional<brepkit::Result<brepkit::Solid>> take(std::uint64_t offset, std::string_view text);
+    // Likewise the B-rep read from a B-rep text.
+    std::optional<brepkit::Result<brepkit::Brep>> takeBrep(std::uint64_t offset, std::string_view text);
 
     // The read-ahead in force for the archive read on this thread, if any.
     static SolidsReadAhead *current();
@@ -54,14 +59,21 @@ public:
     };
 
 private:
+    // What a text gives: nothing yet, a solid, or a B-rep.
+    using Read = std::variant<std::monostate, brepkit::Result<brepkit::Solid>, brepkit::Result<brepkit::Brep>>;
+
     struct Text
     {
         std::string_view bytes;
-        std::optional<brepkit::Result<brepkit::Solid>> solid;
+        bool brep = false;
+        Read read;
         bool started = false;
     };
 
     void readTexts();
+    static Read readText(std::string_view bytes, bool brep);
+    // The read of the text queued at `offset` with those bytes and of that kind.
+    std::optional<Read> taken(std::uint64_t offset, std::string_view text, bool brep);
 
     // Where the next scan looks for a header, and for the end of the text it begins.
     std::size_t scanned = 0;
