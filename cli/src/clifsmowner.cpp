@@ -6,11 +6,11 @@
 #include "scriptresultjson.hpp"
 #include "stopsignals.hpp"
 
-#include <backendhandler.hpp>
-#include <fmtqt.hpp>
-#include <objectthread.hpp>
-#include <pendingwork.hpp>
-#include <vnlog.hpp>
+#include <zorvbackend/backendhandler.hpp>
+#include <vnqtbase/fmtqt.hpp>
+#include <vnqtbase/objectthread.hpp>
+#include <vnqtbase/pendingwork.hpp>
+#include <vnstd/vnlog.hpp>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "returncode.hpp"
 
-#include <programversion.hpp>
+#include <zorvbackend/programversion.hpp>
 
 #include <QStringList>
 

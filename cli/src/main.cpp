@@ -2,13 +2,13 @@
 #include "clifsmowner.hpp"
 #include "clioptions.hpp"
 
-#include <backendmetatypes.hpp>
-#include <runwatch.hpp>
-#include <scriptengine.hpp>
-#include <fmtqt.hpp>
-#include <programversion.hpp>
-#include <vnlog.hpp>
-#include <vnprocessmemory.hpp>
+#include <zorvbackend/backendmetatypes.hpp>
+#include <zorvbackend/runwatch.hpp>
+#include <zorvbackend/scriptengine.hpp>
+#include <vnqtbase/fmtqt.hpp>
+#include <zorvbackend/programversion.hpp>
+#include <vnstd/vnlog.hpp>
+#include <vnstd/vnprocessmemory.hpp>
 
 #include <QGuiApplication>
 #include <QLocale>

@@ -9,7 +9,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include <vnfilehandle.hpp>
+#include <vnstd/vnfilehandle.hpp>
 
 #include <QFile>
 #include <QFileInfo>

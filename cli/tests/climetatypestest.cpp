@@ -1,6 +1,6 @@
-#include <backendmetatypes.hpp>
-#include <backendtypes.hpp>
 #include <climetatypes.hpp>
+#include <zorvbackend/backendmetatypes.hpp>
+#include <zorvbackend/backendtypes.hpp>
 
 #include <QMetaType>
 

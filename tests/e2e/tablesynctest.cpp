@@ -4,10 +4,10 @@
 
 #include "processrunner.hpp"
 
-#include <data/defaulttables.hpp>
-#include <data/tableblob.hpp>
-#include <data/tablevalue.hpp>
-#include <databaseutilities.hpp>
+#include <zorvbase/data/defaulttables.hpp>
+#include <zorvbase/data/tableblob.hpp>
+#include <zorvbase/data/tablevalue.hpp>
+#include <zorvbase/databaseutilities.hpp>
 #include <standinserver.hpp>
 #include <testsupport.hpp>
 

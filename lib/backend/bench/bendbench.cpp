@@ -5,9 +5,9 @@
 
 #include <dieselector.hpp>
 
-#include <cam/affectedsegments.hpp>
-#include <d2/innerouterpolygon.hpp>
-#include <d2/polygon.hpp>
+#include <zorvbase/cam/affectedsegments.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/polygon.hpp>
 
 #include <QJsonDocument>
 #include <QProcess>

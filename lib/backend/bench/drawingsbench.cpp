@@ -8,8 +8,8 @@
 
 #include <scripting/measurementscene.hpp>
 
-#include <d3/assembly.hpp>
-#include <graph/graphnode.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <zorvbase/graph/graphnode.hpp>
 
 #include <QFuture>
 #include <QThreadPool>

@@ -5,9 +5,9 @@
 #include <scriptconversionimpl.hpp>
 #include <scripting/jsgeometryutil.hpp>
 
-#include <callprofile.hpp>
-#include <d3/assembly.hpp>
-#include <d3/step.hpp>
+#include <zorvbackend/callprofile.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/step.hpp>
 
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>

@@ -6,7 +6,7 @@
 
 #include <scripting/jsgraphnode.hpp>
 
-#include <graph/documentgraph.hpp>
+#include <zorvbase/graph/documentgraph.hpp>
 
 #include <benchmark/benchmark.h>
 

@@ -4,11 +4,11 @@
 // bare JavaScript engine; decoding a nesting input of a sheet hook beside nlohmann-json
 // parsing the same text.
 
-#include <backendmetatypes.hpp>
+#include <zorvbackend/backendmetatypes.hpp>
 #include <documentgraphhandler.hpp>
 #include <handlerhooks.hpp>
-#include <graph/camservices.hpp>
-#include <graph/documentgraph.hpp>
+#include <zorvbase/graph/camservices.hpp>
+#include <zorvbase/graph/documentgraph.hpp>
 
 #include <QCoreApplication>
 #include <QDir>

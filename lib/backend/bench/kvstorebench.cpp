@@ -4,9 +4,9 @@
 
 #include "tablestoragekeys.hpp"
 
-#include <data/defaulttables.hpp>
-#include <data/tableblob.hpp>
-#include <kvstoreclient.hpp>
+#include <zorvbase/data/defaulttables.hpp>
+#include <vnqtbase/kvstoreclient.hpp>
+#include <zorvbase/data/tableblob.hpp>
 #include <standinserver.hpp>
 
 #include <benchmark/benchmark.h>

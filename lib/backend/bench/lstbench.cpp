@@ -6,15 +6,15 @@
 
 #include "flatloops.hpp"
 
-#include <callprofile.hpp>
+#include <zorvbackend/callprofile.hpp>
 #include <scriptconversionimpl.hpp>
 #include <scripting/jscamutil.hpp>
 
-#include <cam/lst/lstcreation.hpp>
-#include <cam/twodimrep.hpp>
+#include <zorvbase/cam/lst/lstcreation.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
 
-#include <d2/innerouterpolygon.hpp>
-#include <d2/path.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/path.hpp>
 
 #include <benchmark/benchmark.h>
 

@@ -19,17 +19,17 @@
 #include <scripting/jsnest3.hpp>
 #include <scripting/jsutil.hpp>
 
-#include <cam/nest2.hpp>
-#include <cam/nest3.hpp>
-#include <d2/archive.hpp>
-#include <d2/path.hpp>
-#include <d2/polygon.hpp>
-#include <d3/assembly.hpp>
-#include <d3/solid.hpp>
-#include <graph/nestorinput.hpp>
-#include <graph/nestorinputarchive.hpp>
+#include <zorvbase/cam/nest2.hpp>
+#include <vngeo/d2/archive.hpp>
+#include <vngeo/d2/path.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/solid.hpp>
+#include <zorvbase/cam/nest3.hpp>
+#include <zorvbase/graph/nestorinput.hpp>
+#include <zorvbase/graph/nestorinputarchive.hpp>
 
-#include <callprofile.hpp>
+#include <zorvbackend/callprofile.hpp>
 
 #include <QThread>
 #include <QThreadPool>

@@ -4,14 +4,14 @@
 // beside cold (57 downloads and the state read twice). And the cache checksum, SHA-256,
 // beside sha256sum on the same bytes.
 
-#include "backendmetatypes.hpp"
+#include "zorvbackend/backendmetatypes.hpp"
 #include "database.hpp"
 #include "tablecache.hpp"
 #include "tablestoragekeys.hpp"
 
-#include <data/defaulttables.hpp>
-#include <data/tableblob.hpp>
-#include <pendingwork.hpp>
+#include <zorvbase/data/defaulttables.hpp>
+#include <vnqtbase/pendingwork.hpp>
+#include <zorvbase/data/tableblob.hpp>
 #include <standinserver.hpp>
 
 #include <benchmark/benchmark.h>

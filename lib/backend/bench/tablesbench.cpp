@@ -5,8 +5,8 @@
 
 #include <scripting/jstables.hpp>
 
-#include <data/defaulttables.hpp>
-#include <data/tableblob.hpp>
+#include <zorvbase/data/defaulttables.hpp>
+#include <zorvbase/data/tableblob.hpp>
 
 #include <benchmark/benchmark.h>
 

@@ -14,9 +14,9 @@
 #include <scripting/apivalues.hpp>
 #include <scripting/vertexobject.hpp>
 
-#include <d2/archive.hpp>
-#include <vngeoarchive.hpp>
-#include <vnlog.hpp>
+#include <vngeo/d2/archive.hpp>
+#include <vngeo/vngeoarchive.hpp>
+#include <vnstd/vnlog.hpp>
 
 #include <QCoreApplication>
 #include <QJSEngine>

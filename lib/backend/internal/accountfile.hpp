@@ -4,10 +4,10 @@
 // credential, its databases and legacy logins. One JSON file, account.json in the
 // program's configuration folder, or the file that ZORV_ACCOUNT_FILE names.
 
-#include "databasetypes.hpp"
-#include "programversion.hpp"
+#include "zorvbackend/databasetypes.hpp"
+#include "zorvbackend/programversion.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <QString>
 #include <QStringList>

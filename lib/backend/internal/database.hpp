@@ -1,9 +1,9 @@
 #pragma once
 
-#include "backendtypes.hpp"
+#include "zorvbackend/backendtypes.hpp"
 #include "tablecache.hpp"
 
-#include <kvstoreclient.hpp>
+#include <vnqtbase/kvstoreclient.hpp>
 
 #include <QList>
 #include <QNetworkProxy>

@@ -21,14 +21,14 @@
 #include "accountfile.hpp"
 #include "connectionfsm.hpp"
 #include "databasefsm.hpp"
-#include "databasetypes.hpp"
 #include "tablecache.hpp"
 #include "tablestoragekeys.hpp"
+#include "zorvbackend/databasetypes.hpp"
 
-#include <data/tableblob.hpp>
-#include <databaseutilities.hpp>
-#include <fmtqt.hpp>
-#include <kvstoreclient.hpp>
+#include <zorvbase/data/tableblob.hpp>
+#include <vnqtbase/fmtqt.hpp>
+#include <vnqtbase/kvstoreclient.hpp>
+#include <zorvbase/databaseutilities.hpp>
 
 #include <QImage>
 #include <QNetworkReply>

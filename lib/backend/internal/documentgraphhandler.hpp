@@ -6,16 +6,16 @@
 // run on the global thread pool (or inline without threads) and get values only; their
 // results are folded into new graph values in the handler's thread.
 
-#include "backendtypes.hpp"
+#include "zorvbackend/backendtypes.hpp"
 
-#include <data/usertables.hpp>
-#include <graph/documentgraph.hpp>
-#include <graph/graphnode.hpp>
-#include <graph/processtype.hpp>
-#include <graph/workstep.hpp>
-#include <vnstdvector.hpp>
+#include <zorvbase/data/usertables.hpp>
+#include <vnstd/vnstdvector.hpp>
+#include <zorvbase/graph/documentgraph.hpp>
+#include <zorvbase/graph/graphnode.hpp>
+#include <zorvbase/graph/processtype.hpp>
+#include <zorvbase/graph/workstep.hpp>
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <QObject>
 #include <QString>

@@ -4,7 +4,7 @@
 // only the script objects that answer questions about the graph, the tables and the
 // geometry. A hook cannot change the graph, use the file system or ask the user.
 
-#include "scriptengine.hpp"
+#include "zorvbackend/scriptengine.hpp"
 
 namespace zorv::backend {
 

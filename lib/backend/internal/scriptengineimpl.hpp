@@ -3,12 +3,12 @@
 // Definitions of the script engine template; included only where an engine is
 // instantiated.
 
-#include "runwatch.hpp"
-#include "scriptengine.hpp"
+#include "zorvbackend/runwatch.hpp"
 #include "scriptrun.hpp"
 #include "shortcalls.hpp"
+#include "zorvbackend/scriptengine.hpp"
 
-#include <graph/documentgraph.hpp>
+#include <zorvbase/graph/documentgraph.hpp>
 
 #include "scripting/jsassembly.hpp"
 #include "scripting/jsbend.hpp"
@@ -35,8 +35,8 @@
 #include "scripting/jsutil.hpp"
 #include "scripting/jszorvenvironment.hpp"
 
-#include <fmtqt.hpp>
-#include <vnlog.hpp>
+#include <vnqtbase/fmtqt.hpp>
+#include <vnstd/vnlog.hpp>
 
 #include <QJSEngine>
 

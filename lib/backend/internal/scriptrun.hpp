@@ -3,7 +3,7 @@
 // How one script run turns into a ScriptResult: argument conversion into script values,
 // classification of the run's final value, and the copy of what the script returned.
 
-#include "scriptresult.hpp"
+#include "zorvbackend/scriptresult.hpp"
 
 #include <QJSValue>
 #include <QList>

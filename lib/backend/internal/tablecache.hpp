@@ -24,9 +24,9 @@
 // form, identity or checksum is ignored as a whole and replaced by the next write; the
 // credential itself never reaches the settings.
 
-#include "databasetypes.hpp"
+#include "zorvbackend/databasetypes.hpp"
 
-#include <data/rowtypes.hpp>
+#include <zorvbase/data/rowtypes.hpp>
 
 #include <QByteArray>
 #include <QString>

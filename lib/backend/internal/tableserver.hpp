@@ -4,7 +4,7 @@
 // it and the key-value store, and how its three requests are built.
 
 #include "accountfile.hpp"
-#include "programversion.hpp"
+#include "zorvbackend/programversion.hpp"
 
 #include <QByteArray>
 #include <QNetworkRequest>

@@ -3,7 +3,7 @@
 // The graph values that the graph manipulator has gone through, one step per completed
 // manipulation, for undo and redo from scripts. Lives in the script thread.
 
-#include "backendtypes.hpp"
+#include "zorvbackend/backendtypes.hpp"
 
 #include <QObject>
 

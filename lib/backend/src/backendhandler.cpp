@@ -1,9 +1,9 @@
-#include "backendhandler.hpp"
+#include "zorvbackend/backendhandler.hpp"
 
 #include "database.hpp"
 #include "scripting/jstables.hpp"
 
-#include <pendingwork.hpp>
+#include <vnqtbase/pendingwork.hpp>
 
 #include <wobjectimpl.h>
 

@@ -1,9 +1,9 @@
-#include "backendmetatypes.hpp"
+#include "zorvbackend/backendmetatypes.hpp"
 
-#include "backendtypes.hpp"
+#include "zorvbackend/backendtypes.hpp"
 #include "documentgraphhandler.hpp"
 
-#include <kvstoreclient.hpp>
+#include <vnqtbase/kvstoreclient.hpp>
 
 #include <QMetaType>
 #include <QMutex>

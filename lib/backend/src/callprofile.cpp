@@ -1,4 +1,4 @@
-#include "callprofile.hpp"
+#include "zorvbackend/callprofile.hpp"
 
 #include <algorithm>
 #include <iomanip>

@@ -1,8 +1,8 @@
 #include "connectionfsm.hpp"
 
-#include <databaseutilities.hpp>
-#include <fmtqt.hpp>
-#include <transferlimits.hpp>
+#include <zorvbase/databaseutilities.hpp>
+#include <vnqtbase/fmtqt.hpp>
+#include <vnqtbase/transferlimits.hpp>
 
 #include <QIODevice>
 #include <QJsonArray>

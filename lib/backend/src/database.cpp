@@ -4,9 +4,9 @@
 #include "databasemachines.hpp"
 #include "tableserver.hpp"
 
-#include <fmtqt.hpp>
-#include <futuredispatcher.hpp>
-#include <pendingwork.hpp>
+#include <vnqtbase/fmtqt.hpp>
+#include <vnqtbase/futuredispatcher.hpp>
+#include <vnqtbase/pendingwork.hpp>
 
 #include <QAuthenticator>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "connectionfsm.hpp"
 
-#include <data/tableblob.hpp>
-#include <fmtqt.hpp>
+#include <zorvbase/data/tableblob.hpp>
+#include <vnqtbase/fmtqt.hpp>
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
 #include "dieselector.hpp"
 
-#include <cam/sheetbending.hpp>
+#include <zorvbase/cam/sheetbending.hpp>
 
-#include <bendformulas.hpp>
-#include <modellimits.hpp>
+#include <vncad/bendformulas.hpp>
+#include <vngeo/modellimits.hpp>
 
 #include <spdlog/spdlog.h>
 

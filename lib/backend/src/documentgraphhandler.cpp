@@ -4,19 +4,19 @@
 #include "handlerhooks.hpp"
 #include "handlertasks.hpp"
 #include "hookscriptengine.hpp"
-#include "runwatch.hpp"
-#include "scriptresult.hpp"
+#include "zorvbackend/runwatch.hpp"
+#include "zorvbackend/scriptresult.hpp"
 
-#include <cam/twodimrep.hpp>
-#include <d3/assembly.hpp>
-#include <d3/extrusion.hpp>
-#include <d3/prebrep.hpp>
-#include <fmtqt.hpp>
-#include <futuredispatcher.hpp>
-#include <graph/graphderivations.hpp>
-#include <graph/graphhelpers.hpp>
-#include <vndigraph.hpp>
-#include <vnparallel.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/extrusion.hpp>
+#include <vngeo3d/d3/prebrep.hpp>
+#include <vnqtbase/fmtqt.hpp>
+#include <vnqtbase/futuredispatcher.hpp>
+#include <vnstd/vndigraph.hpp>
+#include <vnstd/vnparallel.hpp>
+#include <zorvbase/graph/graphderivations.hpp>
+#include <zorvbase/graph/graphhelpers.hpp>
 
 #include <boost/container/flat_map.hpp>
 

@@ -1,4 +1,4 @@
-#include "runwatch.hpp"
+#include "zorvbackend/runwatch.hpp"
 
 #include <QJSEngine>
 

@@ -1,4 +1,4 @@
-#include "scriptlocations.hpp"
+#include "zorvbackend/scriptlocations.hpp"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "scriptresult.hpp"
+#include "zorvbackend/scriptresult.hpp"
 
 namespace zorv {
 

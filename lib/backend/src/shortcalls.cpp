@@ -1,6 +1,6 @@
 #include "shortcalls.hpp"
 
-#include "scripting/apihelp.hpp"
+#include "zorvbackend/scripting/apihelp.hpp"
 
 #include <QFile>
 #include <QJSEngine>

@@ -1,6 +1,6 @@
 // The script API reference of the shell's help against the script objects it describes.
 
-#include <scripting/apihelp.hpp>
+#include <zorvbackend/scripting/apihelp.hpp>
 #include <scripting/jsassembly.hpp>
 #include <scripting/jsbend.hpp>
 #include <scripting/jsbrep.hpp>

@@ -5,8 +5,8 @@
 #include "database.hpp"
 #include "databasemachines.hpp"
 
-#include <data/defaulttables.hpp>
-#include <databaseutilities.hpp>
+#include <zorvbase/data/defaulttables.hpp>
+#include <zorvbase/databaseutilities.hpp>
 #include <logcapture.hpp>
 
 #include <QBuffer>

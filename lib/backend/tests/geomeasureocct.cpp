@@ -10,8 +10,8 @@
 #include <scripting/jsgeometryutil.hpp>
 #include <scriptconversionimpl.hpp>
 
-#include <d3/assembly.hpp>
-#include <d3/step.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/step.hpp>
 
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>

@@ -5,11 +5,11 @@
 
 #include "scriptobjectharness.hpp"
 
-#include <scripting/scriptreferencer.hpp>
+#include <zorvbackend/scripting/scriptreferencer.hpp>
 #include <scripting/vertexobject.hpp>
 
-#include <callprofile.hpp>
-#include <graph/documentgraph.hpp>
+#include <zorvbackend/callprofile.hpp>
+#include <zorvbase/graph/documentgraph.hpp>
 
 #include <QObject>
 #include <QString>

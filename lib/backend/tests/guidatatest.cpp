@@ -4,9 +4,9 @@
 
 #include <scripting/jsinternal.hpp>
 
-#include <d2/scene.hpp>
-#include <d3/assembly.hpp>
-#include <future.hpp>
+#include <vngeo/d2/scene.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vnqtbase/future.hpp>
 
 #include <QJsonDocument>
 

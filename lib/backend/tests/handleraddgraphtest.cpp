@@ -6,7 +6,7 @@
 #include <graphmigrations.hpp>
 #include <hookscriptengine.hpp>
 
-#include <d2/polygon.hpp>
+#include <vngeo/d2/polygon.hpp>
 
 #include <boost/graph/adjacency_list.hpp>
 

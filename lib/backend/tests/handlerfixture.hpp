@@ -3,9 +3,9 @@
 // What the handler tests share: the application object, stub CAM functions, a user script
 // folder for hook modules, log capture and a run driven by an event loop.
 
-#include <backendmetatypes.hpp>
+#include <zorvbackend/backendmetatypes.hpp>
 #include <documentgraphhandler.hpp>
-#include <graph/camservices.hpp>
+#include <zorvbase/graph/camservices.hpp>
 
 #include <graphfixture.hpp>
 #include <logcapture.hpp>

@@ -2,17 +2,17 @@
 
 #include <handlerhooks.hpp>
 #include <hookscriptengine.hpp>
-#include <scriptengine.hpp>
-#include <sharedptrreferencer.hpp>
+#include <vnqtbase/sharedptrreferencer.hpp>
+#include <zorvbackend/scriptengine.hpp>
 
 // The stored forms before the archive, whose readers find them by ordinary lookup.
-#include <d2/archive.hpp>
-#include <qvariantinputarchive.hpp>
+#include <vngeo/d2/archive.hpp>
+#include <vnqtbase/qvariantinputarchive.hpp>
 
-#include <cam/twodimrep.hpp>
-#include <graph/documentgraph.hpp>
-#include <graph/processtype.hpp>
-#include <graph/worksteptype.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
+#include <zorvbase/graph/documentgraph.hpp>
+#include <zorvbase/graph/processtype.hpp>
+#include <zorvbase/graph/worksteptype.hpp>
 
 #include <QJSEngine>
 #include <QMetaMethod>

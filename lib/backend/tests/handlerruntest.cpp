@@ -2,11 +2,11 @@
 
 #include <handlerhooks.hpp>
 
-#include <d2/innerouterpolygon.hpp>
-#include <d2/polygon.hpp>
-#include <d3/assembly.hpp>
-#include <d3/extrusion.hpp>
-#include <part.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vncad/part.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/extrusion.hpp>
 
 #include <QSignalSpy>
 #include <QThread>

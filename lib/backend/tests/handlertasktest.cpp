@@ -5,7 +5,7 @@
 
 #include <QJSEngine>
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <scripting/jsassembly.hpp>
 #include <scripting/jsutil.hpp>
 
-#include <d3/assembly.hpp>
-#include <d3/brep.hpp>
-#include <d3/brepshareddata.hpp>
-#include <d3/breptopology.hpp>
-#include <d3/step.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/brep.hpp>
+#include <vngeo3d/d3/brepshareddata.hpp>
+#include <vngeo3d/d3/breptopology.hpp>
+#include <vngeo3d/d3/step.hpp>
 
-#include <solid.hpp>
+#include <brepkit/solid.hpp>
 
 #include <QCoreApplication>
 #include <QFile>

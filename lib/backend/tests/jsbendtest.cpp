@@ -9,12 +9,12 @@
 #include <sampleparts.hpp>
 #include <testsupport.hpp>
 
-#include <cam/sheetbending.hpp>
-#include <cam/twodimrep.hpp>
-#include <cam/workstep.hpp>
-#include <d2/innerouterpolygon.hpp>
-#include <d2/polygon.hpp>
-#include <d2/segment.hpp>
+#include <zorvbase/cam/sheetbending.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo/d2/segment.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
+#include <zorvbase/cam/workstep.hpp>
 
 #include <QJsonDocument>
 #include <QProcess>

@@ -9,8 +9,8 @@
 #include <scripting/jsbrep.hpp>
 #include <scripting/jsclassifier.hpp>
 
-#include <d3/assembly.hpp>
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <QFile>
 

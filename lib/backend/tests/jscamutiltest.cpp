@@ -8,12 +8,12 @@
 #include <scripting/geometryforms.hpp>
 #include <scripting/jscamutil.hpp>
 
-#include <cam/twodimrep.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
 
-#include <d2/innerouterpolygon.hpp>
-#include <d2/path.hpp>
-#include <d2/polygon.hpp>
-#include <d2/scene.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/path.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo/d2/scene.hpp>
 
 #include <logcapture.hpp>
 

@@ -8,9 +8,9 @@
 #include <scripting/jsdocumentgraphmanipulator.hpp>
 #include <undohistory.hpp>
 
-#include <graph/documentgraph.hpp>
-#include <graph/graphnode.hpp>
-#include <graph/workstep.hpp>
+#include <zorvbase/graph/documentgraph.hpp>
+#include <zorvbase/graph/graphnode.hpp>
+#include <zorvbase/graph/workstep.hpp>
 
 #include <QMetaMethod>
 #include <QSignalSpy>

@@ -6,7 +6,7 @@
 
 #include <scripting/jsdocumentgraph.hpp>
 
-#include <graph/documentgraph.hpp>
+#include <zorvbase/graph/documentgraph.hpp>
 
 #include <testsupport.hpp>
 

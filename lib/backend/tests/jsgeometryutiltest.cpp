@@ -11,11 +11,11 @@
 
 #include <scriptconversionimpl.hpp>
 
-#include <d2/scene.hpp>
-#include <d3/assembly.hpp>
-#include <d3/d3tod2.hpp>
-#include <future.hpp>
-#include <d3/step.hpp>
+#include <vngeo/d2/scene.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/d3tod2.hpp>
+#include <vnqtbase/future.hpp>
+#include <vngeo3d/d3/step.hpp>
 
 #include <QFile>
 #include <QJsonDocument>

@@ -10,12 +10,12 @@
 #include <scripting/jsutil.hpp>
 #include <scripting/measurementscene.hpp>
 
-#include <graph/documentgraph.hpp>
-#include <measure/sceneassembly.hpp>
-#include <part.hpp>
-#include <vncadexception.hpp>
+#include <zorvbase/graph/documentgraph.hpp>
+#include <vncad/measure/sceneassembly.hpp>
+#include <vncad/part.hpp>
+#include <vncad/vncadexception.hpp>
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <QJsonDocument>
 

@@ -11,10 +11,10 @@
 #include <scripting/jsgraphnode.hpp>
 
 #include <cam/dispatch.hpp>
-#include <d3/assembly.hpp>
-#include <d3/camera.hpp>
-#include <future.hpp>
-#include <prismbody.hpp>
+#include <vncad/prismbody.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/camera.hpp>
+#include <vnqtbase/future.hpp>
 
 #include <QThreadPool>
 

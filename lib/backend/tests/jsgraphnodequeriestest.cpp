@@ -8,13 +8,13 @@
 #include <scripting/geometryforms.hpp>
 #include <scripting/jsgraphnode.hpp>
 
-#include <cam/sheetbending.hpp>
-#include <cam/twodimrep.hpp>
-#include <d3/camera.hpp>
-#include <deductionbendgraph.hpp>
-#include <future.hpp>
-#include <graph/camservices.hpp>
-#include <graph/documentgraph.hpp>
+#include <zorvbase/cam/sheetbending.hpp>
+#include <vncad/deductionbendgraph.hpp>
+#include <vngeo3d/d3/camera.hpp>
+#include <vnqtbase/future.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
+#include <zorvbase/graph/camservices.hpp>
+#include <zorvbase/graph/documentgraph.hpp>
 
 #include <QThreadPool>
 

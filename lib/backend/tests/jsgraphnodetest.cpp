@@ -7,10 +7,10 @@
 
 #include <scriptconversionimpl.hpp>
 
-#include <graph/camservices.hpp>
-#include <graph/documentgraph.hpp>
+#include <zorvbase/graph/camservices.hpp>
+#include <zorvbase/graph/documentgraph.hpp>
 
-#include <future.hpp>
+#include <vnqtbase/future.hpp>
 
 #include <QJsonDocument>
 

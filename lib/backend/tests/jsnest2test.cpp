@@ -8,13 +8,13 @@
 #include <scripting/jsnest2.hpp>
 #include <scripting/jsnest3.hpp>
 
-#include <cam/twodimrep.hpp>
-#include <d2/archive.hpp>
-#include <d2/innerouterpolygon.hpp>
-#include <d2/path.hpp>
-#include <d2/polygon.hpp>
-#include <d2/scene.hpp>
-#include <graph/nestorinput.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
+#include <vngeo/d2/archive.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/path.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo/d2/scene.hpp>
+#include <zorvbase/graph/nestorinput.hpp>
 
 #include <QJsonDocument>
 #include <QMetaMethod>

@@ -10,8 +10,8 @@
 #include <scripting/jsnest3.hpp>
 #include <scripting/packingforms.hpp>
 
-#include <d3/d3tod2.hpp>
-#include <futuretask.hpp>
+#include <vngeo3d/d3/d3tod2.hpp>
+#include <vnqtbase/futuretask.hpp>
 
 #include <gtest/gtest.h>
 

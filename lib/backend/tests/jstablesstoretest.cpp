@@ -4,7 +4,7 @@
 
 #include <scripting/jstables.hpp>
 
-#include <data/rowtypes.hpp>
+#include <zorvbase/data/rowtypes.hpp>
 
 #include <allocationwatch.hpp>
 

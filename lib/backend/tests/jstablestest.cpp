@@ -1,10 +1,10 @@
 #include <hookscriptengine.hpp>
-#include <scriptengine.hpp>
 #include <scripting/jstables.hpp>
+#include <zorvbackend/scriptengine.hpp>
 
-#include <data/defaulttables.hpp>
-#include <data/rowtypes.hpp>
-#include <data/tablevalue.hpp>
+#include <zorvbase/data/defaulttables.hpp>
+#include <zorvbase/data/rowtypes.hpp>
+#include <zorvbase/data/tablevalue.hpp>
 
 #include <QCoreApplication>
 #include <QJSEngine>

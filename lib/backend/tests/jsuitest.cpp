@@ -8,8 +8,8 @@
 
 #include <scriptconversionimpl.hpp>
 
-#include <cam/twodimrep.hpp>
-#include <d3/assembly.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
+#include <vngeo3d/d3/assembly.hpp>
 
 #include <QJsonDocument>
 #include <QMutex>

@@ -7,11 +7,11 @@
 
 #include <scriptconversionimpl.hpp>
 
-#include <cam/nest3.hpp>
-#include <cam/twodimrep.hpp>
-#include <d3/assembly.hpp>
-#include <future.hpp>
-#include <futuretask.hpp>
+#include <zorvbase/cam/nest3.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vnqtbase/future.hpp>
+#include <vnqtbase/futuretask.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
 
 #include <QFutureInterface>
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 #include <scriptconversionimpl.hpp>
 #include <scripting/nodevalueforms.hpp>
 
-#include <d3/assembly.hpp>
+#include <vngeo3d/d3/assembly.hpp>
 
 #include <QJsonDocument>
 

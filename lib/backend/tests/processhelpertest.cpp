@@ -1,8 +1,8 @@
 #include "scripting/processhelper.hpp"
 
-#include <graph/camservices.hpp>
-#include <graph/graphnode.hpp>
-#include <graph/processtype.hpp>
+#include <zorvbase/graph/camservices.hpp>
+#include <zorvbase/graph/graphnode.hpp>
+#include <zorvbase/graph/processtype.hpp>
 #include <logcapture.hpp>
 
 #include <gtest/gtest.h>

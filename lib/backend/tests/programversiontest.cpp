@@ -1,4 +1,4 @@
-#include <programversion.hpp>
+#include <zorvbackend/programversion.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include <runwatch.hpp>
 #include <scriptconversionimpl.hpp>
 #include <scripting/jscall.hpp>
+#include <zorvbackend/runwatch.hpp>
 
-#include <d3/archive.hpp>
-#include <vngeoarchive.hpp>
+#include <vngeo3d/d3/archive.hpp>
+#include <vngeo/vngeoarchive.hpp>
 
 #include <QCoreApplication>
 #include <QJSEngine>

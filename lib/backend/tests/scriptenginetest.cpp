@@ -1,8 +1,8 @@
-#include <callprofile.hpp>
-#include <scriptengine.hpp>
-#include <scriptlocations.hpp>
-#include <scripting/apihelp.hpp>
-#include <vnlog.hpp>
+#include <zorvbackend/callprofile.hpp>
+#include <zorvbackend/scriptengine.hpp>
+#include <zorvbackend/scriptlocations.hpp>
+#include <zorvbackend/scripting/apihelp.hpp>
+#include <vnstd/vnlog.hpp>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +14,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <future.hpp>
+#include <vnqtbase/future.hpp>
 
 #include <testsupport.hpp>
 

@@ -4,9 +4,9 @@
 // gives their results as compact JSON, and keeps the log lines and script errors of the
 // runs.
 
-#include <scriptengine.hpp>
+#include <zorvbackend/scriptengine.hpp>
 
-#include <vnlog.hpp>
+#include <vnstd/vnlog.hpp>
 
 #include <QCoreApplication>
 #include <QJSEngine>

@@ -6,9 +6,9 @@
 #include "scripterrortext.hpp"
 
 #include <scripting/scriptconversion.hpp>
-#include <scripting/scriptreferencer.hpp>
+#include <zorvbackend/scripting/scriptreferencer.hpp>
 
-#include <callprofile.hpp>
+#include <zorvbackend/callprofile.hpp>
 
 #include <QJsonDocument>
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "tablecache.hpp"
 #include "tablestoragekeys.hpp"
 
-#include <data/defaulttables.hpp>
+#include <zorvbase/data/defaulttables.hpp>
 #include <testsupport.hpp>
 
 #include <QCoreApplication>

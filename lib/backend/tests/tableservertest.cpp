@@ -6,7 +6,7 @@
 #include "database.hpp"
 #include "tableserver.hpp"
 
-#include <kvstoreclient.hpp>
+#include <vnqtbase/kvstoreclient.hpp>
 #include <logcapture.hpp>
 #include <standinserver.hpp>
 

@@ -5,7 +5,7 @@
 #include "databasefsm.hpp"
 #include "tablestoragekeys.hpp"
 
-#include <data/tableblob.hpp>
+#include <zorvbase/data/tableblob.hpp>
 #include <logcapture.hpp>
 
 #include <gtest/gtest.h>

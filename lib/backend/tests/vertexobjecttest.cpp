@@ -1,6 +1,6 @@
 #include <scripting/vertexobject.hpp>
 
-#include <graph/documentgraph.hpp>
+#include <zorvbase/graph/documentgraph.hpp>
 
 #include <QJsonDocument>
 

@@ -4,7 +4,7 @@
 // 57 defaults one after the other.
 
 #include <data/benddeductions.hpp>
-#include <data/defaulttables.hpp>
+#include <zorvbase/data/defaulttables.hpp>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

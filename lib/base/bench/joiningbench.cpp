@@ -5,8 +5,8 @@
 
 #include <cam/joining.hpp>
 
-#include <d3/assembly.hpp>
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <benchmark/benchmark.h>
 

@@ -5,10 +5,10 @@
 // is bent, else the part itself).
 
 #include <cam/dispatch.hpp>
-#include <cam/workstep.hpp>
+#include <zorvbase/cam/workstep.hpp>
 
-#include <d3/assembly.hpp>
-#include <d3/step.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/step.hpp>
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // rebuilding the outline polygon from the same segments with its bounding box.
 
 #include <cam/tubecuttinglayers.hpp>
-#include <cam/twodimrep.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
 
 #include <benchmark/benchmark.h>
 

@@ -11,12 +11,12 @@
 #include "stepinputs.hpp"
 
 #include <cam/dispatch.hpp>
-#include <cam/sheetbending.hpp>
-#include <cam/workstepdata.hpp>
+#include <zorvbase/cam/sheetbending.hpp>
+#include <zorvbase/cam/workstepdata.hpp>
 
-#include <bendgraph.hpp>
-#include <d3/assembly.hpp>
-#include <d3/step.hpp>
+#include <vncad/bendgraph.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/step.hpp>
 
 #include <testmodels.hpp>
 

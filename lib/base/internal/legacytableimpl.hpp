@@ -4,8 +4,8 @@
 // group of row types (legacytables*.cpp): the JSON loads of each row type take long to
 // compile, so the 57 types are spread over several files.
 
-#include "databaseutilities.hpp"
-#include "data/rowserialization.hpp"
+#include "zorvbase/databaseutilities.hpp"
+#include "zorvbase/data/rowserialization.hpp"
 
 #include <cereal/archives/json.hpp>
 

@@ -1,11 +1,11 @@
-#include "databaseutilities.hpp"
+#include "zorvbase/databaseutilities.hpp"
 
-#include "data/binaryarchive.hpp"
-#include "data/tableblob.hpp"
+#include "zorvbase/data/binaryarchive.hpp"
 #include "data/tableblobsupport.hpp"
 #include "legacytableimpl.hpp"
+#include "zorvbase/data/tableblob.hpp"
 
-#include <vnlog.hpp>
+#include <vnstd/vnlog.hpp>
 
 #include <QJsonObject>
 #include <QJsonValue>

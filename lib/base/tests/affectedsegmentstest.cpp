@@ -1,9 +1,9 @@
 // Hole contours within the lower die's affect distance of a bend line: pieces cut at the
 // band's edge, whole segments, short pieces, bends without a band, bend zones.
 
-#include "cam/affectedsegments.hpp"
+#include "zorvbase/cam/affectedsegments.hpp"
 
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,16 +5,16 @@
 #include "cam/benddeductions.hpp"
 #include "cam/camexception.hpp"
 #include "cam/componentviews.hpp"
-#include "cam/sheetbending.hpp"
-#include "cam/workstep.hpp"
+#include "zorvbase/cam/sheetbending.hpp"
+#include "zorvbase/cam/workstep.hpp"
 
 #include <bendgraphfixtures.hpp>
-#include <deductionbendgraph.hpp>
-#include <flatlayout.hpp>
-#include <part.hpp>
+#include <vncad/deductionbendgraph.hpp>
+#include <vncad/flatlayout.hpp>
+#include <vncad/part.hpp>
 #include <sampleparts.hpp>
 #include <sheetfixtures.hpp>
-#include <unfolding.hpp>
+#include <vncad/unfolding.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,18 +2,18 @@
 // detection of the part in a vertex's input assembly.
 
 #include <cam/dispatch.hpp>
-#include <cam/twodimrep.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
 
-#include <d2/polygon.hpp>
-#include <d3/assembly.hpp>
-#include <d3/extrusion.hpp>
-#include <part.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vncad/part.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/extrusion.hpp>
 
 #include <sheetfixtures.hpp>
 #include <tubefixtures.hpp>
 
-#include <brepkit.hpp>
-#include <solid.hpp>
+#include <brepkit/brepkit.hpp>
+#include <brepkit/solid.hpp>
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include <pathmeasures.hpp>
 #include <sheetfixtures.hpp>
 
-#include <partdetection.hpp>
+#include <vncad/partdetection.hpp>
 
-#include <brepkit.hpp>
+#include <brepkit/brepkit.hpp>
 
-#include <d2/innerouterpolygon.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
 
 #include <cmath>
 #include <stdexcept>

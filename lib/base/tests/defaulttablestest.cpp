@@ -1,9 +1,9 @@
 #include "tablejson.hpp"
 #include "translatorfixture.hpp"
 
-#include <data/defaulttables.hpp>
-#include <data/tablecheck.hpp>
-#include <graph/processtree.hpp>
+#include <zorvbase/data/defaulttables.hpp>
+#include <zorvbase/data/tablecheck.hpp>
+#include <zorvbase/graph/processtree.hpp>
 #include <testsupport.hpp>
 
 #include <QFile>

@@ -5,10 +5,10 @@
 
 #include <cam/dispatch.hpp>
 #include <cam/workstepsarchive.hpp>
-#include <data/binaryarchive.hpp>
+#include <zorvbase/data/binaryarchive.hpp>
 
-#include <d3/assembly.hpp>
-#include <d3/step.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/step.hpp>
 
 #include <testsupport.hpp>
 

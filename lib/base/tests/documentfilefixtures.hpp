@@ -4,12 +4,12 @@
 
 #include "archivefile.hpp"
 
-#include <graph/documentfile.hpp>
-#include <graph/graphnode.hpp>
+#include <zorvbase/graph/documentfile.hpp>
+#include <zorvbase/graph/graphnode.hpp>
 
-#include <data/binaryarchive.hpp>
+#include <zorvbase/data/binaryarchive.hpp>
 
-#include <d3/assembly.hpp>
+#include <vngeo3d/d3/assembly.hpp>
 
 #include <cereal/archives/portable_binary.hpp>
 

@@ -5,13 +5,13 @@
 #include "documentfilefixtures.hpp"
 
 #include <graph/documentarchive.hpp>
-#include <graph/documentfile.hpp>
+#include <zorvbase/graph/documentfile.hpp>
 
 #include <cam/partrepresentation.hpp>
-#include <cam/twodimrep.hpp>
 #include <d2/pathbuilders.hpp>
-#include <d3/brep.hpp>
-#include <d3/extrusion.hpp>
+#include <vngeo3d/d3/brep.hpp>
+#include <vngeo3d/d3/extrusion.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
 
 #include <testsupport.hpp>
 #include <bendgraphfixtures.hpp>

@@ -2,8 +2,8 @@
 
 #include "graphfixture.hpp"
 
-#include <graph/documentgraph.hpp>
-#include <graph/graphhelpers.hpp>
+#include <zorvbase/graph/documentgraph.hpp>
+#include <zorvbase/graph/graphhelpers.hpp>
 
 #include <testsupport.hpp>
 

@@ -10,9 +10,9 @@
 #include <formedfixtures.hpp>
 #include <sheetfixtures.hpp>
 
-#include <part.hpp>
+#include <vncad/part.hpp>
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <gtest/gtest.h>
 

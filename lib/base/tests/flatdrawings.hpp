@@ -6,8 +6,8 @@
 
 #include <testsupport.hpp>
 
-#include <d2/dxf/dxfimport.hpp>
-#include <d2/segment.hpp>
+#include <vngeodxf/d2/dxf/dxfimport.hpp>
+#include <vngeo/d2/segment.hpp>
 
 #include <cmath>
 #include <cstdlib>

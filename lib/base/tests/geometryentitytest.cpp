@@ -2,15 +2,15 @@
 // mirroring and position; random sets moved by shapely (isomorphismoracle.py) with
 // shapely's own verdict as the reference.
 
-#include "graph/geometryentity.hpp"
+#include "zorvbase/graph/geometryentity.hpp"
 
 #include "logcapture.hpp"
 
-#include <d2/innerouterpolygon.hpp>
-#include <d2/polygon.hpp>
-#include <d2/segment.hpp>
-#include <d3/brep.hpp>
-#include <d3/extrusion.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo/d2/segment.hpp>
+#include <vngeo3d/d3/brep.hpp>
+#include <vngeo3d/d3/extrusion.hpp>
 
 #include <testsupport.hpp>
 

@@ -4,13 +4,13 @@
 #include "graphfixture.hpp"
 #include "logcapture.hpp"
 
-#include <cam/twodimrep.hpp>
-#include <graph/graphderivations.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
+#include <zorvbase/graph/graphderivations.hpp>
 
-#include <d2/innerouterpolygon.hpp>
-#include <d2/polygon.hpp>
-#include <d3/assembly.hpp>
-#include <d3/extrusion.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/extrusion.hpp>
 
 #include <testsupport.hpp>
 

@@ -1,12 +1,12 @@
 #include "graphfixture.hpp"
 
-#include <graph/camservices.hpp>
-#include <graph/grapharchive.hpp>
-#include <graph/graphnode.hpp>
+#include <zorvbase/graph/camservices.hpp>
+#include <zorvbase/graph/grapharchive.hpp>
+#include <zorvbase/graph/graphnode.hpp>
 
-#include <qvariantinputarchive.hpp>
-#include <qvariantoutputarchive.hpp>
-#include <sharedptrreferencer.hpp>
+#include <vnqtbase/qvariantinputarchive.hpp>
+#include <vnqtbase/qvariantoutputarchive.hpp>
+#include <vnqtbase/sharedptrreferencer.hpp>
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include <testsupport.hpp>
 
-#include <d3/assembly.hpp>
+#include <vngeo3d/d3/assembly.hpp>
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "legacytext.hpp"
 #include "tablejson.hpp"
 
-#include <databaseutilities.hpp>
+#include <zorvbase/databaseutilities.hpp>
 
 #include <QJsonObject>
 #include <QString>

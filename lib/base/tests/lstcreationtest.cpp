@@ -3,11 +3,11 @@
 
 #include "logcapture.hpp"
 
-#include <cam/lst/lstcreation.hpp>
+#include <zorvbase/cam/lst/lstcreation.hpp>
 #include <cam/lst/parthandlerinput.hpp>
-#include <cam/twodimrep.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
 
-#include <d2/path.hpp>
+#include <vngeo/d2/path.hpp>
 
 #include <testsupport.hpp>
 

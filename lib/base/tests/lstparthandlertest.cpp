@@ -6,19 +6,19 @@
 #include "flatdrawings.hpp"
 
 #include <cam/lst/parthandlerinput.hpp>
-#include <cam/nest2.hpp>
-#include <cam/twodimimport.hpp>
-#include <cam/twodimrep.hpp>
+#include <zorvbase/cam/nest2.hpp>
+#include <zorvbase/cam/twodimimport.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
 
-#include <manufacturer/trumpf/laser/approach.hpp>
-#include <manufacturer/trumpf/laser/cutorder.hpp>
-#include <manufacturer/trumpf/laser/fragmenting.hpp>
-#include <manufacturer/trumpf/laser/lsttext.hpp>
-#include <manufacturer/trumpf/laser/nctranslation.hpp>
-#include <manufacturer/trumpf/laser/programbuilder.hpp>
-#include <manufacturer/trumpf/laser/sheetprogramwriter.hpp>
+#include <vncam/manufacturer/trumpf/laser/approach.hpp>
+#include <vncam/manufacturer/trumpf/laser/cutorder.hpp>
+#include <vncam/manufacturer/trumpf/laser/fragmenting.hpp>
+#include <vncam/manufacturer/trumpf/laser/lsttext.hpp>
+#include <vncam/manufacturer/trumpf/laser/nctranslation.hpp>
+#include <vncam/manufacturer/trumpf/laser/programbuilder.hpp>
+#include <vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp>
 
-#include <d2/path.hpp>
+#include <vngeo/d2/path.hpp>
 
 #include <testsupport.hpp>
 

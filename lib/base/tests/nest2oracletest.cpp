@@ -2,7 +2,7 @@
 // outside: nest2check.py verifies with shapely on the exported contours that every part is
 // placed once, inside its sheet, and at least the nesting distance from the others.
 
-#include <cam/nest2.hpp>
+#include <zorvbase/cam/nest2.hpp>
 
 #include "nest2fixtures.hpp"
 

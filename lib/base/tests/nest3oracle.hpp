@@ -6,7 +6,7 @@
 
 #include "nest3fixtures.hpp"
 
-#include <d3/step.hpp>
+#include <vngeo3d/d3/step.hpp>
 
 #include <testsupport.hpp>
 

@@ -3,11 +3,11 @@
 // its own (nest3check.py) verifies from the packages' bodies that every copy is packed
 // once, inside the bin, without overlapping boxes and within the bin's weight.
 
-#include "cam/nest3.hpp"
+#include "zorvbase/cam/nest3.hpp"
 
 #include "nest3oracle.hpp"
 
-#include <d3/d3tod2.hpp>
+#include <vngeo3d/d3/d3tod2.hpp>
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include <allocationwatch.hpp>
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // the parts that layers leave over and the choice between the layered and the plain
 // packing.
 
-#include "cam/nest3.hpp"
+#include "zorvbase/cam/nest3.hpp"
 #include "cam/nest3floor.hpp"
 
 #include "nest3fixtures.hpp"
 
-#include <d3/d3tod2.hpp>
+#include <vngeo3d/d3/d3tod2.hpp>
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <gtest/gtest.h>
 

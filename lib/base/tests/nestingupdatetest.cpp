@@ -5,8 +5,8 @@
 
 #include "nest2fixtures.hpp"
 
-#include <cam/twodimrep.hpp>
-#include <d3/assembly.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
+#include <vngeo3d/d3/assembly.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "oraclesupport.hpp"
 
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
 #include <testsupport.hpp>
 

@@ -8,16 +8,16 @@
 
 #include "nest3oracle.hpp"
 
-#include <d3/assembly.hpp>
-#include <d3/axesframe.hpp>
-#include <d3/brep.hpp>
-#include <part.hpp>
-#include <partdetection.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vncad/part.hpp>
+#include <vncad/partdetection.hpp>
+#include <vngeo3d/d3/axesframe.hpp>
+#include <vngeo3d/d3/brep.hpp>
 #include <sheetfixtures.hpp>
 #include <tubefixtures.hpp>
 
 #include <testsupport.hpp>
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <QThreadPool>
 

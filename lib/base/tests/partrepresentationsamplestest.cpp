@@ -3,18 +3,18 @@
 // lines, each placed in the frame of the outline's smallest rectangle, agree with the
 // drawing's outline and its CENTERX2 lines; and a flat part written as DXF closes.
 
-#include "cam/nestingmodel.hpp"
+#include "zorvbase/cam/nestingmodel.hpp"
 #include "cam/partrepresentation.hpp"
 
 #include "flatpattern.hpp"
 #include "oraclesupport.hpp"
 #include "sampleparts.hpp"
 
-#include <bendgraph.hpp>
-#include <unfolding.hpp>
+#include <vncad/bendgraph.hpp>
+#include <vncad/unfolding.hpp>
 
-#include <d2/dxf/dxfexport.hpp>
-#include <d2/dxf/dxfimport.hpp>
+#include <vngeodxf/d2/dxf/dxfexport.hpp>
+#include <vngeodxf/d2/dxf/dxfimport.hpp>
 #include <d3support.hpp>
 #include <testsupport.hpp>
 

@@ -12,21 +12,21 @@
 #include "oraclesupport.hpp"
 #include "sheetfixtures.hpp"
 
-#include <bendgraph.hpp>
-#include <deductionbendgraph.hpp>
-#include <flatlayout.hpp>
-#include <part.hpp>
-#include <partdetection.hpp>
-#include <unfolding.hpp>
+#include <vncad/bendgraph.hpp>
+#include <vncad/deductionbendgraph.hpp>
+#include <vncad/flatlayout.hpp>
+#include <vncad/part.hpp>
+#include <vncad/partdetection.hpp>
+#include <vncad/unfolding.hpp>
 
-#include <d2/areaconversion.hpp>
-#include <d2/polygon.hpp>
-#include <d3/assembly.hpp>
-#include <d3/brep.hpp>
-#include <d3/extrusion.hpp>
+#include <vngeo3d/d2/areaconversion.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/brep.hpp>
+#include <vngeo3d/d3/extrusion.hpp>
 
-#include <brepkit.hpp>
-#include <solid.hpp>
+#include <brepkit/brepkit.hpp>
+#include <brepkit/solid.hpp>
 
 #include <testsupport.hpp>
 

@@ -1,9 +1,9 @@
-#include <data/rowserialization.hpp>
-#include <graph/processtype.hpp>
+#include <zorvbase/data/rowserialization.hpp>
+#include <zorvbase/graph/processtype.hpp>
 
 #include <cereal/archives/json.hpp>
-#include <qvariantinputarchive.hpp>
-#include <qvariantoutputarchive.hpp>
+#include <vnqtbase/qvariantinputarchive.hpp>
+#include <vnqtbase/qvariantoutputarchive.hpp>
 
 #include <gtest/gtest.h>
 

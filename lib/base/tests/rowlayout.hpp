@@ -4,7 +4,7 @@
 // class version, as the row's serialisation routine processes them. The tests compare it
 // with the blob format and with the library's minimum row sizes.
 
-#include "data/rowserialization.hpp"
+#include "zorvbase/data/rowserialization.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 
 #include <data/tableblobsupport.hpp>
 
-#include <qvariantinputarchive.hpp>
-#include <qvariantoutputarchive.hpp>
+#include <vnqtbase/qvariantinputarchive.hpp>
+#include <vnqtbase/qvariantoutputarchive.hpp>
 
 #include <gtest/gtest.h>
 

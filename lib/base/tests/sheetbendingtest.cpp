@@ -4,18 +4,18 @@
 
 #include "cam/benddeductions.hpp"
 #include "cam/camexception.hpp"
-#include "cam/sheetbending.hpp"
-#include "cam/twodimrep.hpp"
-#include "cam/workstep.hpp"
+#include "zorvbase/cam/sheetbending.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
+#include "zorvbase/cam/workstep.hpp"
 
 #include "oraclesupport.hpp"
 
 #include <bendgraphfixtures.hpp>
-#include <d2/innerouterpolygon.hpp>
-#include <d3/assembly.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo3d/d3/assembly.hpp>
 #include <d3support.hpp>
-#include <deductionbendgraph.hpp>
-#include <part.hpp>
+#include <vncad/deductionbendgraph.hpp>
+#include <vncad/part.hpp>
 #include <sampleparts.hpp>
 #include <sheetfixtures.hpp>
 

@@ -4,22 +4,22 @@
 
 #include "cam/sheetcutting.hpp"
 
-#include "cam/twodimimport.hpp"
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/twodimimport.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
 #include "cuttingfixtures.hpp"
 #include "flatdrawings.hpp"
 
 #include <testsupport.hpp>
 
-#include <bendgraph.hpp>
-#include <deductionbendgraph.hpp>
-#include <part.hpp>
-#include <unfolding.hpp>
+#include <vncad/bendgraph.hpp>
+#include <vncad/deductionbendgraph.hpp>
+#include <vncad/part.hpp>
+#include <vncad/unfolding.hpp>
 
-#include <d2/dxf/dxfimport.hpp>
-#include <d2/innerouterpolygon.hpp>
-#include <d2/polygon.hpp>
+#include <vngeodxf/d2/dxf/dxfimport.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/polygon.hpp>
 
 #include <gtest/gtest.h>
 

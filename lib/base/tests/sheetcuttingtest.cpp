@@ -6,7 +6,7 @@
 
 #include "cam/featurecoverage.hpp"
 #include "cam/partrepresentation.hpp"
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
 #include "cuttingfixtures.hpp"
 
@@ -15,16 +15,16 @@
 #include <formedfixtures.hpp>
 #include <sheetfixtures.hpp>
 
-#include <bendgraph.hpp>
-#include <deductionbendgraph.hpp>
-#include <flatlayout.hpp>
-#include <part.hpp>
+#include <vncad/bendgraph.hpp>
+#include <vncad/deductionbendgraph.hpp>
+#include <vncad/flatlayout.hpp>
+#include <vncad/part.hpp>
 
-#include <d2/innerouterpolygon.hpp>
-#include <d2/polygon.hpp>
-#include <d2/scene.hpp>
-#include <d3/assembly.hpp>
-#include <d3/brep.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo/d2/scene.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 
 #include "cam/sheetcutting.hpp"
 #include "cam/sheetshape.hpp"
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <d2/innerouterpolygon.hpp>
-#include <d2/polygon.hpp>
-#include <d2/segment.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo/d2/segment.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "translatorfixture.hpp"
 
-#include <data/tabletexts.hpp>
-#include <data/tubeprofilegeometry.hpp>
+#include <zorvbase/data/tabletexts.hpp>
+#include <zorvbase/data/tubeprofilegeometry.hpp>
 
 #include <testsupport.hpp>
 

@@ -1,8 +1,8 @@
 #include "logcapture.hpp"
 
-#include <data/tablevalue.hpp>
+#include <zorvbase/data/tablevalue.hpp>
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <QJsonDocument>
 

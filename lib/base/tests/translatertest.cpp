@@ -1,8 +1,8 @@
 #include "translatorfixture.hpp"
 
-#include <graph/translater.hpp>
+#include <zorvbase/graph/translater.hpp>
 
-#include <vnenum.hpp>
+#include <vnstd/vnenum.hpp>
 
 #include <QTranslator>
 

@@ -4,7 +4,7 @@
 
 #include "cam/tubecuttinglayers.hpp"
 
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include "cam/tubecuttinglayers.hpp"
 #include "tubecutfixtures.hpp"
 
-#include <partdetection.hpp>
+#include <vncad/partdetection.hpp>
 #include <sheetfixtures.hpp>
 #include <tubefixtures.hpp>
 
-#include <d3/assembly.hpp>
+#include <vngeo3d/d3/assembly.hpp>
 #include <d3support.hpp>
 #include <logcapture.hpp>
 #include <testsupport.hpp>

@@ -8,10 +8,10 @@
 
 #include <testsupport.hpp>
 
-#include <d2/segment.hpp>
-#include <d3/assembly.hpp>
+#include <vngeo/d2/segment.hpp>
+#include <vngeo3d/d3/assembly.hpp>
 
-#include <brepkit.hpp>
+#include <brepkit/brepkit.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // drawings that are no part, the normalised contour, the engraving scene, and a real
 // drawing through the DXF import whose area shapely confirms.
 
-#include "cam/twodimimport.hpp"
+#include "zorvbase/cam/twodimimport.hpp"
 
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
 #include <testsupport.hpp>
 
-#include <d2/dxf/dxfimport.hpp>
-#include <d2/scene.hpp>
+#include <vngeodxf/d2/dxf/dxfimport.hpp>
+#include <vngeo/d2/scene.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <cam/twodimreparchive.hpp>
 
-#include <d2/polygon.hpp>
+#include <vngeo/d2/polygon.hpp>
 
 #include <cereal/archives/portable_binary.hpp>
 

@@ -1,9 +1,9 @@
-#include <graph/graphnode.hpp>
-#include <graph/workstepspecific.hpp>
+#include <zorvbase/graph/graphnode.hpp>
+#include <zorvbase/graph/workstepspecific.hpp>
 
-#include <vnlog.hpp>
+#include <vnstd/vnlog.hpp>
 
-#include <d3/assembly.hpp>
+#include <vngeo3d/d3/assembly.hpp>
 
 #include <gtest/gtest.h>
 

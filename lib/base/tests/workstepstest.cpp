@@ -3,13 +3,13 @@
 
 #include <cam/workstepsarchive.hpp>
 
-#include <d2/polygon.hpp>
-#include <d3/assembly.hpp>
-#include <d3/extrusion.hpp>
-#include <bendgraph.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/extrusion.hpp>
+#include <vncad/bendgraph.hpp>
 #include <circulartube.hpp>
-#include <deductionbendgraph.hpp>
-#include <part.hpp>
+#include <vncad/deductionbendgraph.hpp>
+#include <vncad/part.hpp>
 
 #include <cereal/archives/portable_binary.hpp>
 

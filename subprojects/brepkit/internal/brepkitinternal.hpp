@@ -3,7 +3,7 @@
 // The inside of the kit handles and the helpers shared by the kit's sources. Included by
 // the kit's .cpp files only: it pulls in Open CASCADE.
 
-#include "brepkit.hpp"
+#include "brepkit/brepkit.hpp"
 #include "plainregion.hpp"
 
 #include <Geom_Curve.hxx>

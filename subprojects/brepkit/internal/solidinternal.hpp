@@ -4,7 +4,7 @@
 // STEP sources. Included by the kit's .cpp files only: it pulls in Open CASCADE.
 
 #include "brepkitinternal.hpp"
-#include "solid.hpp"
+#include "brepkit/solid.hpp"
 
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>

@@ -3,7 +3,7 @@
 // The STEP translator's entry points, which live in a module of their own (loaded with
 // the translator's libraries on the first translation).
 
-#include "solid.hpp"
+#include "brepkit/solid.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 // Edge and face handles of solids, tests on edge curves, new curves (moved, fitted,
 // unrolled), B-spline curves from poles and knots, and the pieces of the comparisons.
 
-#include "kitqueries.hpp"
+#include "brepkit/kitqueries.hpp"
 
 #include "solidinternal.hpp"
 

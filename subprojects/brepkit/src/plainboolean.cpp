@@ -20,7 +20,7 @@
 
 #include "plainregion.hpp"
 
-#include "brepkit.hpp"
+#include "brepkit/brepkit.hpp"
 #include "exactpredicates.hpp"
 #include "kitchecks.hpp"
 #include "plainloops.hpp"

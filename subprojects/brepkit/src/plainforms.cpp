@@ -3,7 +3,7 @@
 
 #include "brepkitinternal.hpp"
 
-#include <vnmeasure.hpp>
+#include <vnstd/vnmeasure.hpp>
 
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>

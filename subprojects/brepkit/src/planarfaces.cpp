@@ -4,7 +4,7 @@
 #include "brepkitinternal.hpp"
 #include "plainrings.hpp"
 
-#include <vnmeasure.hpp>
+#include <vnstd/vnmeasure.hpp>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>

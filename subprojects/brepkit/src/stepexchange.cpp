@@ -16,7 +16,7 @@
 #include "stepexchange.hpp"
 #include "steptext.hpp"
 
-#include <vnreach.hpp>
+#include <vnstd/vnreach.hpp>
 
 #include <APIHeaderSection_MakeHeader.hxx>
 #include <BRep_Tool.hxx>

@@ -1,8 +1,8 @@
 // The kit layer on its own: the loop finder, edge geometry, primitives, transforms and
 // the failures that come back as errors.
 
-#include <brepkit.hpp>
-#include <kitqueries.hpp>
+#include <brepkit/brepkit.hpp>
+#include <brepkit/kitqueries.hpp>
 
 #include <testmodels.hpp>
 

@@ -5,7 +5,7 @@
 #include "kitchecks.hpp"
 
 #include <testsupport.hpp>
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRep_Builder.hxx>

@@ -1,7 +1,7 @@
 // B-reps of regions bounded by lines only, whose booleans work on point rings and whose
 // Open CASCADE topology is built when first asked for.
 
-#include <brepkit.hpp>
+#include <brepkit/brepkit.hpp>
 #include <brepkitinternal.hpp>
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // face colours, names, placements, warnings), a refusal keeps its reason and messages, and
 // texts read by several threads at once give what they give one at a time.
 
-#include <solid.hpp>
+#include <brepkit/solid.hpp>
 #include <solidinternal.hpp>
 #include <stepexchange.hpp>
 #include <testsupport.hpp>

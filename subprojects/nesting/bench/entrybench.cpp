@@ -6,9 +6,9 @@
 
 #include "stripinstance.hpp"
 
-#include "api/preprocessing.hpp"
+#include "nesting/api/preprocessing.hpp"
 #include "entry/clusterrun.hpp"
-#include "entry/nestingentry.hpp"
+#include "nesting/entry/nestingentry.hpp"
 #include "presteps/polygoninformation.hpp"
 
 #include <benchmark/benchmark.h>

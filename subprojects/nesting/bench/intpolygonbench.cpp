@@ -5,12 +5,12 @@
 #include "parallelogramsum.hpp"
 #include "starring.hpp"
 
-#include "api/globalsettings.hpp"
-#include "d2/innerouterpolygon.hpp"
+#include "nesting/api/globalsettings.hpp"
 #include "intpolygon/intconversion.hpp"
 #include "intpolygon/intring.hpp"
 #include "intpolygon/minkowski.hpp"
 #include "intpolygon/polygonsets.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <benchmark/benchmark.h>
 

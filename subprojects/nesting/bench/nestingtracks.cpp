@@ -13,7 +13,7 @@
 // is given; libnest2d runs to its own end (its time is reported). A fault in a layout (a
 // part outside its sheet or two parts overlapping) fails the run.
 
-#include "entry/nestingentry.hpp"
+#include "nesting/entry/nestingentry.hpp"
 #include "layoutfaults.hpp"
 #include "stripinstance.hpp"
 

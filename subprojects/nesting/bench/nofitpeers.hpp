@@ -5,7 +5,7 @@
 // compiled in only when its library is installed (make bench installs them) and adds
 // itself to the list.
 
-#include "intpolygon/inttypes.hpp"
+#include "nesting/intpolygon/inttypes.hpp"
 
 #include <functional>
 #include <string>

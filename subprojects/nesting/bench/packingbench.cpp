@@ -4,7 +4,7 @@
 
 #include "packinginstances.hpp"
 
-#include "packing/boxpacking.hpp"
+#include "nesting/packing/boxpacking.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 
 #include "packinginstances.hpp"
 
-#include "packing/boxpacking.hpp"
-#include "vnexception.hpp"
+#include "nesting/packing/boxpacking.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <nlohmann/json.hpp>
 

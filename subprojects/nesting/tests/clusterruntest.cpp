@@ -4,10 +4,10 @@
 
 #include "entry/clusterrun.hpp"
 
-#include "api/preprocessing.hpp"
-#include "d2/innerouterpolygon.hpp"
+#include "nesting/api/preprocessing.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 
 #include "inttestsupport.hpp"
 
-#include "api/globalsettings.hpp"
-#include "d2/innerouterpolygon.hpp"
+#include "nesting/api/globalsettings.hpp"
 #include "intpolygon/intconversion.hpp"
 #include "intpolygon/intring.hpp"
 #include "intpolygon/outlinerepair.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <cmath>
 #include <limits>

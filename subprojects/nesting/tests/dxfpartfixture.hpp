@@ -2,7 +2,7 @@
 
 // Flat parts of the shared DXF drawings, read by ezdxf through dxfpart.py.
 
-#include "d2/innerouterpolygon.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <testsupport.hpp>
 

@@ -8,7 +8,7 @@
 #include "intpolygon/polygonsets.hpp"
 
 #include <testsupport.hpp>
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <gtest/gtest.h>
 

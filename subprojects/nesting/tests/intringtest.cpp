@@ -3,8 +3,8 @@
 
 #include "inttestsupport.hpp"
 
-#include "api/globalsettings.hpp"
-#include "d2/polygon.hpp"
+#include "nesting/api/globalsettings.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <limits>
 

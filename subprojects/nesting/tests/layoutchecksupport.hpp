@@ -4,8 +4,8 @@
 // the result says and handed to layoutcheck.py, which tests overlap and containment with
 // shapely.
 
-#include "api/nestingrecords.hpp"
-#include "d2/innerouterpolygon.hpp"
+#include "nesting/api/nestingrecords.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <testsupport.hpp>
 

@@ -6,11 +6,11 @@
 #include "layoutchecksupport.hpp"
 #include "stripinstance.hpp"
 
-#include "api/preprocessing.hpp"
-#include "entry/nestingentry.hpp"
+#include "nesting/api/preprocessing.hpp"
+#include "nesting/entry/nestingentry.hpp"
 #include "presteps/polygoninformation.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <gtest/gtest.h>
 

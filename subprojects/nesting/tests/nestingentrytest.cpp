@@ -9,7 +9,7 @@
 #include "entry/sheetbookkeeping.hpp"
 #include "entry/singlepart.hpp"
 
-#include "d2/innerouterpolygon.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // layouts of the shared instances checked by shapely.
 
 #include "ga/boundarynestor.hpp"
-#include "ga/nestingrun.hpp"
 #include "ga/partstock.hpp"
 #include "ga/placement.hpp"
+#include "nesting/ga/nestingrun.hpp"
 #include "stripinstance.hpp"
 #include "testsupport.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "inttestsupport.hpp"
 
-#include "d2/polygon.hpp"
+#include "vngeo/d2/polygon.hpp"
 #include "intpolygon/intconversion.hpp"
 #include "intpolygon/minkowski.hpp"
 #include "intpolygon/polygonsets.hpp"

@@ -2,7 +2,7 @@
 
 #include "inttestsupport.hpp"
 
-#include "d2/polygon.hpp"
+#include "vngeo/d2/polygon.hpp"
 #include "intpolygon/outlinerepair.hpp"
 
 #include <cmath>

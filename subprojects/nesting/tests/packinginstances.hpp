@@ -5,7 +5,7 @@
 // the JSON text of an instance with its packing for the outside checker.
 
 #include "packing/binpacking.hpp"
-#include "packing/boxpacking.hpp"
+#include "nesting/packing/boxpacking.hpp"
 
 #include <algorithm>
 #include <array>

@@ -5,9 +5,9 @@
 #include "packinginstances.hpp"
 
 #include "packing/binpacking.hpp"
-#include "packing/boxpacking.hpp"
+#include "nesting/packing/boxpacking.hpp"
 #include "packing/cornerpacking.hpp"
-#include "vnexception.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <testsupport.hpp>
 

@@ -3,12 +3,12 @@
 
 #include "prestepstestsupport.hpp"
 
-#include "api/preprocessing.hpp"
+#include "nesting/api/preprocessing.hpp"
 #include "intpolygon/intconversion.hpp"
 #include "intpolygon/minkowski.hpp"
 #include "presteps/polygoninformation.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <array>
 #include <chrono>

@@ -3,10 +3,10 @@
 
 #include "inttestsupport.hpp"
 
-#include "api/preprocessing.hpp"
-#include "d2/innerouterpolygon.hpp"
+#include "nesting/api/preprocessing.hpp"
 #include "intpolygon/intconversion.hpp"
 #include "intpolygon/intring.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <cmath>
 #include <limits>

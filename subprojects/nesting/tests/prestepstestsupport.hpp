@@ -3,7 +3,7 @@
 // Compact rectilinear rings for the tests of the no-fit precomputation.
 
 #include "inttestsupport.hpp"
-#include "presteps/rectilinearsum.hpp"
+#include "nesting/presteps/rectilinearsum.hpp"
 
 #include <cstdint>
 #include <vector>

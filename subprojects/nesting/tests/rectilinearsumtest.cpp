@@ -6,8 +6,8 @@
 
 #include "intpolygon/minkowski.hpp"
 #include "intpolygon/polygonsets.hpp"
+#include "nesting/presteps/rectilinearsum.hpp"
 #include "presteps/innerfit.hpp"
-#include "presteps/rectilinearsum.hpp"
 
 #include <limits>
 #include <random>

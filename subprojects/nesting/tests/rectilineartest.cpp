@@ -2,7 +2,7 @@
 
 #include "inttestsupport.hpp"
 
-#include "intpolygon/rectilinear.hpp"
+#include "nesting/intpolygon/rectilinear.hpp"
 
 namespace {
 

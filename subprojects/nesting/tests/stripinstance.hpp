@@ -4,9 +4,9 @@
 // sparrow collection): the items with their allowed orientations, and the B1 sheet of the
 // benchmark sheets table as the boundary. Shared by the tests and the benchmark.
 
-#include "api/globalsettings.hpp"
-#include "api/preprocessing.hpp"
-#include "d2/innerouterpolygon.hpp"
+#include "nesting/api/globalsettings.hpp"
+#include "nesting/api/preprocessing.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <nlohmann/json.hpp>
 

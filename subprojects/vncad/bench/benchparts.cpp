@@ -1,10 +1,10 @@
 #include "benchparts.hpp"
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 #include "sheetfixtures.hpp"
 #include "stepinputs.hpp"
 
-#include <d3/solid.hpp>
+#include <vngeo3d/d3/solid.hpp>
 
 #include <algorithm>
 #include <cmath>

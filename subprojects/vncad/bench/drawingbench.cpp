@@ -4,7 +4,7 @@
 // paths.
 
 #include "measurefixtures.hpp"
-#include "measure/sceneassembly.hpp"
+#include "vncad/measure/sceneassembly.hpp"
 #include "sampleparts.hpp"
 #include "sheetfixtures.hpp"
 

@@ -6,9 +6,9 @@
 
 #include "measure/measurementsteps.hpp"
 #include "sheetfixtures.hpp"
-#include "vncadexception.hpp"
+#include "vncad/vncadexception.hpp"
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <benchmark/benchmark.h>
 

@@ -6,18 +6,18 @@
 // prefilter. Counters: stage times in ms per run, and the bends, outline area and
 // minimum-rectangle sides of the flat pattern, so that they can be checked from outside.
 
-#include "flatlayout.hpp"
+#include "vncad/flatlayout.hpp"
 #include "flatpattern.hpp"
 #include "sheetdetection.hpp"
 #include "benchparts.hpp"
 #include "sheetfixtures.hpp"
 #include "sheetmodel.hpp"
 #include "stepinputs.hpp"
-#include "unfolding.hpp"
+#include "vncad/unfolding.hpp"
 
-#include <d3/assembly.hpp>
-#include <d3/solid.hpp>
-#include <d3/step.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/solid.hpp>
+#include <vngeo3d/d3/step.hpp>
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The sheet model's graph operations beside networkx on the same graphs, bend measures
 // per bend, and the memory of the face distance cache against a dense matrix.
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 #include "faceviews.hpp"
 #include "sheetfixtures.hpp"
 

@@ -3,9 +3,9 @@
 // Views of face graphs: the edge predicate that tells hole-boundary attachments from
 // outer-loop ones, and the cyclic core of a face graph.
 
-#include "sheet.hpp"
+#include "vncad/sheet.hpp"
 
-#include <vngraphviews.hpp>
+#include <vnstd/vngraphviews.hpp>
 
 #include <memory>
 

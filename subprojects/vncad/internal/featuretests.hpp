@@ -12,7 +12,7 @@
 //
 // Pure functions of an immutable B-rep, sheet and feature; any thread may call them.
 
-#include "part.hpp"
+#include "vncad/part.hpp"
 
 #include <optional>
 #include <vector>

@@ -4,7 +4,7 @@
 // thickness, with the part's pockets and countersinks cut out where they lie in the flat
 // pattern. The given sheet side lies at z = 0 and the material fills z from -t to 0.
 
-#include "bendgraph.hpp"
+#include "vncad/bendgraph.hpp"
 
 #include <map>
 #include <memory>

@@ -7,9 +7,9 @@
 // Read-only over the sheet, its B-rep and the relation map; the face distances fill
 // their own cache under its lock.
 
-#include "part.hpp"
+#include "vncad/part.hpp"
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <deque>
 #include <map>

@@ -9,10 +9,10 @@
 //
 // A pure function of the face graph and its B-rep; any thread may build one.
 
-#include "sheet.hpp"
+#include "vncad/sheet.hpp"
 
-#include <vngraph.hpp>
-#include <vnstdvector.hpp>
+#include <vnstd/vngraph.hpp>
+#include <vnstd/vnstdvector.hpp>
 
 #include <boost/graph/adjacency_list.hpp>
 

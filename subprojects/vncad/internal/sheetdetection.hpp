@@ -5,8 +5,8 @@
 // pointer. Everything runs on the calling thread; any number of threads may run
 // detections on one B-rep at the same time.
 
-#include "part.hpp"
-#include "sheet.hpp"
+#include "vncad/part.hpp"
+#include "vncad/sheet.hpp"
 
 #include <memory>
 #include <optional>

@@ -6,7 +6,7 @@
 // the list in place and keep the positions of the other features (the feature index is
 // stored and referred to by position).
 
-#include "part.hpp"
+#include "vncad/part.hpp"
 
 #include <cstdint>
 #include <memory>

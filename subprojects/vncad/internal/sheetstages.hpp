@@ -10,11 +10,11 @@
 // shared state: its entries are deferred futures that run on the first thread that
 // waits for them.
 
-#include "sheet.hpp"
+#include "vncad/sheet.hpp"
 
-#include <d2/innerouterpolygon.hpp>
-#include <d3/brep.hpp>
-#include <d3/facedistance.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo3d/d3/brep.hpp>
+#include <vngeo3d/d3/facedistance.hpp>
 
 #include <boost/container/flat_map.hpp>
 

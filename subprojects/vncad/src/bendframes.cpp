@@ -1,10 +1,10 @@
-#include "bend.hpp"
-#include "vncadexception.hpp"
+#include "vncad/bend.hpp"
+#include "vncad/vncadexception.hpp"
 
-#include <d3/axesframe.hpp>
-#include <d3/facefit.hpp>
-#include <d3/geometryqueries.hpp>
-#include <vngraphviews.hpp>
+#include <vngeo3d/d3/axesframe.hpp>
+#include <vngeo3d/d3/facefit.hpp>
+#include <vngeo3d/d3/geometryqueries.hpp>
+#include <vnstd/vngraphviews.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "bendgraph.hpp"
+#include "vncad/bendgraph.hpp"
 
-#include "part.hpp"
+#include "vncad/part.hpp"
 
 namespace vncad::bendgraph {
 

@@ -1,6 +1,6 @@
 // The bend graph of older documents turned into the current form.
 
-#include "bendgraph.hpp"
+#include "vncad/bendgraph.hpp"
 
 #include <map>
 #include <type_traits>

@@ -1,6 +1,6 @@
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 
-#include <d3/facefit.hpp>
+#include <vngeo3d/d3/facefit.hpp>
 
 #include <algorithm>
 #include <cmath>

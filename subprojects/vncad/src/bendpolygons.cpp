@@ -1,13 +1,13 @@
 // Flat outlines of flanges and the outlines of the features on them.
 
-#include "unfolding.hpp"
+#include "vncad/unfolding.hpp"
 
 #include "featuretests.hpp"
 
-#include <d3/brep.hpp>
-#include <d2/areaconversion.hpp>
-#include <d2/innerouterpolygon.hpp>
-#include <d3/d3tod2.hpp>
+#include <vngeo3d/d3/brep.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo3d/d2/areaconversion.hpp>
+#include <vngeo3d/d3/d3tod2.hpp>
 
 #include <algorithm>
 #include <iterator>

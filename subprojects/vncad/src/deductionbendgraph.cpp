@@ -1,14 +1,14 @@
 // Flat width corrections applied to a bend graph, and the trimming of bend zones that run
 // into each other at a flange.
 
-#include "deductionbendgraph.hpp"
+#include "vncad/deductionbendgraph.hpp"
 
-#include "bendformulas.hpp"
-#include "flatlayout.hpp"
-#include "part.hpp"
-#include "vncadexception.hpp"
+#include "vncad/bendformulas.hpp"
+#include "vncad/flatlayout.hpp"
+#include "vncad/part.hpp"
+#include "vncad/vncadexception.hpp"
 
-#include <d2/area.hpp>
+#include <vngeo3d/d2/area.hpp>
 
 #include <spdlog/spdlog.h>
 

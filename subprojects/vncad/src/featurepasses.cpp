@@ -1,9 +1,9 @@
 #include "sheetmodel.hpp"
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 #include "featuretests.hpp"
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <algorithm>
 #include <cstddef>

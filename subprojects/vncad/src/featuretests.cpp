@@ -1,8 +1,8 @@
 #include "featuretests.hpp"
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <algorithm>
 #include <cmath>

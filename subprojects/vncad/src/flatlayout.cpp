@@ -1,10 +1,10 @@
-#include "flatlayout.hpp"
+#include "vncad/flatlayout.hpp"
 
-#include "part.hpp"
-#include "vncadexception.hpp"
+#include "vncad/part.hpp"
+#include "vncad/vncadexception.hpp"
 
-#include <d2/segment.hpp>
-#include <vnexception.hpp>
+#include <vngeo/d2/segment.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <spdlog/spdlog.h>
 

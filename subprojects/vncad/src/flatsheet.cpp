@@ -1,15 +1,15 @@
 #include "flatsheet.hpp"
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 #include "featuretests.hpp"
-#include "flatlayout.hpp"
-#include "part.hpp"
-#include "vncadexception.hpp"
+#include "vncad/flatlayout.hpp"
+#include "vncad/part.hpp"
+#include "vncad/vncadexception.hpp"
 
-#include <d2/areaconversion.hpp>
-#include <d3/brep.hpp>
-#include <d3/d3tod2.hpp>
-#include <d3/solid.hpp>
+#include <vngeo3d/d2/areaconversion.hpp>
+#include <vngeo3d/d3/brep.hpp>
+#include <vngeo3d/d3/d3tod2.hpp>
+#include <vngeo3d/d3/solid.hpp>
 
 #include <cmath>
 #include <optional>

@@ -1,14 +1,14 @@
 // The features of older documents: their stored records in the three archives, the names
 // they are read by, and their conversion into the current features of a part.
 
-#include "legacyfeaturesarchive.hpp"
+#include "vncad/legacyfeaturesarchive.hpp"
 
-#include "partarchive.hpp"
+#include "vncad/partarchive.hpp"
 
-#include <d3/archive.hpp>
-#include <d3/facegrapharchive.hpp>
+#include <vngeo3d/d3/archive.hpp>
+#include <vngeo3d/d3/facegrapharchive.hpp>
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <cereal/archives/binary.hpp>
 #include <cereal/archives/portable_binary.hpp>

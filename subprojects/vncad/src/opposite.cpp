@@ -1,8 +1,8 @@
 // Counterparts of flanges and bends on the other surface graph of a sheet.
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 
-#include <d3/facefit.hpp>
+#include <vngeo3d/d3/facefit.hpp>
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "partdetection.hpp"
+#include "vncad/partdetection.hpp"
 
 #include "circulartube.hpp"
 #include "sheetdetection.hpp"
 #include "sheetmodel.hpp"
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <algorithm>
 #include <array>

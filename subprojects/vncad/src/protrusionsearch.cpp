@@ -1,8 +1,8 @@
 #include "protrusionsearch.hpp"
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 
-#include <d3/polybrep.hpp>
+#include <vngeo3d/d3/polybrep.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "sheet.hpp"
+#include "vncad/sheet.hpp"
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 
-#include <d3/brep.hpp>
-#include <vngraphviews.hpp>
+#include <vngeo3d/d3/brep.hpp>
+#include <vnstd/vngraphviews.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -3,11 +3,11 @@
 
 #include "sheetdetection.hpp"
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 #include "sheetstages.hpp"
-#include "vncadexception.hpp"
+#include "vncad/vncadexception.hpp"
 
-#include <d3/d3tod2.hpp>
+#include <vngeo3d/d3/d3tod2.hpp>
 
 #include <spdlog/spdlog.h>
 

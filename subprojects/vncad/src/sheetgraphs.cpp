@@ -4,8 +4,8 @@
 
 #include "sheetstages.hpp"
 
-#include "bend.hpp"
-#include "vncadexception.hpp"
+#include "vncad/bend.hpp"
+#include "vncad/vncadexception.hpp"
 
 #include <algorithm>
 #include <functional>

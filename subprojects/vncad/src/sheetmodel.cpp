@@ -1,12 +1,12 @@
 #include "sheetmodel.hpp"
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 #include "protrusionsearch.hpp"
 #include "regiongraph.hpp"
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
-#include <vngraphviews.hpp>
+#include <vnstd/vngraphviews.hpp>
 
 #include <algorithm>
 #include <deque>

@@ -4,10 +4,10 @@
 
 #include "sheetstages.hpp"
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 #include "faceviews.hpp"
 
-#include <d3/facefit.hpp>
+#include <vngeo3d/d3/facefit.hpp>
 
 #include <spdlog/spdlog.h>
 

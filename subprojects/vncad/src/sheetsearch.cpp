@@ -3,13 +3,13 @@
 
 #include "sheetstages.hpp"
 
-#include "bend.hpp"
-#include "vncadexception.hpp"
+#include "vncad/bend.hpp"
+#include "vncad/vncadexception.hpp"
 
-#include <d2/areaconversion.hpp>
-#include <d2/polygonrelations.hpp>
-#include <d3/d3tod2.hpp>
-#include <d3/geometryqueries.hpp>
+#include <vngeo3d/d2/areaconversion.hpp>
+#include <vngeo/d2/polygonrelations.hpp>
+#include <vngeo3d/d3/d3tod2.hpp>
+#include <vngeo3d/d3/geometryqueries.hpp>
 
 #include <spdlog/spdlog.h>
 

@@ -1,9 +1,9 @@
-#include "unfolding.hpp"
+#include "vncad/unfolding.hpp"
 
-#include "flatlayout.hpp"
+#include "vncad/flatlayout.hpp"
 
-#include <d3/brep.hpp>
-#include <d3/d3tod2.hpp>
+#include <vngeo3d/d3/brep.hpp>
+#include <vngeo3d/d3/d3tod2.hpp>
 
 #include <spdlog/spdlog.h>
 

@@ -1,4 +1,4 @@
-#include "vncadexception.hpp"
+#include "vncad/vncadexception.hpp"
 
 namespace vncad {
 

@@ -1,12 +1,12 @@
 // Bend formulas: deductions, position maps across a bend and the maps of areas and
 // polygons laid out across a bend.
 
-#include "bendformulas.hpp"
+#include "vncad/bendformulas.hpp"
 #include "bendgraphfixtures.hpp"
 
-#include <d2/area.hpp>
-#include <d2/innerouterpolygon.hpp>
-#include <d2/polygon.hpp>
+#include <vngeo3d/d2/area.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/polygon.hpp>
 
 #include <gtest/gtest.h>
 

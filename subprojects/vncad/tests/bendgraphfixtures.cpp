@@ -1,9 +1,9 @@
 #include "bendgraphfixtures.hpp"
 
-#include "part.hpp"
-#include "sheet.hpp"
+#include "vncad/part.hpp"
+#include "vncad/sheet.hpp"
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <cmath>
 #include <numbers>

@@ -4,9 +4,9 @@
 // flat layout. Every flange and bend zone is an axis-parallel rectangle; frames are
 // written out, so expected flat positions follow from them by hand.
 
-#include "bendgraph.hpp"
+#include "vncad/bendgraph.hpp"
 
-#include <d2/area.hpp>
+#include <vngeo3d/d2/area.hpp>
 
 #include <memory>
 

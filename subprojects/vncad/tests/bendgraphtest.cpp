@@ -1,7 +1,7 @@
 // Bend graph records: defaults, copies, the stored form of current and older documents,
 // and the conversion of legacy graphs.
 
-#include "bendgrapharchive.hpp"
+#include "vncad/bendgrapharchive.hpp"
 #include "bendgraphfixtures.hpp"
 
 #include <cereal/archives/portable_binary.hpp>

@@ -1,8 +1,8 @@
 // Frames and measures of bends on bent strips built through the kit layer.
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 #include "sheetfixtures.hpp"
-#include "vncadexception.hpp"
+#include "vncad/vncadexception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // shared between threads, and the stored form of older and current documents.
 
 #include "bendgraphfixtures.hpp"
-#include "deductionbendgraph.hpp"
-#include "deductionbendgrapharchive.hpp"
-#include "flatlayout.hpp"
-#include "vncadexception.hpp"
+#include "vncad/deductionbendgraph.hpp"
+#include "vncad/deductionbendgrapharchive.hpp"
+#include "vncad/flatlayout.hpp"
+#include "vncad/vncadexception.hpp"
 
-#include <d2/areaconversion.hpp>
+#include <vngeo3d/d2/areaconversion.hpp>
 
 #include <cereal/archives/portable_binary.hpp>
 

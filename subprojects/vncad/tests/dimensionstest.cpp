@@ -6,10 +6,10 @@
 #include "measure/dimensions.hpp"
 #include "measure/lengthplacement.hpp"
 #include "sheetfixtures.hpp"
-#include "vncadexception.hpp"
+#include "vncad/vncadexception.hpp"
 
-#include <d2/path.hpp>
-#include <d2/polygon.hpp>
+#include <vngeo/d2/path.hpp>
+#include <vngeo/d2/polygon.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -352,7 +352,7 @@ TEST(GraphOracle, ComponentsStrongComponentsAcyclicityTwoCoreAndBridgesMatchNetw
 
 } // namespace
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 #include "sheetfixtures.hpp"
 
 namespace {

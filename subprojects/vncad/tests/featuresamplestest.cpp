@@ -6,7 +6,7 @@
 #include "sheetdetection.hpp"
 #include "sheetmodel.hpp"
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <d3support.hpp>
 #include <testsupport.hpp>

@@ -3,9 +3,9 @@
 // Reading the features of kit-built plates: the sheet detected in a solid, and a
 // protrusion grown by hand from a sheet face through its holes.
 
-#include "part.hpp"
+#include "vncad/part.hpp"
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <cstddef>
 #include <memory>

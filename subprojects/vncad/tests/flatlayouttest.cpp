@@ -1,13 +1,13 @@
 // The flat layout of hand-built bend graphs: rectangles as flanges and bend zones, frames
 // turned and moved so that only a correct composition puts them side by side.
 
-#include "flatlayout.hpp"
+#include "vncad/flatlayout.hpp"
 #include "flatmeasures.hpp"
-#include "part.hpp"
-#include "vncadexception.hpp"
+#include "vncad/part.hpp"
+#include "vncad/vncadexception.hpp"
 
-#include <d2/area.hpp>
-#include <d3/brep.hpp>
+#include <vngeo3d/d2/area.hpp>
+#include <vngeo3d/d3/brep.hpp>
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "flatmeasures.hpp"
 
-#include <d2/areaconversion.hpp>
-#include <d2/innerouterpolygon.hpp>
+#include <vngeo3d/d2/areaconversion.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
 #include <testsupport.hpp>
 
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "flatpattern.hpp"
 
-#include "deductionbendgraph.hpp"
-#include "flatlayout.hpp"
+#include "vncad/deductionbendgraph.hpp"
+#include "vncad/flatlayout.hpp"
 
-#include <d2/areaconversion.hpp>
-#include <d2/innerouterpolygon.hpp>
+#include <vngeo3d/d2/areaconversion.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
 
 #include <algorithm>
 #include <cmath>

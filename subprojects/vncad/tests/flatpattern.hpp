@@ -4,7 +4,7 @@
 // and benchmarks that compare it with makers' drawings, and the minimum-area rectangle of
 // its outline.
 
-#include "bendgraph.hpp"
+#include "vncad/bendgraph.hpp"
 
 #include <memory>
 #include <optional>

@@ -3,16 +3,16 @@
 // tools) and against the closed formula.
 
 #include "bendgraphfixtures.hpp"
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 #include "featurefixtures.hpp"
 #include "featuretestsupport.hpp"
 #include "flatsheet.hpp"
-#include "part.hpp"
 #include "sheetmodel.hpp"
+#include "vncad/part.hpp"
 
-#include <d2/area.hpp>
-#include <d2/areaconversion.hpp>
-#include <d3/brep.hpp>
+#include <vngeo3d/d2/area.hpp>
+#include <vngeo3d/d2/areaconversion.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <gtest/gtest.h>
 

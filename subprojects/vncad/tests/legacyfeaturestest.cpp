@@ -3,14 +3,14 @@
 // alone, registered under the names those documents carry, then read back by the program
 // in the binary, portable binary and XML archives and converted into current features.
 
-#include "legacyfeaturesarchive.hpp"
-#include "partarchive.hpp"
+#include "vncad/legacyfeaturesarchive.hpp"
+#include "vncad/partarchive.hpp"
 #include "sheetfixtures.hpp"
 
-#include <d3/archive.hpp>
-#include <d3/facegrapharchive.hpp>
+#include <vngeo3d/d3/archive.hpp>
+#include <vngeo3d/d3/facegrapharchive.hpp>
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <cereal/archives/binary.hpp>
 #include <cereal/archives/portable_binary.hpp>

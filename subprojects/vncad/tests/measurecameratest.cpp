@@ -4,14 +4,14 @@
 
 #include "measure/measurementsteps.hpp"
 #include "measure/stepcamera.hpp"
-#include "vncadexception.hpp"
-#include "bend.hpp"
+#include "vncad/vncadexception.hpp"
+#include "vncad/bend.hpp"
 #include "sheetdetection.hpp"
 #include "measurefixtures.hpp"
 #include "sampleparts.hpp"
 #include "sheetfixtures.hpp"
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <testsupport.hpp>
 

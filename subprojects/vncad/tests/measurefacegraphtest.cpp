@@ -2,10 +2,10 @@
 // the face sets of beadings and countersinkings.
 
 #include "measure/measurementfacegraph.hpp"
-#include "part.hpp"
+#include "vncad/part.hpp"
 #include "sheetfixtures.hpp"
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <gtest/gtest.h>
 

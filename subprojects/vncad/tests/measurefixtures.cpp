@@ -1,9 +1,9 @@
 #include "measurefixtures.hpp"
 
-#include "partdetection.hpp"
+#include "vncad/partdetection.hpp"
 #include "sheetfixtures.hpp"
 
-#include <brepkit.hpp>
+#include <brepkit/brepkit.hpp>
 
 #include <cmath>
 #include <map>

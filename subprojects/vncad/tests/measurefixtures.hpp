@@ -10,9 +10,9 @@
 // turns at a corner). The profile is extruded from z = 0 by the width. A closed profile
 // (the box) returns to its start and gives a ring of flanges without free ends.
 
-#include "part.hpp"
+#include "vncad/part.hpp"
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <array>
 #include <memory>

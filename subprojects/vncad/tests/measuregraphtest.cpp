@@ -4,9 +4,9 @@
 
 #include "measure/measurementgraph.hpp"
 #include "measurefixtures.hpp"
-#include "vncadexception.hpp"
+#include "vncad/vncadexception.hpp"
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <gtest/gtest.h>
 

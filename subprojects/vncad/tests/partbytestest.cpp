@@ -2,12 +2,12 @@
 // graphs and deduction bend graphs, against layouts written out here field by field; then
 // what reading refuses.
 
-#include "bendgrapharchive.hpp"
+#include "vncad/bendgrapharchive.hpp"
 #include "bendgraphfixtures.hpp"
-#include "deductionbendgrapharchive.hpp"
-#include "partarchive.hpp"
+#include "vncad/deductionbendgrapharchive.hpp"
+#include "vncad/partarchive.hpp"
 
-#include <vngeoarchive.hpp>
+#include <vngeo/vngeoarchive.hpp>
 
 #include <cereal/archives/binary.hpp>
 #include <cereal/archives/portable_binary.hpp>

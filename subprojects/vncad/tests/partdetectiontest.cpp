@@ -2,9 +2,9 @@
 // area; the prism-body grouping of a sheet's bend lines.
 
 #include "circulartube.hpp"
-#include "partdetection.hpp"
-#include "prismbody.hpp"
 #include "sheetdetection.hpp"
+#include "vncad/partdetection.hpp"
+#include "vncad/prismbody.hpp"
 #include "sheetfixtures.hpp"
 #include "tubefixtures.hpp"
 

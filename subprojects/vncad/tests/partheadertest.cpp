@@ -2,7 +2,7 @@
 // that includes the part's header, although nothing here refers to the unit that registers
 // them.
 
-#include "part.hpp"
+#include "vncad/part.hpp"
 
 #include "bindingnames.hpp"
 

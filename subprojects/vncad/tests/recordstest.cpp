@@ -1,11 +1,11 @@
 // The part and sheet records: copies, moves, accessors, stored graphs and area ratios.
 
-#include "bend.hpp"
-#include "part.hpp"
-#include "partarchive.hpp"
+#include "vncad/bend.hpp"
+#include "vncad/part.hpp"
+#include "vncad/partarchive.hpp"
 #include "sheetfixtures.hpp"
 
-#include <d3/facegrapharchive.hpp>
+#include <vngeo3d/d3/facegrapharchive.hpp>
 
 #include <cereal/archives/portable_binary.hpp>
 #include <cereal/types/memory.hpp>

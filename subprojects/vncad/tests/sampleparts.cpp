@@ -1,6 +1,6 @@
 #include "sampleparts.hpp"
 
-#include "partdetection.hpp"
+#include "vncad/partdetection.hpp"
 
 #include <d3support.hpp>
 

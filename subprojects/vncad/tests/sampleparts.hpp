@@ -2,7 +2,7 @@
 
 // The sheet-metal part of a shared STEP sample, as the sample tests read it.
 
-#include "part.hpp"
+#include "vncad/part.hpp"
 
 #include <memory>
 

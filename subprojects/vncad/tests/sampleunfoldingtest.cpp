@@ -3,15 +3,15 @@
 // the flat solid is that outline less its cutters.
 
 #include "featuretests.hpp"
-#include "flatlayout.hpp"
+#include "vncad/flatlayout.hpp"
 #include "flatmeasures.hpp"
 #include "flatpattern.hpp"
 #include "flatsheet.hpp"
 #include "sampleparts.hpp"
-#include "unfolding.hpp"
+#include "vncad/unfolding.hpp"
 
-#include <d2/areaconversion.hpp>
-#include <d3/brep.hpp>
+#include <vngeo3d/d2/areaconversion.hpp>
+#include <vngeo3d/d3/brep.hpp>
 #include <d3support.hpp>
 #include <testsupport.hpp>
 

@@ -3,12 +3,12 @@
 // as for a bend of small radius. Each surface of a Z meets one of its bends at the inner
 // corner, where the bend zone has no width before the deduction.
 
-#include "flatlayout.hpp"
+#include "vncad/flatlayout.hpp"
 #include "flatpattern.hpp"
 #include "measurefixtures.hpp"
-#include "unfolding.hpp"
+#include "vncad/unfolding.hpp"
 
-#include <d2/areaconversion.hpp>
+#include <vngeo3d/d2/areaconversion.hpp>
 
 #include <gtest/gtest.h>
 

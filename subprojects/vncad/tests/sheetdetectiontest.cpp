@@ -2,9 +2,9 @@
 // against the samples' own data, the makers' flat patterns and Open CASCADE's reading of
 // the same surfaces.
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 #include "sheetdetection.hpp"
-#include "vncadexception.hpp"
+#include "vncad/vncadexception.hpp"
 
 #include <d3support.hpp>
 #include <occtsheetsurfaces.hpp>

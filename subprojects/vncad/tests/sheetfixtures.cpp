@@ -1,11 +1,11 @@
 #include "sheetfixtures.hpp"
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 
-#include <d3/breptopology.hpp>
-#include <d3/brepshareddata.hpp>
+#include <vngeo3d/d3/breptopology.hpp>
+#include <vngeo3d/d3/brepshareddata.hpp>
 
-#include <brepkit.hpp>
+#include <brepkit/brepkit.hpp>
 
 #include <cmath>
 #include <numbers>

@@ -4,12 +4,12 @@
 // hat profiles) extruded from a profile of lines and arcs, with their two surface graphs
 // assembled by hand from the known geometry, and plain boxes.
 
-#include "sheet.hpp"
+#include "vncad/sheet.hpp"
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
-#include <brepkit.hpp>
-#include <solid.hpp>
+#include <brepkit/brepkit.hpp>
+#include <brepkit/solid.hpp>
 
 #include <memory>
 #include <vector>

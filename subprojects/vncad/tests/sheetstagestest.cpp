@@ -1,15 +1,15 @@
 // The stages of finding the sheet, on solids built here: plates, bent strips, tabs on one
 // bend line, a closed profile and a solid of two bodies.
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 #include "faceviews.hpp"
 #include "sheetdetection.hpp"
 #include "sheetfixtures.hpp"
 #include "sheetstages.hpp"
-#include "vncadexception.hpp"
+#include "vncad/vncadexception.hpp"
 
-#include <vngraphviews.hpp>
-#include <vnlog.hpp>
+#include <vnstd/vngraphviews.hpp>
+#include <vnstd/vnlog.hpp>
 
 #include <gtest/gtest.h>
 

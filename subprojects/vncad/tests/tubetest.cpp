@@ -2,15 +2,15 @@
 // their walls flat; the flat outer wall is measured by shapely.
 
 #include "circulartube.hpp"
-#include "partdetection.hpp"
+#include "vncad/partdetection.hpp"
 #include "sheetfixtures.hpp"
 #include "tubefixtures.hpp"
 
-#include <d2/innerouterpolygon.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
 #include <d3support.hpp>
 #include <testsupport.hpp>
 
-#include <brepkit.hpp>
+#include <brepkit/brepkit.hpp>
 
 #include <gtest/gtest.h>
 

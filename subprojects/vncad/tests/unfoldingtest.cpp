@@ -2,9 +2,9 @@
 // flat outline against the exact areas of that side's faces, the flat pattern's extent,
 // and the messages of bend zones that cannot be unrolled.
 
-#include "flatlayout.hpp"
+#include "vncad/flatlayout.hpp"
 #include "sheetfixtures.hpp"
-#include "unfolding.hpp"
+#include "vncad/unfolding.hpp"
 
 #include <logcapture.hpp>
 

@@ -6,12 +6,12 @@
 
 #include "peerscript.hpp"
 
-#include <manufacturer/trumpf/laser/cutorder.hpp>
-#include <manufacturer/trumpf/laser/jobblocks.hpp>
-#include <manufacturer/trumpf/laser/parthandler.hpp>
-#include <manufacturer/trumpf/laser/program.hpp>
+#include <vncam/manufacturer/trumpf/laser/cutorder.hpp>
+#include <vncam/manufacturer/trumpf/laser/jobblocks.hpp>
+#include <vncam/manufacturer/trumpf/laser/parthandler.hpp>
+#include <vncam/manufacturer/trumpf/laser/program.hpp>
 
-#include <d2/path.hpp>
+#include <vngeo/d2/path.hpp>
 
 #include <benchmark/benchmark.h>
 

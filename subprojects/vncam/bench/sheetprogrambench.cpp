@@ -4,14 +4,14 @@
 // travel, laser on, the contour's segments, laser off) in the same run. The program's row
 // counts the length it cut and the contours' length, which agree.
 
-#include <manufacturer/trumpf/laser/approach.hpp>
-#include <manufacturer/trumpf/laser/cutorder.hpp>
-#include <manufacturer/trumpf/laser/fragmenting.hpp>
-#include <manufacturer/trumpf/laser/sheetprogramwriter.hpp>
+#include <vncam/manufacturer/trumpf/laser/approach.hpp>
+#include <vncam/manufacturer/trumpf/laser/cutorder.hpp>
+#include <vncam/manufacturer/trumpf/laser/fragmenting.hpp>
+#include <vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp>
 
-#include <d2/dxf/dxfimport.hpp>
-#include <d2/loopextraction.hpp>
-#include <d2/path.hpp>
+#include <vngeodxf/d2/dxf/dxfimport.hpp>
+#include <vngeo/d2/loopextraction.hpp>
+#include <vngeo/d2/path.hpp>
 
 #include <benchmark/benchmark.h>
 

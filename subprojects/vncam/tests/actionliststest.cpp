@@ -2,7 +2,7 @@
 
 #include <manufacturer/trumpf/laser/actionlists.hpp>
 
-#include <d2/polygon.hpp>
+#include <vngeo/d2/polygon.hpp>
 
 #include <gtest/gtest.h>
 

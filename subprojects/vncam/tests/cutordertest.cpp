@@ -5,8 +5,8 @@
 
 #include "sheetcontours.hpp"
 
-#include <manufacturer/trumpf/laser/cutorder.hpp>
-#include <manufacturer/trumpf/laser/motiontime.hpp>
+#include <vncam/manufacturer/trumpf/laser/cutorder.hpp>
+#include <vncam/manufacturer/trumpf/laser/motiontime.hpp>
 
 #include <testsupport.hpp>
 

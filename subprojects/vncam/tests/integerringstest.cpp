@@ -4,7 +4,7 @@
 
 #include <manufacturer/trumpf/laser/integerrings.hpp>
 
-#include <d2/integerring.hpp>
+#include <vngeo/d2/integerring.hpp>
 
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/algorithms/convex_hull.hpp>

@@ -2,7 +2,7 @@
 // entries and the converters of their values, the technology of an LST job (machine,
 // sheet, material, gas, nozzle, cut technologies) and of a technology document.
 
-#include <manufacturer/trumpf/laser/jobblocks.hpp>
+#include <vncam/manufacturer/trumpf/laser/jobblocks.hpp>
 #include <manufacturer/trumpf/laser/lasertechnologyutils.hpp>
 
 #include "logcapture.hpp"

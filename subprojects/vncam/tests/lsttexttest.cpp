@@ -2,8 +2,8 @@
 // the refusal of texts that would break the file, and the text read back by a reader of
 // the tests' own.
 
-#include <manufacturer/trumpf/laser/jobblocks.hpp>
-#include <manufacturer/trumpf/laser/lsttext.hpp>
+#include <vncam/manufacturer/trumpf/laser/jobblocks.hpp>
+#include <vncam/manufacturer/trumpf/laser/lsttext.hpp>
 
 #include "samplejob.hpp"
 

@@ -2,7 +2,7 @@
 // program name, editing, copies and the dump.
 
 #include <manufacturer/trumpf/laser/processingsettings.hpp>
-#include <manufacturer/trumpf/laser/program.hpp>
+#include <vncam/manufacturer/trumpf/laser/program.hpp>
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "sheetprogramfixture.hpp"
 
 #include <manufacturer/trumpf/laser/actionlists.hpp>
-#include <manufacturer/trumpf/laser/lasertechnologydata.hpp>
 #include <manufacturer/trumpf/laser/lasertechnologyutils.hpp>
-#include <manufacturer/trumpf/laser/nctranslation.hpp>
+#include <vncam/manufacturer/trumpf/laser/lasertechnologydata.hpp>
+#include <vncam/manufacturer/trumpf/laser/nctranslation.hpp>
 
 #include <gtest/gtest.h>
 

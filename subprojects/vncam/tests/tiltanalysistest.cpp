@@ -6,7 +6,7 @@
 #include <manufacturer/trumpf/laser/tiltanalysis.hpp>
 
 #include <testsupport.hpp>
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // text, read back by the tests' own reader: its frame, counts and line numbers, and the
 // toolpath rebuilt from the G1/G2/G3 lines against the movements.
 
-#include <manufacturer/trumpf/laser/lsttext.hpp>
-#include <manufacturer/trumpf/laser/nctranslation.hpp>
-#include <manufacturer/trumpf/laser/programbuilder.hpp>
+#include <vncam/manufacturer/trumpf/laser/lsttext.hpp>
+#include <vncam/manufacturer/trumpf/laser/nctranslation.hpp>
+#include <vncam/manufacturer/trumpf/laser/programbuilder.hpp>
 
 #include <testsupport.hpp>
 

@@ -5,10 +5,10 @@
 // with the same page settings, so the difference is the rendering's own share. The
 // layouts run at least a second each: one layout of 1000 rows alone is too noisy.
 
-#include "renderers/documentgenerator.hpp"
+#include "vncommonqt/renderers/documentgenerator.hpp"
 #include "renderers/documenthtml.hpp"
 
-#include <d2/svgrenderer.hpp>
+#include <vngeo/d2/svgrenderer.hpp>
 
 #include <QBuffer>
 #include <QPainter>

@@ -7,13 +7,13 @@
 //
 //   vncommonqt_render_bench [--benchmark_filter=...]
 
-#include "assemblyimage.hpp"
+#include "vncommonqt/assemblyimage.hpp"
 
 #include "../../vngeo/tests/meshfixtures.hpp"
 
-#include <d3/assembly.hpp>
-#include <d3/camera.hpp>
-#include <d3/polybrep.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/camera.hpp>
+#include <vngeo3d/d3/polybrep.hpp>
 
 #include <QImage>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "assemblyimage.hpp"
+#include "vncommonqt/assemblyimage.hpp"
 
 #include "framebuffer.hpp"
 
-#include <export/assemblyrender.hpp>
+#include <vngeo3d/export/assemblyrender.hpp>
 
 namespace vncommonqt {
 

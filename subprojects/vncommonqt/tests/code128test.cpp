@@ -2,7 +2,7 @@
 // cleaning of characters outside the sets, and a painted symbol that a scanner reads.
 
 #include "code128.hpp"
-#include "renderers/documentgenerator.hpp"
+#include "vncommonqt/renderers/documentgenerator.hpp"
 
 #include <testsupport.hpp>
 

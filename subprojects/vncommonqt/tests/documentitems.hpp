@@ -2,7 +2,7 @@
 
 // Short names of the item contents for the document tests.
 
-#include "renderers/documentgenerator.hpp"
+#include "vncommonqt/renderers/documentgenerator.hpp"
 
 namespace documenttest {
 

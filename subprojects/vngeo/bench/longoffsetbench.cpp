@@ -16,7 +16,7 @@
 // The rows "first..." time one offset of the wavy disc made first in a fresh process, where
 // every page it writes is new to it, against GEOS's first buffer.
 
-#include <d2/pathoffset.hpp>
+#include <vngeo/d2/pathoffset.hpp>
 
 #include "../tests/kochring.hpp"
 

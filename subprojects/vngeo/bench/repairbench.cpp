@@ -5,7 +5,7 @@
 // read off.
 
 #include <d2/contourrepair.hpp>
-#include <d2/ringsimplification.hpp>
+#include <vngeo/d2/ringsimplification.hpp>
 
 #include "peerscript.hpp"
 

@@ -1,6 +1,6 @@
-#include "vngeoarchive.hpp"
+#include "vngeo/vngeoarchive.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <istream>
 #include <string>

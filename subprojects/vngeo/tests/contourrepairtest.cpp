@@ -8,9 +8,9 @@
 #include "testshapes.hpp"
 
 #include <d2/contourrepair.hpp>
-#include <d2/integercontour.hpp>
-#include <d2/integerring.hpp>
-#include <d2/ringsimplification.hpp>
+#include <vngeo/d2/integercontour.hpp>
+#include <vngeo/d2/integerring.hpp>
+#include <vngeo/d2/ringsimplification.hpp>
 
 #include <testsupport.hpp>
 

@@ -3,12 +3,12 @@
 // Helpers of the 3-D tests: solids from the kit's builders and from STEP text, and the
 // STEP sample folders.
 
-#include "d3/assembly.hpp"
-#include "d3/brep.hpp"
-#include "d3/prebrep.hpp"
-#include "d3/step.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/prebrep.hpp"
+#include "vngeo3d/d3/step.hpp"
 
-#include <solid.hpp>
+#include <brepkit/solid.hpp>
 
 #include <filesystem>
 #include <iosfwd>

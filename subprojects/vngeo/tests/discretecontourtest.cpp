@@ -4,7 +4,7 @@
 
 #include "testshapes.hpp"
 
-#include <d2/discretecontour.hpp>
+#include <vngeo/d2/discretecontour.hpp>
 
 #include <testsupport.hpp>
 

@@ -1,7 +1,7 @@
 // The convex hull and the minimum-area rectangle: exact cases, then seeded random point
 // sets against shapely (GEOS).
 
-#include <d2/hull.hpp>
+#include <vngeo/d2/hull.hpp>
 
 #include <testsupport.hpp>
 

@@ -4,7 +4,7 @@
 
 #include "testshapes.hpp"
 
-#include <d2/innerouterpolygon.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
 
 #include <testsupport.hpp>
 

@@ -1,8 +1,8 @@
 // Integer rings: edges, simplicity over the whole 32-bit grid, mirrored position entries
 // and the dead-end pruning of point graphs.
 
-#include "d2/integerring.hpp"
-#include "d2/pointgraph.hpp"
+#include "vngeo/d2/integerring.hpp"
+#include "vngeo/d2/pointgraph.hpp"
 #include "integertestsupport.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 // Integer rings and their comparison for the tests of the exact ring code.
 
-#include "d2/integertypes.hpp"
+#include "vngeo/d2/integertypes.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -5,10 +5,10 @@
 #include "testshapes.hpp"
 
 #include <d2/loopchecks.hpp>
-#include <d2/loopextraction.hpp>
-#include <d2/pathoffset.hpp>
+#include <vngeo/d2/loopextraction.hpp>
+#include <vngeo/d2/pathoffset.hpp>
 #include <testsupport.hpp>
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "meshfixtures.hpp"
 
-#include "d3/brepshareddata.hpp"
-#include "d3/breptopology.hpp"
+#include "vngeo3d/d3/brepshareddata.hpp"
+#include "vngeo3d/d3/breptopology.hpp"
 
-#include <solid.hpp>
+#include <brepkit/solid.hpp>
 
 #include <array>
 #include <map>

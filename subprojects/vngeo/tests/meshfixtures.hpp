@@ -3,8 +3,8 @@
 // Meshes built by hand for the tests of meshes and their exports, and solids that hold
 // them.
 
-#include "d3/brep.hpp"
-#include "d3/polybrep.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/polybrep.hpp"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 
 #include "testshapes.hpp"
 
-#include <d2/polygon.hpp>
+#include <vngeo/d2/polygon.hpp>
 
 #include <testsupport.hpp>
 

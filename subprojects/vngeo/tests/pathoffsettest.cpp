@@ -7,8 +7,8 @@
 #include "testshapes.hpp"
 
 #include <d2/linebuffers.hpp>
-#include <d2/pathoffset.hpp>
-#include <d2/polygonrelations.hpp>
+#include <vngeo/d2/pathoffset.hpp>
+#include <vngeo/d2/polygonrelations.hpp>
 
 #include <testsupport.hpp>
 

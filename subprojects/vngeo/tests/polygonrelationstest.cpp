@@ -3,7 +3,7 @@
 
 #include "testshapes.hpp"
 
-#include <d2/polygonrelations.hpp>
+#include <vngeo/d2/polygonrelations.hpp>
 
 #include <testsupport.hpp>
 

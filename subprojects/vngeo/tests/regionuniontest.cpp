@@ -4,9 +4,9 @@
 
 #include "testshapes.hpp"
 
-#include <d2/path.hpp>
-#include <d2/pathoffset.hpp>
+#include <vngeo/d2/path.hpp>
 #include <d2/regionunion.hpp>
+#include <vngeo/d2/pathoffset.hpp>
 
 #include <testsupport.hpp>
 

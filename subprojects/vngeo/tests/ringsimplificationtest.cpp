@@ -1,8 +1,8 @@
 // Simple rings from self-crossing integer rings: the cleaning, the split at crossings, the
 // cycle walk and the choice of the largest cycle, also after moves with a known effect.
 
-#include "d2/integerring.hpp"
-#include "d2/ringsimplification.hpp"
+#include "vngeo/d2/integerring.hpp"
+#include "vngeo/d2/ringsimplification.hpp"
 #include "integertestsupport.hpp"
 
 #include <gtest/gtest.h>

@@ -61,10 +61,10 @@
 
 #include "shapefixtures.hpp"
 
-#include <d2/area.hpp>
-#include <d2/areaconversion.hpp>
+#include <vngeo3d/d2/area.hpp>
 #include <d2/regionunion.hpp>
-#include <vnexception.hpp>
+#include <vngeo3d/d2/areaconversion.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include "flatloops.hpp"
 #include "geosreadback.hpp"

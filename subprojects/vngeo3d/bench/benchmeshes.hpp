@@ -3,9 +3,9 @@
 // Meshes for the benchmarks: the sample STEP files of the repository with their meshes
 // made, and meshes written as PLY for the command-line tools of draco.
 
-#include "d3/assembly.hpp"
-#include "d3/polybrep.hpp"
-#include "d3/step.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/polybrep.hpp"
+#include "vngeo3d/d3/step.hpp"
 
 #include <cmath>
 #include <cstdint>

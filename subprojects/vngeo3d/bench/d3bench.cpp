@@ -4,11 +4,11 @@
 //
 //   vngeo3d_bench [--benchmark_filter=...]
 
-#include "d3/assembly.hpp"
-#include "d3/breptopology.hpp"
-#include "d3/prebrep.hpp"
-#include "d3/prepolybrep.hpp"
-#include "d3/step.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/breptopology.hpp"
+#include "vngeo3d/d3/prebrep.hpp"
+#include "vngeo3d/d3/prepolybrep.hpp"
+#include "vngeo3d/d3/step.hpp"
 
 #include "parallelfor.hpp"
 

@@ -13,11 +13,11 @@
 //
 //   vngeo3d_meshdata_bench [--benchmark_filter=...]
 
-#include "d3/assembly.hpp"
-#include "d3/brep.hpp"
-#include "d3/facedistance.hpp"
-#include "d3/step.hpp"
-#include "export/dracomesh.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/facedistance.hpp"
+#include "vngeo3d/d3/step.hpp"
+#include "vngeo3d/export/dracomesh.hpp"
 
 #include "benchmeshes.hpp"
 

@@ -6,10 +6,10 @@
 //
 //   vngeo_solid_bench [--benchmark_filter=...]
 
-#include "d3/solid.hpp"
+#include "vngeo3d/d3/solid.hpp"
 
-#include <d2/innerouterpolygon.hpp>
-#include <d2/polygon.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/polygon.hpp>
 #include <holecuts.hpp>
 
 #include <benchmark/benchmark.h>

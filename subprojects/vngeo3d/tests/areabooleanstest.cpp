@@ -3,10 +3,10 @@
 
 #include "areatestshapes.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <booleansplit.hpp>
-#include <brepkit.hpp>
+#include <brepkit/brepkit.hpp>
 #include <plainregion.hpp>
 
 #include <gtest/gtest.h>

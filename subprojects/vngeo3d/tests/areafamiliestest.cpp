@@ -8,10 +8,10 @@
 
 #include "areatestshapes.hpp"
 
-#include <brepkit.hpp>
+#include <brepkit/brepkit.hpp>
 #include <d2/areakit.hpp>
-#include <d2/path.hpp>
 #include <plainregion.hpp>
+#include <vngeo/d2/path.hpp>
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "areatestshapes.hpp"
 
 #include <booleansplit.hpp>
-#include <brepkit.hpp>
+#include <brepkit/brepkit.hpp>
 #include <testsupport.hpp>
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include <d2/areakit.hpp>
 
-#include <vnexception.hpp>
-#include <vnlog.hpp>
+#include <vnstd/vnexception.hpp>
+#include <vnstd/vnlog.hpp>
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "shapefixtures.hpp"
 
-#include <d2/area.hpp>
-#include <d2/areaconversion.hpp>
+#include <vngeo3d/d2/area.hpp>
+#include <vngeo3d/d2/areaconversion.hpp>
 
 #include <gtest/gtest.h>
 

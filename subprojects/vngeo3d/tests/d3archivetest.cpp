@@ -2,9 +2,9 @@
 
 #include "d3support.hpp"
 
-#include "d2/areaarchive.hpp"
-#include "d3/archive.hpp"
-#include "d3/solidsreadahead.hpp"
+#include "vngeo3d/d2/areaarchive.hpp"
+#include "vngeo3d/d3/archive.hpp"
+#include "vngeo3d/d3/solidsreadahead.hpp"
 
 #include <allocationwatch.hpp>
 #include <testmodels.hpp>

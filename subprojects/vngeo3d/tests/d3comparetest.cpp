@@ -4,7 +4,7 @@
 #include "d3support.hpp"
 
 #include "d3/brepcompare.hpp"
-#include "d3/bspline.hpp"
+#include "vngeo3d/d3/bspline.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "d3support.hpp"
 #include "logcapture.hpp"
 
-#include "export/dracomesh.hpp"
+#include "vngeo3d/export/dracomesh.hpp"
 
 #include <testmodels.hpp>
 #include <testsupport.hpp>

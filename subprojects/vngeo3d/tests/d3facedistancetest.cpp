@@ -5,14 +5,14 @@
 
 #include "d3support.hpp"
 
-#include "d3/facedistance.hpp"
+#include "vngeo3d/d3/facedistance.hpp"
 #include "d3/facedistancesampling.hpp"
 
 #include <occtfacedistance.hpp>
 #include <testmodels.hpp>
 #include <testsupport.hpp>
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <gtest/gtest.h>
 

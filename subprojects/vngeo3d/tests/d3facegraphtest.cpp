@@ -4,14 +4,14 @@
 
 #include "d3support.hpp"
 
-#include "d3/facegrapharchive.hpp"
+#include "vngeo3d/d3/facegrapharchive.hpp"
 
 #include <cereal/archives/binary.hpp>
 #include <cereal/archives/portable_binary.hpp>
 #include <cereal/archives/xml.hpp>
 
 #include <gtest/gtest.h>
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <sstream>
 

@@ -2,7 +2,7 @@
 
 #include "d3support.hpp"
 
-#include "d3/facefit.hpp"
+#include "vngeo3d/d3/facefit.hpp"
 
 #include <testmodels.hpp>
 

@@ -3,10 +3,10 @@
 
 #include "d3support.hpp"
 
-#include "d2/areaconversion.hpp"
-#include "d3/extrusion.hpp"
+#include "vngeo3d/d2/areaconversion.hpp"
 #include "d3/pointmerger.hpp"
-#include "d3/prepolybrep.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
+#include "vngeo3d/d3/prepolybrep.hpp"
 
 #include <testmodels.hpp>
 

@@ -6,14 +6,14 @@
 #include "d3support.hpp"
 #include "logcapture.hpp"
 
-#include "d3/d3tod2.hpp"
-#include "d3/extrusion.hpp"
+#include "vngeo3d/d3/d3tod2.hpp"
+#include "vngeo3d/d3/extrusion.hpp"
 
-#include <d2/area.hpp>
-#include <d2/areaconversion.hpp>
-#include <d2/loopextraction.hpp>
+#include <vngeo3d/d2/area.hpp>
+#include <vngeo/d2/loopextraction.hpp>
+#include <vngeo3d/d2/areaconversion.hpp>
 #include <testmodels.hpp>
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "d3support.hpp"
 
-#include "d3/camera.hpp"
-#include "d3/d3tod2.hpp"
-#include "d3/geometryqueries.hpp"
+#include "vngeo3d/d3/camera.hpp"
+#include "vngeo3d/d3/d3tod2.hpp"
+#include "vngeo3d/d3/geometryqueries.hpp"
 
 #include <d2/areakit.hpp>
 

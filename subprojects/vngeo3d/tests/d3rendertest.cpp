@@ -3,9 +3,9 @@
 
 #include "d3support.hpp"
 
-#include "export/assemblyrender.hpp"
+#include "vngeo3d/export/assemblyrender.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 
 #include "d3support.hpp"
 
-#include "d3/solid.hpp"
+#include "vngeo3d/d3/solid.hpp"
 
-#include <d2/area.hpp>
-#include <d2/areaconversion.hpp>
-#include <d2/innerouterpolygon.hpp>
+#include <vngeo3d/d2/area.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo3d/d2/areaconversion.hpp>
 #include <testmodels.hpp>
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "d3support.hpp"
 
-#include "d3/archive.hpp"
+#include "vngeo3d/d3/archive.hpp"
 
 #include <testmodels.hpp>
 

@@ -5,7 +5,7 @@
 // ezdxf.readfile of the same file in the same run. The import row carries vsEzdxf
 // (ezdxf's seconds over ours) and both peak memories, each measured in a child process.
 
-#include <d2/dxf/dxfimport.hpp>
+#include <vngeodxf/d2/dxf/dxfimport.hpp>
 #include <d2/dxf/dxfreader.hpp>
 
 #include "measuredrow.hpp"

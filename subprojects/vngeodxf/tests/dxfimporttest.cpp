@@ -3,10 +3,10 @@
 
 #include "dxfsupport.hpp"
 
-#include <d2/dxf/dxfimport.hpp>
+#include <vngeodxf/d2/dxf/dxfimport.hpp>
 #include <d2/dxf/dxfinterpretation.hpp>
 #include <d2/dxf/dxfreader.hpp>
-#include <d2/polygon.hpp>
+#include <vngeo/d2/polygon.hpp>
 
 #include <gtest/gtest.h>
 

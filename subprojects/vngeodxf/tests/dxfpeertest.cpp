@@ -5,8 +5,8 @@
 #include "dxfsupport.hpp"
 #include "pathmeasures.hpp"
 
-#include <d2/dxf/dxfimport.hpp>
-#include <d2/segment.hpp>
+#include <vngeodxf/d2/dxf/dxfimport.hpp>
+#include <vngeo/d2/segment.hpp>
 
 #include <testsupport.hpp>
 

@@ -4,7 +4,7 @@
 
 #include "dxfsupport.hpp"
 
-#include <d2/dxf/dxfimport.hpp>
+#include <vngeodxf/d2/dxf/dxfimport.hpp>
 #include <d2/dxf/dxfreader.hpp>
 
 #include <allocationwatch.hpp>

@@ -3,7 +3,7 @@
 
 #include "dxfsupport.hpp"
 
-#include <d2/dxf/dxfimport.hpp>
+#include <vngeodxf/d2/dxf/dxfimport.hpp>
 
 #include <testsupport.hpp>
 

@@ -4,8 +4,8 @@
 
 #include "dxfrandomscene.hpp"
 
-#include <d2/dxf/dxfexport.hpp>
-#include <d2/dxf/dxfimport.hpp>
+#include <vngeodxf/d2/dxf/dxfexport.hpp>
+#include <vngeodxf/d2/dxf/dxfimport.hpp>
 
 #include <testsupport.hpp>
 

@@ -6,7 +6,7 @@
 // every line of the grammar and builds the model and the drawing, and the writer walks the
 // model, renumbers the points and checks the values it writes.
 
-#include <d2/geo/geodrawing.hpp>
+#include <vngeogeo/d2/geo/geodrawing.hpp>
 #include <d2/geo/geofile.hpp>
 
 #include <benchmark/benchmark.h>

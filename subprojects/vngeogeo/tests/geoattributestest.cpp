@@ -7,9 +7,9 @@
 
 #include <d2/geo/geoattributes.hpp>
 #include <d2/geo/geoelements.hpp>
-#include <d2/strokefont.hpp>
+#include <vngeo/d2/strokefont.hpp>
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the interior point test, line splitting, attribute tests.
 
 #include <d2/geo/geoelements.hpp>
-#include <d2/strokefont.hpp>
+#include <vngeo/d2/strokefont.hpp>
 
 #include <gtest/gtest.h>
 

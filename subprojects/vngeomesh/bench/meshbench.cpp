@@ -22,11 +22,11 @@
 
 #include "meshfixtures.hpp"
 
-#include "d3/assembly.hpp"
-#include "d3/brep.hpp"
+#include "vngeo3d/d3/assembly.hpp"
 #include "d3/meshsimplification.hpp"
-#include "export/gltf.hpp"
-#include "export/polyjson.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeomesh/export/gltf.hpp"
+#include "vngeomesh/export/polyjson.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -11,7 +11,7 @@
 #include "export/gltfdocument.hpp"
 
 #include <testsupport.hpp>
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <draco/compression/decode.h>
 

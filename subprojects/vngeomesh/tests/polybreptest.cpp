@@ -6,7 +6,7 @@
 #include "d3support.hpp"
 #include "meshfixtures.hpp"
 
-#include "d3/archive.hpp"
+#include "vngeo3d/d3/archive.hpp"
 
 #include <cereal/archives/binary.hpp>
 #include <cereal/archives/portable_binary.hpp>

@@ -5,10 +5,10 @@
 #include "d3support.hpp"
 #include "meshfixtures.hpp"
 
-#include "export/polyjson.hpp"
+#include "vngeomesh/export/polyjson.hpp"
 
 #include <testmodels.hpp>
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <nlohmann/json.hpp>
 

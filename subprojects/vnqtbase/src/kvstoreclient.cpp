@@ -1,9 +1,9 @@
-#include "kvstoreclient.hpp"
+#include "vnqtbase/kvstoreclient.hpp"
 
-#include "pendingwork.hpp"
+#include "vnqtbase/pendingwork.hpp"
 
-#include <qvariantinputarchive.hpp>
-#include <sharedptrreferencer.hpp>
+#include <vnqtbase/qvariantinputarchive.hpp>
+#include <vnqtbase/sharedptrreferencer.hpp>
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/vector.hpp>

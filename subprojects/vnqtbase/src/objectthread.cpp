@@ -1,1 +1,1 @@
-#include "objectthread.hpp"
+#include "vnqtbase/objectthread.hpp"

@@ -1,6 +1,6 @@
-#include "pendingwork.hpp"
+#include "vnqtbase/pendingwork.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <QSaveFile>
 

@@ -1,4 +1,4 @@
-#include "qvariantarchivecommon.hpp"
+#include "vnqtbase/qvariantarchivecommon.hpp"
 
 #include <cxxabi.h>
 

@@ -1,4 +1,4 @@
-#include "qvariantinputarchive.hpp"
+#include "vnqtbase/qvariantinputarchive.hpp"
 
 #include <cstring>
 

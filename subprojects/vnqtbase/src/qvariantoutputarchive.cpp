@@ -1,4 +1,4 @@
-#include "qvariantoutputarchive.hpp"
+#include "vnqtbase/qvariantoutputarchive.hpp"
 
 #include <string_view>
 

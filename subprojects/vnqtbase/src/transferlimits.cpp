@@ -1,4 +1,4 @@
-#include "transferlimits.hpp"
+#include "vnqtbase/transferlimits.hpp"
 
 #include <QNetworkReply>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include <future.hpp>
+#include <vnqtbase/future.hpp>
 
 #include <QFutureInterface>
 #include <QThread>

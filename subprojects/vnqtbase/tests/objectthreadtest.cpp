@@ -1,4 +1,4 @@
-#include <objectthread.hpp>
+#include <vnqtbase/objectthread.hpp>
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,5 +1,5 @@
-#include <pendingwork.hpp>
-#include <vnexception.hpp>
+#include <vnqtbase/pendingwork.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <testsupport.hpp>
 

@@ -1,4 +1,4 @@
-#include "vndigraph.hpp"
+#include "vnstd/vndigraph.hpp"
 
 namespace vngraph {
 

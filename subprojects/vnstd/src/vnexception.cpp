@@ -1,4 +1,4 @@
-#include "vnexception.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "vnlog.hpp"
+#include "vnstd/vnlog.hpp"
 
 #include <spdlog/details/registry.h>
 #include <spdlog/pattern_formatter.h>

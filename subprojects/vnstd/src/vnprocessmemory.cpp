@@ -1,4 +1,4 @@
-#include "vnprocessmemory.hpp"
+#include "vnstd/vnprocessmemory.hpp"
 
 #include <malloc.h>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "vnrange.hpp"
+#include "vnstd/vnrange.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include <vnflagset.hpp>
+#include <vnstd/vnflagset.hpp>
 
 #include <gtest/gtest.h>
 

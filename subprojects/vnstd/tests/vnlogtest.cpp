@@ -1,4 +1,4 @@
-#include <vnlog.hpp>
+#include <vnstd/vnlog.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The helping loop: every index once, helpers that start late touch nothing, loops nested
 // in helpers finish, and a body's exception reaches the caller after all bodies ended.
 
-#include "vnparallel.hpp"
+#include "vnstd/vnparallel.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // back, large blocks start at a huge page's boundary where the kernel gives huge pages on
 // request, and they go back to the system when freed.
 
-#include "vnprocessmemory.hpp"
+#include "vnstd/vnprocessmemory.hpp"
 
 #include <gtest/gtest.h>
 

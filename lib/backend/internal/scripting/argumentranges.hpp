@@ -5,9 +5,9 @@
 // its conversion error; a number outside its range is then refused with a VNRangeError
 // that names the parameter, and the script function reports it as its error.
 
-#include "scriptconversion.hpp"
+#include "scripting/scriptconversion.hpp"
 
-#include <vnrange.hpp>
+#include <vnstd/vnrange.hpp>
 
 #include <cstdint>
 #include <string_view>

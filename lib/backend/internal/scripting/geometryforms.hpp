@@ -4,15 +4,15 @@
 // hand out: cameras, index paths into assembly trees, geometry entities and script
 // segments. Include only in .cpp files; it brings in the archives of the geometry layer.
 
-#include "bindinghelpers.hpp"
+#include "scripting/bindinghelpers.hpp"
 
-#include <d2/archive.hpp>
-#include <d2/scenearchive.hpp>
-#include <d3/archive.hpp>
-#include <d3/camera.hpp>
-#include <graph/geometryentity.hpp>
-#include <vngeoarchive.hpp>
-#include <vnexception.hpp>
+#include <vngeo/d2/archive.hpp>
+#include <vngeo/d2/scenearchive.hpp>
+#include <vngeo3d/d3/archive.hpp>
+#include <vngeo3d/d3/camera.hpp>
+#include <zorvbase/graph/geometryentity.hpp>
+#include <vngeo/vngeoarchive.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/string.hpp>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "nativesignal.hpp"
-#include "scripting/scriptreferencer.hpp"
+#include "scripting/nativesignal.hpp"
+#include "zorvbackend/scripting/scriptreferencer.hpp"
 
-#include <callprofile.hpp>
+#include <zorvbackend/callprofile.hpp>
 
 #include <QObject>
 #include <QString>

@@ -4,10 +4,10 @@
 // its arguments are converted to native values, and whatever fails inside becomes an
 // error of the calling script, named after the object and the function.
 
-#include "scriptconversion.hpp"
+#include "scripting/scriptconversion.hpp"
 
-#include <fmtqt.hpp>
-#include <vnexception.hpp>
+#include <vnqtbase/fmtqt.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <QVariant>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "jsbase.hpp"
-#include "scriptconversion.hpp"
+#include "scripting/jsbase.hpp"
+#include "scripting/scriptconversion.hpp"
 
 #include <QVariant>
 

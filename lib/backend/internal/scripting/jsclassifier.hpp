@@ -1,8 +1,8 @@
 #pragma once
 
-#include "inputtype.hpp"
-#include "jsbase.hpp"
-#include "scriptconversion.hpp"
+#include "scripting/inputtype.hpp"
+#include "scripting/jsbase.hpp"
+#include "scripting/scriptconversion.hpp"
 
 #include <QByteArray>
 #include <QVariant>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "jsbase.hpp"
-#include "vertexobject.hpp"
+#include "scripting/jsbase.hpp"
+#include "scripting/vertexobject.hpp"
 
-#include <backendtypes.hpp>
+#include <zorvbackend/backendtypes.hpp>
 
 #include <QByteArray>
 #include <QVariant>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "inputtype.hpp"
-#include "jsbase.hpp"
-#include "vertexobject.hpp"
+#include "scripting/inputtype.hpp"
+#include "scripting/jsbase.hpp"
+#include "scripting/vertexobject.hpp"
 
-#include <backendtypes.hpp>
+#include <zorvbackend/backendtypes.hpp>
 #include <documentgraphhandler.hpp>
 
 #include <QStringList>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "jsbase.hpp"
-#include "measurementscene.hpp"
-#include "vertexobject.hpp"
+#include "scripting/jsbase.hpp"
+#include "scripting/measurementscene.hpp"
+#include "scripting/vertexobject.hpp"
 
-#include <backendtypes.hpp>
+#include <zorvbackend/backendtypes.hpp>
 
-#include <graph/graphnode.hpp>
+#include <zorvbase/graph/graphnode.hpp>
 
 #include <QVariant>
 
@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include <vnstdvector.hpp>
+#include <vnstd/vnstdvector.hpp>
 
 namespace vnqtbase {
 template <typename T>

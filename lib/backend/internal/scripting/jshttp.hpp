@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jsbase.hpp"
+#include "scripting/jsbase.hpp"
 
 #include <QByteArray>
 #include <QString>

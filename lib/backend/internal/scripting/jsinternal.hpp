@@ -1,9 +1,9 @@
 #pragma once
 
-#include "jsbase.hpp"
-#include "scriptconversion.hpp"
+#include "scripting/jsbase.hpp"
+#include "scripting/scriptconversion.hpp"
 
-#include <backendtypes.hpp>
+#include <zorvbackend/backendtypes.hpp>
 
 #include <QVariant>
 

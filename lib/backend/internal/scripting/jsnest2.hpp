@@ -1,9 +1,9 @@
 #pragma once
 
-#include "jsbase.hpp"
-#include "scriptconversion.hpp"
+#include "scripting/jsbase.hpp"
+#include "scripting/scriptconversion.hpp"
 
-#include <future.hpp>
+#include <vnqtbase/future.hpp>
 
 #include <QVariant>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "jsbase.hpp"
-#include "scriptconversion.hpp"
+#include "scripting/jsbase.hpp"
+#include "scripting/scriptconversion.hpp"
 
-#include <d3/camera.hpp>
-#include <future.hpp>
-#include <vnstdvector.hpp>
+#include <vngeo3d/d3/camera.hpp>
+#include <vnqtbase/future.hpp>
+#include <vnstd/vnstdvector.hpp>
 
 #include <QVariant>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "jsbase.hpp"
+#include "scripting/jsbase.hpp"
 
-#include <backendtypes.hpp>
-#include <data/tableerror.hpp>
+#include <zorvbackend/backendtypes.hpp>
+#include <zorvbase/data/tableerror.hpp>
 
 #include <QByteArray>
 #include <QJSValue>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "jsbase.hpp"
+#include "scripting/jsbase.hpp"
 
-#include <backendtypes.hpp>
+#include <zorvbackend/backendtypes.hpp>
 
 #include <QVariant>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "jsbase.hpp"
+#include "scripting/jsbase.hpp"
 
-#include <programversion.hpp>
+#include <zorvbackend/programversion.hpp>
 
 #include <QVariant>
 

@@ -6,17 +6,17 @@
 // form differs. Nothing here writes a class version; the readers accept the older versions
 // that a script states with "serialization_version" (read once per type and conversion).
 
-#include <cam/workstepdataarchive.hpp>
-#include <data/userdata.hpp>
-#include <graph/grapharchive.hpp>
-#include <graph/graphnode.hpp>
-#include <graph/workstep.hpp>
-#include <graph/workstepspecific.hpp>
+#include <zorvbase/cam/workstepdataarchive.hpp>
+#include <zorvbase/data/userdata.hpp>
+#include <zorvbase/graph/grapharchive.hpp>
+#include <zorvbase/graph/graphnode.hpp>
+#include <zorvbase/graph/workstep.hpp>
+#include <zorvbase/graph/workstepspecific.hpp>
 
-#include "geometryforms.hpp"
+#include "scripting/geometryforms.hpp"
 
-#include <vngeoarchive.hpp>
-#include <vnexception.hpp>
+#include <vngeo/vngeoarchive.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/string.hpp>

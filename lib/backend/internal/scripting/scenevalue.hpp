@@ -7,9 +7,9 @@
 // growing scene, and each knows only how far into its lists it reaches. A reader gets a
 // plain scene: the value's part of the shared one, copied once, on the first request.
 
-#include "scripting/scriptreferencer.hpp"
+#include "zorvbackend/scripting/scriptreferencer.hpp"
 
-#include <d2/scene.hpp>
+#include <vngeo/d2/scene.hpp>
 
 #include <QVariant>
 

@@ -10,7 +10,7 @@
 // compiled once in the backend. Other types need scriptconversionimpl.hpp, which brings
 // in the archives.
 
-#include "scripting/scriptreferencer.hpp"
+#include "zorvbackend/scripting/scriptreferencer.hpp"
 
 #include <QJSValue>
 #include <QString>

@@ -5,7 +5,7 @@
 // plain value, never a handle: it keeps no graph alive, and the script object that
 // receives it decides whether it still belongs to the graph value it holds.
 
-#include "scriptconversion.hpp"
+#include "scripting/scriptconversion.hpp"
 
 #include <QVariantMap>
 

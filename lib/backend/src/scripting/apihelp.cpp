@@ -1,4 +1,4 @@
-#include "apihelp.hpp"
+#include "zorvbackend/scripting/apihelp.hpp"
 
 #include <algorithm>
 

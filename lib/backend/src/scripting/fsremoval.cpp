@@ -1,6 +1,6 @@
 #include "scripting/fsremoval.hpp"
 
-#include <fmtqt.hpp>
+#include <vnqtbase/fmtqt.hpp>
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include <vnfilehandle.hpp>
+#include <vnstd/vnfilehandle.hpp>
 
 #include <algorithm>
 #include <cerrno>

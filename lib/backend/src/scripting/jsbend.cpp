@@ -8,13 +8,13 @@
 
 #include <dieselector.hpp>
 
-#include <cam/affectedsegments.hpp>
-#include <cam/twodimrep.hpp>
-#include <data/tablevalue.hpp>
-#include <d2/innerouterpolygon.hpp>
-#include <d2/polygon.hpp>
-#include <modellimits.hpp>
-#include <vnrange.hpp>
+#include <zorvbase/cam/affectedsegments.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
+#include <zorvbase/data/tablevalue.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo/modellimits.hpp>
+#include <vnstd/vnrange.hpp>
 
 #include <QVariantMap>
 

@@ -3,11 +3,11 @@
 #include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <graph/documentfile.hpp>
+#include <zorvbase/graph/documentfile.hpp>
 
-#include <d2/dxf/dxfimport.hpp>
-#include <d2/geo/geodrawing.hpp>
-#include <d3/step.hpp>
+#include <vngeodxf/d2/dxf/dxfimport.hpp>
+#include <vngeo3d/d3/step.hpp>
+#include <vngeogeo/d2/geo/geodrawing.hpp>
 
 #include <spdlog/spdlog.h>
 

@@ -1,6 +1,6 @@
 // The reference of zorv.classifier for the shell's help.
 
-#include "apihelp.hpp"
+#include "zorvbackend/scripting/apihelp.hpp"
 #include "scripting/scripttypename.hpp"
 
 namespace zorv::backend {

@@ -10,20 +10,20 @@
 
 #include <undohistory.hpp>
 
-#include <data/defaulttables.hpp>
-#include <graph/documentfile.hpp>
-#include <graph/documentgraph.hpp>
-#include <graph/graphnode.hpp>
+#include <zorvbase/data/defaulttables.hpp>
+#include <zorvbase/graph/documentfile.hpp>
+#include <zorvbase/graph/documentgraph.hpp>
+#include <zorvbase/graph/graphnode.hpp>
 
-#include <d2/archive.hpp>
-#include <d2/innerouterpolygon.hpp>
-#include <d2/layered.hpp>
-#include <d3/extrusion.hpp>
-#include <d3/step.hpp>
-#include <fmtqt.hpp>
-#include <modellimits.hpp>
-#include <vnrange.hpp>
-#include <vnenum.hpp>
+#include <vngeo/d2/archive.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/layered.hpp>
+#include <vngeo3d/d3/extrusion.hpp>
+#include <vngeo3d/d3/step.hpp>
+#include <vnqtbase/fmtqt.hpp>
+#include <vngeo/modellimits.hpp>
+#include <vnstd/vnrange.hpp>
+#include <vnstd/vnenum.hpp>
 
 #include <QCoreApplication>
 #include <QEventLoop>

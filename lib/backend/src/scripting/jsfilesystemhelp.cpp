@@ -1,6 +1,6 @@
 // The reference of zorv.io.fs for the shell's help, in the object's function order.
 
-#include "apihelp.hpp"
+#include "zorvbackend/scripting/apihelp.hpp"
 #include "scripting/scripttypename.hpp"
 
 namespace zorv::backend {

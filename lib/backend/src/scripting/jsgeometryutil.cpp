@@ -10,23 +10,23 @@
 #include "scriptconversionimpl.hpp"
 #include "scripting/tourorder.hpp"
 
-#include <d2/dxf/dxfexport.hpp>
-#include <d2/dxf/dxfimport.hpp>
-#include <d2/geo/geocreation.hpp>
-#include <d2/geo/geodrawing.hpp>
-#include <d2/innerouterpolygon.hpp>
-#include <d2/layered.hpp>
-#include <d2/path.hpp>
-#include <d2/polygon.hpp>
-#include <d2/scene.hpp>
-#include <d2/svgrenderer.hpp>
-#include <d3/assembly.hpp>
-#include <d3/axesframe.hpp>
-#include <d3/d3tod2.hpp>
-#include <futuretask.hpp>
-#include <graph/geometryentity.hpp>
-#include <modellimits.hpp>
-#include <vnrange.hpp>
+#include <vngeodxf/d2/dxf/dxfexport.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/layered.hpp>
+#include <vngeo/d2/path.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo/d2/scene.hpp>
+#include <vngeo/d2/svgrenderer.hpp>
+#include <vngeo/modellimits.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/axesframe.hpp>
+#include <vngeo3d/d3/d3tod2.hpp>
+#include <vngeodxf/d2/dxf/dxfimport.hpp>
+#include <vngeogeo/d2/geo/geocreation.hpp>
+#include <vngeogeo/d2/geo/geodrawing.hpp>
+#include <vnqtbase/futuretask.hpp>
+#include <vnstd/vnrange.hpp>
+#include <zorvbase/graph/geometryentity.hpp>
 
 #include <wobjectimpl.h>
 

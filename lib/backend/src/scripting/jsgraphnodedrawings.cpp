@@ -8,13 +8,13 @@
 #include "scripting/jscall.hpp"
 #include "scriptconversionimpl.hpp"
 
-#include <graph/documentgraph.hpp>
-#include <measure/sceneassembly.hpp>
-#include <part.hpp>
-#include <vncadexception.hpp>
-#include <vnrange.hpp>
+#include <zorvbase/graph/documentgraph.hpp>
+#include <vncad/measure/sceneassembly.hpp>
+#include <vncad/part.hpp>
+#include <vncad/vncadexception.hpp>
+#include <vnstd/vnrange.hpp>
 
-#include <futuretask.hpp>
+#include <vnqtbase/futuretask.hpp>
 
 #include <spdlog/spdlog.h>
 

@@ -11,8 +11,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include <transferlimits.hpp>
-#include <vnexception.hpp>
+#include <vnqtbase/transferlimits.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <wobjectimpl.h>
 

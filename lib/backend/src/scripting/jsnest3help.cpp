@@ -1,6 +1,6 @@
 // The reference of zorv.cam.nest3 for the shell's help.
 
-#include "apihelp.hpp"
+#include "zorvbackend/scripting/apihelp.hpp"
 #include "scripting/scripttypename.hpp"
 
 namespace zorv::backend {

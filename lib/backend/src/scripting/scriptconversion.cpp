@@ -1,9 +1,9 @@
 #include "scriptconversionimpl.hpp"
 
-#include "apihelp.hpp"
+#include "zorvbackend/scripting/apihelp.hpp"
 
-#include <qvariantarchivecommon.hpp>
-#include <vnexception.hpp>
+#include <vnqtbase/qvariantarchivecommon.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <QJSValue>
 #include <QJSValueIterator>

@@ -1,4 +1,4 @@
-#include "scriptreferencer.hpp"
+#include "zorvbackend/scripting/scriptreferencer.hpp"
 
 #include "scripting/scenevalue.hpp"
 

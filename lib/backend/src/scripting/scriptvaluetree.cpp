@@ -1,6 +1,6 @@
 #include "scripting/scriptconversion.hpp"
 
-#include "runwatch.hpp"
+#include "zorvbackend/runwatch.hpp"
 
 #include <QJSEngine>
 #include <QJSValueIterator>

@@ -6,10 +6,10 @@
 // flange's edge (the zone length), y along the bend line. Lengths in millimetres, angles
 // in radians.
 
-#include "cam/benddeduction.hpp"
+#include "zorvbase/cam/benddeduction.hpp"
 
-#include <bendgraph.hpp>
-#include <d2/area.hpp>
+#include <vncad/bendgraph.hpp>
+#include <vngeo3d/d2/area.hpp>
 
 #include <optional>
 #include <vector>

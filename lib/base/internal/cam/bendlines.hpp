@@ -7,11 +7,11 @@
 // A bend's own frame has x across the bend (arc length) and y along it, so a bend line
 // is vertical there. Pure functions of their arguments.
 
-#include "cam/bendgraphfwd.hpp"
+#include "zorvbase/cam/bendgraphfwd.hpp"
 
-#include <d2/innerouterpolygon.hpp>
-#include <d2/segment.hpp>
-#include <vngeotypes.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/segment.hpp>
+#include <vngeo/vngeotypes.hpp>
 
 #include <optional>
 #include <vector>

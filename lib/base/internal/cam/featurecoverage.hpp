@@ -5,7 +5,7 @@
 // countersinks and pockets of the other surface need another process. `useUpperSurface`
 // is true for the sheet's upper surface.
 
-#include "graph/worksteptype.hpp"
+#include "zorvbase/graph/worksteptype.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -6,8 +6,8 @@
 // occurrences of one part per step.
 
 #include "cam/joiningsequence.hpp"
-#include "cam/workstep.hpp"
-#include "cam/workstepcreation.hpp"
+#include "zorvbase/cam/workstep.hpp"
+#include "zorvbase/cam/workstepcreation.hpp"
 
 #include <memory>
 #include <vector>

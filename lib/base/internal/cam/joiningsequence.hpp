@@ -3,7 +3,7 @@
 // The joining sequence of an assembly: its merge with the sequence the user edited, so
 // that the edits survive a recomputation of the placed parts.
 
-#include "graph/workstepspecific.hpp"
+#include "zorvbase/graph/workstepspecific.hpp"
 
 #include <vector>
 

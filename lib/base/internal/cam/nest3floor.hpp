@@ -4,10 +4,10 @@
 // stand, and the two-dimensional nesting of their footprints on it. Each nesting is one
 // kind of layer; its count says how many identical layers it stands for.
 
-#include "cam/nest3.hpp"
+#include "zorvbase/cam/nest3.hpp"
 
-#include <d2/polygon.hpp>
-#include <vngeotypes.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo/vngeotypes.hpp>
 
 #include <cstdint>
 #include <optional>

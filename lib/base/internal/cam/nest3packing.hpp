@@ -5,9 +5,9 @@
 // packing engine, one package assembly per packed bin and the merge of packages whose
 // contents fit side by side.
 
-#include "cam/nest3.hpp"
+#include "zorvbase/cam/nest3.hpp"
 
-#include <vngeotypes.hpp>
+#include <vngeo/vngeotypes.hpp>
 
 #include <cstdint>
 #include <memory>

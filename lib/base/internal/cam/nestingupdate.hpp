@@ -3,8 +3,8 @@
 // The nesting of a sheet vertex: its parts nested on the sheet, as its flat
 // representation and a three-dimensional model of the nested sheets.
 
-#include "cam/workstep.hpp"
-#include "cam/workstepinputs.hpp"
+#include "zorvbase/cam/workstep.hpp"
+#include "zorvbase/cam/workstepinputs.hpp"
 
 namespace zorv::cam {
 

@@ -3,11 +3,11 @@
 // The packaging work step: the parts of its sources packed into packages that are laid
 // out side by side.
 
-#include "cam/workstepcreation.hpp"
-#include "cam/workstepinputs.hpp"
+#include "zorvbase/cam/workstepcreation.hpp"
+#include "zorvbase/cam/workstepinputs.hpp"
 
-#include <d2/polygon.hpp>
-#include <d3/camera.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo3d/d3/camera.hpp>
 
 #include <memory>
 #include <optional>

@@ -3,10 +3,10 @@
 // The sheet-cutting work step: a flat part cut from a sheet, from a drawing, from an
 // existing flat pattern or from a 3-D part; its source is the sheet it is cut from.
 
-#include "cam/bendgraphfwd.hpp"
-#include "cam/workstepcreation.hpp"
+#include "zorvbase/cam/bendgraphfwd.hpp"
+#include "zorvbase/cam/workstepcreation.hpp"
 
-#include <vngeotypes.hpp>
+#include <vngeo/vngeotypes.hpp>
 
 namespace zorv::cam {
 

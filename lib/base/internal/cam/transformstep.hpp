@@ -4,7 +4,7 @@
 // starts a chain and produces what it starts from; userDefined and transform take over
 // the result of their one source, transform then applies its commands to the assembly.
 
-#include "cam/workstepcreation.hpp"
+#include "zorvbase/cam/workstepcreation.hpp"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // The tube-cutting work step: a tube part with its profile and its unrolled cutting
 // drawing; its source is the stock tube it is cut from.
 
-#include "cam/workstepcreation.hpp"
+#include "zorvbase/cam/workstepcreation.hpp"
 
 namespace vncad {
 class Part;

@@ -3,10 +3,10 @@
 // The tube work step: the stock tubes of tube parts, and the nesting of the parts along
 // them.
 
-#include "cam/workstepcreation.hpp"
-#include "cam/workstepinputs.hpp"
+#include "zorvbase/cam/workstepcreation.hpp"
+#include "zorvbase/cam/workstepinputs.hpp"
 
-#include <vngeotypes.hpp>
+#include <vngeo/vngeotypes.hpp>
 
 #include <utility>
 

@@ -3,9 +3,9 @@
 // The bend deduction table read from a JSON document: the route of the built-in default
 // table, open to the tests for files of their own.
 
-#include "data/rowtypes.hpp"
+#include "zorvbase/data/rowtypes.hpp"
 
-#include <qvariantinputarchive.hpp>
+#include <vnqtbase/qvariantinputarchive.hpp>
 
 #include <QString>
 

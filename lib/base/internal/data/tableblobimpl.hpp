@@ -4,10 +4,10 @@
 // group of row types (tableblob*.cpp): each row type costs the compiler most of a second,
 // so the 57 types are spread over several files that build in parallel.
 
-#include "data/binaryarchive.hpp"
-#include "data/rowserialization.hpp"
-#include "data/tableblob.hpp"
+#include "zorvbase/data/binaryarchive.hpp"
 #include "data/tableblobsupport.hpp"
+#include "zorvbase/data/rowserialization.hpp"
+#include "zorvbase/data/tableblob.hpp"
 
 #include <algorithm>
 #include <cstdint>

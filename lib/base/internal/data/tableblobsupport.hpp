@@ -3,7 +3,7 @@
 // What the blob functions of all row types share: the stream, archive and error handling
 // of whole blobs and the bounds of row counts. Internal to the blob code.
 
-#include "data/tableblob.hpp"
+#include "zorvbase/data/tableblob.hpp"
 
 #include <cstdint>
 #include <limits>

@@ -9,7 +9,7 @@
 // templates below turn those rules into the steps of the table, and addTableSteps<T> enters
 // them into the table of steps that the entry points run.
 
-#include "data/tablecheck.hpp"
+#include "zorvbase/data/tablecheck.hpp"
 
 #include <QHash>
 #include <QString>

@@ -3,8 +3,8 @@
 // The per-type functions of the table values, included only by the files that instantiate
 // them for their group of row types (tablevalue*.cpp), as the blob functions are.
 
-#include "data/rowserialization.hpp"
-#include "data/tablevalue.hpp"
+#include "zorvbase/data/rowserialization.hpp"
+#include "zorvbase/data/tablevalue.hpp"
 
 #include <cereal/cereal.hpp>
 

@@ -1,8 +1,8 @@
-#include "cam/affectedsegments.hpp"
+#include "zorvbase/cam/affectedsegments.hpp"
 
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <d2/polygonrelations.hpp>
+#include <vngeo/d2/polygonrelations.hpp>
 
 #include <optional>
 

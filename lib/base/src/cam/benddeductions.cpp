@@ -7,17 +7,17 @@
 #include "cam/camexception.hpp"
 #include "cam/componentviews.hpp"
 #include "cam/partrepresentation.hpp"
-#include "cam/sheetbending.hpp"
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/sheetbending.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <d2/area.hpp>
-#include <d3/assembly.hpp>
-#include <d3/brep.hpp>
-#include <bendformulas.hpp>
-#include <deductionbendgraph.hpp>
-#include <flatlayout.hpp>
-#include <part.hpp>
-#include <sheet.hpp>
+#include <vngeo3d/d2/area.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/brep.hpp>
+#include <vncad/bendformulas.hpp>
+#include <vncad/deductionbendgraph.hpp>
+#include <vncad/flatlayout.hpp>
+#include <vncad/part.hpp>
+#include <vncad/sheet.hpp>
 
 #include <fmt/format.h>
 

@@ -3,14 +3,14 @@
 #include "cam/joining.hpp"
 #include "cam/nestingupdate.hpp"
 #include "cam/packaging.hpp"
-#include "cam/sheetbending.hpp"
 #include "cam/sheetcutting.hpp"
 #include "cam/transformstep.hpp"
 #include "cam/tubecutting.hpp"
 #include "cam/tubestep.hpp"
+#include "zorvbase/cam/sheetbending.hpp"
 
-#include <d3/assembly.hpp>
-#include <partdetection.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vncad/partdetection.hpp>
 
 #include <spdlog/spdlog.h>
 

@@ -1,12 +1,12 @@
-#include "cam/nest3.hpp"
+#include "zorvbase/cam/nest3.hpp"
 
 #include "cam/nest3floor.hpp"
 #include "cam/nest3packing.hpp"
 
-#include <d3/assembly.hpp>
-#include <d3/axesframe.hpp>
-#include <d3/d3tod2.hpp>
-#include <vnexception.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vngeo3d/d3/axesframe.hpp>
+#include <vngeo3d/d3/d3tod2.hpp>
+#include <vnstd/vnexception.hpp>
 #include <algorithm>
 #include <cmath>
 #include <utility>

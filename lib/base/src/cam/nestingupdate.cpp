@@ -1,10 +1,10 @@
 #include "cam/nestingupdate.hpp"
 
-#include "cam/nest2.hpp"
-#include "cam/nestingmodel.hpp"
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/nest2.hpp"
+#include "zorvbase/cam/nestingmodel.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <d3/assembly.hpp>
+#include <vngeo3d/d3/assembly.hpp>
 
 #include <memory>
 #include <variant>

@@ -1,13 +1,13 @@
 #include "cam/packaging.hpp"
 
-#include "cam/nest3.hpp"
+#include "zorvbase/cam/nest3.hpp"
 #include "cam/nest3packing.hpp"
 #include "cam/transformstep.hpp"
 
-#include <d3/assembly.hpp>
-#include <d3/d3tod2.hpp>
-#include <part.hpp>
-#include <prismbody.hpp>
+#include <vngeo3d/d3/assembly.hpp>
+#include <vncad/part.hpp>
+#include <vncad/prismbody.hpp>
+#include <vngeo3d/d3/d3tod2.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "cam/replystate.hpp"
+#include "zorvbase/cam/replystate.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

@@ -1,9 +1,9 @@
-#include "cam/twodimrep.hpp"
-#include "cam/workstep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
+#include "zorvbase/cam/workstep.hpp"
 
-#include <bendgraph.hpp>
-#include <deductionbendgraph.hpp>
-#include <part.hpp>
+#include <vncad/bendgraph.hpp>
+#include <vncad/deductionbendgraph.hpp>
+#include <vncad/part.hpp>
 
 #include <future>
 #include <variant>

@@ -1,16 +1,16 @@
-#include "cam/sheetbending.hpp"
+#include "zorvbase/cam/sheetbending.hpp"
 
 #include "cam/camexception.hpp"
 #include "cam/componentviews.hpp"
 #include "cam/featurecoverage.hpp"
 #include "cam/partrepresentation.hpp"
 #include "cam/sheetshape.hpp"
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <deductionbendgraph.hpp>
-#include <part.hpp>
-#include <sheet.hpp>
-#include <unfolding.hpp>
+#include <vncad/deductionbendgraph.hpp>
+#include <vncad/part.hpp>
+#include <vncad/sheet.hpp>
+#include <vncad/unfolding.hpp>
 
 #include <exception>
 #include <memory>

@@ -3,16 +3,16 @@
 #include "cam/featurecoverage.hpp"
 #include "cam/partrepresentation.hpp"
 #include "cam/sheetshape.hpp"
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <bendgraph.hpp>
-#include <deductionbendgraph.hpp>
-#include <flatlayout.hpp>
-#include <part.hpp>
-#include <unfolding.hpp>
-#include <vngraphviews.hpp>
+#include <vncad/bendgraph.hpp>
+#include <vncad/deductionbendgraph.hpp>
+#include <vncad/flatlayout.hpp>
+#include <vncad/part.hpp>
+#include <vncad/unfolding.hpp>
+#include <vnstd/vngraphviews.hpp>
 
-#include <d3/assembly.hpp>
+#include <vngeo3d/d3/assembly.hpp>
 
 #include <algorithm>
 #include <exception>

@@ -1,16 +1,16 @@
 #include "cam/sheetshape.hpp"
 
 #include "cam/featurecoverage.hpp"
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <d2/hull.hpp>
-#include <d2/innerouterpolygon.hpp>
-#include <d2/polygon.hpp>
-#include <d2/segment.hpp>
-#include <d3/brep.hpp>
-#include <part.hpp>
-#include <partdetection.hpp>
-#include <sheet.hpp>
+#include <vngeo/d2/hull.hpp>
+#include <vncad/part.hpp>
+#include <vncad/partdetection.hpp>
+#include <vncad/sheet.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo/d2/segment.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

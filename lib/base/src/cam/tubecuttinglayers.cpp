@@ -1,6 +1,6 @@
 #include "cam/tubecuttinglayers.hpp"
 
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,13 +2,13 @@
 
 #include "cam/partrepresentation.hpp"
 #include "cam/tubecuttinglayers.hpp"
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <bendgraph.hpp>
-#include <part.hpp>
-#include <unfolding.hpp>
+#include <vncad/bendgraph.hpp>
+#include <vncad/part.hpp>
+#include <vncad/unfolding.hpp>
 
-#include <d2/innerouterpolygon.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "cam/twodimimport.hpp"
+#include "zorvbase/cam/twodimimport.hpp"
 
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <d2/innerouterpolygon.hpp>
-#include <d2/polygonrelations.hpp>
-#include <d2/scene.hpp>
+#include <vngeo/d2/innerouterpolygon.hpp>
+#include <vngeo/d2/polygonrelations.hpp>
+#include <vngeo/d2/scene.hpp>
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
 #include <cmath>
 

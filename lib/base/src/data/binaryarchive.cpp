@@ -1,4 +1,4 @@
-#include "data/binaryarchive.hpp"
+#include "zorvbase/data/binaryarchive.hpp"
 
 #include <QByteArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "data/defaulttables.hpp"
+#include "zorvbase/data/defaulttables.hpp"
 
 // The dispatcher of the default tables and the small contents written in it: sheet
 // materials and their mappings, bend times, cutting gases and materials. The larger

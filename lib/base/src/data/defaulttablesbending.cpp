@@ -1,9 +1,9 @@
-#include "data/defaulttables.hpp"
+#include "zorvbase/data/defaulttables.hpp"
 
 #include "data/benddeductions.hpp"
-#include "data/rowserialization.hpp"
+#include "zorvbase/data/rowserialization.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <QFile>
 #include <QJsonDocument>

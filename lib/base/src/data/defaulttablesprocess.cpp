@@ -1,5 +1,5 @@
-#include "data/defaulttables.hpp"
-#include "graph/translater.hpp"
+#include "zorvbase/data/defaulttables.hpp"
+#include "zorvbase/graph/translater.hpp"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "data/defaulttables.hpp"
+#include "zorvbase/data/defaulttables.hpp"
 
 #include <QCoreApplication>
 

@@ -1,5 +1,5 @@
-#include "data/defaulttables.hpp"
-#include "data/tubeprofilegeometry.hpp"
+#include "zorvbase/data/defaulttables.hpp"
+#include "zorvbase/data/tubeprofilegeometry.hpp"
 
 #include <algorithm>
 #include <array>

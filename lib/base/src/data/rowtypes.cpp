@@ -1,4 +1,4 @@
-#include "data/rowtypes.hpp"
+#include "zorvbase/data/rowtypes.hpp"
 
 // The special members of AnyTable. The comparison is in rowtypescompare.cpp, so that the
 // two heavy halves build in parallel.

@@ -1,4 +1,4 @@
-#include "data/rowtypes.hpp"
+#include "zorvbase/data/rowtypes.hpp"
 
 #include <utility>
 

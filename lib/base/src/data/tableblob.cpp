@@ -1,6 +1,6 @@
-#include "data/binaryarchive.hpp"
-#include "data/rowserialization.hpp"
 #include "data/tableblobsupport.hpp"
+#include "zorvbase/data/binaryarchive.hpp"
+#include "zorvbase/data/rowserialization.hpp"
 
 #include <algorithm>
 

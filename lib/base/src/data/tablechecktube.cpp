@@ -1,6 +1,6 @@
 #include "data/tablecheckrules.hpp"
 
-#include "data/tubeprofilegeometry.hpp"
+#include "zorvbase/data/tubeprofilegeometry.hpp"
 
 #include <algorithm>
 #include <variant>

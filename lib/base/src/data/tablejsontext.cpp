@@ -1,5 +1,5 @@
-#include "data/rowserialization.hpp"
-#include "data/tablevalue.hpp"
+#include "zorvbase/data/rowserialization.hpp"
+#include "zorvbase/data/tablevalue.hpp"
 
 #include <spdlog/spdlog.h>
 

@@ -1,6 +1,6 @@
-#include "data/tabletexts.hpp"
+#include "zorvbase/data/tabletexts.hpp"
 
-#include "data/tubeprofilegeometry.hpp"
+#include "zorvbase/data/tubeprofilegeometry.hpp"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "data/tabletype.hpp"
+#include "zorvbase/data/tabletype.hpp"
 
 #include <QStringList>
 

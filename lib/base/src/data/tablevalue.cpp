@@ -1,4 +1,4 @@
-#include "data/tablevalue.hpp"
+#include "zorvbase/data/tablevalue.hpp"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

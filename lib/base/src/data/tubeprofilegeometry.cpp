@@ -1,9 +1,9 @@
-#include "data/tubeprofilegeometry.hpp"
+#include "zorvbase/data/tubeprofilegeometry.hpp"
 
-#include "data/tubeprofilegeometryarchive.hpp"
+#include "zorvbase/data/tubeprofilegeometryarchive.hpp"
 
-#include <qvariantinputarchive.hpp>
-#include <qvariantoutputarchive.hpp>
+#include <vnqtbase/qvariantinputarchive.hpp>
+#include <vnqtbase/qvariantoutputarchive.hpp>
 
 #include <QJsonDocument>
 

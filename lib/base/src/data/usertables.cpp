@@ -1,8 +1,8 @@
-#include "data/tablecheck.hpp"
+#include "zorvbase/data/tablecheck.hpp"
 
 #include "data/tablecheckrules.hpp"
 
-#include <vnenum.hpp>
+#include <vnstd/vnenum.hpp>
 
 #include <spdlog/spdlog.h>
 

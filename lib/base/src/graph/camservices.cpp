@@ -1,12 +1,12 @@
-#include "graph/camservices.hpp"
+#include "zorvbase/graph/camservices.hpp"
 
 #include "cam/dispatch.hpp"
 #include "cam/joining.hpp"
-#include "cam/twodimrep.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <d3/assembly.hpp>
+#include <vngeo3d/d3/assembly.hpp>
 
-#include <bendgraph.hpp>
+#include <vncad/bendgraph.hpp>
 
 namespace zorv::cam {
 

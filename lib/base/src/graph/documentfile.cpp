@@ -1,12 +1,12 @@
-#include "graph/documentfile.hpp"
+#include "zorvbase/graph/documentfile.hpp"
 
 #include "cam/partrepresentation.hpp"
-#include "data/binaryarchive.hpp"
 #include "graph/documentarchive.hpp"
+#include "zorvbase/data/binaryarchive.hpp"
 
-#include <vndigraph.hpp>
+#include <vnstd/vndigraph.hpp>
 
-#include <d3/solidsreadahead.hpp>
+#include <vngeo3d/d3/solidsreadahead.hpp>
 
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/filter/gzip.hpp>

@@ -1,9 +1,9 @@
-#include "graph/documentgraph.hpp"
+#include "zorvbase/graph/documentgraph.hpp"
 
-#include "graph/camservices.hpp"
-#include "cam/twodimrep.hpp"
+#include "zorvbase/graph/camservices.hpp"
+#include "zorvbase/cam/twodimrep.hpp"
 
-#include <d3/assembly.hpp>
+#include <vngeo3d/d3/assembly.hpp>
 
 #include <boost/graph/topological_sort.hpp>
 

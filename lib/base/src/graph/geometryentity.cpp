@@ -1,8 +1,8 @@
-#include "graph/geometryentity.hpp"
+#include "zorvbase/graph/geometryentity.hpp"
 
-#include <d2/polygon.hpp>
-#include <d2/segment.hpp>
-#include <d3/brep.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo/d2/segment.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <spdlog/spdlog.h>
 

@@ -1,6 +1,6 @@
-#include "graph/graphderivations.hpp"
+#include "zorvbase/graph/graphderivations.hpp"
 
-#include <d3/assembly.hpp>
+#include <vngeo3d/d3/assembly.hpp>
 
 #include <spdlog/spdlog.h>
 

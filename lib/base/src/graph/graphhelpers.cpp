@@ -1,4 +1,4 @@
-#include "graph/graphhelpers.hpp"
+#include "zorvbase/graph/graphhelpers.hpp"
 
 #include <boost/graph/topological_sort.hpp>
 

@@ -1,6 +1,6 @@
-#include "graph/graphnode.hpp"
+#include "zorvbase/graph/graphnode.hpp"
 
-#include "graph/camservices.hpp"
+#include "zorvbase/graph/camservices.hpp"
 
 #include <atomic>
 

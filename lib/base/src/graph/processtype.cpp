@@ -1,4 +1,4 @@
-#include "graph/processtype.hpp"
+#include "zorvbase/graph/processtype.hpp"
 
 #include <algorithm>
 #include <optional>

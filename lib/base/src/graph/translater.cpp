@@ -1,6 +1,6 @@
-#include "graph/translater.hpp"
+#include "zorvbase/graph/translater.hpp"
 
-#include <vnenum.hpp>
+#include <vnstd/vnenum.hpp>
 
 #include <QCoreApplication>
 

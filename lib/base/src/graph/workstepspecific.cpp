@@ -1,6 +1,6 @@
-#include "graph/workstepspecific.hpp"
+#include "zorvbase/graph/workstepspecific.hpp"
 
-#include "graph/graphnode.hpp"
+#include "zorvbase/graph/graphnode.hpp"
 
 #include <spdlog/spdlog.h>
 

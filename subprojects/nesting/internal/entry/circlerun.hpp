@@ -5,7 +5,7 @@
 // packing of at most two kinds of circles into the boundary's box. Parts keep their
 // orientation.
 
-#include "api/nestingrecords.hpp"
+#include "nesting/api/nestingrecords.hpp"
 #include "entry/circlepacking.hpp"
 #include "entry/sheetbookkeeping.hpp"
 

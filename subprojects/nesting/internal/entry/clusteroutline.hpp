@@ -4,8 +4,8 @@
 // the convex hull of all instance outlines, so that the space between the instances
 // belongs to the group, with every instance's holes as its holes.
 
-#include "api/nestingrecords.hpp"
-#include "d2/innerouterpolygon.hpp"
+#include "nesting/api/nestingrecords.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <vector>
 

@@ -7,9 +7,9 @@
 // sheet nested, and expands the clusters on it back into instances. A
 // sheet that can simply be produced once more is repeated instead, without nesting.
 
-#include "api/nestingrecords.hpp"
+#include "nesting/api/nestingrecords.hpp"
 #include "entry/sheetbookkeeping.hpp"
-#include "ga/searchbudget.hpp"
+#include "nesting/ga/searchbudget.hpp"
 #include "presteps/polygoninformation.hpp"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // axis-parallel rectangle and every part is round, a direct placement when one instance
 // of one part that is not round is wanted there, and the genetic nesting otherwise.
 
-#include "api/nestingrecords.hpp"
+#include "nesting/api/nestingrecords.hpp"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // The order in which the nesting entry lists the part records of a call: by net area,
 // then by the number of holes, then by the holes' areas summed in whole units.
 
-#include "api/nestingrecords.hpp"
+#include "nesting/api/nestingrecords.hpp"
 
 namespace vnnest {
 

@@ -4,7 +4,7 @@
 // on lists of sheets. A run counts every instance of every sheet, multiplicities
 // included, against the minimum and maximum of the part records.
 
-#include "api/nestingrecords.hpp"
+#include "nesting/api/nestingrecords.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 // lower left corner of the boundary's box, and the one that reaches least far to the
 // right (and then upwards) wins. Only bounding boxes are compared.
 
-#include "api/nestingrecords.hpp"
+#include "nesting/api/nestingrecords.hpp"
 
 #include <optional>
 

@@ -5,8 +5,8 @@
 // encoding), so crossover and mutation never need repair.
 
 #include "common/genetic.hpp"
-#include "intpolygon/inttypes.hpp"
-#include "presteps/rectilinearsum.hpp"
+#include "nesting/intpolygon/inttypes.hpp"
+#include "nesting/presteps/rectilinearsum.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // can never be placed, whether the last sheet may be produced once more, and how many
 // instances to offer a fresh boundary.
 
-#include "api/nestingrecords.hpp"
+#include "nesting/api/nestingrecords.hpp"
 #include "ga/placementrecords.hpp"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // is immutable and shared (held as shared_ptr<const>) by every individual that carries it.
 
 #include "ga/chromosome.hpp"
-#include "intpolygon/inttypes.hpp"
+#include "nesting/intpolygon/inttypes.hpp"
 
 #include <cfloat>
 #include <climits>

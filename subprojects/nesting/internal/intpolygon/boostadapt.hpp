@@ -4,7 +4,7 @@
 // boolean, offset and Minkowski code. Included by implementation files only: it pulls in
 // the whole of Boost.Polygon.
 
-#include "intpolygon/inttypes.hpp"
+#include "nesting/intpolygon/inttypes.hpp"
 
 #include <boost/polygon/polygon.hpp>
 

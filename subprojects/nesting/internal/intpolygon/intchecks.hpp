@@ -3,9 +3,9 @@
 // Invariant checks of the integer polygons that the exact operations hand on, run where
 // ZORV_CHECK runs them (see vnchecks.hpp). Each throws VNexception saying what failed.
 
-#include "intpolygon/inttypes.hpp"
+#include "nesting/intpolygon/inttypes.hpp"
 
-#include <vnchecks.hpp>
+#include <vnstd/vnchecks.hpp>
 
 #include <string_view>
 #include <vector>

@@ -8,7 +8,7 @@
 // The flag `shrink` decides on which side of the exact outline the integer outline lies:
 // false lays it around the exact outline, true inside it.
 
-#include "intpolygon/inttypes.hpp"
+#include "nesting/intpolygon/inttypes.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 // 32 bits, translation and boxes. Difference vectors and their 64-bit products come
 // with the integer types.
 
-#include "intpolygon/inttypes.hpp"
+#include "nesting/intpolygon/inttypes.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -8,8 +8,8 @@
 // scale of a nesting (the larger side of the boundary spans about 23170 units) they give
 // the same answers as 32-bit products, and outside it they stay exact.
 
-#include "d2/integerring.hpp"
-#include "intpolygon/inttypes.hpp"
+#include "vngeo/d2/integerring.hpp"
+#include "nesting/intpolygon/inttypes.hpp"
 
 #include <cstdint>
 #include <utility>

@@ -7,7 +7,7 @@
 // The sum keeps a hole wherever a hole of one operand is large enough to take the other
 // operand. No operation reports an error: one without a result gives the empty polygon.
 
-#include "intpolygon/inttypes.hpp"
+#include "nesting/intpolygon/inttypes.hpp"
 
 #include <cstdint>
 #include <utility>

@@ -3,11 +3,11 @@
 // The discretisation of part outlines and the repair of integer rings under the names
 // the integer polygon operations use.
 
-#include "d2/contourdiscretization.hpp"
-#include "d2/integercontour.hpp"
-#include "d2/integerring.hpp"
-#include "d2/ringsimplification.hpp"
-#include "intpolygon/inttypes.hpp"
+#include "vngeo/d2/contourdiscretization.hpp"
+#include "nesting/intpolygon/inttypes.hpp"
+#include "vngeo/d2/integercontour.hpp"
+#include "vngeo/d2/integerring.hpp"
+#include "vngeo/d2/ringsimplification.hpp"
 
 namespace vngeo::d2 {
 

@@ -4,8 +4,8 @@
 // a Minkowski sum, and its decomposition into closed rings. The header exposes
 // Boost.Graph; include it only where the graph is built or taken apart.
 
-#include "d2/pointgraph.hpp"
-#include "intpolygon/inttypes.hpp"
+#include "vngeo/d2/pointgraph.hpp"
+#include "nesting/intpolygon/inttypes.hpp"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 // holes. The two sums differ only in the test points they try inside a candidate and in
 // the polygon set that unites the cycles.
 
-#include "intpolygon/inttypes.hpp"
+#include "nesting/intpolygon/inttypes.hpp"
 
 #include <vector>
 

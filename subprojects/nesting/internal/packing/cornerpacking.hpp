@@ -6,7 +6,7 @@
 // boxes and of the corners are tried in a fixed sequence while time remains, so that a
 // longer time limit can only find as few bins or fewer.
 
-#include "binpacking.hpp"
+#include "packing/binpacking.hpp"
 
 #include <chrono>
 #include <cstdint>

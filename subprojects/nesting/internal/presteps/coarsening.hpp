@@ -10,8 +10,8 @@
 // chordLimit squared lengths (the mouth of an inlet); the rectilinear form ignores both.
 // Products of coordinate differences are taken in 64 bits.
 
-#include "intpolygon/inttypes.hpp"
-#include "presteps/rectilinearsum.hpp"
+#include "nesting/intpolygon/inttypes.hpp"
+#include "nesting/presteps/rectilinearsum.hpp"
 
 #include <cstdint>
 

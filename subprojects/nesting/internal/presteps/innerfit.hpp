@@ -5,7 +5,7 @@
 // of the boundary's outline (the ring with itself reversed as its only hole) and the part
 // reflected through the origin.
 
-#include "intpolygon/inttypes.hpp"
+#include "nesting/intpolygon/inttypes.hpp"
 
 #include <vector>
 

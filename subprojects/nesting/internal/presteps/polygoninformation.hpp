@@ -11,12 +11,12 @@
 // entry i + j (j + 1) / 2 of the triangular table and holds B + (-A), A the variant with
 // the smaller number: A moved by t overlaps B exactly when t lies inside it.
 
-#include "api/globalsettings.hpp"
-#include "api/nestingrecords.hpp"
-#include "intpolygon/inttypes.hpp"
-#include "presteps/rectilinearsum.hpp"
+#include "nesting/api/globalsettings.hpp"
+#include "nesting/api/nestingrecords.hpp"
+#include "nesting/intpolygon/inttypes.hpp"
+#include "nesting/presteps/rectilinearsum.hpp"
 
-#include <vnstrongtype.hpp>
+#include <vnstd/vnstrongtype.hpp>
 
 #include <boost/polygon/polygon.hpp>
 

@@ -1,4 +1,4 @@
-#include "api/globalsettings.hpp"
+#include "nesting/api/globalsettings.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "api/nestingrecords.hpp"
+#include "nesting/api/nestingrecords.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "api/preprocessing.hpp"
+#include "nesting/api/preprocessing.hpp"
 
-#include "d2/polygon.hpp"
+#include "vngeo/d2/polygon.hpp"
 #include "intpolygon/intconversion.hpp"
 #include "intpolygon/intinternal.hpp"
 #include "intpolygon/intring.hpp"

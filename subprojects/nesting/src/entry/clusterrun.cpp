@@ -1,9 +1,9 @@
 #include "entry/clusterrun.hpp"
 
-#include "api/preprocessing.hpp"
+#include "nesting/api/preprocessing.hpp"
 #include "entry/clusteroutline.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <algorithm>
 #include <cmath>

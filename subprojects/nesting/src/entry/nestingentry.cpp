@@ -1,4 +1,4 @@
-#include "entry/nestingentry.hpp"
+#include "nesting/entry/nestingentry.hpp"
 
 #include "entry/circlerun.hpp"
 #include "entry/clusterrun.hpp"

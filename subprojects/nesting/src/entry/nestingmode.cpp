@@ -1,7 +1,7 @@
 #include "entry/nestingmode.hpp"
 
-#include "d2/enclosingcircle.hpp"
-#include "d2/polygon.hpp"
+#include "vngeo/d2/enclosingcircle.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <cmath>
 #include <numbers>

@@ -1,6 +1,6 @@
 #include "entry/onesheet.hpp"
 
-#include "ga/nestingrun.hpp"
+#include "nesting/ga/nestingrun.hpp"
 
 namespace vnnest {
 

@@ -1,7 +1,7 @@
 #include "entry/singlepart.hpp"
 
-#include "api/preprocessing.hpp"
-#include "d2/innerouterpolygon.hpp"
+#include "nesting/api/preprocessing.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <limits>
 

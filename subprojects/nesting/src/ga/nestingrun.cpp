@@ -1,10 +1,10 @@
-#include "ga/nestingrun.hpp"
+#include "nesting/ga/nestingrun.hpp"
 
 #include "ga/boundarynestor.hpp"
 #include "ga/partstock.hpp"
 #include "intpolygon/intring.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ga/searchbudget.hpp"
+#include "nesting/ga/searchbudget.hpp"
 
 #include <algorithm>
 #include <cmath>

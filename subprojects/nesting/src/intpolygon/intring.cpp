@@ -1,6 +1,6 @@
 #include "intpolygon/intring.hpp"
 
-#include "api/globalsettings.hpp"
+#include "nesting/api/globalsettings.hpp"
 #include "intpolygon/boostadapt.hpp"
 #include "intpolygon/intinternal.hpp"
 

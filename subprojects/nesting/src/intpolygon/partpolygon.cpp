@@ -1,14 +1,14 @@
 #include "intpolygon/intconversion.hpp"
 
-#include "api/globalsettings.hpp"
-#include "d2/innerouterpolygon.hpp"
-#include "d2/polygon.hpp"
+#include "nesting/api/globalsettings.hpp"
 #include "intpolygon/intinternal.hpp"
 #include "intpolygon/intring.hpp"
 #include "intpolygon/minkowski.hpp"
 #include "intpolygon/outlinerepair.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygon.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "intpolygon/rectilinear.hpp"
+#include "nesting/intpolygon/rectilinear.hpp"
 
 #include "intpolygon/intring.hpp"
 #include "intpolygon/polygonsets.hpp"

@@ -1,10 +1,10 @@
 #include "intpolygon/intconversion.hpp"
 
-#include "d2/innerouterpolygon.hpp"
-#include "d2/polygon.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
 #include "intpolygon/intinternal.hpp"
 #include "intpolygon/intring.hpp"
 #include "intpolygon/outlinerepair.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <algorithm>
 #include <cmath>

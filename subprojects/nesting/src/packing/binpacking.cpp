@@ -1,8 +1,8 @@
 #include "packing/binpacking.hpp"
 #include "packing/cornerpacking.hpp"
-#include "packing/boxpacking.hpp"
+#include "nesting/packing/boxpacking.hpp"
 
-#include "vnexception.hpp"
+#include "vnstd/vnexception.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,17 +1,17 @@
 #include "presteps/polygoninformation.hpp"
 
-#include "api/preprocessing.hpp"
+#include "nesting/api/preprocessing.hpp"
 #include "common/workerpool.hpp"
 #include "intpolygon/boostadapt.hpp"
 #include "intpolygon/intconversion.hpp"
 #include "intpolygon/intinternal.hpp"
 #include "intpolygon/intring.hpp"
 #include "intpolygon/minkowski.hpp"
-#include "intpolygon/rectilinear.hpp"
+#include "nesting/intpolygon/rectilinear.hpp"
 #include "presteps/coarsening.hpp"
 #include "presteps/innerfit.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "presteps/rectilinearsum.hpp"
+#include "nesting/presteps/rectilinearsum.hpp"
 
 #include "intpolygon/intinternal.hpp"
 #include "intpolygon/intring.hpp"

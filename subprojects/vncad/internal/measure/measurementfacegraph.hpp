@@ -6,9 +6,9 @@
 // of both surfaces, the uses across the thickness and the boundary edge uses). Built once
 // per drawing job from the sheet and read, never changed, afterwards.
 
-#include "sheet.hpp"
+#include "vncad/sheet.hpp"
 
-#include <vngraph.hpp>
+#include <vnstd/vngraph.hpp>
 
 #include <cstdint>
 #include <map>

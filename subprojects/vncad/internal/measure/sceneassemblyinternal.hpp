@@ -5,7 +5,7 @@
 
 #include "measure/dimensionprojection.hpp"
 #include "measure/measurementsteps.hpp"
-#include "measure/sceneassembly.hpp"
+#include "vncad/measure/sceneassembly.hpp"
 
 #include <cstdint>
 #include <memory>

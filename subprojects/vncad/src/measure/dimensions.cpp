@@ -1,12 +1,12 @@
 #include "measure/dimensions.hpp"
 
 #include "measure/lengthplacement.hpp"
-#include "vncadexception.hpp"
+#include "vncad/vncadexception.hpp"
 
-#include <d2/hull.hpp>
-#include <d2/path.hpp>
-#include <d2/polygon.hpp>
-#include <d3/brep.hpp>
+#include <vngeo/d2/hull.hpp>
+#include <vngeo/d2/path.hpp>
+#include <vngeo/d2/polygon.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <algorithm>
 #include <array>

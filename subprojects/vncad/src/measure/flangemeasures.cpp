@@ -1,10 +1,10 @@
 #include "measure/flangemeasures.hpp"
 
-#include "bend.hpp"
-#include "vncadexception.hpp"
+#include "vncad/bend.hpp"
+#include "vncad/vncadexception.hpp"
 
-#include <d3/brep.hpp>
-#include <d3/facegraph.hpp>
+#include <vngeo3d/d3/brep.hpp>
+#include <vngeo3d/d3/facegraph.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "measure/measurementsteps.hpp"
 
-#include "vncadexception.hpp"
+#include "vncad/vncadexception.hpp"
 
-#include <d3/brep.hpp>
+#include <vngeo3d/d3/brep.hpp>
 
 #include <algorithm>
 #include <iterator>

@@ -3,18 +3,18 @@
 // step), then angle, flange-length and overall dimensions and the thickness lines of
 // the end flanges.
 
-#include "measure/sceneassembly.hpp"
+#include "vncad/measure/sceneassembly.hpp"
 
 #include "measure/dimensions.hpp"
 #include "measure/measurementfacegraph.hpp"
 #include "measure/measurementgraph.hpp"
 #include "measure/sceneassemblyinternal.hpp"
 #include "measure/stepcamera.hpp"
-#include "part.hpp"
+#include "vncad/part.hpp"
 
-#include <d3/brep.hpp>
-#include <d3/d3tod2.hpp>
-#include <d3/polybrep.hpp>
+#include <vngeo3d/d3/brep.hpp>
+#include <vngeo3d/d3/d3tod2.hpp>
+#include <vngeo3d/d3/polybrep.hpp>
 
 #include <cstddef>
 #include <utility>

@@ -1,9 +1,9 @@
 #include "measure/stepcamera.hpp"
 
-#include "bend.hpp"
+#include "vncad/bend.hpp"
 
-#include <d3/brep.hpp>
-#include <d3/breptopology.hpp>
+#include <vngeo3d/d3/brep.hpp>
+#include <vngeo3d/d3/breptopology.hpp>
 
 #include <algorithm>
 #include <vector>

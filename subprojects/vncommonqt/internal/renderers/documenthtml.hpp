@@ -4,7 +4,7 @@
 // texts, alignment values, numbers, column shares and the fragments of the items that
 // both lay out alike. Nothing here escapes except escapedData.
 
-#include "renderers/documentgenerator.hpp"
+#include "vncommonqt/renderers/documentgenerator.hpp"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
-#include "renderers/documentgenerator.hpp"
 #include "renderers/documenthtml.hpp"
+#include "vncommonqt/renderers/documentgenerator.hpp"
 
 #include <QBuffer>
 #include <QFontDatabase>

@@ -2,7 +2,7 @@
 
 // Small helpers shared by the .cpp files of the 2-D geometry; not part of the interface.
 
-#include "d2/segment.hpp"
+#include "vngeo/d2/segment.hpp"
 
 #include <atomic>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 // The boundary of the union of the buffers of a path of lines, found without the buffers.
 
-#include "d2/polygon.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <optional>
 #include <vector>

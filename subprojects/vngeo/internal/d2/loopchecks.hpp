@@ -3,9 +3,9 @@
 // Invariant checks of the loop extraction, run where ZORV_CHECK runs them (see
 // vnchecks.hpp). Each throws VNexception saying what failed.
 
-#include "d2/polygon.hpp"
+#include "vngeo/d2/polygon.hpp"
 
-#include <vnchecks.hpp>
+#include <vnstd/vnchecks.hpp>
 
 #include <string_view>
 #include <vector>

@@ -21,7 +21,7 @@
 //
 // The origin type is what every edge carries along (boost::no_property for none).
 
-#include "d2/pointgraph.hpp"
+#include "vngeo/d2/pointgraph.hpp"
 
 #include <boost/graph/adjacency_list.hpp>
 

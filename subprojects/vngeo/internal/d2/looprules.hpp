@@ -3,12 +3,12 @@
 // The two rule sets of the loop repair: exact integer points, and double points that are
 // the same within a squared distance of 1e-8.
 
-#include "d2/discretecontour.hpp"
-#include "d2/integerring.hpp"
-#include "d2/ringsimplification.hpp"
-#include "d2/segment.hpp"
+#include "vngeo/d2/discretecontour.hpp"
+#include "vngeo/d2/integerring.hpp"
+#include "vngeo/d2/ringsimplification.hpp"
+#include "vngeo/d2/segment.hpp"
 
-#include <vnmeasure.hpp>
+#include <vnstd/vnmeasure.hpp>
 
 #include <boost/unordered_map.hpp>
 

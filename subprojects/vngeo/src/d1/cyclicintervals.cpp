@@ -1,4 +1,4 @@
-#include "intervalindex.hpp"
+#include "vngeo/d1/intervalindex.hpp"
 
 #include <algorithm>
 #include <ostream>

@@ -1,9 +1,9 @@
-#include "d2/contourdiscretization.hpp"
+#include "vngeo/d2/contourdiscretization.hpp"
 
 #include "d2/contourrepair.hpp"
-#include "d2/innerouterpolygon.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "d2/discretecontour.hpp"
 #include "d2/edgesweep.hpp"
+#include "vngeo/d2/discretecontour.hpp"
 
 #include <boost/polygon/polygon.hpp>
 

@@ -1,7 +1,7 @@
-#include "d2/enclosingcircle.hpp"
+#include "vngeo/d2/enclosingcircle.hpp"
 
-#include "d2/contourdiscretization.hpp"
-#include "d2/polygon.hpp"
+#include "vngeo/d2/contourdiscretization.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include <algorithm>
 #include <cmath>

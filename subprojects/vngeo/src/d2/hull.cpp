@@ -1,4 +1,4 @@
-#include "d2/hull.hpp"
+#include "vngeo/d2/hull.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "d2/innerouterpolygon.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
 
 #include <cmath>
 #include <sstream>

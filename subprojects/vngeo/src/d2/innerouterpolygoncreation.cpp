@@ -3,8 +3,8 @@
 // defect that such a scan meets; spatial buckets only keep the scans from visiting pairs
 // that cannot meet, so that a sheet with thousands of holes is read interactively.
 
-#include "d2/innerouterpolygon.hpp"
-#include "d2/polygonrelations.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
+#include "vngeo/d2/polygonrelations.hpp"
 
 #include "d2/internal.hpp"
 

@@ -1,4 +1,4 @@
-#include "d2/integerring.hpp"
+#include "vngeo/d2/integerring.hpp"
 #include "d2/edgesweep.hpp"
 
 #include <boost/polygon/polygon.hpp>

@@ -28,11 +28,11 @@
 #include "d2/linebuffers.hpp"
 
 #include "d2/internal.hpp"
-#include "d2/path.hpp"
-#include "d2/pathoffset.hpp"
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/pathoffset.hpp"
 
-#include <vnmeasure.hpp>
-#include <vnprocessmemory.hpp>
+#include <vnstd/vnmeasure.hpp>
+#include <vnstd/vnprocessmemory.hpp>
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "d2/loopextraction.hpp"
+#include "vngeo/d2/loopextraction.hpp"
 
 #include "d2/loopchecks.hpp"
 #include "d2/pointclustering.hpp"

@@ -1,10 +1,10 @@
-#include "d2/pathoffset.hpp"
+#include "vngeo/d2/pathoffset.hpp"
 
-#include "d2/innerouterpolygon.hpp"
+#include "vngeo/d2/innerouterpolygon.hpp"
 #include "d2/loopchecks.hpp"
 #include "d2/linebuffers.hpp"
 #include "d2/internal.hpp"
-#include "d2/polygonrelations.hpp"
+#include "vngeo/d2/polygonrelations.hpp"
 #include "d2/regionunion.hpp"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "d2/path.hpp"
+#include "vngeo/d2/path.hpp"
 
 #include "d2/internal.hpp"
 

@@ -1,8 +1,8 @@
-#include "d2/polygon.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include "d2/internal.hpp"
 
-#include <vnmeasure.hpp>
+#include <vnstd/vnmeasure.hpp>
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "d2/polygonrelations.hpp"
+#include "vngeo/d2/polygonrelations.hpp"
 
 #include "d2/internal.hpp"
 

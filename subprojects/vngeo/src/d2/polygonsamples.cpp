@@ -1,4 +1,4 @@
-#include "d2/polygon.hpp"
+#include "vngeo/d2/polygon.hpp"
 
 #include "d2/internal.hpp"
 

@@ -1,13 +1,13 @@
 #include "d2/regionunion.hpp"
 
 #include "d2/linebuffers.hpp"
-#include "d2/pathoffset.hpp"
-#include "d2/path.hpp"
-#include "d2/polygonrelations.hpp"
-#include "d2/segment.hpp"
+#include "vngeo/d2/pathoffset.hpp"
+#include "vngeo/d2/path.hpp"
+#include "vngeo/d2/polygonrelations.hpp"
+#include "vngeo/d2/segment.hpp"
 
-#include <vnchecks.hpp>
-#include <vnexactsign.hpp>
+#include <vnstd/vnchecks.hpp>
+#include <vnstd/vnexactsign.hpp>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>

@@ -1,6 +1,6 @@
-#include "d2/ringsimplification.hpp"
+#include "vngeo/d2/ringsimplification.hpp"
 
-#include "d2/integerring.hpp"
+#include "vngeo/d2/integerring.hpp"
 #include "d2/looprepair.hpp"
 #include "d2/looprules.hpp"
 

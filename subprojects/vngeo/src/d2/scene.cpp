@@ -1,4 +1,4 @@
-#include "d2/scene.hpp"
+#include "vngeo/d2/scene.hpp"
 
 #include <algorithm>
 

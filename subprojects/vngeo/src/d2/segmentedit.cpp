@@ -1,4 +1,4 @@
-#include "d2/segment.hpp"
+#include "vngeo/d2/segment.hpp"
 
 #include "d2/internal.hpp"
 

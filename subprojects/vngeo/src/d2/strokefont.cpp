@@ -1,4 +1,4 @@
-#include "d2/strokefont.hpp"
+#include "vngeo/d2/strokefont.hpp"
 
 #include <algorithm>
 #include <array>

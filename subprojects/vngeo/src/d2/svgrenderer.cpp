@@ -1,4 +1,4 @@
-#include "d2/svgrenderer.hpp"
+#include "vngeo/d2/svgrenderer.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,13 @@
 // The Area value: ownership, measures, boxes, transforms, comparison, the stored text,
 // edge tessellation and the constructions.
 
-#include "d2/area.hpp"
+#include "vngeo3d/d2/area.hpp"
 
 #include "d2/areainternal.hpp"
 #include "d2/areakit.hpp"
 
-#include <vnexception.hpp>
-#include <vnmeasure.hpp>
+#include <vnstd/vnexception.hpp>
+#include <vnstd/vnmeasure.hpp>
 
 #include <spdlog/spdlog.h>
 

@@ -1,12 +1,12 @@
 // Booleans of Areas, and the two operations built on them: the overlap of two Areas
 // shifted across a directed line, and the split of an Area by a directed line.
 
-#include "d2/area.hpp"
+#include "vngeo3d/d2/area.hpp"
 
 #include "d2/areainternal.hpp"
 
-#include <brepkit.hpp>
-#include <vnexception.hpp>
+#include <brepkit/brepkit.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <cmath>
 

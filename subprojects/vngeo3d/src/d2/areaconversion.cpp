@@ -1,7 +1,7 @@
 // Conversion between InnerOuterPolygon and Area, through kit curves one way and edge
 // tessellation (arcs kept as arcs) the other way.
 
-#include "d2/areaconversion.hpp"
+#include "vngeo3d/d2/areaconversion.hpp"
 
 #include "d2/areainternal.hpp"
 #include "d2/areakit.hpp"

@@ -1,4 +1,4 @@
-#include "d3/archive.hpp"
+#include "vngeo3d/d3/archive.hpp"
 
 #include <cereal/archives/portable_binary.hpp>
 

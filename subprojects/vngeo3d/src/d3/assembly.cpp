@@ -1,6 +1,6 @@
-#include "d3/assembly.hpp"
+#include "vngeo3d/d3/assembly.hpp"
 
-#include "d3/prebrep.hpp"
+#include "vngeo3d/d3/prebrep.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "d3/brep.hpp"
+#include "vngeo3d/d3/brep.hpp"
 
 #include "d3/brepcompare.hpp"
-#include "d3/facefit.hpp"
-#include "d3/geometryqueries.hpp"
+#include "vngeo3d/d3/facefit.hpp"
+#include "vngeo3d/d3/geometryqueries.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "d3/brepshareddata.hpp"
+#include "vngeo3d/d3/brepshareddata.hpp"
 
-#include "d3/prepolybrep.hpp"
+#include "vngeo3d/d3/prepolybrep.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <atomic>
 #include <istream>

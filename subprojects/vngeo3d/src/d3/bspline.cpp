@@ -1,6 +1,6 @@
-#include "d3/bspline.hpp"
+#include "vngeo3d/d3/bspline.hpp"
 
-#include <kitqueries.hpp>
+#include <brepkit/kitqueries.hpp>
 
 #include <algorithm>
 #include <cmath>

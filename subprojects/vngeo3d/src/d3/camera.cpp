@@ -1,6 +1,6 @@
-#include "d3/camera.hpp"
+#include "vngeo3d/d3/camera.hpp"
 
-#include "d3/assembly.hpp"
+#include "vngeo3d/d3/assembly.hpp"
 
 #include <cmath>
 

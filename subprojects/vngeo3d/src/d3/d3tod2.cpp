@@ -1,15 +1,15 @@
-#include "d3/d3tod2.hpp"
+#include "vngeo3d/d3/d3tod2.hpp"
 
-#include "d3/assembly.hpp"
-#include "d3/brep.hpp"
-#include "d3/geometryqueries.hpp"
+#include "vngeo3d/d3/assembly.hpp"
 #include "d3/kitvalues.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/geometryqueries.hpp"
 
 #include <d2/areakit.hpp>
-#include <d2/loopextraction.hpp>
+#include <vngeo/d2/loopextraction.hpp>
 
-#include <brepkit.hpp>
-#include <kitqueries.hpp>
+#include <brepkit/brepkit.hpp>
+#include <brepkit/kitqueries.hpp>
 
 #include <spdlog/spdlog.h>
 

@@ -1,10 +1,10 @@
-#include "d3/facedistance.hpp"
+#include "vngeo3d/d3/facedistance.hpp"
 
-#include "d3/brep.hpp"
+#include "vngeo3d/d3/brep.hpp"
 #include "d3/facedistancesampling.hpp"
-#include "d3/polybrep.hpp"
+#include "vngeo3d/d3/polybrep.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <fmt/format.h>
 

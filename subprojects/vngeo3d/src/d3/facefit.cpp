@@ -1,7 +1,7 @@
 // The fit of a plane or a circular cylinder to a face by sampling its surface, whatever
 // surface type the kit uses for it.
 
-#include "d3/facefit.hpp"
+#include "vngeo3d/d3/facefit.hpp"
 
 #include <cmath>
 #include <limits>

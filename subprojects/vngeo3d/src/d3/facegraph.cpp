@@ -1,8 +1,8 @@
-#include "d3/facegraph.hpp"
+#include "vngeo3d/d3/facegraph.hpp"
 
-#include "d3/brep.hpp"
+#include "vngeo3d/d3/brep.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,10 +1,10 @@
-#include "d3/geometryqueries.hpp"
+#include "vngeo3d/d3/geometryqueries.hpp"
 
-#include "d3/assembly.hpp"
-#include "d3/brep.hpp"
-#include "d3/camera.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/camera.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <spdlog/spdlog.h>
 

@@ -1,6 +1,6 @@
-#include "d3/polybrep.hpp"
+#include "vngeo3d/d3/polybrep.hpp"
 
-#include <vnmeasure.hpp>
+#include <vnstd/vnmeasure.hpp>
 
 #include <cmath>
 #include <type_traits>

@@ -1,6 +1,6 @@
-#include "d3/prebrep.hpp"
+#include "vngeo3d/d3/prebrep.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 namespace vngeo::d3 {
 

@@ -1,9 +1,9 @@
-#include "d3/prepolybrep.hpp"
+#include "vngeo3d/d3/prepolybrep.hpp"
 
-#include "d3/brepshareddata.hpp"
+#include "vngeo3d/d3/brepshareddata.hpp"
 #include "d3/pointmerger.hpp"
 
-#include <solid.hpp>
+#include <brepkit/solid.hpp>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>

@@ -1,12 +1,12 @@
-#include "d3/solid.hpp"
+#include "vngeo3d/d3/solid.hpp"
 
-#include "d3/brep.hpp"
+#include "vngeo3d/d3/brep.hpp"
 #include "d3/kitvalues.hpp"
 
-#include <d2/area.hpp>
-#include <d2/areaconversion.hpp>
+#include <vngeo3d/d2/area.hpp>
+#include <vngeo3d/d2/areaconversion.hpp>
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "d3/solidsreadahead.hpp"
+#include "vngeo3d/d3/solidsreadahead.hpp"
 
 #include <algorithm>
 #include <istream>

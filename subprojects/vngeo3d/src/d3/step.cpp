@@ -1,9 +1,9 @@
-#include "d3/step.hpp"
+#include "vngeo3d/d3/step.hpp"
 
 #include "d3/kitvalues.hpp"
-#include "d3/prebrep.hpp"
+#include "vngeo3d/d3/prebrep.hpp"
 
-#include <solid.hpp>
+#include <brepkit/solid.hpp>
 
 #include <algorithm>
 #include <map>

@@ -1,10 +1,10 @@
-#include "export/assemblyrender.hpp"
+#include "vngeo3d/export/assemblyrender.hpp"
 
-#include "d3/assembly.hpp"
-#include "d3/brep.hpp"
-#include "d3/polybrep.hpp"
+#include "vngeo3d/d3/assembly.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/polybrep.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <algorithm>
 #include <cmath>

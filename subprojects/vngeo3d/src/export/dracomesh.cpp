@@ -1,9 +1,9 @@
-#include "export/dracomesh.hpp"
+#include "vngeo3d/export/dracomesh.hpp"
 
-#include "d3/brep.hpp"
-#include "d3/polybrep.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/polybrep.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <draco/compression/encode.h>
 #include <draco/mesh/mesh.h>

@@ -4,8 +4,8 @@
 // their keys sorted, so the file's text has them in ascending byte order) and the binary
 // buffer of the meshes. For the writer's own sources and its tests.
 
-#include "export/dracomesh.hpp"
-#include "export/gltf.hpp"
+#include "vngeo3d/export/dracomesh.hpp"
+#include "vngeomesh/export/gltf.hpp"
 
 #include <nlohmann/json.hpp>
 

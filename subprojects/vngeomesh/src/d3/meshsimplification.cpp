@@ -1,6 +1,6 @@
 #include "d3/meshsimplification.hpp"
 
-#include "d3/polybrep.hpp"
+#include "vngeo3d/d3/polybrep.hpp"
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/heap/d_ary_heap.hpp>

@@ -3,9 +3,9 @@
 
 #include "export/gltfdocument.hpp"
 
-#include "d3/assembly.hpp"
+#include "vngeo3d/d3/assembly.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <algorithm>
 #include <cmath>

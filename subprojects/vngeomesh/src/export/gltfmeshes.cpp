@@ -4,10 +4,10 @@
 
 #include "export/gltfdocument.hpp"
 
-#include "d3/brep.hpp"
-#include "d3/polybrep.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/polybrep.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <fmt/format.h>
 

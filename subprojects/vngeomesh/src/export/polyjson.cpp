@@ -1,9 +1,9 @@
-#include "export/polyjson.hpp"
+#include "vngeomesh/export/polyjson.hpp"
 
-#include "d3/brep.hpp"
-#include "d3/polybrep.hpp"
+#include "vngeo3d/d3/brep.hpp"
+#include "vngeo3d/d3/polybrep.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <fmt/format.h>
 

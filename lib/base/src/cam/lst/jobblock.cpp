@@ -1,8 +1,8 @@
 #include "cam/lst/jobblock.hpp"
 
-#include <cam/twodimrep.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
 
-#include <manufacturer/trumpf/laser/lsttext.hpp>
+#include <vncam/manufacturer/trumpf/laser/lsttext.hpp>
 
 #include <iostream>
 

@@ -1,19 +1,19 @@
-#include "lstcreation.hpp"
+#include "zorvbase/cam/lst/lstcreation.hpp"
 
 #include "cam/lst/jobblock.hpp"
 #include "cam/lst/parthandlerinput.hpp"
 
-#include <cam/twodimrep.hpp>
+#include <zorvbase/cam/twodimrep.hpp>
 
-#include <manufacturer/trumpf/laser/action.hpp>
-#include <manufacturer/trumpf/laser/jobblocks.hpp>
-#include <manufacturer/trumpf/laser/lasertechnology.hpp>
-#include <manufacturer/trumpf/laser/lsttext.hpp>
-#include <manufacturer/trumpf/laser/nctranslation.hpp>
-#include <manufacturer/trumpf/laser/parthandler.hpp>
-#include <manufacturer/trumpf/laser/program.hpp>
-#include <manufacturer/trumpf/laser/programbuilder.hpp>
-#include <modellimits.hpp>
+#include <vncam/manufacturer/trumpf/laser/action.hpp>
+#include <vncam/manufacturer/trumpf/laser/jobblocks.hpp>
+#include <vncam/manufacturer/trumpf/laser/lasertechnology.hpp>
+#include <vncam/manufacturer/trumpf/laser/lsttext.hpp>
+#include <vncam/manufacturer/trumpf/laser/nctranslation.hpp>
+#include <vncam/manufacturer/trumpf/laser/parthandler.hpp>
+#include <vncam/manufacturer/trumpf/laser/program.hpp>
+#include <vncam/manufacturer/trumpf/laser/programbuilder.hpp>
+#include <vngeo/modellimits.hpp>
 
 #include <spdlog/spdlog.h>
 

@@ -1,11 +1,11 @@
-#include "lstcreation.hpp"
+#include "zorvbase/cam/lst/lstcreation.hpp"
 
-#include <manufacturer/trumpf/laser/approach.hpp>
-#include <manufacturer/trumpf/laser/cutorder.hpp>
-#include <manufacturer/trumpf/laser/lasertechnology.hpp>
-#include <manufacturer/trumpf/laser/nctranslation.hpp>
-#include <manufacturer/trumpf/laser/parthandler.hpp>
-#include <manufacturer/trumpf/laser/sheetprogramwriter.hpp>
+#include <vncam/manufacturer/trumpf/laser/approach.hpp>
+#include <vncam/manufacturer/trumpf/laser/cutorder.hpp>
+#include <vncam/manufacturer/trumpf/laser/lasertechnology.hpp>
+#include <vncam/manufacturer/trumpf/laser/nctranslation.hpp>
+#include <vncam/manufacturer/trumpf/laser/parthandler.hpp>
+#include <vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp>
 
 #include <fmt/format.h>
 

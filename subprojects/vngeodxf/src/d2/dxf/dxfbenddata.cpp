@@ -1,7 +1,7 @@
 // The bend annotation of a bend line: ten "KEY: value" lines that CAM systems read from
 // the extended data of the bend line's entities.
 
-#include "d2/dxf/dxfexport.hpp"
+#include "vngeodxf/d2/dxf/dxfexport.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -7,9 +7,9 @@
 #include "d2/dxf/dxfreader.hpp"
 #include "d2/dxf/dxfthreads.hpp"
 
-#include "d2/polygon.hpp"
+#include "vngeo/d2/polygon.hpp"
 
-#include <vnreach.hpp>
+#include <vnstd/vnreach.hpp>
 
 #include <spdlog/spdlog.h>
 

@@ -10,7 +10,7 @@
 #include "d2/dxf/dxfinterpretation.hpp"
 #include "d2/dxf/dxfmemory.hpp"
 
-#include "d3/bspline.hpp"
+#include "vngeo3d/d3/bspline.hpp"
 
 #include <spdlog/spdlog.h>
 

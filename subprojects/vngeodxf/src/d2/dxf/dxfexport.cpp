@@ -1,7 +1,7 @@
 // The export document of a scene: the fixed line types and layers, and the LINE, ARC and
 // CIRCLE entities of the scene's segments, paths and polygons in drawing order.
 
-#include "d2/dxf/dxfexport.hpp"
+#include "vngeodxf/d2/dxf/dxfexport.hpp"
 
 #include <spdlog/spdlog.h>
 

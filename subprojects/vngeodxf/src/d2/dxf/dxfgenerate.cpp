@@ -3,7 +3,7 @@
 // by group from the document, each group as a code line and a value line ended by CR LF.
 // Numbers are appended directly with std::to_chars, which ignores the process locale.
 
-#include "d2/dxf/dxfexport.hpp"
+#include "vngeodxf/d2/dxf/dxfexport.hpp"
 
 #include <algorithm>
 #include <charconv>

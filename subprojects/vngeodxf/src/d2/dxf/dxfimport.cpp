@@ -1,4 +1,4 @@
-#include "d2/dxf/dxfimport.hpp"
+#include "vngeodxf/d2/dxf/dxfimport.hpp"
 
 #include "d2/dxf/dxfinterpretation.hpp"
 #include "d2/dxf/dxfreader.hpp"

@@ -1,7 +1,7 @@
 // The comparison of two GEO models, value by value in getter order, stopping at the first
 // difference. The field lists of the model drive it, so every field takes part.
 
-#include "d2/geo/geodrawing.hpp"
+#include "vngeogeo/d2/geo/geodrawing.hpp"
 
 #include "d2/geo/geomodel.hpp"
 

@@ -1,11 +1,11 @@
 // The GEO model of a scene: the scene's objects sorted into parts, then one GEO part per
 // record with its point table, contours and bendings.
 
-#include "d2/geo/geocreation.hpp"
+#include "vngeogeo/d2/geo/geocreation.hpp"
 
 #include "d2/geo/geomodel.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>

@@ -1,4 +1,4 @@
-#include "d2/geo/geodrawing.hpp"
+#include "vngeogeo/d2/geo/geodrawing.hpp"
 
 #include "d2/geo/geoelements.hpp"
 #include "d2/geo/geofile.hpp"

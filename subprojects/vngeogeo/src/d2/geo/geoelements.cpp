@@ -1,9 +1,9 @@
 #include "d2/geo/geoelements.hpp"
 
 #include "d2/geo/geoelementcopy.hpp"
-#include "d2/strokefont.hpp"
+#include "vngeo/d2/strokefont.hpp"
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <spdlog/spdlog.h>
 

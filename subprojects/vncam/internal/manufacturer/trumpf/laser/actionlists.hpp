@@ -4,9 +4,9 @@
 // cutting back cut ends that run over their own beginning, moving a program to its first
 // movement) and the sample counts of contour stretches.
 
-#include "manufacturer/trumpf/laser/action.hpp"
+#include "vncam/manufacturer/trumpf/laser/action.hpp"
 
-#include <d1/intervalindex.hpp>
+#include <vngeo/d1/intervalindex.hpp>
 
 #include <cstdint>
 #include <utility>

@@ -4,7 +4,7 @@
 // by its area, pierce times and the speeds and accelerations of cutting codes, the approach
 // data of a thickness and the width of a microjoint.
 
-#include "manufacturer/trumpf/laser/lasertechnology.hpp"
+#include "vncam/manufacturer/trumpf/laser/lasertechnology.hpp"
 
 #include <cstdint>
 #include <string_view>

@@ -6,7 +6,7 @@
 // with the argument in parentheses ("TC_LASER_ON(1,\"ST1\",11,300)"), or the argument
 // alone; eleven opcodes have none. Numbers follow doublePolicy.
 
-#include "manufacturer/trumpf/laser/bytecode.hpp"
+#include "vncam/manufacturer/trumpf/laser/bytecode.hpp"
 
 #include <string>
 

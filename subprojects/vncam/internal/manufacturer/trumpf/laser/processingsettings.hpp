@@ -3,7 +3,7 @@
 // Microjoint and dissection settings written into a block of a job as sixteen
 // identifiers numbered 0 to 15 (no units), with one value in every row of table 0.
 
-#include "manufacturer/trumpf/laser/program.hpp"
+#include "vncam/manufacturer/trumpf/laser/program.hpp"
 
 #include <cstdint>
 #include <string>

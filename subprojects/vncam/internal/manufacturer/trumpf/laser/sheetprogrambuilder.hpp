@@ -11,15 +11,15 @@
 // travel search has a lock of its own. Lengths mm, levels mm, times s, feeds mm/min.
 // Callers outside the library write sheet programs through SheetProgramWriter.
 
-#include "manufacturer/trumpf/laser/action.hpp"
-#include "manufacturer/trumpf/laser/approach.hpp"
-#include "manufacturer/trumpf/laser/lasertechnology.hpp"
-#include "manufacturer/trumpf/laser/parthandler.hpp"
-#include "manufacturer/trumpf/laser/sheetprogramwriter.hpp"
+#include "vncam/manufacturer/trumpf/laser/action.hpp"
+#include "vncam/manufacturer/trumpf/laser/approach.hpp"
+#include "vncam/manufacturer/trumpf/laser/lasertechnology.hpp"
+#include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
+#include "vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp"
 
-#include <d1/intervalindex.hpp>
-#include <d2/integertypes.hpp>
-#include <d2/path.hpp>
+#include <vngeo/d1/intervalindex.hpp>
+#include <vngeo/d2/integertypes.hpp>
+#include <vngeo/d2/path.hpp>
 
 #include <array>
 #include <cstdint>

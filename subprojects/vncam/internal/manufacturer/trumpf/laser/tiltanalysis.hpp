@@ -10,11 +10,11 @@
 // Lock order (outer first): leverMutex or riseMutex, hullMutex, templateMutex; the part
 // handler's net-area mutex is innermost and held only for short look-ups.
 
-#include "manufacturer/trumpf/laser/lasertechnology.hpp"
-#include "manufacturer/trumpf/laser/parthandler.hpp"
+#include "vncam/manufacturer/trumpf/laser/lasertechnology.hpp"
 #include "manufacturer/trumpf/laser/slatpositions.hpp"
+#include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
 
-#include <d2/path.hpp>
+#include <vngeo/d2/path.hpp>
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "manufacturer/trumpf/laser/action.hpp"
+#include "vncam/manufacturer/trumpf/laser/action.hpp"
 
 #include <array>
 #include <ostream>

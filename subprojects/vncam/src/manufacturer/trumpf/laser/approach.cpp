@@ -1,14 +1,14 @@
-#include "manufacturer/trumpf/laser/approach.hpp"
+#include "vncam/manufacturer/trumpf/laser/approach.hpp"
 
 #include "manufacturer/trumpf/laser/actionlists.hpp"
 #include "manufacturer/trumpf/laser/boxgrid.hpp"
 #include "manufacturer/trumpf/laser/keyhash.hpp"
-#include "manufacturer/trumpf/laser/lasertechnologydata.hpp"
 #include "manufacturer/trumpf/laser/lasertechnologyutils.hpp"
-#include "manufacturer/trumpf/laser/technologycode.hpp"
 #include "manufacturer/trumpf/laser/tiltanalysis.hpp"
+#include "vncam/manufacturer/trumpf/laser/lasertechnologydata.hpp"
+#include "vncam/manufacturer/trumpf/laser/technologycode.hpp"
 
-#include <d2/polygonrelations.hpp>
+#include <vngeo/d2/polygonrelations.hpp>
 
 #include <algorithm>
 #include <cmath>

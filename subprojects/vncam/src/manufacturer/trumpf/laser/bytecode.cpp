@@ -1,4 +1,4 @@
-#include "manufacturer/trumpf/laser/bytecode.hpp"
+#include "vncam/manufacturer/trumpf/laser/bytecode.hpp"
 
 #include <cmath>
 #include <cstddef>

@@ -6,10 +6,10 @@
 #include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
 
 #include "manufacturer/trumpf/laser/actionlists.hpp"
-#include "manufacturer/trumpf/laser/lasertechnologydata.hpp"
 #include "manufacturer/trumpf/laser/lasertechnologyutils.hpp"
+#include "vncam/manufacturer/trumpf/laser/lasertechnologydata.hpp"
 
-#include <d2/pathoffset.hpp>
+#include <vngeo/d2/pathoffset.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "manufacturer/trumpf/laser/cutorder.hpp"
+#include "vncam/manufacturer/trumpf/laser/cutorder.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "manufacturer/trumpf/laser/jobblocks.hpp"
+#include "vncam/manufacturer/trumpf/laser/jobblocks.hpp"
 
-#include <vnenum.hpp>
+#include <vnstd/vnenum.hpp>
 
 #include <array>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "manufacturer/trumpf/laser/lasertechnology.hpp"
+#include "vncam/manufacturer/trumpf/laser/lasertechnology.hpp"
 
 #include "manufacturer/trumpf/laser/lasertechnologyutils.hpp"
 

@@ -1,6 +1,6 @@
-#include "manufacturer/trumpf/laser/lasertechnologydata.hpp"
+#include "vncam/manufacturer/trumpf/laser/lasertechnologydata.hpp"
 
-#include <vnenum.hpp>
+#include <vnstd/vnenum.hpp>
 
 #include <spdlog/spdlog.h>
 

@@ -1,4 +1,4 @@
-#include "manufacturer/trumpf/laser/lsttext.hpp"
+#include "vncam/manufacturer/trumpf/laser/lsttext.hpp"
 
 #include <algorithm>
 #include <charconv>

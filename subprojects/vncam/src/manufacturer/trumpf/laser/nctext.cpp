@@ -1,6 +1,6 @@
 #include "manufacturer/trumpf/laser/nctext.hpp"
 
-#include "manufacturer/trumpf/laser/lsttext.hpp"
+#include "vncam/manufacturer/trumpf/laser/lsttext.hpp"
 
 #include <array>
 #include <string_view>

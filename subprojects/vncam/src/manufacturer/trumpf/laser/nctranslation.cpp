@@ -1,6 +1,6 @@
-#include "manufacturer/trumpf/laser/nctranslation.hpp"
+#include "vncam/manufacturer/trumpf/laser/nctranslation.hpp"
 
-#include "manufacturer/trumpf/laser/lsttext.hpp"
+#include "vncam/manufacturer/trumpf/laser/lsttext.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "manufacturer/trumpf/laser/parthandler.hpp"
+#include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
 
 #include <cmath>
 #include <utility>

@@ -1,11 +1,11 @@
-#include "manufacturer/trumpf/laser/parthandler.hpp"
+#include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
 
 #include "manufacturer/trumpf/laser/boxgrid.hpp"
 #include "manufacturer/trumpf/laser/lasertechnologyutils.hpp"
 #include "manufacturer/trumpf/laser/parthandlerarchive.hpp"
 
-#include <d2/path.hpp>
-#include <d2/polygonrelations.hpp>
+#include <vngeo/d2/path.hpp>
+#include <vngeo/d2/polygonrelations.hpp>
 
 #include <algorithm>
 #include <bit>

@@ -3,11 +3,11 @@
 // matched to the outlines by part number, place, size and turn.
 
 #include "manufacturer/trumpf/laser/boxgrid.hpp"
-#include "manufacturer/trumpf/laser/parthandler.hpp"
-#include "manufacturer/trumpf/laser/program.hpp"
+#include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
+#include "vncam/manufacturer/trumpf/laser/program.hpp"
 
-#include <d2/path.hpp>
-#include <d2/polygonrelations.hpp>
+#include <vngeo/d2/path.hpp>
+#include <vngeo/d2/polygonrelations.hpp>
 
 #include <cmath>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Equal parts on a sheet: the placement that turns and moves one part, with all that lies
 // inside it, onto another.
 
-#include "manufacturer/trumpf/laser/parthandler.hpp"
+#include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
 
-#include <d2/path.hpp>
+#include <vngeo/d2/path.hpp>
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "manufacturer/trumpf/laser/program.hpp"
+#include "vncam/manufacturer/trumpf/laser/program.hpp"
 
 #include <algorithm>
 #include <array>

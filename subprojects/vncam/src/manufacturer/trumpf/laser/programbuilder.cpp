@@ -1,4 +1,4 @@
-#include "manufacturer/trumpf/laser/programbuilder.hpp"
+#include "vncam/manufacturer/trumpf/laser/programbuilder.hpp"
 
 #include <algorithm>
 #include <ostream>

@@ -1,9 +1,9 @@
 // The corners of a sheet's contours: the rounded start corner, and the table of every
 // segment with small arcs between two lines turned into sharp corners.
 
-#include "manufacturer/trumpf/laser/parthandler.hpp"
+#include "vncam/manufacturer/trumpf/laser/parthandler.hpp"
 
-#include <d2/path.hpp>
+#include <vngeo/d2/path.hpp>
 
 #include <algorithm>
 #include <cmath>

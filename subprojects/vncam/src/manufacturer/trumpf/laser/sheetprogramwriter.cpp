@@ -1,4 +1,4 @@
-#include "manufacturer/trumpf/laser/sheetprogramwriter.hpp"
+#include "vncam/manufacturer/trumpf/laser/sheetprogramwriter.hpp"
 
 #include "manufacturer/trumpf/laser/sheetprogrambuilder.hpp"
 

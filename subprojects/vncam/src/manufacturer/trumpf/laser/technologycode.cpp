@@ -1,6 +1,6 @@
-#include "manufacturer/trumpf/laser/technologycode.hpp"
+#include "vncam/manufacturer/trumpf/laser/technologycode.hpp"
 
-#include <vnenum.hpp>
+#include <vnstd/vnenum.hpp>
 
 namespace vncam::manufacturer::trumpf {
 

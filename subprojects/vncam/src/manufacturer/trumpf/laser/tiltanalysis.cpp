@@ -1,13 +1,13 @@
 #include "manufacturer/trumpf/laser/tiltanalysis.hpp"
 
 #include "manufacturer/trumpf/laser/keyhash.hpp"
-#include "manufacturer/trumpf/laser/lasertechnologydata.hpp"
-#include "manufacturer/trumpf/laser/technologycode.hpp"
+#include "vncam/manufacturer/trumpf/laser/lasertechnologydata.hpp"
+#include "vncam/manufacturer/trumpf/laser/technologycode.hpp"
 
-#include <d2/polygonrelations.hpp>
-#include <d2/segment.hpp>
+#include <vngeo/d2/polygonrelations.hpp>
+#include <vngeo/d2/segment.hpp>
 
-#include <vnexception.hpp>
+#include <vnstd/vnexception.hpp>
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,91 @@
+#pragma once
+
+// Solids and planar B-reps (the texts of areas) of an archive read ahead on threads of their
+// own while the archive is read: the reader of the archive meets each text in turn and takes
+// what was built from the text at that place, waiting for it when it is not ready, instead
+// of building it itself.
+
+#include <brepkit/brepkit.hpp>
+#include <brepkit/solid.hpp>
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <variant>
+#include <vector>
+
+namespace vngeo::d3 {
+
+class SolidsReadAhead
+{
+public:
+    // Reads on up to `threads` threads (at least one).
+    explicit SolidsReadAhead(unsigned threads);
+    SolidsReadAhead(const SolidsReadAhead &) = delete;
+    SolidsReadAhead &operator=(const SolidsReadAhead &) = delete;
+    // Stops the threads; solids not taken are dropped.
+    ~SolidsReadAhead();
+
+    // The archive's bytes so far (a prefix of the archive, which stays where it is while
+    // this object lives): every whole solid or B-rep text in them not seen before is queued.
+    void scan(std::string_view archive);
+
+    // The solid read from `text`, when a text of those very bytes was queued at `offset`
+    // of the archive (waiting for its reading); nullopt otherwise. Each is taken once.
+    std::optional<brepkit::Result<brepkit::Solid>> take(std::uint64_t offset, std::string_view text);
+    // Likewise the B-rep read from a B-rep text.
+    std::optional<brepkit::Result<brepkit::Brep>> takeBrep(std::uint64_t offset, std::string_view text);
+
+    // The read-ahead in force for the archive read on this thread, if any.
+    static SolidsReadAhead *current();
+
+    // While alive, `ahead` is in force on this thread.
+    class Scope
+    {
+    public:
+        explicit Scope(SolidsReadAhead *ahead);
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+        ~Scope();
+
+    private:
+        SolidsReadAhead *previous;
+    };
+
+private:
+    // What a text gives: nothing yet, a solid, or a B-rep.
+    using Read = std::variant<std::monostate, brepkit::Result<brepkit::Solid>, brepkit::Result<brepkit::Brep>>;
+
+    struct Text
+    {
+        std::string_view bytes;
+        bool brep = false;
+        Read read;
+        bool started = false;
+    };
+
+    void readTexts();
+    static Read readText(std::string_view bytes, bool brep);
+    // The read of the text queued at `offset` with those bytes and of that kind.
+    std::optional<Read> taken(std::uint64_t offset, std::string_view text, bool brep);
+
+    // Where the next scan looks for a header, and for the end of the text it begins.
+    std::size_t scanned = 0;
+    std::size_t endSearched = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    // By offset in the archive.
+    std::map<std::uint64_t, Text> texts;
+    std::deque<std::uint64_t> queue;
+    bool stopped = false;
+    unsigned threadCount;
+    std::vector<std::thread> threads;
+};
+
+} // namespace vngeo::d3
