@@ -55,16 +55,18 @@ endfunction()
 # zorv_add_library(<name> [MODULE | OBJECT] [INVARIANT_CHECKS] SOURCES ... [PUBLIC_DEPS ...]
 #                   [PRIVATE_DEPS ...] [INCLUDE_DIR dir] [INTERNAL_DIR dir])
 # A library of the program, by default a static library whose public include root is its
-# src folder. Headers that only the library's own sources (and its tests) may see live in its
-# internal folder, which is on the library's private include path only (see
-# zorv_use_internal_headers).
+# include folder. That folder holds one folder named by the library and nothing else, so that
+# every include of a public header names its library (`#include <vngeo/d2/polygon.hpp>`),
+# in the library's own sources as everywhere else. Headers that only the library's own
+# sources (and its tests) may see live in its internal folder, which is on the library's
+# private include path only (see zorv_use_internal_headers); they are included by their path
+# below it. A library whose headers are all internal has no include folder.
 # MODULE: a shared module that the program loads at run time. Nobody includes its headers, so
-# its src folder is a private include root as well, and every symbol it uses must be found
-# when it is linked, not first when it is loaded (except in fuzzing builds: clang's sanitizer
-# runtime lives in the program only).
+# its include folder is a private include root as well, and every symbol it uses must be
+# found when it is linked, not first when it is loaded (except in fuzzing builds: clang's
+# sanitizer runtime lives in the program only).
 # OBJECT: object files linked into executables as they are (so that what registers itself
-# when the program is loaded is never dropped by the linker); the src folder is added only
-# where there is one.
+# when the program is loaded is never dropped by the linker).
 # INVARIANT_CHECKS: the library's sources are compiled with ZORV_CHECKS defined when the
 # option ZORV_CHECKS is on, so that their ZORV_CHECK calls run (vnchecks.hpp).
 function(zorv_add_library name)
@@ -82,15 +84,25 @@ function(zorv_add_library name)
     set(kind OBJECT)
   endif()
   add_library(${name} ${kind} ${A_SOURCES})
-  if(NOT A_INCLUDE_DIR AND (NOT A_OBJECT OR IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/src))
-    set(A_INCLUDE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  if(NOT A_INCLUDE_DIR AND IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    set(A_INCLUDE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
+  if(A_INCLUDE_DIR)
+    # The folder below the include root that every public header lies in.
+    file(GLOB faceFolder RELATIVE ${A_INCLUDE_DIR} ${A_INCLUDE_DIR}/*)
+    list(LENGTH faceFolder count)
+    if(NOT count EQUAL 1 OR NOT IS_DIRECTORY ${A_INCLUDE_DIR}/${faceFolder}
+       OR (NOT A_MODULE AND NOT faceFolder STREQUAL name))
+      message(FATAL_ERROR "zorv_add_library(${name}): ${A_INCLUDE_DIR} must hold the folder ${name} only")
+    endif()
   endif()
   if(NOT A_INTERNAL_DIR AND IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/internal)
     set(A_INTERNAL_DIR ${CMAKE_CURRENT_SOURCE_DIR}/internal)
   endif()
   if(A_INCLUDE_DIR)
     target_include_directories(${name} ${face} ${A_INCLUDE_DIR})
-    set_target_properties(${name} PROPERTIES ZORV_FACE_DIR ${A_INCLUDE_DIR})
+    set_target_properties(${name} PROPERTIES ZORV_FACE_DIR ${A_INCLUDE_DIR}
+      ZORV_FACE_FOLDER ${A_INCLUDE_DIR}/${faceFolder})
   endif()
   if(A_INTERNAL_DIR)
     target_include_directories(${name} PRIVATE ${A_INTERNAL_DIR})
@@ -287,9 +299,10 @@ endfunction()
 # _zorv_fence_source(<folder> <otherDirs> <library> <kind> <out>)
 # The probe of a folder of <library>: a source that includes one header of the folder whose
 # name no other include root holds, so that only the folder itself could let it be found.
-# The probe is found on the library's own path (the test zorv_<kind>.<library>.own): what
-# the fence tests would see if the folder leaked.
+# The probe is found on the library's own path, or on <ownIncludes> where given (the test
+# zorv_<kind>.<library>.own): what the fence tests would see if the folder leaked.
 function(_zorv_fence_source folder otherDirs library kind out)
+  set(ownIncludes ${ARGN})
   file(GLOB_RECURSE headers RELATIVE ${folder} ${folder}/*.hpp)
   list(SORT headers)
   set(probe)
@@ -311,16 +324,22 @@ function(_zorv_fence_source folder otherDirs library kind out)
   set(source ${CMAKE_BINARY_DIR}/${kind}/${library}.cpp)
   file(WRITE ${source} "#include \"${probe}\"\n")
   _zorv_add_fence_test(zorv_${kind}.${library}.own ${library} ${source}
-    "${library}'s include path reaches ${probe}")
+    "${library}'s include path reaches ${probe}" "${ownIncludes}")
   set(${out} ${source} PARENT_SCOPE)
 endfunction()
 
-# _zorv_add_fence_test(<test> <library> <probes> [<pass regex>])
+# _zorv_add_fence_test(<test> <library> <probes> [<pass regex> [<include dirs>]])
+# The probes are preprocessed with the library's include path, or with the include dirs
+# where given.
 function(_zorv_add_fence_test test library probes)
   string(REPLACE ";" "|" probes "${probes}")
+  set(includes "$<JOIN:$<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>,|>")
+  if(ARGC GREATER 4 AND ARGV4)
+    string(REPLACE ";" "|" includes "${ARGV4}")
+  endif()
   add_test(NAME ${test}
     COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DLIBRARY=${library}
-      "-DINCLUDES=$<JOIN:$<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>,|>"
+      "-DINCLUDES=${includes}"
       "-DPROBES=${probes}" -P ${CMAKE_SOURCE_DIR}/cmake/internalfence.cmake)
   if(ARGC GREATER 3)
     set_tests_properties(${test} PROPERTIES PASS_REGULAR_EXPRESSION "${ARGV3}")
@@ -333,7 +352,9 @@ endfunction()
 # and everything that its dependencies hand on to it. And one more per library: no
 # header of the public folder of a library that it does not link can be included either
 # (zorv_face_fence.*), so that each library sees the faces of its own layer and those
-# below it only.
+# below it only. And a third: no public header of any library, its own among them, can be
+# included by its path below the folder named by its library (zorv_bare_fence.*: `d2/...`
+# where `vngeo/d2/...` is meant), so that every include line names the header's library.
 function(zorv_add_internal_fence_tests)
   get_property(libraries GLOBAL PROPERTY ZORV_LIBRARIES)
   set(owners)
@@ -359,6 +380,7 @@ function(zorv_add_internal_fence_tests)
   set(faceDirs)
   set(faceLibraries)
   set(faceProbes)
+  set(bareProbes)
   foreach(library IN LISTS libraries)
     get_target_property(face ${library} ZORV_FACE_DIR)
     if(NOT face OR face IN_LIST faceDirs)
@@ -368,6 +390,11 @@ function(zorv_add_internal_fence_tests)
     _zorv_fence_source(${face} "${publicDirs}" ${library} face_fence source)
     list(APPEND faceLibraries ${library})
     list(APPEND faceProbes ${source})
+    # The same face by the bare path of a header, found where the library's folder itself
+    # is the include root.
+    get_target_property(faceFolder ${library} ZORV_FACE_FOLDER)
+    _zorv_fence_source(${faceFolder} "${publicDirs}" ${library} bare_fence source ${faceFolder})
+    list(APPEND bareProbes ${source})
   endforeach()
 
   foreach(library IN LISTS libraries)
@@ -383,6 +410,7 @@ function(zorv_add_internal_fence_tests)
       endif()
     endforeach()
     _zorv_add_fence_test(zorv_internal_fence.${library} ${library} "${foreign}")
+    _zorv_add_fence_test(zorv_bare_fence.${library} ${library} "${bareProbes}")
 
     # The faces of the libraries that it does not link, nor a folder that one of those it
     # links shares with them.

@@ -1,6 +1,7 @@
 # Preprocesses each probe (a source that only includes one header of a library's internal
-# folder, or of the public folder of a library that this one does not link) with a
-# library's include path, and fails where the probe's header is found: where the compiler
+# folder, one of the public folder of a library that this one does not link, or a public
+# header by its bare path below the folder named by its library) with a library's include
+# path, and fails where the probe's header is found: where the compiler
 # says anything but that this very header is missing.
 # -DCXX=compiler -DLIBRARY=name -DINCLUDES=dir|dir... -DPROBES=source|source...
 string(REPLACE "|" ";" includes "${INCLUDES}")

@@ -130,7 +130,7 @@ TEST(EnglishCatalogue, HasAnEntryForEveryTableText)
     }
     const std::string answerFile = dir + "/answer.txt";
     const std::string command = zorvtest::python() + " " + CATALOGUE_CHECK_SCRIPT + " " + ENGLISH_CATALOGUE_SOURCE +
-                                " " + pairsFile + " " + BASE_SOURCE_DIR + " > " + answerFile;
+                                " " + pairsFile + " " + BASE_SOURCE_DIRS + " > " + answerFile;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream answer(answerFile);
     std::string faults;
