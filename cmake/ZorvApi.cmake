@@ -154,14 +154,18 @@ set(ZORV_TEST_SKIP_STATUS 77)
 
 # The factor by which the tests' times grow in a build with the sanitizers, which runs the
 # program several times slower (every allocation is unwound in full): the limit of each
-# test with a time of its own (tests/CMakeLists.txt), and each wait of a test script for a
-# run or an answer of the program (the scripts read it from ZORV_TEST_TIME_SCALE in their
-# environment, tests/e2e/timelimits.py).
+# GoogleTest case (zorv_add_test below), of each test with a time of its own
+# (tests/CMakeLists.txt), and each wait of a test script for a run or an answer of the
+# program (the scripts read it from ZORV_TEST_TIME_SCALE in their environment,
+# tests/e2e/timelimits.py).
 if(ZORV_SANITIZE)
   set(ZORV_TEST_TIME_SCALE 4)
 else()
   set(ZORV_TEST_TIME_SCALE 1)
 endif()
+
+# The limit of a GoogleTest case without a TIMEOUT of its own, in seconds, in a plain build.
+set(ZORV_TEST_DEFAULT_TIMEOUT 300)
 
 # zorv_add_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [TIMEOUT s])
 # zorv_add_test(<name> SCRIPT <file> [ARGS ...] [PYTHON_MODULES ...])
@@ -193,8 +197,9 @@ function(zorv_add_test name)
     message(FATAL_ERROR "zorv_add_test(${name}): ARGS and PYTHON_MODULES go with SCRIPT")
   endif()
   if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 300)
+    set(A_TIMEOUT ${ZORV_TEST_DEFAULT_TIMEOUT})
   endif()
+  math(EXPR A_TIMEOUT "${A_TIMEOUT} * ${ZORV_TEST_TIME_SCALE}")
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} zorv_testsupport GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE ${ZORV_WARNINGS})
