@@ -54,7 +54,13 @@ bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool
     const bool p0Near = squaredDistanceToSegment(p0, q0, q1) < near2;
     const bool p1Near = squaredDistanceToSegment(p1, q0, q1) < near2;
     if (!(q0Near || q1Near || p0Near || p1Near)) {
-        // No end near the other side: they meet only where they cross.
+        // No end near the other side: they meet only where they cross, which sides whose
+        // boxes are apart cannot. Sides on one line (a run of corners along a straight edge)
+        // are decided here, as their orientations would be only in exact arithmetic.
+        if (std::max(p0.x, p1.x) < std::min(q0.x, q1.x) || std::max(q0.x, q1.x) < std::min(p0.x, p1.x) ||
+            std::max(p0.y, p1.y) < std::min(q0.y, q1.y) || std::max(q0.y, q1.y) < std::min(p0.y, p1.y)) {
+            return true;
+        }
         const int o1 = Internal::orientation(p0, p1, q0);
         const int o2 = Internal::orientation(p0, p1, q1);
         const int o3 = Internal::orientation(q0, q1, p0);

@@ -72,4 +72,46 @@ TEST(ExactSign, OrientationNearAndOnALineIsTheIntegerSign)
     EXPECT_GT(signs[2], 5000);
 }
 
+// Far ends of a line with points near its middle: a and b are +-2^40 d, c the least lattice
+// step from a point j d of the line near the origin. The differences c - a then need some
+// 80 bits and are not exact in doubles, so every product of the exact sum comes in.
+TEST(ExactSign, OrientationWithInexactDifferencesIsTheIntegerSign)
+{
+    std::mt19937_64 random(20261230);
+    std::uniform_int_distribution<std::int64_t> direction(-(std::int64_t{1} << 19), std::int64_t{1} << 19);
+    std::uniform_int_distribution<std::int64_t> along(-1000, 1000);
+    std::uniform_int_distribution<int> side(-1, 1);
+    const double unit = std::ldexp(1.0, -30);
+    const auto scaled = [unit](std::int64_t v) { return static_cast<double>(v) * unit; };
+    const std::int64_t far = std::int64_t{1} << 40;
+    int signs[3] = {0, 0, 0};
+    int inexact = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const std::int64_t dx = direction(random), dy = direction(random) | 1;
+        std::int64_t ex = 0, ey = 0;
+        bezout(dx, dy, ey, ex);
+        ex = -ex;
+        const std::int64_t j = along(random), s = side(random);
+        const std::int64_t ax = far * dx, ay = far * dy, bx = -ax, by = -ay;
+        const std::int64_t cx = j * dx + s * ex, cy = j * dy + s * ey;
+        const double cMinusA = scaled(cx) - scaled(ax);
+        inexact += cMinusA - scaled(cx) != -scaled(ax) || cMinusA + scaled(ax) != scaled(cx) ? 1 : 0;
+        const int expected = integerSign(ax, ay, bx, by, cx, cy);
+        for (const int turn : {0, 1, 2}) {
+            // The same three points in each order of the arguments that keeps the sign.
+            const std::int64_t p[3][2] = {{ax, ay}, {bx, by}, {cx, cy}};
+            const auto &u = p[turn], &v = p[(turn + 1) % 3], &w = p[(turn + 2) % 3];
+            ASSERT_EQ(vnexact::orientation(scaled(u[0]), scaled(u[1]), scaled(v[0]), scaled(v[1]), scaled(w[0]),
+                                           scaled(w[1])),
+                      expected)
+                << k << " turn " << turn;
+        }
+        ++signs[expected + 1];
+    }
+    EXPECT_GT(signs[0], 5000);
+    EXPECT_GT(signs[1], 5000);
+    EXPECT_GT(signs[2], 5000);
+    EXPECT_GT(inexact, 15000) << "rounded differences";
+}
+
 } // namespace

@@ -59,10 +59,18 @@ inline void growExpansion(double *e, std::size_t n, double b)
         const double *v = sign > 0 ? d[1] : d[3];
         for (int i = 0; i < 2; ++i) {
             for (int j = 0; j < 2; ++j) {
+                // Zero products add nothing to the sum: where the differences are exact (points
+                // on a grid, on one line) most of them are, and each product left out saves a
+                // pass over the expansion.
                 const double p = u[i] * v[j];
+                if (p == 0) {
+                    continue;
+                }
                 const double r = std::fma(u[i], v[j], -p);
                 detail::growExpansion(e, n++, sign * p);
-                detail::growExpansion(e, n++, sign * r);
+                if (r != 0) {
+                    detail::growExpansion(e, n++, sign * r);
+                }
             }
         }
     }
