@@ -29,4 +29,4 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN
 # out: the instrumented program holds about 1 GB at its start (the sanitizer's shadow and
 # its relocated metadata of every global), past the 512 MiB ceiling and within the 2 to 3 GB
 # limits that they set, so they measure the sanitizer, not the program.
-ctest --test-dir "$build" -j "$jobs" --timeout 1200 --output-on-failure -LE memorylimits "$@"
+ctest --test-dir "$build" -j "$jobs" --timeout 2400 --output-on-failure -LE memorylimits "$@"

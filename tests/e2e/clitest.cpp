@@ -318,6 +318,23 @@ TEST(CliLog, LinesUseTheDefaultPatternWithFileAndLine)
         << result.err.toStdString();
 }
 
+// The non-empty lines of standard error that the program wrote: a build with the leak
+// checker adds, at the end, a summary of the suppressions that matched, framed by lines of
+// dashes, which is not the program's.
+int programLines(const QByteArray &err)
+{
+    int count = 0;
+    bool inSummary = false;
+    for (const QByteArray &line : err.split('\n')) {
+        if (line.startsWith("-----") && line.count('-') == line.size()) {
+            inSummary = !inSummary;
+        } else if (!inSummary && !line.isEmpty()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 // Without XDG_RUNTIME_DIR the program makes itself a private runtime folder (one per user
 // in the temporary folder, kept between starts, or a fresh one where that name is taken),
 // so that the toolkit has nothing to warn about and standard error holds only the log.
@@ -337,9 +354,7 @@ TEST(CliStart, PrivateRuntimeFolderWithoutTheVariable)
                                               "1+1\n");
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains("XDG_RUNTIME_DIR")) << run.err.toStdString();
-        const auto lines = run.err.split('\n');
-        const auto nonEmpty = std::count_if(lines.begin(), lines.end(), [](const QByteArray &l) { return !l.isEmpty(); });
-        EXPECT_EQ(logLines(run.err).size(), nonEmpty) << run.err.toStdString();
+        EXPECT_EQ(logLines(run.err).size(), programLines(run.err)) << run.err.toStdString();
     }
     const QFileInfo folder(own);
     EXPECT_TRUE(folder.isDir());

@@ -130,14 +130,14 @@ def shared_text_length(n):
     return length + len('{"v":}')
 
 
-def run(zorvcli, home, arguments, stdin="", stack=None):
+def run(zorvcli, home, arguments, stdin="", stack=None, wait=300):
     """The results of a program run and its exit status (negative: the signal that ended it),
-    with the soft stack limit in bytes when given."""
+    with the soft stack limit in bytes when given, waiting `wait` seconds of a plain build."""
     def limited():
         resource.setrlimit(resource.RLIMIT_STACK, (stack, resource.getrlimit(resource.RLIMIT_STACK)[1]))
 
     done = subprocess.run([zorvcli, "-c", *arguments], input=stdin.encode(), env=environment(home),
-                          capture_output=True, timeout=time_limit(300), preexec_fn=limited if stack else None)
+                          capture_output=True, timeout=time_limit(wait), preexec_fn=limited if stack else None)
     lines = [json.loads(line) for line in done.stdout.decode().splitlines() if line.startswith("{")]
     return lines, done.returncode
 
@@ -161,8 +161,12 @@ def deep_values(check, zorvcli, home):
 
 
 def shared_values(check, zorvcli, home, scripts):
+    # A value past the bound is refused once some four million values are converted: about
+    # 4 s for each call in a plain build, and a hundred times that where the sanitizers unwind
+    # every allocation.
     def one(function, options=()):
-        return run(zorvcli, home, [*options, "--script-dir", scripts, "-m", "huge.js", "--function", function])
+        return run(zorvcli, home, [*options, "--script-dir", scripts, "-m", "huge.js", "--function", function],
+                   wait=600)
 
     with ThreadPoolExecutor(4) as pool:
         runs = {function: pool.submit(one, function) for function in SHARED_EXPECTED}
@@ -205,14 +209,15 @@ def posted(server, body, timeout=120):
         return None, None
 
 
-def beside(server, first, second):
-    """Posts first and, half a second later, second from another client; both answers."""
+def beside(server, first, second, wait=120):
+    """Posts first and, half a second later, second from another client; both answers, each
+    waited for `wait` seconds of a plain build."""
     answers = {}
-    thread = threading.Thread(target=lambda: answers.update(first=posted(server, first)))
+    thread = threading.Thread(target=lambda: answers.update(first=posted(server, first, wait)))
     thread.start()
     time.sleep(0.5)
-    answers["second"] = posted(server, second)
-    thread.join(time_limit(150))
+    answers["second"] = posted(server, second, wait)
+    thread.join(time_limit(wait + 30))
     return answers.get("first", (None, None)), answers["second"]
 
 
@@ -229,18 +234,19 @@ def servers(check, zorvcli, home, scripts):
 
     with HttpServer(zorvcli, home, scripts) as server:
         (status, result), (second_status, second) = beside(server, request("huge.js", "levels27", []),
-                                                           request("huge.js", "served", []))
+                                                           request("huge.js", "served", []), wait=600)
         check("shared request: status", status, 200)
         check("shared request: return", (result or {}).get("return"),
               {name: bound_error(name) for name in SHARED_EXPECTED["levels27"]})
         check("shared request: the second client", (second_status, (second or {}).get("return")), (200, "part"))
         # A stop during the request: the request is answered, then the server ends.
         answers = {}
-        thread = threading.Thread(target=lambda: answers.update(first=posted(server, request("huge.js", "levels27", []))))
+        thread = threading.Thread(target=lambda: answers.update(first=posted(server, request("huge.js", "levels27", []),
+                                                                              timeout=600)))
         thread.start()
         time.sleep(0.5)
         server.process.send_signal(signal.SIGTERM)
-        thread.join(time_limit(150))
+        thread.join(time_limit(630))
         status, result = answers.get("first", (None, None))
         check("shared request stopped by SIGTERM: answered", (status, (result or {}).get("type")), (200, "Success"))
         try:

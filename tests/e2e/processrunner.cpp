@@ -31,7 +31,7 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments, c
     }
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(timeoutMs)) {
+    if (!process.waitForFinished(scaledWait(timeoutMs))) {
         process.kill();
         process.waitForFinished();
         result.crashed = true;

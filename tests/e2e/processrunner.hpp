@@ -15,7 +15,8 @@ struct ProcessResult
 };
 
 // Runs the program with the arguments and the bytes on standard input, in the test's
-// private home, and waits for it to end.
+// private home, and waits for it to end: `timeoutMs` in a plain build, longer by the build's
+// time factor.
 ProcessResult runZorvcli(const QStringList &arguments, const QByteArray &input = {}, int timeoutMs = 60000);
 
 // The same for any program, started in the working directory (the current one when empty).

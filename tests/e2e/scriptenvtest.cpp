@@ -115,7 +115,7 @@ TEST(ScriptEnvironment, AResultSentAsJsonAndStoredThroughOdbcReadsBackByteForByt
     QProcess server;
     server.start(QString::fromStdString(zorvtest::python()),
                  {QStringLiteral(HTTP_PEER_SCRIPT), "--record", dir + "/received.json"});
-    ASSERT_TRUE(server.waitForReadyRead(10000)) << server.readAllStandardError().toStdString();
+    ASSERT_TRUE(server.waitForReadyRead(zorvtest::scaledWait(10000))) << server.readAllStandardError().toStdString();
     const int port = server.readLine().trimmed().toInt();
 
     const QString name = QString::fromUtf8("Bracket \"B-7\" O'Neil'); DROP TABLE parts; -- \u00e4");
@@ -130,7 +130,7 @@ TEST(ScriptEnvironment, AResultSentAsJsonAndStoredThroughOdbcReadsBackByteForByt
         runFunction("sendAndStore", {"--script-arg", QJsonDocument(arguments).toJson(QJsonDocument::Compact)});
     qunsetenv("ODBCSYSINI");
     server.kill();
-    server.waitForFinished(5000);
+    server.waitForFinished(zorvtest::scaledWait(5000));
     const QJsonObject answer = QJsonDocument::fromJson(QByteArray::fromStdString(returned(result))).object();
     EXPECT_EQ(answer.value("connected"), QJsonValue(true)) << result.err.toStdString();
     EXPECT_EQ(answer.value("errorCode"), QJsonValue(0));

@@ -121,7 +121,7 @@ protected:
                      launcher);
         EXPECT_TRUE(process->waitForStarted());
         process->setReadChannel(QProcess::StandardError);
-        while (!log.contains("Server started.  Listening on port") && process->waitForReadyRead(10000)) {
+        while (!log.contains("Server started.  Listening on port") && process->waitForReadyRead(zorvtest::scaledWait(10000))) {
             log += process->readAllStandardError();
         }
         EXPECT_TRUE(log.contains("Server started.  Listening on port")) << log.toStdString();
@@ -132,7 +132,7 @@ protected:
     static QByteArray logUntil(const QByteArray &text)
     {
         QByteArray log;
-        while (!log.contains(text) && (server->bytesAvailable() > 0 || server->waitForReadyRead(10000))) {
+        while (!log.contains(text) && (server->bytesAvailable() > 0 || server->waitForReadyRead(zorvtest::scaledWait(10000)))) {
             log += server->readAllStandardError();
         }
         return log;
@@ -173,7 +173,7 @@ protected:
         arguments.prepend(QStringLiteral("--max-time"));
         arguments.insert(1, QStringLiteral("30"));
         process.start(QStringLiteral("curl"), QStringList{QStringLiteral("-s"), QStringLiteral("-i")} + arguments);
-        process.waitForFinished(60000);
+        process.waitForFinished(zorvtest::scaledWait(60000));
         CurlResult result;
         result.exitCode = process.exitCode();
         const QByteArray all = process.readAllStandardOutput();
@@ -395,7 +395,7 @@ TEST_P(ServerUnparsable, AreAnsweredAndClosed)
 {
     QTcpSocket client;
     client.connectToHost(QStringLiteral("127.0.0.1"), port);
-    ASSERT_TRUE(client.waitForConnected(5000));
+    ASSERT_TRUE(client.waitForConnected(zorvtest::scaledWait(5000)));
     client.write(GetParam().request);
     const QByteArray answer = answerOf(client);
     EXPECT_TRUE(answer.startsWith(QByteArray("HTTP/1.1 ") + QByteArray::number(GetParam().status) + ' '))
@@ -429,7 +429,7 @@ TEST_F(ServerTest, KeepAliveClientsLoseNoRequest)
     QProcess process;
     process.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("30"),
                                            url(QStringLiteral("/logo.png")), url(QStringLiteral("/index.html"))});
-    process.waitForFinished(60000);
+    process.waitForFinished(zorvtest::scaledWait(60000));
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(process.readAllStandardOutput().toStdString(), "PNG<html>home</html>");
 }
@@ -438,7 +438,7 @@ TEST_F(ServerTest, StalledClientIsDroppedAndTheNextOneServed)
 {
     QTcpSocket stalled;
     stalled.connectToHost(QStringLiteral("127.0.0.1"), port);
-    ASSERT_TRUE(stalled.waitForConnected(5000));
+    ASSERT_TRUE(stalled.waitForConnected(zorvtest::scaledWait(5000)));
     stalled.write("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"mod");
     stalled.flush();
     stalled.waitForBytesWritten(1000);
@@ -454,7 +454,7 @@ TEST_F(ServerTest, TricklingClientIsCutOffAtTheDeadlineWhileOthersAreServed)
     const QByteArray request = "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 200\r\n\r\n" + QByteArray(200, ' ');
     QTcpSocket trickler;
     trickler.connectToHost(QStringLiteral("127.0.0.1"), port);
-    ASSERT_TRUE(trickler.waitForConnected(5000));
+    ASSERT_TRUE(trickler.waitForConnected(zorvtest::scaledWait(5000)));
     QElapsedTimer clock;
     clock.start();
     QByteArray answer;
@@ -488,7 +488,7 @@ TEST_F(ServerTest, IdleConnectionsDoNotHoldUpARealClient)
     for (int i = 0; i < 200; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
         idle.back()->connectToHost(QStringLiteral("127.0.0.1"), port);
-        ASSERT_TRUE(idle.back()->waitForConnected(5000)) << i;
+        ASSERT_TRUE(idle.back()->waitForConnected(zorvtest::scaledWait(5000))) << i;
     }
     QElapsedTimer clock;
     clock.start();
@@ -547,7 +547,7 @@ TEST_P(ServerStop, EndsByItsQuittingStepsWithExitStatusZero)
         ASSERT_TRUE(stopped->waitForStarted());
         // A served line, then the server waits for the next one: standard input stays open.
         stopped->write(R"({"modulePath":"m.js","functionName":"run"})" "\n");
-        while (!stopped->canReadLine() && stopped->waitForReadyRead(10000)) {
+        while (!stopped->canReadLine() && stopped->waitForReadyRead(zorvtest::scaledWait(10000))) {
         }
         EXPECT_EQ(stopped->readLine().toStdString(), R"({"error":"","return":1,"runId":"serverRequest","type":"Success"})" "\n");
     } else {
@@ -556,7 +556,7 @@ TEST_P(ServerStop, EndsByItsQuittingStepsWithExitStatusZero)
         EXPECT_EQ(curl({QStringLiteral("http://127.0.0.1:%1/logo.png").arg(stopPort)}).status, 200);
     }
     ASSERT_EQ(::kill(static_cast<pid_t>(stopped->processId()), c.signal), 0);
-    ASSERT_TRUE(stopped->waitForFinished(10000));
+    ASSERT_TRUE(stopped->waitForFinished(zorvtest::scaledWait(10000)));
     log += stopped->readAllStandardError();
     EXPECT_EQ(stopped->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(stopped->exitCode(), 0) << log.toStdString();
@@ -586,7 +586,7 @@ TEST_F(ServerTest, AHangUpIgnoredAtTheStartStaysIgnored)
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, "PNG");
     ASSERT_EQ(::kill(static_cast<pid_t>(kept->processId()), SIGTERM), 0);
-    ASSERT_TRUE(kept->waitForFinished(10000));
+    ASSERT_TRUE(kept->waitForFinished(zorvtest::scaledWait(10000)));
     log += kept->readAllStandardError();
     EXPECT_EQ(kept->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(kept->exitCode(), 0) << log.toStdString();
@@ -638,7 +638,7 @@ TEST_F(ServerTest, FilesAreSentWhileAScriptRuns)
     expectReason(missing, "No file /nothing.html ", "");
 
     writeFile(release, "");
-    ASSERT_TRUE(client.waitForFinished(60000));
+    ASSERT_TRUE(client.waitForFinished(zorvtest::scaledWait(60000)));
     EXPECT_EQ(client.readAllStandardOutput().toStdString(),
               R"({"error":"","return":"released","runId":"serverRequest","type":"Success"})");
 }
@@ -662,7 +662,7 @@ TEST_F(ServerTest, AnswersLargerThanTheSocketTakesGoOutWhileOthersAreServed)
     constexpr int large = 16 << 20;
     QTcpSocket slowReader;
     slowReader.connectToHost(QStringLiteral("127.0.0.1"), port);
-    ASSERT_TRUE(slowReader.waitForConnected(5000));
+    ASSERT_TRUE(slowReader.waitForConnected(zorvtest::scaledWait(5000)));
     slowReader.setReadBufferSize(4096);
     const QByteArray body = echoCall(QStringLiteral("large"), large).toUtf8();
     slowReader.write("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
@@ -704,7 +704,7 @@ TEST_F(ServerTest, ConcurrentClientsGetTheirOwnAnswers)
     }
     for (int i = 0; i < clients; ++i) {
         QProcess &process = *running[static_cast<std::size_t>(i)];
-        ASSERT_TRUE(process.waitForFinished(90000)) << i;
+        ASSERT_TRUE(process.waitForFinished(zorvtest::scaledWait(90000))) << i;
         const QByteArray answer = process.readAllStandardOutput();
         const int size = i % 3 == 0 ? (3 << 20) + i : i;
         EXPECT_TRUE(answer == echoAnswer(QStringLiteral("c%1").arg(i), size))
@@ -720,9 +720,9 @@ TEST_F(ServerTest, StopDuringARunAnswersThatRequestFirst)
     QProcess client;
     ASSERT_TRUE(startSlowRun(client, stopPort));
     ASSERT_EQ(::kill(static_cast<pid_t>(stopped->processId()), SIGTERM), 0);
-    ASSERT_TRUE(client.waitForFinished(30000));
+    ASSERT_TRUE(client.waitForFinished(zorvtest::scaledWait(30000)));
     EXPECT_EQ(client.readAllStandardOutput().toStdString(), R"({"error":"","return":2,"runId":"serverRequest","type":"Success"})");
-    ASSERT_TRUE(stopped->waitForFinished(10000));
+    ASSERT_TRUE(stopped->waitForFinished(zorvtest::scaledWait(10000)));
     log += stopped->readAllStandardError();
     EXPECT_EQ(stopped->exitCode(), 0) << log.toStdString();
     EXPECT_TRUE(log.contains("Received SIGTERM: the server stops")) << log.toStdString();
@@ -741,10 +741,10 @@ TEST_F(ServerTest, ASecondStopDuringARunEndsTheProgramAtOnce)
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    ASSERT_TRUE(stopped->waitForFinished(10000));
+    ASSERT_TRUE(stopped->waitForFinished(zorvtest::scaledWait(10000)));
     EXPECT_EQ(stopped->exitStatus(), QProcess::CrashExit) << "ended by the second signal";
     EXPECT_LT(clock.elapsed(), 1900) << "before the two-second run was over";
-    ASSERT_TRUE(client.waitForFinished(30000));
+    ASSERT_TRUE(client.waitForFinished(zorvtest::scaledWait(30000)));
     EXPECT_TRUE(client.readAllStandardOutput().isEmpty()) << "the run's answer never went out";
 }
 
@@ -761,7 +761,7 @@ TEST_F(ServerTest, RefusedModuleCallsLeaveTheExitStatus)
         EXPECT_EQ(jsonOf(answer.body).value(QStringLiteral("type")).toString(), QStringLiteral("ModuleInvalid"));
     }
     ASSERT_EQ(::kill(static_cast<pid_t>(own->processId()), SIGTERM), 0);
-    ASSERT_TRUE(own->waitForFinished(10000));
+    ASSERT_TRUE(own->waitForFinished(zorvtest::scaledWait(10000)));
     log += own->readAllStandardError();
     EXPECT_EQ(own->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(own->exitCode(), 0) << "nothing ran, so no script failed: " << log.toStdString();
@@ -783,7 +783,7 @@ bool connects(const QHostAddress &address, quint16 toPort)
 {
     QTcpSocket client;
     client.connectToHost(address, toPort);
-    return client.waitForConnected(5000);
+    return client.waitForConnected(zorvtest::scaledWait(5000));
 }
 
 TEST_F(ServerTest, ListensOnTheLoopbackAddressUnlessToldOtherwise)
@@ -798,7 +798,7 @@ TEST_F(ServerTest, ListensOnTheLoopbackAddressUnlessToldOtherwise)
     QByteArray log;
     const quint16 openPort = freePort();
     std::unique_ptr<QProcess> open(startServer(openPort, {QStringLiteral("--server-address"), QStringLiteral("0.0.0.0")}, log));
-    while (!log.contains("not on a loopback address") && open->waitForReadyRead(5000)) {
+    while (!log.contains("not on a loopback address") && open->waitForReadyRead(zorvtest::scaledWait(5000))) {
         log += open->readAllStandardError();
     }
     EXPECT_TRUE(log.contains("[warning]") && log.contains("not on a loopback address")) << log.toStdString();

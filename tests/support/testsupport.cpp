@@ -65,6 +65,11 @@ std::string privateOdbcRegistry(const std::string &driverLibrary)
     return dir;
 }
 
+int scaledWait(int milliseconds)
+{
+    return milliseconds * ZORV_TEST_TIME_SCALE;
+}
+
 std::string sampleDataDir()
 {
     return ZORV_SAMPLE_DATA_DIR;

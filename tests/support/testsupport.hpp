@@ -34,6 +34,10 @@ template <typename Exception, typename F>
     return {};
 }
 
+// A wait of `milliseconds` in a plain build as this build takes it: longer by the build's
+// time factor where the sanitizers slow the program down.
+[[nodiscard]] int scaledWait(int milliseconds);
+
 // The folder of the sample files in the repository (tests/data).
 [[nodiscard]] std::string sampleDataDir();
 
