@@ -199,10 +199,10 @@ public:
     // what a deflate threw.
     void finish()
     {
-        std::string last = PieceDeflater().member(std::string_view(piece.data(), static_cast<std::size_t>(pptr() - piece.data())));
+        std::string last = PieceDeflater().member(std::string_view(piece.get(), static_cast<std::size_t>(pptr() - piece.get())));
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return appended == queued || error; });
+            progress.wait(lock, [&] { return appended == queued || error; });
             if (error) {
                 std::rethrow_exception(error);
             }
@@ -247,13 +247,13 @@ private:
     struct Job
     {
         std::size_t index = 0;
-        std::string input;
+        std::unique_ptr<char[]> input;
     };
 
     void startPiece()
     {
-        piece.resize(pipePieceBytes);
-        setp(piece.data(), piece.data() + piece.size());
+        piece.reset(new char[pipePieceBytes]);
+        setp(piece.get(), piece.get() + pipePieceBytes);
     }
 
     // Queues the full piece for a thread (waiting while too many wait) and starts the next;
@@ -269,15 +269,14 @@ private:
         job.input = std::move(piece);
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return queued - appended < 2 * workers.size() || error; });
+            progress.wait(lock, [&] { return queued - appended < 2 * workers.size() || error; });
             if (error) {
                 std::rethrow_exception(error);
             }
             job.index = queued++;
             jobs.push_back(std::move(job));
         }
-        changed.notify_all();
-        piece = std::string();
+        work.notify_one();
         startPiece();
     }
 
@@ -289,14 +288,14 @@ private:
                 Job job;
                 {
                     std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return !jobs.empty() || stopped; });
+                    work.wait(lock, [&] { return !jobs.empty() || stopped; });
                     if (stopped) {
                         return;
                     }
                     job = std::move(jobs.front());
                     jobs.pop_front();
                 }
-                std::string member = deflater.member(job.input);
+                std::string member = deflater.member(std::string_view(job.input.get(), pipePieceBytes));
                 {
                     const std::lock_guard lock(mutex);
                     done.emplace(job.index, std::move(member));
@@ -308,14 +307,14 @@ private:
                         ++appended;
                     }
                 }
-                changed.notify_all();
+                progress.notify_one();
             }
         } catch (...) {
             {
                 const std::lock_guard lock(mutex);
                 error = std::current_exception();
             }
-            changed.notify_all();
+            progress.notify_all();
         }
     }
 
@@ -325,7 +324,7 @@ private:
             const std::lock_guard lock(mutex);
             stopped = true;
         }
-        changed.notify_all();
+        work.notify_all();
         for (std::thread &worker : workers) {
             worker.join();
         }
@@ -333,10 +332,12 @@ private:
     }
 
     std::string &stream;
-    std::string piece;
+    std::unique_ptr<char[]> piece;
     std::vector<std::uint32_t> memberLengths;
     std::mutex mutex;
-    std::condition_variable changed;
+    // Jobs queued or a stop, for the threads; members appended or a failure, for the writer.
+    std::condition_variable work;
+    std::condition_variable progress;
     std::deque<Job> jobs;
     std::map<std::size_t, std::string> done;
     std::size_t queued = 0;
