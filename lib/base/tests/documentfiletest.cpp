@@ -833,6 +833,36 @@ TEST(DocumentFileOldVersions, SolidsOfTheTextFormComeBackPacked)
     EXPECT_EQ(fileOf(*second.graph), packed);
 }
 
+// A file written before the pieces had members of their own: one gzip
+// member of an archive of three pieces, each referring back into the one before. It loads,
+// and is saved as members of its pieces with an index, holding the very same archive.
+TEST(DocumentFileOldVersions, OneMemberOfSeveralPiecesComesBackAsPiecesWithAnIndex)
+{
+    ZORV_REQUIRE_PYTHON("gzip");
+    std::ifstream in(zorvtest::samplePath("documents/text_pieces_one_member.zorv"), std::ios::binary);
+    const std::string old{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    QString text;
+    for (int i = 0; i < 30000; ++i) {
+        text += QStringLiteral("piece %1 of the archive;").arg(i % 977);
+    }
+    const QJsonObject before = decoded(old);
+    EXPECT_EQ(before.value("members").toInt(), 1);
+    EXPECT_FALSE(before.value("deflateMatches").toBool()) << "the pieces refer back across their cuts";
+    const auto loaded = zorv::loadDocumentFile(old);
+    ASSERT_EQ(loaded.status, DocumentFileLoadStatus::success);
+    EXPECT_EQ(loaded.graph->graphData().userData().value("text").toString(), text);
+
+    const std::string saved = fileOf(*loaded.graph);
+    const QJsonObject after = decoded(saved);
+    EXPECT_EQ(after.value("members").toInt(), 4);
+    EXPECT_TRUE(after.value("deflateMatches").toBool());
+    EXPECT_TRUE(after.value("index").toObject().value("lengthsMatch").toBool());
+    EXPECT_EQ(after.value("archive").toString(), before.value("archive").toString());
+    const auto again = zorv::loadDocumentFile(saved);
+    ASSERT_EQ(again.status, DocumentFileLoadStatus::success);
+    EXPECT_EQ(fileOf(*again.graph), saved);
+}
+
 TEST(DocumentFileLoad, MapsFromTextThatIsNoObjectAndAHeaderWithPixels)
 {
     // Graph data whose user data is the text of a JSON array, and a file header whose
