@@ -4,17 +4,34 @@ the program: one row per graph of the STEP samples (one part, the same part twic
 sheet, an assembly, a part whose solids' meshes and measures were asked for before the
 first save) is saved with zorv.graph.serialize, cleared and added back twice. Every file
 must load, the second and the third save must give the bytes of the first, and the files
-must be valid gzip members whose content Python's zlib inflates (the writer deflates large
-archives in pieces side by side). Documents of several pieces are among the rows.
+must be valid gzip streams that Python's gzip reads, of members whose trailers hold the
+CRC and length of what Python's zlib inflates from each (the writer deflates large archives
+in pieces side by side). Documents of several pieces are among the rows.
 
 Usage: docsamebytes.py ZORVCLI SAMPLE_DATA_DIR
 """
 
+import gzip
 import sys
 import tempfile
 import zlib
 
 from fsscript import Checks, SampleRun
+
+def members_with_bad_trailers(stream):
+    """The offsets of the gzip members in the stream whose trailer is not the CRC-32 and
+    length of what they inflate to."""
+    bad, at = [], 0
+    while at < len(stream):
+        inflater = zlib.decompressobj(31)
+        content = inflater.decompress(stream[at:])
+        end = len(stream) - len(inflater.unused_data)
+        if not inflater.eof or stream[end - 8:end] != (zlib.crc32(content).to_bytes(4, "little")
+                                                       + (len(content) % 2**32).to_bytes(4, "little")):
+            return bad + [at]
+        at = end
+    return bad
+
 
 MODULE = r"""
 const gm = zorv.graphManipulator, g = zorv.graph, fs = zorv.io.fs, geo = zorv.geo.assembly;
@@ -115,14 +132,13 @@ def main():
                 check(f"{name}: solids asked for", row["asked"] > 0, True)
             with open(f"{kept}/{name.replace(' ', '_')}.zorv", "rb") as f:
                 member = f.read()[9:]
-            archive = zlib.decompressobj(31).decompress(member)
-            check(f"{name}: the member's trailer", member[-8:],
-                  (zlib.crc32(archive)).to_bytes(4, "little") + (len(archive) % 2**32).to_bytes(4, "little"))
+            archive = gzip.decompress(member)
+            check(f"{name}: every member's trailer", members_with_bad_trailers(member), [])
             check(f"{name}: the archive starts with the endianness flag and file header 1", archive[:5].hex(),
                   "0101000000")
         # The bracket twice is larger than one deflating piece (256 KiB of archive).
         with open(f"{kept}/bracket_twice.zorv", "rb") as f:
-            archive = zlib.decompressobj(31).decompress(f.read()[9:])
+            archive = gzip.decompress(f.read()[9:])
         check("the bracket twice spans several deflating pieces", len(archive) > 2 * 2**18, True)
     check.finish("documents saved, added back and saved again are the same bytes: ok")
 

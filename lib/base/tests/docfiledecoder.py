@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """An independent reader of document files, for the tests of the program's writer.
 
-Reads the nine-byte signature, the gzip member (with Python's gzip and zlib, checking the
-header bytes, the CRC and the length), then decodes the portable binary archive inside
+Reads the nine-byte signature, the gzip members (with Python's gzip and zlib, checking the
+header bytes, the CRC and the length of each), then decodes the portable binary archive inside
 with struct: the file header and the document graph with its nodes, their work steps and
 the records they hold, as far as the test fixtures use them: assemblies with their solids,
 shared solid data and meshes, and sheet-metal parts with their features, relation maps and
@@ -11,9 +11,16 @@ unsupported). Class versions are read at
 the first value of their type only, shared pointers are followed by their records only at
 their first id; the decoder fails on anything else, so a clean decode shows both rules.
 
-Prints one JSON object: {"signature", "gzipHeader", "trailerMatches", "deflateMatches",
-"deflateBytes" and "oneDeflateBytes" (the member's deflate data and one deflate of the whole
-archive), "archive" (hex),
+The stream after the signature is gzip members: one for each piece of the archive, and after
+several an empty one whose header holds their index (both are checked).
+
+Prints one JSON object: {"signature", "gzipHeader" (of the first member), "members",
+"gzipProgramReads" (the gzip program inflates the stream to the same archive), "pieceSizes",
+"piecesJoined" (the pieces' contents are the archive that Python's gzip
+reads), "headersAlike", "trailerMatches" and "deflateMatches" (every piece's trailer, and
+its data as one deflate of it alone), "deflateBytes" and "oneDeflateBytes" (the pieces'
+deflate data and one deflate of the whole archive), "index" (of several pieces: its form,
+its lengths against the members found, its header CRC), "archive" (hex),
 "versions" ([type, version, offset] in file order), "header", "graph", "parts" (every part
 record read, also those of a vertex left unfinished)}; after an unsupported record,
 "unsupported" names it and "verticesRead" holds the vertices read before it.
@@ -24,6 +31,7 @@ Usage: docfiledecoder.py FILE
 import gzip
 import json
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -457,20 +465,73 @@ def graph(r):
     return {"V": vertex_count, "E": arc_count, "vertices": vertices, "arcs": arcs, "graphData": data}
 
 
+def members(stream):
+    """The gzip members of the stream, each as (its bytes, its header's extra field or None,
+    what it inflates to), found by inflating one after the other with zlib."""
+    found = []
+    at = 0
+    while at < len(stream):
+        inflater = zlib.decompressobj(31)
+        content = inflater.decompress(stream[at:]) + inflater.flush()
+        if not inflater.eof:
+            raise ValueError(f"the member at {at} does not end")
+        end = len(stream) - len(inflater.unused_data)
+        member = stream[at:end]
+        extra = None
+        if member[3] & 0x04:
+            (length,) = struct.unpack("<H", member[10:12])
+            extra = member[12:12 + length]
+        found.append((member, extra, content))
+        at = end
+    return found
+
+
+def one_deflate(data):
+    """One raw deflate of the data alone at level 1, window bits 15 and memory level 8."""
+    compressor = zlib.compressobj(1, zlib.DEFLATED, -15, 8)
+    return compressor.compress(data) + compressor.flush()
+
+
 def main():
     raw = open(sys.argv[1], "rb").read()
     result = {"signature": raw[:9] == SIGNATURE, "gzipHeader": raw[9:19].hex()}
-    member = raw[9:]
-    archive = gzip.decompress(member)
-    crc, length = struct.unpack("<II", member[-8:])
-    result["trailerMatches"] = crc == zlib.crc32(archive) and length == len(archive) % (1 << 32)
-    # The member's data (after its ten header bytes, before its trailer) against one raw
-    # deflate of the whole archive at level 1, window bits 15 and memory level 8.
-    compressor = zlib.compressobj(1, zlib.DEFLATED, -15, 8)
-    one_deflate = compressor.compress(archive) + compressor.flush()
-    result["deflateMatches"] = member[10:-8] == one_deflate
-    result["deflateBytes"] = len(member) - 18
-    result["oneDeflateBytes"] = len(one_deflate)
+    stream = raw[9:]
+    archive = gzip.decompress(stream)
+    found = members(stream)
+    pieces = [m for m in found if m[1] is None]
+    # Every member of a piece: the header as the first one's, one deflate of its content
+    # alone (referring to nothing before it), its content's CRC-32 and length.
+    # The gzip program reads the stream to the same archive (false without the program).
+    try:
+        program = subprocess.run(["gzip", "-dc"], input=stream, capture_output=True, check=False)
+        result["gzipProgramReads"] = program.returncode == 0 and program.stdout == archive
+    except OSError:
+        result["gzipProgramReads"] = False
+    result["members"] = len(found)
+    result["pieceSizes"] = [len(content) for _, _, content in pieces]
+    result["piecesJoined"] = b"".join(content for _, _, content in pieces) == archive
+    result["headersAlike"] = all(member[:10] == stream[:10] for member, _, _ in pieces)
+    result["trailerMatches"] = all(
+        struct.unpack("<II", member[-8:]) == (zlib.crc32(content), len(content) % (1 << 32))
+        for member, _, content in pieces)
+    result["deflateMatches"] = all(member[10:-8] == one_deflate(content) for member, _, content in pieces)
+    result["deflateBytes"] = sum(len(member) - 18 for member, _, _ in pieces)
+    result["oneDeflateBytes"] = len(one_deflate(archive))
+    # The index: an empty last member whose extra field holds one subfield "ZP" of the
+    # lengths of the pieces' members and their count, guarded by the header's CRC-16.
+    if len(found) > 1:
+        member, extra, content = found[-1]
+        flags_ok = member[3] == 0x06 and content == b"" and member[4:10] == stream[4:10]
+        sub, length = extra[:2], struct.unpack("<H", extra[2:4])[0]
+        entries = list(struct.unpack(f"<{(length - 4) // 4}I", extra[4:length]))
+        (count,) = struct.unpack("<I", extra[length:length + 4])
+        header_end = 12 + len(extra)
+        (header_crc,) = struct.unpack("<H", member[header_end:header_end + 2])
+        result["index"] = {
+            "form": flags_ok and sub == b"ZP" and len(extra) == length + 4 and count == len(entries),
+            "lengthsMatch": entries == [len(m) for m, _, _ in pieces],
+            "headerCrcMatches": header_crc == zlib.crc32(member[:header_end]) & 0xFFFF,
+        }
     result["archive"] = archive.hex()
     r = Reader(archive)
     result["endianness"] = r.u8()

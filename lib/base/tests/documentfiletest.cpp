@@ -20,8 +20,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <fstream>
@@ -90,12 +92,12 @@ TEST(DocumentFileBytes, TheEmptyGraphByteForByte)
     EXPECT_EQ(fileOf(DocumentGraph()), bytes) << "saved twice";
 }
 
-// The archive is deflated in pieces of 256 KiB side by side. An archive of one piece is
-// exactly one deflate of it (the empty graph, a short text); a larger one is a single
-// valid deflate stream of its pieces, each referring back across its start, so that it
-// compresses as well as one deflate of the whole archive, and it comes out the same at
-// every save.
-TEST(DocumentFileBytes, TheMemberIsTheDeflateOfTheWholeArchive)
+// The archive is deflated in pieces of 256 KiB side by side, each into a gzip member of its
+// own that refers to nothing before it, and a file of several pieces ends in an index of
+// them, so that a load inflates them side by side as well. Any gzip reader reads the stream
+// as one archive; an archive of one piece is one member, exactly one deflate of it. The
+// bytes are the same at every save, whatever the threads, and after a load.
+TEST(DocumentFileBytes, ThePiecesAreGzipMembersOfTheirOwnWithAnIndex)
 {
     ZORV_REQUIRE_PYTHON("gzip");
     const auto textGraph = [](int characters, std::uint32_t seed) {
@@ -109,8 +111,7 @@ TEST(DocumentFileBytes, TheMemberIsTheDeflateOfTheWholeArchive)
         graph.graphData() = zorv::GraphData(zorv::UserData{{"text", text}});
         return graph;
     };
-    // The large text repeats one block of 100,000 characters, so that most of its
-    // pieces refer back into the piece before them.
+    // The large text repeats one block of 100,000 characters across the cuts.
     DocumentGraph repeated = textGraph(100000, 1);
     {
         const QString block = repeated.graphData().userData().value("text").toString();
@@ -128,18 +129,45 @@ TEST(DocumentFileBytes, TheMemberIsTheDeflateOfTheWholeArchive)
         {"several pieces", textGraph(1200000, 7), false},
         {"repeated block", repeated, false},
     };
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         const std::string bytes = fileOf(row.graph);
-        EXPECT_EQ(fileOf(row.graph), bytes) << "saved twice";
+        pool.setMaxThreadCount(1);
+        const std::string alone = fileOf(row.graph);
+        const auto loadedAlone = zorv::loadDocumentFile(bytes);
+        pool.setMaxThreadCount(threads);
+        EXPECT_EQ(alone, bytes) << "saved on one thread";
+        EXPECT_EQ(loadedAlone.status, zorv::DocumentFileLoadStatus::success);
         const QJsonObject file = decoded(bytes);
         EXPECT_EQ(file.value("gzipHeader").toString(), "1f8b08000000000000ff");
+        EXPECT_TRUE(file.value("gzipProgramReads").toBool());
+        EXPECT_TRUE(file.value("piecesJoined").toBool());
+        EXPECT_TRUE(file.value("headersAlike").toBool());
         EXPECT_TRUE(file.value("trailerMatches").toBool());
-        EXPECT_EQ(file.value("deflateMatches").toBool(), row.onePiece);
-        EXPECT_LE(file.value("deflateBytes").toDouble(), 1.01 * file.value("oneDeflateBytes").toDouble() + 64);
+        EXPECT_TRUE(file.value("deflateMatches").toBool());
+        const QJsonArray sizes = file.value("pieceSizes").toArray();
+        ASSERT_FALSE(sizes.isEmpty());
+        EXPECT_EQ(sizes.size() == 1, row.onePiece);
+        for (qsizetype k = 0; k + 1 < sizes.size(); ++k) {
+            EXPECT_EQ(sizes.at(k).toInt(), 1 << 18) << k;
+        }
+        EXPECT_EQ(file.value("members").toInt(), sizes.size() + (row.onePiece ? 0 : 1));
+        if (!row.onePiece) {
+            const QJsonObject index = file.value("index").toObject();
+            EXPECT_TRUE(index.value("form").toBool());
+            EXPECT_TRUE(index.value("lengthsMatch").toBool());
+            EXPECT_TRUE(index.value("headerCrcMatches").toBool());
+        }
+        if (&row != &rows[3]) {
+            // Text without repeats loses next to nothing to the cuts.
+            EXPECT_LE(file.value("deflateBytes").toDouble(), 1.01 * file.value("oneDeflateBytes").toDouble() + 64);
+        }
         const auto loaded = zorv::loadDocumentFile(bytes);
         ASSERT_EQ(loaded.status, zorv::DocumentFileLoadStatus::success);
         EXPECT_EQ(loaded.graph->graphData().userData(), row.graph.graphData().userData());
+        EXPECT_EQ(fileOf(*loaded.graph), bytes) << "saved again after the load";
     }
 }
 
@@ -805,6 +833,36 @@ TEST(DocumentFileOldVersions, SolidsOfTheTextFormComeBackPacked)
     EXPECT_EQ(fileOf(*second.graph), packed);
 }
 
+// A file written before the pieces had members of their own: one gzip
+// member of an archive of three pieces, each referring back into the one before. It loads,
+// and is saved as members of its pieces with an index, holding the very same archive.
+TEST(DocumentFileOldVersions, OneMemberOfSeveralPiecesComesBackAsPiecesWithAnIndex)
+{
+    ZORV_REQUIRE_PYTHON("gzip");
+    std::ifstream in(zorvtest::samplePath("documents/text_pieces_one_member.zorv"), std::ios::binary);
+    const std::string old{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    QString text;
+    for (int i = 0; i < 30000; ++i) {
+        text += QStringLiteral("piece %1 of the archive;").arg(i % 977);
+    }
+    const QJsonObject before = decoded(old);
+    EXPECT_EQ(before.value("members").toInt(), 1);
+    EXPECT_FALSE(before.value("deflateMatches").toBool()) << "the pieces refer back across their cuts";
+    const auto loaded = zorv::loadDocumentFile(old);
+    ASSERT_EQ(loaded.status, DocumentFileLoadStatus::success);
+    EXPECT_EQ(loaded.graph->graphData().userData().value("text").toString(), text);
+
+    const std::string saved = fileOf(*loaded.graph);
+    const QJsonObject after = decoded(saved);
+    EXPECT_EQ(after.value("members").toInt(), 4);
+    EXPECT_TRUE(after.value("deflateMatches").toBool());
+    EXPECT_TRUE(after.value("index").toObject().value("lengthsMatch").toBool());
+    EXPECT_EQ(after.value("archive").toString(), before.value("archive").toString());
+    const auto again = zorv::loadDocumentFile(saved);
+    ASSERT_EQ(again.status, DocumentFileLoadStatus::success);
+    EXPECT_EQ(fileOf(*again.graph), saved);
+}
+
 TEST(DocumentFileLoad, MapsFromTextThatIsNoObjectAndAHeaderWithPixels)
 {
     // Graph data whose user data is the text of a JSON array, and a file header whose
@@ -1135,6 +1193,34 @@ TEST(DocumentFileLoad, EveryBrokenFileHasItsStatus)
         twice.addVertex(n);
         sharedNode = fileOf(twice);
     }
+    // A file of five pieces and its index member: the lengths of the pieces' members, then
+    // their count, the header's CRC-16 and the end of an empty member.
+    const std::string pieces = [] {
+        DocumentGraph graph;
+        graph.graphData() = zorv::GraphData(zorv::UserData{{"text", QString(1200000, QChar('p'))}});
+        return fileOf(graph);
+    }();
+    const auto u32At = [](const std::string &bytes, std::size_t at) {
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i) {
+            value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+        }
+        return value;
+    };
+    const std::size_t count = u32At(pieces, pieces.size() - 16);
+    ASSERT_EQ(count, 5u);
+    const std::size_t index = pieces.size() - (32 + 4 * count);
+    const std::size_t entries = index + 16;
+    const std::size_t secondPiece = 9 + u32At(pieces, entries);
+    // The first entry one more, with the header's CRC-16 made to match again.
+    const std::string lengthsOff = [&] {
+        std::string bytes = patched(pieces, static_cast<long>(entries), static_cast<char>(pieces[entries] + 1));
+        const std::size_t crcAt = bytes.size() - 12;
+        const auto crc = crc32(0L, reinterpret_cast<const Bytef *>(bytes.data() + index), static_cast<uInt>(crcAt - index));
+        bytes[crcAt] = static_cast<char>(crc & 0xFF);
+        bytes[crcAt + 1] = static_cast<char>((crc >> 8) & 0xFF);
+        return bytes;
+    }();
     // The archive's length in the gzip trailer (its lowest byte) stated one more or one less.
     const auto statedLength = [&](int by) {
         return patched(good, -4, static_cast<char>(static_cast<unsigned char>(good[good.size() - 4]) + by));
@@ -1230,6 +1316,20 @@ TEST(DocumentFileLoad, EveryBrokenFileHasItsStatus)
          true, S::failed, "Assembly invalid"},
         {"assemblies nested deeper than the limit", fileOf(nestedAssemblies(1001)), true, S::failed,
          "nested deeper than 1000 levels"},
+        {"an index entry changed", patched(pieces, static_cast<long>(entries + 5), '\x7F'), true, S::failed,
+         "piece index is damaged"},
+        {"an index count of 4", patched(pieces, -16, '\x04'), true, S::failed, "piece index is damaged"},
+        {"index entries that miss the index", lengthsOff, true, S::failed, "piece index is damaged"},
+        {"a cut index member", pieces.substr(0, pieces.size() - 3), true, S::failed, "gzip"},
+        {"a byte of the second piece's data changed", patched(pieces, static_cast<long>(secondPiece + 40), '\x55'), true,
+         S::failed, "piece 2 of 5 does not inflate"},
+        {"the first piece's CRC changed", patched(pieces, static_cast<long>(secondPiece) - 6, '\x55'), true,
+         S::failed, "piece 1 of 5 does not inflate"},
+        {"the first piece's length one more",
+         patched(pieces, static_cast<long>(secondPiece) - 4, static_cast<char>(pieces[secondPiece - 4] + 1)), true,
+         S::failed, "piece 1 of 5 does not inflate"},
+        {"a piece stating 2 GiB", patched(pieces, static_cast<long>(secondPiece) - 1, '\x7F'), true, S::failed,
+         "piece 1 of 5 states more bytes than it can hold"},
         {"file header 0", header(0), true, S::outdatedStructure, "outdated structure"},
         {"file header 2", header(2), true, S::unsupportedVersion, "unsupported version"},
         {"one node on two vertices", sharedNode, true, S::inconsistentGraph, "not consistent"},
@@ -1253,6 +1353,11 @@ TEST(DocumentFileLoad, EveryBrokenFileHasItsStatus)
         SCOPED_TRACE(by);
         EXPECT_EQ(zorv::loadDocumentFile(statedLength(by)).status, DocumentFileLoadStatus::success);
     }
+    // Pieces without their index are still a gzip stream of the archive: they load.
+    ASSERT_EQ(zorv::loadDocumentFile(pieces).status, DocumentFileLoadStatus::success);
+    const auto withoutIndex = zorv::loadDocumentFile(pieces.substr(0, index));
+    ASSERT_EQ(withoutIndex.status, DocumentFileLoadStatus::success);
+    EXPECT_EQ(withoutIndex.graph->graphData().userData().value("text").toString().size(), 1200000);
 }
 
 long peakKilobytes()

@@ -24,7 +24,8 @@
 
 namespace {
 
-// The archive inside the document file: a signature of nine bytes, then one gzip member.
+// The archive inside the document file: a signature of nine bytes, then gzip members (one
+// for each piece of the archive, and an empty one that ends several), inflated in turn.
 bool inflatedArchive(const std::string &file, std::string &archive)
 {
     if (file.size() < 9) {
@@ -43,6 +44,9 @@ bool inflatedArchive(const std::string &file, std::string &archive)
         stream.avail_out = static_cast<uInt>(out.size());
         result = inflate(&stream, Z_NO_FLUSH);
         archive.append(out.data(), out.size() - stream.avail_out);
+        if (result == Z_STREAM_END && stream.avail_in > 0) {
+            result = inflateReset(&stream);
+        }
     }
     inflateEnd(&stream);
     return result == Z_STREAM_END;

@@ -67,8 +67,33 @@ constexpr int deflateMemoryLevel = 8;
 // The gzip header as written: no name, no comment, modification time 0, extra flags 0,
 // operating system unknown (0xFF).
 constexpr unsigned char gzipHeader[10] = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF};
-// How much of the archive before a piece its deflate may refer back to: deflate's window.
-constexpr std::size_t windowBytes = std::size_t{1} << deflateWindowBits;
+// The flags of the index member's header: an extra field, and a CRC-16 of the header.
+constexpr unsigned char gzipExtraFlag = 0x04;
+constexpr unsigned char gzipHeaderCrcFlag = 0x02;
+// The identifier of the extra field's subfield that holds the index.
+constexpr char indexSubfield[] = "ZP";
+// The end of an empty member: a final empty block, a CRC-32 of 0 and a length of 0.
+constexpr char emptyMemberEnd[10] = {0x03, 0x00, 0, 0, 0, 0, 0, 0, 0, 0};
+// The most pieces an index holds: four bytes each and the count within the 65,535 bytes of
+// an extra field (4 GiB of archive, beyond the inflate ceiling).
+constexpr std::size_t maxIndexedPieces = (65535 - 4 - 4) / 4;
+
+// Appends the lowest `bytes` bytes of `value`, least significant first.
+void appendLittleEndian(std::string &out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
+std::uint32_t littleEndian(std::string_view bytes, std::size_t at, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    }
+    return value;
+}
 
 // The threads that deflate a save or read the solids of a load: as many as the program's
 // thread pools may run (-j), within the cap.
@@ -93,37 +118,36 @@ public:
     PieceDeflater &operator=(const PieceDeflater &) = delete;
     ~PieceDeflater() { deflateEnd(&stream); }
 
-    // The deflate data of `input` with `window` (the archive's bytes just before it) as
-    // what it may refer back to; a last piece ends the stream, any other ends on a byte
-    // boundary with nothing final, so that the next piece's data follow it.
-    std::string deflated(std::string_view window, std::string_view input, bool last)
+    // The gzip member of `input` alone: the header as written, one deflate of the input
+    // that refers to nothing before it, and the trailer (CRC-32 and length).
+    std::string member(std::string_view input)
     {
-        if (deflateReset(&stream) != Z_OK
-            || (!window.empty()
-                && deflateSetDictionary(&stream, reinterpret_cast<const Bytef *>(window.data()),
-                                        static_cast<uInt>(window.size()))
-                       != Z_OK)) {
+        if (deflateReset(&stream) != Z_OK) {
             throw VNCerealException("The document file could not be compressed");
         }
-        std::string out(deflateBound(&stream, static_cast<uLong>(input.size())) + 64, '\0');
+        std::string out(reinterpret_cast<const char *>(gzipHeader), sizeof gzipHeader);
+        const std::size_t start = out.size();
+        out.resize(start + deflateBound(&stream, static_cast<uLong>(input.size())) + 64);
         stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.data()));
         stream.avail_in = static_cast<uInt>(input.size());
-        std::size_t used = 0;
+        std::size_t used = start;
         while (true) {
             stream.next_out = reinterpret_cast<Bytef *>(out.data() + used);
             stream.avail_out = static_cast<uInt>(out.size() - used);
-            const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+            const int result = deflate(&stream, Z_FINISH);
             used = out.size() - stream.avail_out;
+            if (result == Z_STREAM_END) {
+                break;
+            }
             if (result == Z_STREAM_ERROR) {
                 throw VNCerealException("The document file could not be compressed");
-            }
-            // Done once the input is taken and the flush had room to end.
-            if (last ? result == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0) {
-                break;
             }
             out.resize(out.size() * 2);
         }
         out.resize(used);
+        const uLong crc = crc32(0L, reinterpret_cast<const Bytef *>(input.data()), static_cast<uInt>(input.size()));
+        appendLittleEndian(out, static_cast<std::uint32_t>(crc), 4);
+        appendLittleEndian(out, static_cast<std::uint32_t>(input.size()), 4);
         return out;
     }
 
@@ -131,19 +155,37 @@ private:
     z_stream stream{};
 };
 
-// The gzip member of a save, written while the archive is: the archive is cut into pieces
-// of a fixed size, which threads of their own deflate side by side, each piece primed with
-// the window of archive bytes before it so that it refers back across the cut as a single
-// deflate would. The member's bytes depend on the archive alone, not on the threads; an
-// archive of one piece is exactly one deflate of it. Deflating took most of a save on one
-// thread.
+// The empty gzip member that ends a file of several pieces and holds their index in its
+// extra field: a subfield of the lengths of the pieces' members in file order and their
+// count, the header's CRC-16 guarding them. Any gzip reader inflates it to nothing.
+std::string indexMember(const std::vector<std::uint32_t> &memberLengths)
+{
+    std::string out(reinterpret_cast<const char *>(gzipHeader), sizeof gzipHeader);
+    out[3] = static_cast<char>(gzipExtraFlag | gzipHeaderCrcFlag);
+    const std::size_t data = 4 * memberLengths.size() + 4;
+    appendLittleEndian(out, static_cast<std::uint32_t>(data + 4), 2);
+    out += indexSubfield;
+    appendLittleEndian(out, static_cast<std::uint32_t>(data), 2);
+    for (const std::uint32_t length : memberLengths) {
+        appendLittleEndian(out, length, 4);
+    }
+    appendLittleEndian(out, static_cast<std::uint32_t>(memberLengths.size()), 4);
+    appendLittleEndian(out, crc32(0L, reinterpret_cast<const Bytef *>(out.data()), static_cast<uInt>(out.size())), 2);
+    out.append(emptyMemberEnd, sizeof emptyMemberEnd);
+    return out;
+}
+
+// The gzip stream of a save, written while the archive is: the archive is cut into pieces
+// of a fixed size, which threads of their own deflate side by side, each into a gzip member
+// of its own that refers to nothing before it, so that a load can inflate them side by
+// side as well; an index member follows them. The stream's bytes depend on the archive
+// alone, not on the threads; an archive of one piece is one member, without an index.
 class DeflatingPipe : public std::streambuf
 {
 public:
-    explicit DeflatingPipe(std::string &member)
-        : member(member)
+    explicit DeflatingPipe(std::string &stream)
+        : stream(stream)
     {
-        member.append(reinterpret_cast<const char *>(gzipHeader), sizeof gzipHeader);
         startPiece();
     }
 
@@ -153,29 +195,24 @@ public:
     // Stops the threads when the archive was not finished (what they hold is dropped).
     ~DeflatingPipe() override { stopWorkers(); }
 
-    // Deflates the last piece, appends every piece's data in order and the trailer; throws
+    // Deflates the last piece, appends every piece's member in order and the index; throws
     // what a deflate threw.
     void finish()
     {
-        const std::string_view last(piece.data(), static_cast<std::size_t>(pptr() - piece.data()));
-        // With one piece, the whole archive without a window: one deflate of it.
-        std::string tail = PieceDeflater().deflated(window, last, true);
-        const uLong lastCrc = crc32(0L, reinterpret_cast<const Bytef *>(last.data()), static_cast<uInt>(last.size()));
-        total += last.size();
+        std::string last = PieceDeflater().member(std::string_view(piece.get(), static_cast<std::size_t>(pptr() - piece.get())));
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return appended == queued || error; });
+            progress.wait(lock, [&] { return appended == queued || error; });
             if (error) {
                 std::rethrow_exception(error);
             }
         }
         stopWorkers();
-        crc = crc32_combine(crc, lastCrc, static_cast<z_off_t>(last.size()));
-        member += tail;
-        for (const std::uint32_t value : {static_cast<std::uint32_t>(crc), static_cast<std::uint32_t>(total)}) {
-            for (int shift = 0; shift < 32; shift += 8) {
-                member.push_back(static_cast<char>((value >> shift) & 0xFF));
-            }
+        stream += last;
+        memberLengths.push_back(static_cast<std::uint32_t>(last.size()));
+        // Beyond the index's room (far beyond the inflate ceiling) the pieces stand alone.
+        if (memberLengths.size() > 1 && memberLengths.size() <= maxIndexedPieces) {
+            stream += indexMember(memberLengths);
         }
     }
 
@@ -210,21 +247,13 @@ private:
     struct Job
     {
         std::size_t index = 0;
-        std::string window;
-        std::string input;
-    };
-    // A piece's deflate data, and the CRC-32 and length of its archive bytes.
-    struct Deflated
-    {
-        std::string data;
-        uLong crc = 0;
-        std::size_t size = 0;
+        std::unique_ptr<char[]> input;
     };
 
     void startPiece()
     {
-        piece.assign(pipePieceBytes, '\0');
-        setp(piece.data(), piece.data() + piece.size());
+        piece.reset(new char[pipePieceBytes]);
+        setp(piece.get(), piece.get() + pipePieceBytes);
     }
 
     // Queues the full piece for a thread (waiting while too many wait) and starts the next;
@@ -237,20 +266,17 @@ private:
             }
         }
         Job job;
-        job.window = window;
         job.input = std::move(piece);
-        total += job.input.size();
-        window.assign(job.input, job.input.size() - windowBytes, windowBytes);
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return queued - appended < 2 * workers.size() || error; });
+            progress.wait(lock, [&] { return queued - appended < 2 * workers.size() || error; });
             if (error) {
                 std::rethrow_exception(error);
             }
             job.index = queued++;
             jobs.push_back(std::move(job));
         }
-        changed.notify_all();
+        work.notify_one();
         startPiece();
     }
 
@@ -262,36 +288,33 @@ private:
                 Job job;
                 {
                     std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return !jobs.empty() || stopped; });
+                    work.wait(lock, [&] { return !jobs.empty() || stopped; });
                     if (stopped) {
                         return;
                     }
                     job = std::move(jobs.front());
                     jobs.pop_front();
                 }
-                Deflated result{deflater.deflated(job.window, job.input, false),
-                                crc32(0L, reinterpret_cast<const Bytef *>(job.input.data()),
-                                      static_cast<uInt>(job.input.size())),
-                                job.input.size()};
+                std::string member = deflater.member(std::string_view(job.input.get(), pipePieceBytes));
                 {
                     const std::lock_guard lock(mutex);
-                    done.emplace(job.index, std::move(result));
-                    // The data go out in piece order, by whichever thread completes the run.
+                    done.emplace(job.index, std::move(member));
+                    // The members go out in piece order, by whichever thread completes the run.
                     for (auto next = done.find(appended); next != done.end(); next = done.find(appended)) {
-                        member += next->second.data;
-                        crc = crc32_combine(crc, next->second.crc, static_cast<z_off_t>(next->second.size));
+                        stream += next->second;
+                        memberLengths.push_back(static_cast<std::uint32_t>(next->second.size()));
                         done.erase(next);
                         ++appended;
                     }
                 }
-                changed.notify_all();
+                progress.notify_one();
             }
         } catch (...) {
             {
                 const std::lock_guard lock(mutex);
                 error = std::current_exception();
             }
-            changed.notify_all();
+            progress.notify_all();
         }
     }
 
@@ -301,23 +324,22 @@ private:
             const std::lock_guard lock(mutex);
             stopped = true;
         }
-        changed.notify_all();
+        work.notify_all();
         for (std::thread &worker : workers) {
             worker.join();
         }
         workers.clear();
     }
 
-    std::string &member;
-    std::string piece;
-    // The last window of archive bytes before the current piece.
-    std::string window;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    std::uint64_t total = 0;
+    std::string &stream;
+    std::unique_ptr<char[]> piece;
+    std::vector<std::uint32_t> memberLengths;
     std::mutex mutex;
-    std::condition_variable changed;
+    // Jobs queued or a stop, for the threads; members appended or a failure, for the writer.
+    std::condition_variable work;
+    std::condition_variable progress;
     std::deque<Job> jobs;
-    std::map<std::size_t, Deflated> done;
+    std::map<std::size_t, std::string> done;
     std::size_t queued = 0;
     std::size_t appended = 0;
     bool stopped = false;
@@ -380,40 +402,27 @@ std::optional<std::uint64_t> statedArchiveBytes(std::string_view member, std::ui
     return stated;
 }
 
-// The archive of a gzip member inflated on a thread of its own while the reader takes what
-// is ready: loading no longer waits for the whole archive before reading its first record.
-// The archive is inflated into a buffer of the length the trailer states; a member that
-// inflates to more than that is not read here (overflowed) and goes through `inflated`,
-// one that inflates to less or is damaged fails as there (the inflater's error).
-class InflatingPipe : public std::streambuf
+// The archive inflated into one buffer on threads of its own while the reader takes what is
+// ready from its start: loading does not wait for the whole archive before reading its
+// first record. The solid texts of the archive are handed to `ahead` in order as they are
+// inflated, before the reader sees them.
+class ArchivePipe : public std::streambuf
 {
 public:
-    // The solid texts of the archive are handed to `ahead` as they are inflated.
-    InflatingPipe(std::string_view member, std::uint64_t length, vngeo::d3::SolidsReadAhead &ahead)
-        : member(member)
-        , ahead(ahead)
-        , length(static_cast<std::size_t>(length))
-        , buffer(new char[static_cast<std::size_t>(length) + 1])
+    ArchivePipe(std::size_t length, vngeo::d3::SolidsReadAhead &ahead)
+        : ahead(ahead)
+        , length(length)
+        , buffer(new char[length + 1])
     {
         setg(buffer.get(), buffer.get(), buffer.get());
-        inflater = std::thread([this] { run(); });
     }
 
-    InflatingPipe(const InflatingPipe &) = delete;
-    InflatingPipe &operator=(const InflatingPipe &) = delete;
+    ArchivePipe(const ArchivePipe &) = delete;
+    ArchivePipe &operator=(const ArchivePipe &) = delete;
+    ~ArchivePipe() override = default;
 
-    ~InflatingPipe() override
-    {
-        {
-            const std::lock_guard lock(mutex);
-            stopped = true;
-        }
-        changed.notify_all();
-        inflater.join();
-    }
-
-    // Waits for the inflater: true when the member inflated to the stated length exactly;
-    // false when it inflated to more; throws the inflater's failure.
+    // Waits for the inflating: true when the archive inflated to its length exactly; false
+    // when it inflated to more; throws the inflating's failure.
     bool finish()
     {
         std::unique_lock lock(mutex);
@@ -448,6 +457,65 @@ protected:
         return pos_type(off_type(-1));
     }
 
+    // Stops the inflating threads at their next piece; a subclass calls it, then joins them.
+    void stop()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        changed.notify_all();
+    }
+
+    // Ends the inflating: with a failure (the first one counts), or having inflated more
+    // than the length.
+    void end(std::exception_ptr failure, bool more = false)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            if (!error) {
+                error = std::move(failure);
+            }
+            overflowed = overflowed || more;
+            done = true;
+            stopped = true;
+        }
+        changed.notify_all();
+    }
+
+    vngeo::d3::SolidsReadAhead &ahead;
+    const std::size_t length;
+    std::unique_ptr<char[]> buffer;
+    std::mutex mutex;
+    std::condition_variable changed;
+    // The archive's first `ready` bytes are inflated and scanned.
+    std::size_t ready = 0;
+    bool done = false;
+    bool overflowed = false;
+    bool stopped = false;
+    std::exception_ptr error;
+};
+
+// A stream of one gzip member (or of members without an index) inflated on one thread into
+// a buffer of the length the trailer states; a stream that inflates to more than that is
+// not read here (overflowed) and goes through `inflated`, one that inflates to less or is
+// damaged fails as there (the inflater's error).
+class InflatingPipe : public ArchivePipe
+{
+public:
+    InflatingPipe(std::string_view member, std::uint64_t length, vngeo::d3::SolidsReadAhead &ahead)
+        : ArchivePipe(static_cast<std::size_t>(length), ahead)
+        , member(member)
+    {
+        inflater = std::thread([this] { run(); });
+    }
+
+    ~InflatingPipe() override
+    {
+        stop();
+        inflater.join();
+    }
+
 private:
     void run()
     {
@@ -467,35 +535,208 @@ private:
                     break;
                 }
                 ready = std::min(at, length);
-                overflowed = at > length;
                 changed.notify_all();
-                if (overflowed) {
+                if (at > length) {
                     break;
                 }
             }
+            end(nullptr, at > length);
         } catch (...) {
-            const std::lock_guard lock(mutex);
-            error = std::current_exception();
+            end(std::current_exception());
         }
-        {
-            const std::lock_guard lock(mutex);
-            done = true;
-        }
-        changed.notify_all();
     }
 
     std::string_view member;
-    vngeo::d3::SolidsReadAhead &ahead;
-    std::size_t length;
-    std::unique_ptr<char[]> buffer;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::size_t ready = 0;
-    bool done = false;
-    bool overflowed = false;
-    bool stopped = false;
-    std::exception_ptr error;
     std::thread inflater;
+};
+
+// A piece of the archive: where its gzip member is in the stream and how long it is, and
+// where its bytes go in the archive and how many there are.
+struct Piece
+{
+    std::size_t member = 0;
+    std::size_t memberLength = 0;
+    std::size_t at = 0;
+    std::size_t length = 0;
+};
+
+VNCerealException damagedIndex()
+{
+    return VNCerealException("The document file's piece index is damaged");
+}
+
+// The pieces of a gzip stream that ends in an index member, with the length of the archive
+// last; nullopt when the stream does not end in an empty member (one member, or an older
+// file). Throws when the index is damaged (a byte of its header or entries changed, or
+// members that do not fill the stream before it) or the archive is beyond the ceiling.
+std::optional<std::vector<Piece>> indexedPieces(std::string_view stream, std::uint64_t ceiling)
+{
+    const std::size_t size = stream.size();
+    const std::string_view emptyEnd(emptyMemberEnd, sizeof emptyMemberEnd);
+    if (size < sizeof gzipHeader + 2 + 8 + 2 + emptyEnd.size() || stream.substr(size - emptyEnd.size()) != emptyEnd) {
+        return std::nullopt;
+    }
+    const std::size_t count = littleEndian(stream, size - emptyEnd.size() - 6, 4);
+    const std::size_t indexLength = sizeof gzipHeader + 2 + 4 + 4 * count + 4 + 2 + emptyEnd.size();
+    if (count < 1 || count > maxIndexedPieces || indexLength > size) {
+        throw damagedIndex();
+    }
+    const std::size_t index = size - indexLength;
+    const std::string_view header = stream.substr(index, indexLength - emptyEnd.size() - 2);
+    std::string expected(reinterpret_cast<const char *>(gzipHeader), sizeof gzipHeader);
+    expected[3] = static_cast<char>(gzipExtraFlag | gzipHeaderCrcFlag);
+    appendLittleEndian(expected, static_cast<std::uint32_t>(4 * count + 8), 2);
+    expected += indexSubfield;
+    appendLittleEndian(expected, static_cast<std::uint32_t>(4 * count + 4), 2);
+    const auto headerCrc = crc32(0L, reinterpret_cast<const Bytef *>(header.data()), static_cast<uInt>(header.size()));
+    if (header.substr(0, expected.size()) != expected ||
+        littleEndian(stream, size - emptyEnd.size() - 2, 2) != (headerCrc & 0xFFFF)) {
+        throw damagedIndex();
+    }
+    // The members fill the stream before the index, each starting as a gzip member does.
+    std::vector<Piece> pieces(count);
+    std::size_t member = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        Piece &piece = pieces[k];
+        piece.member = member;
+        piece.memberLength = littleEndian(header, expected.size() + 4 * k, 4);
+        if (piece.memberLength < sizeof gzipHeader + 8 || piece.memberLength > index - member ||
+            stream.substr(member, 3) != std::string_view(reinterpret_cast<const char *>(gzipHeader), 3)) {
+            throw damagedIndex();
+        }
+        member += piece.memberLength;
+    }
+    if (member != index) {
+        throw damagedIndex();
+    }
+    std::uint64_t archive = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        Piece &piece = pieces[k];
+        piece.at = static_cast<std::size_t>(archive);
+        piece.length = littleEndian(stream, piece.member + piece.memberLength - 4, 4);
+        // deflate makes at most about 1032 bytes of one.
+        if (piece.length > 1032 * static_cast<std::uint64_t>(piece.memberLength)) {
+            throw VNCerealException("The document file's piece " + std::to_string(k + 1) + " of " +
+                                    std::to_string(count) + " states more bytes than it can hold");
+        }
+        archive += piece.length;
+        if (archive > ceiling) {
+            throw VNCerealException("The document inflates to more than " + std::to_string(ceiling) + " bytes");
+        }
+    }
+    return pieces;
+}
+
+// A stream of pieces with an index, inflated piece by piece on several threads into the
+// places of the pieces in the buffer. Each piece inflates to the length its trailer states
+// or the load fails.
+class PiecesInflatingPipe : public ArchivePipe
+{
+public:
+    PiecesInflatingPipe(std::string_view stream, std::vector<Piece> pieces, vngeo::d3::SolidsReadAhead &ahead)
+        : ArchivePipe(pieces.back().at + pieces.back().length, ahead)
+        , stream(stream)
+        , pieces(std::move(pieces))
+        , inflated(this->pieces.size(), false)
+    {
+        const auto threads = std::min<std::size_t>(pipeThreads(), this->pieces.size());
+        for (std::size_t i = 0; i < threads; ++i) {
+            workers.emplace_back([this] { run(); });
+        }
+    }
+
+    ~PiecesInflatingPipe() override
+    {
+        stop();
+        for (std::thread &worker : workers) {
+            worker.join();
+        }
+    }
+
+private:
+    void run()
+    {
+        z_stream z{};
+        if (inflateInit2(&z, 16 + deflateWindowBits) != Z_OK) {
+            end(std::make_exception_ptr(VNCerealException("The inflating stream cannot be set up")));
+            return;
+        }
+        try {
+            while (true) {
+                std::size_t k = 0;
+                {
+                    const std::lock_guard lock(mutex);
+                    if (stopped || next == pieces.size()) {
+                        break;
+                    }
+                    k = next++;
+                }
+                inflatePiece(z, k);
+                completed(k);
+            }
+        } catch (...) {
+            end(std::current_exception());
+        }
+        inflateEnd(&z);
+    }
+
+    void inflatePiece(z_stream &z, std::size_t k)
+    {
+        const Piece &piece = pieces[k];
+        inflateReset(&z);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stream.data() + piece.member));
+        z.avail_in = static_cast<uInt>(piece.memberLength);
+        z.next_out = reinterpret_cast<Bytef *>(buffer.get() + piece.at);
+        z.avail_out = static_cast<uInt>(piece.length);
+        const int result = inflate(&z, Z_FINISH);
+        if (result != Z_STREAM_END || z.avail_in != 0 || z.avail_out != 0) {
+            const std::string why = result == Z_STREAM_END ? (z.avail_in != 0 ? "bytes after its member" : "short")
+                                    : z.msg != nullptr ? z.msg
+                                                       : "longer than its trailer states";
+            throw VNCerealException("The document file's piece " + std::to_string(k + 1) + " of " +
+                                    std::to_string(pieces.size()) + " does not inflate (" + why + ")");
+        }
+    }
+
+    // Marks piece `k` inflated; whichever thread finds the start of the archive grown scans
+    // it and hands it to the reader, one thread at a time.
+    void completed(std::size_t k)
+    {
+        std::unique_lock lock(mutex);
+        inflated[k] = true;
+        while (front < pieces.size() && inflated[front]) {
+            ++front;
+        }
+        if (scanning) {
+            return;
+        }
+        scanning = true;
+        while (!stopped) {
+            const std::size_t upTo = front == pieces.size() ? length : pieces[front].at;
+            if (upTo == ready) {
+                break;
+            }
+            lock.unlock();
+            ahead.scan(std::string_view(buffer.get(), upTo));
+            lock.lock();
+            ready = upTo;
+            changed.notify_all();
+        }
+        scanning = false;
+        if (ready == length && !done) {
+            done = true;
+            changed.notify_all();
+        }
+    }
+
+    std::string_view stream;
+    const std::vector<Piece> pieces;
+    std::vector<bool> inflated;
+    std::size_t next = 0;
+    // The first piece not yet inflated.
+    std::size_t front = 0;
+    bool scanning = false;
+    std::vector<std::thread> workers;
 };
 
 // The graph's structure brought up to date on a copy (vertices keep their places, nodes
@@ -677,7 +918,22 @@ DocumentFileLoadResult loadDocumentFile(std::string_view bytes, std::uint64_t in
     try {
         const std::string_view member = bytes.substr(static_cast<std::size_t>(signatureSize));
         bool read = false;
-        if (const auto stated = statedArchiveBytes(member, inflateCeiling)) {
+        if (auto pieces = indexedPieces(member, inflateCeiling)) {
+            // The pieces are inflated side by side and the solids read ahead, while the
+            // archive is read.
+            vngeo::d3::SolidsReadAhead ahead(pipeThreads());
+            PiecesInflatingPipe pipe(member, std::move(*pieces), ahead);
+            const vngeo::d3::SolidsReadAhead::Scope aheadInForce(&ahead);
+            std::istream archiveBytes(&pipe);
+            try {
+                readArchive(archiveBytes, pipe.size());
+            } catch (...) {
+                // A damaged piece fails with its own error.
+                pipe.finish();
+                throw;
+            }
+            read = pipe.finish();
+        } else if (const auto stated = statedArchiveBytes(member, inflateCeiling)) {
             // The solids are read ahead on threads of their own while the archive is.
             vngeo::d3::SolidsReadAhead ahead(pipeThreads());
             InflatingPipe pipe(member, *stated, ahead);
