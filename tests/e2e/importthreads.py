@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Imports through the program with one pool thread, with eight and in single-thread mode:
-- an assembly of many solids: the document graph written by zorv.graph.serialize is the
-  same bytes each time (geometry, work steps, flat parts, multiplicities), and the import
-  made the sheet-metal steps it should;
+- an assembly of many solids, then its parts forced to be bent one after the other: the
+  document graph written by zorv.graph.serialize after each, every flat part's DXF and
+  every sheet's LST job are the same bytes each time, and the import made the sheet-metal
+  steps it should;
 - one add of ten STEP inputs (five single-part samples, twice), whose translations,
   finalizing and steps run side by side on threads: the graph, every flat part's DXF and
   every sheet's LST job are the same bytes each time, the vertices in input order.
@@ -20,29 +21,11 @@ from fsscript import Checks, run_module, run_module_on_file, sample
 
 COVER = "openamr_MMP.01.00.00.000_Cover_assembly.STEP"
 
-MODULE = r"""
-export function run() {
-    const [added] = zorv.graphManipulator.add([{type: "assembly",
-        content: {data: zorv.io.fs.readFile("cover.step"), id: "cover"}}]);
-    zorv.io.fs.writeFile("graph.bin", zorv.graph.serialize());
-    const steps = zorv.graph.vertices().map(v => zorv.node.workStepType(v));
-    steps.sort();
-    return {status: added.status, steps};
-}
-"""
-
-
-PARTS = ["openamr_MMP.03.00.00.003_Motor_bracket.STEP", "openamr_MMP.00.00.00.001_Front_panel.STEP",
-         "openamr_MMP.01.00.00.001_Cover.STEP", "ender3_Sheetmetal_enclosure_bottom.step",
-         "ender3_Support_frame.step"]
-
-INPUTS_MODULE = r"""
-export function run() {
-    const files = %s;
+# Writes every sheet's LST job and every flat part's DXF, named by vertex index; the names
+# written.
+WRITE_FLATS = r"""
+function writeFlats() {
     const node = zorv.node, g = zorv.geo.util;
-    const added = zorv.graphManipulator.add([...files, ...files].map((file, i) =>
-        ({type: "assembly", content: {data: zorv.io.fs.readFile(file), id: "input" + i}})));
-    zorv.io.fs.writeFile("graph.bin", zorv.graph.serialize());
     const written = [];
     zorv.graph.vertices().forEach((v, k) => {
         const type = node.workStepType(v), flat = node.twoDimRep(v);
@@ -63,6 +46,49 @@ export function run() {
             zorv.io.fs.writeFile("flat" + k + ".dxf", g.renderScene(scene, "dxf", {}));
         }
     });
+    return written;
+}
+"""
+
+# The cover assembly added, then its bought-in parts that can be bent forced to be, one
+# change after the other (as bench/hooks.sh's module does): the graph after each, and the
+# flat parts and sheets at the end.
+MODULE = WRITE_FLATS + r"""
+export function run() {
+    const [added] = zorv.graphManipulator.add([{type: "assembly",
+        content: {data: zorv.io.fs.readFile("cover.step"), id: "cover"}}]);
+    zorv.io.fs.writeFile("graph.bin", zorv.graph.serialize());
+    const node = zorv.node;
+    const steps = zorv.graph.vertices().map(v => node.workStepType(v));
+    steps.sort();
+    const roots = zorv.graph.vertices().filter(v => node.workStepType(v) === "userDefinedBase"
+        && zorv.graph.sources(v).length === 0).map(v => node.rootId(v).graphNodeRootId);
+    let forced = 0;
+    roots.forEach(root => {
+        const u = zorv.graph.vertices().find(x => node.rootId(x).graphNodeRootId === root);
+        if (node.checkWorkStepAvailability(u, ["sheetBending"]).length > 0) {
+            zorv.graphManipulator.changeProcess(u, "dieBendingId", true);
+            zorv.io.fs.writeFile("forced" + forced + ".bin", zorv.graph.serialize());
+            ++forced;
+        }
+    });
+    return {status: added.status, steps, forced, written: writeFlats()};
+}
+"""
+
+
+PARTS = ["openamr_MMP.03.00.00.003_Motor_bracket.STEP", "openamr_MMP.00.00.00.001_Front_panel.STEP",
+         "openamr_MMP.01.00.00.001_Cover.STEP", "ender3_Sheetmetal_enclosure_bottom.step",
+         "ender3_Support_frame.step"]
+
+INPUTS_MODULE = WRITE_FLATS + r"""
+export function run() {
+    const files = %s;
+    const node = zorv.node;
+    const added = zorv.graphManipulator.add([...files, ...files].map((file, i) =>
+        ({type: "assembly", content: {data: zorv.io.fs.readFile(file), id: "input" + i}})));
+    zorv.io.fs.writeFile("graph.bin", zorv.graph.serialize());
+    const written = writeFlats();
     const root = v => node.rootId(v).graphNodeRootId;
     const imported = added.map(a => a.vertices.map(v => zorv.graph.vertices().findIndex(u => root(u) === root(v))));
     return {statuses: added.map(a => a.id + " " + a.status), imported, written};
@@ -103,20 +129,29 @@ def main():
     check = Checks()
     documents = {}
     for options in (["-j", "1"], ["-j", "8"], ["--sync"]):
+        name = " ".join(options)
         with tempfile.TemporaryDirectory() as keep:
             out, log = run_module_on_file(zorvcli, source, "cover.step", MODULE, options=options, keep=keep)
-            with open(os.path.join(keep, "graph.bin"), "rb") as f:
-                documents[" ".join(options)] = f.read()
-        check(f"{options}: import", out["status"], "success")
+            files = {}
+            for written in ["graph.bin"] + [f"forced{i}.bin" for i in range(out["forced"])] + out["written"]:
+                with open(os.path.join(keep, written), "rb") as f:
+                    files[written] = f.read()
+            documents[name] = files
+        check(f"{name}: import", out["status"], "success")
         # The cover is bent and cut, its flange cut flat, each from a sheet; the screws, nuts
         # and washers are parts bought in, all joined in one assembly.
-        check(f"{options}: work steps", out["steps"],
+        check(f"{name}: work steps", out["steps"],
               sorted(["joining", "sheetBending"] + ["sheetCutting", "sheet"] * 2 + ["userDefinedBase"] * 4))
-        check(f"{options}: no script error", "[js]" in log, False)
+        check(f"{name}: no script error", "[js]" in log, False)
     reference = documents["-j 1"]
-    check("a document was written", len(reference) > 100000, True)
-    for name, document in documents.items():
-        check(f"{name}: the same document as with one thread", document == reference, True)
+    check("a document was written", len(reference["graph.bin"]) > 100000, True)
+    check("a part was forced to be bent, flat parts and sheets were written",
+          ("forced0.bin" in reference, sum(n.endswith(".dxf") for n in reference) >= 3,
+           sum(n.endswith(".lst") for n in reference) >= 1), (True, True, True))
+    for name, files in documents.items():
+        check(f"{name}: the same files as with one thread", sorted(files), sorted(reference))
+        for written, data in files.items():
+            check(f"{name}: {written} the same bytes as with one thread", data == reference.get(written), True)
     ten_inputs(zorvcli, shared, check)
     check.finish("import on threads: ok")
 

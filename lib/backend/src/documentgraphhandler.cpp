@@ -4,6 +4,7 @@
 #include "handlerhooks.hpp"
 #include "handlertasks.hpp"
 #include "hookscriptengine.hpp"
+#include "poolparallel.hpp"
 #include "zorvbackend/runwatch.hpp"
 #include "zorvbackend/scriptresult.hpp"
 
@@ -1466,11 +1467,7 @@ void DocumentGraphHandler::startFinalizeStep(const std::shared_ptr<vngeo::d3::As
     // the pool help with them, so that the largest solid does not hold one thread alone.
     brepkit::ParallelFor parallel;
     if (useThreads) {
-        parallel = [](std::size_t count, const std::function<void(std::size_t)> &body) {
-            QThreadPool *pool = QThreadPool::globalInstance();
-            vnstd::helpingFor(count, static_cast<std::size_t>(std::max(pool->maxThreadCount() - 1, 0)),
-                              [pool](std::function<void()> helper) { pool->start(std::move(helper)); }, body);
-        };
+        parallel = poolParallelFor();
     }
     // Touches only its PreBrep; a failure leaves it without B-rep, which completion reports.
     auto task = [assembly, preBrep, step, face, parallel]() {

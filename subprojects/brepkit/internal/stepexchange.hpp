@@ -3,6 +3,7 @@
 // The STEP translator's entry points, which live in a module of their own (loaded with
 // the translator's libraries on the first translation).
 
+#include "brepkit/kitparallel.hpp"
 #include "brepkit/solid.hpp"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace brepkit::Internal {
 
 struct StepExchange
 {
-    Result<StepModel> (*read)(std::string_view text, std::ostream &messages);
+    Result<StepModel> (*read)(std::string_view text, std::ostream &messages, const ParallelFor &parallel);
     Result<std::string> (*write)(const std::vector<StepExportDefinition> &definitions, std::uint32_t root,
                                  const StepHeaderTexts &header, std::ostream &messages);
 };

@@ -120,7 +120,7 @@ std::mutex &translationHere()
 
 } // namespace
 
-Result<StepModel> readStep(std::string_view text, std::ostream &messages)
+Result<StepModel> readStep(std::string_view text, std::ostream &messages, const ParallelFor &parallel)
 {
     // The translator's state is global, so this process translates one text at a time; a
     // text that comes meanwhile is translated by a worker process at the same time, and
@@ -139,7 +139,7 @@ Result<StepModel> readStep(std::string_view text, std::ostream &messages)
         return error;
     }
     std::ostringstream translatorMessages;
-    const Result<StepModel> model = exchange->read(text, translatorMessages);
+    const Result<StepModel> model = exchange->read(text, translatorMessages, parallel);
     Internal::StepAnswer answer{model ? Internal::stepModelBytes(model.value()) : Result<std::string>(model.error()),
                                 std::move(translatorMessages).str()};
     here.unlock();

@@ -16,6 +16,8 @@
 #include "stepexchange.hpp"
 #include "steptext.hpp"
 
+#include "brepkit/kitparallel.hpp"
+
 #include <vnstd/vnreach.hpp>
 
 #include <APIHeaderSection_MakeHeader.hxx>
@@ -711,55 +713,117 @@ public:
                     bodyColors.emplace_back(subShape, *color);
                 }
             }
-            for (const TopoDS_Shape &bodyShape : bodies) {
-                for (TopExp_Explorer ex(bodyShape, TopAbs_SOLID); ex.More(); ex.Next()) {
-                    Internal::orientShellsOutwards(ex.Current());
-                }
-                if (const auto fault = unsoundShape(bodyShape); fault && !damage) {
-                    damage = refusal(StepRefusal::geometryLost,
-                                     "a body of \"" + (def.hasName ? def.name : std::string()) + "\" " + *fault);
-                } else if (const auto flaw = unfittingShape(bodyShape, session)) {
-                    model.warnings.push_back("STEP import: in a body of \"" + (def.hasName ? def.name : std::string()) +
-                                             "\" " + *flaw);
-                }
-                auto body = std::make_shared<StepBody::Impl>();
-                body->shape = bodyShape;
-                body->bodyColor = partColor;
-                TopTools_IndexedMapOfShape faces;
-                TopExp::MapShapes(bodyShape, TopAbs_FACE, faces);
-                body->faceCount = static_cast<std::uint32_t>(faces.Extent());
-                for (const auto &[sub, color] : bodyColors) {
-                    if (sub.IsSame(bodyShape)) {
-                        body->bodyColor = color;
-                    } else {
-                        for (TopExp_Explorer ex(sub, TopAbs_FACE); ex.More(); ex.Next()) {
-                            if (faces.Contains(ex.Current())) {
-                                body->faceColors.emplace_back(ex.Current(), color);
-                            }
-                        }
-                    }
-                }
-                for (const auto &[face, color] : faceColors) {
-                    if (faces.Contains(face)) {
-                        body->faceColors.emplace_back(face, color);
-                    }
-                }
-                def.bodies.push_back(SolidAccess::body(std::move(body)));
-            }
+            // The bodies are checked once every definition is known (prepare).
+            parts.push_back({index, bodies, partColor, std::move(faceColors), std::move(bodyColors)});
         }
         model.definitions[index] = std::move(def);
         return index;
+    }
+
+    // Orients and checks the bodies of every part defined, the bodies on `parallel`'s threads
+    // (each touches its own shape only), then gives each definition its bodies in the order
+    // of the definitions, so that the faults and warnings are those of a walk one by one.
+    void prepare(const ParallelFor &parallel)
+    {
+        std::vector<const TopoDS_Shape *> all;
+        for (const PartBodies &part : parts) {
+            for (const TopoDS_Shape &body : part.bodies) {
+                all.push_back(&body);
+            }
+        }
+        // Bodies of one shape are prepared by one task, one after the other in their order;
+        // the tasks of the most faces are taken first, so that the largest does not start last.
+        std::vector<std::vector<std::size_t>> groups;
+        std::unordered_map<const TopoDS_TShape *, std::size_t> groupOf;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const auto [at, added] = groupOf.emplace(all[i]->TShape().get(), groups.size());
+            if (added) {
+                groups.emplace_back();
+            }
+            groups[at->second].push_back(i);
+        }
+        std::vector<std::pair<int, std::size_t>> order;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            TopTools_IndexedMapOfShape faces;
+            TopExp::MapShapes(*all[groups[g].front()], TopAbs_FACE, faces);
+            order.emplace_back(-faces.Extent(), g);
+        }
+        std::stable_sort(order.begin(), order.end());
+        std::vector<std::optional<std::string>> faults(all.size());
+        forEachIndex(parallel, order.size(), [&](std::size_t k) {
+            for (const std::size_t i : groups[order[k].second]) {
+                for (TopExp_Explorer ex(*all[i], TopAbs_SOLID); ex.More(); ex.Next()) {
+                    Internal::orientShellsOutwards(ex.Current());
+                }
+                faults[i] = unsoundShape(*all[i]);
+            }
+        });
+        std::size_t at = 0;
+        for (const PartBodies &part : parts) {
+            StepDefinition &def = model.definitions[part.index];
+            for (const TopoDS_Shape &bodyShape : part.bodies) {
+                addBody(def, part, bodyShape, faults[at++]);
+            }
+        }
+        parts.clear();
     }
 
     // The first body that came out unsound, if any.
     std::optional<Error> damage;
 
 private:
+    // A part's bodies and the colours of its sub-shapes, waiting for prepare.
+    struct PartBodies
+    {
+        std::uint32_t index = 0;
+        std::vector<TopoDS_Shape> bodies;
+        std::optional<Rgb> partColor;
+        std::vector<std::pair<TopoDS_Shape, Rgb>> faceColors;
+        std::vector<std::pair<TopoDS_Shape, Rgb>> bodyColors;
+    };
+
+    // The body of the definition, oriented and checked; fault is what made it unsound.
+    void addBody(StepDefinition &def, const PartBodies &part, const TopoDS_Shape &bodyShape,
+                 const std::optional<std::string> &fault)
+    {
+        if (fault && !damage) {
+            damage = refusal(StepRefusal::geometryLost,
+                             "a body of \"" + (def.hasName ? def.name : std::string()) + "\" " + *fault);
+        } else if (const auto flaw = unfittingShape(bodyShape, session)) {
+            model.warnings.push_back("STEP import: in a body of \"" + (def.hasName ? def.name : std::string()) +
+                                     "\" " + *flaw);
+        }
+        auto body = std::make_shared<StepBody::Impl>();
+        body->shape = bodyShape;
+        body->bodyColor = part.partColor;
+        TopTools_IndexedMapOfShape faces;
+        TopExp::MapShapes(bodyShape, TopAbs_FACE, faces);
+        body->faceCount = static_cast<std::uint32_t>(faces.Extent());
+        for (const auto &[sub, color] : part.bodyColors) {
+            if (sub.IsSame(bodyShape)) {
+                body->bodyColor = color;
+            } else {
+                for (TopExp_Explorer ex(sub, TopAbs_FACE); ex.More(); ex.Next()) {
+                    if (faces.Contains(ex.Current())) {
+                        body->faceColors.emplace_back(ex.Current(), color);
+                    }
+                }
+            }
+        }
+        for (const auto &[face, color] : part.faceColors) {
+            if (faces.Contains(face)) {
+                body->faceColors.emplace_back(face, color);
+            }
+        }
+        def.bodies.push_back(SolidAccess::body(std::move(body)));
+    }
+
     Handle(XCAFDoc_ShapeTool) shapes;
     Handle(XCAFDoc_ColorTool) colors;
     StepModel &model;
     Handle(XSControl_WorkSession) session;
     NCollection_DataMap<TDF_Label, std::uint32_t, TDF_LabelMapHasher> known;
+    std::vector<PartBodies> parts;
 };
 
 // What the translation left out of the file's structure without a failure. The
@@ -961,7 +1025,7 @@ double modelTolerance(const Handle(StepData_StepModel) &model)
     return 1e-6;
 }
 
-Result<StepModel> readModel(std::string_view text, std::ostream &messages)
+Result<StepModel> readModel(std::string_view text, std::ostream &messages, const ParallelFor &parallel)
 {
     const Internal::StepTextCheck textCheck = Internal::checkStepText(text);
     if (const auto &fault = textCheck.fault) {
@@ -1063,6 +1127,7 @@ Result<StepModel> readModel(std::string_view text, std::ostream &messages)
             root.placement = placementOf(XCAFDoc_ShapeTool::GetShape(label).Location().Transformation());
             model.roots.push_back(root);
         }
+        modelReader.prepare(parallel);
         if (model.roots.empty()) {
             return refusal(StepRefusal::unreadable, "the file holds no shape");
         }

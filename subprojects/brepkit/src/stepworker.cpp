@@ -18,7 +18,7 @@ int main()
         return 1;
     }
     std::ostringstream messages;
-    const brepkit::Result<brepkit::StepModel> model = brepkitStepExchange()->read(text, messages);
+    const brepkit::Result<brepkit::StepModel> model = brepkitStepExchange()->read(text, messages, {});
     const brepkit::Result<std::string> bytes =
         model ? brepkit::Internal::stepModelBytes(model.value()) : brepkit::Result<std::string>(model.error());
     return brepkit::Internal::sendAll(STDOUT_FILENO, brepkit::Internal::stepAnswerBytes(bytes, messages.str())) ? 0 : 1;

@@ -1,7 +1,8 @@
 // STEP texts translated in a worker process and side by side: the worker's model, read
 // from its bytes, is bit for bit the model of a translation in this process (bodies,
-// face colours, names, placements, warnings), a refusal keeps its reason and messages, and
-// texts read by several threads at once give what they give one at a time.
+// face colours, names, placements, warnings), a refusal keeps its reason and messages,
+// texts read by several threads at once give what they give one at a time, and so do the
+// bodies of one text prepared on several threads.
 
 #include <brepkit/solid.hpp>
 #include <solidinternal.hpp>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -62,7 +64,8 @@ Translation here(const std::string &text)
 
 // The samples: colours of faces and bodies (the E motor bracket, the enclosure with 14
 // colour styles and GBK names), an assembly of 53 instances of 6 solids with raw CP1251
-// names, a part with unset names (a warning), and a text that the translator refuses.
+// names, a part with unset names (a warning), a text that the translator refuses, and a
+// part whose body comes with a warning.
 const std::vector<std::pair<std::string, std::string>> &samples()
 {
     static const std::vector<std::pair<std::string, std::string>> texts = [] {
@@ -74,6 +77,13 @@ const std::vector<std::pair<std::string, std::string>> &samples()
         std::string damaged = all.back().second;
         damaged.erase(damaged.find("DATA;") + 5, 4000);
         all.emplace_back("a damaged text", damaged);
+        // The bracket with the centre of one circle moved to x = 0: the translation widens
+        // tolerances to close the gap, and the body comes with a warning.
+        std::string moved = sampleText("openamr_MMP.03.00.00.003_Motor_bracket.STEP");
+        const std::size_t point = moved.find("#1237 = CARTESIAN_POINT");
+        const std::size_t x = moved.find('(', moved.find('(', point) + 1) + 1;
+        moved.replace(x, moved.find(',', x) - x, " 0.");
+        all.emplace_back("a bracket whose circle moved", moved);
         return all;
     }();
     return texts;
@@ -120,6 +130,35 @@ TEST(brepkitStepWorker, WorkerGivesTheModelOfATranslationHere)
     EXPECT_TRUE(bodyColour);
     EXPECT_TRUE(faceColours);
     EXPECT_EQ(here(samples()[4].second).code, static_cast<int>(StepRefusal::damagedStructure));
+    std::ostringstream messages;
+    const Result<StepModel> moved = readStep(samples()[5].second, messages);
+    ASSERT_TRUE(moved.ok());
+    EXPECT_EQ(moved->warnings.size(), 1U);
+}
+
+TEST(brepkitStepWorker, BodiesPreparedOnThreadsGiveTheModelOfOneThread)
+{
+    // Every body on a thread of its own, started last to first, all running at once.
+    const ParallelFor everyBodyAtOnce = [](std::size_t count, const std::function<void(std::size_t)> &body) {
+        std::vector<std::thread> threads;
+        for (std::size_t i = count; i-- > 0;) {
+            threads.emplace_back([i, &body] { body(i); });
+        }
+        for (std::thread &t : threads) {
+            t.join();
+        }
+    };
+    for (const auto &[name, text] : samples()) {
+        SCOPED_TRACE(name);
+        const Translation expected = here(text);
+        std::ostringstream messages;
+        const Result<StepModel> model = readStep(text, messages, everyBodyAtOnce);
+        const Translation got = translation(model, messages.str());
+        EXPECT_EQ(got.ok, expected.ok);
+        EXPECT_EQ(got.code, expected.code);
+        EXPECT_EQ(got.messages, expected.messages);
+        EXPECT_TRUE(got.bytes == expected.bytes) << "the models differ";
+    }
 }
 
 TEST(brepkitStepWorker, TextsReadTogetherGiveWhatTheyGiveOneAtATime)

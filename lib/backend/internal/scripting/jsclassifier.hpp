@@ -4,6 +4,8 @@
 #include "scripting/jsbase.hpp"
 #include "scripting/scriptconversion.hpp"
 
+#include <brepkit/kitparallel.hpp>
+
 #include <QByteArray>
 #include <QVariant>
 
@@ -40,7 +42,8 @@ struct StepBytesRead
     bool threw = false;
     std::vector<std::string> warnings;
 };
-[[nodiscard]] StepBytesRead readStepBytesQuietly(const QByteArray &data);
+// The translation's per-body work runs on `parallel`'s threads.
+[[nodiscard]] StepBytesRead readStepBytesQuietly(const QByteArray &data, const brepkit::ParallelFor &parallel = {});
 [[nodiscard]] std::shared_ptr<vngeo::d3::Assembly> takeStepBytesRead(StepBytesRead read,
                                                                      std::vector<std::string> *warnings = nullptr);
 

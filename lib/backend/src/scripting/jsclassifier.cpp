@@ -46,12 +46,13 @@ bool looksLikeStep(const QByteArray &data)
 
 } // namespace
 
-StepBytesRead readStepBytesQuietly(const QByteArray &data)
+StepBytesRead readStepBytesQuietly(const QByteArray &data, const brepkit::ParallelFor &parallel)
 {
     StepBytesRead read;
     try {
         // Read where the bytes lie: a model of 100 MB copied is 100 MB more at the peak.
-        auto result = vngeo::d3::assemblyFromStep(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+        auto result = vngeo::d3::assemblyFromStep(
+            std::string_view(data.constData(), static_cast<std::size_t>(data.size())), parallel);
         read.warnings = std::move(result.warnings);
         if (result.ok) {
             read.assembly = std::move(result.assembly);

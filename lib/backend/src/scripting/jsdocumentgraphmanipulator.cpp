@@ -6,6 +6,7 @@
 #include "scripting/jscall.hpp"
 #include "scripting/nodevalueforms.hpp"
 #include "scripting/processhelper.hpp"
+#include "poolparallel.hpp"
 #include "scriptconversionimpl.hpp"
 
 #include <undohistory.hpp>
@@ -1051,7 +1052,8 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
     if (useThreads) {
         for (const auto &input : inputs) {
             if (const auto *content = std::get_if<InputContent<InputType::assembly>>(&input.content)) {
-                stepReads.push_back(QtConcurrent::run([data = content->data] { return readStepBytesQuietly(data); }));
+                stepReads.push_back(QtConcurrent::run(
+                    [data = content->data] { return readStepBytesQuietly(data, poolParallelFor()); }));
             }
         }
     }

@@ -387,8 +387,9 @@ enum class StepRefusal : int {
 // translator's reading checks of the geometric, topological and product entities must be
 // clean, no assembly may contain
 // itself, the transfer must report no failure, and every body must come out valid, a
-// solid closed.
-Result<StepModel> readStep(std::string_view text, std::ostream &messages);
+// solid closed. The bodies are oriented and checked on `parallel`'s threads; the model
+// is the same with or without them.
+Result<StepModel> readStep(std::string_view text, std::ostream &messages, const ParallelFor &parallel = {});
 // Turns a body into a solid with the tolerance; the body's colours become face colours.
 Result<Solid> convertStepBody(const StepBody &body, double tolerance, std::ostream &messages);
 

@@ -102,10 +102,11 @@ void flattenStepAssembly(const std::shared_ptr<Assembly> &node)
 
 namespace {
 
-StepImportResult importStep(std::string_view text, StepHeader &header, std::ostream &messages)
+StepImportResult importStep(std::string_view text, StepHeader &header, std::ostream &messages,
+                            const brepkit::ParallelFor &parallel = {})
 {
     StepImportResult result;
-    auto model = brepkit::readStep(text, messages);
+    auto model = brepkit::readStep(text, messages, parallel);
     if (!model) {
         messages << model.error().message << '\n';
         result.status = model.error().code > 0 ? model.error().code : 1;
@@ -147,11 +148,11 @@ std::shared_ptr<Assembly> readStep(std::string_view text, StepHeader &header, st
     return importStep(text, header, messages).assembly;
 }
 
-StepImportResult assemblyFromStep(std::string_view text)
+StepImportResult assemblyFromStep(std::string_view text, const brepkit::ParallelFor &parallel)
 {
     StepHeader header;
     std::ostringstream messages;
-    return importStep(text, header, messages);
+    return importStep(text, header, messages, parallel);
 }
 
 std::optional<std::string> writeStep(const StepHeader &header, const std::shared_ptr<const Assembly> &root,

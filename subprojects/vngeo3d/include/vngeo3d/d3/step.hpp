@@ -6,6 +6,8 @@
 
 #include "vngeo3d/d3/assembly.hpp"
 
+#include <brepkit/kitparallel.hpp>
+
 #include <array>
 #include <iosfwd>
 #include <memory>
@@ -40,7 +42,8 @@ struct StepImportResult
     std::vector<std::string> warnings;
 };
 
-[[nodiscard]] StepImportResult assemblyFromStep(std::string_view text);
+// The translation's per-body work runs on `parallel`'s threads (see brepkit::readStep).
+[[nodiscard]] StepImportResult assemblyFromStep(std::string_view text, const brepkit::ParallelFor &parallel = {});
 // Fills the header positions the file gives; the translator's messages go to the
 // stream. Null on failure.
 [[nodiscard]] std::shared_ptr<Assembly> readStep(std::string_view text, StepHeader &header, std::ostream &messages);
