@@ -58,9 +58,9 @@ private:
 } // namespace detail
 
 template <typename T, typename Tag>
-struct std::hash<detail::VNStrongTypeBaseMinimal<T, Tag>>
+struct std::hash<::detail::VNStrongTypeBaseMinimal<T, Tag>>
 {
-    std::size_t operator()(detail::VNStrongTypeBaseMinimal<T, Tag> value) const noexcept
+    std::size_t operator()(::detail::VNStrongTypeBaseMinimal<T, Tag> value) const noexcept
     {
         return std::hash<T>{}(value.value());
     }
