@@ -22,8 +22,15 @@ from fsscript import Checks, run_module, run_module_on_file, sample
 COVER = "openamr_MMP.01.00.00.000_Cover_assembly.STEP"
 
 # Writes every sheet's LST job and every flat part's DXF, named by vertex index; the names
-# written.
+# written. The sheets' nestings end by their generation limits, not by their time limit (100 ms
+# unless the shared data says otherwise): a nesting cut off by time depends on the machine's
+# speed, so two runs of one thread already differ where the program runs slower (a sanitizer
+# build).
 WRITE_FLATS = r"""
+function untimedNestings() {
+    zorv.sharedData.write({nestorTimeLimit: 600000});
+}
+
 function writeFlats() {
     const node = zorv.node, g = zorv.geo.util;
     const written = [];
@@ -55,6 +62,7 @@ function writeFlats() {
 # flat parts and sheets at the end.
 MODULE = WRITE_FLATS + r"""
 export function run() {
+    untimedNestings();
     const [added] = zorv.graphManipulator.add([{type: "assembly",
         content: {data: zorv.io.fs.readFile("cover.step"), id: "cover"}}]);
     zorv.io.fs.writeFile("graph.bin", zorv.graph.serialize());
@@ -83,6 +91,7 @@ PARTS = ["openamr_MMP.03.00.00.003_Motor_bracket.STEP", "openamr_MMP.00.00.00.00
 
 INPUTS_MODULE = WRITE_FLATS + r"""
 export function run() {
+    untimedNestings();
     const files = %s;
     const node = zorv.node;
     const added = zorv.graphManipulator.add([...files, ...files].map((file, i) =>
