@@ -11,6 +11,7 @@ nested 100,000 deep. A call ends in one of
     refused     the function threw its error
     accepted    it returned a value (undefined included)
     SIGNAL      the program ended on a signal
+    EXIT        it answered, then ended with a failing status
     HANG        the program gave no answer within the time limit
 
 and an accepted bad value is WRONG where the parameter's range does not hold it (RANGES
@@ -22,9 +23,9 @@ zeros, the array that holds itself and arrays and objects nested 100,000 deep; o
 no function of the reference and not QObject's own objectNameChanged is UNLISTED. Calls
 that change the graph or the tables run in a process each, on a graph of the motor bracket
 and the cover assembly; the others one process per function, and a process that ends on
-a signal or hangs has its calls made again one by one, so that each outcome is the call's.
+a signal, ends with a failing status or hangs has its calls made again one by one, so that each outcome is the call's.
 
-The sweep fails on any SIGNAL or HANG, on a WRONG or UNLISTED outcome, and on a valid call
+The sweep fails on any SIGNAL, EXIT or HANG, on a WRONG or UNLISTED outcome, and on a valid call
 that fails.
 
 Usage: argsweep.py ZORVCLI SAMPLE_DATA_DIR [--table FILE] [--only PREFIX] [--jobs N]
@@ -624,6 +625,11 @@ class Runner:
                 return None, ("NO ANSWER", done.returncode)
             if result.get("type") != "Success":
                 return None, ("SCRIPT FAILED", result.get("error", "")[:200])
+            # An answer followed by a failing status: what ended the program after the module
+            # returned (a sanitizer's report of a leak or of memory misused on the way out).
+            if done.returncode != 0:
+                errors = done.stderr.decode("utf-8", errors="replace").strip().splitlines()
+                return None, ("EXIT", f"status {done.returncode}: {' / '.join(errors[-3:])[:300]}")
             return result["return"], None
 
     def outcomes(self, calls):
@@ -685,7 +691,7 @@ def judge(function, parameters, calls, results):
     for (label, index, value, call), result in zip(calls, results):
         if index is None:
             name, range_ = "", ""
-            verdict = "refused" if "refused" in result else "accepted"
+            verdict = "refused" if "refused" in result else "accepted" if "accepted" in result else None
             if "refused" in result and function not in VALID_MAY_FAIL:
                 verdict = "VALID FAILS"
         else:
