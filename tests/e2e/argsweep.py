@@ -23,7 +23,8 @@ zeros, the array that holds itself and arrays and objects nested 100,000 deep; o
 no function of the reference and not QObject's own objectNameChanged is UNLISTED. Calls
 that change the graph or the tables run in a process each, on a graph of the motor bracket
 and the cover assembly; the others one process per function, and a process that ends on
-a signal, ends with a failing status or hangs has its calls made again one by one, so that each outcome is the call's.
+a signal, ends with a failing status or hangs has its calls made again one by one, so that
+each outcome is the call's.
 
 The sweep fails on any SIGNAL, EXIT or HANG, on a WRONG or UNLISTED outcome, and on a valid call
 that fails.

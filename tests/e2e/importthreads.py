@@ -21,11 +21,12 @@ from fsscript import Checks, run_module, run_module_on_file, sample
 
 COVER = "openamr_MMP.01.00.00.000_Cover_assembly.STEP"
 
-# Writes every sheet's LST job and every flat part's DXF, named by vertex index; the names
-# written. The sheets' nestings end by their generation limits, not by their time limit (100 ms
-# unless the shared data says otherwise): a nesting cut off by time depends on the machine's
-# speed, so two runs of one thread already differ where the program runs slower (a sanitizer
-# build).
+# untimedNestings: the sheets' nestings end by their generation limits, not by their time
+# limit (100 ms unless the shared data says otherwise): a nesting cut off by time depends on
+# the machine's speed, so two runs of one thread already differ where the program runs slower
+# (a sanitizer build).
+# writeFlats: writes every sheet's LST job and every flat part's DXF, named by vertex index;
+# the names written.
 WRITE_FLATS = r"""
 function untimedNestings() {
     zorv.sharedData.write({nestorTimeLimit: 600000});
