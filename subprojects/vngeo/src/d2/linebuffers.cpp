@@ -2135,27 +2135,45 @@ bool startAtNearest(Path &loop, Point2d p)
         return (s.type == Segment::Type::undefined || sampleCount(s) == 2) && coincide(s.from, s.to);
     };
     std::vector<bool> sampled(m);
-    std::vector<Point2d> starts;
-    starts.reserve(m);
+    bool anySampled = false;
     for (std::size_t k = 0; k < m; ++k) {
         sampled[k] = !passedOver(loop[k]);
-        if (sampled[k]) {
-            starts.push_back(loop[k].from);
-        }
+        anySampled = anySampled || sampled[k];
     }
-    if (starts.empty()) {
+    if (!anySampled) {
         return false;
     }
-    std::sort(starts.begin(), starts.end(), lexicographicallyBefore);
-    const auto startCount = [&](Point2d q) {
-        const auto [lo, hi] = std::equal_range(starts.begin(), starts.end(), q, lexicographicallyBefore);
-        return hi - lo;
-    };
     const auto nextSampled = [&](std::size_t k) {
         do {
             k = (k + 1) % m;
         } while (!sampled[k]);
         return k;
+    };
+    // Only the candidates' samples and the starts that follow them are looked up among the
+    // starts, and a start equal to one of them lies as far from p. So the starts kept are
+    // those no farther than the farthest point of a candidate, with a margin for the
+    // rounding of samples: a few of a long loop, which sorting all of them would cost.
+    double reach = 0;
+    for (const std::size_t k : candidates) {
+        if (!sampled[k]) {
+            continue;
+        }
+        const Segment &s = loop[k];
+        const double farthest = isArc(s) ? std::sqrt(dist2(s.center, p)) + s.radius
+                                         : std::sqrt(std::max(dist2(s.from, p), dist2(s.to, p)));
+        reach = std::max({reach, farthest, std::sqrt(dist2(loop[nextSampled(k)].from, p))});
+    }
+    const double keptSquared = sq(reach + usualTolerance);
+    std::vector<Point2d> starts;
+    for (std::size_t k = 0; k < m; ++k) {
+        if (sampled[k] && dist2(loop[k].from, p) <= keptSquared) {
+            starts.push_back(loop[k].from);
+        }
+    }
+    std::sort(starts.begin(), starts.end(), lexicographicallyBefore);
+    const auto startCount = [&](Point2d q) {
+        const auto [lo, hi] = std::equal_range(starts.begin(), starts.end(), q, lexicographicallyBefore);
+        return hi - lo;
     };
     // The candidates' samples in loop order, and the least squared distance among them,
     // which is the least of all samples.
