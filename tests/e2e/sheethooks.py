@@ -38,7 +38,19 @@ BRACKET_SHEET = COMMON + r"""
 export function run() {
     importPart("BRACKET");
     const sheet = vertexOf("sheet");
-    return {nesting: nestingOf(sheet), deduced: zorv.node.deducedData(sheet)};
+    const out = {nesting: nestingOf(sheet), deduced: zorv.node.deducedData(sheet)};
+    // The only sheet of the bracket's material and thickness is narrower than its flat part
+    // in one direction or the other.
+    const narrow = (dimX, dimY) => {
+        zorv.tables.setInternalTable({type: "sheet", content: [{identifier: "narrow", name: "narrow",
+            sheetMaterialId: "global-1.0038", dimX: dimX, dimY: dimY, thickness: 2, description: ""}]});
+        importPart("BRACKET");
+        const box = zorv.cam.util.boundingBox2(zorv.node.twoDimRep(vertexOf("sheetCutting")));
+        return [zorv.node.deducedData(vertexOf("sheet")).targetsFitOnSheet,
+                box.upper.entries[0] - box.lower.entries[0], box.upper.entries[1] - box.lower.entries[1]];
+    };
+    out.narrow = [narrow(3000, 20), narrow(20, 3000), narrow(3000, 1500)];
+    return out;
 }
 """
 
@@ -176,6 +188,10 @@ def main():
     check("bracket: the sheet's record of its part", out["deduced"],
           {"sheetMaterial": "global-1.0038", "sheetCuttingProcessId": "laserSheetCuttingId", "sheetFilterSheetIds": [],
            "laserSheetCuttingGas": "N2", "targetsFitOnSheet": True})
+    # The flat part fits a sheet when its box fits it either way round.
+    extents = [sorted(e[1:]) for e in out["narrow"]]
+    check("bracket: flat part larger than 20 mm both ways", all(e[0] > 20 for e in extents), True)
+    check("bracket: fits only the sheet that holds its box", [e[0] for e in out["narrow"]], [False, False, True])
 
     for distance in (None, 25):
         with tempfile.TemporaryDirectory() as kept:

@@ -184,13 +184,19 @@ export function laserSheetCuttingGasOf(material, thickness) {
     return gas === undefined ? undefined : gas.identifier;
 }
 
-// The box of the outer contours of all flat parts, measured by the representation itself.
+// The box of the outer contours of all flat parts, measured by the representation itself. A
+// representation without contours has the empty box (its lower corner above its upper one):
+// such a part fits on no sheet. The box alone tells it, without the contours carried to
+// the script for every part of the sheet at each change of one of them.
 function fitsOn(vertex, sheet) {
     const rep = zorv.node.twoDimRep(vertex);
-    if (rep === undefined || zorv.cam.util.extractInnerOuterPolygons(rep).length === 0) {
+    if (rep === undefined) {
         return false;
     }
     const box = zorv.cam.util.boundingBox2(rep);
+    if (!(box.lower.entries[0] <= box.upper.entries[0])) {
+        return false;
+    }
     const w = box.upper.entries[0] - box.lower.entries[0], h = box.upper.entries[1] - box.lower.entries[1];
     const tolerance = 1e-6;
     return (w <= sheet.dimX + tolerance && h <= sheet.dimY + tolerance) ||
