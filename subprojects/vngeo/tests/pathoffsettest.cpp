@@ -252,8 +252,8 @@ TEST(vngeoPathOffset, LongSidedOutlineStartsAtTheNearestSample)
 // turned to start at the point's nearest sample from the samples near it alone, it is the
 // section that the polygon of the whole loop gives from that sample. Points beside the
 // short pieces, on a vertex among them, and far off; then seeded polygons whose corners
-// are cut by chains of short pieces.
-TEST(vngeoPathOffset, LoopTurnedAtTheNearestSampleAmongShortPieces)
+// are cut by chains of short pieces, and loops of long arcs.
+TEST(vngeoPathOffset, LoopTurnedAtTheNearestSampleAmongShortPiecesAndOnArcs)
 {
     const auto arcThrough = [](Point2d from, Point2d to, double radius, Segment::Type type) {
         // The centre on the left of the chord for a counter-clockwise arc: the shorter arc.
@@ -318,6 +318,44 @@ TEST(vngeoPathOffset, LoopTurnedAtTheNearestSampleAmongShortPieces)
             const Point2d c = corners[static_cast<std::size_t>(unitDraw(random) * static_cast<double>(corners.size()))];
             const double spread = j < 5 ? 0.01 : 80;
             check(loop, Point2d(c.x() + spread * (unitDraw(random) - 0.5), c.y() + spread * (unitDraw(random) - 0.5)));
+        }
+    }
+    // Loops of long arcs, whose samples near the point are found by their angle: a stadium
+    // both ways round, a circle of two half circles, and an arc of 300 degrees closed by
+    // lines. Points beside the arcs (also beside an arc's start, where its angles begin),
+    // near a centre and anywhere.
+    const double s3 = 10 * std::sqrt(3.0) / 2;
+    const Path stadium{Segment(0, 0, 40, 0), Segment({40, 0}, {40, 20}, {40, 10}, Segment::Type::arcCcw),
+                       Segment(40, 20, 0, 20), Segment({0, 20}, {0, 0}, {0, 10}, Segment::Type::arcCcw)};
+    const Path circle{Segment({10, 0}, {-10, 0}, {0, 0}, Segment::Type::arcCcw),
+                      Segment({-10, 0}, {10, 0}, {0, 0}, Segment::Type::arcCcw)};
+    const Path keyhole{Segment({5, -s3}, {-5, -s3}, {0, 0}, Segment::Type::arcCcw), Segment(-5, -s3, -5, -20),
+                       Segment(-5, -20, 5, -20), Segment(5, -20, 5, -s3)};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unitDraw(0, 1);
+    for (const Path &loop : {stadium, reversed(Path(stadium)), circle, reversed(Path(circle)), keyhole}) {
+        ASSERT_TRUE(vngeo::d2::isSimple(loop));
+        std::vector<Point2d> points;
+        for (const Segment &s : loop) {
+            // Just beside the start, on both sides; for an arc also near its centre.
+            const Point2d q = s.from;
+            points.emplace_back(q.x() + 1e-3, q.y() - 2e-3);
+            points.emplace_back(q.x() - 3e-3, q.y() + 1e-3);
+            if (s.type != Segment::Type::line) {
+                points.emplace_back(s.center.x() + 0.3, s.center.y() - 0.2);
+                points.emplace_back(s.center.x() - 0.5 * s.radius, s.center.y() + 0.1);
+                // As near the arc's last sample as the next segment's start: the nearest
+                // samples run from the one segment into the next.
+                const Point2d last = vngeo::d2::discretize(s).back();
+                const double dx = s.to.x() - last.x(), dy = s.to.y() - last.y();
+                points.emplace_back((last.x() + s.to.x()) / 2 - 0.2 * dy, (last.y() + s.to.y()) / 2 + 0.2 * dx);
+            }
+        }
+        for (int j = 0; j < 12; ++j) {
+            points.emplace_back(-30 + 100 * unitDraw(random), -40 + 80 * unitDraw(random));
+        }
+        for (const Point2d p : points) {
+            check(loop, p);
         }
     }
 }

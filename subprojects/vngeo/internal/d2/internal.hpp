@@ -166,6 +166,25 @@ int sampleCount(const Segment &s);
 double sampleMeasure(const Segment &s);
 // equidistantPoints appended to `points`, without the segment's end unless `withEnd`.
 void appendEquidistantPoints(const Segment &s, int count, bool withEnd, std::vector<Point2d> &points);
+
+// The angles over which an arc's equidistant points spread: from the start's direction
+// about the center, `total` (a whole turn where the ends meet) in the arc's sense (1
+// counter-clockwise, -1 clockwise).
+struct ArcSweep
+{
+    double start = 0;
+    double total = 0;
+    double sense = 1;
+};
+ArcSweep arcSweep(const Segment &arc);
+
+// Point k (0 < k < steps) of the arc's equidistant points that are steps apart in angle,
+// as appendEquidistantPoints makes it.
+inline Point2d arcSamplePoint(const Segment &arc, const ArcSweep &sweep, int k, double steps)
+{
+    const double a = sweep.start + k * sweep.sense * sweep.total / steps;
+    return Point2d(arc.center.x() + arc.radius * std::cos(a), arc.center.y() + arc.radius * std::sin(a));
+}
 // discretize appended to `points`.
 void appendDiscretized(const Segment &s, std::vector<Point2d> &points);
 

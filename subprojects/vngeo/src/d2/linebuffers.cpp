@@ -2223,6 +2223,42 @@ bool startAtNearest(Path &loop, Point2d p)
             }
             continue;
         }
+        if (isArc(s) && s.length / steps >= plainlySampled && s.radius > 0) {
+            // Of an arc's samples likewise only those within the bound: a sample at the angle
+            // t from p's direction about the center lies sqrt(c^2 + r^2 - 2 c r cos t) from p,
+            // c being p's distance from the center.
+            const double c = std::sqrt(dist2(s.center, p)), r = s.radius;
+            const double cosBound = c > 0 ? (c * c + r * r - bound) / (2 * c * r) : -2;
+            if (cosBound > -1) {
+                const Internal::ArcSweep sweep = Internal::arcSweep(s);
+                const double half = cosBound >= 1 ? 0 : std::acos(cosBound);
+                double toP = sweep.sense * (angleOf(p, s.center) - sweep.start);
+                toP -= twoPi * std::floor(toP / twoPi);
+                const double step = sweep.total / steps;
+                // The window about p's direction, met at most three times on the turn that
+                // the arc's angles cover; one sample more on each side, as for the line.
+                std::size_t next = 0;
+                for (const double turn : {-twoPi, 0.0, twoPi}) {
+                    const double first = std::floor((toP + turn - half) / step) - 1;
+                    const double last = std::ceil((toP + turn + half) / step) + 1;
+                    if (last < 0 || first > steps - 1) {
+                        continue;
+                    }
+                    std::size_t i = first <= 0 ? 0 : static_cast<std::size_t>(first);
+                    const std::size_t to = last >= steps - 1 ? count - 1 : static_cast<std::size_t>(last);
+                    for (i = std::max(i, next); i <= to; ++i) {
+                        const Point2d q = i == 0 ? s.from : Internal::arcSamplePoint(s, sweep, static_cast<int>(i), steps);
+                        // A sample on another segment's start would open that one's samples here.
+                        if (i > 0 && startCount(q) != 0) {
+                            return false;
+                        }
+                        add(k, i, i + 1 == count, q);
+                    }
+                    next = std::max(next, to + 1);
+                }
+                continue;
+            }
+        }
         // The segment's samples as the polygon keeps them.
         discretized.clear();
         appendDiscretized(s, discretized);

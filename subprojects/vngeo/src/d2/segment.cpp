@@ -183,24 +183,30 @@ void Internal::appendEquidistantPoints(const Segment &s, int count, bool withEnd
                                 s.from.y() + k * (s.to.y() - s.from.y()) / steps);
         }
     } else {
-        const double a0 = angleOf(s.from, s.center);
-        double total = twoPi;
-        if (!coincide(s.from, s.to)) {
-            const double a1 = angleOf(s.to, s.center);
-            total = s.type == Segment::Type::arcCcw ? a1 - a0 : a0 - a1;
-            if (total <= 0) {
-                total += twoPi;
-            }
-        }
-        const double sense = s.type == Segment::Type::arcCcw ? 1.0 : -1.0;
+        const ArcSweep sweep = arcSweep(s);
         for (int k = 1; k < count - 1; ++k) {
-            const double a = a0 + k * sense * total / steps;
-            points.emplace_back(s.center.x() + s.radius * std::cos(a), s.center.y() + s.radius * std::sin(a));
+            points.push_back(arcSamplePoint(s, sweep, k, steps));
         }
     }
     if (withEnd) {
         points.push_back(s.to);
     }
+}
+
+Internal::ArcSweep Internal::arcSweep(const Segment &arc)
+{
+    ArcSweep sweep;
+    sweep.start = angleOf(arc.from, arc.center);
+    sweep.total = twoPi;
+    if (!coincide(arc.from, arc.to)) {
+        const double a1 = angleOf(arc.to, arc.center);
+        sweep.total = arc.type == Segment::Type::arcCcw ? a1 - sweep.start : sweep.start - a1;
+        if (sweep.total <= 0) {
+            sweep.total += twoPi;
+        }
+    }
+    sweep.sense = arc.type == Segment::Type::arcCcw ? 1.0 : -1.0;
+    return sweep;
 }
 
 std::vector<Point2d> equidistantPoints(const Segment &s, int count)
