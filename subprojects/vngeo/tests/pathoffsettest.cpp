@@ -653,14 +653,9 @@ Path randomOpenPath(std::mt19937 &random, double d, int segments)
             const double radius = 2.5 * d + 8 * unit(random);
             const double sweep = (20 + 200 * unit(random)) * pi / 180;
             const bool left = unit(random) < 0.5;
-            const Point2d normal = left ? Point2d(-direction.y(), direction.x()) : Point2d(direction.y(), -direction.x());
-            const Point2d center(at.x() + radius * normal.x(), at.y() + radius * normal.y());
-            const double start = std::atan2(at.y() - center.y(), at.x() - center.x());
-            const double end = start + (left ? sweep : -sweep);
-            const Point2d to(center.x() + radius * std::cos(end), center.y() + radius * std::sin(end));
-            path.emplace_back(at, to, center, left ? ccw : cw);
+            path.push_back(turningArc(at, heading, radius, sweep, left));
             heading += left ? sweep : -sweep;
-            at = to;
+            at = path.back().to;
         }
         if (keepsApart(path, d)) {
             return path;
@@ -930,21 +925,26 @@ TEST(vngeoPathOffsetOracle, ArcOutlinesBoundShapelysBufferOfThePolygon)
 
 // Spiky outlines: corners some 8 apart along the circle, their radii half the least apart,
 // so that most spikes and the bays between them are far narrower than twice the distance,
-// and the offset takes whichever builder copes with them (the union of the segments'
-// buffers for most), against the union of the regions swept by the segments.
+// against the union of the regions swept by the segments. The clipping of the offset's
+// side finds their loops: the sides beside a spike cross at tiny angles, and sides moved
+// where they were joined at a corner, so that the crossing found from either curve lies
+// up to about 1e-3 from the other's (one of the first three, seeds 63 and 108); the
+// sides of short arcs shrink between the joins beside them to a point (seed 142).
 TEST(vngeoPathOffsetOracle, SpikyArcOutlinesBoundTheRegionSweptByTheirSegments)
 {
     ZORV_REQUIRE_PYTHON("shapely");
     std::vector<RingCase> cases;
     for (const auto &[seed, n, minRadius, maxRadius, d] :
          {std::tuple{20270403u, 300, 300.0, 450.0, 2.0}, std::tuple{20270403u, 300, 300.0, 450.0, 5.0},
-          std::tuple{20271103u, 1000, 1000.0, 1500.0, 5.0}}) {
+          std::tuple{20271103u, 1000, 1000.0, 1500.0, 5.0}, std::tuple{63u, 100, 100.0, 150.0, 2.0},
+          std::tuple{108u, 100, 100.0, 150.0, 2.0}, std::tuple{142u, 100, 100.0, 150.0, 2.0}}) {
         std::mt19937 spiky(seed);
         Path outline = arcOutline(spiky, n, minRadius, maxRadius);
         while (!vngeo::d2::isSimple(outline)) {
             outline = arcOutline(spiky, n, minRadius, maxRadius);
         }
         for (const double sign : {1.0, -1.0}) {
+            EXPECT_TRUE(vngeo::d2::Internal::closedPathOffset(outline, sign * d).has_value()) << n << " at " << sign * d;
             cases.push_back({"spiky" + std::to_string(n) + "d" + std::to_string(d) + (sign > 0 ? "right" : "left"),
                              outline, sign * d, false, true});
         }

@@ -5,6 +5,7 @@
 #include "testshapes.hpp"
 
 #include <vngeo/d2/path.hpp>
+#include <d2/linebuffers.hpp>
 #include <d2/regionunion.hpp>
 #include <vngeo/d2/pathoffset.hpp>
 
@@ -336,6 +337,24 @@ void expectUnionsMatchOracle(const std::vector<std::string> &requests,
     }
 }
 
+// Asks for a buffer of the path beside `united`, the program's regions of its segments'
+// buffers, which go to the results: GEOS's buffer of the whole path ("pathbuffer"), or
+// the union of its segments' buffers each made alone ("segmentbuffer").
+void addPathBuffer(std::vector<std::string> &requests, std::vector<std::vector<InnerOuterPolygon>> &results,
+                   const std::string &command, const Path &path, double d, std::vector<InnerOuterPolygon> united)
+{
+    results.push_back(std::move(united));
+    const std::string id = std::to_string(results.size());
+    requests.push_back(words({command == "pathbuffer" ? "open" : "shape", "p" + id}).append(oracleContour(path)));
+    std::string ask = words({command, id, "p" + id, std::to_string(d), "|"});
+    for (std::size_t r = 0; r < results.back().size(); ++r) {
+        const std::string name = words({"u"}).append(id).append("r").append(std::to_string(r));
+        addRegion(requests, results.back()[r], name);
+        ask.append(" ").append(name);
+    }
+    requests.push_back(ask);
+}
+
 // Unites seeded random scenes and compares each union with shapely's.
 void checkAgainstShapely(std::vector<InnerOuterPolygon> (*randomScene)(std::mt19937 &), int scenes)
 {
@@ -438,18 +457,98 @@ TEST(UniteRegionsOracle, BuffersOfFilletedSidesWithinTheMergeDistance)
             for (Polygon &buffer : vngeo::d2::segmentBuffers(paths[k], d)) {
                 buffers.push_back({std::move(buffer), {}});
             }
-            results.push_back(uniteRegions(buffers));
+            addPathBuffer(requests, results, "pathbuffer", paths[k], d, uniteRegions(buffers));
             EXPECT_EQ(results.back().size(), 1u) << "path " << k << " at " << d;
-            const std::string id = std::to_string(results.size());
-            requests.push_back(words({"open", "p" + id}).append(oracleContour(paths[k])));
-            std::string ask = words({"pathbuffer", id, "p" + id, std::to_string(d), "|"});
-            for (std::size_t r = 0; r < results.back().size(); ++r) {
-                const std::string name = words({"u"}).append(id).append("r").append(std::to_string(r));
-                addRegion(requests, results.back()[r], name);
-                ask.append(" ").append(name);
-            }
-            requests.push_back(ask);
         }
+    }
+    expectUnionsMatchOracle(requests, results, 1e-4);
+}
+
+// A walk of lines and arcs a few distances long that turns sharply either way at its
+// corners, so that it crosses itself and its segments crowd each other's buffers: arcs of
+// radii from minRadius times the distance to three times it.
+Path tangledWalk(std::mt19937 &random, double d, int segments, double minRadius)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    Path path;
+    Point2d at(0, 0);
+    double heading = 0;
+    for (int k = 0; k < segments; ++k) {
+        heading += k == 0 ? 0 : 5 * (unit(random) - 0.5);
+        const Point2d u(std::cos(heading), std::sin(heading));
+        if (unit(random) < 0.5) {
+            const double l = d * (0.3 + 2.2 * unit(random));
+            const Point2d to(at.x() + l * u.x(), at.y() + l * u.y());
+            path.emplace_back(at, to);
+            at = to;
+            continue;
+        }
+        const double radius = d * (minRadius + (3 - minRadius) * unit(random));
+        const double sweep = 0.3 + 2.5 * unit(random);
+        const bool left = unit(random) < 0.5;
+        path.push_back(turningArc(at, heading, radius, sweep, left));
+        heading += left ? sweep : -sweep;
+        at = path.back().to;
+    }
+    return path;
+}
+
+// Paths with arcs whose segments' buffers are united by clipping each side of the path
+// (and each cap) by the buffers near it: seeded walks that cross themselves and crowd
+// their buffers, paths ending in an arc whose inner side shrinks to its centre or
+// vanishes (the cap beside it is clipped by the arc's own buffer), and a closed path of
+// lines and arcs that crosses itself. Walks with arcs whose inner side vanishes at a
+// sharp corner may leave it to the union of the buffers, which must agree as well. The
+// regions against the union of the segments' buffers in GEOS (its buffer of the whole
+// path strays by up to a hundredth of the distance on these); an open path's offset of a
+// one-loop union is the section of that loop beside the path.
+TEST(UniteRegionsOracle, BuffersOfPathsWithArcsFromTheirClippedSides)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    struct Case
+    {
+        Path path;
+        double d;
+        bool clipped; // whether the clipping must find the loops
+    };
+    std::vector<Case> cases;
+    std::mt19937 random(20270105);
+    for (const int n : {3, 8, 20, 60}) {
+        for (const double d : {2.0, 5.0}) {
+            cases.push_back({tangledWalk(random, d, n, 1.1), d, true});
+            cases.push_back({tangledWalk(random, d, n, 0.35), d, false});
+        }
+    }
+    // Ending in a quarter circle of radius d / 2 and d, both ways along.
+    for (const double radius : {1.0, 2.0}) {
+        const Path endingInArc{Segment(Point2d(-5, 0), Point2d(0, 0)),
+                               Segment(Point2d(0, 0), Point2d(radius, radius), Point2d(0, radius), ccw)};
+        cases.push_back({endingInArc, 2.0, true});
+        cases.push_back({vngeo::d2::reversed(Path(endingInArc)), 2.0, true});
+    }
+    // A bow tie whose two crossing sides are lines and whose ends are arcs bulging out.
+    cases.push_back({Path{Segment(Point2d(0, 0), Point2d(8, 8)), Segment(Point2d(8, 8), Point2d(8, 0), Point2d(4, 4), cw),
+                          Segment(Point2d(8, 0), Point2d(0, 8)), Segment(Point2d(0, 8), Point2d(0, 0), Point2d(4, 4), ccw)},
+                     1.2, true});
+    std::vector<std::string> requests;
+    std::vector<std::vector<InnerOuterPolygon>> results;
+    for (const auto &[path, d, clipped] : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << d << ": " << oracleContour(path));
+        if (clipped) {
+            EXPECT_TRUE(vngeo::d2::Internal::lineBufferLoops(path, d).has_value());
+        }
+        addPathBuffer(requests, results, "segmentbuffer", path, d, vngeo::d2::uniteSegmentBuffers(path, d));
+        ASSERT_EQ(results.back().size(), 1u);
+        const InnerOuterPolygon &united = results.back().front();
+        if (vngeo::d2::isClosed(path, 1e-9) || !united.innerPolygons.empty()) {
+            continue;
+        }
+        // The union's loop keeps the region on its left: along the path on its right.
+        const Polygon &loop = united.outerPolygon;
+        EXPECT_TRUE(vngeo::d2::isEqual(vngeo::d2::offsetPath(path, d), vngeo::d2::loopSectionAlongPath(path, loop), 1e-9));
+        EXPECT_TRUE(vngeo::d2::isEqual(vngeo::d2::offsetPath(path, -d),
+                                       vngeo::d2::loopSectionAlongPath(path, Polygon(vngeo::d2::reversed(Path(loop.path)))),
+                                       1e-9));
     }
     expectUnionsMatchOracle(requests, results, 1e-4);
 }

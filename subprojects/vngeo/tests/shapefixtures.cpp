@@ -39,6 +39,16 @@ Path polyline(const std::vector<Point2d> &corners)
     return path;
 }
 
+Segment turningArc(Point2d at, double heading, double radius, double sweep, bool left)
+{
+    const Point2d normal = left ? Point2d(-std::sin(heading), std::cos(heading)) : Point2d(std::sin(heading), -std::cos(heading));
+    const Point2d center(at.x() + radius * normal.x(), at.y() + radius * normal.y());
+    const double start = std::atan2(at.y() - center.y(), at.x() - center.x());
+    const double end = start + (left ? sweep : -sweep);
+    const Point2d to(center.x() + radius * std::cos(end), center.y() + radius * std::sin(end));
+    return Segment(at, to, center, left ? ccw : cw);
+}
+
 Path square(double x, double y, double side)
 {
     return polyline({Point2d(x, y), Point2d(x + side, y), Point2d(x + side, y + side), Point2d(x, y + side)});

@@ -27,6 +27,9 @@ inline constexpr auto cw = Segment::Type::arcCw;
 
 // Lines through the corners in order, closed back to the first.
 Path polyline(const std::vector<Point2d> &corners);
+// The arc of the radius that leaves `at` in the direction of `heading` (radians) and turns
+// by `sweep` to the left or the right: the way random walks of lines and arcs go on.
+Segment turningArc(Point2d at, double heading, double radius, double sweep, bool left);
 // Axis-parallel square with its lower left corner at (x, y), counter-clockwise.
 Path square(double x, double y, double side);
 // Counter-clockwise from (x0, y0); x0 < x1, y0 < y1.

@@ -80,6 +80,11 @@ Request lines (one per line, numbers as text):
                                chords a quarter turn), which is the union of the buffers of
                                its segments; GEOS's buffer copes with sides that run within
                                rounding of each other, where its unary_union may not
+  segmentbuffer ID C D | S... -> segmentbuffer ID area holes resultArea hausdorff: the same
+                               for the union of the buffers at the distance D of the
+                               segments of the contour C (a shape), each made alone as
+                               sweptregion makes them; exact where the chain crowds its own
+                               buffer, whose whole buffer GEOS makes from a simplified chain
   uniteexact ID R... | S... -> uniteexact ID area holes resultArea symdiff: the same union, its
                                area and number of holes, the area of the union of the
                                regions S and the area of the symmetric difference of both
@@ -411,6 +416,16 @@ def path_buffer_answer(tokens, shapes, regions):
     return union_words("pathbuffer", tokens[1], parts(grown), [regions[n] for n in tokens[bar + 1:]])
 
 
+def segment_buffer_answer(tokens, segment_tokens, regions):
+    """segmentbuffer ID SHAPE DISTANCE | RESULT...: the union of the buffers of the shape's
+    segments, each made on its own, beside the program's union of those. GEOS's buffer of
+    the whole chain simplifies a chain that crowds its own buffer by up to a hundredth of
+    the distance, the union of the segments' buffers does not."""
+    bar = tokens.index("|")
+    united = parts(unary_union(segment_regions(segment_tokens[tokens[2]], float(tokens[3]))))
+    return union_words("segmentbuffer", tokens[1], united, [regions[n] for n in tokens[bar + 1:]])
+
+
 def unite_exact_answer(tokens, regions):
     bar = tokens.index("|")
     united = unary_union([regions[n] for n in tokens[2:bar]])
@@ -507,6 +522,8 @@ def main():
             answers.append(unite_answer(tokens, regions))
         elif command == "pathbuffer":
             answers.append(path_buffer_answer(tokens, shapes, regions))
+        elif command == "segmentbuffer":
+            answers.append(segment_buffer_answer(tokens, segment_tokens, regions))
         elif command == "uniteexact":
             answers.append(unite_exact_answer(tokens, regions))
         else:

@@ -1,6 +1,7 @@
 #pragma once
 
-// The boundary of the union of the buffers of a path of lines, found without the buffers.
+// The boundary of the union of the buffers of a path of lines and arcs, found without the
+// buffers.
 
 #include "vngeo/d2/polygon.hpp"
 
@@ -9,20 +10,23 @@
 
 namespace vngeo::d2::Internal {
 
-// The boundary loops of the union of the capsules at the distance d > 0 around the
-// segments of a path of lines (the buffers of segmentBuffer), each with the union on its
-// left (outer loops counter-clockwise, holes clockwise), as the loop extraction gives
-// them after uniting the capsules: merged by mergeSegments, loops without area left out.
+// The boundary loops of the union of the buffers at the distance d > 0 around the
+// segments of a path (the capsules and arc buffers of segmentBuffer), each with the union
+// on its left (outer loops counter-clockwise, holes clockwise), as the loop extraction
+// gives them after uniting the buffers: merged by mergeSegments, loops without area left
+// out.
 //
 // The boundary lies on the raw offset cycles of the path: the lines at the distance beside
 // its segments, joined by the round joins at the outer side of each turn and, at its inner
 // side, by two legs through the vertex; an open path's cycle goes round its caps. Those
 // cycles are cut where they cross; the pieces whose right side no capsule holds (where the
-// winding number of the cycles is 0) are chained at their shared crossing points. Absent
-// for a path with an arc, a gap between segments, a segment shorter than 1e-4 or a turn
-// back onto itself, and wherever the chaining could not follow the cycles: crossings at
-// the ends of curves or at one point, curves along one line, vertices at one point. The
-// caller then unites the capsules themselves. Kept pieces shorter than the loop
+// winding number of the cycles is 0) are chained at their shared crossing points. A path
+// with arcs, or one whose cycles the chaining cannot follow (crossings at the ends of
+// curves or at one point, curves along one line, vertices at one point), has each side
+// and cap clipped instead by the buffers of the segments near it, what stays chained at
+// the ends of the clipped stretches. Absent for a gap between segments, a segment shorter
+// than 1e-4 or a turn back onto itself, and wherever neither way finds the loops; the
+// caller then unites the buffers themselves. Kept pieces shorter than the loop
 // extraction's snapping distance of 1e-3 collapse as they would there.
 [[nodiscard]] std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d);
 
@@ -52,10 +56,10 @@ namespace vngeo::d2::Internal {
 // near p, or a start near p is met twice or lies on a sample of another segment.
 [[nodiscard]] bool startAtNearest(Path &loop, Point2d p);
 
-// For an open path of lines and the loop of lineBufferLoops that runs round it (the only
-// loop of the union): what loopSectionAlongPath gives at the signed distance (the loop
-// as it is for a positive one, reversed for a negative one), taken from the loop's
-// segments without its samples. That section runs from the start cap to the end cap when
+// For an open path of lines and arcs and the loop of lineBufferLoops that runs round it
+// (the only loop of the union): what loopSectionAlongPath gives at the signed distance
+// (the loop as it is for a positive one, reversed for a negative one), taken from the
+// loop's segments without its samples. That section runs from the start cap to the end cap when
 // each cap is one arc about the path's end, between the points where the sides touch it,
 // and nothing else of the loop comes within the samples' nearness margin of that end.
 // Absent otherwise.

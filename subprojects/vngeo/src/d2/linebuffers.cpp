@@ -594,7 +594,7 @@ public:
     // meets no start, or more than one, within the rounding of the coordinates.
     bool buildClipped()
     {
-        if (!makeCapsules(true) || !closed || sides == Sides::both || !makeClippedCurves()) {
+        if (!makeCapsules(true) || (!closed && sides != Sides::both) || !makeClippedCurves()) {
             return false;
         }
         const std::size_t n = capsules.size();
@@ -726,46 +726,61 @@ private:
         return !closed || path.back().to == path.front().from;
     }
 
-    // The curves of one side of a closed path for the clipping: every side whole (the line
-    // at the distance beside a line, the arc of the radius grown or shrunk by the distance
-    // beside an arc), joined to the next at their middle where they nearly meet or the
-    // round join would hardly leave its chord (as makeCurves joins them), else by the
-    // round join where the path turns away from that side; where it turns towards it the
-    // sides are left to clip each other. An arc whose radius would shrink to nothing
+    // The curves for the clipping: of one side of a closed path, or of both sides of any
+    // path, with the caps of an open one (half circles about its ends, from the end of the
+    // right side to the start of the left one, which runs against the path). Every side
+    // whole (the line at the distance beside a line, the arc of the radius grown or shrunk
+    // by the distance beside an arc), joined to the next at their middle where they nearly
+    // meet or the round join would hardly leave its chord (as makeCurves joins them), else
+    // by the round join where the path turns away from that side; where it turns towards
+    // it the sides are left to clip each other. An arc whose radius would shrink to nothing
     // (within the snapping distance) has its side's ends joined at its centre, and one
     // whose radius would shrink below that has no side: every point of that side lies
     // nearer to some other point of the arc, so its neighbours' joins and sides are
-    // clipped by its buffer, also where their ends were joined to its side's. Notes for each curve its
-    // segment of the path and the segments whose buffers it is not clipped by: its own,
-    // and at a vertex where the sides were joined the neighbour's; a join is clipped by an
-    // arc beside it whose centre lies on that side, whose buffer may reach over it.
+    // clipped by its buffer, also where their ends were joined to its side's. Notes for
+    // each curve its segment of the path and the segments whose buffers it is not clipped
+    // by: its own, and at a vertex where the sides were joined the neighbour's; a join is
+    // clipped by an arc beside it whose centre lies on that side, whose buffer may reach
+    // over it. Both sides of a path are its whole buffer's boundary: every point at the
+    // distance from the path and no nearer lies beside a segment, on a round join or on a
+    // cap, so the clipped curves bound the union whether or not the path crosses itself.
+    // False where the path turns towards a side at a corner beside an arc without a side
+    // there, whose buffer is bounded there by the circle about the corner.
     bool makeClippedCurves()
     {
         const std::size_t n = capsules.size();
-        const bool right = sides == Sides::right;
-        points.reserve(2 * n + 8);
-        curves.reserve(2 * n);
-        own.reserve(2 * n);
-        // Each arc's radius on that side, and whether its centre lies there.
+        const std::size_t sideCount = sides == Sides::both ? 2 : 1;
+        // Side s is the right one where rightSide(s); its point, radius and kind indices
+        // start at s times those of one side.
+        const auto rightSide = [&](std::size_t s) { return sides == Sides::both ? s == 0 : sides == Sides::right; };
+        points.reserve(2 * sideCount * n + 8);
+        curves.reserve(2 * sideCount * n + 2);
+        own.reserve(2 * sideCount * n + 2);
+        // Each arc's radius on each side, and whether its centre lies there.
         WorkVector<double> &radii = trimmed; // free in the clipping
-        radii.assign(n, 0);
+        radii.assign(sideCount * n, 0);
         WorkVector<int> &kinds = offsets; // free in the clipping
-        kinds.assign(n, plainSide);
-        for (std::size_t i = 0; i < n; ++i) {
-            const Capsule &c = capsules[i];
-            const Xy b = endOf(c), na = leftOf(c.u), nb = leftOf(endDirection(c));
-            // Points 2 i and 2 i + 1: where side i starts and ends as its cycle runs.
-            if (right) {
-                addPoint(c.a - d * na), addPoint(b - d * nb);
-            } else {
-                addPoint(b + d * nb), addPoint(c.a + d * na);
-            }
-            if (c.arc != noArc) {
-                const ArcPart &arc = arcs[c.arc];
-                const bool towards = arc.cw == right;
-                radii[i] = towards ? arc.radius - d : arc.radius + d;
-                kinds[i] = !towards ? plainSide : radii[i] > snapDistance ? concaveSide
-                    : radii[i] >= -snapDistance ? collapsedSide : vanishedSide;
+        kinds.assign(sideCount * n, plainSide);
+        for (std::size_t s = 0; s < sideCount; ++s) {
+            const bool right = rightSide(s);
+            for (std::size_t i = 0; i < n; ++i) {
+                const Capsule &c = capsules[i];
+                const Xy b = endOf(c), na = leftOf(c.u), nb = leftOf(endDirection(c));
+                // Points 2 (s n + i) and 2 (s n + i) + 1: where side i starts and ends as its
+                // cycle runs.
+                if (right) {
+                    addPoint(c.a - d * na), addPoint(b - d * nb);
+                } else {
+                    addPoint(b + d * nb), addPoint(c.a + d * na);
+                }
+                if (c.arc != noArc) {
+                    const ArcPart &arc = arcs[c.arc];
+                    const bool towards = arc.cw == right;
+                    double &radius = radii[s * n + i];
+                    radius = towards ? arc.radius - d : arc.radius + d;
+                    kinds[s * n + i] = !towards ? plainSide : radius > snapDistance ? concaveSide
+                        : radius >= -snapDistance ? collapsedSide : vanishedSide;
+                }
             }
         }
         // Points merged where sides are joined, each group into the mean of its own.
@@ -788,67 +803,115 @@ private:
                 parent[x] = parent[y] = m;
             }
         };
-        for (std::size_t i = 0; i < n; ++i) {
-            if (kinds[i] == collapsedSide) {
-                merge(static_cast<std::uint32_t>(2 * i), static_cast<std::uint32_t>(2 * i + 1));
+        // The index of point `end` (0 or 1) of side i on side s.
+        const auto sidePoint = [&](std::size_t s, std::size_t i, std::uint32_t end) {
+            return static_cast<std::uint32_t>(2 * (s * n + i) + end);
+        };
+        for (std::size_t k = 0; k < sideCount * n; ++k) {
+            if (kinds[k] == collapsedSide) {
+                merge(static_cast<std::uint32_t>(2 * k), static_cast<std::uint32_t>(2 * k + 1));
             }
         }
         WorkVector<std::uint32_t> &joinedAt = next; // 1 where the sides meet at one point
-        joinedAt.assign(n, 0);
-        WorkVector<std::uint32_t> &arcAt = cutStarts; // the vertices with a round join
+        joinedAt.assign(sideCount * n, 0);
+        WorkVector<std::uint32_t> &arcAt = cutStarts; // s n + v for the vertices with a round join
         arcAt.clear();
-        for (std::size_t v = 0; v < n; ++v) {
-            const std::size_t in = (v + n - 1) % n, out = v;
-            const Xy ui = endDirection(capsules[in]), uo = capsules[out].u;
-            const double turn = cross(ui, uo);
-            if (dot(ui, uo) < 0 && std::abs(turn) < rounding) {
-                return false; // the path turns back on itself
-            }
-            // Right: from the end of the arriving segment's side to the start of the leaving
-            // one's; left, against the path: from the end of the leaving one's side to the
-            // start of the arriving one's.
-            const std::uint32_t end = right ? 2 * in + 1 : 2 * out + 1;
-            const std::uint32_t start = right ? 2 * out : 2 * in;
-            const Xy gap = points[root(end)] - points[root(start)];
-            const bool rounds = (turn > 0) == right;
-            if (dot(gap, gap) < snapDistance * snapDistance || (rounds && sagitta(dot(gap, gap)) < arcSagitta)) {
-                merge(end, start);
-                joinedAt[v] = 1;
-            } else if (rounds) {
-                arcAt.push_back(static_cast<std::uint32_t>(v));
-            }
-        }
-        // The sides in path order, each between its ends, then the round joins by vertex.
-        for (std::size_t i = 0; i < n; ++i) {
-            const Capsule &c = capsules[i];
-            const std::uint32_t from = root(static_cast<std::uint32_t>(2 * i)), to = root(static_cast<std::uint32_t>(2 * i + 1));
-            if (kinds[i] == collapsedSide || kinds[i] == vanishedSide) {
-                continue;
-            }
-            if (c.arc != noArc) {
-                // Along the path on the right, against it on the left.
-                addArc(arcs[c.arc].centre, radii[i], arcs[c.arc].cw == right, from, to);
-                if (!(curves.back().span() > 0) || within(point(points[from]), point(points[to]), usualTolerance)) {
-                    return false;
+        for (std::size_t s = 0; s < sideCount; ++s) {
+            const bool right = rightSide(s);
+            for (std::size_t v = closed ? 0 : 1; v < n; ++v) {
+                const std::size_t in = (v + n - 1) % n, out = v;
+                const Xy ui = endDirection(capsules[in]), uo = capsules[out].u;
+                const double turn = cross(ui, uo);
+                if (dot(ui, uo) < 0 && std::abs(turn) < rounding) {
+                    return false; // the path turns back on itself
                 }
-            } else {
-                setLine(curves.emplace_back(), from, to, false);
-                if (!(curves.back().length > 0)) {
+                // Right: from the end of the arriving segment's side to the start of the
+                // leaving one's; left, against the path: from the end of the leaving one's
+                // side to the start of the arriving one's.
+                const std::uint32_t end = right ? sidePoint(s, in, 1) : sidePoint(s, out, 1);
+                const std::uint32_t start = right ? sidePoint(s, out, 0) : sidePoint(s, in, 0);
+                const Xy gap = points[root(end)] - points[root(start)];
+                const bool rounds = (turn > 0) == right;
+                if (dot(gap, gap) < snapDistance * snapDistance || (rounds && sagitta(dot(gap, gap)) < arcSagitta)) {
+                    merge(end, start);
+                    joinedAt[s * n + v] = 1;
+                } else if (rounds) {
+                    arcAt.push_back(static_cast<std::uint32_t>(s * n + v));
+                } else if (kinds[s * n + in] >= collapsedSide || kinds[s * n + out] >= collapsedSide) {
+                    // Beside an arc without a side there, the circle about the corner bounds
+                    // the union, and no curve is made for it.
                     return false;
                 }
             }
-            const std::size_t before = (i + n - 1) % n, after = (i + 1) % n;
-            own.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i),
-                           joinedAt[i] != 0 && kinds[before] != vanishedSide ? static_cast<std::uint32_t>(before) : none,
-                           joinedAt[after] != 0 && kinds[after] != vanishedSide ? static_cast<std::uint32_t>(after) : none});
         }
-        for (const std::uint32_t v : arcAt) {
-            const std::uint32_t in = static_cast<std::uint32_t>((v + n - 1) % n);
-            addArc(capsules[v].a, d, false, root(right ? 2 * in + 1 : 2 * v + 1), root(right ? 2 * v : 2 * in));
+        // An arc's side whose ends the joins beside it brought together is one point, as
+        // a side that shrinks to its centre is.
+        for (std::size_t k = 0; k < sideCount * n; ++k) {
+            const std::uint32_t from = root(static_cast<std::uint32_t>(2 * k)), to = root(static_cast<std::uint32_t>(2 * k + 1));
+            if (capsules[k % n].arc != noArc && kinds[k] <= concaveSide &&
+                within(point(points[from]), point(points[to]), usualTolerance)) {
+                merge(from, to);
+                kinds[k] = collapsedSide;
+            }
+        }
+        // The sides in path order, each between its ends, then the round joins by vertex,
+        // then the caps.
+        for (std::size_t s = 0; s < sideCount; ++s) {
+            const bool right = rightSide(s);
+            for (std::size_t i = 0; i < n; ++i) {
+                const Capsule &c = capsules[i];
+                const std::size_t k = s * n + i;
+                const std::uint32_t from = root(sidePoint(s, i, 0)), to = root(sidePoint(s, i, 1));
+                if (kinds[k] == collapsedSide || kinds[k] == vanishedSide) {
+                    continue;
+                }
+                if (c.arc != noArc) {
+                    // Along the path on the right, against it on the left.
+                    addArc(arcs[c.arc].centre, radii[k], arcs[c.arc].cw == right, from, to);
+                    if (!(curves.back().span() > 0) || within(point(points[from]), point(points[to]), usualTolerance)) {
+                        return false;
+                    }
+                } else {
+                    setLine(curves.emplace_back(), from, to, false);
+                    if (!(curves.back().length > 0)) {
+                        return false;
+                    }
+                }
+                const std::size_t before = (i + n - 1) % n, after = (i + 1) % n;
+                own.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i),
+                               joinedAt[k] != 0 && kinds[s * n + before] != vanishedSide ? static_cast<std::uint32_t>(before) : none,
+                               joinedAt[s * n + after] != 0 && kinds[s * n + after] != vanishedSide ? static_cast<std::uint32_t>(after)
+                                                                                                   : none});
+            }
+        }
+        for (const std::uint32_t at : arcAt) {
+            const std::size_t s = at / n;
+            const auto v = static_cast<std::uint32_t>(at % n);
+            const auto in = static_cast<std::uint32_t>((v + n - 1) % n);
+            const bool right = rightSide(s);
+            addArc(capsules[v].a, d, false, root(right ? sidePoint(s, in, 1) : sidePoint(s, v, 1)),
+                   root(right ? sidePoint(s, v, 0) : sidePoint(s, in, 0)));
             if (curves.back().span() > 2) {
                 return false; // more than a half turn: the sides' ends lie the other way round
             }
-            own.push_back({v, kinds[in] == plainSide ? in : none, kinds[v] == plainSide ? v : none, none});
+            own.push_back({v, kinds[s * n + in] == plainSide ? in : none, kinds[s * n + v] == plainSide ? v : none, none});
+        }
+        if (!closed && sideCount == 2) {
+            // Counter-clockwise about each end, from the side that arrives there to the one
+            // that leaves: at the path's end from the right side to the left, at its start
+            // from the left side to the right. A cap lies at the distance from its segment's
+            // end and no nearer to the segment, but beside an arc of a radius the distance
+            // reaches (a side collapsed or vanished), which is nearer to the cap where that
+            // side would end: there the segment's own buffer clips it.
+            const auto capOwner = [&](std::uint32_t i) {
+                const auto plain = [&](std::size_t k) { return kinds[k] == plainSide || kinds[k] == concaveSide; };
+                return plain(i) && plain(n + i) ? i : none;
+            };
+            const auto last = static_cast<std::uint32_t>(n - 1);
+            addArc(endOf(capsules[last]), d, false, root(sidePoint(0, last, 1)), root(sidePoint(1, last, 0)));
+            own.push_back({last, capOwner(last), none, none});
+            addArc(capsules[0].a, d, false, root(sidePoint(1, 0, 1)), root(sidePoint(0, 0, 0)));
+            own.push_back({0, capOwner(0), none, none});
         }
         parent.clear();
         return true;
@@ -1151,9 +1214,10 @@ private:
             }
             return !whole;
         };
+        const Box box = boxOf(c);
         for (std::size_t step = 1; step <= nearby && 2 * step < n && !whole; ++step) {
             for (const std::size_t j : {(home + n - step) % n, (home + step) % n}) {
-                if (!whole && !skipped(j)) {
+                if (!whole && !skipped(j) && overlap(boxes[j], box)) {
                     test(j);
                 }
             }
@@ -1163,7 +1227,7 @@ private:
             return apart > nearby || 2 * apart >= n;
         };
         if (!whole) {
-            tree.inBox(boxOf(c), [&](std::uint32_t j) { return skipped(j) || !farther(j) || test(j); });
+            tree.inBox(box, [&](std::uint32_t j) { return skipped(j) || !farther(j) || test(j); });
         }
         if (!whole) {
             whole = wholeCovered(c);
@@ -1203,9 +1267,15 @@ private:
     }
 
     // Joins each loose end to the one loose start within the tolerance of it: the same
-    // crossing found from both curves. False where one has none or several.
+    // crossing found from both curves. Curves that cross at a tiny angle (the sides beside
+    // a spike narrower than twice the distance), or one whose end moved where the sides
+    // beside a corner were joined, place it apart along each other by far more than the
+    // rounding: an end with no start within the tolerance takes the one start within the
+    // snapping distance, within which the loops' short pieces merge anyway. False where
+    // an end has none or several.
     bool matchedLooseEnds(double tolerance)
     {
+        const double reach = std::max(tolerance, snapDistance);
         if (looseEnds.size() != looseStarts.size()) {
             return false;
         }
@@ -1215,17 +1285,28 @@ private:
         std::vector<bool> taken(looseStarts.size(), false);
         for (const std::uint32_t e : looseEnds) {
             const Xy p = points[kept[e].to];
-            auto it = std::lower_bound(looseStarts.begin(), looseStarts.end(), p.x - tolerance,
+            auto it = std::lower_bound(looseStarts.begin(), looseStarts.end(), p.x - reach,
                                        [&](std::uint32_t s, double x) { return points[kept[s].from].x < x; });
-            std::optional<std::size_t> found;
-            for (; it != looseStarts.end() && points[kept[*it].from].x <= p.x + tolerance; ++it) {
+            // The one start within the tolerance, else the one within the reach.
+            std::optional<std::size_t> found, glancing;
+            std::size_t withinReach = 0;
+            for (; it != looseStarts.end() && points[kept[*it].from].x <= p.x + reach; ++it) {
                 const Xy q = points[kept[*it].from];
-                if (std::abs(q.y - p.y) <= tolerance) {
+                const double apart = std::max(std::abs(q.x - p.x), std::abs(q.y - p.y));
+                const auto k = static_cast<std::size_t>(it - looseStarts.begin());
+                if (apart <= tolerance) {
                     if (found) {
                         return false;
                     }
-                    found = static_cast<std::size_t>(it - looseStarts.begin());
+                    found = k;
                 }
+                if (apart <= reach) {
+                    ++withinReach;
+                    glancing = k;
+                }
+            }
+            if (!found && withinReach == 1) {
+                found = glancing;
             }
             if (!found || taken[*found]) {
                 return false;
@@ -2351,19 +2432,30 @@ std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
     if (!(d > 0) || !std::isfinite(d)) {
         return std::nullopt;
     }
-    Builder builder(path, d, Sides::both, 0);
-    if (!builder.build()) {
-        return std::nullopt;
-    }
-    std::vector<Polygon> loops;
-    for (std::size_t k = 0; k < builder.loopCount(); ++k) {
-        // As the loop extraction makes its polygons: merged, then joined and cleaned.
-        Polygon polygon(builder.loopPath(k));
-        if (!polygon.path.empty() && polygon.orientation() != 0) {
-            loops.push_back(std::move(polygon));
+    const auto loopsOf = [](Builder &builder) {
+        std::vector<Polygon> loops;
+        for (std::size_t k = 0; k < builder.loopCount(); ++k) {
+            // As the loop extraction makes its polygons: merged, then joined and cleaned.
+            Polygon polygon(builder.loopPath(k));
+            if (!polygon.path.empty() && polygon.orientation() != 0) {
+                loops.push_back(std::move(polygon));
+            }
+        }
+        return loops;
+    };
+    {
+        Builder builder(path, d, Sides::both, 0);
+        if (builder.build()) {
+            return loopsOf(builder);
         }
     }
-    return loops;
+    // Arcs, and cycles crossing in ways the cutting cannot follow, are left to the
+    // clipping of both sides.
+    Builder clipped(path, d, Sides::both, 0);
+    if (!clipped.buildClipped()) {
+        return std::nullopt;
+    }
+    return loopsOf(clipped);
 }
 
 namespace {
@@ -2516,13 +2608,20 @@ std::optional<Path> closedPathOffset(const Path &given, double distance)
 namespace {
 
 
-// The point where the side of the line touches the circle of radius d about its start
+// The point where the side of the segment touches the circle of radius d about its start
 // (atStart) or its end, on the left (left) or the right; as lineBufferLoops computes it.
 Xy touchPoint(const Segment &s, double d, bool atStart, bool left)
 {
     const Xy a = xy(s.from), b = xy(s.to);
-    const Xy u = (1 / length(b - a)) * (b - a);
-    const Xy n{-u.y, u.x};
+    Xy u;
+    if (isArc(s)) {
+        // The direction of the arc there, from its radius as the clipping's capsules take it.
+        const Xy r = (1 / s.radius) * ((atStart ? a : b) - xy(s.center));
+        u = s.type == Segment::Type::arcCw ? Xy{r.y, -r.x} : leftOf(r);
+    } else {
+        u = (1 / length(b - a)) * (b - a);
+    }
+    const Xy n = leftOf(u);
     return atStart ? (left ? a + d * n : a - d * n) : (left ? b + d * n : b - d * n);
 }
 
@@ -2584,7 +2683,7 @@ std::optional<Path> capToCapSection(const Path &path, const Polygon &loop, doubl
 {
     const double d = std::abs(distance);
     if (path.size() < 2 || isClosed(path, shortest) ||
-        std::any_of(path.begin(), path.end(), [](const Segment &s) { return s.type != Segment::Type::line; })) {
+        std::any_of(path.begin(), path.end(), [](const Segment &s) { return s.type != Segment::Type::line && !isArc(s); })) {
         return std::nullopt;
     }
     const Segment &first = path.front();
