@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
@@ -213,6 +214,73 @@ TEST(StoredForm, AreasReadAheadAreTheAreasReadInPlace)
             EXPECT_EQ(std::string(error.what()).rfind("Broken area text", 0), 0u) << error.what();
         }
     }
+}
+
+// An area read from an archive saves the very text it was read from, read ahead or in place,
+// until it changes; so saving a loaded document writes no area anew. The stored texts here
+// give the tolerance in decimals, which no save writes, so a text written anew shows.
+TEST(StoredForm, AreasSaveTheTextTheyWereReadFrom)
+{
+    using vngeo::d2::Area;
+    const auto textOf = [](const Area &area) {
+        std::ostringstream out;
+        area.save(out);
+        return out.str();
+    };
+    const auto decimalTolerance = [&](const Area &area) {
+        std::string text = textOf(area);
+        const std::size_t line = text.find("\ntolerance ") + 11;
+        char decimal[40];
+        std::snprintf(decimal, sizeof decimal, "%.17g", area.tolerance());
+        text.replace(line, text.find('\n', line) - line, decimal);
+        return text;
+    };
+    std::vector<std::string> stored;
+    for (const Area &area : {vngeo::d2::createAreaFromBox({{0, 0}, {3, 2}}), vngeo::d2::createAreaFromCircle(1, {5, 5})}) {
+        stored.push_back(decimalTolerance(area));
+        ASSERT_NE(stored.back(), textOf(area));
+    }
+    std::vector<Area> areas(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        areas[i].load(std::string(stored[i]));
+        EXPECT_EQ(textOf(areas[i]), stored[i]);
+    }
+    std::ostringstream out;
+    {
+        cereal::PortableBinaryOutputArchive archive(out);
+        for (const Area &area : areas) {
+            archive(area);
+        }
+    }
+    const std::string bytes = out.str();
+    for (const bool withAhead : {false, true}) {
+        SCOPED_TRACE(withAhead);
+        SolidsReadAhead ahead(2);
+        if (withAhead) {
+            ahead.scan(bytes);
+        }
+        std::istringstream in(bytes);
+        const vngeo::StoredBytesBound bound(in);
+        const SolidsReadAhead::Scope scope(withAhead ? &ahead : nullptr);
+        cereal::PortableBinaryInputArchive archive(in);
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            Area back;
+            archive(back);
+            EXPECT_EQ(textOf(back), stored[i]);
+            EXPECT_EQ(textOf(Area(back)), stored[i]) << "a copy keeps it";
+            const double area = back.area();
+            vngeo::CoordinateSystem<double, 2> shift;
+            shift.origin = vngeo::Vector2d(5, 0);
+            back.transform(shift);
+            EXPECT_NE(textOf(back), stored[i]) << "a changed area is written anew";
+            EXPECT_NEAR(back.area(), area, 1e-9 * area);
+        }
+    }
+    // Only a text of one B-rep as a save writes it is kept: with space before it, the area
+    // writes its own.
+    Area spaced;
+    spaced.load("\n" + stored[0]);
+    EXPECT_EQ(textOf(spaced), textOf(vngeo::d2::createAreaFromBox({{0, 0}, {3, 2}})));
 }
 
 TEST(StoredForm, RoundTripKeepsTreeSharingAndIndices)

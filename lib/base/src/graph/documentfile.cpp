@@ -57,6 +57,11 @@ constexpr std::size_t inflateChunkBytes = 1 << 16;
 // The pieces in which the archive is deflated side by side, and the most threads that do it.
 constexpr std::size_t pipePieceBytes = std::size_t{1} << 18;
 constexpr unsigned pipeMaxThreads = 12;
+// The most threads that read a load's solids. Every shape the kit reads takes its error
+// handlers' one lock many times over; past a few readers they queue on it, and a load of
+// 100 parts on 12 readers took half as long again, at five times the processor time, as on
+// three to five.
+constexpr unsigned solidReaderMaxThreads = 4;
 
 // deflate at level 1, window bits 15, memory level 8, the default strategy. On document
 // archives (solid texts, meshes, graphs) level 1 deflates about 3.7 times as fast as the
@@ -95,12 +100,18 @@ std::uint32_t littleEndian(std::string_view bytes, std::size_t at, int count)
     return value;
 }
 
-// The threads that deflate a save or read the solids of a load: as many as the program's
+// The threads that deflate a save or inflate a load: as many as the program's
 // thread pools may run (-j), within the cap.
 unsigned pipeThreads()
 {
     const int pool = QThreadPool::globalInstance()->maxThreadCount();
     return std::clamp(static_cast<unsigned>(std::max(pool, 1)), 1u, pipeMaxThreads);
+}
+
+// The threads that read a load's solids ahead.
+unsigned solidReaderThreads()
+{
+    return std::min(pipeThreads(), solidReaderMaxThreads);
 }
 
 // One raw deflate stream at the document file's parameters, reused from piece to piece.
@@ -921,7 +932,7 @@ DocumentFileLoadResult loadDocumentFile(std::string_view bytes, std::uint64_t in
         if (auto pieces = indexedPieces(member, inflateCeiling)) {
             // The pieces are inflated side by side and the solids read ahead, while the
             // archive is read.
-            vngeo::d3::SolidsReadAhead ahead(pipeThreads());
+            vngeo::d3::SolidsReadAhead ahead(solidReaderThreads());
             PiecesInflatingPipe pipe(member, std::move(*pieces), ahead);
             const vngeo::d3::SolidsReadAhead::Scope aheadInForce(&ahead);
             std::istream archiveBytes(&pipe);
@@ -935,7 +946,7 @@ DocumentFileLoadResult loadDocumentFile(std::string_view bytes, std::uint64_t in
             read = pipe.finish();
         } else if (const auto stated = statedArchiveBytes(member, inflateCeiling)) {
             // The solids are read ahead on threads of their own while the archive is.
-            vngeo::d3::SolidsReadAhead ahead(pipeThreads());
+            vngeo::d3::SolidsReadAhead ahead(solidReaderThreads());
             InflatingPipe pipe(member, *stated, ahead);
             const vngeo::d3::SolidsReadAhead::Scope aheadInForce(&ahead);
             std::istream archiveBytes(&pipe);

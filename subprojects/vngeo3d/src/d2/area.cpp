@@ -67,6 +67,12 @@ Area::Area(brepkit::Brep &&brep)
 {
 }
 
+Area::Area(brepkit::Brep &&brep, std::string text)
+    : impl(std::make_unique<Impl>(std::move(brep)))
+{
+    impl->text = std::make_shared<const std::string>(std::move(text));
+}
+
 Area::Area(const Area &other)
     : impl(other.impl ? std::make_unique<Impl>(*other.impl) : nullptr)
 {
@@ -380,6 +386,17 @@ void Area::load(std::istream &stream)
     }
     impl = std::make_unique<Impl>(std::move(read).value());
     throw VNexception("Stream contains invalid number of breps");
+}
+
+void Area::load(std::string text)
+{
+    std::istringstream stream(text);
+    load(stream);
+    // A second B-rep threw above; a text of one B-rep as a save writes it (no space around
+    // it) is kept, so that saving a loaded document does not write every area anew.
+    if (impl && text.starts_with(brepkit::brepTextHeader) && text.ends_with("\nend\n")) {
+        impl->text = std::make_shared<const std::string>(std::move(text));
+    }
 }
 
 // ---- construction ----------------------------------------------------------------------------------

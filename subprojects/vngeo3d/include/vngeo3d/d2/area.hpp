@@ -16,6 +16,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     explicit Area(double tolerance);
     // Takes the kit B-rep over.
     explicit Area(brepkit::Brep &&brep);
+    // Takes over the kit B-rep read from `text`, which is that B-rep's whole text as save()
+    // writes it: save() writes the text again, unless the Area changes.
+    Area(brepkit::Brep &&brep, std::string text);
     Area(const Area &other);
     Area(Area &&other) noexcept;
     Area &operator=(Area &&other) noexcept;
@@ -71,6 +75,8 @@ public:
     // (likewise), and "Stream contains invalid number of breps" when a second B-rep
     // follows the first (the Area then holds the first).
     void load(std::istream &stream);
+    // Likewise from the whole text; a text of one B-rep is what save() writes again.
+    void load(std::string text);
 
 private:
     struct Impl;

@@ -41,14 +41,14 @@ void load(Archive &archive, Area &area, std::uint32_t /*version*/)
                 if (!*ahead) {
                     throw VNexception("Broken area text: " + ahead->error().message);
                 }
-                area = Area(std::move(*ahead).value());
+                // The text read ahead is one B-rep's whole text: a save writes it again.
+                area = Area(std::move(*ahead).value(), std::move(text));
                 return;
             }
         }
     }
-    std::istringstream stream(text);
     Area loaded;
-    loaded.load(stream);
+    loaded.load(std::move(text));
     area = std::move(loaded);
 }
 
