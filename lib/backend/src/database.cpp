@@ -251,11 +251,9 @@ void Database::asyncReadTableCache(StoreState state, TableCacheIdentity identity
         vnqtbase::detail::dispatchReady(readTableCache(state, identity), this, &Database::onCacheReadResult);
         return;
     }
-    vnqtbase::detail::dispatchFuture(
-        QtConcurrent::run([state = std::move(state), identity = std::move(identity)] {
-            return readTableCache(state, identity);
-        }),
-        this, &Database::onCacheReadResult);
+    vnqtbase::detail::dispatchTask(
+        [state = std::move(state), identity = std::move(identity)] { return readTableCache(state, identity); }, this,
+        &Database::onCacheReadResult);
 }
 
 namespace {

@@ -24,7 +24,6 @@
 #include <QMetaType>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <spdlog/spdlog.h>
 
@@ -423,7 +422,7 @@ void DocumentGraphHandler::launchFuture(vngraph::Vertex vertex, GraphNodeProcess
         deliverInLaunchOrder(launch, [this, result = std::move(result)] { onDoneFuture(result); });
     };
     if (useThreads) {
-        vnqtbase::detail::dispatchFuture(QtConcurrent::run(std::move(task)), this, deliver);
+        vnqtbase::detail::dispatchTask(std::move(task), this, deliver);
     } else {
         // Delivered from the event loop, never inside this call.
         vnqtbase::detail::dispatchReady(task(), this, deliver);
@@ -1491,8 +1490,7 @@ void DocumentGraphHandler::startFinalizeStep(const std::shared_ptr<vngeo::d3::As
         return FinalizeStepResult{assembly, preBrep, step};
     };
     if (useThreads) {
-        vnqtbase::detail::dispatchFuture(QtConcurrent::run(std::move(task)), this,
-                                         &DocumentGraphHandler::onDoneFinalizeStep);
+        vnqtbase::detail::dispatchTask(std::move(task), this, &DocumentGraphHandler::onDoneFinalizeStep);
     } else {
         vnqtbase::detail::dispatchReady(task(), this, &DocumentGraphHandler::onDoneFinalizeStep);
     }

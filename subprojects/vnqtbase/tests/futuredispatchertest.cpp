@@ -8,12 +8,12 @@
 #include <QEvent>
 #include <QPointer>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -50,7 +50,7 @@ void ensureApplication()
     }
 }
 
-TEST(FutureDispatcher, ResultsArriveOnALaterTurnOfTheReceiversLoop)
+TEST(TaskDispatch, ResultsArriveOnALaterTurnOfTheReceiversLoop)
 {
     ensureApplication();
     Receiver receiver;
@@ -59,11 +59,12 @@ TEST(FutureDispatcher, ResultsArriveOnALaterTurnOfTheReceiversLoop)
     QCoreApplication::processEvents();
     EXPECT_EQ(receiver.results, std::vector<QString>{QStringLiteral("ready")});
 
-    vnqtbase::detail::dispatchFuture(QtConcurrent::run([] {
-        QThread::msleep(20);
-        return QStringLiteral("task");
-    }),
-                                     &receiver, &Receiver::take);
+    vnqtbase::detail::dispatchTask(
+        [] {
+            QThread::msleep(20);
+            return QStringLiteral("task");
+        },
+        &receiver, &Receiver::take);
     EXPECT_EQ(receiver.results.size(), 1u);
     waitForResults(receiver, 2);
     ASSERT_EQ(receiver.results.size(), 2u);
@@ -71,32 +72,51 @@ TEST(FutureDispatcher, ResultsArriveOnALaterTurnOfTheReceiversLoop)
     EXPECT_EQ(receiver.threads[1], QThread::currentThread());
 
     // A task that throws still answers, with an empty value.
-    vnqtbase::detail::dispatchFuture(QtConcurrent::run([]() -> QString { throw 1; }), &receiver, &Receiver::take);
+    vnqtbase::detail::dispatchTask([]() -> QString { throw 1; }, &receiver, &Receiver::take);
     waitForResults(receiver, 3);
     ASSERT_EQ(receiver.results.size(), 3u);
     EXPECT_TRUE(receiver.results[2].isEmpty());
 }
 
 // Every dispatcher deletes itself once its result is delivered, also for a task that threw.
-TEST(FutureDispatcher, DispatchersAreDeletedAfterDelivery)
+TEST(TaskDispatch, DispatchersAreDeletedAfterDelivery)
 {
     ensureApplication();
     Receiver receiver;
     std::vector<QPointer<QObject>> dispatchers;
     dispatchers.emplace_back(vnqtbase::detail::dispatchReady(QStringLiteral("ready"), &receiver, &Receiver::take));
     for (int i = 0; i < 8; ++i) {
-        dispatchers.emplace_back(vnqtbase::detail::dispatchFuture(QtConcurrent::run([i]() -> QString {
-                                                                      if (i == 3)
-                                                                          throw 1;
-                                                                      return QString::number(i);
-                                                                  }),
-                                                                  &receiver, &Receiver::take));
+        dispatchers.emplace_back(vnqtbase::detail::dispatchTask(
+            [i]() -> QString {
+                if (i == 3)
+                    throw 1;
+                return QString::number(i);
+            },
+            &receiver, &Receiver::take));
     }
     waitForResults(receiver, dispatchers.size());
     ASSERT_EQ(receiver.results.size(), dispatchers.size());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const QPointer<QObject> &dispatcher : dispatchers)
         EXPECT_TRUE(dispatcher.isNull());
+
+    // A receiver gone before its task ends gets nothing, and the dispatcher still goes.
+    auto gone = std::make_unique<Receiver>();
+    const QPointer<QObject> orphan(vnqtbase::detail::dispatchTask(
+        [] {
+            QThread::msleep(20);
+            return QStringLiteral("late");
+        },
+        gone.get(), &Receiver::take));
+    gone.reset();
+    QElapsedTimer clock;
+    clock.start();
+    while (!orphan.isNull() && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+    }
+    EXPECT_TRUE(orphan.isNull());
 }
 
 } // namespace

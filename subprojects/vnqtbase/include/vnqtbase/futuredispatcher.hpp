@@ -1,50 +1,43 @@
 #pragma once
 
 // Results of tasks on the thread pool delivered as queued signals in the thread of the
-// object that waits for them. FutureDispatcher watches a running task; DispatchDummy
+// object that waits for them. TaskDispatcher carries a pool task's result; DispatchDummy
 // stands in for it when the result is already there (single-thread mode), so that the
 // receiver sees the result on a later turn of its event loop either way. Both delete
-// themselves after emitting done once.
+// themselves after emitting done once. A task costs one queued call: no future is watched,
+// whose watcher asks the system for the processor count each time it is made and posts
+// an event for each step of the task.
 
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QMetaObject>
 #include <QObject>
+#include <QThreadPool>
 
 #include <wobjectdefs.h>
 
+#include <type_traits>
 #include <utility>
 
 namespace vnqtbase::detail {
 
+// Carries a pool task's result to the thread that started the task: the task hands it over
+// with one queued call, which the dispatcher passes on as done. It lives until then, so the
+// task may call it from its thread.
 template <typename T>
-class FutureDispatcher : public QObject
+class TaskDispatcher : public QObject
 {
-    W_OBJECT(FutureDispatcher)
+    W_OBJECT(TaskDispatcher)
 
 public:
-    // Lives in the thread that creates it; done is emitted there.
-    explicit FutureDispatcher(QFuture<T> future, QObject *parent = nullptr)
-        : QObject(parent), watcher(new QFutureWatcher<T>(this))
-    {
-        QObject::connect(watcher, &QFutureWatcher<T>::finished, this, &FutureDispatcher::onFinished);
-        watcher->setFuture(std::move(future));
-    }
+    using QObject::QObject;
 
     void done(T result) W_SIGNAL(done, result)
 
-    void onFinished()
+    // In the dispatcher's thread.
+    void deliver(T result)
     {
-        const QFuture<T> future = watcher->future();
-        // A task that ended without a result (it threw) still answers, with an empty value,
-        // so that the receiver never waits for ever.
-        Q_EMIT done(future.resultCount() > 0 ? future.result() : T{});
+        Q_EMIT done(std::move(result));
         deleteLater();
     }
-    W_SLOT(onFinished)
-
-private:
-    QFutureWatcher<T> *watcher;
 };
 
 template <typename T>
@@ -70,18 +63,32 @@ QObject *dispatchReady(T result, Receiver *receiver, Slot slot)
     return dummy;
 }
 
-// Sends the result of a running task to receiver's slot when it is finished. Returns the
+// Runs task on the global thread pool and sends its result to receiver's slot through the
+// event loop of the calling thread. A task that ends without a result (it throws) still
+// answers, with an empty value, so that the receiver never waits for ever. Returns the
 // dispatcher, which deletes itself after delivery.
-template <typename T, typename Receiver, typename Slot>
-QObject *dispatchFuture(QFuture<T> future, Receiver *receiver, Slot slot)
+template <typename Task, typename Receiver, typename Slot>
+QObject *dispatchTask(Task task, Receiver *receiver, Slot slot)
 {
-    auto *dispatcher = new FutureDispatcher<T>(std::move(future));
-    QObject::connect(dispatcher, &FutureDispatcher<T>::done, receiver, slot);
+    using T = std::decay_t<std::invoke_result_t<Task &>>;
+    auto *dispatcher = new TaskDispatcher<T>;
+    QObject::connect(dispatcher, &TaskDispatcher<T>::done, receiver, slot);
+    QThreadPool::globalInstance()->start([dispatcher, task = std::move(task)]() mutable {
+        T result{};
+        try {
+            result = task();
+        } catch (...) {
+            result = T{};
+        }
+        QMetaObject::invokeMethod(
+            dispatcher, [dispatcher, result = std::move(result)]() mutable { dispatcher->deliver(std::move(result)); },
+            Qt::QueuedConnection);
+    });
     return dispatcher;
 }
 
 } // namespace vnqtbase::detail
 
 #include <wobjectimpl.h>
-W_OBJECT_IMPL_INLINE((vnqtbase::detail::FutureDispatcher<T>), template <typename T>)
+W_OBJECT_IMPL_INLINE((vnqtbase::detail::TaskDispatcher<T>), template <typename T>)
 W_OBJECT_IMPL_INLINE((vnqtbase::detail::DispatchDummy<T>), template <typename T>)
