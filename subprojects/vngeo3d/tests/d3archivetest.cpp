@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <new>
 #include <sstream>
 
@@ -281,6 +282,89 @@ TEST(StoredForm, AreasSaveTheTextTheyWereReadFrom)
     Area spaced;
     spaced.load("\n" + stored[0]);
     EXPECT_EQ(textOf(spaced), textOf(vngeo::d2::createAreaFromBox({{0, 0}, {3, 2}})));
+}
+
+// A part imported more than once stores the same texts at several places of a document: the
+// read-ahead reads those bytes once, and every place still takes what its own text gives,
+// whichever order the places are taken in and however the bytes arrive, also when a text
+// of the same bytes comes only after the earlier ones were taken.
+TEST(StoredForm, RepeatedTextsReadAheadGiveEveryPlaceItsOwn)
+{
+    const auto packed = [](const brepkit::Result<brepkit::Solid> &solid) {
+        std::ostringstream out;
+        EXPECT_TRUE(solid.ok() && solid.value().writePacked(out).ok());
+        return out.str();
+    };
+    const auto brepText = [](const brepkit::Result<brepkit::Brep> &brep) {
+        std::ostringstream out;
+        EXPECT_TRUE(brep.ok() && brep.value().write(out).ok());
+        return out.str();
+    };
+    const std::string a = packed(brepkit::makeBox({0, 0, 0}, {1, 1, 1}));
+    const std::string b = packed(brepkit::makeBox({0, 0, 0}, {2, 1, 1}));
+    std::ostringstream areaText;
+    vngeo::d2::createAreaFromBox({{0, 0}, {3, 2}}).save(areaText);
+    const std::string x = areaText.str();
+    ASSERT_EQ(x.rfind(brepkit::brepTextHeader, 0), 0u);
+    // What each text gives when read in place, written out again.
+    std::map<std::string, std::string> inPlace;
+    for (const std::string &text : {a, b}) {
+        std::istringstream in(text);
+        inPlace[text] = packed(brepkit::Solid::read(in));
+    }
+    {
+        std::istringstream in(x);
+        inPlace[x] = brepText(brepkit::Brep::read(in));
+    }
+    ASSERT_NE(inPlace[a], inPlace[b]);
+    // The texts in the order of the archive, between bytes of other records.
+    const std::vector<std::string> order = {a, x, a, b, x, a, b, a};
+    std::string archive;
+    std::vector<std::size_t> offsets;
+    for (const std::string &text : order) {
+        archive += "record";
+        offsets.push_back(archive.size());
+        archive += text;
+    }
+    const std::size_t half = offsets[4];
+    for (const unsigned threads : {1u, 4u}) {
+        for (const bool backwards : {false, true}) {
+            for (const std::size_t piece : {archive.size(), std::size_t{97}}) {
+                SCOPED_TRACE(::testing::Message() << threads << " threads, backwards " << backwards << ", piece " << piece);
+                SolidsReadAhead ahead(threads);
+                const auto scanTo = [&](std::size_t end) {
+                    for (std::size_t at = std::min(piece, end);; at = std::min(at + piece, end)) {
+                        ahead.scan(std::string_view(archive).substr(0, at));
+                        if (at == end) {
+                            break;
+                        }
+                    }
+                };
+                const auto takeAll = [&](std::size_t from, std::size_t to) {
+                    for (std::size_t k = 0; k < to - from; ++k) {
+                        const std::size_t i = backwards ? to - 1 - k : from + k;
+                        const std::string_view text = std::string_view(archive).substr(offsets[i], order[i].size());
+                        if (order[i] == x) {
+                            const auto brep = ahead.takeBrep(offsets[i], text);
+                            ASSERT_TRUE(brep) << i;
+                            EXPECT_TRUE(brepText(*brep) == inPlace[order[i]]) << i;
+                            EXPECT_FALSE(ahead.takeBrep(offsets[i], text)) << "taken once";
+                        } else {
+                            const auto solid = ahead.take(offsets[i], text);
+                            ASSERT_TRUE(solid) << i;
+                            EXPECT_TRUE(packed(*solid) == inPlace[order[i]]) << i;
+                            EXPECT_FALSE(ahead.take(offsets[i], text)) << "taken once";
+                        }
+                    }
+                };
+                // The first half arrives and is taken before the second arrives.
+                scanTo(half);
+                takeAll(0, 4);
+                scanTo(archive.size());
+                takeAll(4, order.size());
+            }
+        }
+    }
 }
 
 TEST(StoredForm, RoundTripKeepsTreeSharingAndIndices)

@@ -109,12 +109,18 @@ void SolidsReadAhead::scan(std::string_view archive)
     {
         const std::lock_guard lock(mutex);
         for (const auto &[offset, bytes, brep] : found) {
-            Text &text = texts[offset];
-            text.bytes = bytes;
-            text.brep = brep;
-            queue.push_back(offset);
+            std::shared_ptr<Reading> &reading = readings[bytes];
+            if (!reading) {
+                reading = std::make_shared<Reading>();
+                reading->bytes = bytes;
+                reading->brep = brep;
+                queue.push_back(reading);
+            }
+            if (texts.emplace(offset, reading).second) {
+                ++reading->pending;
+            }
         }
-        while (threads.size() < std::min<std::size_t>(threadCount, texts.size())) {
+        while (threads.size() < std::min<std::size_t>(threadCount, readings.size())) {
             threads.emplace_back([this] { readTexts(); });
         }
     }
@@ -131,6 +137,16 @@ SolidsReadAhead::Read SolidsReadAhead::readText(std::string_view bytes, bool bre
     return brepkit::Solid::read(in);
 }
 
+void SolidsReadAhead::readHere(Reading &reading, std::unique_lock<std::mutex> &lock)
+{
+    reading.started = true;
+    lock.unlock();
+    Read read = readText(reading.bytes, reading.brep);
+    lock.lock();
+    reading.read = std::move(read);
+    changed.notify_all();
+}
+
 void SolidsReadAhead::readTexts()
 {
     std::unique_lock lock(mutex);
@@ -139,21 +155,12 @@ void SolidsReadAhead::readTexts()
         if (stopped) {
             return;
         }
-        const std::uint64_t offset = queue.front();
+        const std::shared_ptr<Reading> reading = std::move(queue.front());
         queue.pop_front();
-        // Taken meanwhile by the archive's reader, or begun there.
-        const auto text = texts.find(offset);
-        if (text == texts.end() || text->second.started) {
-            continue;
+        // Begun meanwhile by the archive's reader.
+        if (!reading->started) {
+            readHere(*reading, lock);
         }
-        text->second.started = true;
-        const std::string_view bytes = text->second.bytes;
-        const bool brep = text->second.brep;
-        lock.unlock();
-        Read read = readText(bytes, brep);
-        lock.lock();
-        texts.at(offset).read = std::move(read);
-        changed.notify_all();
     }
 }
 
@@ -161,21 +168,26 @@ std::optional<SolidsReadAhead::Read> SolidsReadAhead::taken(std::uint64_t offset
 {
     std::unique_lock lock(mutex);
     const auto found = texts.find(offset);
-    if (found == texts.end() || found->second.brep != brep || found->second.bytes != text) {
+    if (found == texts.end() || found->second->brep != brep || found->second->bytes != text) {
         return std::nullopt;
     }
-    if (!found->second.started) {
-        // Not begun by a thread yet: read here rather than wait in the queue.
-        found->second.started = true;
-        const std::string_view bytes = found->second.bytes;
-        texts.erase(found);
-        lock.unlock();
-        return readText(bytes, brep);
-    }
-    changed.wait(lock, [&] { return found->second.read.index() != 0; });
-    Read read = std::move(found->second.read);
+    const std::shared_ptr<Reading> reading = std::move(found->second);
     texts.erase(found);
-    return read;
+    if (!reading->started) {
+        // Not begun by a thread yet: read here rather than wait in the queue.
+        readHere(*reading, lock);
+    } else {
+        changed.wait(lock, [&] { return reading->read.index() != 0; });
+    }
+    if (--reading->pending > 0) {
+        // Other texts of the same bytes take their copies later.
+        return reading->read;
+    }
+    const auto mapped = readings.find(reading->bytes);
+    if (mapped != readings.end() && mapped->second == reading) {
+        readings.erase(mapped);
+    }
+    return std::move(reading->read);
 }
 
 std::optional<brepkit::Result<brepkit::Solid>> SolidsReadAhead::take(std::uint64_t offset, std::string_view text)

@@ -3,7 +3,8 @@
 // Solids and planar B-reps (the texts of areas) of an archive read ahead on threads of their
 // own while the archive is read: the reader of the archive meets each text in turn and takes
 // what was built from the text at that place, waiting for it when it is not ready, instead
-// of building it itself.
+// of building it itself. Texts of the same bytes (the same part imported more than once) are
+// read once, and each place takes its own copy of what was built.
 
 #include <brepkit/brepkit.hpp>
 #include <brepkit/solid.hpp>
@@ -13,10 +14,12 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -62,15 +65,20 @@ private:
     // What a text gives: nothing yet, a solid, or a B-rep.
     using Read = std::variant<std::monostate, brepkit::Result<brepkit::Solid>, brepkit::Result<brepkit::Brep>>;
 
-    struct Text
+    // One reading of some bytes, shared by every queued text of those bytes.
+    struct Reading
     {
         std::string_view bytes;
         bool brep = false;
         Read read;
         bool started = false;
+        // Texts of these bytes queued and not taken yet.
+        std::size_t pending = 0;
     };
 
     void readTexts();
+    // Reads `reading` on this thread; called and returns with `lock` held.
+    void readHere(Reading &reading, std::unique_lock<std::mutex> &lock);
     static Read readText(std::string_view bytes, bool brep);
     // The read of the text queued at `offset` with those bytes and of that kind.
     std::optional<Read> taken(std::uint64_t offset, std::string_view text, bool brep);
@@ -80,9 +88,11 @@ private:
     std::size_t endSearched = 0;
     std::mutex mutex;
     std::condition_variable changed;
-    // By offset in the archive.
-    std::map<std::uint64_t, Text> texts;
-    std::deque<std::uint64_t> queue;
+    // The texts queued and not taken yet, by offset in the archive.
+    std::map<std::uint64_t, std::shared_ptr<Reading>> texts;
+    // The readings not taken yet, by their bytes.
+    std::unordered_map<std::string_view, std::shared_ptr<Reading>> readings;
+    std::deque<std::shared_ptr<Reading>> queue;
     bool stopped = false;
     unsigned threadCount;
     std::vector<std::thread> threads;
