@@ -15,6 +15,11 @@ part. The figures give the growth exponent k of t ∝ n^k from the smallest size
 imports' resident memory per part, saving and loading in MB of document file a second,
 and the import that took longest against its neighbours while the document filled.
 
+Two kinds of document are filled: of the motor bracket imported again and again (a shop's
+repeated part: the same solid and flat texts at every part), and of the bracket moved by an
+offset of its own at each import (drawn from a seed that changes from run to run), whose every
+solid has a text of its own, so that nothing read or written once serves another part.
+
 Rows beside a peer of another kind: saving and loading against the geometry kit's own binary
 shape writer and reader (docsolidspeer: Open CASCADE's BinTools) on the very solids of the
 saved document, run in the same rounds; the peer does only the solids, no compression and
@@ -26,6 +31,8 @@ Usage: documents.py ZORVCLI PEER ROWS-FILE WORK-FOLDER STEP-FILE [SIZE...]
 import json
 import math
 import os
+import random
+import re
 import statistics
 import subprocess
 import sys
@@ -101,6 +108,42 @@ class Server:
         self.process.wait()
 
 
+POINT = re.compile(r"(CARTESIAN_POINT\s*\(\s*'[^']*'\s*,\s*\()([^()]*)(\))")
+
+
+def moved_step(text, offset):
+    """The STEP text with every point in space moved by `offset` (points of two coordinates
+    are in the parameter space of a surface and stay)."""
+    def move(match):
+        numbers = [float(v) for v in match.group(2).split(",")]
+        if len(numbers) != 3:
+            return match.group(0)
+        return match.group(1) + ", ".join(repr(v + d) for v, d in zip(numbers, offset)) + match.group(3)
+    return POINT.sub(move, text)
+
+
+class Inputs:
+    """The STEP file of each import of one kind of document: the bracket itself, or the
+    bracket moved anew at every call."""
+    def __init__(self, step, folder, moved, seed):
+        self.step, self.folder, self.moved = step, folder, moved
+        self.random = random.Random(seed)
+        self.count = 0
+        with open(step) as source:
+            self.text = source.read()
+        os.makedirs(folder, exist_ok=True)
+
+    def next(self):
+        if not self.moved:
+            return self.step
+        self.count += 1
+        path = os.path.join(self.folder, f"moved{self.count}.step")
+        offset = [round(self.random.uniform(-2000, 2000), 3) for _ in range(3)]
+        with open(path, "w") as out:
+            out.write(moved_step(self.text, offset))
+        return path
+
+
 def largest_gap(times, reach=3):
     """The import that took longest against its neighbours (up to `reach` on each side, the
     median of them): (its number from 1, its time, the neighbours' median)."""
@@ -119,6 +162,12 @@ def exponent(t_small, t_large, n_small, n_large):
     return math.log(t_large / t_small) / math.log(n_large / n_small) if t_small > 0 and t_large > 0 else float("nan")
 
 
+KINDS = {
+    "same": ("motor bracket STEP", ""),
+    "moved": ("motor bracket STEP moved by an offset of its own at each import", ", every part moved"),
+}
+
+
 def main():
     zorvcli, peer, rows_file, work, step = sys.argv[1:6]
     sizes = [int(s) for s in sys.argv[6:]] or [10, 100, 500]
@@ -126,64 +175,70 @@ def main():
     os.makedirs(scripts, exist_ok=True)
     with open(os.path.join(scripts, "documents.js"), "w") as module:
         module.write(MODULE)
-    servers = {n: Server(zorvcli, scripts, open(os.path.join(work, f"documents{n}.log"), "w")) for n in sizes}
+    seed = int(os.environ.get("ZORV_BENCH_SEED", random.SystemRandom().randrange(1 << 30)))
+    print(f"offsets of the moved brackets from seed {seed}")
+    docs = [(kind, n) for kind in KINDS for n in sizes]
+    servers = {d: Server(zorvcli, scripts, open(os.path.join(work, f"documents-{d[0]}{d[1]}.log"), "w")) for d in docs}
+    inputs = {d: Inputs(step, os.path.join(work, f"inputs-{d[0]}{d[1]}"), d[0] == "moved", seed + d[1]) for d in docs}
 
     # The documents grow side by side: one import into every one that is not full yet.
-    imports = {n: [] for n in sizes}
-    resident = {n: {0: servers[n].resident_mb()} for n in sizes}
+    imports = {d: [] for d in docs}
+    resident = {d: {0: servers[d].resident_mb()} for d in docs}
     for i in range(1, max(sizes) + 1):
-        for n in sizes:
+        for d in docs:
+            n = d[1]
             if i <= n:
-                imports[n].append(servers[n].call("add", step)["ms"])
+                imports[d].append(servers[d].call("add", inputs[d].next())["ms"])
                 if i in (1, 10, n // 2, n):
-                    resident[n][i] = servers[n].resident_mb()
-    for n in sizes:
-        servers[n].call("keepSteps", 2)
+                    resident[d][i] = servers[d].resident_mb()
+    for d in docs:
+        servers[d].call("keepSteps", 2)
 
-    times = {n: {"import": [], "change": [], "save": [], "load": []} for n in sizes}
-    peer_times = {n: {"save": [], "load": []} for n in sizes}
+    times = {d: {"import": [], "change": [], "save": [], "load": []} for d in docs}
+    peer_times = {d: {"save": [], "load": []} for d in docs}
     peer_solids = {}
-    files = {n: os.path.join(work, f"document{n}.zorv") for n in sizes}
+    files = {d: os.path.join(work, f"document-{d[0]}{d[1]}.zorv") for d in docs}
     for k in range(ROUNDS):
-        for n in sizes:
-            times[n]["import"].append(servers[n].call("importOnce", step)["ms"])
-        for n in sizes:
-            times[n]["change"].append(servers[n].call("changeOnce", k)["ms"])
-        for n in sizes:
-            saved = servers[n].call("save", files[n])
-            times[n]["save"].append(saved["ms"])
-        for n in sizes:
-            times[n]["load"].append(servers[n].call("load", files[n])["ms"])
-        for n in sizes:
-            answer = json.loads(subprocess.run([peer, files[n], "1"], check=True, capture_output=True,
+        for d in docs:
+            times[d]["import"].append(servers[d].call("importOnce", inputs[d].next())["ms"])
+        for d in docs:
+            times[d]["change"].append(servers[d].call("changeOnce", k)["ms"])
+        for d in docs:
+            saved = servers[d].call("save", files[d])
+            times[d]["save"].append(saved["ms"])
+        for d in docs:
+            times[d]["load"].append(servers[d].call("load", files[d])["ms"])
+        for d in docs:
+            answer = json.loads(subprocess.run([peer, files[d], "1"], check=True, capture_output=True,
                                                text=True).stdout)
-            peer_times[n]["save"].append(answer["writeMs"])
-            peer_times[n]["load"].append(answer["readMs"])
-            peer_solids[n] = (answer["solids"], answer["bytes"])
-    document_bytes = {n: os.path.getsize(files[n]) for n in sizes}
+            peer_times[d]["save"].append(answer["writeMs"])
+            peer_times[d]["load"].append(answer["readMs"])
+            peer_solids[d] = (answer["solids"], answer["bytes"])
+    document_bytes = {d: os.path.getsize(files[d]) for d in docs}
     for server in servers.values():
         server.close()
 
-    median = {n: {op: statistics.median(t) for op, t in ops.items()} for n, ops in times.items()}
-    peer_median = {n: {op: statistics.median(t) for op, t in ops.items()} for n, ops in peer_times.items()}
+    median = {d: {op: statistics.median(t) for op, t in ops.items()} for d, ops in times.items()}
+    peer_median = {d: {op: statistics.median(t) for op, t in ops.items()} for d, ops in peer_times.items()}
     # Saving and loading in MB of the document file a second.
-    rate = {n: {op: document_bytes[n] / 1e6 / (median[n][op] / 1000) if median[n][op] > 0 else float("inf")
-                for op in ("save", "load")} for n in sizes}
-    gaps = {n: largest_gap(imports[n]) for n in sizes}
+    rate = {d: {op: document_bytes[d] / 1e6 / (median[d][op] / 1000) if median[d][op] > 0 else float("inf")
+                for op in ("save", "load")} for d in docs}
+    gaps = {d: largest_gap(imports[d]) for d in docs}
     small = sizes[0]
-    print(f"{'parts':>6} {'10th import':>12} {'last imports':>13} {'import':>8} {'change':>8} {'save':>8} {'load':>8}"
-          f" {'file':>9} {'MB/part':>8} {'save MB/s':>10} {'load MB/s':>10} {'largest gap':>24}"
+    print(f"{'kind':>6} {'parts':>6} {'10th import':>12} {'last imports':>13} {'import':>8} {'change':>8} {'save':>8}"
+          f" {'load':>8} {'file':>9} {'MB/part':>8} {'save MB/s':>10} {'load MB/s':>10} {'largest gap':>24}"
           f" {'peer write':>11} {'peer read':>10}")
     per_part_memory = {}
-    for n in sizes:
-        last = statistics.median(imports[n][-5:])
+    for d in docs:
+        kind, n = d
+        last = statistics.median(imports[d][-5:])
         half = n // 2
-        per_part_memory[n] = (resident[n][n] - resident[n][half]) / (n - half) if n > half else 0.0
-        print(f"{n:>6} {imports[n][min(9, n - 1)]:>10} ms {last:>10} ms {median[n]['import']:>5} ms "
-              f"{median[n]['change']:>5} ms {median[n]['save']:>5} ms {median[n]['load']:>5} ms "
-              f"{document_bytes[n] / 1048576:>6.1f} MB {per_part_memory[n]:>8.2f} {rate[n]['save']:>10.1f} "
-              f"{rate[n]['load']:>10.1f} {gaps[n][1]:>8.0f} ms (#{gaps[n][0]}) / {gaps[n][2]:.0f} ms"
-              f" {peer_median[n]['save']:>8.0f} ms {peer_median[n]['load']:>7.0f} ms")
+        per_part_memory[d] = (resident[d][n] - resident[d][half]) / (n - half) if n > half else 0.0
+        print(f"{kind:>6} {n:>6} {imports[d][min(9, n - 1)]:>10} ms {last:>10} ms {median[d]['import']:>5} ms "
+              f"{median[d]['change']:>5} ms {median[d]['save']:>5} ms {median[d]['load']:>5} ms "
+              f"{document_bytes[d] / 1048576:>6.1f} MB {per_part_memory[d]:>8.2f} {rate[d]['save']:>10.1f} "
+              f"{rate[d]['load']:>10.1f} {gaps[d][1]:>8.0f} ms (#{gaps[d][0]}) / {gaps[d][2]:.0f} ms"
+              f" {peer_median[d]['save']:>8.0f} ms {peer_median[d]['load']:>7.0f} ms")
 
     what = {
         "import": ("one more STEP part imported into a document of n parts (zorv.graphManipulator.add of the motor "
@@ -194,51 +249,54 @@ def main():
         "load": ("the document of n parts loaded (clear, then add of the document file), per part", True),
     }
     with open(rows_file, "a") as out:
-        for op, (text, per_part) in what.items():
-            for n in sizes[1:]:
-                mine, theirs = median[n][op], median[small][op]
-                k = exponent(theirs, mine, small, n)
-                unit = lambda t, m: f"{t / m:.2f} ms per part" if per_part else f"{t:.0f} ms"
-                figure = f"median {unit(mine, n)} of {ROUNDS} rounds ({mine:.0f} ms); growth n^{k:.2f} from {small} parts"
-                if op == "import":
-                    figure += (f"; while filling the document the {n}th import took {statistics.median(imports[n][-5:]):.0f} ms"
-                               f" (median of the last 5), the 10th {imports[n][min(9, n - 1)]:.0f} ms; resident memory "
-                               f"{resident[n][n]:.0f} MB, {per_part_memory[n]:.2f} MB per part over the second half")
-                if op in ("save", "load"):
-                    figure += (f"; {document_bytes[n] / 1e6:.1f} MB at {rate[n][op]:.1f} MB/s of document "
-                               f"({rate[small][op]:.1f} MB/s at {small} parts)")
-                if op == "import":
-                    number, worst, around = gaps[n]
-                    figure += (f"; largest gap between neighbouring imports while filling: the {number}th took "
-                               f"{worst:.0f} ms, {worst / around:.2f} times the median of its neighbours "
-                               f"({around:.0f} ms)")
-                ratio = (theirs / small) / (mine / n) if per_part else theirs / mine
-                out.write(json.dumps({
-                    "what": f"documents of many parts: {text} (program: the document of n parts; peer: the same "
-                            f"on the document of {small} parts{', per part' if per_part else ''})",
-                    "input": f"motor bracket STEP, n = {n} parts",
-                    "program": f"documents.js {op}, {n} parts", "program_figure": figure,
-                    "peer": f"documents.js {op}, {small} parts",
-                    "peer_figure": f"median {unit(theirs, small)} ({theirs:.0f} ms)",
-                    "ratio": ratio if mine > 0 else None}) + "\n")
-        for op, (verb, kit) in {"save": ("saved (zorv.graph.serialize)", "BinTools::Write of every solid"),
-                                "load": ("loaded (clear, then add of the document file)",
-                                         "BinTools::Read of every solid")}.items():
-            for n in sizes:
-                mine, theirs = median[n][op], peer_median[n][op]
-                solids, binary = peer_solids[n]
-                k = exponent(median[small][op], mine, small, n) if n != small else float("nan")
-                growth = f"; growth n^{k:.2f} from {small} parts" if n != small else ""
-                out.write(json.dumps({
-                    "what": f"documents of many parts: the document of n parts {verb} (program: the whole "
-                            f"document; peer: the kit's binary shape format on the document's solids alone)",
-                    "input": f"motor bracket STEP, n = {n} parts",
-                    "program": f"documents.js {op}, {n} parts",
-                    "program_figure": f"median {mine:.0f} ms of {ROUNDS} rounds, {document_bytes[n] / 1e6:.1f} MB "
-                                      f"at {rate[n][op]:.1f} MB/s of document{growth}",
-                    "peer": f"docsolidspeer ({kit})",
-                    "peer_figure": f"median {theirs:.0f} ms for {solids} solids of {binary / 1e6:.1f} MB",
-                    "ratio": theirs / mine if mine > 0 else None}) + "\n")
+        for kind, (input_text, program_text) in KINDS.items():
+            for op, (text, per_part) in what.items():
+                for n in sizes[1:]:
+                    d, s = (kind, n), (kind, small)
+                    mine, theirs = median[d][op], median[s][op]
+                    k = exponent(theirs, mine, small, n)
+                    unit = lambda t, m: f"{t / m:.2f} ms per part" if per_part else f"{t:.0f} ms"
+                    figure = f"median {unit(mine, n)} of {ROUNDS} rounds ({mine:.0f} ms); growth n^{k:.2f} from {small} parts"
+                    if op == "import":
+                        figure += (f"; while filling the document the {n}th import took {statistics.median(imports[d][-5:]):.0f} ms"
+                                   f" (median of the last 5), the 10th {imports[d][min(9, n - 1)]:.0f} ms; resident memory "
+                                   f"{resident[d][n]:.0f} MB, {per_part_memory[d]:.2f} MB per part over the second half")
+                    if op in ("save", "load"):
+                        figure += (f"; {document_bytes[d] / 1e6:.1f} MB at {rate[d][op]:.1f} MB/s of document "
+                                   f"({rate[s][op]:.1f} MB/s at {small} parts)")
+                    if op == "import":
+                        number, worst, around = gaps[d]
+                        figure += (f"; largest gap between neighbouring imports while filling: the {number}th took "
+                                   f"{worst:.0f} ms, {worst / around:.2f} times the median of its neighbours "
+                                   f"({around:.0f} ms)")
+                    ratio = (theirs / small) / (mine / n) if per_part else theirs / mine
+                    out.write(json.dumps({
+                        "what": f"documents of many parts: {text} (program: the document of n parts; peer: the same "
+                                f"on the document of {small} parts{', per part' if per_part else ''})",
+                        "input": f"{input_text}, n = {n} parts",
+                        "program": f"documents.js {op}, {n} parts{program_text}", "program_figure": figure,
+                        "peer": f"documents.js {op}, {small} parts{program_text}",
+                        "peer_figure": f"median {unit(theirs, small)} ({theirs:.0f} ms)",
+                        "ratio": ratio if mine > 0 else None}) + "\n")
+            for op, (verb, kit) in {"save": ("saved (zorv.graph.serialize)", "BinTools::Write of every solid"),
+                                    "load": ("loaded (clear, then add of the document file)",
+                                             "BinTools::Read of every solid")}.items():
+                for n in sizes:
+                    d = (kind, n)
+                    mine, theirs = median[d][op], peer_median[d][op]
+                    solids, binary = peer_solids[d]
+                    k = exponent(median[(kind, small)][op], mine, small, n) if n != small else float("nan")
+                    growth = f"; growth n^{k:.2f} from {small} parts" if n != small else ""
+                    out.write(json.dumps({
+                        "what": f"documents of many parts: the document of n parts {verb} (program: the whole "
+                                f"document; peer: the kit's binary shape format on the document's solids alone)",
+                        "input": f"{input_text}, n = {n} parts",
+                        "program": f"documents.js {op}, {n} parts{program_text}",
+                        "program_figure": f"median {mine:.0f} ms of {ROUNDS} rounds, {document_bytes[d] / 1e6:.1f} MB "
+                                          f"at {rate[d][op]:.1f} MB/s of document{growth}",
+                        "peer": f"docsolidspeer ({kit})",
+                        "peer_figure": f"median {theirs:.0f} ms for {solids} solids of {binary / 1e6:.1f} MB",
+                        "ratio": theirs / mine if mine > 0 else None}) + "\n")
 
 
 if __name__ == "__main__":

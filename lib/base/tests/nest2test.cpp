@@ -222,6 +222,30 @@ bool atOneOf(const NestingResult &result, const NestingResult::NestedPart &place
     });
 }
 
+// A polygon of n corners on a circle about (cx, cy), each corner moved by up to `noise` in
+// x and y (the same moves for the same seed), counter-clockwise; the corner `shifted`, if
+// any, moved 1e-4 further in x.
+vngeo::d2::Polygon roughNgon(std::size_t n, double radius, double cx, double cy, double noise, unsigned seed,
+                             std::size_t shifted = std::size_t(-1))
+{
+    std::vector<vngeo::Point2d> corners;
+    unsigned state = seed * 2654435761u + 1;
+    const auto jitter = [&] {
+        state = state * 1664525u + 1013904223u;
+        return noise * (double(state >> 8) / double(1u << 24) * 2 - 1);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a = 2 * pi * double(i) / double(n);
+        corners.push_back({cx + radius * std::cos(a) + jitter() + (i == shifted ? 1e-4 : 0),
+                           cy + radius * std::sin(a) + jitter()});
+    }
+    vngeo::d2::Path path;
+    for (std::size_t i = 0; i < n; ++i) {
+        path.emplace_back(corners[i], corners[(i + 1) % n]);
+    }
+    return vngeo::d2::Polygon(path);
+}
+
 // Equal parts given one by one are nested as instances of one part (by the sheet step's
 // road, nestingResult, plain and repeating; the script's road, nest, nests them as they
 // come); the result still names every input part once, with the instances its counts ask
@@ -245,8 +269,14 @@ TEST(Nest2Nest, EqualPartsKeepTheirOwnCounts)
         eachOnce[i] = 1;
     }
     eachOnce[12] = 2;
+    std::vector<NestorInput::Part> roughSquares;
+    for (unsigned i = 0; i < 12; ++i) {
+        roughSquares.push_back(nestorPart({roughNgon(4, 70, 100, 100, 1e-12, i), {}}, 1));
+    }
+    roughSquares.push_back(squares.back());
     const std::vector rows{
         Row{"twelve copies and another part", sheetInput(1000, 1000, squares, 2), eachOnce},
+        Row{"twelve copies apart by 1e-12 and another part", sheetInput(1000, 1000, roughSquares, 2), eachOnce},
         Row{"one per sheet", sheetInput(1000, 1000, {nestorPart(rectangle(0, 0, 600, 600), 3),
                                                      nestorPart(rectangle(0, 0, 600, 600), 2)}),
             {{0, 3}, {1, 2}}},
@@ -294,6 +324,41 @@ TEST(Nest2Nest, EqualPartsKeepTheirOwnCounts)
                 }
             }
         }
+    }
+}
+
+// Parts equal within the rounding of their coordinates (the flat parts of one solid imported
+// at other places) nest as one part; parts that differ in a corner, a hole or their rotations
+// stay parts of their own, also among equal ones.
+TEST(Nest2Nest, EqualPartsWithinRoundingNestAsOne)
+{
+    const auto part = [](double noise, unsigned seed, std::size_t holes = 2, std::vector<double> rotations = {},
+                         std::size_t shifted = std::size_t(-1)) {
+        InnerOuterPolygon iop{roughNgon(12, 50, 100, 60, noise, seed, shifted), {}};
+        for (std::size_t h = 0; h < holes; ++h) {
+            vngeo::d2::Path hole = roughNgon(6, 10, 80 + 40 * double(h), 60, noise, seed + 100).path;
+            iop.innerPolygons.emplace_back(vngeo::d2::reversed(std::move(hole)));
+        }
+        return nestorPart(std::move(iop), 1, std::move(rotations));
+    };
+    struct Row
+    {
+        const char *name;
+        std::vector<NestorInput::Part> parts;
+        std::vector<std::vector<std::size_t>> groups;
+    };
+    const std::vector<Row> rows{
+        {"copies apart by 1e-12 beside another part",
+         {part(0, 1), part(1e-12, 2), nestorPart(rectangle(0, 0, 30, 20), 1), part(1e-12, 3)},
+         {{0, 1, 3}, {2}}},
+        {"copies apart by 1e-7", {part(1e-7, 1), part(1e-7, 2)}, {{0, 1}}},
+        {"a corner 1e-4 off", {part(0, 1), part(0, 1, 2, {}, 5), part(1e-12, 4)}, {{0, 2}, {1}}},
+        {"a hole fewer", {part(0, 1), part(0, 1, 1)}, {{0}, {1}}},
+        {"other rotations", {part(0, 1, 2, {0}), part(1e-12, 2, 2, {90}), part(1e-12, 3, 2, {0})}, {{0, 2}, {1}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(nest2::equalPartGroups(sheetInput(1000, 1000, row.parts)), row.groups);
     }
 }
 

@@ -58,10 +58,25 @@ std::string noNestingReason(const std::vector<vnnest::api::PreprocessedIop> &rec
 using vngeo::d2::InnerOuterPolygon;
 using vngeo::d2::Segment;
 
+// Parts whose segment ends and centres lie this close nest as one part: far below any
+// nesting distance, kerf or machine step, and far above the rounding that tells apart the
+// flat parts of one solid imported at other places (about 1e-12 there).
+constexpr double equalPartTolerance = 1e-6;
+// Parts hash by their coordinates rounded to a grid this coarse, so that parts within the
+// tolerance of each other hash alike unless one of their coordinates lies that close to a
+// grid line; such parts then stay parts of their own.
+constexpr double partHashGrid = 1e-3;
+
+template <typename Point>
+bool nearPoint(const Point &a, const Point &b)
+{
+    return std::abs(a.x() - b.x()) <= equalPartTolerance && std::abs(a.y() - b.y()) <= equalPartTolerance;
+}
+
 bool sameSegments(const vngeo::d2::Path &a, const vngeo::d2::Path &b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Segment &s, const Segment &t) {
-        return s.type == t.type && s.from == t.from && s.to == t.to && s.center == t.center;
+        return s.type == t.type && nearPoint(s.from, t.from) && nearPoint(s.to, t.to) && nearPoint(s.center, t.center);
     });
 }
 
@@ -72,7 +87,8 @@ bool sameContour(const InnerOuterPolygon &a, const InnerOuterPolygon &b)
                       [](const auto &p, const auto &q) { return sameSegments(p.path, q.path); });
 }
 
-// Equal parts are equal in every segment end, centre and type, and in their rotations.
+// Equal parts are equal in every segment type, and in every segment end and centre within
+// the tolerance, and have the same rotations.
 bool samePart(const NestorInput::Part &a, const NestorInput::Part &b)
 {
     return a.fixedRotations == b.fixedRotations && sameContour(a.iop, b.iop);
@@ -87,17 +103,19 @@ void mix(std::size_t &seed, double value)
     seed ^= std::hash<std::uint64_t>{}(bits) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
-// Equal parts hash alike: the segment ends of every contour and the rotations.
+// Equal parts hash alike but for coordinates beside a grid line: the segment ends of
+// every contour on the grid, and the rotations.
 std::size_t partHash(const NestorInput::Part &part)
 {
     std::size_t seed = part.iop.innerPolygons.size();
-    const auto path = [&seed](const vngeo::d2::Path &segments) {
+    const auto onGrid = [&seed](double v) { mix(seed, std::round(v / partHashGrid)); };
+    const auto path = [&](const vngeo::d2::Path &segments) {
         mix(seed, static_cast<double>(segments.size()));
         for (const Segment &s : segments) {
-            mix(seed, s.from.x());
-            mix(seed, s.from.y());
-            mix(seed, s.to.x());
-            mix(seed, s.to.y());
+            onGrid(s.from.x());
+            onGrid(s.from.y());
+            onGrid(s.to.x());
+            onGrid(s.to.y());
         }
     };
     path(part.iop.outerPolygon.path);
@@ -110,11 +128,12 @@ std::size_t partHash(const NestorInput::Part &part)
     return seed;
 }
 
-// The input with the parts that are equal (the same contour and rotations) as one part
-// whose counts are their sums, and the caller's parts of each, ascending. The engine
-// nests equal parts as instances of one part (in clusters on the sheet step), while n
-// copies of a part as parts of their own cost it the no-fit polygons of every pair: n
-// squared. A group whose counts would pass the 32-bit range starts a new one.
+// The input with the parts that are equal (the same contour within the tolerance and the
+// same rotations) as one part whose counts are their sums, nested with the contour of the
+// first of them, and the caller's parts of each, ascending. The engine nests equal parts
+// as instances of one part (in clusters on the sheet step), while n copies of a part as
+// parts of their own cost it the no-fit polygons of every pair: n squared. A group whose
+// counts would pass the 32-bit range starts a new one.
 struct EqualParts
 {
     NestorInput input;
@@ -328,6 +347,11 @@ NestingResult runNesting(const std::vector<vnnest::api::PreprocessedIop> &parts,
                          std::int32_t numRelevantNestings, std::chrono::steady_clock::time_point start)
 {
     return fromEngineResult(engineNesting(parts, settings, numRelevantNestings, start));
+}
+
+std::vector<std::vector<std::size_t>> equalPartGroups(const NestorInput &input)
+{
+    return equalParts(input).members;
 }
 
 NestingResult nestingResult(const NestorInput &input, const NestorConfig &config, NestingRun run)

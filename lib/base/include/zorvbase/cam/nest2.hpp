@@ -9,6 +9,7 @@
 #include "zorvbase/graph/nestorinput.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -59,8 +60,15 @@ engineNesting(const std::vector<vnnest::api::PreprocessedIop> &parts, const Nest
                                        const NestorSettings &settings, std::int32_t numRelevantNestings,
                                        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now());
 
+// The caller's parts that nestingResult gives the engine as one part, by position: every
+// part in one group, the groups in the order of their first parts, each ascending. Parts are
+// equal when their contours have the same segments, ends and centres within 1e-6 of each
+// other (the flat parts of one solid imported at other places differ in their last bits),
+// and the same rotations.
+[[nodiscard]] std::vector<std::vector<std::size_t>> equalPartGroups(const NestorInput &input);
+
 // The settings for the run, the part records and the engine run, in this order. Parts that
-// are equal in contour and rotations go to the engine as one part with their counts summed
+// are equal (equalPartGroups) go to the engine as one part with their counts summed
 // (instances of one part, which it nests in clusters, instead of n parts whose no-fit
 // polygons pair every copy); the result still lists every input part and gives each the
 // instances its counts ask for, on as many layouts as that takes.
