@@ -118,7 +118,8 @@ def moved_step(text, offset):
         numbers = [float(v) for v in match.group(2).split(",")]
         if len(numbers) != 3:
             return match.group(0)
-        return match.group(1) + ", ".join(repr(v + d) for v, d in zip(numbers, offset)) + match.group(3)
+        # STEP's reals need their decimal point, which Python's shortest form may leave out.
+        return match.group(1) + ", ".join(f"{v + d:.17E}" for v, d in zip(numbers, offset)) + match.group(3)
     return POINT.sub(move, text)
 
 
