@@ -67,8 +67,7 @@ constexpr double equalPartTolerance = 1e-6;
 // grid line; such parts then stay parts of their own.
 constexpr double partHashGrid = 1e-3;
 
-template <typename Point>
-bool nearPoint(const Point &a, const Point &b)
+bool nearPoint(const vngeo::Point2d &a, const vngeo::Point2d &b)
 {
     return std::abs(a.x() - b.x()) <= equalPartTolerance && std::abs(a.y() - b.y()) <= equalPartTolerance;
 }
