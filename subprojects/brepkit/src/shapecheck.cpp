@@ -23,6 +23,7 @@
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -32,6 +33,7 @@
 #include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -47,6 +49,24 @@ using Results = BRepCheck_IndexedDataMapOfShapeResult;
 struct ResultLock : BRepCheck_Result
 {
     static Standard_HMutex *of(const BRepCheck_Result &result) { return (result.*(&ResultLock::myMutex)).get(); }
+
+    // Files the statuses found in the context of one shape under another.
+    static void move(BRepCheck_Result &result, const TopoDS_Shape &from, const TopoDS_Shape &to)
+    {
+        Standard_Mutex::Sentry lock(of(result));
+        BRepCheck_DataMapOfShapeListOfStatus &map = result.*(&ResultLock::myMap);
+        if (!map.IsBound(from)) {
+            return;
+        }
+        const Handle(BRepCheck_HListOfStatus) found = map.Find(from);
+        map.UnBind(from);
+        if (!map.IsBound(to)) {
+            map.Bind(to, found);
+            return;
+        }
+        BRepCheck_ListOfStatus copy = *found;
+        map.ChangeFind(to)->Append(copy);
+    }
 };
 
 std::size_t wireCount(const TopoDS_Shape &face)
@@ -329,11 +349,13 @@ private:
         }
     }
 
-    // Checks every sub-shape of the kind in the shape's context.
+    // Checks every sub-shape of the kind in the shape's context; a failure is filed under
+    // the owner, the shape whose result this is (the shape itself unless told).
     template <typename Each>
     void inContext(const TopoDS_Shape &shape, TopAbs_ShapeEnum kind, const Handle(BRepCheck_Result) &result,
-                   Each &&each) const
+                   Each &&each, const TopoDS_Shape &owner = TopoDS_Shape()) const
     {
+        const TopoDS_Shape &context = owner.IsNull() ? shape : owner;
         TopTools_MapOfShape seen;
         for (TopExp_Explorer ex(shape, kind); ex.More(); ex.Next()) {
             const Handle(BRepCheck_Result) &sub = results.FindFromKey(ex.Current());
@@ -344,10 +366,13 @@ private:
                     each(sub);
                 }
             } catch (const Standard_Failure &) {
-                failed(result, shape);
+                failed(result, context);
                 if (!sub.IsNull()) {
+                    if (&context != &shape) {
+                        ResultLock::move(*sub, shape, context);
+                    }
                     sub->SetFailStatus(ex.Current());
-                    sub->SetFailStatus(shape);
+                    sub->SetFailStatus(context);
                 }
             }
         }
@@ -385,17 +410,72 @@ private:
         return false;
     }
 
+    // The faces that hold the wires of the face, each the wires that share vertices with
+    // one another: the kit's checks of a vertex, an edge or a wire in a face's context go
+    // over all of the face's edges, W squared on a face of W holes, while each sees only
+    // the edges that meet the shape it checks.
+    static std::vector<TopoDS_Face> wireGroups(const TopoDS_Shape &shape)
+    {
+        std::vector<TopoDS_Wire> wires;
+        for (TopExp_Explorer ex(shape, TopAbs_WIRE); ex.More(); ex.Next()) {
+            wires.push_back(TopoDS::Wire(ex.Current()));
+        }
+        std::vector<int> group(wires.size());
+        std::iota(group.begin(), group.end(), 0);
+        const auto root = [&](int i) {
+            while (group[i] != i) {
+                i = group[i] = group[group[i]];
+            }
+            return i;
+        };
+        TopTools_DataMapOfShapeInteger wireOfVertex;
+        for (int i = 0; i < static_cast<int>(wires.size()); ++i) {
+            for (TopExp_Explorer ex(wires[i], TopAbs_VERTEX); ex.More(); ex.Next()) {
+                if (const int *j = wireOfVertex.Seek(ex.Current())) {
+                    group[root(i)] = root(*j);
+                } else {
+                    wireOfVertex.Bind(ex.Current(), i);
+                }
+            }
+        }
+        std::vector<TopoDS_Face> faces;
+        std::vector<int> faceOfGroup(wires.size(), -1);
+        BRep_Builder builder;
+        for (int i = 0; i < static_cast<int>(wires.size()); ++i) {
+            int &at = faceOfGroup[root(i)];
+            if (at < 0) {
+                at = static_cast<int>(faces.size());
+                faces.push_back(TopoDS::Face(shape.EmptyCopied()));
+            }
+            builder.Add(faces[at], wires[i]);
+        }
+        return faces;
+    }
+
     void face(const TopoDS_Shape &shape, const Handle(BRepCheck_Result) &result) const
     {
-        inContext(shape, TopAbs_VERTEX, result, [](const Handle(BRepCheck_Result) &) {});
+        if (wireCount(shape) > wireLimit) {
+            // Each part checks its sub-shapes in its own context, filed under the face's.
+            for (const TopoDS_Face &part : wireGroups(shape)) {
+                for (const TopAbs_ShapeEnum kind : {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_WIRE}) {
+                    inContext(part, kind, result, [&](const Handle(BRepCheck_Result) &sub) {
+                        ResultLock::move(*sub, part, shape);
+                    }, shape);
+                }
+            }
+        } else {
+            for (const TopAbs_ShapeEnum kind : {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_WIRE}) {
+                inContext(shape, kind, result, [](const Handle(BRepCheck_Result) &) {});
+            }
+        }
         bool curvesOnFace = true;
-        inContext(shape, TopAbs_EDGE, result, [&](const Handle(BRepCheck_Result) &sub) {
-            curvesOnFace = curvesOnFace && !statusOn(sub, shape, false);
-        });
+        for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More() && curvesOnFace; ex.Next()) {
+            curvesOnFace = !statusOn(results.FindFromKey(ex.Current()), shape, false);
+        }
         bool wiresSound = curvesOnFace;
-        inContext(shape, TopAbs_WIRE, result, [&](const Handle(BRepCheck_Result) &sub) {
-            wiresSound = wiresSound && !statusOn(sub, shape, true);
-        });
+        for (TopExp_Explorer ex(shape, TopAbs_WIRE); ex.More() && wiresSound; ex.Next()) {
+            wiresSound = !statusOn(results.FindFromKey(ex.Current()), shape, true);
+        }
         try {
             OCC_CATCH_SIGNALS
             const Handle(BRepCheck_Face) checks = Handle(BRepCheck_Face)::DownCast(result);

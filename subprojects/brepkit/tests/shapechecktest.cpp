@@ -7,11 +7,14 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
+#include <Geom2d_Circle.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Circ.hxx>
@@ -19,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,6 +54,65 @@ TopoDS_Face plate(double side, const std::vector<Hole> &holes)
         builder.Add(face, circle(h));
     }
     return face;
+}
+
+std::vector<Hole> grid(int k);
+
+// The plate of a grid of 4 x 4 holes with further wires as holes.
+TopoDS_Face plateWith(const std::vector<TopoDS_Wire> &wires)
+{
+    TopoDS_Face face = plate(60, grid(4));
+    BRep_Builder builder;
+    for (const TopoDS_Wire &w : wires) {
+        builder.Add(face, w);
+    }
+    return face;
+}
+
+TopoDS_Wire polygon(const std::vector<TopoDS_Vertex> &corners)
+{
+    BRepBuilderAPI_MakeWire wire;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        wire.Add(BRepBuilderAPI_MakeEdge(corners[i], corners[(i + 1) % corners.size()]).Edge());
+    }
+    return TopoDS::Wire(wire.Wire().Reversed());
+}
+
+TopoDS_Vertex vertex(double x, double y)
+{
+    return BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, 0)).Vertex();
+}
+
+// Holes beyond the grid whose fault lies in an edge, a vertex or a wire of their own, or
+// in what they share with another hole.
+std::vector<std::pair<std::string, TopoDS_Face>> holesOfTheirOwn()
+{
+    std::vector<std::pair<std::string, TopoDS_Face>> faces;
+    // Two squares that share a corner, and one of them turned the other way.
+    const TopoDS_Vertex shared = vertex(50, 50);
+    const TopoDS_Wire first = polygon({vertex(45, 45), vertex(50, 45), shared, vertex(45, 50)});
+    const TopoDS_Wire second = polygon({shared, vertex(55, 50), vertex(55, 55), vertex(50, 55)});
+    faces.emplace_back("holes sharing a corner", plateWith({first, second}));
+    faces.emplace_back("holes sharing a corner, one the wrong way",
+                       plateWith({first, TopoDS::Wire(second.Reversed())}));
+    // A hole of a half circle only: the wire is open.
+    const gp_Circ c(gp_Ax2(gp_Pnt(50, 10, 0), gp_Dir(0, 0, 1)), 3);
+    faces.emplace_back("open hole", plateWith({BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(c, 0, M_PI).Edge()).Wire()}));
+    // A square hole whose corner lies off its edges' ends, far beyond its tolerance.
+    const TopoDS_Vertex off = vertex(50, 30);
+    const TopoDS_Wire square = polygon({vertex(45, 25), vertex(50, 25), off, vertex(45, 30)});
+    TopoDS_Face moved = plateWith({square});
+    BRep_Builder().UpdateVertex(off, gp_Pnt(50.5, 30.5, 0), 1e-7);
+    faces.emplace_back("hole corner off its edges", moved);
+    // A round hole whose curve on the plate lies 0.5 beside its curve in space: only its
+    // checks on the face show it.
+    const TopoDS_Wire round = circle({50, 10, 3});
+    TopoDS_Face shifted = plateWith({round});
+    const TopoDS_Edge edge = TopoDS::Edge(TopoDS_Iterator(round).Value());
+    const Handle(Geom2d_Circle) beside = new Geom2d_Circle(gp_Ax22d(gp_Pnt2d(50.5, 10), gp_Dir2d(1, 0), gp_Dir2d(0, 1)), 3);
+    BRep_Builder().UpdateEdge(edge, beside, shifted, 1e-7);
+    faces.emplace_back("hole curve on the plate beside its curve", shifted);
+    return faces;
 }
 
 // A grid of holes of pitch 10 and radius 3 over a plate of k x k cells.
@@ -118,6 +182,22 @@ TEST(ShapeCheck, FacesOfEveryWireFaultAsTheAnalyzer)
     };
     for (const auto &c : cases) {
         expectAnalyzersVerdict(c.name, c.shape, c.valid);
+    }
+}
+
+// Faults of a hole's own edges, vertices and wire, checked hole by hole, and holes that
+// share a vertex, checked together.
+TEST(ShapeCheck, FaultsOfOneHoleAsTheAnalyzer)
+{
+    const std::map<std::string, bool> expected = {
+        {"holes sharing a corner", true},
+        {"holes sharing a corner, one the wrong way", false},
+        {"open hole", false},
+        {"hole corner off its edges", false},
+        {"hole curve on the plate beside its curve", false},
+    };
+    for (const auto &[name, face] : holesOfTheirOwn()) {
+        expectAnalyzersVerdict(name, face, expected.at(name));
     }
 }
 
