@@ -23,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,7 +55,15 @@ TopoDS_Face plate(double side, const std::vector<Hole> &holes)
     return face;
 }
 
-std::vector<Hole> grid(int k);
+// A grid of holes of pitch 10 and radius 3 over a plate of k x k cells.
+std::vector<Hole> grid(int k)
+{
+    std::vector<Hole> holes;
+    for (int i = 0; i < k * k; ++i) {
+        holes.push_back({(i % k + 0.5) * 10, (i / k + 0.5) * 10, 3});
+    }
+    return holes;
+}
 
 // The plate of a grid of 4 x 4 holes with further wires as holes.
 TopoDS_Face plateWith(const std::vector<TopoDS_Wire> &wires)
@@ -83,27 +90,34 @@ TopoDS_Vertex vertex(double x, double y)
     return BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, 0)).Vertex();
 }
 
+// A shape and the analyzer's verdict on it.
+struct Case
+{
+    std::string name;
+    TopoDS_Shape shape;
+    bool valid;
+};
+
 // Holes beyond the grid whose fault lies in an edge, a vertex or a wire of their own, or
 // in what they share with another hole.
-std::vector<std::pair<std::string, TopoDS_Face>> holesOfTheirOwn()
+std::vector<Case> holesOfTheirOwn()
 {
-    std::vector<std::pair<std::string, TopoDS_Face>> faces;
+    std::vector<Case> faces;
     // Two squares that share a corner, and one of them turned the other way.
     const TopoDS_Vertex shared = vertex(50, 50);
     const TopoDS_Wire first = polygon({vertex(45, 45), vertex(50, 45), shared, vertex(45, 50)});
     const TopoDS_Wire second = polygon({shared, vertex(55, 50), vertex(55, 55), vertex(50, 55)});
-    faces.emplace_back("holes sharing a corner", plateWith({first, second}));
-    faces.emplace_back("holes sharing a corner, one the wrong way",
-                       plateWith({first, TopoDS::Wire(second.Reversed())}));
+    faces.push_back({"holes sharing a corner", plateWith({first, second}), true});
+    faces.push_back({"holes sharing a corner, one the wrong way", plateWith({first, TopoDS::Wire(second.Reversed())}), false});
     // A hole of a half circle only: the wire is open.
     const gp_Circ c(gp_Ax2(gp_Pnt(50, 10, 0), gp_Dir(0, 0, 1)), 3);
-    faces.emplace_back("open hole", plateWith({BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(c, 0, M_PI).Edge()).Wire()}));
+    faces.push_back({"open hole", plateWith({BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(c, 0, M_PI).Edge()).Wire()}), false});
     // A square hole whose corner lies off its edges' ends, far beyond its tolerance.
     const TopoDS_Vertex off = vertex(50, 30);
     const TopoDS_Wire square = polygon({vertex(45, 25), vertex(50, 25), off, vertex(45, 30)});
     TopoDS_Face moved = plateWith({square});
     BRep_Builder().UpdateVertex(off, gp_Pnt(50.5, 30.5, 0), 1e-7);
-    faces.emplace_back("hole corner off its edges", moved);
+    faces.push_back({"hole corner off its edges", moved, false});
     // A round hole whose curve on the plate lies 0.5 beside its curve in space: only its
     // checks on the face show it.
     const TopoDS_Wire round = circle({50, 10, 3});
@@ -111,18 +125,8 @@ std::vector<std::pair<std::string, TopoDS_Face>> holesOfTheirOwn()
     const TopoDS_Edge edge = TopoDS::Edge(TopoDS_Iterator(round).Value());
     const Handle(Geom2d_Circle) beside = new Geom2d_Circle(gp_Ax22d(gp_Pnt2d(50.5, 10), gp_Dir2d(1, 0), gp_Dir2d(0, 1)), 3);
     BRep_Builder().UpdateEdge(edge, beside, shifted, 1e-7);
-    faces.emplace_back("hole curve on the plate beside its curve", shifted);
+    faces.push_back({"hole curve on the plate beside its curve", shifted, false});
     return faces;
-}
-
-// A grid of holes of pitch 10 and radius 3 over a plate of k x k cells.
-std::vector<Hole> grid(int k)
-{
-    std::vector<Hole> holes;
-    for (int i = 0; i < k * k; ++i) {
-        holes.push_back({(i % k + 0.5) * 10, (i / k + 0.5) * 10, 3});
-    }
-    return holes;
 }
 
 TopoDS_Shape perforatedSolid(int k)
@@ -189,15 +193,8 @@ TEST(ShapeCheck, FacesOfEveryWireFaultAsTheAnalyzer)
 // share a vertex, checked together.
 TEST(ShapeCheck, FaultsOfOneHoleAsTheAnalyzer)
 {
-    const std::map<std::string, bool> expected = {
-        {"holes sharing a corner", true},
-        {"holes sharing a corner, one the wrong way", false},
-        {"open hole", false},
-        {"hole corner off its edges", false},
-        {"hole curve on the plate beside its curve", false},
-    };
-    for (const auto &[name, face] : holesOfTheirOwn()) {
-        expectAnalyzersVerdict(name, face, expected.at(name));
+    for (const Case &c : holesOfTheirOwn()) {
+        expectAnalyzersVerdict(c.name, c.shape, c.valid);
     }
 }
 
