@@ -6,7 +6,8 @@
 // gets it as DXF; every external part is checked for the work steps that it could be
 // forced to take; the assemblies' count sets every part's count; each sheet's nesting of
 // its parts gives its layouts as DXF and its LST job file, and a sheet without nesting is
-// reported with the names of its parts.
+// reported with the names of its parts. A contour that no lead-in fits is left uncut, and
+// its sheet in the result names it with its part, the count left uncut and why.
 //
 // Positional arguments: the STEP file, the folder for the files (made when missing) and
 // the number of assemblies.
@@ -131,12 +132,34 @@ export function run() {
                   g.renderScene(zorv.cam.nest2.addNestingToScene(scene, nesting, d, {}), "dxf", {}));
             placed += zorv.cam.nest2.nesting(nesting, d).length * zorv.cam.nest2.nestingMultiplicity(nesting, d);
         });
-        const lst = lstOf(nesting, "Sheet " + k, thickness);
-        if (lst === "") {
-            throw new Error("No LST job for the sheet of " + thickness + " mm: the log says why");
+        const entry = {thickness: thickness, parts: count, placed: placed, layouts: layouts.length};
+        const job = lstOf(nesting, "Sheet " + k, thickness, zorv.cam.util.createLstJob);
+        if (job.lst === "") {
+            entry.lst = "none: the log says why";
+        } else {
+            write("sheet" + k + ".lst", job.lst);
         }
-        write("sheet" + k + ".lst", lst);
-        sheets.push({thickness: thickness, parts: count, placed: placed, layouts: layouts.length});
+        // The contours the job leaves uncut, by part and hole (with its centre in the part's
+        // flat), counted over the sheets cut.
+        const names = {};
+        zorv.graph.targets(sheet).forEach(t => {
+            names[zorv.cam.nest2.partDescriptorFromTwoDimRep(nesting, zorv.node.twoDimRep(t))] = nameOf(t);
+        });
+        const leftOut = {};
+        const mm = v => Math.round(v * 1000) / 1000;
+        job.leftOut.forEach(c => {
+            const key = c.part + " " + c.hole;
+            const iop = zorv.cam.nest2.partIop(nesting, c.part);
+            const {lower, upper} = g.boundingBox2d(c.hole < 0 ? iop.outerPolygon : iop.innerPolygons[c.hole]);
+            const at = [0, 1].map(i => mm((lower.entries[i] + upper.entries[i]) / 2));
+            leftOut[key] = leftOut[key] || {part: names[c.part], hole: c.hole < 0 ? "outline" : c.hole, at: at,
+                                            size: c.size.map(mm), uncut: 0, reason: c.reason};
+            leftOut[key].uncut += zorv.cam.nest2.nestingMultiplicity(nesting, c.nesting);
+        });
+        if (job.leftOut.length > 0) {
+            entry.leftOut = Object.values(leftOut);
+        }
+        sheets.push(entry);
     });
     return {parts: parts, sheets: sheets, withoutNesting: withoutNesting, written: written};
 }

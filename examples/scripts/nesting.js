@@ -23,9 +23,10 @@ export function nestCopies(iop, count, width, height, timeout) {
     return zorv.util.getFutureResult(nest2.asyncNest(input, {timeout: timeout, numRelevantNestings: 0}));
 }
 
-// The LST job of a nesting representation: every parameter is required.
-export function lstOf(nested, name, thickness) {
-    return zorv.cam.util.createLst(nested, {
+// The LST job of a nesting representation: every parameter is required. With
+// zorv.cam.util.createLstJob as create, the job comes with the contours it leaves uncut.
+export function lstOf(nested, name, thickness, create = zorv.cam.util.createLst) {
+    return create(nested, {
         programName: name,                   // letters and digits kept, at most 20, upper case
         lttIdentifier: "X1-020-LS-N2S-30-2", // the laser technology table entry
         sheetThickness: thickness,           // mm, above 0

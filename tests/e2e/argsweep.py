@@ -201,6 +201,7 @@ VALID = {
     "cam.util.twoDimRepVolume": ["flatRep()"],
     "cam.util.boundingBox2": ["flatRep()"],
     "cam.util.createLst": ["nestRep()", "lstParameters"],
+    "cam.util.createLstJob": ["nestRep()", "lstParameters"],
     "classifier.classify": ["dxf()"],
     "documentCreator.clear": [],
     "documentCreator.addRow": ["[item]"],

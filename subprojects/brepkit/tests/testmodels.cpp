@@ -248,6 +248,29 @@ std::string sheetPartsAssembly(double hemRadius)
     return write(doc);
 }
 
+std::string encoderAssembly()
+{
+    const auto plate = [](double w, double h, double t, std::initializer_list<std::array<double, 3>> holes) {
+        TopoDS_Shape shape = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(w, h, t)).Shape();
+        for (const auto &[x, y, d] : holes) {
+            const TopoDS_Shape hole =
+                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, -1), gp_Dir(0, 0, 1)), d / 2, t + 2).Shape();
+            shape = BRepAlgoAPI_Cut(shape, hole).Shape();
+        }
+        return shape;
+    };
+    const Handle(TDocStd_Document) doc = newDocument();
+    const Handle(XCAFDoc_ShapeTool) tool = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
+    const TDF_Label top = tool->NewShape();
+    TDataStd_Name::Set(top, "Encoder");
+    const TDF_Label board = addPart(tool, plate(40, 50, 1.5, {{8.143, 26.243, 0.9}, {30, 10, 3}}), "Encoder board");
+    const TDF_Label bracket = addPart(tool, plate(30, 20, 2, {{15, 10, 4}}), "Encoder bracket");
+    tool->AddComponent(top, board, placed(0, 0, 0, 0));
+    tool->AddComponent(top, bracket, placed(60, 0, 0, 0));
+    tool->UpdateAssemblies();
+    return write(doc);
+}
+
 std::string openShell()
 {
     BRep_Builder builder;
