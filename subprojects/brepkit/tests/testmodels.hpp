@@ -32,6 +32,10 @@ std::string perforatedPlate(int holes);
 // 3200 x 60 x 2, longer than a 3000 x 1500 sheet; and "Ball" (2), a 10 mm sphere, which is
 // no sheet part.
 std::string sheetPartsAssembly(double hemRadius);
+// "Tube parts", an assembly of a tube cut to length and sheet parts: "Frame tube" (4), a
+// round tube of 60 x 3 mm (walls closed by a seam), 400 mm long; "Corner bracket" (4), 2 mm
+// bent by 90 degrees with inner radius 2; "Base plate" (1), 200 x 100 x 3.
+std::string tubePartsAssembly();
 // The lateral face of a truncated cone alone: one part named "lamp", an open body.
 std::string openShell();
 
