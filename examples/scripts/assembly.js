@@ -17,6 +17,7 @@ import {importStep} from "./inputs.js";
 import {flatScene, nameOf, sceneData, sheetMaterial} from "./drawings.js";
 import {cuttingMaterial, lstOf} from "./nesting.js";
 import {allowedSheetsFor, sheetParts} from "qrc:/js/lib/sheet_utils.js";
+import {tableRows} from "qrc:/js/lib/table_utils.js";
 const g = zorv.geo.util;
 
 const ofType = type => zorv.graph.vertices().filter(v => zorv.node.workStepType(v) === type);
@@ -59,6 +60,11 @@ export function partVertices() {
 // A cleared graph with the assembly of the STEP file, made count times: the count of every
 // part follows it. A material, where given, is the sheet material of every sheet part.
 export function importAssembly(input, count, material) {
+    const materials = tableRows("sheetMaterial").map(m => m.identifier);
+    if (material !== undefined && materials.indexOf(material) < 0) {
+        throw new Error(JSON.stringify(material) + " is no sheet material of the tables, which hold " +
+                        materials.map(m => JSON.stringify(m)).join(", "));
+    }
     zorv.graphManipulator.clear();
     const [product] = importStep(input).vertices;
     // Each change makes a new graph, whose vertices are read afresh.
@@ -66,9 +72,9 @@ export function importAssembly(input, count, material) {
         throw new Error("Cannot make " + count + " of " + input);
     }
     if (material !== undefined) {
-        const sheetParts = partVertices().filter(v => ["sheetCutting", "sheetBending"].indexOf(zorv.node.workStepType(v)) >= 0);
-        const changes = sheetParts.map(v => ({vertex: v, userData: Object.assign(zorv.node.userData(v),
-                                                                                   {sheetMaterialId: material})}));
+        const cut = partVertices().filter(v => ["sheetCutting", "sheetBending"].indexOf(zorv.node.workStepType(v)) >= 0);
+        const changes = cut.map(v => ({vertex: v, userData: Object.assign(zorv.node.userData(v),
+                                                                            {sheetMaterialId: material})}));
         if (changes.length > 0 && !zorv.graphManipulator.changeNodesUserData(changes)) {
             throw new Error("Cannot make the sheet parts of " + input + " of " + material);
         }

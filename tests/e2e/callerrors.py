@@ -77,7 +77,8 @@ export function run() {
                        error(() => zorv.geo.brep.faceArea(5, 1)), error(() => zorv.geo.brep.faceArea(assembly, 1)),
                        error(() => zorv.util.toBase64([1])), error(() => zorv.geo.util.createLayered("0\nSECTION")),
                        error(() => zorv.io.settings.write({a: 1}, "v")), error(() => zorv.ui.show({type: "nothing"})),
-                       error(() => zorv.ui.show(3)), error(() => zorv.ui.show({content: {}}))];
+                       error(() => zorv.ui.show(3)), error(() => zorv.ui.show({content: {}})),
+                       error(() => { const own = {type: "messageBox"}; own.content = own; zorv.ui.show(own); })];
     // Every widget type that the refusal lists is one: its configuration is read as that widget's.
     const form = out.conversions[7].match(/type one of (.*), content the/);
     const listed = form === null ? [] : form[1].split(", ").map(t => JSON.parse(t));
@@ -224,7 +225,8 @@ def check_calls(check, zorvcli, data):
         # Each refused configuration goes on with the form of one.
         [widget(fault) + form for fault in ['an object with the members type: its type "nothing" names no widget',
                                             "the number 3: it is no object",
-                                            "an object with the members content: it has no member type"]])
+                                            "an object with the members content: it has no member type",
+                                            "a value nested deeper than 1024 levels or holding itself"]])
     check("every widget type that the form lists is one", [e for e in out["widgetTypes"] if "names no widget" in e], [])
     check("the form lists the 14 widget types", len(out["widgetTypes"]), 14)
 

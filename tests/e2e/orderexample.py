@@ -227,6 +227,12 @@ def main():
         if result["type"] == "Success":
             check_files(check, source, viewers, out, result["return"], 2, "1.4301")
 
+        # A material that the tables do not hold: an error that names those they hold.
+        code, result, _ = run_example(zorvcli, source, "order.js", ASSEMBLY, os.path.join(scratch, "none"), "2",
+                                      "global-1.4031")
+        check("a material of no table: refused with the table's", [code, result["type"], "\"global-1.4301\"" in
+                                                                   result["error"]], [0x04, "Error", True])
+
         # Without a folder for its files, through the server as in a one-shot run: an error
         # that says so, and nothing written in the working folder.
         before = sorted(os.listdir(source))

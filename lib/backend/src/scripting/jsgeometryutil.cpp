@@ -929,9 +929,13 @@ QVariant JsGeometryUtil::createLayered(QVariant inputData)
         if (geo.layeredImport.recognised) {
             SPDLOG_WARN("GEO import gave no drawing: {}", geo.layeredImport.reason);
         } else {
+            // The GEO reader's reason may quote the bytes it met: only their printable part
+            // goes into the log.
+            std::string reason = geo.layeredImport.reason.substr(0, 200);
+            std::replace_if(reason.begin(), reason.end(), [](char c) { return c < ' ' || c > '~'; }, '?');
             SPDLOG_WARN("createLayered(): the bytes hold no DXF or GEO drawing: DXF import gave no drawing: {}; GEO "
                         "import gave no drawing: {}",
-                        dxf.reason, geo.layeredImport.reason);
+                        dxf.reason, reason);
         }
         return QVariant();
     });

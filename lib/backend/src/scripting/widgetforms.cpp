@@ -448,16 +448,22 @@ constexpr const char *widgetConfigText = "N4zorv3api2ui12WidgetConfigE";
 // member at fault, and the form of a configuration.
 QString widgetConfigRefusal(const QVariant &value)
 {
+    const auto widgetTypes = vnenumNames(api::ui::WidgetType{});
     QString names;
-    for (const std::string_view name : vnenumNames(api::ui::WidgetType{})) {
+    for (const std::string_view name : widgetTypes) {
         names += (names.isEmpty() ? QStringLiteral("\"") : QStringLiteral(", \"")) +
                  QString::fromUtf8(name.data(), static_cast<int>(name.size())) + QLatin1Char('"');
     }
+    const QString form = QStringLiteral(" (a WidgetConfig is an object {type, content}: type one of ") + names +
+                         QStringLiteral(", content the members of that widget's configuration)");
     QVariant plain;
     try {
         plain = plainScriptValue(value);
+    } catch (const detail::ConversionException &refused) {
+        // A value that holds itself or nests too deep: the refusal says so.
+        return (refused.givenText().isEmpty() ? describedScriptValue(value) : refused.givenText()) + form;
     } catch (...) {
-        // A value that contains itself or nests too deep: no object of members to look into.
+        return describedScriptValue(value) + form;
     }
     const QVariant type = plain.toMap().value(QStringLiteral("type"));
     QString fault;
@@ -467,16 +473,14 @@ QString widgetConfigRefusal(const QVariant &value)
         fault = QStringLiteral("it has no member type");
     } else if (type.userType() != QMetaType::QString) {
         fault = QStringLiteral("its member type is no text");
-    } else if (!std::any_of(vnenumNames(api::ui::WidgetType{}).begin(), vnenumNames(api::ui::WidgetType{}).end(),
+    } else if (std::none_of(widgetTypes.begin(), widgetTypes.end(),
                             [&](std::string_view name) { return type.toString().toStdString() == name; })) {
         fault = QStringLiteral("its type \"") + type.toString() + QStringLiteral("\" names no widget");
     } else {
         fault = QStringLiteral("its content is no configuration of the widget \"") + type.toString() +
                 QStringLiteral("\" (a member that widget needs is missing or of another kind)");
     }
-    return describedScriptValue(value) + QStringLiteral(": ") + fault +
-           QStringLiteral(" (a WidgetConfig is an object {type, content}: type one of ") + names +
-           QStringLiteral(", content the members of that widget's configuration)");
+    return describedScriptValue(value) + QStringLiteral(": ") + fault + form;
 }
 
 } // namespace
