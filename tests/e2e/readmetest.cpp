@@ -225,7 +225,7 @@ TEST(ReadmeModules, EveryRoadModuleIsShown)
     for (const auto &excerpt : readmeModuleExcerpts()) {
         shown.push_back(excerpt.module);
     }
-    for (const char *module : {"files", "inputs", "drawings", "nesting", "documents", "dies", "assembly", "graphfile"}) {
+    for (const char *module : {"files", "inputs", "drawings", "nesting", "documents", "dies", "assembly", "order", "graphfile"}) {
         EXPECT_TRUE(shown.contains(QStringLiteral("examples/scripts/%1.js").arg(QLatin1String(module)))) << module;
     }
 }
