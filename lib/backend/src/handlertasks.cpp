@@ -82,7 +82,13 @@ std::string_view typeName(WorkStepType type)
 std::string sheetNamed(const GraphNode &sheet)
 {
     const QString material = sheet.deducedData().value(QStringLiteral("sheetMaterial")).toString();
-    const std::optional<double> thickness = cam::services().sheetThickness(sheet.workStep());
+    // The line that names the sheet often tells of a failure: a thickness that cannot be had
+    // leaves it out, and the line goes on.
+    std::optional<double> thickness;
+    try {
+        thickness = cam::services().sheetThickness(sheet.workStep());
+    } catch (...) {
+    }
     if (material.isEmpty() && !thickness) {
         return {};
     }
