@@ -5,8 +5,9 @@ result and in parts.csv with its count, work step, state and reason; each reason
 log line that names the part and says why. Two assemblies: one made here whose hemmed parts
 fail their bend step (a hem of inner radius 8e-5 mm, which no die choice can bend), beside
 parts that pass, a sheet part whose sheet the tables lack, one longer than every sheet (its
-nesting fails) and a ball that is no sheet part; and the cover assembly, whose 0.5 mm
-washers have no sheet. A sheet without nesting names the parts it could not nest. Every LST
+nesting fails) and a ball that is no sheet part; the cover assembly, whose 0.5 mm
+washers have no sheet; and an assembly with a tube part, listed once (its stock tube is no
+part of the list). A sheet without nesting names the parts it could not nest. Every LST
 job enters its contours in the scrap (shapely against the layouts' parts) and cuts each
 contour of its layouts once but those too narrow for a pierce point (less than twice 0.49 mm
 across), which it never cuts: on an assembly made here whose 1.5 mm board has a hole 0.9 mm
@@ -231,6 +232,9 @@ def main():
     check_assembly(check, zorvcli, source, "zorv_encoder_board_small_hole.step", 3,
                    [("Encoder board", "sheetCutting", "done"), ("Encoder bracket", "sheetCutting", "done")], sharp,
                    {"Encoder board": 3})
+    check_assembly(check, zorvcli, source, "zorv_tube_parts.step", 2,
+                   [("Frame tube", "tubeCutting", "done"), ("Corner bracket", "sheetBending", "done"),
+                    ("Base plate", "sheetCutting", "done")], sharp)
     check.finish("every part of the assemblies in the reply and in parts.csv, with its state and reason")
 
 

@@ -3,7 +3,9 @@
 
 Every folder here is the test's own; the home folder the program sees is one of them, so a
 removal that went astray costs nothing. Four cases:
-- paths that end in "." or "name/.." after a link name the link, which goes as a link;
+- paths that end in "." or "name/.." after a link name the link, which goes as a link; a
+  ".." right after a link inside a path goes through the link as the kernel's lookup does,
+  and a trailing "link/.." names the folder that holds the link;
 - a helper process swaps a folder on the path with a link to the home folder's parent while
   the script removes below it again and again: the home folder must survive every try;
 - bind mounts of the home folder, of the folder that holds it and (read-only) of the root are
@@ -59,6 +61,32 @@ def check_names(zorvcli, check):
         check("folders named with dot segments removed",
               [os.path.lexists(os.path.join(work, n)) for n in ("real1", "real2")], [False, False])
         check("the working folder and its file kept", os.path.exists(os.path.join(work, "file.txt")), True)
+
+
+DOT_DOT_MODULE = r"""
+export function run() {
+    return [zorv.io.fs.rm("in1/link/../beside"), zorv.io.fs.rm("in2/link/..")];
+}
+"""
+
+
+def check_dot_dot(zorvcli, check):
+    """in1/link/../beside is the folder beside the link's target; in2/link/.. is in2."""
+    with tempfile.TemporaryDirectory() as home:
+        work = os.path.join(home, "work")
+        target = os.path.join(home, "target")
+        beside = os.path.join(home, "beside")
+        for folder in (target, beside, os.path.join(work, "in1"), os.path.join(work, "in2"), os.path.join(work, "kept")):
+            os.makedirs(folder)
+        write(os.path.join(target, "kept.txt"), b"kept")
+        for name in ("in1", "in2"):
+            os.symlink(target, os.path.join(work, name, "link"))
+        out, _ = run_module(zorvcli, home, work, DOT_DOT_MODULE)
+        check("rm of a path through a link and of one ending in link/..", out, [True, True])
+        check("what they named went, the link's target and the rest stayed",
+              [os.path.lexists(p) for p in (beside, os.path.join(work, "in2"), os.path.join(work, "in1", "link"),
+                                            os.path.join(target, "kept.txt"), os.path.join(work, "kept"))],
+              [False, False, True, True, True])
 
 
 # Swaps two entries of the file system again and again until it is stopped or its time is up.
@@ -285,6 +313,7 @@ def main():
     zorvcli = sys.argv[1]
     check = Checks()
     check_names(zorvcli, check)
+    check_dot_dot(zorvcli, check)
     check_race(zorvcli, check)
     check_mounts(zorvcli, check)
     check_deep(zorvcli, check)

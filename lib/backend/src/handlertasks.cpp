@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -75,8 +76,36 @@ std::string_view typeName(WorkStepType type)
     return vnenumNames(type)[static_cast<std::size_t>(type)];
 }
 
+// What tells a sheet apart from the other sheets of its parts, which the same vertex number
+// names in the graphs before and after a change: its material and thickness, "sheet of
+// \"global-1.4301\", 1.5 mm, for " (or nothing where the sheet has not recorded them).
+std::string sheetNamed(const GraphNode &sheet)
+{
+    const QString material = sheet.deducedData().value(QStringLiteral("sheetMaterial")).toString();
+    // The line that names the sheet often tells of a failure: a thickness that cannot be had
+    // leaves it out, and the line goes on.
+    std::optional<double> thickness;
+    try {
+        thickness = cam::services().sheetThickness(sheet.workStep());
+    } catch (...) {
+    }
+    if (material.isEmpty() && !thickness) {
+        return {};
+    }
+    std::string named = "sheet of ";
+    if (!material.isEmpty()) {
+        named += fmt::format("\"{}\", ", material.toStdString());
+    }
+    if (thickness) {
+        named += fmt::format("{:g} mm, ", std::round(*thickness * 1000) / 1000);
+    }
+    return named + "for ";
+}
+
 // The parts that a vertex's step is for, as the log names them: those cut from it for a
-// sheet or a tube, else its own part; " (part \"A\")", " (parts \"A\", \"B\")" or nothing.
+// sheet or a tube, else its own part; " (part \"A\")", " (parts \"A\", \"B\")", for a
+// sheet with its material and thickness (" (sheet of \"global-1.0038\", 2 mm, for part
+// \"A\")"), or nothing.
 std::string partsNamed(const DocumentGraph &g, vngraph::Vertex v)
 {
     const WorkStepType type = g.node(v).workStepType();
@@ -91,7 +120,8 @@ std::string partsNamed(const DocumentGraph &g, vngraph::Vertex v)
     if (names.empty()) {
         return {};
     }
-    return fmt::format(" ({} {})", names.size() == 1 ? "part" : "parts", fmt::join(names, ", "));
+    const std::string sheet = type == WorkStepType::sheet ? sheetNamed(g.node(v)) : std::string();
+    return fmt::format(" ({}{} {})", sheet, names.size() == 1 ? "part" : "parts", fmt::join(names, ", "));
 }
 
 // The log line of a step that failed, with the parts it was for, so that the failed parts
@@ -522,8 +552,8 @@ HandlerResult runTask(GraphNodeProcessingState state, vngraph::Vertex v,
             break;
         }
     } catch (...) {
-        SPDLOG_ERROR("runTask(): The task of state {} of vertex {} failed: {}",
-                     vnenumNames(state)[static_cast<std::size_t>(state)], v, currentExceptionText());
+        SPDLOG_ERROR("runTask(): The task of state {} of vertex {} failed: {}{}",
+                     vnenumNames(state)[static_cast<std::size_t>(state)], v, currentExceptionText(), partsNamed(*g, v));
     }
     // A failed step: the vertex is finished without a result for the state, and its reply
     // state says so.
