@@ -31,8 +31,19 @@ enum class SideRule {
     // touch, and their corners keep the distance from each other. Such rings are what the
     // loop finder gives back as they stand: it joins only curve ends that lie within the
     // tolerance, so every corner stays a vertex of its own and every side an edge.
-    keepClear
+    keepClear,
+    // keepClear, and neighbours may close in on each other too, as long as neither folds
+    // back onto the other: the ring is simple in exact arithmetic, however thin (a needle,
+    // a sliver triangle).
+    keepSimple
 };
+
+// Whether p lies on the side from a to b, exactly.
+bool liesOnSide(PlainPoint p, PlainPoint a, PlainPoint b)
+{
+    return Internal::orientation(a, b, p) == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) &&
+           std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
+}
 
 // Whether the sides p0 p1 and q0 q1 keep the distance: neighbours (q follows p, or p
 // follows q) keep their other ends away from each other's side; other sides keep apart
@@ -47,6 +58,9 @@ bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool
         }
         const PlainPoint farOfA = aThenB ? p0 : p1;
         const PlainPoint farOfB = aThenB ? q1 : q0;
+        if (rule == SideRule::keepSimple) {
+            return !liesOnSide(farOfA, q0, q1) && !liesOnSide(farOfB, p0, p1);
+        }
         return squaredDistanceToSegment(farOfA, q0, q1) >= near2 && squaredDistanceToSegment(farOfB, p0, p1) >= near2;
     }
     const bool q0Near = squaredDistanceToSegment(q0, p0, p1) < near2;
@@ -744,7 +758,10 @@ PlainRegion mergedRings(const PlainRegion &rings, double near)
 // normalised where that was reached.
 std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance, SideRule rule)
 {
-    const double near = 2 * std::max(std::abs(tolerance), Internal::modelTolerance);
+    // Simple rings keep only their corners apart by more than the vertex tolerance of the
+    // faces' topology.
+    const double near = rule == SideRule::keepSimple ? 2 * Internal::modelTolerance
+                                                     : 2 * std::max(std::abs(tolerance), Internal::modelTolerance);
     if (rings.ringCount() == 0 || rings.faceEnds.empty() || rings.faceEnds.back() != rings.ringCount()) {
         return std::nullopt;
     }
@@ -808,7 +825,7 @@ std::optional<Brep> plainFaces(PlainRegion rings, double tolerance)
 
 std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance)
 {
-    if (auto faces = facesOfRings(rings, tolerance, SideRule::keepClear)) {
+    if (auto faces = facesOfRings(rings, tolerance, SideRule::keepSimple)) {
         return faces;
     }
     // Rings without narrow features are taken as they stand, or not at all.
