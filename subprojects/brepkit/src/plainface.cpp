@@ -38,17 +38,19 @@ enum class SideRule {
     keepSimple
 };
 
-// Whether p lies on the side from a to b, exactly.
-bool liesOnSide(PlainPoint p, PlainPoint a, PlainPoint b)
+// Whether p lies on the side from a to b, exactly. Out of line: it is asked only of points
+// that come within a few model tolerances of the side.
+[[gnu::noinline, gnu::cold]] bool liesOnSide(PlainPoint p, PlainPoint a, PlainPoint b)
 {
     return Internal::orientation(a, b, p) == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) &&
            std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
 }
 
 // Whether the sides p0 p1 and q0 q1 keep the distance: neighbours (q follows p, or p
-// follows q) keep their other ends away from each other's side; other sides keep apart
-// wholly, or under keepClear keep clear of each other.
-bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool aThenB, bool bThenA, double near,
+// follows q) keep their other ends away from each other's side (under keepSimple only off
+// it); other sides keep apart wholly, or under keepClear and keepSimple keep clear of each
+// other. Inlined into the sweeps, which ask it of every pair of sides whose boxes meet.
+[[gnu::always_inline]] inline bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool aThenB, bool bThenA, double near,
                 SideRule rule = SideRule::keepApart)
 {
     const double near2 = near * near;
@@ -58,10 +60,12 @@ bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool
         }
         const PlainPoint farOfA = aThenB ? p0 : p1;
         const PlainPoint farOfB = aThenB ? q1 : q0;
-        if (rule == SideRule::keepSimple) {
+        const bool apart =
+            squaredDistanceToSegment(farOfA, q0, q1) >= near2 && squaredDistanceToSegment(farOfB, p0, p1) >= near2;
+        if (rule == SideRule::keepSimple && !apart) {
             return !liesOnSide(farOfA, q0, q1) && !liesOnSide(farOfB, p0, p1);
         }
-        return squaredDistanceToSegment(farOfA, q0, q1) >= near2 && squaredDistanceToSegment(farOfB, p0, p1) >= near2;
+        return apart;
     }
     const bool q0Near = squaredDistanceToSegment(q0, p0, p1) < near2;
     const bool q1Near = squaredDistanceToSegment(q1, p0, p1) < near2;
