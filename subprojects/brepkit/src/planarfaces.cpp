@@ -277,6 +277,10 @@ std::vector<int> closeGaps(std::vector<Cluster> &clusters, double tolerance)
     const std::size_t n = clusters.size();
     std::vector<int> root(n);
     std::iota(root.begin(), root.end(), 0);
+    // Curves that all meet end to end leave no gap.
+    if (std::all_of(clusters.begin(), clusters.end(), [](const Cluster &c) { return c.ends.size() % 2 == 0; })) {
+        return root;
+    }
     const auto find = [&](int i) {
         while (root[static_cast<std::size_t>(i)] != i) {
             root[static_cast<std::size_t>(i)] = root[static_cast<std::size_t>(root[static_cast<std::size_t>(i)])];
