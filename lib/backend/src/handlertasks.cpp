@@ -152,16 +152,23 @@ cam::WorkStepReply guardedReply(const DocumentGraph &g, vngraph::Vertex v, WorkS
 }
 
 // A part that becomes an external part although a sheet-metal or tube step was asked of it
-// is named in the log with each step's reason; steps with the same reason share it.
+// is named in the log with each step's reason; steps with the same reason share it. Where
+// the sheet detection failed on the solid (`detectionFailure`), that is the reason of the
+// sheet steps: they found no sheet because the solid could not be read.
 void logExternalPart(vngraph::Vertex v, const std::string &name,
-                     const std::vector<std::pair<WorkStepType, std::string>> &declined)
+                     const std::vector<std::pair<WorkStepType, std::string>> &declined,
+                     const std::string &detectionFailure)
 {
     std::vector<std::pair<std::vector<std::string>, std::string>> reasons;
     for (const auto &[type, reason] : declined) {
         if (!isFlatPartOrTubeType(type)) {
             continue;
         }
-        const std::string text = reason.empty() ? std::string("no reason given") : reason;
+        const bool sheet = type == WorkStepType::sheetCutting || type == WorkStepType::sheetBending;
+        const std::string text = sheet && !detectionFailure.empty()
+                                     ? "the sheet detection failed on its solid: " + detectionFailure
+                                 : reason.empty() ? std::string("no reason given")
+                                                  : reason;
         const auto same = std::find_if(reasons.begin(), reasons.end(), [&](const auto &r) { return r.second == text; });
         if (same != reasons.end()) {
             same->first.emplace_back(typeName(type));
@@ -338,10 +345,13 @@ HandlerResult createWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, cons
     auto [candidates, options] = candidateWorkStepTypes(*r.node, available);
 
     cam::WorkStep input = r.node->workStep();
+    std::string detectionFailure;
     // A flat part from a drawing is made from its contour; the solid it may hold as its
     // input assembly (to stand for it in assemblies) is no model to detect a part in.
     if (!input.part && input.inputAssembly && !input.twoDimInput) {
-        input.part = cam::services().partForCandidates(input.inputAssembly, candidates, g.partName(v));
+        cam::DetectedPart detected = cam::services().partForCandidates(input.inputAssembly, candidates, g.partName(v));
+        input.part = std::move(detected.part);
+        detectionFailure = std::move(detected.failure);
     }
     if (candidates.empty()) {
         return r;
@@ -373,7 +383,7 @@ HandlerResult createWorkStepTask(vngraph::Vertex v, const DocumentGraph &g, cons
         return r;
     }
     if (chosen->workStep.type == WorkStepType::userDefinedBase) {
-        logExternalPart(v, g.partName(v), declined);
+        logExternalPart(v, g.partName(v), declined, input.part ? std::string() : detectionFailure);
     }
     settle(n, State::CreateWorkStep, State::UpdateWorkStep, chosen->status == 1 ? 0 : 1);
     n.setWorkStep(chosen->workStep);

@@ -31,13 +31,26 @@ enum class SideRule {
     // touch, and their corners keep the distance from each other. Such rings are what the
     // loop finder gives back as they stand: it joins only curve ends that lie within the
     // tolerance, so every corner stays a vertex of its own and every side an edge.
-    keepClear
+    keepClear,
+    // keepClear, and neighbours may close in on each other too, as long as neither folds
+    // back onto the other: the ring is simple in exact arithmetic, however thin (a needle,
+    // a sliver triangle).
+    keepSimple
 };
 
+// Whether p lies on the side from a to b, exactly. Out of line: it is asked only of points
+// that come within a few model tolerances of the side.
+[[gnu::noinline, gnu::cold]] bool liesOnSide(PlainPoint p, PlainPoint a, PlainPoint b)
+{
+    return Internal::orientation(a, b, p) == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) &&
+           std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
+}
+
 // Whether the sides p0 p1 and q0 q1 keep the distance: neighbours (q follows p, or p
-// follows q) keep their other ends away from each other's side; other sides keep apart
-// wholly, or under keepClear keep clear of each other.
-bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool aThenB, bool bThenA, double near,
+// follows q) keep their other ends away from each other's side (under keepSimple only off
+// it); other sides keep apart wholly, or under keepClear and keepSimple keep clear of each
+// other. Inlined into the sweeps, which ask it of every pair of sides whose boxes meet.
+[[gnu::always_inline]] inline bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool aThenB, bool bThenA, double near,
                 SideRule rule = SideRule::keepApart)
 {
     const double near2 = near * near;
@@ -47,7 +60,12 @@ bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool
         }
         const PlainPoint farOfA = aThenB ? p0 : p1;
         const PlainPoint farOfB = aThenB ? q1 : q0;
-        return squaredDistanceToSegment(farOfA, q0, q1) >= near2 && squaredDistanceToSegment(farOfB, p0, p1) >= near2;
+        const bool apart =
+            squaredDistanceToSegment(farOfA, q0, q1) >= near2 && squaredDistanceToSegment(farOfB, p0, p1) >= near2;
+        if (rule == SideRule::keepSimple && !apart) {
+            return !liesOnSide(farOfA, q0, q1) && !liesOnSide(farOfB, p0, p1);
+        }
+        return apart;
     }
     const bool q0Near = squaredDistanceToSegment(q0, p0, p1) < near2;
     const bool q1Near = squaredDistanceToSegment(q1, p0, p1) < near2;
@@ -744,7 +762,10 @@ PlainRegion mergedRings(const PlainRegion &rings, double near)
 // normalised where that was reached.
 std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance, SideRule rule)
 {
-    const double near = 2 * std::max(std::abs(tolerance), Internal::modelTolerance);
+    // Simple rings keep only their corners apart by more than the vertex tolerance of the
+    // faces' topology.
+    const double near = rule == SideRule::keepSimple ? 2 * Internal::modelTolerance
+                                                     : 2 * std::max(std::abs(tolerance), Internal::modelTolerance);
     if (rings.ringCount() == 0 || rings.faceEnds.empty() || rings.faceEnds.back() != rings.ringCount()) {
         return std::nullopt;
     }
@@ -808,7 +829,7 @@ std::optional<Brep> plainFaces(PlainRegion rings, double tolerance)
 
 std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance)
 {
-    if (auto faces = facesOfRings(rings, tolerance, SideRule::keepClear)) {
+    if (auto faces = facesOfRings(rings, tolerance, SideRule::keepSimple)) {
         return faces;
     }
     // Rings without narrow features are taken as they stand, or not at all.

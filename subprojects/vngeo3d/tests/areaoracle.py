@@ -17,9 +17,9 @@ Request lines (numbers as text); a ring is a list of segments
   xor A B                     -> xor A B <area of the symmetric difference>
   beyond A B D                -> beyond A B <area of the symmetric difference farther than D
                                  from A's boundary>
-  apart ID D                  -> apart ID 1|0: whether no two sides of the region's rings come
-                                 nearer than D, but for neighbours at their common corner
-                                 (each one's other end at least D from the other side)
+  stray A B D                 -> stray A B <the length of either region's boundary that lies
+                                 farther than D from the other's boundary: 0 where their
+                                 Hausdorff distance is at most D>
 """
 
 import math
@@ -131,6 +131,18 @@ def main():
             a, b = get(t[1]), get(t[2])
             band = a.boundary.buffer(float(t[3]), 4) if not a.is_empty else MultiPolygon()
             answers.append("beyond %s %s %.17g" % (t[1], t[2], a.symmetric_difference(b).difference(band).area))
+        elif command == "stray":
+            a, b, d = get(t[1]).boundary, get(t[2]).boundary, float(t[3])
+            if a.is_empty or b.is_empty:
+                stray = a.length + b.length
+            else:
+                # The buffer's arcs are chords: widened so that they hold all within d. What
+                # both boundaries share goes first: GEOS may leave a ring of a few
+                # micrometres out of its own buffer.
+                d /= math.cos(math.pi / 32)
+                stray = (a.difference(b).difference(b.buffer(d, 16)).length +
+                         b.difference(a).difference(a.buffer(d, 16)).length)
+            answers.append("stray %s %s %.17g" % (t[1], t[2], stray))
         elif command == "xor":
             answers.append("xor %s %s %.17g" % (t[1], t[2], get(t[1]).symmetric_difference(get(t[2])).area))
         else:

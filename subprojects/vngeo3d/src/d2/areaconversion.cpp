@@ -98,7 +98,14 @@ std::optional<Polygon> closedPolygon(Path &&segments, double mergeTolerance)
     if (segments.empty() || (segments.size() <= 2 && !hasArc)) {
         return std::nullopt;
     }
-    return Polygon(mergeSegments(joined(segments, true), mergeTolerance));
+    Path path = joined(segments, true);
+    Path merged = mergeSegments(path, mergeTolerance);
+    // A loop of lines thinner than the merge's straightness (a sliver triangle) keeps its
+    // corners: merged, it would keep no area.
+    if (merged.size() <= 2 && !hasArc) {
+        return Polygon(std::move(path));
+    }
+    return Polygon(std::move(merged));
 }
 
 } // namespace
@@ -265,8 +272,8 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
     merged.reserve(end - begin);
     std::size_t lines = 0;
     // The chain with its first line starting at `first` where given (the closing join),
-    // merged into `merged`; returns the last line's end.
-    const auto walk = [&](std::optional<Point2d> first) {
+    // merged into `merged` where `merge`; returns the last line's end.
+    const auto walk = [&](std::optional<Point2d> first, bool merge) {
         merged.clear();
         lines = 0;
         std::optional<Line> run;
@@ -279,7 +286,7 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
             }
             ++lines;
             last = to;
-            if (run && canMergeLines(run->from, run->to, from, to, mergeTolerance)) {
+            if (run && merge && canMergeLines(run->from, run->to, from, to, mergeTolerance)) {
                 run->to = to;
                 return;
             }
@@ -305,17 +312,22 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
         }
         return last;
     };
-    const Point2d last = walk(std::nullopt);
+    const Point2d last = walk(std::nullopt, true);
     if (lines <= 2) {
         return std::nullopt;
     }
     if (!sameCoordinates(merged.front().from, last)) {
-        walk(last);
+        walk(last, true);
     }
     if (merged.size() >= 2 && canMergeLines(merged.back().from, merged.back().to, merged.front().from,
                                             merged.front().to, mergeTolerance)) {
         merged.front() = Segment(merged.back().from, merged.front().to);
         merged.pop_back();
+    }
+    // A ring thinner than the merge's straightness (a sliver triangle) keeps its corners:
+    // merged, it would keep no area.
+    if (merged.size() < 3) {
+        walk(last, false);
     }
     if (merged.size() < merged.capacity() / 2) {
         merged.shrink_to_fit();
