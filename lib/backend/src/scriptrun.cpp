@@ -338,7 +338,7 @@ void replaceUnsafeBuiltins(QJSEngine *engine)
     if (placed.isError()) {
         SPDLOG_ERROR("The script engine's callback loops and array texts stay as they are: {}", placed.toString());
     }
-    replaceUnsafeTexts(engine, placed);
+    replaceUnsafeTexts(engine, placed, replaceRecursiveBuiltins(engine, placed));
 }
 
 RunOutcome callFunction(QJSEngine *engine, const QJSValue &function, const QList<QJSValue> &args)
@@ -383,6 +383,10 @@ QString thrownText(QJSEngine *engine, const QJSValue &value)
             return QStringLiteral("Thrown value cannot be converted to JSON: it nests deeper than %1 levels")
                 .arg(maxScriptValueDepth);
         }
+        if (text.thrown && isValueBoundRefusal(text.value)) {
+            return QStringLiteral("Thrown value cannot be converted to JSON: it holds more than %1 values")
+                .arg(static_cast<qulonglong>(maxScriptValueNodes));
+        }
     }
     return value.toString();
 }
@@ -423,17 +427,14 @@ zorv::ScriptResult processResult(QJSEngine *engine, const QString &runId, const 
         return result;
     }
     if (!value.isError()) {
-        const RunOutcome copy = jsonCopy(engine, value);
-        if (!copy.thrown) {
+        ResultCopy copy = resultCopy(engine, value);
+        if (!copy.refusal) {
             result.type = zorv::ScriptResult::Type::Success;
-            result.returnValue = copy.value.toVariant();
+            result.returnValue = std::move(copy.value);
             return result;
         }
         result.type = zorv::ScriptResult::Type::Error;
-        result.error = isDepthRefusal(copy.value)
-                           ? QStringLiteral("Script result cannot be converted to JSON: it nests deeper than %1 levels")
-                                 .arg(maxScriptValueDepth)
-                           : QStringLiteral("Script result cannot be converted to JSON: ") + copy.value.toString();
+        result.error = QStringLiteral("Script result cannot be converted to JSON: ") + *copy.refusal;
         SPDLOG_ERROR("[js]: {}", result.error);
         return result;
     }
