@@ -166,7 +166,11 @@ void CliFsmOwner::onInputLine(std::string line)
 
 void CliFsmOwner::onScriptResult(zorv::ScriptResult result)
 {
+    // The result's text is made before the machine sees it: one that takes more memory to
+    // write than there is becomes the error that says so, and the machine counts it as one.
+    resultText = writtenScriptResult(result, resultFormat());
     process(ScriptResultEvent{std::move(result)});
+    resultText.reset();
 }
 
 void CliFsmOwner::onDatabaseLoginRequired(zorv::LoginDataRequest request)
@@ -489,22 +493,31 @@ void CliFsmOwner::saveShellHistory()
     shell->saveHistory();
 }
 
-QString CliFsmOwner::scriptResultText(const zorv::ScriptResult &result) const
+QJsonDocument::JsonFormat CliFsmOwner::resultFormat() const
 {
-    const auto format = commandLineParser->isSet(compactOption()) ? QJsonDocument::Compact : QJsonDocument::Indented;
-    return QString::fromUtf8(scriptResultToJson(result, format));
+    return commandLineParser->isSet(compactOption()) ? QJsonDocument::Compact : QJsonDocument::Indented;
+}
+
+QByteArray CliFsmOwner::scriptResultText(const zorv::ScriptResult &result) const
+{
+    if (resultText) {
+        return *resultText;
+    }
+    zorv::ScriptResult written = result;
+    return writtenScriptResult(written, resultFormat());
 }
 
 void CliFsmOwner::printShellResult(const zorv::ScriptResult &result)
 {
-    std::cout << scriptResultText(result).toStdString() << '\n';
+    const QByteArray text = scriptResultText(result);
+    std::cout.write(text.constData(), text.size()) << '\n';
 }
 
 void CliFsmOwner::printScriptResult(const zorv::ScriptResult &result)
 {
-    const std::string text = scriptResultText(result).toStdString();
-    std::cout << text;
-    if (text.empty() || text.back() != '\n') {
+    const QByteArray text = scriptResultText(result);
+    std::cout.write(text.constData(), text.size());
+    if (text.isEmpty() || !text.endsWith('\n')) {
         std::cout << '\n';
     }
     std::cout << std::flush;
@@ -602,9 +615,9 @@ ServerModuleCall CliFsmOwner::processServerRequest(const QString &body) const
     return call;
 }
 
-void CliFsmOwner::writePostRequestResponse(const QString &json, int status)
+void CliFsmOwner::writePostRequestResponse(const QByteArray &json, int status)
 {
-    server->writePostResponse(json.toUtf8(), status);
+    server->writePostResponse(json, status);
 }
 
 void CliFsmOwner::writeServerErrorResponse(int status, const QString &reason)
