@@ -14,6 +14,8 @@
   "in", String(), throw) ends the program, nor a prototype that leads back to a proxy; a
   POST to a module that builds such a chain is answered and the server serves the next
   client.
+- A list of 3 million objects, each holding one more object beside the next, whose marking
+  overran the collector's stack, is collected.
 - An allocation refused inside the engine (an array of 2^32 - 1 elements filled at once,
   past the memory ceiling) ends its run as out of memory, and the next run has a fresh
   engine: a global of the shell is gone, a module's state starts again.
@@ -48,6 +50,9 @@ let calls = 0;
 export function next() { return ++calls; }
 export function refused() { return new Array(2 ** 32 - 1).fill(0).length; }
 export function served() { return "served"; }
+// Three million objects, each holding an empty one beside the next: the collector's marking
+// goes through all of them.
+export function listed() { let l = null; for (let i = 0; i < 3000000; ++i) l = {a: {}, next: l}; return "listed"; }
 """
 
 SHARED = "let a = [1]; for (let i = 0; i < 22; ++i) a = [a, a]; a"
@@ -143,6 +148,11 @@ def proxies(check, zorvcli, home, scripts):
         check("HTTP, the server still runs", server.process.poll(), None)
 
 
+def long_lists(check, zorvcli, home, scripts):
+    lines, status = run(zorvcli, ["--script-dir", scripts, "-m", "runs.js", "--function", "listed"], home)
+    check("a list of 3 million objects", ([r.get("return") for r in lines], status), (["listed"], 0))
+
+
 def fresh_engine(check, zorvcli, home, scripts):
     # The fill's loop never looks at the run's stop: only the refused mapping ends it.
     limit = ["--memory-limit", "800"]
@@ -170,6 +180,7 @@ def main():
         shared_results(check, zorvcli, home, scripts)
         parsed_texts(check, zorvcli, home, scripts)
         proxies(check, zorvcli, home, scripts)
+        long_lists(check, zorvcli, home, scripts)
         fresh_engine(check, zorvcli, home, scripts)
     check.finish("results, JSON texts and proxies within their bounds: all checks passed")
 
