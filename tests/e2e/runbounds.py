@@ -5,7 +5,9 @@
   numbers once written out) is refused with the bound of values that arguments have, in
   the shell, a one-shot run and the servers, which answer the next request; 20 levels are
   written whole (their JSON text as long as it must be). A one-shot module returning 20
-  million numbers under an address-space limit of 4 GB gets the same refusal.
+  million numbers under an address-space limit of 4 GB gets the same refusal. A result
+  whose JSON text takes more memory than an address-space limit of 2 GB leaves (1.5 GB of
+  one text repeated) ends as the error that says so.
 - JSON.parse of a flat array of 10 million numbers (a 20 MB text) ends the run with an
   error that names their number, under address-space limits of 2, 3 and 4 GB and through
   a pass-through server, which serves a second client beside it.
@@ -50,6 +52,8 @@ let calls = 0;
 export function next() { return ++calls; }
 export function refused() { return new Array(2 ** 32 - 1).fill(0).length; }
 export function served() { return "served"; }
+// 1,500 times the same text of 2^20 characters: one text in the engine, 1.5 GB of JSON.
+export function texts() { return new Array(1500).fill("x".repeat(1 << 20)); }
 // Three million objects, each holding an empty one beside the next: the collector's marking
 // goes through all of them.
 export function listed() { let l = null; for (let i = 0; i < 3000000; ++i) l = {a: {}, next: l}; return "listed"; }
@@ -106,6 +110,23 @@ def shared_results(check, zorvcli, home, scripts):
         (status, result), (second_status, second) = beside(server, calls[0], calls[2])
         check("HTTP, 22 levels shared", (status, error_of(result)), (200, TOO_MANY))
         check("HTTP, the second client", (second_status, (second or {}).get("return")), (200, "served"))
+
+
+def unwritable_results(check, zorvcli, home, scripts):
+    unwritable = "out of memory: the result's JSON text could not be written"
+    with tempfile.TemporaryDirectory() as limit_home:
+        starter = limited(limit_home, zorvcli, 2000000)
+        calls = [request("runs.js", f, []) for f in ("texts", "served")]
+        lines, status = run(zorvcli, ["-s", "--io-stream", "--script-dir", scripts], home, "\n".join(calls) + "\n",
+                            starter=starter)
+        check("ulimit -v 2000000, a result of 1.5 GB of JSON: the server ends by itself", status >= 0, True)
+        check("ulimit -v 2000000, a result of 1.5 GB of JSON, then the next request",
+              [(r.get("type"), r.get("error"), r.get("return")) for r in lines],
+              [("Error", unwritable, None), ("Success", "", "served")])
+        lines, status = run(zorvcli, ["--script-dir", scripts, "-m", "runs.js", "--function", "texts"], home,
+                            starter=starter)
+        check("ulimit -v 2000000, one-shot run of a result of 1.5 GB of JSON", ([r.get("error") for r in lines], status),
+              ([unwritable], SCRIPT_ERROR))
 
 
 def parsed_texts(check, zorvcli, home, scripts):
@@ -178,6 +199,7 @@ def main():
     with tempfile.TemporaryDirectory() as home:
         scripts = module_folder(home, "runs.js", MODULE)
         shared_results(check, zorvcli, home, scripts)
+        unwritable_results(check, zorvcli, home, scripts)
         parsed_texts(check, zorvcli, home, scripts)
         proxies(check, zorvcli, home, scripts)
         long_lists(check, zorvcli, home, scripts)
