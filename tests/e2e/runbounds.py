@@ -13,9 +13,9 @@
   a pass-through server, which serves a second client beside it.
 - Chains of 350,000 and 700,000 proxies: no operation on them (Object.keys,
   JSON.stringify, returning one, passing one to a native function, reading a member,
-  "in", String(), throw) ends the program, nor a prototype that leads back to a proxy; a
-  POST to a module that builds such a chain is answered and the server serves the next
-  client.
+  "in", String(), throw) ends the program, nor a prototype that leads back to a proxy
+  (isPrototypeOf, which loops over it for ever, is ended by the run's deadline); a POST
+  to a module that builds such a chain is answered and the server serves the next client.
 - A list of 3 million objects, each holding one more object beside the next, whose marking
   overran the collector's stack, is collected.
 - An allocation refused inside the engine (an array of 2^32 - 1 elements filled at once,
@@ -161,6 +161,11 @@ def proxies(check, zorvcli, home, scripts):
         check(f"shell: {text[-40:]}", (result.get("type"), error_of(result)), ("Error", expected))
     if len(lines) == len(lines_in) + 1:
         check("proxies in the shell: the next line", lines[-1].get("return"), 2)
+    # isPrototypeOf follows the prototypes for ever through the cycle: the deadline ends it.
+    lines, status = run(zorvcli, ["--script-deadline", "2"], home, CYCLE + "Array.prototype.isPrototypeOf(t)\n1 + 1\n")
+    check("isPrototypeOf through a prototype cycle, under a deadline",
+          [(r.get("error"), r.get("return")) for r in lines],
+          [("deadline passed: the run took longer than 2 s, and was stopped", None), ("", 2)])
     with HttpServer(zorvcli, home, scripts) as server:
         (status, result), (second_status, second) = beside(server, request("runs.js", "chained", []),
                                                            request("runs.js", "served", []))

@@ -30,8 +30,10 @@
 //   functions: they hand each to the script's handler (looked up anew each time, as the
 //   engine does) or to the Reflect function of the same name, so that each step along a
 //   chain of proxies, or of prototypes through proxies, is a script call, which the engine's
-//   count of calls bounds with a RangeError. The other operations keep to the target: the
-//   engine follows them (and Array.isArray, and the collector's marking) from a proxy to its
+//   count of calls bounds with a RangeError; isPrototypeOf, whose loop over prototypes
+//   never ends through a prototype that leads back to a proxy, loops in script code, which
+//   the run's stop ends. The other operations keep to the target: the engine
+//   follows them (and Array.isArray, and the collector's marking) from a proxy to its
 //   target natively, and that is bounded by the depth of a proxy: a proxy lies one level
 //   above its target and its handler, and one deeper than maxScriptValueDepth is refused
 //   with a RangeError when it is made.
@@ -42,7 +44,9 @@
 //   more values than half that stack (and than maxScriptValueNodes) is measured first
 //   (natively, in one pass), and one whose arrays, with the arrays around them, hold more
 //   values than that is refused with a RangeError that names their number; every shorter
-//   text goes to the engine's parser as it is.
+//   text goes to the engine's parser as it is. Reflect.apply and Reflect.construct, which
+//   put a list of arguments on that stack the same way, refuse a list as long with the
+//   RangeError that Function.prototype.apply gives for one too long for it.
 
 namespace zorv::backend {
 
@@ -120,7 +124,7 @@ namespace {
 // proxy that a script made (the copy of a run's result takes those as the engine's
 // stringify does, never as plain objects).
 const char *const boundedBuiltinsSource = R"((function (placed, measure) {
-return (function (apply, define, create, reflect, levelLimit, parseLimit) {
+return (function (apply, define, create, toObject, reflect, levelLimit, parseLimit) {
     "use strict";
     const global = this;
     const NativeProxy = global.Proxy;
@@ -237,10 +241,55 @@ return (function (apply, define, create, reflect, levelLimit, parseLimit) {
     define(parse, "length", {value: 2});
     define(json, "parse", {value: parse, writable: true, enumerable: false, configurable: true});
 
+    // Reflect.apply and Reflect.construct put every element of their list of arguments on the
+    // engine's stack of script values without looking at its end (Function.prototype.apply
+    // refuses a list too long for it): a list longer than the JSON texts' bound is refused
+    // with the RangeError of apply.
+    const bounded = function (name, native, listAt) {
+        const replacement = function () {
+            const list = arguments[listAt];
+            if (list !== null && typeof list === "object" && list.length > parseLimit)
+                throw placed(new RangeError("Array too large for apply()."));
+            try {
+                return apply(native, reflect, arguments);
+            } catch (error) {
+                throw placed(error);
+            }
+        };
+        define(replacement, "name", {value: name});
+        define(replacement, "length", {value: native.length});
+        define(global.Reflect, name, {value: replacement, writable: true, enumerable: false, configurable: true});
+    };
+    bounded("apply", reflect.apply, 2);
+    bounded("construct", reflect.construct, 1);
+
+    // isPrototypeOf follows the prototypes of its value in a native loop that never meets
+    // the run's stop, for ever through a prototype that leads back to a proxy (whose own
+    // prototype is its target's): here the loop is a script's, which the stop (the run's
+    // deadline) ends. Without a receiver, the engine's own TypeError.
+    const nativeIsPrototypeOf = Object.prototype.isPrototypeOf;
+    const isPrototypeOf = function isPrototypeOf(value) {
+        if (value === null || (typeof value !== "object" && typeof value !== "function"))
+            return false;
+        if (this === null || this === undefined)
+            return apply(nativeIsPrototypeOf, this, arguments);
+        const object = toObject(this);
+        for (let prototype = reflect.getPrototypeOf(value); prototype !== null;
+             prototype = reflect.getPrototypeOf(prototype)) {
+            if (prototype === object)
+                return true;
+        }
+        return false;
+    };
+    define(Object.prototype, "isPrototypeOf", {value: isPrototypeOf, writable: true, enumerable: false,
+                                               configurable: true});
+
     return function (value) {
         return levelOf(value) > 0;
     };
-}).call(this, Reflect.apply, Object.defineProperty, Object.create, {get: Reflect.get, set: Reflect.set, has: Reflect.has},
+}).call(this, Reflect.apply, Object.defineProperty, Object.create, Object,
+        {get: Reflect.get, set: Reflect.set, has: Reflect.has, getPrototypeOf: Reflect.getPrototypeOf,
+         apply: Reflect.apply, construct: Reflect.construct},
         %1, %2);
 }))";
 

@@ -119,7 +119,43 @@ INSTANTIATE_TEST_SUITE_P(
                     "const errors = []; for (const f of [() => Proxy({}, {}), () => new Proxy(1, {}), "
                     "() => new Proxy({}, null), () => new Proxy({}, {get: 5}).x, () => Proxy.revocable({}, 2)]) { "
                     "try { f(); errors.push('none'); } catch (e) { errors.push(e.name); } } return errors.join();"},
-        BuiltinCase{"ItsName", "return [Proxy.name, Proxy.length, typeof Proxy.revocable, typeof Proxy].join();"}),
+        BuiltinCase{"ItsName", "return [Proxy.name, Proxy.length, typeof Proxy.revocable, typeof Proxy].join();"},
+        BuiltinCase{"PrototypeOfAFrozenTarget",
+                    "const base = {}; const t = Object.freeze(Object.create(base)); const p = new Proxy(t, {}); "
+                    "return [Object.getPrototypeOf(p) === base, base.isPrototypeOf(p), Object.isExtensible(p)].join();"}),
+    [](const auto &info) { return info.param.name; });
+
+// isPrototypeOf of every kind of value and receiver, through proxies among the prototypes.
+INSTANTIATE_TEST_SUITE_P(
+    PrototypeOf, SameAsTheEngines,
+    ::testing::Values(BuiltinCase{
+        "IsPrototypeOf",
+        "const o = {}; const p = new Proxy(Object.create(o), {}); const answers = [Object.prototype.isPrototypeOf({}), "
+        "Array.prototype.isPrototypeOf([]), Object.prototype.isPrototypeOf.call(null, 1), o.isPrototypeOf(p), "
+        "o.isPrototypeOf(Object.create(p)), Function.prototype.isPrototypeOf(class {}), String.prototype.isPrototypeOf('s'), "
+        "Object.prototype.isPrototypeOf(Object.create(null)), Object.prototype.isPrototypeOf.call('x', {}), "
+        "Object.prototype.isPrototypeOf.name, Object.prototype.isPrototypeOf.length, "
+        "Object.getOwnPropertyDescriptor(Object.prototype, 'isPrototypeOf').enumerable]; "
+        "try { Object.prototype.isPrototypeOf.call(null, {}); } catch (e) { answers.push(e.name); } return answers.join();"}),
+    [](const auto &info) { return info.param.name; });
+
+// Reflect.apply and Reflect.construct with lists of arguments of every kind, and wrong ones.
+INSTANTIATE_TEST_SUITE_P(
+    ReflectCalls, SameAsTheEngines,
+    ::testing::Values(
+        BuiltinCase{"Apply",
+                    "const f = function (...a) { return [this === o, a.length, a[1]].join(); }; const o = {}; "
+                    "return [Reflect.apply(f, o, [1, 2]), Reflect.apply(f, o, {length: 2, 1: 'b'}), "
+                    "Reflect.apply(Math.max, null, new Array(100000).fill(3)), Reflect.apply.name, "
+                    "Reflect.apply.length].join('|');"},
+        BuiltinCase{"Construct",
+                    "class A { constructor(...a) { this.n = a.length; this.t = new.target === B; } } class B extends A {} "
+                    "const made = Reflect.construct(A, [1, 2, 3], B); return [made.n, made.t, made instanceof B, "
+                    "Reflect.construct.length].join();"},
+        BuiltinCase{"WrongArguments",
+                    "const errors = []; for (const f of [() => Reflect.apply(1, null, []), () => Reflect.apply(Math.max, "
+                    "null, 5), () => Reflect.construct(Math.max, []), () => Reflect.construct(function () {}, null)]) { "
+                    "try { f(); errors.push('none'); } catch (e) { errors.push(e.name); } } return errors.join();"}),
     [](const auto &info) { return info.param.name; });
 
 // JSON.parse of texts of every kind, with revivers that change, drop and add members, of
@@ -177,7 +213,8 @@ TEST(ProxyChains, AreBoundedAndEndWithAnError)
 // A text whose arrays hold more values at once than maxScriptValueNodes (the elements of
 // every array still open, summed) is refused with a RangeError that names their number;
 // one that holds as many is read. Brackets and commas inside strings, and members of
-// objects, are no elements.
+// objects, are no elements. Reflect.apply and Reflect.construct refuse lists of arguments
+// that their engine's stack cannot hold, as Function.prototype.apply does.
 TEST(JsonParse, RefusesTextsWhoseArraysHoldTooManyValues)
 {
     Engines engines;
@@ -189,6 +226,13 @@ TEST(JsonParse, RefusesTextsWhoseArraysHoldTooManyValues)
               "thrown RangeError: JSON.parse: the text's arrays hold 10000001 values at once, more than 4194304");
     EXPECT_EQ(outcome(engines.program, "return JSON.parse('{\"a\": ' + " + flat(4194305) + " + '}').a.length;"),
               "thrown RangeError: JSON.parse: the text's arrays hold 4194305 values at once, more than 4194304");
+    // Lists of arguments as long go no further than Function.prototype.apply's own.
+    for (const char *call : {"Reflect.apply(Math.max, null, a)", "Reflect.construct(Array, a).length",
+                             "Math.max.apply(null, a)"}) {
+        EXPECT_EQ(outcome(engines.program, "const a = new Array(9000000).fill(1); return " + std::string(call) + ";"),
+                  "thrown RangeError: Array too large for apply().")
+            << call;
+    }
     // Two arrays of 2^21 + 1 elements, one after the other in an array: 2^21 + 3 at once.
     EXPECT_EQ(outcome(engines.program,
                       "const half = " + flat(2097153) + "; return JSON.parse('[' + half + ',' + half + ']')[1].length;"),
