@@ -215,6 +215,13 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QV4_JS_MAX_STACK_SIZE")) {
         qputenv("QV4_JS_MAX_STACK_SIZE", QByteArray::number(64 * 1024 * 1024));
     }
+    // The engine's collector marks the objects it has yet to visit on a stack of its own and
+    // does not check that stack's end either: a list of 10^6 objects, each holding one more
+    // object beside the next, overran the default and ended the program. 64 MiB (reserved,
+    // not used until needed) holds some 8 * 10^6.
+    if (!qEnvironmentVariableIsSet("QV4_GC_MAX_STACK_SIZE")) {
+        qputenv("QV4_GC_MAX_STACK_SIZE", QByteArray::number(64 * 1024 * 1024));
+    }
     // Scripts run in the engine's interpreter, not as machine code of its compiler: an
     // allocation that fails inside the engine (a text beyond what Qt's strings hold) throws,
     // and the exception reaches the run's end, which reports "out of memory", only through

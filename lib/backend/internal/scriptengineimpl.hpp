@@ -222,6 +222,8 @@ zorv::ScriptResult ScriptEngine<PropertiesT...>::watchedRun(const QString &runId
                 : QStringLiteral("out of memory: the program's memory passed its ceiling of %1 MiB, and the run was stopped")
                       .arg(memoryCeiling() >> 20)));
         SPDLOG_WARN("The script engine starts afresh: modules are loaded anew, and what they held is gone");
+        // An allocation refused inside the engine threw through the engine's own frames and
+        // left it half way through its work (see mmap in runwatch.cpp): it is not used again.
         pageAnchor = QJSValue();
         importedModules.clear();
         delete jsEngine;
