@@ -552,10 +552,59 @@ const ProtectedFolder *refusal(const std::vector<ProtectedFolder> &folders, cons
     return located.target ? protectedAs(folders, located.target->identity) : nullptr;
 }
 
-QString canonicalOr(const QString &path)
+// The path of an open file or folder as the kernel resolved it when it was opened (as it
+// is named now, if it was moved since); nothing where the process cannot tell: without
+// /proc, for a path too long to be told, or for a folder that is gone.
+std::optional<QString> openPath(int fd)
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_nlink == 0) {
+        return std::nullopt;
+    }
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
+        if (length <= 0 || buffer[0] != '/') {
+            return std::nullopt;
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            return QFile::decodeName(QByteArray(buffer.data(), static_cast<int>(length)));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The path of the located entry, from the folder above it as it was opened: the name that
+// the log shows of what is removed is the one that was resolved, not a second look-up by
+// name, which a folder on the way swapped in between would send elsewhere. With `follow`,
+// the path of what a link there points to. Nothing where the path cannot be told.
+std::optional<QString> resolvedPath(const Located &located, bool follow = false)
+{
+    if (!located.parent.valid()) {
+        return QStringLiteral("/"); // the only folder without one above it
+    }
+    if (follow && located.target) {
+        const VNFileHandle target(::openat(located.parent.get(), located.name.c_str(), O_PATH | O_CLOEXEC));
+        return target.valid() ? openPath(target.get()) : std::nullopt;
+    }
+    const std::optional<QString> folder = openPath(located.parent.get());
+    if (!folder) {
+        return std::nullopt;
+    }
+    const QString name = QFile::decodeName(located.name.c_str());
+    return (*folder == QLatin1String("/") ? QString() : *folder) + QLatin1Char('/') + name;
+}
+
+// What the log names the located entry by: its resolved path, or else the path as given,
+// said so once.
+QString shownPath(const Located &located, const QString &given, bool follow = false)
+{
+    if (std::optional<QString> resolved = resolvedPath(located, follow)) {
+        return *resolved;
+    }
+    SPDLOG_WARN("fs.rm(): The path of \"{}\" as it was resolved is not known: the log names it as given", given);
+    return given;
 }
 
 } // namespace
@@ -586,7 +635,7 @@ bool removeFromFileSystem(const QString &path)
     const std::vector<ProtectedFolder> folders = protectedFolders();
     const ProtectedFolder *folder = refusal(folders, *located);
     if (folder != nullptr || !located->parent.valid()) {
-        const QString canonical = canonicalOr(path);
+        const QString canonical = shownPath(*located, path, true);
         QString reason = folder == nullptr ? QStringLiteral("it has no folder above it") : folder->reason;
         if (folder != nullptr && canonical != folder->path) {
             reason += QStringLiteral("; the same folder as \"%1\"").arg(folder->path);
@@ -594,15 +643,16 @@ bool removeFromFileSystem(const QString &path)
         SPDLOG_ERROR("fs.rm(): Refused to remove \"{}\" (\"{}\"): {}. Nothing was removed.", path, canonical, reason);
         return false;
     }
+    const QString shown = shownPath(*located, path);
     if (!located->entry.isFolder()) {
         if (::unlinkat(located->parent.get(), located->name.c_str(), 0) != 0) {
-            logFailure(path, systemError(errno));
+            logFailure(shown, systemError(errno));
             return false;
         }
-        SPDLOG_DEBUG("fs.rm(): Removed \"{}\"", path);
+        SPDLOG_DEBUG("fs.rm(): Removed \"{}\"", shown);
         return true;
     }
-    return TreeRemoval(located->parent.get(), folders).run(located->name, located->entry, canonicalOr(named.path));
+    return TreeRemoval(located->parent.get(), folders).run(located->name, located->entry, shown);
 }
 
 } // namespace zorv::backend
