@@ -4,9 +4,11 @@
 
 #include <testsupport.hpp>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -464,6 +466,54 @@ INSTANTIATE_TEST_SUITE_P(
                               "POST / HTTP/1.0\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(runRequest), 400,
                               "an HTTP/1.0 request has no transfer coding"}),
     [](const auto &info) { return info.param.name; });
+
+TEST_F(ServerTest, EditedModulesAreLoadedAnew)
+{
+    // Each step writes a file and asks the server, each time from a client of its own; a
+    // step that keeps the time sets the file's modification time back to what it was.
+    struct Step
+    {
+        const char *file;
+        const char *text;
+        bool keepTime;
+        const char *module;
+        int status;
+        const char *answer; // the return value as JSON text, or a part of the error
+    };
+    const Step steps[] = {
+        {"edited.js", "export function run() { return 'version 1'; }\n", false, "edited.js", 200, R"("version 1")"},
+        {"edited.js", "export function run() { return 'version 2'; }\n", false, "edited.js", 200, R"("version 2")"},
+        {"edited.js", "export function run() { return 'version 10'; }\n", true, "edited.js", 200, R"("version 10")"},
+        {"edited.js", "function run() { return 'version 3'; }\n", false, "edited.js", 400, "Function <run> not found"},
+        {"edited.js", "export function run() { return 'version 4'; }\n", false, "edited.js", 200, R"("version 4")"},
+        // A file that the module imports counts as the module's.
+        {"editedlib.js", "export const v = 'lib 1';\n", false, "importing.js", 200, R"("lib 1")"},
+        {"editedlib.js", "export const v = 'lib 2';\n", false, "importing.js", 200, R"("lib 2")"},
+        // A module that did not change keeps its top-level values from call to call.
+        {"counting.js", "let calls = 0;\nexport function run() { return ++calls; }\n", false, "counting.js", 200, "1"},
+        {nullptr, nullptr, false, "counting.js", 200, "2"},
+    };
+    writeFile(scripts + QStringLiteral("/importing.js"),
+              "import {v} from './editedlib.js';\nexport function run() { return v; }\n");
+    for (const Step &step : steps) {
+        if (step.file != nullptr) {
+            const QString path = scripts + QLatin1Char('/') + QLatin1String(step.file);
+            const QDateTime before = QFileInfo(path).lastModified();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(step.text);
+            if (step.keepTime) {
+                ASSERT_TRUE(file.setFileTime(before, QFileDevice::FileModificationTime));
+            }
+        }
+        const auto result = post(QByteArray(R"({"modulePath":")") + step.module + R"(","functionName":"run"})");
+        const char *text = step.text != nullptr ? step.text : "unchanged";
+        EXPECT_EQ(result.status, step.status) << text << result.body.toStdString();
+        const QByteArray expected =
+            step.status == 200 ? QByteArray(QByteArray(R"("return":)") + step.answer + ',') : QByteArray(step.answer);
+        EXPECT_TRUE(result.body.contains(expected)) << text << ": " << result.body.toStdString();
+    }
+}
 
 TEST_F(ServerTest, ChunkedBodiesAreRead)
 {
