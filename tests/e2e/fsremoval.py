@@ -2,12 +2,13 @@
 """zorv.io.fs.rm through the program: what it removes is what it checked, and nothing else.
 
 Every folder here is the test's own; the home folder the program sees is one of them, so a
-removal that went astray costs nothing. Five cases:
+removal that went astray costs nothing. Six cases:
 - paths that end in "." or "name/.." after a link name the link, which goes as a link;
 - a helper process swaps a folder on the path with a link to the home folder's parent while
   the script removes below it again and again: the home folder must survive every try;
 - the same swap with a link to a folder that holds the same entries: the log names the
   entry that each rm removed, in whichever of the two folders it was;
+- a home folder whose name is not valid in the locale's encoding is protected all the same;
 - bind mounts of the home folder, of the folder that holds it and (read-only) of the root are
   refused, and the walk leaves mount points below the folder alone (in a mount namespace of
   the test's own, which needs root: under CI=true its absence is a failure);
@@ -186,6 +187,30 @@ def check_logged_names(zorvcli, check):
         check("both folders met", (sides["a"] > 0, sides["v"] > 0), (True, True))
 
 
+HOME_BYTES_MODULE = r"""
+export function run() {
+    return [zorv.io.fs.rm(".."), zorv.io.fs.rm("../..")];
+}
+"""
+
+
+def check_home_bytes(zorvcli, check):
+    """A home folder whose name is not valid UTF-8 (the locale's encoding) has no text that
+    names it, and is still the home folder: rm of it, reached from a folder inside it, and
+    of the folder that holds it is refused."""
+    with tempfile.TemporaryDirectory() as top:
+        holder = os.path.join(os.path.realpath(top), "holder")
+        home = os.path.join(holder, os.fsdecode(b"h\xff"))
+        work = os.path.join(home, "work")
+        os.makedirs(work)
+        write(os.path.join(home, "kept.txt"), b"kept")
+        out, log = run_module(zorvcli, top, work, HOME_BYTES_MODULE, env_home=home)
+        check("rm of a home folder named by bytes, and of its holder", out, [False, False])
+        check("the home folder kept", os.path.exists(os.path.join(home, "kept.txt")), True)
+        check("the refusals say why", [reason in log for reason in ("it is the home folder.", "it holds the home folder")],
+              [True, True])
+
+
 # Run inside a mount namespace of the test's own: the mounts vanish with it. The bind mount of
 # the root is read-only, checked before the program runs, so that no removal can reach it.
 MOUNTS_SCRIPT = r"""
@@ -355,6 +380,7 @@ def main():
     check_names(zorvcli, check)
     check_race(zorvcli, check)
     check_logged_names(zorvcli, check)
+    check_home_bytes(zorvcli, check)
     check_mounts(zorvcli, check)
     check_deep(zorvcli, check)
     check.finish("zorv.io.fs.rm removes what it checked and nothing else")

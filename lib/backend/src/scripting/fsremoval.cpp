@@ -2,9 +2,7 @@
 
 #include <vnqtbase/fmtqt.hpp>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <spdlog/spdlog.h>
@@ -14,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -98,24 +97,32 @@ struct ProtectedFolder
     QString reason;
 };
 
-// The canonical form of a folder, or its absolute clean form when it does not exist.
-QString canonicalFolder(const QString &path)
+// The canonical form of a folder, or the path itself when it has none. Paths are bytes
+// here: a home folder named by bytes that are not valid in the locale's encoding has no
+// text that names it.
+std::string canonicalFolder(const std::string &path)
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QDir(path).absolutePath()) : canonical;
+    char *canonical = ::realpath(path.c_str(), nullptr);
+    if (canonical == nullptr) {
+        return path;
+    }
+    std::string folder = canonical;
+    std::free(canonical);
+    return folder;
 }
 
-// The home folders of the process: the one that HOME names and the account's own, which
-// differ when HOME points elsewhere.
-std::vector<QString> homeFolders()
+// The home folders of the process: the one that HOME names (the root without it, as Qt
+// takes it) and the account's own, which differ when HOME points elsewhere.
+std::vector<std::string> homeFolders()
 {
-    std::vector<QString> homes{canonicalFolder(QDir::homePath())};
+    const char *home = std::getenv("HOME");
+    std::vector<std::string> homes{canonicalFolder(home != nullptr && *home != '\0' ? home : "/")};
     std::vector<char> buffer(16384);
     struct passwd entry {};
     struct passwd *found = nullptr;
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
         found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-        homes.push_back(canonicalFolder(QFile::decodeName(found->pw_dir)));
+        homes.push_back(canonicalFolder(found->pw_dir));
     }
     return homes;
 }
@@ -125,18 +132,19 @@ std::vector<QString> homeFolders()
 std::vector<ProtectedFolder> protectedFolders()
 {
     std::vector<ProtectedFolder> folders;
-    const auto add = [&](const QString &path, const QString &reason) {
+    const auto add = [&](const std::string &path, const QString &reason) {
         struct stat status {};
-        if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
-            folders.push_back({{status.st_dev, status.st_ino}, path, reason});
+        if (::stat(path.c_str(), &status) == 0) {
+            folders.push_back({{status.st_dev, status.st_ino}, QFile::decodeName(path.c_str()), reason});
         }
     };
-    add(QStringLiteral("/"), QStringLiteral("it is the file-system root"));
-    for (const QString &home : homeFolders()) {
+    add("/", QStringLiteral("it is the file-system root"));
+    for (const std::string &home : homeFolders()) {
+        const QString shownHome = QFile::decodeName(home.c_str());
         add(home, QStringLiteral("it is the home folder"));
-        for (QString holder = home; holder.lastIndexOf(QLatin1Char('/')) > 0;) {
-            holder.truncate(holder.lastIndexOf(QLatin1Char('/')));
-            add(holder, QStringLiteral("it holds the home folder \"%1\"").arg(home));
+        for (std::string holder = home; holder.rfind('/') != std::string::npos && holder.rfind('/') > 0;) {
+            holder.resize(holder.rfind('/'));
+            add(holder, QStringLiteral("it holds the home folder \"%1\"").arg(shownHome));
         }
     }
     return folders;
