@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextCodec>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -53,6 +54,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::size_t headerLimit = 8192;
+// The MIB enum of UTF-8 (IANA).
+constexpr int utf8Mib = 106;
 constexpr std::uint64_t bodyLimit = 268435456;
 constexpr int backlog = 4096;
 // The thread that runs the connections. One is enough: every socket is non-blocking and
@@ -105,6 +108,28 @@ std::shared_ptr<JsonResponse> makeRefusal(int status, const QString &reason, boo
         response->erase(http::field::content_type);
     }
     return response;
+}
+
+// The text of a request body or line, or nothing when its bytes are not valid UTF-8, which
+// JSON and script texts are: replacement characters in their place would name other files
+// than the client's bytes do.
+std::optional<QString> utf8Text(std::string_view bytes)
+{
+    QTextCodec::ConverterState state;
+    QString text = QTextCodec::codecForMib(utf8Mib)->toUnicode(bytes.data(), static_cast<int>(bytes.size()), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// A request that the server cannot read as text.
+ServerRequest undecodableRequest()
+{
+    ServerRequest request;
+    request.refusal = QStringLiteral("Body invalid; it is not UTF-8 text");
+    SPDLOG_ERROR("getServerRequestFromPort(): {}", request.refusal.toStdString());
+    return request;
 }
 
 // An answer that the server gives without reading a request further.
@@ -741,10 +766,11 @@ private:
             return;
         }
         const std::string &body = message.body();
-        ServerRequest request;
-        request.kind = ServerRequestKind::Post;
+        const std::optional<QString> text = utf8Text(body);
+        ServerRequest request = text ? ServerRequest{} : undecodableRequest();
+        request.kind = text ? ServerRequestKind::Post : ServerRequestKind::None;
         request.closeConnection = !message.keep_alive();
-        request.body = QString::fromUtf8(body.data(), static_cast<int>(body.size()));
+        request.body = text.value_or(QString());
         setPhase(Phase::Queued);
         listener.enqueue(QueuedRequest{shared_from_this(), std::move(request)});
     }
@@ -1202,8 +1228,12 @@ std::optional<ServerRequest> RequestServer::takeRequest()
             endOfInput = true;
             return request;
         }
+        const std::optional<QString> text = utf8Text(**line);
+        if (!text) {
+            return undecodableRequest();
+        }
         request.kind = ServerRequestKind::Post;
-        request.body = QString::fromStdString(**line);
+        request.body = *text;
         return request;
     }
     auto next = impl->listener.take();

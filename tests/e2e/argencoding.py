@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Command-line arguments whose bytes are not valid in the locale's encoding.
+"""Command-line arguments, request bodies and lines of standard input whose bytes are not
+valid text (the locale's encoding for arguments, UTF-8 for requests).
 
 Each argument reaches the script byte for byte, or the program refuses it before anything
-runs, naming its position: it never names another file. The module removes every path it
+runs, naming its position: it never names another file. A request that is not UTF-8 is
+refused, over HTTP on 127.0.0.1 and over standard input, and the next one is served. The module removes every path it
 is given; beside the folder that an invalid argument names lies the folder that the
 replacement character (U+FFFD) names in UTF-8, which a run that read the argument as text
 would take. Python's view of the folders (names as bytes) tells what was removed.
@@ -16,14 +18,19 @@ import re
 import subprocess
 import sys
 import tempfile
+import urllib.error
+import urllib.request
 
 from fsscript import Checks
+from runoutcomes import HttpServer, environment
 from timelimits import time_limit
 
 MODULE = r"""
 export function run() {
-    const paths = zorv.sharedData.scriptArgs().concat(zorv.sharedData.positionalArguments());
-    return paths.map(p => zorv.io.fs.rm(p));
+    return paths(...zorv.sharedData.scriptArgs(), ...zorv.sharedData.positionalArguments());
+}
+export function paths(...given) {
+    return given.map(p => zorv.io.fs.rm(p));
 }
 """
 
@@ -66,18 +73,23 @@ def run(zorvcli, home, extra):
     return arguments, done
 
 
-def main():
-    zorvcli = sys.argv[1]
-    check = Checks()
+def fixture(home):
+    """The script folder with the module, and the folders of FOLDERS below work/F; the path of F."""
+    for folder in ("scripts", "tmp", "work"):
+        os.makedirs(os.path.join(home, folder))
+    os.makedirs(os.path.join(home, "runtime"), mode=0o700)
+    with open(os.path.join(home, "scripts", "rm.js"), "w", encoding="utf-8") as f:
+        f.write(MODULE)
+    top = os.path.join(home, "work", "F").encode()
+    for folder in FOLDERS:
+        os.makedirs(os.path.join(top, folder, b"inner"))
+    return top
+
+
+def check_command_lines(zorvcli, check):
     for name, extra, removed in CASES:
         with tempfile.TemporaryDirectory() as home:
-            for folder in ("scripts", "tmp", "work"):
-                os.makedirs(os.path.join(home, folder))
-            with open(os.path.join(home, "scripts", "rm.js"), "w", encoding="utf-8") as f:
-                f.write(MODULE)
-            top = os.path.join(home, "work", "F").encode()
-            for folder in FOLDERS:
-                os.makedirs(os.path.join(top, folder, b"inner"))
+            top = fixture(home)
             arguments, done = run(zorvcli, home, extra)
             log = done.stderr.decode("utf-8", errors="replace")
             left = sorted(os.listdir(top))
@@ -97,7 +109,57 @@ def main():
                       ("Success", [True] * len(removed)))
                 check(f"{name}: only the folder its bytes name removed", left,
                       sorted(f for f in FOLDERS if f not in removed))
-    check.finish("arguments reach the script byte for byte or are refused with their position")
+
+
+def request(path):
+    return b'{"modulePath":"rm.js","functionName":"paths","args":["' + path + b'"]}'
+
+
+def post(port, body):
+    try:
+        with urllib.request.urlopen(f"http://127.0.0.1:{port}/", data=body, timeout=time_limit(60)) as answer:
+            return answer.status, json.loads(answer.read())
+    except urllib.error.HTTPError as refused:
+        return refused.code, json.loads(refused.read())
+
+
+UNDECODABLE = ("ScriptInvalid", "Body invalid; it is not UTF-8 text")
+
+
+def check_requests(zorvcli, check):
+    """Request bodies and lines of standard input are JSON or script text, which is UTF-8:
+    one that is not is refused, and the next client's request is served."""
+    with tempfile.TemporaryDirectory() as home:
+        top = fixture(home)
+        with HttpServer(zorvcli, home, os.path.join(home, "scripts")) as server:
+            status, answer = post(server.port, request(top + b"/\xff"))
+            check("HTTP: a body with an invalid byte", (status, answer["type"], answer["error"]), (400, *UNDECODABLE))
+            status, answer = post(server.port, request(top + b"/" + "\u00e9".encode()))
+            check("HTTP: the next client's valid body", (status, answer["type"], answer["return"]), (200, "Success", [True]))
+        check("HTTP: only the folder of the valid body removed", sorted(os.listdir(top)),
+              sorted(f for f in FOLDERS if f != "\u00e9".encode()))
+    # (name, options, the invalid line, a valid one and its answer)
+    lines = [("module call", [], request(b"F/\xed\xa0\x80"), request(b"F/plain"), [True]),
+             ("script text", ["--pass-through"], b'zorv.io.fs.rm("F/\xff")', b'zorv.io.fs.rm("F/plain")', True)]
+    for name, options, invalid, valid, answer in lines:
+        with tempfile.TemporaryDirectory() as home:
+            top = fixture(home)
+            done = subprocess.run([zorvcli, "-c", "-s", "--io-stream", "--script-dir", os.path.join(home, "scripts"),
+                                   *options], input=invalid + b"\n" + valid + b"\n", env=environment(home),
+                                  cwd=os.path.join(home, "work"), capture_output=True, timeout=time_limit(300))
+            answers = [json.loads(text) for text in done.stdout.decode("utf-8").splitlines()]
+            check(f"standard input, {name}: the invalid line refused, the next one served",
+                  [(a["type"], a["error"] or a["return"]) for a in answers], [UNDECODABLE, ("Success", answer)])
+            check(f"standard input, {name}: only the folder of the valid line removed", sorted(os.listdir(top)),
+                  sorted(f for f in FOLDERS if f != b"plain"))
+
+
+def main():
+    zorvcli = sys.argv[1]
+    check = Checks()
+    check_command_lines(zorvcli, check)
+    check_requests(zorvcli, check)
+    check.finish("arguments, request bodies and lines reach the script byte for byte or are refused")
 
 
 if __name__ == "__main__":
