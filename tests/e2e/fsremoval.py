@@ -8,7 +8,8 @@ removal that went astray costs nothing. Six cases:
   the script removes below it again and again: the home folder must survive every try;
 - the same swap with a link to a folder that holds the same entries: the log names the
   entry that each rm removed, in whichever of the two folders it was;
-- a home folder whose name is not valid in the locale's encoding is protected all the same;
+- a home folder whose name is not valid in the locale's encoding is protected all the same,
+  and names with line breaks are logged escaped, one line each;
 - bind mounts of the home folder, of the folder that holds it and (read-only) of the root are
   refused, and the walk leaves mount points below the folder alone (in a mount namespace of
   the test's own, which needs root: under CI=true its absence is a failure);
@@ -185,6 +186,26 @@ def check_logged_names(zorvcli, check):
                     wrong.append(f"{entry} removed from S/{gone[0]}, logged as {logged.get(entry)}")
         check("the log names what was removed", wrong, [])
         check("both folders met", (sides["a"] > 0, sides["v"] > 0), (True, True))
+
+
+FORGED = "[2026-01-01 00:00:00.000] [error] forged"
+
+
+def check_line_breaks(zorvcli, check):
+    """Names with line breaks are logged escaped: each removal is one log line, and no name
+    starts a line of its own."""
+    with tempfile.TemporaryDirectory() as home:
+        work = os.path.join(os.path.realpath(home), "work")
+        tree = os.path.join(work, "tree")
+        os.makedirs(os.path.join(tree, "d\n" + FORGED))
+        write(os.path.join(tree, "f\n" + FORGED), b"f")
+        out, log = run_module(zorvcli, home, work, 'export function run() { return zorv.io.fs.rm("tree"); }')
+        check("rm of a tree with line breaks in its names", out, True)
+        check("no log line of a name's own", [line for line in log.splitlines() if line.startswith(FORGED)], [])
+        removed = [line[line.index("fs.rm():"):] for line in log.splitlines() if "fs.rm(): Removed" in line]
+        check("each removal logged on its line, escaped", sorted(removed),
+              sorted([f'fs.rm(): Removed "{tree}/f\\n{FORGED}"', f'fs.rm(): Removed folder "{tree}/d\\n{FORGED}"',
+                      f'fs.rm(): Removed folder "{tree}"']))
 
 
 HOME_BYTES_MODULE = r"""
@@ -381,6 +402,7 @@ def main():
     check_race(zorvcli, check)
     check_logged_names(zorvcli, check)
     check_home_bytes(zorvcli, check)
+    check_line_breaks(zorvcli, check)
     check_mounts(zorvcli, check)
     check_deep(zorvcli, check)
     check.finish("zorv.io.fs.rm removes what it checked and nothing else")

@@ -8,11 +8,13 @@
 #include <spdlog/spdlog.h>
 
 #include <vnstd/vnfilehandle.hpp>
+#include <vnstd/vnlog.hpp>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -205,9 +207,19 @@ struct Located
     std::optional<Entry> target;
 };
 
+// A path or a reason as a log line shows it: a name may hold a line break or other control
+// characters, which must not start a line of their own. Not shortened: the paths of a
+// removal are shortened where they are made (shownPathLimit).
+std::string logged(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return vnlog::escaped(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                          std::numeric_limits<std::size_t>::max());
+}
+
 void logFailure(const QString &path, const QString &reason)
 {
-    SPDLOG_ERROR("fs.rm(): Could not remove \"{}\". {}", path, reason);
+    SPDLOG_ERROR("fs.rm(): Could not remove \"{}\". {}", logged(path), logged(reason));
 }
 
 // A failed look-up: a path that leads nowhere is no error, just nothing to remove.
@@ -339,7 +351,7 @@ public:
             }
         }
         if (unlogged_ > 0) {
-            SPDLOG_ERROR("fs.rm(): {} further entries of \"{}\" could not be removed", unlogged_, topShown_);
+            SPDLOG_ERROR("fs.rm(): {} further entries of \"{}\" could not be removed", unlogged_, logged(topShown_));
         }
         return complete_;
     }
@@ -368,7 +380,7 @@ private:
         }
         if (!entry->isFolder()) {
             if (::unlinkat(folderFd, name.c_str(), 0) == 0) {
-                SPDLOG_DEBUG("fs.rm(): Removed \"{}\"", shown(QFile::decodeName(name.c_str())));
+                SPDLOG_DEBUG("fs.rm(): Removed \"{}\"", logged(shown(QFile::decodeName(name.c_str()))));
             } else if (errno != ENOENT) {
                 stay(name, systemError(errno));
             }
@@ -464,7 +476,7 @@ private:
             keepInLevelAbove(done.name);
             fail(doneShown, systemError(error));
         } else {
-            SPDLOG_DEBUG("fs.rm(): Removed folder \"{}\"", doneShown);
+            SPDLOG_DEBUG("fs.rm(): Removed folder \"{}\"", logged(doneShown));
         }
     }
 
@@ -611,7 +623,8 @@ QString shownPath(const Located &located, const QString &given, bool follow = fa
     if (std::optional<QString> resolved = resolvedPath(located, follow)) {
         return *resolved;
     }
-    SPDLOG_WARN("fs.rm(): The path of \"{}\" as it was resolved is not known: the log names it as given", given);
+    SPDLOG_WARN("fs.rm(): The path of \"{}\" as it was resolved is not known: the log names it as given",
+                logged(given));
     return given;
 }
 
@@ -648,7 +661,8 @@ bool removeFromFileSystem(const QString &path)
         if (folder != nullptr && canonical != folder->path) {
             reason += QStringLiteral("; the same folder as \"%1\"").arg(folder->path);
         }
-        SPDLOG_ERROR("fs.rm(): Refused to remove \"{}\" (\"{}\"): {}. Nothing was removed.", path, canonical, reason);
+        SPDLOG_ERROR("fs.rm(): Refused to remove \"{}\" (\"{}\"): {}. Nothing was removed.", logged(path), logged(canonical),
+                     logged(reason));
         return false;
     }
     const QString shown = shownPath(*located, path);
@@ -657,7 +671,7 @@ bool removeFromFileSystem(const QString &path)
             logFailure(shown, systemError(errno));
             return false;
         }
-        SPDLOG_DEBUG("fs.rm(): Removed \"{}\"", shown);
+        SPDLOG_DEBUG("fs.rm(): Removed \"{}\"", logged(shown));
         return true;
     }
     return TreeRemoval(located->parent.get(), folders).run(located->name, located->entry, shown);
