@@ -279,7 +279,7 @@ void CliFsmOwner::takeUpServerRequest(const ServerRequest &request)
             process(InputEndEvent{});
         } else {
             PostRequestEvent unserved;
-            unserved.refusal = QStringLiteral("The request cannot be served");
+            unserved.refusal = request.refusal.isEmpty() ? QStringLiteral("The request cannot be served") : request.refusal;
             process(unserved);
         }
         return;
