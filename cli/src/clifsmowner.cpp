@@ -266,7 +266,7 @@ void CliFsmOwner::takeUpServerRequest(const ServerRequest &request)
     switch (request.kind) {
     case ServerRequestKind::Post:
         if (commandLineParser->isSet(passThroughOption())) {
-            process(PostRequestEvent{request.body, true, std::nullopt, std::nullopt, {}});
+            process(PostRequestEvent{request.body, true, std::nullopt, std::nullopt, {}, false, std::nullopt, {}, false});
         } else {
             ServerModuleCall call = processServerRequest(request.body);
             process(PostRequestEvent{QString(), false, std::move(call.modulePath), std::move(call.functionName),

@@ -778,7 +778,7 @@ TEST_F(ServerTest, AnswersLargerThanTheSocketTakesGoOutWhileOthersAreServed)
                      body);
     ASSERT_TRUE(slowReader.waitForBytesWritten(5000));
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // its run ends, its answer is under way
-    for (const QString tag : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+    for (const QString &tag : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
         QElapsedTimer clock;
         clock.start();
         const auto next = post(echoCall(tag, 10).toUtf8());
