@@ -5,6 +5,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -27,25 +29,31 @@ LayeredImport refused(LayeredImport result, std::string reason)
     return result;
 }
 
-// The parse of a text that the import takes for DXF, or why it takes it for none.
-struct Recognition
+// Counts the entities of a piece and lets them go.
+class CountedEntities : public dxf::Internal::EntitySink
 {
-    std::optional<dxf::ParsedDxf> parsed;
-    const char *refusal = nullptr;
+public:
+    void take(dxf::GroupList &) override { ++count; }
+
+    std::size_t count = 0;
 };
 
-Recognition recognise(std::string_view text)
+// Why the import takes the text for no DXF, or null when it takes it for DXF: found
+// without holding the groups of the entities.
+const char *refusalOf(std::string_view text)
 {
     if (text.starts_with(binaryDxfSentinel)) {
-        return {std::nullopt, "binary DXF"};
+        return "binary DXF";
     }
-    Recognition found{dxf::parse(text)};
-    if (!found.parsed) {
-        found.refusal = "block without name";
-    } else if (found.parsed->entities.empty()) {
-        found.refusal = "no entities";
+    const auto sinked = dxf::Internal::parse(text, dxf::Internal::entityPieceBytes,
+                                             [](const dxf::ParsedDxf &) { return std::make_unique<CountedEntities>(); });
+    if (!sinked) {
+        return "block without name";
     }
-    return found;
+    const bool any = std::any_of(sinked->sinks.begin(), sinked->sinks.end(), [](const auto &sink) {
+        return static_cast<const CountedEntities &>(*sink).count > 0;
+    });
+    return any ? nullptr : "no entities";
 }
 
 } // namespace
@@ -67,17 +75,27 @@ LayeredImport layeredFromDxf(std::string_view text)
 LayeredImport tryLayeredFromDxf(std::string_view text)
 {
     LayeredImport result;
-    Recognition found = recognise(text);
-    if (found.refusal != nullptr) {
-        result.reason = found.refusal;
+    if (text.starts_with(binaryDxfSentinel)) {
+        result.reason = "binary DXF";
         return result;
     }
-    const dxf::ParsedDxf &parsed = *found.parsed;
+    dxf::ReadLayered read = dxf::layeredAsRead(text, dxf::Internal::entityPieceBytes);
+    if (!read.recognised) {
+        result.reason = read.refusal;
+        return result;
+    }
     result.recognised = true;
     Layered layered;
-    std::string reason;
-    if (!dxf::createLayered(parsed, layered, reason, text)) {
-        return refused(std::move(result), std::move(reason));
+    if (read.layered) {
+        layered = std::move(*read.layered);
+    } else {
+        // The conversion in order of the whole parse decides where the one as read could
+        // differ from it.
+        const std::optional<dxf::ParsedDxf> parsed = dxf::parse(text);
+        std::string reason;
+        if (!parsed || !dxf::createLayered(*parsed, layered, reason, text)) {
+            return refused(std::move(result), std::move(reason));
+        }
     }
     if (layered.layeredPaths.empty()) {
         return refused(std::move(result), "no drawable entities");
@@ -89,7 +107,7 @@ LayeredImport tryLayeredFromDxf(std::string_view text)
 
 bool recognisesDxf(std::string_view text)
 {
-    return recognise(text).refusal == nullptr;
+    return refusalOf(text) == nullptr;
 }
 
 } // namespace vngeo::d2
