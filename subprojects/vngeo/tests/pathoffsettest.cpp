@@ -2,6 +2,7 @@
 // then seeded random paths against shapely's buffers and parallel offsets.
 
 #include "arcoutline.hpp"
+#include "coastline.hpp"
 #include "kochring.hpp"
 #include "offsetoracle.hpp"
 #include "testshapes.hpp"
@@ -971,6 +972,42 @@ TEST(vngeoPathOffsetOracle, FractalRingsBoundShapelysBufferOfThePolygon)
                                      p, sign * d, false});
                 }
             }
+        }
+    }
+    expectRingsBoundBuffers(cases);
+}
+
+// Offsets fed back as inputs: a fractal coastline of 2,000 corners (bays of every width)
+// offset by +5 and then by -5, five rounds, each offset made of the result before it, whose
+// round joins are arcs of radius 5 that the next round shrinks to their centres. Each
+// round is taken by the builder of the closed offsets; the first two bound the region
+// swept by the segments of their input; and the closing is idempotent after its first
+// round: every later +5 has the first one's area, every later -5 the first closing's. (Refused by
+// that builder, the rounds went to the union of their buffers, which grew their loops
+// round after round and lost the fifth.)
+TEST(vngeoPathOffsetOracle, OffsetsOfOffsetsBoundTheRegionSweptByTheirInput)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(2000);
+    Path path = polyline(coastlineCorners(random, 2000, 1000, 0.3));
+    std::vector<RingCase> cases;
+    std::vector<double> firstAreas;
+    for (int round = 1; round <= 5; ++round) {
+        for (const double d : {5.0, -5.0}) {
+            const std::string name = "round" + std::to_string(round) + (d > 0 ? "out" : "in");
+            EXPECT_TRUE(vngeo::d2::Internal::closedPathOffset(path, d).has_value()) << name;
+            if (round <= 2) {
+                cases.push_back({name, path, d, false, true});
+            }
+            Path next = vngeo::d2::offsetPath(path, d);
+            ASSERT_FALSE(next.empty()) << name;
+            const double area = exactArea(next);
+            if (round == 1) {
+                firstAreas.push_back(area);
+            } else {
+                EXPECT_NEAR(area, firstAreas[d > 0 ? 0 : 1], 1e-9 * area) << name;
+            }
+            path = std::move(next);
         }
     }
     expectRingsBoundBuffers(cases);

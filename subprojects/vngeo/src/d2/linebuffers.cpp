@@ -462,7 +462,7 @@ struct WorkArrays
     WorkVector<Stretch> covered;
     WorkVector<std::pair<double, Xy>> along; // where a curve meets a capsule's boundary
     WorkVector<std::array<std::uint32_t, 4>> own;
-    WorkVector<std::uint32_t> looseEnds, looseStarts;
+    WorkVector<std::uint32_t> looseEnds, looseStarts, collapsedAt;
 
     [[nodiscard]] std::size_t bytes() const
     {
@@ -478,7 +478,7 @@ struct WorkArrays
         visit(a.cycleStarts), visit(a.next), visit(a.cutStarts), visit(a.order), visit(a.chains);
         visit(a.leaving), visit(a.loopPieces), visit(a.loopStarts), visit(a.cuts), visit(a.sortedCuts);
         visit(a.levelAtStart), visit(a.offsets), visit(a.kept), visit(a.chain), visit(a.covered), visit(a.along), visit(a.own);
-        visit(a.looseEnds), visit(a.looseStarts);
+        visit(a.looseEnds), visit(a.looseStarts), visit(a.collapsedAt);
     }
 };
 
@@ -608,9 +608,11 @@ public:
         for (const Xy &p : points) {
             scale = std::max({scale, std::abs(p.x), std::abs(p.y)});
         }
-        const CurveTree tree(boxes, order, chains);
-        for (std::uint32_t k = 0; k < curves.size(); ++k) {
-            clip(tree, k);
+        {
+            const CurveTree tree(boxes, order, chains);
+            for (std::uint32_t k = 0; k < curves.size(); ++k) {
+                clip(tree, k);
+            }
         }
         return matchedLooseEnds(matchRounding * scale) && chained();
     }
@@ -837,9 +839,10 @@ private:
                     joinedAt[s * n + v] = 1;
                 } else if (rounds) {
                     arcAt.push_back(static_cast<std::uint32_t>(s * n + v));
-                } else if (kinds[s * n + in] >= collapsedSide || kinds[s * n + out] >= collapsedSide) {
+                } else if (kinds[s * n + in] == vanishedSide || kinds[s * n + out] == vanishedSide) {
                     // Beside an arc without a side there, the circle about the corner bounds
-                    // the union, and no curve is made for it.
+                    // the union, and no curve is made for it. (Beside a side collapsed to its
+                    // centre the sides clip each other as elsewhere.)
                     return false;
                 }
             }
@@ -913,8 +916,49 @@ private:
             addArc(capsules[0].a, d, false, root(sidePoint(1, 0, 1)), root(sidePoint(0, 0, 0)));
             own.push_back({0, capOwner(0), none, none});
         }
+        noteCollapsedPoints(sideCount, root);
         parent.clear();
         return true;
+    }
+
+    // Fills collapsedAt from the merged points (root gives a point's representative): the
+    // side ends that lie where an arc's side collapsed.
+    template <typename Root>
+    void noteCollapsedPoints(std::size_t sideCount, Root &&root)
+    {
+        const std::size_t n = capsules.size();
+        WorkVector<int> &kinds = offsets;
+        collapsedAt.assign(2 * sideCount * n, none);
+        for (std::size_t k = 0; k < sideCount * n; ++k) {
+            if (kinds[k] == collapsedSide) {
+                collapsedAt[2 * k] = root(static_cast<std::uint32_t>(2 * k));
+            }
+        }
+        // Mark each collapsed point once, then every side end on one.
+        WorkVector<std::uint32_t> &mark = looseEnds; // free until the matching
+        mark.assign(points.size(), 0);
+        for (std::size_t k = 0; k < sideCount * n; ++k) {
+            if (collapsedAt[2 * k] != none) {
+                mark[collapsedAt[2 * k]] = 1;
+            }
+        }
+        for (std::size_t k = 0; k < 2 * sideCount * n; ++k) {
+            const std::uint32_t at = root(static_cast<std::uint32_t>(k));
+            collapsedAt[k] = mark[at] != 0 ? at : none;
+        }
+    }
+
+    // Whether segment j touches the point p where an arc's side collapsed: its side on
+    // either side of the path ends there, or it is that arc.
+    [[nodiscard]] bool touchesCollapsedPoint(std::size_t j, std::uint32_t p) const
+    {
+        const std::size_t n = capsules.size();
+        for (std::size_t k = j; 2 * k < collapsedAt.size(); k += n) {
+            if (collapsedAt[2 * k] == p || collapsedAt[2 * k + 1] == p) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // Where a segment of the path ends, and its direction there.
@@ -1186,7 +1230,10 @@ private:
         return merged == 1 && covered[0].t0 <= 0 && covered[0].t1 >= end;
     }
 
-    // Keeps what no capsule covers of curve k, its new ends noted as loose.
+    // Keeps what no capsule covers of curve k. A curve that ends where an arc's side
+    // collapsed to its centre is not clipped by the segments that meet there: that arc's
+    // buffer and its neighbours' reach over the curve's end only by the snapping of the
+    // collapse, and their stretches there would leave slivers that no other curve ends.
     void clip(const CurveTree &tree, std::uint32_t k)
     {
         const Curve &c = curves[k];
@@ -1195,7 +1242,7 @@ private:
         WorkVector<std::pair<double, Xy>> &cutsAlong = work.arrays.along;
         const auto skipped = [&](std::size_t j) {
             const auto &o = own[k];
-            return j == o[1] || j == o[2] || j == o[3];
+            return j == o[1] || j == o[2] || j == o[3] || touchesCollapsedPoint(j, c.from) || touchesCollapsedPoint(j, c.to);
         };
         // Neighbours along the path first: they swallow most curves of a narrow bay.
         const std::size_t home = homeSegment(k);
@@ -1240,29 +1287,44 @@ private:
         const double margin = rounding * (c.arc ? 1.0 : c.length + d);
         double t = 0;
         std::uint32_t from = c.from;
-        bool looseFrom = false;
-        const auto keep = [&](std::uint32_t to, bool looseTo) {
-            if (looseFrom) {
-                looseStarts.push_back(static_cast<std::uint32_t>(kept.size()));
-            }
-            if (looseTo) {
-                looseEnds.push_back(static_cast<std::uint32_t>(kept.size()));
-            }
-            kept.push_back({k, from, to});
-        };
+        const auto keep = [&](std::uint32_t to) { kept.push_back({k, from, to}); };
         for (const Stretch &s : covered) {
             if (s.t1 - s.t0 < margin) {
                 continue;
             }
             if (s.t0 > t + margin || (t == 0 && s.t0 > 0)) {
-                keep(s.t0 <= 0 ? c.from : addPoint(s.p0), s.t0 > 0);
+                keep(s.t0 <= 0 ? c.from : addPoint(s.p0));
             }
             t = s.t1;
-            from = s.t1 >= end ? c.to : addPoint(s.p1);
-            looseFrom = s.t1 < end;
+            // A stretch that reaches the end but for the rounding covers the rest.
+            from = s.t1 >= end - margin ? c.to : addPoint(s.p1);
         }
-        if (t < end) {
-            keep(c.to, false);
+        if (t < end - margin) {
+            keep(c.to);
+        }
+    }
+
+    // The kept pieces that end where no kept piece starts (loose ends) and those that start
+    // where none ends (loose starts): where a curve enters or leaves a capsule, and the
+    // shared end of two curves that only one of them keeps.
+    void findLooseEnds()
+    {
+        WorkVector<std::uint32_t> &departing = cycleStarts, &arriving = chains; // free in the clipping
+        departing.assign(points.size(), 0);
+        arriving.assign(points.size(), 0);
+        for (const Piece &p : kept) {
+            ++departing[p.from];
+            ++arriving[p.to];
+        }
+        looseEnds.clear();
+        looseStarts.clear();
+        for (std::uint32_t k = 0; k < kept.size(); ++k) {
+            if (departing[kept[k].to] == 0) {
+                looseEnds.push_back(k);
+            }
+            if (arriving[kept[k].from] == 0) {
+                looseStarts.push_back(k);
+            }
         }
     }
 
@@ -1271,27 +1333,35 @@ private:
     // a spike narrower than twice the distance), or one whose end moved where the sides
     // beside a corner were joined, place it apart along each other by far more than the
     // rounding: an end with no start within the tolerance takes the one start within the
-    // snapping distance, within which the loops' short pieces merge anyway. False where
-    // an end has none or several.
+    // snapping distance, within which the loops' short pieces merge anyway. Ends left over
+    // lie where a side's end, moved by up to the snapping distance where it was joined or
+    // collapsed, nearly touches another curve: whether it lies inside that curve's capsule
+    // turns on the move, and the crossing seen from one curve lies up to flatReach along
+    // from where the other ends. Each takes the nearest start left within that reach where
+    // that start has it as its nearest end too. False where an end has none, or several
+    // within the tolerance.
     bool matchedLooseEnds(double tolerance)
     {
+        findLooseEnds();
         const double reach = std::max(tolerance, snapDistance);
         if (looseEnds.size() != looseStarts.size()) {
             return false;
         }
-        std::sort(looseStarts.begin(), looseStarts.end(), [&](std::uint32_t x, std::uint32_t y) {
-            return points[kept[x].from].x < points[kept[y].from].x;
-        });
+        const auto startAt = [&](std::uint32_t s) { return points[kept[s].from]; };
+        const auto endAt = [&](std::uint32_t e) { return points[kept[e].to]; };
+        std::sort(looseStarts.begin(), looseStarts.end(), [&](std::uint32_t x, std::uint32_t y) { return startAt(x).x < startAt(y).x; });
         std::vector<bool> taken(looseStarts.size(), false);
+        WorkVector<std::uint32_t> &unmatched = order; // free in the clipping once the tree is gone
+        unmatched.clear();
         for (const std::uint32_t e : looseEnds) {
-            const Xy p = points[kept[e].to];
+            const Xy p = endAt(e);
             auto it = std::lower_bound(looseStarts.begin(), looseStarts.end(), p.x - reach,
-                                       [&](std::uint32_t s, double x) { return points[kept[s].from].x < x; });
+                                       [&](std::uint32_t s, double x) { return startAt(s).x < x; });
             // The one start within the tolerance, else the one within the reach.
             std::optional<std::size_t> found, glancing;
             std::size_t withinReach = 0;
-            for (; it != looseStarts.end() && points[kept[*it].from].x <= p.x + reach; ++it) {
-                const Xy q = points[kept[*it].from];
+            for (; it != looseStarts.end() && startAt(*it).x <= p.x + reach; ++it) {
+                const Xy q = startAt(*it);
                 const double apart = std::max(std::abs(q.x - p.x), std::abs(q.y - p.y));
                 const auto k = static_cast<std::size_t>(it - looseStarts.begin());
                 if (apart <= tolerance) {
@@ -1308,11 +1378,68 @@ private:
             if (!found && withinReach == 1) {
                 found = glancing;
             }
-            if (!found || taken[*found]) {
+            if (!found) {
+                unmatched.push_back(e);
+                continue;
+            }
+            if (taken[*found]) {
                 return false;
             }
             taken[*found] = true;
             kept[looseStarts[*found]].from = kept[e].to;
+        }
+        return unmatched.empty() || matchedNearest(taken);
+    }
+
+    // How far apart the crossing of a curve with a capsule that it nearly touches, seen from
+    // either side, may lie: where an end moved by up to the snapping distance sits beside a
+    // circle of radius d, sqrt(2 snapDistance d) along it, and the move itself.
+    [[nodiscard]] double flatReach() const { return std::sqrt(2 * snapDistance * d) + snapDistance; }
+
+    // The unmatched loose ends (in `order`) and the loose starts not taken, joined as mutual
+    // nearest within flatReach; false where one has no such partner.
+    bool matchedNearest(std::vector<bool> &taken)
+    {
+        WorkVector<std::uint32_t> &ends = order;
+        const double reach = flatReach();
+        const auto startAt = [&](std::uint32_t s) { return points[kept[s].from]; };
+        const auto endAt = [&](std::uint32_t e) { return points[kept[e].to]; };
+        std::sort(ends.begin(), ends.end(), [&](std::uint32_t x, std::uint32_t y) { return endAt(x).x < endAt(y).x; });
+        std::vector<bool> joined(ends.size(), false);
+        // The nearest entry within the reach of p among the x-sorted, not yet used ones.
+        const auto nearest = [&](const auto &sorted, const std::vector<bool> &used, auto &&at, Xy p) {
+            std::optional<std::size_t> best;
+            double bestDistance = reach;
+            auto it = std::lower_bound(sorted.begin(), sorted.end(), p.x - reach, [&](std::uint32_t k, double x) { return at(k).x < x; });
+            for (; it != sorted.end() && at(*it).x <= p.x + reach; ++it) {
+                const auto k = static_cast<std::size_t>(it - sorted.begin());
+                const double apart = length(at(*it) - p);
+                if (!used[k] && apart <= bestDistance) {
+                    best = k;
+                    bestDistance = apart;
+                }
+            }
+            return best;
+        };
+        // Rounds of the pairs that are mutual nearest among those left, until none is left
+        // or a round joins none.
+        for (std::size_t left = ends.size(), before = 0; left > 0; ) {
+            before = left;
+            for (std::size_t m = 0; m < ends.size(); ++m) {
+                if (joined[m]) {
+                    continue;
+                }
+                const std::optional<std::size_t> s = nearest(looseStarts, taken, startAt, endAt(ends[m]));
+                if (s && nearest(ends, joined, endAt, startAt(looseStarts[*s])) == m) {
+                    taken[*s] = true;
+                    joined[m] = true;
+                    kept[looseStarts[*s]].from = kept[ends[m]].to;
+                    --left;
+                }
+            }
+            if (left == before) {
+                return false;
+            }
         }
         return true;
     }
@@ -2049,8 +2176,11 @@ private:
     WorkVector<std::uint32_t> &loopStarts = work.arrays.loopStarts; // where each loop begins in loopPieces, and the end
     WorkVector<Stretch> &covered = work.arrays.covered;            // what capsules cover of the curve being clipped
     WorkVector<std::array<std::uint32_t, 4>> &own = work.arrays.own; // each curve's segment, and those that do not clip it
-    WorkVector<std::uint32_t> &looseEnds = work.arrays.looseEnds;  // kept pieces that end where a capsule begins
-    WorkVector<std::uint32_t> &looseStarts = work.arrays.looseStarts; // and those that start where one ends
+    WorkVector<std::uint32_t> &looseEnds = work.arrays.looseEnds;  // kept pieces that end where no kept piece starts
+    WorkVector<std::uint32_t> &looseStarts = work.arrays.looseStarts; // and those that start where none ends
+    // The ends of each side (2 (s n + i) and 2 (s n + i) + 1) that lie on a point where an arc's
+    // side collapsed, that point; else none.
+    WorkVector<std::uint32_t> &collapsedAt = work.arrays.collapsedAt;
 };
 
 // Whether two segments of the path meet other than at the vertex that neighbours share;
