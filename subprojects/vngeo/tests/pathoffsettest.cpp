@@ -8,6 +8,7 @@
 #include "testshapes.hpp"
 
 #include <d2/linebuffers.hpp>
+#include <d2/regionunion.hpp>
 #include <vngeo/d2/pathoffset.hpp>
 #include <vngeo/d2/polygonrelations.hpp>
 
@@ -1011,6 +1012,67 @@ TEST(vngeoPathOffsetOracle, OffsetsOfOffsetsBoundTheRegionSweptByTheirInput)
         }
     }
     expectRingsBoundBuffers(cases);
+}
+
+// A crowded open path: a fractal coastline of 10,000 corners on a circle of radius 30,
+// cut open, at the distance 5, so that the line beside each segment crosses hundreds of
+// others. The cuts of its cycle would grow with the square of the segments within the
+// distance of each other (0.5 GB here, 1.9 GB at twice the corners, and past the memory at
+// 100,000); the clipping finds the loops in memory that grows with the segments. Their
+// union against shapely's union of the segments' buffers, each made alone; the offsets on
+// both sides run at the distance from the path, outside the coastline on its right and
+// inside on its left. (The loop of an open offset was the one that a probe from the middle
+// of the longest segment met; that segment lay deep in a bay, and its probe met no loop
+// on the right and the outer loop on the left.)
+TEST(vngeoPathOffsetOracle, CrowdedOpenPathBuffersAsItsSegmentsDo)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(10000);
+    const Path ring = polyline(coastlineCorners(random, 10000, 30, 0.3));
+    const Path path(ring.begin(), ring.end() - 1);
+    constexpr double d = 5;
+    ASSERT_TRUE(vngeo::d2::Internal::lineBufferLoops(path, d).has_value());
+    const std::vector<InnerOuterPolygon> united = vngeo::d2::uniteSegmentBuffers(path, d);
+    std::vector<std::string> requests{"shape p" + oracleContour(path)};
+    std::string ask = "segmentbuffer crowded p 5 |";
+    for (std::size_t r = 0; r < united.size(); ++r) {
+        const std::string name = "u" + std::to_string(r);
+        requests.push_back("shape " + name + "o" + oracleContour(united[r].outerPolygon.path));
+        std::string region = "region " + name + " " + name + "o";
+        for (std::size_t h = 0; h < united[r].innerPolygons.size(); ++h) {
+            const std::string hole = name + "h" + std::to_string(h);
+            requests.push_back("shape " + hole + oracleContour(united[r].innerPolygons[h].path));
+            region += " " + hole;
+        }
+        requests.push_back(region);
+        ask += " " + name;
+    }
+    requests.push_back(ask);
+    const std::vector<std::string> answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), 1u);
+    const auto v = oracleNumbers(answers[0], 2); // area holes resultArea hausdorff
+    ASSERT_EQ(v.size(), 4u);
+    ASSERT_EQ(united.size(), 1u);
+    // The oracle's capsules cut their round ends into 64 chords a quarter turn, each within
+    // d (1 - cos(pi / 256)) of the union's arcs.
+    double arcs = 0;
+    const auto addArcs = [&arcs](const Polygon &loop) {
+        for (const Segment &s : loop.path) {
+            arcs += s.type == line ? 0 : s.length;
+        }
+    };
+    addArcs(united[0].outerPolygon);
+    std::for_each(united[0].innerPolygons.begin(), united[0].innerPolygons.end(), addArcs);
+    EXPECT_NEAR(v[2], v[0], arcs * d * (1 - std::cos(pi / 256)) + 1e-9 * v[0]);
+    EXPECT_EQ(static_cast<double>(united[0].innerPolygons.size()), v[1]);
+    EXPECT_LT(v[3], 1e-3) << "Hausdorff distance of the boundaries";
+    // Right of the counter-clockwise coastline lies its outside.
+    for (const double distance : {d, -d}) {
+        const Path offset = vngeo::d2::offsetPath(path, distance);
+        ASSERT_FALSE(offset.empty()) << distance;
+        EXPECT_TRUE(runsAtDistance(offset, path, d, 2e-3)) << distance;
+        EXPECT_EQ(Polygon(ring).contains(offset[offset.size() / 2].from, 0), distance < 0) << distance;
+    }
 }
 
 // Jittered polylines of 100 to 10,000 steps offset either way: the band between the

@@ -2575,12 +2575,13 @@ std::optional<std::vector<Polygon>> lineBufferLoops(const Path &path, double d)
     };
     {
         Builder builder(path, d, Sides::both, 0);
-        if (builder.build()) {
+        if (builder.build(cutsPerCurve)) {
             return loopsOf(builder);
         }
     }
-    // Arcs, and cycles crossing in ways the cutting cannot follow, are left to the
-    // clipping of both sides.
+    // Arcs, cycles crossing in ways the cutting cannot follow, and cycles crowded with
+    // crossings (whose cuts would grow with the square of the segments within the distance
+    // of each other) are left to the clipping of both sides.
     Builder clipped(path, d, Sides::both, 0);
     if (!clipped.buildClipped()) {
         return std::nullopt;

@@ -23,8 +23,8 @@ using Type = Segment::Type;
 // Smallest distance and offset radius, closedness, containment, probing, moving along
 // the path and splitting.
 constexpr double tolerance = 1e-4;
-// The probe of an open path reaches half again as far as the distance.
-constexpr double probeReach = 1.5;
+// The segments of an open path at most whose raw offset tells which loop it runs along.
+constexpr std::size_t votingSegments = 512;
 // Arc samples per integer ring point: a quarter of the samples, at most 250 / 4.
 constexpr std::size_t ringSampleCap = 250;
 // How far the checked offset may stray from the distance and break off: short pieces
@@ -96,9 +96,33 @@ const Polygon *closedPathLoop(const InnerOuterPolygon &region, const Polygon &cl
     return chosen;
 }
 
-// Of the union's loops, the one that lies on the offset side of an open path: the only
-// loop, or the nearest loop met by a probe sent from the middle of the path's longest
-// segment towards the offset side. Null when no loop qualifies.
+// Whether the point lies within the distance of the loop's boundary.
+bool nearLoop(const Polygon &loop, Point2d p, double within)
+{
+    const auto &box = loop.boundingBox();
+    if (p.x() < box.lower.x() - within || p.x() > box.upper.x() + within || p.y() < box.lower.y() - within ||
+        p.y() > box.upper.y() + within) {
+        return false;
+    }
+    for (const Segment &s : loop.path) {
+        if (s.type == Type::line && (std::min(s.from.x(), s.to.x()) - within > p.x() || std::max(s.from.x(), s.to.x()) + within < p.x() ||
+                                     std::min(s.from.y(), s.to.y()) - within > p.y() || std::max(s.from.y(), s.to.y()) + within < p.y())) {
+            continue;
+        }
+        if (squaredDistance(s, p, tolerance) <= within * within) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Of the union's loops, the one that the offset of an open path runs along: the only
+// loop, or the one on which most of the path's raw offset on that side lies. Each segment
+// (of up to votingSegments spread along the path) whose point at the distance beside its
+// middle lies on a loop votes for that loop by its length; a segment whose point lies
+// inside the union, nearer to other segments, has no say. (A probe from one segment, the
+// longest, found no loop where that segment lay deep in a crowded bay, and one beside a
+// hairpin met the far loop.) Where no point lies on a loop the outer loop is taken.
 const Polygon *openPathLoop(const Path &path, const InnerOuterPolygon &region, double distance)
 {
     std::vector<const Polygon *> candidates{&region.outerPolygon};
@@ -108,33 +132,32 @@ const Polygon *openPathLoop(const Path &path, const InnerOuterPolygon &region, d
     if (candidates.size() == 1) {
         return candidates.front();
     }
-    const auto longest = std::max_element(path.begin(), path.end(),
-                                          [](const Segment &a, const Segment &b) { return a.length < b.length; });
-    const Segment &s = *longest;
-    const Point2d middle = moveAlongPath(Path{s}, false, s.from, s.length / 2, tolerance);
-    const Segment firstHalf = split(s, middle).first;
-    Point2d normal;
-    if (firstHalf.type == Type::line) {
-        const Point2d t = unit(firstHalf.from, firstHalf.to);
-        normal = Point2d(t.y(), -t.x());
-    } else {
-        const Point2d v = unit(firstHalf.center, middle);
-        normal = firstHalf.type == Type::arcCcw ? v : Point2d(-v.x(), -v.y());
-    }
-    const Segment probe(middle, plus(middle, normal, probeReach * distance));
-    const Polygon *chosen = nullptr;
-    double best = std::numeric_limits<double>::infinity();
-    for (const Polygon *candidate : candidates) {
-        if (!intersects(probe, *candidate, false, tolerance)) {
+    std::vector<double> votes(candidates.size(), 0);
+    const std::size_t stride = (path.size() + votingSegments - 1) / votingSegments;
+    for (std::size_t k = 0; k < path.size(); k += stride) {
+        const Segment &s = path[k];
+        if (s.length < tolerance) {
             continue;
         }
-        const double score = candidate->distance(middle, tolerance);
-        if (chosen == nullptr || score < best) {
-            chosen = candidate;
-            best = score;
+        const Point2d middle = moveAlongPath(Path{s}, false, s.from, s.length / 2, tolerance);
+        Point2d normal;
+        if (s.type == Type::line) {
+            const Point2d t = unit(s.from, s.to);
+            normal = Point2d(t.y(), -t.x());
+        } else {
+            const Point2d v = unit(s.center, middle);
+            normal = s.type == Type::arcCcw ? v : Point2d(-v.x(), -v.y());
+        }
+        const Point2d beside = plus(middle, normal, distance);
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            if (nearLoop(*candidates[c], beside, checkClearance)) {
+                votes[c] += s.length;
+                break;
+            }
         }
     }
-    return chosen;
+    const auto most = std::max_element(votes.begin(), votes.end());
+    return *most > 0 ? candidates[static_cast<std::size_t>(most - votes.begin())] : candidates.front();
 }
 
 std::int32_t truncatedSaturated(double v)
