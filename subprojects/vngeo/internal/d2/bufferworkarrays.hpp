@@ -1,8 +1,8 @@
 #pragma once
 
 // The work arrays of the builder of the loops of segments' buffers (d2/bufferbuilder.hpp):
-// the records it keeps of a path, its curves and their pieces, and the arrays of them that
-// each thread keeps from one offset to the next.
+// the records it keeps of a path, its curves and their pieces, and the memory of those
+// arrays that each thread keeps from one offset to the next.
 
 #include "vngeo/d2/segment.hpp"
 
@@ -18,9 +18,73 @@
 
 namespace vngeo::d2::Internal::buffers {
 
-// The builder's work arrays: those of long paths in huge pages where the system gives them.
+// The memory of each thread's work arrays: one stretch of address space, asked for huge
+// pages, from which the arrays of one use after another are cut in turn. The first use
+// in a process writes its arrays' pages for the first time with a fault for every 2 MiB
+// instead of every 4 KiB (those faults were most of a first offset); a later use takes
+// the pages written before, of which the thread keeps up to threadWorkBytes. Blocks that
+// do not fit take the system's huge page blocks (vnstd::hugePageBlock) or the heap.
+class WorkArena
+{
+public:
+    // The calling thread's arena.
+    static WorkArena &ofThisThread();
+
+    WorkArena() = default;
+    ~WorkArena();
+    WorkArena(const WorkArena &) = delete;
+    WorkArena &operator=(const WorkArena &) = delete;
+
+    [[nodiscard]] void *allocate(std::size_t bytes);
+    void deallocate(void *block, std::size_t bytes) noexcept;
+
+    // The bytes of written pages that the arena keeps while no block is in use.
+    [[nodiscard]] std::size_t keptBytes() const { return written; }
+
+private:
+    // Blocks start at multiples of this.
+    static constexpr std::size_t alignment = 64;
+
+    [[nodiscard]] bool holds(const void *block) const;
+
+    char *base = nullptr;
+    std::size_t reserved = 0; // bytes of address space from base
+    std::size_t top = 0;      // bytes cut from base so far
+    std::size_t written = 0;  // bytes from base whose pages may have been written
+    std::size_t inUse = 0;    // blocks not given back
+    bool tried = false;       // whether the address space was asked for
+};
+
+// The allocator of the work arrays: from the arena of the thread that made it.
 template <typename T>
-using WorkVector = std::vector<T, vnstd::HugePageAllocator<T>>;
+struct WorkAllocator
+{
+    using value_type = T;
+
+    WorkAllocator() noexcept
+        : arena(&WorkArena::ofThisThread())
+    {
+    }
+    template <typename U>
+    WorkAllocator(const WorkAllocator<U> &other) noexcept
+        : arena(other.arena)
+    {
+    }
+
+    [[nodiscard]] T *allocate(std::size_t n) { return static_cast<T *>(arena->allocate(n * sizeof(T))); }
+    void deallocate(T *p, std::size_t n) noexcept { arena->deallocate(p, n * sizeof(T)); }
+
+    template <typename U>
+    bool operator==(const WorkAllocator<U> &other) const noexcept
+    {
+        return arena == other.arena;
+    }
+
+    WorkArena *arena;
+};
+
+template <typename T>
+using WorkVector = std::vector<T, WorkAllocator<T>>;
 
 struct Xy
 {
@@ -168,8 +232,7 @@ struct Joint
     std::uint32_t count = 0;
 };
 
-// The builder's work arrays, kept per thread between offsets so that a run of them
-// reuses their memory instead of fresh pages from the system, up to a bound.
+// The builder's work arrays, in the calling thread's arena.
 struct WorkArrays
 {
     WorkVector<Capsule> capsules;
@@ -188,49 +251,22 @@ struct WorkArrays
     WorkVector<std::pair<double, Xy>> along; // where a curve meets a capsule's boundary
     WorkVector<std::array<std::uint32_t, 4>> own;
     WorkVector<std::uint32_t> looseEnds, looseStarts, collapsedAt;
-
-    [[nodiscard]] std::size_t bytes() const
-    {
-        std::size_t total = 0;
-        forEach(*this, [&total](const auto &v) { total += v.capacity() * sizeof(v[0]); });
-        return total;
-    }
-
-    template <typename Self, typename Visit>
-    static void forEach(Self &a, Visit &&visit)
-    {
-        visit(a.capsules), visit(a.arcs), visit(a.points), visit(a.curves), visit(a.boxes), visit(a.joints), visit(a.trimmed);
-        visit(a.cycleStarts), visit(a.next), visit(a.cutStarts), visit(a.order), visit(a.chains);
-        visit(a.leaving), visit(a.loopPieces), visit(a.loopStarts), visit(a.cuts), visit(a.sortedCuts);
-        visit(a.levelAtStart), visit(a.offsets), visit(a.kept), visit(a.chain), visit(a.covered), visit(a.along), visit(a.own);
-        visit(a.looseEnds), visit(a.looseStarts), visit(a.collapsedAt);
-    }
 };
 
-// A thread keeps up to this much for its next use: the arrays of paths of some thousands
-// of segments, whose repeats then take no fresh pages. Larger ones go back to the system
-// when the offset ends, so that a long-lived process holds no more than this a thread
-// after offsetting a long path.
+// A thread keeps up to this much of its arena's written pages for its next use: the
+// arrays of paths of some thousands of segments, whose repeats then take no fresh pages.
+// The pages of larger ones go back to the system when their use ends, so that a
+// long-lived process holds no more than this a thread after offsetting a long path.
 inline constexpr std::size_t threadWorkBytes = 4 << 20;
 
-// The work arrays for one user at a time: this thread's own, taken empty (with their
-// capacity) and given back afterwards where they stay within the bound. A second user
-// on the thread meanwhile starts with none.
-class PooledWorkArrays
+// The work arrays of one user, cut from the calling thread's arena and given back to it
+// when the user is done.
+struct PooledWorkArrays
 {
-public:
-    PooledWorkArrays();
-    ~PooledWorkArrays();
-    PooledWorkArrays(const PooledWorkArrays &) = delete;
-    PooledWorkArrays &operator=(const PooledWorkArrays &) = delete;
-
     // What the calling thread keeps between offsets.
-    static std::size_t keptBytes();
+    static std::size_t keptBytes() { return WorkArena::ofThisThread().keptBytes(); }
 
     WorkArrays arrays;
-
-private:
-    static WorkArrays &own();
 };
 
 } // namespace vngeo::d2::Internal::buffers
