@@ -925,6 +925,32 @@ TEST(vngeoPathOffsetOracle, ArcOutlinesBoundShapelysBufferOfThePolygon)
     expectRingsBoundBuffers(cases);
 }
 
+// An outline with a cusp, as flat patterns have where a bend relief's arc ends on the edge
+// that turns back along it: an arc of radius 8 arrives at the origin heading along -x and
+// the next line leaves it along +x, so that the two part only with the arc's curvature.
+// Beside the cusp one side rounds the vertex with a half circle and the other's sides
+// clip each other; the builder of the closed offsets takes it (it refused the turn back and
+// left the outline to the union of its buffers), both ways round and offset both ways,
+// against the region swept by its segments.
+TEST(vngeoPathOffsetOracle, OutlineWithACuspBoundsTheRegionSweptByItsSegments)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    const Path outline{Segment(Point2d(8, 8), Point2d(0, 0), Point2d(0, 8), cw), Segment(0, 0, 10, 0), Segment(10, 0, 10, -5),
+                       Segment(10, -5, -10, -5), Segment(-10, -5, -10, 12), Segment(-10, 12, 8, 12), Segment(8, 12, 8, 8)};
+    std::vector<RingCase> cases;
+    for (const double d : {0.5, 2.0, 5.0}) {
+        for (const bool reversedPath : {false, true}) {
+            const Path p = reversedPath ? vngeo::d2::reversed(Path(outline)) : outline;
+            for (const double sign : {1.0, -1.0}) {
+                const std::string name = "cusp" + std::to_string(d) + (reversedPath ? "cw" : "ccw") + (sign > 0 ? "right" : "left");
+                EXPECT_TRUE(vngeo::d2::Internal::closedPathOffset(p, sign * d).has_value()) << name;
+                cases.push_back({name, p, sign * d, false, true});
+            }
+        }
+    }
+    expectRingsBoundBuffers(cases);
+}
+
 // Spiky outlines: corners some 8 apart along the circle, their radii half the least apart,
 // so that most spikes and the bays between them are far narrower than twice the distance,
 // against the union of the regions swept by the segments. The clipping of the offset's

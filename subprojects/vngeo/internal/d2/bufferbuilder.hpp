@@ -47,6 +47,9 @@ inline constexpr double arcRounding = 1e-9;
 // Relative rounding of the crossings that the clipping finds from both curves that meet
 // there, to the scale of the coordinates.
 inline constexpr double matchRounding = 1e-9;
+// How far past a half turn, in pseudo-angle (a quarter turn a unit), the round join at a
+// cusp may reach by the rounding of its sides' ends.
+inline constexpr double cuspSpan = 1e-6;
 // Crossings of a side's cycle per curve beyond which its loops are found by clipping: the
 // cuts grow with the square of the segments that crowd within the distance.
 inline constexpr std::size_t cutsPerCurve = 8;
@@ -411,6 +414,7 @@ private:
     void startMerges();
     std::uint32_t root(std::uint32_t k);
     void mergePoints(std::uint32_t x, std::uint32_t y);
+    [[nodiscard]] double cuspTurn(std::size_t in, std::size_t out) const;
     bool joinedVertices(std::size_t sideCount);
     void collapseClosedArcSides(std::size_t sideCount);
     bool madeSides(std::size_t sideCount);

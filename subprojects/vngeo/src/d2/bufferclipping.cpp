@@ -157,9 +157,37 @@ void Builder::mergePoints(std::uint32_t x, std::uint32_t y)
     }
 }
 
+// The way the path turns at a cusp, where it leaves a vertex back along the way it came
+// (an arc that ends on the line it turns back along, a slit's end): the turn from the
+// arriving segment's chord over a short stretch before the vertex to the leaving one's
+// after it, the side to which the segments part as they leave the vertex. 0 where they
+// do not part (the path folds onto itself there).
+double Builder::cuspTurn(std::size_t in, std::size_t out) const
+{
+    const double stretch = std::min({d, capsules[in].length / 2, capsules[out].length / 2});
+    // The point at the length along segment k from its start (fromEnd false) or back from
+    // its end.
+    const auto along = [&](std::size_t k, bool fromEnd) {
+        const Capsule &c = capsules[k];
+        if (c.arc == noArc) {
+            return fromEnd ? endOf(c) - stretch * c.u : c.a + stretch * c.u;
+        }
+        const ArcPart &arc = arcs[c.arc];
+        const Xy radial = (fromEnd ? arc.b : c.a) - arc.centre;
+        // Back from the end turns against the arc's sense, on from the start with it.
+        const double angle = (arc.cw == fromEnd ? 1 : -1) * stretch / arc.radius;
+        const double cosine = std::cos(angle), sine = std::sin(angle);
+        return arc.centre + Xy{cosine * radial.x - sine * radial.y, sine * radial.x + cosine * radial.y};
+    };
+    const Xy vertex = capsules[out].a;
+    const double turn = cross(vertex - along(in, true), along(out, false) - vertex);
+    return std::abs(turn) > rounding * stretch * stretch ? turn : 0;
+}
+
 // At each vertex on each side: the sides' ends merged where they nearly meet or the
 // round join would hardly leave its chord, else a round join noted where the path turns
-// away from that side. False where the path turns back on itself, or towards a side
+// away from that side (at a cusp, the way its segments part there). False where the path
+// folds back onto itself, or turns towards a side
 // beside an arc whose side vanished there (the circle about the corner bounds the union
 // there, and no curve is made for it); beside a side collapsed to its centre the sides
 // clip each other as elsewhere.
@@ -175,9 +203,12 @@ bool Builder::joinedVertices(std::size_t sideCount)
         for (std::size_t v = closed ? 0 : 1; v < n; ++v) {
             const std::size_t in = (v + n - 1) % n, out = v;
             const Xy ui = endDirection(capsules[in]), uo = capsules[out].u;
-            const double turn = cross(ui, uo);
+            double turn = cross(ui, uo);
             if (dot(ui, uo) < 0 && std::abs(turn) < rounding) {
-                return false;
+                turn = cuspTurn(in, out);
+                if (turn == 0) {
+                    return false;
+                }
             }
             // Right: from the end of the arriving segment's side to the start of the
             // leaving one's; left, against the path: from the end of the leaving one's
@@ -268,7 +299,7 @@ bool Builder::madeRoundJoins()
         const bool right = rightSide(s);
         addArc(capsules[v].a, d, false, root(right ? sidePoint(s, in, 1) : sidePoint(s, v, 1)),
                root(right ? sidePoint(s, v, 0) : sidePoint(s, in, 0)));
-        if (curves.back().span() > 2) {
+        if (curves.back().span() > 2 + cuspSpan) {
             return false;
         }
         own.push_back({v, kinds[s * n + in] == plainSide ? in : none, kinds[s * n + v] == plainSide ? v : none, none});
