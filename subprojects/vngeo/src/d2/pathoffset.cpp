@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vngeo::d2 {
 
@@ -96,25 +100,68 @@ const Polygon *closedPathLoop(const InnerOuterPolygon &region, const Polygon &cl
     return chosen;
 }
 
-// Whether the point lies within the distance of the loop's boundary.
-bool nearLoop(const Polygon &loop, Point2d p, double within)
+// The segments of several loops by the cells of a grid of about their length, for telling
+// which loop a point lies near.
+class LoopGrid
 {
-    const auto &box = loop.boundingBox();
-    if (p.x() < box.lower.x() - within || p.x() > box.upper.x() + within || p.y() < box.lower.y() - within ||
-        p.y() > box.upper.y() + within) {
-        return false;
-    }
-    for (const Segment &s : loop.path) {
-        if (s.type == Type::line && (std::min(s.from.x(), s.to.x()) - within > p.x() || std::max(s.from.x(), s.to.x()) + within < p.x() ||
-                                     std::min(s.from.y(), s.to.y()) - within > p.y() || std::max(s.from.y(), s.to.y()) + within < p.y())) {
-            continue;
+public:
+    LoopGrid(const std::vector<const Polygon *> &loops, double within)
+        : loops(loops)
+        , within(within)
+    {
+        double length = 0;
+        std::size_t count = 0;
+        for (const Polygon *loop : loops) {
+            for (const Segment &s : loop->path) {
+                length += s.length;
+                ++count;
+            }
         }
-        if (squaredDistance(s, p, tolerance) <= within * within) {
-            return true;
+        cell = std::max(4 * length / static_cast<double>(std::max<std::size_t>(count, 1)), 64 * within);
+        for (std::size_t l = 0; l < loops.size(); ++l) {
+            for (std::size_t k = 0; k < loops[l]->path.size(); ++k) {
+                const auto box = boundingBox(loops[l]->path[k]);
+                forCells(box.lower.x() - within, box.lower.y() - within, box.upper.x() + within, box.upper.y() + within,
+                         [&](std::int64_t c) { cells[c].emplace_back(l, k); });
+            }
         }
     }
-    return false;
-}
+
+    // A loop that passes within the distance of p, the first of them; absent where none does.
+    [[nodiscard]] std::optional<std::size_t> loopNear(Point2d p) const
+    {
+        const auto found = cells.find(key(index(p.x()), index(p.y())));
+        if (found == cells.end()) {
+            return std::nullopt;
+        }
+        std::optional<std::size_t> near;
+        for (const auto &[l, k] : found->second) {
+            if ((!near || l < *near) && squaredDistance(loops[l]->path[k], p, tolerance) <= within * within) {
+                near = l;
+            }
+        }
+        return near;
+    }
+
+private:
+    [[nodiscard]] std::int64_t index(double v) const { return static_cast<std::int64_t>(std::floor(v / cell)); }
+    static std::int64_t key(std::int64_t i, std::int64_t j) { return i * 1000003 + j; }
+
+    template <typename Visit>
+    void forCells(double x0, double y0, double x1, double y1, Visit &&visit) const
+    {
+        for (std::int64_t i = index(x0); i <= index(x1); ++i) {
+            for (std::int64_t j = index(y0); j <= index(y1); ++j) {
+                visit(key(i, j));
+            }
+        }
+    }
+
+    const std::vector<const Polygon *> &loops;
+    double within;
+    double cell = 1;
+    std::unordered_map<std::int64_t, std::vector<std::pair<std::size_t, std::size_t>>> cells;
+};
 
 // Of the union's loops, the one that the offset of an open path runs along: the only
 // loop, or the one on which most of the path's raw offset on that side lies. Each segment
@@ -133,6 +180,7 @@ const Polygon *openPathLoop(const Path &path, const InnerOuterPolygon &region, d
         return candidates.front();
     }
     std::vector<double> votes(candidates.size(), 0);
+    const LoopGrid grid(candidates, checkClearance);
     const std::size_t stride = (path.size() + votingSegments - 1) / votingSegments;
     for (std::size_t k = 0; k < path.size(); k += stride) {
         const Segment &s = path[k];
@@ -148,12 +196,8 @@ const Polygon *openPathLoop(const Path &path, const InnerOuterPolygon &region, d
             const Point2d v = unit(s.center, middle);
             normal = s.type == Type::arcCcw ? v : Point2d(-v.x(), -v.y());
         }
-        const Point2d beside = plus(middle, normal, distance);
-        for (std::size_t c = 0; c < candidates.size(); ++c) {
-            if (nearLoop(*candidates[c], beside, checkClearance)) {
-                votes[c] += s.length;
-                break;
-            }
+        if (const std::optional<std::size_t> near = grid.loopNear(plus(middle, normal, distance))) {
+            votes[*near] += s.length;
         }
     }
     const auto most = std::max_element(votes.begin(), votes.end());
