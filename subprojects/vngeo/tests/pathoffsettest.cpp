@@ -1040,6 +1040,39 @@ TEST(vngeoPathOffsetOracle, OffsetsOfOffsetsBoundTheRegionSweptByTheirInput)
     expectRingsBoundBuffers(cases);
 }
 
+// A fractal coastline of 3,000 corners offset both ways by 5 and by 2 has the area of the
+// exact buffer within 1e-9 of it: shapely's buffers of the ring with round joins of 128
+// and 256 chords a quarter turn, extrapolated to exact joins. (Along the ring's finely
+// divided stretches the offset's straight pieces are merged into chords, each within
+// 1e-4 of the pieces it stands for; they must not add up.)
+TEST(vngeoPathOffsetOracle, CoastlineOffsetsHaveTheAreaOfTheExactBuffer)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::mt19937 random(20270106);
+    const Path ring = polyline(coastlineCorners(random, 3000, 1000, 0.3));
+    std::vector<std::string> requests{"shape coast" + oracleContour(ring)};
+    std::vector<double> areas;
+    const std::vector<double> distances{5, -5, 2, -2};
+    for (const double d : distances) {
+        const Path offset = vngeo::d2::offsetPath(ring, d);
+        ASSERT_FALSE(offset.empty()) << d;
+        areas.push_back(std::abs(exactArea(offset)));
+        const std::string name = "offset" + std::to_string(areas.size());
+        std::ostringstream ask;
+        ask.precision(17);
+        ask << "bufferlimit coast " << name << " " << d;
+        requests.push_back("result " + name + oracleContour(offset));
+        requests.push_back(ask.str());
+    }
+    const std::vector<std::string> answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), distances.size());
+    for (std::size_t k = 0; k < distances.size(); ++k) {
+        const auto v = oracleNumbers(answers[k], 4);
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_NEAR(areas[k], v[0], 1e-9 * v[0]) << "at " << distances[k];
+    }
+}
+
 // A crowded open path: a fractal coastline of 10,000 corners on a circle of radius 30,
 // cut open, at the distance 5, so that the line beside each segment crosses hundreds of
 // others. The cuts of its cycle would grow with the square of the segments within the

@@ -52,6 +52,13 @@ Request lines (one per line, numbers as text):
                                area inside the outer boundary of the one that overlaps the
                                region of the closed contour RESULT most, RESULT's area and the
                                area of their symmetric difference
+  bufferlimit ID RESULT D   -> bufferlimit ID RESULT D area: the area inside the outer boundary
+                               of the polygon of the closed contour ID grown by D (shrunk for
+                               D < 0) that overlaps the region of the closed contour RESULT
+                               most, its round joins made of 128 and of 256 chords a quarter
+                               turn and extrapolated to exact joins: (4 A256 - A128) / 3, as
+                               the area the chords take off falls with the square of their
+                               number
   sweptregion ID RESULT D T -> sweptregion ID RESULT D T pieces area resultArea symdiff bound:
                                as bufferregion, but the contour ID (a "shape") grown or
                                shrunk by the union of the regions within D of each of its
@@ -302,6 +309,18 @@ def buffer_region_answer(tokens, shapes):
     return " ".join(words)
 
 
+def buffer_limit_answer(tokens, shapes):
+    distance = float(tokens[3])
+    result = Polygon(shapes[tokens[2]])
+    areas = []
+    for quad_segments in (128, 256):
+        grown = Polygon(shapes[tokens[1]]).buffer(distance, resolution=quad_segments, join_style=1)
+        pieces = [g for g in getattr(grown, "geoms", [grown]) if not g.is_empty and g.area > 0]
+        piece = max(pieces, key=lambda g: g.intersection(result).area)
+        areas.append(Polygon(piece.exterior).area)
+    return "bufferlimit %s %s %s %.17g" % (tokens[1], tokens[2], tokens[3], (4 * areas[1] - areas[0]) / 3)
+
+
 def segment_regions(tokens, distance):
     """The region within the distance of each segment of the contour tokens."""
     regions = []
@@ -510,6 +529,8 @@ def main():
             shapes[tokens[1]] = open_chain(tokens[2:], RESULT_SAGITTA)
         elif command == "bufferregion":
             answers.append(buffer_region_answer(tokens, shapes))
+        elif command == "bufferlimit":
+            answers.append(buffer_limit_answer(tokens, shapes))
         elif command == "sweptregion":
             answers.append(swept_region_answer(tokens, shapes, segment_tokens))
         elif command == "offsetregion":
