@@ -685,6 +685,25 @@ Path randomPolyline(std::mt19937 &random, double d, int segments)
     return path;
 }
 
+// The offset of each open path follows shapely's parallel offset, one line, in the same
+// direction of travel: both start beside the path's start.
+void expectParallelOffsets(const std::vector<OracleCase> &cases)
+{
+    const Offsets offsets = offsetAndAsk(cases, "offsetline", [](const OracleCase &c) { return c.distance; });
+    ASSERT_EQ(offsets.answers.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const OracleCase &c = cases[k];
+        SCOPED_TRACE(testing::Message() << c.name << " at " << c.distance << ": " << oracleContour(c.path));
+        const Path &result = offsets.results[k];
+        const auto v = oracleNumbers(offsets.answers[k], 4); // pieces hausdorff x0 y0 x1 y1
+        ASSERT_EQ(v.size(), 6u);
+        ASSERT_EQ(v[0], 1) << "the cases keep the offset in one line";
+        EXPECT_LT(v[1], oracleTolerance(c.distance));
+        EXPECT_TRUE(near(result.front().from, Point2d(v[2], v[3]), oracleTolerance(c.distance)));
+        EXPECT_TRUE(near(result.back().to, Point2d(v[4], v[5]), oracleTolerance(c.distance)));
+    }
+}
+
 TEST(vngeoPathOffsetOracle, ClosedPathsFollowTheBoundaryOfTheBuffer)
 {
     ZORV_REQUIRE_PYTHON("shapely");
@@ -736,20 +755,7 @@ TEST(vngeoPathOffsetOracle, OpenPathsFollowTheParallelOffset)
         cases.push_back({"open" + std::to_string(cases.size()), path, d});
         cases.push_back({"open" + std::to_string(cases.size()), path, -d});
     }
-    const Offsets offsets = offsetAndAsk(cases, "offsetline", [](const OracleCase &c) { return c.distance; });
-    ASSERT_EQ(offsets.answers.size(), cases.size());
-    for (std::size_t k = 0; k < cases.size(); ++k) {
-        const OracleCase &c = cases[k];
-        SCOPED_TRACE(testing::Message() << c.name << " at " << c.distance << ": " << oracleContour(c.path));
-        const Path &result = offsets.results[k];
-        const auto v = oracleNumbers(offsets.answers[k], 4); // pieces hausdorff x0 y0 x1 y1
-        ASSERT_EQ(v.size(), 6u);
-        ASSERT_EQ(v[0], 1) << "the cases keep the offset in one line";
-        EXPECT_LT(v[1], oracleTolerance(c.distance));
-        // The same direction of travel: both start beside the path's start.
-        EXPECT_TRUE(near(result.front().from, Point2d(v[2], v[3]), oracleTolerance(c.distance)));
-        EXPECT_TRUE(near(result.back().to, Point2d(v[4], v[5]), oracleTolerance(c.distance)));
-    }
+    expectParallelOffsets(cases);
 }
 
 // The regular n-gon of the radius about the origin without its last side.
@@ -1132,6 +1138,45 @@ TEST(vngeoPathOffsetOracle, CrowdedOpenPathBuffersAsItsSegmentsDo)
         EXPECT_TRUE(runsAtDistance(offset, path, d, 2e-3)) << distance;
         EXPECT_EQ(Polygon(ring).contains(offset[offset.size() / 2].from, 0), distance < 0) << distance;
     }
+}
+
+// The longest rings of blobs (unions of discs of radius 40 about n seeded points, less
+// discs of radius 6 about n / 2 others, made by shapely) cut open and offset by 5 either
+// way, against shapely's parallel offset. Where the union of the segments' buffers has
+// several loops, the one that the offset follows was told by a probe from the longest
+// segment; beside the necks and crowded bays of a blob it met no loop (an empty offset) or
+// the loop across a neck (the ring of 2,096 corners on its left).
+TEST(vngeoPathOffsetOracle, BlobRingsCutOpenFollowTheParallelOffset)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::vector<std::string> requests;
+    for (const int n : {100, 400}) {
+        std::mt19937 random(static_cast<unsigned>(20261230 + n));
+        std::uniform_real_distribution<double> along(0, 40 * std::sqrt(2.0 * n));
+        std::ostringstream r;
+        r.precision(17);
+        r << "blobring blob" << n << " 40 6 |";
+        for (int k = 0; k < n + n / 2; ++k) {
+            r << (k == n ? " |" : "") << " " << along(random) << " " << along(random);
+        }
+        requests.push_back(r.str());
+    }
+    std::vector<OracleCase> cases;
+    for (const std::string &answer : askOracle(requests)) {
+        const auto v = oracleNumbers(answer, 3); // corners
+        ASSERT_GT(v.size(), 8u);
+        std::vector<Point2d> corners;
+        for (std::size_t k = 0; k + 1 < v.size(); k += 2) {
+            corners.emplace_back(v[k], v[k + 1]);
+        }
+        // The ring's closing side left out.
+        const Path ring = polyline(corners);
+        const Path path(ring.begin(), ring.end() - 1);
+        const std::string name = "blob" + std::to_string(corners.size());
+        cases.push_back({name + "right", path, 5});
+        cases.push_back({name + "left", path, -5});
+    }
+    expectParallelOffsets(cases);
 }
 
 // Jittered polylines of 100 to 10,000 steps offset either way: the band between the

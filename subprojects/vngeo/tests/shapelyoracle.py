@@ -96,6 +96,12 @@ Request lines (one per line, numbers as text):
                                area and number of holes, the area of the union of the
                                regions S and the area of the symmetric difference of both
                                (for regions bounded by lines, where nothing is densified)
+  blobring ID R r | X Y ... | X Y ...
+                            -> blobring ID n x0 y0 ...: define contour ID as the longest ring
+                               (most corners) of the union of discs of radius R (8 chords a
+                               quarter turn) about the first points less the union of discs
+                               of radius r about the second, and answer its n corners, the
+                               closing one not repeated
 """
 
 import math
@@ -454,6 +460,22 @@ def unite_exact_answer(tokens, regions):
                                                    united.symmetric_difference(result).area)
 
 
+def blob_ring_answer(tokens, shapes):
+    big, small = float(tokens[2]), float(tokens[3])
+    groups = " ".join(tokens[4:]).split("|")[1:]
+    centres = [[float(v) for v in g.split()] for g in groups]
+    discs = [unary_union([Point(c[k], c[k + 1]).buffer(radius, 8) for k in range(0, len(c), 2)])
+             for c, radius in zip(centres, (big, small))]
+    blob = discs[0].difference(discs[1])
+    rings = []
+    for piece in getattr(blob, "geoms", [blob]):
+        rings.append(piece.exterior)
+        rings.extend(piece.interiors)
+    corners = list(max(rings, key=lambda r: len(r.coords)).coords)[:-1]
+    shapes[tokens[1]] = corners
+    return " ".join(["blobring", tokens[1], str(len(corners))] + ["%.17g %.17g" % c for c in corners])
+
+
 def main():
     shapes = {}
     segment_tokens = {}
@@ -545,6 +567,8 @@ def main():
             answers.append(path_buffer_answer(tokens, shapes, regions))
         elif command == "segmentbuffer":
             answers.append(segment_buffer_answer(tokens, segment_tokens, regions))
+        elif command == "blobring":
+            answers.append(blob_ring_answer(tokens, shapes))
         elif command == "uniteexact":
             answers.append(unite_exact_answer(tokens, regions))
         else:
