@@ -25,10 +25,10 @@
 // offset the coastline's closing (+5, then -5) once more, +5 and -5: the program its own
 // closing, whose arcs are the first round's joins, GEOS its own. The rows "peakOf..." take
 // the peak resident memory that one offset of the coastline adds in a process of its own.
-// The program rows of the coastline ring carry areaDifference: the offset's exact area
-// against GEOS's buffer with joins of 256 and 512 chords a quarter turn, extrapolated to
-// exact joins (the chords take off an area that falls with the square of their number),
-// relative to it.
+// The program rows of the coastline ring of 10,000 corners and more carry areaDifference:
+// the offset's exact area against GEOS's buffer with joins of 256 and 512 chords a quarter
+// turn, extrapolated to exact joins (the chords take off an area that falls with the
+// square of their number), relative to it.
 
 #include <vngeo/d2/pathoffset.hpp>
 
@@ -344,7 +344,7 @@ void programOffset(benchmark::State &state, Family family)
     }
     state.counters["segments"] = static_cast<double>(p.size());
     state.counters["resultLength"] = read.length;
-    if (family == coastline && (state.range(1) == 10000 || state.range(1) == 100000)) {
+    if (family == coastline && state.range(1) >= 10000) {
         state.counters["areaDifference"] = areaDifference(p, distanceOf(family, state));
     }
 }
@@ -499,7 +499,8 @@ const bool registered = [] {
          "jittered polyline of n steps 0.5 to 1.5 long within 60 degrees of +x", {1000, 3000, 5000, 7000, 10000, 20000}},
         {kochRing, "offsetPathOfKochRing", "geosBufferOfKochRing", ringWhat,
          "random Koch ring of n lines, n / 1024 sides of radius 100 n / 6144 refined five times", {6144, 24576, 98304}},
-        {coastline, "offsetPathOfCoastline", "geosBufferOfCoastline", ringWhat, coastInput, {3000, 10000, 30000, 100000}},
+        {coastline, "offsetPathOfCoastline", "geosBufferOfCoastline", ringWhat, coastInput,
+         {3000, 10000, 30000, 100000, 200000}},
         {openCoastline, "offsetPathOfOpenCoastline", "geosOffsetCurveOfOpenCoastline", openWhat,
          "the fractal coastline of n corners cut open (its closing side left out)", {3000, 10000, 30000, 100000}},
         {openBlobRing, "offsetPathOfOpenBlobRing", "geosOffsetCurveOfOpenBlobRing", openWhat,
