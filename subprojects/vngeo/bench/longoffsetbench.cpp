@@ -25,6 +25,8 @@
 // offset the coastline's closing (+5, then -5) once more, +5 and -5: the program its own
 // closing, whose arcs are the first round's joins, GEOS its own. The rows "peakOf..." take
 // the peak resident memory that one offset of the coastline adds in a process of its own.
+// The rows "...SquareFarOut" offset a square of side 10 outwards by distances of 10 to
+// 100,000.
 // The program rows of the coastline ring of 10,000 corners and more carry areaDifference:
 // the offset's exact area against GEOS's buffer with joins of 256 and 512 chords a quarter
 // turn, extrapolated to exact joins (the chords take off an area that falls with the
@@ -582,6 +584,31 @@ const bool registered = [] {
             }
             state.SetLabel(std::string("compare|closingRoundOfCoastline|") + roundWhat + "|" + coastInput);
         })->Arg(n)->Unit(benchmark::kMillisecond);
+    }
+    // A small square offset outwards by growing distances: the join about the path's start,
+    // whose samples all lie as near to it, grows with the distance.
+    constexpr const char *squareWhat = "offset of a closed ring outwards by the distance d (program: offsetPath, exact "
+                                       "round joins; peer: GEOS buffer of the polygon, 8 chords a quarter)";
+    static const std::vector<Point2d> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (const int d : {10, 1000, 100000}) {
+        benchmark::RegisterBenchmark("offsetPathOfSquareFarOut", [](benchmark::State &state) {
+            ReadBack read;
+            for (auto _ : state) {
+                read = programOffsetOnce(square, true, static_cast<double>(state.range(0)));
+            }
+            if (read.points == 0) {
+                state.SkipWithError("no offset");
+            }
+        })->Arg(d)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("geosBufferOfSquareFarOut", [squareWhat](benchmark::State &state) {
+            GEOSContextHandle_t geos = GEOS_init_r();
+            ReadBack read;
+            for (auto _ : state) {
+                read = geosOffsetOnce(geos, square, true, static_cast<double>(state.range(0)));
+            }
+            GEOS_finish_r(geos);
+            state.SetLabel(std::string("compare|offsetPathOfSquareFarOut|") + squareWhat + "|square of side 10, d as the argument");
+        })->Arg(d)->Unit(benchmark::kMicrosecond);
     }
     // The peak memory of one offset of the coastline in a process of its own.
     constexpr const char *peakWhat = "peak resident memory that one offset by 5 to the right adds in a process of its own "

@@ -152,6 +152,24 @@ TEST(vngeoPathOffset, FullCircleShrunkInwardsStaysAFullCircle)
     EXPECT_NEAR(std::abs(vngeo::d2::sweepAngle(result.front())), 2 * pi, 1e-12);
 }
 
+// A square of 10 offset outwards by distances up to a kilometre: the area of a square
+// with rounded corners, 100 + 40 d + pi d^2, a closed path starting at the distance from
+// the square's first corner. The offset starts beside that corner, whose join is an arc
+// about it; every sample of that arc lies as near, and making them all (as many as its
+// length over the spacing of 0.1) took 5.9 s and 1.7 GB at d = 1e6.
+TEST(vngeoPathOffset, SquareFarOutwardsHasTheAreaOfItsRoundedSquare)
+{
+    const Path square{Segment(0, 0, 10, 0), Segment(10, 0, 10, 10), Segment(10, 10, 0, 10), Segment(0, 10, 0, 0)};
+    for (const double d : {100.0, 1e4, 1e6}) {
+        SCOPED_TRACE(d);
+        const Path result = vngeo::d2::offsetPath(square, d);
+        ASSERT_FALSE(result.empty());
+        EXPECT_TRUE(vngeo::d2::isClosed(result, 1e-9 * d));
+        EXPECT_NEAR(exactArea(result), 100 + 40 * d + pi * d * d, 1e-12 * d * d);
+        EXPECT_NEAR(std::hypot(result.front().from.x(), result.front().from.y()), d, 1e-9 * d);
+    }
+}
+
 // Outside the bend the offset turns with a quarter circle, inside it meets in a corner;
 // the caps at the ends are not part of it.
 // A small square far from the origin is offset to the side its orientation gives, as at
@@ -346,6 +364,11 @@ TEST(vngeoPathOffset, LoopTurnedAtTheNearestSampleAmongShortPiecesAndOnArcs)
             if (s.type != Segment::Type::line) {
                 points.emplace_back(s.center.x() + 0.3, s.center.y() - 0.2);
                 points.emplace_back(s.center.x() - 0.5 * s.radius, s.center.y() + 0.1);
+                // At the centre (an outward offset's join about the path's start), but of
+                // the circle, whose samples are all nearest.
+                if (loop.size() > 2) {
+                    points.push_back(s.center);
+                }
                 // As near the arc's last sample as the next segment's start: the nearest
                 // samples run from the one segment into the next.
                 const Point2d last = vngeo::d2::discretize(s).back();

@@ -27,6 +27,8 @@ constexpr double nearestMargin = 1e-4;
 constexpr double nearestTie = 1e-9;
 // Beyond this many segments near the point the samples are taken after all.
 constexpr std::size_t nearestCandidateLimit = 256;
+// Arcs about the point of at least this many samples are not sampled between their ends.
+constexpr std::size_t aboutPSamples = 8;
 
 // A lower bound of the squared distance of the segment's points from p.
 double squaredDistanceBound(const Segment &s, Point2d p)
@@ -51,7 +53,11 @@ struct Sample
     std::size_t segment, index; // index among the segment's samples
     bool last;                  // the segment's last sample
     Point2d at;
-    double squared; // from p
+    double squared;        // from p
+    std::size_t following; // the index of the segment's sample that comes next among those made
+    // How far the squared distances of the samples not made between this one and the
+    // next may lie from this one's.
+    double spread = 0;
 };
 
 // The search for the sample of the loop nearest to p from the samples of the segments
@@ -163,7 +169,7 @@ private:
     void add(std::size_t k, std::size_t i, bool last, Point2d at)
     {
         const double squared = dist2(at, p);
-        samples.push_back({k, i, last, at, squared});
+        samples.push_back({k, i, last, at, squared, i + 1});
         least = std::min(least, squared);
     }
 
@@ -234,6 +240,9 @@ private:
         const Segment &s = loop[k];
         const double steps = static_cast<double>(count);
         const double c = std::sqrt(dist2(s.center, p)), r = s.radius;
+        if (count >= aboutPSamples && 4 * c * r < nearestMargin / 4) {
+            return sampledArcAboutP(k, count);
+        }
         const double cosBound = c > 0 ? (c * c + r * r - bound) / (2 * c * r) : -2;
         if (!(cosBound > -1)) {
             return std::nullopt;
@@ -266,6 +275,35 @@ private:
         return true;
     }
 
+    // An arc about p: its samples lie as far from p but for less than the margin (4 c r
+    // apart at most), so they are nearest all together or none of them, and of their run
+    // only its ends tell. Its first two samples and its last two are made, the second
+    // followed by the one before the last; the rest, as many as the arc's length over the
+    // spacing (an outward offset's join about the path's start, whatever the distance), are
+    // not. False where a start lies inside the arc, which would open that one's samples.
+    bool sampledArcAboutP(std::size_t k, std::size_t count)
+    {
+        const Segment &s = loop[k];
+        const Internal::ArcSweep sweep = Internal::arcSweep(s);
+        const double inside = usualTolerance / s.radius;
+        for (const Point2d q : starts) {
+            double toQ = sweep.sense * (angleOf(q, s.center) - sweep.start);
+            toQ -= twoPi * std::floor(toQ / twoPi);
+            if (std::abs(std::sqrt(dist2(q, s.center)) - s.radius) <= usualTolerance && toQ > inside &&
+                toQ < sweep.total - inside) {
+                return false;
+            }
+        }
+        const double steps = static_cast<double>(count);
+        const double spread = 4 * std::sqrt(dist2(s.center, p)) * s.radius;
+        for (const std::size_t i : {std::size_t{0}, std::size_t{1}, count - 2, count - 1}) {
+            add(k, i, i + 1 == count, i == 0 ? s.from : Internal::arcSamplePoint(s, sweep, static_cast<int>(i), steps));
+            samples.back().spread = spread;
+        }
+        samples[samples.size() - 3].following = count - 2;
+        return true;
+    }
+
     // The segment's samples as the polygon keeps them; false where one lies on another
     // segment's start, which would open that one's samples there.
     bool sampledAsThePolygonKeepsThem(std::size_t k)
@@ -295,14 +333,15 @@ private:
     }
 
     // The last sample of the one run of nearest samples; it may wrap past the loop's last
-    // sample. Absent where the nearest make several runs or one lies at the margin's bound.
+    // sample. Absent where the nearest make several runs or one lies at the margin's bound
+    // (or a sample not made might).
     [[nodiscard]] std::optional<std::size_t> nearestRunEnd() const
     {
         const double threshold = least + nearestMargin;
         const std::size_t count = samples.size();
         std::vector<bool> near(count);
         for (std::size_t j = 0; j < count; ++j) {
-            if (std::abs(samples[j].squared - threshold) < nearestTie) {
+            if (std::abs(samples[j].squared - threshold) < nearestTie + samples[j].spread) {
                 return std::nullopt;
             }
             near[j] = samples[j].squared < threshold;
@@ -310,7 +349,7 @@ private:
         // Whether sample j comes right after sample i in the loop.
         const auto follows = [&](std::size_t i, std::size_t j) {
             const Sample &a = samples[i], &b = samples[j];
-            return (a.segment == b.segment && a.index + 1 == b.index) ||
+            return (a.segment == b.segment && a.following == b.index) ||
                 (a.last && nextSampled(a.segment) == b.segment && b.index == 0);
         };
         std::size_t runs = 0;
