@@ -1449,9 +1449,21 @@ void DocumentGraphHandler::initiateFinalizing(std::shared_ptr<vngeo::d3::Assembl
     auto record = std::make_unique<FinalizeStep>();
     record->onFinalized = std::move(onFinalized);
     record->assembly = assembly;
-    record->pendingKitBreps = preBreps.size();
     record->launch = launches++;
+    // PreBreps finished where the assembly was read (its reading task) take no step here.
+    for (const auto &p : preBreps) {
+        if (p->state() == vngeo::d3::PreBrep::finishedState) {
+            record->preBreps.push_back({p, 0, true});
+        }
+    }
+    std::erase_if(preBreps, [](const auto &p) { return p->state() == vngeo::d3::PreBrep::finishedState; });
+    record->pendingKitBreps = preBreps.size();
+    const std::uint64_t launch = record->launch;
     finalizeSteps.push_back(std::move(record));
+    if (preBreps.empty()) {
+        deliverInLaunchOrder(launch, [this, assembly] { completeFinalizing(assembly); });
+        return;
+    }
     Q_EMIT backgroundThreadChange(static_cast<int>(preBreps.size()));
     for (const auto &p : preBreps) {
         startFinalizeStep(assembly, p, 0, 0);

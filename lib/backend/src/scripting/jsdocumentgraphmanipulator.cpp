@@ -42,6 +42,7 @@
 #include <array>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -1045,16 +1046,31 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
         SPDLOG_ERROR("graphManipulator.add(): Cannot add content: \"{}\".", vnenum::toString<AddResultStatus>(status));
         results.push_back({id, status, {}, {}});
     };
-    // The STEP texts are read at once on the pool, each as soon as a thread is free (the
-    // translations of separate texts run side by side, see brepkit::readStep); their
-    // outcomes are taken in input order, so the commands and the log keep that order.
+    // With threads, the STEP texts are read at once on the pool, the longest first, each as
+    // soon as a thread is free (the translations of separate texts run side by side, see
+    // brepkit::readStep), and each reading task finishes its solids. Their outcomes are
+    // taken in input order, so the commands and the log keep that order.
     std::vector<QFuture<StepBytesRead>> stepReads;
     if (useThreads) {
+        std::vector<QByteArray> texts;
         for (const auto &input : inputs) {
             if (const auto *content = std::get_if<InputContent<InputType::assembly>>(&input.content)) {
-                stepReads.push_back(QtConcurrent::run(
-                    [data = content->data] { return readStepBytesQuietly(data, poolParallelFor()); }));
+                texts.push_back(content->data);
             }
+        }
+        std::vector<std::size_t> order(texts.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&texts](std::size_t a, std::size_t b) { return texts[a].size() > texts[b].size(); });
+        stepReads.resize(texts.size());
+        for (const std::size_t k : order) {
+            stepReads[k] = QtConcurrent::run([data = texts[k]] {
+                StepBytesRead read = readStepBytesQuietly(data, poolParallelFor());
+                if (read.assembly) {
+                    finishStepSolids(*read.assembly, poolParallelFor());
+                }
+                return read;
+            });
         }
     }
     std::size_t stepReadsTaken = 0;
