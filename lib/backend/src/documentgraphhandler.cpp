@@ -1461,7 +1461,14 @@ void DocumentGraphHandler::initiateFinalizing(std::shared_ptr<vngeo::d3::Assembl
     const std::uint64_t launch = record->launch;
     finalizeSteps.push_back(std::move(record));
     if (preBreps.empty()) {
-        deliverInLaunchOrder(launch, [this, assembly] { completeFinalizing(assembly); });
+        // From the event loop, as a finalizing's last step comes: the commands queued behind
+        // this one take their launches first, whatever the reading finished.
+        QMetaObject::invokeMethod(
+            this,
+            [this, launch, assembly] {
+                deliverInLaunchOrder(launch, [this, assembly] { completeFinalizing(assembly); });
+            },
+            Qt::QueuedConnection);
         return;
     }
     Q_EMIT backgroundThreadChange(static_cast<int>(preBreps.size()));
