@@ -14,6 +14,7 @@
 #include <vngeo3d/d3/prebrep.hpp>
 #include <vnqtbase/fmtqt.hpp>
 #include <vnqtbase/futuredispatcher.hpp>
+#include <vnstd/lentthreads.hpp>
 #include <vnstd/vndigraph.hpp>
 #include <vnstd/vnparallel.hpp>
 #include <zorvbase/graph/graphderivations.hpp>
@@ -414,7 +415,10 @@ void DocumentGraphHandler::launchFuture(vngraph::Vertex vertex, GraphNodeProcess
     // thread, which would destroy the handler and its hook engine there while the events of
     // the handler's own thread may still reach them. A handler dropped while tasks are under
     // way is gone at once, in its thread; their results find no receiver.
-    auto task = [vertex, g = graph, hookValue, state, hookWarned]() {
+    auto task = [vertex, g = graph, hookValue, state, hookWarned, lend = useThreads]() {
+        // The independent pieces of the step (unions of flanges, bend zones) go to the
+        // pool's idle workers as well.
+        const vnstd::LentThreads lent(lend ? poolParallelFor() : vnstd::ParallelLoop{});
         return runTask(state, vertex, g, hookValue, hookWarned);
     };
     const std::uint64_t launch = launches++;
