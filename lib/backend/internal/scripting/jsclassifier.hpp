@@ -42,8 +42,10 @@ struct StepBytesRead
     bool threw = false;
     std::vector<std::string> warnings;
 };
-// The translation's per-body work runs on `parallel`'s threads.
-[[nodiscard]] StepBytesRead readStepBytesQuietly(const QByteArray &data, const brepkit::ParallelFor &parallel = {});
+// The translation's per-body work runs on `parallel`'s threads, the translation where
+// `place` says.
+[[nodiscard]] StepBytesRead readStepBytesQuietly(const QByteArray &data, const brepkit::ParallelFor &parallel = {},
+                                                 brepkit::StepTranslationPlace place = {});
 [[nodiscard]] std::shared_ptr<vngeo::d3::Assembly> takeStepBytesRead(StepBytesRead read,
                                                                      std::vector<std::string> *warnings = nullptr);
 // Finishes the solids of a tree that was read (kit B-rep, tessellation, mesh), the

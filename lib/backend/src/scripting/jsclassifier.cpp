@@ -50,13 +50,14 @@ bool looksLikeStep(const QByteArray &data)
 
 } // namespace
 
-StepBytesRead readStepBytesQuietly(const QByteArray &data, const brepkit::ParallelFor &parallel)
+StepBytesRead readStepBytesQuietly(const QByteArray &data, const brepkit::ParallelFor &parallel,
+                                   brepkit::StepTranslationPlace place)
 {
     StepBytesRead read;
     try {
         // Read where the bytes lie: a model of 100 MB copied is 100 MB more at the peak.
         auto result = vngeo::d3::assemblyFromStep(
-            std::string_view(data.constData(), static_cast<std::size_t>(data.size())), parallel);
+            std::string_view(data.constData(), static_cast<std::size_t>(data.size())), parallel, place);
         read.warnings = std::move(result.warnings);
         if (result.ok) {
             read.assembly = std::move(result.assembly);

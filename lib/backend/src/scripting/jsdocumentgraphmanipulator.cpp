@@ -30,6 +30,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFuture>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <spdlog/spdlog.h>
@@ -1047,9 +1048,11 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
         results.push_back({id, status, {}, {}});
     };
     // With threads, the STEP texts are read at once on the pool, the longest first, each as
-    // soon as a thread is free (the translations of separate texts run side by side, see
-    // brepkit::readStep), and each reading task finishes its solids. Their outcomes are
-    // taken in input order, so the commands and the log keep that order.
+    // soon as a thread is free, and each reading task finishes its solids. The translations
+    // of separate texts run side by side (see brepkit::readStep): on a pool of several
+    // threads the longest text has this process's translator, the others go to worker
+    // processes. Their outcomes are taken in input order, so the commands and the log keep
+    // that order.
     std::vector<QFuture<StepBytesRead>> stepReads;
     if (useThreads) {
         std::vector<QByteArray> texts;
@@ -1063,9 +1066,12 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
         std::stable_sort(order.begin(), order.end(),
                          [&texts](std::size_t a, std::size_t b) { return texts[a].size() > texts[b].size(); });
         stepReads.resize(texts.size());
+        const bool sideBySide = texts.size() > 1 && QThreadPool::globalInstance()->maxThreadCount() > 1;
         for (const std::size_t k : order) {
-            stepReads[k] = QtConcurrent::run([data = texts[k]] {
-                StepBytesRead read = readStepBytesQuietly(data, poolParallelFor());
+            using Place = brepkit::StepTranslationPlace;
+            const Place place = !sideBySide ? Place::firstFree : k == order.front() ? Place::thisProcess : Place::workerProcess;
+            stepReads[k] = QtConcurrent::run([data = texts[k], place] {
+                StepBytesRead read = readStepBytesQuietly(data, poolParallelFor(), place);
                 if (read.assembly) {
                     finishStepSolids(*read.assembly, poolParallelFor());
                 }
