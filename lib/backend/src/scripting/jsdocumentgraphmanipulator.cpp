@@ -1078,6 +1078,17 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
                 return read;
             });
         }
+        // The bending steps of the parts read ask the table of bend deductions, whose
+        // default is parsed once in a process: a thread that the translations leave idle
+        // parses it meanwhile. A failure here is left to the step that asks for it.
+        if (!texts.empty() && QThreadPool::globalInstance()->maxThreadCount() > static_cast<int>(texts.size())) {
+            QThreadPool::globalInstance()->start([] {
+                try {
+                    (void)zorv::rowapi::defaultBendDeductions();
+                } catch (...) {
+                }
+            });
+        }
     }
     std::size_t stepReadsTaken = 0;
     for (const auto &input : inputs) {
