@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -1079,9 +1080,12 @@ std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<Add
             });
         }
         // The bending steps of the parts read ask the table of bend deductions, whose
-        // default is parsed once in a process: a thread that the translations leave idle
-        // parses it meanwhile. A failure here is left to the step that asks for it.
-        if (!texts.empty() && QThreadPool::globalInstance()->maxThreadCount() > static_cast<int>(texts.size())) {
+        // default is parsed once in a process: at the process's first add of STEP texts, a
+        // thread that the translations leave idle parses it meanwhile. A failure here is
+        // left to the step that asks for it.
+        static std::atomic<bool> deductionsAsked = false;
+        if (!texts.empty() && QThreadPool::globalInstance()->maxThreadCount() > static_cast<int>(texts.size())
+            && !deductionsAsked.exchange(true)) {
             QThreadPool::globalInstance()->start([] {
                 try {
                     (void)zorv::rowapi::defaultBendDeductions();
