@@ -202,6 +202,7 @@ VALID = {
     "cam.util.boundingBox2": ["flatRep()"],
     "cam.util.createLst": ["nestRep()", "lstParameters"],
     "cam.util.createLstJob": ["nestRep()", "lstParameters"],
+    "cam.util.contourAreas": ["flatRep()"],
     "classifier.classify": ["dxf()"],
     "documentCreator.clear": [],
     "documentCreator.addRow": ["[item]"],

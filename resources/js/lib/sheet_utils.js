@@ -115,55 +115,19 @@ function fixedRotationsOf(vertex) {
     return Array.isArray(rotations) ? rotations.filter(r => typeof r === "number" && isFinite(r)) : [];
 }
 
-// The largest contour of a part's flat part with its area, or undefined without one. A
-// part of one contour takes the area of its representation, which is that contour's, and
-// is named by its vertex, whose contour the nesting takes itself: the contour is not
-// carried to the script and back for every part of the sheet.
-function largestContour(part) {
+// The area of the largest contour of a part's flat part, or undefined without one.
+function largestContourArea(part) {
     const rep = zorv.node.twoDimRep(part);
-    const iops = rep === undefined ? [] : zorv.cam.util.extractInnerOuterPolygons(rep);
-    if (iops.length === 1) {
-        return {area: zorv.cam.util.twoDimRepVolume(rep), part: vertex => ({vertex: vertex})};
-    }
-    let largest;
-    let area = -1;
-    iops.forEach(iop => {
-        const a = zorv.geo.util.volume(iop);
-        if (a > area) {
-            area = a;
-            largest = iop;
-        }
-    });
-    return largest === undefined ? undefined : {area: area, part: () => ({iop: largest})};
-}
-
-// The largest contours of the parts of each sheet, by the node of the part, as the last
-// nesting of the sheet found them. A node never changes (a changed part is a node of its
-// own), so a sheet that nests again reads only the contours of its new or changed parts,
-// not those of every part on it. Each sheet keeps the nodes of its last nesting alone.
-const contoursOfSheets = new Map();
-const sheetsKept = 64;
-
-function largestContoursOf(sheetVertex) {
-    const sheet = zorv.node.rootId(sheetVertex).graphNodeRootId;
-    const before = contoursOfSheets.get(sheet) || new Map();
-    const now = new Map();
-    if (!contoursOfSheets.has(sheet) && contoursOfSheets.size >= sheetsKept) {
-        contoursOfSheets.clear();
-    }
-    contoursOfSheets.set(sheet, now);
-    return part => {
-        const id = zorv.node.nodeId(part).graphNodeId;
-        const largest = before.has(id) ? before.get(id) : largestContour(part);
-        now.set(id, largest);
-        return largest;
-    };
+    const areas = rep === undefined ? [] : zorv.cam.util.contourAreas(rep);
+    return areas.length === 0 ? undefined : Math.max(...areas);
 }
 
 // The nesting of a sheet vertex: the largest flat part of each of its parts, the largest
 // first, as often as the part is needed, on the outline of the first allowed sheet; undefined
-// without an allowed sheet or a flat part, with the reason in the log. A part of one contour
-// names its vertex ("vertex") in place of the contour ("iop").
+// without an allowed sheet or a flat part, with the reason in the log. Each part is named by
+// its vertex ("vertex"), whose largest contour (the first of the largest) the nesting takes
+// itself: the contours are not carried to the script and back for every part of the sheet
+// at each of its nestings, only their areas.
 export function sheetNestingInput(sheetVertex) {
     const parts = sheetParts(sheetVertex);
     if (parts.length === 0) {
@@ -177,14 +141,13 @@ export function sheetNestingInput(sheetVertex) {
         noNesting(missingSheetReason(parts));
         return undefined;
     }
-    const known = largestContoursOf(sheetVertex);
     const entries = [];
     parts.forEach(part => {
-        const largest = known(part);
-        if (largest !== undefined) {
+        const area = largestContourArea(part);
+        if (area !== undefined) {
             const count = zorv.node.multiplicity(part);
-            entries.push({area: largest.area, part: Object.assign(largest.part(part), {
-                minCount: count, maxCount: count, fixedRotations: fixedRotationsOf(part)})});
+            entries.push({area: area, part: {vertex: part, minCount: count, maxCount: count,
+                                             fixedRotations: fixedRotationsOf(part)}});
         }
     });
     if (entries.length === 0) {
