@@ -375,7 +375,11 @@ NestorInput::Part turnedPart(const NestorInput::Part &part, double degrees, doub
     const auto ring = [&](const vngeo::d2::Polygon &polygon) {
         vngeo::d2::Path path;
         for (const auto &segment : polygon.path) {
-            path.emplace_back(move(segment.from), move(segment.to));
+            if (segment.type == vngeo::d2::SegmentType::line) {
+                path.emplace_back(move(segment.from), move(segment.to));
+            } else {
+                path.emplace_back(move(segment.from), move(segment.to), move(segment.center), segment.type);
+            }
         }
         return vngeo::d2::Polygon(mirrored ? vngeo::d2::reversed(std::move(path)) : std::move(path));
     };
@@ -453,6 +457,15 @@ TEST(Nest2Nest, TurnedCopiesNestAsOne)
         std::vector<NestorInput::Part> parts;
         std::vector<std::vector<std::size_t>> groups;
     };
+    // An outline with an arc side and a round hole: the arcs' centres turn with the copy.
+    using vngeo::d2::Segment;
+    using vngeo::d2::SegmentType;
+    const vngeo::Point2d holeStart(35, 20);
+    InnerOuterPolygon rounded{
+        vngeo::d2::Polygon(vngeo::d2::Path{Segment({0, 0}, {80, 0}), Segment({80, 0}, {80, 40}, {80, 20}, SegmentType::arcCcw),
+                                           Segment({80, 40}, {0, 40}), Segment({0, 40}, {0, 0})}),
+        {vngeo::d2::Polygon(vngeo::d2::Path{Segment(holeStart, holeStart, {30, 20}, SegmentType::arcCw)})}};
+    const NestorInput::Part arcs = nestorPart(rounded, 2);
     NestorInput::Part fixed = part;
     fixed.fixedRotations = {0, 90};
     NestorInput::Part fixedTurned = turnedPart(fixed, 90, 5, 5);
@@ -466,6 +479,8 @@ TEST(Nest2Nest, TurnedCopiesNestAsOne)
          {{0, 3}, {1}, {2}}},
         {"fixed rotations turned with the copy, and not", {fixed, fixedTurned, turnedPart(fixed, 90, 5, 5)},
          {{0, 1}, {2}}},
+        {"arcs turned by a half and a quarter turn", {arcs, turnedPart(arcs, 180, 300, 200), turnedPart(arcs, 90, -40, 7)},
+         {{0, 1, 2}}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
