@@ -358,12 +358,12 @@ bool DocumentGraphHandler::capProcessingStates()
     // Every pass comes here: the graph is copied only when a state really falls, since a
     // copy costs the whole graph and most passes lower nothing. The ordering is what finds
     // a cycle; while the vertices and arcs are those of a graph ordered before, it is only
-    // made when some vertex lies above its sources' limit, and only the vertices whose
+    // made when some vertex lies above its fall limit, and only the vertices whose
     // readiness may have changed since the last pass can (the last pass left none there).
     if (graph->serial() == acyclicSerial) {
         const std::vector<vngraph::Vertex> looked = trackedGraph().candidates(*graph);
         if (std::none_of(looked.begin(), looked.end(), [this](vngraph::Vertex v) {
-                return graph->node(v).processingState() > sourceLimit(*graph, v);
+                return graph->node(v).processingState() > fallLimit(*graph, v);
             })) {
             return false;
         }

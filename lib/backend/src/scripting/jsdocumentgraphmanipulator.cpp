@@ -1036,6 +1036,15 @@ std::shared_ptr<vngeo::d3::Assembly> JsDocumentGraphManipulator::layeredAssembly
 
 std::vector<AddResult> JsDocumentGraphManipulator::addImpl(const std::vector<AddInput> &inputs)
 {
+    // A document read into an empty document (one cleared, say) starts afresh: what undo
+    // kept from before goes first, so that the documents before and after are never held
+    // at once (two large documents would double the memory the load needs).
+    const bool readsDocument = std::any_of(inputs.begin(), inputs.end(), [](const AddInput &input) {
+        return std::holds_alternative<InputContent<InputType::documentGraph>>(input.content);
+    });
+    if (readsDocument && documentGraph->vertexCount() == 0) {
+        undoHistory->forgetEarlierSteps();
+    }
     ManipulationScope scope(*this, "addImpl");
     std::vector<AddResult> results;
     // The ids of the inputs whose command went to the handler, in input order.
