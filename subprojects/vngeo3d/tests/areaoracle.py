@@ -20,6 +20,8 @@ Request lines (numbers as text); a ring is a list of segments
   apart ID D                  -> apart ID 1|0: whether no two sides of the region's rings come
                                  nearer than D, but for neighbours at their common corner
                                  (each one's other end at least D from the other side)
+  valid ID                    -> valid ID 1|0 <GEOS's reason>: whether the faces of region ID, as
+                                 given (not united), make a valid multipolygon for GEOS
 """
 
 import math
@@ -28,6 +30,7 @@ import sys
 
 from shapely.geometry import LineString, MultiPolygon, Point, Polygon
 from shapely.ops import unary_union
+from shapely.validation import explain_validity
 
 # The arcs' densification is shared with the 2-D oracle, beside the 2-D core's tests.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "vngeo", "tests"))
@@ -131,6 +134,10 @@ def main():
             a, b = get(t[1]), get(t[2])
             band = a.boundary.buffer(float(t[3]), 4) if not a.is_empty else MultiPolygon()
             answers.append("beyond %s %s %.17g" % (t[1], t[2], a.symmetric_difference(b).difference(band).area))
+        elif command == "valid":
+            given = MultiPolygon([Polygon(shell, holes) for shell, holes in faces.get(t[1], [])])
+            reason = explain_validity(given)
+            answers.append("valid %s %d %s" % (t[1], reason == "Valid Geometry", reason))
         elif command == "xor":
             answers.append("xor %s %s %.17g" % (t[1], t[2], get(t[1]).symmetric_difference(get(t[2])).area))
         else:

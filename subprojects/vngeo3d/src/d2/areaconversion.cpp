@@ -90,15 +90,38 @@ void appendPolyline(Path &segments, std::span<const Point2d> points, Point2d sta
     }
 }
 
-// The pieces of a loop joined into a closed chain, neighbours merged within the
-// tolerance; absent when fewer than three lines (and no arc) remain.
-std::optional<Polygon> closedPolygon(Path &&segments, double mergeTolerance)
+// Whether a chain has enough pieces to bound something: three lines, or an arc among
+// fewer pieces.
+bool enoughPieces(const Path &chain)
 {
-    const bool hasArc = std::any_of(segments.begin(), segments.end(), [](const Segment &s) { return isArc(s); });
-    if (segments.empty() || (segments.size() <= 2 && !hasArc)) {
+    const bool hasArc = std::any_of(chain.begin(), chain.end(), [](const Segment &s) { return isArc(s); });
+    return !chain.empty() && (chain.size() > 2 || hasArc);
+}
+
+// The closed chain as a polygon where it bounds an area. Merging within a tolerance folds
+// a loop thinner than it (a speck between crossings) onto two lines that run there and
+// back, which bound nothing.
+std::optional<Polygon> boundingPolygon(Path &&chain)
+{
+    if (!enoughPieces(chain)) {
         return std::nullopt;
     }
-    return Polygon(mergeSegments(joined(segments, true), mergeTolerance));
+    Polygon polygon(std::move(chain));
+    if (polygon.signedArea() == 0) {
+        return std::nullopt;
+    }
+    return polygon;
+}
+
+// The pieces of a loop joined into a closed chain, neighbours merged within the
+// tolerance; absent when fewer than three lines (and no arc) remain, before merging or
+// after it, or when the merged chain bounds no area.
+std::optional<Polygon> closedPolygon(Path &&segments, double mergeTolerance)
+{
+    if (!enoughPieces(segments)) {
+        return std::nullopt;
+    }
+    return boundingPolygon(mergeSegments(joined(segments, true), mergeTolerance));
 }
 
 } // namespace
@@ -320,7 +343,7 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
     if (merged.size() < merged.capacity() / 2) {
         merged.shrink_to_fit();
     }
-    return Polygon(std::move(merged));
+    return boundingPolygon(std::move(merged));
 }
 
 // innerOuterPolygons of a region whose faces are known as point rings.

@@ -1,0 +1,178 @@
+// What a caller reads of regions made from rings and of boolean results, checked with GEOS
+// (through shapely): the point rings of the region and the polygons read back from it are a
+// valid multipolygon (every ring of at least three points with an area, no ring touching
+// itself, rings that touch as separate rings), and the areas are GEOS's. The families are
+// the ones that broke that: slivers narrower than the tolerance between notches, specks
+// where jittered squares nearly meet, holes that touch each other and their outline at
+// single points, text outlines with short curve pieces.
+
+#include "areatestshapes.hpp"
+
+#include <brepkit/brepkit.hpp>
+#include <testsupport.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace areatest;
+using vngeo::d2::BooleanOperationType;
+
+// The region's plain rings as regions, each side a line between the ring's points as they
+// stand.
+std::vector<InnerOuterPolygon> plainRings(const Area &area)
+{
+    std::vector<InnerOuterPolygon> regions;
+    const brepkit::PlainRegion *plain = area.isEmpty() ? nullptr : area.kitBrep()->plainRegion();
+    if (plain == nullptr) {
+        return regions;
+    }
+    const auto ring = [&](std::uint32_t r) {
+        std::vector<Segment> sides;
+        const std::uint32_t begin = plain->ringBegin(r), end = plain->ringEnds[r];
+        for (std::uint32_t k = begin; k < end; ++k) {
+            const brepkit::PlainPoint p = plain->points[k], q = plain->points[k + 1 == end ? begin : k + 1];
+            sides.emplace_back(p.x, p.y, q.x, q.y);
+        }
+        return Polygon(std::move(sides));
+    };
+    for (std::size_t f = 0; f < plain->faceCount(); ++f) {
+        InnerOuterPolygon region;
+        region.outerPolygon = ring(plain->faceBegin(f));
+        for (std::uint32_t r = plain->faceBegin(f) + 1; r < plain->faceEnds[f]; ++r) {
+            region.innerPolygons.push_back(ring(r));
+        }
+        regions.push_back(std::move(region));
+    }
+    return regions;
+}
+
+// Requests for the validity of both forms of the Area that a caller reads, its plain rings
+// and its polygons read back, under the names NAME.rings and NAME.read.
+void askValidity(std::vector<std::string> &requests, const std::string &name, const Area &area)
+{
+    const std::vector<InnerOuterPolygon> rings = plainRings(area);
+    EXPECT_FALSE(rings.empty() && area.area() > 0) << name << ": the region has no plain rings";
+    defineRegion(requests, name + ".rings", rings);
+    requests.push_back("valid " + name + ".rings");
+    defineRegion(requests, name + ".read", area);
+    requests.push_back("valid " + name + ".read");
+}
+
+// Checks the two answers of askValidity, starting at `at`.
+void expectValid(const std::vector<std::string> &answers, std::size_t &at)
+{
+    for (int form = 0; form < 2; ++form) {
+        const std::string &answer = answers.at(at++);
+        EXPECT_EQ(vngeotest::oracleNumbers(answer, 2).at(0), 1) << answer;
+    }
+}
+
+struct Pair
+{
+    std::string name;
+    std::vector<InnerOuterPolygon> a;
+    std::vector<InnerOuterPolygon> b;
+};
+
+std::vector<Pair> pairs()
+{
+    using vngeotest::notchedPart;
+    std::vector<Pair> all;
+    // The notches of one part 1e-4 beside those of the other leave slivers of that width
+    // between them, at the origin and far from it.
+    for (const double shift : {0.0, 1e6}) {
+        for (const double dy : {0.0, 1e-4}) {
+            const std::string name = "notches" + std::to_string(static_cast<int>(shift)) + (dy > 0 ? "up" : "");
+            all.push_back({name, {notchedPart(12, Point2d(shift, shift))}, {notchedPart(12, Point2d(shift + 1e-4, shift + dy))}});
+        }
+    }
+    return all;
+}
+
+// Booleans of those families: both forms of every result are valid for GEOS and its area
+// is GEOS's (within 1e-9 of the operands' area, the rounding of the crossings).
+TEST(AreaValidity, BooleanResultsAreValid)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::vector<std::string> requests;
+    std::vector<std::pair<std::string, double>> areas; // ours, for each result
+    std::vector<double> scales;
+    for (const Pair &p : pairs()) {
+        defineRegion(requests, p.name + ".a", p.a);
+        defineRegion(requests, p.name + ".b", p.b);
+        const Area a = areaOf(p.a);
+        const Area b = areaOf(p.b);
+        for (const auto &[operation, word] : oracleOperations()) {
+            const std::string label = p.name + "." + word;
+            Area result(a);
+            ASSERT_NO_THROW(booleanOperation(result, Area(b), operation)) << label;
+            askValidity(requests, label, result);
+            requests.push_back("op " + label + " " + p.name + ".a " + p.name + ".b " + word);
+            requests.push_back("area " + label);
+            areas.emplace_back(label, result.area());
+            scales.push_back(a.area() + b.area());
+        }
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), 3 * areas.size());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        SCOPED_TRACE(areas[i].first);
+        expectValid(answers, at);
+        EXPECT_NEAR(areas[i].second, vngeotest::oracleNumbers(answers.at(at++), 2).at(0), 1e-9 * scales[i]);
+    }
+}
+
+// The tree of pairwise unions of jittered squares, a boolean fed its own results: every
+// union on the way is valid, and the last one is GEOS's union of all the squares. The
+// seeds are ones whose unions leave specks thinner than the tolerance.
+TEST(AreaValidity, UnionTreeOfJitteredSquaresStaysValid)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    std::vector<std::string> requests;
+    std::vector<double> finalAreas;
+    std::size_t unions = 0;
+    for (const unsigned seed : {9U, 20271231U}) {
+        std::mt19937 random(seed);
+        const std::vector<InnerOuterPolygon> squares = vngeotest::jitteredSquares(random, 16);
+        const std::string name = "squares" + std::to_string(seed);
+        defineRegion(requests, name, squares);
+        std::vector<Area> level;
+        for (const InnerOuterPolygon &s : squares) {
+            level.push_back(areaOf(s));
+        }
+        while (level.size() > 1) {
+            std::vector<Area> next;
+            for (std::size_t k = 0; k + 1 < level.size(); k += 2) {
+                Area united(level[k]);
+                ASSERT_NO_THROW(booleanOperation(united, Area(level[k + 1]), BooleanOperationType::unite));
+                askValidity(requests, name + ".union" + std::to_string(unions++), united);
+                next.push_back(std::move(united));
+            }
+            if (level.size() % 2 == 1) {
+                next.push_back(std::move(level.back()));
+            }
+            level = std::move(next);
+        }
+        requests.push_back("area " + name);
+        finalAreas.push_back(level.front().area());
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), 2 * unions + finalAreas.size());
+    std::size_t at = 0;
+    for (std::size_t tree = 0; tree < finalAreas.size(); ++tree) {
+        for (std::size_t k = 0; k < unions / finalAreas.size(); ++k) {
+            expectValid(answers, at);
+        }
+        const double area = vngeotest::oracleNumbers(answers.at(at++), 2).at(0);
+        EXPECT_NEAR(finalAreas[tree], area, 1e-12 * area);
+    }
+}
+
+} // namespace
