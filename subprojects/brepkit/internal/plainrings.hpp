@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -92,6 +93,66 @@ inline double squaredDistanceToSegment(PlainPoint p, PlainPoint s0, PlainPoint s
     const double ex = s0.x + t * dx - p.x;
     const double ey = s0.y + t * dy - p.y;
     return ex * ex + ey * ey;
+}
+
+// A point that goes into an edge of a region.
+struct Insertion
+{
+    std::uint32_t edge = 0;
+    double along = 0; // the parameter of its foot on the edge
+    PlainPoint point;
+};
+
+inline double alongEdge(PlainPoint p, PlainPoint s, PlainPoint t)
+{
+    const double dx = t.x - s.x, dy = t.y - s.y;
+    const double length2 = dx * dx + dy * dy;
+    return length2 > 0 ? ((p.x - s.x) * dx + (p.y - s.y) * dy) / length2 : 0;
+}
+
+// The region's rings with the points moved as `moved` says and the insertions after each
+// edge's first point in order along it; points that fall together with the one before are
+// dropped. Absent where a ring keeps fewer than three points or two insertions into one
+// edge tie.
+inline std::optional<PlainRegion> nodedRegion(const RingSides &edges, const std::vector<PlainPoint> &moved,
+                                              std::vector<Insertion> insertions)
+{
+    std::sort(insertions.begin(), insertions.end(), [](const Insertion &x, const Insertion &y) {
+        return x.edge != y.edge ? x.edge < y.edge : x.along < y.along;
+    });
+    const PlainRegion &region = edges.region;
+    PlainRegion noded;
+    noded.tolerance = region.tolerance;
+    noded.touching = region.touching;
+    noded.faceEnds = region.faceEnds;
+    noded.points.reserve(region.points.size() + insertions.size());
+    std::size_t next = 0;
+    for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
+        const std::size_t begin = noded.points.size();
+        const auto add = [&](PlainPoint p) {
+            if (noded.points.size() == begin || !(noded.points.back() == p)) {
+                noded.points.push_back(p);
+            }
+        };
+        for (std::uint32_t k = region.ringBegin(r); k < region.ringEnds[r]; ++k) {
+            add(moved[k]);
+            for (; next < insertions.size() && insertions[next].edge == k; ++next) {
+                if (next > 0 && insertions[next - 1].edge == k && insertions[next - 1].along == insertions[next].along &&
+                    !(insertions[next - 1].point == insertions[next].point)) {
+                    return std::nullopt;
+                }
+                add(insertions[next].point);
+            }
+        }
+        while (noded.points.size() > begin + 1 && noded.points.back() == noded.points[begin]) {
+            noded.points.pop_back();
+        }
+        if (noded.points.size() < begin + 3) {
+            return std::nullopt;
+        }
+        noded.ringEnds.push_back(static_cast<std::uint32_t>(noded.points.size()));
+    }
+    return noded;
 }
 
 // Rings for point tests, each given by a box that holds it and the heights of its sides:

@@ -23,12 +23,11 @@
 #include "exactpredicates.hpp"
 #include "plainregion.hpp"
 #include "plainrings.hpp"
+#include "pointtable.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace brepkit::Internal {
@@ -37,19 +36,6 @@ namespace {
 
 using Point = PlainPoint;
 using Edges = RingSides;
-
-struct PointHash
-{
-    std::size_t operator()(const Point &p) const
-    {
-        // Equal points (also 0 and -0) hash alike.
-        const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v); };
-        std::uint64_t h = bits(p.x) * 0x9E3779B97F4A7C15ULL ^ bits(p.y);
-        h ^= h >> 29;
-        h *= 0xBF58476D1CE4E5B9ULL;
-        return static_cast<std::size_t>(h ^ (h >> 32));
-    }
-};
 
 // ---- taking the operands onto each other -----------------------------------------------
 
@@ -126,62 +112,6 @@ private:
     double near2;
 };
 
-// A vertex that goes into an edge of the other operand.
-struct Insertion
-{
-    std::uint32_t edge = 0;
-    double along = 0; // the parameter of its foot on the edge
-    Point point;
-};
-
-double alongEdge(Point p, Point s, Point t)
-{
-    const double dx = t.x - s.x, dy = t.y - s.y;
-    const double length2 = dx * dx + dy * dy;
-    return length2 > 0 ? ((p.x - s.x) * dx + (p.y - s.y) * dy) / length2 : 0;
-}
-
-// The region's rings with the points moved as `moved` says and the insertions (sorted by
-// edge and parameter) after each edge's first point; points that fall together with the
-// one before are dropped. Absent where a ring keeps fewer than three points or two
-// insertions into one edge tie.
-std::optional<PlainRegion> nodedRegion(const Edges &edges, const std::vector<Point> &moved,
-                                       const std::vector<Insertion> &insertions)
-{
-    const PlainRegion &region = edges.region;
-    PlainRegion noded;
-    noded.tolerance = region.tolerance;
-    noded.faceEnds = region.faceEnds;
-    noded.points.reserve(region.points.size() + insertions.size());
-    std::size_t next = 0;
-    for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
-        const std::size_t begin = noded.points.size();
-        const auto add = [&](Point p) {
-            if (noded.points.size() == begin || !(noded.points.back() == p)) {
-                noded.points.push_back(p);
-            }
-        };
-        for (std::uint32_t k = region.ringBegin(r); k < region.ringEnds[r]; ++k) {
-            add(moved[k]);
-            for (; next < insertions.size() && insertions[next].edge == k; ++next) {
-                if (next > 0 && insertions[next - 1].edge == k && insertions[next - 1].along == insertions[next].along &&
-                    !(insertions[next - 1].point == insertions[next].point)) {
-                    return std::nullopt;
-                }
-                add(insertions[next].point);
-            }
-        }
-        while (noded.points.size() > begin + 1 && noded.points.back() == noded.points[begin]) {
-            noded.points.pop_back();
-        }
-        if (noded.points.size() < begin + 3) {
-            return std::nullopt;
-        }
-        noded.ringEnds.push_back(static_cast<std::uint32_t>(noded.points.size()));
-    }
-    return noded;
-}
-
 // Both operands with the vertices that come near the other taken onto it; absent where a
 // vertex is near two of the other's edges and none of its vertices, or where the moves
 // would not agree.
@@ -231,10 +161,7 @@ std::optional<std::pair<PlainRegion, PlainRegion>> takenOntoEachOther(const Edge
     }
     std::optional<PlainRegion> noded[2];
     for (int side = 0; side < 2; ++side) {
-        std::sort(insertions[side].begin(), insertions[side].end(), [](const Insertion &x, const Insertion &y) {
-            return x.edge != y.edge ? x.edge < y.edge : x.along < y.along;
-        });
-        noded[side] = nodedRegion(*edges[side], moved[side], insertions[side]);
+        noded[side] = nodedRegion(*edges[side], moved[side], std::move(insertions[side]));
         if (!noded[side]) {
             return std::nullopt;
         }
@@ -318,10 +245,11 @@ public:
         }
         select(operation);
         std::vector<PlainLoop> loops;
-        if (!trace(loops)) {
+        bool touching = false;
+        if (!trace(loops, touching)) {
             return std::nullopt;
         }
-        return regionOfLoops(loops);
+        return regionOfLoops(loops, false, touching);
     }
 
 private:
@@ -329,19 +257,18 @@ private:
 
     bool makeNodes()
     {
-        std::unordered_map<Point, std::uint32_t, PointHash> ids;
-        ids.reserve(edgesA.size() + edgesB.size());
+        PointTable ids(edgesA.size() + edgesB.size());
         for (int side = 0; side < 2; ++side) {
             const std::vector<Point> &points = edges[side]->region.points;
             nodeOf[side].resize(points.size());
             for (std::uint32_t k = 0; k < points.size(); ++k) {
-                const auto [it, added] = ids.try_emplace(points[k], static_cast<std::uint32_t>(nodePoints.size()));
+                const auto [id, added] = ids.emplace(points[k], static_cast<std::uint32_t>(nodePoints.size()));
                 if (added) {
                     nodePoints.push_back(points[k]);
                     passing.push_back(0);
                 }
-                nodeOf[side][k] = it->second;
-                passing[it->second] |= static_cast<std::uint8_t>(1 << side);
+                nodeOf[side][k] = id;
+                passing[id] |= static_cast<std::uint8_t>(1 << side);
             }
         }
         vertexNodes = static_cast<std::uint32_t>(nodePoints.size());
@@ -622,7 +549,9 @@ private:
         }
     }
 
-    bool trace(std::vector<PlainLoop> &loops)
+    // The loops of the kept pieces, each passing a node once; `touching` where some node
+    // is passed more than once in all.
+    bool trace(std::vector<PlainLoop> &loops, bool &touching)
     {
         const std::size_t nodes = nodePoints.size();
         // The kept pieces leaving each node, counter-clockwise from +x.
@@ -695,6 +624,7 @@ private:
                 }
                 visited[k] = true;
                 nodesOfLoop.push_back(kept[k].from);
+                touching = touching || start[kept[k].from + 1] - start[kept[k].from] > 1;
                 const auto next = following(k);
                 if (!next) {
                     return false;

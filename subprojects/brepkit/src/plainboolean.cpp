@@ -25,12 +25,12 @@
 #include "kitchecks.hpp"
 #include "plainloops.hpp"
 #include "plainrings.hpp"
+#include "pointtable.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <unordered_map>
 
 namespace brepkit::Internal {
 
@@ -235,21 +235,16 @@ std::vector<LoopMeasure> joinStraightRuns(std::vector<Loop> &loops)
     std::vector<LoopMeasure> measures(loops.size());
     std::vector<std::vector<bool>> straight(loops.size());
     bool any = false;
+    std::size_t count = 0;
     for (std::size_t l = 0; l < loops.size(); ++l) {
         measures[l] = measureLoop(loops[l].points, &straight[l]);
         any = any || !straight[l].empty();
+        count += loops[l].points.size();
     }
     if (!any) {
         return measures;
     }
-    struct PointHash
-    {
-        std::size_t operator()(const Point &p) const
-        {
-            return std::hash<double>()(p.x) * 31 ^ std::hash<double>()(p.y);
-        }
-    };
-    std::unordered_map<Point, int, PointHash> passes;
+    PointTable passes(count);
     for (const Loop &loop : loops) {
         for (const Point &p : loop.points) {
             ++passes[p];
@@ -262,7 +257,7 @@ std::vector<LoopMeasure> joinStraightRuns(std::vector<Loop> &loops)
         std::vector<Point> kept;
         const std::vector<Point> &p = loops[l].points;
         for (std::size_t i = 0; i < p.size(); ++i) {
-            if (!straight[l][i] || passes[p[i]] > 1) {
+            if (!straight[l][i] || passes.find(p[i]) > 1) {
                 kept.push_back(p[i]);
             }
         }
@@ -272,6 +267,62 @@ std::vector<LoopMeasure> joinStraightRuns(std::vector<Loop> &loops)
         }
     }
     return measures;
+}
+
+// The loops with every loop that passes a point twice (where rings of an operand touch)
+// cut there into loops that pass each point once.
+void splitAtRepeatedPoints(std::vector<Loop> &loops)
+{
+    std::size_t count = 0;
+    for (const Loop &loop : loops) {
+        count += loop.points.size();
+    }
+    // Each point with the last loop that passed it.
+    PointTable lastLoop(count);
+    std::vector<std::size_t> repeating;
+    for (std::size_t l = 0; l < loops.size(); ++l) {
+        bool repeats = false;
+        for (const Point &p : loops[l].points) {
+            auto [last, added] = lastLoop.emplace(p, static_cast<std::uint32_t>(l));
+            repeats = repeats || (!added && last == l);
+            last = static_cast<std::uint32_t>(l);
+        }
+        if (repeats) {
+            repeating.push_back(l);
+        }
+    }
+    for (const std::size_t l : repeating) {
+        const std::vector<Point> points = std::move(loops[l].points);
+        PointTable placeOnStack(points.size());
+        std::vector<Point> stack;
+        bool first = true;
+        const auto emit = [&](std::vector<Point> &&cut) {
+            if (first) {
+                loops[l].points = std::move(cut);
+                first = false;
+            } else {
+                Loop loop;
+                loop.points = std::move(cut);
+                loops.push_back(std::move(loop));
+            }
+        };
+        for (const Point &p : points) {
+            auto [place, added] = placeOnStack.emplace(p, static_cast<std::uint32_t>(stack.size()));
+            if (!added && place != PointTable::absent) {
+                // Back at p: the stretch since p was passed is a loop of its own.
+                const std::size_t from = place;
+                for (std::size_t i = from + 1; i < stack.size(); ++i) {
+                    placeOnStack[stack[i]] = PointTable::absent;
+                }
+                emit(std::vector<Point>(stack.begin() + static_cast<std::ptrdiff_t>(from), stack.end()));
+                stack.resize(from + 1);
+                continue;
+            }
+            place = static_cast<std::uint32_t>(stack.size());
+            stack.push_back(p);
+        }
+        emit(std::move(stack));
+    }
 }
 
 // Whether the point lies inside the loop (ray parity, rounded).
@@ -542,12 +593,19 @@ std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion 
     if (!CrossingTracer(edges, crossings, operation).trace(loops) || !addUncrossedRings(edges, crossed, operation, loops)) {
         return meetingBoolean(a, b, operation, nearDistance);
     }
-    return regionOfLoops(loops);
+    // A loop comes back to a point only where rings of an operand touch there; the loops
+    // of the symmetric difference's two sets meet at crossings.
+    const bool touching = a.touching || b.touching;
+    return regionOfLoops(loops, touching, touching || (operation == BooleanOperation::symmetricDifference && !crossings.empty()));
 }
 
-std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops)
+std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops, bool mayRepeat, bool touching)
 {
     dropEmptySegments(loops);
+    if (mayRepeat) {
+        splitAtRepeatedPoints(loops);
+        dropEmptySegments(loops);
+    }
     const std::vector<LoopMeasure> measures = joinStraightRuns(loops);
     std::vector<Loop> outers;
     std::vector<Loop> holes;
@@ -556,7 +614,9 @@ std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops)
     if (!holesOf) {
         return std::nullopt;
     }
-    return regionOf(outers, holes, *holesOf);
+    PlainRegion region = regionOf(outers, holes, *holesOf);
+    region.touching = touching;
+    return region;
 }
 
 } // namespace brepkit::Internal

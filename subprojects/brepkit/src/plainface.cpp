@@ -21,24 +21,27 @@ using Internal::PlainPoint;
 
 using Box = Internal::PlainBox;
 using Sides = Internal::RingSides;
+using Internal::boxOf;
 using Internal::squaredDistanceToSegment;
 
 // How near to each other the sides of rings that are not neighbours may come.
 enum class SideRule {
     // Every side keeps the distance from every other one.
     keepApart,
-    // Sides that are not neighbours may pass each other nearer, but neither cross nor
-    // touch, and their corners keep the distance from each other. Such rings are what the
-    // loop finder gives back as they stand: it joins only curve ends that lie within the
-    // tolerance, so every corner stays a vertex of its own and every side an edge.
-    keepClear
+    // Sides may be short and come as near to each other as they like while the rings stay
+    // valid polygons: no two sides of one ring meet but neighbours at their common corner
+    // (without folding back onto each other there); sides of different rings neither cross
+    // nor overlap and touch only at single points, each a corner of one of them at least;
+    // corners of different rings are one point or keep the kit's tolerance apart (the loop
+    // finder makes one vertex of curve ends nearer than that). Such rings are the faces
+    // that GEOS and the loop finder see in them, with their areas exactly.
+    keepValid
 };
 
 // Whether the sides p0 p1 and q0 q1 keep the distance: neighbours (q follows p, or p
 // follows q) keep their other ends away from each other's side; other sides keep apart
-// wholly, or under keepClear keep clear of each other.
-bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool aThenB, bool bThenA, double near,
-                SideRule rule = SideRule::keepApart)
+// wholly.
+bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool aThenB, bool bThenA, double near)
 {
     const double near2 = near * near;
     if (aThenB || bThenA) {
@@ -49,44 +52,135 @@ bool sidesApart(PlainPoint p0, PlainPoint p1, PlainPoint q0, PlainPoint q1, bool
         const PlainPoint farOfB = aThenB ? q1 : q0;
         return squaredDistanceToSegment(farOfA, q0, q1) >= near2 && squaredDistanceToSegment(farOfB, p0, p1) >= near2;
     }
-    const bool q0Near = squaredDistanceToSegment(q0, p0, p1) < near2;
-    const bool q1Near = squaredDistanceToSegment(q1, p0, p1) < near2;
-    const bool p0Near = squaredDistanceToSegment(p0, q0, q1) < near2;
-    const bool p1Near = squaredDistanceToSegment(p1, q0, q1) < near2;
-    if (!(q0Near || q1Near || p0Near || p1Near)) {
-        // No end near the other side: they meet only where they cross, which sides whose
-        // boxes are apart cannot. Sides on one line (a run of corners along a straight edge)
-        // are decided here, as their orientations would be only in exact arithmetic.
-        if (std::max(p0.x, p1.x) < std::min(q0.x, q1.x) || std::max(q0.x, q1.x) < std::min(p0.x, p1.x) ||
-            std::max(p0.y, p1.y) < std::min(q0.y, q1.y) || std::max(q0.y, q1.y) < std::min(p0.y, p1.y)) {
-            return true;
-        }
-        const int o1 = Internal::orientation(p0, p1, q0);
-        const int o2 = Internal::orientation(p0, p1, q1);
-        const int o3 = Internal::orientation(q0, q1, p0);
-        const int o4 = Internal::orientation(q0, q1, p1);
-        return !(o1 * o2 < 0 && o3 * o4 < 0);
-    }
-    if (rule == SideRule::keepApart) {
+    if (squaredDistanceToSegment(q0, p0, p1) < near2 || squaredDistanceToSegment(q1, p0, p1) < near2 ||
+        squaredDistanceToSegment(p0, q0, q1) < near2 || squaredDistanceToSegment(p1, q0, q1) < near2) {
         return false;
     }
-    const auto apart2 = [near2](PlainPoint a, PlainPoint b) {
-        const double dx = a.x - b.x, dy = a.y - b.y;
-        return dx * dx + dy * dy >= near2;
-    };
-    if (!apart2(p0, q0) || !apart2(p0, q1) || !apart2(p1, q0) || !apart2(p1, q1)) {
-        return false;
+    // No end near the other side: they meet only where they cross, which sides whose
+    // boxes are apart cannot. Sides on one line (a run of corners along a straight edge)
+    // are decided here, as their orientations would be only in exact arithmetic.
+    if (std::max(p0.x, p1.x) < std::min(q0.x, q1.x) || std::max(q0.x, q1.x) < std::min(p0.x, p1.x) ||
+        std::max(p0.y, p1.y) < std::min(q0.y, q1.y) || std::max(q0.y, q1.y) < std::min(p0.y, p1.y)) {
+        return true;
     }
-    // The corners keep the distance, so an end near the other side and on its line lies
-    // on it.
     const int o1 = Internal::orientation(p0, p1, q0);
     const int o2 = Internal::orientation(p0, p1, q1);
     const int o3 = Internal::orientation(q0, q1, p0);
     const int o4 = Internal::orientation(q0, q1, p1);
-    if ((q0Near && o1 == 0) || (q1Near && o2 == 0) || (p0Near && o3 == 0) || (p1Near && o4 == 0)) {
-        return false;
-    }
     return !(o1 * o2 < 0 && o3 * o4 < 0);
+}
+
+// How two sides meet under keepValid.
+enum class Meeting { apart, touching, invalid };
+
+// Where a corner of one side lies on the inside of another side: `corner` (a point index)
+// on side `side`.
+struct SideTouch
+{
+    std::uint32_t side = 0;
+    std::uint32_t corner = 0;
+};
+
+// Whether b lies on the ray from c through a (c, a and b on one line).
+bool onRayThrough(PlainPoint c, PlainPoint a, PlainPoint b)
+{
+    const auto sign = [](double v, double o) { return (v > o) - (v < o); };
+    return sign(a.x, c.x) == sign(b.x, c.x) && sign(a.y, c.y) == sign(b.y, c.y);
+}
+
+// What validMeeting finds of the touches: the corners on the inside of other sides, and
+// every point where sides of different rings touch.
+struct Touches
+{
+    std::vector<SideTouch> inside;
+    std::vector<PlainPoint> points;
+};
+
+// How the sides a and b of the region meet under keepValid, by exact signs; where they
+// touch, the point goes to the touches.
+Meeting validMeeting(const Internal::RingSides &sides, std::uint32_t a, std::uint32_t b, double tolerance,
+                     Touches &touches)
+{
+    const PlainPoint p0 = sides.from(a), p1 = sides.to(a), q0 = sides.from(b), q1 = sides.to(b);
+    const bool aThenB = sides.next[a] == b, bThenA = sides.next[b] == a;
+    if (aThenB && bThenA) {
+        return Meeting::invalid; // a ring of two sides
+    }
+    if (aThenB || bThenA) {
+        // Neighbours meet at their common corner; they must not fold back onto each other.
+        const PlainPoint c = aThenB ? p1 : p0, farOfA = aThenB ? p0 : p1, farOfB = aThenB ? q1 : q0;
+        return Internal::orientation(c, farOfA, farOfB) == 0 && onRayThrough(c, farOfA, farOfB) ? Meeting::invalid
+                                                                                                : Meeting::apart;
+    }
+    const bool sameRing = sides.ringOf[a] == sides.ringOf[b];
+    if (!sameRing) {
+        const double t2 = tolerance * tolerance;
+        for (const PlainPoint p : {p0, p1}) {
+            for (const PlainPoint q : {q0, q1}) {
+                const double dx = p.x - q.x, dy = p.y - q.y;
+                if (!(p == q) && dx * dx + dy * dy < t2) {
+                    return Meeting::invalid;
+                }
+            }
+        }
+    }
+    if (!boxOf(p0, p1).meets(boxOf(q0, q1))) {
+        return Meeting::apart;
+    }
+    const int o1 = Internal::orientation(p0, p1, q0);
+    const int o2 = Internal::orientation(p0, p1, q1);
+    if (o1 == o2 && o1 != 0) {
+        return Meeting::apart;
+    }
+    const int o3 = Internal::orientation(q0, q1, p0);
+    const int o4 = Internal::orientation(q0, q1, p1);
+    if (o3 == o4 && o3 != 0) {
+        return Meeting::apart;
+    }
+    if (o1 * o2 < 0 && o3 * o4 < 0) {
+        return Meeting::invalid; // a proper crossing
+    }
+    if (o1 == 0 && o2 == 0) {
+        // On one line with boxes that meet: end to end at one corner of both, or
+        // overlapping along a stretch.
+        const bool alongX = std::max(p0.x, p1.x) - std::min(p0.x, p1.x) >= std::max(p0.y, p1.y) - std::min(p0.y, p1.y);
+        const auto low = [alongX](PlainPoint u, PlainPoint v) { return alongX ? std::min(u.x, v.x) : std::min(u.y, v.y); };
+        const auto high = [alongX](PlainPoint u, PlainPoint v) { return alongX ? std::max(u.x, v.x) : std::max(u.y, v.y); };
+        if (sameRing || std::max(low(p0, p1), low(q0, q1)) != std::min(high(p0, p1), high(q0, q1))) {
+            return Meeting::invalid;
+        }
+        touches.points.push_back(p0 == q0 || p0 == q1 ? p0 : p1);
+        return Meeting::touching;
+    }
+    if (sameRing) {
+        return Meeting::invalid; // the ring touches itself
+    }
+    // They touch at one point, a corner of one of them at least; a corner on the other's
+    // inside is noted.
+    const auto on = [](PlainPoint s0, PlainPoint s1, PlainPoint x, int o) { return o == 0 && boxOf(s0, s1).holds(x); };
+    const auto strictlyInside = [](PlainPoint s0, PlainPoint s1, PlainPoint x) { return !(x == s0) && !(x == s1); };
+    if (on(p0, p1, q0, o1)) {
+        touches.points.push_back(q0);
+        if (strictlyInside(p0, p1, q0)) {
+            touches.inside.push_back({a, b});
+        }
+    } else if (on(p0, p1, q1, o2)) {
+        touches.points.push_back(q1);
+        if (strictlyInside(p0, p1, q1)) {
+            touches.inside.push_back({a, sides.next[b]});
+        }
+    } else if (on(q0, q1, p0, o3)) {
+        touches.points.push_back(p0);
+        if (strictlyInside(q0, q1, p0)) {
+            touches.inside.push_back({b, a});
+        }
+    } else if (on(q0, q1, p1, o4)) {
+        touches.points.push_back(p1);
+        if (strictlyInside(q0, q1, p1)) {
+            touches.inside.push_back({b, sides.next[a]});
+        }
+    }
+    return Meeting::touching;
 }
 
 // A point within the kernel of a counter-clockwise ring of n corners (the points about
@@ -301,7 +395,9 @@ std::optional<bool> starApart(const PlainRegion &rings, std::uint32_t ring, doub
 }
 
 // Whether no two sides come nearer than the distance, but for neighbours at their common
-// corner (or, under keepClear, whether sides that are not neighbours keep clear). Runs of consecutive sides of a ring (chunks) go into a grid by their boxes,
+// corner (or, under keepValid, whether the sides meet as valid rings do, the distance the
+// tolerance within which corners of different rings must be one; the touches are noted).
+// Runs of consecutive sides of a ring (chunks) go into a grid by their boxes,
 // widened by the distance; each pair of chunks whose boxes meet is looked at in the one
 // cell that holds the lower left corner of the boxes' overlap, and within it every pair
 // of sides whose boxes meet.
@@ -372,7 +468,7 @@ private:
         Box box;
     };
 
-    [[nodiscard]] bool chunkApart(const Chunk &c) const
+    [[nodiscard]] bool chunkApart(const Chunk &c)
     {
         for (std::uint32_t a = c.first; a < c.last; ++a) {
             for (std::uint32_t b = a + 1; b < c.last; ++b) {
@@ -384,7 +480,7 @@ private:
         return true;
     }
 
-    [[nodiscard]] bool chunksApart(const Chunk &c, const Chunk &d) const
+    [[nodiscard]] bool chunksApart(const Chunk &c, const Chunk &d)
     {
         for (std::uint32_t a = c.first; a < c.last; ++a) {
             if (!boxes[a].meets(d.box)) {
@@ -453,11 +549,20 @@ private:
     }
     [[nodiscard]] std::uint64_t cellOf(double x, double y) const { return row(y) * columns + column(x); }
 
-    [[nodiscard]] bool apart(std::uint32_t a, std::uint32_t b) const
+    [[nodiscard]] bool apart(std::uint32_t a, std::uint32_t b)
     {
+        if (rule == SideRule::keepValid) {
+            return validMeeting(sides, a, b, near, touches) != Meeting::invalid;
+        }
         return sidesApart(sides.from(a), sides.to(a), sides.from(b), sides.to(b), sides.next[a] == b, sides.next[b] == a,
-                          near, rule);
+                          near);
     }
+
+public:
+    // Under keepValid, the touches found.
+    Touches touches;
+
+private:
 
     const Sides &sides;
     double near;
@@ -545,14 +650,99 @@ private:
     Internal::RingBandIndex index;
 };
 
-// For rings that keep apart: whether the rings nest as the faces say, as the loop finder
-// would nest their lines (a loop inside an even number of loops bounds a face, one inside
-// an odd number is a hole of the smallest loop around it). That is: a face's first ring
-// lies inside no other ring of its face, every other ring of a face inside its face's
-// first ring and no other ring of it, and a ring that lies inside another face's first
-// ring lies inside exactly one of that face's holes too (an island in a hole). The rings
-// around a ring's first point are those that go round it an odd number of times.
-bool nestAsFaces(const Sides &sides)
+bool lessXY(PlainPoint a, PlainPoint b)
+{
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+}
+
+PlainPoint middle(PlainPoint a, PlainPoint b)
+{
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
+
+// The rings with every corner that lies on the inside of a side of another ring put into
+// that side, in order along it: then rings touch only at corners of both. Absent where two
+// such corners tie along a side.
+std::optional<PlainRegion> nodedAtTouches(const Sides &sides, const std::vector<SideTouch> &inside)
+{
+    std::vector<Internal::Insertion> insertions;
+    insertions.reserve(inside.size());
+    for (const SideTouch &t : inside) {
+        const PlainPoint q = sides.region.points[t.corner];
+        insertions.push_back({t.side, Internal::alongEdge(q, sides.from(t.side), sides.to(t.side)), q});
+    }
+    return Internal::nodedRegion(sides, sides.region.points, std::move(insertions));
+}
+
+// Whether direction x from c lies strictly inside the counter-clockwise turn from the
+// direction `from` to the direction `to`, by exact signs (no direction along another).
+bool withinTurn(PlainPoint c, PlainPoint from, PlainPoint to, PlainPoint x)
+{
+    const int turn = Internal::orientation(c, from, to);
+    const int afterFrom = Internal::orientation(c, from, x);
+    const int beforeTo = Internal::orientation(c, x, to);
+    if (turn > 0) {
+        return afterFrom > 0 && beforeTo > 0;
+    }
+    if (turn < 0) {
+        return afterFrom > 0 || beforeTo > 0;
+    }
+    return afterFrom > 0; // a half turn
+}
+
+// For rings that touch only at corners of both: whether rings that pass a common corner
+// stay on their own sides of each other there, the two sides of each ring at the corner
+// bounding a turn that holds both sides of the other or neither. Rings that cross at a
+// corner of both are not valid.
+bool touchesWithoutCrossing(const Sides &sides, std::vector<PlainPoint> points)
+{
+    if (points.empty()) {
+        return true;
+    }
+    std::sort(points.begin(), points.end(), lessXY);
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    // The corners at each touch, by touch.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> at; // (touch, corner)
+    for (std::uint32_t k = 0; k < sides.size(); ++k) {
+        const PlainPoint p = sides.from(k);
+        const auto it = std::lower_bound(points.begin(), points.end(), p, lessXY);
+        if (it != points.end() && *it == p) {
+            at.emplace_back(static_cast<std::uint32_t>(it - points.begin()), k);
+        }
+    }
+    std::sort(at.begin(), at.end());
+    for (std::size_t i = 0; i < at.size();) {
+        std::size_t j = i;
+        while (j < at.size() && at[j].first == at[i].first) {
+            ++j;
+        }
+        for (std::size_t x = i; x < j; ++x) {
+            const std::uint32_t a = at[x].second;
+            const PlainPoint c = sides.from(a), aOut = sides.to(a), aIn = sides.from(sides.previous[a]);
+            for (std::size_t y = x + 1; y < j; ++y) {
+                const std::uint32_t b = at[y].second;
+                const PlainPoint bOut = sides.to(b), bIn = sides.from(sides.previous[b]);
+                if (withinTurn(c, aOut, aIn, bOut) != withinTurn(c, aOut, aIn, bIn)) {
+                    return false;
+                }
+            }
+        }
+        i = j;
+    }
+    return true;
+}
+
+// For rings that keep apart or touch only at corners of them all: whether the rings nest
+// as the faces say, as the loop finder would nest their lines (a loop inside an even
+// number of loops bounds a face, one inside an odd number is a hole of the smallest loop
+// around it). That is: a face's first ring lies inside no other ring of its face, every
+// other ring of a face inside its face's first ring and no other ring of it, and a ring
+// that lies inside another face's first ring lies inside exactly one of that face's holes
+// too (an island in a hole). The rings around a ring's probe (its first corner that lies
+// on no other ring, as `touched` tells; the middle of its first side where every corner
+// does) are those that go round it an odd number of times.
+template <typename Touched>
+bool nestAsFaces(const Sides &sides, Touched &&touched)
 {
     const PlainRegion &rings = sides.region;
     if (rings.ringCount() < 2) {
@@ -567,7 +757,12 @@ bool nestAsFaces(const Sides &sides)
     for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
         const std::uint32_t face = faceOfRing[r];
         const std::uint32_t first = rings.faceBegin(face);
-        if (!bands.around(rings.points[rings.ringBegin(r)], r, found)) {
+        std::uint32_t k = rings.ringBegin(r);
+        while (k < rings.ringEnds[r] && touched(rings.points[k])) {
+            ++k;
+        }
+        const PlainPoint probe = k < rings.ringEnds[r] ? rings.points[k] : middle(sides.from(rings.ringBegin(r)), sides.to(rings.ringBegin(r)));
+        if (!bands.around(probe, r, found)) {
             return false;
         }
         // Face by face (the rings of a face follow each other): of its own face none for
@@ -763,11 +958,13 @@ std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance, SideRule 
         if (end < begin + 3) {
             return std::nullopt;
         }
-        // Finite corners and sides of at least the distance.
+        // Finite corners and sides of at least the distance (under keepValid, of any
+        // length).
+        const double shortest2 = rule == SideRule::keepApart ? near * near : std::numeric_limits<double>::min();
         for (std::uint32_t k = begin; k < end; ++k) {
             const PlainPoint p = rings.points[k], q = rings.points[k + 1 == end ? begin : k + 1];
             const double dx = q.x - p.x, dy = q.y - p.y;
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !(dx * dx + dy * dy >= near * near)) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || p == q || !(dx * dx + dy * dy >= shortest2)) {
                 return std::nullopt;
             }
         }
@@ -780,20 +977,47 @@ std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance, SideRule 
             std::reverse(rings.points.begin() + begin, rings.points.begin() + end);
         }
     }
+    // Under keepValid the grid looks for corners of different rings within the tolerance.
+    const double reach = rule == SideRule::keepApart ? near : near / 2;
+    rings.touching = false;
     if (rings.ringCount() == 1) {
-        // Sides that the star sweep finds near each other may still keep clear.
+        // Sides that the star sweep finds near each other may still make a valid ring.
         const std::optional<bool> apart = starApart(rings, 0, near);
         if (apart == false && rule == SideRule::keepApart) {
             return std::nullopt;
         }
-        if (apart != true && !Apartness(Sides(rings), near, rule).holds()) {
+        if (apart != true && !Apartness(Sides(rings), reach, rule).holds()) {
             return std::nullopt;
         }
     } else {
+        Touches touches;
+        {
+            const Sides given(rings);
+            Apartness check(given, reach, rule);
+            if (!check.holds()) {
+                return std::nullopt;
+            }
+            touches = std::move(check.touches);
+            if (!touches.inside.empty()) {
+                auto noded = nodedAtTouches(given, touches.inside);
+                if (!noded) {
+                    return std::nullopt;
+                }
+                rings = std::move(*noded);
+            }
+        }
         const Sides sides(rings);
-        if (!Apartness(sides, near, rule).holds() || !nestAsFaces(sides)) {
+        if (!touchesWithoutCrossing(sides, touches.points)) {
             return std::nullopt;
         }
+        std::sort(touches.points.begin(), touches.points.end(), lessXY);
+        const auto touched = [&](PlainPoint p) {
+            return std::binary_search(touches.points.begin(), touches.points.end(), p, lessXY);
+        };
+        if (!nestAsFaces(sides, touched)) {
+            return std::nullopt;
+        }
+        rings.touching = !touches.points.empty();
     }
     rings.tolerance = Internal::modelTolerance;
     return Internal::Access::plainBrep(std::move(rings), tolerance);
@@ -808,7 +1032,7 @@ std::optional<Brep> plainFaces(PlainRegion rings, double tolerance)
 
 std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance)
 {
-    if (auto faces = facesOfRings(rings, tolerance, SideRule::keepClear)) {
+    if (auto faces = facesOfRings(rings, tolerance, SideRule::keepValid)) {
         return faces;
     }
     // Rings without narrow features are taken as they stand, or not at all.
@@ -833,7 +1057,7 @@ std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance)
     if (merged.faceCount() == 0) {
         return std::nullopt;
     }
-    return facesOfRings(merged, tolerance, SideRule::keepClear);
+    return facesOfRings(merged, tolerance, SideRule::keepValid);
 }
 
 std::optional<Brep> plainFace(PlainRegion rings, double tolerance)

@@ -145,6 +145,7 @@ std::optional<PlainRegion> plainOfShape(const TopoDS_Shape &shape)
         }
     }
     PlainRegion region;
+    region.touching = true; // the faces' loops may meet at points
     for (const TopoDS_Face &found : facesOf(shape)) {
         TopLoc_Location location;
         const auto plane = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(found, location));

@@ -25,7 +25,7 @@ using vngeo::d2::BooleanOperationType;
 
 // The region's plain rings as regions, each side a line between the ring's points as they
 // stand.
-std::vector<InnerOuterPolygon> plainRings(const Area &area)
+std::vector<InnerOuterPolygon> regionsOfRings(const Area &area)
 {
     std::vector<InnerOuterPolygon> regions;
     const brepkit::PlainRegion *plain = area.isEmpty() ? nullptr : area.kitBrep()->plainRegion();
@@ -56,7 +56,7 @@ std::vector<InnerOuterPolygon> plainRings(const Area &area)
 // and its polygons read back, under the names NAME.rings and NAME.read.
 void askValidity(std::vector<std::string> &requests, const std::string &name, const Area &area)
 {
-    const std::vector<InnerOuterPolygon> rings = plainRings(area);
+    const std::vector<InnerOuterPolygon> rings = regionsOfRings(area);
     EXPECT_FALSE(rings.empty() && area.area() > 0) << name << ": the region has no plain rings";
     defineRegion(requests, name + ".rings", rings);
     requests.push_back("valid " + name + ".rings");
@@ -82,7 +82,9 @@ struct Pair
 
 std::vector<Pair> pairs()
 {
+    using vngeotest::glyphLine;
     using vngeotest::notchedPart;
+    using vngeotest::touchingHolesPlate;
     std::vector<Pair> all;
     // The notches of one part 1e-4 beside those of the other leave slivers of that width
     // between them, at the origin and far from it.
@@ -91,6 +93,16 @@ std::vector<Pair> pairs()
             const std::string name = "notches" + std::to_string(static_cast<int>(shift)) + (dy > 0 ? "up" : "");
             all.push_back({name, {notchedPart(12, Point2d(shift, shift))}, {notchedPart(12, Point2d(shift + 1e-4, shift + dy))}});
         }
+    }
+    // Holes touching each other and the outline (at its corners and inside its sides),
+    // against the same plate moved, and against a bar that cuts the first holes.
+    all.push_back({"touchingHoles", {touchingHolesPlate(5, 4, Point2d(0, 0))}, {touchingHolesPlate(5, 4, Point2d(3.7, 2.1))}});
+    all.push_back({"touchingHolesCut", {touchingHolesPlate(5, 4, Point2d(0, 0))}, {region(rectangle(3, -5, 40, 47))}});
+    // Text against a copy moved by 0.12, its curves cut finely enough that the rounded
+    // feet's pieces are shorter than the tolerance.
+    for (const int pieces : {40, 75}) {
+        all.push_back({"text" + std::to_string(pieces), glyphLine(14, pieces, Point2d(0, 0)),
+                       glyphLine(14, pieces, Point2d(0.12, 0))});
     }
     return all;
 }
@@ -172,6 +184,75 @@ TEST(AreaValidity, UnionTreeOfJitteredSquaresStaysValid)
         }
         const double area = vngeotest::oracleNumbers(answers.at(at++), 2).at(0);
         EXPECT_NEAR(finalAreas[tree], area, 1e-12 * area);
+    }
+}
+
+// Region making takes valid rings as they stand, however short their sides and however
+// near they come, touching rings too (a touch inside a side becomes a corner of it): the
+// region has the given rings and GEOS's area, and it is valid. Rings that cross each other
+// or touch themselves are not taken so, nor are corners of different rings nearer than the
+// tolerance (the loop finder makes them one). Shapely confirms which fixtures are valid.
+TEST(AreaValidity, ValidRingsAreMadeAsTheyStand)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    using vngeotest::polyline;
+    const Path square = rectangle(0, 0, 10, 10);
+    struct Case
+    {
+        std::string name;
+        std::vector<InnerOuterPolygon> regions;
+        bool valid;     // for GEOS
+        bool asTheyStand;
+    };
+    const std::vector<Case> cases = {
+        {"touchingHoles", {vngeotest::touchingHolesPlate(6, 3, Point2d(0, 0))}, true, true},
+        {"letters40", vngeotest::glyphLine(7, 40, Point2d(0, 0)), true, true},
+        {"letters75", vngeotest::glyphLine(7, 75, Point2d(0, 0)), true, true},
+        {"thinTriangle", {region(polyline({Point2d(0, 0), Point2d(10, 0), Point2d(5, 1e-7)}))}, true, true},
+        {"holeCornerInsideOutlineSide", {region(square, {polyline({Point2d(0, 5), Point2d(3, 3), Point2d(3, 7)})})}, true, true},
+        {"holesMeetingAtACorner",
+         {region(square, {polyline({Point2d(2, 2), Point2d(5, 5), Point2d(8, 2)}), polyline({Point2d(2, 8), Point2d(8, 8), Point2d(5, 5)})})},
+         true, true},
+        {"facesMeetingAtACorner", {region(square), region(rectangle(10, 10, 20, 20))}, true, true},
+        {"islandTouchingItsHole",
+         {region(square, {rectangle(2, 2, 8, 8)}), region(polyline({Point2d(2, 2), Point2d(5, 3), Point2d(5, 6)}))}, true, true},
+        {"holesCrossingAtSharedCorners",
+         {region(rectangle(-5, -5, 15, 15), {polyline({Point2d(0, 5), Point2d(5, 10), Point2d(10, 5), Point2d(5, 0)}),
+                                             polyline({Point2d(0, 5), Point2d(5, -2), Point2d(10, 5), Point2d(5, 8)})})},
+         false, false},
+        {"holeTouchingItself",
+         {region(square, {polyline({Point2d(2, 2), Point2d(2, 8), Point2d(5, 5), Point2d(8, 8), Point2d(8, 2), Point2d(5, 5)})})},
+         false, false},
+        {"holeCrossingTheOutline", {region(square, {rectangle(5, 2, 12, 4)})}, false, false},
+        {"cornersOfHolesWithinTheTolerance",
+         {region(square, {polyline({Point2d(2, 2), Point2d(2, 8), Point2d(5, 5)}),
+                          polyline({Point2d(5 + 5e-5, 5), Point2d(8, 8), Point2d(8, 2)})})},
+         true, false},
+    };
+    std::vector<std::string> requests;
+    for (const Case &c : cases) {
+        defineRegion(requests, c.name, c.regions);
+        requests.push_back("valid " + c.name);
+        requests.push_back("area " + c.name);
+        const auto made = brepkit::plainFacesMerging(plainRings(c.regions), 1e-4);
+        EXPECT_EQ(made.has_value() && made->plainRegion()->ringCount() == plainRings(c.regions).ringCount(), c.asTheyStand)
+            << c.name;
+        if (made) {
+            askValidity(requests, c.name + ".made", Area(brepkit::Brep(*made)));
+        }
+    }
+    const auto answers = askOracle(requests);
+    std::size_t at = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vngeotest::oracleNumbers(answers.at(at++), 2).at(0), c.valid ? 1 : 0);
+        const double area = vngeotest::oracleNumbers(answers.at(at++), 2).at(0);
+        if (brepkit::plainFacesMerging(plainRings(c.regions), 1e-4)) {
+            expectValid(answers, at);
+        }
+        if (c.asTheyStand) {
+            EXPECT_NEAR(areaOf(c.regions).area(), area, 1e-12 * area);
+        }
     }
 }
 

@@ -297,6 +297,9 @@ struct PlainRegion
     // The largest tolerance of the vertices and edges that the points come from: nearer
     // than that, two of them may count as one.
     double tolerance = 0;
+    // Whether rings may share points (a hole touching its outline or another hole, faces
+    // meeting at a corner); false where none do.
+    bool touching = false;
 
     [[nodiscard]] std::size_t faceCount() const { return faceEnds.size(); }
     [[nodiscard]] std::size_t ringCount() const { return ringEnds.size(); }
