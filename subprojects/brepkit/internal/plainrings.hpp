@@ -113,9 +113,15 @@ inline double alongEdge(PlainPoint p, PlainPoint s, PlainPoint t)
 // The region's rings with the points moved as `moved` says and the insertions after each
 // edge's first point in order along it; points that fall together with the one before are
 // dropped. Absent where a ring keeps fewer than three points or two insertions into one
-// edge tie.
+// edge tie. Where `marks` are given (one for each point of the region), `nodedMarks` gets
+// one for each point of the noded region: set for an insertion and for a point that
+// comes from a marked one. Where `origins` is given, it gets for each noded edge the edge
+// of the region it is a piece of (ascending).
 inline std::optional<PlainRegion> nodedRegion(const RingSides &edges, const std::vector<PlainPoint> &moved,
-                                              std::vector<Insertion> insertions)
+                                              std::vector<Insertion> insertions,
+                                              const std::vector<bool> *marks = nullptr,
+                                              std::vector<bool> *nodedMarks = nullptr,
+                                              std::vector<std::uint32_t> *origins = nullptr)
 {
     std::sort(insertions.begin(), insertions.end(), [](const Insertion &x, const Insertion &y) {
         return x.edge != y.edge ? x.edge < y.edge : x.along < y.along;
@@ -126,26 +132,57 @@ inline std::optional<PlainRegion> nodedRegion(const RingSides &edges, const std:
     noded.touching = region.touching;
     noded.faceEnds = region.faceEnds;
     noded.points.reserve(region.points.size() + insertions.size());
+    if (nodedMarks) {
+        nodedMarks->clear();
+        nodedMarks->reserve(region.points.size() + insertions.size());
+    }
+    if (origins) {
+        origins->clear();
+        origins->reserve(region.points.size() + insertions.size());
+    }
     std::size_t next = 0;
     for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
         const std::size_t begin = noded.points.size();
-        const auto add = [&](PlainPoint p) {
+        // A point alike with the one before starts no edge of its own: the edge from that
+        // one on is a piece of the later edge.
+        const auto add = [&](PlainPoint p, bool mark, std::uint32_t edge) {
             if (noded.points.size() == begin || !(noded.points.back() == p)) {
                 noded.points.push_back(p);
+                if (nodedMarks) {
+                    nodedMarks->push_back(mark);
+                }
+                if (origins) {
+                    origins->push_back(edge);
+                }
+                return;
+            }
+            if (nodedMarks && mark) {
+                nodedMarks->back() = true;
+            }
+            if (origins) {
+                origins->back() = edge;
             }
         };
         for (std::uint32_t k = region.ringBegin(r); k < region.ringEnds[r]; ++k) {
-            add(moved[k]);
+            add(moved[k], marks && (*marks)[k], k);
             for (; next < insertions.size() && insertions[next].edge == k; ++next) {
                 if (next > 0 && insertions[next - 1].edge == k && insertions[next - 1].along == insertions[next].along &&
                     !(insertions[next - 1].point == insertions[next].point)) {
                     return std::nullopt;
                 }
-                add(insertions[next].point);
+                add(insertions[next].point, true, k);
             }
         }
         while (noded.points.size() > begin + 1 && noded.points.back() == noded.points[begin]) {
             noded.points.pop_back();
+            if (nodedMarks) {
+                const bool mark = nodedMarks->back();
+                nodedMarks->pop_back();
+                (*nodedMarks)[begin] = (*nodedMarks)[begin] || mark;
+            }
+            if (origins) {
+                origins->pop_back();
+            }
         }
         if (noded.points.size() < begin + 3) {
             return std::nullopt;

@@ -43,18 +43,14 @@ public:
     // The value kept with p, made 0 where p is new.
     std::uint32_t &operator[](PlainPoint p) { return emplace(p, 0).first; }
 
+    // The value kept with p; null where p was never given.
+    [[nodiscard]] std::uint32_t *get(PlainPoint p) { return valueOf(*this, p); }
+
     // The value kept with p; `absent` where p was never given.
     [[nodiscard]] std::uint32_t find(PlainPoint p) const
     {
-        for (std::size_t i = hash(p) & mask;; i = (i + 1) & mask) {
-            const Slot &s = slots[i];
-            if (!s.used) {
-                return absent;
-            }
-            if (s.point.x == p.x && s.point.y == p.y) {
-                return s.value;
-            }
-        }
+        const std::uint32_t *value = valueOf(*this, p);
+        return value ? *value : absent;
     }
 
     static constexpr std::uint32_t absent = std::numeric_limits<std::uint32_t>::max();
@@ -74,6 +70,21 @@ private:
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ULL;
         return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+
+    // The value of p's slot in the table (const or not); null where p has none.
+    template <typename Table>
+    static auto valueOf(Table &table, PlainPoint p) -> decltype(&table.slots.front().value)
+    {
+        for (std::size_t i = hash(p) & table.mask;; i = (i + 1) & table.mask) {
+            auto &s = table.slots[i];
+            if (!s.used) {
+                return nullptr;
+            }
+            if (s.point.x == p.x && s.point.y == p.y) {
+                return &s.value;
+            }
+        }
     }
 
     std::vector<Slot> slots;

@@ -65,10 +65,13 @@ public:
         EdgePairs(*edges[0], *edges[1], near).forEach([&](std::uint32_t ea, std::uint32_t eb) {
             note(1, eb, ea);
             note(0, ea, eb);
+            pairs.emplace_back(ea, eb);
             return true;
         });
     }
 
+    // Every pair of an edge of a and one of b that come within the distance of each other.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
     std::vector<std::uint32_t> vertex[2];
     std::vector<double> vertexDistance[2];
     std::vector<std::uint32_t> edge[2];
@@ -112,16 +115,31 @@ private:
     double near2;
 };
 
+// The operands taken onto each other, and for each point whether it may be alike with a
+// point of the other operand: where the taking moved it onto one or put it into an edge,
+// or where a point of the other was moved onto it. All other points of an operand differ
+// from the other operand's.
+struct TakenOperands
+{
+    PlainRegion region[2];
+    std::vector<bool> mayMeet[2];
+    // The pairs of their edges that may meet: pieces of edges that came near each other
+    // before (points move by less than the distance).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+};
+
 // Both operands with the vertices that come near the other taken onto it; absent where a
 // vertex is near two of the other's edges and none of its vertices, or where the moves
 // would not agree.
-std::optional<std::pair<PlainRegion, PlainRegion>> takenOntoEachOther(const Edges &a, const Edges &b, double near)
+std::optional<TakenOperands> takenOntoEachOther(const Edges &a, const Edges &b, double near)
 {
     Nearness nearness(a, b, near);
     nearness.find();
     const Edges *edges[2] = {&a, &b};
     std::vector<Point> moved[2] = {a.region.points, b.region.points};
     std::vector<Insertion> insertions[2]; // into the edges of each side
+    // Where a point may come to be alike with one of the other operand.
+    std::vector<bool> marks[2] = {std::vector<bool>(a.size(), false), std::vector<bool>(b.size(), false)};
     // b's vertices near a's vertices take theirs; a vertex of a takes none of b's.
     std::vector<std::uint32_t> takenBy(a.size(), noIndex);
     for (std::uint32_t k = 0; k < b.size(); ++k) {
@@ -130,6 +148,8 @@ std::optional<std::pair<PlainRegion, PlainRegion>> takenOntoEachOther(const Edge
             continue;
         }
         moved[1][k] = a.region.points[v];
+        marks[1][k] = true;
+        marks[0][v] = true;
         // Two vertices of b onto one of a: neighbours (their edge vanishes) or alike.
         const std::uint32_t before = takenBy[v];
         if (before != noIndex && before != b.next[k] && before != b.previous[k] &&
@@ -156,17 +176,30 @@ std::optional<std::pair<PlainRegion, PlainRegion>> takenOntoEachOther(const Edge
             if (e != noIndex) {
                 const Point p = own.region.points[k];
                 insertions[1 - side].push_back({e, alongEdge(p, other.from(e), other.to(e)), p});
+                marks[side][k] = true;
             }
         }
     }
-    std::optional<PlainRegion> noded[2];
+    TakenOperands taken;
+    std::vector<std::uint32_t> origins[2];
     for (int side = 0; side < 2; ++side) {
-        noded[side] = nodedRegion(*edges[side], moved[side], std::move(insertions[side]));
-        if (!noded[side]) {
+        auto noded = nodedRegion(*edges[side], moved[side], std::move(insertions[side]), &marks[side], &taken.mayMeet[side],
+                                 &origins[side]);
+        if (!noded) {
             return std::nullopt;
         }
+        taken.region[side] = std::move(*noded);
     }
-    return std::pair{std::move(*noded[0]), std::move(*noded[1])};
+    for (const auto &[ea, eb] : nearness.pairs) {
+        const auto piecesA = std::equal_range(origins[0].begin(), origins[0].end(), ea);
+        const auto piecesB = std::equal_range(origins[1].begin(), origins[1].end(), eb);
+        for (auto i = piecesA.first; i != piecesA.second; ++i) {
+            for (auto j = piecesB.first; j != piecesB.second; ++j) {
+                taken.pairs.emplace_back(i - origins[0].begin(), j - origins[1].begin());
+            }
+        }
+    }
+    return taken;
 }
 
 // ---- the arrangement of the noded operands ---------------------------------------------
@@ -192,13 +225,19 @@ bool onSameRay(Point p, Point a, Point b)
     return sign(a.x, p.x) == sign(b.x, p.x) && sign(a.y, p.y) == sign(b.y, p.y);
 }
 
-// How the noded operands' edges meet: the crossings and the shared edges. False where
-// two edges meet other than at a common end, as the same edge or at a proper crossing.
-bool findMeetings(const Edges &a, const Edges &b, std::vector<Crossing> &crossings, std::vector<Shared> (&shared)[2])
+// How the noded operands' edges meet, among the pairs that may: the crossings and the
+// shared edges. False where two edges meet other than at a common end, as the same edge
+// or at a proper crossing.
+bool findMeetings(const Edges &a, const Edges &b, const std::vector<std::pair<std::uint32_t, std::uint32_t>> &pairs,
+                  std::vector<Crossing> &crossings, std::vector<Shared> (&shared)[2])
 {
     shared[0].assign(a.size(), {});
     shared[1].assign(b.size(), {});
-    return EdgePairs(a, b, 0).forEach([&](std::uint32_t ea, std::uint32_t eb) {
+    return std::all_of(pairs.begin(), pairs.end(), [&](const std::pair<std::uint32_t, std::uint32_t> &pair) {
+        const auto [ea, eb] = pair;
+        if (!a.box(ea).meets(b.box(eb))) {
+            return true;
+        }
         const Point p0 = a.from(ea), p1 = a.to(ea);
         const Point q0 = b.from(eb), q1 = b.to(eb);
         const bool s00 = p0 == q0, s01 = p0 == q1, s10 = p1 == q0, s11 = p1 == q1;
@@ -231,16 +270,18 @@ enum class Place : std::uint8_t { unknown, outside, inside, sharedSameWay, share
 class Arrangement
 {
 public:
-    Arrangement(const PlainRegion &a, const PlainRegion &b)
-        : edgesA(a)
-        , edgesB(b)
+    explicit Arrangement(const TakenOperands &taken)
+        : edgesA(taken.region[0])
+        , edgesB(taken.region[1])
         , edges{&edgesA, &edgesB}
+        , mayMeet{&taken.mayMeet[0], &taken.mayMeet[1]}
+        , pairs(&taken.pairs)
     {
     }
 
     std::optional<PlainRegion> boolean(BooleanOperation operation)
     {
-        if (!findMeetings(edgesA, edgesB, crossings, shared) || !makeNodes() || !orderCrossings() || !place()) {
+        if (!findMeetings(edgesA, edgesB, *pairs, crossings, shared) || !makeNodes() || !orderCrossings() || !place()) {
             return std::nullopt;
         }
         select(operation);
@@ -257,13 +298,28 @@ private:
 
     bool makeNodes()
     {
-        PointTable ids(edgesA.size() + edgesB.size());
+        // Alike points are looked up among those that may meet the other operand's, and
+        // among all points of an operand whose rings may touch; every other point is a
+        // node of its own.
+        const auto looked = [&](int side, std::uint32_t k) {
+            return edges[side]->region.touching || (*mayMeet[side])[k];
+        };
+        std::size_t lookups = 0;
+        for (int side = 0; side < 2; ++side) {
+            for (std::uint32_t k = 0; k < edges[side]->size(); ++k) {
+                lookups += looked(side, k) ? 1 : 0;
+            }
+        }
+        PointTable ids(lookups);
+        nodePoints.reserve(edgesA.size() + edgesB.size() + crossings.size());
+        passing.reserve(nodePoints.capacity());
         for (int side = 0; side < 2; ++side) {
             const std::vector<Point> &points = edges[side]->region.points;
             nodeOf[side].resize(points.size());
             for (std::uint32_t k = 0; k < points.size(); ++k) {
-                const auto [id, added] = ids.emplace(points[k], static_cast<std::uint32_t>(nodePoints.size()));
-                if (added) {
+                const auto next = static_cast<std::uint32_t>(nodePoints.size());
+                const std::uint32_t id = looked(side, k) ? ids.emplace(points[k], next).first : next;
+                if (id == next) {
                     nodePoints.push_back(points[k]);
                     passing.push_back(0);
                 }
@@ -675,6 +731,8 @@ private:
 
     const Edges edgesA, edgesB;
     const Edges *edges[2];
+    const std::vector<bool> *mayMeet[2];
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> *pairs;
     std::vector<Crossing> crossings;
     std::vector<Shared> shared[2];
     std::vector<std::uint32_t> nodeOf[2];
@@ -699,7 +757,7 @@ std::optional<PlainRegion> meetingBoolean(const PlainRegion &a, const PlainRegio
     if (!noded) {
         return std::nullopt;
     }
-    return Arrangement(noded->first, noded->second).boolean(operation);
+    return Arrangement(*noded).boolean(operation);
 }
 
 } // namespace brepkit::Internal

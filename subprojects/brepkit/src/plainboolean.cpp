@@ -234,20 +234,29 @@ std::vector<LoopMeasure> joinStraightRuns(std::vector<Loop> &loops)
 {
     std::vector<LoopMeasure> measures(loops.size());
     std::vector<std::vector<bool>> straight(loops.size());
-    bool any = false;
-    std::size_t count = 0;
+    std::size_t count = 0; // of the straight corners
     for (std::size_t l = 0; l < loops.size(); ++l) {
         measures[l] = measureLoop(loops[l].points, &straight[l]);
-        any = any || !straight[l].empty();
-        count += loops[l].points.size();
+        count += static_cast<std::size_t>(std::count(straight[l].begin(), straight[l].end(), true));
     }
-    if (!any) {
+    if (count == 0) {
         return measures;
     }
+    // The passes of the loops through the straight corners, which are few: their table
+    // stays small.
     PointTable passes(count);
+    for (std::size_t l = 0; l < loops.size(); ++l) {
+        for (std::size_t i = 0; i < straight[l].size(); ++i) {
+            if (straight[l][i]) {
+                passes.emplace(loops[l].points[i], 0);
+            }
+        }
+    }
     for (const Loop &loop : loops) {
         for (const Point &p : loop.points) {
-            ++passes[p];
+            if (std::uint32_t *n = passes.get(p)) {
+                ++*n;
+            }
         }
     }
     for (std::size_t l = 0; l < loops.size(); ++l) {

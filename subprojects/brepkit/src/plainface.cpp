@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
+#include <ranges>
 #include <utility>
 
 namespace brepkit {
@@ -577,20 +579,24 @@ private:
 
 // The sides of the rings in bands and the rings' boxes in a grid (see RingBandIndex), so
 // that a point meets only the sides of the rings whose boxes hold it and, of each, those
-// of its height.
+// of its height; a few rings (a face alone) are gone through whole.
 class RingBands
 {
 public:
     explicit RingBands(const Sides &sides)
         : sides(sides)
-        , index(ringBoxes(sides.region), sideCounts(sides.region), [&](std::uint32_t r, const auto &f) {
-            const PlainRegion &rings = sides.region;
-            for (std::uint32_t k = rings.ringBegin(r); k < rings.ringEnds[r]; ++k) {
-                const double a = sides.from(k).y, b = sides.to(k).y;
-                f(k, std::min(a, b), std::max(a, b));
-            }
-        })
+        , boxes(ringBoxes(sides.region))
     {
+        // A few rings are cheaper to go through whole than to index.
+        if (boxes.size() > fewRings) {
+            index.emplace(boxes, sideCounts(sides.region), [&](std::uint32_t r, const auto &f) {
+                const PlainRegion &rings = sides.region;
+                for (std::uint32_t k = rings.ringBegin(r); k < rings.ringEnds[r]; ++k) {
+                    const double a = sides.from(k).y, b = sides.to(k).y;
+                    f(k, std::min(a, b), std::max(a, b));
+                }
+            });
+        }
     }
 
     // The rings but `own` that go round p an odd number of times, in ascending order;
@@ -598,12 +604,11 @@ public:
     bool around(PlainPoint p, std::uint32_t own, std::vector<std::uint32_t> &found) const
     {
         found.clear();
-        for (const std::uint32_t r : index.ringsAt(p)) {
-            if (r == own || !index.box(r).holds(p)) {
-                continue;
-            }
-            bool odd = false;
-            for (const std::uint32_t k : index.sidesAt(r, p.y)) {
+        // Whether the sides cross the ray from p towards +x an odd number of times; absent
+        // where p lies on one of them.
+        const auto odd = [&](const auto &ringSides) -> std::optional<bool> {
+            bool crossed = false;
+            for (const std::uint32_t k : ringSides) {
                 PlainPoint s = sides.from(k), t = sides.to(k);
                 if ((s.y > p.y) == (t.y > p.y) || std::max(s.x, t.x) < p.x) {
                     continue;
@@ -613,12 +618,34 @@ public:
                 }
                 const int o = Internal::orientation(s, t, p);
                 if (o == 0) {
+                    return std::nullopt;
+                }
+                crossed = crossed != (o > 0);
+            }
+            return crossed;
+        };
+        const auto look = [&](std::uint32_t r, const auto &ringSides) {
+            if (r == own || !boxes[r].holds(p)) {
+                return true;
+            }
+            const std::optional<bool> inside = odd(ringSides);
+            if (inside == true) {
+                found.push_back(r);
+            }
+            return inside.has_value();
+        };
+        if (index) {
+            for (const std::uint32_t r : index->ringsAt(p)) {
+                if (!look(r, index->sidesAt(r, p.y))) {
                     return false;
                 }
-                odd = odd != (o > 0);
             }
-            if (odd) {
-                found.push_back(r);
+        } else {
+            const PlainRegion &rings = sides.region;
+            for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+                if (!look(r, std::views::iota(rings.ringBegin(r), rings.ringEnds[r]))) {
+                    return false;
+                }
             }
         }
         std::sort(found.begin(), found.end());
@@ -626,6 +653,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t fewRings = 8;
+
     static std::vector<Box> ringBoxes(const PlainRegion &rings)
     {
         std::vector<Box> boxes(rings.ringCount());
@@ -647,7 +676,8 @@ private:
     }
 
     const Sides &sides;
-    Internal::RingBandIndex index;
+    std::vector<Box> boxes;
+    std::optional<Internal::RingBandIndex> index;
 };
 
 bool lessXY(PlainPoint a, PlainPoint b)
@@ -937,6 +967,135 @@ PlainRegion mergedRings(const PlainRegion &rings, double near)
 // The faces of the rings where they make them as they stand (see plainFaces), their sides
 // held to the rule; the rings are taken over then, else left with their orientations
 // normalised where that was reached.
+constexpr std::uint32_t noGroup = std::numeric_limits<std::uint32_t>::max();
+
+// Appends face f of `from` to the region.
+void appendFace(PlainRegion &to, const PlainRegion &from, std::uint32_t f)
+{
+    for (std::uint32_t r = from.faceBegin(f); r < from.faceEnds[f]; ++r) {
+        to.points.insert(to.points.end(), from.points.begin() + from.ringBegin(r), from.points.begin() + from.ringEnds[r]);
+        to.ringEnds.push_back(static_cast<std::uint32_t>(to.points.size()));
+    }
+    to.faceEnds.push_back(static_cast<std::uint32_t>(to.ringEnds.size()));
+}
+
+// Whether the rings (normalised in orientation) make faces as they stand under the rule;
+// the rings are noded at touches then, and their `touching` set.
+bool ringsMakeFaces(PlainRegion &rings, double near, double reach, SideRule rule)
+{
+    rings.touching = false;
+    if (rings.ringCount() == 1) {
+        // Sides that the star sweep finds near each other may still make a valid ring.
+        const std::optional<bool> apart = starApart(rings, 0, near);
+        if (apart == false && rule == SideRule::keepApart) {
+            return false;
+        }
+        return apart == true || Apartness(Sides(rings), reach, rule).holds();
+    }
+    Touches touches;
+    {
+        const Sides given(rings);
+        Apartness check(given, reach, rule);
+        if (!check.holds()) {
+            return false;
+        }
+        touches = std::move(check.touches);
+        if (!touches.inside.empty()) {
+            auto noded = nodedAtTouches(given, touches.inside);
+            if (!noded) {
+                return false;
+            }
+            rings = std::move(*noded);
+        }
+    }
+    const Sides sides(rings);
+    if (!touchesWithoutCrossing(sides, touches.points)) {
+        return false;
+    }
+    std::sort(touches.points.begin(), touches.points.end(), lessXY);
+    const auto touched = [&](PlainPoint p) {
+        return std::binary_search(touches.points.begin(), touches.points.end(), p, lessXY);
+    };
+    if (!nestAsFaces(sides, touched)) {
+        return false;
+    }
+    rings.touching = !touches.points.empty();
+    return true;
+}
+
+// The faces in groups whose boxes, widened by the distance, meet a box of the group only
+// (one group where every face may meet every other), each group in the faces' order.
+std::vector<std::vector<std::uint32_t>> facesThatMayMeet(const PlainRegion &rings, double distance)
+{
+    const auto faces = static_cast<std::uint32_t>(rings.faceCount());
+    std::vector<Box> boxes(faces);
+    for (std::uint32_t f = 0; f < faces; ++f) {
+        for (std::uint32_t k = rings.ringBegin(rings.faceBegin(f)); k < rings.ringEnds[rings.faceEnds[f] - 1]; ++k) {
+            boxes[f].add(rings.points[k]);
+        }
+        boxes[f] = boxes[f].widened(distance);
+    }
+    // Union-find over the faces, from a sweep along the axis on which the faces lie
+    // farther apart for their size (along x, or with x and y swapped in the boxes).
+    Box whole;
+    double width = 0, height = 0;
+    for (const Box &b : boxes) {
+        whole.add({b.x0, b.y0});
+        whole.add({b.x1, b.y1});
+        width += b.x1 - b.x0;
+        height += b.y1 - b.y0;
+    }
+    if ((whole.y1 - whole.y0) * width > (whole.x1 - whole.x0) * height) {
+        for (Box &b : boxes) {
+            b = {b.y0, b.x0, b.y1, b.x1};
+        }
+    }
+    std::vector<std::uint32_t> parent(faces);
+    std::iota(parent.begin(), parent.end(), 0U);
+    const auto root = [&](std::uint32_t f) {
+        while (parent[f] != f) {
+            f = parent[f] = parent[parent[f]];
+        }
+        return f;
+    };
+    std::vector<std::uint32_t> byLeft(faces);
+    std::iota(byLeft.begin(), byLeft.end(), 0U);
+    std::sort(byLeft.begin(), byLeft.end(), [&](std::uint32_t a, std::uint32_t b) { return boxes[a].x0 < boxes[b].x0; });
+    std::vector<std::uint32_t> open; // faces whose boxes reach past the sweep
+    for (const std::uint32_t f : byLeft) {
+        std::erase_if(open, [&](std::uint32_t g) { return boxes[g].x1 < boxes[f].x0; });
+        for (const std::uint32_t g : open) {
+            if (boxes[g].meets(boxes[f])) {
+                const std::uint32_t a = root(f), b = root(g);
+                parent[std::max(a, b)] = std::min(a, b);
+            }
+        }
+        open.push_back(f);
+    }
+    std::vector<std::vector<std::uint32_t>> groups;
+    std::vector<std::uint32_t> groupOf(faces, noGroup);
+    for (std::uint32_t f = 0; f < faces; ++f) {
+        std::uint32_t &g = groupOf[root(f)];
+        if (g == noGroup) {
+            g = static_cast<std::uint32_t>(groups.size());
+            groups.emplace_back();
+        }
+        groups[g].push_back(f);
+    }
+    return groups;
+}
+
+// The faces of the region, in the order given, as a region of their own.
+PlainRegion facesCopied(const PlainRegion &rings, const std::vector<std::uint32_t> &faces)
+{
+    PlainRegion copy;
+    copy.tolerance = rings.tolerance;
+    for (const std::uint32_t f : faces) {
+        appendFace(copy, rings, f);
+    }
+    return copy;
+}
+
 std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance, SideRule rule)
 {
     const double near = 2 * std::max(std::abs(tolerance), Internal::modelTolerance);
@@ -979,45 +1138,34 @@ std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance, SideRule 
     }
     // Under keepValid the grid looks for corners of different rings within the tolerance.
     const double reach = rule == SideRule::keepApart ? near : near / 2;
-    rings.touching = false;
-    if (rings.ringCount() == 1) {
-        // Sides that the star sweep finds near each other may still make a valid ring.
-        const std::optional<bool> apart = starApart(rings, 0, near);
-        if (apart == false && rule == SideRule::keepApart) {
-            return std::nullopt;
-        }
-        if (apart != true && !Apartness(Sides(rings), reach, rule).holds()) {
+    const std::vector<std::vector<std::uint32_t>> groups = facesThatMayMeet(rings, reach);
+    if (groups.size() == 1) {
+        if (!ringsMakeFaces(rings, near, reach, rule)) {
             return std::nullopt;
         }
     } else {
-        Touches touches;
-        {
-            const Sides given(rings);
-            Apartness check(given, reach, rule);
-            if (!check.holds()) {
+        // Faces whose boxes meet no other face's are made on their own: their rings are
+        // few and near each other in memory.
+        std::vector<PlainRegion> made(groups.size());
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> placeOfFace(rings.faceCount()); // (group, face in it)
+        for (std::uint32_t g = 0; g < groups.size(); ++g) {
+            made[g] = facesCopied(rings, groups[g]);
+            if (!ringsMakeFaces(made[g], near, reach, rule)) {
                 return std::nullopt;
             }
-            touches = std::move(check.touches);
-            if (!touches.inside.empty()) {
-                auto noded = nodedAtTouches(given, touches.inside);
-                if (!noded) {
-                    return std::nullopt;
-                }
-                rings = std::move(*noded);
+            for (std::uint32_t i = 0; i < groups[g].size(); ++i) {
+                placeOfFace[groups[g][i]] = {g, i};
             }
         }
-        const Sides sides(rings);
-        if (!touchesWithoutCrossing(sides, touches.points)) {
-            return std::nullopt;
+        PlainRegion all;
+        all.points.reserve(rings.points.size());
+        all.ringEnds.reserve(rings.ringCount());
+        all.faceEnds.reserve(rings.faceCount());
+        for (const auto &[g, i] : placeOfFace) {
+            appendFace(all, made[g], i);
+            all.touching = all.touching || made[g].touching;
         }
-        std::sort(touches.points.begin(), touches.points.end(), lessXY);
-        const auto touched = [&](PlainPoint p) {
-            return std::binary_search(touches.points.begin(), touches.points.end(), p, lessXY);
-        };
-        if (!nestAsFaces(sides, touched)) {
-            return std::nullopt;
-        }
-        rings.touching = !touches.points.empty();
+        rings = std::move(all);
     }
     rings.tolerance = Internal::modelTolerance;
     return Internal::Access::plainBrep(std::move(rings), tolerance);

@@ -402,11 +402,13 @@ std::optional<Brep> plainFace(PlainRegion rings, double tolerance);
 // sides as lines, in the order given. Absent also where a face's outer ring lies inside
 // another ring, or a hole inside a ring but its own face's outer ring.
 std::optional<Brep> plainFaces(PlainRegion rings, double tolerance);
-// plainFaces, but with sides that are not neighbours allowed nearer to each other than
-// twice the tolerance as long as they neither cross nor touch and their corners keep that
-// distance (the loop finder keeps such rings as they stand too); and where the rings do
-// not make faces so, the same for the rings with their features narrower than twice the
-// tolerance merged: a side shorter than that loses a corner, the tip of a needle or of a
+// plainFaces, but for any rings that are valid polygons: sides of any length, as near to
+// each other as they come without meeting, rings touching other rings at single points
+// (a corner inside another ring's side becomes a corner of that side too) without
+// crossing there, and corners of different rings one point or at least the tolerance
+// apart (the loop finder makes one of nearer curve ends); such rings keep their corners
+// and their area exactly. Where the rings do not make faces so, the same for the rings
+// with their features narrower than twice the tolerance merged: a side shorter than that loses a corner, the tip of a needle or of a
 // wedge whose sides come that near to each other goes with the thin triangle between
 // them, and a ring that keeps no area goes (a face with its holes). What the faces gain
 // or lose lies within that distance of the rings given. Absent where the merged rings do
