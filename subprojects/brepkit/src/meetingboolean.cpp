@@ -566,6 +566,7 @@ private:
     void select(BooleanOperation operation)
     {
         using Op = BooleanOperation;
+        kept.reserve(pieceCount(0) + pieceCount(1));
         for (int side = 0; side < 2; ++side) {
             const Edges &own = *edges[side];
             for (std::uint32_t e = 0; e < own.size(); ++e) {
