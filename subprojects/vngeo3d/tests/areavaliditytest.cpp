@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -254,6 +255,62 @@ TEST(AreaValidity, ValidRingsAreMadeAsTheyStand)
             EXPECT_NEAR(areaOf(c.regions).area(), area, 1e-12 * area);
         }
     }
+}
+
+// Many parts given at once make the faces that each makes alone, in the order given:
+// parts apart from each other, parts whose boxes overlap without the parts meeting
+// (interlocking angles), an island in a plate's hole, parts meeting at a corner. Shapely
+// finds the whole valid and gives its area.
+TEST(AreaValidity, ManyPartsAtOnceMakeTheFacesOfEachAlone)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    using vngeotest::polyline;
+    std::mt19937 random(41);
+    std::vector<InnerOuterPolygon> parts;
+    for (int k = 0; k < 40; ++k) {
+        const Point2d c(30.0 * (k % 8), 30.0 * (k / 8));
+        parts.push_back(region(simpleRandomStar(random, c, 10, 13, 50, false),
+                               {rectangle(c.x() - 2, c.y() - 2, c.x() + 2, c.y() + 2)}));
+    }
+    // Angles in pairs, the second turned by a half turn into the first's corner.
+    for (int k = 0; k < 5; ++k) {
+        const double x = 20.0 * k, y = 200;
+        parts.push_back(region(polyline({Point2d(x, y), Point2d(x + 14, y), Point2d(x + 14, y + 2), Point2d(x + 2, y + 2),
+                                         Point2d(x + 2, y + 9), Point2d(x, y + 9)})));
+        parts.push_back(region(polyline({Point2d(x + 14, y + 9), Point2d(x + 4, y + 9), Point2d(x + 4, y + 7),
+                                         Point2d(x + 12, y + 7), Point2d(x + 12, y + 4), Point2d(x + 14, y + 4)})));
+    }
+    parts.push_back(region(rectangle(300, 0, 340, 40), {rectangle(310, 10, 330, 30)}));
+    parts.push_back(region(rectangle(315, 15, 325, 25)));
+    parts.push_back(region(rectangle(400, 0, 410, 10)));
+    parts.push_back(region(rectangle(410, 10, 420, 20)));
+
+    const Area all = areaOf(parts);
+    const brepkit::PlainRegion *made = all.kitBrep()->plainRegion();
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->faceCount(), parts.size());
+    for (std::size_t f = 0; f < parts.size(); ++f) {
+        const Area alone = areaOf(parts[f]);
+        const brepkit::PlainRegion *own = alone.kitBrep()->plainRegion();
+        ASSERT_NE(own, nullptr) << f;
+        ASSERT_EQ(made->faceEnds[f] - made->faceBegin(f), own->ringCount()) << f;
+        for (std::uint32_t r = 0; r < own->ringCount(); ++r) {
+            const std::uint32_t m = made->faceBegin(f) + r;
+            EXPECT_TRUE(std::equal(made->points.begin() + made->ringBegin(m), made->points.begin() + made->ringEnds[m],
+                                   own->points.begin() + own->ringBegin(r), own->points.begin() + own->ringEnds[r]))
+                << f << " " << r;
+        }
+    }
+    std::vector<std::string> requests;
+    defineRegion(requests, "parts", parts);
+    requests.push_back("area parts");
+    askValidity(requests, "made", all);
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), 3u);
+    const double area = vngeotest::oracleNumbers(answers[0], 2).at(0);
+    EXPECT_NEAR(all.area(), area, 1e-12 * area);
+    std::size_t at = 1;
+    expectValid(answers, at);
 }
 
 } // namespace
