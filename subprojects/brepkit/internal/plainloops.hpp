@@ -371,11 +371,9 @@ struct PlainLoop
 
 // The region that the traced loops bound: segments without length and straight
 // continuations dropped, loops without area beyond their rounding left out, each hole
-// given to the smallest outline around it; where `mayRepeat`, a loop that passes a point
-// twice is first cut there into loops that pass it once (touching rings stay apart, as
-// valid polygons have them). `touching` says whether the loops may share points. Absent
-// where a hole lies in no outline.
-[[nodiscard]] std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops, bool mayRepeat, bool touching);
+// given to the smallest outline around it. `touching` says whether the loops may share
+// points. Absent where a hole lies in no outline.
+[[nodiscard]] std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops, bool touching);
 
 // The boolean of operands that meet: the vertices of each that lie within `nearDistance`
 // of the other's boundary taken onto it (onto a vertex, or into an edge as a new vertex),

@@ -290,7 +290,7 @@ public:
         if (!trace(loops, touching)) {
             return std::nullopt;
         }
-        return regionOfLoops(loops, false, touching);
+        return regionOfLoops(loops, touching);
     }
 
 private:

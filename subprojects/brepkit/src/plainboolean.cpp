@@ -278,62 +278,6 @@ std::vector<LoopMeasure> joinStraightRuns(std::vector<Loop> &loops)
     return measures;
 }
 
-// The loops with every loop that passes a point twice (where rings of an operand touch)
-// cut there into loops that pass each point once.
-void splitAtRepeatedPoints(std::vector<Loop> &loops)
-{
-    std::size_t count = 0;
-    for (const Loop &loop : loops) {
-        count += loop.points.size();
-    }
-    // Each point with the last loop that passed it.
-    PointTable lastLoop(count);
-    std::vector<std::size_t> repeating;
-    for (std::size_t l = 0; l < loops.size(); ++l) {
-        bool repeats = false;
-        for (const Point &p : loops[l].points) {
-            auto [last, added] = lastLoop.emplace(p, static_cast<std::uint32_t>(l));
-            repeats = repeats || (!added && last == l);
-            last = static_cast<std::uint32_t>(l);
-        }
-        if (repeats) {
-            repeating.push_back(l);
-        }
-    }
-    for (const std::size_t l : repeating) {
-        const std::vector<Point> points = std::move(loops[l].points);
-        PointTable placeOnStack(points.size());
-        std::vector<Point> stack;
-        bool first = true;
-        const auto emit = [&](std::vector<Point> &&cut) {
-            if (first) {
-                loops[l].points = std::move(cut);
-                first = false;
-            } else {
-                Loop loop;
-                loop.points = std::move(cut);
-                loops.push_back(std::move(loop));
-            }
-        };
-        for (const Point &p : points) {
-            auto [place, added] = placeOnStack.emplace(p, static_cast<std::uint32_t>(stack.size()));
-            if (!added && place != PointTable::absent) {
-                // Back at p: the stretch since p was passed is a loop of its own.
-                const std::size_t from = place;
-                for (std::size_t i = from + 1; i < stack.size(); ++i) {
-                    placeOnStack[stack[i]] = PointTable::absent;
-                }
-                emit(std::vector<Point>(stack.begin() + static_cast<std::ptrdiff_t>(from), stack.end()));
-                stack.resize(from + 1);
-                continue;
-            }
-            place = static_cast<std::uint32_t>(stack.size());
-            stack.push_back(p);
-        }
-        emit(std::move(stack));
-    }
-}
-
 // Whether the point lies inside the loop (ray parity, rounded).
 bool insideLoop(Point p, const Loop &loop)
 {
@@ -587,6 +531,14 @@ PlainRegion regionOf(const std::vector<Loop> &outers, const std::vector<Loop> &h
 std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion &b, BooleanOperation operation,
                                         double nearDistance)
 {
+    // Where rings of an operand touch, the result's loops must turn at the touching
+    // corners as the meeting way turns them (onto the next piece round the corner, so that
+    // each loop bounds what lies on its side of the corner), not follow the operand's ring
+    // through: only so do touching rings stay apart and a face whose holes come to cut it
+    // become faces of its own.
+    if (a.touching || b.touching) {
+        return meetingBoolean(a, b, operation, nearDistance);
+    }
     const Edges edgesA(a), edgesB(b);
     const Edges *const edges[2] = {&edgesA, &edgesB};
     std::vector<Crossing> crossings;
@@ -602,19 +554,14 @@ std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion 
     if (!CrossingTracer(edges, crossings, operation).trace(loops) || !addUncrossedRings(edges, crossed, operation, loops)) {
         return meetingBoolean(a, b, operation, nearDistance);
     }
-    // A loop comes back to a point only where rings of an operand touch there; the loops
-    // of the symmetric difference's two sets meet at crossings.
-    const bool touching = a.touching || b.touching;
-    return regionOfLoops(loops, touching, touching || (operation == BooleanOperation::symmetricDifference && !crossings.empty()));
+    // Operands whose rings do not touch give loops that meet only where the symmetric
+    // difference's two sets pass the same crossing.
+    return regionOfLoops(loops, operation == BooleanOperation::symmetricDifference && !crossings.empty());
 }
 
-std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops, bool mayRepeat, bool touching)
+std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops, bool touching)
 {
     dropEmptySegments(loops);
-    if (mayRepeat) {
-        splitAtRepeatedPoints(loops);
-        dropEmptySegments(loops);
-    }
     const std::vector<LoopMeasure> measures = joinStraightRuns(loops);
     std::vector<Loop> outers;
     std::vector<Loop> holes;

@@ -22,6 +22,10 @@ Request lines (numbers as text); a ring is a list of segments
                                  (each one's other end at least D from the other side)
   valid ID                    -> valid ID 1|0 <GEOS's reason>: whether the faces of region ID, as
                                  given (not united), make a valid multipolygon for GEOS
+  cells ID DX DY ANGLE I J ...   define ID as GEOS's union of the unit squares [I, I + 1] x [J, J + 1],
+                                 turned by ANGLE about the origin and moved by (DX, DY)
+  rings ID                    -> rings ID then, for each polygon of ID, "F n x y ..." for its shell
+                                 and "H n x y ..." for each hole (n points, the first not repeated)
 """
 
 import math
@@ -138,6 +142,22 @@ def main():
             given = MultiPolygon([Polygon(shell, holes) for shell, holes in faces.get(t[1], [])])
             reason = explain_validity(given)
             answers.append("valid %s %d %s" % (t[1], reason == "Valid Geometry", reason))
+        elif command == "cells":
+            dx, dy, angle = (float(v) for v in t[2:5])
+            c, s = math.cos(angle), math.sin(angle)
+            squares = []
+            for i, j in zip(t[5::2], t[6::2]):
+                corners = [(int(i) + u, int(j) + v) for u, v in ((0, 0), (1, 0), (1, 1), (0, 1))]
+                squares.append(Polygon([(x * c - y * s + dx, x * s + y * c + dy) for x, y in corners]))
+            regions[t[1]] = unary_union(squares)
+        elif command == "rings":
+            words = ["rings", t[1]]
+            r = get(t[1])
+            for polygon in getattr(r, "geoms", [r]) if not r.is_empty else []:
+                for kind, ring in [("F", polygon.exterior)] + [("H", h) for h in polygon.interiors]:
+                    points = list(ring.coords)[:-1]
+                    words += [kind, str(len(points))] + ["%.17g %.17g" % p for p in points]
+            answers.append(" ".join(words))
         elif command == "xor":
             answers.append("xor %s %s %.17g" % (t[1], t[2], get(t[1]).symmetric_difference(get(t[2])).area))
         else:

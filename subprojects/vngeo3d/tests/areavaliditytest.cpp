@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -254,6 +256,107 @@ TEST(AreaValidity, ValidRingsAreMadeAsTheyStand)
         if (c.asTheyStand) {
             EXPECT_NEAR(areaOf(c.regions).area(), area, 1e-12 * area);
         }
+    }
+}
+
+// The regions of a "rings" answer of the reference.
+std::vector<InnerOuterPolygon> regionsOfRings(const std::string &answer)
+{
+    std::istringstream in(answer);
+    std::string word;
+    in >> word >> word;
+    std::vector<InnerOuterPolygon> regions;
+    char kind = 0;
+    std::size_t count = 0;
+    while (in >> kind >> count) {
+        std::vector<Point2d> corners(count);
+        for (Point2d &c : corners) {
+            double x = 0, y = 0;
+            in >> x >> y;
+            c = Point2d(x, y);
+        }
+        if (kind == 'F') {
+            regions.push_back(region(vngeotest::polyline(corners)));
+        } else {
+            regions.back().innerPolygons.emplace_back(vngeotest::polyline(corners));
+        }
+    }
+    return regions;
+}
+
+// Mosaics of unit squares as GEOS unites them (rings that touch at corners, holes that
+// touch each other and the outline) against another such mosaic moved by half a square or
+// turned a little or by 30 degrees, each boolean fed back into a second one with the
+// first mosaic: every result valid and of GEOS's area. The seeds are ones whose first
+// results came out with faces whose touching holes cut them in two.
+TEST(AreaValidity, MosaicBooleansFedBackStayValid)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    const std::vector<unsigned> seeds = {8, 10, 24, 58};
+    // The cells of each mosaic, as the reference's requests.
+    std::vector<std::string> mosaics;
+    for (const unsigned seed : seeds) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> unit(0, 1);
+        const double angle = seed % 3 == 0 ? 0.0 : seed % 3 == 1 ? std::numbers::pi / 6 : 1e-9;
+        const Point2d shifts[] = {Point2d(0, 0), Point2d(1, 0), Point2d(0.5, 0.5), Point2d(0.5, 0), Point2d(1e-9, 0), Point2d(3, 2)};
+        for (int m = 0; m < 2; ++m) {
+            std::string cells;
+            for (int i = 0; i < 12; ++i) {
+                for (int j = 0; j < 12; ++j) {
+                    if (unit(random) < 0.5) {
+                        cells += " " + std::to_string(i) + " " + std::to_string(j);
+                    }
+                }
+            }
+            const Point2d shift = m == 0 ? Point2d(0, 0) : shifts[std::uniform_int_distribution<int>(0, 5)(random)];
+            std::ostringstream request;
+            request.precision(17);
+            request << "cells mosaic" << seed << (m == 0 ? ".a " : ".b ") << shift.x() << " " << shift.y() << " " << angle
+                    << cells;
+            mosaics.push_back(request.str());
+        }
+    }
+    std::vector<std::string> requests = mosaics;
+    for (const unsigned seed : seeds) {
+        for (const char *operand : {".a", ".b"}) {
+            requests.push_back("rings mosaic" + std::to_string(seed) + operand);
+        }
+    }
+    const auto rings = askOracle(requests);
+    ASSERT_EQ(rings.size(), 2 * seeds.size());
+
+    requests = mosaics;
+    std::vector<std::pair<std::string, double>> areas;
+    const auto &operations = oracleOperations();
+    for (std::size_t k = 0; k < seeds.size(); ++k) {
+        const std::string name = "mosaic" + std::to_string(seeds[k]);
+        const Area a = areaOf(regionsOfRings(rings[2 * k]));
+        const Area b = areaOf(regionsOfRings(rings[2 * k + 1]));
+        for (std::size_t o = 0; o < operations.size(); ++o) {
+            const auto &[operation, word] = operations[o];
+            const auto &[fedOperation, fedWord] = operations[(o + seeds[k]) % operations.size()];
+            const std::string first = name + "." + word, fed = first + "." + fedWord;
+            Area result(a);
+            ASSERT_NO_THROW(booleanOperation(result, Area(b), operation)) << first;
+            Area fedResult(result);
+            ASSERT_NO_THROW(booleanOperation(fedResult, Area(a), fedOperation)) << fed;
+            requests.push_back("op " + first + " " + name + ".a " + name + ".b " + word);
+            requests.push_back("op " + fed + " " + first + " " + name + ".a " + fedWord);
+            for (const auto &[label, area] : {std::pair{first, &result}, std::pair{fed, &fedResult}}) {
+                askValidity(requests, label + ".kit", *area);
+                requests.push_back("area " + label);
+                areas.emplace_back(label, area->area());
+            }
+        }
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), 3 * areas.size());
+    std::size_t at = 0;
+    for (const auto &[label, area] : areas) {
+        SCOPED_TRACE(label);
+        expectValid(answers, at);
+        EXPECT_NEAR(area, vngeotest::oracleNumbers(answers.at(at++), 2).at(0), 1e-9 * 144);
     }
 }
 
