@@ -101,6 +101,20 @@ std::vector<Pair> pairs()
     // against the same plate moved, and against a bar that cuts the first holes.
     all.push_back({"touchingHoles", {touchingHolesPlate(5, 4, Point2d(0, 0))}, {touchingHolesPlate(5, 4, Point2d(3.7, 2.1))}});
     all.push_back({"touchingHolesCut", {touchingHolesPlate(5, 4, Point2d(0, 0))}, {region(rectangle(3, -5, 40, 47))}});
+    // The plate turned by 30 degrees as a region (its touching corners stay one point; a
+    // side through them is not straight there in rounded coordinates), against a star
+    // across it and against the plate as it was.
+    Area turned = areaOf(touchingHolesPlate(5, 4, Point2d(0, 0)));
+    vngeo::CoordinateSystem<double, 2> turn;
+    turn.origin = vngeo::Vector2d(5, -3);
+    turn.unitaryMatrix(0, 0) = turn.unitaryMatrix(1, 1) = std::cos(std::numbers::pi / 6);
+    turn.unitaryMatrix(1, 0) = std::sin(std::numbers::pi / 6);
+    turn.unitaryMatrix(0, 1) = -std::sin(std::numbers::pi / 6);
+    turned.transform(turn);
+    std::mt19937 stars(3);
+    all.push_back({"touchingHolesTurned", regionsOfRings(turned),
+                   {region(vngeotest::simpleRandomStar(stars, Point2d(20, 30), 15, 25, 80, false))}});
+    all.push_back({"touchingHolesTurnedOnPlate", regionsOfRings(turned), {touchingHolesPlate(5, 4, Point2d(0, 0))}});
     // Text against a copy moved by 0.12, its curves cut finely enough that the rounded
     // feet's pieces are shorter than the tolerance.
     for (const int pieces : {40, 75}) {

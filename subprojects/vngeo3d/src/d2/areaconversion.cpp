@@ -7,6 +7,7 @@
 #include "d2/areakit.hpp"
 
 #include <spdlog/spdlog.h>
+#include <vnstd/vnexactsign.hpp>
 
 #include <algorithm>
 #include <array>
@@ -271,10 +272,13 @@ namespace {
 // by one as appendPolyline takes a line edge, in one pass that makes only the segments
 // that remain after merging. A side shorter than minLength is bridged from where the
 // chain is; joining moves a segment's start onto the previous segment's end; runs of
-// lines that canMergeLines accepts become one.
+// lines that canMergeLines accepts become one. A corner where another ring touches this
+// one (`touching`, by point, where given) is neither bridged nor merged away unless it lies
+// exactly on the merged line: else the rings would cross or touch along a side there.
 std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std::uint32_t ring, double minLength,
-                                          double mergeTolerance)
+                                          double mergeTolerance, const std::vector<bool> *touching)
 {
+    const auto stays = [&](std::uint32_t k) { return touching && (*touching)[k]; };
     const double minLengthSquared = minLength * minLength;
     const std::uint32_t begin = plain.ringBegin(ring);
     const std::uint32_t end = plain.ringEnds[ring];
@@ -283,9 +287,18 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
     {
         Point2d from;
         Point2d to;
+        std::vector<Point2d> touches; // corners of touching rings merged into it
+    };
+    // Whether the line may become `from` to `to`: every touch it holds stays on it exactly.
+    const auto keepsTouches = [](const std::vector<Point2d> &touches, Point2d from, Point2d to) {
+        return std::all_of(touches.begin(), touches.end(), [&](Point2d t) {
+            return vnexact::orientation(from.x(), from.y(), to.x(), to.y(), t.x(), t.y()) == 0;
+        });
     };
     Path merged;
     merged.reserve(end - begin);
+    // Whether the first and the last merged line hold touches (the closing merge joins them).
+    bool firstTouches = false, lastTouches = false;
     std::size_t lines = 0;
     // The chain with its first line starting at `first` where given (the closing join),
     // merged into `merged`; returns the last line's end.
@@ -294,36 +307,51 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
         lines = 0;
         std::optional<Line> run;
         Point2d last;
-        const auto take = [&](Point2d from, Point2d to) {
+        bool lastStays = false; // the chain's end is a corner that stays
+        const auto take = [&](Point2d from, Point2d to, bool toStays) {
             if (lines > 0 && !sameCoordinates(from, last)) {
                 from = last;
             } else if (lines == 0 && first) {
                 from = *first;
             }
             ++lines;
+            const bool junctionStays = lastStays;
             last = to;
+            lastStays = toStays;
             if (run && canMergeLines(run->from, run->to, from, to, mergeTolerance)) {
-                run->to = to;
-                return;
+                if (junctionStays) {
+                    run->touches.push_back(from);
+                }
+                if (keepsTouches(run->touches, run->from, to)) {
+                    run->to = to;
+                    return;
+                }
+                if (junctionStays) {
+                    run->touches.pop_back();
+                }
             }
             if (run) {
+                firstTouches = merged.empty() ? !run->touches.empty() : firstTouches;
                 merged.emplace_back(run->from, run->to);
             }
-            run = Line{from, to};
+            run = Line{from, to, {}};
         };
         for (std::uint32_t k = begin; k < end; ++k) {
+            const std::uint32_t next = k + 1 == end ? begin : k + 1;
             const Point2d p = at(k);
-            const Point2d q = at(k + 1 == end ? begin : k + 1);
+            const Point2d q = at(next);
             if (squaredDistance(q, p) >= minLengthSquared) {
-                take(p, q);
+                take(p, q, stays(next));
                 continue;
             }
             const Point2d from = lines == 0 ? p : last;
-            if (squaredDistance(q, from) >= coincidentSquared) {
-                take(from, q);
+            if (squaredDistance(q, from) >= coincidentSquared || (stays(next) && !(q == from))) {
+                take(from, q, stays(next));
             }
         }
         if (run) {
+            firstTouches = merged.empty() ? !run->touches.empty() : firstTouches;
+            lastTouches = !run->touches.empty();
             merged.emplace_back(run->from, run->to);
         }
         return last;
@@ -335,8 +363,10 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
     if (!sameCoordinates(merged.front().from, last)) {
         walk(last);
     }
-    if (merged.size() >= 2 && canMergeLines(merged.back().from, merged.back().to, merged.front().from,
-                                            merged.front().to, mergeTolerance)) {
+    const bool closingKeepsTouches = !firstTouches && !lastTouches &&
+                                     (!stays(begin) || keepsTouches({merged.front().from}, merged.back().from, merged.front().to));
+    if (merged.size() >= 2 && closingKeepsTouches &&
+        canMergeLines(merged.back().from, merged.back().to, merged.front().from, merged.front().to, mergeTolerance)) {
         merged.front() = Segment(merged.back().from, merged.front().to);
         merged.pop_back();
     }
@@ -346,15 +376,59 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
     return boundingPolygon(std::move(merged));
 }
 
+// For a region whose rings may touch: for each point, whether another ring passes it.
+// Empty where no rings touch.
+std::vector<bool> touchingCorners(const brepkit::PlainRegion &plain)
+{
+    std::vector<bool> touching;
+    if (!plain.touching) {
+        return touching;
+    }
+    touching.assign(plain.points.size(), false);
+    // The points in order of their coordinates: alike points of different rings come
+    // together.
+    struct Corner
+    {
+        brepkit::PlainPoint p;
+        std::uint32_t ring;
+        std::uint32_t index;
+    };
+    std::vector<Corner> corners;
+    corners.reserve(plain.points.size());
+    for (std::uint32_t r = 0; r < plain.ringCount(); ++r) {
+        for (std::uint32_t k = plain.ringBegin(r); k < plain.ringEnds[r]; ++k) {
+            corners.push_back({plain.points[k], r, k});
+        }
+    }
+    std::sort(corners.begin(), corners.end(), [](const Corner &a, const Corner &b) {
+        return a.p.x != b.p.x ? a.p.x < b.p.x : a.p.y < b.p.y;
+    });
+    for (std::size_t i = 0; i < corners.size();) {
+        std::size_t j = i + 1;
+        bool rings = false;
+        while (j < corners.size() && corners[j].p == corners[i].p) {
+            rings = rings || corners[j].ring != corners[i].ring;
+            ++j;
+        }
+        for (std::size_t k = i; rings && k < j; ++k) {
+            touching[corners[k].index] = true;
+        }
+        i = j;
+    }
+    return touching;
+}
+
 // innerOuterPolygons of a region whose faces are known as point rings.
 std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegion &plain, double minLength,
                                                        double mergeTolerance)
 {
     std::vector<InnerOuterPolygon> result;
     result.reserve(plain.faceCount());
+    const std::vector<bool> touching = touchingCorners(plain);
+    const std::vector<bool> *stays = touching.empty() ? nullptr : &touching;
     for (std::size_t f = 0; f < plain.faceCount(); ++f) {
         const std::uint32_t first = plain.faceBegin(f);
-        auto outer = plainRingToPolygon(plain, first, minLength, mergeTolerance);
+        auto outer = plainRingToPolygon(plain, first, minLength, mergeTolerance, stays);
         if (!outer || outer->path.empty()) {
             SPDLOG_WARN("Empty outer loop encoutered in innerOuterPolygons");
             continue;
@@ -363,7 +437,7 @@ std::vector<InnerOuterPolygon> plainInnerOuterPolygons(const brepkit::PlainRegio
         region.outerPolygon = std::move(*outer);
         region.innerPolygons.reserve(plain.faceEnds[f] - first - 1);
         for (std::uint32_t r = first + 1; r < plain.faceEnds[f]; ++r) {
-            auto hole = plainRingToPolygon(plain, r, minLength, mergeTolerance);
+            auto hole = plainRingToPolygon(plain, r, minLength, mergeTolerance, stays);
             if (hole && !hole->path.empty()) {
                 region.innerPolygons.push_back(std::move(*hole));
             }
