@@ -95,6 +95,57 @@ inline double squaredDistanceToSegment(PlainPoint p, PlainPoint s0, PlainPoint s
     return ex * ex + ey * ey;
 }
 
+// Notes in the region the points that another ring passes too, among the given points
+// (each once or more): `alike(p)` tells whether p is one of them. Sets `touching`.
+template <typename Alike>
+void noteTouchPoints(PlainRegion &region, Alike &&alike)
+{
+    region.touchPoints.clear();
+    for (std::uint32_t k = 0; k < region.points.size(); ++k) {
+        if (alike(region.points[k])) {
+            region.touchPoints.push_back(k);
+        }
+    }
+    region.touching = !region.touchPoints.empty();
+}
+
+// Notes in the region the points that another ring passes too, found by sorting all
+// points (for regions whose touches nothing else knows). Sets `touching`.
+inline void noteTouchPoints(PlainRegion &region)
+{
+    struct Corner
+    {
+        PlainPoint p;
+        std::uint32_t ring;
+        std::uint32_t index;
+    };
+    std::vector<Corner> corners;
+    corners.reserve(region.points.size());
+    for (std::uint32_t r = 0; r < region.ringCount(); ++r) {
+        for (std::uint32_t k = region.ringBegin(r); k < region.ringEnds[r]; ++k) {
+            corners.push_back({region.points[k], r, k});
+        }
+    }
+    std::sort(corners.begin(), corners.end(), [](const Corner &a, const Corner &b) {
+        return a.p.x != b.p.x ? a.p.x < b.p.x : a.p.y < b.p.y;
+    });
+    region.touchPoints.clear();
+    for (std::size_t i = 0; i < corners.size();) {
+        std::size_t j = i + 1;
+        bool rings = false;
+        while (j < corners.size() && corners[j].p == corners[i].p) {
+            rings = rings || corners[j].ring != corners[i].ring;
+            ++j;
+        }
+        for (std::size_t k = i; rings && k < j; ++k) {
+            region.touchPoints.push_back(corners[k].index);
+        }
+        i = j;
+    }
+    std::sort(region.touchPoints.begin(), region.touchPoints.end());
+    region.touching = !region.touchPoints.empty();
+}
+
 // A point that goes into an edge of a region.
 struct Insertion
 {
@@ -129,7 +180,6 @@ inline std::optional<PlainRegion> nodedRegion(const RingSides &edges, const std:
     const PlainRegion &region = edges.region;
     PlainRegion noded;
     noded.tolerance = region.tolerance;
-    noded.touching = region.touching;
     noded.faceEnds = region.faceEnds;
     noded.points.reserve(region.points.size() + insertions.size());
     if (nodedMarks) {

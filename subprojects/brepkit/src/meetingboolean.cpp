@@ -116,9 +116,9 @@ private:
 };
 
 // The operands taken onto each other, and for each point whether it may be alike with a
-// point of the other operand: where the taking moved it onto one or put it into an edge,
-// or where a point of the other was moved onto it. All other points of an operand differ
-// from the other operand's.
+// point of the other operand (where the taking moved it onto one or put it into an edge,
+// or where a point of the other was moved onto it) or is alike with one of another ring of
+// its own. All other points differ from every other point of both.
 struct TakenOperands
 {
     PlainRegion region[2];
@@ -138,8 +138,14 @@ std::optional<TakenOperands> takenOntoEachOther(const Edges &a, const Edges &b, 
     const Edges *edges[2] = {&a, &b};
     std::vector<Point> moved[2] = {a.region.points, b.region.points};
     std::vector<Insertion> insertions[2]; // into the edges of each side
-    // Where a point may come to be alike with one of the other operand.
+    // Where a point may come to be alike with one of the other operand, or is alike with
+    // one of another ring of its own.
     std::vector<bool> marks[2] = {std::vector<bool>(a.size(), false), std::vector<bool>(b.size(), false)};
+    for (int side = 0; side < 2; ++side) {
+        for (const std::uint32_t k : edges[side]->region.touchPoints) {
+            marks[side][k] = true;
+        }
+    }
     // b's vertices near a's vertices take theirs; a vertex of a takes none of b's.
     std::vector<std::uint32_t> takenBy(a.size(), noIndex);
     for (std::uint32_t k = 0; k < b.size(); ++k) {
@@ -286,11 +292,11 @@ public:
         }
         select(operation);
         std::vector<PlainLoop> loops;
-        bool touching = false;
-        if (!trace(loops, touching)) {
+        std::vector<Point> shared;
+        if (!trace(loops, shared)) {
             return std::nullopt;
         }
-        return regionOfLoops(loops, touching);
+        return regionOfLoops(loops, shared);
     }
 
 private:
@@ -298,12 +304,9 @@ private:
 
     bool makeNodes()
     {
-        // Alike points are looked up among those that may meet the other operand's, and
-        // among all points of an operand whose rings may touch; every other point is a
-        // node of its own.
-        const auto looked = [&](int side, std::uint32_t k) {
-            return edges[side]->region.touching || (*mayMeet[side])[k];
-        };
+        // Alike points are looked up among those that may meet the other operand's or
+        // another ring of their own; every other point is a node of its own.
+        const auto looked = [&](int side, std::uint32_t k) { return (*mayMeet[side])[k]; };
         std::size_t lookups = 0;
         for (int side = 0; side < 2; ++side) {
             for (std::uint32_t k = 0; k < edges[side]->size(); ++k) {
@@ -606,9 +609,9 @@ private:
         }
     }
 
-    // The loops of the kept pieces, each passing a node once; `touching` where some node
-    // is passed more than once in all.
-    bool trace(std::vector<PlainLoop> &loops, bool &touching)
+    // The loops of the kept pieces, each passing a node once; `shared` gets the nodes that
+    // more than one kept piece leaves, which loops may share.
+    bool trace(std::vector<PlainLoop> &loops, std::vector<Point> &shared)
     {
         const std::size_t nodes = nodePoints.size();
         // The kept pieces leaving each node, counter-clockwise from +x.
@@ -644,6 +647,11 @@ private:
         }
         if (alike) {
             return false;
+        }
+        for (std::uint32_t n = 0; n < nodes; ++n) {
+            if (start[n + 1] - start[n] > 1) {
+                shared.push_back(nodePoints[n]);
+            }
         }
         // The piece that follows k: at its end, the first leaving piece clockwise from
         // the way back along k.
@@ -681,7 +689,6 @@ private:
                 }
                 visited[k] = true;
                 nodesOfLoop.push_back(kept[k].from);
-                touching = touching || start[kept[k].from + 1] - start[kept[k].from] > 1;
                 const auto next = following(k);
                 if (!next) {
                     return false;

@@ -556,10 +556,17 @@ std::optional<PlainRegion> plainBoolean(const PlainRegion &a, const PlainRegion 
     }
     // Operands whose rings do not touch give loops that meet only where the symmetric
     // difference's two sets pass the same crossing.
-    return regionOfLoops(loops, operation == BooleanOperation::symmetricDifference && !crossings.empty());
+    std::vector<Point> shared;
+    if (operation == BooleanOperation::symmetricDifference) {
+        shared.reserve(crossings.size());
+        for (const Crossing &c : crossings) {
+            shared.push_back(c.point);
+        }
+    }
+    return regionOfLoops(loops, shared);
 }
 
-std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops, bool touching)
+std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops, const std::vector<PlainPoint> &shared)
 {
     dropEmptySegments(loops);
     const std::vector<LoopMeasure> measures = joinStraightRuns(loops);
@@ -571,7 +578,23 @@ std::optional<PlainRegion> regionOfLoops(std::vector<PlainLoop> &loops, bool tou
         return std::nullopt;
     }
     PlainRegion region = regionOf(outers, holes, *holesOf);
-    region.touching = touching;
+    if (!shared.empty()) {
+        PointTable sharedPoints(shared.size());
+        for (const Point &p : shared) {
+            sharedPoints.emplace(p, 0);
+        }
+        // A shared point passed by one ring alone (its other passes dropped with loops
+        // without area) touches nothing.
+        std::vector<std::uint32_t> &passes = region.touchPoints;
+        for (std::uint32_t k = 0; k < region.points.size(); ++k) {
+            if (std::uint32_t *n = sharedPoints.get(region.points[k])) {
+                ++*n;
+                passes.push_back(k);
+            }
+        }
+        std::erase_if(passes, [&](std::uint32_t k) { return *sharedPoints.get(region.points[k]) < 2; });
+        region.touching = !passes.empty();
+    }
     return region;
 }
 

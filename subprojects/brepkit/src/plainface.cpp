@@ -984,6 +984,7 @@ void appendFace(PlainRegion &to, const PlainRegion &from, std::uint32_t f)
 bool ringsMakeFaces(PlainRegion &rings, double near, double reach, SideRule rule)
 {
     rings.touching = false;
+    rings.touchPoints.clear();
     if (rings.ringCount() == 1) {
         // Sides that the star sweep finds near each other may still make a valid ring.
         const std::optional<bool> apart = starApart(rings, 0, near);
@@ -1019,7 +1020,9 @@ bool ringsMakeFaces(PlainRegion &rings, double near, double reach, SideRule rule
     if (!nestAsFaces(sides, touched)) {
         return false;
     }
-    rings.touching = !touches.points.empty();
+    if (!touches.points.empty()) {
+        Internal::noteTouchPoints(rings, touched);
+    }
     return true;
 }
 
@@ -1085,15 +1088,69 @@ std::vector<std::vector<std::uint32_t>> facesThatMayMeet(const PlainRegion &ring
     return groups;
 }
 
-// The faces of the region, in the order given, as a region of their own.
-PlainRegion facesCopied(const PlainRegion &rings, const std::vector<std::uint32_t> &faces)
+// The faces of the region, in the order given, as the region `copy` (its storage reused).
+void copyFaces(PlainRegion &copy, const PlainRegion &rings, const std::vector<std::uint32_t> &faces)
 {
-    PlainRegion copy;
+    copy.points.clear();
+    copy.ringEnds.clear();
+    copy.faceEnds.clear();
     copy.tolerance = rings.tolerance;
     for (const std::uint32_t f : faces) {
         appendFace(copy, rings, f);
     }
-    return copy;
+}
+
+// ringsMakeFaces group by group (see facesThatMayMeet): faces whose boxes meet no other
+// face's are made on their own, their rings few and near each other in memory. The groups
+// go through one region in turn; only a group whose rings changed (touches put into
+// sides) keeps its own, to be put back in its faces' places.
+bool groupsMakeFaces(PlainRegion &rings, const std::vector<std::vector<std::uint32_t>> &groups, double near, double reach,
+                     SideRule rule)
+{
+    if (groups.size() == 1) {
+        return ringsMakeFaces(rings, near, reach, rule);
+    }
+    PlainRegion group;
+    std::vector<std::optional<PlainRegion>> changed(groups.size());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> placeOfFace(rings.faceCount()); // (group, face in it)
+    std::vector<PlainPoint> touches;
+    bool anyChanged = false;
+    for (std::uint32_t g = 0; g < groups.size(); ++g) {
+        copyFaces(group, rings, groups[g]);
+        const std::size_t given = group.points.size();
+        if (!ringsMakeFaces(group, near, reach, rule)) {
+            return false;
+        }
+        for (const std::uint32_t k : group.touchPoints) {
+            touches.push_back(group.points[k]);
+        }
+        if (group.points.size() != given) {
+            changed[g] = group;
+            anyChanged = true;
+        }
+        for (std::uint32_t i = 0; i < groups[g].size(); ++i) {
+            placeOfFace[groups[g][i]] = {g, i};
+        }
+    }
+    if (anyChanged) {
+        PlainRegion all;
+        all.tolerance = rings.tolerance;
+        all.points.reserve(rings.points.size());
+        all.ringEnds.reserve(rings.ringCount());
+        all.faceEnds.reserve(rings.faceCount());
+        for (std::uint32_t f = 0; f < rings.faceCount(); ++f) {
+            const auto [g, i] = placeOfFace[f];
+            appendFace(all, changed[g] ? *changed[g] : rings, changed[g] ? i : f);
+        }
+        rings = std::move(all);
+    }
+    rings.touching = false;
+    rings.touchPoints.clear();
+    if (!touches.empty()) {
+        std::sort(touches.begin(), touches.end(), lessXY);
+        Internal::noteTouchPoints(rings, [&](PlainPoint p) { return std::binary_search(touches.begin(), touches.end(), p, lessXY); });
+    }
+    return true;
 }
 
 std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance, SideRule rule)
@@ -1138,34 +1195,10 @@ std::optional<Brep> facesOfRings(PlainRegion &rings, double tolerance, SideRule 
     }
     // Under keepValid the grid looks for corners of different rings within the tolerance.
     const double reach = rule == SideRule::keepApart ? near : near / 2;
-    const std::vector<std::vector<std::uint32_t>> groups = facesThatMayMeet(rings, reach);
-    if (groups.size() == 1) {
-        if (!ringsMakeFaces(rings, near, reach, rule)) {
-            return std::nullopt;
-        }
-    } else {
-        // Faces whose boxes meet no other face's are made on their own: their rings are
-        // few and near each other in memory.
-        std::vector<PlainRegion> made(groups.size());
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> placeOfFace(rings.faceCount()); // (group, face in it)
-        for (std::uint32_t g = 0; g < groups.size(); ++g) {
-            made[g] = facesCopied(rings, groups[g]);
-            if (!ringsMakeFaces(made[g], near, reach, rule)) {
-                return std::nullopt;
-            }
-            for (std::uint32_t i = 0; i < groups[g].size(); ++i) {
-                placeOfFace[groups[g][i]] = {g, i};
-            }
-        }
-        PlainRegion all;
-        all.points.reserve(rings.points.size());
-        all.ringEnds.reserve(rings.ringCount());
-        all.faceEnds.reserve(rings.faceCount());
-        for (const auto &[g, i] : placeOfFace) {
-            appendFace(all, made[g], i);
-            all.touching = all.touching || made[g].touching;
-        }
-        rings = std::move(all);
+    const bool made = rings.faceCount() == 1 ? ringsMakeFaces(rings, near, reach, rule)
+                                             : groupsMakeFaces(rings, facesThatMayMeet(rings, reach), near, reach, rule);
+    if (!made) {
+        return std::nullopt;
     }
     rings.tolerance = Internal::modelTolerance;
     return Internal::Access::plainBrep(std::move(rings), tolerance);

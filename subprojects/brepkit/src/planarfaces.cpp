@@ -783,7 +783,7 @@ Internal::PlainRegion plainOfLoops(const std::vector<FoundLoop> &loops)
         plain.faceEnds.push_back(static_cast<std::uint32_t>(plain.ringEnds.size()));
     }
     plain.tolerance = largest;
-    plain.touching = true; // loops that touch stay apart
+    Internal::noteTouchPoints(plain); // loops that touch stay apart
     return plain;
 }
 

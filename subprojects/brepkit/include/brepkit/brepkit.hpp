@@ -297,9 +297,11 @@ struct PlainRegion
     // The largest tolerance of the vertices and edges that the points come from: nearer
     // than that, two of them may count as one.
     double tolerance = 0;
-    // Whether rings may share points (a hole touching its outline or another hole, faces
-    // meeting at a corner); false where none do.
+    // Whether rings share points (a hole touching its outline or another hole, faces
+    // meeting at a corner), and the points (their indices in `points`, ascending) that
+    // another ring passes too.
     bool touching = false;
+    std::vector<std::uint32_t> touchPoints;
 
     [[nodiscard]] std::size_t faceCount() const { return faceEnds.size(); }
     [[nodiscard]] std::size_t ringCount() const { return ringEnds.size(); }
@@ -408,11 +410,11 @@ std::optional<Brep> plainFaces(PlainRegion rings, double tolerance);
 // crossing there, and corners of different rings one point or at least the tolerance
 // apart (the loop finder makes one of nearer curve ends); such rings keep their corners
 // and their area exactly. Where the rings do not make faces so, the same for the rings
-// with their features narrower than twice the tolerance merged: a side shorter than that loses a corner, the tip of a needle or of a
-// wedge whose sides come that near to each other goes with the thin triangle between
-// them, and a ring that keeps no area goes (a face with its holes). What the faces gain
-// or lose lies within that distance of the rings given. Absent where the merged rings do
-// not make faces either.
+// with their features narrower than twice the tolerance merged: a side shorter than that
+// loses a corner, the tip of a needle or of a wedge whose sides come that near to each
+// other goes with the thin triangle between them, and a ring that keeps no area goes (a
+// face with its holes). What the faces gain or lose lies within that distance of the
+// rings given. Absent where the merged rings do not make faces either.
 std::optional<Brep> plainFacesMerging(PlainRegion rings, double tolerance);
 
 // The rectangle [0, width] x [0, height] of the placement's xy-plane as one face.

@@ -376,44 +376,16 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
     return boundingPolygon(std::move(merged));
 }
 
-// For a region whose rings may touch: for each point, whether another ring passes it.
-// Empty where no rings touch.
+// For a region whose rings touch: for each point, whether another ring passes it. Empty
+// where no rings touch.
 std::vector<bool> touchingCorners(const brepkit::PlainRegion &plain)
 {
     std::vector<bool> touching;
-    if (!plain.touching) {
-        return touching;
-    }
-    touching.assign(plain.points.size(), false);
-    // The points in order of their coordinates: alike points of different rings come
-    // together.
-    struct Corner
-    {
-        brepkit::PlainPoint p;
-        std::uint32_t ring;
-        std::uint32_t index;
-    };
-    std::vector<Corner> corners;
-    corners.reserve(plain.points.size());
-    for (std::uint32_t r = 0; r < plain.ringCount(); ++r) {
-        for (std::uint32_t k = plain.ringBegin(r); k < plain.ringEnds[r]; ++k) {
-            corners.push_back({plain.points[k], r, k});
+    if (!plain.touchPoints.empty()) {
+        touching.assign(plain.points.size(), false);
+        for (const std::uint32_t k : plain.touchPoints) {
+            touching[k] = true;
         }
-    }
-    std::sort(corners.begin(), corners.end(), [](const Corner &a, const Corner &b) {
-        return a.p.x != b.p.x ? a.p.x < b.p.x : a.p.y < b.p.y;
-    });
-    for (std::size_t i = 0; i < corners.size();) {
-        std::size_t j = i + 1;
-        bool rings = false;
-        while (j < corners.size() && corners[j].p == corners[i].p) {
-            rings = rings || corners[j].ring != corners[i].ring;
-            ++j;
-        }
-        for (std::size_t k = i; rings && k < j; ++k) {
-            touching[corners[k].index] = true;
-        }
-        i = j;
     }
     return touching;
 }
