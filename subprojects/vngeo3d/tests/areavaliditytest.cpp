@@ -430,4 +430,47 @@ TEST(AreaValidity, ManyPartsAtOnceMakeTheFacesOfEachAlone)
     expectValid(answers, at);
 }
 
+// Corners of different rings nearer to each other than the tolerance become one point, as
+// the loop finder joins curve ends that near, and the rings stay apart as they were given:
+// holes whose corners nearly meet, a hole's corner next to the outline's, faces whose
+// corners nearly meet, and three holes whose corners nearly meet. Each region is made with
+// its rings as point rings, valid for GEOS and within the corners' moves of GEOS's area.
+TEST(AreaValidity, CornersOfDifferentRingsNearerThanTheToleranceBecomeOne)
+{
+    ZORV_REQUIRE_PYTHON("shapely");
+    using vngeotest::polyline;
+    const Path square = rectangle(0, 0, 10, 10);
+    const double d = 3e-5;
+    const std::vector<std::pair<std::string, std::vector<InnerOuterPolygon>>> cases = {
+        {"holes", {region(square, {polyline({Point2d(2, 2), Point2d(2, 8), Point2d(5, 5)}),
+                                   polyline({Point2d(5 + d, 5 - d), Point2d(8, 8), Point2d(8, 2)})})}},
+        {"holeAtTheOutlinesCorner", {region(square, {polyline({Point2d(10 - d, 10 - d / 2), Point2d(5, 8), Point2d(8, 5)})})}},
+        {"faces", {region(square), region(rectangle(10 + d, 10 + d, 20, 20)), region(rectangle(10 + d / 2, -10, 30, 10 - d))}},
+        {"threeHoles",
+         {region(rectangle(-10, -10, 10, 10),
+                 {polyline({Point2d(0, 0), Point2d(-5, 0), Point2d(-5, 5)}), polyline({Point2d(d, d / 3), Point2d(5, 5), Point2d(5, 0)}),
+                  polyline({Point2d(-d / 2, -d), Point2d(0, -5), Point2d(-5, -5)})})}},
+    };
+    std::vector<std::string> requests;
+    std::vector<double> areas;
+    for (const auto &[name, regions] : cases) {
+        const Area made = areaOf(regions);
+        const brepkit::PlainRegion *rings = made.kitBrep()->plainRegion();
+        ASSERT_NE(rings, nullptr) << name;
+        EXPECT_EQ(rings->ringCount(), plainRings(regions).ringCount()) << name;
+        defineRegion(requests, name, regions);
+        requests.push_back("area " + name);
+        askValidity(requests, name + ".made", made);
+        areas.push_back(made.area());
+    }
+    const auto answers = askOracle(requests);
+    ASSERT_EQ(answers.size(), 3 * cases.size());
+    std::size_t at = 0;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(cases[c].first);
+        EXPECT_NEAR(areas[c], vngeotest::oracleNumbers(answers.at(at++), 2).at(0), 20 * 2 * d);
+        expectValid(answers, at);
+    }
+}
+
 } // namespace

@@ -13,6 +13,8 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <numeric>
 #include <numbers>
 #include <optional>
 #include <span>
@@ -172,10 +174,9 @@ bool appendRing(brepkit::PlainRegion &rings, const Polygon &polygon)
     return true;
 }
 
-// The regions of lines only whose rings bound one face each, as they stand or with
-// their features narrower than the kit's tolerance merged, without the search for loops
-// among loose curves; absent otherwise.
-std::optional<Area> plainArea(std::span<const InnerOuterPolygon> regions)
+// The regions' rings as point rings, one face each; absent where a side is an arc or a
+// ring does not close.
+std::optional<brepkit::PlainRegion> ringsOfRegions(std::span<const InnerOuterPolygon> regions)
 {
     brepkit::PlainRegion rings;
     std::size_t count = 0;
@@ -201,7 +202,135 @@ std::optional<Area> plainArea(std::span<const InnerOuterPolygon> regions)
         }
         rings.faceEnds.push_back(static_cast<std::uint32_t>(rings.ringEnds.size()));
     }
-    auto faces = brepkit::plainFacesMerging(std::move(rings), conversionTolerance);
+    return rings;
+}
+
+// The rings with corners of different rings that lie nearer than `distance` to each other
+// (and are not alike) made one point, as the loop finder joins curve ends that near: each
+// group of such corners goes to their mean, and a ring's corner that comes onto its
+// predecessor goes. Absent where no corners are that near, where a
+// ring keeps fewer than three corners, or where coordinates are not finite.
+std::optional<brepkit::PlainRegion> nearCornersJoined(const brepkit::PlainRegion &rings, double distance)
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(rings.points.size());
+    std::vector<std::uint32_t> ringOf(n);
+    for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+        std::fill(ringOf.begin() + rings.ringBegin(r), ringOf.begin() + rings.ringEnds[r], r);
+    }
+    // The corners by the cell of side `distance` that holds them: corners that near lie in
+    // the same or neighbouring cells.
+    struct Cell
+    {
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        std::uint32_t k = 0;
+        bool operator<(const Cell &o) const { return x != o.x ? x < o.x : y != o.y ? y < o.y : k < o.k; }
+    };
+    std::vector<Cell> cells(n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const double cx = std::floor(rings.points[k].x / distance);
+        const double cy = std::floor(rings.points[k].y / distance);
+        if (!(std::abs(cx) < 1e18) || !(std::abs(cy) < 1e18)) {
+            return std::nullopt;
+        }
+        cells[k] = {static_cast<std::int64_t>(cx), static_cast<std::int64_t>(cy), k};
+    }
+    std::sort(cells.begin(), cells.end());
+    // Groups of joined corners, each led by its lowest index.
+    std::vector<std::uint32_t> leader(n);
+    std::iota(leader.begin(), leader.end(), 0U);
+    const auto leaderOf = [&](std::uint32_t k) {
+        while (leader[k] != k) {
+            k = leader[k] = leader[leader[k]];
+        }
+        return k;
+    };
+    bool joined = false;
+    const double limit = distance * distance;
+    for (const Cell &c : cells) {
+        const brepkit::PlainPoint p = rings.points[c.k];
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                auto it = std::lower_bound(cells.begin(), cells.end(), Cell{c.x + dx, c.y + dy, 0});
+                for (; it != cells.end() && it->x == c.x + dx && it->y == c.y + dy; ++it) {
+                    const brepkit::PlainPoint q = rings.points[it->k];
+                    const double ex = p.x - q.x, ey = p.y - q.y;
+                    if (it->k <= c.k || ringOf[it->k] == ringOf[c.k] || p == q || !(ex * ex + ey * ey < limit)) {
+                        continue;
+                    }
+                    const std::uint32_t a = leaderOf(c.k), b = leaderOf(it->k);
+                    leader[std::max(a, b)] = std::min(a, b);
+                    joined = true;
+                }
+            }
+        }
+    }
+    if (!joined) {
+        return std::nullopt;
+    }
+    // Each group's point: the mean of its corners, summed in the order of the sides' ends
+    // as the loop finder sums the curve ends it joins.
+    std::vector<brepkit::PlainPoint> sum(n, {0, 0});
+    std::vector<std::uint32_t> ends(n, 0);
+    for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+        const std::uint32_t begin = rings.ringBegin(r), end = rings.ringEnds[r];
+        for (std::uint32_t k = begin; k < end; ++k) {
+            for (const std::uint32_t corner : {k, k + 1 == end ? begin : k + 1}) {
+                const std::uint32_t g = leaderOf(corner);
+                sum[g].x += rings.points[corner].x;
+                sum[g].y += rings.points[corner].y;
+                ++ends[g];
+            }
+        }
+    }
+    const auto pointOf = [&](std::uint32_t k) {
+        const std::uint32_t g = leaderOf(k);
+        return ends[g] <= 2 ? rings.points[k] : brepkit::PlainPoint{sum[g].x / ends[g], sum[g].y / ends[g]};
+    };
+    brepkit::PlainRegion result;
+    result.tolerance = rings.tolerance;
+    result.faceEnds = rings.faceEnds;
+    result.points.reserve(n);
+    result.ringEnds.reserve(rings.ringCount());
+    for (std::uint32_t r = 0; r < rings.ringCount(); ++r) {
+        const std::size_t first = result.points.size();
+        for (std::uint32_t k = rings.ringBegin(r); k < rings.ringEnds[r]; ++k) {
+            const brepkit::PlainPoint p = pointOf(k);
+            if (result.points.size() == first || !(result.points.back() == p)) {
+                result.points.push_back(p);
+            }
+        }
+        while (result.points.size() > first + 1 && result.points.back() == result.points[first]) {
+            result.points.pop_back();
+        }
+        if (result.points.size() < first + 3) {
+            return std::nullopt;
+        }
+        result.ringEnds.push_back(static_cast<std::uint32_t>(result.points.size()));
+    }
+    return result;
+}
+
+// The regions of lines only whose rings bound one face each, as they stand or with
+// their features narrower than the kit's tolerance merged, without the search for loops
+// among loose curves; absent otherwise. Rings that do so only once corners of different
+// rings nearer than the tolerance are one point are taken so.
+std::optional<Area> plainArea(std::span<const InnerOuterPolygon> regions)
+{
+    auto rings = ringsOfRegions(regions);
+    if (!rings) {
+        return std::nullopt;
+    }
+    if (auto faces = brepkit::plainFacesMerging(std::move(*rings), conversionTolerance)) {
+        return Area(std::move(*faces));
+    }
+    // The rings again as given: the failed attempt may have turned or noded them.
+    rings = ringsOfRegions(regions);
+    auto joined = nearCornersJoined(*rings, conversionTolerance);
+    if (!joined) {
+        return std::nullopt;
+    }
+    auto faces = brepkit::plainFacesMerging(std::move(*joined), conversionTolerance);
     if (!faces) {
         return std::nullopt;
     }
