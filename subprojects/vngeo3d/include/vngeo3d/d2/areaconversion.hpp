@@ -11,7 +11,8 @@
 namespace vngeo::d2 {
 
 // The region bounded by the outer polygon with the inner polygons as holes; the
-// orientation of the polygons plays no role.
+// orientation of the polygons plays no role. Corners of different rings nearer to each
+// other than the kit's tolerance become one point, at their mean.
 [[nodiscard]] Area createArea(const InnerOuterPolygon &region);
 // All regions in one Area; nested or overlapping input is nested by the kit's loop
 // finder (a loop inside an odd number of loops is a hole).
