@@ -76,11 +76,27 @@ void expectValid(const std::vector<std::string> &answers, std::size_t &at)
     }
 }
 
+// The area turned by `angle` about the origin and moved by `shift`.
+Area turnedBy(Area area, double angle, vngeo::Vector2d shift)
+{
+    vngeo::CoordinateSystem<double, 2> turn;
+    turn.origin = shift;
+    turn.unitaryMatrix(0, 0) = turn.unitaryMatrix(1, 1) = std::cos(angle);
+    turn.unitaryMatrix(1, 0) = std::sin(angle);
+    turn.unitaryMatrix(0, 1) = -std::sin(angle);
+    area.transform(turn);
+    return area;
+}
+
 struct Pair
 {
     std::string name;
     std::vector<InnerOuterPolygon> a;
     std::vector<InnerOuterPolygon> b;
+    // Of the operands' area, how far the result's area may lie from GEOS's: the rounding
+    // of the crossings, or where the operands come nearer than the tolerance all along,
+    // the slivers that taking one onto the other closes.
+    double areaBound = 1e-9;
 };
 
 std::vector<Pair> pairs()
@@ -104,13 +120,7 @@ std::vector<Pair> pairs()
     // The plate turned by 30 degrees as a region (its touching corners stay one point; a
     // side through them is not straight there in rounded coordinates), against a star
     // across it and against the plate as it was.
-    Area turned = areaOf(touchingHolesPlate(5, 4, Point2d(0, 0)));
-    vngeo::CoordinateSystem<double, 2> turn;
-    turn.origin = vngeo::Vector2d(5, -3);
-    turn.unitaryMatrix(0, 0) = turn.unitaryMatrix(1, 1) = std::cos(std::numbers::pi / 6);
-    turn.unitaryMatrix(1, 0) = std::sin(std::numbers::pi / 6);
-    turn.unitaryMatrix(0, 1) = -std::sin(std::numbers::pi / 6);
-    turned.transform(turn);
+    const Area turned = turnedBy(areaOf(touchingHolesPlate(5, 4, Point2d(0, 0))), std::numbers::pi / 6, vngeo::Vector2d(5, -3));
     std::mt19937 stars(3);
     all.push_back({"touchingHolesTurned", regionsOfRings(turned),
                    {region(vngeotest::simpleRandomStar(stars, Point2d(20, 30), 15, 25, 80, false))}});
@@ -121,17 +131,22 @@ std::vector<Pair> pairs()
         all.push_back({"text" + std::to_string(pieces), glyphLine(14, pieces, Point2d(0, 0)),
                        glyphLine(14, pieces, Point2d(0.12, 0))});
     }
+    // Text against itself turned by a hair about the origin: slivers thinner than the
+    // tolerance along the curves, which merging their sides on reading back would cross.
+    all.push_back({"textTurnedByAHair", glyphLine(14, 40, Point2d(0, 0)),
+                   regionsOfRings(turnedBy(areaOf(glyphLine(14, 40, Point2d(0, 0))), 1e-7, vngeo::Vector2d(0, 0))), 1e-8});
     return all;
 }
 
 // Booleans of those families: both forms of every result are valid for GEOS and its area
-// is GEOS's (within 1e-9 of the operands' area, the rounding of the crossings).
+// is GEOS's (within 1e-9 of the operands' area, the rounding of the crossings, unless the
+// pair says otherwise).
 TEST(AreaValidity, BooleanResultsAreValid)
 {
     ZORV_REQUIRE_PYTHON("shapely");
     std::vector<std::string> requests;
     std::vector<std::pair<std::string, double>> areas; // ours, for each result
-    std::vector<double> scales;
+    std::vector<double> bounds;
     for (const Pair &p : pairs()) {
         defineRegion(requests, p.name + ".a", p.a);
         defineRegion(requests, p.name + ".b", p.b);
@@ -145,7 +160,7 @@ TEST(AreaValidity, BooleanResultsAreValid)
             requests.push_back("op " + label + " " + p.name + ".a " + p.name + ".b " + word);
             requests.push_back("area " + label);
             areas.emplace_back(label, result.area());
-            scales.push_back(a.area() + b.area());
+            bounds.push_back(p.areaBound * (a.area() + b.area()));
         }
     }
     const auto answers = askOracle(requests);
@@ -154,7 +169,7 @@ TEST(AreaValidity, BooleanResultsAreValid)
     for (std::size_t i = 0; i < areas.size(); ++i) {
         SCOPED_TRACE(areas[i].first);
         expectValid(answers, at);
-        EXPECT_NEAR(areas[i].second, vngeotest::oracleNumbers(answers.at(at++), 2).at(0), 1e-9 * scales[i]);
+        EXPECT_NEAR(areas[i].second, vngeotest::oracleNumbers(answers.at(at++), 2).at(0), bounds[i]);
     }
 }
 

@@ -397,13 +397,66 @@ std::optional<Polygon> loopToPolygon(const brepkit::LoopUse &loop, double minLen
 
 namespace {
 
+// Rings that merging left with at most this many lines are checked for sides that cross:
+// merging both sides of a thin sliver along a curve may make them cross each other.
+constexpr std::size_t checkedMergedLines = 64;
+
+// Whether two sides of the closed chain of lines that are not neighbours meet, or two
+// neighbours fold onto each other, by exact signs.
+bool meetsItself(const Path &chain)
+{
+    const std::size_t n = chain.size();
+    const auto sign = [](Point2d a, Point2d b, Point2d c) {
+        return vnexact::orientation(a.x(), a.y(), b.x(), b.y(), c.x(), c.y());
+    };
+    const auto within = [](Point2d a, Point2d b, Point2d c) {
+        return std::min(a.x(), b.x()) <= c.x() && c.x() <= std::max(a.x(), b.x()) && std::min(a.y(), b.y()) <= c.y() &&
+               c.y() <= std::max(a.y(), b.y());
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2d p0 = chain[i].from, p1 = chain[i].to;
+        // The next side must not run back along this one.
+        const Point2d q1 = chain[i + 1 == n ? 0 : i + 1].to;
+        const double back = (p0.x() - p1.x()) * (q1.x() - p1.x()) + (p0.y() - p1.y()) * (q1.y() - p1.y());
+        if (sign(p0, p1, q1) == 0 && back > 0) {
+            return true;
+        }
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j + 1 == n) {
+                continue; // neighbours across the closing corner
+            }
+            const Point2d r0 = chain[j].from, r1 = chain[j].to;
+            const int o1 = sign(p0, p1, r0), o2 = sign(p0, p1, r1), o3 = sign(r0, r1, p0), o4 = sign(r0, r1, p1);
+            if ((o1 * o2 < 0 && o3 * o4 < 0) || (o1 == 0 && within(p0, p1, r0)) || (o2 == 0 && within(p0, p1, r1)) ||
+                (o3 == 0 && within(r0, r1, p0)) || (o4 == 0 && within(r0, r1, p1))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The ring's sides between its points as they stand.
+std::optional<Polygon> ringAsItStands(const brepkit::PlainRegion &plain, std::uint32_t ring)
+{
+    const std::uint32_t begin = plain.ringBegin(ring), end = plain.ringEnds[ring];
+    Path sides;
+    sides.reserve(end - begin);
+    for (std::uint32_t k = begin; k < end; ++k) {
+        const brepkit::PlainPoint p = plain.points[k], q = plain.points[k + 1 == end ? begin : k + 1];
+        sides.emplace_back(Point2d(p.x, p.y), Point2d(q.x, q.y));
+    }
+    return boundingPolygon(std::move(sides));
+}
+
 // The ring's points as a closed polygon: what closedPolygon gives for its sides taken one
 // by one as appendPolyline takes a line edge, in one pass that makes only the segments
 // that remain after merging. A side shorter than minLength is bridged from where the
 // chain is; joining moves a segment's start onto the previous segment's end; runs of
 // lines that canMergeLines accepts become one. A corner where another ring touches this
 // one (`touching`, by point, where given) is neither bridged nor merged away unless it lies
-// exactly on the merged line: else the rings would cross or touch along a side there.
+// exactly on the merged line: else the rings would cross or touch along a side there. A
+// ring of few lines whose merged sides would meet each other is given as it stands.
 std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std::uint32_t ring, double minLength,
                                           double mergeTolerance, const std::vector<bool> *touching)
 {
@@ -498,6 +551,9 @@ std::optional<Polygon> plainRingToPolygon(const brepkit::PlainRegion &plain, std
         canMergeLines(merged.back().from, merged.back().to, merged.front().from, merged.front().to, mergeTolerance)) {
         merged.front() = Segment(merged.back().from, merged.front().to);
         merged.pop_back();
+    }
+    if (merged.size() <= checkedMergedLines && merged.size() < end - begin && meetsItself(merged)) {
+        return ringAsItStands(plain, ring);
     }
     if (merged.size() < merged.capacity() / 2) {
         merged.shrink_to_fit();
